@@ -1,0 +1,39 @@
+# Two entry points: `make play` and `make test`. Both install what is missing first.
+#   SANITIZE=1       AddressSanitizer + UndefinedBehaviorSanitizer build (in build-asan/)
+#   SANITIZE=thread  ThreadSanitizer build (in build-tsan/)
+BUILD_TYPE ?= RelWithDebInfo
+JOBS ?= $(shell nproc)
+
+ifeq ($(SANITIZE),1)
+  BUILD_DIR ?= build-asan
+  SANITIZE_FLAG := address
+else ifeq ($(SANITIZE),thread)
+  BUILD_DIR ?= build-tsan
+  SANITIZE_FLAG := thread
+else
+  BUILD_DIR ?= build
+  SANITIZE_FLAG :=
+endif
+
+.PHONY: deps configure build test play bench clean
+
+deps:
+	@bash tools/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMIREL_SANITIZE=$(SANITIZE_FLAG) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	@cd $(BUILD_DIR) && ctest -j $(JOBS) --output-on-failure --timeout 300
+
+play: build
+	@$(BUILD_DIR)/Classes/mirel-player
+
+bench: build
+	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf build build-asan build-tsan

@@ -1,0 +1,162 @@
+#include "Runtime/Allocator/MirelDefaultAllocator.h"
+
+#include <bit>
+#include <cstring>
+#include <mutex>
+
+namespace
+{
+    constexpr uint32_t kGuardWord = 0xFDFDFDFD;
+    constexpr uint16_t kAlignmentMarker = 0xDFA0;
+    constexpr size_t kHeaderSize = 8;        // size word, allocator number, alignment word
+    constexpr size_t kMaxBlockSize = 0x7FFFFFFF;
+    constexpr int kMaxAlignment = 1 << 15;   // log2 must fit the alignment word's low 4 bits
+
+    uint32_t ReadWord(const char* at) { uint32_t v; std::memcpy(&v, at, 4); return v; }
+    void WriteWord(char* at, uint32_t v) { std::memcpy(at, &v, 4); }
+
+    size_t RequestedSize(const void* user) { return ReadWord(static_cast<const char*>(user) - 8) >> 1; }
+
+    size_t GapOf(const void* user)
+    {
+        const char* u = static_cast<const char*>(user);
+        return (ReadWord(u - 8) & 1) != 0 ? ReadWord(u - 12) : 0;
+    }
+
+    int AlignmentOf(const void* user)
+    {
+        uint16_t word;
+        std::memcpy(&word, static_cast<const char*>(user) - 2, 2);
+        return 1 << (word & 0xF);
+    }
+
+    char* RawOf(void* user) { return static_cast<char*>(user) - kHeaderSize - GapOf(user); }
+
+    size_t GapFor(const char* raw, int alignment)
+    {
+        return (-reinterpret_cast<uintptr_t>(raw) - kHeaderSize) & static_cast<uintptr_t>(alignment - 1);
+    }
+
+    size_t RawSize(size_t size, int alignment) { return size + alignment + 11; }
+    size_t Overhead(int alignment) { return static_cast<size_t>(alignment) + 11; }
+}
+
+template<class LLAlloc>
+void* MirelDefaultAllocator<LLAlloc>::WriteHeader(char* raw, size_t size, int alignment) const
+{
+    const size_t gap = GapFor(raw, alignment);
+    char* user = raw + gap + kHeaderSize;
+    if (gap > 0)
+        WriteWord(user - 12, static_cast<uint32_t>(gap));
+    WriteWord(user - 8, static_cast<uint32_t>(size << 1) | (gap > 0 ? 1u : 0u));
+    const uint16_t number = static_cast<uint16_t>(GetAllocatorNumber());
+    const uint16_t alignmentWord = kAlignmentMarker | static_cast<uint16_t>(std::countr_zero(static_cast<unsigned>(alignment)));
+    std::memcpy(user - 4, &number, 2);
+    std::memcpy(user - 2, &alignmentWord, 2);
+    WriteWord(user + size, kGuardWord);
+    return user;
+}
+
+template<class LLAlloc>
+bool MirelDefaultAllocator<LLAlloc>::Track(void* user, size_t size, int alignment)
+{
+    std::lock_guard<Mutex> lock(m_Mutex);
+    const size_t nodeBytes = m_Map.GetNodeBytes();
+    if (!m_Map.Insert(user))
+        return false;
+    RegisterAllocation(size, Overhead(alignment));
+    AddBookKeeping(static_cast<ptrdiff_t>(m_Map.GetNodeBytes() - nodeBytes));
+    return true;
+}
+
+template<class LLAlloc>
+void MirelDefaultAllocator<LLAlloc>::Untrack(void* user, size_t size, int alignment)
+{
+    std::lock_guard<Mutex> lock(m_Mutex);
+    const size_t nodeBytes = m_Map.GetNodeBytes();
+    m_Map.Remove(user);
+    UnregisterAllocation(size, Overhead(alignment));
+    AddBookKeeping(static_cast<ptrdiff_t>(m_Map.GetNodeBytes() - nodeBytes));
+}
+
+template<class LLAlloc>
+void* MirelDefaultAllocator<LLAlloc>::Allocate(size_t size, int alignment)
+{
+    if (size == 0 || size > kMaxBlockSize || alignment > kMaxAlignment)
+        return nullptr;
+    char* raw = static_cast<char*>(LLAlloc::Malloc(RawSize(size, alignment)));
+    if (raw == nullptr)
+        return nullptr;
+    void* user = WriteHeader(raw, size, alignment);
+    if (!Track(user, size, alignment))
+    {
+        LLAlloc::Free(raw);
+        return nullptr;
+    }
+    return user;
+}
+
+template<class LLAlloc>
+void* MirelDefaultAllocator<LLAlloc>::Reallocate(void* p, size_t size, int alignment)
+{
+    if (p == nullptr)
+        return Allocate(size, alignment);
+    if (size == 0 || size > kMaxBlockSize || alignment > kMaxAlignment)
+        return nullptr;
+
+    const size_t oldSize = RequestedSize(p);
+    const size_t oldGap = GapOf(p);
+    const int oldAlignment = AlignmentOf(p);
+    const size_t keep = oldSize < size ? oldSize : size;
+    Untrack(p, oldSize, oldAlignment);
+
+    // The kept data sits at the old gap's offset until it is moved: the new raw block must reach
+    // past it even when the new alignment is smaller than the old one.
+    size_t rawSize = RawSize(size, alignment);
+    if (rawSize < oldGap + kHeaderSize + keep)
+        rawSize = oldGap + kHeaderSize + keep;
+    char* raw = static_cast<char*>(LLAlloc::Realloc(RawOf(p), rawSize));
+    if (raw == nullptr)
+    {
+        // The old block is still there: keep it owned so that its later release finds it.
+        Track(p, oldSize, oldAlignment);
+        return nullptr;
+    }
+
+    const size_t newGap = GapFor(raw, alignment);
+    if (newGap != oldGap)
+    {
+        std::memmove(raw + newGap + kHeaderSize, raw + oldGap + kHeaderSize, keep);
+    }
+    void* user = WriteHeader(raw, size, alignment);
+    if (!Track(user, size, alignment))
+    {
+        LLAlloc::Free(raw);
+        return nullptr;
+    }
+    return user;
+}
+
+template<class LLAlloc>
+void MirelDefaultAllocator<LLAlloc>::Deallocate(void* p)
+{
+    if (p == nullptr)
+        return;
+    Untrack(p, RequestedSize(p), AlignmentOf(p));
+    LLAlloc::Free(RawOf(p));
+}
+
+template<class LLAlloc>
+bool MirelDefaultAllocator<LLAlloc>::Contains(const void* p) const
+{
+    std::lock_guard<Mutex> lock(m_Mutex);
+    return m_Map.Contains(p);
+}
+
+template<class LLAlloc>
+size_t MirelDefaultAllocator<LLAlloc>::GetPtrSize(const void* p) const
+{
+    return RequestedSize(p);
+}
+
+template class MirelDefaultAllocator<LowLevelAllocator>;

@@ -1,0 +1,43 @@
+#pragma once
+// The default heap allocator: C-library blocks (through LowLevelAllocator) with an alignment
+// header, a guard word, and an ownership map that answers Contains without searching.
+//
+// Block layout, low addresses first:
+//   LowLevelAllocator prefix        16 bytes
+//   alignment gap p                 0 <= p < alignment; when p > 0, the 32-bit word just below
+//                                   the size word holds p
+//   size word                       32-bit: (requested size << 1) | (p > 0)
+//   allocator number                16-bit
+//   alignment word                  16-bit: 0xDFA0 | log2(alignment)
+//   user data                       <- returned pointer
+//   guard 0xFDFDFDFD                32-bit, directly after the requested size
+// The raw request is size + alignment + 11 bytes; the same alignment + 11 is counted as
+// bookkeeping per block. The 32-bit size word limits blocks to below 2 GiB: larger requests fail.
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Allocator/OwnershipMap.h"
+#include "Runtime/Threads/Mutex.h"
+
+template<class LLAlloc>
+class MirelDefaultAllocator final : public BaseAllocator
+{
+public:
+    explicit MirelDefaultAllocator(const char* name) : BaseAllocator(name) {}
+
+    void* Allocate(size_t size, int alignment) override;
+    void* Reallocate(void* p, size_t size, int alignment) override;
+    void Deallocate(void* p) override;
+    bool Contains(const void* p) const override;
+    size_t GetPtrSize(const void* p) const override;
+
+private:
+    void* WriteHeader(char* raw, size_t size, int alignment) const;
+    // Registers a block written at user; false (nothing registered) when the map cannot hold it.
+    bool Track(void* user, size_t size, int alignment);
+    void Untrack(void* user, size_t size, int alignment);
+
+    mutable Mutex m_Mutex;
+    OwnershipMap m_Map;     // guarded by m_Mutex
+};
+
+extern template class MirelDefaultAllocator<LowLevelAllocator>;

@@ -1,0 +1,219 @@
+#include "Runtime/Allocator/StackAllocator.h"
+
+#include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/OwnershipMap.h"
+#include "Runtime/Utilities/Logging.h"
+
+#include <cstring>
+#include <mutex>
+
+struct StackAllocator::Header
+{
+    size_t sizeWord;    // (requested size << 1) | freed bit
+    char* previous;
+    char* region;
+};
+
+namespace
+{
+    constexpr size_t kHeaderOverhead = 24;
+
+    // Every live stack allocator and every live overflow allocation, across threads. Constant-
+    // initialised, so it is usable before static construction.
+    constinit std::mutex g_LiveLock;
+    constinit StackAllocator* g_LiveHead = nullptr;
+    constinit ConcurrentOwnershipMap g_OverflowAllocations;
+
+    size_t HeaderSpace(size_t alignment) { return (alignment + kHeaderOverhead - 1) & ~(alignment - 1); }
+    uintptr_t RoundUp(uintptr_t value, size_t alignment) { return (value + alignment - 1) & ~(uintptr_t(alignment) - 1); }
+}
+
+StackAllocator::Header* StackAllocator::HeaderOf(const void* p)
+{
+    return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(Header));
+}
+
+StackAllocator::StackAllocator(size_t blockSize, const char* name)
+    : BaseAllocator(name)
+    , m_Block(static_cast<char*>(LowLevelAllocator::Malloc(blockSize)))
+    , m_BlockSize(m_Block != nullptr ? blockSize : 0)
+{
+    static_assert(sizeof(Header) == kHeaderOverhead, "two 64-bit pointers and a 64-bit size word");
+    SetReservedMemorySize(m_BlockSize);
+    std::lock_guard<std::mutex> lock(g_LiveLock);
+    m_NextLive = g_LiveHead;
+    if (g_LiveHead != nullptr)
+        g_LiveHead->m_PreviousLive = this;
+    g_LiveHead = this;
+}
+
+StackAllocator::~StackAllocator()
+{
+    while (m_Top != nullptr)
+        Deallocate(m_Top);
+    {
+        std::lock_guard<std::mutex> lock(g_LiveLock);
+        if (m_PreviousLive != nullptr)
+            m_PreviousLive->m_NextLive = m_NextLive;
+        else
+            g_LiveHead = m_NextLive;
+        if (m_NextLive != nullptr)
+            m_NextLive->m_PreviousLive = m_PreviousLive;
+    }
+    LowLevelAllocator::Free(m_Block);
+}
+
+char* StackAllocator::TopEnd() const
+{
+    return m_Top != nullptr ? m_Top + (HeaderOf(m_Top)->sizeWord >> 1) : m_Block;
+}
+
+void* StackAllocator::Allocate(size_t size, int alignment)
+{
+    const size_t h = HeaderSpace(alignment);
+    char* start = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(TopEnd()), alignment));
+    const size_t total = RoundUp(size + h, alignment);
+
+    char* region;
+    if (InBlock(start) && total < static_cast<size_t>(m_Block + m_BlockSize - start))
+    {
+        region = start;
+    }
+    else
+    {
+        region = static_cast<char*>(MallocAlignedWithLabel(total, alignment, kMemTempOverflow, 0, __FILE__, __LINE__));
+        if (region == nullptr)
+            return nullptr;
+    }
+
+    char* user = region + h;
+    Header* header = HeaderOf(user);
+    header->sizeWord = size << 1;
+    header->previous = m_Top;
+    header->region = region;
+    m_Top = user;
+    if (!InBlock(user))
+        g_OverflowAllocations.Insert(user);
+    RegisterAllocation(size, kHeaderOverhead);
+    return user;
+}
+
+void StackAllocator::Deallocate(void* p)
+{
+    // A freed top uncovers the allocation below it; pop every already-freed one in a row.
+    while (p != nullptr)
+    {
+        Header* header = HeaderOf(p);
+        if ((header->sizeWord & 1) == 0)
+            UnregisterAllocation(header->sizeWord >> 1, kHeaderOverhead);
+        if (p != m_Top)
+        {
+            header->sizeWord |= 1;
+            return;
+        }
+        m_Top = header->previous;
+        if (!InBlock(p))
+        {
+            g_OverflowAllocations.Remove(p);
+            FreeWithLabel(header->region, kMemTempOverflow);
+        }
+        p = (m_Top != nullptr && (HeaderOf(m_Top)->sizeWord & 1) != 0) ? m_Top : nullptr;
+    }
+}
+
+void* StackAllocator::Reallocate(void* p, size_t size, int alignment)
+{
+    if (p == nullptr)
+        return Allocate(size, alignment);
+
+    Header* header = HeaderOf(p);
+    const size_t oldSize = header->sizeWord >> 1;
+    char* user = static_cast<char*>(p);
+
+    if (InBlock(p))
+    {
+        const bool aligned = (reinterpret_cast<uintptr_t>(p) & (alignment - 1)) == 0;
+        if (p == m_Top && aligned)
+        {
+            // The top's own size counts as space: it is what the allocation already occupies.
+            char* alignedEnd = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(TopEnd()), alignment));
+            if (alignedEnd <= m_Block + m_BlockSize && size < static_cast<size_t>(m_Block + m_BlockSize - alignedEnd) + oldSize)
+            {
+                UnregisterAllocation(oldSize, kHeaderOverhead);
+                header->sizeWord = (size << 1) | (header->sizeWord & 1);
+                RegisterAllocation(size, kHeaderOverhead);
+                return p;
+            }
+        }
+        void* moved = Allocate(size, alignment);
+        if (moved == nullptr)
+            return nullptr;
+        std::memcpy(moved, p, oldSize < size ? oldSize : size);
+        Deallocate(p);
+        return moved;
+    }
+
+    // An overflow allocation: resize its region (keeping the header space it was made with, so
+    // that the data stays at the same offset) and relink it where it stood in the chain.
+    const size_t h = static_cast<size_t>(user - header->region);
+    char* region = static_cast<char*>(ReallocWithLabel(header->region, RoundUp(size + h, alignment), alignment,
+                                                       kMemTempOverflow, 0, __FILE__, __LINE__));
+    if (region == nullptr)
+        return nullptr;
+    char* moved = region + h;
+    if (moved != user)
+    {
+        g_OverflowAllocations.Remove(user);
+        g_OverflowAllocations.Insert(moved);
+        if (user == m_Top)
+        {
+            m_Top = moved;
+        }
+        else
+        {
+            // Find the allocation directly above: walk down from the top through overflow allocations.
+            char* above = m_Top;
+            while (above != nullptr && !InBlock(above) && HeaderOf(above)->previous != user)
+                above = HeaderOf(above)->previous;
+            if (above != nullptr && HeaderOf(above)->previous == user)
+                HeaderOf(above)->previous = moved;
+            else
+                LogMessage("Allocation no found in temp allocation list", 0, __FILE__, __LINE__, kLogModeAllocatorError, 0, 0);
+        }
+    }
+    Header* movedHeader = HeaderOf(moved);
+    UnregisterAllocation(oldSize, kHeaderOverhead);
+    movedHeader->sizeWord = (size << 1) | (movedHeader->sizeWord & 1);
+    movedHeader->region = region;
+    RegisterAllocation(size, kHeaderOverhead);
+    return moved;
+}
+
+bool StackAllocator::Contains(const void* p) const
+{
+    if (m_Top == nullptr)
+        return false;
+    if (InBlock(p))
+        return true;
+    for (char* allocation = m_Top; allocation != nullptr && !InBlock(allocation); allocation = HeaderOf(allocation)->previous)
+        if (allocation == p)
+            return true;
+    return false;
+}
+
+size_t StackAllocator::GetPtrSize(const void* p) const
+{
+    return HeaderOf(p)->sizeWord >> 1;
+}
+
+bool StackAllocator::IsTemporaryAllocationOfAnyThread(const void* p)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_LiveLock);
+        for (const StackAllocator* allocator = g_LiveHead; allocator != nullptr; allocator = allocator->m_NextLive)
+            if (allocator->InBlock(p))
+                return true;
+    }
+    return g_OverflowAllocations.Contains(p);
+}

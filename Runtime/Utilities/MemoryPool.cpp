@@ -1,0 +1,84 @@
+#include "Runtime/Utilities/MemoryPool.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Utilities/Logging.h"
+
+#include <cstdio>
+
+MemoryPool::MemoryPool(bool threadCheck, const char* name, int blockSize, int bubbleSize, MemLabelId label)
+    : m_BlockSize(blockSize < static_cast<int>(sizeof(FreeBlock)) ? sizeof(FreeBlock) : static_cast<size_t>(blockSize))
+    , m_BubbleSize(bubbleSize > 0 ? static_cast<size_t>(bubbleSize) : 0)
+    , m_BlocksPerBubble(m_BubbleSize / m_BlockSize)
+    , m_Label(label)
+    , m_Bubbles(label)
+{
+    if (m_BlocksPerBubble == 0)
+    {
+        char text[160];
+        snprintf(text, sizeof(text), "MemoryPool: bubble size %d holds no block of %zu bytes; the pool hands out nothing",
+                 bubbleSize, m_BlockSize);
+        ErrorString(text);
+    }
+}
+
+MemoryPool::~MemoryPool()
+{
+    DeallocateAll();
+}
+
+void* MemoryPool::Allocate(size_t amount)
+{
+    if (amount > m_BlockSize)
+    {
+        char text[128];
+        snprintf(text, sizeof(text), "requested larger amount than block size! requested: %d, blocksize: %d",
+                 static_cast<int>(amount), static_cast<int>(m_BlockSize));
+        ErrorString(text);
+        return nullptr;
+    }
+    if (m_FreeList == nullptr)
+    {
+        if (m_BlocksPerBubble == 0)
+            return nullptr;
+        AddBubble();
+        if (m_FreeList == nullptr)
+            return nullptr;
+    }
+    FreeBlock* block = m_FreeList;
+    m_FreeList = block->next;
+    return block;
+}
+
+void MemoryPool::AddBubble()
+{
+    char* bubble = static_cast<char*>(MallocAlignedWithLabel(m_BubbleSize, 16, m_Label, 0, __FILE__, __LINE__));
+    if (bubble == nullptr)
+    {
+        ErrorString("out of memory!");
+        return;
+    }
+    m_Bubbles.push_back(bubble);
+
+    // Chain the blocks in address order; the last one links to the previous head.
+    for (size_t i = 0; i + 1 < m_BlocksPerBubble; ++i)
+        reinterpret_cast<FreeBlock*>(bubble + i * m_BlockSize)->next = reinterpret_cast<FreeBlock*>(bubble + (i + 1) * m_BlockSize);
+    reinterpret_cast<FreeBlock*>(bubble + (m_BlocksPerBubble - 1) * m_BlockSize)->next = m_FreeList;
+    m_FreeList = reinterpret_cast<FreeBlock*>(bubble);
+}
+
+void MemoryPool::Deallocate(void* block)
+{
+    if (block == nullptr)
+        return;
+    FreeBlock* freed = static_cast<FreeBlock*>(block);
+    freed->next = m_FreeList;
+    m_FreeList = freed;
+}
+
+void MemoryPool::DeallocateAll()
+{
+    for (void* bubble : m_Bubbles)
+        FreeWithLabel(bubble, m_Label);
+    m_Bubbles.clear_dealloc();
+    m_FreeList = nullptr;
+}
