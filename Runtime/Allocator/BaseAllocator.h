@@ -19,6 +19,15 @@ public:
     virtual void* Reallocate(void* p, size_t size, int alignment) { return nullptr; }
     virtual void Deallocate(void* p) = 0;
     virtual bool Contains(const void* p) const = 0;
+    // Releases p when this allocator owns it; false (and nothing done) otherwise. Allocators
+    // with a lock answer and release under one lock.
+    virtual bool TryDeallocate(void* p)
+    {
+        if (!Contains(p))
+            return false;
+        Deallocate(p);
+        return true;
+    }
 
     virtual size_t GetAllocatedMemorySize() const { return m_AllocatedBytes.load(std::memory_order_relaxed); }
     virtual size_t GetAllocatorSizeTotalUsed() const { return GetAllocatedMemorySize() + GetBookKeepingMemorySize(); }
@@ -35,8 +44,22 @@ public:
 protected:
     // Counter updates. Each allocator has one writer at a time (its own lock, or its owning
     // thread), so plain load/store keeps them cheap; other threads may read them for reports.
-    void RegisterAllocation(size_t size, size_t overhead);
-    void UnregisterAllocation(size_t size, size_t overhead);
+    void RegisterAllocation(size_t size, size_t overhead)
+    {
+        Add(m_AllocatedBytes, size);
+        Add(m_BookKeepingBytes, overhead);
+        const size_t allocated = m_AllocatedBytes.load(std::memory_order_relaxed);
+        if (allocated > m_PeakAllocatedBytes.load(std::memory_order_relaxed))
+            m_PeakAllocatedBytes.store(allocated, std::memory_order_relaxed);
+        m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+
+    void UnregisterAllocation(size_t size, size_t overhead)
+    {
+        Add(m_AllocatedBytes, -size);
+        Add(m_BookKeepingBytes, -overhead);
+        m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    }
     void AddBookKeeping(ptrdiff_t bytes) { Add(m_BookKeepingBytes, static_cast<size_t>(bytes)); }
     void SetReservedMemorySize(size_t bytes) { m_ReservedBytes.store(bytes, std::memory_order_relaxed); }
 

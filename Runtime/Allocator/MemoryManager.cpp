@@ -25,7 +25,6 @@ namespace
                                   Slot(sizeof(IphoneNewLabelAllocator));
     alignas(16) constinit unsigned char g_Arena[kArenaSize] = {};
     constinit size_t g_ArenaUsed = 0;
-    constinit MemoryManager* g_MemoryManager = nullptr;
 
     template<class T, class... Args>
     T* CarveFromArena(Args&&... args)
@@ -52,16 +51,18 @@ namespace
     }
 }
 
-MemoryManager& GetMemoryManager()
+constinit MemoryManager* MemoryManagerDetail::g_Instance = nullptr;
+
+MemoryManager& MemoryManagerDetail::CreateInstance()
 {
     // The first call happens during static initialisation, on the main thread, before any other
     // thread exists.
-    if (__builtin_expect(g_MemoryManager == nullptr, 0))
+    if (g_Instance == nullptr)
     {
         g_ArenaUsed = Slot(sizeof(MemoryManager));
-        g_MemoryManager = new (g_Arena) MemoryManager();
+        g_Instance = new (g_Arena) MemoryManager();
     }
-    return *g_MemoryManager;
+    return *g_Instance;
 }
 
 MemoryManager::MemoryManager()
@@ -118,13 +119,27 @@ BaseAllocator* MemoryManager::GetAllocatorContainingPointer(const void* p)
 
 void* MemoryManager::Allocate(size_t size, int alignment, MemLabelId label, int options, const char* file, int line)
 {
+    // Temporary labels first: a pointer bump in the calling thread's stack allocator, with
+    // everything else kept out of this path.
+    if (IsTempLabel(label) && size != 0)
+    {
+        StackAllocator* stack = m_FrontAllocator->GetCurrentAllocator();
+        if (stack != nullptr)
+            if (void* p = stack->TryAllocateInBlock(size, RoundAlignment(alignment)))
+                return p;
+    }
+    return AllocateSlow(size, alignment, label, options, file, line);
+}
+
+void* MemoryManager::AllocateSlow(size_t size, int alignment, MemLabelId label, int options, const char* file, int line)
+{
     if (size == 0)
         return nullptr;
     const int rounded = RoundAlignment(alignment);
     BaseAllocator* allocator = GetAllocator(label);
     void* p = nullptr;
     if (allocator == m_FrontAllocator)
-        p = m_FrontAllocator->Allocate(size, rounded);     // direct call: the front's type is final
+        p = m_FrontAllocator->Allocate(size, rounded);
     else if (allocator != nullptr)
         p = allocator->Allocate(size, rounded);
     if (p == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
@@ -165,28 +180,37 @@ void* MemoryManager::Reallocate(void* p, size_t size, int alignment, MemLabelId 
 
 void MemoryManager::Deallocate(void* p, MemLabelId label)
 {
+    if (IsTempLabel(label))
+    {
+        StackAllocator* stack = m_FrontAllocator->GetCurrentAllocator();
+        if (stack != nullptr && stack->TryReleaseTop(p))
+            return;
+    }
+    DeallocateSlow(p, label);
+}
+
+void MemoryManager::DeallocateSlow(void* p, MemLabelId label)
+{
     if (p == nullptr)
         return;
     BaseAllocator* allocator = GetAllocator(label);
     if (allocator == m_FrontAllocator)
     {
-        if (m_FrontAllocator->Contains(p))
+        if (m_FrontAllocator->Contains(p))     // direct calls: the front's type is final
         {
             m_FrontAllocator->Deallocate(p);
             return;
         }
     }
-    else if (allocator != nullptr && allocator->Contains(p))
+    else if (allocator != nullptr && allocator->TryDeallocate(p))
     {
-        allocator->Deallocate(p);
         return;
     }
 
-    if (BaseAllocator* owner = GetAllocatorContainingPointer(p))
-    {
-        owner->Deallocate(p);
-        return;
-    }
+    // Not the label's: ask every allocator in list order.
+    for (int i = 0; i < m_NumAllocators; ++i)
+        if (m_Allocators[i] != allocator && m_Allocators[i]->TryDeallocate(p))
+            return;
     // Another thread's temporary block is not the C library's: freeing it there would corrupt
     // the heap. Leave it to its owner (it is reclaimed when that thread's allocator goes away).
     if (StackAllocator::IsTemporaryAllocationOfAnyThread(p))
@@ -273,34 +297,6 @@ void MemoryManager::OutOfMemoryError(size_t size, int alignment, MemLabelId labe
 
     LogPrintf("%s", text);
     LogMessage(text, 0, __FILE__, __LINE__, kLogModeAllocatorError, 0, 0);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Free functions: the way the engine allocates.
-
-void* MallocWithLabel(size_t size, MemLabelId label, const char* file, int line)
-{
-    return GetMemoryManager().Allocate(size, 16, label, 0, file, line);
-}
-
-void* MallocAlignedWithLabel(size_t size, int alignment, MemLabelId label, int options, const char* file, int line)
-{
-    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
-}
-
-void* ReallocWithLabel(void* p, size_t size, int alignment, MemLabelId label, int options, const char* file, int line)
-{
-    return GetMemoryManager().Reallocate(p, size, alignment, label, options, file, line);
-}
-
-void FreeWithLabel(void* p, MemLabelId label)
-{
-    GetMemoryManager().Deallocate(p, label);
-}
-
-void FreeAllocWithLabel(void* p, MemLabelId label)
-{
-    GetMemoryManager().Deallocate(p, label);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // initialisation, inside a static arena; it is never destroyed.
 #include "Runtime/Allocator/MemoryLabels.h"
 
+#include <bit>
 #include <cstddef>
 #include <string>
 
@@ -52,9 +53,13 @@ public:
     int GetAllocatorCount() const { return m_NumAllocators; }
     BaseAllocator* GetAllocatorAt(int index) const { return m_Allocators[index]; }
 
-    static int RoundAlignment(int alignment) { return ((alignment - 1) | 15) + 1; }
+    // Alignment actually used: at least 16, and a power of two (the allocators mask with
+    // alignment - 1). 0 ... 16 give 16, 17 ... 32 give 32, 33 ... 64 give 64.
+    static int RoundAlignment(int alignment) { return alignment <= 16 ? 16 : static_cast<int>(std::bit_ceil(static_cast<unsigned>(alignment))); }
 
 private:
+    [[gnu::noinline]] void* AllocateSlow(size_t size, int alignment, MemLabelId label, int options, const char* file, int line);
+    [[gnu::noinline]] void DeallocateSlow(void* p, MemLabelId label);
     // Fixed-capacity text for reports made while memory may be short.
     size_t FormatMemoryOverview(char* buffer, size_t capacity);
     void ReportUnownedTemporaryBlock(const void* p, const char* operation);
@@ -65,14 +70,44 @@ private:
     BaseAllocator* m_AllocatorMap[kMemLabelCount];
 };
 
-MemoryManager& GetMemoryManager();
+namespace MemoryManagerDetail
+{
+    extern constinit MemoryManager* g_Instance;
+    MemoryManager& CreateInstance();
+}
 
-void* MallocWithLabel(size_t size, MemLabelId label, const char* file, int line);
-void* MallocAlignedWithLabel(size_t size, int alignment, MemLabelId label, int options, const char* file, int line);
-void* ReallocWithLabel(void* p, size_t size, int alignment, MemLabelId label, int options, const char* file, int line);
-void FreeWithLabel(void* p, MemLabelId label);
+// The process-wide manager, built on first call.
+inline MemoryManager& GetMemoryManager()
+{
+    MemoryManager* instance = MemoryManagerDetail::g_Instance;
+    return __builtin_expect(instance != nullptr, 1) ? *instance : MemoryManagerDetail::CreateInstance();
+}
+
+inline void* MallocWithLabel(size_t size, MemLabelId label, const char* file, int line)
+{
+    return GetMemoryManager().Allocate(size, 16, label, 0, file, line);
+}
+
+inline void* MallocAlignedWithLabel(size_t size, int alignment, MemLabelId label, int options, const char* file, int line)
+{
+    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+}
+
+inline void* ReallocWithLabel(void* p, size_t size, int alignment, MemLabelId label, int options, const char* file, int line)
+{
+    return GetMemoryManager().Reallocate(p, size, alignment, label, options, file, line);
+}
+
+inline void FreeWithLabel(void* p, MemLabelId label)
+{
+    GetMemoryManager().Deallocate(p, label);
+}
+
 // Same as FreeWithLabel, for callers outside the engine's own allocation paths.
-void FreeAllocWithLabel(void* p, MemLabelId label);
+inline void FreeAllocWithLabel(void* p, MemLabelId label)
+{
+    GetMemoryManager().Deallocate(p, label);
+}
 
 #define MIREL_MALLOC(label, size) MallocWithLabel((size), (label), __FILE__, __LINE__)
 #define MIREL_MALLOC_ALIGNED(label, size, alignment) MallocAlignedWithLabel((size), (alignment), (label), 0, __FILE__, __LINE__)

@@ -147,6 +147,21 @@ void MirelDefaultAllocator<LLAlloc>::Deallocate(void* p)
 }
 
 template<class LLAlloc>
+bool MirelDefaultAllocator<LLAlloc>::TryDeallocate(void* p)
+{
+    {
+        std::lock_guard<Mutex> lock(m_Mutex);
+        const size_t nodeBytes = m_Map.GetNodeBytes();
+        if (!m_Map.Remove(p))
+            return false;
+        UnregisterAllocation(RequestedSize(p), Overhead(AlignmentOf(p)));
+        AddBookKeeping(static_cast<ptrdiff_t>(m_Map.GetNodeBytes() - nodeBytes));
+    }
+    LLAlloc::Free(RawOf(p));
+    return true;
+}
+
+template<class LLAlloc>
 bool MirelDefaultAllocator<LLAlloc>::Contains(const void* p) const
 {
     std::lock_guard<Mutex> lock(m_Mutex);

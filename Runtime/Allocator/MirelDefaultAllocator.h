@@ -28,6 +28,7 @@ public:
     void* Reallocate(void* p, size_t size, int alignment) override;
     void Deallocate(void* p) override;
     bool Contains(const void* p) const override;
+    bool TryDeallocate(void* p) override;
     size_t GetPtrSize(const void* p) const override;
 
 private:

@@ -19,27 +19,33 @@ struct OwnershipMap::Node
     void* children[kFanOut];   // Node* above the last level, Leaf* on it
 };
 
-namespace
+template<class T>
+T* OwnershipMap::NewNode(T*& spare)
 {
-    template<class T>
-    T* NewNode(size_t& nodeBytes)
-    {
-        T* node = static_cast<T*>(LowLevelAllocator::Calloc(1, sizeof(T)));
-        if (node != nullptr)
-            nodeBytes += sizeof(T);
-        return node;
-    }
+    T* node = spare;
+    if (node != nullptr)
+        spare = nullptr;
+    else if ((node = static_cast<T*>(LowLevelAllocator::Calloc(1, sizeof(T)))) == nullptr)
+        return nullptr;
+    m_NodeBytes += sizeof(T);
+    return node;
+}
 
-    template<class T>
-    void DeleteNode(T* node, size_t& nodeBytes)
-    {
-        nodeBytes -= sizeof(T);
+template<class T>
+void OwnershipMap::RetireNode(T* node, T*& spare)
+{
+    m_NodeBytes -= sizeof(T);
+    if (spare == nullptr)
+        spare = node;
+    else
         LowLevelAllocator::Free(node);
-    }
 }
 
 OwnershipMap::~OwnershipMap()
 {
+    for (Node* spare : m_SpareNodes)
+        LowLevelAllocator::Free(spare);
+    LowLevelAllocator::Free(m_SpareLeaf);
     if (m_Root == nullptr)
         return;
     for (void* a : m_Root->children)
@@ -53,28 +59,33 @@ OwnershipMap::~OwnershipMap()
             if (level3 == nullptr)
                 continue;
             for (void* c : level3->children)
-                if (c != nullptr)
-                    DeleteNode(static_cast<Leaf*>(c), m_NodeBytes);
-            DeleteNode(level3, m_NodeBytes);
+                LowLevelAllocator::Free(c);
+            LowLevelAllocator::Free(level3);
         }
-        DeleteNode(level2, m_NodeBytes);
+        LowLevelAllocator::Free(level2);
     }
-    DeleteNode(m_Root, m_NodeBytes);
+    LowLevelAllocator::Free(m_Root);
 }
 
-// Frees the nodes of path[0 ... deepest] whose count is zero, deepest first, and clears the
-// slots that pointed at them. Nodes made for an insertion that failed have count zero too.
+// Each node counts what lies directly beneath it: a leaf its set bits, a pointer node its
+// non-null children. A node whose count returns to zero leaves the tree, so a node exists exactly
+// while blocks are registered beneath it.
+
+// Detaches and retires the nodes of path[0 ... deepest] that became empty, deepest first.
 void OwnershipMap::PruneEmpty(Node* const* path, int deepest, const OwnershipMapLayout::Index& index)
 {
     for (int level = deepest; level >= 0; --level)
     {
         if (path[level]->count != 0)
             return;
-        if (level > 0)
-            path[level - 1]->children[index.level[level - 1]] = nullptr;
-        else
+        RetireNode(path[level], m_SpareNodes[level]);
+        if (level == 0)
             m_Root = nullptr;
-        DeleteNode(path[level], m_NodeBytes);
+        else
+        {
+            path[level - 1]->children[index.level[level - 1]] = nullptr;
+            path[level - 1]->count--;
+        }
     }
 }
 
@@ -83,60 +94,70 @@ bool OwnershipMap::Insert(uintptr_t p)
     Index index;
     if (!Decompose(p, index))
         return false;
-    if (m_Root == nullptr && (m_Root = NewNode<Node>(m_NodeBytes)) == nullptr)
+    if (m_Root == nullptr && (m_Root = NewNode(m_SpareNodes[0])) == nullptr)
         return false;
 
     Node* path[3] = {m_Root, nullptr, nullptr};
     for (int level = 0; level < 2; ++level)
     {
         void*& slot = path[level]->children[index.level[level]];
-        if (slot == nullptr && (slot = NewNode<Node>(m_NodeBytes)) == nullptr)
+        if (slot == nullptr)
         {
-            PruneEmpty(path, level, index);
-            return false;
+            if ((slot = NewNode(m_SpareNodes[level + 1])) == nullptr)
+            {
+                PruneEmpty(path, level, index);
+                return false;
+            }
+            path[level]->count++;
         }
         path[level + 1] = static_cast<Node*>(slot);
     }
     void*& leafSlot = path[2]->children[index.level[2]];
-    if (leafSlot == nullptr && (leafSlot = NewNode<Leaf>(m_NodeBytes)) == nullptr)
+    if (leafSlot == nullptr)
     {
-        PruneEmpty(path, 2, index);
-        return false;
+        if ((leafSlot = NewNode(m_SpareLeaf)) == nullptr)
+        {
+            PruneEmpty(path, 2, index);
+            return false;
+        }
+        path[2]->count++;
     }
 
     Leaf* leaf = static_cast<Leaf*>(leafSlot);
-    for (Node* node : path)
-        node->count++;
-    leaf->count++;
-    leaf->bits[index.word] |= index.bit;
+    uint64_t& word = leaf->bits[index.word];
+    if ((word & index.bit) == 0)
+    {
+        word |= index.bit;
+        leaf->count++;
+    }
     return true;
 }
 
-void OwnershipMap::Remove(uintptr_t p)
+bool OwnershipMap::Remove(uintptr_t p)
 {
     Index index;
     if (!Decompose(p, index) || m_Root == nullptr)
-        return;
+        return false;
     Node* path[3] = {m_Root, nullptr, nullptr};
     for (int level = 0; level < 2; ++level)
     {
         path[level + 1] = static_cast<Node*>(path[level]->children[index.level[level]]);
         if (path[level + 1] == nullptr)
-            return;
+            return false;
     }
     Leaf* leaf = static_cast<Leaf*>(path[2]->children[index.level[2]]);
     if (leaf == nullptr || (leaf->bits[index.word] & index.bit) == 0)
-        return;
+        return false;
 
     leaf->bits[index.word] &= ~index.bit;
     if (--leaf->count == 0)
     {
+        RetireNode(leaf, m_SpareLeaf);
         path[2]->children[index.level[2]] = nullptr;
-        DeleteNode(leaf, m_NodeBytes);
+        path[2]->count--;
+        PruneEmpty(path, 2, index);
     }
-    for (Node* node : path)
-        node->count--;
-    PruneEmpty(path, 2, index);
+    return true;
 }
 
 bool OwnershipMap::Contains(uintptr_t p) const
@@ -192,6 +213,30 @@ namespace
         static_assert(sizeof(std::atomic<T*>) == sizeof(std::atomic<void*>));
         return reinterpret_cast<std::atomic<T*>&>(slot);
     }
+}
+
+ConcurrentOwnershipMap::~ConcurrentOwnershipMap()
+{
+    Node* root = m_Root.load(std::memory_order_acquire);
+    if (root == nullptr)
+        return;
+    for (std::atomic<void*>& a : root->children)
+    {
+        Node* level2 = static_cast<Node*>(a.load(std::memory_order_relaxed));
+        if (level2 == nullptr)
+            continue;
+        for (std::atomic<void*>& b : level2->children)
+        {
+            Node* level3 = static_cast<Node*>(b.load(std::memory_order_relaxed));
+            if (level3 == nullptr)
+                continue;
+            for (std::atomic<void*>& c : level3->children)
+                LowLevelAllocator::Free(c.load(std::memory_order_relaxed));
+            LowLevelAllocator::Free(level3);
+        }
+        LowLevelAllocator::Free(level2);
+    }
+    LowLevelAllocator::Free(root);
 }
 
 bool ConcurrentOwnershipMap::Insert(uintptr_t p)

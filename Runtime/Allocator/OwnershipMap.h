@@ -46,8 +46,12 @@ namespace OwnershipMapLayout
     }
 }
 
-// Counted map: every node counts the blocks beneath it and is freed when the count returns to
-// zero. Not thread-safe: the owning allocator calls it under its lock.
+// Counted map: a node leaves the tree when nothing is registered beneath it any more. Not thread-safe: the owning allocator calls it under its lock.
+// Nodes are large on 64-bit (16 KiB for a pointer level), so the last node to leave each level
+// is kept as a spare instead of being freed: a block allocated and released over and over (the
+// commonest pattern) would otherwise allocate and zero three nodes every time. A node leaves the
+// tree only when everything beneath it is gone, so a spare is already zero-filled. Spares are
+// not part of GetNodeBytes; they are freed with the map.
 class OwnershipMap
 {
 public:
@@ -58,8 +62,8 @@ public:
 
     // False when p cannot be mapped (bad address, or no memory for a node). p must not be in the map.
     bool Insert(const void* p) { return Insert(reinterpret_cast<uintptr_t>(p)); }
-    // p must be in the map.
-    void Remove(const void* p) { Remove(reinterpret_cast<uintptr_t>(p)); }
+    // True when p was in the map (and is no longer).
+    bool Remove(const void* p) { return Remove(reinterpret_cast<uintptr_t>(p)); }
     bool Contains(const void* p) const { return Contains(reinterpret_cast<uintptr_t>(p)); }
 
     // Bytes held by the tree's nodes.
@@ -67,25 +71,33 @@ public:
 
 private:
     bool Insert(uintptr_t address);
-    void Remove(uintptr_t address);
+    bool Remove(uintptr_t address);
     bool Contains(uintptr_t address) const;
 
     struct Node;
     struct Leaf;
     void PruneEmpty(Node* const* path, int deepest, const OwnershipMapLayout::Index& index);
 
+    template<class T> T* NewNode(T*& spare);
+    template<class T> void RetireNode(T* node, T*& spare);
+
     Node* m_Root = nullptr;
     size_t m_NodeBytes = 0;
+    Node* m_SpareNodes[3] = {nullptr, nullptr, nullptr};   // one per pointer level
+    Leaf* m_SpareLeaf = nullptr;
 };
 
 // Lock-free map for allocators without a lock: bits are set and cleared atomically, nodes are
-// created by compare-and-swap and never freed (their number is bounded by the address ranges the
-// heap has ever used). A block's bit is set after it was obtained and cleared before it is
-// released, so a reader that was handed the pointer sees it set.
+// created by compare-and-swap and only freed with the map (their number is bounded by the
+// address ranges the heap has ever used). A block's bit is set after it was obtained and cleared
+// before it is released, so a reader that was handed the pointer sees it set. The process-wide
+// maps are never destroyed: late releases during exit still find them.
 class ConcurrentOwnershipMap
 {
 public:
     constexpr ConcurrentOwnershipMap() = default;
+    // Only when no other thread uses the map any more.
+    ~ConcurrentOwnershipMap();
     ConcurrentOwnershipMap(const ConcurrentOwnershipMap&) = delete;
     ConcurrentOwnershipMap& operator=(const ConcurrentOwnershipMap&) = delete;
 

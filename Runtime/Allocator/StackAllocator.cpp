@@ -8,30 +8,22 @@
 #include <cstring>
 #include <mutex>
 
-struct StackAllocator::Header
-{
-    size_t sizeWord;    // (requested size << 1) | freed bit
-    char* previous;
-    char* region;
-};
 
 namespace
 {
-    constexpr size_t kHeaderOverhead = 24;
-
     // Every live stack allocator and every live overflow allocation, across threads. Constant-
     // initialised, so it is usable before static construction.
     constinit std::mutex g_LiveLock;
     constinit StackAllocator* g_LiveHead = nullptr;
-    constinit ConcurrentOwnershipMap g_OverflowAllocations;
-
-    size_t HeaderSpace(size_t alignment) { return (alignment + kHeaderOverhead - 1) & ~(alignment - 1); }
-    uintptr_t RoundUp(uintptr_t value, size_t alignment) { return (value + alignment - 1) & ~(uintptr_t(alignment) - 1); }
-}
-
-StackAllocator::Header* StackAllocator::HeaderOf(const void* p)
-{
-    return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(Header));
+    // Never destroyed: threads may release temporary blocks while the process exits.
+    union OverflowAllocations
+    {
+        constexpr OverflowAllocations() : map() {}
+        ~OverflowAllocations() {}
+        ConcurrentOwnershipMap map;
+    };
+    constinit OverflowAllocations g_Overflow;
+    ConcurrentOwnershipMap& g_OverflowAllocations = g_Overflow.map;
 }
 
 StackAllocator::StackAllocator(size_t blockSize, const char* name)
@@ -39,7 +31,6 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name)
     , m_Block(static_cast<char*>(LowLevelAllocator::Malloc(blockSize)))
     , m_BlockSize(m_Block != nullptr ? blockSize : 0)
 {
-    static_assert(sizeof(Header) == kHeaderOverhead, "two 64-bit pointers and a 64-bit size word");
     SetReservedMemorySize(m_BlockSize);
     std::lock_guard<std::mutex> lock(g_LiveLock);
     m_NextLive = g_LiveHead;
@@ -64,42 +55,20 @@ StackAllocator::~StackAllocator()
     LowLevelAllocator::Free(m_Block);
 }
 
-char* StackAllocator::TopEnd() const
+void* StackAllocator::AllocateOverflow(size_t size, int alignment)
 {
-    return m_Top != nullptr ? m_Top + (HeaderOf(m_Top)->sizeWord >> 1) : m_Block;
-}
-
-void* StackAllocator::Allocate(size_t size, int alignment)
-{
+    // Also every request made while the top is itself an overflow allocation: its end lies
+    // outside the block.
     const size_t h = HeaderSpace(alignment);
-    char* start = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(TopEnd()), alignment));
     const size_t total = RoundUp(size + h, alignment);
-
-    char* region;
-    if (InBlock(start) && total < static_cast<size_t>(m_Block + m_BlockSize - start))
-    {
-        region = start;
-    }
-    else
-    {
-        region = static_cast<char*>(MallocAlignedWithLabel(total, alignment, kMemTempOverflow, 0, __FILE__, __LINE__));
-        if (region == nullptr)
-            return nullptr;
-    }
-
-    char* user = region + h;
-    Header* header = HeaderOf(user);
-    header->sizeWord = size << 1;
-    header->previous = m_Top;
-    header->region = region;
-    m_Top = user;
-    if (!InBlock(user))
-        g_OverflowAllocations.Insert(user);
-    RegisterAllocation(size, kHeaderOverhead);
-    return user;
+    char* region = static_cast<char*>(MallocAlignedWithLabel(total, alignment, kMemTempOverflow, 0, __FILE__, __LINE__));
+    if (region == nullptr)
+        return nullptr;
+    g_OverflowAllocations.Insert(region + h);
+    return Push(region + h, region, size);
 }
 
-void StackAllocator::Deallocate(void* p)
+void StackAllocator::DeallocateSlow(void* p)
 {
     // A freed top uncovers the allocation below it; pop every already-freed one in a row.
     while (p != nullptr)
@@ -137,7 +106,7 @@ void* StackAllocator::Reallocate(void* p, size_t size, int alignment)
         if (p == m_Top && aligned)
         {
             // The top's own size counts as space: it is what the allocation already occupies.
-            char* alignedEnd = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(TopEnd()), alignment));
+            char* alignedEnd = RoundUp(TopEnd(), alignment);
             if (alignedEnd <= m_Block + m_BlockSize && size < static_cast<size_t>(m_Block + m_BlockSize - alignedEnd) + oldSize)
             {
                 UnregisterAllocation(oldSize, kHeaderOverhead);
@@ -190,12 +159,8 @@ void* StackAllocator::Reallocate(void* p, size_t size, int alignment)
     return moved;
 }
 
-bool StackAllocator::Contains(const void* p) const
+bool StackAllocator::OverflowChainContains(const void* p) const
 {
-    if (m_Top == nullptr)
-        return false;
-    if (InBlock(p))
-        return true;
     for (char* allocation = m_Top; allocation != nullptr && !InBlock(allocation); allocation = HeaderOf(allocation)->previous)
         if (allocation == p)
             return true;

@@ -8,9 +8,7 @@ template<class UnderlyingAllocator>
 class TLSAllocator final : public BaseAllocator
 {
 public:
-    explicit TLSAllocator(const char* name) : BaseAllocator(name) { s_Current = nullptr; }
-    // Clears the calling thread's value; other threads' allocators are theirs to destroy.
-    ~TLSAllocator() override { s_Current = nullptr; }
+    explicit TLSAllocator(const char* name) : BaseAllocator(name) {}
 
     void* Allocate(size_t size, int alignment) override { return s_Current->Allocate(size, alignment); }
     void* Reallocate(void* p, size_t size, int alignment) override { return s_Current->Reallocate(p, size, alignment); }
@@ -27,5 +25,7 @@ public:
     void SetCurrentAllocator(UnderlyingAllocator* allocator) { s_Current = allocator; }
 
 private:
+    // One slot per thread and allocator type; the process has a single front (the memory
+    // manager's), and each thread's allocator is created and destroyed by that thread.
     static inline constinit thread_local UnderlyingAllocator* s_Current = nullptr;
 };

@@ -4,9 +4,24 @@
 #include "Runtime/Utilities/Logging.h"
 
 #include <cstdio>
+#include <cstring>
+
+namespace
+{
+    // Blocks need not be pointer-aligned (a 12-byte block size is common), so the free-list link
+    // in a block's first bytes is read and written bytewise.
+    void* NextOf(const void* block)
+    {
+        void* next;
+        std::memcpy(&next, block, sizeof(next));
+        return next;
+    }
+
+    void SetNext(void* block, void* next) { std::memcpy(block, &next, sizeof(next)); }
+}
 
 MemoryPool::MemoryPool(bool threadCheck, const char* name, int blockSize, int bubbleSize, MemLabelId label)
-    : m_BlockSize(blockSize < static_cast<int>(sizeof(FreeBlock)) ? sizeof(FreeBlock) : static_cast<size_t>(blockSize))
+    : m_BlockSize(blockSize < static_cast<int>(sizeof(void*)) ? sizeof(void*) : static_cast<size_t>(blockSize))
     , m_BubbleSize(bubbleSize > 0 ? static_cast<size_t>(bubbleSize) : 0)
     , m_BlocksPerBubble(m_BubbleSize / m_BlockSize)
     , m_Label(label)
@@ -44,8 +59,8 @@ void* MemoryPool::Allocate(size_t amount)
         if (m_FreeList == nullptr)
             return nullptr;
     }
-    FreeBlock* block = m_FreeList;
-    m_FreeList = block->next;
+    void* block = m_FreeList;
+    m_FreeList = NextOf(block);
     return block;
 }
 
@@ -61,18 +76,17 @@ void MemoryPool::AddBubble()
 
     // Chain the blocks in address order; the last one links to the previous head.
     for (size_t i = 0; i + 1 < m_BlocksPerBubble; ++i)
-        reinterpret_cast<FreeBlock*>(bubble + i * m_BlockSize)->next = reinterpret_cast<FreeBlock*>(bubble + (i + 1) * m_BlockSize);
-    reinterpret_cast<FreeBlock*>(bubble + (m_BlocksPerBubble - 1) * m_BlockSize)->next = m_FreeList;
-    m_FreeList = reinterpret_cast<FreeBlock*>(bubble);
+        SetNext(bubble + i * m_BlockSize, bubble + (i + 1) * m_BlockSize);
+    SetNext(bubble + (m_BlocksPerBubble - 1) * m_BlockSize, m_FreeList);
+    m_FreeList = bubble;
 }
 
 void MemoryPool::Deallocate(void* block)
 {
     if (block == nullptr)
         return;
-    FreeBlock* freed = static_cast<FreeBlock*>(block);
-    freed->next = m_FreeList;
-    m_FreeList = freed;
+    SetNext(block, m_FreeList);
+    m_FreeList = block;
 }
 
 void MemoryPool::DeallocateAll()

@@ -30,7 +30,6 @@ public:
     size_t GetBubbleCount() const { return m_Bubbles.size(); }
 
 private:
-    struct FreeBlock { FreeBlock* next; };
     void AddBubble();
 
     size_t m_BlockSize;
@@ -38,5 +37,5 @@ private:
     size_t m_BlocksPerBubble;
     MemLabelId m_Label;
     dynamic_array<void*> m_Bubbles;
-    FreeBlock* m_FreeList = nullptr;
+    void* m_FreeList = nullptr;    // first free block; each free block starts with the next one's address
 };

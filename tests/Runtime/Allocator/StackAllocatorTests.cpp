@@ -1,1 +1,171 @@
+#include "Runtime/Allocator/StackAllocator.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/TLSAllocator.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+namespace
+{
+    BaseAllocator* OverflowAllocator() { return GetMemoryManager().GetAllocator(kMemTempOverflow); }
+}
+
+TEST(StackAllocator, FreedBelowTheTopIsPoppedWithIt)
+{
+    StackAllocator stack(4096, "test");
+    char* a = static_cast<char*>(stack.Allocate(100, 16));
+    char* b = static_cast<char*>(stack.Allocate(200, 16));
+    char* c = static_cast<char*>(stack.Allocate(300, 16));
+    EXPECT_EQ(600u, stack.GetAllocatedMemorySize());
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+
+    stack.Deallocate(b);    // only marked
+    EXPECT_EQ(400u, stack.GetAllocatedMemorySize());
+    EXPECT_TRUE(stack.Contains(b));
+    stack.Deallocate(c);    // pops c and the already-freed b
+    EXPECT_EQ(100u, stack.GetAllocatedMemorySize());
+    EXPECT_EQ(1, stack.GetNumberOfAllocations());
+
+    char* d = static_cast<char*>(stack.Allocate(50, 16));
+    EXPECT_EQ(b, d);
+    stack.Deallocate(d);
+    stack.Deallocate(a);
+    EXPECT_EQ(0u, stack.GetAllocatedMemorySize());
+    EXPECT_EQ(0u, stack.GetBookKeepingMemorySize());
+}
+
+TEST(StackAllocator, AlignmentAndHeaderSpace)
+{
+    StackAllocator stack(8192, "test");
+    for (int alignment : {16, 32, 64, 256})
+    {
+        SCOPED_TRACE(alignment);
+        void* p = stack.Allocate(1, alignment);
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % alignment);
+        EXPECT_EQ(1u, stack.GetPtrSize(p));
+    }
+    StackAllocator fresh(1024, "fresh");
+    char* first = static_cast<char*>(fresh.Allocate(8, 16));
+    char* second = static_cast<char*>(fresh.Allocate(8, 16));
+    EXPECT_EQ(32 + 16, second - first);     // 8 bytes rounded to 16, then 32 bytes of header space
+}
+
+TEST(StackAllocator, OverflowIsServedByTheOverflowLabelUntilReleased)
+{
+    StackAllocator stack(1024, "test");
+    BaseAllocator* overflow = OverflowAllocator();
+    const size_t overflowBefore = overflow->GetAllocatedMemorySize();
+
+    char* inBlock = static_cast<char*>(stack.Allocate(200, 16));
+    char* big = static_cast<char*>(stack.Allocate(2000, 16));     // larger than what is left
+    char* small = static_cast<char*>(stack.Allocate(16, 16));     // fits the block, but the top overflowed
+    ASSERT_NE(nullptr, big);
+    ASSERT_NE(nullptr, small);
+    EXPECT_GT(overflow->GetAllocatedMemorySize(), overflowBefore + 2000);
+    EXPECT_TRUE(stack.Contains(big));
+    EXPECT_TRUE(stack.Contains(small));
+    EXPECT_FALSE(stack.Contains(big + 16));
+    EXPECT_FALSE(overflow->Contains(big));   // the overflow block starts below the header
+    EXPECT_TRUE(StackAllocator::IsTemporaryAllocationOfAnyThread(big));
+
+    stack.Deallocate(small);
+    stack.Deallocate(big);
+    EXPECT_EQ(overflowBefore, overflow->GetAllocatedMemorySize());
+    EXPECT_FALSE(StackAllocator::IsTemporaryAllocationOfAnyThread(big));
+    char* again = static_cast<char*>(stack.Allocate(16, 16));
+    EXPECT_GT(again, inBlock);
+    EXPECT_LT(again, inBlock + 1024);
+    stack.Deallocate(again);
+    stack.Deallocate(inBlock);
+}
+
+TEST(StackAllocator, GrowingTheTopStaysInPlace)
+{
+    StackAllocator stack(4096, "test");
+    char* a = static_cast<char*>(stack.Allocate(64, 16));
+    std::memset(a, 'a', 64);
+    char* grown = static_cast<char*>(stack.Reallocate(a, 1000, 16));
+    EXPECT_EQ(a, grown);
+    EXPECT_EQ(1000u, stack.GetPtrSize(grown));
+    EXPECT_EQ(1000u, stack.GetAllocatedMemorySize());
+    stack.Deallocate(grown);
+}
+
+TEST(StackAllocator, GrowingBelowTheTopMovesAndFreesTheOld)
+{
+    StackAllocator stack(4096, "test");
+    char* a = static_cast<char*>(stack.Allocate(64, 16));
+    char* b = static_cast<char*>(stack.Allocate(64, 16));
+    std::memset(a, 'a', 64);
+    char* moved = static_cast<char*>(stack.Reallocate(a, 500, 16));
+    ASSERT_NE(nullptr, moved);
+    EXPECT_NE(a, moved);
+    EXPECT_GT(moved, b);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ('a', moved[i]);
+    EXPECT_EQ(564u, stack.GetAllocatedMemorySize());
+    stack.Deallocate(moved);
+    stack.Deallocate(b);    // pops b and the old, already-freed a
+    EXPECT_EQ(0, stack.GetNumberOfAllocations());
+    EXPECT_EQ(a, stack.Allocate(8, 16));
+}
+
+TEST(StackAllocator, ReallocatingAnOverflowAllocationKeepsTheChain)
+{
+    StackAllocator stack(512, "test");
+    char* first = static_cast<char*>(stack.Allocate(1000, 16));     // overflow
+    char* second = static_cast<char*>(stack.Allocate(1000, 16));    // overflow above it
+    std::memset(first, 'f', 1000);
+    char* grown = static_cast<char*>(stack.Reallocate(first, 100000, 16));
+    ASSERT_NE(nullptr, grown);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ('f', grown[i]);
+    EXPECT_TRUE(stack.Contains(grown));
+    EXPECT_TRUE(stack.Contains(second));
+    char* top = static_cast<char*>(stack.Reallocate(second, 50000, 16));
+    EXPECT_TRUE(stack.Contains(top));
+    EXPECT_EQ(150000u, stack.GetAllocatedMemorySize());
+
+    const size_t overflowBefore = OverflowAllocator()->GetAllocatedMemorySize();
+    stack.Deallocate(top);
+    stack.Deallocate(grown);
+    EXPECT_EQ(0, stack.GetNumberOfAllocations());
+    EXPECT_LT(OverflowAllocator()->GetAllocatedMemorySize(), overflowBefore - 150000 + 1);
+}
+
+TEST(StackAllocator, DestructionReleasesOverflowBlocks)
+{
+    const size_t before = OverflowAllocator()->GetAllocatedMemorySize();
+    {
+        StackAllocator stack(256, "test");
+        stack.Allocate(100, 16);
+        stack.Allocate(5000, 16);
+        stack.Allocate(5000, 16);
+        EXPECT_GT(OverflowAllocator()->GetAllocatedMemorySize(), before);
+    }
+    EXPECT_EQ(before, OverflowAllocator()->GetAllocatedMemorySize());
+}
+
+TEST(TLSAllocator, ThreadWithoutAllocatorAnswersNothing)
+{
+    TLSAllocator<StackAllocator> front("front");
+    StackAllocator own(1024, "own");
+    front.SetCurrentAllocator(&own);
+    void* p = front.Allocate(10, 16);
+    EXPECT_TRUE(front.Contains(p));
+    EXPECT_EQ(1024u, front.GetReservedMemorySize());
+
+    std::thread other([&] {
+        EXPECT_EQ(nullptr, front.GetCurrentAllocator());
+        EXPECT_FALSE(front.Contains(p));
+        EXPECT_EQ(0u, front.GetAllocatedMemorySize());
+        EXPECT_EQ(0u, front.GetReservedMemorySize());
+    });
+    other.join();
+    front.Deallocate(p);
+    front.SetCurrentAllocator(nullptr);
+}
