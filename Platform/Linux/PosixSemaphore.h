@@ -30,7 +30,7 @@ public:
 
 private:
     // Storage of the sem_t (32 bytes on Linux x86-64), so that this header needs no system header.
-    alignas(8) unsigned char m_Storage[32];
+    alignas(8) unsigned char m_Storage[32] = {};
 };
 
 // Test seam: when a hook is installed, every operation asks it first. A result of -1 lets the
