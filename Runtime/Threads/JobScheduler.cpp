@@ -6,12 +6,27 @@
 #include "Runtime/Utilities/Logging.h"
 
 #include <cassert>
-#include <new>
 #include <thread>
 
 namespace
 {
     constexpr int kJobReserveGranularity = 256;
+    // A worker that has caught up with the submitter polls its group this many times, with
+    // pauses in between so as not to steal the lines the submitter writes, before it gives up on
+    // the group (some tens of microseconds in all).
+    constexpr int kWorkerPollCount = 256;
+    constexpr int kPausesPerPoll = 16;
+    // Keeps 1 + the reserved job count within the active counter.
+    constexpr int kMaxJobsPerGroup = 0x7fffffff - 1;
+
+    inline void CpuRelax()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#else
+        std::this_thread::yield();
+#endif
+    }
 
     JobScheduler* g_JobScheduler = nullptr;
 }
@@ -71,6 +86,8 @@ int JobScheduler::BeginGroup(int jobCount)
     assert(jobCount >= 0);
     if (jobCount < 0)
         jobCount = 0;
+    if (jobCount > kMaxJobsPerGroup)
+        jobCount = kMaxJobsPerGroup;
 
     if (!m_Lock.WaitForSignal())
         return -1;
@@ -109,9 +126,12 @@ int JobScheduler::BeginGroup(int jobCount)
 
     group.nextJob.store(0, std::memory_order_relaxed);
     group.jobCount.store(0, std::memory_order_relaxed);
-    const int reserved = (jobCount + kJobReserveGranularity - 1) / kJobReserveGranularity * kJobReserveGranularity;
+    const int64_t reserved = (static_cast<int64_t>(jobCount) + kJobReserveGranularity - 1) / kJobReserveGranularity * kJobReserveGranularity;
     group.jobs.reserve(static_cast<size_t>(reserved));
     group.jobs.resize_uninitialized(static_cast<size_t>(jobCount));
+    // Every job the caller may submit is counted now: submitting then writes nothing that the
+    // workers write too. WaitForGroup takes back the count of the jobs never submitted.
+    group.activeCount.store(1 + jobCount, std::memory_order_seq_cst);
     m_Lock.Signal();
     return found;
 }
@@ -141,12 +161,14 @@ bool JobScheduler::SubmitJob(int group, JobFunction function, void* userData, in
         return false;
     }
 
-    jobGroup.activeCount.fetch_add(1, std::memory_order_acq_rel);
     jobGroup.jobs[index] = JobInfo{function, userData, resultSlot};
-    // Publishes the job: a claimer that sees the new count sees the job.
-    jobGroup.jobCount.store(index + 1, std::memory_order_seq_cst);
+    // Publishes the job: a claimer that sees the new count sees the job. A plain release store
+    // keeps the submitter from stalling on the line the workers poll. A worker that announces
+    // its sleep just as this store is made may stay asleep for this job; the next submission
+    // wakes it, and WaitForGroup runs whatever is left.
+    jobGroup.jobCount.store(index + 1, std::memory_order_release);
 
-    if (m_IdleCount.load(std::memory_order_seq_cst) > 0)
+    if (m_IdleCount.load(std::memory_order_relaxed) > 0)
         WakeIdleWorkers(index + 1 - jobGroup.nextJob.load(std::memory_order_relaxed));
     return true;
 }
@@ -172,6 +194,7 @@ int JobScheduler::ClaimJob(JobGroup& group)
     {
         if (group.nextJob.compare_exchange_weak(next, next + 1, std::memory_order_acq_rel, std::memory_order_acquire))
             return next;
+        CpuRelax();     // lost the race to another claimer: let it finish with the line
     }
     return -1;
 }
@@ -182,19 +205,48 @@ void JobScheduler::RunJob(JobGroup& group, int job)
     const int32_t result = info.function(info.userData);
     if (info.resultSlot != nullptr)
         *info.resultSlot = result;
-    // Releases the result to whoever sees the counter reach 0.
-    if (group.activeCount.fetch_sub(1, std::memory_order_acq_rel) - 1 == 0)
+}
+
+void JobScheduler::FinishJobs(JobGroup& group, int& finished)
+{
+    if (finished == 0)
+        return;
+    // Releases the jobs' results to whoever sees the counter reach 0.
+    const int count = finished;
+    finished = 0;
+    if (group.activeCount.fetch_sub(count, std::memory_order_acq_rel) - count == 0)
         group.semaphore.Signal();
 }
 
-bool JobScheduler::PickJob(int& currentGroup, int& job)
+bool JobScheduler::PickJob(int& currentGroup, int& job, int& finished)
 {
     // Fast path: keep working on the active group without the lock while it has jobs.
-    if (currentGroup != -1 && currentGroup == m_ActiveGroup.load(std::memory_order_relaxed))
+    const bool onActiveGroup = currentGroup != -1 && currentGroup == m_ActiveGroup.load(std::memory_order_relaxed);
+    if (onActiveGroup)
     {
         job = ClaimJob(m_Groups[currentGroup]);
         if (job >= 0)
             return true;
+    }
+
+    // Out of work: the jobs run so far are reported now, before any waiting.
+    if (currentGroup != -1)
+        FinishJobs(m_Groups[currentGroup], finished);
+
+    // Workers that have caught up with the submitter poll a moment for its next job before they
+    // go through the lock towards sleep: short jobs are submitted faster than a sleeping worker
+    // can be woken. The poll only reads the group's counters until a job is there.
+    if (onActiveGroup)
+    {
+        JobGroup& group = m_Groups[currentGroup];
+        for (int poll = 0; poll < kWorkerPollCount; ++poll)
+        {
+            for (int pause = 0; pause < kPausesPerPoll; ++pause)
+                CpuRelax();
+            job = ClaimJob(group);
+            if (job >= 0)
+                return true;
+        }
     }
 
     if (!m_Lock.WaitForSignal())
@@ -229,12 +281,14 @@ int JobScheduler::WorkerLoop(void* data)
 {
     JobScheduler& scheduler = *static_cast<JobScheduler*>(data);
     int currentGroup = -1;
+    int finished = 0;       // jobs of currentGroup run but not yet counted off its active counter
     while (!scheduler.m_Quit.load(std::memory_order_acquire))
     {
         int job = -1;
-        if (scheduler.PickJob(currentGroup, job))
+        if (scheduler.PickJob(currentGroup, job, finished))
         {
             scheduler.RunJob(scheduler.m_Groups[currentGroup], job);
+            ++finished;
             continue;
         }
 
@@ -244,6 +298,8 @@ int JobScheduler::WorkerLoop(void* data)
         if (!scheduler.m_IdleSemaphore.WaitForSignal())
             break;
     }
+    if (currentGroup != -1)
+        scheduler.FinishJobs(scheduler.m_Groups[currentGroup], finished);
     return 0;
 }
 
@@ -256,13 +312,17 @@ bool JobScheduler::WaitForGroup(int group)
     }
 
     JobGroup& jobGroup = m_Groups[group];
-    const int remaining = jobGroup.activeCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    // The caller's own 1 and the count of the reserved jobs it did not submit.
+    const int release = 1 + static_cast<int>(jobGroup.jobs.size()) - jobGroup.jobCount.load(std::memory_order_acquire);
+    const int remaining = jobGroup.activeCount.fetch_sub(release, std::memory_order_acq_rel) - release;
     assert(remaining >= 0 && "WaitForGroup on a group that was not begun");
     if (remaining != 0)
     {
         m_ActiveGroup.store(group, std::memory_order_relaxed);
-        for (int job = ClaimJob(jobGroup); job >= 0; job = ClaimJob(jobGroup))
+        int finished = 0;
+        for (int job = ClaimJob(jobGroup); job >= 0; job = ClaimJob(jobGroup), ++finished)
             RunJob(jobGroup, job);
+        FinishJobs(jobGroup, finished);
 
         if (!jobGroup.semaphore.WaitForSignal())
         {

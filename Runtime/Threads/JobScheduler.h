@@ -57,10 +57,15 @@ private:
     static int WorkerLoop(void* scheduler);
     // Next job of group, or -1 when every submitted job is claimed.
     static int ClaimJob(JobGroup& group);
-    void RunJob(JobGroup& group, int job);
+    // Runs the job and stores its result.
+    static void RunJob(JobGroup& group, int job);
+    // Counts finished jobs off the group's active counter (one atomic operation for a run of
+    // jobs) and signals the group when that ends it; sets finished to 0.
+    static void FinishJobs(JobGroup& group, int& finished);
     // Finds a job for a worker whose current group is currentGroup (-1 = none); updates
-    // currentGroup and the attachment counts.
-    bool PickJob(int& currentGroup, int& job);
+    // currentGroup and the attachment counts. finished: the worker's jobs of currentGroup not
+    // yet counted; they are counted before the worker waits or leaves the group.
+    bool PickJob(int& currentGroup, int& job, int& finished);
     void WakeIdleWorkers(int count);
 
     JobGroup* m_Groups = nullptr;

@@ -15,7 +15,10 @@ struct JobInfo      // 24 bytes
 // job count, workers and the waiter race on the next-job index and the active counter.
 struct JobScheduler::JobGroup
 {
-    // -1 free; 1 after BeginGroup, +1 per submitted job, -1 per finished job, -1 by the waiter.
+    // -1 free. BeginGroup sets 1 + the reserved job count: the caller's 1 and +1 for each job it
+    // may submit, counted in advance so that SubmitJob touches no counter the workers write.
+    // -1 per finished job; the waiter subtracts its 1 and the jobs it did not submit, which
+    // brings a finished group to 0, and then 1 more, back to -1.
     std::atomic<int> activeCount{-1};
     char padding0[60];
     std::atomic<int> nextJob{0};            // next unclaimed job, advanced by compare-and-swap
