@@ -15,7 +15,7 @@ else
   SANITIZE_FLAG :=
 endif
 
-.PHONY: deps configure build test play bench clean
+.PHONY: deps configure build test test-threads-tsan play bench clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -28,6 +28,12 @@ build: configure
 
 test: build
 	@cd $(BUILD_DIR) && ctest -j $(JOBS) --output-on-failure --timeout 300
+
+# The threading tests alone under ThreadSanitizer (what CI runs for races).
+test-threads-tsan: deps
+	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMIREL_SANITIZE=thread >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target test_threads test_allocator
+	@cd build-tsan && ctest -j $(JOBS) --output-on-failure --timeout 300 -L 'Threads|Allocator'
 
 play: build
 	@$(BUILD_DIR)/Classes/mirel-player
