@@ -128,6 +128,19 @@ public:
         m_Size = 0;
     }
 
+    // Cuts the capacity down to the size.
+    void shrink_to_fit()
+    {
+        if (m_Capacity == m_Size)
+            return;
+        if (m_Size == 0)
+        {
+            clear_dealloc();
+            return;
+        }
+        grow(m_Size);
+    }
+
     // Empties the array and releases its storage.
     void clear_dealloc()
     {

@@ -1,0 +1,148 @@
+#pragma once
+// Cursors over the block cachers: they keep one block locked and serve the transfer routines'
+// small reads and writes from it, crossing into the next block when needed.
+//
+// CacheWrapReader reads inside a window [start, end) of its source (one object's bytes). Leaving
+// the window, or the source, logs "The file '...' is corrupted!" once; from then on every read of
+// that object yields zeros and moves nothing.
+#include "Runtime/Serialize/FileCache.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+// Where a streamed resource's bytes are: in the file at `path`, `size` bytes from `offset`.
+struct StreamingInfo
+{
+    size_t offset = 0;
+    size_t size = 0;
+    std::string path;
+};
+
+class CacheWrapReader
+{
+public:
+    enum ResourceImageKind { kResourceImageResG = 0, kResourceImageRes = 1, kResourceImageResS = 2 };
+
+    CacheWrapReader() = default;
+    ~CacheWrapReader() { if (m_Block != kNoBlock) m_Cacher->UnlockCacheBlock(m_Block); }
+    CacheWrapReader(const CacheWrapReader&) = delete;
+    CacheWrapReader& operator=(const CacheWrapReader&) = delete;
+
+    void InitRead(CacheReaderBase& cacher, size_t position, size_t size);
+    // The current absolute position (checked against the window); unlocks the block.
+    size_t EndRead();
+
+    void Read(void* destination, size_t size)
+    {
+        if (m_Offset + size <= m_Valid)
+        {
+            if (size != 0)      // an empty array's data may be null
+                std::memcpy(destination, m_Begin + m_Offset, size);
+            m_Offset += size;
+            return;
+        }
+        ReadSlow(destination, size);
+    }
+
+    template<class T>
+    void Read(T& value) { Read(&value, sizeof(T)); }
+
+    void ReadAcrossBlocks(void* destination, size_t size);
+    void Skip(size_t size);
+    // Forward to the next multiple of 4 (block sizes are multiples of 4).
+    void Align() { Skip(((m_Offset + 3) & ~size_t(3)) - m_Offset); }
+    void SetPosition(size_t position);
+
+    size_t GetPosition() const { return m_Block == kNoBlock ? m_WindowStart : m_Block * m_BlockSize + m_Offset; }
+    // Bytes between the cursor and the window's end: what a count read from the data may claim.
+    size_t GetBytesLeftInWindow() const
+    {
+        const size_t position = GetPosition();
+        return position < m_WindowEnd ? m_WindowEnd - position : 0;
+    }
+    bool IsOutOfRange() const { return m_OutOfRange; }
+    // Logs the corruption message (once per read) and stops the read: every later read is zeros.
+    void ReportCorruption(const char* reason);
+    CacheReaderBase* GetCacher() const { return m_Cacher; }
+
+    void SetResourceImages(ResourceImage* resG, ResourceImage* res, ResourceImage* resS);
+    ResourceImage* GetResourceImage(ResourceImageKind kind) const { return m_Images[kind]; }
+    void SetActiveResourceImage(ResourceImage* image) { m_ActiveImage = image; }
+    ResourceImage* GetActiveResourceImage() const { return m_ActiveImage; }
+    // The active image's bytes [offset, offset + size); null (logged) when there is no active
+    // image or the range does not lie inside it.
+    const uint8_t* GetResourceImageData(size_t offset, size_t size);
+    void GetStreamedResourceInfo(size_t offset, size_t size, StreamingInfo& info) const;
+
+private:
+    static constexpr size_t kNoBlock = ~size_t(0);
+
+    bool CheckBounds(size_t position, size_t size);
+    void ReadSlow(void* destination, size_t size);
+    void LockBlockAt(size_t position);
+    void ZeroFill(void* destination, size_t size) { std::memset(destination, 0, size); }
+
+    // The cursor is an offset into the locked block; it may stand past the block's valid bytes
+    // (after a direct read of whole blocks), in which case the next read takes the slow path.
+    uint8_t* m_Begin = nullptr;
+    size_t m_Valid = 0;
+    size_t m_Offset = 0;
+    CacheReaderBase* m_Cacher = nullptr;    // borrowed
+    size_t m_Block = kNoBlock;
+    size_t m_BlockSize = 0;
+    size_t m_WindowStart = 0;
+    size_t m_WindowEnd = 0;
+    bool m_OutOfRange = false;
+    ResourceImage* m_ActiveImage = nullptr;
+    ResourceImage* m_Images[3] = {nullptr, nullptr, nullptr};   // borrowed
+};
+
+class CacheWrapWriter
+{
+public:
+    CacheWrapWriter() = default;
+    ~CacheWrapWriter() { if (m_Block != kNoBlock) m_Cacher->UnlockCacheBlock(m_Block); }
+    CacheWrapWriter(const CacheWrapWriter&) = delete;
+    CacheWrapWriter& operator=(const CacheWrapWriter&) = delete;
+
+    void InitWrite(CacheWriterBase& cacher);
+
+    void Write(const void* source, size_t size)
+    {
+        if (m_Cursor + size < m_End)
+        {
+            if (size != 0)      // an empty array's data may be null
+                std::memcpy(m_Cursor, source, size);
+            m_Cursor += size;
+            return;
+        }
+        WriteLarge(source, size);
+    }
+
+    template<class T>
+    void Write(const T& value) { Write(&value, sizeof(T)); }
+
+    void WriteLarge(const void* source, size_t size);
+    void SetPosition(size_t position);
+    size_t GetPosition() const { return m_Block * m_BlockSize + static_cast<size_t>(m_Cursor - m_Begin); }
+    // Writes zero bytes until the position is a multiple of 4.
+    void Align4();
+    // Unlocks the block and fixes the final length at the current position.
+    bool CompleteWriting();
+
+private:
+    static constexpr size_t kNoBlock = ~size_t(0);
+    // Copies what fits in the current block, moves to the next block and copies the rest there;
+    // size is at most one block.
+    void WriteAcrossBlocks(const uint8_t* source, size_t size);
+    void LockBlock(size_t block);
+
+    uint8_t* m_Cursor = nullptr;
+    uint8_t* m_Begin = nullptr;
+    uint8_t* m_End = nullptr;
+    size_t m_Block = kNoBlock;
+    size_t m_BlockSize = 0;
+    CacheWriterBase* m_Cacher = nullptr;    // borrowed
+};

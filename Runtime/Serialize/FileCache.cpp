@@ -1,0 +1,218 @@
+#include "Runtime/Serialize/FileCache.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Utilities/Logging.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+    // Valid bytes of block `block` in a source of `length` bytes.
+    size_t ValidBytes(size_t length, size_t block, size_t blockSize)
+    {
+        const size_t start = block * blockSize;
+        return start >= length ? 0 : std::min(blockSize, length - start);
+    }
+}
+
+const uint8_t* CacheReaderBase::GetAddressOfMemory() const
+{
+    ErrorString("GetAddressOfMemory called on CacheReaderBase which does not support it");
+    return nullptr;
+}
+
+uint8_t* CacheWriterBase::GetAddressOfMemory()
+{
+    ErrorString("GetAddressOfMemory called on CacheWriterBase which does not support it");
+    return nullptr;
+}
+
+void ReadFromCacher(CacheReaderBase& cacher, void* destination, size_t position, size_t size)
+{
+    const size_t blockSize = cacher.GetCacheSize();
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    while (size > 0)
+    {
+        const size_t block = position / blockSize;
+        uint8_t* begin;
+        uint8_t* end;
+        cacher.LockCacheBlock(block, &begin, &end);
+        const size_t offset = position - block * blockSize;
+        const size_t available = begin != nullptr && begin + offset < end ? static_cast<size_t>(end - begin) - offset : 0;
+        const size_t count = std::min(available, size);
+        if (count > 0)
+            std::memcpy(out, begin + offset, count);
+        cacher.UnlockCacheBlock(block);
+        if (count == 0)
+        {
+            // Past the end of the source: nothing more to copy.
+            std::memset(out, 0, size);
+            return;
+        }
+        out += count;
+        position += count;
+        size -= count;
+    }
+}
+
+// ---- FileCacherRead -------------------------------------------------------------------------
+
+FileCacherRead::FileCacherRead(const std::string& path, size_t cacheSize, size_t maxCachedBlocks)
+    : m_Path(MakeAbsolutePath(path))
+    , m_CacheSize(cacheSize)
+    , m_MaxCachedBlocks(maxCachedBlocks)
+{
+    if (m_File.Open(m_Path, File::kReadPermission, File::kSilentReturnOnOpenFail))
+        m_FileSize = static_cast<size_t>(::GetFileLength(m_Path));
+    else
+        ErrorString("Could not open file " + m_Path + " for read");
+}
+
+FileCacherRead::~FileCacherRead()
+{
+    for (auto& entry : m_Blocks)
+        FreeWithLabel(entry.second.data, kMemFile);
+    m_File.Close();
+}
+
+void FileCacherRead::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end)
+{
+    auto found = m_Blocks.find(block);
+    if (found == m_Blocks.end())
+    {
+        if (m_Blocks.size() >= m_MaxCachedBlocks)
+            EvictOne();
+        uint8_t* data = static_cast<uint8_t*>(MallocAlignedWithLabel(m_CacheSize, 16, kMemFile, 0, __FILE__, __LINE__));
+        const size_t valid = ValidBytes(m_FileSize, block, m_CacheSize);
+        if (data != nullptr && valid > 0 && m_File.ReadAt(static_cast<int64_t>(block * m_CacheSize), data, valid) != valid)
+            std::memset(data, 0, valid);    // a read error reads as zeros; the bounds checks above report corruption
+        found = m_Blocks.emplace(block, CacheBlock{data, 0, 0}).first;
+    }
+    CacheBlock& cached = found->second;
+    cached.lastUse = ++m_UseCounter;
+    cached.lockCount++;
+    *begin = cached.data;
+    *end = cached.data != nullptr ? cached.data + ValidBytes(m_FileSize, block, m_CacheSize) : nullptr;
+}
+
+void FileCacherRead::UnlockCacheBlock(size_t block)
+{
+    auto found = m_Blocks.find(block);
+    if (found == m_Blocks.end())
+        return;
+    if (--found->second.lockCount == 0 && m_Blocks.size() > m_MaxCachedBlocks)
+        EvictOne();
+}
+
+void FileCacherRead::EvictOne()
+{
+    auto oldest = m_Blocks.end();
+    for (auto it = m_Blocks.begin(); it != m_Blocks.end(); ++it)
+        if (it->second.lockCount == 0 && (oldest == m_Blocks.end() || it->second.lastUse < oldest->second.lastUse))
+            oldest = it;
+    if (oldest == m_Blocks.end())
+        return;     // everything is locked: keep more than the maximum until an unlock
+    FreeWithLabel(oldest->second.data, kMemFile);
+    m_Blocks.erase(oldest);
+}
+
+void FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
+{
+    if (position > m_FileSize || m_FileSize - position < size)
+    {
+        LogMessage("m_FileSize - position < size", 0, __FILE__, __LINE__, kLogModeAllocatorError, 0, 0);
+        std::memset(destination, 0, size);
+        return;
+    }
+    if (m_File.ReadAt(static_cast<int64_t>(position), destination, size) != size)
+        std::memset(destination, 0, size);
+}
+
+// ---- MemoryCacherReadBlocks -----------------------------------------------------------------
+
+MemoryCacherReadBlocks::MemoryCacherReadBlocks(uint8_t** blocks, size_t length, size_t blockSize)
+    : m_Blocks(blocks), m_Length(length), m_BlockSize(blockSize)
+{
+}
+
+void MemoryCacherReadBlocks::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end)
+{
+    const size_t valid = ValidBytes(m_Length, block, m_BlockSize);
+    if (valid == 0)
+    {
+        *begin = *end = nullptr;
+        return;
+    }
+    *begin = m_Blocks[block];
+    *end = *begin + valid;
+}
+
+void MemoryCacherReadBlocks::DirectRead(void* destination, size_t position, size_t size)
+{
+    ReadFromCacher(*this, destination, position, size);
+}
+
+// ---- MemoryCacheReader / MemoryCacheWriter --------------------------------------------------
+
+void MemoryCacheReader::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end)
+{
+    ++m_LockCount;
+    const size_t valid = ValidBytes(m_Data.size(), block, kBlockSize);
+    if (valid == 0)
+    {
+        *begin = *end = nullptr;
+        return;
+    }
+    *begin = const_cast<uint8_t*>(m_Data.data()) + block * kBlockSize;
+    *end = *begin + valid;
+}
+
+void MemoryCacheReader::DirectRead(void* destination, size_t position, size_t size)
+{
+    if (position > m_Data.size() || m_Data.size() - position < size)
+    {
+        std::memset(destination, 0, size);
+        return;
+    }
+    std::memcpy(destination, m_Data.data() + position, size);
+}
+
+void MemoryCacheWriter::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end)
+{
+    ++m_LockCount;
+    const size_t needed = (block + 1) * kBlockSize;
+    if (m_Data.size() < needed)
+    {
+        if (m_Data.capacity() < needed)
+            m_Data.reserve(std::max(m_Data.capacity() * 2, needed));
+        m_Data.resize_uninitialized(needed);
+    }
+    *begin = m_Data.data() + block * kBlockSize;
+    *end = *begin + kBlockSize;
+}
+
+bool MemoryCacheWriter::CompleteWriting(size_t size)
+{
+    m_Data.resize_uninitialized(size);
+    m_Data.shrink_to_fit();
+    return true;
+}
+
+// ---- ResourceImage --------------------------------------------------------------------------
+
+ResourceImage::ResourceImage(const std::string& path, bool streamed)
+    : m_Path(path)
+{
+    if (streamed)
+        return;
+    m_Size = static_cast<size_t>(::GetFileLength(path));
+    m_Data = static_cast<uint8_t*>(MallocAlignedWithLabel(m_Size, 16, kMemResource, 0, __FILE__, __LINE__));
+    if (m_Size > 0 && (m_Data == nullptr || !ReadFromFile(path, m_Data, m_Size)))
+        ErrorString("Resource image couldn't be loaded completely");
+}
+
+ResourceImage::~ResourceImage()
+{
+    FreeWithLabel(m_Data, kMemResource);
+}

@@ -1,0 +1,169 @@
+#pragma once
+// The bottom of all serialized reading and writing: cachers present a file or memory as a
+// sequence of fixed-size blocks that are locked, read (or written) and unlocked. The cursors of
+// CacheWrap.h sit on top of them.
+//
+// Positions and lengths are byte offsets from the start of the source. A block's valid end is
+// its begin plus min(block size, length - index * block size).
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+
+class CacheReaderBase
+{
+public:
+    virtual ~CacheReaderBase() = default;
+
+    // Copies bytes without going through the block lock.
+    virtual void DirectRead(void* destination, size_t position, size_t size) = 0;
+    // Makes block `block` available: [*begin, *end) are its valid bytes (begin null past the end
+    // for sources that have no such block).
+    virtual void LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end) = 0;
+    virtual void UnlockCacheBlock(size_t block) = 0;
+    // Block size in bytes.
+    virtual size_t GetCacheSize() const = 0;
+    // Names the source in messages.
+    virtual std::string GetPathName() const = 0;
+    virtual size_t GetFileLength() const = 0;
+    // The base address of the whole source, where it has one; logs and returns null otherwise.
+    virtual const uint8_t* GetAddressOfMemory() const;
+};
+
+class CacheWriterBase
+{
+public:
+    virtual ~CacheWriterBase() = default;
+
+    // Fixes the final length; true on success.
+    virtual bool CompleteWriting(size_t size) = 0;
+    virtual void LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end) = 0;
+    virtual void UnlockCacheBlock(size_t block) = 0;
+    virtual size_t GetCacheSize() const = 0;
+    virtual std::string GetPathName() const = 0;
+    virtual size_t GetFileLength() const = 0;
+    virtual uint8_t* GetAddressOfMemory();
+};
+
+// Reads any range through any reader: locks each block the range touches, copies, unlocks.
+void ReadFromCacher(CacheReaderBase& cacher, void* destination, size_t position, size_t size);
+
+// A file on disk, cached in blocks that are loaded on demand. At most maxCachedBlocks unlocked
+// blocks stay cached; the least recently locked one is evicted first.
+class FileCacherRead : public CacheReaderBase
+{
+public:
+    FileCacherRead(const std::string& path, size_t cacheSize, size_t maxCachedBlocks);
+    ~FileCacherRead() override;
+
+    void DirectRead(void* destination, size_t position, size_t size) override;
+    void LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end) override;
+    void UnlockCacheBlock(size_t block) override;
+    size_t GetCacheSize() const override { return m_CacheSize; }
+    std::string GetPathName() const override { return m_Path; }
+    size_t GetFileLength() const override { return m_FileSize; }
+
+    size_t GetCachedBlockCount() const { return m_Blocks.size(); }
+    bool IsBlockCached(size_t block) const { return m_Blocks.count(block) != 0; }
+
+private:
+    struct CacheBlock
+    {
+        uint8_t* data;      // m_CacheSize bytes on label File
+        int lockCount;
+        uint64_t lastUse;
+    };
+
+    void EvictOne();
+
+    std::string m_Path;     // absolute
+    File m_File;
+    size_t m_FileSize = 0;
+    size_t m_CacheSize;
+    size_t m_MaxCachedBlocks;
+    uint64_t m_UseCounter = 0;
+    std::map<size_t, CacheBlock> m_Blocks;
+};
+
+// An array of equally sized memory blocks (borrowed), e.g. a container's file in memory.
+class MemoryCacherReadBlocks : public CacheReaderBase
+{
+public:
+    MemoryCacherReadBlocks(uint8_t** blocks, size_t length, size_t blockSize);
+
+    void DirectRead(void* destination, size_t position, size_t size) override;
+    void LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end) override;
+    void UnlockCacheBlock(size_t block) override {}
+    size_t GetCacheSize() const override { return m_BlockSize; }
+    std::string GetPathName() const override { return "none"; }
+    size_t GetFileLength() const override { return m_Length; }
+    const uint8_t* GetAddressOfMemory() const override { return m_Blocks[0]; }
+
+private:
+    uint8_t** m_Blocks;
+    size_t m_Length;
+    size_t m_BlockSize;
+};
+
+// A byte array read as a memory stream (borrowed), in 256-byte blocks.
+class MemoryCacheReader : public CacheReaderBase
+{
+public:
+    static constexpr size_t kBlockSize = 256;
+    explicit MemoryCacheReader(const dynamic_array<uint8_t>& data) : m_Data(data) {}
+
+    void DirectRead(void* destination, size_t position, size_t size) override;
+    void LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end) override;
+    void UnlockCacheBlock(size_t block) override { --m_LockCount; }
+    size_t GetCacheSize() const override { return kBlockSize; }
+    std::string GetPathName() const override { return "MemoryStream"; }
+    size_t GetFileLength() const override { return m_Data.size(); }
+    const uint8_t* GetAddressOfMemory() const override { return m_Data.data(); }
+
+private:
+    const dynamic_array<uint8_t>& m_Data;
+    int m_LockCount = 0;
+};
+
+// A byte array written as a memory stream (borrowed); it grows to cover every locked block and
+// is cut to the final size by CompleteWriting.
+class MemoryCacheWriter : public CacheWriterBase
+{
+public:
+    static constexpr size_t kBlockSize = 256;
+    explicit MemoryCacheWriter(dynamic_array<uint8_t>& data) : m_Data(data) {}
+
+    bool CompleteWriting(size_t size) override;
+    void LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end) override;
+    void UnlockCacheBlock(size_t block) override { --m_LockCount; }
+    size_t GetCacheSize() const override { return kBlockSize; }
+    std::string GetPathName() const override { return "MemoryStream"; }
+    size_t GetFileLength() const override { return m_Data.size(); }
+
+private:
+    dynamic_array<uint8_t>& m_Data;
+    int m_LockCount = 0;
+};
+
+// A companion data file of a serialized file, whose bytes objects address by offset. "resG" and
+// "res" images are read whole into memory; a streamed ("resS") image keeps only its path.
+class ResourceImage
+{
+public:
+    ResourceImage(const std::string& path, bool streamed);
+    ~ResourceImage();
+    ResourceImage(const ResourceImage&) = delete;
+    ResourceImage& operator=(const ResourceImage&) = delete;
+
+    const uint8_t* GetData() const { return m_Data; }
+    size_t GetSize() const { return m_Size; }
+    const std::string& GetPath() const { return m_Path; }
+
+private:
+    uint8_t* m_Data = nullptr;   // owned, label Resource
+    size_t m_Size = 0;
+    std::string m_Path;
+};

@@ -1,0 +1,374 @@
+#include "Runtime/Serialize/CacheWrap.h"
+
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace
+{
+    dynamic_array<uint8_t> Pattern(size_t size)
+    {
+        dynamic_array<uint8_t> bytes;
+        bytes.resize_uninitialized(size);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<uint8_t>(i * 31 + (i >> 8));
+        return bytes;
+    }
+
+    // A memory source that records what the cursor asks of it.
+    class RecordingCacher : public CacheReaderBase
+    {
+    public:
+        RecordingCacher(const dynamic_array<uint8_t>& data, size_t blockSize) : m_Data(data), m_BlockSize(blockSize) {}
+
+        void DirectRead(void* destination, size_t position, size_t size) override
+        {
+            directReads.push_back({position, size});
+            std::memcpy(destination, m_Data.data() + position, size);
+        }
+        void LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end) override
+        {
+            locked.push_back(block);
+            lockCount++;
+            const size_t start = block * m_BlockSize;
+            *begin = const_cast<uint8_t*>(m_Data.data()) + start;
+            *end = *begin + std::min(m_BlockSize, m_Data.size() - start);
+        }
+        void UnlockCacheBlock(size_t block) override { lockCount--; }
+        size_t GetCacheSize() const override { return m_BlockSize; }
+        std::string GetPathName() const override { return "recorded"; }
+        size_t GetFileLength() const override { return m_Data.size(); }
+
+        std::vector<size_t> locked;
+        std::vector<std::pair<size_t, size_t>> directReads;
+        int lockCount = 0;
+
+    private:
+        const dynamic_array<uint8_t>& m_Data;
+        size_t m_BlockSize;
+    };
+}
+
+TEST(CacheWrapReader, ReadCrossingABlockBoundary)
+{
+    const dynamic_array<uint8_t> data = Pattern(1000);
+    RecordingCacher cacher(data, 100);
+    CacheWrapReader reader;
+    reader.InitRead(cacher, 0, data.size());
+    reader.SetPosition(396);
+    uint8_t bytes[10];
+    reader.Read(bytes, 10);
+    EXPECT_EQ(0, std::memcmp(bytes, data.data() + 396, 10));
+    EXPECT_EQ(406u, reader.GetPosition());
+    EXPECT_EQ(4u, cacher.locked.back());     // block 4 stays locked
+    EXPECT_EQ(1, cacher.lockCount);
+    EXPECT_TRUE(cacher.directReads.empty());
+    reader.EndRead();
+    EXPECT_EQ(0, cacher.lockCount);
+}
+
+TEST(CacheWrapReader, WholeBlocksBypassTheCache)
+{
+    const dynamic_array<uint8_t> data = Pattern(1000);
+    RecordingCacher cacher(data, 100);
+    CacheWrapReader reader;
+    reader.InitRead(cacher, 0, data.size());
+    reader.SetPosition(200);
+    std::vector<uint8_t> bytes(300);
+    reader.Read(bytes.data(), 300);
+    ASSERT_EQ(1u, cacher.directReads.size());
+    EXPECT_EQ(std::make_pair(size_t(200), size_t(300)), cacher.directReads[0]);
+    EXPECT_EQ(0, std::memcmp(bytes.data(), data.data() + 200, 300));
+    EXPECT_EQ(500u, reader.GetPosition());
+
+    // The cursor now stands past the locked block: the next read takes the slow path and relocks.
+    const size_t locksBefore = cacher.locked.size();
+    uint8_t next[3];
+    reader.Read(next, 3);
+    EXPECT_EQ(0, std::memcmp(next, data.data() + 500, 3));
+    EXPECT_EQ(locksBefore + 1, cacher.locked.size());
+    EXPECT_EQ(5u, cacher.locked.back());
+    reader.EndRead();
+}
+
+TEST(CacheWrapReader, LeavingTheWindowZeroFillsAndReportsOnce)
+{
+    const dynamic_array<uint8_t> data = Pattern(1000);
+    MemoryCacheReader cacher(data);
+    LogCapture capture;
+    ConsoleCapture console;
+    CacheWrapReader reader;
+    reader.InitRead(cacher, 100, 50);
+    uint8_t bytes[51];
+    std::memset(bytes, 0xAA, sizeof(bytes));
+    reader.Read(bytes, 51);
+    const bool outOfRange = reader.IsOutOfRange();
+    int value = 7;
+    reader.Read(value);
+    reader.EndRead();
+    console.Stop();
+    for (uint8_t b : bytes)
+        ASSERT_EQ(0, b);
+    EXPECT_TRUE(outOfRange);
+    EXPECT_EQ(0, value);
+    ASSERT_EQ(1u, capture.Count());
+    EXPECT_EQ("The file 'MemoryStream' is corrupted! Remove it and launch mirel again!\n[Position out of bounds! 151 > 150]",
+              capture.Entries()[0].message);
+    EXPECT_EQ(kLogTypeError, capture.Entries()[0].type);
+}
+
+TEST(CacheWrapReader, BoundsMessages)
+{
+    const dynamic_array<uint8_t> data = Pattern(600);
+    const struct { const char* name; size_t windowStart, windowSize, seek; bool read; const char* reason; } cases[] = {
+        {"past the source", 500, 200, 590, true, "[Position out of bounds! 610 > 600]"},
+        {"past the window", 0, 300, 295, true, "[Position out of bounds! 315 > 300]"},
+        {"before the window", 300, 100, 200, false, "[Position out of bounds! 200 < 300]"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MemoryCacheReader cacher(data);
+        LogCapture capture;
+        ConsoleCapture console;
+        CacheWrapReader reader;
+        reader.InitRead(cacher, c.windowStart, c.windowSize);
+        reader.SetPosition(c.seek);
+        uint8_t bytes[20];
+        if (c.read && !reader.IsOutOfRange())
+            reader.Read(bytes, 20);
+        reader.EndRead();
+        console.Stop();
+        ASSERT_EQ(1u, capture.Count());
+        EXPECT_NE(std::string::npos, capture.Entries()[0].message.find(c.reason)) << capture.Entries()[0].message;
+    }
+}
+
+TEST(CacheWrapReader, FastPathNeverReadsPastTheWindow)
+{
+    // The window ends inside a block locked after crossing: reads stop at the window's end.
+    const dynamic_array<uint8_t> data = Pattern(1000);
+    MemoryCacheReader cacher(data);
+    LogCapture capture;
+    ConsoleCapture console;
+    CacheWrapReader reader;
+    reader.InitRead(cacher, 0, 300);
+    reader.SetPosition(290);
+    uint8_t bytes[8];
+    reader.Read(bytes, 8);
+    EXPECT_FALSE(reader.IsOutOfRange());
+    EXPECT_EQ(2u, reader.GetBytesLeftInWindow());
+    reader.Read(bytes, 4);
+    EXPECT_TRUE(reader.IsOutOfRange());
+    console.Stop();
+}
+
+TEST(CacheWrapReader, SkipAlignAndEndRead)
+{
+    const dynamic_array<uint8_t> data = Pattern(1000);
+    MemoryCacheReader cacher(data);
+    CacheWrapReader reader;
+    reader.InitRead(cacher, 10, 900);
+    reader.Skip(3);
+    reader.Align();
+    EXPECT_EQ(16u, reader.GetPosition());
+    reader.Skip(500);      // into another block
+    uint8_t b;
+    reader.Read(b);
+    EXPECT_EQ(data[516], b);
+    EXPECT_EQ(517u, reader.EndRead());
+}
+
+TEST(CacheWrapRoundTrip, RandomPiecesThroughMemoryAndFileCachers)
+{
+    std::mt19937 random(9);
+    dynamic_array<uint8_t> stream;
+    std::vector<std::vector<uint8_t>> pieces;
+    {
+        MemoryCacheWriter cacher(stream);
+        CacheWrapWriter writer;
+        writer.InitWrite(cacher);
+        for (int i = 0; i < 400; ++i)
+        {
+            std::vector<uint8_t> piece(random() % 3 == 0 ? random() % 2000 : random() % 9);
+            for (uint8_t& b : piece)
+                b = static_cast<uint8_t>(random());
+            writer.Write(piece.data(), piece.size());
+            pieces.push_back(piece);
+        }
+        ASSERT_TRUE(writer.CompleteWriting());
+    }
+    size_t total = 0;
+    for (const auto& piece : pieces)
+        total += piece.size();
+    ASSERT_EQ(total, stream.size());
+    EXPECT_EQ(total, stream.capacity());
+
+    TempFolder folder;
+    ASSERT_TRUE(WriteBytesToFile(stream.data(), stream.size(), folder / "stream"));
+    MemoryCacheReader memory(stream);
+    FileCacherRead file(folder / "stream", 7168, 2);
+    for (CacheReaderBase* cacher : {static_cast<CacheReaderBase*>(&memory), static_cast<CacheReaderBase*>(&file)})
+    {
+        SCOPED_TRACE(cacher->GetPathName());
+        CacheWrapReader reader;
+        reader.InitRead(*cacher, 0, total);
+        for (const auto& piece : pieces)
+        {
+            std::vector<uint8_t> read(piece.size());
+            reader.Read(read.data(), read.size());
+            ASSERT_EQ(piece, read);
+        }
+        EXPECT_EQ(total, reader.EndRead());
+        EXPECT_FALSE(reader.IsOutOfRange());
+    }
+    EXPECT_LE(file.GetCachedBlockCount(), 2u);
+}
+
+TEST(CacheWrapWriter, Align4AndPositions)
+{
+    dynamic_array<uint8_t> stream;
+    MemoryCacheWriter cacher(stream);
+    CacheWrapWriter writer;
+    writer.InitWrite(cacher);
+    writer.Write("\x01\x02\x03\x04\x05", 5);
+    writer.Align4();
+    EXPECT_EQ(8u, writer.GetPosition());
+    writer.Align4();
+    EXPECT_EQ(8u, writer.GetPosition());
+    writer.SetPosition(600);
+    writer.Write(uint32_t(0xA1B2C3D4));
+    writer.SetPosition(1);
+    writer.Write(uint8_t(9));
+    writer.SetPosition(604);
+    ASSERT_TRUE(writer.CompleteWriting());
+    ASSERT_EQ(604u, stream.size());
+    const uint8_t head[8] = {1, 9, 3, 4, 5, 0, 0, 0};
+    EXPECT_EQ(0, std::memcmp(head, stream.data(), 8));
+    uint32_t tail;
+    std::memcpy(&tail, stream.data() + 600, 4);
+    EXPECT_EQ(0xA1B2C3D4u, tail);
+}
+
+TEST(FileCacherRead, EvictsTheLeastRecentlyLockedBlock)
+{
+    TempFolder folder;
+    const dynamic_array<uint8_t> data = Pattern(4 * 7168);
+    ASSERT_TRUE(WriteBytesToFile(data.data(), data.size(), folder / "file"));
+    FileCacherRead cacher(folder / "file", 7168, 2);
+    EXPECT_EQ(data.size(), cacher.GetFileLength());
+    uint8_t* begin;
+    uint8_t* end;
+    for (size_t block : {0u, 1u, 2u})
+    {
+        cacher.LockCacheBlock(block, &begin, &end);
+        EXPECT_EQ(7168, end - begin);
+        EXPECT_EQ(0, std::memcmp(begin, data.data() + block * 7168, 7168));
+        cacher.UnlockCacheBlock(block);
+    }
+    EXPECT_EQ(2u, cacher.GetCachedBlockCount());
+    EXPECT_FALSE(cacher.IsBlockCached(0));
+    EXPECT_TRUE(cacher.IsBlockCached(1));
+    EXPECT_TRUE(cacher.IsBlockCached(2));
+
+    // Locked blocks are never evicted: the cache may grow past its maximum until an unlock.
+    uint8_t* b0;
+    uint8_t* b3;
+    cacher.LockCacheBlock(1, &begin, &end);
+    cacher.LockCacheBlock(2, &begin, &end);
+    cacher.LockCacheBlock(3, &b3, &end);
+    EXPECT_EQ(3u, cacher.GetCachedBlockCount());
+    cacher.UnlockCacheBlock(1);
+    EXPECT_EQ(2u, cacher.GetCachedBlockCount());
+    EXPECT_FALSE(cacher.IsBlockCached(1));
+    cacher.LockCacheBlock(0, &b0, &end);
+    EXPECT_EQ(0, std::memcmp(b0, data.data(), 16));
+}
+
+TEST(FileCacherRead, MissingFileFailsEveryRead)
+{
+    TempFolder folder;
+    LogCapture capture;
+    ConsoleCapture console;
+    FileCacherRead cacher(folder / "missing", 7168, 2);
+    EXPECT_EQ(0u, cacher.GetFileLength());
+    CacheWrapReader reader;
+    reader.InitRead(cacher, 0, 16);
+    int value = 5;
+    reader.Read(value);
+    reader.EndRead();
+    console.Stop();
+    EXPECT_EQ(0, value);
+    EXPECT_TRUE(capture.Contains("Could not open file " + (folder / "missing") + " for read"));
+    EXPECT_TRUE(capture.Contains("is corrupted!"));
+}
+
+TEST(MemoryCachers, BlocksAndAddresses)
+{
+    const dynamic_array<uint8_t> data = Pattern(300);
+    MemoryCacheReader reader(data);
+    uint8_t* begin;
+    uint8_t* end;
+    reader.LockCacheBlock(1, &begin, &end);
+    EXPECT_EQ(data.data() + 256, begin);
+    EXPECT_EQ(44, end - begin);
+    reader.LockCacheBlock(2, &begin, &end);
+    EXPECT_EQ(nullptr, begin);
+    EXPECT_EQ(data.data(), reader.GetAddressOfMemory());
+
+    uint8_t* blocks[3] = {const_cast<uint8_t*>(data.data()), const_cast<uint8_t*>(data.data()) + 100, const_cast<uint8_t*>(data.data()) + 200};
+    MemoryCacherReadBlocks blocked(blocks, 300, 100);
+    uint8_t copy[150];
+    blocked.DirectRead(copy, 50, 150);
+    EXPECT_EQ(0, std::memcmp(copy, data.data() + 50, 150));
+    EXPECT_EQ(data.data(), blocked.GetAddressOfMemory());
+
+    LogCapture capture;
+    ConsoleCapture console;
+    TempFolder folder;
+    WriteBytesToFile(data.data(), 10, folder / "f");
+    FileCacherRead file(folder / "f", 7168, 1);
+    EXPECT_EQ(nullptr, file.GetAddressOfMemory());
+    console.Stop();
+    EXPECT_TRUE(capture.Contains("GetAddressOfMemory called on CacheReaderBase which does not support it"));
+}
+
+TEST(ResourceImage, DataIsHandedOutOnlyInsideTheImage)
+{
+    TempFolder folder;
+    const dynamic_array<uint8_t> bytes = Pattern(64);
+    WriteBytesToFile(bytes.data(), bytes.size(), folder / "level0.resS");
+    WriteBytesToFile(bytes.data(), bytes.size(), folder / "level0.res");
+    ResourceImage loaded(folder / "level0.res", false);
+    ResourceImage streamed(folder / "level0.resS", true);
+    EXPECT_EQ(64u, loaded.GetSize());
+    EXPECT_EQ(nullptr, streamed.GetData());
+
+    const dynamic_array<uint8_t> data = Pattern(100);
+    MemoryCacheReader cacher(data);
+    CacheWrapReader reader;
+    reader.InitRead(cacher, 0, 100);
+    reader.SetResourceImages(nullptr, &loaded, &streamed);
+    LogCapture capture;
+    ConsoleCapture console;
+    EXPECT_EQ(nullptr, reader.GetResourceImageData(0, 4));    // no active image yet
+    reader.SetActiveResourceImage(&loaded);
+    EXPECT_EQ(loaded.GetData() + 60, reader.GetResourceImageData(60, 4));
+    EXPECT_EQ(nullptr, reader.GetResourceImageData(60, 5));
+    EXPECT_EQ(nullptr, reader.GetResourceImageData(size_t(-1), 2));
+    console.Stop();
+    EXPECT_TRUE(capture.Contains("Resource image for 'MemoryStream' couldn't be loaded!"));
+    EXPECT_TRUE(reader.IsOutOfRange());
+
+    StreamingInfo info;
+    reader.SetActiveResourceImage(&streamed);
+    reader.GetStreamedResourceInfo(16, 32, info);
+    EXPECT_EQ(16u, info.offset);
+    EXPECT_EQ(32u, info.size);
+    EXPECT_EQ(folder / "level0.resS", info.path);
+    reader.EndRead();
+}
