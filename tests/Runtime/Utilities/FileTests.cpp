@@ -1,8 +1,8 @@
 #include "Runtime/Utilities/File.h"
 
 #include "Platform/Foundation/ApplicationFolders.h"
-#include "Platform/Linux/Clock.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/ManualClock.h"
 #include "tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,22 +16,6 @@
 
 namespace
 {
-    // Records sleeps instead of sleeping.
-    class RecordingClock : public Clock
-    {
-    public:
-        double GetTimeSinceStartup() override { return m_Now; }
-        void Sleep(long seconds, long nanoseconds) override
-        {
-            m_Now += seconds + nanoseconds * 1e-9;
-            ++sleeps;
-        }
-        int sleeps = 0;
-
-    private:
-        double m_Now = 0;
-    };
-
     void WriteText(const std::string& path, const std::string& text)
     {
         ASSERT_TRUE(WriteBytesToFile(text.data(), text.size(), path)) << path;
@@ -216,15 +200,15 @@ TEST(FileObject, OperationsWithoutAStreamAreRefused)
 TEST(FileObject, OpenFailureMessagesAndRetries)
 {
     TempFolder folder;
-    RecordingClock clock;
-    Clock* previous = SetClock(&clock);
+    ManualClock clock;
     {
         LogCapture capture;
         ConsoleCapture console;
         File file;
         EXPECT_FALSE(file.Open(folder / "missing", File::kReadPermission, File::kRetryOnOpenFail));
         console.Stop();
-        EXPECT_EQ(4, clock.sleeps);
+        ASSERT_EQ(4u, clock.Sleeps().size());
+        EXPECT_EQ(200000000, clock.Sleeps()[0].nanoseconds);
         EXPECT_NEAR(0.8, clock.GetTimeSinceStartup(), 1e-6);
         EXPECT_EQ(1u, capture.CountContaining("Failed to open file at path: " + (folder / "missing")));
     }
@@ -233,9 +217,8 @@ TEST(FileObject, OpenFailureMessagesAndRetries)
         File file;
         EXPECT_FALSE(file.Open(folder / "missing", File::kReadPermission, File::kSilentReturnOnOpenFail));
         EXPECT_EQ(0u, capture.Count());
-        EXPECT_EQ(4, clock.sleeps);
+        EXPECT_EQ(4u, clock.Sleeps().size());
     }
-    SetClock(previous);
 }
 
 TEST(ApplicationFolders, ComeFromTheSettingsAndAreCreatedOnDemand)
