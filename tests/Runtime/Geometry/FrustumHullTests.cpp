@@ -62,15 +62,21 @@ TEST(FrustumHull, PartialOverlapYieldsTheIntersectionCorners)
     dynamic_array<Vector3f> points;
     CalculateFrustumHullInBox(corners, Vector3f(0, 0, 1), box, points);
 
+    // Every hull vertex lies in the box, so each is followed by its extruded point.
+    ASSERT_EQ(points.size() % 2, 0u);
     const MinMaxAABB overlap(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
-    for (const Vector3f& p : points)
-        EXPECT_TRUE(Inside(box, p, 1e-5F)) << p.x << " " << p.y << " " << p.z;
+    dynamic_array<Vector3f> hull;
+    for (size_t i = 0; i < points.size(); i += 2)
+    {
+        EXPECT_TRUE(Inside(overlap, points[i], 1e-5F)) << points[i].x << " " << points[i].y << " " << points[i].z;
+        // Extruded along -direction = -z, to the box's min z.
+        EXPECT_EQ(points[i + 1], Vector3f(points[i].x, points[i].y, 0)) << i;
+        hull.push_back(points[i]);
+    }
     Vector3f expected[8];
     GetMinMaxAABBCorners(overlap, expected);
     for (const Vector3f& c : expected)
-        EXPECT_TRUE(Contains(points, c)) << "missing corner " << c.x << " " << c.y << " " << c.z;
-    // Extruded along -direction = -z, to the box's min z.
-    EXPECT_TRUE(Contains(points, Vector3f(1, 1, 0)));
+        EXPECT_TRUE(Contains(hull, c)) << "missing corner " << c.x << " " << c.y << " " << c.z;
 }
 
 TEST(FrustumHull, FrustumOutsideTheBoxAppendsNothing)
