@@ -24,7 +24,8 @@ inline void StoreColumns(float* m, const Columns& c)
 // One output column: a.col0*b[0] + a.col1*b[1] + a.col2*b[2] + a.col3*b[3], left to right.
 inline float4 MultiplyColumn(const Columns& a, const float* bColumn)
 {
-    return ((a.c0 * Broadcast(bColumn) + a.c1 * Broadcast(bColumn + 1)) + a.c2 * Broadcast(bColumn + 2)) + a.c3 * Broadcast(bColumn + 3);
+    const float4 b = Load(bColumn);
+    return ((a.c0 * Lane<0>(b) + a.c1 * Lane<1>(b)) + a.c2 * Lane<2>(b)) + a.c3 * Lane<3>(b);
 }
 
 inline Columns Multiply(const Columns& a, const float* b)

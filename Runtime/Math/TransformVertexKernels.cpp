@@ -20,12 +20,34 @@ struct VertexTransform
 
     const float4 c0, c1, c2, c3;
 
+    // x, y and z of a 3-float field in all lanes. Before the last vertex 16 bytes may be read
+    // (the next field or vertex follows); the last vertex reads exactly 12.
+    template<bool kExact>
+    static void Splat3(const float* p, float4& x, float4& y, float4& z)
+    {
+        if (kExact)
+        {
+            x = Broadcast(p);
+            y = Broadcast(p + 1);
+            z = Broadcast(p + 2);
+        }
+        else
+        {
+            const float4 v = Load(p);
+            x = Lane<0>(v);
+            y = Lane<1>(v);
+            z = Lane<2>(v);
+        }
+    }
+
     // exact: write the last field of the vertex without spilling past it.
     template<bool kExact>
     void Vertex(const uint8_t* vertex, const uint8_t* copy, const uint8_t* tangent, uint8_t* out) const
     {
         const float* p = reinterpret_cast<const float*>(vertex);
-        const float4 position = ((c3 + c0 * Broadcast(p)) + c1 * Broadcast(p + 1)) + c2 * Broadcast(p + 2);
+        float4 x, y, z;
+        Splat3<kExact>(p, x, y, z);
+        const float4 position = ((c3 + c0 * x) + c1 * y) + c2 * z;
         // A 16-byte store spills 4 bytes into the next field, which is written after it.
         if (kExact && kEndsOnVector3 && !kNormal)
             Store3(reinterpret_cast<float*>(out), position);
@@ -35,8 +57,8 @@ struct VertexTransform
 
         if (kNormal)
         {
-            const float* n = p + 3;
-            const float4 normal = (c0 * Broadcast(n) + c1 * Broadcast(n + 1)) + c2 * Broadcast(n + 2);
+            Splat3<kExact>(p + 3, x, y, z);
+            const float4 normal = (c0 * x + c1 * y) + c2 * z;
             if (kExact && kEndsOnVector3)
                 Store3(reinterpret_cast<float*>(out), normal);
             else
@@ -52,9 +74,9 @@ struct VertexTransform
 
         if (kTangent)
         {
-            const float* t = reinterpret_cast<const float*>(tangent);
-            const float4 xyz = (c0 * Broadcast(t) + c1 * Broadcast(t + 1)) + c2 * Broadcast(t + 2);
-            Store(reinterpret_cast<float*>(out), SelectXYZ_W(xyz, Load(t)));
+            const float4 t = Load(reinterpret_cast<const float*>(tangent));
+            const float4 xyz = (c0 * Lane<0>(t) + c1 * Lane<1>(t)) + c2 * Lane<2>(t);
+            Store(reinterpret_cast<float*>(out), SelectXYZ_W(xyz, t));
         }
     }
 

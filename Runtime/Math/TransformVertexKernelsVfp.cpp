@@ -7,10 +7,36 @@
 
 namespace
 {
+// ((c3 + c0*x) + c1*y) + c2*z
+inline void TransformPoint(const float* m, const uint8_t* in, uint8_t* out)
+{
+    float p[3];
+    std::memcpy(p, in, sizeof(p));
+    const float r[3] = {((m[12] + m[0] * p[0]) + m[4] * p[1]) + m[8] * p[2],
+                        ((m[13] + m[1] * p[0]) + m[5] * p[1]) + m[9] * p[2],
+                        ((m[14] + m[2] * p[0]) + m[6] * p[1]) + m[10] * p[2]};
+    std::memcpy(out, r, sizeof(r));
+}
+
+// (c0*x + c1*y) + c2*z
+inline void TransformDirection(const float* m, const uint8_t* in, uint8_t* out)
+{
+    float d[3];
+    std::memcpy(d, in, sizeof(d));
+    const float r[3] = {(m[0] * d[0] + m[4] * d[1]) + m[8] * d[2],
+                        (m[1] * d[0] + m[5] * d[1]) + m[9] * d[2],
+                        (m[2] * d[0] + m[6] * d[1]) + m[10] * d[2]};
+    std::memcpy(out, r, sizeof(r));
+}
+
 template<bool kNormal, bool kTangent, size_t kCopyBytes>
-void TransformVerticesScalar(const void* vertexBegin, const void* vertexEnd, const void* copyData, const float* m, void* output,
+void TransformVerticesScalar(const void* vertexBegin, const void* vertexEnd, const void* copyData, const float* matrix, void* output,
                              size_t stride, const void* tangentData)
 {
+    // A local copy: the byte stores below could alias the caller's matrix, which would make the
+    // compiler reload it for every vertex.
+    float m[16];
+    std::memcpy(m, matrix, sizeof(m));
     const uint8_t* vertex = static_cast<const uint8_t*>(vertexBegin);
     const uint8_t* const end = static_cast<const uint8_t*>(vertexEnd);
     const uint8_t* copy = static_cast<const uint8_t*>(copyData);
@@ -19,37 +45,23 @@ void TransformVerticesScalar(const void* vertexBegin, const void* vertexEnd, con
 
     for (; vertex < end; vertex += stride)
     {
-        float p[3], r[3];
-        std::memcpy(p, vertex, sizeof(p));
-        for (int i = 0; i < 3; ++i)
-            r[i] = ((m[12 + i] + m[i] * p[0]) + m[4 + i] * p[1]) + m[8 + i] * p[2];
-        std::memcpy(out, r, sizeof(r));
-        out += sizeof(r);
-
+        TransformPoint(m, vertex, out);
+        out += 12;
         if (kNormal)
         {
-            std::memcpy(p, vertex + 12, sizeof(p));
-            for (int i = 0; i < 3; ++i)
-                r[i] = (m[i] * p[0] + m[4 + i] * p[1]) + m[8 + i] * p[2];
-            std::memcpy(out, r, sizeof(r));
-            out += sizeof(r);
+            TransformDirection(m, vertex + 12, out);
+            out += 12;
         }
-
         if (kCopyBytes != 0)
         {
             std::memcpy(out, copy, kCopyBytes);
             out += kCopyBytes;
             copy += stride;
         }
-
         if (kTangent)
         {
-            float t[4];
-            std::memcpy(t, tangent, sizeof(t));
-            for (int i = 0; i < 3; ++i)
-                r[i] = (m[i] * t[0] + m[4 + i] * t[1]) + m[8 + i] * t[2];
-            std::memcpy(out, r, sizeof(r));
-            std::memcpy(out + 12, &t[3], sizeof(float));
+            TransformDirection(m, tangent, out);
+            std::memcpy(out + 12, tangent + 12, sizeof(float)); // w, bit for bit
             out += 16;
             tangent += stride;
         }

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #define MIREL_SIMD_SSE 1
 #else
 #define MIREL_SIMD_SSE 0
@@ -31,6 +31,13 @@ inline void Store3(float* p, float4 a)
 }
 inline float4 Broadcast(const float* p) { return {_mm_load1_ps(p)}; }
 inline float4 Splat(float f) { return {_mm_set1_ps(f)}; }
+// Lane i of a in all four lanes. An integer shuffle: newer cores run it on two ports, where the
+// float shuffle behind Broadcast has one.
+template<int i>
+inline float4 Lane(float4 a)
+{
+    return {_mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(a.v), _MM_SHUFFLE(i, i, i, i)))};
+}
 inline float4 operator+(float4 a, float4 b) { return {_mm_add_ps(a.v, b.v)}; }
 inline float4 operator*(float4 a, float4 b) { return {_mm_mul_ps(a.v, b.v)}; }
 // Lanes 0..2 of xyz, lane 3 of w (bit-exact).
@@ -59,6 +66,11 @@ inline void Store(float* p, float4 a) { std::memcpy(p, a.v, 16); }
 inline void Store3(float* p, float4 a) { std::memcpy(p, a.v, 12); }
 inline float4 Broadcast(const float* p) { return {{*p, *p, *p, *p}}; }
 inline float4 Splat(float f) { return {{f, f, f, f}}; }
+template<int i>
+inline float4 Lane(float4 a)
+{
+    return {{a.v[i], a.v[i], a.v[i], a.v[i]}};
+}
 inline float4 operator+(float4 a, float4 b) { return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}}; }
 inline float4 operator*(float4 a, float4 b) { return {{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}}; }
 inline float4 SelectXYZ_W(float4 xyz, float4 w) { return {{xyz.v[0], xyz.v[1], xyz.v[2], w.v[3]}}; }
