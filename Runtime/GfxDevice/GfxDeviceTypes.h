@@ -272,3 +272,13 @@ struct GfxRect
 {
     int x, y, width, height;
 };
+
+// A descriptor as raw bytes, for the state stores: the bytes are copied with memcpy (a member-wise
+// copy need not keep padding) and ordered by memcmp.
+template<class T>
+struct StateDescriptorKey
+{
+    uint8_t bytes[sizeof(T)];
+    explicit StateDescriptorKey(const T& desc) { __builtin_memcpy(bytes, &desc, sizeof(T)); }
+    bool operator<(const StateDescriptorKey& other) const { return __builtin_memcmp(bytes, other.bytes, sizeof(T)) < 0; }
+};

@@ -12,7 +12,7 @@ GfxDeviceNull::GfxDeviceNull()
 template<class Map, class Desc>
 static auto* FindOrInsert(Map& map, const Desc& desc)
 {
-    auto result = map.try_emplace(desc);
+    auto result = map.try_emplace(StateDescriptorKey(desc));
     if (result.second)
         result.first->second.sourceState = desc;
     return &result.first->second;

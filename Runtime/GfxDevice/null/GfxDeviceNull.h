@@ -93,15 +93,10 @@ public:
     bool IsNormalRequiredForTexGen() const override { return false; }
 
 private:
-    template<class T>
-    struct Less
-    {
-        bool operator()(const T& a, const T& b) const { return std::memcmp(&a, &b, sizeof(T)) < 0; }
-    };
-    std::map<GfxBlendState, DeviceBlendState, Less<GfxBlendState>> m_BlendStates;
-    std::map<GfxDepthState, DeviceDepthState, Less<GfxDepthState>> m_DepthStates;
-    std::map<GfxStencilState, DeviceStencilState, Less<GfxStencilState>> m_StencilStates;
-    std::map<GfxRasterState, DeviceRasterState, Less<GfxRasterState>> m_RasterStates;
+    std::map<StateDescriptorKey<GfxBlendState>, DeviceBlendState> m_BlendStates;
+    std::map<StateDescriptorKey<GfxDepthState>, DeviceDepthState> m_DepthStates;
+    std::map<StateDescriptorKey<GfxStencilState>, DeviceStencilState> m_StencilStates;
+    std::map<StateDescriptorKey<GfxRasterState>, DeviceRasterState> m_RasterStates;
     Matrix4x4f m_World = Matrix4x4f::identity;
     Matrix4x4f m_View = Matrix4x4f::identity;
     Matrix4x4f m_Projection = Matrix4x4f::identity;

@@ -248,7 +248,7 @@ void GfxDeviceGLES20::ReleaseAndInvalidate()
 
 DeviceBlendState* GfxDeviceGLES20::CreateBlendState(const GfxBlendState& state)
 {
-    auto result = m_State.blendStates.try_emplace(state);
+    auto result = m_State.blendStates.try_emplace(StateDescriptorKey(state));
     if (result.second)
         result.first->second.sourceState = state;
     return &result.first->second;
@@ -256,7 +256,7 @@ DeviceBlendState* GfxDeviceGLES20::CreateBlendState(const GfxBlendState& state)
 
 DeviceDepthState* GfxDeviceGLES20::CreateDepthState(const GfxDepthState& state)
 {
-    auto result = m_State.depthStates.try_emplace(state);
+    auto result = m_State.depthStates.try_emplace(StateDescriptorKey(state));
     if (result.second)
     {
         DeviceDepthStateGLES20& created = result.first->second;
@@ -268,7 +268,7 @@ DeviceDepthState* GfxDeviceGLES20::CreateDepthState(const GfxDepthState& state)
 
 DeviceStencilState* GfxDeviceGLES20::CreateStencilState(const GfxStencilState& state)
 {
-    auto result = m_State.stencilStates.try_emplace(state);
+    auto result = m_State.stencilStates.try_emplace(StateDescriptorKey(state));
     if (result.second)
     {
         DeviceStencilStateGLES20& created = result.first->second;
@@ -287,7 +287,7 @@ DeviceStencilState* GfxDeviceGLES20::CreateStencilState(const GfxStencilState& s
 
 DeviceRasterState* GfxDeviceGLES20::CreateRasterState(const GfxRasterState& state)
 {
-    auto result = m_State.rasterStates.try_emplace(state);
+    auto result = m_State.rasterStates.try_emplace(StateDescriptorKey(state));
     if (result.second)
         result.first->second.sourceState = state;
     return &result.first->second;

@@ -27,13 +27,6 @@ class EAGLContext;
 
 enum { kMaxSupportedTextureUnitsGLES = 8 };
 
-// Raw-memory ordering of descriptors: state stores compare descriptors byte for byte.
-template<class T>
-struct MemoryLess
-{
-    bool operator()(const T& a, const T& b) const { return std::memcmp(&a, &b, sizeof(T)) < 0; }
-};
-
 struct DeviceDepthStateGLES20 : DeviceDepthState
 {
     GLenum glFunc;
@@ -140,10 +133,10 @@ struct DeviceStateGLES20
     GLuint elementArrayBuffer; // cached GL_ELEMENT_ARRAY_BUFFER binding
     bool buffersKnown;
 
-    std::map<GfxBlendState, DeviceBlendState, MemoryLess<GfxBlendState>> blendStates;
-    std::map<GfxDepthState, DeviceDepthStateGLES20, MemoryLess<GfxDepthState>> depthStates;
-    std::map<GfxStencilState, DeviceStencilStateGLES20, MemoryLess<GfxStencilState>> stencilStates;
-    std::map<GfxRasterState, DeviceRasterState, MemoryLess<GfxRasterState>> rasterStates;
+    std::map<StateDescriptorKey<GfxBlendState>, DeviceBlendState> blendStates;
+    std::map<StateDescriptorKey<GfxDepthState>, DeviceDepthStateGLES20> depthStates;
+    std::map<StateDescriptorKey<GfxStencilState>, DeviceStencilStateGLES20> stencilStates;
+    std::map<StateDescriptorKey<GfxRasterState>, DeviceRasterState> rasterStates;
     const DeviceBlendState* currBlendState = nullptr;
     const DeviceDepthState* currDepthState = nullptr;
     const DeviceStencilState* currStencilState = nullptr;
