@@ -604,3 +604,18 @@ TEST_F(GLES20StateCacheTest, CreatingTheDeviceReportsTheRenderer)
     EXPECT_EQ(m_Device->GetDefaultRTFormat(), kRTFormatARGB32) << "the pbuffer is RGBA8";
 }
 } // namespace
+
+namespace
+{
+TEST_F(GLES20StateCacheTest, TextureUnitsOutsideTheDeviceAreRefused)
+{
+    LogCapture capture;
+    m_Device->SetTexture(kShaderFragment, 8, 8, 5, kTexDim2D, 0.0f);
+    m_Device->SetTexture(kShaderFragment, -1, 0, 5, kTexDim2D, 0.0f);
+    m_Device->SetTextureTransform(8, kTexDim2D, kTexGenEyeLinear, true, Matrix4x4f::identity);
+    EXPECT_EQ(capture.Count(), 3u);
+    EXPECT_EQ(Calls().Total(), 0u) << Calls().Dump();
+    EXPECT_EQ(m_Device->GetState().textureCount, 0);
+    EXPECT_FALSE(m_Device->IsPositionRequiredForTexGen());
+}
+} // namespace
