@@ -1,0 +1,42 @@
+#pragma once
+// GPU programs: the device-side objects made from one program text of a shader pass. Only
+// OpenGL ES 2.0 programs (tag "!!GLES") are created on this system; with the OpenGL ES 1.1 device
+// passes run on the fixed-function path.
+#include <string>
+
+class ShaderErrors;
+
+class GpuProgram
+{
+public:
+    virtual ~GpuProgram() {}
+    virtual void Reserved2() = 0;
+};
+
+class GpuProgramGL : public GpuProgram
+{
+public:
+    enum { kImplementationGLSLES20 = 6 };
+
+    GpuProgramGL() = default;
+    explicit GpuProgramGL(const std::string& source) : m_SourceText(source) {}
+
+    int GetImplementationKind() const { return m_ImplementationKind; }
+    bool IsSupported() const { return !m_NotSupported; }
+    const std::string& GetSourceText() const { return m_SourceText; }
+
+protected:
+    int m_ImplementationKind = -1; // set by the concrete program
+    bool m_NotSupported = false;   // set when creation failed, so the sub-shader is skipped
+    bool m_SecondFlag = false;
+    int m_Reserved = 0;
+    std::string m_SourceText;
+    unsigned int m_GLNames[4] = {0, 0, 0, 0};
+};
+
+// The factory behind GfxDevice::CreateGpuProgram: the program for `source` on the current device,
+// or null (unsupported or unrecognised texts add errors to `outErrors` or log, as the tag says).
+GpuProgram* CreateGpuProgram(const std::string& source, ShaderErrors& outErrors);
+
+// Whether the main device can use a program text at all.
+bool CheckGpuProgramUsable(const char* source);

@@ -1,0 +1,158 @@
+#pragma once
+// Stand-in for what the graphics device uses of the shader layer (the Quelvar runtime): shader
+// floats and vectors that are literals or property references, property sheets, texture stages
+// of a pass, texture environments and their binding, sub-program records, the shader error list
+// and the property-name registry. Narrow on purpose; the shaders area replaces it.
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/Matrix4x4.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class GpuProgram;
+class GpuProgramParameters;
+
+namespace Quelvar
+{
+// Property-name IDs. Built-in vectors get 0x40000000 | index, matrices 0x80000000 | index,
+// textures 0xC0000000 | index (the first call builds the built-in tables); any other name the
+// next consecutive ID from 0 on. Names are copied into the registry.
+struct PropertyName
+{
+    int index = -1;
+    static void Init(PropertyName& out, const char* name);
+    static const char* GetName(int index);
+    static bool IsBuiltin(int index) { return (index & 0xC0000000) != 0 && index != -1; }
+};
+
+enum { kPropertyBuiltinVector = 0x40000000, kPropertyBuiltinMatrix = 0x80000000, kPropertyBuiltinTexture = 0xC0000000 };
+
+// A texture environment: what a texture property resolves to.
+struct TexEnv
+{
+    TextureID texture = 0;
+    TextureDimension dimension = kTexDim2D;
+    float mipBias = 0.0f;
+    TexGenMode texGen = kTexGenNone;
+    bool identityMatrix = true;
+    Matrix4x4f matrix = Matrix4x4f::identity;
+};
+
+// The values of properties by name ID. Built-in IDs are answered from the shader layer's built-in
+// state; in this stand-in they are plain entries like any other.
+class PropertySheet
+{
+public:
+    void SetFloat(int nameID, float value) { m_Floats[nameID] = value; }
+    void SetVector(int nameID, const float value[4]);
+    void SetMatrix(int nameID, const Matrix4x4f& value) { m_Matrices[nameID] = value; }
+    void SetTexEnv(int nameID, const TexEnv& value) { m_TexEnvs[nameID] = value; }
+
+    // Absent properties answer 0, the zero vector, the identity and null.
+    float GetFloatProperty(int nameID) const;
+    void GetVectorProperty(int nameID, float out[4]) const;
+    const Matrix4x4f& GetMatrixProperty(int nameID) const;
+    const TexEnv* GetTexEnvProperty(int nameID) const;
+
+private:
+    std::map<int, float> m_Floats;
+    std::map<int, std::vector<float>> m_Vectors;
+    std::map<int, Matrix4x4f> m_Matrices;
+    std::map<int, TexEnv> m_TexEnvs;
+};
+
+// The sheet used by draws that bring none of their own.
+PropertySheet& GetGlobalProperties();
+
+// A literal (nameID -1) or a reference to a property.
+struct SerializedFloat
+{
+    float val = 0.0f;
+    int nameID = -1;
+    static float Evaluate(const SerializedFloat& value, const PropertySheet* properties);
+};
+
+struct SerializedVector
+{
+    float val[4] = {0, 0, 0, 0};
+    int nameID = -1;
+    static void Evaluate(float out[4], const SerializedVector& value, const PropertySheet* properties);
+};
+
+// What binding one stage's texture needs.
+struct TextureBinding
+{
+    TexEnv env;
+    bool valid = false;
+    // Binds the texture through the device (SetTexture) and, for units 0 to 7, its transform
+    // (SetTextureTransform).
+    static void Apply(int unit, int samplerUnit, const TextureBinding& binding);
+};
+
+// One texture stage of a pass.
+struct TextureStage
+{
+    int texturePropertyID = -1;
+    int texEnvOverride = -1;       // -1 none
+    uint32_t rgbCombiner = 0;      // combiner word of the colour channels
+    uint32_t alphaCombiner = 0;    // combiner word of alpha
+    SerializedVector constantColor;
+    bool hasConstantColor = false;
+};
+
+struct TexEnvStage
+{
+    // Fills the binding of a stage's texture from the sheet (an absent property binds nothing).
+    static void PrepareStage(const TexEnv* environment, int nameID, const PropertySheet* properties, TextureBinding& out);
+};
+
+// The record of one compiled sub-program: the program and its four per-fog-mode parameter lists.
+class SubProgram
+{
+public:
+    explicit SubProgram(GpuProgram* program); // takes ownership
+    ~SubProgram();
+    SubProgram(const SubProgram&) = delete;
+    SubProgram& operator=(const SubProgram&) = delete;
+
+    GpuProgram* GetGpuProgram() const { return m_Program; }
+    GpuProgramParameters& GetParams(int fogMode) { return *m_Params[fogMode]; }
+
+private:
+    GpuProgram* m_Program;
+    GpuProgramParameters* m_Params[4];
+};
+} // namespace Quelvar
+
+// The shader's list of messages.
+class ShaderErrors
+{
+public:
+    struct Entry
+    {
+        std::string message;
+        int line;
+        bool warning;
+    };
+    void AddShaderError(const std::string& message, int line, bool warning) { m_Entries.push_back({message, line, warning}); }
+    const std::vector<Entry>& GetEntries() const { return m_Entries; }
+    bool HasErrors() const { return !m_Entries.empty(); }
+
+private:
+    std::vector<Entry> m_Entries;
+};
+
+// A per-renderer property block: values applied to the next draw only.
+struct MaterialPropertyBlock
+{
+    struct Property
+    {
+        int nameIndex;
+        int type;       // 1 vector, 4 matrix
+        int count;      // floats
+        int firstValue; // index into values
+    };
+    std::vector<Property> properties;
+    std::vector<float> values;
+};

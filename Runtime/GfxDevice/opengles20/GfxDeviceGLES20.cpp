@@ -1,0 +1,880 @@
+// GfxDeviceGLES20: construction, InvalidateState, the render-state objects and their cached
+// application, transforms, viewport and scissor, and the slots this back end does not serve.
+//
+// Sections:
+//   [SECTION] Translation tables
+//   [SECTION] Construction and InvalidateState
+//   [SECTION] State objects
+//   [SECTION] Transforms and fixed-function state
+//   [SECTION] Programs, fog, buffers and surfaces
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+
+#include "Platform/EAGL/EAGLContext.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/StandIn/AppShell.h"
+#include "Runtime/GfxDevice/StandIn/RenderTexture.h"
+#include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
+#include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
+#include "Runtime/Math/MatrixKernels.h"
+#include "Runtime/Utilities/Logging.h"
+
+#include <algorithm>
+
+// [SECTION] Translation tables
+
+namespace
+{
+const GLenum kBlendFactorGLES2[kBlendFactorCount] = {
+    GL_ZERO, GL_ONE, GL_DST_COLOR, GL_SRC_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA,
+    GL_ONE_MINUS_SRC_COLOR, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE, GL_ONE_MINUS_SRC_ALPHA};
+const GLenum kBlendOpGLES2[kBlendOpCount] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN_EXT, GL_MAX_EXT};
+// Disabled and Never both map to GL_NEVER, which the depth cache reads as "test off".
+const GLenum kCompareFuncGLES2[kFuncCount] = {GL_NEVER, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+const GLenum kStencilOpGLES2[kStencilOpCount] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+
+template<class T, size_t N>
+GLenum Translate(const GLenum (&table)[N], T value)
+{
+    const size_t index = static_cast<size_t>(value);
+    return index < N ? table[index] : table[0];
+}
+
+bool IsMinMaxEquation(int equation)
+{
+    return equation == GL_MIN_EXT || equation == GL_MAX_EXT;
+}
+
+void SetVector(float out[4], float x, float y, float z, float w)
+{
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+    out[3] = w;
+}
+
+void ReportUnsupported(const char* what)
+{
+    LogMessage(what, 0, __FILE__, __LINE__, kLogModeError, 0, 0);
+}
+} // namespace
+
+// [SECTION] Construction and InvalidateState
+
+void TextureUnitStateGLES20::Invalidate()
+{
+    texID = -1;
+    texDim = kTexDimNone;
+    combColor = -1;
+    combAlpha = -1;
+    SetVector(color, -1.0f, -1.0f, -1.0f, -1.0f);
+    texGen = -1;
+    textureMatrix = Matrix4x4f::identity;
+    identityMatrix = true;
+    needsPosition = false;
+    needsNormal = false;
+}
+
+DeviceStateGLES20::DeviceStateGLES20()
+    : materialProperties(kMemDynamicArray)
+    , materialPropertyValues(kMemDynamicArray)
+{
+    for (TextureUnitStateGLES20& unit : textures)
+    {
+        unit.Invalidate();
+        unit.texID = 0;
+    }
+}
+
+ImmediateModeGLES20::ImmediateModeGLES20()
+    : vertices(kMemDynamicGeometry)
+{
+    std::memset(&current, 0, sizeof(current));
+    quadIndices = static_cast<uint16_t*>(MIREL_MALLOC(kMemDynamicGeometry, kMaxQuads * 6 * sizeof(uint16_t)));
+    for (int quad = 0; quad < kMaxQuads; ++quad)
+    {
+        const uint16_t v = static_cast<uint16_t>(quad * 4);
+        uint16_t* indices = quadIndices + quad * 6;
+        indices[0] = v + 1;
+        indices[1] = v + 2;
+        indices[2] = v;
+        indices[3] = v + 2;
+        indices[4] = v + 3;
+        indices[5] = v;
+    }
+}
+
+ImmediateModeGLES20::~ImmediateModeGLES20()
+{
+    MIREL_FREE(kMemDynamicGeometry, quadIndices);
+}
+
+GfxDeviceGLES20::GfxDeviceGLES20()
+{
+    LogPrintf("Creating OpenGLES2.0 graphics device\n");
+    OnCreate();
+    InvalidateState();
+    m_Renderer = kGfxRendererOpenGLES20;
+    m_UsesOpenGLTextureCoords = true;
+    m_UsesHalfTexelOffset = false;
+    m_State.currBlendState = nullptr;
+    m_State.currDepthState = nullptr;
+    m_State.currStencilState = nullptr;
+    m_State.currRasterState = nullptr;
+    m_State.auxiliaryFramebuffer = 0;
+}
+
+GfxDeviceGLES20::~GfxDeviceGLES20()
+{
+    const bool ownContext = m_State.immediate.quadIndexBufferContext != nullptr &&
+                            m_State.immediate.quadIndexBufferContext == EAGLContext::GetCurrent();
+    if (ownContext && m_State.immediate.quadIndexBuffer != 0)
+        gles().DeleteBuffers(1, &m_State.immediate.quadIndexBuffer);
+    for (FixedFunctionProgramGLES20*& program : m_FixedFunctionPrograms)
+    {
+        delete program;
+        program = nullptr;
+    }
+    if (m_DynamicVertexMemory)
+        MIREL_FREE(kMemVertexData, m_DynamicVertexMemory);
+}
+
+void GfxDeviceGLES20::InvalidateState()
+{
+    DeviceStateGLES20& s = m_State;
+
+    m_FogParams.mode = -1;
+    SetVector(m_FogParams.color, -1.0f, -1.0f, -1.0f, -1.0f);
+    m_FogParams.start = m_FogParams.end = m_FogParams.density = -1.0f;
+
+    s.worldViewMatrix = Matrix4x4f::identity;
+    s.worldMatrix = Matrix4x4f::identity;
+    m_BuiltinParamValues.GetMatrixParam(kShaderMatView) = Matrix4x4f::identity;
+    m_BuiltinParamValues.GetMatrixParam(kShaderMatProj) = Matrix4x4f::identity;
+    m_BuiltinParamValues.GetMatrixParam(kShaderMatViewProj) = Matrix4x4f::identity;
+    s.projectionMatrix = Matrix4x4f::identity;
+    s.matrixDirtyBits = 7;
+    ++s.matrixGeneration;
+
+    s.depthFunc = -1;
+    s.depthWrite = -1;
+    s.blending = -1;
+    s.srcBlend = s.destBlend = -1; // the alpha factors are kept
+    s.blendOp = s.blendOpAlpha = -1;
+    s.alphaFunc = -1;
+    s.alphaValue = -1.0f;
+    s.culling = -1;
+    s.normalization = -1;
+    s.scissor = -1;
+    s.lighting = false;
+    s.separateSpecular = false;
+    SetVector(s.matDiffuse, -1.0f, -1.0f, -1.0f, -1.0f);
+    SetVector(s.matAmbient, -1.0f, -1.0f, -1.0f, -1.0f);
+    SetVector(s.matSpecular, -1.0f, -1.0f, -1.0f, -1.0f);
+    SetVector(s.matEmissive, -1.0f, -1.0f, -1.0f, -1.0f);
+    SetVector(s.ambient, -1.0f, -1.0f, -1.0f, -1.0f);
+    s.matShininess = -1.0f;
+    s.colorMaterial = -1;
+    s.offsetFactor = s.offsetUnits = -1000.0f;
+    s.colorWriteMask = -1;
+    SetVector(s.color, -1.0f, -1.0f, -1.0f, -1.0f);
+    for (TextureUnitStateGLES20& unit : s.textures)
+        unit.Invalidate();
+    s.textureCount = 0;
+    s.activeTextureUnit = -1;
+    s.positionTexGen = s.normalTexGen = 0;
+    s.vertexLightCount = 0;
+    for (int& type : s.vertexLightTypes)
+        type = kLightDirectional;
+    s.vertexColorAttribute = true;
+    std::fill(s.viewport, s.viewport + 4, 0);
+    std::fill(s.scissorRect, s.scissorRect + 4, 0);
+    s.activeGpuProgram = nullptr;
+    s.activeProperties = nullptr;
+    s.activeProgramKnown = false;
+    s.activeProgramName = 0;
+    s.buffersKnown = false;
+    s.arrayBuffer = s.elementArrayBuffer = 0;
+    s.stencilRef = -1;
+
+    s.appBackfaceMode = false;
+    s.userBackfaceMode = false;
+    ApplyFrontFace();
+
+    // The immediate-mode batch starts empty. Its quad index buffer is made again on next use; the
+    // old name is deleted only while the context that made it is still current (after a change of
+    // context it means nothing).
+    ImmediateModeGLES20& im = s.immediate;
+    im.vertices.clear();
+    std::memset(&im.current, 0, sizeof(im.current));
+    if (im.quadIndexBuffer != 0 && im.quadIndexBufferContext != nullptr && im.quadIndexBufferContext == EAGLContext::GetCurrent())
+        gles().DeleteBuffers(1, &im.quadIndexBuffer);
+    im.quadIndexBuffer = 0;
+    im.quadIndexBufferContext = nullptr;
+
+    ResetVertexAttributes();
+
+    BuiltinShaderParamValues& values = m_BuiltinParamValues;
+    values.SetVectorParam(kShaderVecFFMatEmission, 1, 1, 1, 1);
+    values.SetVectorParam(kShaderVecFFMatAmbient, 1, 1, 1, 1);
+    values.SetVectorParam(kShaderVecFFMatDiffuse, 1, 1, 1, 1);
+    values.SetVectorParam(kShaderVecFFMatSpecular, 1, 1, 1, 1);
+    values.SetVectorParam(kShaderVecFFMatShininess, 1, 1, 1, 1);
+    values.SetVectorParam(kShaderVecFFColor, 1, 1, 1, 1);
+    values.SetVectorParam(kShaderVecFFAlphaTestRef, 0, 0, 0, 0);
+    values.SetVectorParam(kShaderVecFFFogColor, 0, 0, 0, 0);
+    values.SetVectorParam(kShaderVecFFFogParams, 0, 0, 0, 0);
+    for (int i = 0; i < kMaxSupportedTextureUnitsGLES; ++i)
+        values.SetVectorParam(kShaderVecFFTextureEnvColor0 + i, 0, 0, 0, 0);
+}
+
+void GfxDeviceGLES20::ReleaseAndInvalidate()
+{
+    // The context was lost or recreated: every GL name the device holds means nothing now.
+    for (FixedFunctionProgramGLES20*& program : m_FixedFunctionPrograms)
+    {
+        if (program)
+            program->ForgetGLObjects();
+        delete program;
+        program = nullptr;
+    }
+    m_State.immediate.quadIndexBuffer = 0;
+    m_State.immediate.quadIndexBufferContext = nullptr;
+    m_State.auxiliaryFramebuffer = 0;
+    InvalidateState();
+}
+
+// [SECTION] State objects
+
+DeviceBlendState* GfxDeviceGLES20::CreateBlendState(const GfxBlendState& state)
+{
+    auto result = m_State.blendStates.try_emplace(StateDescriptorKey(state));
+    if (result.second)
+        result.first->second.sourceState = state;
+    return &result.first->second;
+}
+
+DeviceDepthState* GfxDeviceGLES20::CreateDepthState(const GfxDepthState& state)
+{
+    auto result = m_State.depthStates.try_emplace(StateDescriptorKey(state));
+    if (result.second)
+    {
+        DeviceDepthStateGLES20& created = result.first->second;
+        created.sourceState = state;
+        created.glFunc = Translate(kCompareFuncGLES2, state.depthFunc);
+    }
+    return &result.first->second;
+}
+
+DeviceStencilState* GfxDeviceGLES20::CreateStencilState(const GfxStencilState& state)
+{
+    auto result = m_State.stencilStates.try_emplace(StateDescriptorKey(state));
+    if (result.second)
+    {
+        DeviceStencilStateGLES20& created = result.first->second;
+        created.sourceState = state;
+        created.glFuncFront = Translate(kCompareFuncGLES2, state.stencilFuncFront);
+        created.glFailFront = Translate(kStencilOpGLES2, state.stencilFailOpFront);
+        created.glDepthFailFront = Translate(kStencilOpGLES2, state.depthFailOpFront);
+        created.glPassFront = Translate(kStencilOpGLES2, state.stencilPassOpFront);
+        created.glFuncBack = Translate(kCompareFuncGLES2, state.stencilFuncBack);
+        created.glFailBack = Translate(kStencilOpGLES2, state.stencilFailOpBack);
+        created.glDepthFailBack = Translate(kStencilOpGLES2, state.depthFailOpBack);
+        created.glPassBack = Translate(kStencilOpGLES2, state.stencilPassOpBack);
+    }
+    return &result.first->second;
+}
+
+DeviceRasterState* GfxDeviceGLES20::CreateRasterState(const GfxRasterState& state)
+{
+    auto result = m_State.rasterStates.try_emplace(StateDescriptorKey(state));
+    if (result.second)
+        result.first->second.sourceState = state;
+    return &result.first->second;
+}
+
+void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRef)
+{
+    DeviceStateGLES20& s = m_State;
+    if (state == s.currBlendState && alphaRef == s.alphaValue)
+        return;
+    s.currBlendState = state;
+    if (state == nullptr)
+        return;
+
+    const GLESFunctions& gl = gles();
+    const GfxBlendState& desc = state->sourceState;
+    const int srcBlend = Translate(kBlendFactorGLES2, desc.srcBlend);
+    const int dstBlend = Translate(kBlendFactorGLES2, desc.dstBlend);
+    const int srcBlendAlpha = Translate(kBlendFactorGLES2, desc.srcBlendAlpha);
+    const int dstBlendAlpha = Translate(kBlendFactorGLES2, desc.dstBlendAlpha);
+    const int blendOp = Translate(kBlendOpGLES2, desc.blendOp);
+    const int blendOpAlpha = Translate(kBlendOpGLES2, desc.blendOpAlpha);
+    const bool blendDisabled = srcBlend == GL_ONE && dstBlend == GL_ZERO && srcBlendAlpha == GL_ONE && dstBlendAlpha == GL_ZERO;
+
+    int mask = static_cast<int>(desc.renderTargetWriteMask & 15);
+    if (m_ActiveRenderTexture && IsDepthRTFormat(m_ActiveRenderTexture->GetColorFormat()))
+        mask = 0;
+    if (gGraphicsCaps.partialColorMaskQuirk && mask != 0 && mask != 15 && !blendDisabled)
+    {
+        if (s.auxiliaryFramebuffer == 0)
+            gl.GenFramebuffers(1, &s.auxiliaryFramebuffer);
+        if (IsDrawingSurfaceMultisampledForOtherTarget(s.auxiliaryFramebuffer))
+            mask = 15;
+    }
+    if (mask != s.colorWriteMask)
+    {
+        gl.ColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0);
+        s.colorWriteMask = mask;
+    }
+
+    if (blendDisabled)
+    {
+        if (s.blending != 0)
+        {
+            gl.Disable(GL_BLEND);
+            s.blending = 0;
+        }
+    }
+    else
+    {
+        if (srcBlend != s.srcBlend || dstBlend != s.destBlend || srcBlendAlpha != s.srcBlendAlpha || dstBlendAlpha != s.destBlendAlpha)
+        {
+            gl.BlendFuncSeparate(srcBlend, dstBlend, srcBlendAlpha, dstBlendAlpha);
+            s.srcBlend = srcBlend;
+            s.destBlend = dstBlend;
+            s.srcBlendAlpha = srcBlendAlpha;
+            s.destBlendAlpha = dstBlendAlpha;
+        }
+        if ((blendOp != s.blendOp || blendOpAlpha != s.blendOpAlpha) &&
+            ((!IsMinMaxEquation(blendOp) && !IsMinMaxEquation(blendOpAlpha)) || gGraphicsCaps.hasBlendMinMax))
+        {
+            gl.BlendEquationSeparate(blendOp, blendOpAlpha);
+            s.blendOp = blendOp;
+            s.blendOpAlpha = blendOpAlpha;
+        }
+        if (s.blending != 1)
+        {
+            gl.Enable(GL_BLEND);
+            s.blending = 1;
+        }
+    }
+
+    int alphaFunc = desc.alphaTest;
+    if (gGraphicsCaps.alphaTestNearZeroQuirk && alphaFunc == kFuncGreater && alphaRef <= 0.01f)
+        alphaFunc = kFuncDisabled;
+    s.alphaFunc = alphaFunc;
+    s.alphaValue = alphaRef;
+}
+
+void GfxDeviceGLES20::SetDepthState(const DeviceDepthState* state)
+{
+    DeviceStateGLES20& s = m_State;
+    if (state == s.currDepthState)
+        return;
+    s.currDepthState = state;
+    if (state == nullptr)
+        return;
+
+    const GLESFunctions& gl = gles();
+    const DeviceDepthStateGLES20* depth = static_cast<const DeviceDepthStateGLES20*>(state);
+    if (static_cast<int>(depth->glFunc) != s.depthFunc)
+    {
+        if (depth->glFunc == GL_NEVER)
+            gl.Disable(GL_DEPTH_TEST);
+        else
+        {
+            gl.DepthFunc(depth->glFunc);
+            gl.Enable(GL_DEPTH_TEST);
+        }
+        s.depthFunc = static_cast<int>(depth->glFunc);
+    }
+    const int depthWrite = depth->sourceState.depthWrite ? 1 : 0;
+    if (depthWrite != s.depthWrite)
+    {
+        gl.DepthMask(depthWrite ? GL_TRUE : GL_FALSE);
+        s.depthWrite = depthWrite;
+    }
+}
+
+void GfxDeviceGLES20::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    DeviceStateGLES20& s = m_State;
+    if (state == s.currStencilState && stencilRef == s.stencilRef)
+        return;
+    s.currStencilState = state;
+    if (state == nullptr)
+        return;
+
+    const GLESFunctions& gl = gles();
+    const DeviceStencilStateGLES20* st = static_cast<const DeviceStencilStateGLES20*>(state);
+    const GfxStencilState& desc = st->sourceState;
+    if (desc.stencilEnable)
+        gl.Enable(GL_STENCIL_TEST);
+    else
+        gl.Disable(GL_STENCIL_TEST);
+    if (gGraphicsCaps.hasTwoSidedStencil)
+    {
+        gl.StencilFuncSeparate(GL_FRONT, st->glFuncFront, stencilRef, desc.readMask);
+        gl.StencilOpSeparate(GL_FRONT, st->glFailFront, st->glDepthFailFront, st->glPassFront);
+        gl.StencilFuncSeparate(GL_BACK, st->glFuncBack, stencilRef, desc.readMask);
+        gl.StencilOpSeparate(GL_BACK, st->glFailBack, st->glDepthFailBack, st->glPassBack);
+    }
+    else
+    {
+        gl.StencilFunc(st->glFuncFront, stencilRef, desc.readMask);
+        gl.StencilOp(st->glFailFront, st->glDepthFailFront, st->glPassFront);
+    }
+    gl.StencilMask(desc.writeMask);
+    s.stencilRef = stencilRef;
+}
+
+void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state)
+{
+    DeviceStateGLES20& s = m_State;
+    s.currRasterState = state;
+    if (state == nullptr)
+        return;
+
+    const GLESFunctions& gl = gles();
+    const GfxRasterState& desc = state->sourceState;
+    if (desc.cullMode != s.culling)
+    {
+        switch (desc.cullMode)
+        {
+        case kCullFront:
+            gl.CullFace(GL_FRONT);
+            gl.Enable(GL_CULL_FACE);
+            break;
+        case kCullBack:
+            gl.CullFace(GL_BACK);
+            gl.Enable(GL_CULL_FACE);
+            break;
+        default:
+            gl.Disable(GL_CULL_FACE);
+            break;
+        }
+        s.culling = desc.cullMode;
+    }
+    const float factor = desc.slopeScaledDepthBias;
+    const float units = static_cast<float>(desc.depthBias);
+    if (factor != s.offsetFactor || units != s.offsetUnits)
+    {
+        gl.PolygonOffset(factor, units);
+        if (factor == 0.0f && units == 0.0f)
+            gl.Disable(GL_POLYGON_OFFSET_FILL);
+        else
+            gl.Enable(GL_POLYGON_OFFSET_FILL);
+        s.offsetFactor = factor;
+        s.offsetUnits = units;
+    }
+}
+
+void GfxDeviceGLES20::ApplyFrontFace()
+{
+    gles().FrontFace(m_State.appBackfaceMode == m_State.userBackfaceMode ? GL_CW : GL_CCW);
+}
+
+void GfxDeviceGLES20::SetUserBackfaceMode(bool enable)
+{
+    if (m_State.userBackfaceMode == enable)
+        return;
+    m_State.userBackfaceMode = enable;
+    ApplyFrontFace();
+}
+
+void GfxDeviceGLES20::SetNormalizationBackface(int normalization, bool backface)
+{
+    if (m_State.normalization != normalization)
+        ++m_State.matrixGeneration; // the normal matrices depend on it
+    m_State.normalization = normalization;
+    if (m_State.appBackfaceMode != backface)
+    {
+        m_State.appBackfaceMode = backface;
+        ApplyFrontFace();
+    }
+}
+
+// [SECTION] Transforms and fixed-function state
+
+void GfxDeviceGLES20::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    m_State.worldMatrix = matrix;
+    m_State.matrixDirtyBits |= 3;
+    ++m_State.matrixGeneration;
+}
+
+void GfxDeviceGLES20::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    Matrix4x4f& view = m_BuiltinParamValues.GetMatrixParam(kShaderMatView);
+    view = matrix;
+    MultiplyMatrices4x4Neon(m_BuiltinParamValues.GetMatrixParam(kShaderMatProj).GetPtr(), view.GetPtr(),
+                            m_BuiltinParamValues.GetMatrixParam(kShaderMatViewProj).GetPtr());
+    m_State.worldMatrix = Matrix4x4f::identity;
+    m_State.matrixDirtyBits |= 3;
+    ++m_State.matrixGeneration;
+}
+
+void GfxDeviceGLES20::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_State.projectionMatrix = matrix;
+    m_BuiltinParamValues.GetMatrixParam(kShaderMatProj) = matrix;
+    m_State.matrixDirtyBits |= 4;
+    ++m_State.matrixGeneration;
+}
+
+void GfxDeviceGLES20::UpdateModelViewMatrix()
+{
+    if (m_State.matrixDirtyBits & 3)
+    {
+        MultiplyMatrices4x4Neon(m_BuiltinParamValues.GetMatrixParam(kShaderMatView).GetPtr(), m_State.worldMatrix.GetPtr(),
+                                m_State.worldViewMatrix.GetPtr());
+        m_State.matrixDirtyBits &= ~3u;
+    }
+}
+
+void GfxDeviceGLES20::GetWorldViewMatrix(Matrix4x4f& outMatrix)
+{
+    UpdateModelViewMatrix();
+    outMatrix = m_State.worldViewMatrix;
+}
+
+const float* GfxDeviceGLES20::GetWorldMatrix() const
+{
+    return m_State.worldMatrix.GetPtr();
+}
+
+const float* GfxDeviceGLES20::GetViewMatrix() const
+{
+    return m_BuiltinParamValues.GetMatrixParam(kShaderMatView).GetPtr();
+}
+
+const float* GfxDeviceGLES20::GetProjectionMatrix() const
+{
+    return m_State.projectionMatrix.GetPtr();
+}
+
+const float* GfxDeviceGLES20::GetDeviceProjectionMatrix() const
+{
+    return GetProjectionMatrix();
+}
+
+void GfxDeviceGLES20::SetFixedFunctionLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial)
+{
+    m_State.lighting = on;
+    m_State.separateSpecular = separateSpecular;
+    m_State.colorMaterial = colorMaterial;
+}
+
+void GfxDeviceGLES20::SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4], float shininess)
+{
+    DeviceStateGLES20& s = m_State;
+    SetVector(s.matAmbient, ambient[0], ambient[1], ambient[2], 1.0f);
+    SetVector(s.matDiffuse, diffuse[0], diffuse[1], diffuse[2], diffuse[3]);
+    SetVector(s.matSpecular, specular[0], specular[1], specular[2], 1.0f);
+    SetVector(s.matEmissive, emissive[0], emissive[1], emissive[2], 1.0f);
+    const float scaled = std::min(shininess, 1.0f) * 128.0f;
+    s.matShininess = scaled < 0.0f ? 0.0f : scaled;
+}
+
+void GfxDeviceGLES20::SetColor(const float color[4])
+{
+    SetVector(m_State.color, color[0], color[1], color[2], color[3]);
+    ImmediateColor(color[0], color[1], color[2], color[3]);
+}
+
+void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)
+{
+    m_State.viewport[0] = x;
+    m_State.viewport[1] = y;
+    m_State.viewport[2] = width;
+    m_State.viewport[3] = height;
+    gles().Viewport(x, y, width, height);
+}
+
+void GfxDeviceGLES20::GetViewport(int* outRect) const
+{
+    std::copy(m_State.viewport, m_State.viewport + 4, outRect);
+}
+
+void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
+{
+    const GLESFunctions& gl = gles();
+    if (m_State.scissor != 1)
+    {
+        gl.Enable(GL_SCISSOR_TEST);
+        m_State.scissor = 1;
+    }
+    m_State.scissorRect[0] = x;
+    m_State.scissorRect[1] = y;
+    m_State.scissorRect[2] = width;
+    m_State.scissorRect[3] = height;
+    gl.Scissor(x, y, width, height);
+}
+
+void GfxDeviceGLES20::DisableScissor()
+{
+    if (m_State.scissor != 0)
+    {
+        gles().Disable(GL_SCISSOR_TEST);
+        m_State.scissor = 0;
+    }
+}
+
+bool GfxDeviceGLES20::IsScissorEnabled() const
+{
+    return m_State.scissor == 1;
+}
+
+void GfxDeviceGLES20::GetScissorRect(int outRect[4]) const
+{
+    std::copy(m_State.scissorRect, m_State.scissorRect + 4, outRect);
+}
+
+void GfxDeviceGLES20::SetMaterialProperties(const MaterialPropertyBlock& block)
+{
+    m_State.materialProperties.clear();
+    m_State.materialPropertyValues.clear();
+    for (const MaterialPropertyBlock::Property& property : block.properties)
+        m_State.materialProperties.push_back({property.nameIndex, property.type, property.count, property.firstValue});
+    for (float value : block.values)
+        m_State.materialPropertyValues.push_back(value);
+}
+
+// [SECTION] Programs, fog, buffers and surfaces
+
+void GfxDeviceGLES20::SetShaders(Quelvar::SubProgram* const programs[kShaderTypeCount], const Quelvar::PropertySheet* props)
+{
+    Quelvar::SubProgram* vertexProgram = programs ? programs[kShaderVertex] : nullptr;
+    GpuProgramGL* gpuProgram = vertexProgram ? static_cast<GpuProgramGL*>(vertexProgram->GetGpuProgram()) : nullptr;
+    const bool isGLSL = gpuProgram != nullptr && gpuProgram->GetImplementationKind() == GpuProgramGL::kImplementationGLSLES20;
+    m_State.activeGpuProgram = isGLSL ? vertexProgram : nullptr;
+    m_State.activeProperties = props;
+}
+
+bool GfxDeviceGLES20::IsShaderActive(ShaderType) const
+{
+    return m_State.activeGpuProgram != nullptr;
+}
+
+void GfxDeviceGLES20::DestroySubProgram(Quelvar::SubProgram* subprogram)
+{
+    if (subprogram == nullptr)
+        return;
+    if (m_State.activeGpuProgram == subprogram)
+        m_State.activeGpuProgram = nullptr;
+    delete subprogram;
+}
+
+void GfxDeviceGLES20::EnableFog(const GfxFogParams& fog)
+{
+    m_FogParams = fog;
+}
+
+void GfxDeviceGLES20::DisableFog()
+{
+    if (m_FogParams.mode != kFogDisabled)
+    {
+        m_FogParams.mode = kFogDisabled;
+        m_FogParams.density = 0.0f;
+    }
+}
+
+void GfxDeviceGLES20::UseProgram(GLuint program)
+{
+    if (m_State.activeProgramKnown && m_State.activeProgramName == program)
+        return;
+    gles().UseProgram(program);
+    m_State.activeProgramName = program;
+    m_State.activeProgramKnown = true;
+}
+
+void GfxDeviceGLES20::BindArrayBuffer(GLuint buffer)
+{
+    if (m_State.buffersKnown && m_State.arrayBuffer == buffer)
+        return;
+    if (!m_State.buffersKnown)
+    {
+        // Both bindings become known together; the element binding is set on its first use.
+        m_State.elementArrayBuffer = ~0u;
+        m_State.buffersKnown = true;
+    }
+    gles().BindBuffer(GL_ARRAY_BUFFER, buffer);
+    m_State.arrayBuffer = buffer;
+}
+
+void GfxDeviceGLES20::BindElementArrayBuffer(GLuint buffer)
+{
+    if (m_State.buffersKnown && m_State.elementArrayBuffer == buffer)
+        return;
+    if (!m_State.buffersKnown)
+    {
+        m_State.arrayBuffer = ~0u;
+        m_State.buffersKnown = true;
+    }
+    gles().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+    m_State.elementArrayBuffer = buffer;
+}
+
+void* GfxDeviceGLES20::GetDynamicVertexMemory(size_t bytes)
+{
+    if (bytes > m_DynamicVertexMemorySize || m_DynamicVertexMemory == nullptr)
+    {
+        const size_t size = std::max<size_t>(bytes, 8096);
+        if (m_DynamicVertexMemory)
+            MIREL_FREE(kMemVertexData, m_DynamicVertexMemory);
+        m_DynamicVertexMemory = MallocAlignedWithLabel(size, 32, kMemVertexData, 0, __FILE__, __LINE__);
+        m_DynamicVertexMemorySize = m_DynamicVertexMemory ? size : 0;
+    }
+    return m_DynamicVertexMemory;
+}
+
+VBO* GfxDeviceGLES20::CreateVBO()
+{
+    ReportUnsupported("Vertex buffers are not available on this OpenGLES2.0 device yet");
+    return nullptr;
+}
+
+void GfxDeviceGLES20::DeleteVBO(VBO* vbo)
+{
+    if (vbo != nullptr)
+        ReportUnsupported("Vertex buffers are not available on this OpenGLES2.0 device yet");
+}
+
+DynamicVBO* GfxDeviceGLES20::GetDynamicVBO()
+{
+    ReportUnsupported("Dynamic vertex buffers are not available on this OpenGLES2.0 device yet");
+    return nullptr;
+}
+
+RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID, int, int, int, TextureDimension, RenderTextureFormat, uint32_t)
+{
+    ReportUnsupported("Render textures are not available on this OpenGLES2.0 device yet");
+    return nullptr;
+}
+
+RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID, int, int, int, uint32_t)
+{
+    ReportUnsupported("Render textures are not available on this OpenGLES2.0 device yet");
+    return nullptr;
+}
+
+void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& rs)
+{
+    // No surface is ever made, so any handle is foreign: forget it without touching GL.
+    rs = nullptr;
+}
+
+void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, int, uint32_t)
+{
+    const bool backBuffer = depthHandle == nullptr && (count == 0 || colorHandles == nullptr || colorHandles[0] == nullptr);
+    if (!backBuffer)
+        ReportUnsupported("Render textures are not available on this OpenGLES2.0 device yet");
+}
+
+void GfxDeviceGLES20::DiscardContents(RenderSurfaceHandle&)
+{
+}
+
+void GfxDeviceGLES20::UploadTexture2D(TextureID, TextureDimension, const uint8_t*, int, int, int, int, int, uint32_t, int, int, int)
+{
+    ReportUnsupported("Texture upload is not available on this OpenGLES2.0 device yet");
+}
+
+void GfxDeviceGLES20::UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, int)
+{
+    ReportUnsupported("Texture upload is not available on this OpenGLES2.0 device yet");
+}
+
+void GfxDeviceGLES20::UploadTextureCube(TextureID, const uint8_t*, int, int, int, int, uint32_t, int)
+{
+    ReportUnsupported("Texture upload is not available on this OpenGLES2.0 device yet");
+}
+
+void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t)
+{
+    ReportUnsupported("3D textures are not supported by OpenGLES!");
+}
+
+bool GfxDeviceGLES20::ReadbackImage(ImageReference&, int, int, int, int, int, int)
+{
+    ReportUnsupported("Image read-back is not available on this OpenGLES2.0 device yet");
+    return false;
+}
+
+void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int)
+{
+    ReportUnsupported("Render textures are not available on this OpenGLES2.0 device yet");
+}
+
+void GfxDeviceGLES20::PresentFrame()
+{
+    PresentGLESFrame();
+}
+
+void GfxDeviceGLES20::FinishRendering()
+{
+    gles().Finish();
+}
+
+bool GfxDeviceGLES20::IsPositionRequiredForTexGen(int unit) const
+{
+    if (m_State.activeGpuProgram != nullptr || unit < 0 || unit >= m_State.textureCount)
+        return false;
+    const int mode = m_State.textures[unit].texGen;
+    return mode == kTexGenObject || mode == kTexGenEyeLinear;
+}
+
+bool GfxDeviceGLES20::IsNormalRequiredForTexGen(int unit) const
+{
+    if (m_State.activeGpuProgram != nullptr || unit < 0 || unit >= m_State.textureCount)
+        return false;
+    const int mode = m_State.textures[unit].texGen;
+    return mode == kTexGenSphereMap || mode == kTexGenCubeReflect || mode == kTexGenCubeNormal;
+}
+
+bool GfxDeviceGLES20::IsPositionRequiredForTexGen() const
+{
+    return m_State.positionTexGen != 0 && m_State.activeGpuProgram == nullptr;
+}
+
+bool GfxDeviceGLES20::IsNormalRequiredForTexGen() const
+{
+    return m_State.normalTexGen != 0 && m_State.activeGpuProgram == nullptr;
+}
+
+RenderTextureFormat GfxDeviceGLES20::GetDefaultRTFormat() const
+{
+    RenderTextureFormat format = kRTFormatARGB32;
+    if (m_ActiveRenderTexture)
+        format = m_ActiveRenderTexture->GetColorFormat();
+    else
+    {
+        const GLESFunctions& gl = gles();
+        GLint r = 0, g = 0, b = 0, a = 0;
+        gl.GetIntegerv(GL_RED_BITS, &r);
+        gl.GetIntegerv(GL_GREEN_BITS, &g);
+        gl.GetIntegerv(GL_BLUE_BITS, &b);
+        gl.GetIntegerv(GL_ALPHA_BITS, &a);
+        if (r == 4 && g == 4 && b == 4 && a == 4)
+            format = kRTFormatARGB4444;
+        else if (r == 5 && g == 6 && b == 5 && a == 0)
+            format = kRTFormatRGB565;
+        else if (r == 5 && g == 5 && b == 5 && a == 1)
+            format = kRTFormatARGB1555;
+    }
+    if (format < 0 || format >= kRTFormatCount || !gGraphicsCaps.supportsRenderTextureFormat[format])
+        format = kRTFormatARGB32;
+    return format;
+}
+
+GfxDevice* CreateGLES20GfxDevice()
+{
+    if (!IsGLESFunctionTableComplete())
+    {
+        ErrorString("OpenGLES2.0 device: the GL entry points are incomplete");
+        return nullptr;
+    }
+    gGraphicsCaps.InitGLES20();
+    return new GfxDeviceGLES20();
+}

@@ -1,0 +1,296 @@
+#pragma once
+// GfxDeviceGLES20: the graphics device over OpenGL ES 2.0.
+//
+// OpenGL ES 2.0 has no fixed-function pipeline, so the device keeps the fixed-function state
+// (lighting, material, fog, combiners, coordinate generation, alpha test) in DeviceStateGLES20 and
+// turns it into a GL program at draw time. All other GL state (depth, blend, stencil, cull, polygon
+// offset, colour mask, scissor, textures, program, buffer bindings) is mirrored in the same record
+// and compared before every GL call; InvalidateState sets each cached value to one that no request
+// can equal ("unknown"), so the next request issues its call. Main thread only (the thread that
+// owns the context).
+//
+// The device is split by aspect: GfxDeviceGLES20.cpp (state, transforms, the slot table),
+// GfxDeviceGLES20_Textures.cpp (textures, combiners, lights, clear, read-back),
+// GfxDeviceGLES20_Immediate.cpp (immediate mode and the draw set-up).
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GLESFunctions.h"
+#include "Runtime/GfxDevice/StandIn/ShaderState.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+class FixedFunctionProgramGLES20;
+class EAGLContext;
+
+enum { kMaxSupportedTextureUnitsGLES = 8 };
+
+struct DeviceDepthStateGLES20 : DeviceDepthState
+{
+    GLenum glFunc;
+};
+
+struct DeviceStencilStateGLES20 : DeviceStencilState
+{
+    GLenum glFuncFront, glFailFront, glDepthFailFront, glPassFront;
+    GLenum glFuncBack, glFailBack, glDepthFailBack, glPassBack;
+};
+
+struct TextureCombinersGLES20
+{
+    int count;
+    std::vector<Quelvar::TextureStage> stages;
+};
+
+struct TextureUnitStateGLES20
+{
+    int texID;        // bound texture name; -1 unknown
+    int texDim;       // TextureDimension; 0 unknown
+    int combColor;    // colour combiner word; -1 unknown
+    int combAlpha;
+    float color[4];   // combiner constant colour
+    int texGen;       // TexGenMode; -1 unknown
+    Matrix4x4f textureMatrix;
+    bool identityMatrix;
+    bool needsPosition;
+    bool needsNormal;
+
+    void Invalidate();
+};
+
+// One immediate-mode vertex: 124 bytes.
+struct ImmediateVertexGLES20
+{
+    float vertex[3];
+    float normal[3];
+    uint8_t color[4]; // red first
+    float texCoords[kMaxSupportedTextureUnitsGLES][3];
+};
+static_assert(sizeof(ImmediateVertexGLES20) == 124);
+
+struct ImmediateModeGLES20
+{
+    ImmediateModeGLES20();
+    ~ImmediateModeGLES20();
+
+    enum { kMaxQuads = 2048, kQuadIndexBufferQuads = 1024 };
+
+    dynamic_array<ImmediateVertexGLES20> vertices;
+    ImmediateVertexGLES20 current;
+    GfxPrimitiveType mode = kPrimitiveTriangles;
+    uint16_t* quadIndices = nullptr; // kMaxQuads * 6
+    GLuint quadIndexBuffer = 0;      // GL index buffer, made on first use
+    EAGLContext* quadIndexBufferContext = nullptr; // the context that owns quadIndexBuffer
+};
+
+struct DeviceStateGLES20
+{
+    DeviceStateGLES20();
+
+    GLuint auxiliaryFramebuffer = 0;
+    int depthFunc;        // GL enum; GL_NEVER means the depth test is off
+    int depthWrite;
+    int blending;
+    int srcBlend, destBlend, srcBlendAlpha, destBlendAlpha;
+    int blendOp, blendOpAlpha;
+    int alphaFunc;        // CompareFunction of the emulated alpha test
+    float alphaValue;
+    int culling;          // CullMode
+    bool appBackfaceMode;     // mirrored winding
+    bool userBackfaceMode;
+    int normalization;
+    int scissor;
+    bool lighting;
+    bool separateSpecular;
+    float matDiffuse[4], matAmbient[4], matSpecular[4], matEmissive[4];
+    float ambient[4];
+    float matShininess;   // 0..128
+    int colorMaterial;
+    float offsetFactor, offsetUnits;
+    int colorWriteMask;   // 8 red, 4 green, 2 blue, 1 alpha
+    float color[4];       // fixed-function colour
+    TextureUnitStateGLES20 textures[kMaxSupportedTextureUnitsGLES];
+    int textureCount;     // units in use
+    int activeTextureUnit;
+    uint32_t positionTexGen; // bit per unit
+    uint32_t normalTexGen;
+    int vertexLightCount;
+    int vertexLightTypes[kMaxSupportedTextureUnitsGLES];
+    Matrix4x4f worldMatrix;
+    Matrix4x4f projectionMatrix;
+    Matrix4x4f worldViewMatrix;
+    uint32_t matrixDirtyBits; // bits 0, 1: model-view stale; bit 2: projection changed
+    bool vertexColorAttribute;
+    int viewport[4];
+    int scissorRect[4];
+    Quelvar::SubProgram* activeGpuProgram;
+    const Quelvar::PropertySheet* activeProperties;
+    GLuint activeProgramName; // cached glUseProgram argument
+    bool activeProgramKnown;
+    GLuint arrayBuffer;        // cached GL_ARRAY_BUFFER binding
+    GLuint elementArrayBuffer; // cached GL_ELEMENT_ARRAY_BUFFER binding
+    bool buffersKnown;
+
+    std::map<StateDescriptorKey<GfxBlendState>, DeviceBlendState> blendStates;
+    std::map<StateDescriptorKey<GfxDepthState>, DeviceDepthStateGLES20> depthStates;
+    std::map<StateDescriptorKey<GfxStencilState>, DeviceStencilStateGLES20> stencilStates;
+    std::map<StateDescriptorKey<GfxRasterState>, DeviceRasterState> rasterStates;
+    const DeviceBlendState* currBlendState = nullptr;
+    const DeviceDepthState* currDepthState = nullptr;
+    const DeviceStencilState* currStencilState = nullptr;
+    const DeviceRasterState* currRasterState = nullptr;
+    int stencilRef;
+
+    struct MaterialProperty // 16 bytes
+    {
+        int nameIndex;
+        int type;  // 1 vector, 4 matrix
+        int count;
+        int firstValue;
+    };
+    dynamic_array<MaterialProperty> materialProperties;
+    dynamic_array<float> materialPropertyValues;
+
+    ImmediateModeGLES20 immediate;
+
+    // Bumped whenever the world, view or projection matrix changes; programs remember the value
+    // they uploaded their matrices for.
+    uint32_t matrixGeneration = 1;
+};
+
+class GfxDeviceGLES20 : public GfxDevice
+{
+public:
+    GfxDeviceGLES20();
+    ~GfxDeviceGLES20() override;
+
+    void InvalidateState() override;
+    void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
+
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetUserBackfaceMode(bool enable) override;
+
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void GetWorldViewMatrix(Matrix4x4f& outMatrix) override;
+    const float* GetWorldMatrix() const override;
+    const float* GetViewMatrix() const override;
+    const float* GetProjectionMatrix() const override;
+    const float* GetDeviceProjectionMatrix() const override;
+    void SetNormalizationBackface(int normalization, bool backface) override;
+    void SetFixedFunctionLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial) override;
+    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4], float shininess) override;
+    void SetColor(const float color[4]) override;
+    void SetViewport(int x, int y, int width, int height) override;
+    void GetViewport(int* outRect) const override;
+    void SetScissorRect(int x, int y, int width, int height) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override;
+    void GetScissorRect(int outRect[4]) const override;
+
+    TextureCombinersHandle* CreateTextureCombiners(int count, const Quelvar::TextureStage* stages, const Quelvar::PropertySheet* props) override;
+    bool DeleteTextureCombiners(TextureCombinersHandle*& combiners) override;
+    void SetTextureCombiners(TextureCombinersHandle* combiners, const Quelvar::PropertySheet* props) override;
+    void SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture, TextureDimension dim, float bias) override;
+    void SetTextureParams(TextureID texture, TextureDimension texDim, TextureFilterMode filter, TextureWrapMode wrap, int anisoLevel, bool hasMipMaps) override;
+    void SetTextureTransform(int unit, TextureDimension dim, TexGenMode texGen, bool identity, const Matrix4x4f& matrix) override;
+    void SetMaterialProperties(const MaterialPropertyBlock& block) override;
+
+    void SetShaders(Quelvar::SubProgram* const programs[kShaderTypeCount], const Quelvar::PropertySheet* props) override;
+    bool IsShaderActive(ShaderType type) const override;
+    void DestroySubProgram(Quelvar::SubProgram* subprogram) override;
+
+    void DisableLights(int startLight) override;
+    void SetLight(int light, const GfxVertexLight& data) override;
+    void SetAmbient(const float ambient[4]) override;
+    void EnableFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
+
+    VBO* CreateVBO() override;
+    void DeleteVBO(VBO* vbo) override;
+    DynamicVBO* GetDynamicVBO() override;
+
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID textureID, int width, int height, int samples, TextureDimension dim, RenderTextureFormat format, uint32_t createFlags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID textureID, int width, int height, int depthFormat, uint32_t createFlags) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& rs) override;
+    void SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, int face, uint32_t flags) override;
+    void DiscardContents(RenderSurfaceHandle& rs) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface() override { return nullptr; }
+    RenderSurfaceHandle GetActiveRenderDepthSurface() override { return nullptr; }
+
+    void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* srcData, int srcSize, int width, int height,
+                         int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int usageMode, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* srcData, int srcSize, int mipLevel, int x, int y, int width, int height, int format) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* srcData, int faceDataSize, int size, int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width, int height, int depth, int format, int mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+    bool ResetStatsAtFrameEnd() const override { return true; }
+
+    void BeginFrame() override { m_InsideFrame = true; }
+    void EndFrame() override { m_InsideFrame = false; }
+    void PresentFrame() override;
+    bool IsValidState() override { return true; }
+    void FinishRendering() override;
+
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType type) override;
+    void ImmediateEnd() override;
+
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle rd, int x, int y, int width, int height) override;
+    void BeforeDrawCall(bool immediateMode) override;
+    bool IsPositionRequiredForTexGen(int unit) const override;
+    bool IsNormalRequiredForTexGen(int unit) const override;
+    bool IsPositionRequiredForTexGen() const override;
+    bool IsNormalRequiredForTexGen() const override;
+
+    void ReleaseAndInvalidate() override;
+    RenderTextureFormat GetDefaultRTFormat() const override;
+    RenderTextureFormat GetDefaultHDRRTFormat() const override { return GetDefaultRTFormat(); }
+    int Reserved133(int value) override { return value; }
+
+    // Cached GL state changes for the back end's own modules (vertex set-up, programs, surfaces).
+    void UseProgram(GLuint program);
+    void BindArrayBuffer(GLuint buffer);
+    void BindElementArrayBuffer(GLuint buffer);
+    void SetVertexColorAttribute(bool fromStream) { m_State.vertexColorAttribute = fromStream; }
+    // CPU vertex memory for geometry drawn from client arrays (grown, never shrunk; the contents
+    // are not kept when it grows). Owned by the device.
+    void* GetDynamicVertexMemory(size_t bytes);
+
+    const DeviceStateGLES20& GetState() const { return m_State; }
+
+private:
+    void ApplyFrontFace();
+    void ActivateTextureUnit(int unit);
+    void UpdateModelViewMatrix();
+    void ApplyFixedFunctionProgram();
+    const float* GetPropertyValue(int nameIndex, bool matrix, const Quelvar::PropertySheet* props, float scratch[4]) const;
+    void DrawImmediateBatch();
+    FixedFunctionProgramGLES20* GetFixedFunctionProgram();
+
+    DeviceStateGLES20 m_State;
+    FixedFunctionProgramGLES20* m_FixedFunctionPrograms[2] = {nullptr, nullptr}; // [vertex colour from stream]
+    void* m_DynamicVertexMemory = nullptr;
+    size_t m_DynamicVertexMemorySize = 0;
+    GLint m_WindowFramebuffer = -1; // queried on the first Clear
+};
+
+// Runs the OpenGL ES 2.0 probe on gGraphicsCaps and constructs the device. The context must be
+// OpenGL ES 2.0 and current; null when the GL table lacks required entry points.
+GfxDevice* CreateGLES20GfxDevice();

@@ -1,0 +1,80 @@
+#include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
+
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+
+namespace
+{
+struct AttributePointer
+{
+    bool known;
+    GLint size;
+    GLenum type;
+    bool normalized;
+    GLsizei stride;
+    const void* pointer;
+    GLuint arrayBuffer;
+};
+
+uint32_t s_EnabledMask = 0;
+AttributePointer s_Pointers[kGLES2MaxAttribs] = {};
+
+int AttributeLimit()
+{
+    return gGraphicsCaps.maxVertexAttribs < kGLES2MaxAttribs ? gGraphicsCaps.maxVertexAttribs : kGLES2MaxAttribs;
+}
+} // namespace
+
+void ResetVertexAttributes()
+{
+    const GLESFunctions& gl = gles();
+    if (gGraphicsCaps.es2HasVertexArrayObject)
+        gl.BindVertexArrayOES(0);
+    gl.DisableVertexAttribArray(kGLES2AttribPosition);
+    gl.DisableVertexAttribArray(kGLES2AttribNormal);
+    gl.DisableVertexAttribArray(kGLES2AttribColor);
+    for (int i = 0; i < gGraphicsCaps.maxTexUnits; ++i)
+    {
+        if (kGLES2AttribTexCoord0 + i < gGraphicsCaps.maxVertexAttribs)
+            gl.DisableVertexAttribArray(kGLES2AttribTexCoord0 + i);
+    }
+    s_EnabledMask = 0;
+    for (AttributePointer& pointer : s_Pointers)
+        pointer.known = false;
+}
+
+void SetEnabledVertexAttributes(uint32_t mask)
+{
+    const uint32_t changed = mask ^ s_EnabledMask;
+    if (changed == 0)
+        return;
+    const GLESFunctions& gl = gles();
+    const int limit = AttributeLimit();
+    for (int location = 0; location < limit; ++location)
+    {
+        const uint32_t bit = 1u << location;
+        if ((changed & bit) == 0)
+            continue;
+        if (mask & bit)
+            gl.EnableVertexAttribArray(location);
+        else
+            gl.DisableVertexAttribArray(location);
+    }
+    s_EnabledMask = mask & ((1u << limit) - 1);
+}
+
+uint32_t GetEnabledVertexAttributes()
+{
+    return s_EnabledMask;
+}
+
+void SetVertexAttributePointer(int location, GLint size, GLenum type, bool normalized, GLsizei stride, const void* pointer, GLuint arrayBuffer)
+{
+    if (location < 0 || location >= AttributeLimit())
+        return;
+    AttributePointer& cached = s_Pointers[location];
+    if (cached.known && cached.size == size && cached.type == type && cached.normalized == normalized &&
+        cached.stride == stride && cached.pointer == pointer && cached.arrayBuffer == arrayBuffer)
+        return;
+    gles().VertexAttribPointer(location, size, type, normalized ? GL_TRUE : GL_FALSE, stride, pointer);
+    cached = {true, size, type, normalized, stride, pointer, arrayBuffer};
+}
