@@ -1,6 +1,5 @@
 #include "Runtime/GfxDevice/StandIn/DeviceQueries.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -46,12 +45,6 @@ bool IsIOSVersionInRange(const char* from, const char* to)
     if (s_SystemVersion.empty() || from == nullptr || to == nullptr)
         return false;
     return CompareVersions(s_SystemVersion.c_str(), from) >= 0 && CompareVersions(s_SystemVersion.c_str(), to) < 0;
-}
-
-double GetTimeSinceStartup()
-{
-    static const auto start = std::chrono::steady_clock::now();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 int SystemInfo::GetPhysicalMemoryMB()

@@ -11,9 +11,6 @@ int GetDeviceGeneration();
 // such as "4.3" and "5.0" numerically, part by part.
 bool IsIOSVersionInRange(const char* from, const char* to);
 
-// Seconds since the first call, from the monotonic clock.
-double GetTimeSinceStartup();
-
 namespace SystemInfo
 {
 // Physical memory of the machine in megabytes.
