@@ -119,15 +119,21 @@ public:
     std::vector<Object*> loaded;
 
 private:
+    // A real object where the class can be built (so that casts to its C++ type hold), else a
+    // FakeObject of the class.
     Object* Load(int32_t instanceID)
     {
         auto found = stored.find(instanceID);
         if (found == stored.end())
             return nullptr;
-        FakeObject* object = NewFakeObject(found->second);
-        object->SetInstanceID(instanceID);
+        Object* object = CreateObjectOfClass(found->second, instanceID, kMemBaseObject, kCreateObjectDefault);
+        if (object == nullptr)
+        {
+            object = NewFakeObject(found->second);
+            object->SetInstanceID(instanceID);
+            Object::RegisterInstanceIDLocked(object);
+        }
         object->SetIsPersistent(true);
-        Object::RegisterInstanceIDLocked(object);
         loaded.push_back(object);
         return object;
     }

@@ -309,8 +309,8 @@ namespace
         FakePersistentManager persistent;
         persistent.stored[30000] = ClassID(EditorExtension);
         persistent.stored[30002] = ClassID(GameManager);   // not an EditorExtension
-        FakeObject* live = NewRegisteredFakeObject(ClassID(EditorExtension));
-        FakeObject* destroyed = NewRegisteredFakeObject(ClassID(EditorExtension));
+        Object* live = CreateObjectOfClass(ClassID(EditorExtension), 0, kMemBaseObject, kCreateObjectDefault);
+        Object* destroyed = CreateObjectOfClass(ClassID(EditorExtension), 0, kMemBaseObject, kCreateObjectDefault);
         const int32_t destroyedID = destroyed->GetInstanceID();
         DeleteObjectImmediate(destroyed);
 
@@ -360,7 +360,7 @@ namespace
 
     TEST_F(ObjectTest, PPtrDereferenceChecksTheClass)
     {
-        FakeObject* extension = NewRegisteredFakeObject(ClassID(EditorExtension));
+        Object* extension = CreateObjectOfClass(ClassID(EditorExtension), 0, kMemBaseObject, kCreateObjectDefault);
         FakeObject* manager = NewRegisteredFakeObject(ClassID(GameManager));
         PPtr<EditorExtension> good;
         good.SetInstanceID(extension->GetInstanceID());
