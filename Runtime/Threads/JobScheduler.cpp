@@ -1,0 +1,360 @@
+#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/JobSchedulerLocal.h"
+
+#include "Platform/Linux/SystemInfo.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Logging.h"
+
+#include <cassert>
+#include <thread>
+
+namespace
+{
+    constexpr int kJobReserveGranularity = 256;
+    // A worker that has caught up with the submitter polls its group this many times, with
+    // pauses in between so as not to steal the lines the submitter writes, before it gives up on
+    // the group (some tens of microseconds in all).
+    constexpr int kWorkerPollCount = 256;
+    constexpr int kPausesPerPoll = 16;
+    // Keeps 1 + the reserved job count within the active counter.
+    constexpr int kMaxJobsPerGroup = 0x7fffffff - 1;
+
+    inline void CpuRelax()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#else
+        std::this_thread::yield();
+#endif
+    }
+
+    JobScheduler* g_JobScheduler = nullptr;
+}
+
+int JobScheduler::WorkerCountForProcessors(int processorCount)
+{
+    const int workers = processorCount - 1;
+    if (workers < 0)
+        return 0;
+    return workers > kMaxWorkers ? kMaxWorkers : workers;
+}
+
+JobScheduler::JobScheduler(int workerCount, int groupCount, int firstProcessor)
+    : m_GroupCount(groupCount)
+    , m_WorkerCount(workerCount)
+{
+    assert(workerCount >= 0 && groupCount > 0);
+    m_Lock.Create();
+    m_IdleSemaphore.Create();
+
+    m_Groups = new JobGroup[groupCount];
+    for (int i = 0; i < groupCount; ++i)
+        m_Groups[i].semaphore.Create();
+
+    if (workerCount > 0)
+    {
+        m_Workers = new Thread[workerCount];
+        for (int i = 0; i < workerCount; ++i)
+        {
+            m_Workers[i].SetName("MirelWorker");
+            m_Workers[i].Run(&JobScheduler::WorkerLoop, this, 0, firstProcessor >= 0 ? firstProcessor + i : -1);
+        }
+    }
+}
+
+JobScheduler::~JobScheduler()
+{
+    if (m_WorkerCount > 0)
+    {
+        m_Quit.store(true, std::memory_order_seq_cst);
+        for (int i = 0; i < m_WorkerCount; ++i)
+            m_IdleSemaphore.Signal();
+        for (int i = 0; i < m_WorkerCount; ++i)
+            m_Workers[i].WaitForExit(true);
+        delete[] m_Workers;
+    }
+
+    for (int i = 0; i < m_GroupCount; ++i)
+        m_Groups[i].semaphore.Destroy();
+    delete[] m_Groups;
+    m_IdleSemaphore.Destroy();
+    m_Lock.Destroy();
+}
+
+int JobScheduler::BeginGroup(int jobCount)
+{
+    assert(jobCount >= 0);
+    if (jobCount < 0)
+        jobCount = 0;
+    if (jobCount > kMaxJobsPerGroup)
+        jobCount = kMaxJobsPerGroup;
+
+    if (!m_Lock.WaitForSignal())
+        return -1;
+
+    // Prefer a group no worker is attached to: taking one with attached workers means waiting
+    // for them to let go.
+    int found = -1;
+    for (int i = 0; i < m_GroupCount && found < 0; ++i)
+        if (m_Groups[i].activeCount.load(std::memory_order_acquire) == -1 && m_Groups[i].attachedWorkers == 0)
+            found = i;
+    for (int i = 0; i < m_GroupCount && found < 0; ++i)
+        if (m_Groups[i].activeCount.load(std::memory_order_acquire) == -1)
+            found = i;
+
+    if (found < 0)
+    {
+        m_Lock.Signal();
+        ErrorString("JobScheduler: too many job groups");
+        return -1;
+    }
+
+    JobGroup& group = m_Groups[found];
+    group.activeCount.store(1, std::memory_order_seq_cst);
+    // An attached worker may still be reading the group's counters without the lock; it detaches
+    // under the lock on its next pick, after its current job.
+    while (group.attachedWorkers > 0)
+    {
+        m_Lock.Signal();
+        std::this_thread::yield();
+        if (!m_Lock.WaitForSignal())
+        {
+            group.activeCount.store(-1, std::memory_order_seq_cst);
+            return -1;
+        }
+    }
+
+    group.nextJob.store(0, std::memory_order_relaxed);
+    group.jobCount.store(0, std::memory_order_relaxed);
+    const int64_t reserved = (static_cast<int64_t>(jobCount) + kJobReserveGranularity - 1) / kJobReserveGranularity * kJobReserveGranularity;
+    group.jobs.reserve(static_cast<size_t>(reserved));
+    group.jobs.resize_uninitialized(static_cast<size_t>(jobCount));
+    // Every job the caller may submit is counted now: submitting then writes nothing that the
+    // workers write too. WaitForGroup takes back the count of the jobs never submitted.
+    group.activeCount.store(1 + jobCount, std::memory_order_seq_cst);
+    m_Lock.Signal();
+    return found;
+}
+
+bool JobScheduler::SubmitJob(int group, JobFunction function, void* userData, int32_t* resultSlot)
+{
+    if (m_WorkerCount == 0)
+    {
+        const int32_t result = function(userData);
+        if (resultSlot != nullptr)
+            *resultSlot = result;
+        return true;
+    }
+
+    if (group < 0 || group >= m_GroupCount)
+    {
+        ErrorString("Invalid job group ID");
+        return false;
+    }
+
+    JobGroup& jobGroup = m_Groups[group];
+    // Only the thread that began the group submits into it.
+    const int index = jobGroup.jobCount.load(std::memory_order_relaxed);
+    if (index >= static_cast<int>(jobGroup.jobs.size()))
+    {
+        assert(false && "SubmitJob: more jobs than BeginGroup reserved");
+        return false;
+    }
+
+    jobGroup.jobs[index] = JobInfo{function, userData, resultSlot};
+    // Publishes the job: a claimer that sees the new count sees the job. A plain release store
+    // keeps the submitter from stalling on the line the workers poll. A worker that announces
+    // its sleep just as this store is made may stay asleep for this job; the next submission
+    // wakes it, and WaitForGroup runs whatever is left.
+    jobGroup.jobCount.store(index + 1, std::memory_order_release);
+
+    if (m_IdleCount.load(std::memory_order_relaxed) > 0)
+        WakeIdleWorkers(index + 1 - jobGroup.nextJob.load(std::memory_order_relaxed));
+    return true;
+}
+
+void JobScheduler::WakeIdleWorkers(int count)
+{
+    for (int i = 0; i < count && m_IdleCount.load(std::memory_order_acquire) > 0; ++i)
+    {
+        if (m_IdleCount.fetch_sub(1, std::memory_order_acq_rel) - 1 < 0)
+        {
+            // Another submitter took the last sleeper first.
+            m_IdleCount.fetch_add(1, std::memory_order_acq_rel);
+            return;
+        }
+        m_IdleSemaphore.Signal();
+    }
+}
+
+int JobScheduler::ClaimJob(JobGroup& group)
+{
+    int next = group.nextJob.load(std::memory_order_acquire);
+    while (next < group.jobCount.load(std::memory_order_acquire))
+    {
+        if (group.nextJob.compare_exchange_weak(next, next + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+            return next;
+        CpuRelax();     // lost the race to another claimer: let it finish with the line
+    }
+    return -1;
+}
+
+void JobScheduler::RunJob(JobGroup& group, int job)
+{
+    const JobInfo& info = group.jobs[job];
+    const int32_t result = info.function(info.userData);
+    if (info.resultSlot != nullptr)
+        *info.resultSlot = result;
+}
+
+void JobScheduler::FinishJobs(JobGroup& group, int& finished)
+{
+    if (finished == 0)
+        return;
+    // Releases the jobs' results to whoever sees the counter reach 0.
+    const int count = finished;
+    finished = 0;
+    if (group.activeCount.fetch_sub(count, std::memory_order_acq_rel) - count == 0)
+        group.semaphore.Signal();
+}
+
+bool JobScheduler::PickJob(int& currentGroup, int& job, int& finished)
+{
+    // Fast path: keep working on the active group without the lock while it has jobs.
+    const bool onActiveGroup = currentGroup != -1 && currentGroup == m_ActiveGroup.load(std::memory_order_relaxed);
+    if (onActiveGroup)
+    {
+        job = ClaimJob(m_Groups[currentGroup]);
+        if (job >= 0)
+            return true;
+    }
+
+    // Out of work: the jobs run so far are reported now, before any waiting.
+    if (currentGroup != -1)
+        FinishJobs(m_Groups[currentGroup], finished);
+
+    // Workers that have caught up with the submitter poll a moment for its next job before they
+    // go through the lock towards sleep: short jobs are submitted faster than a sleeping worker
+    // can be woken. The poll only reads the group's counters until a job is there.
+    if (onActiveGroup)
+    {
+        JobGroup& group = m_Groups[currentGroup];
+        for (int poll = 0; poll < kWorkerPollCount; ++poll)
+        {
+            for (int pause = 0; pause < kPausesPerPoll; ++pause)
+                CpuRelax();
+            job = ClaimJob(group);
+            if (job >= 0)
+                return true;
+        }
+    }
+
+    if (!m_Lock.WaitForSignal())
+        return false;
+
+    if (currentGroup != -1)
+    {
+        --m_Groups[currentGroup].attachedWorkers;
+        currentGroup = -1;
+    }
+
+    const int start = m_ActiveGroup.load(std::memory_order_relaxed);
+    for (int i = 0; i < m_GroupCount; ++i)
+    {
+        const int index = (start + i) % m_GroupCount;
+        job = ClaimJob(m_Groups[index]);
+        if (job >= 0)
+        {
+            ++m_Groups[index].attachedWorkers;
+            m_ActiveGroup.store(index, std::memory_order_relaxed);
+            currentGroup = index;
+            m_Lock.Signal();
+            return true;
+        }
+    }
+
+    m_Lock.Signal();
+    return false;
+}
+
+int JobScheduler::WorkerLoop(void* data)
+{
+    JobScheduler& scheduler = *static_cast<JobScheduler*>(data);
+    int currentGroup = -1;
+    int finished = 0;       // jobs of currentGroup run but not yet counted off its active counter
+    while (!scheduler.m_Quit.load(std::memory_order_acquire))
+    {
+        int job = -1;
+        if (scheduler.PickJob(currentGroup, job, finished))
+        {
+            scheduler.RunJob(scheduler.m_Groups[currentGroup], job);
+            ++finished;
+            continue;
+        }
+
+        scheduler.m_IdleCount.fetch_add(1, std::memory_order_seq_cst);
+        // A worker that cannot sleep stops instead of spinning: the waiting threads run the jobs
+        // it would have taken.
+        if (!scheduler.m_IdleSemaphore.WaitForSignal())
+            break;
+    }
+    if (currentGroup != -1)
+        scheduler.FinishJobs(scheduler.m_Groups[currentGroup], finished);
+    return 0;
+}
+
+bool JobScheduler::WaitForGroup(int group)
+{
+    if (group < 0 || group >= m_GroupCount)
+    {
+        ErrorString("Invalid job group ID");
+        return false;
+    }
+
+    JobGroup& jobGroup = m_Groups[group];
+    // The caller's own 1 and the count of the reserved jobs it did not submit.
+    const int release = 1 + static_cast<int>(jobGroup.jobs.size()) - jobGroup.jobCount.load(std::memory_order_acquire);
+    const int remaining = jobGroup.activeCount.fetch_sub(release, std::memory_order_acq_rel) - release;
+    assert(remaining >= 0 && "WaitForGroup on a group that was not begun");
+    if (remaining != 0)
+    {
+        m_ActiveGroup.store(group, std::memory_order_relaxed);
+        int finished = 0;
+        for (int job = ClaimJob(jobGroup); job >= 0; job = ClaimJob(jobGroup), ++finished)
+            RunJob(jobGroup, job);
+        FinishJobs(jobGroup, finished);
+
+        if (!jobGroup.semaphore.WaitForSignal())
+        {
+            // Jobs claimed by workers may still be running, and the wake-up this wait missed may
+            // still be posted later. Wait for the jobs by polling, then keep the group reserved
+            // (its counter stays at 0, never -1): its semaphore can no longer be trusted.
+            while (jobGroup.activeCount.load(std::memory_order_acquire) != 0)
+                std::this_thread::yield();
+            return false;
+        }
+    }
+
+    jobGroup.activeCount.fetch_sub(1, std::memory_order_acq_rel);     // -1: free
+    return true;
+}
+
+void CreateJobScheduler()
+{
+    assert(g_JobScheduler == nullptr);
+    if (g_JobScheduler != nullptr)
+        return;
+    const int workers = JobScheduler::WorkerCountForProcessors(SystemInfo::GetProcessorCount());
+    g_JobScheduler = new JobScheduler(workers, JobScheduler::kDefaultGroupCount, -1);
+}
+
+JobScheduler* GetJobScheduler()
+{
+    return g_JobScheduler;
+}
+
+void DestroyJobScheduler()
+{
+    delete g_JobScheduler;
+    g_JobScheduler = nullptr;
+}

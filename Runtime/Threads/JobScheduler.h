@@ -1,0 +1,88 @@
+#pragma once
+// Runs short functions ("jobs") in parallel on a fixed set of worker threads ("MirelWorker").
+//
+// A caller reserves a job group (BeginGroup), submits at most the reserved number of jobs into
+// it (SubmitJob) and later waits for it (WaitForGroup); while waiting, the caller runs the
+// group's unclaimed jobs itself. Workers claim jobs with one compare-and-swap on the group's
+// next-job index and sleep on one shared semaphore when no group has work. Without workers every
+// job runs inside SubmitJob. Jobs may run on any worker or on the waiting thread, in parallel
+// with each other.
+#include "Runtime/Threads/Semaphore.h"
+
+#include <atomic>
+#include <cstdint>
+
+class Thread;
+
+class JobScheduler
+{
+public:
+    // Takes the job's user data; the result goes to the job's result slot, when it has one.
+    typedef int32_t (*JobFunction)(void* userData);
+
+    static constexpr int kMaxWorkers = 128;
+    static constexpr int kDefaultGroupCount = 4;
+
+    // firstProcessor >= 0 requests processor firstProcessor + i for worker i (stored only).
+    JobScheduler(int workerCount, int groupCount, int firstProcessor);
+    // Stops and joins the workers. Every group must have been waited for.
+    ~JobScheduler();
+    JobScheduler(const JobScheduler&) = delete;
+    JobScheduler& operator=(const JobScheduler&) = delete;
+
+    // Reserves a free group for up to jobCount jobs and returns its index; -1 (logged) when
+    // every group is in use.
+    int BeginGroup(int jobCount);
+
+    // Adds a job to a group begun by the calling thread; resultSlot may be null. Without workers
+    // the job runs now. Returns false (logged) for an invalid group index.
+    bool SubmitJob(int group, JobFunction function, void* userData, int32_t* resultSlot);
+
+    // Runs the group's unclaimed jobs on the calling thread, waits until every job of the group
+    // has finished and frees the group. Returns false (logged) for an invalid group index, and
+    // when the wait on the group's semaphore failed: the jobs have still all finished when it
+    // returns, but the group stays out of use from then on.
+    bool WaitForGroup(int group);
+
+    int GetWorkerCount() const { return m_WorkerCount; }
+    int GetGroupCount() const { return m_GroupCount; }
+
+    // Workers for a machine with processorCount processors: one fewer than the processors
+    // (the main thread works too), at most kMaxWorkers.
+    static int WorkerCountForProcessors(int processorCount);
+
+private:
+    struct JobGroup;
+
+    static int WorkerLoop(void* scheduler);
+    // Next job of group, or -1 when every submitted job is claimed.
+    static int ClaimJob(JobGroup& group);
+    // Runs the job and stores its result.
+    static void RunJob(JobGroup& group, int job);
+    // Counts finished jobs off the group's active counter (one atomic operation for a run of
+    // jobs) and signals the group when that ends it; sets finished to 0.
+    static void FinishJobs(JobGroup& group, int& finished);
+    // Finds a job for a worker whose current group is currentGroup (-1 = none); updates
+    // currentGroup and the attachment counts. finished: the worker's jobs of currentGroup not
+    // yet counted; they are counted before the worker waits or leaves the group.
+    bool PickJob(int& currentGroup, int& job, int& finished);
+    void WakeIdleWorkers(int count);
+
+    JobGroup* m_Groups = nullptr;
+    int m_GroupCount = 0;
+    int m_WorkerCount = 0;
+    Thread* m_Workers = nullptr;            // m_WorkerCount threads, null without workers
+    std::atomic<bool> m_Quit{false};
+    Semaphore m_Lock;                       // guards group reservation, attachment, the active group's choice
+    KernelSemaphore m_IdleSemaphore;        // idle workers sleep here
+    std::atomic<int> m_IdleCount{0};        // workers that announced they are going to sleep
+    std::atomic<int> m_ActiveGroup{0};      // where workers look first
+
+    friend struct JobSchedulerTestAccess;
+};
+
+// The process's scheduler: SystemInfo::GetProcessorCount() - 1 workers (at most 128), 4 groups.
+void CreateJobScheduler();
+// The scheduler, or null before CreateJobScheduler / after DestroyJobScheduler.
+JobScheduler* GetJobScheduler();
+void DestroyJobScheduler();
