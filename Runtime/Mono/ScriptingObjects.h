@@ -1,0 +1,33 @@
+#pragma once
+// Managed objects, classes, GC handles and arrays as engine code sees them. Native code never
+// keeps a MonoObject* past the call that received it: it keeps a GC handle.
+#include "Runtime/Mono/ScriptingTypes.h"
+
+// New object of the class in the current domain; no constructor runs.
+MonoObject* ScriptingObjectNew(MonoClass* klass);
+// Runs the parameterless ".ctor" declared by the object's own class; *exception receives what it
+// raised (null when it raised nothing or there is no such constructor).
+void RunDefaultConstructor(MonoObject* object, MonoObject** exception);
+// The same, logging a raised exception as a script exception.
+void RunDefaultConstructorLogged(MonoObject* object);
+
+// Weak handle that tracks resurrection; its target reads null once the object is collected.
+ScriptingGCHandle ScriptingGCHandleNewWeak(MonoObject* object);
+// Strong handle; pinned keeps the object at its address.
+ScriptingGCHandle ScriptingGCHandleNew(MonoObject* object, bool pinned);
+MonoObject* ScriptingGCHandleGetTarget(ScriptingGCHandle handle);
+void ScriptingGCHandleFree(ScriptingGCHandle handle);
+
+MonoClass* ScriptingClassOfObject(MonoObject* object);
+// Derivation test that also accepts implemented interfaces.
+bool ScriptingClassIsSubclassOf(MonoClass* klass, MonoClass* base);
+// True when the class belongs to the engine module and does not derive from MonoBehaviour.
+bool ScriptingClassIsEngineType(MonoClass* klass);
+
+// Element count; 0 for null.
+int ScriptingArrayLength(MonoArray* array);
+// Address of element 0 (elements of size elementSize follow each other).
+void* ScriptingArrayElements(MonoArray* array, int elementSize);
+
+// Instance ID of an engine-object wrapper (MirelEngine.Object and its subclasses); 0 for null.
+int ScriptingWrapperInstanceID(MonoObject* wrapper);
