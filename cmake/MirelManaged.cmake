@@ -22,14 +22,17 @@ file(MAKE_DIRECTORY ${MIREL_MANAGED_DIR} ${MIREL_AOT_DIR})
 
 # Every AOT object, in registration order (filled by the functions below).
 set_property(GLOBAL PROPERTY MIREL_AOT_OBJECTS "")
-set_property(GLOBAL PROPERTY MIREL_AOT_TARGETS "")
 
-# mirel_aot_module(<assembly name> DEPENDS <files...>)
+# mirel_aot_module(<assembly name> [LIST <global property>] DEPENDS <files...>)
 # AOT-compiles ${MIREL_MANAGED_DIR}/<name>.dll into ${MIREL_AOT_DIR}/<name>.o. The object records
 # the identity of every assembly its code references, so DEPENDS must name those assemblies too:
 # a stale object is refused by the runtime.
+# The object is added to the global property LIST (default MIREL_AOT_OBJECTS: the player's set).
 function(mirel_aot_module name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LIST" "DEPENDS" ${ARGN})
+  if(NOT ARG_LIST)
+    set(ARG_LIST MIREL_AOT_OBJECTS)
+  endif()
   set(dll ${MIREL_MANAGED_DIR}/${name}.dll)
   set(obj ${MIREL_AOT_DIR}/${name}.o)
   add_custom_command(
@@ -41,8 +44,7 @@ function(mirel_aot_module name)
   # A target in the defining folder makes the rule exist; consumers elsewhere depend on it.
   string(REPLACE "." "_" target_name "mirel_aot_${name}")
   add_custom_target(${target_name} DEPENDS ${obj} ${dll})
-  set_property(GLOBAL APPEND PROPERTY MIREL_AOT_OBJECTS ${obj})
-  set_property(GLOBAL APPEND PROPERTY MIREL_AOT_TARGETS ${target_name})
+  set_property(GLOBAL APPEND PROPERTY ${ARG_LIST} ${obj})
 endfunction()
 
 # mirel_class_library(<assembly name> [DEPENDS <assembly names...>])
@@ -58,14 +60,17 @@ function(mirel_class_library name)
   foreach(dep ${ARG_DEPENDS})
     list(APPEND deps ${MIREL_MANAGED_DIR}/${dep}.dll)
   endforeach()
-  mirel_aot_module(${name} DEPENDS ${deps})
+  mirel_aot_module(${name} LIST ${ARG_LIST} DEPENDS ${deps})
 endfunction()
 
-# mirel_managed_assembly(<assembly name> SOURCES <files...> [REFERENCES <assembly names...>])
+# mirel_managed_assembly(<assembly name> SOURCES <files...> [REFERENCES <assembly names...>] [LIST <property>])
 # Compiles C# sources into ${MIREL_MANAGED_DIR}/<name>.dll and AOT-compiles it. REFERENCES are
 # assemblies of the managed folder (class libraries or other modules of ours).
 function(mirel_managed_assembly name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;REFERENCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "LIST" "SOURCES;REFERENCES" ${ARGN})
+  if(NOT ARG_LIST)
+    set(ARG_LIST MIREL_AOT_OBJECTS)
+  endif()
   set(dll ${MIREL_MANAGED_DIR}/${name}.dll)
   set(refs "")
   set(deps ${MIREL_MANAGED_DIR}/mscorlib.dll)
@@ -81,5 +86,5 @@ function(mirel_managed_assembly name)
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     COMMENT "Compiling ${name}.dll"
     VERBATIM)
-  mirel_aot_module(${name} DEPENDS ${deps})
+  mirel_aot_module(${name} LIST ${ARG_LIST} DEPENDS ${deps})
 endfunction()

@@ -69,7 +69,7 @@ const char* FormatExceptionMessage(char (&buffer)[kMaxExceptionMessageBytes + 1]
 
 void RaiseNullReferenceException()
 {
-    Raise(mono_get_exception_null_reference());
+    Raise(mono_exception_from_name_msg(mono_get_corlib(), "System", "NullReferenceException", ""));
 }
 
 void RaiseNullReferenceExceptionFormat(const char* format, ...)
