@@ -9,6 +9,10 @@
 #include <mono/metadata/exception.h>
 #include <mono/metadata/object.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +22,11 @@ namespace
 {
 [[noreturn]] void Raise(MonoException* exception)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The runtime unwinds the native frames without returning through them; their stack shadow
+    // must be cleared first, as for any non-returning jump.
+    __asan_handle_no_return();
+#endif
     mono_raise_exception(exception);
     // mono_raise_exception unwinds into the managed caller and never comes back.
     std::abort();

@@ -100,3 +100,4 @@ TemporaryFolder::~TemporaryFolder()
     if (!m_Path.empty())
         std::filesystem::remove_all(m_Path, error);
 }
+
