@@ -174,7 +174,7 @@ bool SetLegacyUnhandledExceptionPolicy()
 
 void InstallSecuritySettings(PlatformAssemblyCallback isPlatformAssembly)
 {
-    // The callback is kept by the runtime but no longer consulted: 6.8 has no core-CLR security.
+    // 6.8 still calls it for each assembly it loads, though it no longer enforces core-CLR security.
     mono_security_set_core_clr_platform_callback(reinterpret_cast<MonoCoreClrPlatformCB>(isPlatformAssembly));
 }
 

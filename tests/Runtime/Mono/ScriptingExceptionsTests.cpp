@@ -9,18 +9,20 @@
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace
 {
 bool g_RanAfterRaise = false;
 
-void RaiseWithFormat(void (*raise)(const char*, ...), const std::string& text)
+[[noreturn]] void RaiseWithFormat(void (*raise)(const char*, ...), const std::string& text)
 {
     raise("%s", text.c_str());
+    std::abort();
 }
 
-void CallRaiseExceptionFormat(const char* nameSpace, const char* className, const char* format, ...)
+[[noreturn]] void CallRaiseExceptionFormat(const char* nameSpace, const char* className, const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);

@@ -95,8 +95,11 @@ TEST(ScriptingThreadAttachTest, AFifthThreadIsRefusedUntilASlotIsFreed)
 
     EXPECT_EQ(fifth.Do(Detach), 1);
     for (int i = 0; i < kScriptingAttachSlots; ++i)
-        if (i != 1)
-            EXPECT_EQ(threads[i]->Do(Detach), 1) << "thread " << i;
+    {
+        if (i == 1)
+            continue;
+        EXPECT_EQ(threads[i]->Do(Detach), 1) << "thread " << i;
+    }
     threads.clear();
 }
 
