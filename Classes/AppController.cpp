@@ -2,6 +2,8 @@
 
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -46,11 +48,16 @@ void InvokeStatic(MonoImage* image, const char* nameSpace, const char* className
         LogScriptException(reinterpret_cast<MonoException*>(exception), 0, nullptr);
 }
 
-// The part of the engine initialisation that exists so far: the data folder becomes the working
-// folder, the script manager loads the script assemblies and builds its tables, and each module
-// proves that its compiled code runs by logging through the engine.
+// The part of the engine initialisation that exists so far: the engine classes are registered,
+// the data folder becomes the working folder, the script manager loads the script assemblies and
+// builds its tables, and each module proves that its compiled code runs by logging through the
+// engine.
 bool InitializeScripting(const std::string& dataFolder)
 {
+    RegisterAllClasses();
+    if (!Object::InitializeAllClasses())
+        return false;
+
     std::error_code error;
     std::filesystem::current_path(dataFolder, error);
     if (error)

@@ -78,7 +78,7 @@ int main()
         std::fprintf(stderr, "MirelTests.Counter.Empty or its direct entry is missing\n");
         return 1;
     }
-    const ScriptingGCHandle handle = ScriptingGCHandleNew(ScriptingObjectNew(counterClass), false);
+    const ScriptingGCHandle handle = ScriptingGCHandleNewPinned(ScriptingObjectNew(counterClass));
     MonoObject* target = ScriptingGCHandleGetTarget(handle);
 
     g_Target = new Target();

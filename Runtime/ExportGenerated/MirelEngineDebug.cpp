@@ -1,7 +1,7 @@
 // Internal calls of MirelEngine.Debug.
 #include "Runtime/ExportGenerated/InternalCallRegistrations.h"
 
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingWrapper.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Utilities/Logging.h"
 

@@ -1,5 +1,8 @@
 #include "Runtime/Mono/MonoManager.h"
 
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingStrings.h"
@@ -50,6 +53,24 @@ bool IsRegularFile(const std::string& path)
     return std::filesystem::is_regular_file(path, error);
 }
 
+// The engine's class registry as the class tables read it.
+class RegistryEngineClasses : public ScriptingEngineClasses
+{
+public:
+    void GetAllClassIDs(std::vector<int>& classIDs) const override
+    {
+        dynamic_array<int> all(kMemDynamicArray);
+        GetClassRegistry().FindAllDerivedClasses(ClassID(Object), all, false);
+        classIDs.assign(all.begin(), all.end());
+    }
+    const char* ClassIDToString(int classID) const override
+    {
+        const std::string& name = GetClassRegistry().ClassIDToString(classID);
+        return name.empty() ? nullptr : name.c_str();
+    }
+    int GetSuperClassID(int classID) const override { return GetClassRegistry().GetSuperClassID(classID); }
+};
+
 bool ReadWholeFile(const std::string& path, std::vector<char>& bytes)
 {
     std::ifstream file(path, std::ios::binary);
@@ -93,11 +114,11 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
 {
     m_ClassIDToScriptingClass.clear();
     m_ScriptingClassToClassID.clear();
-    if (m_EngineClasses == nullptr)
-        return;
+    static const RegistryEngineClasses s_Registry;
+    const ScriptingEngineClasses& engineClasses = m_EngineClasses != nullptr ? *m_EngineClasses : s_Registry;
 
     std::vector<int> classIDs;
-    m_EngineClasses->GetAllClassIDs(classIDs);
+    engineClasses.GetAllClassIDs(classIDs);
     int largest = -1;
     for (int classID : classIDs)
         largest = std::max(largest, classID);
@@ -113,7 +134,7 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
         int current = classID;
         for (size_t step = 0; step <= classIDs.size(); ++step)
         {
-            const char* name = m_EngineClasses->ClassIDToString(current);
+            const char* name = engineClasses.ClassIDToString(current);
             MonoClass* klass = name != nullptr ? FindEngineClassByName(name) : nullptr;
             if (klass != nullptr && engineObject != nullptr && mono_class_is_subclass_of(klass, engineObject, 0))
             {
@@ -124,7 +145,7 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
             }
             if (current == 0)
                 break;
-            current = m_EngineClasses->GetSuperClassID(current);
+            current = engineClasses.GetSuperClassID(current);
         }
     }
     std::sort(m_ScriptingClassToClassID.begin(), m_ScriptingClassToClassID.end());
@@ -173,6 +194,13 @@ int MonoManager::ReloadAssembly(const AssemblyMask& assemblies)
     if (!m_ScriptImages.empty())
         ErrorString("Reload Assembly may not be called multiple times in the player");
 
+    // Managed objects of the old assemblies must not stay bound to engine objects.
+    dynamic_array<Object*> objects(kMemDynamicArray);
+    Object::FindAllDerivedObjects(ClassID(Object), &objects, false);
+    for (Object* object : objects)
+        if (object->GetCachedScriptingObject() != nullptr)
+            object->SetScriptObject(nullptr);
+
     ClearCommonScriptingClasses(m_CommonScriptingClasses);
     InstallScriptingSecuritySettings();
 
@@ -199,6 +227,10 @@ int MonoManager::ReloadAssembly(const AssemblyMask& assemblies)
 
     RebuildClassIDToScriptingClass();
     AfterReloadHook();
+    if (Object::FindAllDerivedObjects(ClassID(MonoBehaviour), nullptr, false) != 0)
+        AssertString("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0");
+    if (Object::FindAllDerivedObjects(ClassID(MonoScript), nullptr, false) != 0)
+        AssertString("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0");
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     LogPrintf("- Completed reload, in %6.3f seconds\n", static_cast<float>(seconds));

@@ -39,8 +39,8 @@ public:
     ScriptingManager();
     virtual ~ScriptingManager();
 
-    // The engine class registry used by the class tables; not owned, must outlive the manager.
-    // Null (the default) gives empty tables.
+    // The engine classes the class tables are built from; not owned, must outlive the manager.
+    // Null (the default) means the engine's class registry.
     void SetEngineClasses(const ScriptingEngineClasses* classes) { m_EngineClasses = classes; }
 
     const CommonScriptingClasses& GetCommonClasses() const { return m_CommonScriptingClasses; }

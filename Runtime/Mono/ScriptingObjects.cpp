@@ -40,27 +40,6 @@ void RunDefaultConstructorLogged(MonoObject* object)
         LogScriptException(reinterpret_cast<MonoException*>(exception), 0, nullptr);
 }
 
-ScriptingGCHandle ScriptingGCHandleNewWeak(MonoObject* object)
-{
-    return mono_gchandle_new_weakref(object, 1);
-}
-
-ScriptingGCHandle ScriptingGCHandleNew(MonoObject* object, bool pinned)
-{
-    return mono_gchandle_new(object, pinned ? 1 : 0);
-}
-
-MonoObject* ScriptingGCHandleGetTarget(ScriptingGCHandle handle)
-{
-    return handle != 0 ? mono_gchandle_get_target(handle) : nullptr;
-}
-
-void ScriptingGCHandleFree(ScriptingGCHandle handle)
-{
-    if (handle != 0)
-        mono_gchandle_free(handle);
-}
-
 MonoClass* ScriptingClassOfObject(MonoObject* object)
 {
     return mono_object_get_class(object);
@@ -88,27 +67,4 @@ int ScriptingArrayLength(MonoArray* array)
 void* ScriptingArrayElements(MonoArray* array, int elementSize)
 {
     return mono_array_addr_with_size(array, elementSize, 0);
-}
-
-int ScriptingWrapperInstanceID(MonoObject* wrapper)
-{
-    if (wrapper == nullptr)
-        return 0;
-    // The field's offset comes from the runtime (it includes the object header); looked up once
-    // per engine module, since the class identifies it.
-    static MonoClass* s_ObjectClass = nullptr;
-    static MonoClassField* s_InstanceIDField = nullptr;
-    MonoClass* objectClass = GetMonoManagerPtr() != nullptr ? GetMonoManager().GetCommonClasses().engineObject : nullptr;
-    if (objectClass == nullptr)
-        return 0;
-    if (objectClass != s_ObjectClass)
-    {
-        s_ObjectClass = objectClass;
-        s_InstanceIDField = mono_class_get_field_from_name(objectClass, "m_InstanceID");
-    }
-    if (s_InstanceIDField == nullptr)
-        return 0;
-    int instanceID = 0;
-    std::memcpy(&instanceID, reinterpret_cast<const char*>(wrapper) + mono_field_get_offset(s_InstanceIDField), sizeof(instanceID));
-    return instanceID;
 }

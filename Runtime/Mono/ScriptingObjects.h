@@ -1,6 +1,7 @@
 #pragma once
 // Managed objects, classes, GC handles and arrays as engine code sees them. Native code never
 // keeps a MonoObject* past the call that received it: it keeps a GC handle.
+#include "Runtime/BaseClasses/ScriptingBridge.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 
 // New object of the class in the current domain; no constructor runs.
@@ -11,12 +12,9 @@ void RunDefaultConstructor(MonoObject* object, MonoObject** exception);
 // The same, logging a raised exception as a script exception.
 void RunDefaultConstructorLogged(MonoObject* object);
 
-// Weak handle that tracks resurrection; its target reads null once the object is collected.
-ScriptingGCHandle ScriptingGCHandleNewWeak(MonoObject* object);
-// Strong handle; pinned keeps the object at its address.
-ScriptingGCHandle ScriptingGCHandleNew(MonoObject* object, bool pinned);
-MonoObject* ScriptingGCHandleGetTarget(ScriptingGCHandle handle);
-void ScriptingGCHandleFree(ScriptingGCHandle handle);
+// GC handles: ScriptingGCHandleNewPinned, ScriptingGCHandleNewWeak (tracks resurrection),
+// ScriptingGCHandleGetTarget, ScriptingGCHandleFree of Runtime/BaseClasses/ScriptingBridge.h,
+// served by the runtime once it has started.
 
 MonoClass* ScriptingClassOfObject(MonoObject* object);
 // Derivation test that also accepts implemented interfaces.
@@ -28,6 +26,3 @@ bool ScriptingClassIsEngineType(MonoClass* klass);
 int ScriptingArrayLength(MonoArray* array);
 // Address of element 0 (elements of size elementSize follow each other).
 void* ScriptingArrayElements(MonoArray* array, int elementSize);
-
-// Instance ID of an engine-object wrapper (MirelEngine.Object and its subclasses); 0 for null.
-int ScriptingWrapperInstanceID(MonoObject* wrapper);

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 
 #include "Runtime/Mono/MonoRuntimeAdapter.h"
+#include "Runtime/Mono/MonoScriptingBridge.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <mono/jit/jit.h>
@@ -90,6 +91,7 @@ bool InitializeScriptingRuntime(const std::vector<std::string>& assemblyFolders,
     MonoRuntimeAdapter::SetLegacyUnhandledExceptionPolicy();
     MonoRuntimeAdapter::PublishNativeSymbols();
 
+    InstallMonoScriptingBridge();
     RegisterRuntimeAdditions();
     RegisterAllInternalCalls();
     return true;
@@ -100,6 +102,7 @@ void CleanupScriptingRuntime()
     if (!g_RuntimeInitialized)
         return;
     SetLogPreprocessCallback(nullptr);
+    RemoveMonoScriptingBridge();
     MonoRuntimeAdapter::ShutdownRuntime();
     g_RuntimeInitialized = false;
 }

@@ -69,7 +69,7 @@ TEST_F(ScriptingDirectInvokeTest, CallsTheMethodOnTheTarget)
     void* entry = GetScriptingDirectEntry(Method("Increment", 0));
     ASSERT_NE(entry, nullptr);
     MonoObject* counter = ScriptingObjectNew(counterClass);
-    const ScriptingGCHandle handle = ScriptingGCHandleNew(counter, false);
+    const ScriptingGCHandle handle = ScriptingGCHandleNewPinned(counter);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(InvokeScriptingDirectEntry(entry, ScriptingGCHandleGetTarget(handle)), nullptr);
     EXPECT_EQ(CountOf(ScriptingGCHandleGetTarget(handle)), 3);
@@ -82,7 +82,7 @@ TEST_F(ScriptingDirectInvokeTest, AnExceptionIsReturnedAndLaterCallsStillWork)
     void* increment = GetScriptingDirectEntry(Method("Increment", 0));
     ASSERT_TRUE(throwing && increment);
     MonoObject* counter = ScriptingObjectNew(counterClass);
-    const ScriptingGCHandle handle = ScriptingGCHandleNew(counter, false);
+    const ScriptingGCHandle handle = ScriptingGCHandleNewPinned(counter);
 
     MonoException* exception = InvokeScriptingDirectEntry(throwing, ScriptingGCHandleGetTarget(handle));
     ASSERT_NE(exception, nullptr);
@@ -97,7 +97,7 @@ TEST_F(ScriptingDirectInvokeTest, ACollectionDuringTheCallKeepsTheTargetValid)
 {
     void* entry = GetScriptingDirectEntry(Method("CollectAndIncrement", 0));
     ASSERT_NE(entry, nullptr);
-    const ScriptingGCHandle handle = ScriptingGCHandleNew(ScriptingObjectNew(counterClass), false);
+    const ScriptingGCHandle handle = ScriptingGCHandleNewPinned(ScriptingObjectNew(counterClass));
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(InvokeScriptingDirectEntry(entry, ScriptingGCHandleGetTarget(handle)), nullptr);
     EXPECT_EQ(CountOf(ScriptingGCHandleGetTarget(handle)), 5);
@@ -109,7 +109,7 @@ TEST_F(ScriptingDirectInvokeTest, WeakHandleForgetsACollectedObject)
     ScriptingGCHandle weak = ScriptingGCHandleNewWeak(ScriptingObjectNew(counterClass));
     ASSERT_NE(weak, 0u);
     void* collect = GetScriptingDirectEntry(Method("CollectAndIncrement", 0));
-    const ScriptingGCHandle strong = ScriptingGCHandleNew(ScriptingObjectNew(counterClass), false);
+    const ScriptingGCHandle strong = ScriptingGCHandleNewPinned(ScriptingObjectNew(counterClass));
     // The collection runs in managed code, where no native frame holds the weak target.
     EXPECT_EQ(InvokeScriptingDirectEntry(collect, ScriptingGCHandleGetTarget(strong)), nullptr);
     EXPECT_EQ(ScriptingGCHandleGetTarget(weak), nullptr);
