@@ -9,7 +9,15 @@
 find_program(MIREL_MCS mcs REQUIRED)
 find_program(MIREL_MONO mono REQUIRED)
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(MONO REQUIRED IMPORTED_TARGET mono-2)
+pkg_check_modules(MONO REQUIRED mono-2)
+
+# The runtime is linked statically, as on the device: the embedding interface plus the runtime's
+# internal switches that the shared library no longer exports (the unhandled-exception policy).
+find_library(MIREL_MONO_STATIC_LIBRARY NAMES libmono-2.0.a libmonosgen-2.0.a REQUIRED)
+add_library(mirel_mono_runtime INTERFACE)
+target_include_directories(mirel_mono_runtime SYSTEM INTERFACE ${MONO_INCLUDE_DIRS})
+target_compile_definitions(mirel_mono_runtime INTERFACE _REENTRANT)
+target_link_libraries(mirel_mono_runtime INTERFACE ${MIREL_MONO_STATIC_LIBRARY} m pthread dl rt)
 
 # Debian's class libraries (the 4.5 profile).
 set(MIREL_MONO_CLASSLIB_DIR /usr/lib/mono/4.5 CACHE PATH "Folder of the class libraries mscorlib.dll and System.dll")

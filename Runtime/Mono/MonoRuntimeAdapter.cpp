@@ -19,6 +19,8 @@
 extern "C" {
 void mono_set_defaults(int verbose_level, uint32_t opts);
 uint32_t mono_parse_default_optimizations(const char* p);
+// Internal to the runtime (reachable because it is linked statically). Policy 0 is the legacy one.
+void mono_runtime_unhandled_exception_policy_set(int policy);
 }
 
 namespace
@@ -167,9 +169,10 @@ void PublishNativeSymbols()
     registry.lock.Unlock();
 }
 
-bool SetLegacyUnhandledExceptionPolicy()
+void SetLegacyUnhandledExceptionPolicy()
 {
-    return false;
+    const int kLegacyPolicy = 0;
+    mono_runtime_unhandled_exception_policy_set(kLegacyPolicy);
 }
 
 void InstallSecuritySettings(PlatformAssemblyCallback isPlatformAssembly)

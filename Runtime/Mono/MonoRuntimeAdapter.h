@@ -35,11 +35,10 @@ void RegisterNativeSymbol(const char* name, void* function);
 void* FindNativeSymbol(const char* name);
 void PublishNativeSymbols();
 
-// The legacy unhandled-exception policy (an exception left unhandled on a secondary managed
-// thread ends only that thread) cannot be selected from an embedding host in 6.8: its setter is
-// no longer exported and the configuration switch is read only for domains that run an entry
-// assembly. Returns false: the runtime keeps its default policy, which ends the process.
-bool SetLegacyUnhandledExceptionPolicy();
+// The legacy unhandled-exception policy: an exception left unhandled on a secondary managed
+// thread ends only that thread, not the process. 6.8 keeps the switch but no longer exports it
+// from its shared library; the player links the runtime statically and sets it directly.
+void SetLegacyUnhandledExceptionPolicy();
 
 // Security set-up: installs the platform-assembly callback. The security manager mode and the
 // verifier mode are gone in 6.8, which always runs as "none" and "off".

@@ -156,9 +156,10 @@ const char* GetEmbeddingHostName()
 #if defined(__SANITIZE_ADDRESS__)
 // Leak checking: the runtime keeps part of its own allocations (metadata, domains, thread records)
 // until the process ends, even after shutdown, and is not shut down at all in test programs.
-// Strings it formats show up under the fast unwinder without its frames, as vasprintf's.
+// It is linked statically: its allocations are recognised by its function names (the fast
+// unwinder often stops at the first of its frames; strings it formats show up as vasprintf's).
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libmonosgen-2.0.so\nleak:__vasprintf_internal\n";
+    return "leak:monoeg_\nleak:mono_\nleak:sgen_\nleak:__vasprintf_internal\n";
 }
 #endif

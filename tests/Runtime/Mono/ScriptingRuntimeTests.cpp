@@ -108,3 +108,10 @@ TEST_F(ScriptingRuntimeTest, PlugInEntryPoint_RegisteredAgainReplacesTheEarlierO
     EXPECT_EQ(*static_cast<int*>(mono_object_unbox(rotation)), 42);
     EXPECT_EQ(MonoRuntimeAdapter::FindNativeSymbol("_neverRegistered"), nullptr);
 }
+
+TEST_F(ScriptingRuntimeTest, UnhandledExceptionOnASecondaryThreadEndsOnlyThatThread)
+{
+    MonoObject* survived = InvokeTestStatic("ThreadProbe", "ThrowOnSecondaryThread", nullptr, 0);
+    ASSERT_NE(survived, nullptr);
+    EXPECT_TRUE(*static_cast<MonoBoolean*>(mono_object_unbox(survived)));
+}
