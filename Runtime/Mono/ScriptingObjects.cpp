@@ -5,6 +5,8 @@
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/metadata.h>
 #include <mono/metadata/object.h>
 
 #include <cstring>
@@ -62,6 +64,19 @@ bool ScriptingClassIsEngineType(MonoClass* klass)
 int ScriptingArrayLength(MonoArray* array)
 {
     return array != nullptr ? static_cast<int>(mono_array_length(array)) : 0;
+}
+
+MonoClassField* ScriptingListElementField(int typeCode, MonoType* type)
+{
+    if (typeCode != MONO_TYPE_GENERICINST || type == nullptr)
+        return nullptr;
+    MonoClass* klass = mono_class_from_mono_type(type);
+    if (klass == nullptr || mono_class_get_image(klass) != mono_get_corlib() || std::strcmp(mono_class_get_name(klass), "List`1") != 0)
+        return nullptr;
+    // The second declared field: the item array (after the default-capacity constant).
+    void* iterator = nullptr;
+    mono_class_get_fields(klass, &iterator);
+    return mono_class_get_fields(klass, &iterator);
 }
 
 void* ScriptingArrayElements(MonoArray* array, int elementSize)

@@ -24,5 +24,10 @@ bool ScriptingClassIsEngineType(MonoClass* klass);
 
 // Element count; 0 for null.
 int ScriptingArrayLength(MonoArray* array);
+// For a field type that is an instance of the core library's generic List`1 (type code
+// MONO_TYPE_GENERICINST), the list's second declared field, its item array; null for every other
+// type.
+MonoClassField* ScriptingListElementField(int typeCode, MonoType* type);
+
 // Address of element 0 (elements of size elementSize follow each other).
 void* ScriptingArrayElements(MonoArray* array, int elementSize);
