@@ -397,6 +397,11 @@ MonoManager& GetMonoManager()
     return *g_MonoManager;
 }
 
+ScriptingManager& GetScriptingManager()
+{
+    return *g_MonoManager;
+}
+
 MonoVTable* const* GetClassIDToVTableList()
 {
     return g_ClassIDToVTable;

@@ -116,6 +116,7 @@ private:
 // The current script manager; null before one exists.
 MonoManager* GetMonoManagerPtr();
 MonoManager& GetMonoManager();
+ScriptingManager& GetScriptingManager();
 
 // First vtable of the class-ID vtable list (wrapper creation allocates from it); null while the
 // list is empty.

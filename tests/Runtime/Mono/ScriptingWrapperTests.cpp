@@ -276,3 +276,27 @@ TEST_F(ScriptingWrapperTest, TrackedObject_OneLiveObjectPerRecordRemadeAfterColl
     EXPECT_NE(record.handle, 0u);
     ScriptingGCHandleFree(record.handle);
 }
+
+TEST_F(ScriptingWrapperTest, EngineTypesAreEngineModuleClassesOtherThanScripts)
+{
+    MonoImage* engine = manager->GetEngineImage();
+    struct Case
+    {
+        const char* name;
+        MonoClass* klass;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"engine component", componentClass, true},
+        {"engine object", mono_class_from_name(engine, "MirelEngine", "Object"), true},
+        {"MonoBehaviour itself", mono_class_from_name(engine, "MirelEngine", "MonoBehaviour"), false},
+        {"core library class", mono_get_string_class(), false},
+        {"class of another module", GetTestClass("Counter"), false},
+        {"null", nullptr, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ScriptingClassIsEngineType(c.klass), c.expected);
+    }
+}
