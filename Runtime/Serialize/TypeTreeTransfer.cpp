@@ -66,7 +66,12 @@ void TypeTreeTransfer::BeginArrayTransfer(const char* name, const char* typeName
     BeginTransfer(name, typeName, nullptr, metaFlags);
     m_Active->m_IsArray = 1;
     // The count is no field of the object: the node gets no address.
-    BeginTransfer("size", "SInt32", nullptr, 0);
+    TransferSInt32Leaf("size");
+}
+
+void TypeTreeTransfer::TransferSInt32Leaf(const char* name)
+{
+    BeginTransfer(name, "SInt32", nullptr, 0);
     m_Active->m_ByteSize = 4;
     EndTransfer();
 }

@@ -76,6 +76,7 @@ public:
     bool IsRawBytesPending() const { return m_RawBytesPending; }
 
 private:
+    void TransferSInt32Leaf(const char* name);
     // Array elements are described by a value of the transfer's own: its address is no field.
     void ForgetElementAddresses(TypeTree& node);
 
@@ -90,10 +91,9 @@ private:
 template<class Reference>
 void TypeTreeTransfer::TransferPPtr(Reference& reference)
 {
-    int32_t fileID = 0;
-    int32_t pathID = 0;
-    TransferWithTypeString(fileID, "m_FileID", "SInt32");
-    TransferWithTypeString(pathID, "m_PathID", "SInt32");
+    // The pair exists only in the stream: its nodes get no address.
+    TransferSInt32Leaf("m_FileID");
+    TransferSInt32Leaf("m_PathID");
 }
 
 template<class Container>
