@@ -1,0 +1,84 @@
+#pragma once
+// The one list of every engine class of this player, in ascending class ID:
+//   X(Name, base class ID, abstract, callbacks besides register, state)
+// callbacks: bits of EngineClassCallbacks. state:
+//   Built         the class exists in code; its entry's register callback is Name::RegisterClass
+//   BuiltNoEntry  the same, but the class has no callback-table entry of its own: its record is
+//                 made when a derived class registers its base chain (Object, GlobalGameManager)
+//   Pending       the class's own code comes with its subsystem. Until then it is registered
+//                 from this row alone: its record has the row's base, name and abstract flag,
+//                 the instance size of its nearest built ancestor and a factory that makes
+//                 nothing, and its init, post-init and cleanup callbacks do nothing. The
+//                 subsystem that builds the class turns its row into Built.
+#include "Runtime/BaseClasses/ClassIDs.h"
+
+enum EngineClassCallbacks
+{
+    kClassNoCallbacks = 0,
+    kClassInit = 1 << 0,
+    kClassPostInit = 1 << 1,
+    kClassCleanup = 1 << 2,
+};
+
+#define MIREL_ENGINE_CLASSES(X) \
+    X(Object,                -1,                           true,  kClassNoCallbacks, BuiltNoEntry) \
+    X(GameObject,            ClassID(EditorExtension),     false, kClassNoCallbacks, Pending) \
+    X(Component,             ClassID(EditorExtension),     false, kClassNoCallbacks, Pending) \
+    X(LevelGameManager,      ClassID(GameManager),         true,  kClassNoCallbacks, Built) \
+    X(Transform,             ClassID(Component),           false, kClassNoCallbacks, Pending) \
+    X(TimeManager,           ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
+    X(GlobalGameManager,     ClassID(GameManager),         true,  kClassNoCallbacks, BuiltNoEntry) \
+    X(Behaviour,             ClassID(Component),           true,  kClassInit | kClassCleanup, Pending) \
+    X(GameManager,           ClassID(Object),              true,  kClassNoCallbacks, Built) \
+    X(AudioManager,          ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Pending) \
+    X(InputManager,          ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
+    X(EditorExtension,       ClassID(Object),              false, kClassNoCallbacks, Built) \
+    X(Camera,                ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \
+    X(Material,              ClassID(NamedObject),         false, kClassNoCallbacks, Pending) \
+    X(MeshRenderer,          ClassID(Renderer),            false, kClassInit | kClassCleanup, Pending) \
+    X(Renderer,              ClassID(Component),           true,  kClassInit | kClassCleanup, Pending) \
+    X(Texture,               ClassID(NamedObject),         true,  kClassNoCallbacks, Pending) \
+    X(Texture2D,             ClassID(Texture),             false, kClassNoCallbacks, Pending) \
+    X(SceneSettings,         ClassID(LevelGameManager),    false, kClassInit | kClassCleanup, Pending) \
+    X(RenderManager,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
+    X(Mesh,                  ClassID(NamedObject),         false, kClassNoCallbacks, Pending) \
+    X(QualitySettings,       ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Pending) \
+    X(Shader,                ClassID(TextAsset),           false, kClassNoCallbacks, Pending) \
+    X(TextAsset,             ClassID(NamedObject),         false, kClassNoCallbacks, Pending) \
+    X(NotificationManager,   ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
+    X(Rigidbody,             ClassID(Component),           false, kClassInit | kClassCleanup, Pending) \
+    X(PhysicsManager,        ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Pending) \
+    X(Collider,              ClassID(Component),           true,  kClassInit | kClassCleanup, Pending) \
+    X(AnimationManager,      ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
+    X(AnimationClip,         ClassID(Motion),              false, kClassInit | kClassCleanup, Pending) \
+    X(TagManager,            ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
+    X(AudioListener,         ClassID(AudioBehaviour),      false, kClassInit | kClassCleanup, Pending) \
+    X(AudioSource,           ClassID(AudioBehaviour),      false, kClassInit | kClassCleanup, Pending) \
+    X(AudioClip,             ClassID(NamedObject),         false, kClassInit | kClassCleanup, Pending) \
+    X(RenderTexture,         ClassID(Texture),             false, kClassNoCallbacks, Pending) \
+    X(Cubemap,               ClassID(Texture2D),           false, kClassNoCallbacks, Pending) \
+    X(GUILayer,              ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \
+    X(ScriptMapper,          ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
+    X(Animator,              ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \
+    X(DelayedCallManager,    ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
+    X(RenderSettings,        ClassID(LevelGameManager),    false, kClassInit | kClassPostInit | kClassCleanup, Pending) \
+    X(Animation,             ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \
+    X(MonoBehaviour,         ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \
+    X(MonoScript,            ClassID(TextAsset),           false, kClassNoCallbacks, Pending) \
+    X(MonoManager,           ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
+    X(FlareLayer,            ClassID(Behaviour),           false, kClassNoCallbacks, Pending) \
+    X(NavMeshLayers,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
+    X(HaloManager,           ClassID(LevelGameManager),    false, kClassNoCallbacks, Pending) \
+    X(Font,                  ClassID(NamedObject),         false, kClassInit | kClassCleanup, Pending) \
+    X(PlayerSettings,        ClassID(GlobalGameManager),   false, kClassInit | kClassPostInit | kClassCleanup, Pending) \
+    X(NamedObject,           ClassID(EditorExtension),     true,  kClassNoCallbacks, Built) \
+    X(SkinnedMeshRenderer,   ClassID(Renderer),            false, kClassInit | kClassCleanup, Pending) \
+    X(BuildSettings,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
+    X(ResourceManager,       ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
+    X(PreloadData,           ClassID(NamedObject),         false, kClassNoCallbacks, Pending) \
+    X(MasterServerInterface, ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
+    X(LightmapSettings,      ClassID(LevelGameManager),    false, kClassNoCallbacks, Pending) \
+    X(AudioBehaviour,        ClassID(Behaviour),           true,  kClassNoCallbacks, Pending) \
+    X(NavMeshSettings,       ClassID(LevelGameManager),    false, kClassInit | kClassCleanup, Pending) \
+    X(LODGroup,              ClassID(Component),           false, kClassInit | kClassCleanup, Pending) \
+    X(Motion,                ClassID(NamedObject),         true,  kClassNoCallbacks, Pending)

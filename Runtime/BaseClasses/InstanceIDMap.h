@@ -1,0 +1,107 @@
+#pragma once
+// InstanceIDMap: the engine-wide map from instance ID to live object.
+//
+// A sparsehash dense_hash_map (open addressing, one array of (ID, pointer) pairs, grows at half
+// full) on the STL memory label, hashed with Robert Jenkins' 32-bit integer hash. Instance IDs
+// are even, so -1 and -2 are free to serve as the empty and deleted keys; they can never be
+// stored. Guarded by the object-creation lock except on the main thread (see Object.h).
+// Include only where the map itself is needed: Object.h does not pull sparsehash in.
+#include "Runtime/Allocator/MemoryManager.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <utility>
+
+#include <sparsehash/dense_hash_map>
+
+class Object;
+
+struct InstanceIDHash
+{
+    size_t operator()(int32_t instanceID) const
+    {
+        uint32_t a = static_cast<uint32_t>(instanceID);
+        a = (a + 0x7ed55d16u) + (a << 12);
+        a = (a ^ 0xc761c23cu) ^ (a >> 19);
+        a = (a + 0x165667b1u) + (a << 5);
+        a = (a + 0xd3a2646cu) ^ (a << 9);
+        a = (a + 0xfd7046c5u) + (a << 3);
+        a = (a ^ 0xb55a4f09u) ^ (a >> 16);
+        return a;
+    }
+};
+
+// The allocator interface sparsehash expects (the pre-C++11 typedefs), on a memory label.
+template<class T, MemLabelId Label = kMemSTL>
+struct LabelledHashAllocator
+{
+    typedef T value_type;
+    typedef size_t size_type;
+    typedef ptrdiff_t difference_type;
+    typedef T* pointer;
+    typedef const T* const_pointer;
+    typedef T& reference;
+    typedef const T& const_reference;
+
+    template<class U>
+    struct rebind { typedef LabelledHashAllocator<U, Label> other; };
+
+    LabelledHashAllocator() = default;
+    template<class U>
+    LabelledHashAllocator(const LabelledHashAllocator<U, Label>&) {}
+
+    pointer allocate(size_type n)
+    {
+        return static_cast<pointer>(MallocAlignedWithLabel(n * sizeof(T), alignof(T) > 16 ? alignof(T) : 16, Label, 0, __FILE__, __LINE__));
+    }
+    void deallocate(pointer p, size_type) { FreeWithLabel(p, Label); }
+    size_type max_size() const { return std::numeric_limits<size_type>::max() / sizeof(T); }
+
+    template<class U>
+    bool operator==(const LabelledHashAllocator<U, Label>&) const { return true; }
+    template<class U>
+    bool operator!=(const LabelledHashAllocator<U, Label>&) const { return false; }
+};
+
+class InstanceIDMap
+{
+public:
+    typedef google::dense_hash_map<int32_t, Object*, InstanceIDHash, std::equal_to<int32_t>,
+                                   LabelledHashAllocator<std::pair<const int32_t, Object*>>> Map;
+    typedef Map::const_iterator const_iterator;
+
+    static constexpr int32_t kEmptyKey = -1;
+    static constexpr int32_t kDeletedKey = -2;
+    // The map starts with this many buckets.
+    static constexpr size_t kInitialBucketCount = 0x20000;
+
+    InstanceIDMap();
+
+    static bool IsReservedKey(int32_t instanceID) { return instanceID == kEmptyKey || instanceID == kDeletedKey; }
+
+    // The object of instanceID, or null.
+    Object* Find(int32_t instanceID) const
+    {
+        const_iterator found = m_Map.find(instanceID);
+        return found != m_Map.end() ? found->second : nullptr;
+    }
+    bool Contains(int32_t instanceID) const { return m_Map.find(instanceID) != m_Map.end(); }
+
+    // Inserts (instanceID, object) unless the key is present; an existing entry is not replaced.
+    // The reserved keys are refused. True when inserted.
+    bool Insert(int32_t instanceID, Object* object);
+    // Removes the key; a missing key is harmless.
+    void Erase(int32_t instanceID);
+    // Removes the key only while it maps to object. True when removed.
+    bool EraseIfMapsTo(int32_t instanceID, const Object* object);
+
+    size_t size() const { return m_Map.size(); }
+    size_t bucket_count() const { return m_Map.bucket_count(); }
+    const_iterator begin() const { return m_Map.begin(); }
+    const_iterator end() const { return m_Map.end(); }
+
+private:
+    Map m_Map;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// Process-wide cells through which core code reaches optional modules and one graphics-wide
+// setting without linking to them. Written on the main thread during start-up and shutdown,
+// read from any thread without locking.
+
+class INavMeshManager;
+// Answers the navigation height query when installed (nothing installs one in this player).
+class INavHeightSource;
+
+// The navigation runtime installs itself when it is created and removes itself (null) when it
+// is destroyed.
+INavMeshManager* GetNavMeshManager();
+void SetNavMeshManager(INavMeshManager* manager);
+
+// Always null in this player; the navigation height query uses it only when it is set.
+INavHeightSource* GetNavHeightSource();
+
+// The active colour space; -1 until the graphics initialisation or the player settings decide.
+int GetActiveColorSpace();
+void SetActiveColorSpace(int colorSpace);

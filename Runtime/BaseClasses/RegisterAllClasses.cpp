@@ -1,0 +1,121 @@
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
+
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/Object.h"
+
+#include <cstddef>
+
+namespace
+{
+    struct EngineClassRow
+    {
+        int classID;
+        const char* name;
+        int baseClassID;
+        bool isAbstract;
+        int callbacks;
+        bool built;
+        ClassCallback* registerClass;
+    };
+
+    template<int kClassIDValue>
+    void RegisterPendingClass();
+
+    // Placeholder for the init, post-init and cleanup callbacks of a class whose code is not
+    // built yet.
+    void PendingClassCallback() {}
+
+    // Factory of a concrete class whose code is not built yet.
+    Object* ProduceNotYetBuilt(MemLabelId, ObjectCreationMode) { return nullptr; }
+
+#define MIREL_ROW_Built(Name, Base, Abstract, Callbacks) { ClassID(Name), #Name, Base, Abstract, Callbacks, true, &Name::RegisterClass },
+#define MIREL_ROW_BuiltNoEntry(Name, Base, Abstract, Callbacks) MIREL_ROW_Built(Name, Base, Abstract, Callbacks)
+#define MIREL_ROW_Pending(Name, Base, Abstract, Callbacks) { ClassID(Name), #Name, Base, Abstract, Callbacks, false, &RegisterPendingClass<ClassID(Name)> },
+#define MIREL_ROW(Name, Base, Abstract, Callbacks, State) MIREL_ROW_##State(Name, Base, Abstract, Callbacks)
+    constexpr EngineClassRow kEngineClasses[] = { MIREL_ENGINE_CLASSES(MIREL_ROW) };
+#undef MIREL_ROW
+#undef MIREL_ROW_Pending
+#undef MIREL_ROW_BuiltNoEntry
+#undef MIREL_ROW_Built
+
+    constexpr size_t kEngineClassCount = sizeof(kEngineClasses) / sizeof(kEngineClasses[0]);
+    static_assert(kEngineClassCount == 61, "the player registers 61 classes");
+
+    constexpr bool RowsAreValid()
+    {
+        for (size_t i = 0; i < kEngineClassCount; ++i)
+        {
+            const EngineClassRow& row = kEngineClasses[i];
+            if (i > 0 && kEngineClasses[i - 1].classID >= row.classID)
+                return false;   // ascending, unique
+            if (row.classID >= kMaximumClassID)
+                return false;
+            if (row.built && row.callbacks != kClassNoCallbacks)
+                return false;   // a built class registers its own callbacks
+            bool baseFound = row.baseClassID == -1;
+            for (size_t j = 0; j < kEngineClassCount; ++j)
+                baseFound = baseFound || kEngineClasses[j].classID == row.baseClassID;
+            if (!baseFound)
+                return false;
+        }
+        return true;
+    }
+    static_assert(RowsAreValid(), "class rows must be ascending, below the class count, with listed bases");
+
+    const EngineClassRow* FindRow(int classID)
+    {
+        for (const EngineClassRow& row : kEngineClasses)
+            if (row.classID == classID)
+                return &row;
+        return nullptr;
+    }
+
+    void RegisterPendingClassInfo(int classID)
+    {
+        const EngineClassRow* row = FindRow(classID);
+        if (row == nullptr)
+            return;
+        // Bases first, so the chain is created top-down.
+        if (row->baseClassID >= 0 && Object::GetClassInfo(row->baseClassID) == nullptr)
+            FindRow(row->baseClassID)->registerClass();
+        const ClassInfo* base = Object::GetClassInfo(row->baseClassID);
+        Object::RegisterClassInfo(classID, row->baseClassID, row->name, base != nullptr ? base->size : sizeof(Object),
+                                  row->isAbstract ? &ProduceNothing : &ProduceNotYetBuilt, row->isAbstract);
+    }
+
+    template<int kClassIDValue>
+    void RegisterPendingClass()
+    {
+        RegisterPendingClassInfo(kClassIDValue);
+    }
+
+    int RegisterRow(int classID)
+    {
+        const EngineClassRow& row = *FindRow(classID);
+        ::RegisterClass(classID, row.registerClass,
+                        (row.callbacks & kClassInit) ? &PendingClassCallback : nullptr,
+                        (row.callbacks & kClassPostInit) ? &PendingClassCallback : nullptr,
+                        (row.callbacks & kClassCleanup) ? &PendingClassCallback : nullptr);
+        return classID;
+    }
+}
+
+#define MIREL_DEFINE_REGISTRATION_Built(Name) int RegisterClass_##Name() { return RegisterRow(ClassID(Name)); }
+#define MIREL_DEFINE_REGISTRATION_Pending(Name) int RegisterClass_##Name() { return RegisterRow(ClassID(Name)); }
+#define MIREL_DEFINE_REGISTRATION_BuiltNoEntry(Name)
+#define MIREL_DEFINE_REGISTRATION(Name, Base, Abstract, Callbacks, State) MIREL_DEFINE_REGISTRATION_##State(Name)
+MIREL_ENGINE_CLASSES(MIREL_DEFINE_REGISTRATION)
+#undef MIREL_DEFINE_REGISTRATION
+
+#define MIREL_CALL_REGISTRATION_Built(Name) RegisterClass_##Name();
+#define MIREL_CALL_REGISTRATION_Pending(Name) RegisterClass_##Name();
+#define MIREL_CALL_REGISTRATION_BuiltNoEntry(Name)
+#define MIREL_CALL_REGISTRATION(Name, Base, Abstract, Callbacks, State) MIREL_CALL_REGISTRATION_##State(Name)
+
+void RegisterAllClasses()
+{
+    RegisterMaximumClassID();
+    MIREL_ENGINE_CLASSES(MIREL_CALL_REGISTRATION)
+}
