@@ -2,7 +2,6 @@
 // or fail cleanly, and every object it lists must read without a crash, a hang or a sanitizer
 // report. Fixed seeds keep runs reproducible.
 #include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
-#include "tests/Runtime/Serialize/TransferTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 #include "Runtime/Serialize/SerializedFile.h"
@@ -46,6 +45,19 @@ namespace
         }
         return seeds;
     }
+
+    // References of damaged files may hold any pair; they become IDs without arithmetic.
+    class AnyIdentifiers : public LocalIdentifierConverter
+    {
+    public:
+        AnyIdentifiers() : m_Previous(GetLocalIdentifierConverter()) { SetLocalIdentifierConverter(this); }
+        ~AnyIdentifiers() override { SetLocalIdentifierConverter(m_Previous); }
+        int32_t LocalIdentifierToInstanceID(int32_t fileID, int32_t pathID) override { return static_cast<int32_t>(static_cast<uint32_t>(fileID) ^ static_cast<uint32_t>(pathID)); }
+        LocalIdentifier InstanceIDToLocalIdentifier(int32_t) override { return LocalIdentifier(); }
+
+    private:
+        LocalIdentifierConverter* m_Previous;
+    };
 
     void Mutate(Bytes& bytes, std::mt19937& random)
     {
@@ -97,7 +109,7 @@ TEST(SerializedFileFuzzTest, MutatedFilesOpenOrFailCleanly)
 {
     InitializeSerializeTests();
     const std::vector<Bytes> seeds = Seeds();
-    TransferTest::FakeFileIdentifiers identifiers;
+    AnyIdentifiers identifiers;
     LogCapture capture;
     std::mt19937 random(20240611);
     int opened = 0;
