@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -79,6 +80,7 @@ int main()
     const size_t fileSize = static_cast<size_t>(GetFileLength(path));
 
     double bestRaw = 1e30;
+    double bestRawFresh = 1e30;
     double bestLoad = 1e30;
     double bestIntegrate = 1e30;
     std::vector<uint8_t> buffer(fileSize);
@@ -87,6 +89,14 @@ int main()
         auto start = std::chrono::steady_clock::now();
         ReadFromFile(path, buffer.data(), fileSize);
         bestRaw = std::min(bestRaw, Seconds(start));
+
+        // The same read into memory obtained for it, as the load must obtain its objects' memory.
+        start = std::chrono::steady_clock::now();
+        {
+            std::unique_ptr<uint8_t[]> fresh(new uint8_t[fileSize]);   // not zero-filled: the read touches it first
+            ReadFromFile(path, fresh.get(), fileSize);
+            bestRawFresh = std::min(bestRawFresh, Seconds(start));
+        }
 
         PathNamePersistentManager manager(0, 2);
         manager.GetRemapper().EnsureMinimumInstanceID();
@@ -108,9 +118,11 @@ int main()
 
     const double megabytes = fileSize / (1024.0 * 1024.0);
     std::printf("file: %d objects, %.1f MB\n", kObjectCount, megabytes);
-    std::printf("raw read into memory:   %8.2f ms  %8.0f MB/s\n", bestRaw * 1e3, megabytes / bestRaw);
+    std::printf("raw read into a reused buffer:   %8.2f ms  %8.0f MB/s\n", bestRaw * 1e3, megabytes / bestRaw);
+    std::printf("raw read into a new buffer:      %8.2f ms  %8.0f MB/s\n", bestRawFresh * 1e3, megabytes / bestRawFresh);
     std::printf("load (open, create, read): %8.2f ms  %8.0f MB/s  %10.0f objects/s\n", bestLoad * 1e3, megabytes / bestLoad, kObjectCount / bestLoad);
     std::printf("integration (register, AfterLoad): %8.2f ms  %10.0f objects/s\n", bestIntegrate * 1e3, kObjectCount / bestIntegrate);
-    std::printf("ratio load / raw read: %.2f (goal: at most 3)\n", bestLoad / bestRaw);
+    std::printf("ratio load / raw read: %.2f against the reused buffer, %.2f against a new buffer (goal: at most 3)\n",
+                bestLoad / bestRaw, bestLoad / bestRawFresh);
     return 0;
 }
