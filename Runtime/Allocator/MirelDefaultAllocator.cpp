@@ -58,6 +58,18 @@ void* MirelDefaultAllocator<LLAlloc>::WriteHeader(char* raw, size_t size, int al
 }
 
 template<class LLAlloc>
+void* MirelDefaultAllocator<LLAlloc>::Publish(char* raw, size_t size, int alignment)
+{
+    void* user = WriteHeader(raw, size, alignment);
+    if (!Track(user, size, alignment))
+    {
+        LLAlloc::Free(raw);
+        return nullptr;
+    }
+    return user;
+}
+
+template<class LLAlloc>
 bool MirelDefaultAllocator<LLAlloc>::Track(void* user, size_t size, int alignment)
 {
     std::lock_guard<Mutex> lock(m_Mutex);
@@ -87,13 +99,7 @@ void* MirelDefaultAllocator<LLAlloc>::Allocate(size_t size, int alignment)
     char* raw = static_cast<char*>(LLAlloc::Malloc(RawSize(size, alignment)));
     if (raw == nullptr)
         return nullptr;
-    void* user = WriteHeader(raw, size, alignment);
-    if (!Track(user, size, alignment))
-    {
-        LLAlloc::Free(raw);
-        return nullptr;
-    }
-    return user;
+    return Publish(raw, size, alignment);
 }
 
 template<class LLAlloc>
@@ -128,13 +134,7 @@ void* MirelDefaultAllocator<LLAlloc>::Reallocate(void* p, size_t size, int align
     {
         std::memmove(raw + newGap + kHeaderSize, raw + oldGap + kHeaderSize, keep);
     }
-    void* user = WriteHeader(raw, size, alignment);
-    if (!Track(user, size, alignment))
-    {
-        LLAlloc::Free(raw);
-        return nullptr;
-    }
-    return user;
+    return Publish(raw, size, alignment);
 }
 
 template<class LLAlloc>

@@ -33,6 +33,9 @@ public:
 
 private:
     void* WriteHeader(char* raw, size_t size, int alignment) const;
+    // Writes the header of a fresh raw block and registers it; frees it and answers null when the
+    // ownership map cannot hold it.
+    void* Publish(char* raw, size_t size, int alignment);
     // Registers a block written at user; false (nothing registered) when the map cannot hold it.
     bool Track(void* user, size_t size, int alignment);
     void Untrack(void* user, size_t size, int alignment);

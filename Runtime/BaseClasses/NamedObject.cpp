@@ -1,5 +1,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 
+#include "Runtime/Serialize/TransferFunctions.h"
+
 #include <cstring>
 
 NamedObject::NamedObject(MemLabelId label, ObjectCreationMode mode)
@@ -22,3 +24,12 @@ void NamedObject::RegisterClass()
     Object::RegisterClassInfo(kClassID, ClassID(EditorExtension), "NamedObject", sizeof(NamedObject),
                               &ProduceNothing, true);
 }
+
+template<class TransferFunction>
+void NamedObject::Transfer(TransferFunction& transfer)
+{
+    EditorExtension::Transfer(transfer);
+    transfer.Transfer(m_Name, "m_Name", 1);
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(NamedObject)

@@ -2,6 +2,7 @@
 // NamedObject: the base of the asset classes; adds the object's name (m_Name).
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 
 #include <string>
 
@@ -19,6 +20,9 @@ public:
     const char* GetName() const override { return m_Name.c_str(); }
     // Assigns only when the text differs from the current name.
     void SetName(const char* name) override;
+
+    // m_Name: a "string" with meta flag 1, aligned after its characters.
+    DECLARE_OBJECT_SERIALIZE()
 
     static void RegisterClass();
 

@@ -193,42 +193,41 @@ const InstanceIDMap* Object::GetInstanceIDMap()
     return s_IDToPointer;
 }
 
+namespace
+{
+    // Appends what `select` makes of every registered object derived from classID, optionally
+    // sorted by instance ID; returns how many there are.
+    template<class T, class Select, class InstanceIDOf>
+    int CollectDerived(const InstanceIDMap* map, int classID, dynamic_array<T>* out, bool sorted, Select select, InstanceIDOf idOf)
+    {
+        if (map == nullptr)
+            return 0;
+        const size_t first = out != nullptr ? out->size() : 0;
+        int count = 0;
+        for (const auto& [instanceID, object] : *map)
+        {
+            if (object == nullptr || !object->IsDerivedFrom(classID))
+                continue;
+            ++count;
+            if (out != nullptr)
+                out->push_back(select(instanceID, object));
+        }
+        if (out != nullptr && sorted && count != 0)
+            std::sort(out->begin() + first, out->end(), [&](const T& a, const T& b) { return idOf(a) < idOf(b); });
+        return count;
+    }
+}
+
 int Object::FindAllDerivedObjects(int classID, dynamic_array<Object*>* out, bool sorted)
 {
-    if (s_IDToPointer == nullptr)
-        return 0;
-    const size_t first = out != nullptr ? out->size() : 0;
-    int count = 0;
-    for (const auto& [instanceID, object] : *s_IDToPointer)
-    {
-        if (object == nullptr || !IsDerivedFromClassID(object->GetClassID(), classID))
-            continue;
-        ++count;
-        if (out != nullptr)
-            out->push_back(object);
-    }
-    if (out != nullptr && sorted && count != 0)
-        std::sort(out->begin() + first, out->end(), [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
-    return count;
+    return CollectDerived(s_IDToPointer, classID, out, sorted, [](int32_t, Object* object) { return object; },
+                          [](Object* object) { return object->GetInstanceID(); });
 }
 
 int Object::FindAllDerivedObjectIDs(int classID, dynamic_array<int32_t>* out, bool sorted)
 {
-    if (s_IDToPointer == nullptr)
-        return 0;
-    const size_t first = out != nullptr ? out->size() : 0;
-    int count = 0;
-    for (const auto& [instanceID, object] : *s_IDToPointer)
-    {
-        if (object == nullptr || !IsDerivedFromClassID(object->GetClassID(), classID))
-            continue;
-        ++count;
-        if (out != nullptr)
-            out->push_back(instanceID);
-    }
-    if (out != nullptr && sorted && count != 0)
-        std::sort(out->begin() + first, out->end());
-    return count;
+    return CollectDerived(s_IDToPointer, classID, out, sorted, [](int32_t instanceID, Object*) { return instanceID; },
+                          [](int32_t instanceID) { return instanceID; });
 }
 
 bool Object::InitializeAllClasses()

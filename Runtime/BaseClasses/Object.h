@@ -74,6 +74,10 @@ public:
     virtual void TransferRead(BinaryReadTransfer& transfer) {}
     virtual void TransferRemapPPtr(RemapTransfer& transfer) {}
     virtual void TransferTypeTree(TypeTreeTransfer& transfer) {}
+    // The transfer routine every class's own routine starts with (through its base classes):
+    // Object has no persistent fields. See Runtime/Serialize/SerializeUtility.h.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) {}
 
     int32_t GetInstanceID() const { return m_InstanceID; }
     // For the creator of an object before it is registered (CreateObjectOfClass, the

@@ -1,6 +1,10 @@
 #pragma once
 // The engine's growable array: contiguous elements on a memory label. Capacity doubles when full,
 // starting at 1; reserve() sets it exactly.
+//
+// An array may also refer to elements it does not own (assign_external), e.g. bytes inside a
+// loaded resource image: it then never frees them, and the first change of capacity copies them
+// into storage of its own.
 #include "Runtime/Allocator/MemoryManager.h"
 
 #include <cstddef>
@@ -21,10 +25,11 @@ public:
     explicit dynamic_array(MemLabelId label = kMemDynamicArray) : m_Label(label) {}
     dynamic_array(const dynamic_array& other) : m_Label(other.m_Label) { assign(other.begin(), other.end()); }
     dynamic_array(dynamic_array&& other) noexcept
-        : m_Data(other.m_Data), m_Size(other.m_Size), m_Capacity(other.m_Capacity), m_Label(other.m_Label)
+        : m_Data(other.m_Data), m_Size(other.m_Size), m_Capacity(other.m_Capacity), m_Label(other.m_Label), m_Owned(other.m_Owned)
     {
         other.m_Data = nullptr;
         other.m_Size = other.m_Capacity = 0;
+        other.m_Owned = true;
     }
     ~dynamic_array() { clear_dealloc(); }
 
@@ -42,6 +47,7 @@ public:
             std::swap(m_Data, other.m_Data);
             std::swap(m_Size, other.m_Size);
             std::swap(m_Capacity, other.m_Capacity);
+            std::swap(m_Owned, other.m_Owned);
             m_Label = other.m_Label;
         }
         return *this;
@@ -80,6 +86,8 @@ public:
     template<class... Args>
     T& emplace_back(Args&&... args)
     {
+        if (!m_Owned)
+            own();
         if (m_Size == m_Capacity)
         {
             // Construct first: args may refer to an element of this array.
@@ -90,10 +98,21 @@ public:
         return *new (m_Data + m_Size++) T(std::forward<Args>(args)...);
     }
 
-    void pop_back() { m_Data[--m_Size].~T(); }
+    void pop_back()
+    {
+        if (!m_Owned)
+            own();
+        m_Data[--m_Size].~T();
+    }
 
     iterator erase(iterator position)
     {
+        if (!m_Owned)
+        {
+            const size_t index = static_cast<size_t>(position - m_Data);
+            own();
+            position = m_Data + index;
+        }
         std::move(position + 1, end(), position);
         pop_back();
         return position;
@@ -101,13 +120,15 @@ public:
 
     void reserve(size_t capacity)
     {
+        if (!m_Owned)
+            own();
         if (capacity > m_Capacity)
             grow(capacity);
     }
 
     void resize(size_t size)
     {
-        reserve(size);
+        reserve(size);      // also takes ownership of external elements
         while (m_Size < size)
             new (m_Data + m_Size++) T();
         while (m_Size > size)
@@ -124,14 +145,22 @@ public:
 
     void clear()
     {
+        if (!m_Owned)
+        {
+            // Let go of external elements instead of writing into them later.
+            m_Data = nullptr;
+            m_Size = m_Capacity = 0;
+            m_Owned = true;
+            return;
+        }
         std::destroy(begin(), end());
         m_Size = 0;
     }
 
-    // Cuts the capacity down to the size.
+    // Cuts the capacity down to the size (nothing for external elements).
     void shrink_to_fit()
     {
-        if (m_Capacity == m_Size)
+        if (m_Capacity == m_Size || !m_Owned)
             return;
         if (m_Size == 0)
         {
@@ -141,20 +170,53 @@ public:
         grow(m_Size);
     }
 
-    // Empties the array and releases its storage.
+    // Empties the array and releases its storage (external elements are only let go).
     void clear_dealloc()
     {
-        clear();
-        FreeWithLabel(m_Data, m_Label);
+        if (m_Owned)
+        {
+            clear();
+            FreeWithLabel(m_Data, m_Label);
+        }
         m_Data = nullptr;
+        m_Size = 0;
         m_Capacity = 0;
+        m_Owned = true;
     }
 
+    // Makes the array refer to [begin, end) without owning or copying it; the elements must
+    // outlive the array's use of them. For trivially copyable types only.
+    void assign_external(T* begin, T* end)
+    {
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+        clear_dealloc();
+        if (begin == end)
+            return;
+        m_Data = begin;
+        m_Size = m_Capacity = static_cast<size_t>(end - begin);
+        m_Owned = false;
+    }
+    // False while the array refers to external elements.
+    bool owns_data() const { return m_Owned; }
+
 private:
+    // Copies external elements into storage of the array's own, so that changes never write
+    // into memory the array does not own.
+    void own() { grow(m_Size); }
+
     void grow(size_t capacity)
     {
         const int alignment = alignof(T) > 16 ? alignof(T) : 16;
-        if constexpr (std::is_trivially_copyable_v<T>)
+        if (!m_Owned)
+        {
+            // External elements (trivially copyable): copy them into storage of our own.
+            T* fresh = static_cast<T*>(MallocAlignedWithLabel(capacity * sizeof(T), alignment, m_Label, 0, __FILE__, __LINE__));
+            if (m_Size != 0)
+                std::memcpy(static_cast<void*>(fresh), m_Data, (m_Size < capacity ? m_Size : capacity) * sizeof(T));
+            m_Data = fresh;
+            m_Owned = true;
+        }
+        else if constexpr (std::is_trivially_copyable_v<T>)
         {
             m_Data = static_cast<T*>(ReallocWithLabel(m_Data, capacity * sizeof(T), alignment, m_Label, 0, __FILE__, __LINE__));
         }
@@ -173,4 +235,5 @@ private:
     size_t m_Size = 0;
     size_t m_Capacity = 0;
     MemLabelId m_Label;
+    bool m_Owned = true;    // false: m_Data refers to elements the array must not free
 };

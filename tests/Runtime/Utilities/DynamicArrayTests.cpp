@@ -57,3 +57,48 @@ TEST(DynamicArray, NonTrivialElementsAreMovedAndDestroyed)
     }
     EXPECT_EQ(1, shared.use_count());
 }
+
+TEST(DynamicArray, ExternalElementsAreNeverWrittenOrFreed)
+{
+    BaseAllocator* utility = GetMemoryManager().GetAllocator(kMemUtility);
+    const size_t before = utility->GetAllocatedMemorySize();
+    uint8_t image[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    {
+        dynamic_array<uint8_t> array(kMemUtility);
+        array.assign_external(image + 2, image + 6);
+        EXPECT_FALSE(array.owns_data());
+        EXPECT_EQ(image + 2, array.data());
+        EXPECT_EQ(4u, array.size());
+        EXPECT_EQ(before, utility->GetAllocatedMemorySize());
+
+        // Every change of size copies first: the external bytes stay as they were.
+        array.push_back(9);
+        EXPECT_TRUE(array.owns_data());
+        EXPECT_NE(image + 2, array.data());
+        const uint8_t expected[] = {3, 4, 5, 6, 9};
+        ASSERT_EQ(5u, array.size());
+        EXPECT_EQ(0, std::memcmp(expected, array.data(), 5));
+
+        dynamic_array<uint8_t> shrunk(kMemUtility);
+        shrunk.assign_external(image, image + 8);
+        shrunk.pop_back();
+        shrunk.pop_back();
+        shrunk.push_back(0);
+        EXPECT_EQ(7, image[6]);
+        EXPECT_EQ(7u, shrunk.size());
+
+        dynamic_array<uint8_t> cleared(kMemUtility);
+        cleared.assign_external(image, image + 8);
+        cleared.clear();
+        cleared.push_back(0);
+        EXPECT_EQ(1, image[0]);
+
+        dynamic_array<uint8_t> moved(std::move(shrunk));
+        moved.assign_external(image, image + 8);   // frees what it owned
+        moved.shrink_to_fit();
+        EXPECT_EQ(image, moved.data());
+    }
+    const uint8_t untouched[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(0, std::memcmp(untouched, image, 8));
+    EXPECT_EQ(before, utility->GetAllocatedMemorySize());
+}

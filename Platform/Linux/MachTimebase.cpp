@@ -1,0 +1,6 @@
+#include "Platform/Linux/MachTimebase.h"
+
+MachTimebaseInfo GetMachTimebaseInfo()
+{
+    return MachTimebaseInfo{1, 1};
+}
