@@ -31,9 +31,24 @@ namespace
         ClassCallback* initialize;
         ClassCallback* postInitialize;
         ClassCallback* cleanup;
+        // Which of them the class defines, as bits of EngineClassCallbacks (the addresses are
+        // not constants in every build, the bits are).
+        int definedCallbacks;
     };
 
     // A built class with callbacks defines them as static members of these names.
+    template<class T>
+    constexpr int DefinedCallbacksOf()
+    {
+        int bits = kClassNoCallbacks;
+        if constexpr (requires { T::InitializeClass(); })
+            bits |= kClassInit;
+        if constexpr (requires { T::PostInitializeClass(); })
+            bits |= kClassPostInit;
+        if constexpr (requires { T::CleanupClass(); })
+            bits |= kClassCleanup;
+        return bits;
+    }
     template<class T>
     constexpr ClassCallback* InitializeCallbackOf()
     {
@@ -71,10 +86,10 @@ namespace
 
 #define MIREL_ROW_Built(Name, Base, Abstract, Callbacks) \
     { ClassID(Name), #Name, Base, Abstract, Callbacks, true, &Name::RegisterClass, \
-      InitializeCallbackOf<Name>(), PostInitializeCallbackOf<Name>(), CleanupCallbackOf<Name>() },
+      InitializeCallbackOf<Name>(), PostInitializeCallbackOf<Name>(), CleanupCallbackOf<Name>(), DefinedCallbacksOf<Name>() },
 #define MIREL_ROW_BuiltNoEntry(Name, Base, Abstract, Callbacks) MIREL_ROW_Built(Name, Base, Abstract, Callbacks)
 #define MIREL_ROW_Pending(Name, Base, Abstract, Callbacks) \
-    { ClassID(Name), #Name, Base, Abstract, Callbacks, false, &RegisterPendingClass<ClassID(Name)>, nullptr, nullptr, nullptr },
+    { ClassID(Name), #Name, Base, Abstract, Callbacks, false, &RegisterPendingClass<ClassID(Name)>, nullptr, nullptr, nullptr, kClassNoCallbacks },
 #define MIREL_ROW(Name, Base, Abstract, Callbacks, State) MIREL_ROW_##State(Name, Base, Abstract, Callbacks)
     constexpr EngineClassRow kEngineClasses[] = { MIREL_ENGINE_CLASSES(MIREL_ROW) };
 #undef MIREL_ROW
@@ -95,9 +110,7 @@ namespace
             if (row.classID >= kMaximumClassID)
                 return false;
             // A built class's row lists exactly the callbacks the class defines.
-            if (row.built && (((row.callbacks & kClassInit) != 0) != (row.initialize != nullptr) ||
-                              ((row.callbacks & kClassPostInit) != 0) != (row.postInitialize != nullptr) ||
-                              ((row.callbacks & kClassCleanup) != 0) != (row.cleanup != nullptr)))
+            if (row.built && row.callbacks != row.definedCallbacks)
                 return false;
             bool baseFound = row.baseClassID == -1;
             for (size_t j = 0; j < kEngineClassCount; ++j)
