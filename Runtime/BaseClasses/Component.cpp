@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Misc/NotificationManager.h"
+#include "Runtime/Serialize/SerializeTraitsPPtr.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <map>
@@ -98,6 +100,16 @@ void Component::CheckConsistency()
     if (gameObject == nullptr)
         RecordInvalidObject(*this, "GameObject pointer is invalid");
 }
+
+template<class TransferFunction>
+void Component::Transfer(TransferFunction& transfer)
+{
+    EditorExtension::Transfer(transfer);
+    if ((transfer.GetFlags() & kTransferCopySerializedData) == 0)
+        transfer.Transfer(m_GameObject, "m_GameObject", kComponentReferenceMetaFlags);
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(Component)
 
 void Component::RegisterClass()
 {

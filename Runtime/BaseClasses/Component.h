@@ -4,6 +4,7 @@
 // held as a lazy reference that a read transfer fills with an unresolved instance ID.
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/LazyObjectReference.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 
 #include <cstdint>
 
@@ -18,6 +19,9 @@ enum DeactivateOperation
     kWillDestroySingleComponentDeactivate = 2, // the component is about to be destroyed
     kWillDestroyGameObjectDeactivate = 3,      // its game object is about to be destroyed
 };
+
+// Meta flags of the references between game objects and their components.
+constexpr uint32_t kComponentReferenceMetaFlags = 0x10041;
 
 // Bits of the message-support mask (Component::GetMessageSupportMask, combined per game object).
 enum MessageSupportMask
@@ -55,6 +59,9 @@ public:
     // Names the game object; nothing without one.
     void SetName(const char* name) override;
     void CheckConsistency() override;
+
+    // m_GameObject, a "PPtr<GameObject>"; left out when one object's data is copied onto another.
+    DECLARE_OBJECT_SERIALIZE()
 
     // The owning game object (resolved on first use), or null.
     GameObject* GetGameObjectPtr() const;

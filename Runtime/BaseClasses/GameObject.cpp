@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Serialize/AfterLoadQueue.h"
+#include "Runtime/Serialize/SerializeTraitsPPtr.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Logging.h"
 
 namespace
@@ -438,6 +440,40 @@ void GameObject::CheckConsistency()
 
     UpdateSupportedMessages();
 }
+
+// ---- Serialized form -----------------------------------------------------------------------------
+
+template<class TransferFunction>
+void GameObject::ComponentPair::Transfer(TransferFunction& transfer)
+{
+    transfer.TransferWithTypeString(first, "first", "SInt32");
+    transfer.Transfer(second, "second");
+}
+
+template<class TransferFunction>
+void GameObject::Transfer(TransferFunction& transfer)
+{
+    EditorExtension::Transfer(transfer);
+    if ((transfer.GetFlags() & kTransferCopySerializedData) == 0)
+        transfer.Transfer(m_Component, "m_Component", kComponentReferenceMetaFlags);
+    transfer.TransferWithTypeString(m_Layer, "m_Layer", "UInt32");
+    transfer.Transfer(m_Name, "m_Name");
+    transfer.Transfer(m_Tag, "m_Tag");
+    transfer.Transfer(m_IsActive, "m_IsActive");
+    if constexpr (TransferFunction::kIsReading)
+    {
+        // Layers index 32-bit masks everywhere: a stored layer outside 0-31 is refused as
+        // SetLayer refuses it.
+        if (m_Layer > static_cast<uint32_t>(kMaxLayer))
+        {
+            ErrorStringObject("A game object can only be in one layer. The layer needs to be in the range [0...31]", GetInstanceID());
+            m_Layer = 0;
+        }
+        m_ActiveCached = kActiveNotComputed;
+    }
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(GameObject)
 
 void GameObject::RegisterClass()
 {

@@ -11,7 +11,6 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
-#include <utility>
 
 class AfterLoadQueue;
 class GameObject;
@@ -37,7 +36,16 @@ public:
     static constexpr int kClassID = ClassID(GameObject);
 
     // (class ID, component): the class ID is cached so that queries need not touch components.
-    typedef std::pair<int32_t, LazyObjectReference<Component>> ComponentPair;
+    // Serialized as a "pair" of "first" ("SInt32") and "second" ("PPtr<Component>").
+    struct ComponentPair
+    {
+        int32_t first = 0;
+        LazyObjectReference<Component> second;
+
+        static const char* GetTypeString() { return "pair"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer);
+    };
     typedef dynamic_array<ComponentPair> Container;   // on the BaseObject label
 
     GameObject(MemLabelId label, ObjectCreationMode mode);
@@ -55,6 +63,11 @@ public:
     void AfterLoad(AfterLoadMode mode) override;
     // Repairs the component list after loading (see GameObject.cpp).
     void CheckConsistency() override;
+
+    // m_Component (left out when one object's data is copied onto another), m_Layer, m_Name,
+    // m_Tag, m_IsActive. A read leaves the components unresolved and the active state to be
+    // computed again.
+    DECLARE_OBJECT_SERIALIZE()
 
     // ---- Components -------------------------------------------------------------------------
     int GetComponentCount() const { return static_cast<int>(m_Component.size()); }

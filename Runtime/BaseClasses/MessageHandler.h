@@ -113,14 +113,15 @@ public:
     const char* GetMessageName(int messageID) const { return m_MessageIDToIdentifier[messageID].messageName; }
     // The ID of a numbered message name, or -1.
     int MessageNameToIndex(const std::string& name) const;
-    int GetMessageCount() const { return m_MessageCount; }
+    // Numbered messages (known from Initialize on).
+    int GetMessageCount() const { return static_cast<int>(m_MessageIDToIdentifier.size()); }
     int GetClassCount() const { return m_ClassCount; }
 
 private:
     dynamic_array<uint32_t> m_SupportedMessages;          // bit (class ID + message ID * C)
     dynamic_array<MessageForwarder> m_Forwarders;         // by class ID
     int m_ClassCount;                                     // C
-    int m_MessageCount;                                   // M
+    int m_MessageCount;                                   // M, as the matrix was built
     dynamic_array<MessageIdentifier> m_MessageIDToIdentifier;
     std::map<std::string, int> m_MessageNameToIndex;
 };

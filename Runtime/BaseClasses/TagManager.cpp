@@ -1,7 +1,11 @@
 #include "Runtime/BaseClasses/TagManager.h"
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Logging.h"
+
+#include <cstdio>
+#include <vector>
 
 #include <map>
 
@@ -112,6 +116,56 @@ void TagManager::RegisterDefaultTagsAndLayers()
     RegisterLayer(kIgnoreRaycastLayer, "Ignore Raycast");
     RegisterLayer(kWaterLayer, "Water");
 }
+
+namespace
+{
+    constexpr uint32_t kTagsMetaFlags = 0x800;
+    constexpr uint32_t kBuiltinLayerMetaFlags = 0x10;
+
+    // "Builtin Layer %d" for 0-7, "User Layer %d" for 8-31. Static: type trees keep copies, but
+    // the names outlive any transfer anyway.
+    const char* LayerFieldName(uint32_t layer)
+    {
+        static char names[kLayerCount][24];
+        if (names[layer][0] == 0)
+            std::snprintf(names[layer], sizeof(names[layer]), layer < kFirstUserLayer ? "Builtin Layer %u" : "User Layer %u", layer);
+        return names[layer];
+    }
+}
+
+template<class TransferFunction>
+void TagManager::Transfer(TransferFunction& transfer)
+{
+    GlobalGameManager::Transfer(transfer);
+
+    std::vector<std::string> tags;
+    std::string layers[kLayerCount];
+    if constexpr (TransferFunction::kIsWriting)
+    {
+        const TagsAndLayers& registries = Registries();
+        for (auto it = registries.tagNames.lower_bound(kFirstUserTag); it != registries.tagNames.end() && it->first <= kLastUserTag; ++it)
+            tags.push_back(it->second);
+        if (tags.empty() || !tags.back().empty())
+            tags.emplace_back();
+        for (uint32_t layer = 0; layer < kLayerCount; ++layer)
+            layers[layer] = LayerToString(layer);
+    }
+
+    transfer.Transfer(tags, "tags", kTagsMetaFlags);
+    for (uint32_t layer = 0; layer < kLayerCount; ++layer)
+        transfer.Transfer(layers[layer], LayerFieldName(layer), layer < kFirstUserLayer ? kBuiltinLayerMetaFlags : 0);
+
+    if constexpr (TransferFunction::kIsReading)
+    {
+        RegisterDefaultTagsAndLayers();
+        for (size_t i = 0; i < tags.size(); ++i)
+            RegisterTag(kFirstUserTag + static_cast<uint32_t>(i), tags[i]);
+        for (uint32_t layer = kFirstUserLayer; layer < kLayerCount; ++layer)
+            RegisterLayer(layer, layers[layer]);
+    }
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(TagManager)
 
 void TagManager::RegisterClass()
 {

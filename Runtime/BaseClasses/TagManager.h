@@ -5,6 +5,7 @@
 // global game manager, slot 2) reads and writes them as its serialized data, and a read resets
 // them to the built-ins first. Main thread.
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 
 #include <cstdint>
 #include <string>
@@ -54,6 +55,11 @@ public:
     TagManager(MemLabelId label, ObjectCreationMode mode);
 
     int GetClassID() const override { return kClassID; }
+
+    // The engine-wide registries: "tags" (the names of tags 20000-30000, ending with an empty
+    // name), "Builtin Layer 0-7" and "User Layer 8-31". A read starts from the built-ins again
+    // (the built-in layer names always win) and registers what the data holds.
+    DECLARE_OBJECT_SERIALIZE()
 
     // Clears the four registries, then registers the built-in tags and layers.
     static void RegisterDefaultTagsAndLayers();

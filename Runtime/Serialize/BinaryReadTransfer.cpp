@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-bool BinaryReadTransfer::ReadElementCount(int32_t& count, size_t minimumElementSize)
+bool BinaryReadTransfer::CheckElementCount(int32_t& count, size_t minimumElementSize)
 {
-    m_Reader.Read(&count, sizeof(count));
     if (m_Reader.IsOutOfRange())
     {
         count = 0;
@@ -23,15 +22,6 @@ bool BinaryReadTransfer::ReadElementCount(int32_t& count, size_t minimumElementS
     m_Reader.ReportCorruption(reason);
     count = 0;
     return false;
-}
-
-int32_t BinaryReadTransfer::ReadPPtrInstanceID()
-{
-    int32_t pair[2];
-    m_Reader.Read(pair, sizeof(pair));
-    if (ConvertsFileLocalReferences())
-        return LocalIdentifierToInstanceID(pair[0], pair[1]);
-    return pair[0];
 }
 
 const uint8_t* BinaryReadTransfer::ReadResourceImageRange(size_t elementSize, size_t& byteCount)

@@ -62,20 +62,27 @@ public:
 
     CacheWrapReader& GetCachedReader() { return m_Reader; }
 
+    // Values whose stream form is their memory form (primitives, math values) move in one piece.
     template<class T>
-    void Transfer(T& data, const char* name, uint32_t metaFlags = 0) { SerializeTraits<T>::Transfer(data, *this); }
+    void Transfer(T& data, const char* name, uint32_t metaFlags = 0)
+    {
+        if constexpr (SerializeTraits<T>::kIsPlainData)
+            m_Reader.Read(data);
+        else
+            SerializeTraits<T>::Transfer(data, *this);
+    }
     template<class T>
     void TransferWithTypeString(T& data, const char* name, const char* typeName, uint32_t metaFlags = 0)
     {
-        SerializeTraits<T>::Transfer(data, *this);
+        Transfer(data, name, metaFlags);
     }
 
     template<class T>
-    void TransferBasicData(T& data) { m_Reader.Read(&data, sizeof(T)); }
+    void TransferBasicData(T& data) { m_Reader.Read(data); }
     void TransferBasicData(bool& data)
     {
         uint8_t byte;
-        m_Reader.Read(&byte, 1);
+        m_Reader.Read(byte);
         data = byte != 0;
     }
 
@@ -109,10 +116,26 @@ public:
 
     // Reads an element count and checks it against the bytes left for elements of at least
     // minimumElementSize bytes. On failure logs, stops the read and sets count to 0.
-    bool ReadElementCount(int32_t& count, size_t minimumElementSize);
+    bool ReadElementCount(int32_t& count, size_t minimumElementSize)
+    {
+        m_Reader.Read(count);
+        // Common case: the elements fit in the locked block. count < 2^31 and the size < 2^32,
+        // so the product cannot overflow 64 bits.
+        if (count >= 0 && minimumElementSize <= 0xffffffffu &&
+            static_cast<uint64_t>(count) * minimumElementSize <= m_Reader.GetBytesLeftInBlock())
+            return true;
+        return CheckElementCount(count, minimumElementSize);
+    }
 
 private:
-    int32_t ReadPPtrInstanceID();
+    // The full check against the window, and the report.
+    bool CheckElementCount(int32_t& count, size_t minimumElementSize);
+    int32_t ReadPPtrInstanceID()
+    {
+        int32_t pair[2];
+        m_Reader.Read(pair, sizeof(pair));
+        return ConvertsFileLocalReferences() ? LocalIdentifierToInstanceID(pair[0], pair[1]) : pair[0];
+    }
     // With an active resource image an array is (count, offset) into the image: checks the
     // range, clears the active image and returns the bytes (null when refused).
     const uint8_t* ReadResourceImageRange(size_t elementSize, size_t& byteCount);

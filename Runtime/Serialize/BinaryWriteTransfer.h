@@ -28,12 +28,19 @@ public:
 
     CacheWrapWriter& GetCachedWriter() { return m_Writer; }
 
+    // Values whose stream form is their memory form (primitives, math values) move in one piece.
     template<class T>
-    void Transfer(T& data, const char* name, uint32_t metaFlags = 0) { SerializeTraits<T>::Transfer(data, *this); }
+    void Transfer(T& data, const char* name, uint32_t metaFlags = 0)
+    {
+        if constexpr (SerializeTraits<T>::kIsPlainData)
+            m_Writer.Write(data);
+        else
+            SerializeTraits<T>::Transfer(data, *this);
+    }
     template<class T>
     void TransferWithTypeString(T& data, const char* name, const char* typeName, uint32_t metaFlags = 0)
     {
-        SerializeTraits<T>::Transfer(data, *this);
+        Transfer(data, name, metaFlags);
     }
 
     template<class T>
@@ -73,7 +80,17 @@ public:
     }
 
 private:
-    void WritePPtrInstanceID(int32_t instanceID);
+    void WritePPtrInstanceID(int32_t instanceID)
+    {
+        int32_t pair[2] = {instanceID, 0};
+        if (ConvertsFileLocalReferences())
+        {
+            const LocalIdentifier local = InstanceIDToLocalIdentifier(instanceID);
+            pair[0] = local.fileID;
+            pair[1] = local.pathID;
+        }
+        m_Writer.Write(pair, sizeof(pair));
+    }
     void WriteCount(size_t count)
     {
         assert(count <= 0x7fffffff && "a container too large for the stream's SInt32 count");

@@ -3,6 +3,7 @@
 #include "Runtime/Utilities/Logging.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 
 // ---- CacheWrapReader ------------------------------------------------------------------------
@@ -221,6 +222,7 @@ void CacheWrapWriter::InitWrite(CacheWriterBase& cacher)
 {
     m_Cacher = &cacher;
     m_BlockSize = cacher.GetCacheSize();
+    assert(m_BlockSize % 4 == 0 && "alignment is counted inside blocks: their size must be a multiple of 4");
     m_Block = kNoBlock;
     LockBlock(0);
 }
@@ -267,14 +269,6 @@ void CacheWrapWriter::SetPosition(size_t position)
     if (block != m_Block)
         LockBlock(block);
     m_Cursor = m_Begin + (position - block * m_BlockSize);
-}
-
-void CacheWrapWriter::Align4()
-{
-    static const uint8_t zeros[4] = {0, 0, 0, 0};
-    const size_t padding = (4 - GetPosition() % 4) % 4;
-    if (padding > 0)
-        Write(zeros, padding);
 }
 
 bool CacheWrapWriter::CompleteWriting()

@@ -20,6 +20,58 @@ struct StreamingInfo
     std::string path;
 };
 
+// Copies size bytes; small copies (most fields, short strings and arrays) stay inline instead of
+// calling the library. Constant sizes fold to plain moves. size 0 does nothing (an empty array's
+// data may be null). The ranges must not overlap.
+inline void CopyBytes(void* destination, const void* source, size_t size)
+{
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    const uint8_t* in = static_cast<const uint8_t*>(source);
+    if (size > 64)
+    {
+        std::memcpy(out, in, size);
+    }
+    else if (size >= 32)
+    {
+        // Two overlapping 32-byte moves cover 32 ... 64 bytes.
+        uint8_t head[32], tail[32];
+        std::memcpy(head, in, 32);
+        std::memcpy(tail, in + size - 32, 32);
+        std::memcpy(out, head, 32);
+        std::memcpy(out + size - 32, tail, 32);
+    }
+    else if (size >= 16)
+    {
+        // Two overlapping 16-byte moves cover 16 ... 32 bytes.
+        uint8_t head[16], tail[16];
+        std::memcpy(head, in, 16);
+        std::memcpy(tail, in + size - 16, 16);
+        std::memcpy(out, head, 16);
+        std::memcpy(out + size - 16, tail, 16);
+    }
+    else if (size >= 8)
+    {
+        uint64_t head, tail;
+        std::memcpy(&head, in, 8);
+        std::memcpy(&tail, in + size - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + size - 8, &tail, 8);
+    }
+    else if (size >= 4)
+    {
+        uint32_t head, tail;
+        std::memcpy(&head, in, 4);
+        std::memcpy(&tail, in + size - 4, 4);
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + size - 4, &tail, 4);
+    }
+    else
+    {
+        for (size_t i = 0; i < size; ++i)
+            out[i] = in[i];
+    }
+}
+
 class CacheWrapReader
 {
 public:
@@ -38,21 +90,40 @@ public:
     {
         if (m_Offset + size <= m_Valid)
         {
-            if (size != 0)      // an empty array's data may be null
-                std::memcpy(destination, m_Begin + m_Offset, size);
+            CopyBytes(destination, m_Begin + m_Offset, size);
             m_Offset += size;
             return;
         }
         ReadSlow(destination, size);
     }
 
+    // One value. The store is typed, so the compiler may keep the cursor in registers across
+    // a run of fields.
     template<class T>
-    void Read(T& value) { Read(&value, sizeof(T)); }
+    void Read(T& value)
+    {
+        if (m_Offset + sizeof(T) <= m_Valid)
+        {
+            T loaded;
+            std::memcpy(&loaded, m_Begin + m_Offset, sizeof(T));
+            value = loaded;
+            m_Offset += sizeof(T);
+            return;
+        }
+        ReadSlow(&value, sizeof(T));
+    }
 
     void ReadAcrossBlocks(void* destination, size_t size);
     void Skip(size_t size);
     // Forward to the next multiple of 4 (block sizes are multiples of 4).
-    void Align() { Skip(((m_Offset + 3) & ~size_t(3)) - m_Offset); }
+    void Align()
+    {
+        const size_t aligned = (m_Offset + 3) & ~size_t(3);
+        if (aligned <= m_Valid)
+            m_Offset = aligned;
+        else
+            Skip(aligned - m_Offset);
+    }
     void SetPosition(size_t position);
 
     size_t GetPosition() const { return m_Block == kNoBlock ? m_WindowStart : m_Block * m_BlockSize + m_Offset; }
@@ -62,6 +133,9 @@ public:
         const size_t position = GetPosition();
         return position < m_WindowEnd ? m_WindowEnd - position : 0;
     }
+    // Bytes readable from the locked block without leaving it (or the window): a cheap lower
+    // bound of GetBytesLeftInWindow.
+    size_t GetBytesLeftInBlock() const { return m_Valid > m_Offset ? m_Valid - m_Offset : 0; }
     bool IsOutOfRange() const { return m_OutOfRange; }
     // Logs the corruption message (once per read) and stops the read: every later read is zeros.
     void ReportCorruption(const char* reason);
@@ -113,8 +187,7 @@ public:
     {
         if (m_Cursor + size < m_End)
         {
-            if (size != 0)      // an empty array's data may be null
-                std::memcpy(m_Cursor, source, size);
+            CopyBytes(m_Cursor, source, size);
             m_Cursor += size;
             return;
         }
@@ -127,8 +200,14 @@ public:
     void WriteLarge(const void* source, size_t size);
     void SetPosition(size_t position);
     size_t GetPosition() const { return m_Block * m_BlockSize + static_cast<size_t>(m_Cursor - m_Begin); }
-    // Writes zero bytes until the position is a multiple of 4.
-    void Align4();
+    // Writes zero bytes until the position is a multiple of 4 (block sizes are multiples of 4).
+    void Align4()
+    {
+        static constexpr uint8_t kZeros[4] = {0, 0, 0, 0};
+        const size_t padding = (0 - static_cast<size_t>(m_Cursor - m_Begin)) & 3;
+        if (padding != 0)
+            Write(kZeros, padding);
+    }
     // Unlocks the block and fixes the final length at the current position.
     bool CompleteWriting();
 
