@@ -234,8 +234,20 @@ TEST_F(BehaviourTest, EnabledFlagRoundTripsAsAnAlignedByte)
     source->SetEnabled(false);
     dynamic_array<uint8_t> data;
     WriteObjectToVector(*source, data, 0);
-    ASSERT_EQ(data.size(), 4u);
-    EXPECT_EQ(data[0], 0);
+    source->SetEnabled(true);
+    dynamic_array<uint8_t> enabledData;
+    WriteObjectToVector(*source, enabledData, 0);
+    source->SetEnabled(false);
+    // After the component part: the flag byte and three bytes of alignment.
+    ASSERT_EQ(data.size(), enabledData.size());
+    ASSERT_GE(data.size(), 4u);
+    const size_t flag = data.size() - 4;
+    EXPECT_EQ(data[flag], 0);
+    EXPECT_EQ(enabledData[flag], 1);
+    for (size_t i = 0; i < data.size(); ++i)
+        if (i != flag)
+            EXPECT_EQ(data[i], enabledData[i]) << i;
+    EXPECT_EQ(data[flag + 1] | data[flag + 2] | data[flag + 3], 0);
 
     TestBehaviour* destination = Add("B", 0, false);
     EXPECT_TRUE(destination->GetEnabled());
