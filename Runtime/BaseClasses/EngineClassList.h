@@ -3,6 +3,8 @@
 //   X(Name, base class ID, abstract, callbacks besides register, state)
 // callbacks: bits of EngineClassCallbacks. state:
 //   Built         the class exists in code; its entry's register callback is Name::RegisterClass
+//                 and its callbacks are the class's static InitializeClass, PostInitializeClass
+//                 and CleanupClass (the row's bits must name exactly those it defines)
 //   BuiltNoEntry  the same, but the class has no callback-table entry of its own: its record is
 //                 made when a derived class registers its base chain (Object, GlobalGameManager)
 //   Pending       the class's own code comes with its subsystem. Until then it is registered
@@ -26,12 +28,12 @@ enum EngineClassCallbacks
     X(Component,             ClassID(EditorExtension),     false, kClassNoCallbacks, Built) \
     X(LevelGameManager,      ClassID(GameManager),         true,  kClassNoCallbacks, Built) \
     X(Transform,             ClassID(Component),           false, kClassNoCallbacks, Built) \
-    X(TimeManager,           ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
+    X(TimeManager,           ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(GlobalGameManager,     ClassID(GameManager),         true,  kClassNoCallbacks, BuiltNoEntry) \
-    X(Behaviour,             ClassID(Component),           true,  kClassInit | kClassCleanup, Pending) \
+    X(Behaviour,             ClassID(Component),           true,  kClassInit | kClassCleanup, Built) \
     X(GameManager,           ClassID(Object),              true,  kClassNoCallbacks, Built) \
     X(AudioManager,          ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Pending) \
-    X(InputManager,          ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
+    X(InputManager,          ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(EditorExtension,       ClassID(Object),              false, kClassNoCallbacks, Built) \
     X(Camera,                ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \
     X(Material,              ClassID(NamedObject),         false, kClassNoCallbacks, Pending) \
@@ -60,7 +62,7 @@ enum EngineClassCallbacks
     X(GUILayer,              ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \
     X(ScriptMapper,          ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
     X(Animator,              ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \
-    X(DelayedCallManager,    ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
+    X(DelayedCallManager,    ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(RenderSettings,        ClassID(LevelGameManager),    false, kClassInit | kClassPostInit | kClassCleanup, Pending) \
     X(Animation,             ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \
     X(MonoBehaviour,         ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \

@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 
+#include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -8,6 +9,9 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/NotificationManager.h"
 
 #include <cstddef>
@@ -23,7 +27,52 @@ namespace
         int callbacks;
         bool built;
         ClassCallback* registerClass;
+        // A built class's own callbacks (null where it has none); unused for pending rows.
+        ClassCallback* initialize;
+        ClassCallback* postInitialize;
+        ClassCallback* cleanup;
+        // Which of them the class defines, as bits of EngineClassCallbacks (the addresses are
+        // not constants in every build, the bits are).
+        int definedCallbacks;
     };
+
+    // A built class with callbacks defines them as static members of these names.
+    template<class T>
+    constexpr int DefinedCallbacksOf()
+    {
+        int bits = kClassNoCallbacks;
+        if constexpr (requires { T::InitializeClass(); })
+            bits |= kClassInit;
+        if constexpr (requires { T::PostInitializeClass(); })
+            bits |= kClassPostInit;
+        if constexpr (requires { T::CleanupClass(); })
+            bits |= kClassCleanup;
+        return bits;
+    }
+    template<class T>
+    constexpr ClassCallback* InitializeCallbackOf()
+    {
+        if constexpr (requires { T::InitializeClass(); })
+            return &T::InitializeClass;
+        else
+            return nullptr;
+    }
+    template<class T>
+    constexpr ClassCallback* PostInitializeCallbackOf()
+    {
+        if constexpr (requires { T::PostInitializeClass(); })
+            return &T::PostInitializeClass;
+        else
+            return nullptr;
+    }
+    template<class T>
+    constexpr ClassCallback* CleanupCallbackOf()
+    {
+        if constexpr (requires { T::CleanupClass(); })
+            return &T::CleanupClass;
+        else
+            return nullptr;
+    }
 
     template<int kClassIDValue>
     void RegisterPendingClass();
@@ -35,9 +84,12 @@ namespace
     // Factory of a concrete class whose code is not built yet.
     Object* ProduceNotYetBuilt(MemLabelId, ObjectCreationMode) { return nullptr; }
 
-#define MIREL_ROW_Built(Name, Base, Abstract, Callbacks) { ClassID(Name), #Name, Base, Abstract, Callbacks, true, &Name::RegisterClass },
+#define MIREL_ROW_Built(Name, Base, Abstract, Callbacks) \
+    { ClassID(Name), #Name, Base, Abstract, Callbacks, true, &Name::RegisterClass, \
+      InitializeCallbackOf<Name>(), PostInitializeCallbackOf<Name>(), CleanupCallbackOf<Name>(), DefinedCallbacksOf<Name>() },
 #define MIREL_ROW_BuiltNoEntry(Name, Base, Abstract, Callbacks) MIREL_ROW_Built(Name, Base, Abstract, Callbacks)
-#define MIREL_ROW_Pending(Name, Base, Abstract, Callbacks) { ClassID(Name), #Name, Base, Abstract, Callbacks, false, &RegisterPendingClass<ClassID(Name)> },
+#define MIREL_ROW_Pending(Name, Base, Abstract, Callbacks) \
+    { ClassID(Name), #Name, Base, Abstract, Callbacks, false, &RegisterPendingClass<ClassID(Name)>, nullptr, nullptr, nullptr, kClassNoCallbacks },
 #define MIREL_ROW(Name, Base, Abstract, Callbacks, State) MIREL_ROW_##State(Name, Base, Abstract, Callbacks)
     constexpr EngineClassRow kEngineClasses[] = { MIREL_ENGINE_CLASSES(MIREL_ROW) };
 #undef MIREL_ROW
@@ -57,8 +109,9 @@ namespace
                 return false;   // ascending, unique
             if (row.classID >= kMaximumClassID)
                 return false;
-            if (row.built && row.callbacks != kClassNoCallbacks)
-                return false;   // a built class registers its own callbacks
+            // A built class's row lists exactly the callbacks the class defines.
+            if (row.built && row.callbacks != row.definedCallbacks)
+                return false;
             bool baseFound = row.baseClassID == -1;
             for (size_t j = 0; j < kEngineClassCount; ++j)
                 baseFound = baseFound || kEngineClasses[j].classID == row.baseClassID;
@@ -99,6 +152,11 @@ namespace
     int RegisterRow(int classID)
     {
         const EngineClassRow& row = *FindRow(classID);
+        if (row.built)
+        {
+            ::RegisterClass(classID, row.registerClass, row.initialize, row.postInitialize, row.cleanup);
+            return classID;
+        }
         ::RegisterClass(classID, row.registerClass,
                         (row.callbacks & kClassInit) ? &PendingClassCallback : nullptr,
                         (row.callbacks & kClassPostInit) ? &PendingClassCallback : nullptr,

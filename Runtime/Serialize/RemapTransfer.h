@@ -17,9 +17,9 @@
 class GenerateIDFunctor
 {
 public:
-    virtual ~GenerateIDFunctor() = default;
     // The instance ID the reference should hold from now on (ignored without write-back).
     virtual int32_t GenerateInstanceID(int32_t instanceID, uint32_t metaFlags) = 0;
+    virtual ~GenerateIDFunctor() = default;
 };
 
 class RemapTransfer : public TransferBase

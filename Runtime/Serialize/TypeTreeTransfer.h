@@ -8,6 +8,7 @@
 #include "Runtime/Serialize/TransferBase.h"
 #include "Runtime/Serialize/TypeTree.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -35,7 +36,12 @@ public:
     void BeginArrayTransfer(const char* name, const char* typeName, int32_t& size, uint32_t metaFlags);
     // Closes the array node as variable-sized.
     void EndArrayTransfer();
-    void SetVersion(int version) { m_Active->m_Version = version; }
+    void SetVersion(int version)
+    {
+        assert(m_Active != nullptr && "SetVersion outside a node");
+        if (m_Active != nullptr)
+            m_Active->m_Version = version;
+    }
     // Marks the last child of the active node as followed by alignment.
     void Align();
 

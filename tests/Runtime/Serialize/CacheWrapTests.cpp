@@ -372,3 +372,23 @@ TEST(ResourceImage, DataIsHandedOutOnlyInsideTheImage)
     EXPECT_EQ(folder / "level0.resS", info.path);
     reader.EndRead();
 }
+
+TEST(CopyBytes, EverySmallSizeAndOffsetAgainstMemcpy)
+{
+    uint8_t source[200];
+    for (size_t i = 0; i < sizeof(source); ++i)
+        source[i] = static_cast<uint8_t>(i * 7 + 1);
+    for (size_t size = 0; size <= 130; ++size)
+    {
+        for (size_t offset = 0; offset < 5; ++offset)
+        {
+            uint8_t expected[200], actual[200];
+            std::memset(expected, 0xcc, sizeof(expected));
+            std::memset(actual, 0xcc, sizeof(actual));
+            std::memcpy(expected + offset, source + 3, size);
+            CopyBytes(actual + offset, source + 3, size);
+            ASSERT_EQ(0, std::memcmp(expected, actual, sizeof(actual))) << "size " << size << " offset " << offset;
+        }
+    }
+    CopyBytes(nullptr, nullptr, 0);     // an empty array's data
+}
