@@ -22,10 +22,10 @@ enum EngineClassCallbacks
 
 #define MIREL_ENGINE_CLASSES(X) \
     X(Object,                -1,                           true,  kClassNoCallbacks, BuiltNoEntry) \
-    X(GameObject,            ClassID(EditorExtension),     false, kClassNoCallbacks, Pending) \
-    X(Component,             ClassID(EditorExtension),     false, kClassNoCallbacks, Pending) \
+    X(GameObject,            ClassID(EditorExtension),     false, kClassNoCallbacks, Built) \
+    X(Component,             ClassID(EditorExtension),     false, kClassNoCallbacks, Built) \
     X(LevelGameManager,      ClassID(GameManager),         true,  kClassNoCallbacks, Built) \
-    X(Transform,             ClassID(Component),           false, kClassNoCallbacks, Pending) \
+    X(Transform,             ClassID(Component),           false, kClassNoCallbacks, Built) \
     X(TimeManager,           ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
     X(GlobalGameManager,     ClassID(GameManager),         true,  kClassNoCallbacks, BuiltNoEntry) \
     X(Behaviour,             ClassID(Component),           true,  kClassInit | kClassCleanup, Pending) \
@@ -45,13 +45,13 @@ enum EngineClassCallbacks
     X(QualitySettings,       ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Pending) \
     X(Shader,                ClassID(TextAsset),           false, kClassNoCallbacks, Pending) \
     X(TextAsset,             ClassID(NamedObject),         false, kClassNoCallbacks, Pending) \
-    X(NotificationManager,   ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
+    X(NotificationManager,   ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(Rigidbody,             ClassID(Component),           false, kClassInit | kClassCleanup, Pending) \
     X(PhysicsManager,        ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Pending) \
     X(Collider,              ClassID(Component),           true,  kClassInit | kClassCleanup, Pending) \
     X(AnimationManager,      ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
     X(AnimationClip,         ClassID(Motion),              false, kClassInit | kClassCleanup, Pending) \
-    X(TagManager,            ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
+    X(TagManager,            ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(AudioListener,         ClassID(AudioBehaviour),      false, kClassInit | kClassCleanup, Pending) \
     X(AudioSource,           ClassID(AudioBehaviour),      false, kClassInit | kClassCleanup, Pending) \
     X(AudioClip,             ClassID(NamedObject),         false, kClassInit | kClassCleanup, Pending) \

@@ -213,7 +213,7 @@ namespace
     {
         // The rows of later subsystems are registered with their base chain and flags, but
         // their factories make nothing until the class exists.
-        for (int id : { ClassID(GameObject), ClassID(Transform), ClassID(Camera), ClassID(MonoBehaviour), ClassID(TimeManager) })
+        for (int id : { ClassID(Rigidbody), ClassID(Camera), ClassID(MonoBehaviour), ClassID(TimeManager) })
         {
             SCOPED_TRACE(id);
             EXPECT_EQ(CreateObjectOfClass(id, 0, kMemBaseObject, kCreateObjectDefault), nullptr);

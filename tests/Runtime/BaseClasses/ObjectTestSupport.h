@@ -3,10 +3,12 @@
 // class ID that records its AfterLoad calls, and fakes of the persistent manager and of the
 // scripting bridge.
 #include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/ScriptingBridge.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Threads/ThreadIdentity.h"
 
 #include <cstdint>
@@ -22,7 +24,9 @@ inline void InitializeEngineClassesOnce()
         ThreadIdentity::RecordMainThread();
         RegisterAllClasses();
         Object::InitializeAllClasses();
+        GetMessageHandler().Initialize();
         InitializeGameManagerTable();
+        TagManager::RegisterDefaultTagsAndLayers();
         CallInitializeClassCallbacks();
         Object::InitializeInstanceIDCounter();
         return true;

@@ -1,0 +1,131 @@
+#include "Classes/AppController.h"
+
+#include "Platform/Foundation/ApplicationFolders.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Utilities/Logging.h"
+
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace
+{
+// The script manager. Until the engine initialisation reads it from the global managers file,
+// the shell makes it with the build's assembly list: the engine module, the editor module (never
+// loaded by the player) and the game's scripts.
+std::unique_ptr<MonoManager> g_ScriptManager;
+
+std::string JoinPath(const std::string& a, const std::string& b)
+{
+    if (a.empty())
+        return b;
+    return a.back() == '/' ? a + b : a + "/" + b;
+}
+
+// Calls a static method of a loaded module; a raised exception is logged.
+void InvokeStatic(MonoImage* image, const char* nameSpace, const char* className, const char* methodName, void** arguments, int argumentCount)
+{
+    MonoClass* klass = image != nullptr ? mono_class_from_name(image, nameSpace, className) : nullptr;
+    MonoMethod* method = klass != nullptr ? mono_class_get_method_from_name(klass, methodName, argumentCount) : nullptr;
+    if (method == nullptr)
+    {
+        ErrorString(std::string("Unable to find method ") + methodName + " in " + nameSpace + "." + className);
+        return;
+    }
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(method, nullptr, arguments, &exception);
+    if (exception != nullptr)
+        LogScriptException(reinterpret_cast<MonoException*>(exception), 0, nullptr);
+}
+
+// The part of the engine initialisation that exists so far: the engine classes are registered,
+// the data folder becomes the working folder, the script manager loads the script assemblies and
+// builds its tables, and each module proves that its compiled code runs by logging through the
+// engine.
+bool InitializeScripting(const std::string& dataFolder)
+{
+    RegisterAllClasses();
+    if (!Object::InitializeAllClasses())
+        return false;
+
+    std::error_code error;
+    std::filesystem::current_path(dataFolder, error);
+    if (error)
+    {
+        ErrorString("Unable to make the data folder the working folder: " + dataFolder);
+        return false;
+    }
+    g_ScriptManager.reset(new MonoManager({"MirelEngine.dll", "MirelEditor.dll", "GameScripts.dll"}));
+    if (g_ScriptManager->AfterLoad() == kReloadAssemblyEngineMissing)
+        return false;
+
+    void* engineArguments[] = {ScriptingStringNew("MirelEngine loaded")};
+    InvokeStatic(g_ScriptManager->GetEngineImage(), "MirelEngine", "Debug", "Log", engineArguments, 1);
+    InvokeStatic(g_ScriptManager->GetAssemblyImage(2), "Game.Foundation", "ModuleInfo", "LogLoaded", nullptr, 0);
+    return true;
+}
+
+class AppController : public UIApplicationDelegate
+{
+public:
+    bool ApplicationDidFinishLaunchingWithOptions(UIApplication& application, const UIApplicationLaunchOptions& options) override
+    {
+        std::puts("-> applicationDidFinishLaunching()");
+        StartMirel(application);
+        return false;
+    }
+
+    void ApplicationWillTerminate(UIApplication& application) override
+    {
+        std::puts("-> applicationWillTerminate()");
+        PlayerShutdownOnTerminate();
+    }
+
+private:
+    void StartMirel(UIApplication& application)
+    {
+        InitializePlayerApplication(GetApplicationContentsPath().c_str());
+    }
+};
+
+UIApplicationDelegate* CreateAppController()
+{
+    return new AppController();
+}
+
+UIKitDelegateRegistration s_AppControllerClass("AppController", &CreateAppController);
+}
+
+void InitializePlayerApplication(const char* bundlePath)
+{
+    const std::string applicationPath = bundlePath;
+    const std::string dataFolder = JoinPath(applicationPath, "Data");
+    const std::string managedFolder = JoinPath(dataFolder, "Managed");
+
+    if (!InitializeScriptingRuntime({managedFolder}, managedFolder))
+    {
+        LogPrintf("   mono intialization failed\n");
+        std::exit(1);
+    }
+    if (!InitializeScripting(dataFolder))
+    {
+        LogPrintf("   engine intialization failed\n");
+        std::exit(1);
+    }
+}
+
+void PlayerShutdownOnTerminate()
+{
+    g_ScriptManager.reset();
+    CleanupScriptingRuntime();
+}

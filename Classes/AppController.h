@@ -1,0 +1,11 @@
+#pragma once
+// The application delegate ("AppController") and the engine start it runs.
+#include <string>
+
+// The start sequence for the bundle at bundlePath: data and managed folders, the managed runtime,
+// the engine. Returns only on success; a failure prints its message and ends the process with
+// status 1.
+void InitializePlayerApplication(const char* bundlePath);
+
+// Clean shutdown of everything InitializePlayerApplication started.
+void PlayerShutdownOnTerminate();

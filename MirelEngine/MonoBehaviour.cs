@@ -1,0 +1,7 @@
+namespace MirelEngine
+{
+    // Base of every script component.
+    public class MonoBehaviour : Behaviour
+    {
+    }
+}

@@ -1,0 +1,6 @@
+namespace MirelEngine
+{
+    public class ScriptableObject : Object
+    {
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The game's native plug-in entry points, called from its scripts through platform invoke under
+// these exact names (registered by the start-up registration). C calling convention; strings
+// are NUL-terminated UTF-8.
+//
+// Their services (SMS composition, in-app purchase, bundle values) are not available yet: each
+// logs that and returns its neutral value.
+
+extern "C" {
+void _SMSsend(const char* number, const char* text, int mode);
+int _unpause();
+int _checkRotation();
+void _back();
+void _Send();
+void _purchaseItem(const char* product, const char* user, const char* gameID);
+int _getProvider();
+// A string the caller owns (standard allocator); null for none.
+char* _getAgent();
+}

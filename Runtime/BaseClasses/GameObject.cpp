@@ -1,0 +1,483 @@
+#include "Runtime/BaseClasses/GameObject.h"
+
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Serialize/AfterLoadQueue.h"
+#include "Runtime/Serialize/SerializeTraitsPPtr.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Utilities/Logging.h"
+
+namespace
+{
+    // Built on first use; they live until the process ends.
+    GameObjectList& TaggedGameObjects()
+    {
+        static GameObjectList* list = new GameObjectList();
+        return *list;
+    }
+
+    GameObjectList& UntaggedGameObjects()
+    {
+        static GameObjectList* list = new GameObjectList();
+        return *list;
+    }
+
+    constexpr uint8_t kActiveNotComputed = 255;
+    constexpr int kMaxLayer = 31;
+    constexpr int kHideFlagsOfForeignComponent = 13;
+
+    Transform* FindTransform(GameObject& gameObject)
+    {
+        return static_cast<Transform*>(gameObject.FindComponentOfClass(ClassID(Transform)));
+    }
+}
+
+GameObjectLists GetGameObjectLists()
+{
+    return GameObjectLists { TaggedGameObjects(), UntaggedGameObjects() };
+}
+
+GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
+    : EditorExtension(label, mode)
+    , m_Component(kMemBaseObject)
+    , m_Layer(0)
+    , m_Tag(0)
+    , m_IsActive(false)
+    , m_ActiveCached(kActiveNotComputed)
+    , m_IsDestroying(false)
+    , m_ActivationInProgress(false)
+    , m_SupportedMessages(0)
+    , m_ActiveGONode(this)
+{
+}
+
+GameObject::~GameObject()
+{
+    m_ActiveGONode.RemoveFromList();
+}
+
+void GameObject::SetName(const char* name)
+{
+    m_Name = name != nullptr ? name : "";
+}
+
+void GameObject::SetHideFlags(int flags)
+{
+    Object::SetHideFlags(flags);
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (Component* component = m_Component[i].second.Get())
+            component->SetHideFlags(flags);
+}
+
+void GameObject::Reset()
+{
+    m_Layer = 0;
+    m_Tag = 0;
+}
+
+// ---- Components ---------------------------------------------------------------------------------
+
+void GameObject::AddComponentInternal(Component* component)
+{
+    ComponentPair entry;
+    entry.first = component->GetClassID();
+    entry.second.SetObject(component);
+    m_Component.push_back(entry);
+
+    component->SetHideFlags(GetHideFlags());
+    component->SetGameObjectInternal(this);
+    component->AfterLoad(IsActive() ? kAfterLoadActivation : kAfterLoadFromCode);
+
+    MessageData data;
+    data.SetPointer(component, ClassID(Component));
+    SendMessageToComponents(kOnDidAddComponent, data);
+    UpdateSupportedMessages();
+}
+
+void GameObject::RemoveComponentAtIndex(int index)
+{
+    Component* component = m_Component[index].second.Get();
+    m_Component.erase(m_Component.begin() + index);
+    if (component != nullptr)
+        component->SetGameObjectInternal(nullptr);
+    UpdateSupportedMessages();
+}
+
+int GameObject::GetComponentIndex(const Component* component)
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (m_Component[i].second.Get() == component)
+            return static_cast<int>(i);
+    return -1;
+}
+
+Component* GameObject::FindComponentOfClass(int classID)
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (m_Component[i].first == classID)
+            return m_Component[i].second.Get();
+    return nullptr;
+}
+
+Component* GameObject::FindComponentDerivedFrom(int classID)
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (Object::IsDerivedFromClassID(m_Component[i].first, classID))
+            return m_Component[i].second.Get();
+    return nullptr;
+}
+
+int GameObject::CountComponentsDerivedFrom(int classID) const
+{
+    int count = 0;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (Object::IsDerivedFromClassID(m_Component[i].first, classID))
+            ++count;
+    return count;
+}
+
+// ---- Layer and tag ------------------------------------------------------------------------------
+
+void GameObject::SetLayer(int layer)
+{
+    if (layer < 0 || layer > kMaxLayer)
+    {
+        ErrorStringObject("A game object can only be in one layer. The layer needs to be in the range [0...31]", GetInstanceID());
+        return;
+    }
+    m_Layer = static_cast<uint32_t>(layer);
+    MessageData data;
+    SendMessageToComponents(kOnLayersChanged, data);
+}
+
+void GameObject::SetTag(uint16_t tag)
+{
+    m_Tag = tag;
+    if (IsActive())
+        UpdateActiveListMembership(true);
+    MessageData data;
+    SendMessageToComponents(kOnLayersChanged, data);
+}
+
+void GameObject::UpdateActiveListMembership(bool active)
+{
+    m_ActiveGONode.RemoveFromList();
+    if (active)
+        (m_Tag != 0 ? TaggedGameObjects() : UntaggedGameObjects()).push_back(m_ActiveGONode);
+}
+
+// ---- Active state -------------------------------------------------------------------------------
+
+bool GameObject::IsActive()
+{
+    if (m_ActiveCached == kActiveNotComputed)
+    {
+        bool active = m_IsActive && !IsPersistent();
+        if (Transform* transform = FindTransform(*this))
+        {
+            if (Transform* parent = transform->GetParent())
+            {
+                // Computed even when this object is inactive: it fills the parent's cache too.
+                GameObject* parentObject = parent->GetGameObjectPtr();
+                if (parentObject != nullptr && !parentObject->IsActive())
+                    active = false;
+            }
+        }
+        m_ActiveCached = active ? 1 : 0;
+    }
+    return m_ActiveCached == 1;
+}
+
+void GameObject::Activate()
+{
+    if (IsActive())
+        return;
+    m_IsActive = true;
+    ActivateInternal(kNormalDeactivate);
+}
+
+void GameObject::Deactivate(DeactivateOperation operation)
+{
+    if (IsActive())
+    {
+        m_IsActive = false;
+        ActivateInternal(operation);
+    }
+    else
+    {
+        m_IsActive = false;
+    }
+}
+
+void GameObject::MarkActiveRecursively(bool state)
+{
+    if (Transform* transform = FindTransform(*this))
+    {
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        {
+            Transform* child = transform->GetChild(i);
+            GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+            if (childObject != nullptr)
+                childObject->MarkActiveRecursively(state);
+        }
+    }
+    m_IsActive = state;
+}
+
+void GameObject::SetActiveRecursively(bool state)
+{
+    MarkActiveRecursively(state);
+    ActivateInternal(kNormalDeactivate);
+}
+
+void GameObject::RefreshActiveState()
+{
+    if (m_ActiveCached != kActiveNotComputed)
+        ActivateInternal(kNormalDeactivate);
+}
+
+void GameObject::ActivateInternal(DeactivateOperation operation)
+{
+    AfterLoadQueue queue;
+    ActivateRecursively(operation, queue);
+    queue.RunAllScriptOrdered(kAfterLoadActivation);
+}
+
+void GameObject::ActivateRecursively(DeactivateOperation operation, AfterLoadQueue& queue)
+{
+    if (m_ActivationInProgress)
+    {
+        ErrorStringObject("GameObject is already being activated or deactivated.", GetInstanceID());
+        return;
+    }
+    m_ActivationInProgress = true;
+
+    bool changed;
+    if (m_ActiveCached == kActiveNotComputed)
+    {
+        IsActive();
+        changed = true;
+    }
+    else
+    {
+        const uint8_t old = m_ActiveCached;
+        m_ActiveCached = kActiveNotComputed;
+        IsActive();
+        changed = old != m_ActiveCached;
+    }
+
+    // Children first: a whole subtree is walked before the parent's components are touched.
+    if (Transform* transform = FindTransform(*this))
+    {
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        {
+            Transform* child = transform->GetChild(i);
+            GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+            if (childObject != nullptr)
+                childObject->ActivateRecursively(operation, queue);
+        }
+    }
+
+    if (changed)
+    {
+        const bool active = m_ActiveCached == 1;
+        // Indexing: a component's Deactivate may change the list.
+        for (size_t i = 0; i < m_Component.size(); ++i)
+        {
+            Component* component = m_Component[i].second.Get();
+            if (component == nullptr)
+                continue;
+            if (active)
+            {
+                component->SetGameObjectInternal(this);
+                queue.Add(component);
+            }
+            else
+            {
+                component->Deactivate(operation);
+            }
+        }
+        UpdateActiveListMembership(active);
+    }
+
+    m_ActivationInProgress = false;
+}
+
+void GameObject::AfterLoad(AfterLoadMode mode)
+{
+    UpdateSupportedMessages();
+    UpdateActiveListMembership(IsActive());
+}
+
+// ---- Messages and destruction -------------------------------------------------------------------
+
+void GameObject::SendMessageToComponents(const MessageIdentifier& message, MessageData& data)
+{
+    const MessageHandler& handler = GetMessageHandler();
+    const int messageID = message.messageID;
+    // The size is re-read after every delivery: a handler may add or remove components.
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        const int classID = m_Component[i].first;
+        if (!handler.HasMessageBit(classID, messageID))
+            continue;
+        if (Component* component = m_Component[i].second.Get())
+            handler.HandleMessage(component, classID, messageID, data);
+    }
+}
+
+bool GameObject::WillHandleMessage(const MessageIdentifier& message)
+{
+    const MessageHandler& handler = GetMessageHandler();
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        const int classID = m_Component[i].first;
+        if (!handler.HasMessageBit(classID, message.messageID))
+            continue;
+        Component* component = m_Component[i].second.Get();
+        if (component != nullptr && handler.CanHandleMessage(component, classID, message))
+            return true;
+    }
+    return false;
+}
+
+void GameObject::UpdateSupportedMessages()
+{
+    const uint32_t old = m_SupportedMessages;
+    m_SupportedMessages = 0;
+    if (m_IsDestroying)
+        return;
+    uint32_t mask = 0;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (Component* component = m_Component[i].second.Get())
+            mask |= component->GetMessageSupportMask();
+    m_SupportedMessages = mask;
+    if (mask == old)
+        return;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (Component* component = m_Component[i].second.Get())
+            component->SupportedMessagesDidChange(mask);
+}
+
+void GameObject::WillDestroy()
+{
+    m_IsDestroying = true;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (Component* component = m_Component[i].second.Get())
+            component->WillDestroyComponent();
+}
+
+// ---- Consistency after loading ------------------------------------------------------------------
+
+void GameObject::CheckConsistency()
+{
+    // Entries whose component is neither in memory nor loadable.
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        const int32_t instanceID = m_Component[i].second.GetInstanceID();
+        if (InstanceIDToObject(instanceID) == nullptr)
+        {
+            ErrorStringObject(std::string("Component ") + ClassIDToString(m_Component[i].first)
+                              + " could not be loaded when loading game object. Cleaning up!", GetInstanceID());
+            m_Component.erase(m_Component.begin() + i);
+            continue;
+        }
+        ++i;
+    }
+
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        m_Component[i].second.Resolve();
+
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        Component* component = m_Component[i].second.Get();
+        if (component == nullptr)
+        {
+            ErrorStringObject(std::string("Failed to load component (") + ClassIDToString(m_Component[i].first) + ")! Removing it!",
+                              GetInstanceID());
+            m_Component.erase(m_Component.begin() + i);
+            continue;
+        }
+        GameObject* owner = component->GetGameObjectPtr();
+        if (owner == this)
+        {
+            ++i;
+        }
+        else if (owner == nullptr)
+        {
+            // Examined again on the next pass of the loop, now with its owner set.
+            component->SetGameObjectInternal(this);
+            ErrorStringObject(std::string("Component (") + component->GetClassName() + ") has a broken GameObject reference. Fixing!",
+                              GetInstanceID());
+        }
+        else
+        {
+            ErrorStringObject(std::string("Failed to load component (") + component->GetClassName() + ")! Removing it!", GetInstanceID());
+            component->SetHideFlags(kHideFlagsOfForeignComponent);
+            m_Component.erase(m_Component.begin() + i);
+        }
+    }
+
+    bool hasTransform = false;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        hasTransform = hasTransform || m_Component[i].first == ClassID(Transform);
+    if (!hasTransform)
+    {
+        ErrorStringObject("Transform component could not be found on game object. Adding one!", GetInstanceID());
+        // As the game-object utility produces a component for adding.
+        Object* created = CreateObjectOfClass(ClassID(Transform), 0, kMemBaseObject, kCreateObjectDefault);
+        if (created != nullptr)
+        {
+            Component* transform = static_cast<Component*>(created);
+            transform->Reset();
+            AddComponentInternal(transform);
+            transform->Reset();
+            transform->PostReset();
+            transform->AfterLoad(kAfterLoadCopySerializedData);
+        }
+    }
+
+    UpdateSupportedMessages();
+}
+
+// ---- Serialized form -----------------------------------------------------------------------------
+
+template<class TransferFunction>
+void GameObject::ComponentPair::Transfer(TransferFunction& transfer)
+{
+    transfer.TransferWithTypeString(first, "first", "SInt32");
+    transfer.Transfer(second, "second");
+}
+
+template<class TransferFunction>
+void GameObject::Transfer(TransferFunction& transfer)
+{
+    EditorExtension::Transfer(transfer);
+    if ((transfer.GetFlags() & kTransferCopySerializedData) == 0)
+        transfer.Transfer(m_Component, "m_Component", kComponentReferenceMetaFlags);
+    transfer.TransferWithTypeString(m_Layer, "m_Layer", "UInt32");
+    transfer.Transfer(m_Name, "m_Name");
+    transfer.Transfer(m_Tag, "m_Tag");
+    transfer.Transfer(m_IsActive, "m_IsActive");
+    if constexpr (TransferFunction::kIsReading)
+    {
+        // Layers index 32-bit masks everywhere: a stored layer outside 0-31 is refused as
+        // SetLayer refuses it.
+        if (m_Layer > static_cast<uint32_t>(kMaxLayer))
+        {
+            ErrorStringObject("A game object can only be in one layer. The layer needs to be in the range [0...31]", GetInstanceID());
+            m_Layer = 0;
+        }
+        m_ActiveCached = kActiveNotComputed;
+    }
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(GameObject)
+
+void GameObject::RegisterClass()
+{
+    if (Object::GetClassInfo(ClassID(EditorExtension)) == nullptr)
+        EditorExtension::RegisterClass();
+    Object::RegisterClassInfo(kClassID, ClassID(EditorExtension), "GameObject", sizeof(GameObject), &ProduceObject<GameObject>, false);
+}

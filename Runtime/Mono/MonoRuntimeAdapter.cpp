@@ -1,0 +1,202 @@
+#include "Runtime/Mono/MonoRuntimeAdapter.h"
+
+#include "Runtime/Threads/Mutex.h"
+
+#include <mono/jit/jit.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/loader.h>
+#include <mono/metadata/threads.h>
+#include <mono/utils/mono-dl-fallback.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Exported by the runtime, missing from its headers.
+extern "C" {
+void mono_set_defaults(int verbose_level, uint32_t opts);
+uint32_t mono_parse_default_optimizations(const char* p);
+// Internal to the runtime (reachable because it is linked statically). Policy 0 is the legacy one.
+void mono_runtime_unhandled_exception_policy_set(int policy);
+}
+
+namespace
+{
+// Platform-invoke calls to "__Internal" under a registered name are mapped onto this library
+// name. No such file exists, so the runtime's load fails and it asks the fallback handler below,
+// which answers from the registry.
+const char kNativeSymbolLibrary[] = "MirelNativeSymbols";
+
+// Written before the runtime starts and read by the runtime's loader from whichever thread
+// resolves a platform-invoke call: guarded by its own lock.
+struct NativeSymbolRegistry
+{
+    Mutex lock;
+    std::vector<std::pair<std::string, void*>> entries;
+    bool published = false;
+    bool fallbackInstalled = false;
+};
+
+NativeSymbolRegistry& GetNativeSymbolRegistry()
+{
+    static NativeSymbolRegistry registry;
+    return registry;
+}
+
+bool g_AheadOfTimeOnly = false;
+
+bool IsNativeSymbolLibraryName(const char* name)
+{
+    if (name == nullptr)
+        return false;
+    const char* base = std::strrchr(name, '/');
+    base = base != nullptr ? base + 1 : name;
+    // The loader tries the plain name and platform decorations of it.
+    const std::string library(kNativeSymbolLibrary);
+    const std::string candidates[] = {library, library + ".so", "lib" + library, "lib" + library + ".so"};
+    for (const std::string& candidate : candidates)
+        if (candidate == base)
+            return true;
+    return false;
+}
+
+void* FallbackLoad(const char* name, int flags, char** errorMessage, void* userData)
+{
+    // Any non-null value stands for the library; the symbol callback ignores it.
+    return IsNativeSymbolLibraryName(name) ? &GetNativeSymbolRegistry() : nullptr;
+}
+
+void* FallbackSymbol(void* handle, const char* name, char** errorMessage, void* userData)
+{
+    return MonoRuntimeAdapter::FindNativeSymbol(name);
+}
+
+void* FallbackClose(void* handle, void* userData)
+{
+    return nullptr;
+}
+
+void MapNativeSymbol(const char* name)
+{
+    mono_dllmap_insert(nullptr, "__Internal", name, kNativeSymbolLibrary, name);
+}
+}
+
+namespace MonoRuntimeAdapter
+{
+void SelectPreemptiveSuspend()
+{
+    setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
+}
+
+void SetDefaults(int verbosity)
+{
+    mono_set_defaults(verbosity, mono_parse_default_optimizations(nullptr));
+}
+
+void SetAheadOfTimeOnly(bool aotOnly)
+{
+    g_AheadOfTimeOnly = aotOnly;
+    mono_jit_set_aot_mode(aotOnly ? MONO_AOT_MODE_FULL : MONO_AOT_MODE_NONE);
+}
+
+bool IsAheadOfTimeOnly()
+{
+    return g_AheadOfTimeOnly;
+}
+
+void RegisterAotModule(void* moduleInfo)
+{
+    mono_aot_register_module(static_cast<void**>(moduleInfo));
+}
+
+void RegisterNativeSymbol(const char* name, void* function)
+{
+    NativeSymbolRegistry& registry = GetNativeSymbolRegistry();
+    registry.lock.Lock();
+    bool replaced = false;
+    for (auto& entry : registry.entries)
+    {
+        if (entry.first == name)
+        {
+            entry.second = function;
+            replaced = true;
+            break;
+        }
+    }
+    if (!replaced)
+        registry.entries.emplace_back(name, function);
+    const bool publishNow = registry.published && !replaced;
+    registry.lock.Unlock();
+    if (publishNow)
+        MapNativeSymbol(name);
+}
+
+void* FindNativeSymbol(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    NativeSymbolRegistry& registry = GetNativeSymbolRegistry();
+    registry.lock.Lock();
+    void* function = nullptr;
+    for (const auto& entry : registry.entries)
+    {
+        if (entry.first == name)
+        {
+            function = entry.second;
+            break;
+        }
+    }
+    registry.lock.Unlock();
+    return function;
+}
+
+void PublishNativeSymbols()
+{
+    NativeSymbolRegistry& registry = GetNativeSymbolRegistry();
+    registry.lock.Lock();
+    if (!registry.fallbackInstalled)
+    {
+        mono_dl_fallback_register(FallbackLoad, FallbackSymbol, FallbackClose, nullptr);
+        registry.fallbackInstalled = true;
+    }
+    for (const auto& entry : registry.entries)
+        MapNativeSymbol(entry.first.c_str());
+    registry.published = true;
+    registry.lock.Unlock();
+}
+
+void SetLegacyUnhandledExceptionPolicy()
+{
+    const int kLegacyPolicy = 0;
+    mono_runtime_unhandled_exception_policy_set(kLegacyPolicy);
+}
+
+void InstallSecuritySettings(PlatformAssemblyCallback isPlatformAssembly)
+{
+    // 6.8 still calls it for each assembly it loads, though it no longer enforces core-CLR security.
+    mono_security_set_core_clr_platform_callback(reinterpret_cast<MonoCoreClrPlatformCB>(isPlatformAssembly));
+}
+
+void* GetCompiledMethodCode(MonoMethod* method)
+{
+    if (method == nullptr)
+        return nullptr;
+    // In full-AOT mode this looks the code up in the registered modules and never compiles.
+    return mono_compile_method(method);
+}
+
+void ShutdownRuntime()
+{
+    MonoDomain* root = mono_get_root_domain();
+    if (root == nullptr)
+        return;
+    mono_runtime_set_shutting_down();
+    // mono_jit_cleanup runs the thread shutdown (waits for foreground threads), cleans up the
+    // thread pool, suspends the remaining managed threads and releases the root domain.
+    mono_jit_cleanup(root);
+}
+}

@@ -1,0 +1,39 @@
+#include "Runtime/Mono/MonoScriptingBridge.h"
+
+#include "Runtime/BaseClasses/ScriptingBridge.h"
+#include "Runtime/Mono/ScriptingWrapper.h"
+
+#include <mono/metadata/object.h>
+
+namespace
+{
+class MonoScriptingBridge final : public ScriptingBridge
+{
+public:
+    uint32_t GCHandleNewPinned(ScriptingObjectPtr object) override { return object != nullptr ? mono_gchandle_new(object, 1) : 0; }
+    uint32_t GCHandleNewWeak(ScriptingObjectPtr object) override { return object != nullptr ? mono_gchandle_new_weakref(object, 1) : 0; }
+    void GCHandleFree(uint32_t handle) override
+    {
+        if (handle != 0)
+            mono_gchandle_free(handle);
+    }
+    ScriptingObjectPtr GCHandleGetTarget(uint32_t handle) override { return handle != 0 ? mono_gchandle_get_target(handle) : nullptr; }
+    void SetCachedNativePointer(ScriptingObjectPtr object, Object* native) override { SetCachedPtrOfScriptingWrapper(object, native); }
+    // Script components and script assets come with their own classes; until then none has a
+    // script or an execution order.
+    int32_t GetScriptInstanceID(Object& scriptComponent) override { return 0; }
+    int32_t GetScriptExecutionOrder(Object& script) override { return 0; }
+};
+
+MonoScriptingBridge g_Bridge;
+}
+
+void InstallMonoScriptingBridge()
+{
+    SetScriptingBridge(&g_Bridge);
+}
+
+void RemoveMonoScriptingBridge()
+{
+    SetScriptingBridge(nullptr);
+}

@@ -1,0 +1,345 @@
+// Loading on the background loading thread and integration of what it read on the main thread.
+//
+// The loaders hold the main mutex for their whole batch and take the integration mutex only for
+// each list or set access, never while an object is read. The main thread's budgeted
+// integration only try-locks the integration mutex, so a frame never waits for a batch, and it
+// runs AfterLoad with that mutex released.
+#include "Runtime/Serialize/PersistentManager.h"
+
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Serialize/AfterLoadQueue.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/StringFunctions.h"
+#include "Platform/Linux/Clock.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+    struct ScopedLock
+    {
+        explicit ScopedLock(Mutex& mutex) : m_Mutex(mutex) { m_Mutex.Lock(); }
+        ~ScopedLock() { m_Mutex.Unlock(); }
+        Mutex& m_Mutex;
+    };
+
+    void Advance(LoadProgress* progress)
+    {
+        if (progress != nullptr)
+            progress->Advance(1.0f);
+    }
+}
+
+PersistentManager::IntegrationList::iterator PersistentManager::AddIntegrationRecord(int32_t instanceID, bool addToLoadingSet)
+{
+    ScopedLock lock(m_IntegrationMutex);
+    m_IntegrationList.push_back(IntegrationRecord { instanceID, nullptr, false });
+    IntegrationList::iterator record = std::prev(m_IntegrationList.end());
+    m_IntegrationIndex[instanceID] = record;
+    if (addToLoadingSet)
+        m_LoadingSet.insert(instanceID);
+    return record;
+}
+
+void PersistentManager::RemoveRecordLocked(IntegrationList::iterator record)
+{
+    m_IntegrationIndex.erase(record->instanceID);
+    m_IntegrationList.erase(record);
+}
+
+void PersistentManager::ReadObjectThreaded(int fileIndex, SerializedFile& file, int32_t pathID, int32_t instanceID, bool persistent,
+                                           LoadProgress* progress, bool addToLoadingSet)
+{
+    m_ActiveFiles.push_back(fileIndex);
+    IntegrationList::iterator record = AddIntegrationRecord(instanceID, addToLoadingSet);
+    // The record stays where it is: only this thread adds records, and the main thread removes
+    // only complete ones.
+    Object* object = nullptr;
+    file.ReadObject(pathID, instanceID, kCreateObjectFromNonMainThread, persistent, object);
+    Advance(progress);
+    if (object != nullptr)
+        object->AfterLoadOnLoadingThread();
+    {
+        ScopedLock lock(m_IntegrationMutex);
+        record->object = object;
+        record->complete = true;
+    }
+    m_ActiveFiles.pop_back();
+}
+
+Object* PersistentManager::LoadObject(int32_t instanceID)
+{
+    ScopedLock lock(m_Mutex);
+    {
+        ScopedLock integrationLock(m_IntegrationMutex);
+        auto found = m_IntegrationIndex.find(instanceID);
+        if (found != m_IntegrationIndex.end())
+            return found->second->object;
+    }
+    int32_t fileIndex, pathID;
+    if (!m_Remapper.InstanceIDToIdentifier(instanceID, fileIndex, pathID) || fileIndex == -1)
+        return nullptr;
+    SerializedFile* file = GetSerializedFileForIndex(fileIndex);
+    if (file == nullptr)
+        return nullptr;
+    ReadObjectThreaded(fileIndex, *file, pathID, instanceID, !m_Remapper.IsInReservedRange(instanceID), nullptr, true);
+    return FindThreadLoadedObject(instanceID);
+}
+
+void PersistentManager::PrepareThreadedLoad(int32_t* instanceIDs, int count)
+{
+    {
+        ScopedLock lock(m_IntegrationMutex);
+        for (int i = 0; i < count; ++i)
+            if (m_IntegrationIndex.count(instanceIDs[i]) != 0)
+                instanceIDs[i] = 0;
+    }
+    LockObjectCreation();
+    ClearLoadedInstanceIDs(instanceIDs, count);
+    UnlockObjectCreation();
+}
+
+void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int count, LoadProgress* progress)
+{
+    if (count <= 0)
+        return;
+    ScopedLock lock(m_Mutex);
+    std::vector<int32_t> ids(instanceIDs, instanceIDs + count);
+    PrepareThreadedLoad(ids.data(), count);
+    for (int32_t instanceID : ids)
+    {
+        bool loading;
+        {
+            ScopedLock integrationLock(m_IntegrationMutex);
+            loading = instanceID == 0 || m_LoadingSet.count(instanceID) != 0;
+        }
+        int32_t fileIndex, pathID;
+        SerializedFile* file = nullptr;
+        if (!loading && m_Remapper.InstanceIDToIdentifier(instanceID, fileIndex, pathID) && fileIndex != -1)
+            file = GetSerializedFileForIndex(fileIndex);
+        if (file == nullptr)
+        {
+            Advance(progress);
+            continue;
+        }
+        ReadObjectThreaded(fileIndex, *file, pathID, instanceID, true, progress, false);
+    }
+    ScopedLock integrationLock(m_IntegrationMutex);
+    m_LoadingSet.clear();
+}
+
+bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, int32_t* instanceIDs, const int32_t* pathIDs, int count,
+                                                   bool preallocate, LoadProgress* progress)
+{
+    ScopedLock lock(m_Mutex);
+    const int fileIndex = PathToFileIndex(path, true);
+    SerializedFile* file = GetSerializedFileForIndex(fileIndex);
+    if (file == nullptr)
+        return true;
+
+    dynamic_array<int32_t> ownPathIDs(kMemSerialization);
+    std::vector<int32_t> ownInstanceIDs;
+    if (count == -1)
+    {
+        file->GetLoadablePathIDs(ownPathIDs);
+        count = static_cast<int>(ownPathIDs.size());
+        pathIDs = ownPathIDs.data();
+        if (progress != nullptr)
+            progress->total += static_cast<float>(count);
+        ownInstanceIDs.resize(static_cast<size_t>(count));
+        instanceIDs = ownInstanceIDs.data();
+    }
+
+    int32_t highestPathID = 0;
+    for (int i = 0; i < count; ++i)
+        highestPathID = std::max(highestPathID, pathIDs[i]);
+    // A range is only reserved when it fits: path IDs come from the file, and a negative or
+    // huge one would give IDs outside the positive range (or overlapping others).
+    bool negativePathID = false;
+    for (int i = 0; i < count; ++i)
+        negativePathID = negativePathID || pathIDs[i] < 0;
+    if (preallocate && (negativePathID || !m_Remapper.CanReserveRange(highestPathID)))
+    {
+        ErrorString(FormatString("The path IDs of '%s' do not fit in one range of instance IDs; its objects are numbered one by one.", path.c_str()));
+        preallocate = false;
+    }
+
+    if (preallocate)
+    {
+        m_Remapper.ReserveRange(fileIndex, highestPathID);
+        for (int i = 0; i < count; ++i)
+            instanceIDs[i] = m_Remapper.GetOrCreateInstanceID(fileIndex, pathIDs[i]);
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+            instanceIDs[i] = m_Remapper.GetOrCreateInstanceID(fileIndex, pathIDs[i]);
+        PrepareThreadedLoad(instanceIDs, count);
+    }
+
+    m_ActiveFiles.push_back(fileIndex);
+    for (int i = 0; i < count; ++i)
+    {
+        bool skip;
+        {
+            ScopedLock integrationLock(m_IntegrationMutex);
+            skip = instanceIDs[i] == 0 || m_LoadingSet.count(instanceIDs[i]) != 0;
+        }
+        if (skip)
+        {
+            Advance(progress);
+            continue;
+        }
+        ReadObjectThreaded(fileIndex, *file, pathIDs[i], instanceIDs[i], !preallocate, progress, false);
+    }
+    m_ActiveFiles.pop_back();
+
+    {
+        ScopedLock integrationLock(m_IntegrationMutex);
+        m_LoadingSet.clear();
+    }
+    if (preallocate)
+        m_Remapper.ReleaseRange();
+    return false;
+}
+
+void PersistentManager::SetIntegrationAllowed(bool allowed)
+{
+    ScopedLock lock(m_IntegrationMutex);
+    m_IntegrationAllowed = allowed;
+}
+
+void PersistentManager::AllowIntegrationAndWait()
+{
+    SetIntegrationAllowed(true);
+    for (;;)
+    {
+        {
+            ScopedLock lock(m_IntegrationMutex);
+            if (m_IntegrationList.empty())
+                break;
+        }
+        Thread::Sleep(0.1);
+    }
+    SetIntegrationAllowed(false);
+}
+
+void PersistentManager::CopyIntegrationListToQueue(AfterLoadQueue& queue)
+{
+    ScopedLock lock(m_IntegrationMutex);
+    queue.ReserveNonManagerLists(m_IntegrationList.size());
+    for (IntegrationRecord& record : m_IntegrationList)
+        if (record.object != nullptr)
+            queue.Add(record.object);
+    m_IntegrationList.clear();
+    m_IntegrationIndex.clear();
+}
+
+void PersistentManager::IntegrateRecord(Object* object)
+{
+    if (object == nullptr)
+    {
+        m_IntegrationMutex.Unlock();
+        return;
+    }
+    LockObjectCreation();
+    Object::RegisterInstanceIDLocked(object);
+    UnlockObjectCreation();
+    m_IntegrationMutex.Unlock();
+    object->AfterLoad(kAfterLoadThreadedIntegration);
+}
+
+void PersistentManager::IntegrateThreadedObjects(float timeBudgetSeconds)
+{
+    if (!m_IntegrationMutex.TryLock())
+        return;
+    if (!m_IntegrationAllowed)
+    {
+        m_IntegrationMutex.Unlock();
+        return;
+    }
+    const double start = GetTimeSinceStartup();
+    for (;;)
+    {
+        // Integration mutex held here.
+        if (m_IntegrationList.empty())
+        {
+            m_IntegrationMutex.Unlock();
+            return;
+        }
+        IntegrationList::iterator record = m_IntegrationList.begin();
+        if (!record->complete)
+        {
+            ErrorString("Stalling Integration because ThreadAwake for object is not completed");
+            m_IntegrationMutex.Unlock();
+            return;
+        }
+        Object* object = record->object;
+        RemoveRecordLocked(record);
+        IntegrateRecord(object);   // releases the mutex
+
+        if (!m_IntegrationMutex.TryLock())
+            return;
+        if (!m_IntegrationAllowed || m_IntegrationList.empty() || GetTimeSinceStartup() - start > timeBudgetSeconds)
+        {
+            m_IntegrationMutex.Unlock();
+            return;
+        }
+    }
+}
+
+void PersistentManager::IntegrateAllThreadedObjects()
+{
+    AfterLoadQueue queue;
+    CopyIntegrationListToQueue(queue);
+    queue.RegisterInstanceIDs();
+    queue.RunAll(kAfterLoadThreadedIntegration);
+}
+
+void PersistentManager::RunAfterLoadForQueue(AfterLoadQueue& queue)
+{
+    queue.RunAll(kAfterLoadThreadedIntegration);
+}
+
+Object* PersistentManager::IntegrateObjectIfThreadLoaded(int32_t instanceID)
+{
+    m_IntegrationMutex.Lock();
+    auto found = m_IntegrationIndex.find(instanceID);
+    if (found == m_IntegrationIndex.end())
+    {
+        m_IntegrationMutex.Unlock();
+        return nullptr;
+    }
+    IntegrationList::iterator record = found->second;
+    if (!record->complete)
+    {
+        m_IntegrationMutex.Unlock();
+        ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
+        return nullptr;
+    }
+    Object* object = record->object;
+    RemoveRecordLocked(record);
+    IntegrateRecord(object);
+    return object;
+}
+
+bool PersistentManager::HasThreadedObjectsToIntegrate()
+{
+    ScopedLock lock(m_IntegrationMutex);
+    return !m_IntegrationList.empty();
+}
+
+bool PersistentManager::IsInstanceIDBeingLoaded(int32_t instanceID)
+{
+    ScopedLock lock(m_IntegrationMutex);
+    return m_IntegrationIndex.count(instanceID) != 0 || m_LoadingSet.count(instanceID) != 0;
+}
+
+Object* PersistentManager::FindThreadLoadedObject(int32_t instanceID)
+{
+    ScopedLock lock(m_IntegrationMutex);
+    auto found = m_IntegrationIndex.find(instanceID);
+    return found != m_IntegrationIndex.end() ? found->second->object : nullptr;
+}

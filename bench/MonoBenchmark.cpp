@@ -1,0 +1,111 @@
+// Calls from native code into an empty managed instance method (MirelTests.Counter.Empty), one
+// million times per path, in the player's runtime configuration (AOT-only, preemptive
+// suspension):
+//   - the runtime's invoke (mono_runtime_invoke),
+//   - the bridge's direct entry (the compiled method entered through the catching helper),
+//   - a C++ virtual call to an empty function: the baseline.
+// Prints nanoseconds per call (best of five rounds) and the ratio to the baseline.
+#include "Classes/RegisterMonoModules.h"
+#include "Runtime/Mono/MonoRuntimeAdapter.h"
+#include "Runtime/Mono/ScriptingDirectInvoke.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+extern "C" {
+extern void* mono_aot_module_MirelTestScripts_info;
+}
+
+namespace
+{
+const int kCalls = 1000000;
+const int kRounds = 5;
+
+struct Target
+{
+    virtual ~Target() {}
+    virtual void Empty();
+};
+
+__attribute__((noinline)) void Target::Empty()
+{
+    asm volatile("" ::: "memory");
+}
+
+// Keeps the compiler from seeing the object's type, so the call stays virtual.
+Target* volatile g_Target = nullptr;
+
+double BestNanosecondsPerCall(const std::function<void()>& body)
+{
+    double best = 1e30;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        const double elapsed = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        best = std::min(best, elapsed / kCalls);
+    }
+    return best;
+}
+}
+
+int main()
+{
+    RegisterManagedModules();
+    MonoRuntimeAdapter::RegisterAotModule(mono_aot_module_MirelTestScripts_info);
+    if (!InitializeScriptingRuntime({MIREL_BENCH_MANAGED_DIR}, MIREL_BENCH_MANAGED_DIR))
+    {
+        std::fprintf(stderr, "the runtime did not start\n");
+        return 1;
+    }
+    MonoAssemblyName* name = mono_assembly_name_new("MirelTestScripts");
+    MonoImageOpenStatus status = MONO_IMAGE_OK;
+    MonoAssembly* assembly = mono_assembly_load(name, nullptr, &status);
+    mono_assembly_name_free(name);
+    MonoClass* counterClass = assembly != nullptr ? mono_class_from_name(mono_assembly_get_image(assembly), "MirelTests", "Counter") : nullptr;
+    MonoMethod* empty = counterClass != nullptr ? mono_class_get_method_from_name(counterClass, "Empty", 0) : nullptr;
+    void* entry = GetScriptingDirectEntry(empty);
+    if (empty == nullptr || entry == nullptr)
+    {
+        std::fprintf(stderr, "MirelTests.Counter.Empty or its direct entry is missing\n");
+        return 1;
+    }
+    const ScriptingGCHandle handle = ScriptingGCHandleNewPinned(ScriptingObjectNew(counterClass));
+    MonoObject* target = ScriptingGCHandleGetTarget(handle);
+
+    g_Target = new Target();
+    const double virtualCall = BestNanosecondsPerCall([] {
+        for (int i = 0; i < kCalls; ++i)
+            g_Target->Empty();
+    });
+    const double runtimeInvoke = BestNanosecondsPerCall([&] {
+        for (int i = 0; i < kCalls; ++i)
+        {
+            MonoObject* exception = nullptr;
+            mono_runtime_invoke(empty, target, nullptr, &exception);
+        }
+    });
+    const double directEntry = BestNanosecondsPerCall([&] {
+        for (int i = 0; i < kCalls; ++i)
+            InvokeScriptingDirectEntry(entry, target);
+    });
+
+    std::printf("Managed call from native code, %d calls per path, best of %d rounds (AOT-only, preemptive suspension)\n", kCalls, kRounds);
+    std::printf("  %-44s %8.2f ns/call\n", "C++ virtual call (baseline)", virtualCall);
+    std::printf("  %-44s %8.2f ns/call  (%.1fx baseline)\n", "runtime invoke (mono_runtime_invoke)", runtimeInvoke, runtimeInvoke / virtualCall);
+    std::printf("  %-44s %8.2f ns/call  (%.1fx baseline)  goal < 10 ns: %s\n", "direct entry (fast path)", directEntry,
+                directEntry / virtualCall, directEntry < 10.0 ? "met" : "missed");
+    std::printf("  %-44s %s\n", "runtime's unmanaged thunk", mono_method_get_unmanaged_thunk(empty) != nullptr ? "available" : "not available in AOT-only mode");
+
+    ScriptingGCHandleFree(handle);
+    delete g_Target;
+    return 0;
+}

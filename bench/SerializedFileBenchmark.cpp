@@ -1,0 +1,128 @@
+// Loading a serialized file of 100,000 small objects (about 50 MB) through the persistent
+// manager, against reading the same file's bytes into memory, side by side in one run. The load
+// opens the file, creates every object and reads it through its transfer (the loading thread's
+// whole-file load, run here on the calling thread), with the file in the page cache for both.
+// Integration of the loaded objects (registration and AfterLoad) is timed separately. Prints
+// objects per second, MB/s and the ratio load / raw read; best of several passes.
+#include "tools/databuilder/SerializedFileBuilder.h"
+#include "tools/databuilder/TestAsset.h"
+
+#include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/ThreadIdentity.h"
+#include "Runtime/Utilities/File.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+    constexpr int kObjectCount = 100000;
+    constexpr int kNumbersPerObject = 120;   // 480 bytes of array + name and fields: ~ 520 bytes
+    constexpr int kPasses = 5;
+
+    double Seconds(std::chrono::steady_clock::time_point start)
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    void DeleteAllTestAssets()
+    {
+        dynamic_array<Object*> objects;
+        Object::FindAllDerivedObjects(kTestAssetClassID, &objects, false);
+        for (Object* object : objects)
+            DeleteObjectImmediate(object);
+    }
+}
+
+int main()
+{
+    ThreadIdentity::RecordMainThread();
+    RegisterTestAssetClass();
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    InitializeGameManagerTable();
+    CallInitializeClassCallbacks();
+    Object::InitializeInstanceIDCounter();
+
+    char folder[] = "/tmp/mirel-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+        return 1;
+    const std::string path = std::string(folder) + "/sharedassets0.assets";
+    {
+        DataBuilder::SerializedFileDescription description;
+        std::vector<TestAsset*> sources;
+        for (int i = 1; i <= kObjectCount; ++i)
+        {
+            TestAsset* asset = NewTestAsset(i);
+            asset->SetName("asset");
+            asset->m_Numbers.resize(kNumbersPerObject);
+            for (int n = 0; n < kNumbersPerObject; ++n)
+                asset->m_Numbers[n] = i + n;
+            if (!sources.empty())
+                asset->m_Other = PPtr<Object>(sources.back());
+            sources.push_back(asset);
+            description.objects.push_back(DataBuilder::ObjectDescription { .pathID = i, .object = asset, .classID = 0, .rawData = {} });
+        }
+        description.dataAlignment = 8;
+        if (!DataBuilder::WriteSerializedFile(description, path))
+            return 1;
+        for (TestAsset* asset : sources)
+            DeleteObjectWithLabel(asset);
+    }
+    const size_t fileSize = static_cast<size_t>(GetFileLength(path));
+
+    double bestRaw = 1e30;
+    double bestRawFresh = 1e30;
+    double bestLoad = 1e30;
+    double bestIntegrate = 1e30;
+    std::vector<uint8_t> buffer(fileSize);
+    for (int pass = 0; pass < kPasses; ++pass)
+    {
+        auto start = std::chrono::steady_clock::now();
+        ReadFromFile(path, buffer.data(), fileSize);
+        bestRaw = std::min(bestRaw, Seconds(start));
+
+        // The same read into memory obtained for it, as the load must obtain its objects' memory.
+        start = std::chrono::steady_clock::now();
+        {
+            std::unique_ptr<uint8_t[]> fresh(new uint8_t[fileSize]);   // not zero-filled: the read touches it first
+            ReadFromFile(path, fresh.get(), fileSize);
+            bestRawFresh = std::min(bestRawFresh, Seconds(start));
+        }
+
+        PathNamePersistentManager manager(0, 2);
+        manager.GetRemapper().EnsureMinimumInstanceID();
+        start = std::chrono::steady_clock::now();
+        manager.LoadFileCompletelyThreaded(path, nullptr, nullptr, -1, true, nullptr);
+        bestLoad = std::min(bestLoad, Seconds(start));
+
+        start = std::chrono::steady_clock::now();
+        manager.IntegrateAllThreadedObjects();
+        bestIntegrate = std::min(bestIntegrate, Seconds(start));
+        if (TestAsset::s_AfterLoadCount.load() != kObjectCount * (pass + 1))
+        {
+            std::printf("integrated %d objects, expected %d\n", TestAsset::s_AfterLoadCount.load(), kObjectCount * (pass + 1));
+            return 1;
+        }
+        DeleteAllTestAssets();
+    }
+    DeletePathRecursive(folder);
+
+    const double megabytes = fileSize / (1024.0 * 1024.0);
+    std::printf("file: %d objects, %.1f MB\n", kObjectCount, megabytes);
+    std::printf("raw read into a reused buffer:   %8.2f ms  %8.0f MB/s\n", bestRaw * 1e3, megabytes / bestRaw);
+    std::printf("raw read into a new buffer:      %8.2f ms  %8.0f MB/s\n", bestRawFresh * 1e3, megabytes / bestRawFresh);
+    std::printf("load (open, create, read): %8.2f ms  %8.0f MB/s  %10.0f objects/s\n", bestLoad * 1e3, megabytes / bestLoad, kObjectCount / bestLoad);
+    std::printf("integration (register, AfterLoad): %8.2f ms  %10.0f objects/s\n", bestIntegrate * 1e3, kObjectCount / bestIntegrate);
+    std::printf("ratio load / raw read: %.2f against the reused buffer, %.2f against a new buffer (goal: at most 3)\n",
+                bestLoad / bestRaw, bestLoad / bestRawFresh);
+    return 0;
+}

@@ -1,0 +1,60 @@
+using System;
+using System.Runtime.InteropServices;
+
+namespace MirelTests
+{
+    // Platform-invoke calls into the player's plug-in entry points, as the game makes them.
+    public static class PluginProbe
+    {
+        [DllImport("__Internal")]
+        static extern int _unpause();
+
+        [DllImport("__Internal")]
+        static extern int _checkRotation();
+
+        [DllImport("__Internal")]
+        static extern string _getAgent();
+
+        [DllImport("__Internal")]
+        static extern void _SMSsend(string number, string text, int mode);
+
+        [DllImport("__Internal")]
+        static extern int _neverRegistered();
+
+        public static int Unpause()
+        {
+            return _unpause();
+        }
+
+        public static int CheckRotation()
+        {
+            return _checkRotation();
+        }
+
+        public static bool AgentIsNull()
+        {
+            return _getAgent() == null;
+        }
+
+        public static void SendSms()
+        {
+            _SMSsend("0123", "text", 0);
+        }
+
+        public static string CallUnregistered()
+        {
+            try
+            {
+                return "returned " + _neverRegistered();
+            }
+            catch (EntryPointNotFoundException)
+            {
+                return "EntryPointNotFoundException";
+            }
+            catch (DllNotFoundException)
+            {
+                return "DllNotFoundException";
+            }
+        }
+    }
+}

@@ -1,0 +1,117 @@
+#include "Runtime/Mono/ScriptingRuntime.h"
+
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntimeAdapter.h"
+#include "Runtime/Mono/ScriptingStrings.h"
+#include "tests/Runtime/Mono/MonoTestRuntime.h"
+#include "tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+#include <mono/metadata/object.h>
+
+namespace
+{
+class ScriptingRuntimeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { EnsureTestScriptingRuntime(); }
+};
+
+int ReplacedCheckRotation()
+{
+    return 42;
+}
+}
+
+TEST_F(ScriptingRuntimeTest, StartsAheadOfTimeOnly)
+{
+    EXPECT_TRUE(IsScriptingRuntimeInitialized());
+    EXPECT_TRUE(MonoRuntimeAdapter::IsAheadOfTimeOnly());
+}
+
+TEST_F(ScriptingRuntimeTest, IsPlatformAssembly_ComparesTheFolderWithTheAssemblyFolders)
+{
+    const std::string managed = TestManagedFolder();
+    std::string backslashed = managed + "/System.dll";
+    for (char& c : backslashed)
+        if (c == '/')
+            c = '\\';
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"directly inside", managed + "/mscorlib.dll", true},
+        {"backslashes read as slashes", backslashed, true},
+        {"subfolder", managed + "/Sub/Game.dll", false},
+        {"other folder", "/tmp/Game.dll", false},
+        {"no folder", "Game.dll", false},
+        {"the folder's parent", TestDataFolder() + "/Managed.dll", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ConsoleCapture console;
+        EXPECT_EQ(IsPlatformAssembly(c.path.c_str()), c.expected);
+        const std::string expectedLine = std::string(c.expected ? "Platform assembly: " : "Non platform assembly: ") + c.path + " (this message is harmless)\n";
+        EXPECT_EQ(console.Stop(), expectedLine);
+    }
+}
+
+TEST_F(ScriptingRuntimeTest, SecuritySetUpTurnsSocketSecurityOff)
+{
+    InstallScriptingSecuritySettings();
+    EXPECT_FALSE(GetSocketSecurityEnabled());
+    EXPECT_STREQ(GetEmbeddingHostName(), "mono");
+}
+
+TEST_F(ScriptingRuntimeTest, InternalCall_ManagedLogReachesTheEngineLog)
+{
+    ScopedWorkingFolder working(TestDataFolder());
+    MonoManager manager({"MirelEngine.dll"});
+    ASSERT_EQ(manager.AfterLoad(), kReloadAssemblySuccess);
+    LogCapture log;
+    void* arguments[] = {ScriptingStringNew("logged from managed code \xE2\x9C\x93")};
+    InvokeTestStatic("StringProbe", "Log", arguments, 1);
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, "logged from managed code \xE2\x9C\x93");
+    EXPECT_EQ(log.Entries()[0].type, kLogTypeLog);
+}
+
+TEST_F(ScriptingRuntimeTest, PlugInEntryPoints_AreFoundByNameAndAnswerTheirNeutralValue)
+{
+    LogCapture log;
+    MonoObject* unpaused = InvokeTestStatic("PluginProbe", "Unpause", nullptr, 0);
+    ASSERT_NE(unpaused, nullptr);
+    EXPECT_EQ(*static_cast<int*>(mono_object_unbox(unpaused)), 0);
+    EXPECT_TRUE(log.Contains("Plug-in entry point _unpause is not available yet"));
+
+    MonoObject* agentIsNull = InvokeTestStatic("PluginProbe", "AgentIsNull", nullptr, 0);
+    ASSERT_NE(agentIsNull, nullptr);
+    EXPECT_TRUE(*static_cast<MonoBoolean*>(mono_object_unbox(agentIsNull)));
+
+    InvokeTestStatic("PluginProbe", "SendSms", nullptr, 0);
+    EXPECT_TRUE(log.Contains("Plug-in entry point _SMSsend is not available yet"));
+
+    MonoObject* unregistered = InvokeTestStatic("PluginProbe", "CallUnregistered", nullptr, 0);
+    EXPECT_EQ(ScriptingStringToStdString(reinterpret_cast<MonoString*>(unregistered)), "EntryPointNotFoundException");
+}
+
+TEST_F(ScriptingRuntimeTest, PlugInEntryPoint_RegisteredAgainReplacesTheEarlierOne)
+{
+    MonoRuntimeAdapter::RegisterNativeSymbol("_checkRotation", reinterpret_cast<void*>(&ReplacedCheckRotation));
+    EXPECT_EQ(MonoRuntimeAdapter::FindNativeSymbol("_checkRotation"), reinterpret_cast<void*>(&ReplacedCheckRotation));
+    MonoObject* rotation = InvokeTestStatic("PluginProbe", "CheckRotation", nullptr, 0);
+    ASSERT_NE(rotation, nullptr);
+    EXPECT_EQ(*static_cast<int*>(mono_object_unbox(rotation)), 42);
+    EXPECT_EQ(MonoRuntimeAdapter::FindNativeSymbol("_neverRegistered"), nullptr);
+}
+
+TEST_F(ScriptingRuntimeTest, UnhandledExceptionOnASecondaryThreadEndsOnlyThatThread)
+{
+    MonoObject* survived = InvokeTestStatic("ThreadProbe", "ThrowOnSecondaryThread", nullptr, 0);
+    ASSERT_NE(survived, nullptr);
+    EXPECT_TRUE(*static_cast<MonoBoolean*>(mono_object_unbox(survived)));
+}

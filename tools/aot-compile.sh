@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# aot-compile.sh <managed folder> <assembly.dll> <object.o>
+# Compiles one assembly ahead of time into a static object (full AOT). The compiler's output goes
+# to <object>.log; it is shown only when the compilation fails.
+set -euo pipefail
+managed="$1"; dll="$2"; obj="$3"
+log="${obj%.o}.log"
+if ! MONO_PATH="$managed" mono --aot=full,static,outfile="$obj" "$dll" >"$log" 2>&1; then
+  cat "$log" >&2
+  rm -f "$obj"
+  exit 1
+fi
