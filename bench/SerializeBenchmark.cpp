@@ -188,7 +188,7 @@ int main()
         {"write (256-byte memory stream blocks)", write},
         {"read, reused records, 102400-byte blocks", readBlocks},
         {"read, reused records, 256-byte blocks", readStream},
-        {"read, fresh records (allocating), 102400 blocks", readFresh},
+        {"read into fresh records, 102400-byte blocks", readFresh},
     };
     for (const auto& row : rows)
     {

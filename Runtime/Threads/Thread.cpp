@@ -62,7 +62,13 @@ bool Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int proc
 
     int policy = 0;
     if (GetThreadScheduling().GetSchedParam(m_Thread, &policy, &m_DefaultPriority) != 0)
-        ErrorString("pthread_getschedparam(m_Thread, &policy, &param)");
+    {
+        // A short entry may already have returned: its system thread is gone and has no priority
+        // left to read or set. Only a thread that still runs is a failure worth reporting.
+        if (IsRunning())
+            ErrorString("pthread_getschedparam(m_Thread, &policy, &param)");
+        return true;
+    }
     if (m_Priority != kNormalPriority)
         ApplyPriority(m_Priority);
     return true;
