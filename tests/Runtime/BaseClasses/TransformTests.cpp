@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Serialize/RemapTransfer.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "tests/Runtime/BaseClasses/GameObjectTestSupport.h"
@@ -96,6 +97,7 @@ namespace
         void SetUp() override
         {
             InitializeEngineClassesOnce();
+            GetMessageHandler().Initialize();   // message numbers as the engine gives them
             RegisterMessageCallback(kListenerClass, kOnTransformChanged, &RecordChange, kIntMessageParameter);
             GetMessageHandler().InheritHandlers();
             g_Changes.clear();
@@ -571,6 +573,40 @@ namespace
         GenerateTypeTree(*child, copyTree, kTransferCopySerializedData);
         EXPECT_EQ(FindTypeTreeNodeByPath(copyTree, "m_Children"), nullptr);
         EXPECT_EQ(FindTypeTreeNodeByPath(copyTree, "m_Father"), nullptr);
+    }
+
+    // Records the references a remap pass visits and answers fixed replacements.
+    class RecordingRemapper : public GenerateIDFunctor
+    {
+    public:
+        int32_t GenerateInstanceID(int32_t instanceID, uint32_t) override
+        {
+            visited.push_back(instanceID);
+            return instanceID == 0 ? 0 : instanceID - 2000;
+        }
+        std::vector<int32_t> visited;
+    };
+
+    TEST_F(TransformTest, RemapVisitsTheGameObjectTheChildrenAndTheFather)
+    {
+        Transform* root = Node("Root");
+        Transform* child = Node("Child", root);
+        Transform* first = Node("First", child);
+        Transform* second = Node("Second", child);
+        GameObject* owner = child->GetGameObjectPtr();
+        RecordingRemapper remapper;
+        RemapTransfer transfer(0, true);
+        transfer.SetGenerateIDFunctor(&remapper);
+        child->TransferRemapPPtr(transfer);
+        EXPECT_EQ(remapper.visited, (std::vector<int32_t> { owner->GetInstanceID(), first->GetInstanceID(),
+                                                              second->GetInstanceID(), root->GetInstanceID() }));
+        // Written back as unresolved IDs.
+        EXPECT_EQ(child->GetChildrenInternal()[1].GetInstanceID(), second->GetInstanceID() - 2000);
+        // Put the hierarchy back for the clean-up.
+        child->GetChildrenInternal()[0].SetObject(first);
+        child->GetChildrenInternal()[1].SetObject(second);
+        child->SetParentInternal(root);
+        child->SetGameObjectInternal(owner);
     }
 
     TEST_F(TransformTest, AfterLoadAndResetInvalidateAndNotify)
