@@ -1,11 +1,29 @@
 #pragma once
-// Transform: links game objects into a tree. This is the hierarchy half of the class (father,
-// children in sibling order, re-parenting with its activation checks); the pose, its matrices
-// and the Transform's own serialized form come with the rest of the class.
+// Transform: a game object's pose relative to its parent transform, and the links that make game
+// objects a tree. The local pose (rotation, position, scale) is the serialized data; the
+// local-to-world matrix is cached per transform and recomputed only from the nearest ancestor
+// whose cache is still valid. Every pose change clears the caches of the subtree below it and,
+// when some component of a game object handles it, sends "OnTransformChanged" with the change
+// flags. Main thread only.
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstddef>
+#include <cstdint>
+
+// Scale classification of a transform or of a chain of transforms (bits of one byte). After
+// combining, kUniformScale is never set together with kNonUniformScale.
+enum TransformType
+{
+    kNoScaleTransformType = 0,
+    kUniformScaleTransformType = 1,
+    kNonUniformScaleTransformType = 2,
+    kNegativeScaleTransformType = 4,
+};
 
 class Transform : public Component
 {
@@ -14,7 +32,8 @@ public:
 
     typedef dynamic_array<LazyObjectReference<Transform>> TransformList;   // on the Transform label
 
-    // Bits of the change flags sent down the hierarchy.
+    // Bits of the change flags: the integer parameter of "OnTransformChanged". A scale change
+    // is sent as scale | rotation | position.
     enum ChangeFlags
     {
         kPositionChanged = 1,
@@ -24,13 +43,81 @@ public:
     };
     // Option of SetParent: keep the world pose.
     enum { kWorldPositionStays = 1 };
+    // Slots of the chain that GetLocalToWorldMatrix walks without allocating.
+    enum { kMaxCachedChain = 32 };
 
+    // Zero position and scale, rotation left unset (Reset or a read gives the pose), no cache.
     Transform(MemLabelId label, ObjectCreationMode mode);
     // Frees the children storage only: detaching is the destroyer's job.
     ~Transform() override;
 
     int GetClassID() const override { return kClassID; }
+    void AfterLoad(AfterLoadMode mode) override;
+    void CheckConsistency() override;
+    // Identity rotation, zero position, unit scale; a transform on a game object sends 43.
+    void Reset() override;
+    uint32_t GetMessageSupportMask() override;
+    void SupportedMessagesDidChange(uint32_t mask) override;
 
+    // m_LocalRotation, m_LocalPosition, m_LocalScale, then (unless one object's data is copied
+    // onto another) m_Children and m_Father. A read leaves the references unresolved.
+    DECLARE_OBJECT_SERIALIZE()
+
+    // ---- Pose reads (send nothing) ------------------------------------------------------------
+    const Vector3f& GetLocalPosition() const { return m_LocalPosition; }
+    const Quaternionf& GetLocalRotation() const { return m_LocalRotation; }
+    const Vector3f& GetLocalScale() const { return m_LocalScale; }
+    Vector3f GetPosition();
+    Quaternionf GetRotation();
+    // World position and rotation in one walk; returns the combined type of the chain.
+    TransformType GetPositionAndRotation(Vector3f& position, Quaternionf& rotation);
+    void GetWorldPose(Vector3f& position, Quaternionf& rotation);
+    Vector3f TransformPoint(const Vector3f& point);
+    // Axes whose absolute scale is not above 1e-5 map to 0 rather than infinity.
+    Vector3f InverseTransformPoint(const Vector3f& point);
+    Vector3f TransformDirection(const Vector3f& direction);
+    Vector3f InverseTransformDirection(const Vector3f& direction);
+    // TRS of the local pose (TR when the local type is 0); returns the local type.
+    TransformType GetLocalMatrix(Matrix4x4f& matrix) const;
+    // The cached world matrix (computed and cached when invalid); returns the chain's type.
+    TransformType GetLocalToWorldMatrix(Matrix4x4f& matrix);
+    Matrix4x4f GetLocalToWorldMatrix();
+    Matrix4x4f GetLocalToWorldMatrixNoScale();
+    Matrix4x4f GetWorldToLocalMatrixNoScale();
+    Matrix4x4f GetWorldToLocalMatrix();
+    // The world matrix split for renderers: without non-uniform scale, the full matrix, an
+    // identity scale matrix and the product of x scales; with it, the TR of the world pose, the
+    // remaining scale matrix and 1. No caching.
+    TransformType GetWorldMatrixAndScale(Matrix4x4f& matrix, Matrix4x4f& scaleMatrix, float& uniformScale);
+    Matrix3x3f GetWorldRotationAndScale();
+    Vector3f GetWorldScaleLossy();
+    // Degrees.
+    Vector3f GetLocalEulerAngles();
+    int GetHierarchyDepth();
+    Transform& GetRoot();
+    TransformType GetLocalTransformType() const { return static_cast<TransformType>(m_LocalTransformType); }
+    bool HasCachedMatrixInternal() const { return m_HasCachedMatrix != 0; }
+
+    // ---- Pose writes (each sends its change flags) --------------------------------------------
+    void SetLocalPosition(const Vector3f& position);
+    void SetPosition(const Vector3f& position);
+    void AlignLocalPointTo(const Vector3f& worldTarget, const Vector3f& localPoint);
+    // Normalised; identity when shorter than 1e-5.
+    void SetLocalRotation(const Quaternionf& rotation);
+    void SetRotation(const Quaternionf& rotation);
+    void SetRotationUnnormalized(const Quaternionf& rotation);
+    void SetLocalEulerAngles(const Vector3f& degrees);
+    void RotateAround(const Vector3f& worldAxis, float radians);
+    void RotateAroundLocal(const Vector3f& localAxis, float radians);
+    void SetLocalScale(const Vector3f& scale);
+    void SetWorldRotationAndScale(const Matrix3x3f& rotationAndScale);
+    void SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
+    void SetPositionAndRotationUnnormalized(const Vector3f& position, const Quaternionf& rotation);
+    // The local results of SetPositionAndRotation without clearing caches or sending anything:
+    // for callers that set the pose again, through a notifying setter, later in the frame.
+    void SetPositionAndRotationSilently(const Vector3f& position, const Quaternionf& rotation);
+
+    // ---- Hierarchy -----------------------------------------------------------------------------
     // The father (resolved), or null for a root.
     Transform* GetParent() { return m_Father.Get(); }
     int GetChildrenCount() const { return static_cast<int>(m_Children.size()); }
@@ -43,23 +130,51 @@ public:
     // game object of the current father or of the new parent is activating or deactivating
     // (with an error), and when this transform is the new parent or one of its ancestors.
     // Otherwise moves this transform to the end of the new parent's children (null makes it a
-    // root) and tells the subtree that its parent changed. The pose is kept as it is.
+    // root). With kWorldPositionStays the world pose is kept (the local pose changes), without
+    // it the local pose is kept.
     bool SetParent(Transform* newParent, int options = kWorldPositionStays);
     // Takes this transform out of its father's children; the father reference stays.
     void RemoveFromParentChildren();
     // Position of the child in the children, or the children count.
     int FindChildSlot(const Transform* child);
-
-    // Tells the game objects of the subtree about a change: a parent change refreshes their
-    // active state (GameObject::RefreshActiveState).
+    // Relative path of child names ("a/b"), ".." for the father, a leading "/" for a search
+    // from the roots. Null when nothing matches.
+    Transform* FindChildByPath(const char* path);
+    // Sends the message to this game object, then to every descendant depth first.
+    void SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data);
+    // Clears the caches of the subtree, sends "OnTransformChanged" where it is handled and
+    // refreshes active states on a parent change; children get the flags plus kPositionChanged.
     void SendTransformChanged(int flags);
+    void InvalidateCachedMatrices();
+    // Recomputes the local type from the local scale.
+    void RecalculateTransformType();
 
     static void RegisterClass();
 
 private:
+    // One upward walk that caches this transform only; returns the plain OR of the types.
+    int CalculateLocalToWorldMatrix(Matrix4x4f& matrix);
+    void StoreLocalRotation(const Quaternionf& rotation);
+    void StoreWorldPosition(const Vector3f& position);
+
+    Quaternionf m_LocalRotation;
+    Vector3f m_LocalPosition;
+    Vector3f m_LocalScale;
+    Matrix4x4f m_CachedLocalToWorld;
+    uint8_t m_CachedTransformType;
+    uint8_t m_HasCachedMatrix;
+    uint8_t m_LocalTransformType;
+    uint8_t m_SendsChangeMessage;
     TransformList m_Children;
     LazyObjectReference<Transform> m_Father;
 };
 
 // True when ancestor is transform or one of its ancestors.
 bool IsSameOrDescendantTransform(Transform* transform, Transform* ancestor);
+// The negative bit of bits recomputed as the parity over the chain from transform to the root
+// (other bits OR-ed in); kUniformScale cleared when kNonUniformScale is set.
+int CombineTransformType(int bits, Transform* transform);
+// Absolute path search through the active game objects (a leading "/" requires a root).
+Transform* FindTransformByPath(const char* path);
+// Local type of a scale (tolerance 1e-4).
+int ClassifyTransformScale(const Vector3f& scale);

@@ -106,6 +106,7 @@ inline GameObject* NewGameObjectWithTransform(const char* name, GameObject* pare
 {
     GameObject* gameObject = NewGameObject(name);
     Transform* transform = static_cast<Transform*>(CreateObjectOfClass(ClassID(Transform), 0, kMemBaseObject, kCreateObjectDefault));
+    transform->Reset();   // the identity pose, as code-made transforms get it
     gameObject->AddComponentInternal(transform);
     if (parent != nullptr)
         transform->SetParent(parent->QueryComponent<Transform>());

@@ -259,7 +259,8 @@ namespace
 
         TypeTree componentTree;
         GenerateTypeTree(*sample.components[0], componentTree, 0);
-        EXPECT_EQ(Describe(componentTree), "Base:Transform(m_GameObject:PPtr<GameObject>(m_FileID:SInt32 m_PathID:SInt32))");
+        // The component part comes first; the Transform's own fields are checked with the Transform.
+        EXPECT_EQ(Describe(componentTree.m_Children.front()), "m_GameObject:PPtr<GameObject>(m_FileID:SInt32 m_PathID:SInt32)");
         EXPECT_EQ(FindTypeTreeNodeByPath(componentTree, "m_GameObject")->m_MetaFlag & kComponentReferenceMetaFlags,
                   kComponentReferenceMetaFlags);
     }
