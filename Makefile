@@ -1,6 +1,7 @@
 # Two entry points: `make play` and `make test`. Both install what is missing first.
 #   SANITIZE=1       AddressSanitizer + UndefinedBehaviorSanitizer build (in build-asan/)
 #   SANITIZE=thread  ThreadSanitizer build (in build-tsan/)
+#   MANAGED=0        leave out the managed modules, the scripting runtime and the player
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
@@ -21,7 +22,7 @@ deps:
 	@bash tools/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMIREL_SANITIZE=$(SANITIZE_FLAG) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMIREL_SANITIZE=$(SANITIZE_FLAG) -DMIREL_MANAGED=$(if $(filter 0,$(MANAGED)),OFF,ON) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
