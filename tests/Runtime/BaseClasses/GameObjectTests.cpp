@@ -255,7 +255,7 @@ namespace
 
     // ---- Activation -----------------------------------------------------------------------
 
-    // A tree of game objects, each with a Transform and one test component; the spec is a
+    // A tree of game objects, each with a Transform and one test component; the layout is a
     // list of (name, parent index) in creation order.
     struct Tree
     {
