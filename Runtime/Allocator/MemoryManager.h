@@ -4,6 +4,15 @@
 // allocator, aligns every block to a multiple of 16 and replaces the global operators new and
 // delete (label NewDelete). It builds itself on first use, which may be during static
 // initialisation, inside a static arena; it is never destroyed.
+//
+// 64-bit layout decisions (details at the top of each allocator's header):
+// - Ownership of default-allocator blocks is a four-level radix tree over the 47-bit user address
+//   space, one bit per 16-byte unit (OwnershipMap.h); the new/delete allocator keeps a lock-free
+//   map of the same shape, so ownership is never asked of the C library.
+// - The stack allocator's header holds a 64-bit size word and two 64-bit pointers (24 bytes;
+//   header space 32 for 16-byte alignment) (StackAllocator.h).
+// - Counters are 64-bit; the default allocator keeps its 32-bit size word, so its blocks stay
+//   below 2 GiB.
 #include "Runtime/Allocator/MemoryLabels.h"
 
 #include <bit>
