@@ -348,6 +348,25 @@ TEST_F(ResourceManagerTest, PreloadingWalksDependenciesDepthFirst)
     }
 }
 
+TEST_F(ResourceManagerTest, LongChainsDoNotNest)
+{
+    // Each asset depends on the next: the walk goes as deep as the chain is long.
+    constexpr int32_t kLength = 50000;
+    constexpr int32_t kFirst = 10000;
+    Records records;
+    for (int32_t i = 0; i < kLength; ++i)
+        records.push_back(Record {kFirst + 2 * i, {kFirst + 2 * (i + 1)}});
+    ReadManager(*manager, ManagerStream({}, records));
+
+    FakePersistentManager store;
+    for (int32_t i = 0; i <= kLength; ++i)
+        store.stored[kFirst + 2 * i] = kTestAssetClassID;
+    manager->PreloadDependencies(kFirst);
+    ASSERT_EQ(store.mainThreadReads.size(), static_cast<size_t>(kLength));
+    EXPECT_EQ(store.mainThreadReads.front(), kFirst + 2);
+    EXPECT_EQ(store.mainThreadReads.back(), kFirst + 2 * kLength);
+}
+
 namespace
 {
     // Serialized files with TestAssets under a real persistent manager.
@@ -587,6 +606,10 @@ TEST_F(ResourceFileTest, Lookups)
     };
     for (const Case& c : afterRegistration)
         check(c);
+
+    // An entry registered after the table takes its sorted place and is found.
+    builtin.RegisterResource(3, "Late", "TestAsset");
+    check(Case {"registered after the table", kTestAssetClassID, "Late", 30, false});
 
     // The object found is the one the built-in file holds under that path ID.
     EXPECT_EQ(builtin.GetResource(kTestAssetClassID, "Asset"), InstanceIDToObject(IDOf("Library/mirel default resources", 1)));
