@@ -81,7 +81,7 @@ enum EngineClassCallbacks
     X(NamedObject,           ClassID(EditorExtension),     true,  kClassNoCallbacks, Built) \
     X(SkinnedMeshRenderer,   ClassID(Renderer),            false, kClassInit | kClassCleanup, Pending) \
     X(BuildSettings,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
-    X(ResourceManager,       ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
+    X(ResourceManager,       ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(PreloadData,           ClassID(NamedObject),         false, kClassNoCallbacks, Pending) \
     X(MasterServerInterface, ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
     X(LightmapSettings,      ClassID(LevelGameManager),    false, kClassNoCallbacks, Placeholder) \

@@ -14,6 +14,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/NotificationManager.h"
+#include "Runtime/Misc/ResourceManager.h"
 
 #include <cstddef>
 

@@ -165,19 +165,32 @@ struct SerializeTraits<std::set<T, Compare, Allocator>> : SerializeDetail::Array
     static const char* GetTypeString() { return "set"; }
 };
 
+namespace SerializeDetail
+{
+    template<class Key, class Value>
+    struct MapTraits : SerializeTraitsDefaults
+    {
+        static constexpr bool kMightContainPPtr = SerializeTraits<Key>::kMightContainPPtr || SerializeTraits<Value>::kMightContainPPtr;
+        static constexpr size_t kMinimumStreamSize = 4;   // the pair count
+        static const char* GetTypeString() { return "map"; }
+
+        template<class Map, class TransferFunction>
+        static void Transfer(Map& data, TransferFunction& transfer) { transfer.TransferSTLStyleMap(data); }
+    };
+}
+
 // SInt32 count, then (first, second) pairs in the map's order.
 template<class Key, class Value, class Compare, class Allocator>
-struct SerializeTraits<std::map<Key, Value, Compare, Allocator>> : SerializeTraitsDefaults
+struct SerializeTraits<std::map<Key, Value, Compare, Allocator>> : SerializeDetail::MapTraits<Key, Value>
 {
-    static constexpr bool kMightContainPPtr = SerializeTraits<Key>::kMightContainPPtr || SerializeTraits<Value>::kMightContainPPtr;
-    static constexpr size_t kMinimumStreamSize = 4;
-    static const char* GetTypeString() { return "map"; }
+};
 
-    template<class TransferFunction>
-    static void Transfer(std::map<Key, Value, Compare, Allocator>& data, TransferFunction& transfer)
-    {
-        transfer.TransferSTLStyleMap(data);
-    }
+// The same stream form and type name as a map. Pairs with equal keys are written in their
+// stored order (the order they were inserted in) and read back in stream order: every insert
+// goes after the equal keys already there.
+template<class Key, class Value, class Compare, class Allocator>
+struct SerializeTraits<std::multimap<Key, Value, Compare, Allocator>> : SerializeDetail::MapTraits<Key, Value>
+{
 };
 
 template<class First, class Second>

@@ -240,6 +240,45 @@ TEST(BinaryTransfer, ReadingReplacesWhatTheContainersHeld)
     EXPECT_EQ("ab", text);
 }
 
+TEST(BinaryTransfer, MultimapKeepsEqualKeysInInsertionOrder)
+{
+    typedef std::multimap<std::string, int> Multimap;
+    typedef std::vector<std::pair<std::string, int>> Pairs;
+    const auto pairsOf = [](const Multimap& map) { return Pairs(map.begin(), map.end()); };
+
+    // Written in stored order: sorted by key, equal keys as inserted.
+    Multimap written;
+    for (const auto& [key, value] : Pairs{{"b", 1}, {"a", 2}, {"b", 3}, {"a", 4}, {"b", 5}})
+        written.emplace(key, value);
+    ExpectLayout("equal keys as inserted", written,
+                 StreamBuilder().I32(5).Str("a").I32(2).Str("a").I32(4).Str("b").I32(1).Str("b").I32(3).Str("b").I32(5).Get());
+
+    // A stream that is not sorted still reads equal keys in stream order, whatever was there.
+    struct Case
+    {
+        const char* name;
+        Pairs stream;
+        Pairs expected;
+    };
+    const Case cases[] = {
+        {"sorted", {{"a", 1}, {"a", 2}, {"c", 3}}, {{"a", 1}, {"a", 2}, {"c", 3}}},
+        {"unsorted", {{"c", 1}, {"a", 2}, {"c", 3}, {"a", 4}, {"b", 5}}, {{"a", 2}, {"a", 4}, {"b", 5}, {"c", 1}, {"c", 3}}},
+        {"one key", {{"k", 9}, {"k", 8}, {"k", 7}}, {{"k", 9}, {"k", 8}, {"k", 7}}},
+        {"empty", {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StreamBuilder stream;
+        stream.I32(static_cast<int32_t>(c.stream.size()));
+        for (const auto& [key, value] : c.stream)
+            stream.Str(key).I32(value);
+        Multimap read = {{"old", 0}};
+        EXPECT_EQ(stream.Size(), Read(read, stream.Get()));
+        EXPECT_EQ(c.expected, pairsOf(read));
+    }
+}
+
 TEST(BinaryTransfer, BoolReadsAnyNonZeroByteAsTrue)
 {
     std::vector<bool> seen;

@@ -91,6 +91,19 @@ TEST(RemapTransfer, WriteBackReplacesReferencesEverywhere)
     EXPECT_EQ(71, holder.rawID);
 }
 
+TEST(RemapTransfer, MultimapValuesAreVisitedInStoredOrderAndReplaced)
+{
+    std::multimap<std::string, Reference> container = {{"b", Reference{10}}, {"a", Reference{20}}, {"b", Reference{30}}};
+    RecordingFunctor functor;
+    RemapTransfer transfer(0, true);
+    transfer.SetGenerateIDFunctor(&functor);
+    transfer.Transfer(container, "m_Container");
+    const std::vector<std::pair<int32_t, uint32_t>> visits = {{20, 0}, {10, 0}, {30, 0}};
+    EXPECT_EQ(visits, functor.visits);
+    const std::vector<std::pair<std::string, Reference>> expected = {{"a", Reference{21}}, {"b", Reference{11}}, {"b", Reference{31}}};
+    EXPECT_EQ(expected, (std::vector<std::pair<std::string, Reference>>(container.begin(), container.end())));
+}
+
 TEST(RemapTransfer, MetaFlagStack)
 {
     RemapTransfer transfer(0x20, false);

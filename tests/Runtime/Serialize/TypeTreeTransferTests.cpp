@@ -150,6 +150,18 @@ TEST(TypeTreeTransfer, ContainerShapes)
          "  data pair 5 0x0\n"
          "   first int 4 0x0\n"
          "   second bool 1 0x0\n"},
+        {"multimap is a map", FieldTree<std::multimap<std::string, Reference>>("m_Container"),
+         "m_Container map -1 0x8000\n"
+         " Array Array -1 0x8000 array\n"
+         "  size SInt32 4 0x0\n"
+         "  data pair -1 0x8000\n"
+         "   first string -1 0x8000\n"
+         "    Array Array -1 0x4000 array\n"
+         "     size SInt32 4 0x0\n"
+         "     data char 1 0x0\n"
+         "   second PPtr<TestObject> 8 0x0\n"
+         "    m_FileID SInt32 4 0x0\n"
+         "    m_PathID SInt32 4 0x0\n"},
         {"reference", FieldTree<Reference>("m_Texture"),
          "m_Texture PPtr<TestObject> 8 0x0\n"
          " m_FileID SInt32 4 0x0\n"
