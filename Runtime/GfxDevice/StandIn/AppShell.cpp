@@ -1,7 +1,6 @@
 #include "Runtime/GfxDevice/StandIn/AppShell.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Utilities/Logging.h"
 
@@ -9,8 +8,6 @@ namespace
 {
 GfxDeviceCreationOptions s_Options;
 EAGLContext* s_Context = nullptr;
-PlayerSettingsStandIn s_PlayerSettings;
-int s_ActiveColorSpace = 0;
 }
 
 void SetGfxDeviceCreationOptions(const GfxDeviceCreationOptions& options)
@@ -51,24 +48,4 @@ void PresentGLESFrame()
 bool IsDrawingSurfaceMultisampledForOtherTarget(unsigned int)
 {
     return false;
-}
-
-int PlayerSettingsStandIn::GetDesiredColorSpace() const
-{
-    return gGraphicsCaps.supportsLinearColorSpace ? colorSpace : 0;
-}
-
-PlayerSettingsStandIn* GetPlayerSettingsPtr()
-{
-    return &s_PlayerSettings;
-}
-
-void SetActiveColorSpace(int colorSpace)
-{
-    s_ActiveColorSpace = colorSpace;
-}
-
-int GetActiveColorSpace()
-{
-    return s_ActiveColorSpace;
 }

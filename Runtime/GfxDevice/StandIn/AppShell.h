@@ -1,9 +1,8 @@
 #pragma once
 // Stand-in for what the graphics device uses of the player and application shell: creating the
-// GL context and drawing surface and then the device that matches it, presenting a frame, the
-// multisample checks of the drawing surface and the player settings' colour space; and the
-// engine-wide active colour space. The drawing surface is the EAGL stand-in's pbuffer. Replaced by
-// the shell area.
+// GL context and drawing surface and then the device that matches it, presenting a frame and the
+// multisample checks of the drawing surface. The drawing surface is the EAGL stand-in's pbuffer.
+// Replaced by the shell area.
 #include "Platform/EAGL/EAGLContext.h"
 
 class GfxDevice;
@@ -31,16 +30,3 @@ void PresentGLESFrame();
 // True when the drawing surface is multisampled with resolve and `framebuffer` is neither of its
 // own framebuffers. The pbuffer is never multisampled.
 bool IsDrawingSurfaceMultisampledForOtherTarget(unsigned int framebuffer);
-
-// The colour space of the player settings (0 gamma, 1 linear): the configured one only when
-// GraphicsCaps says linear space is supported.
-struct PlayerSettingsStandIn
-{
-    int colorSpace = 0;
-    int GetDesiredColorSpace() const;
-};
-PlayerSettingsStandIn* GetPlayerSettingsPtr();
-
-// The engine-wide colour space (0 gamma, 1 linear).
-void SetActiveColorSpace(int colorSpace);
-int GetActiveColorSpace();
