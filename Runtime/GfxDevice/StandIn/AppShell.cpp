@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/StandIn/AppShell.h"
 
+#include "Runtime/GfxDevice/GLExtensions.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Utilities/Logging.h"
@@ -32,6 +33,8 @@ void DestroyGfxDeviceContext()
 {
     delete s_Context;
     s_Context = nullptr;
+    // The kept extension string belonged to the context just destroyed.
+    ResetGLExtensionString();
 }
 
 EAGLContext* GetDrawingSurfaceContext()

@@ -19,7 +19,8 @@ void SetGfxDeviceCreationOptions(const GfxDeviceCreationOptions& options);
 // Initialises GL and the drawing surface, then creates the OpenGL ES 2.0 device when the context
 // is OpenGL ES 2.0; any other context (OpenGL ES 1.1 has no device yet) gives null.
 GfxDevice* CreateGfxDevice();
-// Destroys the context and surface CreateGfxDevice made (the device must be gone first).
+// Destroys the context and surface CreateGfxDevice made (the device must be gone first) and
+// forgets the GL extension string read from that context.
 void DestroyGfxDeviceContext();
 // The context of the drawing surface, or null.
 EAGLContext* GetDrawingSurfaceContext();

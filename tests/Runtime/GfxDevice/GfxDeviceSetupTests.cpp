@@ -50,7 +50,9 @@ TEST(InitializeGfxDevice, TheLoadedPlayerSettingsDecideTheColorSpace)
         int expected;
     };
     // The settings ask for gamma by default, and the OpenGL ES 2.0 probe reports no linear
-    // space anyway; without settings the cell keeps what it had.
+    // space anyway; without settings the cell keeps what it had. The two cases make two
+    // contexts one after the other: the second probe must not read the first context's
+    // extension string.
     const Case cases[] = {
         { "settings loaded", true, 0 },
         { "no settings yet", false, 1 },
