@@ -72,10 +72,10 @@ enum EngineClassCallbacks
     X(NavMeshLayers,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
     X(HaloManager,           ClassID(LevelGameManager),    false, kClassNoCallbacks, Pending) \
     X(Font,                  ClassID(NamedObject),         false, kClassInit | kClassCleanup, Pending) \
-    X(PlayerSettings,        ClassID(GlobalGameManager),   false, kClassInit | kClassPostInit | kClassCleanup, Pending) \
+    X(PlayerSettings,        ClassID(GlobalGameManager),   false, kClassInit | kClassPostInit | kClassCleanup, Built) \
     X(NamedObject,           ClassID(EditorExtension),     true,  kClassNoCallbacks, Built) \
     X(SkinnedMeshRenderer,   ClassID(Renderer),            false, kClassInit | kClassCleanup, Pending) \
-    X(BuildSettings,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
+    X(BuildSettings,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(ResourceManager,       ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(PreloadData,           ClassID(NamedObject),         false, kClassNoCallbacks, Pending) \
     X(MasterServerInterface, ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
