@@ -77,10 +77,10 @@ enum EngineClassCallbacks
     X(NavMeshLayers,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
     X(HaloManager,           ClassID(LevelGameManager),    false, kClassNoCallbacks, Placeholder) \
     X(Font,                  ClassID(NamedObject),         false, kClassInit | kClassCleanup, Placeholder) \
-    X(PlayerSettings,        ClassID(GlobalGameManager),   false, kClassInit | kClassPostInit | kClassCleanup, Pending) \
+    X(PlayerSettings,        ClassID(GlobalGameManager),   false, kClassInit | kClassPostInit | kClassCleanup, Built) \
     X(NamedObject,           ClassID(EditorExtension),     true,  kClassNoCallbacks, Built) \
     X(SkinnedMeshRenderer,   ClassID(Renderer),            false, kClassInit | kClassCleanup, Pending) \
-    X(BuildSettings,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
+    X(BuildSettings,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(ResourceManager,       ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(PreloadData,           ClassID(NamedObject),         false, kClassNoCallbacks, Pending) \
     X(MasterServerInterface, ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \

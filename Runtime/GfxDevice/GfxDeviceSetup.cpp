@@ -1,11 +1,13 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
+#include "Runtime/BaseClasses/ProcessHooks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/StandIn/AppShell.h"
+#include "Runtime/Misc/PlayerSettings.h"
 
 bool InitializeGfxDevice()
 {
-    PlayerSettingsStandIn* settings = GetPlayerSettingsPtr();
+    PlayerSettings* settings = GetPlayerSettingsPtr();
     GfxDevice* device = CreateGfxDevice();
     SetGfxDevice(device);
     if (device != nullptr && settings != nullptr)

@@ -1,5 +1,6 @@
 #pragma once
-// Creating the device at start-up.
+// Creating the device at start-up. Its own target (mirel_gfxdevice_setup): it stands above the
+// player settings, which stand on the device's capabilities.
 
 // Creates the device that matches the GL context (through the shell's CreateGfxDevice), makes it
 // current and hands the player settings' colour space to the engine. False when no device could

@@ -1,11 +1,13 @@
 #pragma once
 // Transfer of the math values: each is its float members in order, under the type names of the
-// stream ("Vector3f", "Quaternionf", "Rectf", "Matrix4x4f", "AABB"). Their stream form is their
-// memory form, so arrays of them are read and written as one block.
+// stream ("Vector2f", "Vector3f", "Quaternionf", "Rectf", "ColorRGBA", "Matrix4x4f", "AABB").
+// Their stream form is their memory form, so arrays of them are read and written as one block.
 #include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
@@ -16,6 +18,20 @@ struct SerializeTraitsForMathValue : SerializeTraitsDefaults
     static constexpr bool kMightContainPPtr = false;
     static constexpr bool kIsPlainData = true;
     static constexpr size_t kMinimumStreamSize = sizeof(T);
+};
+
+template<>
+struct SerializeTraits<Vector2f> : SerializeTraitsForMathValue<Vector2f>
+{
+    static constexpr uint32_t kNodeMetaFlags = kTransferMetaVectorNode;
+    static const char* GetTypeString() { return "Vector2f"; }
+
+    template<class TransferFunction>
+    static void Transfer(Vector2f& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.x, "x");
+        transfer.Transfer(data.y, "y");
+    }
 };
 
 template<>
@@ -63,6 +79,21 @@ struct SerializeTraits<Rectf> : SerializeTraitsForMathValue<Rectf>
         transfer.Transfer(data.y, "y");
         transfer.Transfer(data.width, "width");
         transfer.Transfer(data.height, "height");
+    }
+};
+
+template<>
+struct SerializeTraits<ColorRGBAf> : SerializeTraitsForMathValue<ColorRGBAf>
+{
+    static const char* GetTypeString() { return "ColorRGBA"; }
+
+    template<class TransferFunction>
+    static void Transfer(ColorRGBAf& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.r, "r");
+        transfer.Transfer(data.g, "g");
+        transfer.Transfer(data.b, "b");
+        transfer.Transfer(data.a, "a");
     }
 };
 

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/StandIn/AppShell.h"
 
+#include "Runtime/GfxDevice/GLExtensions.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Utilities/Logging.h"
 
@@ -9,8 +9,6 @@ namespace
 {
 GfxDeviceCreationOptions s_Options;
 EAGLContext* s_Context = nullptr;
-PlayerSettingsStandIn s_PlayerSettings;
-int s_ActiveColorSpace = 0;
 }
 
 void SetGfxDeviceCreationOptions(const GfxDeviceCreationOptions& options)
@@ -35,6 +33,8 @@ void DestroyGfxDeviceContext()
 {
     delete s_Context;
     s_Context = nullptr;
+    // The kept extension string belonged to the context just destroyed.
+    ResetGLExtensionString();
 }
 
 EAGLContext* GetDrawingSurfaceContext()
@@ -51,24 +51,4 @@ void PresentGLESFrame()
 bool IsDrawingSurfaceMultisampledForOtherTarget(unsigned int)
 {
     return false;
-}
-
-int PlayerSettingsStandIn::GetDesiredColorSpace() const
-{
-    return gGraphicsCaps.supportsLinearColorSpace ? colorSpace : 0;
-}
-
-PlayerSettingsStandIn* GetPlayerSettingsPtr()
-{
-    return &s_PlayerSettings;
-}
-
-void SetActiveColorSpace(int colorSpace)
-{
-    s_ActiveColorSpace = colorSpace;
-}
-
-int GetActiveColorSpace()
-{
-    return s_ActiveColorSpace;
 }

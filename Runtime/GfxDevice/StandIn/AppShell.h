@@ -1,9 +1,8 @@
 #pragma once
 // Stand-in for what the graphics device uses of the player and application shell: creating the
-// GL context and drawing surface and then the device that matches it, presenting a frame, the
-// multisample checks of the drawing surface and the player settings' colour space; and the
-// engine-wide active colour space. The drawing surface is the EAGL stand-in's pbuffer. Replaced by
-// the shell area.
+// GL context and drawing surface and then the device that matches it, presenting a frame and the
+// multisample checks of the drawing surface. The drawing surface is the EAGL stand-in's pbuffer.
+// Replaced by the shell area.
 #include "Platform/EAGL/EAGLContext.h"
 
 class GfxDevice;
@@ -20,7 +19,8 @@ void SetGfxDeviceCreationOptions(const GfxDeviceCreationOptions& options);
 // Initialises GL and the drawing surface, then creates the OpenGL ES 2.0 device when the context
 // is OpenGL ES 2.0; any other context (OpenGL ES 1.1 has no device yet) gives null.
 GfxDevice* CreateGfxDevice();
-// Destroys the context and surface CreateGfxDevice made (the device must be gone first).
+// Destroys the context and surface CreateGfxDevice made (the device must be gone first) and
+// forgets the GL extension string read from that context.
 void DestroyGfxDeviceContext();
 // The context of the drawing surface, or null.
 EAGLContext* GetDrawingSurfaceContext();
@@ -31,16 +31,3 @@ void PresentGLESFrame();
 // True when the drawing surface is multisampled with resolve and `framebuffer` is neither of its
 // own framebuffers. The pbuffer is never multisampled.
 bool IsDrawingSurfaceMultisampledForOtherTarget(unsigned int framebuffer);
-
-// The colour space of the player settings (0 gamma, 1 linear): the configured one only when
-// GraphicsCaps says linear space is supported.
-struct PlayerSettingsStandIn
-{
-    int colorSpace = 0;
-    int GetDesiredColorSpace() const;
-};
-PlayerSettingsStandIn* GetPlayerSettingsPtr();
-
-// The engine-wide colour space (0 gamma, 1 linear).
-void SetActiveColorSpace(int colorSpace);
-int GetActiveColorSpace();

@@ -1,21 +1,31 @@
-// Device creation through the shell stand-in: the context API decides the device.
+// Device creation through the shell stand-in: the context API decides the device, and the
+// player settings (when loaded) decide the engine-wide colour space.
+#include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/BaseClasses/ProcessHooks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/StandIn/AppShell.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-TEST(InitializeGfxDevice, AnOpenGLES20ContextGivesTheOpenGLES20Device)
+void UseContext(EAGLRenderingAPI api)
 {
     GfxDeviceCreationOptions options;
-    options.api = kEAGLRenderingAPIOpenGLES2;
+    options.api = api;
     options.width = 32;
     options.height = 16;
     SetGfxDeviceCreationOptions(options);
+}
+
+TEST(InitializeGfxDevice, AnOpenGLES20ContextGivesTheOpenGLES20Device)
+{
+    UseContext(kEAGLRenderingAPIOpenGLES2);
     ConsoleCapture console;
     ASSERT_TRUE(InitializeGfxDevice()) << EAGLContext::GetLastError();
     const std::string printed = console.Stop();
@@ -24,18 +34,55 @@ TEST(InitializeGfxDevice, AnOpenGLES20ContextGivesTheOpenGLES20Device)
     EXPECT_EQ(GetGfxDevice().GetRenderer(), kGfxRendererOpenGLES20);
     EXPECT_EQ(gGraphicsCaps.shaderLevel, 30) << "the probe ran before construction";
     EXPECT_EQ(GetDrawingSurfaceContext()->GetWidth(), 32);
-    EXPECT_EQ(GetActiveColorSpace(), 0) << "linear space is not supported, so gamma";
     GetGfxDevice().PresentFrame();
     ShutdownGfxDevice();
     EXPECT_FALSE(IsGfxDevicePresent());
     DestroyGfxDeviceContext();
 }
 
+TEST(InitializeGfxDevice, TheLoadedPlayerSettingsDecideTheColorSpace)
+{
+    InitializeEngineClassesOnce();
+    struct Case
+    {
+        const char* name;
+        bool settingsLoaded;
+        int expected;
+    };
+    // The settings ask for gamma by default, and the OpenGL ES 2.0 probe reports no linear
+    // space anyway; without settings the cell keeps what it had. The two cases make two
+    // contexts one after the other: the second probe must not read the first context's
+    // extension string.
+    const Case cases[] = {
+        { "settings loaded", true, 0 },
+        { "no settings yet", false, 1 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PlayerSettings* settings = nullptr;
+        if (c.settingsLoaded)
+        {
+            settings = static_cast<PlayerSettings*>(CreateObjectOfClass(ClassID(PlayerSettings), 0, kMemBaseObject, kCreateObjectDefault));
+            ASSERT_NE(settings, nullptr);
+            SetGameManager(kPlayerSettingsSlot, settings);
+        }
+        SetActiveColorSpace(1);
+        UseContext(kEAGLRenderingAPIOpenGLES2);
+        ConsoleCapture console;
+        ASSERT_TRUE(InitializeGfxDevice()) << EAGLContext::GetLastError();
+        EXPECT_EQ(GetActiveColorSpace(), c.expected);
+        ShutdownGfxDevice();
+        DestroyGfxDeviceContext();
+        DeleteObjectImmediate(settings);
+        EXPECT_EQ(GetPlayerSettingsPtr(), nullptr);
+    }
+    SetActiveColorSpace(-1);
+}
+
 TEST(InitializeGfxDevice, AnOpenGLES11ContextGivesNoDeviceYet)
 {
-    GfxDeviceCreationOptions options;
-    options.api = kEAGLRenderingAPIOpenGLES1;
-    SetGfxDeviceCreationOptions(options);
+    UseContext(kEAGLRenderingAPIOpenGLES1);
     LogCapture capture;
     EXPECT_FALSE(InitializeGfxDevice());
     EXPECT_FALSE(IsGfxDevicePresent());

@@ -173,9 +173,11 @@ TEST(BinaryTransfer, AlignmentAndRawBytes)
 
 TEST(BinaryTransfer, MathValues)
 {
+    ExpectLayout("Vector2f", Vector2f(-1, 2.5f), StreamBuilder().F32(-1).F32(2.5f).Get());
     ExpectLayout("Vector3f", Vector3f(1, 2, 3), StreamBuilder().F32(1).F32(2).F32(3).Get());
     ExpectLayout("Quaternionf", Quaternionf(0, 0, 0, 1), StreamBuilder().F32(0).F32(0).F32(0).F32(1).Get());
     ExpectLayout("Rectf", Rectf(1, 2, 30, 40), StreamBuilder().F32(1).F32(2).F32(30).F32(40).Get());
+    ExpectLayout("ColorRGBA", ColorRGBAf(0.25f, 0.5f, 0.75f, 1), StreamBuilder().F32(0.25f).F32(0.5f).F32(0.75f).F32(1).Get());
     ExpectLayout("AABB", AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6)),
                  StreamBuilder().F32(1).F32(2).F32(3).F32(4).F32(5).F32(6).Get());
 

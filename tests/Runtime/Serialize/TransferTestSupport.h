@@ -1,8 +1,8 @@
 #pragma once
 // Helpers of the transfer tests: writing a value through BinaryWriteTransfer and reading it
 // back through BinaryReadTransfer, an independent encoder of the expected stream bytes, a hex
-// diff, a reference type standing in for PPtr and a converter double for file-local
-// identifiers.
+// diff, a one-line-per-node dump of type trees, a reference type standing in for PPtr and a
+// converter double for file-local identifiers.
 #include "Runtime/Serialize/TransferFunctions.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +104,28 @@ namespace TransferTest
             if (!SameValue(a[i], b[i]))
                 return false;
         return true;
+    }
+
+    // One line per node: indent, name, type, byte size, meta flags (hex), "array", version
+    // when not 1.
+    inline void Dump(const TypeTree& node, int depth, std::string& out)
+    {
+        char line[256];
+        std::snprintf(line, sizeof(line), "%*s%s %s %d 0x%x%s", depth, "", node.m_Name.c_str(), node.m_Type.c_str(),
+                      node.m_ByteSize, node.m_MetaFlag, node.m_IsArray ? " array" : "");
+        out += line;
+        if (node.m_Version != 1)
+            out += " v" + std::to_string(node.m_Version);
+        out += "\n";
+        for (const TypeTree& child : node.m_Children)
+            Dump(child, depth + 1, out);
+    }
+
+    inline std::string Dump(const TypeTree& tree)
+    {
+        std::string out;
+        Dump(tree, 0, out);
+        return out;
     }
 
     template<class T>

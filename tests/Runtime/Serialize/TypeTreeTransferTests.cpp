@@ -12,28 +12,6 @@ using namespace TransferTest;
 
 namespace
 {
-    // One line per node: indent, name, type, byte size, meta flags (hex), "array", version
-    // when not 1.
-    void Dump(const TypeTree& node, int depth, std::string& out)
-    {
-        char line[256];
-        std::snprintf(line, sizeof(line), "%*s%s %s %d 0x%x%s", depth, "", node.m_Name.c_str(), node.m_Type.c_str(),
-                      node.m_ByteSize, node.m_MetaFlag, node.m_IsArray ? " array" : "");
-        out += line;
-        if (node.m_Version != 1)
-            out += " v" + std::to_string(node.m_Version);
-        out += "\n";
-        for (const TypeTree& child : node.m_Children)
-            Dump(child, depth + 1, out);
-    }
-
-    std::string Dump(const TypeTree& tree)
-    {
-        std::string out;
-        Dump(tree, 0, out);
-        return out;
-    }
-
     template<class T>
     TypeTree BuildTree(T& value, const char* typeName, uint32_t flags = 0, uint32_t rootMetaFlags = 0)
     {
@@ -172,6 +150,16 @@ TEST(TypeTreeTransfer, ContainerShapes)
          " y float 4 0x800\n"
          " z float 4 0x800\n"
          " w float 4 0x800\n"},
+        {"two-float vector", FieldTree<Vector2f>("cursorHotspot"),
+         "cursorHotspot Vector2f 8 0x200000\n"
+         " x float 4 0x0\n"
+         " y float 4 0x0\n"},
+        {"colour: not a vector node", FieldTree<ColorRGBAf>("m_Tint"),
+         "m_Tint ColorRGBA 16 0x0\n"
+         " r float 4 0x0\n"
+         " g float 4 0x0\n"
+         " b float 4 0x0\n"
+         " a float 4 0x0\n"},
         {"AABB", FieldTree<AABB>("m_Bounds"),
          "m_Bounds AABB 24 0x0\n"
          " m_Center Vector3f 12 0x200000\n"
