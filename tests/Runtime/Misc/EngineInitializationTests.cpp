@@ -220,6 +220,8 @@ TEST_F(GlobalManagerLoadTest, AManagerAbsentFromTheFileIsMadeWithDefaultValues)
         EXPECT_LT(manager->GetInstanceID(), 0);
     }
     EXPECT_TRUE(FindGameManager(kTimeManagerSlot)->IsPersistent());
+    // Once the global managers are in, objects of files get IDs from 10000 up.
+    EXPECT_GE(GetPersistentManager()->GetInstanceIDFromPathAndFileID(folder / "later.assets", 1), 10000);
 }
 
 TEST_F(GlobalManagerLoadTest, ErrorTextsOfTheLoaders)
