@@ -2,12 +2,13 @@
 
 #include "Platform/Foundation/ApplicationFolders.h"
 #include "Platform/UIKit/UIApplication.h"
-#include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <mono/metadata/class.h>
@@ -25,13 +26,6 @@ namespace
 // loaded by the player) and the game's scripts.
 std::unique_ptr<MonoManager> g_ScriptManager;
 
-std::string JoinPath(const std::string& a, const std::string& b)
-{
-    if (a.empty())
-        return b;
-    return a.back() == '/' ? a + b : a + "/" + b;
-}
-
 // Calls a static method of a loaded module; a raised exception is logged.
 void InvokeStatic(MonoImage* image, const char* nameSpace, const char* className, const char* methodName, void** arguments, int argumentCount)
 {
@@ -48,16 +42,12 @@ void InvokeStatic(MonoImage* image, const char* nameSpace, const char* className
         LogScriptException(reinterpret_cast<MonoException*>(exception), 0, nullptr);
 }
 
-// The part of the engine initialisation that exists so far: the engine classes are registered,
-// the data folder becomes the working folder, the script manager loads the script assemblies and
-// builds its tables, and each module proves that its compiled code runs by logging through the
-// engine.
-bool InitializeScripting(const std::string& dataFolder)
+// Until the script manager is read with the global managers, the shell makes it here, after the
+// engine has started: it loads the script assemblies and builds its tables, and each module
+// proves that its compiled code runs by logging through the engine. The managed runtime opens
+// the assemblies relative to the process's working folder, so that becomes the data folder too.
+bool LoadScriptAssemblies(const std::string& dataFolder)
 {
-    RegisterAllClasses();
-    if (!Object::InitializeAllClasses())
-        return false;
-
     std::error_code error;
     std::filesystem::current_path(dataFolder, error);
     if (error)
@@ -117,7 +107,22 @@ void InitializePlayerApplication(const char* bundlePath)
         LogPrintf("   mono intialization failed\n");
         std::exit(1);
     }
-    if (!InitializeScripting(dataFolder))
+    if (!PlayerInitEngineNoGraphics(dataFolder, applicationPath))
+    {
+        LogPrintf("   engine intialization failed\n");
+        std::exit(1);
+    }
+    if (!InitializeGfxDevice())
+    {
+        LogPrintf("   gfx device intialization failed\n");
+        std::exit(1);
+    }
+    if (!PlayerInitEngineGraphics())
+    {
+        LogPrintf("   gfx intialization failed\n");
+        std::exit(1);
+    }
+    if (!LoadScriptAssemblies(dataFolder))
     {
         LogPrintf("   engine intialization failed\n");
         std::exit(1);

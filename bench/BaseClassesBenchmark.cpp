@@ -5,7 +5,7 @@
 // with the previous result: latency). Prints nanoseconds per lookup, best of several passes.
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
 
 #include <algorithm>
 #include <chrono>
@@ -113,8 +113,7 @@ namespace
 
 int main()
 {
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
+    InitializeEngine();
     Object::InitializeInstanceIDCounter();
 
     std::printf("instance-ID lookup, %d live objects, best of %d passes\n", kObjectCount, kPasses);

@@ -7,9 +7,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Threads/ThreadIdentity.h"
 
 #include <algorithm>
 #include <chrono>
@@ -93,13 +92,7 @@ namespace
 
 int main()
 {
-    ThreadIdentity::RecordMainThread();
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    GetMessageHandler().Initialize();
-    InitializeGameManagerTable();
-    TagManager::RegisterDefaultTagsAndLayers();
-    CallInitializeClassCallbacks();
+    InitializeEngine();
     Object::InitializeInstanceIDCounter();
     RegisterMessageCallback(kClasses[0], kOnBecameVisible, &BenchComponentOf<kClasses[0]>::Handle, 0);
     RegisterMessageCallback(kClasses[1], kOnBecameVisible, &BenchComponentOf<kClasses[1]>::Handle, 0);

@@ -9,9 +9,8 @@
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Threads/ThreadIdentity.h"
 #include "Runtime/Utilities/File.h"
 
 #include <algorithm>
@@ -44,12 +43,8 @@ namespace
 
 int main()
 {
-    ThreadIdentity::RecordMainThread();
     RegisterTestAssetClass();
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    InitializeGameManagerTable();
-    CallInitializeClassCallbacks();
+    InitializeEngine();
     Object::InitializeInstanceIDCounter();
 
     char folder[] = "/tmp/mirel-bench-XXXXXX";

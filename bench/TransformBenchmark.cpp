@@ -7,11 +7,10 @@
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Math/MatrixKernels.h"
-#include "Runtime/Threads/ThreadIdentity.h"
 
 #include <algorithm>
 #include <chrono>
@@ -73,13 +72,7 @@ namespace
 
 int main()
 {
-    ThreadIdentity::RecordMainThread();
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    GetMessageHandler().Initialize();
-    InitializeGameManagerTable();
-    TagManager::RegisterDefaultTagsAndLayers();
-    CallInitializeClassCallbacks();
+    InitializeEngine();
     Object::InitializeInstanceIDCounter();
     CallPostInitializeClassCallbacks();
     GetMessageHandler().InheritHandlers();

@@ -50,9 +50,12 @@ public:
 
     bool TryReleaseTop(void* p)
     {
+        // The header is found only for the top block: p may be null (freeing nothing) or
+        // anybody's pointer.
+        if (p == nullptr || p != m_Top || !InBlock(p))
+            return false;
         Header* header = HeaderOf(p);
-        if (p != m_Top || !InBlock(p) || (header->sizeWord & 1) != 0 ||
-            (header->previous != nullptr && (HeaderOf(header->previous)->sizeWord & 1) != 0))
+        if ((header->sizeWord & 1) != 0 || (header->previous != nullptr && (HeaderOf(header->previous)->sizeWord & 1) != 0))
             return false;
         UnregisterAllocation(header->sizeWord >> 1, kHeaderOverhead);
         m_Top = header->previous;

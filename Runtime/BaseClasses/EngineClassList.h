@@ -12,6 +12,11 @@
 //                 the instance size of its nearest built ancestor and a factory that makes
 //                 nothing, and its init, post-init and cleanup callbacks do nothing. The
 //                 subsystem that builds the class turns its row into Built.
+//   Placeholder   like Pending, but the engine already has to create, store and read objects of
+//                 the class (the managers of the manager table, the assets of the built-in
+//                 resources): its factory makes a placeholder (PlaceholderObject.h), an object of
+//                 its nearest built base class that answers the row's class ID and transfers
+//                 what that base transfers.
 #include "Runtime/BaseClasses/ClassIDs.h"
 
 enum EngineClassCallbacks
@@ -32,26 +37,26 @@ enum EngineClassCallbacks
     X(GlobalGameManager,     ClassID(GameManager),         true,  kClassNoCallbacks, BuiltNoEntry) \
     X(Behaviour,             ClassID(Component),           true,  kClassInit | kClassCleanup, Built) \
     X(GameManager,           ClassID(Object),              true,  kClassNoCallbacks, Built) \
-    X(AudioManager,          ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Pending) \
+    X(AudioManager,          ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Placeholder) \
     X(InputManager,          ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(EditorExtension,       ClassID(Object),              false, kClassNoCallbacks, Built) \
     X(Camera,                ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \
-    X(Material,              ClassID(NamedObject),         false, kClassNoCallbacks, Pending) \
+    X(Material,              ClassID(NamedObject),         false, kClassNoCallbacks, Placeholder) \
     X(MeshRenderer,          ClassID(Renderer),            false, kClassInit | kClassCleanup, Pending) \
     X(Renderer,              ClassID(Component),           true,  kClassInit | kClassCleanup, Pending) \
     X(Texture,               ClassID(NamedObject),         true,  kClassNoCallbacks, Pending) \
-    X(Texture2D,             ClassID(Texture),             false, kClassNoCallbacks, Pending) \
-    X(SceneSettings,         ClassID(LevelGameManager),    false, kClassInit | kClassCleanup, Pending) \
-    X(RenderManager,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
-    X(Mesh,                  ClassID(NamedObject),         false, kClassNoCallbacks, Pending) \
-    X(QualitySettings,       ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Pending) \
-    X(Shader,                ClassID(TextAsset),           false, kClassNoCallbacks, Pending) \
+    X(Texture2D,             ClassID(Texture),             false, kClassNoCallbacks, Placeholder) \
+    X(SceneSettings,         ClassID(LevelGameManager),    false, kClassInit | kClassCleanup, Placeholder) \
+    X(RenderManager,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
+    X(Mesh,                  ClassID(NamedObject),         false, kClassNoCallbacks, Placeholder) \
+    X(QualitySettings,       ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Placeholder) \
+    X(Shader,                ClassID(TextAsset),           false, kClassNoCallbacks, Placeholder) \
     X(TextAsset,             ClassID(NamedObject),         false, kClassNoCallbacks, Pending) \
     X(NotificationManager,   ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(Rigidbody,             ClassID(Component),           false, kClassInit | kClassCleanup, Pending) \
-    X(PhysicsManager,        ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Pending) \
+    X(PhysicsManager,        ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Placeholder) \
     X(Collider,              ClassID(Component),           true,  kClassInit | kClassCleanup, Pending) \
-    X(AnimationManager,      ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
+    X(AnimationManager,      ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
     X(AnimationClip,         ClassID(Motion),              false, kClassInit | kClassCleanup, Pending) \
     X(TagManager,            ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(AudioListener,         ClassID(AudioBehaviour),      false, kClassInit | kClassCleanup, Pending) \
@@ -60,27 +65,27 @@ enum EngineClassCallbacks
     X(RenderTexture,         ClassID(Texture),             false, kClassNoCallbacks, Pending) \
     X(Cubemap,               ClassID(Texture2D),           false, kClassNoCallbacks, Pending) \
     X(GUILayer,              ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \
-    X(ScriptMapper,          ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
+    X(ScriptMapper,          ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
     X(Animator,              ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \
     X(DelayedCallManager,    ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
-    X(RenderSettings,        ClassID(LevelGameManager),    false, kClassInit | kClassPostInit | kClassCleanup, Pending) \
+    X(RenderSettings,        ClassID(LevelGameManager),    false, kClassInit | kClassPostInit | kClassCleanup, Placeholder) \
     X(Animation,             ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \
-    X(MonoBehaviour,         ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \
-    X(MonoScript,            ClassID(TextAsset),           false, kClassNoCallbacks, Pending) \
-    X(MonoManager,           ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
+    X(MonoBehaviour,         ClassID(Behaviour),           false, kClassInit | kClassCleanup, Placeholder) \
+    X(MonoScript,            ClassID(TextAsset),           false, kClassNoCallbacks, Placeholder) \
+    X(MonoManager,           ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
     X(FlareLayer,            ClassID(Behaviour),           false, kClassNoCallbacks, Pending) \
-    X(NavMeshLayers,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
-    X(HaloManager,           ClassID(LevelGameManager),    false, kClassNoCallbacks, Pending) \
-    X(Font,                  ClassID(NamedObject),         false, kClassInit | kClassCleanup, Pending) \
+    X(NavMeshLayers,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
+    X(HaloManager,           ClassID(LevelGameManager),    false, kClassNoCallbacks, Placeholder) \
+    X(Font,                  ClassID(NamedObject),         false, kClassInit | kClassCleanup, Placeholder) \
     X(PlayerSettings,        ClassID(GlobalGameManager),   false, kClassInit | kClassPostInit | kClassCleanup, Built) \
     X(NamedObject,           ClassID(EditorExtension),     true,  kClassNoCallbacks, Built) \
     X(SkinnedMeshRenderer,   ClassID(Renderer),            false, kClassInit | kClassCleanup, Pending) \
     X(BuildSettings,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(ResourceManager,       ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(PreloadData,           ClassID(NamedObject),         false, kClassNoCallbacks, Pending) \
-    X(MasterServerInterface, ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
-    X(LightmapSettings,      ClassID(LevelGameManager),    false, kClassNoCallbacks, Pending) \
+    X(MasterServerInterface, ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
+    X(LightmapSettings,      ClassID(LevelGameManager),    false, kClassNoCallbacks, Placeholder) \
     X(AudioBehaviour,        ClassID(Behaviour),           true,  kClassNoCallbacks, Pending) \
-    X(NavMeshSettings,       ClassID(LevelGameManager),    false, kClassInit | kClassCleanup, Pending) \
+    X(NavMeshSettings,       ClassID(LevelGameManager),    false, kClassInit | kClassCleanup, Placeholder) \
     X(LODGroup,              ClassID(Component),           false, kClassInit | kClassCleanup, Pending) \
     X(Motion,                ClassID(NamedObject),         true,  kClassNoCallbacks, Pending)

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/PlaceholderObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/CallDelayed.h"
@@ -79,6 +80,8 @@ namespace
 
     template<int kClassIDValue>
     void RegisterPendingClass();
+    template<int kClassIDValue>
+    void RegisterPlaceholderClass();
 
     // Placeholder for the init, post-init and cleanup callbacks of a class whose code is not
     // built yet.
@@ -87,15 +90,77 @@ namespace
     // Factory of a concrete class whose code is not built yet.
     Object* ProduceNotYetBuilt(MemLabelId, ObjectCreationMode) { return nullptr; }
 
+    // Each row's base and whether its code is built, for finding a placeholder's built base.
+    struct ClassLineage
+    {
+        int classID;
+        int baseClassID;
+        bool built;
+    };
+#define MIREL_LINEAGE_Built true
+#define MIREL_LINEAGE_BuiltNoEntry true
+#define MIREL_LINEAGE_Pending false
+#define MIREL_LINEAGE_Placeholder false
+#define MIREL_LINEAGE(Name, Base, Abstract, Callbacks, State) { ClassID(Name), Base, MIREL_LINEAGE_##State },
+    constexpr ClassLineage kLineage[] = { MIREL_ENGINE_CLASSES(MIREL_LINEAGE) };
+#undef MIREL_LINEAGE
+#undef MIREL_LINEAGE_Placeholder
+#undef MIREL_LINEAGE_Pending
+#undef MIREL_LINEAGE_BuiltNoEntry
+#undef MIREL_LINEAGE_Built
+
+    constexpr int NearestBuiltAncestor(int classID)
+    {
+        for (;;)
+        {
+            int base = -1;
+            for (const ClassLineage& row : kLineage)
+                if (row.classID == classID)
+                    base = row.baseClassID;
+            if (base == -1)
+                return -1;
+            for (const ClassLineage& row : kLineage)
+                if (row.classID == base && row.built)
+                    return base;
+            classID = base;
+        }
+    }
+
+    // The placeholder type of each built base a placeholder class can have.
+    template<int kBuiltBase>
+    struct PlaceholderOf;
+    template<>
+    struct PlaceholderOf<ClassID(GlobalGameManager)> { typedef PlaceholderGlobalGameManager type; };
+    template<>
+    struct PlaceholderOf<ClassID(LevelGameManager)> { typedef PlaceholderLevelGameManager type; };
+    template<>
+    struct PlaceholderOf<ClassID(NamedObject)> { typedef PlaceholderNamedObject type; };
+    template<>
+    struct PlaceholderOf<ClassID(Behaviour)> { typedef PlaceholderBehaviour type; };
+
+    template<int kClassIDValue>
+    using PlaceholderType = typename PlaceholderOf<NearestBuiltAncestor(kClassIDValue)>::type;
+
+    template<int kClassIDValue>
+    Object* ProducePlaceholder(MemLabelId label, ObjectCreationMode mode)
+    {
+        typedef PlaceholderType<kClassIDValue> T;
+        void* memory = MallocAlignedWithLabel(sizeof(T), static_cast<int>(alignof(T)), label, 0, __FILE__, __LINE__);
+        return memory != nullptr ? new (memory) T(label, mode, kClassIDValue) : nullptr;
+    }
+
 #define MIREL_ROW_Built(Name, Base, Abstract, Callbacks) \
     { ClassID(Name), #Name, Base, Abstract, Callbacks, true, &Name::RegisterClass, \
       InitializeCallbackOf<Name>(), PostInitializeCallbackOf<Name>(), CleanupCallbackOf<Name>(), DefinedCallbacksOf<Name>() },
 #define MIREL_ROW_BuiltNoEntry(Name, Base, Abstract, Callbacks) MIREL_ROW_Built(Name, Base, Abstract, Callbacks)
 #define MIREL_ROW_Pending(Name, Base, Abstract, Callbacks) \
     { ClassID(Name), #Name, Base, Abstract, Callbacks, false, &RegisterPendingClass<ClassID(Name)>, nullptr, nullptr, nullptr, kClassNoCallbacks },
+#define MIREL_ROW_Placeholder(Name, Base, Abstract, Callbacks) \
+    { ClassID(Name), #Name, Base, Abstract, Callbacks, false, &RegisterPlaceholderClass<ClassID(Name)>, nullptr, nullptr, nullptr, kClassNoCallbacks },
 #define MIREL_ROW(Name, Base, Abstract, Callbacks, State) MIREL_ROW_##State(Name, Base, Abstract, Callbacks)
     constexpr EngineClassRow kEngineClasses[] = { MIREL_ENGINE_CLASSES(MIREL_ROW) };
 #undef MIREL_ROW
+#undef MIREL_ROW_Placeholder
 #undef MIREL_ROW_Pending
 #undef MIREL_ROW_BuiltNoEntry
 #undef MIREL_ROW_Built
@@ -133,23 +198,35 @@ namespace
         return nullptr;
     }
 
-    void RegisterPendingClassInfo(int classID)
+    // The record of a class that is not built, from its row.
+    void RegisterRowClassInfo(int classID, ObjectFactoryFunction* factory, size_t size)
     {
-        const EngineClassRow* row = FindRow(classID);
-        if (row == nullptr)
-            return;
-        // Bases first, so the chain is created top-down.
-        if (row->baseClassID >= 0 && Object::GetClassInfo(row->baseClassID) == nullptr)
-            FindRow(row->baseClassID)->registerClass();
-        const ClassInfo* base = Object::GetClassInfo(row->baseClassID);
-        Object::RegisterClassInfo(classID, row->baseClassID, row->name, base != nullptr ? base->size : sizeof(Object),
-                                  row->isAbstract ? &ProduceNothing : &ProduceNotYetBuilt, row->isAbstract);
+        const EngineClassRow& row = *FindRow(classID);
+        Object::RegisterClassInfo(classID, row.baseClassID, row.name, size, factory, row.isAbstract);
+    }
+
+    // Registers the chain of bases of a class top-down (when missing); the base's record.
+    const ClassInfo* RegisterBaseOf(int classID)
+    {
+        const EngineClassRow& row = *FindRow(classID);
+        if (row.baseClassID >= 0 && Object::GetClassInfo(row.baseClassID) == nullptr)
+            FindRow(row.baseClassID)->registerClass();
+        return Object::GetClassInfo(row.baseClassID);
     }
 
     template<int kClassIDValue>
     void RegisterPendingClass()
     {
-        RegisterPendingClassInfo(kClassIDValue);
+        const ClassInfo* base = RegisterBaseOf(kClassIDValue);
+        RegisterRowClassInfo(kClassIDValue, FindRow(kClassIDValue)->isAbstract ? &ProduceNothing : &ProduceNotYetBuilt,
+                             base != nullptr ? base->size : sizeof(Object));
+    }
+
+    template<int kClassIDValue>
+    void RegisterPlaceholderClass()
+    {
+        RegisterBaseOf(kClassIDValue);
+        RegisterRowClassInfo(kClassIDValue, &ProducePlaceholder<kClassIDValue>, sizeof(PlaceholderType<kClassIDValue>));
     }
 
     int RegisterRow(int classID)
@@ -170,6 +247,7 @@ namespace
 
 #define MIREL_DEFINE_REGISTRATION_Built(Name) int RegisterClass_##Name() { return RegisterRow(ClassID(Name)); }
 #define MIREL_DEFINE_REGISTRATION_Pending(Name) int RegisterClass_##Name() { return RegisterRow(ClassID(Name)); }
+#define MIREL_DEFINE_REGISTRATION_Placeholder(Name) int RegisterClass_##Name() { return RegisterRow(ClassID(Name)); }
 #define MIREL_DEFINE_REGISTRATION_BuiltNoEntry(Name)
 #define MIREL_DEFINE_REGISTRATION(Name, Base, Abstract, Callbacks, State) MIREL_DEFINE_REGISTRATION_##State(Name)
 MIREL_ENGINE_CLASSES(MIREL_DEFINE_REGISTRATION)
@@ -177,6 +255,7 @@ MIREL_ENGINE_CLASSES(MIREL_DEFINE_REGISTRATION)
 
 #define MIREL_CALL_REGISTRATION_Built(Name) RegisterClass_##Name();
 #define MIREL_CALL_REGISTRATION_Pending(Name) RegisterClass_##Name();
+#define MIREL_CALL_REGISTRATION_Placeholder(Name) RegisterClass_##Name();
 #define MIREL_CALL_REGISTRATION_BuiltNoEntry(Name)
 #define MIREL_CALL_REGISTRATION(Name, Base, Abstract, Callbacks, State) MIREL_CALL_REGISTRATION_##State(Name)
 

@@ -9,10 +9,12 @@ void RegisterAllClasses();
 // returns its class ID.
 #define MIREL_DECLARE_REGISTRATION_Built(Name) int RegisterClass_##Name();
 #define MIREL_DECLARE_REGISTRATION_Pending(Name) int RegisterClass_##Name();
+#define MIREL_DECLARE_REGISTRATION_Placeholder(Name) int RegisterClass_##Name();
 #define MIREL_DECLARE_REGISTRATION_BuiltNoEntry(Name)
 #define MIREL_DECLARE_REGISTRATION(Name, Base, Abstract, Callbacks, State) MIREL_DECLARE_REGISTRATION_##State(Name)
 MIREL_ENGINE_CLASSES(MIREL_DECLARE_REGISTRATION)
 #undef MIREL_DECLARE_REGISTRATION
 #undef MIREL_DECLARE_REGISTRATION_BuiltNoEntry
+#undef MIREL_DECLARE_REGISTRATION_Placeholder
 #undef MIREL_DECLARE_REGISTRATION_Pending
 #undef MIREL_DECLARE_REGISTRATION_Built

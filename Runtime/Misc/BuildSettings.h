@@ -44,6 +44,8 @@ public:
     int GetLevelIndexByName(const std::string& name) const;
 
     const StringList& GetLevels() const { return m_Levels; }
+    // For the data tools that build the manager; the level file names follow at AfterLoad.
+    void SetLevels(const StringList& levels) { m_Levels = levels; }
     // The data file of each level ("mainData", "level0", ...); valid after AfterLoad.
     const StringList& GetLevelFileNames() const { return m_LevelFileNames; }
     int GetLevelCount() const { return static_cast<int>(m_Levels.size()); }

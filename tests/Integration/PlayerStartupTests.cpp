@@ -1,5 +1,6 @@
 // Runs the player executable as a person would (`make play`) and checks its start-up: the managed
-// modules registered, the runtime started AOT-only, both modules loaded and their compiled code
+// modules registered, the runtime started AOT-only, the engine started over the data folder the
+// build wrote, the graphics device created, both modules loaded and their compiled code
 // run through a registered internal call, and a clean shutdown.
 #include <gtest/gtest.h>
 
@@ -49,6 +50,8 @@ TEST(PlayerStartupTest, StartsTheModulesAheadOfTimeOnlyAndShutsDown)
         "-> registered mono modules 0x",
         "-> applicationDidFinishLaunching()",
         "Mono path[0] = '",
+        "Renderer: ",
+        "Initialize engine version: 4.0.0r7\n",
         "Begin MonoManager ReloadAssembly",
         "/Data/Managed/MirelEngine.dll into Mirel Child Domain",
         "/Data/Managed/GameScripts.dll into Mirel Child Domain",

@@ -148,6 +148,18 @@ TEST(MemoryManager, TempLabelUsesTheThreadsStackAllocator)
     EXPECT_EQ(0u, Memory().GetTempAllocatedSize());
 }
 
+TEST(MemoryManager, FreeingNullOnATempLabelLeavesTheStackAlone)
+{
+    ThreadTempScope temp;
+    FreeWithLabel(nullptr, kMemUtilityTemp);   // empty stack
+    void* p = MallocWithLabel(64, kMemUtilityTemp, __FILE__, __LINE__);
+    ASSERT_NE(nullptr, p);
+    FreeWithLabel(nullptr, kMemUtilityTemp);   // a block on top
+    EXPECT_EQ(64u, Memory().GetTempAllocatedSize());
+    FreeWithLabel(p, kMemUtilityTemp);
+    EXPECT_EQ(0u, Memory().GetTempAllocatedSize());
+}
+
 TEST(MemoryManager, BlocksFromTheCLibraryGoBackToIt)
 {
     // Under AddressSanitizer a wrong free here is reported.

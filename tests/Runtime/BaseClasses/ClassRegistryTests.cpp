@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
@@ -213,10 +214,39 @@ namespace
     {
         // The rows of later subsystems are registered with their base chain and flags, but
         // their factories make nothing until the class exists.
-        for (int id : { ClassID(Rigidbody), ClassID(Camera), ClassID(MonoBehaviour), ClassID(PhysicsManager) })
+        for (int id : { ClassID(Rigidbody), ClassID(Camera), ClassID(AudioSource), ClassID(TextAsset) })
         {
             SCOPED_TRACE(id);
             EXPECT_EQ(CreateObjectOfClass(id, 0, kMemBaseObject, kCreateObjectDefault), nullptr);
+        }
+    }
+
+    TEST_F(ClassRegistryTest, PlaceholderClassesMakeObjectsOfTheirNearestBuiltBase)
+    {
+        struct Case
+        {
+            int classID;
+            int builtBase;
+        };
+        const Case cases[] = {
+            { ClassID(AudioManager), ClassID(GlobalGameManager) },
+            { ClassID(MonoManager), ClassID(GlobalGameManager) },
+            { ClassID(LightmapSettings), ClassID(LevelGameManager) },
+            { ClassID(Texture2D), ClassID(NamedObject) },   // through the abstract Texture
+            { ClassID(Shader), ClassID(NamedObject) },      // through TextAsset, not built
+            { ClassID(Font), ClassID(NamedObject) },
+            { ClassID(MonoBehaviour), ClassID(Behaviour) },
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(ClassIDToString(c.classID));
+            Object* object = CreateObjectOfClass(c.classID, 0, kMemBaseObject, kCreateObjectDefault);
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(object->GetClassID(), c.classID);
+            EXPECT_TRUE(object->IsDerivedFrom(c.builtBase));
+            EXPECT_EQ(Object::FindByInstanceID(object->GetInstanceID()), object);
+            EXPECT_GE(Object::GetClassInfo(c.classID)->size, Object::GetClassInfo(c.builtBase)->size);
+            DeleteObjectWithLabel(object);
         }
     }
 

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/BaseClasses/ScriptingBridge.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Threads/ThreadIdentity.h"
@@ -17,17 +17,12 @@
 #include <utility>
 #include <vector>
 
-// The engine's start-up order for the object layer, once per test process.
+// The engine's start-up of the object layer, once per test process, with the run-time ID
+// counter where the player has it after loading the global managers.
 inline void InitializeEngineClassesOnce()
 {
     static const bool initialized = [] {
-        ThreadIdentity::RecordMainThread();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        GetMessageHandler().Initialize();
-        InitializeGameManagerTable();
-        TagManager::RegisterDefaultTagsAndLayers();
-        CallInitializeClassCallbacks();
+        InitializeEngine();
         Object::InitializeInstanceIDCounter();
         return true;
     }();

@@ -1,0 +1,15 @@
+#pragma once
+// Stand-in for the GUI event manager of the immediate-mode GUI area: engine start-up creates it
+// and shutdown destroys it. Delivering queued events and repaints to the GUI scripts comes with
+// that area, which replaces this file.
+
+class GUIEventManager
+{
+public:
+    // Creates the instance (a second call keeps the first); Cleanup destroys it.
+    static void Create();
+    static void Cleanup();
+};
+
+// The manager, or null before GUIEventManager::Create and after GUIEventManager::Cleanup.
+GUIEventManager* GetGUIEventManagerPtr();

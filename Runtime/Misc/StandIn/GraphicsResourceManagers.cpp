@@ -1,0 +1,41 @@
+#include "Runtime/Misc/StandIn/GraphicsResourceManagers.h"
+
+namespace
+{
+    ScreenManager* s_ScreenManager = nullptr;
+    RenderBufferManager* s_RenderBufferManager = nullptr;
+}
+
+void InitializeScreenManager()
+{
+    if (s_ScreenManager == nullptr)
+        s_ScreenManager = new ScreenManager();
+}
+
+void ReleaseScreenManager()
+{
+    delete s_ScreenManager;
+    s_ScreenManager = nullptr;
+}
+
+ScreenManager* GetScreenManager()
+{
+    return s_ScreenManager;
+}
+
+void InitializeRenderBufferManager()
+{
+    if (s_RenderBufferManager == nullptr)
+        s_RenderBufferManager = new RenderBufferManager();
+}
+
+void CleanupRenderBufferManager()
+{
+    delete s_RenderBufferManager;
+    s_RenderBufferManager = nullptr;
+}
+
+RenderBufferManager* GetRenderBufferManager()
+{
+    return s_RenderBufferManager;
+}

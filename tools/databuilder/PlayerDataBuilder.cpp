@@ -1,0 +1,93 @@
+#include "tools/databuilder/PlayerDataBuilder.h"
+
+#include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/Logging.h"
+
+namespace DataBuilder
+{
+    namespace
+    {
+        // Objects made for one file, destroyed with it.
+        class FileObjects
+        {
+        public:
+            ~FileObjects()
+            {
+                for (Object* object : m_Objects)
+                    DeleteObjectWithLabel(object);
+            }
+
+            // A fresh object of the class with default values, or null (logged) when the class
+            // cannot be made.
+            Object* Make(int classID)
+            {
+                Object* object = CreateObjectOfClass(classID, 0, kMemBaseObject, kCreateObjectDefault);
+                if (object == nullptr)
+                {
+                    ErrorString("The data builder cannot make an object of class " + ClassIDToString(classID));
+                    return nullptr;
+                }
+                object->Reset();
+                m_Objects.push_back(object);
+                return object;
+            }
+
+        private:
+            std::vector<Object*> m_Objects;
+        };
+    }
+
+    bool WriteMainData(const MainDataDescription& description, const std::string& path)
+    {
+        FileObjects objects;
+        SerializedFileDescription file;
+        for (int slot = 0; slot < kFirstLevelManagerSlot; ++slot)
+        {
+            if (description.omittedSlots.count(slot) != 0)
+                continue;
+            const auto replaced = description.replacedSlots.find(slot);
+            const int classID = replaced != description.replacedSlots.end() ? replaced->second : GetGameManagerTable().classIDs[slot];
+            if (classID == -1)
+                continue;
+            Object* object = objects.Make(classID);
+            if (object == nullptr)
+                return false;
+            if (classID == ClassID(BuildSettings))
+                static_cast<BuildSettings*>(object)->SetLevels(description.levels);
+            ObjectDescription stored;
+            stored.pathID = MainDataPathID(slot);
+            stored.object = object;
+            file.objects.push_back(stored);
+        }
+        file.objects.insert(file.objects.end(), description.extraObjects.begin(), description.extraObjects.end());
+        return WriteSerializedFile(file, path);
+    }
+
+    bool WriteBuiltinResources(const std::string& path)
+    {
+        FileObjects objects;
+        SerializedFileDescription file;
+        for (const BuiltinResourceRow& row : GetBuiltinResourceRows())
+        {
+            Object* object = objects.Make(StringToClassID(row.className));
+            if (object == nullptr)
+                return false;
+            object->SetName(row.name);
+            ObjectDescription stored;
+            stored.pathID = row.localFileID;
+            stored.object = object;
+            file.objects.push_back(stored);
+        }
+        return WriteSerializedFile(file, path);
+    }
+
+    bool WritePlayerDataFolder(const MainDataDescription& description, const std::string& folder)
+    {
+        return WriteMainData(description, JoinPath(folder, "mainData")) &&
+               WriteBuiltinResources(JoinPath(folder, "mirel default resources"));
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The player's own data files, written with the engine's classes: "mainData" (the global game
+// managers at their path IDs, with the build's level list) and the built-in resources file (one
+// object of the expected class and name per row of the built-in table). Tests describe
+// variations (managers left out, wrong objects in a manager's place, further objects) to
+// exercise the engine's checks.
+//
+// The class registry must be initialised; the managers and assets are made for the write and
+// destroyed afterwards.
+#include "tools/databuilder/SerializedFileBuilder.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace DataBuilder
+{
+    struct MainDataDescription
+    {
+        // The build settings' level paths.
+        std::vector<std::string> levels;
+        // Manager-table slots whose manager the file leaves out.
+        std::set<int> omittedSlots;
+        // Slot -> class ID of an object stored at the slot's path ID instead of its manager.
+        std::map<int, int> replacedSlots;
+        // Further objects, at path IDs above the managers'.
+        std::vector<ObjectDescription> extraObjects;
+    };
+
+    // The path ID of a slot's manager in "mainData".
+    constexpr int32_t MainDataPathID(int slot) { return slot + 1; }
+
+    bool WriteMainData(const MainDataDescription& description, const std::string& path);
+    bool WriteBuiltinResources(const std::string& path);
+    // A "Data" folder as the player reads it: folder/"mainData" and folder/"mirel default
+    // resources". The folder must exist.
+    bool WritePlayerDataFolder(const MainDataDescription& description, const std::string& folder);
+}
