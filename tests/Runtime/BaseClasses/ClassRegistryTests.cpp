@@ -383,5 +383,10 @@ namespace
         ASSERT_NE(Object::GetInstanceIDMap(), nullptr);
         EXPECT_EQ(Object::GetInstanceIDMap()->bucket_count(), InstanceIDMap::kInitialBucketCount);
         EXPECT_TRUE(Object::IsDerivedFromClassID(114, 2));
+
+        // The classes' own state (the behaviour managers among it) comes back with their init
+        // callbacks, as at start-up; later tests of this process rely on it.
+        CallInitializeClassCallbacks();
+        EXPECT_EQ(capture.Count(), 0u);
     }
 }
