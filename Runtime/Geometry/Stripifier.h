@@ -62,7 +62,8 @@ public:
     Stripifier(const Stripifier&) = delete;
     Stripifier& operator=(const Stripifier&) = delete;
 
-    // Takes over nothing: the adjacency must outlive the result. False on a failed allocation.
+    // Grows and joins the strips of adjacency. The result lives in the stripifier until Release;
+    // false on a failed allocation.
     bool Compute(const StripAdjacency& adjacency, StripResult& result);
     // Frees the working state and the result.
     void Release();
