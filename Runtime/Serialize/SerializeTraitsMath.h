@@ -11,6 +11,8 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
+#include <cstring>
+
 template<class T>
 struct SerializeTraitsForMathValue : SerializeTraitsDefaults
 {
@@ -130,5 +132,22 @@ struct SerializeTraits<AABB> : SerializeTraitsForMathValue<AABB>
     {
         transfer.Transfer(data.m_Center, "m_Center");
         transfer.Transfer(data.m_Extent, "m_Extent");
+    }
+};
+
+// The 32-bit colour: one "rgba" UInt32 whose little-endian bytes are r, g, b, a.
+template<>
+struct SerializeTraits<ColorRGBA32> : SerializeTraitsForMathValue<ColorRGBA32>
+{
+    static const char* GetTypeString() { return "ColorRGBA"; }
+
+    template<class TransferFunction>
+    static void Transfer(ColorRGBA32& data, TransferFunction& transfer)
+    {
+        static_assert(sizeof(unsigned int) == sizeof(ColorRGBA32));
+        unsigned int rgba;
+        std::memcpy(&rgba, &data, sizeof(rgba));
+        transfer.TransferWithTypeString(rgba, "rgba", "UInt32");
+        std::memcpy(&data, &rgba, sizeof(rgba));
     }
 };
