@@ -87,7 +87,14 @@ void GameObject::AddComponentInternal(Component* component)
 
     component->SetHideFlags(GetHideFlags());
     component->SetGameObjectInternal(this);
+    // Waking the component runs its callbacks, which may destroy it or this game object: both
+    // are held by instance ID across it (when registered).
+    const int32_t instanceID = GetInstanceID();
+    const int32_t componentID = component->GetInstanceID();
+    const bool registered = Object::FindByInstanceID(instanceID) == this && Object::FindByInstanceID(componentID) == component;
     component->AfterLoad(IsActive() ? kAfterLoadActivation : kAfterLoadFromCode);
+    if (registered && (Object::FindByInstanceID(instanceID) != this || Object::FindByInstanceID(componentID) != component))
+        return;
 
     MessageData data;
     data.SetPointer(component, ClassID(Component));
