@@ -64,9 +64,13 @@ TEST_F(UserDefaultsTest, ValuesSurviveTheStorageFileAgainstAMapOracle)
         const bool found = UserDefaults::GetInteger(key, stored);
         ASSERT_EQ(found, oracle.count(key) != 0);
         if (found)
+        {
             EXPECT_EQ(stored, oracle[key]);
+        }
         else
+        {
             EXPECT_EQ(stored, 12345) << "a missing key leaves the value untouched";
+        }
     }
 }
 
@@ -105,7 +109,9 @@ TEST_F(UserDefaultsTest, MalformedLinesAreSkipped)
         int value = 0;
         EXPECT_EQ(UserDefaults::GetInteger(c.key, value), c.found);
         if (c.found)
+        {
             EXPECT_EQ(value, c.value);
+        }
     }
 }
 

@@ -273,7 +273,9 @@ TEST_F(QualitySettingsTest, CurrentLevelComesFromThePreference)
         SCOPED_TRACE(c.name);
         UserDefaults::SetStorageFile("");
         if (c.hasPreference)
+        {
             ASSERT_TRUE(UserDefaults::SetInteger("MirelGraphicsQuality", c.preference));
+        }
         Load(Encode(c.storedCurrent, DefaultLevels(), 0));
         EXPECT_EQ(m_Settings->GetCurrentIndex(), c.expected);
         EXPECT_EQ(m_Settings->GetCurrent().name, kDefaultLevels[c.expected].name);
