@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsparsehash-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  libpng-dev
   mono-runtime libmono-2.0-dev mono-mcs libmono-system4.0-cil libmono-system-security4.0-cil
 )
 

@@ -49,7 +49,7 @@ enum EngineClassCallbacks
     X(SceneSettings,         ClassID(LevelGameManager),    false, kClassInit | kClassCleanup, Placeholder) \
     X(RenderManager,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
     X(Mesh,                  ClassID(NamedObject),         false, kClassNoCallbacks, Placeholder) \
-    X(QualitySettings,       ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Placeholder) \
+    X(QualitySettings,       ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Built) \
     X(Shader,                ClassID(TextAsset),           false, kClassNoCallbacks, Placeholder) \
     X(TextAsset,             ClassID(NamedObject),         false, kClassNoCallbacks, Pending) \
     X(NotificationManager,   ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \

@@ -1,7 +1,7 @@
 #pragma once
 // Stand-in for the GUI event manager of the immediate-mode GUI area: engine start-up creates it
 // and shutdown destroys it. Delivering queued events and repaints to the GUI scripts comes with
-// that area, which replaces this file.
+// that area, which replaces this file; a repaint here is only counted.
 
 class GUIEventManager
 {
@@ -9,6 +9,13 @@ public:
     // Creates the instance (a second call keeps the first); Cleanup destroys it.
     static void Create();
     static void Cleanup();
+
+    // Would draw every GUI script into the current frame.
+    void Repaint() { ++m_RepaintCount; }
+    int GetRepaintCount() const { return m_RepaintCount; }
+
+private:
+    int m_RepaintCount = 0;
 };
 
 // The manager, or null before GUIEventManager::Create and after GUIEventManager::Cleanup.

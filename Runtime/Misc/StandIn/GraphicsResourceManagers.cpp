@@ -6,6 +6,23 @@ namespace
     RenderBufferManager* s_RenderBufferManager = nullptr;
 }
 
+void ScreenManager::RequestResolution(int width, int height, bool fullScreen, int refreshRate)
+{
+    m_RequestedWidth = width;
+    m_RequestedHeight = height;
+    m_RequestedFullScreen = fullScreen;
+    m_RequestedRefreshRate = refreshRate;
+    ++m_RequestCount;
+}
+
+void ScreenManager::SetCurrentResolution(int width, int height, bool fullScreen, int refreshRate)
+{
+    m_Width = width;
+    m_Height = height;
+    m_FullScreen = fullScreen;
+    m_RefreshRate = refreshRate;
+}
+
 void InitializeScreenManager()
 {
     if (s_ScreenManager == nullptr)

@@ -1,11 +1,39 @@
 #pragma once
-// Stand-in for what engine start-up and shutdown do with two services of the textures area: the
-// screen manager and the pool of temporary render textures. Here they are only created and
-// destroyed; their per-frame work, resolution requests and orientation mask come with that area,
-// which replaces this file.
+// Stand-in for what the engine uses of two services of the textures area: the screen manager and
+// the pool of temporary render textures. Engine start-up creates and shutdown destroys them. The
+// screen manager keeps the screen's state and stores resolution requests; applying a request
+// (re-creating the drawing surface), its per-frame work and the orientation mask come with that
+// area, which replaces this file. The pool has no work of its own here.
 
 class ScreenManager
 {
+public:
+    // A pending resolution request; -1 when none is pending.
+    int GetRequestedWidth() const { return m_RequestedWidth; }
+    int GetRequestedHeight() const { return m_RequestedHeight; }
+    int GetWidth() const { return m_Width; }
+    int GetHeight() const { return m_Height; }
+    bool IsFullScreen() const { return m_FullScreen; }
+    int GetRefreshRate() const { return m_RefreshRate; }
+
+    // Stores a request that the screen applies later.
+    void RequestResolution(int width, int height, bool fullScreen, int refreshRate);
+    // The number of requests stored so far (what a test of the callers looks at).
+    int GetResolutionRequestCount() const { return m_RequestCount; }
+
+    // The screen's current state, as the drawing surface reports it.
+    void SetCurrentResolution(int width, int height, bool fullScreen, int refreshRate);
+
+private:
+    int m_RequestedWidth = -1;
+    int m_RequestedHeight = -1;
+    bool m_RequestedFullScreen = false;
+    int m_RequestedRefreshRate = 0;
+    int m_RequestCount = 0;
+    int m_Width = 0;
+    int m_Height = 0;
+    bool m_FullScreen = true;
+    int m_RefreshRate = 60;
 };
 
 class RenderBufferManager

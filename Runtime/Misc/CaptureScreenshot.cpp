@@ -1,0 +1,202 @@
+#include "Runtime/Misc/CaptureScreenshot.h"
+
+#include "Platform/Foundation/ApplicationFolders.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Misc/StandIn/GUIEventManager.h"
+#include "Runtime/Misc/StandIn/Image.h"
+#include "Runtime/Misc/StandIn/RenderManager.h"
+#include "Runtime/Misc/StandIn/TextureSettings.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/Logging.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+    const int kMaxSuperSize = 16;
+
+    // What the writer gets: owned by the writer thread from the moment it starts.
+    struct ScreenshotJob
+    {
+        std::string path;
+        Image image;   // RGBA32 when handed over
+    };
+
+    // Main thread only. Null when no screenshot is pending.
+    std::unique_ptr<std::string> s_PendingPath;
+    int s_SuperSize = 0;
+
+    // At most one writer at a time; joined before the next one starts and at teardown. Its
+    // destructor at process exit joins a writer still running.
+    Thread s_ScreenshotWriterThread;
+
+    int WriteScreenshotFile(void* userData)
+    {
+        std::unique_ptr<ScreenshotJob> job(static_cast<ScreenshotJob*>(userData));
+        Image& image = job->image;
+        const bool stored = image.Reformat(image.GetWidth(), image.GetHeight(), kTexFormatRGB24, 0)
+            && WriteImageAsPNG(image, job->path);
+        if (!stored)
+            ErrorString("Failed to store screen shot");
+        return 0;
+    }
+
+    struct SavedCamera
+    {
+        int id;
+        Rectf normalizedViewport;
+    };
+
+    // Renders the frame superSize x superSize times, each time with every camera's projection
+    // moved by a different sub-pixel offset, and interleaves the tiles: tile (row r, column c)
+    // pixel (x, y) becomes result pixel (x * B + c, y * B + r).
+    void CaptureSuperSized(GfxDevice& device, int x, int y, int width, int height, int superSize, Image& result, Image& tile)
+    {
+        RenderManager& renderManager = GetRenderManager();
+        std::vector<SavedCamera> cameras;
+        for (Camera* camera : renderManager.GetOnscreenCameras())
+            cameras.push_back(SavedCamera { camera->GetID(), camera->GetNormalizedViewportRect() });
+
+        int anisoMinimum = 0;
+        int anisoMaximum = 0;
+        TextureSettings::GetAnisoLimits(anisoMinimum, anisoMaximum);
+        TextureSettings::SetAnisoLimits(16, 16);
+
+        const float scale = static_cast<float>(superSize);
+        for (int r = 0; r < superSize; ++r)
+        {
+            for (int c = 0; c < superSize; ++c)
+            {
+                for (const SavedCamera& saved : cameras)
+                {
+                    Camera* camera = renderManager.FindCamera(saved.id);
+                    if (camera == nullptr)
+                        continue;
+                    camera->ResetProjectionMatrix();
+                    const RectInt viewport = camera->GetScreenViewportRect(true);
+                    Matrix4x4f projection = camera->GetProjectionMatrix();
+                    const float dx = (c / scale - 0.5f) / (viewport.width * 0.5f);
+                    const float dy = (r / scale - 0.5f) / (viewport.height * 0.5f);
+                    if (camera->GetOrthographic())
+                    {
+                        projection[12] -= dx;
+                        projection[13] -= dy;
+                    }
+                    else
+                    {
+                        projection[8] += dx;
+                        projection[9] += dy;
+                    }
+                    camera->SetProjectionMatrix(projection);
+                }
+
+                renderManager.RenderCameras();
+                if (GUIEventManager* gui = GetGUIEventManagerPtr())
+                    gui->Repaint();
+
+                device.CaptureScreenshot(x, y, width, height, tile.GetImageData());
+                for (int ty = 0; ty < height; ++ty)
+                {
+                    const uint8_t* from = tile.GetRowPtr(ty);
+                    uint8_t* to = result.GetRowPtr(ty * superSize + r);
+                    for (int tx = 0; tx < width; ++tx)
+                        std::memcpy(to + static_cast<size_t>(tx * superSize + c) * 4, from + static_cast<size_t>(tx) * 4, 4);
+                }
+            }
+        }
+
+        TextureSettings::SetAnisoLimits(anisoMinimum, anisoMaximum);
+        for (const SavedCamera& saved : cameras)
+        {
+            if (Camera* camera = renderManager.FindCamera(saved.id))
+            {
+                camera->SetNormalizedViewportRect(saved.normalizedViewport);
+                camera->ResetProjectionMatrix();
+            }
+        }
+    }
+}
+
+void QueueScreenshot(const std::string& fileName, int superSize)
+{
+    s_PendingPath = std::make_unique<std::string>(JoinPath(SystemInfo::GetDocumentsPath(), fileName));
+    s_SuperSize = std::clamp(superSize, 0, kMaxSuperSize);
+}
+
+bool IsScreenshotPending()
+{
+    return s_PendingPath != nullptr;
+}
+
+std::string GetPendingScreenshotPath()
+{
+    return s_PendingPath != nullptr ? *s_PendingPath : std::string();
+}
+
+int GetPendingScreenshotSuperSize()
+{
+    return s_PendingPath != nullptr ? s_SuperSize : 0;
+}
+
+void CaptureScreenshotToFile()
+{
+    if (s_PendingPath == nullptr)
+        return;
+    // The request is dropped whatever happens below.
+    const std::unique_ptr<std::string> path = std::move(s_PendingPath);
+
+    GfxDevice& device = GetGfxDevice();
+    const Rectf& window = GetRenderManager().GetWindowRect();
+    const int x = static_cast<int>(window.x);
+    const int y = static_cast<int>(window.y);
+    const int width = static_cast<int>(window.width);
+    const int height = static_cast<int>(window.height);
+
+    std::unique_ptr<ScreenshotJob> job = std::make_unique<ScreenshotJob>();
+    job->path = *path;
+    bool captured = false;
+    if (s_SuperSize < 2)
+    {
+        captured = job->image.Create(width, height, kTexFormatRGBA32)
+            && device.CaptureScreenshot(x, y, width, height, job->image.GetImageData());
+    }
+    else
+    {
+        // Both sizes checked for overflow before anything is allocated or changed.
+        const long long bigWidth = static_cast<long long>(width) * s_SuperSize;
+        const long long bigHeight = static_cast<long long>(height) * s_SuperSize;
+        Image tile;
+        if (bigWidth <= INT32_MAX && bigHeight <= INT32_MAX
+            && job->image.Create(static_cast<int>(bigWidth), static_cast<int>(bigHeight), kTexFormatRGBA32)
+            && tile.Create(width, height, kTexFormatRGBA32))
+        {
+            CaptureSuperSized(device, x, y, width, height, s_SuperSize, job->image, tile);
+            captured = true;
+        }
+    }
+
+    if (!captured)
+    {
+        ErrorString("Failed to capture screen shot");
+        return;
+    }
+
+    s_ScreenshotWriterThread.WaitForExit(false);
+    ScreenshotJob* handedOver = job.release();
+    if (!s_ScreenshotWriterThread.Run(&WriteScreenshotFile, handedOver))
+    {
+        // The thread could not start (already logged): the job is still ours.
+        delete handedOver;
+        ErrorString("Failed to store screen shot");
+    }
+}
+
+void WaitForScreenshotWriter()
+{
+    s_ScreenshotWriterThread.WaitForExit(true);
+}
