@@ -100,8 +100,9 @@ bool FileStream::ParseDirectory(const uint8_t* bytes, size_t available)
             if (!m_ReportedBadEntry)
             {
                 m_ReportedBadEntry = true;
-                ErrorString(FormatString("Invalid Mirel Web File: directory entry \"%s\" lies outside the data (offset %llu, size %llu).",
-                                         name.c_str(), static_cast<unsigned long long>(offset), static_cast<unsigned long long>(size)));
+                // The name is outside input: it stays out of the log.
+                ErrorString(FormatString("Invalid Mirel Web File: directory entry %u lies outside the data (offset %llu, size %llu).",
+                                         i, static_cast<unsigned long long>(offset), static_cast<unsigned long long>(size)));
             }
             SetError(kCantReadDirectory);
             m_Files.clear();
