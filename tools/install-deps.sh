@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsparsehash-dev
+  zlib1g-dev liblzma-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libpng-dev
   mono-runtime libmono-2.0-dev mono-mcs libmono-system4.0-cil libmono-system-security4.0-cil
