@@ -96,7 +96,7 @@ void PreloadManager::UpdateStep()
         m_WaitingForMainThread.compare_exchange_strong(waiting, nullptr, std::memory_order_acq_rel))
     {
         waiting->FinishOnMainThread();
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        // The post is a full barrier: the loading thread wakes to everything the part wrote.
         m_Semaphore.Signal();
     }
 
