@@ -1,7 +1,8 @@
 #include "Runtime/Misc/PreloadManager.h"
 
-#include "Runtime/Threads/Semaphore.h"
 #include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/SemaphoreFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,17 +60,16 @@ namespace
         std::vector<std::string> m_Events;
     };
 
-    // A one-shot signal between the test and an operation's loading part.
+    // A one-shot signal between the test and an operation's loading part. Not a kernel
+    // semaphore, so that injected semaphore faults hit only the manager's own.
     class Signal
     {
     public:
-        Signal() { m_Semaphore.Create(); }
-        ~Signal() { m_Semaphore.Destroy(); }
-        void Raise() { m_Semaphore.Signal(); }
-        void Wait() { m_Semaphore.WaitForSignal(); }
+        void Raise() { m_Semaphore.release(); }
+        void Wait() { m_Semaphore.acquire(); }
 
     private:
-        KernelSemaphore m_Semaphore;
+        std::binary_semaphore m_Semaphore { 0 };
     };
 
     class TestOperation : public PreloadManagerOperation
@@ -402,6 +403,44 @@ TEST_F(PreloadManagerTest, StopFinishesTheWaitingOperationAndCancelsTheQueuedOne
     RunEverything();
     EXPECT_TRUE(later->IsFinished());
     EXPECT_EQ(log.Count("resume later"), 1);
+}
+
+TEST_F(PreloadManagerTest, FailedWaitForTheMainThreadIsReportedAndLoadingGoesOn)
+{
+    LogCapture capture;
+    // The loading thread's one kernel semaphore wait is the hand-over's.
+    SemaphoreFaults faults({ kPosixSemaphoreWait, EINVAL, nullptr, true, 1 });
+    Signal started, gate;
+    TestOperation* failed = new TestOperation(log, "failed", true);
+    failed->started = &started;
+    failed->gate = &gate;
+    failed->WaitInCoroutine(waiter);
+    manager->AddToQueue(failed);
+    failed->Release();      // only the queue holds it now
+
+    manager->UpdateStep();
+    started.Wait();
+    // The main thread does not step while the wait fails: the loading thread takes the
+    // operation back and completes it without its main-thread part.
+    gate.Raise();
+    while (manager->IsBusy())
+        std::this_thread::yield();
+    RunEverything();
+    TestOperation* next = Queue("next", 0, true);
+    RunEverything();
+    manager->Stop();
+
+    EXPECT_EQ(faults.Injected(), 1);
+    EXPECT_TRUE(capture.Contains("Failed to wait on a semaphore (errno:22)"));
+    EXPECT_EQ(log.With("load "), (std::vector<std::string> { "failed", "next" }));
+    // Delivered once and freed, and never reached through a stale hand-over afterwards.
+    EXPECT_EQ(log.Count("finish failed"), 0);
+    EXPECT_EQ(log.Count("resume failed"), 1);
+    EXPECT_EQ(log.Count("destroyed failed"), 1);
+    // The next hand-over still waits for its main-thread part.
+    EXPECT_TRUE(next->IsFinished());
+    EXPECT_LT(log.IndexOf("finish next"), log.IndexOf("resume next"));
+    EXPECT_EQ(log.Count("finish next"), 1);
 }
 
 TEST_F(PreloadManagerTest, DestroyingTheManagerStopsItFirst)
