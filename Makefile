@@ -33,8 +33,8 @@ test: build
 # The threading tests alone under ThreadSanitizer (what CI runs for races).
 test-threads-tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMIREL_SANITIZE=thread >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target test_threads test_allocator
-	@cd build-tsan && ctest -j $(JOBS) --output-on-failure --timeout 300 -L 'Threads|Allocator'
+	@cmake --build build-tsan -j $(JOBS) --target test_threads test_allocator test_preload
+	@cd build-tsan && ctest -j $(JOBS) --output-on-failure --timeout 300 -L 'Threads|Allocator|Preload'
 
 play: build
 	@$(BUILD_DIR)/Classes/mirel-player

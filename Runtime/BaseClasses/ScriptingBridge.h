@@ -35,6 +35,13 @@ public:
     virtual int32_t GetScriptInstanceID(Object& scriptComponent) = 0;
     // The execution order (m_ExecutionOrder) of a script asset.
     virtual int32_t GetScriptExecutionOrder(Object& script) = 0;
+
+    // Engine threads that may run managed code (the loading thread). The domain is taken on the
+    // main thread; the thread attaches itself to it for its whole life and detaches before it
+    // ends. Without a runtime: no domain, and attaching does nothing. Callable from any thread.
+    virtual void* GetCurrentDomain() { return nullptr; }
+    virtual void AttachCurrentThread(void* /*domain*/) {}
+    virtual void DetachCurrentThread() {}
 };
 
 // The installed bridge, or the null bridge.

@@ -1,8 +1,10 @@
 #include "Runtime/Mono/MonoScriptingBridge.h"
 
 #include "Runtime/BaseClasses/ScriptingBridge.h"
+#include "Runtime/Mono/ScriptingThreadAttach.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
 
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 
 namespace
@@ -23,6 +25,13 @@ public:
     // script or an execution order.
     int32_t GetScriptInstanceID(Object& scriptComponent) override { return 0; }
     int32_t GetScriptExecutionOrder(Object& script) override { return 0; }
+    void* GetCurrentDomain() override { return mono_domain_get(); }
+    void AttachCurrentThread(void* domain) override
+    {
+        if (domain != nullptr)
+            AttachCurrentThreadToScripting(static_cast<MonoDomain*>(domain));
+    }
+    void DetachCurrentThread() override { DetachCurrentThreadFromScripting(); }
 };
 
 MonoScriptingBridge g_Bridge;

@@ -41,8 +41,10 @@ public:
     void WaitForExit(bool requestQuit);
 
     bool IsRunning() const { return m_Running.load(std::memory_order_acquire); }
-    // Set by WaitForExit(true); the entry function polls it to end early.
+    // Set by WaitForExit(true) or SignalQuit; the entry function polls it to end early.
     bool IsQuitSignaled() const { return m_QuitRequested.load(std::memory_order_acquire); }
+    // Asks a running entry function to end without joining it; Run clears the request.
+    void SignalQuit() { m_QuitRequested.store(true, std::memory_order_seq_cst); }
 
     // Stores the priority and, on a running thread, maps it onto the system priority range of
     // the thread's policy (low: minimum, below normal: halfway to the default, normal: the

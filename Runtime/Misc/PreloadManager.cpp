@@ -1,0 +1,250 @@
+#include "Runtime/Misc/PreloadManager.h"
+
+#include "Runtime/BaseClasses/ScriptingBridge.h"
+#include "Runtime/Misc/StandIn/TextureUploads.h"
+#include "Runtime/Serialize/PersistentManager.h"
+
+namespace
+{
+    constexpr const char* kLoadingThreadName = "MirelPreload";
+    // The idle loading thread looks at the queue this often.
+    constexpr double kIdleSleepSeconds = 0.1;
+    // While waiting for everything with nothing to integrate.
+    constexpr double kWaitSleepSeconds = 0.02;
+    // Between steps while a stop lets the running operation finish.
+    constexpr double kStopSleepSeconds = 0.01;
+
+    PreloadManager* s_PreloadManager = nullptr;
+}
+
+float GetIntegrationBudgetForPriority(int priority)
+{
+    int milliseconds;
+    switch (priority)
+    {
+        case Thread::kLowPriority: milliseconds = 2; break;
+        case Thread::kBelowNormalPriority: milliseconds = 4; break;
+        case Thread::kNormalPriority: milliseconds = 10; break;
+        case Thread::kHighPriority: milliseconds = 50; break;
+        default: milliseconds = 4; break;
+    }
+    return static_cast<float>(milliseconds) / 1000.0f;
+}
+
+PreloadManager::PreloadManager()
+{
+    m_Semaphore.Create();
+    SetName(kLoadingThreadName);
+}
+
+PreloadManager::~PreloadManager()
+{
+    Stop();
+    m_Semaphore.Destroy();
+}
+
+void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
+{
+    m_QueueMutex.Lock();
+    operation->Retain();
+    m_Queue.push_back(operation);
+    m_QueueMutex.Unlock();
+}
+
+bool PreloadManager::IsQueueEmpty()
+{
+    m_QueueMutex.Lock();
+    const bool empty = m_Queue.empty();
+    m_QueueMutex.Unlock();
+    return empty;
+}
+
+void PreloadManager::Update()
+{
+    bool mustComplete = false;
+    m_QueueMutex.Lock();
+    for (PreloadManagerOperation* operation : m_Queue)
+        mustComplete = mustComplete || operation->MustCompleteImmediately();
+    if (m_Current != nullptr)
+        mustComplete = mustComplete || m_Current->MustCompleteImmediately();
+    m_QueueMutex.Unlock();
+
+    if (mustComplete)
+        WaitForAllAsyncOperationsToComplete();
+    else
+        UpdateStep();
+}
+
+void PreloadManager::UpdateStep()
+{
+    if (!IsRunning() && !IsQueueEmpty())
+    {
+        m_ManagedDomain = GetScriptingBridge().GetCurrentDomain();
+        // Every start runs below normal, whatever was set while the thread was stopped.
+        SetPriority(kBelowNormalPriority);
+        Run(&PreloadManager::LoadingThreadEntry, this, kLoadingThreadStackSize, kLoadingThreadProcessor);
+    }
+
+    UploadTexturesLoadedOnThread();
+
+    // Does nothing unless the loading thread currently waits for integration.
+    if (PersistentManager* persistentManager = GetPersistentManager())
+        persistentManager->IntegrateThreadedObjects(GetIntegrationBudgetForPriority(GetPriority()));
+
+    PreloadManagerOperation* waiting = m_WaitingForMainThread.load(std::memory_order_acquire);
+    if (waiting != nullptr && waiting->GetActivationAllowed() &&
+        m_WaitingForMainThread.compare_exchange_strong(waiting, nullptr, std::memory_order_acq_rel))
+    {
+        waiting->FinishOnMainThread();
+        // The post is a full barrier: the loading thread wakes to everything the part wrote.
+        m_Semaphore.Signal();
+    }
+
+    DeliverCompletedOperations();
+}
+
+void PreloadManager::DeliverCompletedOperations()
+{
+    m_QueueMutex.Lock();
+    dynamic_array<PreloadManagerOperation*> delivered(std::move(m_Completed));
+    m_Completed = dynamic_array<PreloadManagerOperation*>();
+    m_QueueMutex.Unlock();
+
+    for (PreloadManagerOperation* operation : delivered)
+    {
+        operation->InvokeCoroutine();
+        operation->Release();
+    }
+}
+
+void PreloadManager::WaitForAllAsyncOperationsToComplete()
+{
+    while (IsBusy())
+    {
+        UpdateStep();
+        PersistentManager* persistentManager = GetPersistentManager();
+        if (persistentManager == nullptr || !persistentManager->HasThreadedObjectsToIntegrate())
+            Thread::Sleep(kWaitSleepSeconds);
+    }
+}
+
+bool PreloadManager::IsBusy()
+{
+    if (m_LoadingMutex.IsLocked())
+        return true;
+    m_QueueMutex.Lock();
+    const bool busy = m_Current != nullptr || !m_Queue.empty();
+    m_QueueMutex.Unlock();
+    return busy;
+}
+
+void PreloadManager::Stop()
+{
+    SignalQuit();
+    while (IsRunning())
+    {
+        UpdateStep();
+        Thread::Sleep(kStopSleepSeconds);
+    }
+    WaitForExit(true);
+
+    DeliverCompletedOperations();
+
+    m_QueueMutex.Lock();
+    dynamic_array<PreloadManagerOperation*> cancelled(std::move(m_Queue));
+    m_Queue = dynamic_array<PreloadManagerOperation*>();
+    m_QueueMutex.Unlock();
+    // Callbacks and releases run without the lock: a cleanup may queue again.
+    for (PreloadManagerOperation* operation : cancelled)
+    {
+        operation->CleanupCoroutine();
+        operation->Release();
+    }
+    m_ManagedDomain = nullptr;
+}
+
+size_t PreloadManager::FindHighestPriorityOperation()
+{
+    size_t best = 0;
+    int bestPriority = m_Queue[0]->GetPriority();
+    for (size_t i = 1; i < m_Queue.size(); ++i)
+    {
+        const int priority = m_Queue[i]->GetPriority();
+        if (priority > bestPriority)
+        {
+            best = i;
+            bestPriority = priority;
+        }
+    }
+    return best;
+}
+
+int PreloadManager::LoadingThreadEntry(void* self)
+{
+    static_cast<PreloadManager*>(self)->LoadingThreadLoop();
+    return 0;
+}
+
+void PreloadManager::LoadingThreadLoop()
+{
+    ScriptingBridge& bridge = GetScriptingBridge();
+    bridge.AttachCurrentThread(m_ManagedDomain);
+    m_ManagedDomain = nullptr;
+
+    while (!IsQuitSignaled())
+    {
+        m_QueueMutex.Lock();
+        if (m_Queue.empty())
+        {
+            m_QueueMutex.Unlock();
+            Thread::Sleep(kIdleSleepSeconds);
+            continue;
+        }
+        const size_t index = FindHighestPriorityOperation();
+        PreloadManagerOperation* operation = m_Queue[index];
+        m_Queue.erase(m_Queue.begin() + index);
+        m_Current = operation;
+        m_QueueMutex.Unlock();
+
+        m_LoadingMutex.Lock();
+        operation->LoadOnThread();
+        if (operation->NeedsMainThreadFinish())
+        {
+            m_WaitingForMainThread.store(operation, std::memory_order_seq_cst);
+            if (!m_Semaphore.WaitForSignal())
+            {
+                // Logged by the semaphore. Take the operation back unless the main thread has
+                // already claimed it; then its step finishes with it before it can deliver it.
+                PreloadManagerOperation* expected = operation;
+                m_WaitingForMainThread.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+            }
+        }
+
+        m_QueueMutex.Lock();
+        m_Completed.push_back(operation);
+        m_Current = nullptr;
+        m_QueueMutex.Unlock();
+        m_LoadingMutex.Unlock();
+    }
+
+    bridge.DetachCurrentThread();
+}
+
+PreloadManager& GetPreloadManager()
+{
+    if (s_PreloadManager == nullptr)
+        s_PreloadManager = new PreloadManager();
+    return *s_PreloadManager;
+}
+
+void StopPreloadManager()
+{
+    if (s_PreloadManager != nullptr)
+        s_PreloadManager->Stop();
+}
+
+void DestroyPreloadManager()
+{
+    delete s_PreloadManager;
+    s_PreloadManager = nullptr;
+}

@@ -1,0 +1,5 @@
+#include "Runtime/Misc/StandIn/TextureUploads.h"
+
+void UploadTexturesLoadedOnThread()
+{
+}
