@@ -6,12 +6,11 @@
 // are even, so -1 and -2 are free to serve as the empty and deleted keys; they can never be
 // stored. Guarded by the object-creation lock except on the main thread (see Object.h).
 // Include only where the map itself is needed: Object.h does not pull sparsehash in.
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/STLAllocator.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <utility>
 
 #include <sparsehash/dense_hash_map>
@@ -33,43 +32,11 @@ struct InstanceIDHash
     }
 };
 
-// The allocator interface sparsehash expects (the pre-C++11 typedefs), on a memory label.
-template<class T, MemLabelId Label = kMemSTL>
-struct LabelledHashAllocator
-{
-    typedef T value_type;
-    typedef size_t size_type;
-    typedef ptrdiff_t difference_type;
-    typedef T* pointer;
-    typedef const T* const_pointer;
-    typedef T& reference;
-    typedef const T& const_reference;
-
-    template<class U>
-    struct rebind { typedef LabelledHashAllocator<U, Label> other; };
-
-    LabelledHashAllocator() = default;
-    template<class U>
-    LabelledHashAllocator(const LabelledHashAllocator<U, Label>&) {}
-
-    pointer allocate(size_type n)
-    {
-        return static_cast<pointer>(MallocAlignedWithLabel(n * sizeof(T), alignof(T) > 16 ? alignof(T) : 16, Label, 0, __FILE__, __LINE__));
-    }
-    void deallocate(pointer p, size_type) { FreeWithLabel(p, Label); }
-    size_type max_size() const { return std::numeric_limits<size_type>::max() / sizeof(T); }
-
-    template<class U>
-    bool operator==(const LabelledHashAllocator<U, Label>&) const { return true; }
-    template<class U>
-    bool operator!=(const LabelledHashAllocator<U, Label>&) const { return false; }
-};
-
 class InstanceIDMap
 {
 public:
     typedef google::dense_hash_map<int32_t, Object*, InstanceIDHash, std::equal_to<int32_t>,
-                                   LabelledHashAllocator<std::pair<const int32_t, Object*>>> Map;
+                                   STLAllocator<std::pair<const int32_t, Object*>>> Map;
     typedef Map::const_iterator const_iterator;
 
     static constexpr int32_t kEmptyKey = -1;

@@ -1,6 +1,6 @@
 #include "Runtime/Geometry/CollisionPlaneCache.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/STLAllocator.h"
 
 #include <cmath>
 #include <cstring>
@@ -14,38 +14,6 @@
 namespace
 {
 constexpr uint64_t kKeySeed = 0xDEADBEEF186726FEull;
-
-// The allocator interface sparsehash expects (the pre-C++11 typedefs), on the STL label.
-template<class T>
-struct PlaneCacheAllocator
-{
-    typedef T value_type;
-    typedef size_t size_type;
-    typedef ptrdiff_t difference_type;
-    typedef T* pointer;
-    typedef const T* const_pointer;
-    typedef T& reference;
-    typedef const T& const_reference;
-
-    template<class U>
-    struct rebind { typedef PlaneCacheAllocator<U> other; };
-
-    PlaneCacheAllocator() = default;
-    template<class U>
-    PlaneCacheAllocator(const PlaneCacheAllocator<U>&) {}
-
-    pointer allocate(size_type n)
-    {
-        return static_cast<pointer>(MallocAlignedWithLabel(n * sizeof(T), alignof(T) > 16 ? alignof(T) : 16, kMemSTL, 0, __FILE__, __LINE__));
-    }
-    void deallocate(pointer p, size_type) { FreeWithLabel(p, kMemSTL); }
-    size_type max_size() const { return std::numeric_limits<size_type>::max() / sizeof(T); }
-
-    template<class U>
-    bool operator==(const PlaneCacheAllocator<U>&) const { return true; }
-    template<class U>
-    bool operator!=(const PlaneCacheAllocator<U>&) const { return false; }
-};
 
 // Lookups start at the key's low 32 bits masked by the bucket count: the keys are hashes already.
 struct LowBitsHash
@@ -69,7 +37,7 @@ int32_t FloorToCell(float value)
 struct CollisionPlaneCache::Map
 {
     google::dense_hash_map<uint64_t, Plane, LowBitsHash, std::equal_to<uint64_t>,
-                           PlaneCacheAllocator<std::pair<const uint64_t, Plane>>> entries;
+                           STLAllocator<std::pair<const uint64_t, Plane>>> entries;
 };
 
 uint64_t MurmurHash64A(const void* key, size_t length, uint64_t seed)
