@@ -2,16 +2,17 @@
 
 #include "Runtime/Utilities/StringFunctions.h"
 
+#include <mutex>
+
 CompressedFileStreamMemory::CompressedFileStreamMemory() = default;
 CompressedFileStreamMemory::~CompressedFileStreamMemory() = default;
 
 void CompressedFileStreamMemory::AddFile(const std::string& name, int32_t start, int32_t end)
 {
-    const uint32_t processed = GetProcessedSize();
-    if (static_cast<int64_t>(end) > static_cast<int64_t>(processed))
+    if (static_cast<int64_t>(end) > static_cast<int64_t>(m_ListedLimit))
         return;
     // The table exists once any byte is decoded; before that the worker may still be making it.
-    AppendFile(name, start, end, processed != 0 ? m_Blocks.GetBlocks() : nullptr);
+    AppendFile(name, start, end, m_ListedLimit != 0 ? m_Blocks.GetBlocks() : nullptr);
 }
 
 void CompressedFileStreamMemory::WriteDecoded(size_t length)
@@ -27,7 +28,9 @@ void CompressedFileStreamMemory::WriteDecoded(size_t length)
 
 bool CompressedFileStreamMemory::ParseDirectoryFromFirstBlock()
 {
+    std::lock_guard<Mutex> lock(GetMutex());
     const uint32_t processed = GetProcessedSize();
+    m_ListedLimit = processed;
     // Look at the table only after some bytes are known to be decoded (see GetProcessedSize).
     const uint8_t* first = processed != 0 ? m_Blocks.GetBlocks()[0] : nullptr;
     const size_t available = first == nullptr ? 0 : (processed < uint32_t(kFileStreamBlockSize) ? processed : uint32_t(kFileStreamBlockSize));

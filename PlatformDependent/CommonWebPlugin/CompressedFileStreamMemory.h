@@ -10,7 +10,8 @@ public:
     CompressedFileStreamMemory();
     ~CompressedFileStreamMemory() override;
 
-    // Lists the file only when all of its bytes are decoded.
+    // Lists the file only when all of its bytes were decoded when the parse began, so that one
+    // parse lists a consistent prefix of the files while the worker goes on decoding.
     void AddFile(const std::string& name, int32_t start, int32_t end) override;
     // Parses the directory over the first block, checks the CRC, frees the decoder.
     void Finish() override;
@@ -24,4 +25,6 @@ public:
 
 private:
     FileStreamBlockTable m_Blocks;
+    // The decoded size the current directory parse lists against (under the stream's mutex).
+    uint32_t m_ListedLimit = 0;
 };

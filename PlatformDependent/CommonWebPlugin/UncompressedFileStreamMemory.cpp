@@ -3,16 +3,17 @@
 #include "Runtime/Utilities/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
+#include <mutex>
+
 UncompressedFileStream::UncompressedFileStream() = default;
 UncompressedFileStream::~UncompressedFileStream() = default;
 
 void UncompressedFileStream::AddFile(const std::string& name, int32_t start, int32_t end)
 {
-    const uint32_t stored = m_StoredSize.load(std::memory_order_acquire);
-    if (static_cast<int64_t>(end) > static_cast<int64_t>(stored))
+    if (static_cast<int64_t>(end) > static_cast<int64_t>(m_ListedLimit))
         return;
     // The table exists once any byte is stored; before that the worker may still be making it.
-    AppendFile(name, start, end, stored != 0 ? m_Blocks.GetBlocks() : nullptr);
+    AppendFile(name, start, end, m_ListedLimit != 0 ? m_Blocks.GetBlocks() : nullptr);
 }
 
 void UncompressedFileStream::Feed(const uint8_t* bytes, size_t length)
@@ -44,8 +45,10 @@ void UncompressedFileStream::Feed(const uint8_t* bytes, size_t length)
 
 bool UncompressedFileStream::ParseDirectoryFromFirstBlock()
 {
+    std::lock_guard<Mutex> lock(GetMutex());
     // Look at the table only after some bytes are known to be stored.
     const uint32_t stored = m_StoredSize.load(std::memory_order_acquire);
+    m_ListedLimit = stored;
     const uint8_t* first = stored != 0 ? m_Blocks.GetBlocks()[0] : nullptr;
     const size_t available = first == nullptr ? 0 : (stored < uint32_t(kFileStreamBlockSize) ? stored : uint32_t(kFileStreamBlockSize));
     return ParseDirectory(first, available);

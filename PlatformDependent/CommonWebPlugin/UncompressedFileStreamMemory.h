@@ -13,7 +13,8 @@ public:
     UncompressedFileStream();
     ~UncompressedFileStream() override;
 
-    // Lists the file only when all of its bytes have arrived.
+    // Lists the file only when all of its bytes were stored when the parse began, so that one
+    // parse lists a consistent prefix of the files while the worker goes on storing.
     void AddFile(const std::string& name, int32_t start, int32_t end) override;
     // Parses the directory over the first block and checks the CRC.
     void Finish() override;
@@ -34,6 +35,8 @@ public:
 
 private:
     FileStreamBlockTable m_Blocks;
+    // The stored size the current directory parse lists against (under the stream's mutex).
+    uint32_t m_ListedLimit = 0;
     // Written on the worker thread, read without a lock by the main thread.
     std::atomic<uint32_t> m_ExpectedSize { 0 };
     std::atomic<uint32_t> m_ReceivedSize { 0 };

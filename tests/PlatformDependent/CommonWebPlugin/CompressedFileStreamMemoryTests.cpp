@@ -195,6 +195,16 @@ TEST(CompressedFileStreamMemory, DirectoryReadWhileDecodingOnAnotherThread)
         FeedInChunks(stream, compressed, { 4096 }, kHeader);
         fed = true;
     });
+    // A failed assertion below returns early; the worker is joined all the same.
+    struct Joiner
+    {
+        std::thread& thread;
+        ~Joiner()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    } joiner { worker };
 
     size_t mostListed = 0;
     bool done = false;
