@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/StandIn/ScriptComponentServices.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
 #include "Runtime/Serialize/SerializeUtility.h"
@@ -28,6 +29,7 @@ using namespace DataBuilder;
 // Test classes at IDs the engine leaves free.
 constexpr int kTestHolderClassID = 206;
 constexpr int kTestLeafAssetClassID = 208;
+constexpr int kTestManagerClassID = 209;
 
 // A component that references one object.
 class TestHolder : public Component
@@ -70,12 +72,33 @@ void TestLeafAsset::Transfer(TransferFunction& transfer)
 }
 IMPLEMENT_OBJECT_SERIALIZE(TestLeafAsset)
 
+// A global manager that references one object.
+class TestManager : public GlobalGameManager
+{
+public:
+    static constexpr int kClassID = kTestManagerClassID;
+    TestManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+    DECLARE_OBJECT_SERIALIZE()
+
+    PPtr<Object> m_Target;
+};
+
+template<class TransferFunction>
+void TestManager::Transfer(TransferFunction& transfer)
+{
+    GlobalGameManager::Transfer(transfer);
+    transfer.Transfer(m_Target, "m_Target");
+}
+IMPLEMENT_OBJECT_SERIALIZE(TestManager)
+
 namespace
 {
     void RegisterCollectorTestClasses()
     {
         Object::RegisterClassInfo(kTestHolderClassID, ClassID(Component), "TestHolder", sizeof(TestHolder), &ProduceObject<TestHolder>, false);
         Object::RegisterClassInfo(kTestLeafAssetClassID, ClassID(NamedObject), "TestLeafAsset", sizeof(TestLeafAsset), &ProduceObject<TestLeafAsset>, false);
+        Object::RegisterClassInfo(kTestManagerClassID, ClassID(GlobalGameManager), "TestManager", sizeof(TestManager), &ProduceObject<TestManager>, false);
     }
 
     void InitializeCollectorTests()
@@ -144,9 +167,11 @@ namespace
     class GarbageCollectSharedAssetsTest : public ::testing::Test
     {
     protected:
+        // The test classes are registered before the engine starts (also when a persistent
+        // manager fixture is built next).
+        GarbageCollectSharedAssetsTest() { InitializeCollectorTests(); }
         void SetUp() override
         {
-            InitializeCollectorTests();
             // Whatever engine start-up left unreferenced goes in a first run, so that the counts
             // of a test are its own.
             LogCapture capture;
@@ -311,6 +336,37 @@ namespace
         holder.m_Target = PPtr<Object>();
         GarbageCollectSharedAssets();
         ExpectSurvival({ { "released head", a->GetInstanceID(), false }, { "released end", c->GetInstanceID(), false } });
+    }
+
+    TEST_F(GarbageCollectSharedAssetsTest, ManagersAreRootsButResourcePathsKeepNothing)
+    {
+        GameManager* previousAudio = FindGameManager(kAudioManagerSlot);
+        GameManager* previousResources = FindGameManager(kResourceManagerSlot);
+        TestManager* manager = static_cast<TestManager*>(CreateObjectOfClass(kTestManagerClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Made.push_back(manager->GetInstanceID());
+        TestAsset* end = Asset(2);
+        TestAsset* managed = Asset(1, end);
+        manager->m_Target = PPtr<Object>(managed);
+        SetGameManager(kAudioManagerSlot, manager);
+        ResourceManager* resources = static_cast<ResourceManager*>(CreateObjectOfClass(ClassID(ResourceManager), 0, kMemBaseObject, kCreateObjectDefault));
+        m_Made.push_back(resources->GetInstanceID());
+        TestAsset* resource = Asset(3);
+        resources->GetContainer().insert({ "resource", PPtr<Object>(resource) });
+        SetGameManager(kResourceManagerSlot, resources);
+
+        GarbageCollectSharedAssets();
+        ExpectSurvival({
+            { "manager", manager->GetInstanceID(), true },
+            { "referenced by manager", managed->GetInstanceID(), true },
+            { "end of the manager's chain", end->GetInstanceID(), true },
+            { "resource manager", resources->GetInstanceID(), true },
+            { "asset only the resource paths name", resource->GetInstanceID(), false },
+        });
+
+        SetGameManager(kAudioManagerSlot, previousAudio);
+        SetGameManager(kResourceManagerSlot, previousResources);
+        GarbageCollectSharedAssets();
+        ExpectSurvival({ { "manager out of its slot", manager->GetInstanceID(), false }, { "its target", managed->GetInstanceID(), false } });
     }
 
     TEST_F(GarbageCollectSharedAssetsTest, MarkOnlyQueuesObjectsThatReferenceOthers)
