@@ -333,9 +333,11 @@ namespace
         ExpectSurvival(cases);
 
         // Once the scene lets go of the chain, it goes.
+        const int32_t headID = a->GetInstanceID();
+        const int32_t endID = c->GetInstanceID();
         holder.m_Target = PPtr<Object>();
         GarbageCollectSharedAssets();
-        ExpectSurvival({ { "released head", a->GetInstanceID(), false }, { "released end", c->GetInstanceID(), false } });
+        ExpectSurvival({ { "released head", headID, false }, { "released end", endID, false } });
     }
 
     TEST_F(GarbageCollectSharedAssetsTest, ManagersAreRootsButResourcePathsKeepNothing)
@@ -354,19 +356,22 @@ namespace
         resources->GetContainer().insert({ "resource", PPtr<Object>(resource) });
         SetGameManager(kResourceManagerSlot, resources);
 
+        const int32_t managerID = manager->GetInstanceID();
+        const int32_t managedID = managed->GetInstanceID();
+        const int32_t resourceID = resource->GetInstanceID();
         GarbageCollectSharedAssets();
         ExpectSurvival({
-            { "manager", manager->GetInstanceID(), true },
-            { "referenced by manager", managed->GetInstanceID(), true },
+            { "manager", managerID, true },
+            { "referenced by manager", managedID, true },
             { "end of the manager's chain", end->GetInstanceID(), true },
             { "resource manager", resources->GetInstanceID(), true },
-            { "asset only the resource paths name", resource->GetInstanceID(), false },
+            { "asset only the resource paths name", resourceID, false },
         });
 
         SetGameManager(kAudioManagerSlot, previousAudio);
         SetGameManager(kResourceManagerSlot, previousResources);
         GarbageCollectSharedAssets();
-        ExpectSurvival({ { "manager out of its slot", manager->GetInstanceID(), false }, { "its target", managed->GetInstanceID(), false } });
+        ExpectSurvival({ { "manager out of its slot", managerID, false }, { "its target", managedID, false } });
     }
 
     TEST_F(GarbageCollectSharedAssetsTest, MarkOnlyQueuesObjectsThatReferenceOthers)
@@ -453,6 +458,8 @@ namespace
         Component& sceneScript = Script(&scene);
         sceneScript.SetScriptObject(FakeManagedObject(8));
 
+        const int32_t droppedID = dropped->GetInstanceID();
+        const int32_t loneID = loneScript.GetInstanceID();
         GarbageCollectSharedAssets();
         EXPECT_EQ(managed.collections, 1);
         ExpectSurvival({
@@ -462,15 +469,15 @@ namespace
             { "its script component", prefabScript.GetInstanceID(), true },
             { "wrapped asset", wrapped->GetInstanceID(), true },
             { "target of wrapped asset", wrappedTarget->GetInstanceID(), true },
-            { "dropped asset", dropped->GetInstanceID(), false },
-            { "lone script", loneScript.GetInstanceID(), false },
+            { "dropped asset", droppedID, false },
+            { "lone script", loneID, false },
             { "refusing script", refusingScript.GetInstanceID(), true },
             { "scene script", sceneScript.GetInstanceID(), true },
         });
         EXPECT_EQ(managed.rebuilt, std::vector<int32_t>({ prefabScript.GetInstanceID() }));
         std::vector<int32_t> prepared = managed.prepared;
         std::sort(prepared.begin(), prepared.end());
-        std::vector<int32_t> expectedPrepared = { loneScript.GetInstanceID(), refusingScript.GetInstanceID() };
+        std::vector<int32_t> expectedPrepared = { loneID, refusingScript.GetInstanceID() };
         std::sort(expectedPrepared.begin(), expectedPrepared.end());
         EXPECT_EQ(prepared, expectedPrepared);
         // Survivors hold their managed objects strongly again.
