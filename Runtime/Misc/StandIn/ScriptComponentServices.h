@@ -1,7 +1,8 @@
 #pragma once
-// Stand-in for what the game-object utility uses of the scripting runtime bridge: the script
-// manager's lookups of scripts, the fields of a script asset, the managed class queries and the
-// operations of script components. The bridge installs its own implementation with
+// Stand-in for what the game-object utility and the unloading of unused assets use of the
+// scripting runtime bridge: the script manager's lookups of scripts, the fields of a script
+// asset, the managed class queries, the operations of script components and the managed
+// garbage collection. The bridge installs its own implementation with
 // SetScriptComponentServices when the runtime starts; until then a null implementation answers
 // that no script exists, so every script component add is refused for a missing script. The
 // scripting area replaces this file. Main thread only.
@@ -64,6 +65,16 @@ public:
     virtual void SetScript(Component& scriptComponent, Object* script) = 0;
     // The component's will-destroy hook has already run.
     virtual bool IsBeingDestroyed(Component& scriptComponent) = 0;
+
+    // Unloading unused assets. The defaults are those of a process without a managed runtime.
+    // A full collection of the managed heap (every generation).
+    virtual void CollectGarbage() {}
+    // Builds the component's managed instance again from its script (after it was collected
+    // while the component still belongs to a game object).
+    virtual void RebuildScriptInstance(Component& /*scriptComponent*/) {}
+    // Runs the component's disable handlers before it is unloaded; true when it may go (it has
+    // no script or no managed instance, or the instance still exists afterwards).
+    virtual bool PrepareUnload(Component& /*scriptComponent*/) { return true; }
 };
 
 // The installed implementation, or the null one.
