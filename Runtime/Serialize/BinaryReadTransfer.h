@@ -53,10 +53,6 @@ public:
     static constexpr bool kIsWriting = false;
     static constexpr bool kIsRemapPPtrTransfer = false;
     static constexpr bool kIsTypeTreeTransfer = false;
-    bool IsReading() const { return true; }
-    bool IsWriting() const { return false; }
-    bool IsRemapPPtrTransfer() const { return false; }
-    bool IsTypeTreeTransfer() const { return false; }
 
     explicit BinaryReadTransfer(uint32_t flags = 0) : TransferBase(flags) {}
 

@@ -19,10 +19,6 @@ public:
     static constexpr bool kIsWriting = true;
     static constexpr bool kIsRemapPPtrTransfer = false;
     static constexpr bool kIsTypeTreeTransfer = false;
-    bool IsReading() const { return false; }
-    bool IsWriting() const { return true; }
-    bool IsRemapPPtrTransfer() const { return false; }
-    bool IsTypeTreeTransfer() const { return false; }
 
     explicit BinaryWriteTransfer(uint32_t flags = 0) : TransferBase(flags) {}
 

@@ -29,10 +29,6 @@ public:
     static constexpr bool kIsWriting = false;
     static constexpr bool kIsRemapPPtrTransfer = true;
     static constexpr bool kIsTypeTreeTransfer = false;
-    bool IsReading() const { return false; }
-    bool IsWriting() const { return false; }
-    bool IsRemapPPtrTransfer() const { return true; }
-    bool IsTypeTreeTransfer() const { return false; }
 
     RemapTransfer(uint32_t flags, bool writeBack);
 

@@ -20,10 +20,6 @@ public:
     static constexpr bool kIsWriting = false;
     static constexpr bool kIsRemapPPtrTransfer = false;
     static constexpr bool kIsTypeTreeTransfer = true;
-    bool IsReading() const { return false; }
-    bool IsWriting() const { return false; }
-    bool IsRemapPPtrTransfer() const { return false; }
-    bool IsTypeTreeTransfer() const { return true; }
 
     // Fills root; objectBase and instanceSize (both may be 0) give the nodes their byte offsets.
     TypeTreeTransfer(TypeTree& root, uint32_t flags, const void* objectBase, size_t instanceSize);

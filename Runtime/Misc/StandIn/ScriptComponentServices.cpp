@@ -2,27 +2,6 @@
 
 namespace
 {
-    class NullScriptComponentServices final : public ScriptComponentServices
-    {
-    public:
-        Object* FindScriptByClassName(const char*) override { return nullptr; }
-        Object* FindScriptForClass(ScriptingClassPtr) override { return nullptr; }
-        int32_t GetScriptState(Object&) override { return kScriptStateUsable; }
-        bool IsEditorScript(Object&) override { return false; }
-        ScriptingClassPtr GetScriptClass(Object&) override { return nullptr; }
-        std::string GetScriptName(Object&) override { return std::string(); }
-        bool IsInterface(ScriptingClassPtr) override { return false; }
-        bool IsGeneric(ScriptingClassPtr) override { return false; }
-        std::string GetClassNamespace(ScriptingClassPtr) override { return std::string(); }
-        std::string GetClassName(ScriptingClassPtr) override { return std::string(); }
-        bool IsSubclassOf(ScriptingClassPtr scriptClass, ScriptingClassPtr baseClass) override { return scriptClass == baseClass; }
-        void GetRequiredComponentsOfScriptClass(ScriptingClassPtr, std::vector<ScriptingClassPtr>&) override {}
-        Object* GetScript(Component&) override { return nullptr; }
-        ScriptingClassPtr GetInstanceClass(Component&) override { return nullptr; }
-        void SetScript(Component&, Object*) override {}
-        bool IsBeingDestroyed(Component&) override { return false; }
-    };
-
     constinit NullScriptComponentServices s_NullServices;
     constinit ScriptComponentServices* s_Services = &s_NullServices;
 }

@@ -113,28 +113,11 @@ namespace
 
     // The managed side: a managed object survives a collection while a pinned handle holds it or
     // managed code references it (referenced); everything else held only weakly is collected.
-    class FakeManagedServices : public ScriptComponentServices
+    class FakeManagedServices : public NullScriptComponentServices
     {
     public:
         explicit FakeManagedServices(FakeScriptingBridge& bridge) : m_Bridge(bridge) { SetScriptComponentServices(this); }
         ~FakeManagedServices() override { SetScriptComponentServices(nullptr); }
-
-        Object* FindScriptByClassName(const char*) override { return nullptr; }
-        Object* FindScriptForClass(ScriptingClassPtr) override { return nullptr; }
-        int32_t GetScriptState(Object&) override { return kScriptStateUsable; }
-        bool IsEditorScript(Object&) override { return false; }
-        ScriptingClassPtr GetScriptClass(Object&) override { return nullptr; }
-        std::string GetScriptName(Object&) override { return std::string(); }
-        bool IsInterface(ScriptingClassPtr) override { return false; }
-        bool IsGeneric(ScriptingClassPtr) override { return false; }
-        std::string GetClassNamespace(ScriptingClassPtr) override { return std::string(); }
-        std::string GetClassName(ScriptingClassPtr) override { return std::string(); }
-        bool IsSubclassOf(ScriptingClassPtr a, ScriptingClassPtr b) override { return a == b; }
-        void GetRequiredComponentsOfScriptClass(ScriptingClassPtr, std::vector<ScriptingClassPtr>&) override {}
-        Object* GetScript(Component&) override { return nullptr; }
-        ScriptingClassPtr GetInstanceClass(Component&) override { return nullptr; }
-        void SetScript(Component&, Object*) override {}
-        bool IsBeingDestroyed(Component&) override { return false; }
 
         void CollectGarbage() override
         {
