@@ -6,6 +6,12 @@ add_compile_options(
   -Wall -Wextra -Wno-unused-parameter
   -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
 )
+# The project's code builds warning-free; a new warning fails the build. Third-party headers are
+# included as system headers and stay out of it.
+option(MIREL_WARNINGS_AS_ERRORS "Treat compiler warnings in the project's code as errors" ON)
+if(MIREL_WARNINGS_AS_ERRORS)
+  add_compile_options(-Werror)
+endif()
 
 if(MIREL_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -26,16 +32,38 @@ function(mirel_add_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# mirel_add_test(<target> LABEL <label> SOURCES ... [DEPS ...])
+# Test code is compiled for debugging, not speed: -Og halves the compile time of a test source
+# against -O2 (GoogleTest's macros expand to much code that -O2 works hard on) and keeps every
+# variable visible in a debugger. The engine's own libraries keep the build type's optimisation.
+# Fixture descriptions use designated initialisers and name only the fields they set.
+set(MIREL_TEST_COMPILE_OPTIONS -Og -Wno-missing-field-initializers)
+
+# mirel_test_compile_settings(<target>)
+# The settings every test source shares: the test options above and one precompiled header
+# (GoogleTest and the standard headers the tests use most), built once by mirel_test_support and
+# reused by every test binary.
+function(mirel_test_compile_settings target)
+  target_compile_options(${target} PRIVATE ${MIREL_TEST_COMPILE_OPTIONS})
+  if(NOT target STREQUAL "mirel_test_support")
+    target_precompile_headers(${target} REUSE_FROM mirel_test_support)
+  endif()
+endfunction()
+
+# mirel_add_test(<target> LABEL <label> SOURCES ... [DEPS ...] [ENVIRONMENT <VAR=value>...])
 # One GoogleTest binary per area, each test case registered with ctest and labelled.
 function(mirel_add_test target)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} mirel_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  mirel_test_compile_settings(${target})
+  set(properties LABELS ${ARG_LABEL})
+  if(ARG_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL})
+    PROPERTIES ${properties})
 endfunction()
 
 # mirel_add_benchmark(<target> SOURCES ... [DEPS ...])

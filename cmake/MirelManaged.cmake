@@ -16,7 +16,6 @@ pkg_check_modules(MONO REQUIRED mono-2)
 find_library(MIREL_MONO_STATIC_LIBRARY NAMES libmono-2.0.a libmonosgen-2.0.a REQUIRED)
 add_library(mirel_mono_runtime INTERFACE)
 target_include_directories(mirel_mono_runtime SYSTEM INTERFACE ${MONO_INCLUDE_DIRS})
-target_compile_definitions(mirel_mono_runtime INTERFACE _REENTRANT)
 target_link_libraries(mirel_mono_runtime INTERFACE ${MIREL_MONO_STATIC_LIBRARY} m pthread dl rt)
 
 # Debian's class libraries (the 4.5 profile).

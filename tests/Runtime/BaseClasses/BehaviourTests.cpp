@@ -245,8 +245,12 @@ TEST_F(BehaviourTest, EnabledFlagRoundTripsAsAnAlignedByte)
     EXPECT_EQ(data[flag], 0);
     EXPECT_EQ(enabledData[flag], 1);
     for (size_t i = 0; i < data.size(); ++i)
+    {
         if (i != flag)
+        {
             EXPECT_EQ(data[i], enabledData[i]) << i;
+        }
+    }
     EXPECT_EQ(data[flag + 1] | data[flag + 2] | data[flag + 3], 0);
 
     TestBehaviour* destination = Add("B", 0, false);

@@ -227,7 +227,9 @@ TEST_F(GLES20PixelTest, LongImmediateBatchesAreSplitAtWholePrimitives)
         EXPECT_EQ(m_Device->GetFrameStats().drawCalls, c.expectedDraws);
         EXPECT_EQ(m_Device->GetFrameStats().vertices, c.vertices);
         if (c.expectedDraws == 2)
+        {
             EXPECT_EQ(flushedAt, c.firstBatchVertices);
+        }
     }
 }
 
