@@ -13,6 +13,29 @@ if(MIREL_WARNINGS_AS_ERRORS)
   add_compile_options(-Werror)
 endif()
 
+# lld links the test binaries and the player in about half the time of the default linker; the
+# build uses it when the compiler can reach it.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld MIREL_HAVE_LLD)
+if(MIREL_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# Unity builds: each library's and each test binary's sources are compiled in batches, one
+# translation unit per batch, so the headers they share are parsed once per batch instead of once
+# per source (measured: a batch compiles in 0.35 to 0.45 of the time of its sources one by one).
+# The price: names at file scope (also in anonymous namespaces) must differ between the sources
+# of one target. A source that cannot share a batch sets SKIP_UNITY_BUILD_INCLUSION.
+option(MIREL_UNITY_BUILD "Compile the sources of each target in batches" ON)
+set(MIREL_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+if(MIREL_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${MIREL_UNITY_BATCH_SIZE})
+  # In a batch every source is an included file, and gcc would then flag every class that uses a
+  # type of an anonymous namespace (test fixtures do); that warning means nothing here.
+  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endif()
+
 if(MIREL_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

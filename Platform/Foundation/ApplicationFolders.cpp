@@ -6,7 +6,7 @@
 
 namespace
 {
-    std::mutex g_Lock;
+    std::mutex g_FoldersLock;
     std::string g_Overrides[4];
 
     std::string EnvironmentFolder(const char* variable, const char* homeRelative)
@@ -62,7 +62,7 @@ namespace
     std::string Folder(ApplicationFolder folder)
     {
         {
-            std::lock_guard<std::mutex> lock(g_Lock);
+            std::lock_guard<std::mutex> lock(g_FoldersLock);
             if (!g_Overrides[folder].empty())
                 return g_Overrides[folder];
         }
@@ -72,7 +72,7 @@ namespace
 
 void SetApplicationFolder(ApplicationFolder folder, const std::string& path)
 {
-    std::lock_guard<std::mutex> lock(g_Lock);
+    std::lock_guard<std::mutex> lock(g_FoldersLock);
     g_Overrides[folder] = path;
 }
 

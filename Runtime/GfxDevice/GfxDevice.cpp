@@ -77,7 +77,7 @@ void GfxDevice::SetBlendStateFromProperties(const DeviceBlendState* state, const
     SetBlendState(state, Quelvar::SerializedFloat::Evaluate(alphaRef, props));
 }
 
-void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, TransformType type)
+void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, DeviceTransformType type)
 {
     SetWorldMatrix(matrix);
     SetNormalizationBackface(type & 3, ((type >> 2) & 1) != 0);
@@ -130,14 +130,14 @@ bool GfxDevice::SkinMesh(const SkinMeshInfo&, VBO*) { ReportBatchingUnavailable(
 void GfxDevice::EndSkinning() {}
 void GfxDevice::BeginStaticBatching(const ChannelAssigns&, GfxPrimitiveType) { ReportBatchingUnavailable(); }
 int GfxDevice::StaticBatchMesh(uint32_t, uint32_t, const IndexBufferData&, uint32_t, uint32_t) { return 0; }
-void GfxDevice::EndStaticBatching(VBO&, const Matrix4x4f&, TransformType) {}
+void GfxDevice::EndStaticBatching(VBO&, const Matrix4x4f&, DeviceTransformType) {}
 bool GfxDevice::BeginDynamicBatching(const ChannelAssigns&, uint32_t, size_t, size_t, GfxPrimitiveType)
 {
     ReportBatchingUnavailable();
     return false;
 }
 int GfxDevice::DynamicBatchMesh(const Matrix4x4f&, const VertexBufferData&, uint32_t, uint32_t, const IndexBufferData&, uint32_t, uint32_t) { return 0; }
-void GfxDevice::EndDynamicBatching(TransformType) {}
+void GfxDevice::EndDynamicBatching(DeviceTransformType) {}
 
 void GfxDevice::AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls)
 {

@@ -61,7 +61,7 @@ public:
     virtual void SetDrawFlag(bool) {} // 19
     virtual bool GetDrawFlag() const { return false; } // 20
 
-    virtual void SetWorldMatrixAndType(const Matrix4x4f& matrix, TransformType type); // 21
+    virtual void SetWorldMatrixAndType(const Matrix4x4f& matrix, DeviceTransformType type); // 21
     virtual void SetWorldMatrix(const Matrix4x4f& matrix) = 0; // 22
     virtual void SetViewMatrix(const Matrix4x4f& matrix) = 0; // 23: also resets the world matrix to identity
     virtual void SetProjectionMatrix(const Matrix4x4f& matrix) = 0; // 24
@@ -120,11 +120,11 @@ public:
     virtual void EndSkinning(); // 66
     virtual void BeginStaticBatching(const ChannelAssigns& channels, GfxPrimitiveType topology); // 67
     virtual int StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndexByte, uint32_t indexCount); // 68
-    virtual void EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, TransformType transformType); // 69
+    virtual void EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, DeviceTransformType transformType); // 69
     virtual bool BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelsInVBO, size_t maxVertices, size_t maxIndices, GfxPrimitiveType topology); // 70
     virtual int DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex, uint32_t vertexCount,
                                  const IndexBufferData& indices, uint32_t firstIndexByte, uint32_t indexCount); // 71
-    virtual void EndDynamicBatching(TransformType transformType); // 72
+    virtual void EndDynamicBatching(DeviceTransformType transformType); // 72
     virtual void AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls); // 73
 
     virtual RenderSurfaceHandle CreateRenderColorSurface(TextureID textureID, int width, int height, int samples, TextureDimension dim, RenderTextureFormat format, uint32_t createFlags) = 0; // 74

@@ -138,7 +138,7 @@ enum ColorMaterialMode
 // Argument of SetWorldMatrixAndType: bits 0-1 the normal handling (TransformScaleType of the math
 // library: 0 none, 1 uniform scale: rescale normals, 2 non-uniform: renormalise normals), bit 2 set
 // when the matrix mirrors (an odd number of negative scale axes flips the front-face winding).
-typedef int TransformType;
+typedef int DeviceTransformType;
 enum { kOddNegativeScaleTransform = 4 };
 
 enum GfxDeviceRenderer

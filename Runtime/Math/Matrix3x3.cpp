@@ -146,8 +146,6 @@ void FromToRotationMatrix(Matrix3x3f& out, const Vector3f& from, const Vector3f&
 
 namespace
 {
-constexpr float kPI = 3.14159265358979323846F;
-
 // Brings an angle into [0, 2π), with a tolerance of 1e-4 at both ends.
 float MakePositiveAngle(float angle)
 {

@@ -11,11 +11,6 @@
 #include <type_traits>
 #include <utility>
 
-namespace
-{
-constexpr float kPI = 3.14159265358979323846F;
-}
-
 Matrix4x4f::Matrix4x4f(const Matrix3x3f& m)
 {
     SetFromMatrix3x3(m);

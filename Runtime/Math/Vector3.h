@@ -3,6 +3,9 @@
 #include <cmath>
 #include <limits>
 
+// Pi in single precision, for the angle conversions of the math routines.
+constexpr float kPI = 3.14159265358979323846F;
+
 struct Vector3f
 {
     float x, y, z;

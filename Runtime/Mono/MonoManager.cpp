@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -33,18 +34,11 @@ MonoVTable* const* g_ClassIDToVTable = nullptr;
 // Log mode of the "Loading script assembly ... failed!" entry: an error shown with its object.
 const int kLogModeAssemblyLoadError = 0x44;
 
-std::string WorkingFolder()
-{
-    std::error_code error;
-    std::filesystem::path folder = std::filesystem::current_path(error);
-    return error ? std::string() : folder.string();
-}
-
 std::string MakeAbsolute(const std::string& path)
 {
     if (!path.empty() && path[0] == '/')
         return path;
-    return WorkingFolder() + "/" + path;
+    return GetProcessWorkingFolder() + "/" + path;
 }
 
 bool IsRegularFile(const std::string& path)
@@ -306,7 +300,7 @@ void MonoManager::AfterReloadHook()
     MonoMethod* setProjectFolder = GetEngineMethod("StackTraceUtility", "SetProjectFolder");
     if (setProjectFolder == nullptr)
         return;
-    std::string folder = WorkingFolder();
+    std::string folder = GetProcessWorkingFolder();
     if (!folder.empty())
         folder += "/";
     void* arguments[] = {ScriptingStringNew(folder.c_str())};

@@ -2,6 +2,7 @@
 
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <mono/metadata/appdomain.h>
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 namespace
 {
@@ -37,13 +37,6 @@ namespace
     char message[kMaxExceptionMessageBytes + 1];
     FormatExceptionMessage(message, format, arguments);
     Raise(mono_exception_from_name_msg(image, nameSpace, className, message));
-}
-
-std::string WorkingFolder()
-{
-    std::error_code error;
-    std::filesystem::path folder = std::filesystem::current_path(error);
-    return error ? std::string() : folder.string();
 }
 
 std::string InvokeToString(MonoObject* object)
@@ -207,7 +200,7 @@ void LogScriptException(MonoException* exception, int contextInstanceID, const c
             if (raised == nullptr)
                 displayTrace = ScriptingStringToStdString(reinterpret_cast<MonoString*>(result));
         }
-        const std::string folder = WorkingFolder();
+        const std::string folder = GetProcessWorkingFolder();
         ExtractFileAndLineFromStackTrace(displayTrace.c_str(), folder.c_str(), file, line);
     }
     PrintLogMessage(message.c_str(), displayTrace.c_str(), fullTrace.c_str(), 0, file.c_str(), line, kLogModeException, contextInstanceID, 0);

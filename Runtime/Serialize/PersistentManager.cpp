@@ -18,13 +18,6 @@ namespace
     constexpr int kIntegrationNodeSize = 64;
     constexpr int kIntegrationBubbleSize = 16384;
 
-    struct ScopedLock
-    {
-        explicit ScopedLock(Mutex& mutex) : m_Mutex(mutex) { m_Mutex.Lock(); }
-        ~ScopedLock() { m_Mutex.Unlock(); }
-        Mutex& m_Mutex;
-    };
-
     std::string ToLowerString(const std::string& text)
     {
         std::string lower(text);
@@ -58,7 +51,7 @@ PersistentManager::PersistentManager(int unused, int maxCachedBlocks)
 PersistentManager::~PersistentManager()
 {
     {
-        ScopedLock lock(m_Mutex);
+        std::lock_guard<Mutex> lock(m_Mutex);
         for (size_t i = 0; i < m_Files.size(); ++i)
             DestroyFile(static_cast<int>(i));
         m_Remapper.Clear();
@@ -84,7 +77,7 @@ void PersistentManager::AddEmptyFileSlot()
 
 void PersistentManager::SetPathRemap(const std::string& from, const std::string& to)
 {
-    ScopedLock lock(m_Mutex);
+    std::lock_guard<Mutex> lock(m_Mutex);
     auto less = [](const std::pair<std::string, std::string>& entry, const std::string& path) { return StrICmp(entry.first.c_str(), path.c_str()) < 0; };
     auto found = std::lower_bound(m_PathRemaps.begin(), m_PathRemaps.end(), from, less);
     const bool exists = found != m_PathRemaps.end() && StrICmp(found->first.c_str(), from.c_str()) == 0;
@@ -146,7 +139,7 @@ SerializedFile* PersistentManager::OpenFileAtIndex(int fileIndex)
 
 SerializedFile* PersistentManager::GetSerializedFileForIndex(int fileIndex)
 {
-    ScopedLock lock(m_Mutex);
+    std::lock_guard<Mutex> lock(m_Mutex);
     if (fileIndex < 0 || static_cast<size_t>(fileIndex) >= m_Files.size())
         return nullptr;
     if (m_Files[fileIndex].file != nullptr)
@@ -156,7 +149,7 @@ SerializedFile* PersistentManager::GetSerializedFileForIndex(int fileIndex)
 
 SerializedFile* PersistentManager::GetSerializedFileForPath(const std::string& path)
 {
-    ScopedLock lock(m_Mutex);
+    std::lock_guard<Mutex> lock(m_Mutex);
     return GetSerializedFileForIndex(PathToFileIndex(path, true));
 }
 
@@ -181,7 +174,7 @@ void PersistentManager::AddStream(int fileIndex)
 
 bool PersistentManager::LoadStreamFromMemory(const std::string& path, uint8_t** blocks, uint32_t basePosition, size_t totalSize)
 {
-    ScopedLock lock(m_Mutex);
+    std::lock_guard<Mutex> lock(m_Mutex);
     const int fileIndex = PathToFileIndex(path, true);
     if (fileIndex == -1)
         return false;
@@ -195,40 +188,40 @@ bool PersistentManager::LoadStreamFromMemory(const std::string& path, uint8_t** 
         return false;
     }
     AddStream(fileIndex);
-    ScopedLock pathLock(m_MemoryPathMutex);
+    std::lock_guard<Mutex> pathLock(m_MemoryPathMutex);
     m_MemoryLoadedPaths.insert(path);
     return true;
 }
 
 bool PersistentManager::IsStreamLoaded(const std::string& path)
 {
-    ScopedLock lock(m_Mutex);
+    std::lock_guard<Mutex> lock(m_Mutex);
     const int fileIndex = PathToFileIndex(path, false);
     return fileIndex != -1 && m_Files[fileIndex].file != nullptr;
 }
 
 bool PersistentManager::IsMemoryStreamLoaded(const std::string& path)
 {
-    ScopedLock lock(m_MemoryPathMutex);
+    std::lock_guard<Mutex> lock(m_MemoryPathMutex);
     return m_MemoryLoadedPaths.count(path) != 0;
 }
 
 void PersistentManager::UnloadStream(const std::string& path)
 {
-    ScopedLock lock(m_Mutex);
+    std::lock_guard<Mutex> lock(m_Mutex);
     const int fileIndex = PathToFileIndex(path, false);
     if (fileIndex == -1 || m_Files[fileIndex].file == nullptr)
         return;
     DestroyFile(fileIndex);
     m_GlobalToLocal[fileIndex].clear();
     m_LocalToGlobal[fileIndex].clear();
-    ScopedLock pathLock(m_MemoryPathMutex);
+    std::lock_guard<Mutex> pathLock(m_MemoryPathMutex);
     m_MemoryLoadedPaths.erase(path);
 }
 
 void PersistentManager::UnloadNonDirtyStreams()
 {
-    ScopedLock lock(m_Mutex);
+    std::lock_guard<Mutex> lock(m_Mutex);
     int closed = 0;
     int kept = 0;
     for (size_t i = 0; i < m_Files.size(); ++i)
@@ -254,13 +247,13 @@ void PersistentManager::UnloadNonDirtyStreams()
 
 int32_t PersistentManager::GetInstanceIDFromPathAndFileID(const std::string& path, int32_t pathID)
 {
-    ScopedLock lock(m_Mutex);
+    std::lock_guard<Mutex> lock(m_Mutex);
     return m_Remapper.GetOrCreateInstanceID(PathToFileIndex(path, true), pathID);
 }
 
 int PersistentManager::GetClassIDFromPathAndFileID(const std::string& path, int32_t pathID)
 {
-    ScopedLock lock(m_Mutex);
+    std::lock_guard<Mutex> lock(m_Mutex);
     SerializedFile* file = GetSerializedFileForIndex(PathToFileIndex(path, true));
     if (file == nullptr || !file->IsAvailable(pathID))
         return -1;
@@ -269,7 +262,7 @@ int PersistentManager::GetClassIDFromPathAndFileID(const std::string& path, int3
 
 bool PersistentManager::InstanceIDToSerializedObjectIdentifier(int32_t instanceID, int32_t& fileIndex, int32_t& pathID)
 {
-    ScopedLock lock(m_Mutex);
+    std::lock_guard<Mutex> lock(m_Mutex);
     return m_Remapper.InstanceIDToIdentifier(instanceID, fileIndex, pathID);
 }
 
@@ -277,7 +270,7 @@ bool PersistentManager::IsObjectAvailable(int32_t instanceID)
 {
     if (IsInstanceIDBeingLoaded(instanceID))
         return true;
-    ScopedLock lock(m_Mutex);
+    std::lock_guard<Mutex> lock(m_Mutex);
     int32_t fileIndex, pathID;
     if (!m_Remapper.InstanceIDToIdentifier(instanceID, fileIndex, pathID))
         return false;
@@ -290,7 +283,7 @@ bool PersistentManager::IsObjectAvailable(int32_t instanceID)
 
 int32_t PersistentManager::LocalIdentifierToInstanceID(int32_t fileID, int32_t pathID)
 {
-    ScopedLock lock(m_Mutex);
+    std::lock_guard<Mutex> lock(m_Mutex);
     if (pathID == 0 || m_ActiveFiles.empty())
         return 0;
     const int active = m_ActiveFiles.back();
@@ -308,7 +301,7 @@ int32_t PersistentManager::LocalIdentifierToInstanceID(int32_t fileID, int32_t p
 
 LocalIdentifier PersistentManager::InstanceIDToLocalIdentifier(int32_t instanceID)
 {
-    ScopedLock lock(m_Mutex);
+    std::lock_guard<Mutex> lock(m_Mutex);
     int32_t fileIndex, pathID;
     if (instanceID == 0 || m_ActiveFiles.empty() || !m_Remapper.InstanceIDToIdentifier(instanceID, fileIndex, pathID))
         return LocalIdentifier();
@@ -329,7 +322,7 @@ LocalIdentifier PersistentManager::InstanceIDToLocalIdentifier(int32_t instanceI
 
 Object* PersistentManager::ReadObjectOnMainThread(int32_t instanceID)
 {
-    ScopedLock lock(m_Mutex);
+    std::lock_guard<Mutex> lock(m_Mutex);
     if (IsInstanceIDBeingLoaded(instanceID))
     {
         // An incomplete threaded load logs inside and gives null: the object is never created a
@@ -355,7 +348,7 @@ Object* PersistentManager::ReadObjectOnMainThread(int32_t instanceID)
 
 bool PersistentManager::ReloadFromDisk(Object* object)
 {
-    ScopedLock lock(m_Mutex);
+    std::lock_guard<Mutex> lock(m_Mutex);
     int32_t fileIndex, pathID;
     if (!m_Remapper.InstanceIDToIdentifier(object->GetInstanceID(), fileIndex, pathID))
     {
@@ -380,7 +373,7 @@ void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, int mode)
     Object* object = Object::FindByInstanceIDLocked(instanceID);
     if (object != nullptr && !object->IsPersistent())
         return;
-    ScopedLock lock(m_Mutex);
+    std::lock_guard<Mutex> lock(m_Mutex);
     if (mode == 1)
         MarkObjectDestroyedInFile(instanceID);
     m_Remapper.Remove(instanceID);
@@ -390,7 +383,7 @@ void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, int mode)
 
 void PersistentManager::MarkObjectDestroyedInFile(int32_t instanceID)
 {
-    ScopedLock lock(m_Mutex);
+    std::lock_guard<Mutex> lock(m_Mutex);
     int32_t fileIndex, pathID;
     if (!m_Remapper.InstanceIDToIdentifier(instanceID, fileIndex, pathID))
         return;
@@ -401,7 +394,7 @@ void PersistentManager::MarkObjectDestroyedInFile(int32_t instanceID)
 void PersistentManager::InitializeInstanceIDCounters()
 {
     {
-        ScopedLock lock(m_Mutex);
+        std::lock_guard<Mutex> lock(m_Mutex);
         m_Remapper.EnsureMinimumInstanceID();
     }
     Object::InitializeInstanceIDCounter();
@@ -417,7 +410,7 @@ int PathNamePersistentManager::InsertFileIdentifier(const ExternalReference& ref
 
 int PathNamePersistentManager::PathToFileIndex(const std::string& path, bool create)
 {
-    ScopedLock lock(GetMainMutex());
+    std::lock_guard<Mutex> lock(GetMainMutex());
     const std::string lower = ToLowerString(path);
     auto found = m_PathToIndex.find(lower);
     if (found != m_PathToIndex.end())

@@ -18,13 +18,6 @@
 
 namespace
 {
-    struct ScopedLock
-    {
-        explicit ScopedLock(Mutex& mutex) : m_Mutex(mutex) { m_Mutex.Lock(); }
-        ~ScopedLock() { m_Mutex.Unlock(); }
-        Mutex& m_Mutex;
-    };
-
     void Advance(LoadProgress* progress)
     {
         if (progress != nullptr)
@@ -34,7 +27,7 @@ namespace
 
 PersistentManager::IntegrationList::iterator PersistentManager::AddIntegrationRecord(int32_t instanceID, bool addToLoadingSet)
 {
-    ScopedLock lock(m_IntegrationMutex);
+    std::lock_guard<Mutex> lock(m_IntegrationMutex);
     m_IntegrationList.push_back(IntegrationRecord { instanceID, nullptr, false });
     IntegrationList::iterator record = std::prev(m_IntegrationList.end());
     m_IntegrationIndex[instanceID] = record;
@@ -62,7 +55,7 @@ void PersistentManager::ReadObjectThreaded(int fileIndex, SerializedFile& file, 
     if (object != nullptr)
         object->AfterLoadOnLoadingThread();
     {
-        ScopedLock lock(m_IntegrationMutex);
+        std::lock_guard<Mutex> lock(m_IntegrationMutex);
         record->object = object;
         record->complete = true;
     }
@@ -71,9 +64,9 @@ void PersistentManager::ReadObjectThreaded(int fileIndex, SerializedFile& file, 
 
 Object* PersistentManager::LoadObject(int32_t instanceID)
 {
-    ScopedLock lock(m_Mutex);
+    std::lock_guard<Mutex> lock(m_Mutex);
     {
-        ScopedLock integrationLock(m_IntegrationMutex);
+        std::lock_guard<Mutex> integrationLock(m_IntegrationMutex);
         auto found = m_IntegrationIndex.find(instanceID);
         if (found != m_IntegrationIndex.end())
             return found->second->object;
@@ -91,7 +84,7 @@ Object* PersistentManager::LoadObject(int32_t instanceID)
 void PersistentManager::PrepareThreadedLoad(int32_t* instanceIDs, int count)
 {
     {
-        ScopedLock lock(m_IntegrationMutex);
+        std::lock_guard<Mutex> lock(m_IntegrationMutex);
         for (int i = 0; i < count; ++i)
             if (m_IntegrationIndex.count(instanceIDs[i]) != 0)
                 instanceIDs[i] = 0;
@@ -105,14 +98,14 @@ void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int coun
 {
     if (count <= 0)
         return;
-    ScopedLock lock(m_Mutex);
+    std::lock_guard<Mutex> lock(m_Mutex);
     std::vector<int32_t> ids(instanceIDs, instanceIDs + count);
     PrepareThreadedLoad(ids.data(), count);
     for (int32_t instanceID : ids)
     {
         bool loading;
         {
-            ScopedLock integrationLock(m_IntegrationMutex);
+            std::lock_guard<Mutex> integrationLock(m_IntegrationMutex);
             loading = instanceID == 0 || m_LoadingSet.count(instanceID) != 0;
         }
         int32_t fileIndex, pathID;
@@ -126,14 +119,14 @@ void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int coun
         }
         ReadObjectThreaded(fileIndex, *file, pathID, instanceID, true, progress, false);
     }
-    ScopedLock integrationLock(m_IntegrationMutex);
+    std::lock_guard<Mutex> integrationLock(m_IntegrationMutex);
     m_LoadingSet.clear();
 }
 
 bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, int32_t* instanceIDs, const int32_t* pathIDs, int count,
                                                    bool preallocate, LoadProgress* progress)
 {
-    ScopedLock lock(m_Mutex);
+    std::lock_guard<Mutex> lock(m_Mutex);
     const int fileIndex = PathToFileIndex(path, true);
     SerializedFile* file = GetSerializedFileForIndex(fileIndex);
     if (file == nullptr)
@@ -184,7 +177,7 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, int3
     {
         bool skip;
         {
-            ScopedLock integrationLock(m_IntegrationMutex);
+            std::lock_guard<Mutex> integrationLock(m_IntegrationMutex);
             skip = instanceIDs[i] == 0 || m_LoadingSet.count(instanceIDs[i]) != 0;
         }
         if (skip)
@@ -197,7 +190,7 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, int3
     m_ActiveFiles.pop_back();
 
     {
-        ScopedLock integrationLock(m_IntegrationMutex);
+        std::lock_guard<Mutex> integrationLock(m_IntegrationMutex);
         m_LoadingSet.clear();
     }
     if (preallocate)
@@ -207,7 +200,7 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, int3
 
 void PersistentManager::SetIntegrationAllowed(bool allowed)
 {
-    ScopedLock lock(m_IntegrationMutex);
+    std::lock_guard<Mutex> lock(m_IntegrationMutex);
     m_IntegrationAllowed = allowed;
 }
 
@@ -217,7 +210,7 @@ void PersistentManager::AllowIntegrationAndWait()
     for (;;)
     {
         {
-            ScopedLock lock(m_IntegrationMutex);
+            std::lock_guard<Mutex> lock(m_IntegrationMutex);
             if (m_IntegrationList.empty())
                 break;
         }
@@ -228,7 +221,7 @@ void PersistentManager::AllowIntegrationAndWait()
 
 void PersistentManager::CopyIntegrationListToQueue(AfterLoadQueue& queue)
 {
-    ScopedLock lock(m_IntegrationMutex);
+    std::lock_guard<Mutex> lock(m_IntegrationMutex);
     queue.ReserveNonManagerLists(m_IntegrationList.size());
     for (IntegrationRecord& record : m_IntegrationList)
         if (record.object != nullptr)
@@ -327,19 +320,19 @@ Object* PersistentManager::IntegrateObjectIfThreadLoaded(int32_t instanceID)
 
 bool PersistentManager::HasThreadedObjectsToIntegrate()
 {
-    ScopedLock lock(m_IntegrationMutex);
+    std::lock_guard<Mutex> lock(m_IntegrationMutex);
     return !m_IntegrationList.empty();
 }
 
 bool PersistentManager::IsInstanceIDBeingLoaded(int32_t instanceID)
 {
-    ScopedLock lock(m_IntegrationMutex);
+    std::lock_guard<Mutex> lock(m_IntegrationMutex);
     return m_IntegrationIndex.count(instanceID) != 0 || m_LoadingSet.count(instanceID) != 0;
 }
 
 Object* PersistentManager::FindThreadLoadedObject(int32_t instanceID)
 {
-    ScopedLock lock(m_IntegrationMutex);
+    std::lock_guard<Mutex> lock(m_IntegrationMutex);
     auto found = m_IntegrationIndex.find(instanceID);
     return found != m_IntegrationIndex.end() ? found->second->object : nullptr;
 }

@@ -59,6 +59,13 @@ bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] =
 const std::string& GetCurrentDirectory() { return g_WorkingFolder; }
 void SetCurrentDirectory(const std::string& path) { g_WorkingFolder = path; }
 
+std::string GetProcessWorkingFolder()
+{
+    std::error_code error;
+    fs::path folder = fs::current_path(error);
+    return error ? std::string() : folder.string();
+}
+
 std::string MakeAbsolutePath(const std::string& path)
 {
     return IsAbsolutePath(path) ? path : JoinPath(g_WorkingFolder, path);

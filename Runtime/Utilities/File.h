@@ -15,6 +15,9 @@
 bool IsAbsolutePath(const std::string& path);
 const std::string& GetCurrentDirectory();
 void SetCurrentDirectory(const std::string& path);
+// The process's own working folder (what relative paths of the C library resolve against, not the
+// engine's working folder above); empty when it cannot be read.
+std::string GetProcessWorkingFolder();
 // The path itself when absolute, else JoinPath(working folder, path).
 std::string MakeAbsolutePath(const std::string& path);
 // Joins with exactly one "/" at the joint (none when one part is empty).

@@ -11,7 +11,6 @@
 
 namespace
 {
-    size_t FileLabelBytes() { return GetMemoryManager().GetAllocator(kMemFile)->GetAllocatedMemorySize(); }
     const size_t kHeader = CompressedFileStream::kLzmaHeaderSize;
 }
 

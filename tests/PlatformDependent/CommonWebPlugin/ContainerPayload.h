@@ -3,6 +3,8 @@
 // through liblzma's own encoder, feeding in chunks and reading listed files back out of the
 // memory blocks.
 #include "PlatformDependent/CommonWebPlugin/FileStream.h"
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
 
 #include <lzma.h>
 
@@ -15,6 +17,9 @@
 #include <vector>
 
 typedef std::vector<uint8_t> Bytes;
+
+// Bytes held by the file label's allocator: what the streams' memory blocks take.
+inline size_t FileLabelBytes() { return GetMemoryManager().GetAllocator(kMemFile)->GetAllocatedMemorySize(); }
 
 struct PayloadFile
 {

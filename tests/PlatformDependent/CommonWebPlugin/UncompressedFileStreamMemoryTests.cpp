@@ -6,11 +6,6 @@
 #include "tests/PlatformDependent/CommonWebPlugin/ContainerPayload.h"
 #include "tests/Support/LogCapture.h"
 
-namespace
-{
-    size_t FileLabelBytes() { return GetMemoryManager().GetAllocator(kMemFile)->GetAllocatedMemorySize(); }
-}
-
 TEST(UncompressedFileStream, StoresPayloadArrivingInAnyChunks)
 {
     const std::vector<PayloadFile> files = MakeSampleFiles();

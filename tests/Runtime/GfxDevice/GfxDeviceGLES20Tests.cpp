@@ -222,7 +222,7 @@ TEST_F(GLES20StateCacheTest, RasterStateComparesItsFields)
 
 TEST_F(GLES20StateCacheTest, FrontFaceFollowsMirroringAndUserBackfaceMode)
 {
-    m_Device->SetWorldMatrixAndType(Matrix4x4f::identity, kOddNegativeScaleTransform | static_cast<TransformType>(kNonUniformScaleTransform));
+    m_Device->SetWorldMatrixAndType(Matrix4x4f::identity, kOddNegativeScaleTransform | static_cast<DeviceTransformType>(kNonUniformScaleTransform));
     EXPECT_EQ(Calls().Calls(), std::vector<std::string>{GLCallText("glFrontFace", GL_CCW)});
     EXPECT_EQ(m_Device->GetState().normalization, 2);
 

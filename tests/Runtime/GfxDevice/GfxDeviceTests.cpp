@@ -52,7 +52,7 @@ TEST(GfxDevice, SetWorldMatrixAndTypeSplitsTheTransformType)
 {
     struct Case
     {
-        TransformType type;
+        DeviceTransformType type;
         int normalization;
         bool mirrored;
     };

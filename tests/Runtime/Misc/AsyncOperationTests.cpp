@@ -11,16 +11,16 @@
 namespace
 {
     // Records its destruction and the thread it happened on.
-    class TestOperation : public AsyncOperation
+    class CountedOperation : public AsyncOperation
     {
     public:
-        explicit TestOperation(std::atomic<int>* destroyed, std::thread::id* destroyedOn = nullptr)
+        explicit CountedOperation(std::atomic<int>* destroyed, std::thread::id* destroyedOn = nullptr)
             : m_Destroyed(destroyed), m_DestroyedOn(destroyedOn) {}
         bool IsFinished() override { return false; }
         float GetProgress() override { return 0.0f; }
 
     protected:
-        ~TestOperation() override
+        ~CountedOperation() override
         {
             if (m_DestroyedOn != nullptr)
                 *m_DestroyedOn = std::this_thread::get_id();
@@ -64,7 +64,7 @@ namespace
 TEST_F(AsyncOperationTest, LastReleaseDeletesTheOperation)
 {
     std::atomic<int> destroyed { 0 };
-    TestOperation* operation = new TestOperation(&destroyed);
+    CountedOperation* operation = new CountedOperation(&destroyed);
     EXPECT_EQ(operation->GetReferenceCount(), 1);
     operation->Retain();
     operation->Retain();
@@ -81,7 +81,7 @@ TEST_F(AsyncOperationTest, ReleasingTheLastReferenceOnAnotherThreadDeletesItTher
 {
     std::atomic<int> destroyed { 0 };
     std::thread::id destroyedOn;
-    TestOperation* operation = new TestOperation(&destroyed, &destroyedOn);
+    CountedOperation* operation = new CountedOperation(&destroyed, &destroyedOn);
     operation->Retain();
     operation->Release();   // the creator's reference goes first
 
@@ -99,7 +99,7 @@ TEST_F(AsyncOperationTest, ReleasingTheLastReferenceOnAnotherThreadDeletesItTher
 TEST_F(AsyncOperationTest, ReferencesFromTwoThreadsAreCountedExactly)
 {
     std::atomic<int> destroyed { 0 };
-    TestOperation* operation = new TestOperation(&destroyed);
+    CountedOperation* operation = new CountedOperation(&destroyed);
     constexpr int kRounds = 20000;
     auto churn = [operation] {
         for (int i = 0; i < kRounds; ++i)
@@ -143,7 +143,7 @@ TEST_F(AsyncOperationTest, CompletionCallbacks)
     {
         SCOPED_TRACE(c.name);
         std::atomic<int> destroyed { 0 };
-        TestOperation* operation = new TestOperation(&destroyed);
+        CountedOperation* operation = new CountedOperation(&destroyed);
         CoroutineRecord record;
         FakeObject* waiter = nullptr;
         if (c.waiter == kLiveObject || c.waiter == kDestroyedObject)

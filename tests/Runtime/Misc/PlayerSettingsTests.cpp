@@ -23,7 +23,7 @@ namespace
 {
     // What a stream of the player settings holds, in stream order, with the defaults of a fresh
     // manager.
-    struct Stored
+    struct StoredPlayerSettings
     {
         bool androidProfiler = false;
         int32_t defaultScreenOrientation = 0;
@@ -75,7 +75,7 @@ namespace
     };
 
     // The stream by hand, field by field.
-    Bytes Encode(const Stored& s)
+    Bytes EncodePlayerSettings(const StoredPlayerSettings& s)
     {
         StreamBuilder b;
         b.U8(s.androidProfiler).Pad();
@@ -108,9 +108,9 @@ namespace
     }
 
     // A stream in which every field differs from its default.
-    Stored Unusual()
+    StoredPlayerSettings Unusual()
     {
-        Stored s;
+        StoredPlayerSettings s;
         s.androidProfiler = true;
         s.defaultScreenOrientation = 3;
         s.targetDevice = 1;
@@ -194,10 +194,10 @@ namespace
             return static_cast<PlayerSettings*>(CreateObjectOfClass(ClassID(PlayerSettings), 0, kMemBaseObject, kCreateObjectDefault));
         }
 
-        void Read(const Stored& stored)
+        void Read(const StoredPlayerSettings& stored)
         {
             LogCapture capture;
-            ReadObjectFromVector(*m_Settings, TransferTest::ToArray(Encode(stored)), 0);
+            ReadObjectFromVector(*m_Settings, TransferTest::ToArray(EncodePlayerSettings(stored)), 0);
             EXPECT_EQ(capture.Count(), 0u) << "the stream is read to its end, no further";
         }
 
@@ -254,12 +254,12 @@ TEST_F(PlayerSettingsTest, RegisteredAsGlobalManagerInSlot0)
 
 TEST_F(PlayerSettingsTest, FreshManagerWritesTheDefaultStream)
 {
-    EXPECT_TRUE(TransferTest::SameBytes(Encode(Stored()), Write()));
+    EXPECT_TRUE(TransferTest::SameBytes(EncodePlayerSettings(StoredPlayerSettings()), Write()));
 }
 
 TEST_F(PlayerSettingsTest, ReadsEveryFieldAndWritesThemBackWithTheReservedByteCleared)
 {
-    const Stored stored = Unusual();
+    const StoredPlayerSettings stored = Unusual();
     Read(stored);
 
     EXPECT_EQ(m_Settings->GetDefaultScreenOrientation(), 3);
@@ -289,9 +289,9 @@ TEST_F(PlayerSettingsTest, ReadsEveryFieldAndWritesThemBackWithTheReservedByteCl
         EXPECT_EQ(m_Settings->GetSupportedAspectRatios().supported[i], expectedRatios[i]);
     }
 
-    Stored written = stored;
+    StoredPlayerSettings written = stored;
     written.reservedByte = 0;
-    EXPECT_TRUE(TransferTest::SameBytes(Encode(written), Write()));
+    EXPECT_TRUE(TransferTest::SameBytes(EncodePlayerSettings(written), Write()));
 }
 
 TEST_F(PlayerSettingsTest, TypeTreeNamesTheFiftyFieldsWithTheReservedByte)
@@ -386,7 +386,7 @@ TEST_F(PlayerSettingsTest, OldTargetResolutionCodesAreConvertedOnRead)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.stored);
-        Stored stored;
+        StoredPlayerSettings stored;
         stored.targetResolution = c.stored;
         Read(stored);
         EXPECT_EQ(m_Settings->GetTargetResolution(), c.expected);
@@ -405,20 +405,20 @@ TEST_F(PlayerSettingsTest, WritingStoresTheOldCodeThenConvertsIt)
     {
         SCOPED_TRACE(c.inMemory);
         PokeTargetResolution(c.inMemory);
-        Stored first;
+        StoredPlayerSettings first;
         first.targetResolution = c.inMemory;
-        EXPECT_TRUE(TransferTest::SameBytes(Encode(first), Write()));
+        EXPECT_TRUE(TransferTest::SameBytes(EncodePlayerSettings(first), Write()));
         EXPECT_EQ(m_Settings->GetTargetResolution(), c.expected);
 
-        Stored second;
+        StoredPlayerSettings second;
         second.targetResolution = c.expected;
-        EXPECT_TRUE(TransferTest::SameBytes(Encode(second), Write()));
+        EXPECT_TRUE(TransferTest::SameBytes(EncodePlayerSettings(second), Write()));
     }
 }
 
 TEST_F(PlayerSettingsTest, RemappingVisitsTheDefaultCursorOnlyAndConvertsTheTargetResolution)
 {
-    Stored stored;
+    StoredPlayerSettings stored;
     stored.defaultCursor = 20040;
     Read(stored);
     PokeTargetResolution(1);
@@ -453,7 +453,7 @@ TEST_F(PlayerSettingsTest, CheckConsistencyClampsRenderingPathAndColorSpace)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << c.renderingPath << ", " << c.colorSpace);
-        Stored stored;
+        StoredPlayerSettings stored;
         stored.renderingPath = c.renderingPath;
         stored.activeColorSpace = c.colorSpace;
         Read(stored);
@@ -467,7 +467,7 @@ TEST_F(PlayerSettingsTest, AllowedOrientationsByIndex)
 {
     for (int allowed = 0; allowed < 4; ++allowed)
     {
-        Stored stored;
+        StoredPlayerSettings stored;
         for (int i = 0; i < 4; ++i)
             stored.allowedAutorotate[i] = i == allowed;
         Read(stored);
@@ -514,7 +514,7 @@ TEST_F(PlayerSettingsTest, AfterLoadDecidesAnUndecidedColorSpaceOnly)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Stored stored;
+        StoredPlayerSettings stored;
         stored.activeColorSpace = c.configured;
         Read(stored);
         gGraphicsCaps.supportsLinearColorSpace = c.linearSupported;
@@ -579,7 +579,7 @@ TEST_F(PlayerSettingsTest, PostInitializeAppliesTheDefaultCursor)
     {
         SCOPED_TRACE(c.name);
         CleanupCursorManager();
-        Stored stored;
+        StoredPlayerSettings stored;
         stored.defaultCursor = c.cursor;
         stored.cursorHotspot[0] = 4.0f;
         stored.cursorHotspot[1] = 7.5f;
@@ -608,7 +608,7 @@ TEST_F(PlayerSettingsTest, PostInitializeWithoutSettingsLeavesTheCursorAlone)
     FakeObject* earlier = NewRegisteredFakeObject(ClassID(Texture2D));
     FakeObject* named = NewRegisteredFakeObject(ClassID(Texture2D));
     GetCursorManager().SetCursor(earlier, 1.0f, 2.0f);
-    Stored stored;
+    StoredPlayerSettings stored;
     stored.defaultCursor = named->GetInstanceID();
     Read(stored);
     SetGameManager(kPlayerSettingsSlot, nullptr);
