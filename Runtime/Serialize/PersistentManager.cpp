@@ -63,9 +63,10 @@ namespace
         return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
     }
 
+    // The folder itself counts as inside (an empty or "." name names no file and opens nothing).
     bool IsInsideFolder(const std::string& path, const std::string& folder)
     {
-        if (folder == "/")
+        if (folder == "/" || path == folder)
             return true;
         return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
     }

@@ -217,6 +217,7 @@ TEST_F(PersistentManagerTest, ExternalPathsResolveOnlyInsideTheDataFolder)
         {"a name in a subfolder", "sub/shared.assets", 31, nullptr},
         {"a link that stays inside", "inlink/shared.assets", 31, nullptr},
         {"the remapped built-in resources name", "Library/mirel default resources", 66, nullptr},
+        {"an empty name (no file)", "", 0, nullptr},
         {"an absolute path", outside + "/secret.assets", 0, "an absolute path leaves the data folder"},
         {"a parent component", "../outside/secret.assets", 0, "a \"..\" component leaves the data folder"},
         {"a parent component after a folder", "sub/../../outside/secret.assets", 0, "a \"..\" component leaves the data folder"},
@@ -244,9 +245,17 @@ TEST_F(PersistentManagerTest, ExternalPathsResolveOnlyInsideTheDataFolder)
         ASSERT_NE(loaded, nullptr);
         if (c.refusal == nullptr)
         {
+            // Value 0: a name that is no file, whose references read as null without a message.
             TestAsset* referenced = static_cast<TestAsset*>(loaded->m_Other.Get());
-            ASSERT_NE(referenced, nullptr);
-            EXPECT_EQ(referenced->m_Value, c.value);
+            if (c.value == 0)
+            {
+                EXPECT_EQ(referenced, nullptr);
+            }
+            else
+            {
+                ASSERT_NE(referenced, nullptr);
+                EXPECT_EQ(referenced->m_Value, c.value);
+            }
             EXPECT_EQ(capture.Count(), 0u);
             continue;
         }
