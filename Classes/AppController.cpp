@@ -43,9 +43,11 @@ void InvokeStatic(MonoImage* image, const char* nameSpace, const char* className
 }
 
 // Until the script manager is read with the global managers, the shell makes it here, after the
-// engine has started: it loads the script assemblies and builds its tables, and each module
-// proves that its compiled code runs by logging through the engine. The managed runtime opens
-// the assemblies relative to the process's working folder, so that becomes the data folder too.
+// engine has started: it loads the script assemblies and builds its tables, and each loaded module
+// proves that its compiled code runs by logging through the engine. Without the engine module
+// the runtime stays up with empty tables and nothing managed runs; a module that failed to load
+// is not called. The managed runtime opens the assemblies relative to the process's working
+// folder, so that becomes the data folder too.
 bool LoadScriptAssemblies(const std::string& dataFolder)
 {
     std::error_code error;
@@ -57,11 +59,12 @@ bool LoadScriptAssemblies(const std::string& dataFolder)
     }
     g_ScriptManager.reset(new MonoManager({"MirelEngine.dll", "MirelEditor.dll", "GameScripts.dll"}));
     if (g_ScriptManager->AfterLoad() == kReloadAssemblyEngineMissing)
-        return false;
+        return true;
 
     void* engineArguments[] = {ScriptingStringNew("MirelEngine loaded")};
     InvokeStatic(g_ScriptManager->GetEngineImage(), "MirelEngine", "Debug", "Log", engineArguments, 1);
-    InvokeStatic(g_ScriptManager->GetAssemblyImage(2), "Game.Foundation", "ModuleInfo", "LogLoaded", nullptr, 0);
+    if (MonoImage* gameScripts = g_ScriptManager->GetAssemblyImage(2))
+        InvokeStatic(gameScripts, "Game.Foundation", "ModuleInfo", "LogLoaded", nullptr, 0);
     return true;
 }
 

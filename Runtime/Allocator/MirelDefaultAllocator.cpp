@@ -1,6 +1,10 @@
 #include "Runtime/Allocator/MirelDefaultAllocator.h"
 
+#include "Runtime/Allocator/AddressSanitizer.h"
+#include "Runtime/Utilities/Logging.h"
+
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -12,8 +16,9 @@ namespace
     constexpr size_t kMaxBlockSize = 0x7FFFFFFF;
     constexpr int kMaxAlignment = 1 << 15;   // log2 must fit the alignment word's low 4 bits
 
-    uint32_t ReadWord(const char* at) { uint32_t v; std::memcpy(&v, at, 4); return v; }
-    void WriteWord(char* at, uint32_t v) { std::memcpy(at, &v, 4); }
+    // Header and guard lie in padding that sanitizer builds poison: read and write them unchecked.
+    uint32_t ReadWord(const char* at) { uint32_t v; CopyBytesUnchecked(&v, at, 4); return v; }
+    void WriteWord(char* at, uint32_t v) { CopyBytesUnchecked(at, &v, 4); }
 
     size_t RequestedSize(const void* user) { return ReadWord(static_cast<const char*>(user) - 8) >> 1; }
 
@@ -26,7 +31,7 @@ namespace
     int AlignmentOf(const void* user)
     {
         uint16_t word;
-        std::memcpy(&word, static_cast<const char*>(user) - 2, 2);
+        CopyBytesUnchecked(&word, static_cast<const char*>(user) - 2, 2);
         return 1 << (word & 0xF);
     }
 
@@ -39,6 +44,39 @@ namespace
 
     size_t RawSize(size_t size, int alignment) { return size + alignment + 11; }
     size_t Overhead(int alignment) { return static_cast<size_t>(alignment) + 11; }
+
+    // Sanitizer builds: everything of the raw block but the user data (the low-level prefix, the
+    // gap, the header, the guard and the slack after it) is unaddressable for instrumented code, so
+    // ASan reports an access one byte before or after the data as it would for a malloc block.
+    void PoisonPadding(char* raw, size_t rawSize, size_t prefixSize, const char* user, size_t size)
+    {
+        PoisonMemoryRegion(raw - prefixSize, static_cast<size_t>(user - raw) + prefixSize);
+        const char* end = user + size;
+        PoisonMemoryRegion(end, static_cast<size_t>(raw + rawSize - end));
+    }
+
+    void ReportOverwrittenGuard(const void* user, size_t size, const char* allocatorName)
+    {
+        char message[256];
+        std::snprintf(message, sizeof(message),
+                      "Memory corruption: the guard word after the %zu-byte block at %p of allocator %s was overwritten "
+                      "(something wrote past the end of the block)",
+                      size, user, allocatorName);
+        LogMessage(message, 0, __FILE__, __LINE__, kLogModeAllocatorError, 0, 0);
+    }
+}
+
+template<class LLAlloc>
+bool MirelDefaultAllocator<LLAlloc>::IsGuardIntact(const void* p) const
+{
+    return ReadWord(static_cast<const char*>(p) + RequestedSize(p)) == kGuardWord;
+}
+
+template<class LLAlloc>
+void MirelDefaultAllocator<LLAlloc>::CheckGuard(const void* p) const
+{
+    if (kChecksGuardOnRelease && !IsGuardIntact(p))
+        ReportOverwrittenGuard(p, RequestedSize(p), GetName());
 }
 
 template<class LLAlloc>
@@ -58,7 +96,7 @@ void* MirelDefaultAllocator<LLAlloc>::WriteHeader(char* raw, size_t size, int al
 }
 
 template<class LLAlloc>
-void* MirelDefaultAllocator<LLAlloc>::Publish(char* raw, size_t size, int alignment)
+void* MirelDefaultAllocator<LLAlloc>::Publish(char* raw, size_t rawSize, size_t size, int alignment)
 {
     void* user = WriteHeader(raw, size, alignment);
     if (!Track(user, size, alignment))
@@ -66,6 +104,7 @@ void* MirelDefaultAllocator<LLAlloc>::Publish(char* raw, size_t size, int alignm
         LLAlloc::Free(raw);
         return nullptr;
     }
+    PoisonPadding(raw, rawSize, LLAlloc::kPrefixSize, static_cast<const char*>(user), size);
     return user;
 }
 
@@ -96,10 +135,11 @@ void* MirelDefaultAllocator<LLAlloc>::Allocate(size_t size, int alignment)
 {
     if (size == 0 || size > kMaxBlockSize || alignment > kMaxAlignment)
         return nullptr;
-    char* raw = static_cast<char*>(LLAlloc::Malloc(RawSize(size, alignment)));
+    const size_t rawSize = RawSize(size, alignment);
+    char* raw = static_cast<char*>(LLAlloc::Malloc(rawSize));
     if (raw == nullptr)
         return nullptr;
-    return Publish(raw, size, alignment);
+    return Publish(raw, rawSize, size, alignment);
 }
 
 template<class LLAlloc>
@@ -114,6 +154,7 @@ void* MirelDefaultAllocator<LLAlloc>::Reallocate(void* p, size_t size, int align
     const size_t oldGap = GapOf(p);
     const int oldAlignment = AlignmentOf(p);
     const size_t keep = oldSize < size ? oldSize : size;
+    CheckGuard(p);
     Untrack(p, oldSize, oldAlignment);
 
     // The kept data sits at the old gap's offset until it is moved: the new raw block must reach
@@ -134,7 +175,7 @@ void* MirelDefaultAllocator<LLAlloc>::Reallocate(void* p, size_t size, int align
     {
         std::memmove(raw + newGap + kHeaderSize, raw + oldGap + kHeaderSize, keep);
     }
-    return Publish(raw, size, alignment);
+    return Publish(raw, rawSize, size, alignment);
 }
 
 template<class LLAlloc>
@@ -142,6 +183,7 @@ void MirelDefaultAllocator<LLAlloc>::Deallocate(void* p)
 {
     if (p == nullptr)
         return;
+    CheckGuard(p);
     Untrack(p, RequestedSize(p), AlignmentOf(p));
     LLAlloc::Free(RawOf(p));
 }
@@ -157,6 +199,7 @@ bool MirelDefaultAllocator<LLAlloc>::TryDeallocate(void* p)
         UnregisterAllocation(RequestedSize(p), Overhead(AlignmentOf(p)));
         AddBookKeeping(static_cast<ptrdiff_t>(m_Map.GetNodeBytes() - nodeBytes));
     }
+    CheckGuard(p);
     LLAlloc::Free(RawOf(p));
     return true;
 }

@@ -13,6 +13,12 @@
 //   guard 0xFDFDFDFD                32-bit, directly after the requested size
 // The raw request is size + alignment + 11 bytes; the same alignment + 11 is counted as
 // bookkeeping per block. The 32-bit size word limits blocks to below 2 GiB: larger requests fail.
+//
+// Debug and AddressSanitizer builds check the guard word when a block is released or reallocated
+// and log an overwritten one as an allocator error (the block is released all the same).
+// AddressSanitizer builds also poison everything of the raw block but the user data, so that ASan
+// sees each block's exact bounds; the layout and the counters stay as above.
+#include "Runtime/Allocator/AddressSanitizer.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/OwnershipMap.h"
@@ -31,11 +37,21 @@ public:
     bool TryDeallocate(void* p) override;
     size_t GetPtrSize(const void* p) const override;
 
+#if !defined(NDEBUG) || MIREL_ADDRESS_SANITIZER
+    static constexpr bool kChecksGuardOnRelease = true;
+#else
+    static constexpr bool kChecksGuardOnRelease = false;
+#endif
+    // Whether the guard word after the live block p still holds its value.
+    bool IsGuardIntact(const void* p) const;
+
 private:
     void* WriteHeader(char* raw, size_t size, int alignment) const;
-    // Writes the header of a fresh raw block and registers it; frees it and answers null when the
-    // ownership map cannot hold it.
-    void* Publish(char* raw, size_t size, int alignment);
+    // Writes the header of a fresh raw block of rawSize bytes and registers it; frees it and
+    // answers null when the ownership map cannot hold it.
+    void* Publish(char* raw, size_t rawSize, size_t size, int alignment);
+    // With kChecksGuardOnRelease: logs an overwritten guard of the live block p.
+    void CheckGuard(const void* p) const;
     // Registers a block written at user; false (nothing registered) when the map cannot hold it.
     bool Track(void* user, size_t size, int alignment);
     void Untrack(void* user, size_t size, int alignment);

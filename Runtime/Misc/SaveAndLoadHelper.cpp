@@ -112,7 +112,15 @@ std::string PreloadGlobalManagers(const std::string& path)
         Object* object = FindOrLoadManager(path, slot);
         SetGameManager(slot, CastToGameManager(object));
         if (object == nullptr || FindGameManager(slot) == nullptr || !object->IsDerivedFrom(SlotClassID(slot)))
-            return FormatString("Could not preload global game manager #%i", slot);
+        {
+            std::string text = FormatString("Could not preload global game manager #%i", slot);
+            // A file that does not open says nothing by itself: name it and the cause.
+            PersistentManager& persistentManager = *GetPersistentManager();
+            const std::string failure = object == nullptr ? persistentManager.GetFileOpenFailure(path) : std::string();
+            if (!failure.empty())
+                text += FormatString(": the file '%s' could not be read: %s", persistentManager.RemapPath(path).c_str(), failure.c_str());
+            return text;
+        }
     }
     return std::string();
 }

@@ -21,7 +21,8 @@ bool InitializeEngine();
 // handler tables, built-in resources, default shader. Runs once; later calls return true at once.
 bool InitializeEngineGraphics();
 
-// Loads the settings managers (slots 0, 1, 11, 6, 13, in that order) from path.
+// Loads the settings managers (slots 0, 1, 11, 6, 13, in that order) from path. When path itself
+// does not open, the error text also names the file and the cause.
 std::string PreloadGlobalManagers(const std::string& path);
 // Loads every global manager from path, creating those the file lacks, then validates the table.
 std::string PlayerLoadGlobalManagers(const std::string& path);

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Mono/MonoRuntimeAdapter.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingStrings.h"
@@ -19,8 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 
 namespace
 {
@@ -65,13 +65,33 @@ public:
     int GetSuperClassID(int classID) const override { return GetClassRegistry().GetSuperClassID(classID); }
 };
 
+// False when the path is not a regular file (missing, a folder) or cannot be read to its end.
 bool ReadWholeFile(const std::string& path, std::vector<char>& bytes)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    bytes.clear();
+    if (!IsRegularFile(path))
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    char buffer[65536];
+    size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + read);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
+}
+
+// The assembly name of a script assembly file name ("MirelEngine.dll" -> "MirelEngine").
+std::string AssemblyNameOfFile(const std::string& fileName)
+{
+    const size_t slash = fileName.find_last_of('/');
+    std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name;
 }
 }
 
@@ -250,7 +270,10 @@ void MonoManager::LoadAssemblies(const AssemblyMask& assemblies)
         const std::string absolutePath = MakeAbsolute(relativePath);
         std::vector<char> bytes;
         if (!ReadWholeFile(absolutePath, bytes))
+        {
+            LogPrintf("Failed loading assembly %s\n", relativePath.c_str());
             continue;
+        }
 
         MonoImageOpenStatus status = MONO_IMAGE_OK;
         // The runtime copies the bytes (need_copy), so the buffer may go away afterwards.
@@ -259,6 +282,20 @@ void MonoManager::LoadAssemblies(const AssemblyMask& assemblies)
         if (image == nullptr || status != MONO_IMAGE_OK)
         {
             LogPrintf("Failed loading assembly %s\n", relativePath.c_str());
+            continue;
+        }
+        // An assembly that needs an earlier one of the list that is not loaded (the game's
+        // scripts without the engine module) stays unloaded: loading it would end the process.
+        std::vector<std::string> unavailable;
+        for (size_t j = 0; j < i; ++j)
+            if (GetAssemblyImage(static_cast<int>(j)) == nullptr)
+                unavailable.push_back(AssemblyNameOfFile(m_AssemblyNames[j]));
+        const std::string missing = MonoRuntimeAdapter::FindUnavailableReference(image, unavailable);
+        if (!missing.empty())
+        {
+            ErrorString(relativePath + " is not loaded: it references the assembly " + missing + ", which is not loaded");
+            LogPrintf("Failed loading assembly '%s'\n", relativePath.c_str());
+            mono_image_close(image);
             continue;
         }
         LogPrintf("Loading %s into Mirel Child Domain\n", absolutePath.c_str());

@@ -4,13 +4,17 @@
 
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
+#include <mono/metadata/image.h>
 #include <mono/metadata/loader.h>
+#include <mono/metadata/metadata.h>
+#include <mono/metadata/row-indexes.h>
 #include <mono/metadata/threads.h>
 #include <mono/utils/mono-dl-fallback.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -199,4 +203,22 @@ void ShutdownRuntime()
     // thread pool, suspends the remaining managed threads and releases the root domain.
     mono_jit_cleanup(root);
 }
+}
+
+std::string MonoRuntimeAdapter::FindUnavailableReference(MonoImage* image, const std::vector<std::string>& unavailable)
+{
+    const MonoTableInfo* references = mono_image_get_table_info(image, MONO_TABLE_ASSEMBLYREF);
+    const int count = references != nullptr ? mono_table_info_get_rows(references) : 0;
+    for (int row = 0; row < count; ++row)
+    {
+        uint32_t columns[MONO_ASSEMBLYREF_SIZE];
+        mono_metadata_decode_row(references, row, columns, MONO_ASSEMBLYREF_SIZE);
+        const char* name = mono_metadata_string_heap(image, columns[MONO_ASSEMBLYREF_NAME]);
+        if (name == nullptr)
+            continue;
+        for (const std::string& missing : unavailable)
+            if (strcasecmp(name, missing.c_str()) == 0)
+                return name;
+    }
+    return std::string();
 }

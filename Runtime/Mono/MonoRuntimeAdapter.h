@@ -7,6 +7,9 @@
 // for.
 #include "Runtime/Mono/ScriptingTypes.h"
 
+#include <string>
+#include <vector>
+
 namespace MonoRuntimeAdapter
 {
 // Preemptive thread suspension (the only kind the older runtime had): no safepoint transition on
@@ -48,6 +51,13 @@ void InstallSecuritySettings(PlatformAssemblyCallback isPlatformAssembly);
 // Direct method lookup: the method's compiled code. In AOT-only mode the code comes from the
 // registered modules and nothing is compiled; null when the method has no compiled code.
 void* GetCompiledMethodCode(MonoMethod* method);
+
+// Loading an assembly whose compiled module needs an assembly that is not there: the older
+// runtime loaded it and failed only where the missing assembly was used; in AOT-only mode 6.8
+// ends the process while it loads the compiled module. Answers the name of the first assembly
+// that image references and that is among `unavailable` (assembly names, compared ignoring
+// letter case), or an empty string; the caller then leaves image unloaded.
+std::string FindUnavailableReference(MonoImage* image, const std::vector<std::string>& unavailable);
 
 // Shutdown: marks the runtime as shutting down, waits for and stops its threads and thread
 // pool, and cleans up the root domain. The runtime cannot be started again in this process.

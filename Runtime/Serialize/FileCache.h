@@ -65,6 +65,8 @@ public:
     size_t GetCacheSize() const override { return m_CacheSize; }
     std::string GetPathName() const override { return m_Path; }
     size_t GetFileLength() const override { return m_FileSize; }
+    // False when the file could not be opened for reading (its length then reads as 0).
+    bool IsOpen() const { return m_File.IsOpen(); }
 
     size_t GetCachedBlockCount() const { return m_Blocks.size(); }
     bool IsBlockCached(size_t block) const { return m_Blocks.count(block) != 0; }

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
+#include <cstdlib>
 
 namespace
 {
@@ -29,6 +31,37 @@ namespace
     bool IsBuiltinResourcesPath(const std::string& path)
     {
         return StrICmp(path.c_str(), kBuiltinResourcesPath) == 0;
+    }
+
+    // True when a component of the path, split at "/" or "\\", is "..".
+    bool HasParentComponent(const std::string& path)
+    {
+        size_t start = 0;
+        while (start <= path.size())
+        {
+            size_t end = path.find_first_of("/\\", start);
+            if (end == std::string::npos)
+                end = path.size();
+            if (end - start == 2 && path.compare(start, 2, "..") == 0)
+                return true;
+            start = end + 1;
+        }
+        return false;
+    }
+
+    // The path with every symbolic link resolved; empty when it does not exist.
+    std::string RealPath(const std::string& path)
+    {
+        char resolved[PATH_MAX];
+        return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+    }
+
+    // The folder itself counts as inside (an empty or "." name names no file and opens nothing).
+    bool IsInsideFolder(const std::string& path, const std::string& folder)
+    {
+        if (folder == "/" || path == folder)
+            return true;
+        return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
     }
 }
 
@@ -100,6 +133,31 @@ std::string PersistentManager::RemapPath(const std::string& path) const
     return MakeAbsolutePath(path);
 }
 
+std::string PersistentManager::ExternalPathRefusal(const std::string& path) const
+{
+    // A remapped name (the built-in resources) goes where the engine configured it.
+    auto less = [](const std::pair<std::string, std::string>& entry, const std::string& value) { return StrICmp(entry.first.c_str(), value.c_str()) < 0; };
+    auto found = std::lower_bound(m_PathRemaps.begin(), m_PathRemaps.end(), path, less);
+    if (found != m_PathRemaps.end() && StrICmp(found->first.c_str(), path.c_str()) == 0)
+        return std::string();
+
+    if (IsAbsolutePath(path))
+        return "an absolute path leaves the data folder";
+    if (HasParentComponent(path))
+        return "a \"..\" component leaves the data folder";
+    // Relative and without "..": inside the working folder by name. A symbolic link on the way
+    // must not lead out of it either (checked when the file exists; a missing one opens nothing).
+    const std::string real = RealPath(MakeAbsolutePath(path));
+    if (!real.empty())
+    {
+        const std::string& workingFolder = GetCurrentDirectory();
+        const std::string folder = RealPath(workingFolder.empty() ? std::string(".") : workingFolder);
+        if (folder.empty() || !IsInsideFolder(real, folder))
+            return "a symbolic link leads out of the data folder";
+    }
+    return std::string();
+}
+
 void PersistentManager::DestroyFile(int fileIndex)
 {
     FileSlot& slot = m_Files[fileIndex];
@@ -116,7 +174,10 @@ SerializedFile* PersistentManager::OpenFileAtIndex(int fileIndex)
         return nullptr;
     const std::string realPath = RemapPath(path);
     if (!FileExists(realPath))
+    {
+        slot.openFailure = DirectoryExists(realPath) ? "it is a folder, not a file" : "it does not exist";
         return nullptr;
+    }
 
     const uint32_t options = IsBuiltinResourcesPath(path) ? uint32_t(kSerializedFileBuiltinResources) : 0u;
     slot.file.reset(new SerializedFile());
@@ -130,9 +191,11 @@ SerializedFile* PersistentManager::OpenFileAtIndex(int fileIndex)
     if (!slot.file->InitializeReadFromFile(realPath, slot.images[0].get(), slot.images[1].get(), slot.images[2].get(),
                                            kFileCacheBlockSize, static_cast<size_t>(m_MaxCachedBlocks), options, 0))
     {
+        slot.openFailure = slot.file->GetOpenFailure();
         DestroyFile(fileIndex);
         return nullptr;
     }
+    slot.openFailure.clear();
     AddStream(fileIndex);
     return slot.file.get();
 }
@@ -153,6 +216,15 @@ SerializedFile* PersistentManager::GetSerializedFileForPath(const std::string& p
     return GetSerializedFileForIndex(PathToFileIndex(path, true));
 }
 
+std::string PersistentManager::GetFileOpenFailure(const std::string& path)
+{
+    ScopedLock lock(m_Mutex);
+    const int fileIndex = PathToFileIndex(path, false);
+    if (fileIndex < 0 || static_cast<size_t>(fileIndex) >= m_Files.size() || m_Files[fileIndex].file != nullptr)
+        return std::string();
+    return m_Files[fileIndex].openFailure;
+}
+
 void PersistentManager::AddStream(int fileIndex)
 {
     FileSlot& slot = m_Files[fileIndex];
@@ -164,6 +236,14 @@ void PersistentManager::AddStream(int fileIndex)
     {
         // Copied: inserting a file identifier may add slots.
         const ExternalReference reference = slot.file->GetExternal(k - 1);
+        const std::string refusal = ExternalPathRefusal(reference.pathName);
+        if (!refusal.empty())
+        {
+            // No table entry: references with this file ID read as null.
+            ErrorString("The file '" + FileIndexToPath(fileIndex) + "' references the external file '" + reference.pathName +
+                        "', which is refused: " + refusal + ". References to its objects read as null.");
+            continue;
+        }
         const int global = InsertFileIdentifier(reference, true);
         localToGlobal[static_cast<int>(k)] = global;
         globalToLocal[global] = static_cast<int>(k);

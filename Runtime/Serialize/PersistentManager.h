@@ -4,7 +4,9 @@
 //
 // Files are numbered with global file indices by path (PathNamePersistentManager) and opened on
 // first use; per-file tables translate the file IDs written inside each file into global file
-// indices. Instance IDs come from the Remapper. Objects are read on the main thread on demand
+// indices. The external file paths a file names are outside data: one that is absolute, has a
+// ".." component or leads out of the data folder through a symbolic link is refused with a
+// message naming the file, and references through it read as null. Instance IDs come from the Remapper. Objects are read on the main thread on demand
 // (ReadObjectOnMainThread) or on the loading thread into an integration list, which the main
 // thread integrates later (PersistentManager_Threads.cpp).
 //
@@ -75,6 +77,9 @@ public:
     // Opens the file of index on first use; null when it does not exist or fails to open.
     SerializedFile* GetSerializedFileForIndex(int fileIndex);
     SerializedFile* GetSerializedFileForPath(const std::string& path);
+    // Why the last attempt to open the file of path failed ("it does not exist", "it is
+    // truncated: ..."); empty when it is open or was never asked for.
+    std::string GetFileOpenFailure(const std::string& path);
     bool LoadStreamFromMemory(const std::string& path, uint8_t** blocks, uint32_t basePosition, size_t totalSize);
     bool IsStreamLoaded(const std::string& path);
     bool IsMemoryStreamLoaded(const std::string& path);
@@ -132,6 +137,8 @@ private:
     {
         std::unique_ptr<SerializedFile> file;
         int32_t highestPathID = 0;
+        // The cause of the last failed open; empty once open.
+        std::string openFailure;
         // Owned companion images of the file (resG, res, resS); freed with the file.
         std::unique_ptr<ResourceImage> images[3];
     };
@@ -144,6 +151,10 @@ private:
     typedef std::list<IntegrationRecord, PoolAllocator<IntegrationRecord>> IntegrationList;
 
     void AddStream(int fileIndex);
+    // Why the path of an external reference read from a file must not be resolved (empty when it
+    // may): such paths resolve only inside the working (data) folder, or through a path remap
+    // (the built-in resources). Main mutex held.
+    std::string ExternalPathRefusal(const std::string& path) const;
     void DestroyFile(int fileIndex);
     SerializedFile* OpenFileAtIndex(int fileIndex);
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -115,10 +116,13 @@ bool SerializedFile::InitializeReadFromFile(const std::string& path, ResourceIma
                                             size_t cacheSize, size_t maxCachedBlocks, uint32_t options, uint32_t basePosition)
 {
     m_BasePosition = basePosition;
-    m_Reader = new FileCacherRead(path, cacheSize, maxCachedBlocks);
+    FileCacherRead* reader = new FileCacherRead(path, cacheSize, maxCachedBlocks);
+    m_Reader = reader;
     m_ResourceImages[0] = resG;
     m_ResourceImages[1] = res;
     m_ResourceImages[2] = resS;
+    if (!reader->IsOpen())
+        return Refuse("it could not be opened for reading");
     return BeginRead(options);
 }
 
@@ -139,12 +143,22 @@ bool SerializedFile::BeginRead(uint32_t options)
     return ReadHeader();
 }
 
+bool SerializedFile::Refuse(std::string failure)
+{
+    m_OpenFailure = std::move(failure);
+    return false;
+}
+
 bool SerializedFile::ReadHeader()
 {
-    // Every refusal before the metadata is parsed is silent: the file counts as absent.
+    // Every refusal before the metadata is parsed is silent: the file counts as absent. The cause
+    // is kept for callers that report a file they needed.
     const uint64_t length = m_Reader->GetFileLength();
+    if (length == 0 && m_BasePosition == 0)
+        return Refuse("it is empty");
     if (length < kHeaderSize || m_BasePosition > length - kHeaderSize)
-        return false;
+        return Refuse(FormatString("it is too short to hold a serialized file header (%llu bytes)",
+                                   static_cast<unsigned long long>(length > m_BasePosition ? length - m_BasePosition : 0)));
     uint8_t header[kHeaderSize];
     ReadFromCacher(*m_Reader, header, m_BasePosition, kHeaderSize);
     const uint32_t metadataSize = ReadBigEndian32(header + 0);
@@ -152,10 +166,13 @@ bool SerializedFile::ReadHeader()
     const uint32_t version = ReadBigEndian32(header + 8);
     uint32_t dataOffset = ReadBigEndian32(header + 12);
 
-    if (metadataSize == 0xFFFFFFFFu || version == 1 || version > kSerializedFileFormatVersion)
-        return false;
+    if (metadataSize == 0xFFFFFFFFu)
+        return Refuse("its header is damaged (metadata size 0xFFFFFFFF)");
+    if (version == 1 || version > kSerializedFileFormatVersion)
+        return Refuse(FormatString("its format version %u is not supported", version));
     if (uint64_t(m_BasePosition) + fileSize > length)
-        return false;
+        return Refuse(FormatString("it is truncated: its header gives %u bytes, the file has %llu", fileSize,
+                                   static_cast<unsigned long long>(length - m_BasePosition)));
 
     uint64_t metadataStart;
     uint32_t metadataLength;
@@ -163,10 +180,10 @@ bool SerializedFile::ReadHeader()
     if (version >= 9)
     {
         if (dataOffset > fileSize)
-            return false;
+            return Refuse(FormatString("its header is damaged (data offset %u past the file's %u bytes)", dataOffset, fileSize));
         // The block must lie inside the file, or it would be read from beyond it.
         if (kHeaderSize + uint64_t(metadataSize) > fileSize)
-            return false;
+            return Refuse(FormatString("its header is damaged (%u bytes of metadata do not fit in the file's %u bytes)", metadataSize, fileSize));
         endianess = header[16];
         metadataStart = kHeaderSize;
         metadataLength = metadataSize;
@@ -174,7 +191,7 @@ bool SerializedFile::ReadHeader()
     else
     {
         if (metadataSize == 0 || metadataSize > fileSize)
-            return false;
+            return Refuse(FormatString("its header is damaged (metadata size %u in a file of %u bytes)", metadataSize, fileSize));
         const uint64_t endianessPosition = uint64_t(fileSize) - metadataSize;
         ReadFromCacher(*m_Reader, &endianess, m_BasePosition + endianessPosition, 1);
         metadataStart = endianessPosition + 1;
@@ -182,7 +199,7 @@ bool SerializedFile::ReadHeader()
         dataOffset = 0;
     }
     if (endianess > 1)
-        return false;
+        return Refuse(FormatString("its header is damaged (byte order %u)", endianess));
     m_Endianess = endianess;
 
     dynamic_array<uint8_t> metadata(kMemSerialization);
@@ -193,8 +210,9 @@ bool SerializedFile::ReadHeader()
     if (!ReadMetadata(reader, version, dataOffset, fileSize))
     {
         ErrorString(FormatString("Failed to read file '%s' because it is corrupted.", m_Reader->GetPathName().c_str()));
-        return false;
+        return Refuse("it is corrupted");
     }
+    m_OpenFailure.clear();
     return true;
 }
 

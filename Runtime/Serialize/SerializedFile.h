@@ -101,12 +101,16 @@ public:
     const std::string& GetVersionString() const { return m_VersionString; }
     // The cacher's path name ("none" for files in memory), as messages name the file.
     std::string GetPathName() const;
+    // Why the open failed ("it is empty", "it is truncated: ..."), for callers that report a file
+    // they needed; empty after a successful open. Header refusals log nothing themselves.
+    const std::string& GetOpenFailure() const { return m_OpenFailure; }
 
 private:
     struct MetadataReader;
 
     bool BeginRead(uint32_t options);
     bool ReadHeader();
+    bool Refuse(std::string failure);
     bool ReadMetadata(MetadataReader& reader, uint32_t formatVersion, uint32_t dataOffset, uint32_t fileSize);
     const ObjectEntry* FindEntry(int32_t pathID) const;
 
@@ -120,6 +124,7 @@ private:
     uint32_t m_Options = 0;
     int32_t m_TargetPlatform = -2;
     std::string m_VersionString;
+    std::string m_OpenFailure;
     CacheReaderBase* m_Reader = nullptr;   // owned
     ResourceImage* m_ResourceImages[3] = {nullptr, nullptr, nullptr};   // borrowed
 };

@@ -1,13 +1,21 @@
 // Runs the player executable as a person would (`make play`) and checks its start-up: the managed
 // modules registered, the runtime started AOT-only, the engine started over the data folder the
 // build wrote, the graphics device created, both modules loaded and their compiled code
-// run through a registered internal call, and a clean shutdown.
+// run through a registered internal call, and a clean shutdown. Then the same over Data folders
+// damaged by hand: each failure prints its lines and ends with its status, never a crash.
+#include "tests/Support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace
 {
@@ -17,10 +25,10 @@ struct RunResult
     int exitCode = -1;
 };
 
-RunResult RunPlayer(const std::string& arguments)
+RunResult RunPlayer(const std::string& arguments, const std::string& player = MIREL_PLAYER_PATH)
 {
     RunResult result;
-    const std::string command = std::string("'") + MIREL_PLAYER_PATH + "' " + arguments + " 2>&1";
+    const std::string command = "'" + player + "' " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return result;
@@ -74,3 +82,145 @@ TEST(PlayerStartupTest, StartsTheModulesAheadOfTimeOnlyAndShutsDown)
     EXPECT_EQ(Find(run.output, "Failed loading assembly"), std::string::npos);
     EXPECT_EQ(Find(run.output, "Unhandled"), std::string::npos) << run.output;
 }
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// A player bundle of its own: the player executable (its folder is the bundle), a Data folder
+// written by the data builder tool and the managed modules of the build. Files are hard-linked
+// where the file system allows, copied otherwise.
+struct PlayerBundle
+{
+    TempFolder folder;
+
+    std::string Player() const { return folder / "mirel-player"; }
+    std::string Data() const { return folder / "Data"; }
+
+    static void Place(const fs::path& from, const fs::path& to)
+    {
+        std::error_code error;
+        fs::create_hard_link(from, to, error);
+        if (error)
+            fs::copy_file(from, to);
+    }
+
+    bool Make() const
+    {
+        Place(MIREL_PLAYER_PATH, Player());
+        const std::string command = std::string("'") + MIREL_DATABUILDER_PATH + "' '" + Data() + "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0)
+            return false;
+        const fs::path managed = fs::path(MIREL_PLAYER_PATH).parent_path() / "Data" / "Managed";
+        fs::create_directories(Data() + "/Managed");
+        for (const fs::directory_entry& entry : fs::directory_iterator(managed))
+            Place(entry.path(), fs::path(Data()) / "Managed" / entry.path().filename());
+        return fs::exists(Data() + "/mainData") && fs::exists(Data() + "/Managed/MirelEngine.dll");
+    }
+};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// Replaces the file with its first `size` bytes (a fresh file: the bundle's files may be links).
+void KeepFirstBytes(const std::string& path, size_t size)
+{
+    const std::string bytes = ReadAll(path);
+    fs::remove(path);
+    std::ofstream(path, std::ios::binary) << bytes.substr(0, size);
+}
+
+// "{Data}" stands for the bundle's Data folder, "{mainDataSize}" for the intact mainData's size.
+std::string Expand(std::string text, const std::string& data, size_t mainDataSize)
+{
+    const std::pair<std::string, std::string> placeholders[] = {{"{Data}", data}, {"{mainDataSize}", std::to_string(mainDataSize)}};
+    for (const auto& placeholder : placeholders)
+        for (size_t at = text.find(placeholder.first); at != std::string::npos; at = text.find(placeholder.first))
+            text.replace(at, placeholder.first.size(), placeholder.second);
+    return text;
+}
+
+struct DamagedDataCase
+{
+    const char* name;
+    std::function<void(const std::string& data)> damage;
+    int exitCode;
+    std::vector<std::string> lines;    // in this order
+    std::vector<std::string> absent;
+};
+
+const std::vector<std::string> kEngineModuleMissingLines = {
+    "Begin MonoManager ReloadAssembly\n",
+    "Failed loading assembly Managed/MirelEngine.dll\n",
+    "Managed/GameScripts.dll is not loaded: it references the assembly MirelEngine, which is not loaded",
+    "Failed loading assembly 'Managed/GameScripts.dll'\n",
+    "Loading script assembly \"Managed/MirelEngine.dll\" failed!",
+    "Loading script assembly \"Managed/GameScripts.dll\" failed!",
+    "-> applicationWillTerminate()",
+};
+const std::vector<std::string> kNothingManagedRuns = {"GameScripts.dll into Mirel Child Domain", "- Completed reload", "MirelEngine loaded", "GameScripts loaded"};
+
+const DamagedDataCase kDamagedDataCases[] = {
+    {"EmptyMainData", [](const std::string& data) { KeepFirstBytes(data + "/mainData", 0); }, 1,
+     {"PlayerInitEngineNoGraphics settings: Could not preload global game manager #0: the file '{Data}/mainData' could not be read: it is empty\n",
+      "   engine intialization failed\n"},
+     {"Renderer: ", "Begin MonoManager ReloadAssembly"}},
+    {"TruncatedMainData", [](const std::string& data) { KeepFirstBytes(data + "/mainData", 100); }, 1,
+     {"PlayerInitEngineNoGraphics settings: Could not preload global game manager #0: the file '{Data}/mainData' could not be read: "
+      "it is truncated: its header gives {mainDataSize} bytes, the file has 100\n",
+      "   engine intialization failed\n"},
+     {"Renderer: ", "Begin MonoManager ReloadAssembly"}},
+    {"MissingEngineModule", [](const std::string& data) { fs::remove(data + "/Managed/MirelEngine.dll"); }, 0,
+     kEngineModuleMissingLines, kNothingManagedRuns},
+    {"TruncatedEngineModule", [](const std::string& data) { KeepFirstBytes(data + "/Managed/MirelEngine.dll", 1000); }, 0,
+     kEngineModuleMissingLines, kNothingManagedRuns},
+    {"UnreadableEngineModule", [](const std::string& data) {
+         fs::remove(data + "/Managed/MirelEngine.dll");
+         fs::create_directory(data + "/Managed/MirelEngine.dll");
+     }, 0, kEngineModuleMissingLines, kNothingManagedRuns},
+    {"EmptyGameScriptsModule", [](const std::string& data) { KeepFirstBytes(data + "/Managed/GameScripts.dll", 0); }, 0,
+     {"Loading {Data}/Managed/MirelEngine.dll into Mirel Child Domain\n",
+      "Failed loading assembly Managed/GameScripts.dll\n",
+      "Loading script assembly \"Managed/GameScripts.dll\" failed!",
+      "- Completed reload, in ",
+      "MirelEngine loaded",
+      "-> applicationWillTerminate()"},
+     {"GameScripts.dll into Mirel Child Domain", "GameScripts loaded", "Unable to find method LogLoaded"}},
+};
+
+class PlayerDamagedDataTest : public ::testing::TestWithParam<DamagedDataCase>
+{
+};
+}
+
+TEST_P(PlayerDamagedDataTest, PrintsItsLinesAndEndsWithItsStatus)
+{
+    const DamagedDataCase& c = GetParam();
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Make());
+    const size_t mainDataSize = fs::file_size(bundle.Data() + "/mainData");
+    c.damage(bundle.Data());
+
+    const RunResult run = RunPlayer("", bundle.Player());
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    size_t position = 0;
+    for (const std::string& line : c.lines)
+    {
+        const std::string expected = Expand(line, bundle.Data(), mainDataSize);
+        SCOPED_TRACE(expected);
+        const size_t found = Find(run.output, expected, position);
+        ASSERT_NE(found, std::string::npos) << run.output;
+        position = found;
+    }
+    for (const std::string& text : c.absent)
+        EXPECT_EQ(Find(run.output, text), std::string::npos) << text << "\n" << run.output;
+    // Never a crash: no runtime crash report, no uncaught exception, no abort.
+    for (const char* crash : {"Native Crash Reporting", "Got a SIGABRT", "terminate called", "Unhandled"})
+        EXPECT_EQ(Find(run.output, crash), std::string::npos) << crash << "\n" << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(DamagedDataFolders, PlayerDamagedDataTest, ::testing::ValuesIn(kDamagedDataCases),
+                         [](const ::testing::TestParamInfo<DamagedDataCase>& info) { return std::string(info.param.name); });

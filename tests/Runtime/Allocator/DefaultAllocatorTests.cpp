@@ -1,21 +1,25 @@
 #include "Runtime/Allocator/MirelDefaultAllocator.h"
 
+#include "tests/Support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
 {
     typedef MirelDefaultAllocator<LowLevelAllocator> DefaultAllocator;
 
+    // Headers and guards lie in padding that sanitizer builds poison: read them unchecked.
     template<class T>
     T Read(const void* at)
     {
         T value;
-        std::memcpy(&value, at, sizeof(T));
+        CopyBytesUnchecked(&value, at, sizeof(T));
         return value;
     }
 }
@@ -174,4 +178,58 @@ TEST(DefaultAllocator, OwnershipMatchesASetUnderRandomTraffic)
     for (void* p : live)
         allocator.Deallocate(p);
     EXPECT_EQ(0u, allocator.GetBookKeepingMemorySize());
+}
+
+TEST(DefaultAllocator, AnOverwrittenGuardIsDetectedAndReportedOnReleaseInCheckedBuilds)
+{
+    // A stray write just past a block: damaged guard bytes (-1: none). Debug and sanitizer builds
+    // log it as an allocator error on release or reallocation (other builds do not look); the
+    // block is released all the same.
+    const struct { const char* name; size_t size; int alignment; int damagedByte; bool reallocate; } cases[] = {
+        {"intact, released", 24, 16, -1, false},
+        {"first guard byte, released", 24, 16, 0, false},
+        {"last guard byte, released", 1, 16, 3, false},
+        {"first guard byte, wide alignment", 100, 64, 0, false},
+        {"intact, reallocated", 40, 16, -1, true},
+        {"second guard byte, reallocated", 40, 16, 1, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DefaultAllocator allocator("guarded");
+        char* p = static_cast<char*>(allocator.Allocate(c.size, c.alignment));
+        ASSERT_NE(nullptr, p);
+        std::memset(p, 0x5A, c.size);
+        EXPECT_TRUE(allocator.IsGuardIntact(p));
+        if (c.damagedByte >= 0)
+        {
+            const char stray = 0x5A;
+            CopyBytesUnchecked(p + c.size + c.damagedByte, &stray, 1);
+        }
+        EXPECT_EQ(c.damagedByte < 0, allocator.IsGuardIntact(p));
+
+        LogCapture capture;
+        if (c.reallocate)
+        {
+            p = static_cast<char*>(allocator.Reallocate(p, c.size * 2, c.alignment));
+            ASSERT_NE(nullptr, p);
+            EXPECT_TRUE(allocator.IsGuardIntact(p));
+        }
+        allocator.Deallocate(p);
+        EXPECT_EQ(0, allocator.GetNumberOfAllocations());
+        EXPECT_EQ(0u, allocator.GetBookKeepingMemorySize());
+        if (!DefaultAllocator::kChecksGuardOnRelease)
+            continue;
+        const std::vector<CapturedLog> entries = capture.Entries();
+        if (c.damagedByte < 0)
+        {
+            EXPECT_EQ(0u, entries.size());
+            continue;
+        }
+        ASSERT_EQ(1u, entries.size());
+        EXPECT_EQ(kLogTypeError, entries[0].type);
+        EXPECT_NE(std::string::npos, entries[0].message.find("Memory corruption: the guard word after the " + std::to_string(c.size) + "-byte block"))
+            << entries[0].message;
+        EXPECT_NE(std::string::npos, entries[0].message.find("of allocator guarded was overwritten")) << entries[0].message;
+    }
 }

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -250,6 +251,39 @@ TEST_F(GlobalManagerLoadTest, ErrorTextsOfTheLoaders)
         EXPECT_EQ(PreloadGlobalManagers(path), c.preloadError);
         DeleteAllGameManagers();
         EXPECT_EQ(PlayerLoadGlobalManagers(path), c.loadError);
+        DeleteAllGameManagers();
+    }
+}
+
+TEST_F(GlobalManagerLoadTest, APreloadFromAFileThatDoesNotOpenNamesTheFileAndTheCause)
+{
+    struct Case
+    {
+        const char* name;
+        size_t keptBytes;   // of the intact file; SIZE_MAX keeps all and puts a folder in its place
+        std::string cause;
+    };
+    const std::string intact = Write(DataBuilder::MainDataDescription());
+    std::string bytes;
+    ASSERT_TRUE(ReadFileToString(intact, bytes));
+    const std::string size = std::to_string(bytes.size());
+    const Case cases[] = {
+        { "an empty file", 0, "it is empty" },
+        { "cut inside the header", 12, "it is too short to hold a serialized file header (12 bytes)" },
+        { "cut after the header", 100, "it is truncated: its header gives " + size + " bytes, the file has 100" },
+        { "cut one byte short", bytes.size() - 1, "it is truncated: its header gives " + size + " bytes, the file has " + std::to_string(bytes.size() - 1) },
+        { "a folder in its place", SIZE_MAX, "it is a folder, not a file" },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder / ("damaged-" + std::to_string(++s_Files));
+        if (c.keptBytes == SIZE_MAX)
+            ASSERT_TRUE(CreateDirectory(path));
+        else
+            ASSERT_TRUE(WriteBytesToFile(bytes.data(), c.keptBytes, path));
+        EXPECT_EQ(PreloadGlobalManagers(path), "Could not preload global game manager #0: the file '" + path + "' could not be read: " + c.cause);
+        EXPECT_EQ(FindGameManager(kPlayerSettingsSlot), nullptr);
         DeleteAllGameManagers();
     }
 }

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -130,6 +132,57 @@ TEST_F(MonoManagerTest, MissingEngineModule_LeavesEveryTableEmpty)
     EXPECT_EQ(manager.GetCommonClasses().engineObject, nullptr);
     EXPECT_EQ(manager.GetCommonClasses().systemObject, nullptr);
     EXPECT_EQ(GetClassIDToVTableList(), nullptr);
+}
+
+TEST_F(MonoManagerTest, WithoutTheEngineModuleTheScriptsThatNeedItAreNotLoaded)
+{
+    // Loading the game's scripts without the engine module they reference would end the process
+    // in AOT-only mode: they stay unloaded, with the load-failure lines, and the answer is 2.
+    struct Case
+    {
+        const char* name;
+        std::function<void(PrivateDataFolder&)> damage;
+    };
+    const Case cases[] = {
+        { "missing", [](PrivateDataFolder&) {} },
+        { "truncated", [](PrivateDataFolder& data) {
+              std::ifstream intact(TestManagedFolder() + "/MirelEngine.dll", std::ios::binary);
+              std::string bytes((std::istreambuf_iterator<char>(intact)), std::istreambuf_iterator<char>());
+              data.Write("MirelEngine.dll", bytes.substr(0, bytes.size() / 3));
+          } },
+        { "empty", [](PrivateDataFolder& data) { data.Write("MirelEngine.dll", ""); } },
+        { "a folder in its place", [](PrivateDataFolder& data) {
+              std::filesystem::create_directories(data.folder.Path() + "/Managed/MirelEngine.dll");
+          } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PrivateDataFolder data;
+        data.Copy("GameScripts.dll");
+        c.damage(data);
+        ScopedWorkingFolder working(data.folder.Path());
+        MonoManager manager(kPlayerAssemblies);
+
+        LogCapture log;
+        ConsoleCapture console;
+        EXPECT_EQ(manager.AfterLoad(), kReloadAssemblyEngineMissing);
+        const std::string output = console.Stop();
+
+        const size_t engine = output.find("Failed loading assembly Managed/MirelEngine.dll\n");
+        const size_t scripts = output.find("Failed loading assembly 'Managed/GameScripts.dll'\n");
+        EXPECT_NE(engine, std::string::npos) << output;
+        EXPECT_NE(scripts, std::string::npos) << output;
+        EXPECT_LT(engine, scripts) << output;
+        EXPECT_EQ(output.find("GameScripts.dll into Mirel Child Domain"), std::string::npos) << output;
+        EXPECT_EQ(output.find("- Completed reload"), std::string::npos) << output;
+        EXPECT_EQ(CountExactly(log, "Managed/GameScripts.dll is not loaded: it references the assembly MirelEngine, which is not loaded"), 1u);
+        EXPECT_EQ(log.CountContaining("Loading script assembly \"Managed/MirelEngine.dll\" failed!"), 1u);
+        EXPECT_EQ(log.CountContaining("Loading script assembly \"Managed/GameScripts.dll\" failed!"), 1u);
+        EXPECT_EQ(manager.GetEngineImage(), nullptr);
+        EXPECT_EQ(manager.GetAssemblyImage(2), nullptr);
+        EXPECT_EQ(GetClassIDToVTableList(), nullptr);
+    }
 }
 
 TEST_F(MonoManagerTest, SecondReloadLogsThatItMayNotBeRepeated)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace DataBuilder;
 
 namespace
@@ -12,13 +14,15 @@ namespace
     protected:
         // "shared.assets": path 3 (value 30); "level0": path 1 (value 10, referring to
         // shared.assets path 3), path 2 (value 20, referring to level0 path 1), path 4 (value 40,
-        // file ID 2 that the file does not have).
+        // file ID 2 that the file does not have). The fixture folder is the data folder, and the
+        // level names the shared file relative to it, as the built data does.
         void WriteTwoFiles()
         {
             SerializedFileDescription shared;
             TestAsset* sharedAsset = NewTestAsset(30);
             shared.objects.push_back(ObjectDescription { .pathID = 3, .object = sharedAsset });
-            sharedPath = folder.Write("shared.assets", WriteSerializedFile(shared));
+            folder.Write("shared.assets", WriteSerializedFile(shared));
+            sharedPath = "shared.assets";
 
             SerializedFileDescription level;
             TestAsset* a = NewTestAsset(10);
@@ -42,6 +46,7 @@ namespace
             return static_cast<TestAsset*>(InstanceIDToObject(manager->GetInstanceIDFromPathAndFileID(path, pathID)));
         }
 
+        WorkingFolderScope dataFolder { folder.Root() };
         std::string sharedPath;
         std::string levelPath;
     };
@@ -181,4 +186,86 @@ TEST_F(PersistentManagerTest, CorruptFileIsRetriedAndStaysAbsent)
     EXPECT_EQ(manager->GetSerializedFileForPath(path), nullptr);
     EXPECT_EQ(manager->GetSerializedFileForPath(path), nullptr);
     EXPECT_EQ(capture.Count(), 0u);
+}
+
+TEST_F(PersistentManagerTest, ExternalPathsResolveOnlyInsideTheDataFolder)
+{
+    // The data folder holds "shared.assets" (path 3, value 30) and "sub/shared.assets" (value 31);
+    // "outside/secret.assets" (value 66) lies beside it. Each case's level names one external file
+    // and refers to its path 3.
+    const std::string data = folder.Path("Data");
+    const std::string outside = folder.Path("outside");
+    ASSERT_TRUE(CreateDirectoryRecursive(data + "/sub"));
+    ASSERT_TRUE(CreateDirectoryRecursive(outside));
+    auto writeAsset = [](const std::string& path, int32_t value) {
+        SerializedFileDescription file;
+        file.objects.push_back(ObjectDescription { .pathID = 3, .object = NewTestAsset(value) });
+        const Bytes bytes = WriteSerializedFile(file);
+        ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), path));
+        DeleteAllTestAssets();
+    };
+    writeAsset(data + "/shared.assets", 30);
+    writeAsset(data + "/sub/shared.assets", 31);
+    writeAsset(outside + "/secret.assets", 66);
+    ASSERT_EQ(0, symlink("../outside", (data + "/link").c_str()));
+    ASSERT_EQ(0, symlink("sub", (data + "/inlink").c_str()));
+    WorkingFolderScope scope(data);
+    manager->SetPathRemap("library/mirel default resources", outside + "/secret.assets");
+
+    const struct { const char* name; std::string external; int32_t value; const char* refusal; } cases[] = {
+        {"a name in the data folder", "shared.assets", 30, nullptr},
+        {"a name in a subfolder", "sub/shared.assets", 31, nullptr},
+        {"a link that stays inside", "inlink/shared.assets", 31, nullptr},
+        {"the remapped built-in resources name", "Library/mirel default resources", 66, nullptr},
+        {"an empty name (no file)", "", 0, nullptr},
+        {"an absolute path", outside + "/secret.assets", 0, "an absolute path leaves the data folder"},
+        {"a parent component", "../outside/secret.assets", 0, "a \"..\" component leaves the data folder"},
+        {"a parent component after a folder", "sub/../../outside/secret.assets", 0, "a \"..\" component leaves the data folder"},
+        {"a parent component between backslashes", "sub\\..\\..\\outside\\secret.assets", 0, "a \"..\" component leaves the data folder"},
+        {"a link that leads out", "link/secret.assets", 0, "a symbolic link leads out of the data folder"},
+    };
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SerializedFileDescription level;
+        TestAsset* target = NewTestAsset(0);
+        TestAsset* referrer = NewTestAsset(1);
+        referrer->m_Other = PPtr<Object>(target);
+        level.references[target->GetInstanceID()] = LocalIdentifier { 1, 3 };
+        level.externals.push_back(ExternalDescription { .pathName = c.external });
+        level.objects.push_back(ObjectDescription { .pathID = 1, .object = referrer });
+        const std::string path = data + "/level" + std::to_string(index++);
+        const Bytes bytes = WriteSerializedFile(level);
+        ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), path));
+        DeleteAllTestAssets();
+
+        LogCapture capture;
+        TestAsset* loaded = Load(path, 1);
+        ASSERT_NE(loaded, nullptr);
+        if (c.refusal == nullptr)
+        {
+            // Value 0: a name that is no file, whose references read as null without a message.
+            TestAsset* referenced = static_cast<TestAsset*>(loaded->m_Other.Get());
+            if (c.value == 0)
+            {
+                EXPECT_EQ(referenced, nullptr);
+            }
+            else
+            {
+                ASSERT_NE(referenced, nullptr);
+                EXPECT_EQ(referenced->m_Value, c.value);
+            }
+            EXPECT_EQ(capture.Count(), 0u);
+            continue;
+        }
+        EXPECT_EQ(loaded->m_Other.GetInstanceID(), 0);
+        // The refused path got no file index, so nothing was opened through it.
+        EXPECT_EQ(manager->PathToFileIndex(c.external, false), -1);
+        ASSERT_EQ(capture.Count(), 1u);
+        const CapturedLog entry = capture.Entries()[0];
+        EXPECT_EQ(entry.type, kLogTypeError);
+        EXPECT_EQ(entry.message, "The file '" + path + "' references the external file '" + c.external + "', which is refused: " +
+                                     c.refusal + ". References to its objects read as null.");
+    }
 }

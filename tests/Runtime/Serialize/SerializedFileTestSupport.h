@@ -38,6 +38,7 @@ public:
         m_Path = made != nullptr ? made : "/tmp";
     }
     ~FixtureFolder() { DeletePathRecursive(m_Path); }
+    const std::string& Root() const { return m_Path; }
     std::string Path(const std::string& name) const { return m_Path + "/" + name; }
     std::string Write(const std::string& name, const DataBuilder::Bytes& bytes) const
     {
@@ -107,6 +108,17 @@ inline void PutLittle32(DataBuilder::Bytes& bytes, size_t at, uint32_t value)
 }
 
 #include "Runtime/Serialize/PersistentManager.h"
+
+// Makes a folder the working (data) folder while it lives.
+class WorkingFolderScope
+{
+public:
+    explicit WorkingFolderScope(const std::string& folder) : m_Previous(GetCurrentDirectory()) { SetCurrentDirectory(folder); }
+    ~WorkingFolderScope() { SetCurrentDirectory(m_Previous); }
+
+private:
+    std::string m_Previous;
+};
 
 // A persistent manager over a fixture folder. Every TestAsset still alive at the end (sources
 // and loaded objects) is deleted before the manager goes.

@@ -159,7 +159,8 @@ TEST_F(SerializedFileTest, BigEndianLongPathIDsKeepTheSecondWord)
     EXPECT_EQ(opened.file->GetClassIDOfObject(3), kTestAssetClassID);
 }
 
-// Header refusals fail the open without a message.
+// Header refusals fail the open without a message; the file keeps the cause for callers that
+// report a file they needed.
 TEST_F(SerializedFileTest, HeaderRefusalsAreSilent)
 {
     struct Case
@@ -169,22 +170,24 @@ TEST_F(SerializedFileTest, HeaderRefusalsAreSilent)
         bool withObject;
         std::function<void(Bytes&)> damage;
         bool opens;
+        const char* failure;   // the beginning of the kept cause
     };
     const Case cases[] = {
-        {"intact v9", 9, true, [](Bytes&) {}, true},
-        {"19 bytes", 9, true, [](Bytes& b) { b.resize(19); }, false},
-        {"version 1", 9, true, [](Bytes& b) { WriteHeaderField(b, kHeaderVersion, 1); }, false},
-        {"version 10", 9, true, [](Bytes& b) { WriteHeaderField(b, kHeaderVersion, 10); }, false},
-        {"metadata size all ones", 9, true, [](Bytes& b) { WriteHeaderField(b, kHeaderMetadataSize, 0xFFFFFFFF); }, false},
-        {"truncated file", 9, true, [](Bytes& b) { b.pop_back(); }, false},
-        {"data offset at the end", 9, false, [](Bytes& b) { WriteHeaderField(b, kHeaderDataOffset, ReadHeaderField(b, kHeaderFileSize)); }, true},
-        {"data offset past the end", 9, false, [](Bytes& b) { WriteHeaderField(b, kHeaderDataOffset, ReadHeaderField(b, kHeaderFileSize) + 1); }, false},
-        {"metadata past the end", 9, true, [](Bytes& b) { WriteHeaderField(b, kHeaderMetadataSize, ReadHeaderField(b, kHeaderFileSize)); }, false},
-        {"endianness 2", 9, true, [](Bytes& b) { WriteHeaderField(b, kHeaderEndianess, 2); }, false},
-        {"intact v8", 8, true, [](Bytes&) {}, true},
-        {"v8 metadata size 0", 8, true, [](Bytes& b) { WriteHeaderField(b, kHeaderMetadataSize, 0); }, false},
-        {"v8 metadata size above the file", 8, true, [](Bytes& b) { WriteHeaderField(b, kHeaderMetadataSize, ReadHeaderField(b, kHeaderFileSize) + 1); }, false},
-        {"v8 endianness 2", 8, true, [](Bytes& b) { b[b.size() - ReadHeaderField(b, kHeaderMetadataSize)] = 2; }, false},
+        {"intact v9", 9, true, [](Bytes&) {}, true, ""},
+        {"empty", 9, true, [](Bytes& b) { b.clear(); }, false, "it is empty"},
+        {"19 bytes", 9, true, [](Bytes& b) { b.resize(19); }, false, "it is too short to hold a serialized file header (19 bytes)"},
+        {"version 1", 9, true, [](Bytes& b) { WriteHeaderField(b, kHeaderVersion, 1); }, false, "its format version 1 is not supported"},
+        {"version 10", 9, true, [](Bytes& b) { WriteHeaderField(b, kHeaderVersion, 10); }, false, "its format version 10 is not supported"},
+        {"metadata size all ones", 9, true, [](Bytes& b) { WriteHeaderField(b, kHeaderMetadataSize, 0xFFFFFFFF); }, false, "its header is damaged"},
+        {"truncated file", 9, true, [](Bytes& b) { b.pop_back(); }, false, "it is truncated: its header gives "},
+        {"data offset at the end", 9, false, [](Bytes& b) { WriteHeaderField(b, kHeaderDataOffset, ReadHeaderField(b, kHeaderFileSize)); }, true, ""},
+        {"data offset past the end", 9, false, [](Bytes& b) { WriteHeaderField(b, kHeaderDataOffset, ReadHeaderField(b, kHeaderFileSize) + 1); }, false, "its header is damaged (data offset"},
+        {"metadata past the end", 9, true, [](Bytes& b) { WriteHeaderField(b, kHeaderMetadataSize, ReadHeaderField(b, kHeaderFileSize)); }, false, "its header is damaged ("},
+        {"endianness 2", 9, true, [](Bytes& b) { WriteHeaderField(b, kHeaderEndianess, 2); }, false, "its header is damaged (byte order 2)"},
+        {"intact v8", 8, true, [](Bytes&) {}, true, ""},
+        {"v8 metadata size 0", 8, true, [](Bytes& b) { WriteHeaderField(b, kHeaderMetadataSize, 0); }, false, "its header is damaged (metadata size 0"},
+        {"v8 metadata size above the file", 8, true, [](Bytes& b) { WriteHeaderField(b, kHeaderMetadataSize, ReadHeaderField(b, kHeaderFileSize) + 1); }, false, "its header is damaged (metadata size"},
+        {"v8 endianness 2", 8, true, [](Bytes& b) { b[b.size() - ReadHeaderField(b, kHeaderMetadataSize)] = 2; }, false, "its header is damaged (byte order 2)"},
     };
     for (const Case& c : cases)
     {
@@ -194,11 +197,22 @@ TEST_F(SerializedFileTest, HeaderRefusalsAreSilent)
         if (c.withObject)
             description.objects.push_back(ObjectDescription { .pathID = 1, .classID = kTestAssetClassID, .rawData = Bytes(8, 0) });
         Bytes bytes = WriteSerializedFile(description);
+        const size_t intactSize = bytes.size();
         c.damage(bytes);
         LogCapture capture;
         OpenedFile opened = Open(bytes);
         EXPECT_EQ(opened.opened, c.opens);
         EXPECT_EQ(capture.Count(), 0u);
+        EXPECT_TRUE(BeginsWith(opened.file->GetOpenFailure(), c.failure)) << opened.file->GetOpenFailure();
+        if (c.opens)
+        {
+            EXPECT_EQ(opened.file->GetOpenFailure(), "");
+        }
+        if (std::string(c.name) == "truncated file")
+        {
+            EXPECT_EQ(opened.file->GetOpenFailure(),
+                      "it is truncated: its header gives " + std::to_string(intactSize) + " bytes, the file has " + std::to_string(intactSize - 1));
+        }
     }
 }
 
