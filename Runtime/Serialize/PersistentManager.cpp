@@ -218,7 +218,7 @@ SerializedFile* PersistentManager::GetSerializedFileForPath(const std::string& p
 
 std::string PersistentManager::GetFileOpenFailure(const std::string& path)
 {
-    ScopedLock lock(m_Mutex);
+    std::lock_guard<Mutex> lock(m_Mutex);
     const int fileIndex = PathToFileIndex(path, false);
     if (fileIndex < 0 || static_cast<size_t>(fileIndex) >= m_Files.size() || m_Files[fileIndex].file != nullptr)
         return std::string();
