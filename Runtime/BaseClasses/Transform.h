@@ -174,7 +174,8 @@ private:
     // The link part of the consistency check (CheckConsistency runs it too): a father chain that
     // comes back to this transform is cut here (this transform becomes a root), a father that
     // does not list this transform gets it appended, and a child entry stays only when it
-    // resolves, is listed once and names this transform as its father. Every repair is logged.
+    // resolves, is listed once and names this transform as its father. Every repair but the
+    // append is logged.
     // It changes only this transform's links and its place in its father's children, and it
     // resolves other transforms' links through copies, so nested loads see consistent lists.
     void CheckHierarchyLinks();
