@@ -41,6 +41,10 @@ void UserDefaults::SetStorageFile(const std::string& path)
         std::string line;
         while (std::getline(file, line))
         {
+            // A file edited or copied on a system with CRLF line ends: the carriage return
+            // belongs to the line end, not to the key (keys with one are never stored).
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
             std::string key;
             int value = 0;
             if (ParseLine(line, key, value))

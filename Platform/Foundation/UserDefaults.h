@@ -4,7 +4,8 @@
 // so that a preference outlives the process. Thread-safe.
 //
 // File: one preference per line, "<decimal value> <key>\n"; the key is the rest of the line.
-// Lines that do not parse are skipped.
+// Reading also accepts "\r\n" line ends; writing always ends lines with "\n". Lines that do not
+// parse are skipped.
 #include <string>
 
 namespace UserDefaults

@@ -33,6 +33,10 @@ namespace
     const lzma_allocator kDecoderAllocator = { &DecoderAllocate, &DecoderFree, nullptr };
 
     const uint32_t kMinDictionarySize = 4096;
+    // The largest dictionary a header may ask for once it is held to the decoded size: that of
+    // the encoder's strongest preset. The decoder allocates the whole dictionary up front, so a
+    // header must not be able to ask for gigabytes.
+    const uint32_t kMaxDictionarySize = 64u << 20;
 }
 
 CompressedFileStream::CompressedFileStream() = default;
@@ -87,10 +91,17 @@ bool CompressedFileStream::InitializeDecoder(const uint8_t* header, size_t avail
 
     // Raw LZMA1: the decode loop stops it at the decoded size, and an end marker ends it too.
     // The dictionary never needs to exceed the data it decodes, so a declared dictionary larger
-    // than the decoded size is not allocated in full.
+    // than the decoded size is not allocated in full. What is left must stay below the cap;
+    // a header that needs more (a huge dictionary with a huge or unknown decoded size) is
+    // refused.
     lzma_options_lzma* options = static_cast<lzma_options_lzma*>(filters[0].options);
     if (sizeKnown && options->dict_size > expectedSize)
         options->dict_size = expectedSize < kMinDictionarySize ? kMinDictionarySize : expectedSize;
+    if (options->dict_size > kMaxDictionarySize)
+    {
+        DecoderFree(nullptr, options);
+        return headerError(LZMA_MEMLIMIT_ERROR);
+    }
     filters[1].id = LZMA_VLI_UNKNOWN;
 
     void* storage = MallocAlignedWithLabel(sizeof(LzmaDecoderState), 16, kMemFile, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);

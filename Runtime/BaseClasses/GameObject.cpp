@@ -29,7 +29,7 @@ namespace
 
     Transform* FindTransform(GameObject& gameObject)
     {
-        return static_cast<Transform*>(gameObject.FindComponentOfClass(ClassID(Transform)));
+        return CheckedObjectCast<Transform>(gameObject.FindComponentOfClass(ClassID(Transform)), gameObject.GetInstanceID());
     }
 }
 
@@ -66,7 +66,7 @@ void GameObject::SetHideFlags(int flags)
 {
     Object::SetHideFlags(flags);
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (Component* component = m_Component[i].second.Get())
+        if (Component* component = GetComponentPtrAtIndex(static_cast<int>(i)))
             component->SetHideFlags(flags);
 }
 
@@ -77,6 +77,19 @@ void GameObject::Reset()
 }
 
 // ---- Components ---------------------------------------------------------------------------------
+
+Component* GameObject::ComponentPair::GetComponent(int32_t gameObjectID)
+{
+    if (!second.IsResolved())
+        second.Resolve(gameObjectID);
+    Component* component = second.Get();
+    if (component != nullptr && CheckedObjectCast(component, first, gameObjectID) == nullptr)
+    {
+        second.SetObject(nullptr);
+        return nullptr;
+    }
+    return component;
+}
 
 void GameObject::AddComponentInternal(Component* component)
 {
@@ -104,7 +117,7 @@ void GameObject::AddComponentInternal(Component* component)
 
 void GameObject::RemoveComponentAtIndex(int index)
 {
-    Component* component = m_Component[index].second.Get();
+    Component* component = GetComponentPtrAtIndex(index);
     m_Component.erase(m_Component.begin() + index);
     if (component != nullptr)
         component->SetGameObjectInternal(nullptr);
@@ -114,7 +127,7 @@ void GameObject::RemoveComponentAtIndex(int index)
 int GameObject::GetComponentIndex(const Component* component)
 {
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (m_Component[i].second.Get() == component)
+        if (GetComponentPtrAtIndex(static_cast<int>(i)) == component)
             return static_cast<int>(i);
     return -1;
 }
@@ -123,7 +136,7 @@ Component* GameObject::FindComponentOfClass(int classID)
 {
     for (size_t i = 0; i < m_Component.size(); ++i)
         if (m_Component[i].first == classID)
-            return m_Component[i].second.Get();
+            return GetComponentPtrAtIndex(static_cast<int>(i));
     return nullptr;
 }
 
@@ -131,7 +144,7 @@ Component* GameObject::FindComponentDerivedFrom(int classID)
 {
     for (size_t i = 0; i < m_Component.size(); ++i)
         if (Object::IsDerivedFromClassID(m_Component[i].first, classID))
-            return m_Component[i].second.Get();
+            return GetComponentPtrAtIndex(static_cast<int>(i));
     return nullptr;
 }
 
@@ -292,7 +305,7 @@ void GameObject::ActivateRecursively(DeactivateOperation operation, AfterLoadQue
         // Indexing: a component's Deactivate may change the list.
         for (size_t i = 0; i < m_Component.size(); ++i)
         {
-            Component* component = m_Component[i].second.Get();
+            Component* component = GetComponentPtrAtIndex(static_cast<int>(i));
             if (component == nullptr)
                 continue;
             if (active)
@@ -329,7 +342,7 @@ void GameObject::SendMessageToComponents(const MessageIdentifier& message, Messa
         const int classID = m_Component[i].first;
         if (!handler.HasMessageBit(classID, messageID))
             continue;
-        if (Component* component = m_Component[i].second.Get())
+        if (Component* component = GetComponentPtrAtIndex(static_cast<int>(i)))
             handler.HandleMessage(component, classID, messageID, data);
     }
 }
@@ -342,7 +355,7 @@ bool GameObject::WillHandleMessage(const MessageIdentifier& message)
         const int classID = m_Component[i].first;
         if (!handler.HasMessageBit(classID, message.messageID))
             continue;
-        Component* component = m_Component[i].second.Get();
+        Component* component = GetComponentPtrAtIndex(static_cast<int>(i));
         if (component != nullptr && handler.CanHandleMessage(component, classID, message))
             return true;
     }
@@ -357,13 +370,13 @@ void GameObject::UpdateSupportedMessages()
         return;
     uint32_t mask = 0;
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (Component* component = m_Component[i].second.Get())
+        if (Component* component = GetComponentPtrAtIndex(static_cast<int>(i)))
             mask |= component->GetMessageSupportMask();
     m_SupportedMessages = mask;
     if (mask == old)
         return;
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (Component* component = m_Component[i].second.Get())
+        if (Component* component = GetComponentPtrAtIndex(static_cast<int>(i)))
             component->SupportedMessagesDidChange(mask);
 }
 
@@ -371,7 +384,7 @@ void GameObject::WillDestroy()
 {
     m_IsDestroying = true;
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (Component* component = m_Component[i].second.Get())
+        if (Component* component = GetComponentPtrAtIndex(static_cast<int>(i)))
             component->WillDestroyComponent();
 }
 
@@ -394,11 +407,11 @@ void GameObject::CheckConsistency()
     }
 
     for (size_t i = 0; i < m_Component.size(); ++i)
-        m_Component[i].second.Resolve();
+        GetComponentPtrAtIndex(static_cast<int>(i));
 
     for (size_t i = 0; i < m_Component.size();)
     {
-        Component* component = m_Component[i].second.Get();
+        Component* component = GetComponentPtrAtIndex(static_cast<int>(i));
         if (component == nullptr)
         {
             ErrorStringObject(std::string("Failed to load component (") + ClassIDToString(m_Component[i].first) + ")! Removing it!",

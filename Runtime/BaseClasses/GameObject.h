@@ -42,6 +42,12 @@ public:
         int32_t first = 0;
         LazyObjectReference<Component> second;
 
+        // The component (resolved), or null. Read data may list any object under any class ID,
+        // and the queries trust the cached ID: a component whose real class is not the listed
+        // class (or derived from it) is refused (logged against gameObjectID) and the entry's
+        // reference is cleared, so that it reads as null from then on.
+        Component* GetComponent(int32_t gameObjectID);
+
         static const char* GetTypeString() { return "pair"; }
         template<class TransferFunction>
         void Transfer(TransferFunction& transfer);
@@ -71,9 +77,9 @@ public:
 
     // ---- Components -------------------------------------------------------------------------
     int GetComponentCount() const { return static_cast<int>(m_Component.size()); }
-    // The component at index (resolved), and its cached class ID.
-    Component& GetComponentAtIndex(int index) { return *m_Component[index].second.Get(); }
-    Component* GetComponentPtrAtIndex(int index) { return m_Component[index].second.Get(); }
+    // The component at index (resolved, of the listed class or null), and its cached class ID.
+    Component& GetComponentAtIndex(int index) { return *GetComponentPtrAtIndex(index); }
+    Component* GetComponentPtrAtIndex(int index) { return m_Component[index].GetComponent(GetInstanceID()); }
     int GetComponentClassIDAtIndex(int index) const { return m_Component[index].first; }
     const Container& GetComponentContainerInternal() const { return m_Component; }
     Container& GetComponentContainerInternal() { return m_Component; }
@@ -93,7 +99,7 @@ public:
     Component* FindComponentDerivedFrom(int classID);
     int CountComponentsDerivedFrom(int classID) const;
     template<class T>
-    T* QueryComponent() { return static_cast<T*>(FindComponentDerivedFrom(T::kClassID)); }
+    T* QueryComponent() { return CheckedObjectCast<T>(FindComponentDerivedFrom(T::kClassID), GetInstanceID()); }
 
     // ---- Layer, tag, name -------------------------------------------------------------------
     uint32_t GetLayer() const { return m_Layer; }

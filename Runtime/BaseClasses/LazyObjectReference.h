@@ -39,8 +39,9 @@ public:
     }
 
     // Replaces an unresolved ID by the object (looked up, else loaded) or by null. An object
-    // that is not a T resolves to null.
-    void Resolve()
+    // that is not a T is refused (logged against contextInstanceID, the object itself when 0)
+    // and resolves to null.
+    void Resolve(int32_t contextInstanceID = 0)
     {
         if (m_Word < 2)
         {
@@ -50,10 +51,8 @@ public:
         if ((m_Word & 1u) == 0)
             return;   // already a pointer
         const int32_t instanceID = static_cast<int32_t>(static_cast<intptr_t>(m_Word & ~uintptr_t(1)));
-        Object* object = InstanceIDToObject(instanceID);
-        if (object != nullptr && !object->IsDerivedFrom(T::kClassID))
-            object = nullptr;
-        m_Word = reinterpret_cast<uintptr_t>(static_cast<T*>(object));
+        T* object = CheckedObjectCast<T>(InstanceIDToObject(instanceID), contextInstanceID);
+        m_Word = reinterpret_cast<uintptr_t>(object);
     }
 
 private:

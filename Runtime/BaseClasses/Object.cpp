@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/ThreadIdentity.h"
+#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/StringFunctions.h"
 
 #include <algorithm>
 #include <atomic>
@@ -331,6 +333,17 @@ Object* InstanceIDToObject(int32_t instanceID)
     if (object != nullptr)
         return object;
     return LoadObjectForInstanceID(instanceID);
+}
+
+Object* CheckedObjectCast(Object* object, int classID, int32_t contextInstanceID)
+{
+    if (object == nullptr || object->IsDerivedFrom(classID))
+        return object;
+    const int32_t instanceID = object->GetInstanceID();
+    ErrorStringObject(FormatString("The object %d is of class %s (%d) where class %s (%d) is expected: refused, the reference to it reads as null.",
+                                   int(instanceID), object->GetClassName().c_str(), object->GetClassID(), ClassIDToString(classID).c_str(), classID),
+                      contextInstanceID != 0 ? contextInstanceID : instanceID);
+    return nullptr;
 }
 
 Object* InstanceIDToObjectThreadSafe(int32_t instanceID)

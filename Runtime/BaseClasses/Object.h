@@ -193,6 +193,18 @@ Object* InstanceIDToObject(int32_t instanceID);
 // InstanceIDToObject on the main thread; from other threads a locked lookup and the persistent
 // manager's thread-safe load.
 Object* InstanceIDToObjectThreadSafe(int32_t instanceID);
+// The checked cast of an object reached through data (a reference, a component list entry): the
+// object when its class is classID or derives from it (the registry's type test), else null. A
+// non-null object of another class is refused with an error that names it and both classes,
+// logged against contextInstanceID (the object itself when 0). Every cast of a loaded object
+// goes through here, so that its real class, not what the data claims, decides.
+Object* CheckedObjectCast(Object* object, int classID, int32_t contextInstanceID = 0);
+template<class T>
+T* CheckedObjectCast(Object* object, int32_t contextInstanceID = 0)
+{
+    return static_cast<T*>(CheckedObjectCast(object, T::kClassID, contextInstanceID));
+}
+
 // Sets to 0 each ID whose object is already in the map.
 void ClearLoadedInstanceIDs(int32_t* instanceIDs, int count);
 

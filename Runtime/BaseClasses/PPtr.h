@@ -1,7 +1,7 @@
 #pragma once
 // PPtr<T>: a typed reference to an engine object, held as its instance ID. Dereferencing looks
 // the ID up in the instance-ID map and loads the object through the persistent manager when it
-// is not in memory; an object that is not a T reads as null.
+// is not in memory; an object that is not a T is refused (logged) and reads as null.
 #include "Runtime/BaseClasses/Object.h"
 
 template<class T>
@@ -17,8 +17,7 @@ public:
 
     T* Get() const
     {
-        Object* object = InstanceIDToObject(m_InstanceID);
-        return object != nullptr && object->IsDerivedFrom(T::kClassID) ? static_cast<T*>(object) : nullptr;
+        return CheckedObjectCast<T>(InstanceIDToObject(m_InstanceID));
     }
     operator T*() const { return Get(); }
     T* operator->() const { return Get(); }

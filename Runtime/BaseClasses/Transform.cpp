@@ -7,8 +7,10 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Logging.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -120,6 +122,7 @@ Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     , m_HasCachedMatrix(0)
     , m_LocalTransformType(0)
     , m_SendsChangeMessage(0)
+    , m_LinksToCheck(0)
     , m_Children(kMemTransform)
 {
 }
@@ -160,9 +163,86 @@ void Transform::CheckConsistency()
     RepairNonFinite(m_LocalScale.GetPtr(), 3);
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
 
-    if (Transform* father = GetParent())
+    CheckHierarchyLinks();
+}
+
+// ---- Hierarchy links of loaded data ----------------------------------------------------------------
+
+namespace
+{
+    // A transform's father through a copy of the reference: the stored reference stays as it is
+    // until the transform's own check has run.
+    Transform* FatherThroughCopy(LazyObjectReference<Transform> father)
     {
-        if (father->FindChildSlot(this) == father->GetChildrenCount())
+        return father.Get();
+    }
+
+    // Where the instance ID stands in the list, or the list's size.
+    size_t FindEntryByInstanceID(const Transform::TransformList& list, int32_t instanceID)
+    {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].GetInstanceID() == instanceID)
+                return i;
+        return list.size();
+    }
+}
+
+Transform* Transform::ResolveChildEntry(size_t index)
+{
+    LazyObjectReference<Transform> entry = m_Children[index];
+    if (entry.IsResolved())
+        return entry.Get();
+    const uintptr_t word = entry.GetWord();
+    Transform* child = entry.Get();
+    if (index < m_Children.size() && m_Children[index].GetWord() == word)
+        m_Children[index] = entry;
+    return child;
+}
+
+Transform* Transform::GetChild(int index)
+{
+    CheckLinksOnce();
+    if (index < 0 || static_cast<size_t>(index) >= m_Children.size())
+        return nullptr;
+    return ResolveChildEntry(static_cast<size_t>(index));
+}
+
+void Transform::CheckHierarchyLinks()
+{
+    m_LinksToCheck = 0;
+    const int32_t instanceID = GetInstanceID();
+
+    // 1. A father chain that comes back here: cut it at this transform. Brent's cycle search
+    // also ends on a loop further up (that loop is cut where it has a transform still to check),
+    // and needs no visited set.
+    {
+        Transform* tortoise = this;
+        Transform* hare = FatherThroughCopy(m_Father);
+        size_t power = 1;
+        size_t length = 1;
+        while (hare != nullptr && hare != this && hare != tortoise)
+        {
+            if (length == power)
+            {
+                tortoise = hare;
+                power *= 2;
+                length = 0;
+            }
+            hare = FatherThroughCopy(hare->m_Father);
+            ++length;
+        }
+        if (hare == this)
+        {
+            ErrorStringObject("CheckConsistency: Transform hierarchy has a cycle. Detaching the transform from its parent.", instanceID);
+            RemoveFromParentChildren();
+            m_Father.SetObject(nullptr);
+        }
+    }
+
+    // 2. A father that does not list this transform gets it appended.
+    if (Transform* father = m_Father.Get())
+    {
+        if (FindEntryByInstanceID(father->m_Children, instanceID) == father->m_Children.size())
         {
             LazyObjectReference<Transform> entry;
             entry.SetObject(this);
@@ -170,19 +250,61 @@ void Transform::CheckConsistency()
         }
     }
 
+    // 3. Each child once: later entries of an instance ID already listed go, before anything is
+    // resolved. Sorted (instance ID, slot) pairs find them in n log n, however long the list.
+    if (m_Children.size() > 1)
+    {
+        dynamic_array<std::pair<int32_t, size_t>> slots(kMemTransform);
+        slots.reserve(m_Children.size());
+        for (size_t i = 0; i < m_Children.size(); ++i)
+            slots.emplace_back(m_Children[i].GetInstanceID(), i);
+        std::sort(slots.begin(), slots.end());
+        dynamic_array<uint8_t> repeated(kMemTransform);
+        repeated.resize(m_Children.size());
+        std::fill(repeated.begin(), repeated.end(), uint8_t(0));
+        bool anyRepeated = false;
+        for (size_t i = 1; i < slots.size(); ++i)
+            if (slots[i].first != 0 && slots[i].first == slots[i - 1].first)
+            {
+                repeated[slots[i].second] = 1;
+                anyRepeated = true;
+            }
+        if (anyRepeated)
+        {
+            size_t kept = 0;
+            for (size_t i = 0; i < m_Children.size(); ++i)
+            {
+                if (repeated[i])
+                    ErrorStringObject("CheckConsistency: Transform child is listed more than once", m_Children[i].GetInstanceID());
+                else
+                    m_Children[kept++] = m_Children[i];
+            }
+            m_Children.resize(kept);
+        }
+    }
+
+    // 4. Every child must resolve and name this transform as its father. Resolving may load a
+    // child, whose own check may take it out of this list: the slot is then looked at again.
     for (size_t i = 0; i < m_Children.size();)
     {
-        Transform* child = m_Children[i].Get();
+        const int32_t childID = m_Children[i].GetInstanceID();
+        Transform* child = ResolveChildEntry(i);
+        if (i >= m_Children.size() || m_Children[i].GetInstanceID() != childID)
+            continue;
         if (child == nullptr)
         {
-            ErrorStringObject("CheckConsistency: Transform child can't be loaded", GetInstanceID());
+            ErrorStringObject("CheckConsistency: Transform child can't be loaded", instanceID);
             m_Children.erase(m_Children.begin() + i);
             continue;
         }
-        Transform* childFather = child->GetParent();
-        if (childFather != nullptr && childFather != this)
+        Transform* childFather = FatherThroughCopy(child->m_Father);
+        if (i >= m_Children.size() || m_Children[i].GetInstanceID() != childID)
+            continue;
+        if (childFather != this)
         {
-            ErrorStringObject("CheckConsistency: Transform child has another parent", child->GetInstanceID());
+            ErrorStringObject(childFather != nullptr ? "CheckConsistency: Transform child has another parent"
+                                                     : "CheckConsistency: Transform child has no parent",
+                              child->GetInstanceID());
             m_Children.erase(m_Children.begin() + i);
             continue;
         }
@@ -599,10 +721,15 @@ void Transform::SetPositionAndRotationSilently(const Vector3f& position, const Q
 
 int Transform::FindChildSlot(const Transform* child)
 {
-    for (int i = 0; i < GetChildrenCount(); ++i)
-        if (m_Children[i].Get() == child)
-            return i;
-    return GetChildrenCount();
+    CheckLinksOnce();
+    if (child == nullptr)
+    {
+        for (size_t i = 0; i < m_Children.size(); ++i)
+            if (m_Children[i].GetInstanceID() == 0)
+                return static_cast<int>(i);
+        return GetChildrenCount();
+    }
+    return static_cast<int>(FindEntryByInstanceID(m_Children, child->GetInstanceID()));
 }
 
 void Transform::RemoveFromParentChildren()
@@ -611,13 +738,14 @@ void Transform::RemoveFromParentChildren()
     if (father == nullptr)
         return;
     TransformList& siblings = father->m_Children;
-    if (!siblings.empty() && siblings.back().Get() == this)
+    const int32_t instanceID = GetInstanceID();
+    if (!siblings.empty() && siblings.back().GetInstanceID() == instanceID)
     {
         siblings.pop_back();
         return;
     }
-    const int slot = father->FindChildSlot(this);
-    if (slot < father->GetChildrenCount())
+    const size_t slot = FindEntryByInstanceID(siblings, instanceID);
+    if (slot < siblings.size())
         siblings.erase(siblings.begin() + slot);
 }
 
@@ -813,6 +941,11 @@ void Transform::Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Children, "m_Children", kComponentReferenceMetaFlags);
         transfer.Transfer(m_Father, "m_Father", kFatherMetaFlags);
+        // Links from a file may form anything (cycles, children listed twice or by two
+        // parents): they are checked before the first walk follows them.
+        if constexpr (TransferFunction::kIsReading)
+            if ((transfer.GetFlags() & kTransferFileLocalReferences) != 0)
+                m_LinksToCheck = 1;
     }
 }
 

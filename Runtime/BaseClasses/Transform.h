@@ -118,11 +118,24 @@ public:
     void SetPositionAndRotationSilently(const Vector3f& position, const Quaternionf& rotation);
 
     // ---- Hierarchy -----------------------------------------------------------------------------
+    // Links read from a file are outside data: the first of these three calls after such a read
+    // checks them (CheckHierarchyLinks) before anything follows them, so that every walk up or
+    // down the hierarchy runs on a tree. SetParent refuses cycles, which keeps it one.
+    //
     // The father (resolved), or null for a root.
-    Transform* GetParent() { return m_Father.Get(); }
-    int GetChildrenCount() const { return static_cast<int>(m_Children.size()); }
-    // The child at index (resolved), or null when it cannot be resolved.
-    Transform* GetChild(int index) { return m_Children[index].Get(); }
+    Transform* GetParent()
+    {
+        CheckLinksOnce();
+        return m_Father.Get();
+    }
+    int GetChildrenCount()
+    {
+        CheckLinksOnce();
+        return static_cast<int>(m_Children.size());
+    }
+    // The child at index (resolved), or null when it cannot be resolved or the index is past the
+    // end.
+    Transform* GetChild(int index);
     TransformList& GetChildrenInternal() { return m_Children; }
     void SetParentInternal(Transform* father) { m_Father.SetObject(father); }
 
@@ -135,7 +148,8 @@ public:
     bool SetParent(Transform* newParent, int options = kWorldPositionStays);
     // Takes this transform out of its father's children; the father reference stays.
     void RemoveFromParentChildren();
-    // Position of the child in the children, or the children count.
+    // Position of the child in the children, or the children count. Compares instance IDs, so
+    // no entry is resolved (or loaded) on the way.
     int FindChildSlot(const Transform* child);
     // Relative path of child names ("a/b"), ".." for the father, a leading "/" for a search
     // from the roots. Null when nothing matches.
@@ -152,6 +166,23 @@ public:
     static void RegisterClass();
 
 private:
+    void CheckLinksOnce()
+    {
+        if (m_LinksToCheck)
+            CheckHierarchyLinks();
+    }
+    // The link part of the consistency check (CheckConsistency runs it too): a father chain that
+    // comes back to this transform is cut here (this transform becomes a root), a father that
+    // does not list this transform gets it appended, and a child entry stays only when it
+    // resolves, is listed once and names this transform as its father. Every repair but the
+    // append is logged.
+    // It changes only this transform's links and its place in its father's children, and it
+    // resolves other transforms' links through copies, so nested loads see consistent lists.
+    void CheckHierarchyLinks();
+    // The children's entries resolved through a copy and written back only while the slot still
+    // holds the same entry: resolving may load objects whose checks change this list.
+    Transform* ResolveChildEntry(size_t index);
+
     // One upward walk that caches this transform only; returns the plain OR of the types.
     int CalculateLocalToWorldMatrix(Matrix4x4f& matrix);
     void StoreLocalRotation(const Quaternionf& rotation);
@@ -165,6 +196,7 @@ private:
     uint8_t m_HasCachedMatrix;
     uint8_t m_LocalTransformType;
     uint8_t m_SendsChangeMessage;
+    uint8_t m_LinksToCheck;          // set by a read from a file, cleared by CheckHierarchyLinks
     TransformList m_Children;
     LazyObjectReference<Transform> m_Father;
 };

@@ -66,11 +66,17 @@ struct SerializedFile::MetadataReader
         return swap ? __builtin_bswap16(value) : value;
     }
     // A zero-terminated string. One that runs into the end of the block without its zero byte
-    // fails the block: the block must hold every field it announces.
+    // fails the block: the block must hold every field it announces. Nothing is left to search
+    // at the end of the block, nor in an empty block (whose pointers are both null).
     std::string String()
     {
         if (failed)
             return std::string();
+        if (Left() == 0)
+        {
+            failed = true;
+            return std::string();
+        }
         const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(cursor, 0, Left()));
         if (zero == nullptr)
         {

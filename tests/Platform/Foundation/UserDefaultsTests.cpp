@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -22,6 +24,12 @@ namespace
         {
             std::ofstream file(path, std::ios::binary);
             file << text;
+        }
+
+        static std::string ReadText(const std::string& path)
+        {
+            std::ifstream file(path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
         }
     };
 }
@@ -134,4 +142,61 @@ TEST_F(UserDefaultsTest, SynchronizeReportsAWriteFailureAndNeedsNoFile)
     UserDefaults::SetStorageFile(folder / "missing folder/defaults");
     ASSERT_TRUE(UserDefaults::SetInteger("k", 1));
     EXPECT_FALSE(UserDefaults::Synchronize());
+}
+
+// A storage file written here and then given CRLF line ends (as an editor or a copy on another
+// system does) still holds every preference under its own key; writing it back gives the file
+// exactly as it was first written, with LF line ends.
+TEST_F(UserDefaultsTest, CrlfLineEndsAreAccepted)
+{
+    TempFolder folder;
+    const std::string path = folder / "defaults";
+    const std::map<std::string, int> values = { { "MirelGraphicsQuality", 3 }, { "with space", -7 }, { "last", 42 } };
+
+    struct Case
+    {
+        const char* name;
+        std::function<std::string(const std::string&)> convert;
+    };
+    const Case cases[] = {
+        { "every line", [](const std::string& text) {
+             std::string out;
+             for (char c : text)
+                 out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+             return out;
+         } },
+        { "every other line", [](const std::string& text) {
+             std::string out;
+             int line = 0;
+             for (char c : text)
+                 out += c == '\n' && line++ % 2 == 0 ? std::string("\r\n") : std::string(1, c);
+             return out;
+         } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UserDefaults::SetStorageFile(path);
+        for (const auto& [key, value] : values)
+            ASSERT_TRUE(UserDefaults::SetInteger(key, value));
+        ASSERT_TRUE(UserDefaults::Synchronize());
+        const std::string written = ReadText(path);
+        const std::string converted = c.convert(written);
+        ASSERT_NE(converted, written);
+        WriteText(path, converted);
+
+        UserDefaults::SetStorageFile("");
+        UserDefaults::SetStorageFile(path);
+        for (const auto& [key, value] : values)
+        {
+            SCOPED_TRACE(key);
+            int stored = 0;
+            ASSERT_TRUE(UserDefaults::GetInteger(key, stored));
+            EXPECT_EQ(stored, value);
+            EXPECT_FALSE(UserDefaults::GetInteger(key + "\r", stored));
+        }
+        ASSERT_TRUE(UserDefaults::Synchronize());
+        EXPECT_EQ(ReadText(path), written);
+        UserDefaults::SetStorageFile("");
+    }
 }

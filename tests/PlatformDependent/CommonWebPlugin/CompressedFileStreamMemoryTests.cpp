@@ -170,6 +170,57 @@ TEST(CompressedFileStreamMemory, DeclaredSizesAreNotAllocatedUpFront)
     }
 }
 
+// The dictionary the decoder allocates is held to the declared decoded size and then to a cap of
+// 64 MiB: a header that still needs more (a huge dictionary over a huge or unknown decoded size)
+// is refused with the header error, before anything large is allocated.
+TEST(CompressedFileStreamMemory, DictionariesAboveTheCapAreRefused)
+{
+    const std::vector<PayloadFile> files = { { "mainData", MakeData(3000, 5) } };
+    const Bytes payload = BuildPayload(files);
+    const Bytes compressed = LzmaCompress(payload);
+    const uint32_t cap = 64u << 20;
+
+    struct Case { const char* name; uint32_t dictionarySize; uint64_t declaredSize; bool refused; };
+    const Case cases[] = {
+        { "2 GiB dictionary over a 2 GiB decoded size", 1u << 31, 0x7FFFFFFFu, true },
+        { "2 GiB dictionary over an unknown size", 1u << 31, UINT64_MAX, true },
+        { "one byte above the cap over a larger decoded size", cap + 1, uint64_t(cap) + 2, true },
+        { "the cap over an unknown size", cap, UINT64_MAX, false },
+        { "the cap over a larger decoded size", cap, uint64_t(cap) + 2, false },
+        { "2 GiB dictionary over the real decoded size", 1u << 31, payload.size(), false },
+    };
+    const size_t before = FileLabelBytes();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Bytes data = compressed;
+        for (int i = 0; i < 4; ++i)
+            data[1 + i] = uint8_t(c.dictionarySize >> (8 * i));
+        for (int i = 0; i < 8; ++i)
+            data[5 + i] = uint8_t(c.declaredSize >> (8 * i));
+        {
+            CompressedFileStreamMemory stream;
+            stream.Feed(data.data(), data.size());
+            if (c.refused)
+            {
+                EXPECT_EQ(stream.GetError(), FormatString("Invalid Mirel Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)",
+                                                          int(LZMA_MEMLIMIT_ERROR), data[0], data[1], data[2], data[3], data[4]));
+                EXPECT_EQ(stream.GetProcessedSize(), 0u);
+                EXPECT_EQ(FileLabelBytes(), before);
+            }
+            else
+            {
+                EXPECT_EQ(stream.GetError(), "");
+                EXPECT_EQ(stream.GetProcessedSize(), payload.size());
+                stream.Finish();
+                EXPECT_EQ(stream.GetError(), "");
+                ExpectFilesListed(stream, files);
+            }
+        }
+        EXPECT_EQ(FileLabelBytes(), before);
+    }
+}
+
 TEST(CompressedFileStreamMemory, CrcMismatchAfterDecoding)
 {
     const std::vector<PayloadFile> files = MakeSampleFiles();

@@ -609,9 +609,11 @@ namespace
         LogCapture capture;
         gameObject->CheckConsistency();
 
-        const char* expected[] = {
+        const std::string expected[] = {
             "Component Camera could not be loaded when loading game object. Cleaning up!",
             "Component Animator could not be loaded when loading game object. Cleaning up!",
+            // Resolving the entries: the game object listed as a component is refused.
+            "The object " + std::to_string(other->GetInstanceID()) + " is of class GameObject (1) where class Component (2) is expected: refused, the reference to it reads as null.",
             "Component (Camera) has a broken GameObject reference. Fixing!",
             "Failed to load component (Rigidbody)! Removing it!",
             "Failed to load component (AudioSource)! Removing it!",

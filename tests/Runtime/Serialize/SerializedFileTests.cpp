@@ -415,20 +415,26 @@ TEST_F(SerializedFileTest, BuiltinResourcesObjectsAreHidden)
     EXPECT_EQ(object->GetHideFlags(), 0xF);
 }
 
-// Counts and strings that would carry the parse past the end of the metadata fail the file.
+// Counts and strings that would carry the parse past the end of the metadata fail the file, and
+// so does a block with no metadata at all: a version 9 block of size 0, or an older file's block
+// that holds only its byte-order byte (size 1). The entry offsets below are those of version 9.
 TEST_F(SerializedFileTest, MetadataIsNeverReadPastItsEnd)
 {
-    struct Case { const char* name; std::function<void(Bytes&, size_t entry)> damage; };
+    struct Case { const char* name; uint32_t version; std::function<void(Bytes&, size_t entry)> damage; };
     const Case cases[] = {
-        {"object count too large", [](Bytes& b, size_t entry) { PutLittle32(b, entry - 4, 0x40000000); }},
-        {"external count too large", [](Bytes& b, size_t entry) { PutLittle32(b, entry + 20, 0x7FFFFFFF); }},
-        {"metadata cut inside the table", [](Bytes& b, size_t entry) { WriteHeaderField(b, kHeaderMetadataSize, static_cast<uint32_t>(entry - 20 + 10)); }},
-        {"metadata cut inside the version string", [](Bytes& b, size_t) { WriteHeaderField(b, kHeaderMetadataSize, 3); }},
+        {"object count too large", 9, [](Bytes& b, size_t entry) { PutLittle32(b, entry - 4, 0x40000000); }},
+        {"external count too large", 9, [](Bytes& b, size_t entry) { PutLittle32(b, entry + 20, 0x7FFFFFFF); }},
+        {"metadata cut inside the table", 9, [](Bytes& b, size_t entry) { WriteHeaderField(b, kHeaderMetadataSize, static_cast<uint32_t>(entry - 20 + 10)); }},
+        {"metadata cut inside the version string", 9, [](Bytes& b, size_t) { WriteHeaderField(b, kHeaderMetadataSize, 3); }},
+        {"v9 empty metadata", 9, [](Bytes& b, size_t) { WriteHeaderField(b, kHeaderMetadataSize, 0); }},
+        {"v8 metadata of the byte-order byte alone", 8, [](Bytes& b, size_t) { WriteHeaderField(b, kHeaderMetadataSize, 1); }},
+        {"v6 metadata of the byte-order byte alone", 6, [](Bytes& b, size_t) { WriteHeaderField(b, kHeaderMetadataSize, 1); }},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         SerializedFileDescription description;
+        description.formatVersion = c.version;
         description.objects.push_back(ObjectDescription { .pathID = 1, .classID = kTestAssetClassID, .rawData = Bytes(8, 0) });
         Bytes bytes = WriteSerializedFile(description);
         c.damage(bytes, FirstEntryOffset(description.versionString));

@@ -1,0 +1,217 @@
+// Transform hierarchies read from a file: the links are outside data and may form cycles, list a
+// child twice, or disagree between a child's father and a father's children. Loaded on either
+// path, every hierarchy walk (invalidation, world matrices, root and depth, change messages,
+// activation, destruction) must end, the links must be a tree afterwards, and each repair must
+// be logged.
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "tests/Runtime/BaseClasses/SceneFileTestSupport.h"
+#include "tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+    // One transform of a scene: the index of its father (-1 for none) and of its children, as
+    // the file will state them.
+    struct Links
+    {
+        int father;
+        std::vector<int> children;
+    };
+
+    // A cycle of count transforms, each the father of the one before it.
+    std::vector<Links> Ring(int count)
+    {
+        std::vector<Links> ring;
+        for (int i = 0; i < count; ++i)
+            ring.push_back({ (i + 1) % count, { (i + count - 1) % count } });
+        return ring;
+    }
+
+    // A consistent chain of count transforms, the first the root.
+    std::vector<Links> Chain(int count)
+    {
+        std::vector<Links> chain;
+        for (int i = 0; i < count; ++i)
+            chain.push_back({ i - 1, i + 1 < count ? std::vector<int> { i + 1 } : std::vector<int> {} });
+        return chain;
+    }
+
+    // Game object i at path ID 2i+1, its transform at 2i+2.
+    void WriteScene(SceneFile& scene, const std::vector<Links>& links)
+    {
+        std::vector<GameObject*> gameObjects;
+        std::vector<Transform*> transforms;
+        for (size_t i = 0; i < links.size(); ++i)
+        {
+            GameObject* gameObject = NewGameObject(("Node" + std::to_string(i)).c_str());
+            gameObject->SetSelfActiveInternal(true);
+            Transform* transform = static_cast<Transform*>(CreateObjectOfClass(ClassID(Transform), 0, kMemBaseObject, kCreateObjectDefault));
+            transform->Reset();
+            GameObject::ComponentPair entry;
+            entry.first = ClassID(Transform);
+            entry.second.SetObject(transform);
+            gameObject->GetComponentContainerInternal().push_back(entry);
+            transform->SetGameObjectInternal(gameObject);
+            gameObjects.push_back(gameObject);
+            transforms.push_back(transform);
+        }
+        for (size_t i = 0; i < links.size(); ++i)
+        {
+            transforms[i]->SetParentInternal(links[i].father >= 0 ? transforms[links[i].father] : nullptr);
+            for (int child : links[i].children)
+            {
+                LazyObjectReference<Transform> entry;
+                entry.SetObject(transforms[child]);
+                transforms[i]->GetChildrenInternal().push_back(entry);
+            }
+        }
+        for (size_t i = 0; i < links.size(); ++i)
+        {
+            scene.Add(gameObjects[i]);
+            scene.Add(transforms[i]);
+        }
+        scene.Write();
+    }
+
+    // The links form a tree: every child names its lister as its father, every transform with a
+    // father is listed by it exactly once, and no father chain is longer than the scene.
+    void ExpectTree(const std::vector<Transform*>& transforms)
+    {
+        for (Transform* transform : transforms)
+        {
+            SCOPED_TRACE(transform->GetName());
+            for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            {
+                Transform* child = transform->GetChild(i);
+                ASSERT_NE(child, nullptr);
+                EXPECT_EQ(child->GetParent(), transform);
+            }
+            if (Transform* father = transform->GetParent())
+            {
+                int listed = 0;
+                for (int i = 0; i < father->GetChildrenCount(); ++i)
+                    listed += father->GetChild(i) == transform ? 1 : 0;
+                EXPECT_EQ(listed, 1);
+            }
+            size_t steps = 0;
+            for (Transform* t = transform->GetParent(); t != nullptr && steps <= transforms.size(); t = t->GetParent())
+                ++steps;
+            EXPECT_LT(steps, transforms.size());
+        }
+    }
+
+    // Every walk of the hierarchy, from every transform.
+    void WalkEverything(const std::vector<Transform*>& transforms)
+    {
+        for (Transform* transform : transforms)
+        {
+            Matrix4x4f matrix;
+            transform->GetLocalToWorldMatrix(matrix);
+            EXPECT_EQ(transform->GetRoot().GetParent(), nullptr);
+            int depth = 0;
+            for (Transform* t = transform->GetParent(); t != nullptr; t = t->GetParent())
+                ++depth;
+            EXPECT_EQ(transform->GetHierarchyDepth(), depth);
+            EXPECT_TRUE(IsSameOrDescendantTransform(transform, &transform->GetRoot()));
+            transform->GetWorldRotationAndScale();
+            transform->InverseTransformPoint(Vector3f(1, 2, 3));
+            transform->SetLocalPosition(Vector3f(0.5F, 0, 0));
+            transform->InvalidateCachedMatrices();
+            MessageData data;
+            transform->SendMessageToHierarchy(kOnTransformChanged, data);
+            GameObject& gameObject = transform->GetGameObject();
+            gameObject.SetActiveRecursively(true);
+            gameObject.Deactivate();
+        }
+    }
+
+    TEST(TransformLoadingTest, LoadedHierarchiesBecomeTreesAndEveryWalkEnds)
+    {
+        struct Case
+        {
+            const char* name;
+            std::vector<Links> links;
+            size_t cycles;        // "hierarchy has a cycle" repairs
+            size_t noParent;      // children whose father is none
+            size_t otherParent;   // children whose father is another transform
+            size_t listedTwice;
+        };
+        const Case cases[] = {
+            { "its own child", { { -1, { 0 } } }, 0, 1, 0, 0 },
+            { "its own father and child", { { 0, { 0 } } }, 1, 0, 0, 0 },
+            { "two transforms each other's father", { { 1, { 1 } }, { 0, { 0 } } }, 1, 0, 0, 0 },
+            { "a loop above a consistent child", { { 1, {} }, { 2, { 0, 2 } }, { 1, { 1 } } }, 1, 0, 0, 0 },
+            { "children that list each other without fathers", { { -1, { 1 } }, { -1, { 0 } } }, 0, 2, 0, 0 },
+            { "a child listed twice", { { -1, { 1, 1 } }, { 0, {} } }, 0, 0, 0, 1 },
+            { "a father that does not list its child", { { -1, {} }, { 0, {} } }, 0, 0, 0, 0 },
+            { "a child that names another father", { { -1, { 1 } }, { 2, {} }, { -1, { 1 } } }, 0, 0, 1, 0 },
+            { "a ring longer than the cached chain", Ring(40), 1, 0, 0, 0 },
+            { "a consistent chain", Chain(40), 0, 0, 0, 0 },
+        };
+        struct Path
+        {
+            const char* name;
+            std::function<void(SceneFile&, size_t count)> load;
+        };
+        const Path paths[] = {
+            { "main thread", [](SceneFile& scene, size_t count) {
+                 for (size_t i = 0; i < count; ++i)
+                     ASSERT_NE(scene.Load<GameObject>(static_cast<int32_t>(2 * i + 1)), nullptr);
+             } },
+            { "loading thread", [](SceneFile& scene, size_t) { scene.LoadThreadedAndIntegrate(); } },
+        };
+        for (const Path& path : paths)
+        {
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(std::string(path.name) + ": " + c.name);
+                SceneFile scene;
+                WriteScene(scene, c.links);
+
+                LogCapture capture;
+                path.load(scene, c.links.size());
+                std::vector<Transform*> transforms;
+                std::vector<int32_t> ids;
+                for (size_t i = 0; i < c.links.size(); ++i)
+                {
+                    ids.push_back(scene.InstanceID(static_cast<int32_t>(2 * i + 1)));
+                    ids.push_back(scene.InstanceID(static_cast<int32_t>(2 * i + 2)));
+                    Transform* transform = CheckedObjectCast<Transform>(Object::FindByInstanceID(ids.back()));
+                    ASSERT_NE(transform, nullptr);
+                    transforms.push_back(transform);
+                }
+                ExpectTree(transforms);
+                WalkEverything(transforms);
+                ExpectTree(transforms);
+
+                EXPECT_EQ(capture.CountContaining("CheckConsistency: Transform hierarchy has a cycle. Detaching the transform from its parent."), c.cycles);
+                EXPECT_EQ(capture.CountContaining("CheckConsistency: Transform child has no parent"), c.noParent);
+                EXPECT_EQ(capture.CountContaining("CheckConsistency: Transform child has another parent"), c.otherParent);
+                EXPECT_EQ(capture.CountContaining("CheckConsistency: Transform child is listed more than once"), c.listedTwice);
+
+                // Reparenting keeps it a tree: a transform cannot go below its own descendant.
+                for (Transform* transform : transforms)
+                    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+                        EXPECT_FALSE(transform->SetParent(transform->GetChild(i)));
+
+                // Destroying every root destroys the whole scene.
+                std::vector<GameObject*> roots;
+                for (Transform* transform : transforms)
+                    if (transform->GetParent() == nullptr)
+                        roots.push_back(transform->GetGameObjectPtr());
+                for (GameObject* root : roots)
+                    DestroyGameObjectHierarchy(*root);
+                for (int32_t id : ids)
+                    EXPECT_EQ(Object::FindByInstanceID(id), nullptr) << "object " << id << " survived its hierarchy";
+            }
+        }
+    }
+}
