@@ -40,8 +40,9 @@ inline const std::string& FuzzFolder()
     return *folder;
 }
 
-// Bytes laid out in the blocks of a file held in memory, with the block tail filled so that a
-// read past the file's end finds bytes that are not zero.
+// Bytes laid out in the blocks of a file held in memory, with the rest of the last block filled
+// so that a read past the file's end finds bytes that are not zero. The storage is kept from one
+// input to the next (fresh pages for every input cost more than the parsing).
 class FuzzMemoryBlocks
 {
 public:
@@ -49,18 +50,20 @@ public:
     FuzzMemoryBlocks(const uint8_t* data, size_t size)
         : m_Size(size)
     {
+        static std::vector<uint8_t> storage;
         const size_t count = size / kBlockSize + 1;
-        m_Storage.assign(count * kBlockSize, 0xCD);
+        if (storage.size() < count * kBlockSize)
+            storage.resize(count * kBlockSize);
         if (size != 0)
-            std::memcpy(m_Storage.data(), data, size);
+            std::memcpy(storage.data(), data, size);
+        std::memset(storage.data() + size, 0xCD, count * kBlockSize - size);
         for (size_t i = 0; i < count; ++i)
-            m_Pointers.push_back(m_Storage.data() + i * kBlockSize);
+            m_Pointers.push_back(storage.data() + i * kBlockSize);
     }
     uint8_t** Blocks() { return m_Pointers.data(); }
     size_t Size() const { return m_Size; }
 
 private:
     size_t m_Size;
-    std::vector<uint8_t> m_Storage;
     std::vector<uint8_t*> m_Pointers;
 };

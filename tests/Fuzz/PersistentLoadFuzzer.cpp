@@ -8,8 +8,8 @@
 //   thread the IDs registered, every object's consistency check, AfterLoad (mode 3) through the
 //   after-load queue in class order, and the game objects activated;
 // - after those objects are deleted, on demand on the main thread: every loadable object by
-//   instance ID (AfterLoad mode 1, references followed into other files), its consistency check,
-//   and a reload from disk.
+//   instance ID (AfterLoad mode 1) and everything its references reach, in this file or in the
+//   files it names, each with its consistency check; then a reload from disk.
 // Afterwards no file outside the Data folder may have been opened, and every object the input
 // made is deleted again, so inputs do not see each other's objects.
 #include "tests/Fuzz/FuzzSupport.h"
@@ -20,7 +20,10 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/AfterLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/RemapTransfer.h"
 
+#include <deque>
+#include <filesystem>
 #include <set>
 
 namespace
@@ -81,6 +84,45 @@ namespace
         }
     }
 
+    // Visits every reference of the objects it is given, whatever its flags, loading what they
+    // reach, as far as a bounded number of objects.
+    class FollowEveryReference : public GenerateIDFunctor
+    {
+    public:
+        int32_t GenerateInstanceID(int32_t instanceID, uint32_t) override
+        {
+            if (instanceID != 0 && m_Seen.insert(instanceID).second)
+                m_Pending.push_back(instanceID);
+            return instanceID;
+        }
+
+        void LoadReachable()
+        {
+            const int kMostObjects = 1000;
+            for (int loaded = 0; !m_Pending.empty() && loaded < kMostObjects;)
+            {
+                const int32_t instanceID = m_Pending.front();
+                m_Pending.pop_front();
+                Object* object = InstanceIDToObject(instanceID);
+                if (object == nullptr)
+                    continue;
+                ++loaded;
+                object->CheckConsistency();
+                // The consistency check may have destroyed or replaced what it found.
+                object = Object::FindByInstanceID(instanceID);
+                if (object == nullptr)
+                    continue;
+                RemapTransfer transfer(0, false);
+                transfer.SetGenerateIDFunctor(this);
+                object->TransferRemapPPtr(transfer);
+            }
+        }
+
+    private:
+        std::set<int32_t> m_Seen;
+        std::deque<int32_t> m_Pending;
+    };
+
     void LoadOnDemand(PathNamePersistentManager& manager)
     {
         SerializedFile* file = manager.GetSerializedFileForPath(g_InputPath);
@@ -88,20 +130,25 @@ namespace
             return;
         dynamic_array<int32_t> pathIDs;
         file->GetLoadablePathIDs(pathIDs);
-        std::vector<int32_t> instanceIDs;
+        FollowEveryReference references;
+        int32_t first = 0;
         for (int32_t pathID : pathIDs)
-            instanceIDs.push_back(manager.GetInstanceIDFromPathAndFileID(g_InputPath, pathID));
-        for (int32_t instanceID : instanceIDs)
-            if (Object* object = InstanceIDToObject(instanceID))
-                object->CheckConsistency();
-        if (!instanceIDs.empty())
-            if (Object* object = Object::FindByInstanceID(instanceIDs.front()))
-                manager.ReloadFromDisk(object);
+        {
+            const int32_t instanceID = manager.GetInstanceIDFromPathAndFileID(g_InputPath, pathID);
+            first = first != 0 ? first : instanceID;
+            references.GenerateInstanceID(instanceID, 0);
+        }
+        references.LoadReachable();
+        if (Object* object = Object::FindByInstanceID(first))
+            manager.ReloadFromDisk(object);
     }
 
+    // After resolving "..", "." and symbolic links.
     bool IsInside(const std::string& path, const std::string& folder)
     {
-        return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+        std::error_code error;
+        const std::string real = std::filesystem::weakly_canonical(path, error).string();
+        return !error && real.size() > folder.size() && real.compare(0, folder.size(), folder) == 0 && real[folder.size()] == '/';
     }
 
     void CheckOpenedFiles(PathNamePersistentManager& manager)
@@ -128,7 +175,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     InitializeEngine();
     Object::InitializeInstanceIDCounter();
 
-    g_DataFolder = JoinPath(FuzzFolder(), FuzzLoading::kDataFolderName);
+    g_DataFolder = std::filesystem::weakly_canonical(JoinPath(FuzzFolder(), FuzzLoading::kDataFolderName)).string();
     g_InputPath = JoinPath(g_DataFolder, FuzzLoading::kInputName);
     CreateDirectoryRecursive(g_DataFolder);
     SetCurrentDirectory(g_DataFolder);
