@@ -1,8 +1,9 @@
 #pragma once
 // The files around the loading target's input: "sharedassets0.assets" in the Data folder, which
-// the seeds reference as their first external file, and "outside.assets" one folder up, a valid
-// file that no reference may reach. Both are written by the data builder when the target starts;
-// the seed generator writes the seeds against the same names and path IDs.
+// the seeds reference as their first external file, and a copy of it one folder up, a valid file
+// that no reference may reach (a "../" in front of the name would). Both are written by the data
+// builder when the target starts; the seed generator writes the seeds against the same name and
+// path IDs.
 #include "tools/databuilder/SerializedFileBuilder.h"
 #include "tools/databuilder/TestAsset.h"
 
@@ -16,7 +17,6 @@ namespace FuzzLoading
     constexpr const char* kDataFolderName = "Data";
     constexpr const char* kInputName = "level0";
     constexpr const char* kSharedAssetsName = "sharedassets0.assets";
-    constexpr const char* kOutsideName = "outside.assets";
     // Path IDs of the shared file's assets; each refers to the next, the last to none.
     constexpr int32_t kSharedPathIDs[] = { 1, 2, 3 };
 

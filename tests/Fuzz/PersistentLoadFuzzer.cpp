@@ -1,7 +1,7 @@
 // Fuzz target: loading a file from disk through the persistent manager with the real engine
 // classes, as levels and asset files are loaded. The input is written to "Data/level0" in a
 // private folder (the engine's working folder), beside "sharedassets0.assets", which seeds
-// reference; "outside.assets" lies one folder up.
+// reference; a copy of that file lies one folder up, outside the Data folder.
 //
 // Each input is loaded twice by a fresh persistent manager:
 // - as the loading thread does: the whole file into the integration list, then on the main
@@ -180,7 +180,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     CreateDirectoryRecursive(g_DataFolder);
     SetCurrentDirectory(g_DataFolder);
     if (!FuzzLoading::WriteSharedAssets(JoinPath(g_DataFolder, FuzzLoading::kSharedAssetsName))
-        || !FuzzLoading::WriteSharedAssets(JoinPath(FuzzFolder(), FuzzLoading::kOutsideName)))
+        || !FuzzLoading::WriteSharedAssets(JoinPath(FuzzFolder(), FuzzLoading::kSharedAssetsName)))
     {
         std::fprintf(stderr, "cannot write the files beside the input in %s\n", FuzzFolder().c_str());
         std::abort();
