@@ -8,6 +8,10 @@ JOBS ?= $(shell nproc)
 ifeq ($(SANITIZE),1)
   BUILD_DIR ?= build-asan
   SANITIZE_FLAG := address
+  # clang: the same build also links the fuzz targets (tests/Fuzz); a folder configured with
+  # another compiler is configured afresh.
+  COMPILERS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  FRESH_IF_NOT_CLANG := @if [ -f $(BUILD_DIR)/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' $(BUILD_DIR)/CMakeCache.txt; then rm -rf $(BUILD_DIR); fi
 else ifeq ($(SANITIZE),thread)
   BUILD_DIR ?= build-tsan
   SANITIZE_FLAG := thread
@@ -22,7 +26,8 @@ deps:
 	@bash tools/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMIREL_SANITIZE=$(SANITIZE_FLAG) -DMIREL_MANAGED=$(if $(filter 0,$(MANAGED)),OFF,ON) >/dev/null
+	$(FRESH_IF_NOT_CLANG)
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(COMPILERS) -DMIREL_SANITIZE=$(SANITIZE_FLAG) -DMIREL_MANAGED=$(if $(filter 0,$(MANAGED)),OFF,ON) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)

@@ -36,9 +36,17 @@ if(MIREL_UNITY_BUILD)
   add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endif()
 
+# With clang the address build also carries libFuzzer's coverage instrumentation, so the same
+# objects serve the sanitizer tests and the fuzz targets (tests/Fuzz, linked with
+# -fsanitize=fuzzer). Other compilers build the sanitizer tests only.
+set(MIREL_FUZZ OFF)
 if(MIREL_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options(-fsanitize=fuzzer-no-link)
+    set(MIREL_FUZZ ON)
+  endif()
 elseif(MIREL_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)

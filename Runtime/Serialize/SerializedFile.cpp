@@ -255,6 +255,7 @@ bool SerializedFile::ReadMetadata(MetadataReader& reader, uint32_t version, uint
     uint32_t objectCount;
     if (!reader.Count(objectCount, entrySize))
         return false;
+    const size_t firstEntry = m_Objects.size();
     m_Objects.reserve(m_Objects.size() + objectCount);
     for (uint32_t i = 0; i < objectCount; ++i)
     {
@@ -282,6 +283,10 @@ bool SerializedFile::ReadMetadata(MetadataReader& reader, uint32_t version, uint
 
         const int64_t start = int64_t(byteStart) + dataOffset;
         if (start > INT32_MAX || byteSize > uint32_t(INT32_MAX) || start + int64_t(byteSize) > int64_t(fileSize))
+            return false;
+        // Every lookup is a binary search over the table, so a file lists each path ID once and
+        // in ascending order; a repeated ID would also make two objects of one instance ID.
+        if (m_Objects.size() > firstEntry && entry.pathID <= m_Objects.back().pathID)
             return false;
         entry.byteStart = static_cast<uint32_t>(start);
         entry.byteSize = byteSize;

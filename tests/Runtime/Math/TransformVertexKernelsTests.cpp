@@ -90,7 +90,9 @@ std::vector<uint8_t> RunKernel(TransformVerticesFunc kernel, const Matrix4x4f& m
 {
     // Exact-size output plus a sentinel tail that must survive.
     std::vector<uint8_t> out(layout.OutputSize() * count + 16, kSentinelByte);
-    const uint8_t* base = data.data();
+    // No vertices: an empty vector has no storage, and offsets from a null pointer are undefined.
+    static const uint8_t kNoVertices[64] = {};
+    const uint8_t* base = data.empty() ? kNoVertices : data.data();
     kernel(base, base + layout.Stride() * count, base + layout.CopyOffset(), m.GetPtr(), out.data(), layout.Stride(),
            base + layout.TangentOffset());
     return out;

@@ -316,6 +316,40 @@ TEST_F(SerializedFileTest, EntryBoundsAgainstTheFileSize)
     }
 }
 
+// Lookups are binary searches: a table whose path IDs are not strictly ascending is refused as
+// corrupted. A repeated path ID used to give two objects of one instance ID, one of them lost.
+TEST_F(SerializedFileTest, ObjectTableMustListPathIDsInAscendingOrder)
+{
+    struct Case { const char* name; int32_t secondPathID; int32_t thirdPathID; bool opens; };
+    const Case cases[] = {
+        {"ascending", 2, 3, true},
+        {"gaps", 5, 9, true},
+        {"second repeats the first", 1, 3, false},
+        {"third repeats the second", 2, 2, false},
+        {"third below the first", 2, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SerializedFileDescription description;
+        for (int32_t pathID : {1, 2, 3})
+            description.objects.push_back(ObjectDescription { .pathID = pathID, .classID = kTestAssetClassID, .rawData = Bytes(8, 0) });
+        Bytes bytes = WriteSerializedFile(description);
+        const size_t entry = FirstEntryOffset(description.versionString);
+        const size_t kEntrySize = 20;
+        PutLittle32(bytes, entry + kEntrySize, static_cast<uint32_t>(c.secondPathID));
+        PutLittle32(bytes, entry + 2 * kEntrySize, static_cast<uint32_t>(c.thirdPathID));
+        LogCapture capture;
+        OpenedFile opened = Open(bytes);
+        EXPECT_EQ(opened.opened, c.opens);
+        EXPECT_EQ(capture.Contains("Failed to read file 'none' because it is corrupted."), !c.opens);
+        if (c.opens)
+        {
+            EXPECT_TRUE(opened.file->IsAvailable(c.thirdPathID));
+        }
+    }
+}
+
 TEST_F(SerializedFileTest, SizeMismatchIsReportedAndTheObjectKept)
 {
     Sources sources;

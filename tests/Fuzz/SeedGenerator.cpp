@@ -1,0 +1,330 @@
+// mirel-fuzz-seeds: writes the starting inputs of one fuzz target into a folder, with the
+// project's own writers (the data builder for serialized files, the container payload writer
+// of the stream tests, the user defaults' own file writer). The build runs it for every target.
+//
+//   mirel-fuzz-seeds <serialized_file|persistent_load|container_streams|glsl_fog|user_defaults|command_line> <folder>
+//
+// Exits with 0 when every seed was written, 1 with a message otherwise.
+#include "tests/Fuzz/LoadingFixtures.h"
+#include "tests/PlatformDependent/CommonWebPlugin/ContainerPayload.h"
+
+#include "Platform/Foundation/UserDefaults.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Utilities/File.h"
+#include "tools/databuilder/PlayerDataBuilder.h"
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace DataBuilder;
+
+namespace
+{
+    std::string g_Folder;
+    bool g_Failed = false;
+
+    void Seed(const std::string& name, const Bytes& bytes)
+    {
+        if (!WriteBytesToFile(bytes.data(), bytes.size(), JoinPath(g_Folder, name)))
+        {
+            std::fprintf(stderr, "mirel-fuzz-seeds: cannot write %s in %s\n", name.c_str(), g_Folder.c_str());
+            g_Failed = true;
+        }
+    }
+
+    void SeedText(const std::string& name, const std::string& text)
+    {
+        Seed(name, Bytes(text.begin(), text.end()));
+    }
+
+    Bytes ReadBack(const std::string& path)
+    {
+        std::string text;
+        if (!ReadFileToString(path, text))
+        {
+            std::fprintf(stderr, "mirel-fuzz-seeds: cannot read back %s\n", path.c_str());
+            g_Failed = true;
+        }
+        DeletePathRecursive(path);
+        return Bytes(text.begin(), text.end());
+    }
+
+    ObjectDescription Described(int32_t pathID, Object* object)
+    {
+        ObjectDescription description;
+        description.pathID = pathID;
+        description.object = object;
+        return description;
+    }
+
+    // ---- Serialized files --------------------------------------------------------------------
+
+    // Four TestAssets in a chain, with names and arrays, and two external files; the first asset
+    // refers to the shared file's first asset (file ID 1).
+    Bytes AssetChainFile(uint32_t version, bool bigEndian, bool longPathIDs)
+    {
+        SerializedFileDescription description;
+        description.formatVersion = version;
+        description.bigEndian = bigEndian;
+        description.longPathIDs = longPathIDs;
+        ExternalDescription shared;
+        shared.pathName = FuzzLoading::kSharedAssetsName;
+        shared.type = 2;
+        description.externals.push_back(shared);
+        ExternalDescription builtin;
+        builtin.pathName = "library/mirel default resources";
+        description.externals.push_back(builtin);
+
+        const int32_t sharedReference = -1000002;
+        description.references[sharedReference] = LocalIdentifier { 1, FuzzLoading::kSharedPathIDs[0] };
+        std::vector<TestAsset*> assets;
+        for (int i = 1; i <= 4; ++i)
+        {
+            TestAsset* asset = NewTestAsset(i);
+            asset->SetName("asset");
+            for (int n = 0; n < i * 3; ++n)
+                asset->m_Numbers.push_back(n);
+            if (assets.empty())
+                asset->m_Other.SetInstanceID(sharedReference);
+            else
+                asset->m_Other = PPtr<Object>(assets.back());
+            assets.push_back(asset);
+            description.objects.push_back(Described(i * 3, asset));
+        }
+        const Bytes bytes = WriteSerializedFile(description);
+        for (TestAsset* asset : assets)
+            DeleteObjectWithLabel(asset);
+        return bytes;
+    }
+
+    // A small scene: a root game object, a child under it with a script component, a grandchild,
+    // and an asset that refers to the shared file. Written with the scene model's own classes.
+    Bytes SceneFile()
+    {
+        GameObject& root = CreateGameObject("Root", "Transform", nullptr);
+        GameObject& child = CreateGameObject("Child", "Transform", nullptr);
+        GameObject& grandchild = CreateGameObject("Grandchild", "Transform", nullptr);
+        Transform* rootTransform = root.QueryComponent<Transform>();
+        Transform* childTransform = child.QueryComponent<Transform>();
+        Transform* grandchildTransform = grandchild.QueryComponent<Transform>();
+        childTransform->SetParent(rootTransform);
+        grandchildTransform->SetParent(childTransform);
+        childTransform->SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+
+        Component* script = static_cast<Component*>(CreateObjectOfClass(ClassID(MonoBehaviour), 0, kMemBaseObject, kCreateObjectDefault));
+        child.AddComponentInternal(script);
+
+        SerializedFileDescription description;
+        ExternalDescription shared;
+        shared.pathName = FuzzLoading::kSharedAssetsName;
+        description.externals.push_back(shared);
+        const int32_t sharedReference = -1000004;
+        description.references[sharedReference] = LocalIdentifier { 1, FuzzLoading::kSharedPathIDs[1] };
+        TestAsset* asset = NewTestAsset(7);
+        asset->m_Other.SetInstanceID(sharedReference);
+
+        Object* objects[] = { &root, rootTransform, &child, childTransform, script, &grandchild, grandchildTransform, asset };
+        int32_t pathID = 1;
+        for (Object* object : objects)
+            description.objects.push_back(Described(pathID++, object));
+        const Bytes bytes = WriteSerializedFile(description);
+
+        DeleteObjectWithLabel(asset);
+        for (Object* object : { static_cast<Object*>(script), static_cast<Object*>(grandchildTransform), static_cast<Object*>(childTransform),
+                                static_cast<Object*>(rootTransform), static_cast<Object*>(&grandchild), static_cast<Object*>(&child),
+                                static_cast<Object*>(&root) })
+            DeleteObjectWithLabel(object);
+        return bytes;
+    }
+
+    Bytes EmptyFile(uint32_t version)
+    {
+        SerializedFileDescription description;
+        description.formatVersion = version;
+        return WriteSerializedFile(description);
+    }
+
+    Bytes MainDataFile()
+    {
+        const std::string path = JoinPath(g_Folder, "mainData.tmp");
+        MainDataDescription description;
+        description.levels = { "level0", "level1" };
+        if (!WriteMainData(description, path))
+            g_Failed = true;
+        return ReadBack(path);
+    }
+
+    Bytes BuiltinResourcesFile()
+    {
+        const std::string path = JoinPath(g_Folder, "builtin.tmp");
+        if (!WriteBuiltinResources(path))
+            g_Failed = true;
+        return ReadBack(path);
+    }
+
+    void SerializedFileSeeds()
+    {
+        struct Shape { const char* name; uint32_t version; bool bigEndian; bool longPathIDs; };
+        const Shape shapes[] = {
+            {"format9", 9, false, false},        {"format9-long-ids", 9, false, true}, {"format9-big-endian", 9, true, true},
+            {"format8", 8, false, false},        {"format6", 6, false, false},         {"format5-big-endian", 5, true, false},
+            {"format2", 2, false, false},
+        };
+        for (const Shape& shape : shapes)
+            Seed(std::string("assets-") + shape.name, AssetChainFile(shape.version, shape.bigEndian, shape.longPathIDs));
+        Seed("scene", SceneFile());
+        Seed("empty-format9", EmptyFile(9));
+        Seed("empty-format8", EmptyFile(8));
+        Seed("mainData", MainDataFile());
+        Seed("builtin-resources", BuiltinResourcesFile());
+    }
+
+    void PersistentLoadSeeds()
+    {
+        Seed("scene", SceneFile());
+        Seed("assets-format9", AssetChainFile(9, false, false));
+        Seed("assets-format8", AssetChainFile(8, false, false));
+        Seed("mainData", MainDataFile());
+    }
+
+    // ---- Container payloads ------------------------------------------------------------------
+
+    Bytes WithModeAndPieces(uint8_t mode, uint8_t selector, const Bytes& payload)
+    {
+        Bytes out = { mode, selector };
+        out.insert(out.end(), payload.begin(), payload.end());
+        return out;
+    }
+
+    void ContainerStreamSeeds()
+    {
+        // Small files, one of them a serialized file, so that inputs stay quick to run.
+        const std::vector<PayloadFile> files = {
+            { "mainData", AssetChainFile(9, false, false) },
+            { "sharedassets0.assets", MakeData(700, 2) },
+            { "level0", MakeData(33, 3) },
+        };
+        const Bytes payload = BuildPayload(files);
+        const Bytes empty = BuildPayload({});
+        Seed("directory", WithModeAndPieces(0, 0, payload));
+        Seed("directory-empty", WithModeAndPieces(0, 0, empty));
+        Seed("raw", WithModeAndPieces(1, 0x00, payload));
+        Seed("raw-small-pieces", WithModeAndPieces(1, 0x09, payload));
+        Seed("raw-over-expected", WithModeAndPieces(1, 0x80 | 0x1B, payload));
+        Seed("web", WithModeAndPieces(2, 0x2D, LzmaCompress(payload)));
+        Seed("web-unknown-size", WithModeAndPieces(2, 0x12, LzmaCompress(payload, false)));
+        Seed("web-empty", WithModeAndPieces(2, 0x00, LzmaCompress(empty)));
+    }
+
+    // ---- Shader text -------------------------------------------------------------------------
+
+    void GLSLFogSeeds()
+    {
+        struct Pair { const char* name; std::string vertex; std::string fragment; };
+        const std::string vertex = "attribute vec4 a;\nvoid main()\n{\n  gl_Position = a;\n}\n";
+        const std::string varyings = "attribute vec4 a;\nvarying lowp vec4 v0;\nvarying lowp vec2 v1;\nvoid main()\n{\n  v0 = a; v1 = a.xy;\n  gl_Position = a;\n}\n";
+        const std::string fragment = "uniform lowp vec4 c;\nvoid main()\n{\n  gl_FragColor = c;\n}\n";
+        const Pair pairs[] = {
+            {"plain", vertex, fragment},
+            {"varyings", varyings, "varying lowp vec4 v0;\nvoid main()\n{\n  lowp vec4 t = v0;\n  gl_FragColor = t * 0.5;\n  gl_FragColor.a = 1.0;\n}\n"},
+            {"frag-data", vertex, "void main()\n{\n  // not gl_FragColor\n  gl_FragData[0] = vec4(1.0);\n}\n"},
+            {"crlf", "void main()\r\n{\r\n  gl_Position =\r\n    vec4(0.0);\r\n}\r\n", "void main()\r\n{\r\n  gl_FragColor =\r\n    vec4(1.0);\r\n}\r\n"},
+            {"uniform-array", "uniform vec4 u[0]", "uniform vec4 colors[0]"},
+        };
+        const uint8_t modes[] = { 1, 2, 3, 0 };
+        int index = 0;
+        for (const Pair& pair : pairs)
+        {
+            const uint8_t mode = modes[index % 4];
+            const uint8_t options = uint8_t((8 << 1) | (index % 2));
+            std::string text;
+            text += char(mode);
+            text += char(options);
+            text += pair.vertex;
+            text += '\0';
+            text += pair.fragment;
+            SeedText(pair.name, text);
+            ++index;
+        }
+    }
+
+    // ---- Preferences -------------------------------------------------------------------------
+
+    void UserDefaultsSeeds()
+    {
+        struct File { const char* name; std::map<std::string, int> values; };
+        const File files[] = {
+            {"quality", {{"MirelGraphicsQuality", 3}}},
+            {"several", {{"MirelGraphicsQuality", 0}, {"a_b", -7}, {"Screen Width", 1024}, {"lowest", -2147483647 - 1}, {"highest", 2147483647}}},
+            {"empty", {}},
+        };
+        for (const File& file : files)
+        {
+            const std::string path = JoinPath(g_Folder, file.name);
+            UserDefaults::SetStorageFile(path);
+            for (const auto& entry : file.values)
+                UserDefaults::SetInteger(entry.first, entry.second);
+            if (!UserDefaults::Synchronize())
+            {
+                std::fprintf(stderr, "mirel-fuzz-seeds: the user defaults cannot write %s\n", path.c_str());
+                g_Failed = true;
+            }
+            UserDefaults::SetStorageFile(std::string());
+        }
+    }
+
+    // ---- Command lines -----------------------------------------------------------------------
+
+    void CommandLineSeeds()
+    {
+        const std::vector<std::vector<std::string>> lines = {
+            {"mirel-player"},
+            {"mirel-player", "-batchmode"},
+            {"./mirel-player", "-automated", "-logFile", "log.txt"},
+            {"mirel-player", "-BatchMode", "batchmode", "-batchmode=1", "-"},
+        };
+        int index = 0;
+        for (const std::vector<std::string>& arguments : lines)
+        {
+            std::string text;
+            for (size_t i = 0; i < arguments.size(); ++i)
+                text += (i == 0 ? "" : std::string(1, '\0')) + arguments[i];
+            SeedText("arguments" + std::to_string(index++), text);
+        }
+    }
+}
+
+int main(int argc, char** argv)
+{
+    const std::map<std::string, std::function<void()>> kinds = {
+        {"serialized_file", SerializedFileSeeds}, {"persistent_load", PersistentLoadSeeds},
+        {"container_streams", ContainerStreamSeeds}, {"glsl_fog", GLSLFogSeeds},
+        {"user_defaults", UserDefaultsSeeds},     {"command_line", CommandLineSeeds},
+    };
+    const auto kind = argc == 3 ? kinds.find(argv[1]) : kinds.end();
+    if (kind == kinds.end())
+    {
+        std::fprintf(stderr, "usage: %s <kind> <folder>; kinds:", argv[0]);
+        for (const auto& entry : kinds)
+            std::fprintf(stderr, " %s", entry.first.c_str());
+        std::fprintf(stderr, "\n");
+        return 1;
+    }
+    g_Folder = argv[2];
+    if (!CreateDirectoryRecursive(g_Folder))
+    {
+        std::fprintf(stderr, "%s: cannot create the folder %s\n", argv[0], g_Folder.c_str());
+        return 1;
+    }
+    RegisterTestAssetClass();
+    InitializeEngine();
+    Object::InitializeInstanceIDCounter();
+    kind->second();
+    return g_Failed ? 1 : 0;
+}
