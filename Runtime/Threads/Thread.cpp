@@ -33,8 +33,8 @@ void* Thread::RunThreadWrapper(void* argument)
     Thread* self = static_cast<Thread*>(argument);
     GetMemoryManager().ThreadInitialize(MemoryManager::kThreadTempSize);
     const int result = self->m_EntryPoint(self->m_UserData);
-    // Everything the entry wrote is visible to an owner that sees the running flag cleared.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // The store is the barrier: as a sequentially consistent (so also releasing) store, it makes
+    // everything the entry wrote visible to an owner that sees the running flag cleared.
     self->m_Running.store(false, std::memory_order_seq_cst);
     GetMemoryManager().ThreadCleanup();
     return reinterpret_cast<void*>(static_cast<intptr_t>(result));
