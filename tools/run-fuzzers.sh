@@ -80,7 +80,13 @@ for name in "${names[@]}"; do
   failed=$((failed + 1))
   binary=$(awk -v n="$name" '$1 == n { print $2 }' "$list")
   echo "fuzz: $name FAILED (exit status $status); its report:"
-  grep -v '^#\|^INFO: \|^\[' "$work/$name.log" | grep -v 'NEW\|REDUCE\|pulse\|INITED' | head -60 | sed 's/^/    /'
+  # The report from its first line, cut after 30 lines (deep recursions), then its summary.
+  # Without a recognised report, the end of its output.
+  awk '/ERROR: |runtime error: |fuzz check failed|Test unit written/ { on = 1 }
+       on && shown < 30 { print; shown++ }
+       on && shown >= 30 && /^SUMMARY: |Test unit written/ { print }' "$work/$name.log" >"$work/$name.report"
+  [ -s "$work/$name.report" ] || tail -n 20 "$work/$name.log" >"$work/$name.report"
+  sed 's/^/    /' "$work/$name.report"
   if [ -f "$work/$name.leaks.log" ]; then
     echo "  the replay of its corpus for the leaking input:"
     grep -E 'SUMMARY|Test unit written' "$work/$name.leaks.log" | sed 's/^/    /'
