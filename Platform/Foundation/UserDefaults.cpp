@@ -47,7 +47,9 @@ void UserDefaults::SetStorageFile(const std::string& path)
                 line.pop_back();
             std::string key;
             int value = 0;
-            if (ParseLine(line, key, value))
+            // A key that still holds a carriage return could never have been stored: the line is
+            // malformed, and loading it would change the key at the next save.
+            if (ParseLine(line, key, value) && key.find('\r') == std::string::npos)
                 values[key] = value;
         }
     }

@@ -95,6 +95,8 @@ TEST_F(UserDefaultsTest, MalformedLinesAreSkipped)
               "99999999999 toolarge\n"
               "12x suffix\n"
               "-2147483648 lowest\n"
+              "4 twocarriagereturns\r\r\n"
+              "6 inner\rreturn\n"
               "3 good\n");
     UserDefaults::SetStorageFile(path);
     struct Case
@@ -109,6 +111,9 @@ TEST_F(UserDefaultsTest, MalformedLinesAreSkipped)
         { "leadingspace", false, 0 },
         { "toolarge", false, 0 },
         { "suffix", false, 0 },
+        { "twocarriagereturns", false, 0 },
+        { "twocarriagereturns\r", false, 0 },
+        { "inner\rreturn", false, 0 },
         { "", false, 0 },
     };
     for (const Case& c : cases)
