@@ -20,6 +20,7 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/MemoryPool.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <list>
@@ -39,9 +40,10 @@ class ResourceImage;
 constexpr const char* kBuiltinResourcesPath = "library/mirel default resources";
 
 // A caller's progress record: the reported value is done * weight / total (1 when total is 0).
+// The loading thread advances it; the reported value may be read by another thread meanwhile.
 struct LoadProgress
 {
-    float* progress = nullptr;
+    std::atomic<float>* progress = nullptr;
     float weight = 1.0f;
     float total = 0.0f;
     float done = 0.0f;
@@ -50,7 +52,7 @@ struct LoadProgress
     {
         done = done + n < total ? done + n : total;
         if (progress != nullptr)
-            *progress = total != 0.0f ? done * weight / total : 1.0f;
+            progress->store(total != 0.0f ? done * weight / total : 1.0f, std::memory_order_relaxed);
     }
 };
 

@@ -49,11 +49,11 @@ TEST_F(ThreadedLoadingTest, ObjectsReadOnTheLoadingThreadAreIntegratedWithAZeroB
     for (int i = 1; i <= 5; ++i)
         ids.push_back(manager->GetInstanceIDFromPathAndFileID(path, i));
     LoadProgress progress;
-    float reported = 0.0f;
+    std::atomic<float> reported { 0.0f };
     progress.progress = &reported;
     progress.total = 5.0f;
     OnLoadingThread([&] { manager->LoadObjectsThreaded(ids.data(), static_cast<int>(ids.size()), &progress); });
-    EXPECT_FLOAT_EQ(reported, 1.0f);
+    EXPECT_FLOAT_EQ(reported.load(), 1.0f);
 
     // Read, but not visible yet.
     ASSERT_TRUE(manager->HasThreadedObjectsToIntegrate());
