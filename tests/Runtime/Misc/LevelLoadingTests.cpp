@@ -12,6 +12,7 @@
 #include "Runtime/Misc/StandIn/LightmapSettings.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Threads/Thread.h"
+#include "tests/Support/SemaphoreFaults.h"
 
 #include <algorithm>
 #include <chrono>
@@ -660,6 +661,50 @@ namespace
             EXPECT_TRUE(operation->IsFinished());
             operation->Release();
         }
+    }
+
+    TEST_F(LevelLoadingTest, ALevelWhoseHandOverFailsIsDroppedWithItsObjects)
+    {
+        const Files files = NewFiles("dropped");
+        const std::string marker = UniqueName("Dropped Marker");
+        {
+            ObjectStore store;
+            FileSet set;
+            AddLevelManagers(store, set, files.level, 0, 1);
+            GameObject& root = store.MakeGameObject(marker);
+            store.AddComponent(store.MakeGameObject(marker + " Child", &root), ClassID(MonoBehaviour));
+            set.AddHierarchy(files.level, root);
+            WriteAll(set);
+        }
+        PreloadManager& preload = GetPreloadManager();
+        {
+            LogCapture capture;
+            // The loading thread's one kernel semaphore wait is the hand-over's.
+            SemaphoreFaults faults({ kPosixSemaphoreWait, EINVAL, nullptr, true, 1 });
+            // The thread runs since the first level; the main thread only integrates, it never
+            // serves the hand-over while the wait fails.
+            ASSERT_TRUE(preload.IsRunning());
+            PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(files.level, files.shared, -1, kLevelLoadAdditive, false);
+            while (preload.IsBusy())
+            {
+                GetPersistentManager()->IntegrateThreadedObjects(1.0f);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            // Delivered without its main-thread part: only the caller's reference is left.
+            preload.UpdateStep();
+            EXPECT_EQ(operation->GetReferenceCount(), 1);
+            EXPECT_EQ(faults.Injected(), 1);
+            EXPECT_TRUE(capture.Contains("Failed to wait on a semaphore (errno:22)"));
+            EXPECT_FALSE(operation->IsFinished());
+            EXPECT_FLOAT_EQ(operation->GetProgress(), 0.9f);
+            // The level's objects were read but never registered; they go with the operation.
+            EXPECT_TRUE(GameObjectsNamed(marker).empty());
+            operation->Release();
+        }
+        // The same level loads whole afterwards.
+        LoadLevelAndWait(files.level, files.shared, -1, kLevelLoadAdditive);
+        EXPECT_EQ(GameObjectsNamed(marker).size(), 1u);
+        EXPECT_EQ(GameObjectsNamed(marker + " Child").size(), 1u);
     }
 
     // ---- Unloading on request ---------------------------------------------------------------
