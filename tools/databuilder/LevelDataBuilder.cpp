@@ -311,7 +311,11 @@ namespace DataBuilder
 
             PreloadData* preload = store.Make<PreloadData>();
             preload->SetName(kPlayerLevelNames[level]);
-            for (Object* asset : { own.ground, own.wall, own.rock, own.lightmaps[0], own.lightmaps[1], first.ground, first.wall })
+            // Each asset the level uses once (the first level's own are the first level's).
+            std::vector<Object*> used = { own.ground, own.wall, own.rock, own.lightmaps[0], own.lightmaps[1] };
+            if (level != 0)
+                used.insert(used.end(), { first.ground, first.wall });
+            for (Object* asset : used)
                 preload->m_Assets.push_back(PPtr<Object>(asset));
             files.Add(SharedAssetsFile(level), preload, 1);
         }
