@@ -117,6 +117,9 @@ namespace LevelTests
             ok = ok && PlayerInitEngineGraphics();
             if (ok)
                 PlayerLoadFirstLevel();
+            // The loading thread keeps running between tests; it ends before the process's
+            // statics (its clock among them) go.
+            std::atexit([] { DestroyPreloadManager(); });
             e->started = ok;
             e->console = console.Stop();
             e->log = log.Entries();
