@@ -68,6 +68,11 @@ void DeleteAllObjectsOnQuit()
     DestroyGameObjects([](const Object& object) { return !IsKept(object); });
     DestroyGameObjects([](const Object&) { return true; });
 
+    // The persistent manager's lock before the object-creation lock (the managers are made
+    // unpersistent through it below).
+    PersistentManager* persistentManager = GetPersistentManager();
+    if (persistentManager != nullptr)
+        persistentManager->Lock();
     LockObjectCreation();
     TextMeshGenerator2::Flush();
     if (RenderBufferManager* buffers = GetRenderBufferManager())
@@ -80,7 +85,6 @@ void DeleteAllObjectsOnQuit()
 
     // The managers in reverse slot order; the player settings (slot 0) go with the rest. Their
     // slots are left as they are: the table is not read after this pass.
-    PersistentManager* persistentManager = GetPersistentManager();
     for (int slot = kManagerSlotCount - 1; slot >= 1; --slot)
     {
         GameManager* manager = FindGameManager(slot);
@@ -95,6 +99,8 @@ void DeleteAllObjectsOnQuit()
 
     WaitForScreenshotWriter();
     UnlockObjectCreation();
+    if (persistentManager != nullptr)
+        persistentManager->Unlock();
     GetMemoryManager().ThreadCleanup();
 }
 
