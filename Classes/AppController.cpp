@@ -4,10 +4,13 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Logging.h"
 
@@ -130,10 +133,15 @@ void InitializePlayerApplication(const char* bundlePath)
         LogPrintf("   engine intialization failed\n");
         std::exit(1);
     }
+    PlayerLoadFirstLevel();
 }
 
 void PlayerShutdownOnTerminate()
 {
+    // The loading thread ends before the objects go; the engine before the managed runtime.
+    DestroyPreloadManager();
+    ShutdownEngine();
     g_ScriptManager.reset();
     CleanupScriptingRuntime();
+    delete GetPersistentManager();
 }

@@ -42,8 +42,8 @@ enum EngineClassCallbacks
     X(EditorExtension,       ClassID(Object),              false, kClassNoCallbacks, Built) \
     X(Camera,                ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \
     X(Material,              ClassID(NamedObject),         false, kClassNoCallbacks, Placeholder) \
-    X(MeshRenderer,          ClassID(Renderer),            false, kClassInit | kClassCleanup, Pending) \
-    X(Renderer,              ClassID(Component),           true,  kClassInit | kClassCleanup, Pending) \
+    X(MeshRenderer,          ClassID(Renderer),            false, kClassInit | kClassCleanup, Built) \
+    X(Renderer,              ClassID(Component),           true,  kClassInit | kClassCleanup, Built) \
     X(Texture,               ClassID(NamedObject),         true,  kClassNoCallbacks, Pending) \
     X(Texture2D,             ClassID(Texture),             false, kClassNoCallbacks, Placeholder) \
     X(SceneSettings,         ClassID(LevelGameManager),    false, kClassInit | kClassCleanup, Placeholder) \
@@ -82,9 +82,9 @@ enum EngineClassCallbacks
     X(SkinnedMeshRenderer,   ClassID(Renderer),            false, kClassInit | kClassCleanup, Pending) \
     X(BuildSettings,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(ResourceManager,       ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
-    X(PreloadData,           ClassID(NamedObject),         false, kClassNoCallbacks, Pending) \
+    X(PreloadData,           ClassID(NamedObject),         false, kClassNoCallbacks, Built) \
     X(MasterServerInterface, ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
-    X(LightmapSettings,      ClassID(LevelGameManager),    false, kClassNoCallbacks, Placeholder) \
+    X(LightmapSettings,      ClassID(LevelGameManager),    false, kClassNoCallbacks, Built) \
     X(AudioBehaviour,        ClassID(Behaviour),           true,  kClassNoCallbacks, Pending) \
     X(NavMeshSettings,       ClassID(LevelGameManager),    false, kClassInit | kClassCleanup, Placeholder) \
     X(LODGroup,              ClassID(Component),           false, kClassInit | kClassCleanup, Pending) \

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PlaceholderObject.h"
+#include "Runtime/BaseClasses/StandIn/Renderer.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/CallDelayed.h"
@@ -16,8 +17,10 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/NotificationManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/StandIn/LightmapSettings.h"
 
 #include <cstddef>
 

@@ -202,6 +202,11 @@ void GarbageCollectSharedAssets()
     // What managed code still references keeps its own references alive too.
     collector.Traverse(dynamic_array<Object*>());
 
+    // The persistent manager's lock comes before the object-creation lock: the sweep reloads
+    // lost scripts and closes files through the persistent manager while it holds both.
+    PersistentManager* persistentManager = GetPersistentManager();
+    if (persistentManager != nullptr)
+        persistentManager->Lock();
     LockObjectCreation();
 
     for (int32_t instanceID : gameObjects)
@@ -258,8 +263,8 @@ void GarbageCollectSharedAssets()
             continue;
         if (static_cast<Component&>(*o).GetGameObjectPtr() != nullptr)
         {
-            if (PersistentManager* persistent = GetPersistentManager())
-                persistent->ReloadFromDisk(o);
+            if (persistentManager != nullptr)
+                persistentManager->ReloadFromDisk(o);
         }
         else
         {
@@ -269,10 +274,12 @@ void GarbageCollectSharedAssets()
 
     DeleteUnmarkedObjects(unload);
 
-    if (PersistentManager* persistent = GetPersistentManager())
-        persistent->UnloadNonDirtyStreams();
+    if (persistentManager != nullptr)
+        persistentManager->UnloadNonDirtyStreams();
 
     UnlockObjectCreation();
+    if (persistentManager != nullptr)
+        persistentManager->Unlock();
 
     const int countAfter = LiveObjectCount();
     const uint64_t elapsedTicks = GetAbsoluteTicks() - startTicks;

@@ -45,6 +45,8 @@ protected:
     // the final progress.
     void SetProgress(float progress) { m_Progress.store(progress, std::memory_order_relaxed); }
     void SetFinished() { m_Finished.store(true, std::memory_order_release); }
+    // The progress field itself, for a load that reports into it as it reads (LoadProgress).
+    std::atomic<float>* GetProgressRecord() { return &m_Progress; }
 
 private:
     std::atomic<int> m_Priority{0};

@@ -9,6 +9,9 @@
 //
 // The loaders report failure with the returned text (empty means success); the player prints it.
 // Main thread only.
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstdint>
 #include <string>
 
 class AfterLoadQueue;
@@ -37,3 +40,55 @@ GameManager* CastToGameManager(Object* object);
 
 // Whether InitializeEngineGraphics has run (tests and shutdown).
 bool IsEngineGraphicsInitialized();
+
+// ---- Level integration (SaveAndLoadHelper_Levels.cpp) ---------------------------------------
+//
+// The main-thread part of a level load: the level's objects arrive in an after-load queue with
+// fresh, unregistered instance IDs. Each completion registers them, closes the level file
+// (unless it was opened from memory) and runs their after-load operations, managers first and
+// script components last.
+
+// A single (replacing) load, after DestroySceneObjects: the level's managers take the table,
+// unused assets are unloaded, caches are flushed, and the global managers that follow the level
+// (physics, delayed calls, quality) are brought up to date.
+void CompleteLevelLoad(const std::string& levelPath, AfterLoadQueue& queue);
+// An additive load: the table is not touched; the level's lightmaps join the current ones.
+void CompleteAdditiveLevelLoad(const std::string& levelPath, AfterLoadQueue& queue);
+// The first level, read from "mainData": its managers replace the ones made before it. Nothing
+// is unloaded.
+void CompleteMainDataLoad(AfterLoadQueue& queue);
+// The shared tail: close the level file unless it is held in memory, run the queue's
+// after-load operations (mode 3).
+void FinishLevelFile(const std::string& levelPath, AfterLoadQueue& queue);
+
+// ---- The scene (SaveAndLoadHelper_Scene.cpp) -------------------------------------------------
+
+// Destroys the scene before a single load: every scene game object (not persistent, no keep
+// mark, hide-flag bit 4) with its hierarchy, and the level managers.
+// Hide-flag bit of the objects a single load keeps (DontDestroyOnLoad ones, set for the step).
+constexpr int kKeepOnLevelLoadHideFlag = 4;
+void DestroySceneObjects();
+// The live game objects that are neither persistent nor marked to be kept.
+void CollectSceneGameObjectIDs(dynamic_array<int32_t>& out);
+// The table's managers that derive from LevelGameManager, in slot order.
+void CollectLevelManagerIDs(dynamic_array<int32_t>& out);
+
+// The first lightmap settings among the queue's managers: its lightmaps are appended to the
+// current settings (the renderers and terrains of the queue shift their indices first), then
+// it is destroyed.
+void MergeLoadedLightmapSettings(AfterLoadQueue& queue);
+// Adds the current lightmap count to every lightmapped renderer of the queue and sends
+// "ShiftLightmapIndex" with it to the queue's terrain scripts.
+void ShiftLightmapIndices(AfterLoadQueue& queue);
+// "Single Lightmaps", "Dual Lightmaps", "Directional Lightmaps", "RNM"; another value is named
+// by its number.
+std::string GetLightmapsModeName(int mode);
+
+// ---- Engine teardown (SaveAndLoadHelper_Shutdown.cpp) ---------------------------------------
+
+// At player exit, once, after the loading thread was stopped: deletes every object and releases
+// the engine's global services. Nothing of the engine may be used afterwards.
+void ShutdownEngine();
+// The object pass of ShutdownEngine: scene game objects, then every other object, the game
+// managers last. The manager table must not be read afterwards.
+void DeleteAllObjectsOnQuit();

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 
 #include "Runtime/Mono/MonoRuntimeAdapter.h"
+#include "Runtime/Mono/MonoScriptComponentServices.h"
 #include "Runtime/Mono/MonoScriptingBridge.h"
 #include "Runtime/Utilities/Logging.h"
 
@@ -92,6 +93,7 @@ bool InitializeScriptingRuntime(const std::vector<std::string>& assemblyFolders,
     MonoRuntimeAdapter::PublishNativeSymbols();
 
     InstallMonoScriptingBridge();
+    InstallMonoScriptComponentServices();
     RegisterRuntimeAdditions();
     RegisterAllInternalCalls();
     return true;
@@ -102,6 +104,7 @@ void CleanupScriptingRuntime()
     if (!g_RuntimeInitialized)
         return;
     SetLogPreprocessCallback(nullptr);
+    RemoveMonoScriptComponentServices();
     RemoveMonoScriptingBridge();
     MonoRuntimeAdapter::ShutdownRuntime();
     g_RuntimeInitialized = false;

@@ -22,6 +22,7 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/MemoryPool.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <list>
@@ -41,9 +42,10 @@ class ResourceImage;
 constexpr const char* kBuiltinResourcesPath = "library/mirel default resources";
 
 // A caller's progress record: the reported value is done * weight / total (1 when total is 0).
+// The loading thread advances it; the reported value may be read by another thread meanwhile.
 struct LoadProgress
 {
-    float* progress = nullptr;
+    std::atomic<float>* progress = nullptr;
     float weight = 1.0f;
     float total = 0.0f;
     float done = 0.0f;
@@ -52,7 +54,7 @@ struct LoadProgress
     {
         done = done + n < total ? done + n : total;
         if (progress != nullptr)
-            *progress = total != 0.0f ? done * weight / total : 1.0f;
+            progress->store(total != 0.0f ? done * weight / total : 1.0f, std::memory_order_relaxed);
     }
 };
 

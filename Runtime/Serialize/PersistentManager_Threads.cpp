@@ -105,8 +105,10 @@ void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int coun
     {
         bool loading;
         {
+            // Indexed here means read earlier in this batch: a list that names an object twice
+            // reads it once.
             std::lock_guard<Mutex> integrationLock(m_IntegrationMutex);
-            loading = instanceID == 0 || m_LoadingSet.count(instanceID) != 0;
+            loading = instanceID == 0 || m_LoadingSet.count(instanceID) != 0 || m_IntegrationIndex.count(instanceID) != 0;
         }
         int32_t fileIndex, pathID;
         SerializedFile* file = nullptr;
@@ -177,8 +179,9 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, int3
     {
         bool skip;
         {
+            // An object table that lists a path ID twice reads it once.
             std::lock_guard<Mutex> integrationLock(m_IntegrationMutex);
-            skip = instanceIDs[i] == 0 || m_LoadingSet.count(instanceIDs[i]) != 0;
+            skip = instanceIDs[i] == 0 || m_LoadingSet.count(instanceIDs[i]) != 0 || m_IntegrationIndex.count(instanceIDs[i]) != 0;
         }
         if (skip)
         {

@@ -372,6 +372,9 @@ bool File::Write(const void* data, size_t length)
         ErrorString("Writing failed because the file was not opened");
         return false;
     }
+    // Nothing to write (an empty buffer may have no storage at all).
+    if (length == 0)
+        return true;
     if (std::fwrite(data, 1, length, m_Stream) != length)
         return false;
     m_Position += static_cast<int64_t>(length);

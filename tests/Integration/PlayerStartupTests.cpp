@@ -1,8 +1,9 @@
 // Runs the player executable as a person would (`make play`) and checks its start-up: the managed
 // modules registered, the runtime started AOT-only, the engine started over the data folder the
 // build wrote, the graphics device created, both modules loaded and their compiled code
-// run through a registered internal call, and a clean shutdown. Then the same over Data folders
-// damaged by hand: each failure prints its lines and ends with its status, never a crash.
+// run through a registered internal call, the first level loaded, and a clean shutdown. Then the
+// same over Data folders damaged by hand: each failure prints its lines and ends with its status,
+// never a crash.
 #include "tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,14 @@ TEST(PlayerStartupTest, StartsTheModulesAheadOfTimeOnlyAndShutsDown)
     EXPECT_EQ(Find(run.output, "JIT compile"), std::string::npos);
     EXPECT_EQ(Find(run.output, "Failed loading assembly"), std::string::npos);
     EXPECT_EQ(Find(run.output, "Unhandled"), std::string::npos) << run.output;
+
+    // After the modules, the first level loads and at exit the engine is torn down: neither logs
+    // anything (the one source line that follows is the module's own log line).
+    const size_t loaded = Find(run.output, "GameScripts loaded");
+    ASSERT_NE(loaded, std::string::npos);
+    const std::string rest = run.output.substr(loaded);
+    EXPECT_EQ(Find(rest, "(Filename:", Find(rest, "(Filename:") + 1), std::string::npos) << rest;
+    EXPECT_EQ(Find(rest, "unused Assets"), std::string::npos) << rest;
 }
 
 namespace

@@ -1,5 +1,6 @@
 // mirel-databuilder: writes the player's "Data" folder ("mainData" with the global managers and
-// the built-in resources file) with the engine's own classes and writer.
+// the first level, the other levels, their shared-assets files and the built-in resources file)
+// with the engine's own classes and writer.
 //
 //   mirel-databuilder <data folder>
 //
@@ -24,7 +25,7 @@ int main(int argc, char** argv)
         return 1;
     }
     InitializeEngine();
-    if (!DataBuilder::WritePlayerDataFolder(DataBuilder::MainDataDescription(), folder))
+    if (!DataBuilder::WritePlayerData(folder))
     {
         std::fprintf(stderr, "%s: could not write the data folder %s\n", argv[0], folder.c_str());
         return 1;

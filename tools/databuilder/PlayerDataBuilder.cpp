@@ -1,5 +1,7 @@
 #include "tools/databuilder/PlayerDataBuilder.h"
 
+#include "tools/databuilder/LevelDataBuilder.h"
+
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -43,6 +45,11 @@ namespace DataBuilder
 
     bool WriteMainData(const MainDataDescription& description, const std::string& path)
     {
+        return WriteMainData(description, SerializedFileDescription(), path);
+    }
+
+    bool WriteMainData(const MainDataDescription& description, const SerializedFileDescription& firstLevel, const std::string& path)
+    {
         FileObjects objects;
         SerializedFileDescription file;
         for (int slot = 0; slot < kFirstLevelManagerSlot; ++slot)
@@ -64,6 +71,9 @@ namespace DataBuilder
             file.objects.push_back(stored);
         }
         file.objects.insert(file.objects.end(), description.extraObjects.begin(), description.extraObjects.end());
+        file.objects.insert(file.objects.end(), firstLevel.objects.begin(), firstLevel.objects.end());
+        file.externals = firstLevel.externals;
+        file.references = firstLevel.references;
         return WriteSerializedFile(file, path);
     }
 
@@ -87,7 +97,29 @@ namespace DataBuilder
 
     bool WritePlayerDataFolder(const MainDataDescription& description, const std::string& folder)
     {
-        return WriteMainData(description, JoinPath(folder, "mainData")) &&
+        return WritePlayerDataFolder(description, SerializedFileDescription(), folder);
+    }
+
+    bool WritePlayerDataFolder(const MainDataDescription& description, const SerializedFileDescription& firstLevel, const std::string& folder)
+    {
+        return WriteMainData(description, firstLevel, JoinPath(folder, "mainData")) &&
                WriteBuiltinResources(JoinPath(folder, "mirel default resources"));
+    }
+
+    bool WritePlayerData(const std::string& folder)
+    {
+        ObjectStore store;
+        FileSet files;
+        AddPlayerLevels(store, files);
+
+        // The first level goes into "mainData" after the global managers.
+        MainDataDescription mainData;
+        mainData.levels = PlayerLevelPaths();
+        if (!WritePlayerDataFolder(mainData, files.Describe("mainData"), folder))
+            return false;
+        for (const std::string& file : files.GetFiles())
+            if (file != "mainData" && !files.Write(file, JoinPath(folder, file)))
+                return false;
+        return true;
     }
 }

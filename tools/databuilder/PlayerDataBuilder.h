@@ -32,8 +32,18 @@ namespace DataBuilder
     constexpr int32_t MainDataPathID(int slot) { return slot + 1; }
 
     bool WriteMainData(const MainDataDescription& description, const std::string& path);
+    // The same with the first level: its objects (at path IDs above the managers'), its
+    // external files and how its references to them are written.
+    bool WriteMainData(const MainDataDescription& description, const SerializedFileDescription& firstLevel, const std::string& path);
     bool WriteBuiltinResources(const std::string& path);
     // A "Data" folder as the player reads it: folder/"mainData" and folder/"mirel default
     // resources". The folder must exist.
     bool WritePlayerDataFolder(const MainDataDescription& description, const std::string& folder);
+    bool WritePlayerDataFolder(const MainDataDescription& description, const SerializedFileDescription& firstLevel, const std::string& folder);
+
+    // The player's Data folder as the build ships it: "mainData" with the global managers, the
+    // build's levels (PlayerLevelPaths) and the first level; "level0" and "level1" with the
+    // other levels; "sharedassets0.assets" to "sharedassets2.assets"; the built-in resources.
+    // The folder must exist.
+    bool WritePlayerData(const std::string& folder);
 }

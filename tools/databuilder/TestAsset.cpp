@@ -4,6 +4,7 @@
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
 
 std::atomic<int> TestAsset::s_AfterLoadCount { 0 };
+std::atomic<int> TestAsset::s_LoadingThreadCount { 0 };
 
 TestAsset::TestAsset(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode)

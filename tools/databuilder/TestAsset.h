@@ -24,7 +24,11 @@ public:
 
     int GetClassID() const override { return kClassID; }
     void AfterLoad(AfterLoadMode mode) override;
-    void AfterLoadOnLoadingThread() override { ++m_LoadingThreadCalls; }
+    void AfterLoadOnLoadingThread() override
+    {
+        ++m_LoadingThreadCalls;
+        ++s_LoadingThreadCount;
+    }
 
     DECLARE_OBJECT_SERIALIZE()
 
@@ -39,6 +43,8 @@ public:
     int m_LoadingThreadCalls = 0;
     // Every AfterLoad of any TestAsset, in order, from any thread.
     static std::atomic<int> s_AfterLoadCount;
+    // Every loading-thread step of any TestAsset: the objects read on the loading thread.
+    static std::atomic<int> s_LoadingThreadCount;
 };
 
 // Enters TestAsset into the class callback table; call before Object::InitializeAllClasses.

@@ -3,7 +3,8 @@
 // the pool of temporary render textures. Engine start-up creates and shutdown destroys them. The
 // screen manager keeps the screen's state and stores resolution requests; applying a request
 // (re-creating the drawing surface), its per-frame work and the orientation mask come with that
-// area, which replaces this file. The pool has no work of its own here.
+// area, which replaces this file. The pool and the render textures have no work of their own
+// here.
 
 class ScreenManager
 {
@@ -38,6 +39,16 @@ private:
 
 class RenderBufferManager
 {
+public:
+    // Releases every pooled buffer (engine shutdown); the pool holds none yet.
+    void Cleanup() {}
+};
+
+class RenderTexture
+{
+public:
+    // Releases every render texture's device resources (after a level load); none exist yet.
+    static void ReleaseAll() {}
 };
 
 // Create the instance (once; a second call keeps the first) and destroy it.

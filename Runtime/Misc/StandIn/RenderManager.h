@@ -80,3 +80,11 @@ private:
 
 // The one render manager (exists for the whole process here).
 RenderManager& GetRenderManager();
+
+// What a level change and shutdown call of the scene rendering: the queued renderer updates,
+// the cameras' pending culling work. No renderer joins the scene yet, so both have nothing to do.
+inline void UpdateQueuedRenderersAndParticleJobs() {}
+namespace Culler
+{
+    inline void Flush() {}
+}

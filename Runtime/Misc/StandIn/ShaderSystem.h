@@ -13,6 +13,9 @@ namespace Quelvar
     void InitShaderSystem();
     void CleanupShaderSystem();
     bool IsShaderSystemInitialized();
+    // Forgets the shader passes' cached global state (before the objects go at shutdown); the
+    // stand-in caches none.
+    inline void ResetPassGlobals() {}
 }
 
 class Shader

@@ -119,7 +119,9 @@ TEST(PlayerStartTest, StartsFromADataFolderWrittenByTheDataBuilder)
         EXPECT_TRUE(manager->IsPersistent());
         EXPECT_GT(manager->GetInstanceID(), 0);
     }
-    EXPECT_EQ(GetBuildSettings().GetLevelFileNames(), std::vector<std::string> { "mainData" });
+    // The build's three levels: the first in "mainData", the others in files of their own.
+    EXPECT_EQ(GetBuildSettings().GetLevelFileNames(), (std::vector<std::string> { "mainData", "level0", "level1" }));
+    EXPECT_EQ(GetBuildSettings().GetLevelName(1), "Town");
 
     // The services made on the way.
     EXPECT_NE(GetScreenManager(), nullptr);

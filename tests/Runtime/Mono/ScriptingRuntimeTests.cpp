@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 
+#include "Runtime/Misc/StandIn/ScriptComponentServices.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeAdapter.h"
 #include "Runtime/Mono/ScriptingStrings.h"
@@ -7,6 +8,7 @@
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 
 namespace
@@ -114,4 +116,22 @@ TEST_F(ScriptingRuntimeTest, UnhandledExceptionOnASecondaryThreadEndsOnlyThatThr
     MonoObject* survived = InvokeTestStatic("ThreadProbe", "ThrowOnSecondaryThread", nullptr, 0);
     ASSERT_NE(survived, nullptr);
     EXPECT_TRUE(*static_cast<MonoBoolean*>(mono_object_unbox(survived)));
+}
+
+TEST_F(ScriptingRuntimeTest, InstallsScriptComponentServicesThatCollectTheWholeHeap)
+{
+    ScriptComponentServices& installed = GetScriptComponentServices();
+    SetScriptComponentServices(nullptr);
+    ScriptComponentServices& withoutRuntime = GetScriptComponentServices();
+    SetScriptComponentServices(&installed);
+    ASSERT_NE(&installed, &withoutRuntime);
+
+    // The unloading of unused assets relies on a collection of every generation.
+    const int generation = mono_gc_max_generation();
+    const int64_t before = mono_gc_collection_count(generation);
+    installed.CollectGarbage();
+    EXPECT_EQ(mono_gc_collection_count(generation), before + 1);
+    // Without the runtime's services a collection does nothing.
+    withoutRuntime.CollectGarbage();
+    EXPECT_EQ(mono_gc_collection_count(generation), before + 1);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 using namespace DataBuilder;
 
@@ -49,11 +50,11 @@ TEST_F(ThreadedLoadingTest, ObjectsReadOnTheLoadingThreadAreIntegratedWithAZeroB
     for (int i = 1; i <= 5; ++i)
         ids.push_back(manager->GetInstanceIDFromPathAndFileID(path, i));
     LoadProgress progress;
-    float reported = 0.0f;
+    std::atomic<float> reported { 0.0f };
     progress.progress = &reported;
     progress.total = 5.0f;
     OnLoadingThread([&] { manager->LoadObjectsThreaded(ids.data(), static_cast<int>(ids.size()), &progress); });
-    EXPECT_FLOAT_EQ(reported, 1.0f);
+    EXPECT_FLOAT_EQ(reported.load(), 1.0f);
 
     // Read, but not visible yet.
     ASSERT_TRUE(manager->HasThreadedObjectsToIntegrate());
@@ -212,5 +213,42 @@ TEST_F(ThreadedLoadingTest, BackgroundLoadHandOver)
         TestAsset* asset = static_cast<TestAsset*>(Object::FindByInstanceID(manager->GetInstanceIDFromPathAndFileID(path, i)));
         ASSERT_NE(asset, nullptr);
         EXPECT_EQ(asset->m_Numbers.size(), static_cast<size_t>(i));
+    }
+}
+
+TEST_F(ThreadedLoadingTest, AnObjectNamedTwiceInOneBatchIsReadOnce)
+{
+    // The same object twice in one list (a level's preload data can list an asset twice) is read
+    // once; a file whose object table holds a path ID twice is refused as corrupted, so nothing of
+    // it is read.
+    const std::string path = WriteLevel(2);
+    SerializedFileDescription twice;
+    for (int value : { 201, 202 })
+        twice.objects.push_back(ObjectDescription { .pathID = 1, .object = NewTestAsset(value) });
+    const std::string doubled = folder.Write("doubled", WriteSerializedFile(twice));
+    DeleteAllTestAssets();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> load;
+        int read;
+    };
+    const int32_t first = manager->GetInstanceIDFromPathAndFileID(path, 1);
+    const int32_t second = manager->GetInstanceIDFromPathAndFileID(path, 2);
+    const Case cases[] = {
+        { "a list", [&] { const int32_t ids[] = { first, second, first }; manager->LoadObjectsThreaded(ids, 3, nullptr); }, 2 },
+        { "a whole file, reserved range", [&] { manager->LoadFileCompletelyThreaded(doubled, nullptr, nullptr, -1, true, nullptr); }, 0 },
+        { "a whole file", [&] { manager->LoadFileCompletelyThreaded(doubled, nullptr, nullptr, -1, false, nullptr); }, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int before = TestAsset::s_LoadingThreadCount.load();
+        OnLoadingThread(c.load);
+        EXPECT_EQ(TestAsset::s_LoadingThreadCount.load() - before, c.read);
+        manager->IntegrateAllThreadedObjects();
+        EXPECT_FALSE(manager->HasThreadedObjectsToIntegrate());
+        DeleteAllTestAssets();
     }
 }

@@ -135,6 +135,10 @@ TEST(WholeFiles, ReadAndWrite)
     EXPECT_TRUE(ReadFileToString(folder / "ten", text));
     EXPECT_EQ("0123456789", text);
     WriteText(folder / "empty", "");
+    // An empty buffer may have no storage: nothing is handed to the C library.
+    EXPECT_TRUE(WriteBytesToFile(nullptr, 0, folder / "nothing"));
+    EXPECT_TRUE(FileExists(folder / "nothing"));
+    EXPECT_EQ(0u, GetFileLength(folder / "nothing"));
     text = "stale";
     EXPECT_TRUE(ReadFileToString(folder / "empty", text));
     EXPECT_EQ("", text);

@@ -1,0 +1,99 @@
+// The player's level steps: the first level at start-up and the main-thread part of every single
+// level load, with the objects scripts keep across loads.
+#include "Runtime/Misc/Player.h"
+
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Serialize/AfterLoadQueue.h"
+#include "Runtime/Serialize/TransferUtility.h"
+
+namespace
+{
+    int s_LoadedLevelIndex = -1;
+    // Instance IDs given to DontDestroyOnLoad (0 for null); main thread.
+    dynamic_array<int32_t>& KeptObjects()
+    {
+        static dynamic_array<int32_t> kept(kMemDynamicArray);
+        return kept;
+    }
+}
+
+void DontDestroyOnLoad(Object* object)
+{
+    KeptObjects().push_back(object != nullptr ? object->GetInstanceID() : 0);
+}
+
+int GetLoadedLevelIndex()
+{
+    return s_LoadedLevelIndex;
+}
+
+void PlayerLoadFirstLevel()
+{
+    KeptObjects().clear_dealloc();
+    s_LoadedLevelIndex = 0;
+
+    // The queue is empty: this only fills the table, making the level managers the first level
+    // then replaces with its own.
+    AfterLoadQueue queue;
+    LoadManagersIntoTable(queue);
+
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kLevelLoadMainData, true);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    operation->Release();
+
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->ResetTime();
+}
+
+void IntegrateLevelLoad(int levelIndex, const std::string& levelPath, AfterLoadQueue& queue)
+{
+    // The kept objects and everything they reference. Entries whose object is gone are dropped
+    // (the last one takes their place).
+    dynamic_array<int32_t>& kept = KeptObjects();
+    InstanceIDSet keep;
+    for (size_t i = 0; i < kept.size();)
+    {
+        Object* object = InstanceIDToObject(kept[i]);
+        if (object == nullptr)
+        {
+            kept[i] = kept.back();
+            kept.pop_back();
+            continue;
+        }
+        CollectReferencedInstanceIDs(*object, keep);
+        ++i;
+    }
+
+    // The keep mark, only for the destruction of the old scene; objects that carry it already
+    // keep it afterwards.
+    dynamic_array<int32_t> marked(kMemDynamicArray);
+    for (int32_t instanceID : keep)
+    {
+        Object* object = Object::FindByInstanceID(instanceID);
+        if (object == nullptr || (object->GetHideFlags() & kKeepOnLevelLoadHideFlag) != 0)
+            continue;
+        object->SetHideFlags(object->GetHideFlags() | kKeepOnLevelLoadHideFlag);
+        marked.push_back(instanceID);
+    }
+
+    DestroySceneObjects();
+
+    for (int32_t instanceID : marked)
+        if (Object* object = Object::FindByInstanceID(instanceID))
+            object->SetHideFlags(object->GetHideFlags() & ~kKeepOnLevelLoadHideFlag);
+
+    s_LoadedLevelIndex = levelIndex;
+    CompleteLevelLoad(levelPath, queue);
+
+    MessageData data;
+    data.SetInt(levelIndex);
+    SendMessageToEveryone(kOnLevelWasLoaded, data);
+
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->DidFinishLoadingLevel();
+}

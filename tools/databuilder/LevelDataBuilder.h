@@ -1,0 +1,95 @@
+#pragma once
+// Levels and their shared assets, written with the engine's classes: game objects with their
+// transforms and components, level managers and assets, in several files that reference each
+// other.
+//
+// ObjectStore makes and owns the engine objects a fixture is written from. FileSet places them
+// in files (path IDs) and writes the files together: a reference to an object of another file
+// of the set becomes that file's external reference (listed in the order first referenced) and
+// the object's path ID; a reference to an object outside the set is written as (0, 0).
+//
+// The class registry must be initialised.
+#include "tools/databuilder/SerializedFileBuilder.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class Component;
+class GameObject;
+class Object;
+
+namespace DataBuilder
+{
+    class ObjectStore
+    {
+    public:
+        ObjectStore() = default;
+        ObjectStore(const ObjectStore&) = delete;
+        ObjectStore& operator=(const ObjectStore&) = delete;
+        // Deletes every object made here, components before their game objects.
+        ~ObjectStore();
+
+        // A fresh object of the class with default values (Reset), or null (logged) when the
+        // class makes no object.
+        Object* Make(int classID);
+        template<class T>
+        T* Make() { return static_cast<T*>(Make(T::kClassID)); }
+        // A named asset.
+        Object* MakeAsset(int classID, const std::string& name);
+
+        // An active game object with a Transform, under parent's transform when given.
+        GameObject& MakeGameObject(const std::string& name, GameObject* parent = nullptr);
+        // A component of the class attached to the game object; null (logged) when the class
+        // makes no component.
+        Component* AddComponent(GameObject& gameObject, int classID);
+
+    private:
+        std::vector<Object*> m_Objects;
+    };
+
+    class FileSet
+    {
+    public:
+        // Places the object (not owned; it must outlive the writes) in the file. pathID 0 takes
+        // the next path ID above the file's highest. Returns the path ID.
+        int32_t Add(const std::string& file, Object* object, int32_t pathID = 0);
+        // The game object, its components in order, then its children's hierarchies.
+        void AddHierarchy(const std::string& file, GameObject& root);
+
+        // The file's path ID of an object placed in it; 0 when it is not there.
+        int32_t GetPathID(const std::string& file, const Object* object) const;
+        // The file that holds the object, or "".
+        std::string FindFile(const Object* object) const;
+
+        // The file as it will be written: its objects, its externals (the other files of the set
+        // it references) and how each reference to them is written. Tests may change it.
+        SerializedFileDescription Describe(const std::string& file) const;
+        // Writes the file to path (Describe, then WriteSerializedFile).
+        bool Write(const std::string& file, const std::string& path) const;
+        // Writes every file of the set into folder under its name.
+        bool WriteAll(const std::string& folder) const;
+
+        std::vector<std::string> GetFiles() const;
+
+    private:
+        struct Placed
+        {
+            Object* object;
+            int32_t pathID;
+        };
+        std::map<std::string, std::vector<Placed>> m_Files;
+    };
+
+    // The player's levels as the build ships them. Build settings' levels (given to the
+    // "mainData" written with them), then per level: the file that holds it ("mainData" for the
+    // first) and its shared-assets file ("sharedassets%d.assets").
+    std::vector<std::string> PlayerLevelPaths();
+    // Adds the player's levels to the set: level 0 into "mainData" (after the global managers'
+    // path IDs), level 1 into "level0", level 2 into "level1", each with its level managers, a
+    // scene of game objects with transforms, renderers and behaviours, and its shared-assets
+    // file (its PreloadData at path ID 1, its materials, lightmaps and meshes). Later levels
+    // also use assets of the first level's shared file.
+    void AddPlayerLevels(ObjectStore& store, FileSet& files);
+}
