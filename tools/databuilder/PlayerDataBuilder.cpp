@@ -11,38 +11,6 @@
 
 namespace DataBuilder
 {
-    namespace
-    {
-        // Objects made for one file, destroyed with it.
-        class FileObjects
-        {
-        public:
-            ~FileObjects()
-            {
-                for (Object* object : m_Objects)
-                    DeleteObjectWithLabel(object);
-            }
-
-            // A fresh object of the class with default values, or null (logged) when the class
-            // cannot be made.
-            Object* Make(int classID)
-            {
-                Object* object = CreateObjectOfClass(classID, 0, kMemBaseObject, kCreateObjectDefault);
-                if (object == nullptr)
-                {
-                    ErrorString("The data builder cannot make an object of class " + ClassIDToString(classID));
-                    return nullptr;
-                }
-                object->Reset();
-                m_Objects.push_back(object);
-                return object;
-            }
-
-        private:
-            std::vector<Object*> m_Objects;
-        };
-    }
-
     bool WriteMainData(const MainDataDescription& description, const std::string& path)
     {
         return WriteMainData(description, SerializedFileDescription(), path);
@@ -50,7 +18,7 @@ namespace DataBuilder
 
     bool WriteMainData(const MainDataDescription& description, const SerializedFileDescription& firstLevel, const std::string& path)
     {
-        FileObjects objects;
+        ObjectStore objects;
         SerializedFileDescription file;
         for (int slot = 0; slot < kFirstLevelManagerSlot; ++slot)
         {
@@ -79,7 +47,7 @@ namespace DataBuilder
 
     bool WriteBuiltinResources(const std::string& path)
     {
-        FileObjects objects;
+        ObjectStore objects;
         SerializedFileDescription file;
         for (const BuiltinResourceRow& row : GetBuiltinResourceRows())
         {
