@@ -41,8 +41,10 @@ test-threads-tsan: deps
 	@cmake --build build-tsan -j $(JOBS) --target test_threads test_allocator test_preload
 	@cd build-tsan && ctest -j $(JOBS) --output-on-failure --timeout 300 -L 'Threads|Allocator|Preload'
 
+# Headless: the first level runs for three seconds, frame 60 is written as a PNG screenshot into
+# the documents folder, and the player says where it is.
 play: build
-	@$(BUILD_DIR)/Classes/mirel-player
+	@$(BUILD_DIR)/Classes/mirel-player -seconds 3 -screenshot-frame 60
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done

@@ -1,7 +1,8 @@
 #include "Classes/AppController.h"
 
 #include "Classes/FrameDriver.h"
-#include "Classes/PlayerRunOptions.h"
+#include "Classes/CommandLineRun.h"
+#include "Runtime/Utilities/PlayerRunOptions.h"
 #include "Classes/StandIn/ShellServices.h"
 #include "Platform/Foundation/ApplicationFolders.h"
 #include "Platform/Foundation/RunLoop.h"

@@ -2,7 +2,8 @@
 
 #include "Classes/AppController.h"
 
-#include "Classes/PlayerRunOptions.h"
+#include "Classes/CommandLineRun.h"
+#include "Runtime/Utilities/PlayerRunOptions.h"
 #include "Classes/StandIn/ShellServices.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Linux/Clock.h"
@@ -83,24 +84,7 @@ namespace
 
 int GetClampedTargetFrameRate()
 {
-    const int rate = GetTargetFrameRate();
-    if (rate < 1)
-        return 30;
-    return rate > 60 ? 60 : rate;
-}
-
-int DisplayLinkFrameIntervalForRate(int framesPerSecond)
-{
-    const int interval = 60 / (framesPerSecond < 1 ? 60 : framesPerSecond);
-    return interval < 1 ? 1 : interval;
-}
-
-double FallbackThreadSleepSeconds(int framesPerSecond, double elapsed)
-{
-    double rest = 1.0 / framesPerSecond - elapsed;
-    if (rest < -0.001)
-        rest = 0.001;
-    return rest > 0.0 ? rest : 0.0;
+    return ClampTargetFrameRate(GetTargetFrameRate());
 }
 
 void SetDisplayLinkFrameRate(int framesPerSecond)
@@ -141,10 +125,8 @@ void PrepareRunLoop()
     SetTargetFrameRateListener(&SetDisplayLinkFrameRate);
     if (UIDeviceSystemVersionAtLeast("3.1") && PlatformClassExists("CADisplayLink"))
     {
-        // 1 for 31 to 60 frames per second, 2 for 30 or less.
-        const int interval = static_cast<int>(60.0 / GetClampedTargetFrameRate());
         s_DisplayLink = std::make_unique<CADisplayLink>(&RepaintDisplayLink);
-        s_DisplayLink->SetFrameInterval(interval);
+        s_DisplayLink->SetFrameInterval(StartupFrameIntervalForRate(GetTargetFrameRate()));
         s_DisplayLink->AddToRunLoop(RunLoop::GetMain(), kRunLoopCommonModes);
     }
 

@@ -24,15 +24,39 @@ int GetDisplayLinkFrameInterval();
 // Stops the display link or the fallback thread (before the engine goes away).
 void StopFrameDriver();
 
-// The player's target frame rate held to 1..60: below 1 gives 30.
+// The player's target frame rate held to 1..60 (GetTargetFrameRate through ClampTargetFrameRate).
 int GetClampedTargetFrameRate();
-// The display link's frame interval for a frame rate: 60 / rate truncated, at least 1; rates
-// below 1 count as 60 (what SetDisplayLinkFrameRate applies).
-int DisplayLinkFrameIntervalForRate(int framesPerSecond);
+
+// Below 1 gives 30, above 60 gives 60.
+inline int ClampTargetFrameRate(int framesPerSecond)
+{
+    if (framesPerSecond < 1)
+        return 30;
+    return framesPerSecond > 60 ? 60 : framesPerSecond;
+}
+// The display link's frame interval at start-up: 60 / the clamped rate, truncated (1 for 31 to
+// 60 frames per second, 2 for 30 or less).
+inline int StartupFrameIntervalForRate(int framesPerSecond)
+{
+    return static_cast<int>(60.0 / ClampTargetFrameRate(framesPerSecond));
+}
+// The display link's frame interval after a script's change: 60 / rate truncated, at least 1;
+// rates below 1 count as 60.
+inline int DisplayLinkFrameIntervalForRate(int framesPerSecond)
+{
+    const int interval = 60 / (framesPerSecond < 1 ? 60 : framesPerSecond);
+    return interval < 1 ? 1 : interval;
+}
 // The fallback thread's sleep after a frame that took elapsed seconds at the given rate: the
-// rest of the frame; 1 ms after a frame that overran by more than 1 ms; 0 after a smaller
+// rest of the frame; 1 ms after a frame that overran by more than 1 ms; none after a smaller
 // overrun.
-double FallbackThreadSleepSeconds(int framesPerSecond, double elapsed);
+inline double FallbackThreadSleepSeconds(int framesPerSecond, double elapsed)
+{
+    double rest = 1.0 / framesPerSecond - elapsed;
+    if (rest < -0.001)
+        rest = 0.001;
+    return rest > 0.0 ? rest : 0.0;
+}
 
 // Runs after the Update pass of every frame when set (hosts that drive the player from code).
 void SetPlayerFrameHook(void (*hook)());

@@ -1,7 +1,8 @@
 // Process entry: starts the engine's lowest layers (logging, memory), parses the command line,
 // registers the compiled managed modules and the plug-in entry points, and hands control to the
 // application layer with the delegate class "AppController".
-#include "Classes/PlayerRunOptions.h"
+#include "Classes/CommandLineRun.h"
+#include "Runtime/Utilities/PlayerRunOptions.h"
 #include "Classes/RegisterMonoModules.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/Allocator/MemoryManager.h"

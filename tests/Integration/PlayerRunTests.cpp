@@ -218,6 +218,21 @@ TEST(PlayerRunTest, ADataFolderGivenOnTheCommandLineIsRun)
     EXPECT_NE(run.output.find("Loading " + bundle.Data() + "/Managed/MirelEngine.dll into Mirel Child Domain"), std::string::npos) << run.output;
 }
 
+TEST(PlayerRunTest, WithoutADisplayLinkAThreadDrivesTheFrames)
+{
+    // Systems before 3.1 have no display link.
+    ScriptedPlayer player;
+    ASSERT_TRUE(player.Make());
+    const std::string path = player.home / "script.txt";
+    std::ofstream(path) << "2 print\n";
+    const RunResult run = RunPlayer("-frames 5 -trace-frames", player.bundle.Player(),
+                                    "MIREL_SYSTEM_VERSION=3.0 MIREL_TEST_SCRIPT=" + path + " XDG_DATA_HOME=" + player.home.Path());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(TracedSteps(run.output).size(), 5u) << run.output;
+    EXPECT_TRUE(HasScriptLine(run.output, 2, "level=0 name=Start count=3 pause=0 interval=0")) << run.output;
+    EXPECT_EQ(CountOf(run.output, "-> applicationWillTerminate()"), 1) << run.output;
+}
+
 TEST(PlayerRunTest, ScriptsQuitAndTakeAQuitBack)
 {
     ScriptedPlayer player;
@@ -345,5 +360,46 @@ TEST(PlayerRunTest, TheDisplayLinkFollowsTheTargetFrameRate)
         EXPECT_NE(lines[1][0].find("interval=3"), std::string::npos) << lines[1][0];
         ASSERT_EQ(lines[2].size(), 1u);
         EXPECT_NE(lines[2][0].find("interval=1"), std::string::npos) << lines[2][0];
+    }
+}
+
+TEST(FrameDriverTimingTest, FrameIntervalsAndTheFallbackSleepFollowTheRate)
+{
+    struct Interval
+    {
+        int rate;
+        int atStartup;
+        int afterAChange;
+    };
+    const Interval intervals[] = {
+        {-1, 2, 1}, {0, 2, 1}, {1, 60, 60}, {20, 3, 3}, {30, 2, 2}, {31, 1, 1}, {45, 1, 1}, {60, 1, 1}, {120, 1, 1},
+    };
+    for (const Interval& i : intervals)
+    {
+        SCOPED_TRACE(i.rate);
+        EXPECT_EQ(StartupFrameIntervalForRate(i.rate), i.atStartup);
+        EXPECT_EQ(DisplayLinkFrameIntervalForRate(i.rate), i.afterAChange);
+    }
+    EXPECT_EQ(ClampTargetFrameRate(-1), 30);
+    EXPECT_EQ(ClampTargetFrameRate(200), 60);
+
+    struct Sleep
+    {
+        const char* name;
+        int rate;
+        double elapsed;
+        double sleep;
+    };
+    const Sleep sleeps[] = {
+        {"the rest of the frame", 50, 0.005, 0.015},
+        {"on time", 50, 0.020, 0.0},
+        {"overran by half a millisecond: at once", 50, 0.0205, 0.0},
+        {"overran by more: one millisecond", 50, 0.0215, 0.001},
+        {"overran by a lot: one millisecond", 30, 0.5, 0.001},
+    };
+    for (const Sleep& s : sleeps)
+    {
+        SCOPED_TRACE(s.name);
+        EXPECT_NEAR(FallbackThreadSleepSeconds(s.rate, s.elapsed), s.sleep, 1e-9);
     }
 }

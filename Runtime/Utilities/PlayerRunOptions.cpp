@@ -1,25 +1,16 @@
-#include "Classes/PlayerRunOptions.h"
+#include "Runtime/Utilities/PlayerRunOptions.h"
 
-#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace
 {
     PlayerRunOptions s_Options;
-
-    struct RequestedScreenshot
-    {
-        int frame;
-        std::string path;
-    };
-    std::vector<RequestedScreenshot> s_Screenshots;
 
     bool ParseCount(const char* text, int& value)
     {
@@ -117,38 +108,3 @@ void SetPlayerRunOptions(const PlayerRunOptions& options)
     s_Options = options;
 }
 
-void QueueScreenshotsForPass(int pass)
-{
-    const bool asked = pass == s_Options.screenshotFrame
-        || (s_Options.screenshotEvery > 0 && pass % s_Options.screenshotEvery == 0);
-    if (!asked)
-        return;
-    QueueScreenshot(FormatString("frame%d.png", pass), 0);
-    s_Screenshots.push_back(RequestedScreenshot{ pass, GetPendingScreenshotPath() });
-}
-
-bool IsRunLimitReached(int passes, double seconds)
-{
-    return (s_Options.frames > 0 && passes >= s_Options.frames)
-        || (s_Options.seconds > 0.0 && seconds >= s_Options.seconds);
-}
-
-int FinishCommandLineRun()
-{
-    WaitForScreenshotWriter();
-    int status = 0;
-    for (const RequestedScreenshot& screenshot : s_Screenshots)
-    {
-        if (!DidScreenshotFail(screenshot.path) && FileExists(screenshot.path))
-        {
-            std::printf("Screenshot of frame %d: %s\n", screenshot.frame, screenshot.path.c_str());
-        }
-        else
-        {
-            std::printf("Screenshot of frame %d was not stored (%s)\n", screenshot.frame, screenshot.path.c_str());
-            status = 1;
-        }
-    }
-    std::fflush(stdout);
-    return status;
-}

@@ -12,7 +12,6 @@
 // Screenshots go to the documents folder. A run that ends after its limit (or by a script's
 // quit) ends with status 0, or 1 when a screenshot it asked for could not be stored.
 #include <string>
-#include <vector>
 
 struct PlayerRunOptions
 {
@@ -31,12 +30,3 @@ bool ParsePlayerRunOptions(int argc, const char* const* argv, PlayerRunOptions& 
 // The options the process runs with (set once by main).
 const PlayerRunOptions& GetPlayerRunOptions();
 void SetPlayerRunOptions(const PlayerRunOptions& options);
-
-// Before player-loop pass number pass (1 for the first): queues that frame's screenshot when the
-// options ask for it.
-void QueueScreenshotsForPass(int pass);
-// After passes passes, seconds after the first: whether the run has reached its limit.
-bool IsRunLimitReached(int passes, double seconds);
-// At the end of the run: prints where each screenshot asked for was stored (or that it was not)
-// and returns the process status.
-int FinishCommandLineRun();
