@@ -5,6 +5,7 @@
 // random generators, quitting, the display link's frame interval.
 #include "Classes/FrameDriver.h"
 #include "tests/Integration/PlayerProcess.h"
+#include "tests/Support/PlayerLoopTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -40,20 +41,9 @@ const char* const kFrameRest[] = {
     "GameCenter::ExecuteQueuedCallback", "GfxDevice::ResetFrameStats",
 };
 
-// The trace's steps by pass: "PlayerLoop <frame> <step>" lines.
 std::map<int, std::vector<std::string>> TracedSteps(const std::string& output)
 {
-    std::map<int, std::vector<std::string>> steps;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        int frame = 0;
-        char step[128];
-        if (std::sscanf(line.c_str(), "PlayerLoop %d %127s", &frame, step) == 2)
-            steps[frame].push_back(step);
-    }
-    return steps;
+    return TracedPlayerLoopSteps(output);
 }
 
 // The lines the scripted player printed for a frame ("[script] <frame> <text>").

@@ -8,10 +8,10 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/StandIn/GraphicsResourceManagers.h"
 #include "tests/Runtime/Misc/LevelTestSupport.h"
+#include "tests/Support/PlayerLoopTrace.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 using namespace LevelTests;
 
@@ -70,15 +70,8 @@ namespace
             if (console != nullptr)
                 *console = output;
             std::vector<std::string> steps;
-            std::istringstream lines(output);
-            std::string line;
-            while (std::getline(lines, line))
-            {
-                int frame = 0;
-                char step[128];
-                if (std::sscanf(line.c_str(), "PlayerLoop %d %127s", &frame, step) == 2)
-                    steps.push_back(step);
-            }
+            for (const auto& [frame, frameSteps] : TracedPlayerLoopSteps(output))
+                steps.insert(steps.end(), frameSteps.begin(), frameSteps.end());
             return steps;
         }
 
