@@ -3,6 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"
 #include "Runtime/Audio/StandIn/AudioManager.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/StandIn/MirelScene.h"
 #include "Runtime/GfxDevice/StandIn/GfxResources.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -79,6 +80,7 @@ bool PlayerInitEngineGraphics()
         LogPrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
+    CreateIdentityTransformForRenderers();
     return true;
 }
 

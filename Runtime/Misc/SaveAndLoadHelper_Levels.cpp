@@ -5,6 +5,8 @@
 // operations, destruction callbacks and messages all run script code.
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 
+#include "Runtime/Graphics/ParticleSystem/StandIn/ParticleSystem.h"
+
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -13,6 +15,7 @@
 #include "Runtime/BaseClasses/StandIn/Renderer.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/ParticleSystem/StandIn/ParticleSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -80,7 +83,10 @@ void CompleteLevelLoad(const std::string& levelPath, AfterLoadQueue& queue)
 
     GetScriptComponentServices().CollectGarbage();
 
-    // The new scene's renderers are current before its first frame.
+    // The new scene's particles and renderers are current before its first frame.
+    ParticleSystem::BeginUpdateAll();
+    ParticleSystem::EndUpdateAll();
+    UpdateAllParticleEmitters();
     UpdateQueuedRenderersAndParticleJobs();
 
     UpdateGlobalManagersAfterLevelLoad();

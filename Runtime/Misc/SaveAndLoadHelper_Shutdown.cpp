@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/StandIn/MirelScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/CursorManager.h"
@@ -71,6 +72,7 @@ void DeleteAllObjectsOnQuit()
     PersistentManager* persistentManager = GetPersistentManager();
     if (persistentManager != nullptr)
         persistentManager->Lock();
+    DestroyIdentityTransformForRenderers();
     LockObjectCreation();
     TextMeshGenerator2::Flush();
     if (RenderBufferManager* buffers = GetRenderBufferManager())
