@@ -276,3 +276,18 @@ TEST(DiskCacheStream, SafeNamesTable)
     }
     EXPECT_FALSE(IsSafeCacheEntryName(std::string("a\0b", 3)));
 }
+
+TEST(DiskCacheStream, AStreamReleasedBeforeTheEndCommitsNothing)
+{
+    CacheRootScope root;
+    const std::vector<PayloadFile> files = { { "mainData", MakeData(500000, 11) } };
+    const Bytes container = ContainerWriter::WriteContainer(files, CachedOptions(false));
+    {
+        StreamReference stream(kBundleURL, 0, 0);
+        stream->AddData(container.data(), 2 * MirelWebStream::kBlockSize, false);
+        ASSERT_TRUE(WaitForProcessed(*stream, 2 * MirelWebStream::kBlockSize));
+        EXPECT_EQ(FolderEntries(root.Temp()).size(), 1u) << "the download is being written";
+    }
+    EXPECT_FALSE(DirectoryExists(ItemFolder(root)));
+    EXPECT_TRUE(FolderEntries(root.Temp()).empty());
+}
