@@ -370,6 +370,9 @@ void CachingManager::Cleanup()
 
 CachingManager& GetCachingManager()
 {
+    // Download workers of two streams may ask first at the same time.
+    static std::mutex creation;
+    std::lock_guard<std::mutex> lock(creation);
     if (gCachingManager == nullptr)
     {
         gCachingManager = new CachingManager();

@@ -140,7 +140,8 @@ private:
     bool m_Initialized = false;
 };
 
-// The manager, created and initialised on first use (from a download worker: no lock).
+// The manager, created and initialised on first use (usually from a download worker; creation
+// is guarded, since two workers may ask at once).
 CachingManager& GetCachingManager();
 // Stops and frees the manager (engine shutdown, tests).
 void CleanupCachingManager();

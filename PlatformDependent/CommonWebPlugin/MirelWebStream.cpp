@@ -225,7 +225,8 @@ bool MirelWebStream::IsReady()
     const bool ready = m_Ready.load(std::memory_order_acquire);
     if (m_ExpectedCrc == 0)
         return ready;
-    return ready && m_Completed.load(std::memory_order_acquire);
+    // Completed is also set when the check failed: ready means the CRC passed.
+    return ready && m_Completed.load(std::memory_order_acquire) && !HasError();
 }
 
 // ---- Blocks ---------------------------------------------------------------------------------

@@ -82,7 +82,7 @@ public:
     void AddData(const void* bytes, size_t length, bool last);
 
     // Without an expected CRC, whether the levels needed are available; with one, only once the
-    // stream has completed (the CRC was checked).
+    // stream has completed without error (the CRC passed).
     bool IsReady();
     // Waits for the worker thread to end, then runs one update (main thread).
     void StopAndUpdate();

@@ -67,7 +67,11 @@ TEST(DiskCacheFault, KillingTheWriterAtRandomPointsLeavesTheOldItemOrTheNewOne)
     const Bytes payloadB = BuildPayload(b);
 
     GetCachingManager();
-    WriteCachedCopy(payloadA);
+    // The kills land within the first few copies the child writes, whatever one costs here.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i)
+        WriteCachedCopy(payloadA);
+    const int64_t copyMicroseconds = std::max<int64_t>(1, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count() / 3);
     const std::string item = root.Shared() + "/" + GetCachingManager().GetCurrentCache()->GetItemFolderName(kFaultURL, 0);
     ASSERT_EQ(WhichCopy(item, a, b), "A");
 
@@ -97,7 +101,7 @@ TEST(DiskCacheFault, KillingTheWriterAtRandomPointsLeavesTheOldItemOrTheNewOne)
         char signal = 0;
         ASSERT_EQ(read(started[0], &signal, 1), 1);
         close(started[0]);
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 15000));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % (4 * copyMicroseconds)));
         ASSERT_EQ(kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);

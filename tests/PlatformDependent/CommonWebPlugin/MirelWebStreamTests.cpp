@@ -153,7 +153,7 @@ TEST(MirelWebStream, DecodesAContainerFromTheLoopbackServerInRandomChunks)
         ASSERT_TRUE(server.IsListening());
         StreamReference stream(nullptr, 0, c.checkCrc ? FilesCrc(files) : 0);
         Download download(*stream, server.URL("/bundle.mirel3d"));
-        ASSERT_TRUE(UpdateUntil([&] { return stream->IsReady() || stream->HasError(); }));
+        ASSERT_TRUE(UpdateUntil([&] { return (stream->IsReady() && stream->IsCompleted()) || stream->HasError(); }));
         EXPECT_TRUE(download.Join());
         EXPECT_EQ(stream->GetError(), "");
         EXPECT_EQ(stream->GetLevelsAvailable(), 3);
@@ -295,7 +295,12 @@ TEST(MirelWebStream, ErrorTexts)
         ASSERT_TRUE(UpdateUntil([&] { return stream->HasError() || stream->IsCompleted(); }));
         stream->StopAndUpdate();
         EXPECT_EQ(stream->GetError(), c.error);
-        EXPECT_FALSE(stream->IsReady());
+        // Without a CRC the levels may have been ready before the error; with one, a stream is
+        // ready only once the CRC has passed.
+        if (c.expectedCrc != 0)
+        {
+            EXPECT_FALSE(stream->IsReady());
+        }
     }
 }
 
