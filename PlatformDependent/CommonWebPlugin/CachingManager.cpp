@@ -208,6 +208,11 @@ void Cache::AddItem(const std::string& folder, uint64_t size)
         item.version = static_cast<int32_t>(StringToInt(name.c_str() + at + 1));
 
     std::lock_guard<Mutex> lock(m_Mutex);
+    // The scan and a commit may both find a folder that was committed while the scan ran; it is
+    // counted once.
+    for (const CachedItem& existing : m_Items)
+        if (existing.path == folder)
+            return;
     m_UsedBytes += size;
     m_Items.insert(item);
 }

@@ -72,7 +72,7 @@ public:
     MirelWebStream& operator=(const MirelWebStream&) = delete;
 
     // Under the global stream lock; the release that brings the count to 0 or below destroys the
-    // stream.
+    // stream, joining its worker, so it must not be called while holding that lock.
     void Retain();
     void Release();
 

@@ -97,6 +97,12 @@ TEST(CacheScan, CountsSizesAndDeletesItemsOlderThan150Days)
     EXPECT_EQ(items[1].version, 7);
     EXPECT_EQ(items[2].path, fresh);
 
+    // A folder a commit accounts again (it was committed while the scan ran) counts once.
+    const uint64_t used = cache.GetUsedBytes();
+    cache.AddItem(fresh, 1035);
+    EXPECT_EQ(cache.GetUsedBytes(), used);
+    EXPECT_EQ(cache.GetItems().size(), 3u);
+
     // The scan wrote the cache's "__info" with the oldest timestamp.
     std::string info;
     ASSERT_TRUE(ReadFileToString(root.Shared() + "/__info", info));

@@ -84,10 +84,11 @@ void LoopbackHttpServer::Serve()
         const int connection = accept4(m_Listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0)
             continue;
+        // Counted when accepted, so that a client that has its answer sees its request counted.
+        m_Served.fetch_add(1);
         SetTimeouts(connection, kConnectionSeconds);
         Answer(connection);
         close(connection);
-        m_Served.fetch_add(1);
     }
 }
 
@@ -120,7 +121,7 @@ void LoopbackHttpServer::Answer(int connection)
     setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
     if (!SendAll(connection, reinterpret_cast<const uint8_t*>(head.data()), head.size()))
         return;
-    std::mt19937 random(m_Seed + uint32_t(m_Served.load()));
+    std::mt19937 random(m_Seed + uint32_t(m_Served.load()) * 7919u);
     size_t position = 0;
     while (position < body.size() && !m_Stop.load())
     {

@@ -27,6 +27,7 @@ public:
     bool IsListening() const { return m_Listener >= 0; }
     // "http://127.0.0.1:<port>" + path.
     std::string URL(const std::string& path) const;
+    // Requests accepted so far.
     int RequestsServed() const { return m_Served.load(); }
 
 private:
