@@ -33,13 +33,15 @@ public:
 
     const FileStreamBlockTable& GetBlockTable() const { return m_Blocks; }
 
+protected:
+    // Written on the worker thread, read without a lock by the main thread.
+    std::atomic<uint32_t> m_ExpectedSize { 0 };
+    std::atomic<uint32_t> m_ReceivedSize { 0 };
+
 private:
     FileStreamBlockTable m_Blocks;
     // The stored size the current directory parse lists against (under the stream's mutex).
     uint32_t m_ListedLimit = 0;
-    // Written on the worker thread, read without a lock by the main thread.
-    std::atomic<uint32_t> m_ExpectedSize { 0 };
-    std::atomic<uint32_t> m_ReceivedSize { 0 };
     // Bytes actually in the blocks (a dropped piece is not counted). Stored with release after
     // the copy, so a reader that loads it with acquire sees those bytes.
     std::atomic<uint32_t> m_StoredSize { 0 };

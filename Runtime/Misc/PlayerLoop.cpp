@@ -4,6 +4,7 @@
 #include "Runtime/Misc/Player.h"
 
 #include "Platform/Linux/MachTimebase.h"
+#include "PlatformDependent/CommonWebPlugin/MirelWebStream.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/StandIn/AnimationManager.h"
@@ -28,7 +29,6 @@
 #include "Runtime/Misc/StandIn/GraphicsResourceManagers.h"
 #include "Runtime/Misc/StandIn/RenderManager.h"
 #include "Runtime/Misc/StandIn/TextMeshGenerator.h"
-#include "Runtime/Misc/StandIn/WebStreams.h"
 #include "Runtime/Network/StandIn/NetworkManager.h"
 #include "Runtime/Utilities/Logging.h"
 

@@ -1,14 +1,18 @@
 // mirel-fuzz-seeds: writes the starting inputs of one fuzz target into a folder, with the
-// project's own writers (the data builder for serialized files, the container payload writer
-// of the stream tests, the user defaults' own file writer). The build runs it for every target.
+// project's own writers (the data builder for serialized files, the container writer, the
+// download cache's own "__info" writer, the user defaults' own file writer). The build runs it
+// for every target.
 //
-//   mirel-fuzz-seeds <serialized_file|persistent_load|container_streams|glsl_fog|user_defaults|command_line> <folder>
+//   mirel-fuzz-seeds <serialized_file|persistent_load|container_streams|web_stream|cache_info|glsl_fog|
+//                     user_defaults|command_line> <folder>
 //
 // Exits with 0 when every seed was written, 1 with a message otherwise.
 #include "tests/Fuzz/LoadingFixtures.h"
 #include "tests/PlatformDependent/CommonWebPlugin/ContainerPayload.h"
 
 #include "Platform/Foundation/UserDefaults.h"
+#include "PlatformDependent/CommonWebPlugin/CachedItemInfo.h"
+#include "PlatformDependent/CommonWebPlugin/Crc32.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -222,6 +226,53 @@ namespace
         Seed("web-empty", WithModeAndPieces(2, 0x00, LzmaCompress(empty)));
     }
 
+    // ---- Web stream containers and the download cache's "__info" ----------------------------
+
+    void WebStreamSeeds()
+    {
+        const std::vector<PayloadFile> files = {
+            { "mainData", AssetChainFile(9, false, false) },
+            { "level0", MakeData(3000, 4) },
+        };
+        uint32_t crc = CrcInit();
+        for (const PayloadFile& file : files)
+            crc = CrcUpdate(crc, file.data.data(), file.data.size());
+        crc = CrcFinish(crc);
+        auto seed = [](const std::string& name, uint8_t mode, uint8_t selector, const Bytes& container, uint32_t expectedCrc) {
+            Bytes out = { mode, selector };
+            if ((mode & 2) != 0)
+                AppendBigEndian32(out, expectedCrc);
+            out.insert(out.end(), container.begin(), container.end());
+            Seed(name, out);
+        };
+        ContainerWriter::Options web;
+        web.levelsNeeded = 1;
+        web.fileAlignment = 4;
+        ContainerWriter::Options raw = web;
+        raw.compressed = false;
+        ContainerWriter::Options version1 = raw;
+        version1.streamVersion = 1;
+        seed("web", 0, 0x2D, ContainerWriter::WriteContainer(files, web), 0);
+        seed("web-cached-crc", 3, 0x1B, ContainerWriter::WriteContainer(files, web), crc);
+        seed("raw", 0, 0x09, ContainerWriter::WriteContainer(files, raw), 0);
+        seed("raw-cached", 1, 0x24, ContainerWriter::WriteContainer(files, raw), 0);
+        seed("raw-version1", 0, 0x00, ContainerWriter::WriteContainer(files, version1), 0);
+        seed("raw-cached-escaping-name", 1, 0x3F, ContainerWriter::WriteContainer({ { "../escaped", MakeData(64, 5) } }, raw), 0);
+        seed("web-cached-empty", 1, 0x12, ContainerWriter::WriteContainer({}, web), 0);
+    }
+
+    void CacheInfoSeeds()
+    {
+        const std::string folder = JoinPath(g_Folder, "item");
+        CreateDirectoryRecursive(folder);
+        WriteItemInfo(folder, { "mainData", "sharedassets0.assets", "level0" });
+        Seed("item-info", ReadBack(JoinPath(folder, "__info")));
+        WriteItemInfo(folder, {});
+        Seed("item-info-empty", ReadBack(JoinPath(folder, "__info")));
+        DeletePathRecursive(folder);
+        SeedText("cache-info", FormatCacheInfo(1790000000, 1700000000));
+    }
+
     // ---- Shader text -------------------------------------------------------------------------
 
     void GLSLFogSeeds()
@@ -306,6 +357,7 @@ int main(int argc, char** argv)
         {"serialized_file", SerializedFileSeeds}, {"persistent_load", PersistentLoadSeeds},
         {"container_streams", ContainerStreamSeeds}, {"glsl_fog", GLSLFogSeeds},
         {"user_defaults", UserDefaultsSeeds},     {"command_line", CommandLineSeeds},
+        {"web_stream", WebStreamSeeds},           {"cache_info", CacheInfoSeeds},
     };
     const auto kind = argc == 3 ? kinds.find(argv[1]) : kinds.end();
     if (kind == kinds.end())

@@ -5,6 +5,8 @@
 #include "Runtime/Utilities/StringFunctions.h"
 #include "tests/PlatformDependent/CommonWebPlugin/ContainerPayload.h"
 
+#include <lzma.h>
+
 #include <atomic>
 #include <mutex>
 #include <thread>

@@ -1,12 +1,11 @@
 #pragma once
-// Test helpers for container payloads: a directory followed by the files' bytes, LZMA encoding
-// through liblzma's own encoder, feeding in chunks and reading listed files back out of the
-// memory blocks.
+// Test helpers for container payloads: a directory followed by the files' bytes and its LZMA
+// encoding (both from the container writer), feeding in chunks and reading listed files back
+// out of the memory blocks.
 #include "PlatformDependent/CommonWebPlugin/FileStream.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
-
-#include <lzma.h>
+#include "tools/containerwriter/ContainerWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +20,8 @@ typedef std::vector<uint8_t> Bytes;
 // Bytes held by the file label's allocator: what the streams' memory blocks take.
 inline size_t FileLabelBytes() { return GetMemoryManager().GetAllocator(kMemFile)->GetAllocatedMemorySize(); }
 
-struct PayloadFile
-{
-    std::string name;
-    Bytes data;
-};
+// A named file of a payload, as the container writer takes it.
+typedef ContainerWriter::File PayloadFile;
 
 inline void AppendBigEndian32(Bytes& out, uint32_t value)
 {
@@ -34,26 +30,7 @@ inline void AppendBigEndian32(Bytes& out, uint32_t value)
 }
 
 // Directory (count, then name, offset, size per file) followed by the files' bytes in order.
-inline Bytes BuildPayload(const std::vector<PayloadFile>& files)
-{
-    size_t directorySize = 4;
-    for (const PayloadFile& file : files)
-        directorySize += file.name.size() + 1 + 8;
-    Bytes out;
-    AppendBigEndian32(out, uint32_t(files.size()));
-    uint32_t offset = uint32_t(directorySize);
-    for (const PayloadFile& file : files)
-    {
-        out.insert(out.end(), file.name.begin(), file.name.end());
-        out.push_back(0);
-        AppendBigEndian32(out, offset);
-        AppendBigEndian32(out, uint32_t(file.data.size()));
-        offset += uint32_t(file.data.size());
-    }
-    for (const PayloadFile& file : files)
-        out.insert(out.end(), file.data.begin(), file.data.end());
-    return out;
-}
+inline Bytes BuildPayload(const std::vector<PayloadFile>& files) { return ContainerWriter::WritePayload(files); }
 
 // Half random, half repetitive bytes, so that compressed data is neither trivial nor incompressible.
 inline Bytes MakeData(size_t size, uint32_t seed)
@@ -79,30 +56,8 @@ inline std::vector<PayloadFile> MakeSampleFiles()
 // marker. knownSize false writes the "unknown size" header that LZMA-alone encoders write.
 inline Bytes LzmaCompress(const Bytes& data, bool knownSize = true)
 {
-    lzma_options_lzma options;
-    EXPECT_FALSE(lzma_lzma_preset(&options, 1));
-    options.dict_size = 1 << 16;
-
-    Bytes out;
-    out.push_back(uint8_t((options.pb * 5 + options.lp) * 9 + options.lc));
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(options.dict_size >> (8 * i)));
-    const uint64_t size = knownSize ? data.size() : UINT64_MAX;
-    for (int i = 0; i < 8; ++i)
-        out.push_back(uint8_t(size >> (8 * i)));
-
-    lzma_filter filters[2] = { { LZMA_FILTER_LZMA1, &options }, { LZMA_VLI_UNKNOWN, nullptr } };
-    lzma_stream stream = LZMA_STREAM_INIT;
-    EXPECT_EQ(lzma_raw_encoder(&stream, filters), LZMA_OK);
-    const size_t header = out.size();
-    out.resize(header + data.size() + data.size() / 2 + 4096);
-    stream.next_in = data.data();
-    stream.avail_in = data.size();
-    stream.next_out = out.data() + header;
-    stream.avail_out = out.size() - header;
-    EXPECT_EQ(lzma_code(&stream, LZMA_FINISH), LZMA_STREAM_END);
-    out.resize(out.size() - stream.avail_out);
-    lzma_end(&stream);
+    Bytes out = ContainerWriter::LzmaEncode(data, knownSize);
+    EXPECT_FALSE(out.empty()) << "the LZMA encoder failed";
     return out;
 }
 

@@ -1,0 +1,146 @@
+// Decoding a 20 MiB "MirelWeb" container through the web stream (a download thread hands it over
+// in 64 KB pieces, the stream's worker decodes it into its memory blocks), against liblzma
+// decoding the same LZMA bytes straight into one buffer, side by side in one run. Both are timed
+// on the wall clock from the first byte to the last decoded one. Prints MB/s of container bytes
+// and the ratio of the web stream's throughput to liblzma's (goal: at least 0.9).
+#include "PlatformDependent/CommonWebPlugin/FileStream.h"
+#include "PlatformDependent/CommonWebPlugin/MirelWebStream.h"
+#include "tools/containerwriter/ContainerWriter.h"
+
+#include <benchmark/benchmark.h>
+#include <lzma.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <thread>
+
+namespace
+{
+    const size_t kDecodedSize = 40u << 20;   // compresses to about 20 MiB
+    const size_t kPieceSize = 64 * 1024;
+
+    struct Fixture
+    {
+        ContainerWriter::Bytes container;
+        uint32_t headerSize = 0;
+        size_t decodedSize = 0;
+
+        Fixture()
+        {
+            // Runs of random bytes and runs of a repeating pattern: about 2:1 compression.
+            std::mt19937 random(17);
+            ContainerWriter::Bytes data(kDecodedSize);
+            for (size_t i = 0; i < data.size(); ++i)
+                data[i] = (i / 4096) % 2 == 0 ? uint8_t(random()) : uint8_t(i * 7 + (i >> 12));
+            std::vector<ContainerWriter::File> files;
+            for (int i = 0; i < 8; ++i)
+            {
+                const size_t part = data.size() / 8;
+                files.push_back({ i == 0 ? std::string("mainData") : "level" + std::to_string(i - 1),
+                                  ContainerWriter::Bytes(data.begin() + i * part, data.begin() + (i + 1) * part) });
+            }
+            ContainerWriter::Options options;
+            options.levelsNeeded = 8;
+            options.dictionarySize = 1u << 20;
+            container = ContainerWriter::WriteContainer(files, options);
+            headerSize = ContainerWriter::HeaderSize(options, files.size());
+            decodedSize = ContainerWriter::WritePayload(files).size();
+        }
+    };
+
+    const Fixture& GetFixture()
+    {
+        static const Fixture fixture;
+        return fixture;
+    }
+
+    void BM_LiblzmaDecode(benchmark::State& state)
+    {
+        const Fixture& fixture = GetFixture();
+        const uint8_t* lzma = fixture.container.data() + fixture.headerSize;
+        const size_t lzmaSize = fixture.container.size() - fixture.headerSize;
+        std::vector<uint8_t> output(fixture.decodedSize);
+        for (auto _ : state)
+        {
+            lzma_filter filters[2] = {};
+            filters[0].id = LZMA_FILTER_LZMA1;
+            filters[1].id = LZMA_VLI_UNKNOWN;
+            lzma_stream stream = LZMA_STREAM_INIT;
+            if (lzma_properties_decode(&filters[0], nullptr, lzma, 5) != LZMA_OK || lzma_raw_decoder(&stream, filters) != LZMA_OK)
+            {
+                state.SkipWithError("liblzma refused the header");
+                break;
+            }
+            free(filters[0].options);
+            stream.next_in = lzma + 13;
+            stream.avail_in = lzmaSize - 13;
+            stream.next_out = output.data();
+            stream.avail_out = output.size();
+            while (stream.avail_out != 0 && lzma_code(&stream, LZMA_RUN) == LZMA_OK) {}
+            lzma_end(&stream);
+            if (stream.avail_out != 0)
+                state.SkipWithError("liblzma did not decode the whole payload");
+            benchmark::DoNotOptimize(output.data());
+        }
+        state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fixture.container.size()));
+    }
+
+    void BM_WebStreamDecode(benchmark::State& state)
+    {
+        const Fixture& fixture = GetFixture();
+        for (auto _ : state)
+        {
+            MirelWebStream* stream = new MirelWebStream(nullptr, 0, 0);
+            stream->Retain();
+            std::thread download([&] {
+                for (size_t at = 0; at < fixture.container.size(); at += kPieceSize)
+                {
+                    const size_t piece = std::min(kPieceSize, fixture.container.size() - at);
+                    stream->AddData(fixture.container.data() + at, piece, at + piece == fixture.container.size());
+                }
+            });
+            download.join();
+            stream->StopAndUpdate();   // the worker ends once the last block is decoded
+            if (!stream->IsCompleted() || stream->HasError() || stream->GetFileStream()->GetProcessedSize() != fixture.decodedSize)
+                state.SkipWithError("the web stream did not decode the whole container");
+            stream->Release();
+        }
+        state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fixture.container.size()));
+    }
+
+    class RatioReporter : public benchmark::ConsoleReporter
+    {
+    public:
+        void ReportRuns(const std::vector<Run>& runs) override
+        {
+            ConsoleReporter::ReportRuns(runs);
+            for (const Run& run : runs)
+                if (run.run_type == Run::RT_Iteration)
+                    seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        std::map<std::string, double> seconds;
+    };
+}
+
+BENCHMARK(BM_LiblzmaDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_WebStreamDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    GetFixture();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double baseline = reporter.seconds["BM_LiblzmaDecode"];
+    const double web = reporter.seconds["BM_WebStreamDecode"];
+    if (baseline > 0 && web > 0)
+    {
+        const double megabytes = double(GetFixture().container.size()) / (1 << 20);
+        std::printf("\n%.1f MiB container (%.1f MiB decoded):\n", megabytes, double(GetFixture().decodedSize) / (1 << 20));
+        std::printf("  liblzma alone  %7.1f ms  %6.1f MiB/s\n", baseline, megabytes / baseline * 1000.0);
+        std::printf("  web stream     %7.1f ms  %6.1f MiB/s  (%.2fx liblzma; goal >= 0.9x)\n", web, megabytes / web * 1000.0, baseline / web);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
