@@ -346,7 +346,7 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
         shaderParams = &program->GetRecord().GetParams(variant);
         indices = &shaderParams->GetBuiltinParams();
         // A program that never built has no GL program to keep uploads for.
-        upload = program->GetGLProgram(variant) != 0 ? &program->GetUploadState(variant) : nullptr;
+        upload = program->IsBuilt() ? &program->GetUploadState(variant) : nullptr;
     }
     else
     {

@@ -425,12 +425,13 @@ bool GlslGpuProgramGLES20::BuildPlainProgram(const std::string& vertexText, cons
     }
     m_VertexText = vertexText;
     m_SourceText = fragmentText;
+    m_Built = true;
     return true;
 }
 
 int GlslGpuProgramGLES20::SelectFogVariant(int fogMode)
 {
-    if (fogMode <= 0 || fogMode > 3 || m_Variants[fogMode].failed || m_SourceText.empty() || m_GLNames[0] == 0)
+    if (fogMode <= 0 || fogMode > 3 || m_Variants[fogMode].failed || m_SourceText.empty() || !m_Built)
         return 0;
     if (m_GLNames[fogMode] != 0)
         return fogMode;
@@ -489,7 +490,7 @@ int GlslGpuProgramGLES20::SelectFogVariant(int fogMode)
 
 int GlslGpuProgramGLES20::ApplyGpuProgram(GfxDeviceGLES20& device, const Quelvar::PropertySheet* props)
 {
-    if (m_GLNames[0] == 0)
+    if (!m_Built)
         return -1;
     const GfxFogParams& fog = device.GetFogParams();
     const int index = SelectFogVariant(fog.mode);

@@ -82,6 +82,9 @@ public:
     int ApplyGpuProgram(GfxDeviceGLES20& device, const Quelvar::PropertySheet* props);
 
     Quelvar::SubProgram& GetRecord() { return *m_Record; }
+    // Whether the plain program compiled and linked (a program that did not keeps its GL objects
+    // until destruction but is never made current).
+    bool IsBuilt() const { return m_Built; }
     GLuint GetGLProgram(int variant) const { return m_GLNames[variant]; }
     bool HasFailedVariant(int fogMode) const { return m_Variants[fogMode].failed; }
     const std::string& GetVertexText() const { return m_VertexText; }
@@ -109,6 +112,7 @@ private:
     std::unique_ptr<Quelvar::SubProgram> m_OwnRecord;
     std::string m_VertexText;
     Variant m_Variants[4];
+    bool m_Built = false;
 };
 
 // The program for `source` (the text after the "!!GLES" tag), registered into the record the
