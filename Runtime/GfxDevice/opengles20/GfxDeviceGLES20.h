@@ -98,6 +98,8 @@ struct ImmediateModeGLES20
 {
     ImmediateModeGLES20();
     ~ImmediateModeGLES20();
+    ImmediateModeGLES20(const ImmediateModeGLES20&) = delete; // owns its index array
+    ImmediateModeGLES20& operator=(const ImmediateModeGLES20&) = delete;
 
     enum { kMaxQuads = 2048, kQuadIndexBufferQuads = 1024 };
 

@@ -93,9 +93,8 @@ TEST(GLSLNameTables, AttributesAndBuiltinRenames)
 }
 
 // A device state for key building: everything as InvalidateState leaves it, then what a case sets.
-DeviceStateGLES20 MakeState()
+void ResetState(DeviceStateGLES20& state)
 {
-    DeviceStateGLES20 state;
     state.lighting = false;
     state.separateSpecular = false;
     state.colorMaterial = kColorMatDisabled;
@@ -105,7 +104,6 @@ DeviceStateGLES20 MakeState()
         type = kLightDirectional;
     state.vertexColorAttribute = true;
     state.alphaFunc = -1;
-    return state;
 }
 
 TEST(FixedFunctionKey, RulesOfTheKey)
@@ -113,7 +111,8 @@ TEST(FixedFunctionKey, RulesOfTheKey)
     LogCapture log;
     {
         SCOPED_TRACE("one point light rounds up to four lights");
-        DeviceStateGLES20 state = MakeState();
+        DeviceStateGLES20 state;
+        ResetState(state);
         state.lighting = true;
         state.vertexLightCount = 1;
         state.vertexLightTypes[0] = kLightPoint;
@@ -130,7 +129,8 @@ TEST(FixedFunctionKey, RulesOfTheKey)
     }
     {
         SCOPED_TRACE("two directional lights keep their count; no eye position without fog");
-        DeviceStateGLES20 state = MakeState();
+        DeviceStateGLES20 state;
+        ResetState(state);
         state.lighting = true;
         state.vertexLightCount = 2;
         FixedFunctionStateGLES20 key;
@@ -144,7 +144,8 @@ TEST(FixedFunctionKey, RulesOfTheKey)
     }
     {
         SCOPED_TRACE("lighting off drops lights; no vertex colour stream uses _glesFFColor");
-        DeviceStateGLES20 state = MakeState();
+        DeviceStateGLES20 state;
+        ResetState(state);
         state.vertexLightCount = 3;
         state.vertexColorAttribute = false;
         FixedFunctionStateGLES20 key;
@@ -159,14 +160,16 @@ TEST(FixedFunctionKey, RulesOfTheKey)
         SCOPED_TRACE("alpha functions that test nothing");
         for (int function : {-1, static_cast<int>(kFuncDisabled), static_cast<int>(kFuncNever), static_cast<int>(kFuncAlways)})
         {
-            DeviceStateGLES20 state = MakeState();
+            DeviceStateGLES20 state;
+            ResetState(state);
             state.alphaFunc = function;
             FixedFunctionStateGLES20 key;
             BuildFixedFunctionKey(state, 0, key);
             EXPECT_EQ(key.alphaTest, 0) << function;
             EXPECT_EQ(GenerateFragmentShader(key).find("_glesAlphaTestReference"), std::string::npos) << function;
         }
-        DeviceStateGLES20 state = MakeState();
+        DeviceStateGLES20 state;
+        ResetState(state);
         state.alphaFunc = kFuncGreater;
         FixedFunctionStateGLES20 key;
         BuildFixedFunctionKey(state, 0, key);
@@ -175,7 +178,8 @@ TEST(FixedFunctionKey, RulesOfTheKey)
     EXPECT_EQ(log.Count(), 0u);
     {
         SCOPED_TRACE("an unknown colour-material mode is reported and sets neither flag");
-        DeviceStateGLES20 state = MakeState();
+        DeviceStateGLES20 state;
+        ResetState(state);
         state.lighting = true;
         state.colorMaterial = 7;
         FixedFunctionStateGLES20 key;
