@@ -14,7 +14,7 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 
 #include <cstdint>
-#include <sstream>
+#include <iosfwd>
 #include <string>
 
 // The key. The fields are those the generated text depends on.

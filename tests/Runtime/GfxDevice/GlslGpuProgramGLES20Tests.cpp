@@ -89,6 +89,18 @@ TEST_F(GlslProgramTest, UniformArraysRegisterOneParameterPerElement)
     DrawFullQuad(white);
     ExpectColor(ReadPixel(32, 32), {ToByte(0.25f), ToByte(0.5f), ToByte(0.75f), 255});
     UseShader(nullptr, nullptr);
+
+    // More than 99 elements: reported, and the first 99 registered.
+    const std::string big =
+        "uniform lowp vec4 big[120];\nvoid main()\n{\n    lowp vec4 sum = vec4(0.0);\n"
+        "    for (int i = 0; i < 120; ++i)\n        sum += big[i];\n    gl_FragColor = sum;\n}\n";
+    LogCapture log;
+    auto large = MakeProgram(GLSLProgramText("", kColorVertex, big));
+    ASSERT_NE(large, nullptr);
+    ASSERT_TRUE(GlslOf(*large).IsSupported());
+    EXPECT_TRUE(log.Contains("GLSL: array sizes larger than 99 not supported"));
+    EXPECT_NE(FindParam(*large, 0, "big98"), nullptr);
+    EXPECT_EQ(FindParam(*large, 0, "big99"), nullptr);
 }
 
 TEST_F(GlslProgramTest, SamplersTakeConsecutiveUnitsUpToTheDevicesLimit)
