@@ -11,7 +11,9 @@
 //
 // The device is split by aspect: GfxDeviceGLES20.cpp (state, transforms, the slot table),
 // GfxDeviceGLES20_Textures.cpp (textures, combiners, lights, clear, read-back),
-// GfxDeviceGLES20_Immediate.cpp (immediate mode and the draw set-up).
+// GfxDeviceGLES20_Immediate.cpp (immediate mode and the draw set-up). GLSL programs of shaders
+// live in GlslGpuProgramGLES20, the generated fixed-function programs in
+// FixedFunctionProgramGLES20.
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/StandIn/ShaderState.h"

@@ -97,17 +97,6 @@ void MakeProgramCurrent(GLuint program)
         gles().UseProgram(program);
 }
 
-GLuint CompileStage(GLenum type, const std::string& text, const char* failureFormat)
-{
-    const GLuint shader = gles().CreateShader(type);
-    if (!CompileShader(shader, text))
-        LogPrintf(failureFormat, text.c_str());
-    return shader;
-}
-
-const char kVertexFailure[] = "GLES20: failed to compile vertex shader:\n%s\n";
-const char kFragmentFailure[] = "GLES20: failed to compile fragment shader:\n%s\n";
-const char kFragmentPrecision[] = "precision mediump float;\n";
 
 bool IsCompiled(GLuint shader)
 {
@@ -229,6 +218,15 @@ void ReportGLSLError(GLuint object, int kind, const char* source)
         LogPrintLines(source);
     }
     LogPrintf("-------- GLSL error: %s\n\n", log);
+}
+
+GLuint CompileFragmentShader(const std::string& text)
+{
+    const GLuint shader = gles().CreateShader(GL_FRAGMENT_SHADER);
+    const std::string prefixed = "precision mediump float;\n" + text;
+    if (!CompileShader(shader, prefixed))
+        LogPrintf("GLES20: failed to compile fragment shader:\n%s\n", prefixed.c_str());
+    return shader;
 }
 
 // [SECTION] Uniform registration
@@ -392,6 +390,17 @@ bool GlslGpuProgramGLES20::BindVertexAttributes(GLuint program, const std::strin
     return true;
 }
 
+bool GlslGpuProgramGLES20::CompileVertexShader(GLuint program, GLuint& shader, const std::string& text, bool bindAttributes)
+{
+    shader = gles().CreateShader(GL_VERTEX_SHADER);
+    if (bindAttributes && !BindVertexAttributes(program, text))
+        return false;
+    if (CompileShader(shader, text))
+        return true;
+    LogPrintf("GLES20: failed to compile vertex shader:\n%s\n", text.c_str());
+    return false;
+}
+
 bool GlslGpuProgramGLES20::BuildPlainProgram(const std::string& vertexText, const std::string& fragmentText)
 {
     if (!gGraphicsCaps.hasGLSLPrograms)
@@ -399,17 +408,9 @@ bool GlslGpuProgramGLES20::BuildPlainProgram(const std::string& vertexText, cons
     const GLESFunctions& gl = gles();
     Variant& plain = m_Variants[0];
     m_GLNames[0] = gl.CreateProgram();
-
-    plain.vertexShader = gl.CreateShader(GL_VERTEX_SHADER);
-    if (!BindVertexAttributes(m_GLNames[0], vertexText))
+    if (!CompileVertexShader(m_GLNames[0], plain.vertexShader, vertexText, true))
         return false;
-    if (!CompileShader(plain.vertexShader, vertexText))
-    {
-        LogPrintf(kVertexFailure, vertexText.c_str());
-        return false;
-    }
-    const std::string prefixed = kFragmentPrecision + fragmentText;
-    plain.fragmentShader = CompileStage(GL_FRAGMENT_SHADER, prefixed, kFragmentFailure);
+    plain.fragmentShader = CompileFragmentShader(fragmentText);
     if (!IsCompiled(plain.fragmentShader))
         return false;
 
@@ -446,13 +447,14 @@ int GlslGpuProgramGLES20::SelectFogVariant(int fogMode)
         return 0;
     }
 
+    // The variant reads its attributes where the plain program does (bound below), so the vertex
+    // shader is compiled without the table's bindings.
     GLuint program = gl.CreateProgram();
-    variant.vertexShader = CompileStage(GL_VERTEX_SHADER, vertexText, kVertexFailure);
-    variant.fragmentShader = CompileStage(GL_FRAGMENT_SHADER, kFragmentPrecision + fragmentText, kFragmentFailure);
-    bool built = IsCompiled(variant.vertexShader) && IsCompiled(variant.fragmentShader);
+    bool built = CompileVertexShader(program, variant.vertexShader, vertexText, false);
+    variant.fragmentShader = CompileFragmentShader(fragmentText);
+    built = built && IsCompiled(variant.fragmentShader);
     if (built)
     {
-        // The variant reads its attributes where the plain program does.
         GLint attributes = 0;
         gl.GetProgramiv(m_GLNames[0], GL_ACTIVE_ATTRIBUTES, &attributes);
         for (GLint i = 0; i < attributes; ++i)

@@ -49,6 +49,9 @@ std::string ExtractDefineBlock(const std::string& name, const std::string& sourc
 // glShaderSource + glCompileShader; a zero compile status reports the shader's log and answers
 // false (a status query that fails counts as success).
 bool CompileShader(GLuint shader, const std::string& text);
+// A new fragment shader of the text behind "precision mediump float;\n", compiled; a failure
+// prints the prefixed text. Check the compile status before linking it.
+GLuint CompileFragmentShader(const std::string& text);
 // Prints a non-empty GL log: kind 0 and 1 from a shader, 2 from a program (any other kind
 // reports "Unknown error type"); a given source is printed before it, line by line.
 void ReportGLSLError(GLuint object, int kind, const char* source);
@@ -106,6 +109,9 @@ private:
     };
 
     bool BuildPlainProgram(const std::string& vertexText, const std::string& fragmentText);
+    // Creates and compiles the vertex shader; with bindAttributes, first binds the attribute
+    // table's names the text uses (and the tangent) and fills the channel assignment.
+    bool CompileVertexShader(GLuint program, GLuint& shader, const std::string& text, bool bindAttributes);
     bool BindVertexAttributes(GLuint program, const std::string& vertexText);
 
     Quelvar::SubProgram* m_Record;
