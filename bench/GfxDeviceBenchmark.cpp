@@ -1,20 +1,34 @@
-// The OpenGL ES 2.0 device's immediate mode against plain GL, side by side in one run.
+// The OpenGL ES 2.0 device against plain GL, side by side in one run.
 //
-// A frame is 1,000 draws of the same small quad with unchanged state: once through the device
-// (ImmediateBegin / colour / four vertices / ImmediateEnd), once issued straight to GL with the
-// same program, vertex layout, attribute arrays and index buffer, set up once beforehand. Printed:
-// CPU time of the issuing thread per frame (median over the frames) and GL calls per draw.
+// Unchanged state: a frame is 1,000 draws of the same small quad through the device
+// (ImmediateBegin / colour / four vertices / ImmediateEnd), and issued straight to GL with the
+// same program, vertex layout, attribute arrays and index buffer, set up once beforehand.
+//
+// Two materials: a frame is 1,000 draws of the quad alternating between two materials, each a
+// texture with its own program and uniforms: through the device (fixed-function materials:
+// SetTextureCombiners; shader materials: SetShaders with the material's property sheet; the
+// device picks the program, binds the texture and uploads what changed), and straight to GL with
+// the same two programs and a hand-written cache of the current program, the bound texture and
+// each program's uniform values.
+//
+// Printed: CPU time of the issuing thread per frame (median over the frames) and GL calls per draw.
 #include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/StandIn/ShaderState.h"
+#include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "tests/Support/GLESRecorder.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -37,50 +51,55 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+void DrawDeviceQuad(GfxDeviceGLES20& device)
+{
+    device.ImmediateBegin(kPrimitiveQuads);
+    device.ImmediateColor(1, 1, 1, 1);
+    device.ImmediateVertex(10, 10, 0);
+    device.ImmediateVertex(10, 20, 0);
+    device.ImmediateVertex(20, 20, 0);
+    device.ImmediateVertex(20, 10, 0);
+    device.ImmediateEnd();
+}
+
 void DeviceFrame(GfxDeviceGLES20& device)
 {
     for (int i = 0; i < kDrawsPerFrame; ++i)
-    {
-        device.ImmediateBegin(kPrimitiveQuads);
-        device.ImmediateColor(1, 1, 1, 1);
-        device.ImmediateVertex(10, 10, 0);
-        device.ImmediateVertex(10, 20, 0);
-        device.ImmediateVertex(20, 20, 0);
-        device.ImmediateVertex(20, 10, 0);
-        device.ImmediateEnd();
-    }
+        DrawDeviceQuad(device);
 }
 
-// The same quad straight to GL: everything bound once, one glDrawElements per draw.
-struct DirectPath
+GLuint CompileDirect(GLenum type, const std::string& source)
 {
-    GLuint program = 0, vertexShader = 0, fragmentShader = 0, indexBuffer = 0;
+    GLuint shader = gles().CreateShader(type);
+    const char* text = source.c_str();
+    gles().ShaderSource(shader, 1, &text, nullptr);
+    gles().CompileShader(shader);
+    return shader;
+}
+
+GLuint LinkDirect(GLuint vertexShader, GLuint fragmentShader)
+{
+    const GLESFunctions& gl = gles();
+    GLuint program = gl.CreateProgram();
+    gl.BindAttribLocation(program, 0, "_glesVertex");
+    gl.BindAttribLocation(program, 1, "_glesColor");
+    gl.BindAttribLocation(program, 3, "_glesMultiTexCoord0");
+    gl.AttachShader(program, vertexShader);
+    gl.AttachShader(program, fragmentShader);
+    gl.LinkProgram(program);
+    return program;
+}
+
+// The quad the device's immediate mode draws, with the same arrays: position, colour, normal and
+// the texture coordinates, from client memory; indices from a buffer.
+struct DirectQuad
+{
+    GLuint indexBuffer = 0;
     ImmediateVertexGLES20 vertices[4] = {};
 
-    GLuint Compile(GLenum type, const char* source)
-    {
-        GLuint shader = gles().CreateShader(type);
-        gles().ShaderSource(shader, 1, &source, nullptr);
-        gles().CompileShader(shader);
-        return shader;
-    }
-
-    void Setup(const Matrix4x4f& mvp)
+    void Setup()
     {
         const GLESFunctions& gl = gles();
-        vertexShader = Compile(GL_VERTEX_SHADER,
-                               "attribute highp vec4 _glesVertex;\nattribute lowp vec4 _glesColor;\nuniform highp mat4 u_mvp;\n"
-                               "varying lowp vec4 v_color;\nvoid main() { gl_Position = u_mvp * _glesVertex; v_color = _glesColor; }\n");
-        fragmentShader = Compile(GL_FRAGMENT_SHADER, "precision mediump float;\nvarying lowp vec4 v_color;\nvoid main() { gl_FragColor = v_color; }\n");
-        program = gl.CreateProgram();
-        gl.BindAttribLocation(program, 0, "_glesVertex");
-        gl.BindAttribLocation(program, 1, "_glesColor");
-        gl.AttachShader(program, vertexShader);
-        gl.AttachShader(program, fragmentShader);
-        gl.LinkProgram(program);
-        gl.UseProgram(program);
-        gl.UniformMatrix4fv(gl.GetUniformLocation(program, "u_mvp"), 1, GL_FALSE, mvp.GetPtr());
-
         const float corners[4][2] = {{10, 10}, {10, 20}, {20, 20}, {20, 10}};
         for (int i = 0; i < 4; ++i)
         {
@@ -94,8 +113,6 @@ struct DirectPath
         gl.BindBuffer(GL_ARRAY_BUFFER, 0);
         gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
         gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
-
-        // The same arrays the device's immediate mode feeds: position, colour, normal, texcoords.
         const GLsizei stride = sizeof(ImmediateVertexGLES20);
         const uint8_t* base = reinterpret_cast<const uint8_t*>(vertices);
         gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, base + offsetof(ImmediateVertexGLES20, vertex));
@@ -109,6 +126,28 @@ struct DirectPath
         }
     }
 
+    void Teardown() { gles().DeleteBuffers(1, &indexBuffer); }
+};
+
+// The same quad straight to GL: everything bound once, one glDrawElements per draw.
+struct DirectPath
+{
+    GLuint program = 0, vertexShader = 0, fragmentShader = 0;
+    DirectQuad quad;
+
+    void Setup(const Matrix4x4f& mvp)
+    {
+        const GLESFunctions& gl = gles();
+        vertexShader = CompileDirect(GL_VERTEX_SHADER,
+                                     "attribute highp vec4 _glesVertex;\nattribute lowp vec4 _glesColor;\nuniform highp mat4 u_mvp;\n"
+                                     "varying lowp vec4 v_color;\nvoid main() { gl_Position = u_mvp * _glesVertex; v_color = _glesColor; }\n");
+        fragmentShader = CompileDirect(GL_FRAGMENT_SHADER, "precision mediump float;\nvarying lowp vec4 v_color;\nvoid main() { gl_FragColor = v_color; }\n");
+        program = LinkDirect(vertexShader, fragmentShader);
+        gl.UseProgram(program);
+        gl.UniformMatrix4fv(gl.GetUniformLocation(program, "u_mvp"), 1, GL_FALSE, mvp.GetPtr());
+        quad.Setup();
+    }
+
     void Frame() const
     {
         const GLESFunctions& gl = gles();
@@ -119,12 +158,195 @@ struct DirectPath
     void Teardown()
     {
         const GLESFunctions& gl = gles();
-        gl.DeleteBuffers(1, &indexBuffer);
+        quad.Teardown();
         gl.DeleteProgram(program);
         gl.DeleteShader(vertexShader);
         gl.DeleteShader(fragmentShader);
     }
 };
+
+// [SECTION] Two materials
+
+enum { kSrcTexture = 1, kSrcConstant = 2, kSrcPrimary = 3 };
+
+uint32_t CombinerWord(int operation, int sourceA, int sourceB)
+{
+    return static_cast<uint32_t>(sourceB | (operation << 8) | (sourceA << 16) | (1 << 24));
+}
+
+int PropertyID(const char* name)
+{
+    Quelvar::PropertyName property;
+    Quelvar::PropertyName::Init(property, name);
+    return property.index;
+}
+
+const char kMaterialVertexText[] =
+    "attribute highp vec4 _glesVertex;\nattribute highp vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n"
+    "varying highp vec2 uv;\nvoid main()\n{\n    gl_Position = glstate_matrix_mvp * _glesVertex;\n    uv = _glesMultiTexCoord0.xy;\n}\n";
+const char* const kShaderFragments[2] = {
+    "uniform sampler2D _MainTex;\nuniform lowp vec4 _Color;\nvarying highp vec2 uv;\n"
+    "void main()\n{\n    gl_FragColor = texture2D(_MainTex, uv) * _Color;\n}\n",
+    "uniform sampler2D _MainTex;\nuniform lowp vec4 _Color;\nvarying highp vec2 uv;\n"
+    "void main()\n{\n    gl_FragColor = texture2D(_MainTex, uv) + _Color;\n}\n",
+};
+
+// A material as the direct path sees it: a program, a texture and the uniform values it needs.
+struct DirectMaterial
+{
+    GLuint program = 0, vertexShader = 0, fragmentShader = 0;
+    GLuint texture = 0;
+    std::vector<std::pair<GLint, std::vector<float>>> vectors; // location, value
+    std::vector<std::pair<GLint, Matrix4x4f>> matrices;
+    bool uploaded = false; // the hand-written cache: each program's uniforms are set once
+};
+
+// The two materials issued straight to GL, with a cache of the current program and texture.
+struct DirectMaterialsPath
+{
+    DirectMaterial materials[2];
+    DirectQuad quad;
+    GLuint currentProgram = 0;
+    GLuint boundTexture = 0;
+    bool cacheKnown = false;
+
+    void Setup(const std::string vertex[2], const std::string fragment[2], const GLuint textures[2], const Matrix4x4f& mvp, const float colors[2][4],
+               const char* colorUniform, const char* matrixUniform, const char* samplerUniform)
+    {
+        const GLESFunctions& gl = gles();
+        for (int m = 0; m < 2; ++m)
+        {
+            DirectMaterial& material = materials[m];
+            material.vertexShader = CompileDirect(GL_VERTEX_SHADER, vertex[m]);
+            material.fragmentShader = CompileDirect(GL_FRAGMENT_SHADER, fragment[m]);
+            material.program = LinkDirect(material.vertexShader, material.fragmentShader);
+            material.texture = textures[m];
+            gl.UseProgram(material.program);
+            gl.Uniform1i(gl.GetUniformLocation(material.program, samplerUniform), 0);
+            material.matrices.push_back({gl.GetUniformLocation(material.program, matrixUniform), mvp});
+            const GLint texMatrix = gl.GetUniformLocation(material.program, "glstate_matrix_texture0");
+            if (texMatrix != -1)
+                material.matrices.push_back({texMatrix, Matrix4x4f::identity});
+            const GLint color = gl.GetUniformLocation(material.program, colorUniform);
+            if (color != -1)
+                material.vectors.push_back({color, std::vector<float>(colors[m], colors[m] + 4)});
+            material.uploaded = false;
+        }
+        quad.Setup();
+        gl.ActiveTexture(GL_TEXTURE0);
+        cacheKnown = false;
+    }
+
+    void Frame()
+    {
+        const GLESFunctions& gl = gles();
+        for (int i = 0; i < kDrawsPerFrame; ++i)
+        {
+            DirectMaterial& material = materials[i & 1];
+            if (!cacheKnown || currentProgram != material.program)
+            {
+                gl.UseProgram(material.program);
+                currentProgram = material.program;
+            }
+            if (!cacheKnown || boundTexture != material.texture)
+            {
+                gl.BindTexture(GL_TEXTURE_2D, material.texture);
+                boundTexture = material.texture;
+            }
+            cacheKnown = true;
+            if (!material.uploaded)
+            {
+                for (const auto& [location, value] : material.vectors)
+                    gl.Uniform4fv(location, 1, value.data());
+                for (const auto& [location, value] : material.matrices)
+                    gl.UniformMatrix4fv(location, 1, GL_FALSE, value.GetPtr());
+                material.uploaded = true;
+            }
+            gl.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+        }
+    }
+
+    void Teardown()
+    {
+        const GLESFunctions& gl = gles();
+        quad.Teardown();
+        for (DirectMaterial& material : materials)
+        {
+            gl.DeleteProgram(material.program);
+            gl.DeleteShader(material.vertexShader);
+            gl.DeleteShader(material.fragmentShader);
+        }
+    }
+};
+
+GLuint MakeTexture(GfxDeviceGLES20& device, uint8_t r, uint8_t g, uint8_t b)
+{
+    GLuint texture = 0;
+    gles().GenTextures(1, &texture);
+    const uint8_t texels[16] = {r, g, b, 255, r, g, b, 255, r, g, b, 255, r, g, b, 255};
+    device.SetTextureParams(texture, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false);
+    gles().TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    return texture;
+}
+
+struct Result
+{
+    double deviceMicroseconds, directMicroseconds, deviceCalls, directCalls;
+};
+
+// Times both paths frame by frame, alternating, then counts GL calls over one frame of each.
+// `deviceSetup` puts the device in a known state and warms it; `directSetup` and `directTeardown`
+// build and free the direct path (which changes GL behind the device's back).
+Result Measure(const std::function<void()>& deviceSetup, const std::function<void()>& deviceFrame, const std::function<void()>& directSetup,
+               const std::function<void()>& directFrame, const std::function<void()>& directTeardown)
+{
+    std::vector<double> deviceTimes, directTimes;
+    for (int frame = 0; frame < kFrames; ++frame)
+    {
+        deviceSetup();
+        double start = ThreadCPUMicroseconds();
+        deviceFrame();
+        deviceTimes.push_back(ThreadCPUMicroseconds() - start);
+        gles().Finish();
+
+        directSetup();
+        directFrame(); // warm
+        gles().Finish();
+        start = ThreadCPUMicroseconds();
+        directFrame();
+        directTimes.push_back(ThreadCPUMicroseconds() - start);
+        gles().Finish();
+        directTeardown();
+    }
+    Result result = {Median(deviceTimes), Median(directTimes), 0, 0};
+    deviceSetup();
+    {
+        GLESRecorder recorder;
+        recorder.SetKeepTexts(false);
+        deviceFrame();
+        result.deviceCalls = static_cast<double>(recorder.Total()) / kDrawsPerFrame;
+    }
+    gles().Finish();
+    directSetup();
+    directFrame();
+    {
+        GLESRecorder recorder;
+        recorder.SetKeepTexts(false);
+        directFrame();
+        result.directCalls = static_cast<double>(recorder.Total()) / kDrawsPerFrame;
+    }
+    gles().Finish();
+    directTeardown();
+    return result;
+}
+
+void Print(const char* title, const char* deviceLabel, const char* directLabel, const Result& r)
+{
+    std::printf("%s, %d draws per frame, %d frames (%s)\n", title, kDrawsPerFrame, kFrames, gGraphicsCaps.rendererString.c_str());
+    std::printf("  device (%s): %9.1f us CPU per frame, %.2f GL calls per draw\n", deviceLabel, r.deviceMicroseconds, r.deviceCalls);
+    std::printf("  direct GL (%s): %9.1f us CPU per frame, %.2f GL calls per draw\n", directLabel, r.directMicroseconds, r.directCalls);
+    std::printf("  ratio device / direct: %9.2f (goal: at most 1.30)\n", r.deviceMicroseconds / r.directMicroseconds);
+}
 } // namespace
 
 int main()
@@ -148,8 +370,7 @@ int main()
     GfxBlendState blend = {};
     blend.srcBlend = blend.srcBlendAlpha = kBlendOne;
     blend.renderTargetWriteMask = 15;
-
-    auto deviceSetup = [&] {
+    auto resetDevice = [&] {
         device->InvalidateState();
         device->SetViewport(0, 0, kSize, kSize);
         device->SetProjectionMatrix(projection);
@@ -157,58 +378,106 @@ int main()
         device->SetDepthState(device->CreateDepthState(depth));
         device->SetRasterState(device->CreateRasterState(raster));
         device->SetBlendState(device->CreateBlendState(blend), 0.0f);
-        DeviceFrame(*device); // warm: programs built, buffers made
-        gles().Finish();
     };
-    DirectPath direct;
 
-    std::vector<double> deviceTimes, directTimes;
-    for (int frame = 0; frame < kFrames; ++frame)
+    // Unchanged state.
     {
-        deviceSetup();
-        double start = ThreadCPUMicroseconds();
-        DeviceFrame(*device);
-        deviceTimes.push_back(ThreadCPUMicroseconds() - start);
-        gles().Finish();
-
-        // The direct path changes GL behind the device's back; the device is invalidated above.
-        direct.Setup(projection);
-        direct.Frame(); // warm
-        gles().Finish();
-        start = ThreadCPUMicroseconds();
-        direct.Frame();
-        directTimes.push_back(ThreadCPUMicroseconds() - start);
-        gles().Finish();
-        direct.Teardown();
+        DirectPath direct;
+        auto deviceFrame = [&] { DeviceFrame(*device); };
+        const Result r = Measure([&] { resetDevice(); deviceFrame(); gles().Finish(); }, deviceFrame, [&] { direct.Setup(projection); },
+                                 [&] { direct.Frame(); }, [&] { direct.Teardown(); });
+        Print("Immediate-mode quad, unchanged state", "ImmediateBegin..End", "glDrawElements", r);
     }
 
-    // GL calls per draw, counted over one frame of each path.
-    deviceSetup();
-    double deviceCalls = 0, directCalls = 0;
-    {
-        GLESRecorder recorder;
-        recorder.SetKeepTexts(false);
-        DeviceFrame(*device);
-        deviceCalls = static_cast<double>(recorder.Total()) / kDrawsPerFrame;
-    }
-    gles().Finish();
-    direct.Setup(projection);
-    {
-        GLESRecorder recorder;
-        recorder.SetKeepTexts(false);
-        direct.Frame();
-        directCalls = static_cast<double>(recorder.Total()) / kDrawsPerFrame;
-    }
-    gles().Finish();
-    direct.Teardown();
+    const GLuint textures[2] = {MakeTexture(*device, 255, 0, 0), MakeTexture(*device, 0, 0, 255)};
+    const float colors[2][4] = {{1, 1, 1, 1}, {0, 0.25f, 0, 0}};
 
-    const double deviceMedian = Median(deviceTimes);
-    const double directMedian = Median(directTimes);
-    std::printf("Immediate-mode quad, %d draws per frame, unchanged state, %d frames (%s)\n", kDrawsPerFrame, kFrames, gGraphicsCaps.rendererString.c_str());
-    std::printf("  device (ImmediateBegin..End): %9.1f us CPU per frame, %.2f GL calls per draw\n", deviceMedian, deviceCalls);
-    std::printf("  direct GL (glDrawElements):   %9.1f us CPU per frame, %.2f GL calls per draw\n", directMedian, directCalls);
-    std::printf("  ratio device / direct:        %9.2f (goal: at most 1.30)\n", deviceMedian / directMedian);
+    // Two fixed-function materials: a texture modulated by the vertex colour; a texture plus the
+    // stage's constant colour.
+    {
+        Quelvar::PropertySheet sheets[2];
+        TextureCombinersHandle* combiners[2] = {};
+        const uint32_t words[2] = {CombinerWord(1, kSrcTexture, kSrcPrimary), CombinerWord(2, kSrcTexture, kSrcConstant)};
+        for (int m = 0; m < 2; ++m)
+        {
+            Quelvar::TextureStage stage;
+            stage.texturePropertyID = PropertyID("_MainTex");
+            stage.rgbCombiner = stage.alphaCombiner = words[m];
+            std::copy(colors[m], colors[m] + 4, stage.constantColor.val);
+            Quelvar::TexEnv env;
+            env.texture = textures[m];
+            sheets[m].SetTexEnv(stage.texturePropertyID, env);
+            combiners[m] = device->CreateTextureCombiners(1, &stage, &sheets[m]);
+        }
+        auto deviceFrame = [&] {
+            for (int i = 0; i < kDrawsPerFrame; ++i)
+            {
+                device->SetTextureCombiners(combiners[i & 1], &sheets[i & 1]);
+                DrawDeviceQuad(*device);
+            }
+        };
+        // The direct path compiles the very texts the generator made for the two materials.
+        std::string vertex[2], fragment[2];
+        resetDevice();
+        for (int m = 0; m < 2; ++m)
+        {
+            device->SetTextureCombiners(combiners[m], &sheets[m]);
+            FixedFunctionStateGLES20 key;
+            BuildFixedFunctionKey(device->GetState(), 0, key); // immediate vertices carry colours
+            key.useUniformInsteadOfVertexColor = false;
+            vertex[m] = GenerateVertexShader(key);
+            fragment[m] = GenerateFragmentShader(key);
+        }
+        DirectMaterialsPath direct;
+        const Result r = Measure([&] { resetDevice(); deviceFrame(); gles().Finish(); }, deviceFrame,
+                                 [&] { direct.Setup(vertex, fragment, textures, projection, colors, "_glesTextureEnvColor0", "glstate_matrix_mvp", "u_sampler0"); },
+                                 [&] { direct.Frame(); }, [&] { direct.Teardown(); });
+        Print("Two fixed-function materials, alternating", "SetTextureCombiners + quad", "cached program, texture, uniforms", r);
+        for (TextureCombinersHandle*& handle : combiners)
+            device->DeleteTextureCombiners(handle);
+    }
 
+    // Two shader materials: two GLSL programs, each with its sheet (texture and colour).
+    {
+        Quelvar::PropertySheet sheets[2];
+        std::unique_ptr<Quelvar::SubProgram> shaders[2];
+        std::string vertex[2], fragment[2];
+        for (int m = 0; m < 2; ++m)
+        {
+            ShaderErrors errors;
+            const std::string text = std::string("#ifdef VERTEX\n") + kMaterialVertexText + "#endif\n#ifdef FRAGMENT\n" + kShaderFragments[m] + "#endif\n";
+            shaders[m].reset(Quelvar::SubProgram::Create("!!GLES" + text, errors));
+            if (!shaders[m] || !static_cast<GlslGpuProgramGLES20*>(shaders[m]->GetGpuProgram())->IsSupported())
+            {
+                std::fprintf(stderr, "the benchmark's shader %d did not build\n", m);
+                return 1;
+            }
+            Quelvar::TexEnv env;
+            env.texture = textures[m];
+            sheets[m].SetTexEnv(PropertyID("_MainTex"), env);
+            sheets[m].SetVector(PropertyID("_Color"), colors[m]);
+            vertex[m] = std::string("\n") + kMaterialVertexText;
+            fragment[m] = std::string("precision mediump float;\n\n") + kShaderFragments[m];
+        }
+        auto deviceFrame = [&] {
+            Quelvar::SubProgram* programs[kShaderTypeCount] = {};
+            for (int i = 0; i < kDrawsPerFrame; ++i)
+            {
+                programs[kShaderVertex] = shaders[i & 1].get();
+                device->SetShaders(programs, &sheets[i & 1]);
+                DrawDeviceQuad(*device);
+            }
+        };
+        DirectMaterialsPath direct;
+        const Result r = Measure([&] { resetDevice(); deviceFrame(); gles().Finish(); }, deviceFrame,
+                                 [&] { direct.Setup(vertex, fragment, textures, projection, colors, "_Color", "glstate_matrix_mvp", "_MainTex"); },
+                                 [&] { direct.Frame(); }, [&] { direct.Teardown(); });
+        Print("Two shader materials, alternating", "SetShaders + quad", "cached program, texture, uniforms", r);
+        Quelvar::SubProgram* none[kShaderTypeCount] = {};
+        device->SetShaders(none, nullptr);
+    }
+
+    gles().DeleteTextures(2, textures);
     SetGfxDevice(nullptr);
     device.reset();
     return 0;

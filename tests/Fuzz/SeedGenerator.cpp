@@ -4,7 +4,7 @@
 // for every target.
 //
 //   mirel-fuzz-seeds <serialized_file|persistent_load|container_streams|web_stream|cache_info|glsl_fog|
-//                     user_defaults|command_line> <folder>
+//                     glsl_program|user_defaults|command_line> <folder>
 //
 // Exits with 0 when every seed was written, 1 with a message otherwise.
 #include "tests/Fuzz/LoadingFixtures.h"
@@ -305,6 +305,30 @@ namespace
         }
     }
 
+    // Program texts as shaders carry them, each after a combiner word and a channel byte.
+    void GLSLProgramSeeds()
+    {
+        struct Program { const char* name; uint32_t word; int channel; std::string text; };
+        const std::string vertex = "#ifdef VERTEX\nattribute vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n#endif\n";
+        const std::string fragment = "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
+        const Program programs[] = {
+            {"both-blocks", 0x01010100u, 0, "uniform lowp vec4 _Color;\n" + vertex + fragment},
+            {"nested", 0x01030600u, 1, "#ifdef VERTEX\n#ifdef SHADOWS\n#if 1\nx\n#endif\n#endif\nv\n#endif\n" + fragment},
+            {"no-vertex", 0x0101C100u, 2, fragment},
+            {"unmatched-fragment", 0x02018000u | (2u << 13), 0, vertex + "#ifdef FRAGMENT\n#ifdef X\nf\n#endif\n"},
+            {"endif-at-end", 0x04010402u, 1, "#ifdef VERTEX\nv\n#endif"},
+        };
+        for (const Program& program : programs)
+        {
+            std::string text;
+            for (int shift = 0; shift < 32; shift += 8)
+                text += char((program.word >> shift) & 0xFF);
+            text += char(program.channel);
+            text += program.text;
+            SeedText(program.name, text);
+        }
+    }
+
     // ---- Preferences -------------------------------------------------------------------------
 
     void UserDefaultsSeeds()
@@ -355,7 +379,7 @@ int main(int argc, char** argv)
 {
     const std::map<std::string, std::function<void()>> kinds = {
         {"serialized_file", SerializedFileSeeds}, {"persistent_load", PersistentLoadSeeds},
-        {"container_streams", ContainerStreamSeeds}, {"glsl_fog", GLSLFogSeeds},
+        {"container_streams", ContainerStreamSeeds}, {"glsl_fog", GLSLFogSeeds}, {"glsl_program", GLSLProgramSeeds},
         {"user_defaults", UserDefaultsSeeds},     {"command_line", CommandLineSeeds},
         {"web_stream", WebStreamSeeds},           {"cache_info", CacheInfoSeeds},
     };

@@ -130,11 +130,8 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
                             m_State.immediate.quadIndexBufferContext == EAGLContext::GetCurrent();
     if (ownContext && m_State.immediate.quadIndexBuffer != 0)
         gles().DeleteBuffers(1, &m_State.immediate.quadIndexBuffer);
-    for (FixedFunctionProgramGLES20*& program : m_FixedFunctionPrograms)
-    {
-        delete program;
-        program = nullptr;
-    }
+    // The generated programs belong to this device's context.
+    DeleteFixedFunctionCaches();
     if (m_DynamicVertexMemory)
         MIREL_FREE(kMemVertexData, m_DynamicVertexMemory);
 }
@@ -231,13 +228,7 @@ void GfxDeviceGLES20::InvalidateState()
 void GfxDeviceGLES20::ReleaseAndInvalidate()
 {
     // The context was lost or recreated: every GL name the device holds means nothing now.
-    for (FixedFunctionProgramGLES20*& program : m_FixedFunctionPrograms)
-    {
-        if (program)
-            program->ForgetGLObjects();
-        delete program;
-        program = nullptr;
-    }
+    ForgetFixedFunctionCaches();
     m_State.immediate.quadIndexBuffer = 0;
     m_State.immediate.quadIndexBufferContext = nullptr;
     m_State.auxiliaryFramebuffer = 0;

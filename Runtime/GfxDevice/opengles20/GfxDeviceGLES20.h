@@ -11,7 +11,9 @@
 //
 // The device is split by aspect: GfxDeviceGLES20.cpp (state, transforms, the slot table),
 // GfxDeviceGLES20_Textures.cpp (textures, combiners, lights, clear, read-back),
-// GfxDeviceGLES20_Immediate.cpp (immediate mode and the draw set-up).
+// GfxDeviceGLES20_Immediate.cpp (immediate mode and the draw set-up). GLSL programs of shaders
+// live in GlslGpuProgramGLES20, the generated fixed-function programs in
+// FixedFunctionProgramGLES20.
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/StandIn/ShaderState.h"
@@ -23,9 +25,33 @@
 #include <vector>
 
 class FixedFunctionProgramGLES20;
+class GpuProgramParameters;
 class EAGLContext;
 
 enum { kMaxSupportedTextureUnitsGLES = 8 };
+
+// What one GL program was last given by the draw set-up, so that a draw issues only the uniform
+// calls that change something: the per-draw matrices are uploaded again only after the device's
+// matrix generation or inverse scale moved, and each value parameter only when its value differs
+// from the one uploaded last (16 floats per parameter, in the order of the parameter list).
+struct ProgramUploadStateGLES20
+{
+    ProgramUploadStateGLES20();
+    uint32_t matrixGeneration = 0; // 0: never uploaded
+    float inverseScale = 0.0f;
+    dynamic_array<float> values;
+    dynamic_array<uint8_t> known;
+    // The value of parameter `index` is not known any more (it was set by another path).
+    void ForgetValue(size_t index)
+    {
+        if (index < known.size())
+            known[index] = 0;
+    }
+};
+
+// z and w of the fog parameter vector: scale and offset of linear fog, -1 / (end - start) and
+// end / (end - start); both 0 for the other modes and for a range of at most 0.0001.
+void ComputeLinearFogScaleOffset(const GfxFogParams& fog, float& outScale, float& outOffset);
 
 struct DeviceDepthStateGLES20 : DeviceDepthState
 {
@@ -74,6 +100,8 @@ struct ImmediateModeGLES20
 {
     ImmediateModeGLES20();
     ~ImmediateModeGLES20();
+    ImmediateModeGLES20(const ImmediateModeGLES20&) = delete; // owns its index array
+    ImmediateModeGLES20& operator=(const ImmediateModeGLES20&) = delete;
 
     enum { kMaxQuads = 2048, kQuadIndexBufferQuads = 1024 };
 
@@ -272,6 +300,9 @@ public:
     // CPU vertex memory for geometry drawn from client arrays (grown, never shrunk; the contents
     // are not kept when it grows). Owned by the device.
     void* GetDynamicVertexMemory(size_t bytes);
+    // Uploads the value parameters of the current program from the property sheet (null: the
+    // global sheet); built-in names answer from the device's built-in values.
+    void UploadValueParameters(GpuProgramParameters& params, ProgramUploadStateGLES20& upload, const Quelvar::PropertySheet* props);
 
     const DeviceStateGLES20& GetState() const { return m_State; }
 
@@ -279,13 +310,13 @@ private:
     void ApplyFrontFace();
     void ActivateTextureUnit(int unit);
     void UpdateModelViewMatrix();
-    void ApplyFixedFunctionProgram();
-    const float* GetPropertyValue(int nameIndex, bool matrix, const Quelvar::PropertySheet* props, float scratch[4]) const;
+    void ApplyFixedFunctionProgram(FixedFunctionProgramGLES20& program, const Quelvar::PropertySheet* props);
+    void UploadPerDrawMatrices(const BuiltinParamIndices& indices);
+    void UploadMaterialProperties(GpuProgramParameters& params, ProgramUploadStateGLES20& upload);
+    const float* GetPropertyValue(int nameIndex, int components, const Quelvar::PropertySheet& props, float scratch[16]) const;
     void DrawImmediateBatch();
-    FixedFunctionProgramGLES20* GetFixedFunctionProgram();
 
     DeviceStateGLES20 m_State;
-    FixedFunctionProgramGLES20* m_FixedFunctionPrograms[2] = {nullptr, nullptr}; // [vertex colour from stream]
     void* m_DynamicVertexMemory = nullptr;
     size_t m_DynamicVertexMemorySize = 0;
     GLint m_WindowFramebuffer = -1; // queried on the first Clear

@@ -4,6 +4,7 @@
 #include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
+#include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/MatrixKernels.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -216,7 +218,24 @@ void GfxDeviceGLES20::DrawImmediateBatch()
 
 // [SECTION] Draw set-up
 
-const float* GfxDeviceGLES20::GetPropertyValue(int nameIndex, bool matrix, const Quelvar::PropertySheet* props, float scratch[4]) const
+ProgramUploadStateGLES20::ProgramUploadStateGLES20()
+    : values(kMemDynamicArray)
+    , known(kMemDynamicArray)
+{
+}
+
+void ComputeLinearFogScaleOffset(const GfxFogParams& fog, float& outScale, float& outOffset)
+{
+    outScale = outOffset = 0.0f;
+    const float range = fog.end - fog.start;
+    if (fog.mode == kFogLinear && std::fabs(range) > 0.0001f)
+    {
+        outScale = -1.0f / range;
+        outOffset = fog.end / range;
+    }
+}
+
+const float* GfxDeviceGLES20::GetPropertyValue(int nameIndex, int components, const Quelvar::PropertySheet& props, float scratch[16]) const
 {
     // Built-in vectors and matrices answer from the device's built-in values.
     const uint32_t kind = static_cast<uint32_t>(nameIndex) & 0xC0000000u;
@@ -224,25 +243,73 @@ const float* GfxDeviceGLES20::GetPropertyValue(int nameIndex, bool matrix, const
         return m_BuiltinParamValues.GetVectorParam(nameIndex & 0x3FFFFFFF);
     if (kind == Quelvar::kPropertyBuiltinMatrix)
         return m_BuiltinParamValues.GetMatrixParam(nameIndex & 0x3FFFFFFF).GetPtr();
-    if (props == nullptr)
-        props = &Quelvar::GetGlobalProperties();
-    if (matrix)
-        return props->GetMatrixProperty(nameIndex).GetPtr();
-    props->GetVectorProperty(nameIndex, scratch);
+    if (components == 0)
+        return props.GetMatrixProperty(nameIndex).GetPtr();
+    if (components == 1)
+    {
+        scratch[0] = props.GetFloatProperty(nameIndex);
+        return scratch;
+    }
+    props.GetVectorProperty(nameIndex, scratch);
     return scratch;
 }
 
-FixedFunctionProgramGLES20* GfxDeviceGLES20::GetFixedFunctionProgram()
+void GfxDeviceGLES20::UploadValueParameters(GpuProgramParameters& params, ProgramUploadStateGLES20& upload, const Quelvar::PropertySheet* props)
 {
-    const int key = m_State.vertexColorAttribute ? 1 : 0;
-    if (m_FixedFunctionPrograms[key] == nullptr)
-        m_FixedFunctionPrograms[key] = new FixedFunctionProgramGLES20(*this, m_State.vertexColorAttribute);
-    return m_FixedFunctionPrograms[key];
+    const GLESFunctions& gl = gles();
+    const Quelvar::PropertySheet& sheet = props ? *props : Quelvar::GetGlobalProperties();
+    const auto& list = params.GetReadyParams().GetValueParams();
+    if (upload.known.size() != list.size())
+    {
+        upload.known.clear();
+        upload.known.resize(list.size());
+        upload.values.resize(list.size() * 16);
+    }
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        const GpuProgramParameters::ValueParameter& param = list[i];
+        const bool vector = param.rowCount == 1 && param.colCount >= 1 && param.colCount <= 4;
+        float scratch[16];
+        const float* value = GetPropertyValue(param.nameIndex, vector ? param.colCount : 0, sheet, scratch);
+        Matrix3x3f upper;
+        int floats = vector ? param.colCount : 16;
+        if (!vector && param.rowCount == 3)
+        {
+            upper = Matrix3x3f(Matrix4x4f(value));
+            value = upper.GetPtr();
+            floats = 9;
+        }
+        float* cached = &upload.values[i * 16];
+        if (upload.known[i] && std::memcmp(cached, value, floats * sizeof(float)) == 0)
+            continue;
+        std::memcpy(cached, value, floats * sizeof(float));
+        upload.known[i] = 1;
+        if (vector)
+        {
+            switch (param.colCount)
+            {
+            case 1: gl.Uniform1fv(param.index, 1, value); break;
+            case 2: gl.Uniform2fv(param.index, 1, value); break;
+            case 3: gl.Uniform3fv(param.index, 1, value); break;
+            default: gl.Uniform4fv(param.index, 1, value); break;
+            }
+        }
+        else if (param.rowCount == 3)
+            gl.UniformMatrix3fv(param.index, 1, GL_FALSE, value);
+        else
+            gl.UniformMatrix4fv(param.index, 1, GL_FALSE, value);
+    }
+}
+
+void GfxDeviceGLES20::ApplyFixedFunctionProgram(FixedFunctionProgramGLES20& program, const Quelvar::PropertySheet* props)
+{
+    UseProgram(program.GetGLProgram());
+    if (program.GetGLProgram() != 0)
+        UploadValueParameters(program.GetParams(), program.upload, props);
 }
 
 void GfxDeviceGLES20::BeforeDrawCall(bool)
 {
-    const GLESFunctions& gl = gles();
     DeviceStateGLES20& s = m_State;
     BuiltinShaderParamValues& values = m_BuiltinParamValues;
 
@@ -259,191 +326,210 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
     if (m_FogParams.mode >= kFogLinear)
     {
         values.SetVectorParam(kShaderVecFFFogColor, m_FogParams.color);
-        float z = 0.0f, w = 0.0f;
-        const float range = m_FogParams.end - m_FogParams.start;
-        if (m_FogParams.mode == kFogLinear && std::fabs(range) > 0.0001f)
-        {
-            z = -1.0f / range;
-            w = m_FogParams.end / range;
-        }
+        float z, w;
+        ComputeLinearFogScaleOffset(m_FogParams, z, w);
         values.SetVectorParam(kShaderVecFFFogParams, m_FogParams.density * 1.2011224f, m_FogParams.density * 1.442695f, z, w);
     }
     values.SetVectorParam(kShaderVecFFAlphaTestRef, s.alphaValue, s.alphaValue, s.alphaValue, s.alphaValue);
 
-    // Program choice. GLSL programs of shaders do not exist yet, so an active shader program
-    // contributes only its registered per-object entries; fixed function uses the stand-in programs.
+    // Program choice: the active shader program with its fog variant, or the generated
+    // fixed-function program of the current state.
     const BuiltinParamIndices* indices = nullptr;
-    FixedFunctionProgramGLES20* fixedFunction = nullptr;
+    ProgramUploadStateGLES20* upload = nullptr;
+    GpuProgramParameters* shaderParams = nullptr;
     if (s.activeGpuProgram != nullptr)
-        indices = &s.activeGpuProgram->GetParams(0).GetBuiltinParams();
+    {
+        GlslGpuProgramGLES20* program = static_cast<GlslGpuProgramGLES20*>(s.activeGpuProgram->GetGpuProgram());
+        int variant = program->ApplyGpuProgram(*this, s.activeProperties);
+        if (variant < 0)
+            variant = 0;
+        shaderParams = &program->GetRecord().GetParams(variant);
+        indices = &shaderParams->GetBuiltinParams();
+        // A program that never built has no GL program to keep uploads for.
+        upload = program->IsBuilt() ? &program->GetUploadState(variant) : nullptr;
+    }
     else
     {
         values.SetVectorParam(kShaderVecFFColor, s.color);
         for (int i = 0; i < s.textureCount && i < kMaxSupportedTextureUnitsGLES; ++i)
             values.SetVectorParam(kShaderVecFFTextureEnvColor0 + i, s.textures[i].color);
-        fixedFunction = GetFixedFunctionProgram();
-        ApplyFixedFunctionProgram();
-        indices = &fixedFunction->GetParams().GetBuiltinParams();
+        FixedFunctionStateGLES20 key;
+        BuildFixedFunctionKey(s, m_FogParams.mode, key);
+        FixedFunctionProgramGLES20* program = GetFixedFunctionProgram(key);
+        ApplyFixedFunctionProgram(*program, s.activeProperties);
+        indices = &program->GetParams().GetBuiltinParams();
+        upload = program->GetGLProgram() != 0 ? &program->upload : nullptr;
     }
     SetCurrentBuiltinParamIndices(kShaderVertex, const_cast<BuiltinParamIndices*>(indices));
 
-    // Per-draw built-ins. A fixed-function program keeps what it was given until a matrix, a
-    // texture transform or the inverse scale changes.
+    // Per-draw built-ins. A program keeps what it was given until a matrix, a texture transform,
+    // the normalization mode or the inverse scale changes.
     const float inverseScale = values.GetInstanceVectorParam(kShaderInstanceVecScale)[3];
-    const bool upToDate = fixedFunction != nullptr && fixedFunction->uploadedGeneration == s.matrixGeneration &&
-                          fixedFunction->uploadedInverseScale == inverseScale;
-    if (!upToDate)
+    if (upload == nullptr || upload->matrixGeneration != s.matrixGeneration || upload->inverseScale != inverseScale)
     {
-        const BuiltinParamIndex* entries = indices->entries;
-        const Matrix4x4f& mv = s.worldViewMatrix;
-        const bool rescale = s.normalization == 1;
-        if (entries[kShaderInstanceMatMVP].gpuIndex >= 0)
+        UploadPerDrawMatrices(*indices);
+        if (upload != nullptr)
         {
-            Matrix4x4f mvp;
-            MultiplyMatrices4x4Neon(values.GetMatrixParam(kShaderMatProj).GetPtr(), mv.GetPtr(), mvp.GetPtr());
-            UploadMatrix(entries[kShaderInstanceMatMVP].gpuIndex, mvp);
-        }
-        if (entries[kShaderInstanceMatMV].gpuIndex >= 0)
-            UploadMatrix(entries[kShaderInstanceMatMV].gpuIndex, mv);
-        if (entries[kShaderInstanceMatTransMV].gpuIndex >= 0)
-        {
-            Matrix4x4f transposed = mv;
-            transposed.Transpose();
-            UploadMatrix(entries[kShaderInstanceMatTransMV].gpuIndex, transposed);
-        }
-        if (entries[kShaderInstanceMatInvTransMV].gpuIndex >= 0)
-        {
-            Matrix4x4f inverse = ScaledForNormals(mv, rescale, inverseScale);
-            InvertMatrix4x4Full(inverse.GetPtr(), inverse.GetPtr());
-            inverse.Transpose();
-            UploadMatrix(entries[kShaderInstanceMatInvTransMV].gpuIndex, inverse);
-        }
-        if (entries[kShaderInstanceMatM].gpuIndex >= 0)
-            UploadMatrix(entries[kShaderInstanceMatM].gpuIndex, s.worldMatrix);
-        if (entries[kShaderInstanceMatInvM].gpuIndex >= 0)
-        {
-            Matrix4x4f inverse = ScaledForNormals(s.worldMatrix, rescale, inverseScale);
-            InvertMatrix4x4Full(inverse.GetPtr(), inverse.GetPtr());
-            UploadMatrix(entries[kShaderInstanceMatInvM].gpuIndex, inverse);
-        }
-        if (entries[kShaderInstanceMatNormalMatrix].gpuIndex >= 0)
-        {
-            const Matrix3x3f normalMatrix(ScaledForNormals(mv, rescale, inverseScale));
-            gl.UniformMatrix3fv(entries[kShaderInstanceMatNormalMatrix].gpuIndex, 1, GL_FALSE, normalMatrix.GetPtr());
-        }
-        const BuiltinParamIndex& scale = entries[BuiltinParamIndices::kScaleEntry];
-        if (scale.gpuIndex >= 0)
-        {
-            const float* v = values.GetInstanceVectorParam(kShaderInstanceVecScale);
-            switch (scale.rows)
-            {
-            case 1: gl.Uniform1fv(scale.gpuIndex, 1, v); break;
-            case 2: gl.Uniform2fv(scale.gpuIndex, 1, v); break;
-            case 3: gl.Uniform3fv(scale.gpuIndex, 1, v); break;
-            case 4: gl.Uniform4fv(scale.gpuIndex, 1, v); break;
-            default: break;
-            }
-        }
-
-        for (int i = 0; i < kMaxSupportedTextureUnitsGLES; ++i)
-        {
-            const GLint location = entries[kShaderInstanceMatTexture0 + i].gpuIndex;
-            if (location < 0)
-                continue;
-            if (i >= s.textureCount)
-            {
-                UploadMatrix(location, Matrix4x4f::identity);
-                continue;
-            }
-            const TextureUnitStateGLES20& unit = s.textures[i];
-            Matrix4x4f matrix = Matrix4x4f::identity;
-            switch (unit.texGen)
-            {
-            case kTexGenNone:
-            case kTexGenObject:
-                if (!unit.identityMatrix)
-                    matrix = unit.textureMatrix;
-                break;
-            case kTexGenSphereMap:
-            {
-                const float scaleXY = 0.5f / ColumnLength(mv, 0);
-                Matrix4x4f sphere = Matrix4x4f::identity;
-                sphere.Get(0, 0) = scaleXY;
-                sphere.Get(1, 1) = scaleXY;
-                sphere.Get(2, 2) = 0.0f;
-                sphere.Get(0, 3) = 0.5f;
-                sphere.Get(1, 3) = 0.5f;
-                const Matrix4x4f rotation = WithoutTranslation(mv);
-                Matrix4x4f sr;
-                MultiplyMatrices4x4Neon(sphere.GetPtr(), rotation.GetPtr(), sr.GetPtr());
-                MultiplyMatrices4x4Neon(unit.textureMatrix.GetPtr(), sr.GetPtr(), matrix.GetPtr());
-                break;
-            }
-            case kTexGenEyeLinear:
-                MultiplyMatrices4x4Neon(unit.textureMatrix.GetPtr(), mv.GetPtr(), matrix.GetPtr());
-                break;
-            case kTexGenCubeReflect:
-            case kTexGenCubeNormal:
-            {
-                matrix = WithoutTranslation(mv);
-                const float length = ColumnLength(s.worldMatrix, 0);
-                const float factor = length != 0.0f ? 1.0f / length : 1.0f;
-                for (int c = 0; c < 3; ++c)
-                    for (int r = 0; r < 3; ++r)
-                        matrix.Get(r, c) *= factor;
-                break;
-            }
-            default:
-            {
-                char message[64];
-                std::snprintf(message, sizeof(message), "Unknown TexGen mode %d", unit.texGen);
-                ErrorString(message);
-                break;
-            }
-            }
-            UploadMatrix(location, matrix);
-        }
-        if (fixedFunction != nullptr)
-        {
-            fixedFunction->uploadedGeneration = s.matrixGeneration;
-            fixedFunction->uploadedInverseScale = inverseScale;
+            upload->matrixGeneration = s.matrixGeneration;
+            upload->inverseScale = inverseScale;
         }
     }
 
+    if (shaderParams != nullptr && upload != nullptr)
+        UploadMaterialProperties(*shaderParams, *upload);
     // Per-renderer material properties apply to one draw only.
     s.materialProperties.clear();
     s.materialPropertyValues.clear();
 }
 
-void GfxDeviceGLES20::ApplyFixedFunctionProgram()
+void GfxDeviceGLES20::UploadMaterialProperties(GpuProgramParameters& params, ProgramUploadStateGLES20& upload)
 {
-    FixedFunctionProgramGLES20* program = GetFixedFunctionProgram();
-    UseProgram(program->GetGLProgram());
-    if (program->GetGLProgram() == 0)
-        return;
     const GLESFunctions& gl = gles();
-    const Quelvar::PropertySheet* props = m_State.activeProperties;
-    for (const GpuProgramParameters::ValueParameter& param : program->GetParams().GetValueParams())
+    DeviceStateGLES20& s = m_State;
+    for (const DeviceStateGLES20::MaterialProperty& property : s.materialProperties)
     {
-        float scratch[4];
-        const float* value = GetPropertyValue(param.nameIndex, param.rowCount != 1, props, scratch);
-        if (param.rowCount == 1)
+        const GpuProgramParameters::ValueParameter* param = params.FindValueParam(property.nameIndex);
+        if (param == nullptr || property.firstValue < 0)
+            continue;
+        const bool isMatrix = param->rowCount != 1;
+        const size_t needed = static_cast<size_t>(property.firstValue) + (isMatrix ? 16 : param->colCount);
+        if (needed > s.materialPropertyValues.size())
+            continue; // the block holds fewer values than the parameter reads
+        const float* value = &s.materialPropertyValues[property.firstValue];
+        if (property.type == 4 && isMatrix)
+            gl.UniformMatrix4fv(param->index, 1, GL_FALSE, value);
+        else if (property.type == 1 && !isMatrix)
         {
-            switch (param.colCount)
+            switch (param->colCount)
             {
-            case 1: gl.Uniform1fv(param.index, 1, value); break;
-            case 2: gl.Uniform2fv(param.index, 1, value); break;
-            case 3: gl.Uniform3fv(param.index, 1, value); break;
-            case 4: gl.Uniform4fv(param.index, 1, value); break;
-            default: break;
+            case 1: gl.Uniform1fv(param->index, 1, value); break;
+            case 2: gl.Uniform2fv(param->index, 1, value); break;
+            case 3: gl.Uniform3fv(param->index, 1, value); break;
+            case 4: gl.Uniform4fv(param->index, 1, value); break;
+            default: continue;
             }
         }
-        else if (param.rowCount == 3)
-        {
-            const Matrix3x3f upper{Matrix4x4f(value)};
-            gl.UniformMatrix3fv(param.index, 1, GL_FALSE, upper.GetPtr());
-        }
         else
-            gl.UniformMatrix4fv(param.index, 1, GL_FALSE, value);
+            continue;
+        // The program now holds the block's value: the next draw uploads the sheet's again.
+        upload.ForgetValue(static_cast<size_t>(param - params.GetValueParams().data()));
+    }
+}
+
+void GfxDeviceGLES20::UploadPerDrawMatrices(const BuiltinParamIndices& indices)
+{
+    const GLESFunctions& gl = gles();
+    const DeviceStateGLES20& s = m_State;
+    const BuiltinShaderParamValues& values = m_BuiltinParamValues;
+    const float inverseScale = values.GetInstanceVectorParam(kShaderInstanceVecScale)[3];
+    const BuiltinParamIndex* entries = indices.entries;
+    const Matrix4x4f& mv = s.worldViewMatrix;
+    const bool rescale = s.normalization == 1;
+    if (entries[kShaderInstanceMatMVP].gpuIndex >= 0)
+    {
+        Matrix4x4f mvp;
+        MultiplyMatrices4x4Neon(values.GetMatrixParam(kShaderMatProj).GetPtr(), mv.GetPtr(), mvp.GetPtr());
+        UploadMatrix(entries[kShaderInstanceMatMVP].gpuIndex, mvp);
+    }
+    if (entries[kShaderInstanceMatMV].gpuIndex >= 0)
+        UploadMatrix(entries[kShaderInstanceMatMV].gpuIndex, mv);
+    if (entries[kShaderInstanceMatTransMV].gpuIndex >= 0)
+    {
+        Matrix4x4f transposed = mv;
+        transposed.Transpose();
+        UploadMatrix(entries[kShaderInstanceMatTransMV].gpuIndex, transposed);
+    }
+    if (entries[kShaderInstanceMatInvTransMV].gpuIndex >= 0)
+    {
+        Matrix4x4f inverse = ScaledForNormals(mv, rescale, inverseScale);
+        InvertMatrix4x4Full(inverse.GetPtr(), inverse.GetPtr());
+        inverse.Transpose();
+        UploadMatrix(entries[kShaderInstanceMatInvTransMV].gpuIndex, inverse);
+    }
+    if (entries[kShaderInstanceMatM].gpuIndex >= 0)
+        UploadMatrix(entries[kShaderInstanceMatM].gpuIndex, s.worldMatrix);
+    if (entries[kShaderInstanceMatInvM].gpuIndex >= 0)
+    {
+        Matrix4x4f inverse = ScaledForNormals(s.worldMatrix, rescale, inverseScale);
+        InvertMatrix4x4Full(inverse.GetPtr(), inverse.GetPtr());
+        UploadMatrix(entries[kShaderInstanceMatInvM].gpuIndex, inverse);
+    }
+    if (entries[kShaderInstanceMatNormalMatrix].gpuIndex >= 0)
+    {
+        const Matrix3x3f normalMatrix(ScaledForNormals(mv, rescale, inverseScale));
+        gl.UniformMatrix3fv(entries[kShaderInstanceMatNormalMatrix].gpuIndex, 1, GL_FALSE, normalMatrix.GetPtr());
+    }
+    const BuiltinParamIndex& scale = entries[BuiltinParamIndices::kScaleEntry];
+    if (scale.gpuIndex >= 0)
+    {
+        const float* v = values.GetInstanceVectorParam(kShaderInstanceVecScale);
+        switch (scale.rows)
+        {
+        case 1: gl.Uniform1fv(scale.gpuIndex, 1, v); break;
+        case 2: gl.Uniform2fv(scale.gpuIndex, 1, v); break;
+        case 3: gl.Uniform3fv(scale.gpuIndex, 1, v); break;
+        case 4: gl.Uniform4fv(scale.gpuIndex, 1, v); break;
+        default: break;
+        }
+    }
+
+    for (int i = 0; i < kMaxSupportedTextureUnitsGLES; ++i)
+    {
+        const GLint location = entries[kShaderInstanceMatTexture0 + i].gpuIndex;
+        if (location < 0)
+            continue;
+        if (i >= s.textureCount)
+        {
+            UploadMatrix(location, Matrix4x4f::identity);
+            continue;
+        }
+        const TextureUnitStateGLES20& unit = s.textures[i];
+        Matrix4x4f matrix = Matrix4x4f::identity;
+        switch (unit.texGen)
+        {
+        case kTexGenNone:
+        case kTexGenObject:
+            if (!unit.identityMatrix)
+                matrix = unit.textureMatrix;
+            break;
+        case kTexGenSphereMap:
+        {
+            const float scaleXY = 0.5f / ColumnLength(mv, 0);
+            Matrix4x4f sphere = Matrix4x4f::identity;
+            sphere.Get(0, 0) = scaleXY;
+            sphere.Get(1, 1) = scaleXY;
+            sphere.Get(2, 2) = 0.0f;
+            sphere.Get(0, 3) = 0.5f;
+            sphere.Get(1, 3) = 0.5f;
+            const Matrix4x4f rotation = WithoutTranslation(mv);
+            Matrix4x4f sr;
+            MultiplyMatrices4x4Neon(sphere.GetPtr(), rotation.GetPtr(), sr.GetPtr());
+            MultiplyMatrices4x4Neon(unit.textureMatrix.GetPtr(), sr.GetPtr(), matrix.GetPtr());
+            break;
+        }
+        case kTexGenEyeLinear:
+            MultiplyMatrices4x4Neon(unit.textureMatrix.GetPtr(), mv.GetPtr(), matrix.GetPtr());
+            break;
+        case kTexGenCubeReflect:
+        case kTexGenCubeNormal:
+        {
+            matrix = WithoutTranslation(mv);
+            const float length = ColumnLength(s.worldMatrix, 0);
+            const float factor = length != 0.0f ? 1.0f / length : 1.0f;
+            for (int c = 0; c < 3; ++c)
+                for (int r = 0; r < 3; ++r)
+                    matrix.Get(r, c) *= factor;
+            break;
+        }
+        default:
+        {
+            // Modes outside the enumeration do not reach the device; the identity is uploaded.
+            char message[64];
+            std::snprintf(message, sizeof(message), "Unknown TexGen mode %d", unit.texGen);
+            ErrorString(message);
+            break;
+        }
+        }
+        UploadMatrix(location, matrix);
     }
 }

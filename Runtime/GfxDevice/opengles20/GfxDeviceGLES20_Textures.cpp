@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -106,12 +107,15 @@ void GfxDeviceGLES20::SetTextureTransform(int unit, TextureDimension, TexGenMode
     }
     DeviceStateGLES20& s = m_State;
     TextureUnitStateGLES20& state = s.textures[unit];
+    const Matrix4x4f& newMatrix = identity ? Matrix4x4f::identity : matrix;
+    // The texture matrices are uploaded again only when a transform really changed.
+    if (state.texGen != texGen || state.identityMatrix != identity || std::memcmp(state.textureMatrix.GetPtr(), newMatrix.GetPtr(), sizeof(float) * 16) != 0)
+        ++s.matrixGeneration;
     state.texGen = texGen;
-    state.textureMatrix = identity ? Matrix4x4f::identity : matrix;
+    state.textureMatrix = newMatrix;
     state.identityMatrix = identity;
     state.needsPosition = texGen == kTexGenObject || texGen == kTexGenEyeLinear;
     state.needsNormal = texGen == kTexGenSphereMap || texGen == kTexGenCubeReflect || texGen == kTexGenCubeNormal;
-    ++s.matrixGeneration;
     const uint32_t bit = 1u << unit;
     s.positionTexGen = state.needsPosition ? (s.positionTexGen | bit) : (s.positionTexGen & ~bit);
     s.normalTexGen = state.needsNormal ? (s.normalTexGen | bit) : (s.normalTexGen & ~bit);
@@ -157,8 +161,9 @@ void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle* handle, const 
     DeviceStateGLES20& s = m_State;
     const int maxUnits = std::min(gGraphicsCaps.maxTexUnits, static_cast<int>(kMaxSupportedTextureUnitsGLES));
     const int count = std::min(combiners->count, maxUnits);
+    if (s.textureCount != count)
+        ++s.matrixGeneration; // texture matrices of units in use change
     s.textureCount = count;
-    ++s.matrixGeneration;
     for (int i = 0; i < count; ++i)
     {
         const Quelvar::TextureStage& stage = combiners->stages[i];
