@@ -21,6 +21,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/StandIn/LightmapSettings.h"
+#include "Runtime/Serialize/FieldRenameRegistry.h"
 
 #include <cstddef>
 
@@ -42,6 +43,8 @@ namespace
         // Which of them the class defines, as bits of EngineClassCallbacks (the addresses are
         // not constants in every build, the bits are).
         int definedCallbacks;
+        // The initialisation of a class whose code is not built yet (pending rows only).
+        ClassCallback* pendingInitialize;
     };
 
     // A built class with callbacks defines them as static members of these names.
@@ -87,9 +90,38 @@ namespace
     template<int kClassIDValue>
     void RegisterPlaceholderClass();
 
-    // Placeholder for the init, post-init and cleanup callbacks of a class whose code is not
-    // built yet.
+    // Placeholder for the post-init and cleanup callbacks of a class whose code is not built yet.
     void PendingClassCallback() {}
+
+    // The field renames of classes whose code is not built yet, entered by their initialisation
+    // as the classes' own code will enter them. The GUI skin is a script class of the engine
+    // module: the script component's initialisation enters its rename.
+    struct PendingFieldRename
+    {
+        int classID;
+        const char* className;
+        const char* oldName;
+        const char* newName;
+    };
+    constexpr PendingFieldRename kPendingFieldRenames[] = {
+        {ClassID(Animation), "Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics"},
+        {ClassID(Animation), "Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible"},
+        {ClassID(AnimationClip), "AnimationClip", "m_UseCompression", "m_Compressed"},
+        {ClassID(Camera), "Camera", "is ortho graphic", "orthographic"},
+        {ClassID(RenderSettings), "RenderSettings", "m_Ambient", "m_AmbientLight"},
+        {ClassID(PhysicsManager), "PhysicsManager", "m_BounceTreshold", "m_BounceThreshold"},
+        {ClassID(SkinnedMeshRenderer), "SkinnedMeshRenderer", "m_LodMesh", "m_Mesh"},
+        {ClassID(SkinnedMeshRenderer), "SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen"},
+        {ClassID(MonoBehaviour), "GUISkin", "customStyles", "m_CustomStyles"},
+    };
+
+    template<int kClassIDValue>
+    void PendingClassInitialize()
+    {
+        for (const PendingFieldRename& rename : kPendingFieldRenames)
+            if (rename.classID == kClassIDValue)
+                RegisterFieldRename(rename.className, rename.oldName, rename.newName);
+    }
 
     // Factory of a concrete class whose code is not built yet.
     Object* ProduceNotYetBuilt(MemLabelId, ObjectCreationMode) { return nullptr; }
@@ -155,12 +187,14 @@ namespace
 
 #define MIREL_ROW_Built(Name, Base, Abstract, Callbacks) \
     { ClassID(Name), #Name, Base, Abstract, Callbacks, true, &Name::RegisterClass, \
-      InitializeCallbackOf<Name>(), PostInitializeCallbackOf<Name>(), CleanupCallbackOf<Name>(), DefinedCallbacksOf<Name>() },
+      InitializeCallbackOf<Name>(), PostInitializeCallbackOf<Name>(), CleanupCallbackOf<Name>(), DefinedCallbacksOf<Name>(), nullptr },
 #define MIREL_ROW_BuiltNoEntry(Name, Base, Abstract, Callbacks) MIREL_ROW_Built(Name, Base, Abstract, Callbacks)
 #define MIREL_ROW_Pending(Name, Base, Abstract, Callbacks) \
-    { ClassID(Name), #Name, Base, Abstract, Callbacks, false, &RegisterPendingClass<ClassID(Name)>, nullptr, nullptr, nullptr, kClassNoCallbacks },
+    { ClassID(Name), #Name, Base, Abstract, Callbacks, false, &RegisterPendingClass<ClassID(Name)>, nullptr, nullptr, nullptr, kClassNoCallbacks, \
+      &PendingClassInitialize<ClassID(Name)> },
 #define MIREL_ROW_Placeholder(Name, Base, Abstract, Callbacks) \
-    { ClassID(Name), #Name, Base, Abstract, Callbacks, false, &RegisterPlaceholderClass<ClassID(Name)>, nullptr, nullptr, nullptr, kClassNoCallbacks },
+    { ClassID(Name), #Name, Base, Abstract, Callbacks, false, &RegisterPlaceholderClass<ClassID(Name)>, nullptr, nullptr, nullptr, kClassNoCallbacks, \
+      &PendingClassInitialize<ClassID(Name)> },
 #define MIREL_ROW(Name, Base, Abstract, Callbacks, State) MIREL_ROW_##State(Name, Base, Abstract, Callbacks)
     constexpr EngineClassRow kEngineClasses[] = { MIREL_ENGINE_CLASSES(MIREL_ROW) };
 #undef MIREL_ROW
@@ -242,7 +276,7 @@ namespace
             return classID;
         }
         ::RegisterClass(classID, row.registerClass,
-                        (row.callbacks & kClassInit) ? &PendingClassCallback : nullptr,
+                        (row.callbacks & kClassInit) ? row.pendingInitialize : nullptr,
                         (row.callbacks & kClassPostInit) ? &PendingClassCallback : nullptr,
                         (row.callbacks & kClassCleanup) ? &PendingClassCallback : nullptr);
         return classID;

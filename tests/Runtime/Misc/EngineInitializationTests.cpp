@@ -11,6 +11,7 @@
 #include "Runtime/Misc/StandIn/GraphicsResourceManagers.h"
 #include "Runtime/Misc/StandIn/ShaderSystem.h"
 #include "Runtime/Serialize/AfterLoadQueue.h"
+#include "Runtime/Serialize/FieldRenameRegistry.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Utilities/File.h"
@@ -134,6 +135,40 @@ TEST(PlayerStartTest, StartsFromADataFolderWrittenByTheDataBuilder)
     EXPECT_EQ(shader->GetClassID(), ClassID(Shader));
     EXPECT_EQ(Shader::GetDefaultShader(), shader);
     EXPECT_EQ(GetCurrentDirectory(), start.application / "Data");
+}
+
+TEST(PlayerStartTest, TheClassesEnterEveryOldFieldNameOfTheEngine)
+{
+    ASSERT_TRUE(StartPlayerOnce().noGraphics);
+    // Entered by the classes' initialisation, whether their code is built yet or not.
+    struct Case
+    {
+        const char* className;
+        const char* oldName;
+        const char* newName;
+    };
+    const Case cases[] = {
+        {"Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics"},
+        {"Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible"},
+        {"AnimationClip", "m_UseCompression", "m_Compressed"},
+        {"Camera", "is ortho graphic", "orthographic"},
+        {"RenderSettings", "m_Ambient", "m_AmbientLight"},
+        {"PhysicsManager", "m_BounceTreshold", "m_BounceThreshold"},
+        {"SkinnedMeshRenderer", "m_LodMesh", "m_Mesh"},
+        {"SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen"},
+        {"PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb"},
+        {"PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb"},
+        {"GUISkin", "customStyles", "m_CustomStyles"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.className) + "." + c.newName);
+        const OldFieldNameSet* oldNames = FindOldFieldNames(c.className, c.newName);
+        ASSERT_NE(oldNames, nullptr);
+        EXPECT_EQ(oldNames->size(), 1u);
+        EXPECT_EQ(oldNames->count(c.oldName), 1u);
+    }
+    EXPECT_EQ(GetFieldRenames().size(), sizeof(cases) / sizeof(cases[0])) << "and no others";
 }
 
 TEST(PlayerStartTest, BuiltinResourcesAreFoundByNameAndClass)
