@@ -274,6 +274,7 @@ void Coroutine::Release(void* userData)
         coroutine->m_WaitingFor = nullptr;
     }
     coroutine->RemoveFromList();
+    coroutine->m_Behaviour = nullptr;
     if (AsyncOperation* operation = coroutine->m_AsyncOperation)
     {
         coroutine->m_AsyncOperation = nullptr;
