@@ -2,6 +2,7 @@
 
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
 #include "Runtime/Utilities/Logging.h"
@@ -28,6 +29,11 @@ void MonoBehaviour::Deactivate(DeactivateOperation operation)
     if (static_cast<int>(operation) != 1)
         StopAllCoroutines();
     Behaviour::Deactivate(operation);
+}
+
+void MonoBehaviour::SetScript(MonoScript* script)
+{
+    m_Script = PPtr<MonoScript>(script);
 }
 
 void MonoBehaviour::ReleaseMonoInstance()

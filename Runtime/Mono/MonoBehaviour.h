@@ -30,7 +30,7 @@ public:
 
     // The script instance; valid only during the calling native call. Null without one.
     MonoObject* GetInstance() const { return GetCachedScriptingObject(); }
-    void SetScript(MonoScript* script) { m_Script = PPtr<MonoScript>(script); }
+    void SetScript(MonoScript* script);
     int32_t GetScriptInstanceID() const { return m_Script.GetInstanceID(); }
 
     // Unbinds the script instance (its instance ID and pointer fields are cleared).

@@ -13,15 +13,14 @@
 
 int AotDirectMethodLookup = 0;
 
+ScriptingDirectInvokeInternal::Helper ScriptingDirectInvokeInternal::g_Helper = nullptr;
+
 namespace
 {
-// static Exception InvokeInstance(object target, IntPtr code), compiled.
-typedef MonoException* (*DirectInvokeHelper)(MonoObject* target, void* code);
-
-DirectInvokeHelper g_Helper = nullptr;
+using ScriptingDirectInvokeInternal::g_Helper;
 bool g_HelperResolved = false;
 
-DirectInvokeHelper GetHelper()
+ScriptingDirectInvokeInternal::Helper GetHelper()
 {
     if (g_HelperResolved)
         return g_Helper;
@@ -33,7 +32,7 @@ DirectInvokeHelper GetHelper()
         mono_assembly_name_free(name);
     MonoClass* klass = assembly != nullptr ? mono_class_from_name(mono_assembly_get_image(assembly), "MirelInternal", "DirectInvoke") : nullptr;
     MonoMethod* method = klass != nullptr ? mono_class_get_method_from_name(klass, "InvokeInstance", 2) : nullptr;
-    g_Helper = reinterpret_cast<DirectInvokeHelper>(MonoRuntimeAdapter::GetCompiledMethodCode(method));
+    g_Helper = reinterpret_cast<ScriptingDirectInvokeInternal::Helper>(MonoRuntimeAdapter::GetCompiledMethodCode(method));
     if (g_Helper == nullptr)
         ErrorString("MirelInternal.DirectInvoke.InvokeInstance could not be found: direct calls are off");
     return g_Helper;
@@ -68,9 +67,4 @@ void* GetScriptingDirectEntry(MonoMethod* method)
     if (AotDirectMethodLookup == 0 || !MonoRuntimeAdapter::IsAheadOfTimeOnly())
         return nullptr;
     return GetScriptingDirectEntryAnyMode(method);
-}
-
-MonoException* InvokeScriptingDirectEntry(void* entry, MonoObject* target)
-{
-    return g_Helper(target, entry);
 }

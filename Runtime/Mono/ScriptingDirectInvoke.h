@@ -16,9 +16,20 @@ extern int AotDirectMethodLookup;
 // return value, generic), when direct lookup is off or when it has no compiled code.
 void* GetScriptingDirectEntry(MonoMethod* method);
 
+namespace ScriptingDirectInvokeInternal
+{
+// static Exception InvokeInstance(object target, IntPtr code) of the helper, compiled; set once
+// the first direct entry is handed out.
+typedef MonoException* (*Helper)(MonoObject* target, void* code);
+extern Helper g_Helper;
+}
+
 // Calls entry on target (a live instance of the method's class). Returns the exception the
 // method raised, or null. The exception pointer is valid only during the calling native call.
-MonoException* InvokeScriptingDirectEntry(void* entry, MonoObject* target);
+inline MonoException* InvokeScriptingDirectEntry(void* entry, MonoObject* target)
+{
+    return ScriptingDirectInvokeInternal::g_Helper(target, entry);
+}
 
 // As GetScriptingDirectEntry, without the AotDirectMethodLookup and AOT-only conditions (for
 // developer runs under the JIT and for measurements).

@@ -18,14 +18,6 @@
 // ---------------------------------------------------------------------------------------------
 // ScriptingArguments
 
-ScriptingArguments::ScriptingArguments()
-{
-    std::memset(m_Values, 0, sizeof(m_Values));
-    std::memset(m_Arguments, 0, sizeof(m_Arguments));
-    std::memset(m_Types, 0, sizeof(m_Types));
-    m_Count = 0;
-}
-
 int ScriptingArguments::Append(void* argument, int type)
 {
     m_Arguments[m_Count] = argument;
@@ -91,20 +83,6 @@ int ScriptingArguments::AddStruct(void* data)
 // ---------------------------------------------------------------------------------------------
 // ScriptingInvocation
 
-ScriptingInvocation::ScriptingInvocation()
-    : method(nullptr)
-    , object(nullptr)
-    , objectInstanceIDContextForException(nullptr)
-    , logException(true)
-{
-}
-
-ScriptingInvocation::ScriptingInvocation(ScriptingMethod* method_)
-    : ScriptingInvocation()
-{
-    method = method_;
-}
-
 ScriptingInvocation::ScriptingInvocation(MonoClass* klass, const char* methodName)
     : ScriptingInvocation()
 {
@@ -140,15 +118,14 @@ MonoObject* ScriptingInvocation::InvokeChecked(MonoException** exception)
     }
     if (*exception == nullptr)
         return result;
-    if (logException)
-        LogScriptException(*exception, ContextInstanceID(), nullptr);
+    HandleException(*exception);
     return nullptr;
 }
 
-MonoObject* ScriptingInvocation::Invoke()
+void ScriptingInvocation::HandleException(MonoException* exception)
 {
-    MonoException* exception = nullptr;
-    return InvokeChecked(&exception);
+    if (logException)
+        LogScriptException(exception, ContextInstanceID(), nullptr);
 }
 
 bool ScriptingInvocation::InvokeBool(MonoException** exception)

@@ -4,6 +4,7 @@
 // a managed exception into a log entry. Invocations live on the stack for one call: the managed
 // objects they name are valid only during that call. Main thread, or a thread attached to the
 // runtime.
+#include "Runtime/Mono/ScriptingDirectInvoke.h"
 #include "Runtime/Mono/ScriptingMethod.h"
 
 #include <cstdint>
@@ -26,7 +27,9 @@ public:
         kArgumentStruct = 6,
     };
 
-    ScriptingArguments();
+    // The slots are written before they are read (nothing reads past the count), so they are
+    // not cleared: an invocation is built for every per-frame script call.
+    ScriptingArguments() : m_Count(0) {}
     // The argument pointers point into the block itself.
     ScriptingArguments(const ScriptingArguments&) = delete;
     ScriptingArguments& operator=(const ScriptingArguments&) = delete;
@@ -60,8 +63,9 @@ private:
 class ScriptingInvocation
 {
 public:
-    ScriptingInvocation();
-    explicit ScriptingInvocation(ScriptingMethod* method);
+    ScriptingInvocation() : method(nullptr), object(nullptr), objectInstanceIDContextForException(nullptr), logException(true) {}
+    explicit ScriptingInvocation(ScriptingMethod* method_)
+        : method(method_), object(nullptr), objectInstanceIDContextForException(nullptr), logException(true) {}
     // The method through the script manager's registry, no filter.
     ScriptingInvocation(MonoClass* klass, const char* methodName);
     ScriptingInvocation(const char* nameSpace, const char* className, const char* methodName);
@@ -69,8 +73,20 @@ public:
     // The result (null for void methods and on an exception). *exception receives what the call
     // raised; with logging on it is also logged (context: the context object's instance ID).
     MonoObject* InvokeChecked(MonoException** exception);
-    // The same; an exception is logged when logging is on and otherwise dropped.
-    MonoObject* Invoke();
+    // The same; an exception is logged when logging is on and otherwise dropped. The per-frame
+    // path: a method with a direct entry is entered here without further calls.
+    MonoObject* Invoke()
+    {
+        if (method->directEntry != nullptr)
+        {
+            MonoException* exception = InvokeScriptingDirectEntry(method->directEntry, object);
+            if (__builtin_expect(exception != nullptr, 0))
+                HandleException(exception);
+            return nullptr;
+        }
+        MonoException* exception = nullptr;
+        return InvokeChecked(&exception);
+    }
     // The boolean result; false on an exception.
     bool InvokeBool(MonoException** exception);
     // Lowers the argument count to the method's parameter count when it is higher.
@@ -89,6 +105,8 @@ public:
 
 private:
     int ContextInstanceID() const;
+    // Logs the exception when logging is on.
+    void HandleException(MonoException* exception);
 };
 
 // Calls a method statically; an exception is logged without context and null returned.
