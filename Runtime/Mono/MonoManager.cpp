@@ -360,7 +360,11 @@ void MonoManager::ReleaseScriptInstances()
     Object::FindAllDerivedObjects(ClassID(MonoBehaviour), &behaviours, false);
     for (Object* object : behaviours)
         if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(object))
+        {
+            // Coroutines hold method records of the registry, which the reload releases.
+            behaviour->StopAllCoroutines();
             behaviour->ReleaseMonoInstance();
+        }
 }
 
 void MonoManager::LoadAssemblies(const AssemblyMask& assemblies)

@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
 #include "Runtime/Serialize/FileCache.h"
@@ -10,6 +12,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
+#include "tests/Runtime/Mono/ScriptingFrameStep.h"
 
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
 #include "tests/Support/LogCapture.h"
@@ -385,12 +388,17 @@ TEST_F(MonoManagerTest, Reload_CallsTheLogHookReleasesScriptInstancesAndClearsTh
     ASSERT_EQ(manager.AfterLoad(), kReloadAssemblySuccess);
     EXPECT_EQ(FindGameManager(kMonoManagerSlot), &manager);
 
-    // A script component with an instance, and cached method records.
+    // A script component with an instance and a running coroutine, and cached method records.
+    ScriptingFrameStep frames;
     void* memory = MallocAlignedWithLabel(sizeof(MonoBehaviour), static_cast<int>(alignof(MonoBehaviour)), kMemBaseObject, 0, __FILE__, __LINE__);
     MonoBehaviour* behaviour = new (memory) MonoBehaviour(kMemBaseObject, kCreateObjectDefault);
     Object::AssignNewInstanceID(behaviour);
-    AttachScriptingWrapper(ScriptingObjectNew(manager.GetCommonClasses().monoBehaviour), behaviour);
+    AttachScriptingWrapper(ScriptingObjectNew(GetTestClass("CoroutineProbe")), behaviour);
     ASSERT_NE(behaviour->GetInstance(), nullptr);
+    ScriptingMethod* forever = manager.GetScriptingMethodRegistry().GetMethod(GetTestClass("CoroutineProbe"), "Forever");
+    ScriptingInvocation start(forever);
+    start.object = behaviour->GetInstance();
+    ASSERT_NE(behaviour->StartCoroutine(start.Invoke(), forever), nullptr);
     ASSERT_NE(manager.GetScriptingMethodRegistry().GetMethod(manager.GetCommonClasses().engineObject, "GetInstanceID"), nullptr);
     ASSERT_GT(manager.GetScriptingMethodRegistry().GetRecordCount(), 0u);
     ASSERT_EQ(manager.GetScriptingTypeRegistry().FindType("MirelEngine", "Object"), manager.GetCommonClasses().engineObject);
@@ -402,6 +410,8 @@ TEST_F(MonoManagerTest, Reload_CallsTheLogHookReleasesScriptInstancesAndClearsTh
 
     EXPECT_EQ(g_LogReloadHookCalls, 1);
     EXPECT_EQ(behaviour->GetInstance(), nullptr);
+    EXPECT_FALSE(behaviour->HasActiveCoroutines());
+    EXPECT_EQ(frames.GetCalls().GetCallCount(), 0u);
     EXPECT_EQ(manager.GetScriptingMethodRegistry().GetRecordCount(), 0u);
     DeleteObjectWithLabel(behaviour);
 }
