@@ -78,7 +78,7 @@ void MonoScript::Transfer(TransferFunction& transfer)
     else
     {
         const uint32_t kNotEditable = 16;
-        transfer.Transfer(m_ExecutionOrder, "m_ExecutionOrder", kNotEditable);
+        transfer.TransferWithTypeString(m_ExecutionOrder, "m_ExecutionOrder", "SInt32", kNotEditable);
         transfer.TransferWithTypeString(m_PropertiesHash, "m_PropertiesHash", "UInt32", kNotEditable);
         transfer.Transfer(m_ClassName, "m_ClassName", kNotEditable);
         transfer.Transfer(m_Namespace, "m_Namespace", kNotEditable);

@@ -384,3 +384,15 @@ TEST_F(CoroutineTest, SurvivesACollectionThatMovesItsEnumerator)
     EXPECT_EQ(Log(), "g0,g1,g2,g3,g done");
     EXPECT_FALSE(behaviour->HasActiveCoroutines());
 }
+
+TEST_F(CoroutineTest, WithoutAnEnumeratorNothingStartsAndTheSourceIsNamed)
+{
+    LogCapture log;
+    EXPECT_EQ(behaviour->StartCoroutine(nullptr, Method("Forever")), nullptr);
+    EXPECT_EQ(behaviour->StartCoroutine(nullptr, nullptr), nullptr);
+    ASSERT_EQ(log.Count(), 2u);
+    EXPECT_EQ(log.Entries()[0].message, "Coroutine 'Forever' couldn't be started!");
+    EXPECT_EQ(log.Entries()[1].message, "Coroutine couldn't be started!");
+    EXPECT_EQ(log.Entries()[0].type, kLogTypeLog);
+    EXPECT_FALSE(behaviour->HasActiveCoroutines());
+}

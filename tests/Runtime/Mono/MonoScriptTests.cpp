@@ -3,6 +3,10 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Serialize/FileCache.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
 #include "tests/Support/LogCapture.h"
@@ -192,4 +196,52 @@ TEST_F(MonoScriptTest, ScriptsThatAreGoneAreDroppedFromTheManagersList)
     EXPECT_EQ(manager->FindScriptByClassName("NoSuchScript"), nullptr);
     EXPECT_EQ(manager->GetScripts().size(), 1u);
     EXPECT_EQ(manager->FindScriptByClassName("AssetScript"), second);
+}
+
+TEST_F(MonoScriptTest, SerializedForm_RoundTripsTheClassRecord)
+{
+    MonoScript* written = Create("AcceptedScript");
+    ASSERT_NE(written, nullptr);
+    written->SetName("AcceptedScript");
+    written->SetExecutionOrder(-7);
+
+    TypeTree tree;
+    TypeTreeTransfer treeTransfer(tree, 0, written, sizeof(MonoScript));
+    written->TransferTypeTree(treeTransfer);
+    std::string lines;
+    EXPECT_EQ(tree.m_Version, 4);
+    for (const TypeTree& child : tree.m_Children)
+        lines += std::string(child.m_Name.c_str()) + " " + child.m_Type.c_str() + " " + std::to_string(child.m_MetaFlag & ~uint32_t(kTransferMetaAnyChildAligns)) + "\n";
+    EXPECT_EQ(lines, "m_Name string 1\n"
+                     "m_ExecutionOrder SInt32 16\n"
+                     "m_PropertiesHash UInt32 16\n"
+                     "m_ClassName string 16\n"
+                     "m_Namespace string 16\n"
+                     "m_AssemblyName string 16\n"
+                     "m_IsEditorScript bool 0\n");
+
+    dynamic_array<uint8_t> stream;
+    MemoryCacheWriter writer(stream);
+    BinaryWriteTransfer write(0);
+    write.GetCachedWriter().InitWrite(writer);
+    written->TransferWrite(write);
+    ASSERT_TRUE(write.GetCachedWriter().CompleteWriting());
+
+    void* memory = MallocAlignedWithLabel(sizeof(MonoScript), static_cast<int>(alignof(MonoScript)), kMemBaseObject, 0, __FILE__, __LINE__);
+    MonoScript* read = new (memory) MonoScript(kMemBaseObject, kCreateObjectDefault);
+    scripts.push_back(read);
+    MemoryCacheReader reader(stream);
+    BinaryReadTransfer readTransfer(0);
+    readTransfer.GetCachedReader().InitRead(reader, 0, stream.size());
+    read->TransferRead(readTransfer);
+    EXPECT_EQ(readTransfer.GetCachedReader().EndRead(), stream.size());
+    EXPECT_STREQ(read->GetName(), "AcceptedScript");
+    EXPECT_EQ(read->GetExecutionOrder(), -7);
+    EXPECT_EQ(read->GetScriptFullClassName(), written->GetScriptFullClassName());
+    EXPECT_EQ(read->GetAssemblyName(), written->GetAssemblyName());
+
+    // Its after-load resolves the class from what was read.
+    read->AfterLoad(kAfterLoadFromDisk);
+    EXPECT_EQ(read->GetClass(), GetTestClass("AcceptedScript"));
+    EXPECT_EQ(read->GetScriptType(), MonoScript::kScriptTypeMonoBehaviourDerived);
 }
