@@ -38,11 +38,13 @@ test: build
 # The threading tests alone under ThreadSanitizer (what CI runs for races).
 test-threads-tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMIREL_SANITIZE=thread >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target test_threads test_allocator test_preload
-	@cd build-tsan && ctest -j $(JOBS) --output-on-failure --timeout 300 -L 'Threads|Allocator|Preload'
+	@cmake --build build-tsan -j $(JOBS) --target test_threads test_allocator test_preload test_platform_foundation test_platform_quartzcore
+	@cd build-tsan && ctest -j $(JOBS) --output-on-failure --timeout 300 -L 'Threads|Allocator|Preload|Platform'
 
+# Headless: the first level runs for three seconds, frame 60 is written as a PNG screenshot into
+# the documents folder, and the player says where it is.
 play: build
-	@$(BUILD_DIR)/Classes/mirel-player
+	@$(BUILD_DIR)/Classes/mirel-player -seconds 3 -screenshot-frame 60
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done

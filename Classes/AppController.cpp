@@ -1,11 +1,17 @@
 #include "Classes/AppController.h"
 
+#include "Classes/FrameDriver.h"
+#include "Classes/CommandLineRun.h"
+#include "Runtime/Utilities/PlayerRunOptions.h"
+#include "Classes/StandIn/ShellServices.h"
 #include "Platform/Foundation/ApplicationFolders.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/StandIn/AppShell.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -21,6 +27,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+
+bool ApplicationPaused = false;
 
 namespace
 {
@@ -43,6 +51,20 @@ void InvokeStatic(MonoImage* image, const char* nameSpace, const char* className
     mono_runtime_invoke(method, nullptr, arguments, &exception);
     if (exception != nullptr)
         LogScriptException(reinterpret_cast<MonoException*>(exception), 0, nullptr);
+}
+
+// The managed side's end, after the engine's: the script manager, then the runtime.
+void ShutdownScripting()
+{
+    g_ScriptManager.reset();
+    CleanupScriptingRuntime();
+}
+
+// The GL surface's step before each present: a screenshot asked for is captured from the frame.
+void CaptureScreenshotBeforePresent()
+{
+    if (IsScreenshotPending())
+        CaptureScreenshotToFile();
 }
 
 // Until the script manager is read with the global managers, the shell makes it here, after the
@@ -84,13 +106,19 @@ public:
     void ApplicationWillTerminate(UIApplication& application) override
     {
         std::puts("-> applicationWillTerminate()");
+        StopFrameDriver();
         PlayerShutdownOnTerminate();
     }
 
 private:
     void StartMirel(UIApplication& application)
     {
-        InitializePlayerApplication(GetApplicationContentsPath().c_str());
+        // A Data folder given on the command line makes its folder the bundle.
+        const std::string& dataFolder = GetPlayerRunOptions().dataFolder;
+        const std::string bundle = dataFolder.empty() ? GetApplicationContentsPath() : GetParentPath(MakeAbsolutePath(dataFolder));
+        InitializePlayerApplication(bundle.c_str());
+        // The frame driver starts once the launch has returned to the run loop.
+        RunLoop::GetMain().Perform(&PrepareRunLoop);
     }
 };
 
@@ -123,6 +151,8 @@ void InitializePlayerApplication(const char* bundlePath)
         LogPrintf("   gfx device intialization failed\n");
         std::exit(1);
     }
+    ApplyDrawingSurfaceSize();
+    SetBeforePresentSurface(&CaptureScreenshotBeforePresent);
     if (!PlayerInitEngineGraphics())
     {
         LogPrintf("   gfx intialization failed\n");
@@ -133,15 +163,11 @@ void InitializePlayerApplication(const char* bundlePath)
         LogPrintf("   engine intialization failed\n");
         std::exit(1);
     }
-    PlayerLoadFirstLevel();
+    SetScriptingRuntimeShutdown(&ShutdownScripting);
+    iPhoneInput::Init();
 }
 
 void PlayerShutdownOnTerminate()
 {
-    // The loading thread ends before the objects go; the engine before the managed runtime.
-    DestroyPreloadManager();
-    ShutdownEngine();
-    g_ScriptManager.reset();
-    CleanupScriptingRuntime();
-    delete GetPersistentManager();
+    PlayerShutdown(true, true);
 }

@@ -1,9 +1,12 @@
 // Process entry: starts the engine's lowest layers (logging, memory), parses the command line,
 // registers the compiled managed modules and the plug-in entry points, and hands control to the
 // application layer with the delegate class "AppController".
+#include "Classes/CommandLineRun.h"
+#include "Runtime/Utilities/PlayerRunOptions.h"
 #include "Classes/RegisterMonoModules.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Threads/ThreadIdentity.h"
 #include "Runtime/Utilities/Logging.h"
 
@@ -26,17 +29,26 @@ int main(int argc, char** argv)
     memory.WriteMemoryOverview(overview);
     LogPrintLines(overview.c_str());
 
-    if (PlayerParseCommandLine(argc, argv) != 1)
+    PlayerRunOptions options;
+    std::string optionError;
+    if (PlayerParseCommandLine(argc, argv) != 1 || !ParsePlayerRunOptions(argc, argv, options, optionError))
     {
+        if (!optionError.empty())
+            LogPrintf("%s\n", optionError.c_str());
         memory.ThreadCleanup();
         return -1;
     }
+    SetPlayerRunOptions(options);
+    SetPlayerLoopTrace(options.traceFrames);
+
     RegisterManagedModules();
     LogPrintf("-> registered mono modules %p\n", static_cast<const void*>(&kRegistrationMarker));
 
-    // No autorelease pool exists on this system; the application layer runs the delegate.
+    // No autorelease pool exists on this system; the application layer runs the delegate until
+    // the application ends.
     const int result = UIApplicationMain(argc, argv, nullptr, "AppController");
+    const int status = result == 0 ? FinishCommandLineRun() : 1;
 
     memory.ThreadCleanup();
-    return result == 0 ? 0 : 1;
+    return status;
 }

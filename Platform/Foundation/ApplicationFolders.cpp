@@ -1,6 +1,7 @@
 #include "Platform/Foundation/ApplicationFolders.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <unistd.h>
 
@@ -79,4 +80,12 @@ void SetApplicationFolder(ApplicationFolder folder, const std::string& path)
 std::string GetApplicationContentsPath() { return Folder(kApplicationContentsFolder); }
 std::string GetLibraryDirectoryPath() { return Folder(kLibraryFolder); }
 std::string SystemInfo::GetCachesPath() { return Folder(kCachesFolder); }
-std::string SystemInfo::GetDocumentsPath() { return Folder(kDocumentsFolder); }
+std::string SystemInfo::GetDocumentsPath()
+{
+    // An application's documents folder always exists; a failure shows when it is written to.
+    const std::string folder = Folder(kDocumentsFolder);
+    std::error_code error;
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, error);
+    return folder;
+}

@@ -8,7 +8,8 @@
 //   library          $XDG_DATA_HOME/mirel/Library   ($HOME/.local/share/mirel/Library)
 //   caches           $XDG_CACHE_HOME/mirel          ($HOME/.cache/mirel)
 //   documents        $XDG_DATA_HOME/mirel/Documents ($HOME/.local/share/mirel/Documents)
-// A folder that cannot be determined (no HOME) is empty. Not created here.
+// A folder that cannot be determined (no HOME) is empty. Only the documents folder is created
+// (when asked for), as an application's always exists.
 #include <string>
 
 enum ApplicationFolder
@@ -32,6 +33,6 @@ namespace SystemInfo
 {
     // The user caches folder; empty when there is none.
     std::string GetCachesPath();
-    // The user documents folder; empty when there is none.
+    // The user documents folder, created when missing; empty when there is none.
     std::string GetDocumentsPath();
 }

@@ -1,6 +1,9 @@
 #include "Platform/UIKit/UIApplication.h"
 
+#include "Platform/Foundation/RunLoop.h"
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -47,7 +50,38 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
     application.m_Delegate = factory();
     UIApplicationLaunchOptions options;
     application.m_Delegate->ApplicationDidFinishLaunchingWithOptions(application, options);
+    RunLoop::GetMain().Run();
     application.m_Delegate->ApplicationWillTerminate(application);
     delete application.m_Delegate;
     return 0;
+}
+
+void UIApplicationTerminate()
+{
+    RunLoop::GetMain().Stop();
+}
+
+const char* UIDeviceGetSystemVersion()
+{
+    const char* version = std::getenv("MIREL_SYSTEM_VERSION");
+    return version != nullptr && version[0] != '\0' ? version : "6.1";
+}
+
+bool UIDeviceSystemVersionAtLeast(const char* version)
+{
+    // Number by number; a missing number counts as 0 ("6" orders before "6.1").
+    const char* system = UIDeviceGetSystemVersion();
+    for (;;)
+    {
+        char* systemEnd = nullptr;
+        char* versionEnd = nullptr;
+        const long a = std::strtol(system, &systemEnd, 10);
+        const long b = std::strtol(version, &versionEnd, 10);
+        if (a != b)
+            return a > b;
+        if (*systemEnd != '.' && *versionEnd != '.')
+            return true;
+        system = *systemEnd == '.' ? systemEnd + 1 : systemEnd;
+        version = *versionEnd == '.' ? versionEnd + 1 : versionEnd;
+    }
 }

@@ -3,8 +3,9 @@
 // entry that runs the application with a delegate class chosen by name.
 //
 // Delegate classes register themselves by name before main runs (UIKitDelegateRegistration).
-// UIApplicationMain creates the named delegate, sends it the launch callback and, since no run
-// loop exists on this system yet, then sends the termination callback and returns.
+// UIApplicationMain creates the named delegate, sends it the launch callback, runs the main run
+// loop until the application is asked to end (UIApplicationTerminate: the user closed it), then
+// sends the termination callback and returns.
 
 class UIApplication;
 
@@ -47,3 +48,12 @@ struct UIKitDelegateRegistration
 // principalClassName: null for UIApplication itself (the only class here). Returns 0 after the
 // application ended; 1 when no delegate class of that name is registered.
 int UIApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName);
+
+// Ends the running application as the system does when the user closes it: the main run loop
+// stops after the work in progress and the delegate hears applicationWillTerminate. Any thread.
+void UIApplicationTerminate();
+
+// The system version ("6.1" unless the environment variable MIREL_SYSTEM_VERSION names another),
+// and whether it orders at or after version, comparing the dot-separated numbers.
+const char* UIDeviceGetSystemVersion();
+bool UIDeviceSystemVersionAtLeast(const char* version);

@@ -3,7 +3,14 @@
 // setting without linking to them. Written on the main thread during start-up and shutdown,
 // read from any thread without locking.
 
-class INavMeshManager;
+// The navigation runtime as the player loop sees it.
+class INavMeshManager
+{
+public:
+    virtual ~INavMeshManager() = default;
+    // Once per frame, after the GUI events.
+    virtual void Update() = 0;
+};
 // Answers the navigation height query when installed (nothing installs one in this player).
 class INavHeightSource;
 

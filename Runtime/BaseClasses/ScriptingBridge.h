@@ -42,6 +42,10 @@ public:
     virtual void* GetCurrentDomain() { return nullptr; }
     virtual void AttachCurrentThread(void* /*domain*/) {}
     virtual void DetachCurrentThread() {}
+    // The managed mouse-event dispatcher of the engine API (SendMouseEvents.DoSendMouseEvents)
+    // with its two integer arguments; a managed exception is logged and dropped. Without a
+    // runtime: nothing.
+    virtual void SendMouseEvents(int /*mouseUsed*/, int /*second*/) {}
 };
 
 // The installed bridge, or the null bridge.

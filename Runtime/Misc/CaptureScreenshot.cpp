@@ -6,6 +6,7 @@
 #include "Runtime/Misc/StandIn/Image.h"
 #include "Runtime/Misc/StandIn/RenderManager.h"
 #include "Runtime/Misc/StandIn/TextureSettings.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Logging.h"
@@ -31,6 +32,16 @@ namespace
     std::unique_ptr<std::string> s_PendingPath;
     int s_SuperSize = 0;
 
+    // Paths whose write failed, for the command line's report. Written by the writer thread.
+    Mutex s_FailedPathsMutex;
+    std::vector<std::string> s_FailedPaths;
+
+    void RecordFailedScreenshot(const std::string& path)
+    {
+        std::lock_guard<Mutex> lock(s_FailedPathsMutex);
+        s_FailedPaths.push_back(path);
+    }
+
     // At most one writer at a time; joined before the next one starts and at teardown. Its
     // destructor at process exit joins a writer still running.
     Thread s_ScreenshotWriterThread;
@@ -42,7 +53,10 @@ namespace
         const bool stored = image.Reformat(image.GetWidth(), image.GetHeight(), kTexFormatRGB24, 0)
             && WriteImageAsPNG(image, job->path);
         if (!stored)
+        {
             ErrorString("Failed to store screen shot");
+            RecordFailedScreenshot(job->path);
+        }
         return 0;
     }
 
@@ -183,6 +197,7 @@ void CaptureScreenshotToFile()
     if (!captured)
     {
         ErrorString("Failed to capture screen shot");
+        RecordFailedScreenshot(*path);
         return;
     }
 
@@ -193,10 +208,17 @@ void CaptureScreenshotToFile()
         // The thread could not start (already logged): the job is still ours.
         delete handedOver;
         ErrorString("Failed to store screen shot");
+        RecordFailedScreenshot(*path);
     }
 }
 
 void WaitForScreenshotWriter()
 {
     s_ScreenshotWriterThread.WaitForExit(true);
+}
+
+bool DidScreenshotFail(const std::string& path)
+{
+    std::lock_guard<Mutex> lock(s_FailedPathsMutex);
+    return std::find(s_FailedPaths.begin(), s_FailedPaths.end(), path) != s_FailedPaths.end();
 }

@@ -16,6 +16,9 @@ bool IsScreenshotPending();
 void CaptureScreenshotToFile();
 // Joins the writer thread (at engine teardown, and by tests to see the file written).
 void WaitForScreenshotWriter();
+// Whether a screenshot requested for this full path could not be captured or stored (once its
+// writer has finished).
+bool DidScreenshotFail(const std::string& path);
 
 // The pending request's full path and factor ("" and 0 without one), for tests.
 std::string GetPendingScreenshotPath();

@@ -3,8 +3,9 @@
 // instance, created zeroed on first use (GetCursorManager) and deleted at engine shutdown
 // (CleanupCursorManager). Main thread only.
 //
-// Not here yet: DrawSoftwareCursor, which draws the cursor at the mouse position at the end of a
-// frame. It needs the scene rendering's GUI-texture drawing and pixel-space matrices.
+// DrawSoftwareCursor is called at the end of every rendered frame; it draws nothing yet: drawing
+// the cursor at the mouse position needs the scene rendering's GUI-texture drawing and
+// pixel-space matrices.
 #include "Runtime/BaseClasses/PPtr.h"
 
 #include <cstdint>
@@ -32,6 +33,9 @@ public:
     const Cursor& GetDefaultCursor() const { return m_DefaultCursor; }
     const Cursor& GetCurrentCursor() const { return m_CurrentCursor; }
     bool IsCursorSet() const { return m_CursorSet; }
+
+    // The software cursor over the rendered frame (see above).
+    static void DrawSoftwareCursor() {}
 
 private:
     Cursor m_DefaultCursor;

@@ -1,7 +1,21 @@
 #include "Runtime/Misc/Player.h"
 
+#include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"
+#include "Runtime/Audio/StandIn/AudioManager.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/GfxDevice/StandIn/GfxResources.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/StandIn/GraphicsResourceManagers.h"
+#include "Runtime/Misc/StandIn/PlayerPrefs.h"
+#include "Runtime/Network/StandIn/NetworkManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Logging.h"
 
@@ -9,6 +23,21 @@ namespace
 {
     // Blocks each file on disk keeps cached.
     constexpr int kMaxCachedBlocksPerFile = 2;
+
+    int s_PauseState = kPlayerRunning;
+    int s_TargetFrameRate = -1;
+    void (*s_TargetFrameRateListener)(int) = nullptr;
+    void (*s_ScriptingRuntimeShutdown)() = nullptr;
+
+    // Tells the screen that the pointer and the focus left the application.
+    void LoseScreenFocus()
+    {
+        if (ScreenManager* screen = GetScreenManager())
+        {
+            screen->SetCursorInsideWindow(false);
+            screen->SetIsFocused(false);
+        }
+    }
 }
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationPath)
@@ -51,4 +80,128 @@ bool PlayerInitEngineGraphics()
         return false;
     }
     return true;
+}
+
+void SetPlayerPause(int state)
+{
+    if (state == s_PauseState || (s_PauseState == kPlayerPausedInBackground && state == kPlayerPaused))
+        return;
+    if (GetBuildSettingsPtr() == nullptr)
+        return;
+
+    if (AudioManager* audio = GetAudioManagerPtr())
+        audio->SetPause(state != kPlayerRunning);
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->SetFirstFrameAfterPause();
+
+    if (state == kPlayerPaused)
+    {
+        s_PauseState = state;
+        return;
+    }
+    if (state == kPlayerPausedInBackground)
+        LoseScreenFocus();
+
+    s_PauseState = state;
+    MessageData data;
+    data.SetBool(state == kPlayerPausedInBackground);
+    SendMessageToEveryone(kOnApplicationPause, data);
+}
+
+int GetPlayerPause()
+{
+    return s_PauseState;
+}
+
+bool GetRunInBackground()
+{
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->GetRunInBackground();
+}
+
+void SetRunInBackground(bool runInBackground)
+{
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr || settings->GetRunInBackground() == runInBackground)
+        return;
+    settings->SetRunInBackground(runInBackground);
+    if (runInBackground)
+        SetPlayerPause(kPlayerRunning);
+}
+
+int GetTargetFrameRate()
+{
+    return s_TargetFrameRate;
+}
+
+void SetTargetFrameRate(int frameRate)
+{
+    s_TargetFrameRate = frameRate;
+    if (s_TargetFrameRateListener != nullptr)
+        s_TargetFrameRateListener(frameRate);
+}
+
+void SetTargetFrameRateListener(void (*listener)(int frameRate))
+{
+    s_TargetFrameRateListener = listener;
+}
+
+void PlayerWaitSleep()
+{
+    Thread::Sleep(0.02);
+}
+
+bool PlayerCleanup(bool forceQuit)
+{
+    if (GetPlayerSettingsPtr() == nullptr)
+        return true;
+
+    InputManager* input = GetInputManagerPtr();
+    if (input != nullptr)
+        input->QuitApplication();
+    SendMessageToEveryone(kOnApplicationQuit, MessageData());
+    if (!forceQuit && input != nullptr && !input->ShouldQuit())
+        return false;
+
+    ReleaseAllGfxResources();
+    if (NetworkManager* network = GetNetworkManagerPtr())
+        network->Shutdown();
+    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+        masterServer->Shutdown();
+
+    if (ScreenManager* screen = GetScreenManager())
+    {
+        LoseScreenFocus();
+        screen->SetShowCursor(true);
+        screen->SetLockCursor(false);
+    }
+    StopPreloadManager();
+    return true;
+}
+
+bool PlayerShutdown(bool cleanupEverything, bool forceQuit)
+{
+    s_PauseState = kPlayerPausedInBackground;
+    if (!PlayerCleanup(forceQuit))
+    {
+        s_PauseState = kPlayerRunning;
+        return false;
+    }
+
+    DestroyPreloadManager();
+    PlayerPrefs::Sync();
+    if (cleanupEverything)
+    {
+        ShutdownEngine();
+        if (s_ScriptingRuntimeShutdown != nullptr)
+            s_ScriptingRuntimeShutdown();
+    }
+    iPhoneInput::Shutdown();
+    delete GetPersistentManager();
+    return true;
+}
+
+void SetScriptingRuntimeShutdown(void (*shutdown)())
+{
+    s_ScriptingRuntimeShutdown = shutdown;
 }

@@ -2,14 +2,23 @@
 // level load, with the objects scripts keep across loads.
 #include "Runtime/Misc/Player.h"
 
+#include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Dynamics/StandIn/PhysicsManager.h"
+#include "Runtime/GfxDevice/StandIn/GfxResources.h"
+#include "Runtime/Graphics/ParticleSystem/StandIn/ParticleSystem.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/AfterLoadQueue.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/StringFunctions.h"
 
 namespace
 {
@@ -50,8 +59,74 @@ void PlayerLoadFirstLevel()
         time->ResetTime();
 }
 
+std::string GetLoadedLevelName()
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings != nullptr ? settings->GetLevelName(s_LoadedLevelIndex) : std::string();
+}
+
+int GetLevelCount()
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings != nullptr ? settings->GetLevelCount() : 0;
+}
+
+bool IsLoadingLevel()
+{
+    return GetPreloadManager().IsBusy();
+}
+
+bool IsStreamedLevelLoaded(const std::string& name)
+{
+    PersistentManager* persistentManager = GetPersistentManager();
+    return persistentManager != nullptr && persistentManager->IsMemoryStreamLoaded("BuildPlayer-" + name);
+}
+
+bool ResolveLevelFiles(const std::string& name, int index, std::string& levelPath, std::string& sharedAssetsPath, int& resolvedIndex)
+{
+    levelPath.clear();
+    sharedAssetsPath.clear();
+    resolvedIndex = -1;
+
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    if (index == -1)
+    {
+        if (IsStreamedLevelLoaded(name))
+        {
+            levelPath = "BuildPlayer-" + name;
+            sharedAssetsPath = "BuildPlayer-" + name + ".sharedAssets";
+            return true;
+        }
+        index = settings != nullptr ? settings->GetLevelIndexByName(name) : -1;
+    }
+
+    // The level's data file ("mainData", "level0", ...) in the data folder.
+    std::string path;
+    if (settings != nullptr && index >= 0 && index < static_cast<int>(settings->GetLevelFileNames().size()))
+        path = settings->GetLevelFileNames()[index];
+    if (!path.empty() && FileExists(path))
+    {
+        levelPath = path;
+        resolvedIndex = index;
+        sharedAssetsPath = FormatString("sharedassets%d.assets", index);
+        return true;
+    }
+
+    ErrorString(FormatString("Level '%s' (%d) couldn't be loaded because it has not been added to the build settings.\nAdd the level to the build settings' list of levels.", name.c_str(), index));
+    return false;
+}
+
+void ReseedRandomGenerators()
+{
+    PhysicsRandomState = RandomGeneratorState::FromSeed(1);
+    for (uint32_t i = 0; i < 4; ++i)
+        ParticleRandomStates[i] = RandomGeneratorState::FromSeed(i + 2);
+}
+
 void IntegrateLevelLoad(int levelIndex, const std::string& levelPath, AfterLoadQueue& queue)
 {
+    TouchScreenKeyboard::CloseIfOpen();
+
     // The kept objects and everything they reference. Entries whose object is gone are dropped
     // (the last one takes their place).
     dynamic_array<int32_t>& kept = KeptObjects();
@@ -81,6 +156,7 @@ void IntegrateLevelLoad(int levelIndex, const std::string& levelPath, AfterLoadQ
         marked.push_back(instanceID);
     }
 
+    NotifyGfxResourcesLevelChange();
     DestroySceneObjects();
 
     for (int32_t instanceID : marked)
@@ -94,6 +170,7 @@ void IntegrateLevelLoad(int levelIndex, const std::string& levelPath, AfterLoadQ
     data.SetInt(levelIndex);
     SendMessageToEveryone(kOnLevelWasLoaded, data);
 
+    ReseedRandomGenerators();
     if (TimeManager* time = GetTimeManagerPtr())
         time->DidFinishLoadingLevel();
 }

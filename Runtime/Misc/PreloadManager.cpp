@@ -9,8 +9,10 @@ namespace
     constexpr const char* kLoadingThreadName = "MirelPreload";
     // The idle loading thread looks at the queue this often.
     constexpr double kIdleSleepSeconds = 0.1;
-    // While waiting for everything with nothing to integrate.
+    // While waiting for everything with nothing to integrate: at most this long, looking every
+    // millisecond whether the loading thread has handed work over.
     constexpr double kWaitSleepSeconds = 0.02;
+    constexpr double kWaitSliceSeconds = 0.001;
     // Between steps while a stop lets the running operation finish.
     constexpr double kStopSleepSeconds = 0.01;
 
@@ -124,7 +126,21 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
         UpdateStep();
         PersistentManager* persistentManager = GetPersistentManager();
         if (persistentManager == nullptr || !persistentManager->HasThreadedObjectsToIntegrate())
-            Thread::Sleep(kWaitSleepSeconds);
+            WaitForMainThreadWork(kWaitSleepSeconds);
+    }
+}
+
+void PreloadManager::WaitForMainThreadWork(double seconds)
+{
+    // The sleep ends early once the main thread has something to do, so a load that hands over
+    // several times is not held up by a full sleep at each hand-over.
+    for (double slept = 0.0; slept < seconds; slept += kWaitSliceSeconds)
+    {
+        Thread::Sleep(kWaitSliceSeconds);
+        PersistentManager* persistentManager = GetPersistentManager();
+        if ((persistentManager != nullptr && persistentManager->HasThreadedObjectsToIntegrate())
+            || m_WaitingForMainThread.load(std::memory_order_acquire) != nullptr || !IsBusy())
+            return;
     }
 }
 

@@ -81,8 +81,9 @@ public:
     // main-thread part, deliver completed operations (completion callback, then the queue's
     // reference released).
     void UpdateStep();
-    // Steps until nothing is running or queued. An operation that completes after the last step
-    // is delivered by the next UpdateStep.
+    // Steps until nothing is running or queued, sleeping up to 0.02 s between steps while there
+    // is nothing to integrate (less once the loading thread hands something over). An operation
+    // that completes after the last step is delivered by the next UpdateStep.
     void WaitForAllAsyncOperationsToComplete();
     // True while an operation is loading or waiting for its main-thread part, or queued.
     // Completed operations awaiting delivery do not count.
@@ -100,6 +101,8 @@ private:
     size_t FindHighestPriorityOperation();
     void DeliverCompletedOperations();
     bool IsQueueEmpty();
+    // Sleeps up to seconds, less when the loading thread hands work to the main thread.
+    void WaitForMainThreadWork(double seconds);
 
     // Signalled by the main thread when it has run the waiting operation's main-thread part.
     KernelSemaphore m_Semaphore;

@@ -11,6 +11,7 @@
 #include <mono/metadata/threads.h>
 #include <mono/utils/mono-dl-fallback.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -112,9 +113,45 @@ bool IsAheadOfTimeOnly()
     return g_AheadOfTimeOnly;
 }
 
+namespace
+{
+    struct AotModuleList
+    {
+        Mutex lock;
+        std::vector<void*> modules;
+    };
+
+    AotModuleList& GetAotModuleList()
+    {
+        static AotModuleList list;
+        return list;
+    }
+}
+
 void RegisterAotModule(void* moduleInfo)
 {
     mono_aot_register_module(static_cast<void**>(moduleInfo));
+    AotModuleList& list = GetAotModuleList();
+    std::lock_guard<Mutex> lock(list.lock);
+    if (std::find(list.modules.begin(), list.modules.end(), moduleInfo) == list.modules.end())
+        list.modules.push_back(moduleInfo);
+}
+
+std::vector<void*> GetRegisteredAotModules()
+{
+    AotModuleList& list = GetAotModuleList();
+    std::lock_guard<Mutex> lock(list.lock);
+    return list.modules;
+}
+
+std::vector<std::string> GetNativeSymbolNames()
+{
+    NativeSymbolRegistry& registry = GetNativeSymbolRegistry();
+    std::lock_guard<Mutex> lock(registry.lock);
+    std::vector<std::string> names;
+    for (const auto& entry : registry.entries)
+        names.push_back(entry.first);
+    return names;
 }
 
 void RegisterNativeSymbol(const char* name, void* function)

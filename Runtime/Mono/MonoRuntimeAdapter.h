@@ -29,6 +29,8 @@ void SetDefaults(int verbosity);
 // Registers one statically linked AOT module (the module record the AOT compiler emits as
 // mono_aot_module_<assembly>_info). A module registered twice replaces the earlier entry.
 void RegisterAotModule(void* moduleInfo);
+// The module records registered so far, in the order of their first registration.
+std::vector<void*> GetRegisteredAotModules();
 
 // The runtime's registry of named native symbols, which 6.8 no longer has: platform-invoke
 // calls declared against "__Internal" under one of these names reach `function`. A name
@@ -37,6 +39,8 @@ void RegisterAotModule(void* moduleInfo);
 void RegisterNativeSymbol(const char* name, void* function);
 void* FindNativeSymbol(const char* name);
 void PublishNativeSymbols();
+// The registered names, in the order of their first registration.
+std::vector<std::string> GetNativeSymbolNames();
 
 // The legacy unhandled-exception policy: an exception left unhandled on a secondary managed
 // thread ends only that thread, not the process. 6.8 keeps the switch but no longer exports it

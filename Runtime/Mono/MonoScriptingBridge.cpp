@@ -1,6 +1,8 @@
 #include "Runtime/Mono/MonoScriptingBridge.h"
 
 #include "Runtime/BaseClasses/ScriptingBridge.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingThreadAttach.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
 
@@ -32,6 +34,18 @@ public:
             AttachCurrentThreadToScripting(static_cast<MonoDomain*>(domain));
     }
     void DetachCurrentThread() override { DetachCurrentThreadFromScripting(); }
+    void SendMouseEvents(int mouseUsed, int second) override
+    {
+        MonoManager* manager = GetMonoManagerPtr();
+        MonoMethod* method = manager != nullptr ? manager->GetCommonClasses().sendMouseEventsDoSendMouseEvents : nullptr;
+        if (method == nullptr)
+            return;
+        void* arguments[] = { &mouseUsed, &second };
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(method, nullptr, arguments, &exception);
+        if (exception != nullptr)
+            LogScriptException(reinterpret_cast<MonoException*>(exception), 0, nullptr);
+    }
 };
 
 MonoScriptingBridge g_Bridge;

@@ -3,6 +3,7 @@
 #include "Runtime/Mono/MonoRuntimeAdapter.h"
 #include "Runtime/Mono/MonoScriptComponentServices.h"
 #include "Runtime/Mono/MonoScriptingBridge.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <mono/jit/jit.h>
@@ -66,6 +67,16 @@ bool InitializeScriptingRuntime(const std::vector<std::string>& assemblyFolders,
     }
     for (size_t i = 0; i < assemblyFolders.size(); ++i)
         LogPrintf("Mono path[%d] = '%s'\n", static_cast<int>(i), assemblyFolders[i].c_str());
+
+    // Without the core library the runtime would end the process while starting: refuse first.
+    bool coreLibraryFound = false;
+    for (const std::string& folder : assemblyFolders)
+        coreLibraryFound = coreLibraryFound || FileExists(JoinPath(folder, "mscorlib.dll"));
+    if (!coreLibraryFound)
+    {
+        ErrorString("The scripting runtime cannot start: no assembly folder holds mscorlib.dll");
+        return false;
+    }
 
     const char* firstFolder = assemblyFolders.empty() ? "" : assemblyFolders[0].c_str();
     mono_set_dirs(firstFolder, configFolder.c_str());

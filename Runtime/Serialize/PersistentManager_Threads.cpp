@@ -209,6 +209,9 @@ void PersistentManager::SetIntegrationAllowed(bool allowed)
 
 void PersistentManager::AllowIntegrationAndWait()
 {
+    // The main thread integrates within its frame; the loading thread looks every millisecond so
+    // that a load goes on as soon as its objects are in (a level load hands over at least once).
+    constexpr double kIntegrationPollSeconds = 0.001;
     SetIntegrationAllowed(true);
     for (;;)
     {
@@ -217,7 +220,7 @@ void PersistentManager::AllowIntegrationAndWait()
             if (m_IntegrationList.empty())
                 break;
         }
-        Thread::Sleep(0.1);
+        Thread::Sleep(kIntegrationPollSeconds);
     }
     SetIntegrationAllowed(false);
 }

@@ -1,9 +1,12 @@
 // Fuzz target: the command line. The input is the argument vector, arguments separated by 0
 // bytes (the first is the program path). Every argument "-name" must be found by HasArgument
 // under its name in any ASCII letter case, and the interactive mode must follow the two switches.
+// The player's run options parse it too: a refusal says why and changes nothing, an acceptance
+// gives values in their ranges.
 #include "tests/Fuzz/FuzzSupport.h"
 
 #include "Runtime/Utilities/CommandLine.h"
+#include "Runtime/Utilities/PlayerRunOptions.h"
 
 #include <algorithm>
 #include <string>
@@ -63,6 +66,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     MIREL_FUZZ_CHECK(IsInteractiveMode() == !(batchMode || automated), "interactive mode is %d with batch mode %d and automated %d",
                      IsInteractiveMode(), batchMode, automated);
+
+    PlayerRunOptions options;
+    options.frames = 7;
+    std::string error;
+    if (!ParsePlayerRunOptions(static_cast<int>(arguments.size()), argv.data(), options, error))
+    {
+        MIREL_FUZZ_CHECK(!error.empty() && options.frames == 7, "a refusal without its reason or with a changed option");
+    }
+    else
+    {
+        MIREL_FUZZ_CHECK(error.empty() && options.frames >= 1 && options.seconds >= 0.0 && options.screenshotFrame >= 0
+                             && options.screenshotEvery >= 0,
+                         "accepted options out of their ranges");
+    }
     ParseCommandLine(0, nullptr);
     return 0;
 }

@@ -4,43 +4,17 @@
 // run through a registered internal call, the first level loaded, and a clean shutdown. Then the
 // same over Data folders damaged by hand: each failure prints its lines and ends with its status,
 // never a crash.
-#include "tests/Support/TempFolder.h"
+#include "tests/Integration/PlayerProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace
 {
-struct RunResult
-{
-    std::string output;
-    int exitCode = -1;
-};
-
-RunResult RunPlayer(const std::string& arguments, const std::string& player = MIREL_PLAYER_PATH)
-{
-    RunResult result;
-    const std::string command = "'" + player + "' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    std::array<char, 4096> buffer;
-    size_t read = 0;
-    while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.output.append(buffer.data(), read);
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using namespace player_process;
 
 size_t Find(const std::string& output, const std::string& text, size_t from = 0)
 {
@@ -50,7 +24,7 @@ size_t Find(const std::string& output, const std::string& text, size_t from = 0)
 
 TEST(PlayerStartupTest, StartsTheModulesAheadOfTimeOnlyAndShutsDown)
 {
-    const RunResult run = RunPlayer("");
+    const RunResult run = RunPlayer("-frames 2", MIREL_PLAYER_PATH);
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     // In this order.
@@ -94,46 +68,6 @@ TEST(PlayerStartupTest, StartsTheModulesAheadOfTimeOnlyAndShutsDown)
 
 namespace
 {
-namespace fs = std::filesystem;
-
-// A player bundle of its own: the player executable (its folder is the bundle), a Data folder
-// written by the data builder tool and the managed modules of the build. Files are hard-linked
-// where the file system allows, copied otherwise.
-struct PlayerBundle
-{
-    TempFolder folder;
-
-    std::string Player() const { return folder / "mirel-player"; }
-    std::string Data() const { return folder / "Data"; }
-
-    static void Place(const fs::path& from, const fs::path& to)
-    {
-        std::error_code error;
-        fs::create_hard_link(from, to, error);
-        if (error)
-            fs::copy_file(from, to);
-    }
-
-    bool Make() const
-    {
-        Place(MIREL_PLAYER_PATH, Player());
-        const std::string command = std::string("'") + MIREL_DATABUILDER_PATH + "' '" + Data() + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0)
-            return false;
-        const fs::path managed = fs::path(MIREL_PLAYER_PATH).parent_path() / "Data" / "Managed";
-        fs::create_directories(Data() + "/Managed");
-        for (const fs::directory_entry& entry : fs::directory_iterator(managed))
-            Place(entry.path(), fs::path(Data()) / "Managed" / entry.path().filename());
-        return fs::exists(Data() + "/mainData") && fs::exists(Data() + "/Managed/MirelEngine.dll");
-    }
-};
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
 // Replaces the file with its first `size` bytes (a fresh file: the bundle's files may be links).
 void KeepFirstBytes(const std::string& path, size_t size)
 {
@@ -213,7 +147,7 @@ TEST_P(PlayerDamagedDataTest, PrintsItsLinesAndEndsWithItsStatus)
     const size_t mainDataSize = fs::file_size(bundle.Data() + "/mainData");
     c.damage(bundle.Data());
 
-    const RunResult run = RunPlayer("", bundle.Player());
+    const RunResult run = RunPlayer("-frames 2", bundle.Player());
     EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
     size_t position = 0;
     for (const std::string& line : c.lines)

@@ -9,6 +9,7 @@ namespace
 {
 GfxDeviceCreationOptions s_Options;
 EAGLContext* s_Context = nullptr;
+void (*s_BeforePresentSurface)() = nullptr;
 }
 
 void SetGfxDeviceCreationOptions(const GfxDeviceCreationOptions& options)
@@ -42,8 +43,15 @@ EAGLContext* GetDrawingSurfaceContext()
     return s_Context;
 }
 
+void SetBeforePresentSurface(void (*step)())
+{
+    s_BeforePresentSurface = step;
+}
+
 void PresentGLESFrame()
 {
+    if (s_BeforePresentSurface != nullptr)
+        s_BeforePresentSurface();
     if (s_Context)
         s_Context->PresentRenderbuffer();
 }

@@ -25,8 +25,10 @@ void DestroyGfxDeviceContext();
 // The context of the drawing surface, or null.
 EAGLContext* GetDrawingSurfaceContext();
 
-// Gathers the frame statistics and presents the drawing surface.
+// Gathers the frame statistics and presents the drawing surface, after the shell's step for the
+// frame about to be presented (the screenshot capture).
 void PresentGLESFrame();
+void SetBeforePresentSurface(void (*step)());
 
 // True when the drawing surface is multisampled with resolve and `framebuffer` is neither of its
 // own framebuffers. The pbuffer is never multisampled.

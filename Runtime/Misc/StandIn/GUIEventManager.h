@@ -13,9 +13,14 @@ public:
     // Would draw every GUI script into the current frame.
     void Repaint() { ++m_RepaintCount; }
     int GetRepaintCount() const { return m_RepaintCount; }
+    // Would deliver every queued input event to the GUI scripts; no event is queued yet.
+    void ProcessQueuedEvents() {}
+    // Whether the GUI used the last mouse event.
+    bool GetMouseUsed() const { return m_MouseUsed; }
 
 private:
     int m_RepaintCount = 0;
+    bool m_MouseUsed = false;
 };
 
 // The manager, or null before GUIEventManager::Create and after GUIEventManager::Cleanup.

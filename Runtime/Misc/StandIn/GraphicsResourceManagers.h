@@ -25,6 +25,17 @@ public:
     // The screen's current state, as the drawing surface reports it.
     void SetCurrentResolution(int width, int height, bool fullScreen, int refreshRate);
 
+    // Per frame: would apply a pending resolution or cursor-lock request (the drawing surface
+    // does not follow requests yet).
+    void Update() {}
+    bool GetCursorInsideWindow() const { return m_CursorInsideWindow; }
+    void SetCursorInsideWindow(bool inside) { m_CursorInsideWindow = inside; }
+    bool GetIsFocused() const { return m_Focused; }
+    void SetIsFocused(bool focused) { m_Focused = focused; }
+    // Window-system calls of other platforms; nothing to do on a phone.
+    void SetShowCursor(bool) {}
+    void SetLockCursor(bool) {}
+
 private:
     int m_RequestedWidth = -1;
     int m_RequestedHeight = -1;
@@ -35,6 +46,8 @@ private:
     int m_Height = 0;
     bool m_FullScreen = true;
     int m_RefreshRate = 60;
+    bool m_CursorInsideWindow = false;
+    bool m_Focused = true;
 };
 
 class RenderBufferManager
@@ -42,6 +55,8 @@ class RenderBufferManager
 public:
     // Releases every pooled buffer (engine shutdown); the pool holds none yet.
     void Cleanup() {}
+    // Per frame: ages the pooled buffers and releases those unused for a while.
+    void GarbageCollect() {}
 };
 
 class RenderTexture

@@ -15,4 +15,6 @@ namespace PlayerPrefs
         return value;
     }
     inline bool SetInt(const std::string& key, int value) { return UserDefaults::SetInteger(key, value); }
+    // Writes the preferences to their storage.
+    inline void Sync() { UserDefaults::Synchronize(); }
 }

@@ -67,6 +67,8 @@ public:
     // The listed camera with this id, or null when it is gone.
     Camera* FindCamera(int id) const;
 
+    // Renders the cameras that draw into render textures; none exist yet.
+    void RenderOffscreenCameras() {}
     // Renders the on-screen cameras in order through the render callback.
     void RenderCameras();
     void SetRenderCallback(RenderCallback callback, void* userData);

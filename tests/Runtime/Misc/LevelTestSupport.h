@@ -51,9 +51,18 @@ namespace LevelTests
         return messages;
     }
 
+    // What a test's scripts do when they receive a message (null: nothing).
+    inline void (*&ScriptMessageReaction())(const ScriptMessage&)
+    {
+        static void (*reaction)(const ScriptMessage&) = nullptr;
+        return reaction;
+    }
+
     inline void RecordScriptMessage(Object* receiver, int messageID, MessageData& data)
     {
         ScriptMessages().push_back({ receiver->GetInstanceID(), GetMessageHandler().GetMessageName(messageID), data.GetInt() });
+        if (ScriptMessageReaction() != nullptr)
+            ScriptMessageReaction()(ScriptMessages().back());
     }
 
     inline bool ScriptHandlesEveryMessage(Object*, int, MessageData&) { return true; }

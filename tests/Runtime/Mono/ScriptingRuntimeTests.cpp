@@ -101,6 +101,31 @@ TEST_F(ScriptingRuntimeTest, PlugInEntryPoints_AreFoundByNameAndAnswerTheirNeutr
     EXPECT_EQ(ScriptingStringToStdString(reinterpret_cast<MonoString*>(unregistered)), "EntryPointNotFoundException");
 }
 
+extern "C" {
+extern void* mono_aot_module_GameScripts_info;
+extern void* mono_aot_module_System_info;
+extern void* mono_aot_module_MirelEngine_info;
+extern void* mono_aot_module_mscorlib_info;
+}
+
+TEST_F(ScriptingRuntimeTest, StartUpRegistersTheModulesAndThenTheEntryPointsInTheirOrder)
+{
+    // The game's scripts, the class library, the engine module, the core library first; the
+    // modules they need follow.
+    const std::vector<void*> modules = MonoRuntimeAdapter::GetRegisteredAotModules();
+    ASSERT_GE(modules.size(), 4u);
+    EXPECT_EQ(modules[0], mono_aot_module_GameScripts_info);
+    EXPECT_EQ(modules[1], mono_aot_module_System_info);
+    EXPECT_EQ(modules[2], mono_aot_module_MirelEngine_info);
+    EXPECT_EQ(modules[3], mono_aot_module_mscorlib_info);
+    EXPECT_TRUE(MonoRuntimeAdapter::IsAheadOfTimeOnly());
+
+    const std::vector<std::string> expected = {"_SMSsend", "_unpause", "_checkRotation", "_back", "_Send", "_purchaseItem", "_getProvider", "_getAgent"};
+    const std::vector<std::string> names = MonoRuntimeAdapter::GetNativeSymbolNames();
+    ASSERT_GE(names.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + static_cast<long>(expected.size())), expected);
+}
+
 TEST_F(ScriptingRuntimeTest, PlugInEntryPoint_RegisteredAgainReplacesTheEarlierOne)
 {
     MonoRuntimeAdapter::RegisterNativeSymbol("_checkRotation", reinterpret_cast<void*>(&ReplacedCheckRotation));

@@ -37,3 +37,67 @@ TEST(CommandLine, SwitchesFromTheArguments)
     ParseCommandLine(0, nullptr);
     EXPECT_TRUE(IsInteractiveMode());
 }
+
+#include "Runtime/Utilities/PlayerRunOptions.h"
+
+#include <string>
+
+TEST(PlayerRunOptions, ValuesAreReadAndBadOnesRefusedWithTheirReason)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> argv;
+        bool accepted;
+        PlayerRunOptions expected;   // when accepted
+        std::string error;           // when refused
+    };
+    auto options = [](int frames, double seconds, int frame, int every, const char* data, bool trace) {
+        PlayerRunOptions o;
+        o.frames = frames;
+        o.seconds = seconds;
+        o.screenshotFrame = frame;
+        o.screenshotEvery = every;
+        o.dataFolder = data;
+        o.traceFrames = trace;
+        return o;
+    };
+    const Case cases[] = {
+        {"nothing", {"player"}, true, options(0, 0, 0, 0, "", false), ""},
+        {"every option", {"player", "-frames", "10", "-seconds", "2.5", "-screenshot-frame", "3", "-screenshot-every", "4", "-data", "/a/Data", "-trace-frames"},
+         true, options(10, 2.5, 3, 4, "/a/Data", true), ""},
+        {"other arguments are left alone", {"player", "-batchmode", "x", "-frames", "2", "-logFile"}, true, options(2, 0, 0, 0, "", false), ""},
+        {"a Data folder with a trailing slash", {"player", "-data", "/a/Data//"}, true, options(0, 0, 0, 0, "/a/Data", false), ""},
+        {"the last value wins", {"player", "-frames", "2", "-frames", "5"}, true, options(5, 0, 0, 0, "", false), ""},
+        {"missing value", {"player", "-seconds"}, false, {}, "-seconds needs a value"},
+        {"not a number", {"player", "-frames", "x"}, false, {}, "-frames needs a whole number of at least 1, not 'x'"},
+        {"trailing text", {"player", "-screenshot-frame", "3x"}, false, {}, "-screenshot-frame needs a whole number of at least 1, not '3x'"},
+        {"zero", {"player", "-screenshot-every", "0"}, false, {}, "-screenshot-every needs a whole number of at least 1, not '0'"},
+        {"too large", {"player", "-frames", "99999999999"}, false, {}, "-frames needs a whole number of at least 1, not '99999999999'"},
+        {"negative seconds", {"player", "-seconds", "-2"}, false, {}, "-seconds needs a number of seconds above 0, not '-2'"},
+        {"infinite seconds", {"player", "-seconds", "inf"}, false, {}, "-seconds needs a number of seconds above 0, not 'inf'"},
+        {"not a Data folder", {"player", "-data", "/a/Stuff"}, false, {}, "-data needs a Data folder (a folder named \"Data\"), not '/a/Stuff'"},
+        {"an empty Data folder", {"player", "-data", ""}, false, {}, "-data needs a Data folder (a folder named \"Data\"), not ''"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PlayerRunOptions parsed;
+        parsed.frames = 99;   // kept unless the arguments say otherwise
+        std::string error;
+        const bool accepted = ParsePlayerRunOptions(static_cast<int>(c.argv.size()), c.argv.data(), parsed, error);
+        ASSERT_EQ(accepted, c.accepted) << error;
+        if (!accepted)
+        {
+            EXPECT_EQ(error, c.error);
+            EXPECT_EQ(parsed.frames, 99) << "a refused command line changes nothing";
+            continue;
+        }
+        EXPECT_EQ(parsed.frames, c.expected.frames == 0 ? 99 : c.expected.frames);
+        EXPECT_EQ(parsed.seconds, c.expected.seconds);
+        EXPECT_EQ(parsed.screenshotFrame, c.expected.screenshotFrame);
+        EXPECT_EQ(parsed.screenshotEvery, c.expected.screenshotEvery);
+        EXPECT_EQ(parsed.dataFolder, c.expected.dataFolder);
+        EXPECT_EQ(parsed.traceFrames, c.expected.traceFrames);
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The command line's run (Runtime/Utilities/PlayerRunOptions.h): the screenshots it asks for,
+// its limit, and the process status at its end. Main thread only.
+
+// Before player-loop pass number pass (1 for the first): queues that frame's screenshot when the
+// options ask for it.
+void QueueScreenshotsForPass(int pass);
+// After passes passes, seconds after the start: whether the run has reached its limit.
+bool IsRunLimitReached(int passes, double seconds);
+// At the end of the run: waits for the screenshot writer, prints where each screenshot asked
+// for was stored (or that it was not) and returns the process status: 0, or 1 when one was not.
+int FinishCommandLineRun();

@@ -1,0 +1,224 @@
+#include "Classes/FrameDriver.h"
+
+#include "Classes/AppController.h"
+
+#include "Classes/CommandLineRun.h"
+#include "Runtime/Utilities/PlayerRunOptions.h"
+#include "Classes/StandIn/ShellServices.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Linux/Clock.h"
+#include "Platform/QuartzCore/CADisplayLink.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Threads/Thread.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+namespace
+{
+    std::unique_ptr<CADisplayLink> s_DisplayLink;
+    std::thread s_FallbackThread;
+    std::atomic<bool> s_StopFallbackThread{false};
+
+    bool s_EngineReadyForRendering = false;
+    bool s_EngineStarted = false;
+    bool s_InsideSurfaceRecreate = false;
+    int s_AccelerometerReregisterCountdown = 0;
+    void (*s_FrameHook)() = nullptr;
+
+    // The command line's run: passes so far, when the frame driver started, whether the run has
+    // reached its limit (the application is then ending).
+    int s_Passes = 0;
+    double s_StartTime = 0.0;
+    bool s_RunLimitReached = false;
+
+    // Ends the process after a quit: everything is shut down first.
+    [[noreturn]] void EndProcessAfterQuit()
+    {
+        StopFrameDriver();
+        PlayerShutdown(true, true);
+        std::exit(FinishCommandLineRun());
+    }
+
+    void StartRenderingThread()
+    {
+        // Asks the main thread for each repaint and waits for it, then sleeps the rest of the frame.
+        while (!s_StopFallbackThread.load())
+        {
+            const int rate = GetClampedTargetFrameRate();
+            const double start = GetTimeSinceStartup();
+            if (!RunLoop::GetMain().PerformAndWait(&Repaint))
+                return;
+            const double rest = FallbackThreadSleepSeconds(rate, GetTimeSinceStartup() - start);
+            if (rest > 0.0)
+                Thread::Sleep(rest);
+        }
+    }
+
+    // The surface at the screen's size; the frame is drawn into the new surface at once.
+    void RecreateSurface(bool insideRepaint)
+    {
+        if (!IsGfxDevicePresent())
+            return;
+        RecreateSurfaceBuffers();
+        if (!s_EngineReadyForRendering)
+            return;
+        s_InsideSurfaceRecreate = true;
+        RunPlayerLoopOnce();
+        if (!insideRepaint)
+            RunPlayerLoopOnce();
+        GetGfxDevice().FinishRendering();
+        s_InsideSurfaceRecreate = false;
+        if (!insideRepaint)
+            PresentSurface();
+    }
+}
+
+int GetClampedTargetFrameRate()
+{
+    return ClampTargetFrameRate(GetTargetFrameRate());
+}
+
+void SetDisplayLinkFrameRate(int framesPerSecond)
+{
+    if (s_DisplayLink != nullptr)
+        s_DisplayLink->SetFrameInterval(DisplayLinkFrameIntervalForRate(framesPerSecond));
+}
+
+int GetDisplayLinkFrameInterval()
+{
+    return s_DisplayLink != nullptr ? s_DisplayLink->GetFrameInterval() : 0;
+}
+
+void SetPlayerFrameHook(void (*hook)())
+{
+    s_FrameHook = hook;
+}
+
+bool EngineStarted()
+{
+    return s_EngineStarted;
+}
+
+void FinishEngineStartup()
+{
+    PlayerLoadFirstLevel();
+    GetGfxDevice().BeginFrameStats();
+    s_EngineStarted = true;
+}
+
+void PrepareRunLoop()
+{
+    FinishEngineStartup();
+    DetectGLExtensions();
+    s_EngineReadyForRendering = true;
+    ShowEngineView();
+
+    SetTargetFrameRateListener(&SetDisplayLinkFrameRate);
+    if (UIDeviceSystemVersionAtLeast("3.1") && PlatformClassExists("CADisplayLink"))
+    {
+        s_DisplayLink = std::make_unique<CADisplayLink>(&RepaintDisplayLink);
+        s_DisplayLink->SetFrameInterval(StartupFrameIntervalForRate(GetTargetFrameRate()));
+        s_DisplayLink->AddToRunLoop(RunLoop::GetMain(), kRunLoopCommonModes);
+    }
+
+    RegisterAccelerometer();
+    TouchScreenKeyboard::CreateDelegate();
+    if (s_DisplayLink == nullptr)
+        s_FallbackThread = std::thread(&StartRenderingThread);
+
+    s_StartTime = GetTimeSinceStartup();
+    Repaint();
+    Repaint();
+}
+
+void RepaintDisplayLink()
+{
+    s_DisplayLink->SetPaused(true);
+    while (RunLoop::GetMain().RunInMode(kRunLoopTrackingMode, 0.001, true) == kRunLoopRunHandledSource)
+    {
+    }
+    s_DisplayLink->SetPaused(false);
+    Repaint();
+}
+
+void Repaint()
+{
+    if (ApplicationPaused || s_RunLimitReached)
+        return;
+    if (!SurfaceHasColorRenderbuffer() || SurfaceNeedsRecreate)
+    {
+        RecreateSurface(true);
+        SurfaceNeedsRecreate = false;
+    }
+
+    // Touch input and sensors, unless paused.
+    if (GetPlayerPause() == kPlayerRunning)
+    {
+        UpdateMotionSensors();
+        iPhoneInput::UpdateMouseEmulation();
+    }
+    RunPlayerLoopOnce();
+    // The command line's limit: frames run, or seconds since the start (also while paused).
+    if (IsRunLimitReached(s_Passes, GetTimeSinceStartup() - s_StartTime))
+    {
+        s_RunLimitReached = true;
+        UIApplicationTerminate();
+    }
+    UpdateInterfaceOrientation();
+
+    // Registers the accelerometer again while no event arrives (or its delegate was taken).
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr || settings->GetAccelerometerFrequency() <= 0)
+        return;
+    if (AccelerometerEventArrived() && AccelerometerHasDelegate())
+        return;
+    if (s_AccelerometerReregisterCountdown <= 0)
+    {
+        std::puts("-> force accelerometer registration");
+        RegisterAccelerometer();
+        s_AccelerometerReregisterCountdown = 90;
+    }
+    --s_AccelerometerReregisterCountdown;
+}
+
+void RunPlayerLoopOnce()
+{
+    if (GetPlayerPause() != kPlayerRunning)
+        return;
+
+    // The command line's screenshots and run limit count the passes of the frames themselves,
+    // not the extra passes of a surface re-creation.
+    const bool countedPass = !s_InsideSurfaceRecreate;
+    if (countedPass)
+        QueueScreenshotsForPass(s_Passes + 1);
+    PlayerLoop(true, s_FrameHook);
+
+    InputManager* input = GetInputManagerPtr();
+    if (input != nullptr && input->ShouldQuit())
+        EndProcessAfterQuit();
+    if (countedPass)
+        ++s_Passes;
+}
+
+void StopFrameDriver()
+{
+    if (s_DisplayLink != nullptr)
+        s_DisplayLink->Invalidate();
+    if (s_FallbackThread.joinable())
+    {
+        s_StopFallbackThread.store(true);
+        // The thread may be waiting for a repaint the stopped loop never runs.
+        RunLoop::GetMain().Stop();
+        s_FallbackThread.join();
+    }
+    SetTargetFrameRateListener(nullptr);
+}

@@ -1,0 +1,110 @@
+#include "Runtime/Utilities/PlayerRunOptions.h"
+
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/StringFunctions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+    PlayerRunOptions s_Options;
+
+    bool ParseCount(const char* text, int& value)
+    {
+        errno = 0;
+        char* end = nullptr;
+        const long parsed = std::strtol(text, &end, 10);
+        if (errno != 0 || end == text || *end != '\0' || parsed < 1 || parsed > 0x7fffffff)
+            return false;
+        value = static_cast<int>(parsed);
+        return true;
+    }
+
+    bool ParseSeconds(const char* text, double& value)
+    {
+        errno = 0;
+        char* end = nullptr;
+        const double parsed = std::strtod(text, &end);
+        if (errno != 0 || end == text || *end != '\0' || !std::isfinite(parsed) || parsed <= 0.0)
+            return false;
+        value = parsed;
+        return true;
+    }
+}
+
+bool ParsePlayerRunOptions(int argc, const char* const* argv, PlayerRunOptions& options, std::string& error)
+{
+    PlayerRunOptions parsed = options;
+    for (int i = 1; i < argc; ++i)
+    {
+        const char* name = argv[i];
+        if (std::strcmp(name, "-trace-frames") == 0)
+        {
+            parsed.traceFrames = true;
+            continue;
+        }
+        const bool countOption = std::strcmp(name, "-frames") == 0 || std::strcmp(name, "-screenshot-frame") == 0
+            || std::strcmp(name, "-screenshot-every") == 0;
+        const bool secondsOption = std::strcmp(name, "-seconds") == 0;
+        const bool pathOption = std::strcmp(name, "-data") == 0;
+        if (!countOption && !secondsOption && !pathOption)
+            continue;
+        if (i + 1 >= argc)
+        {
+            error = FormatString("%s needs a value", name);
+            return false;
+        }
+        const char* value = argv[++i];
+        if (countOption)
+        {
+            int count = 0;
+            if (!ParseCount(value, count))
+            {
+                error = FormatString("%s needs a whole number of at least 1, not '%s'", name, value);
+                return false;
+            }
+            if (std::strcmp(name, "-frames") == 0)
+                parsed.frames = count;
+            else if (std::strcmp(name, "-screenshot-frame") == 0)
+                parsed.screenshotFrame = count;
+            else
+                parsed.screenshotEvery = count;
+        }
+        else if (secondsOption)
+        {
+            if (!ParseSeconds(value, parsed.seconds))
+            {
+                error = FormatString("-seconds needs a number of seconds above 0, not '%s'", value);
+                return false;
+            }
+        }
+        else
+        {
+            std::string folder = value;
+            while (folder.size() > 1 && folder.back() == '/')
+                folder.pop_back();
+            if (GetLastPathComponent(folder) != "Data")
+            {
+                error = FormatString("-data needs a Data folder (a folder named \"Data\"), not '%s'", value);
+                return false;
+            }
+            parsed.dataFolder = folder;
+        }
+    }
+    options = parsed;
+    return true;
+}
+
+const PlayerRunOptions& GetPlayerRunOptions()
+{
+    return s_Options;
+}
+
+void SetPlayerRunOptions(const PlayerRunOptions& options)
+{
+    s_Options = options;
+}
+

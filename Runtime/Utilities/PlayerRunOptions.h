@@ -1,0 +1,32 @@
+#pragma once
+// The player's own command-line options: how long to run, which frames to write as PNG
+// screenshots, where the Data folder is, and the per-frame trace.
+//
+//   -frames N            end after N frames
+//   -seconds T           end after T seconds of running (counted from the first frame)
+//   -screenshot-frame K  write frame K (the first frame is 1) as "frameK.png"
+//   -screenshot-every N  write every Nth frame the same way
+//   -data PATH           the Data folder to run (the folder holding "mainData"; named "Data")
+//   -trace-frames        log every step of every player-loop pass
+//
+// Screenshots go to the documents folder. A run that ends after its limit (or by a script's
+// quit) ends with status 0, or 1 when a screenshot it asked for could not be stored.
+#include <string>
+
+struct PlayerRunOptions
+{
+    int frames = 0;              // 0: no limit
+    double seconds = 0.0;        // 0: no limit
+    int screenshotFrame = 0;     // 0: none
+    int screenshotEvery = 0;     // 0: none
+    std::string dataFolder;      // "": the bundle's "Data"
+    bool traceFrames = false;
+};
+
+// Reads the options above from the arguments and ignores every other argument. False, with the
+// reason in error, when an option's value is missing or malformed; options is then unchanged.
+bool ParsePlayerRunOptions(int argc, const char* const* argv, PlayerRunOptions& options, std::string& error);
+
+// The options the process runs with (set once by main).
+const PlayerRunOptions& GetPlayerRunOptions();
+void SetPlayerRunOptions(const PlayerRunOptions& options);

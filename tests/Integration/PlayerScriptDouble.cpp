@@ -1,0 +1,151 @@
+// A test double for game scripts, linked into a second build of the player: the player's own
+// main, shell, engine and managed runtime, plus this file, which drives the player from a script
+// of per-frame commands read from the file named by MIREL_TEST_SCRIPT. It stands in for the
+// script components (still to come) that would call the same engine functions from their
+// Update methods; it runs at the same point of the frame, after the Update pass.
+//
+// One command per line: "<frame> <command> [argument]", frames counted from 1 (the frame's
+// player-loop pass; frame 0 runs at process start, before the engine), blank lines and lines
+// starting with '#' ignored.
+//   quit / cancel-quit         ask the player to quit / take the request back
+//   pause <state>              SetPlayerPause
+//   run-in-background <0|1>    SetRunInBackground
+//   target-frame-rate <fps>    SetTargetFrameRate
+//   load-level <name|#index>   resolve the level and load it (single) in the background
+//   keep <game object name>    DontDestroyOnLoad
+//   reenter                    start a player-loop pass from inside the pass
+//   print                      "[script] <frame> level=<index> name=<name> count=<levels>
+//                              pause=<state> interval=<display-link interval>"
+//   print-random               the five random generator states
+//   find <game object name>    "[script] <frame> found <name>" or "... missing <name>"
+#include "Classes/FrameDriver.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/StandIn/PhysicsManager.h"
+#include "Runtime/Graphics/ParticleSystem/StandIn/ParticleSystem.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+    struct Command
+    {
+        int frame;
+        std::string name;
+        std::string argument;
+    };
+
+    std::vector<Command>& Commands()
+    {
+        static std::vector<Command> commands;
+        return commands;
+    }
+
+    int s_Frame = 0;
+
+    GameObject* FindByName(const std::string& name)
+    {
+        dynamic_array<Object*> all(kMemDynamicArray);
+        Object::FindAllDerivedObjects(ClassID(GameObject), &all, true);
+        for (Object* object : all)
+            if (name == object->GetName())
+                return static_cast<GameObject*>(object);
+        return nullptr;
+    }
+
+    void Say(const std::string& text)
+    {
+        std::printf("[script] %d %s\n", s_Frame, text.c_str());
+        std::fflush(stdout);
+    }
+
+    void Run(const Command& command)
+    {
+        InputManager& input = GetInputManager();
+        const std::string& argument = command.argument;
+        if (command.name == "quit")
+            input.QuitApplication();
+        else if (command.name == "cancel-quit")
+            input.CancelQuitApplication();
+        else if (command.name == "pause")
+            SetPlayerPause(std::atoi(argument.c_str()));
+        else if (command.name == "run-in-background")
+            SetRunInBackground(argument == "1");
+        else if (command.name == "target-frame-rate")
+            SetTargetFrameRate(std::atoi(argument.c_str()));
+        else if (command.name == "keep")
+            DontDestroyOnLoad(FindByName(argument));
+        else if (command.name == "reenter")
+            PlayerLoop();
+        else if (command.name == "load-level")
+        {
+            const bool byIndex = !argument.empty() && argument[0] == '#';
+            std::string level, shared;
+            int index = -1;
+            if (ResolveLevelFiles(byIndex ? std::string() : argument, byIndex ? std::atoi(argument.c_str() + 1) : -1, level, shared, index))
+                PreloadLevelOperation::LoadLevel(level, shared, index, kLevelLoadSingle, false)->Release();
+        }
+        else if (command.name == "print")
+        {
+            char text[512];
+            std::snprintf(text, sizeof(text), "level=%d name=%s count=%d pause=%d interval=%d", GetLoadedLevelIndex(),
+                          GetLoadedLevelName().c_str(), GetLevelCount(), GetPlayerPause(), GetDisplayLinkFrameInterval());
+            Say(text);
+        }
+        else if (command.name == "print-random")
+        {
+            const RandomGeneratorState* states[] = { &PhysicsRandomState, &ParticleRandomStates[0], &ParticleRandomStates[1],
+                                                     &ParticleRandomStates[2], &ParticleRandomStates[3] };
+            std::string text = "random";
+            for (const RandomGeneratorState* state : states)
+                text += " " + std::to_string(state->x) + "," + std::to_string(state->y) + "," + std::to_string(state->z) + "," + std::to_string(state->w);
+            Say(text);
+        }
+        else if (command.name == "find")
+            Say((FindByName(argument) != nullptr ? "found " : "missing ") + argument);
+        else
+            Say("unknown command " + command.name);
+    }
+
+    void RunFrame()
+    {
+        ++s_Frame;
+        for (const Command& command : Commands())
+            if (command.frame == s_Frame)
+                Run(command);
+    }
+
+    bool Install()
+    {
+        const char* path = std::getenv("MIREL_TEST_SCRIPT");
+        if (path == nullptr)
+            return false;
+        std::ifstream file(path);
+        std::string line;
+        while (std::getline(file, line))
+        {
+            if (line.empty() || line[0] == '#')
+                continue;
+            std::istringstream fields(line);
+            Command command;
+            if (!(fields >> command.frame >> command.name))
+                continue;
+            std::getline(fields >> std::ws, command.argument);
+            Commands().push_back(command);
+        }
+        SetPlayerFrameHook(&RunFrame);
+        for (const Command& command : Commands())
+            if (command.frame == 0)
+                Run(command);
+        return true;
+    }
+
+    const bool s_Installed = Install();
+}
