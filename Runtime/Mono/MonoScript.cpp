@@ -323,8 +323,9 @@ void MonoScript::BuildMethodCache()
         ScriptingMethod* method = FindMethodByName(message.messageName);
         m_MethodCache[kMethodsForMessages + messageID] = method != nullptr ? CheckMessageSlot(messageID, method) : nullptr;
     }
+    // Entries of void methods only: the cache's users enter them without looking at a result.
     for (size_t i = 0; i < m_MethodCache.size(); ++i)
-        m_DirectEntryCache[i] = m_MethodCache[i] != nullptr ? m_MethodCache[i]->directEntry : nullptr;
+        m_DirectEntryCache[i] = m_MethodCache[i] != nullptr && m_MethodCache[i]->directEntryKind == kDirectEntryVoid ? m_MethodCache[i]->directEntry : nullptr;
 }
 
 MonoScript* MonoScript::CreateForClass(MonoClass* klass)

@@ -116,7 +116,7 @@ private:
     uint32_t m_PropertiesHash;
     MonoClass* m_ScriptClass;                     // null when unresolved
     std::vector<ScriptingMethod*> m_MethodCache;  // 20 + message count; null = absent or rejected
-    std::vector<void*> m_DirectEntryCache;        // the cached methods' direct entries
+    std::vector<void*> m_DirectEntryCache;        // the cached void methods' direct entries
     MethodNameMap m_MethodNameMap;
     std::string m_ClassName;
     std::string m_Namespace;

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Utilities/Logging.h"
 
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
@@ -106,9 +107,21 @@ MonoObject* ScriptingInvocation::InvokeChecked(MonoException** exception)
 {
     *exception = nullptr;
     MonoObject* result = nullptr;
-    if (method->directEntry != nullptr)
+    if (method->directEntryKind == kDirectEntryVoid)
     {
         *exception = InvokeScriptingDirectEntry(method->directEntry, object);
+    }
+    else if (method->directEntryKind == kDirectEntryObject)
+    {
+        result = InvokeScriptingDirectEntryObject(method->directEntry, object, exception);
+    }
+    else if (method->directEntryKind == kDirectEntryBool)
+    {
+        // Boxed as the runtime's invoke would hand it back.
+        bool answer = false;
+        *exception = InvokeScriptingDirectEntryBool(method->directEntry, object, &answer);
+        MonoBoolean value = answer ? 1 : 0;
+        result = *exception == nullptr ? mono_value_box(mono_domain_get(), mono_get_boolean_class(), &value) : nullptr;
     }
     else
     {
@@ -130,6 +143,15 @@ void ScriptingInvocation::HandleException(MonoException* exception)
 
 bool ScriptingInvocation::InvokeBool(MonoException** exception)
 {
+    if (method->directEntryKind == kDirectEntryBool)
+    {
+        // The answer itself, nothing boxed.
+        bool answer = false;
+        *exception = InvokeScriptingDirectEntryBool(method->directEntry, object, &answer);
+        if (*exception != nullptr)
+            HandleException(*exception);
+        return answer;
+    }
     MonoObject* result = InvokeChecked(exception);
     if (*exception != nullptr || result == nullptr)
         return false;

@@ -77,7 +77,7 @@ public:
     // path: a method with a direct entry is entered here without further calls.
     MonoObject* Invoke()
     {
-        if (method->directEntry != nullptr)
+        if (method->directEntryKind == kDirectEntryVoid)
         {
             MonoException* exception = InvokeScriptingDirectEntry(method->directEntry, object);
             if (__builtin_expect(exception != nullptr, 0))

@@ -60,8 +60,10 @@ ScriptingMethod* ScriptingMethodFactory_Mono::CreateMethod(MonoMethod* method)
     record->monoMethod = method;
     MonoMethodSignature* signature = mono_method_signature(method);
     record->isInstance = signature != nullptr && mono_signature_is_instance(signature) != 0;
-    // Only in AOT-only mode (GetScriptingDirectEntry answers null otherwise).
-    record->directEntry = record->isInstance ? GetScriptingDirectEntry(method) : nullptr;
+    // Only in AOT-only mode (the lookup answers null otherwise).
+    ScriptingDirectEntryKind kind = kDirectEntryNone;
+    record->directEntry = record->isInstance ? GetScriptingDirectEntryOfAnyReturn(method, &kind) : nullptr;
+    record->directEntryKind = static_cast<uint8_t>(kind);
     return record;
 }
 

@@ -9,10 +9,11 @@
 struct ScriptingMethod
 {
     MonoMethod* monoMethod;
-    // The method's compiled code, entered through InvokeScriptingDirectEntry (target, no
-    // arguments, returns void); null when the method does not qualify or the runtime is not
-    // AOT-only. Set only for parameterless instance methods.
+    // The method's compiled code, entered through the direct-invoke helper of its kind (target,
+    // no arguments); null when the method does not qualify or the runtime is not AOT-only. Set
+    // only for parameterless instance methods returning void, bool or a reference.
     void* directEntry;
+    uint8_t directEntryKind;   // ScriptingDirectEntryKind
     bool isInstance;
 };
 

@@ -3,6 +3,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingMethodRegistry.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingStrings.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
 #include "tests/Support/LogCapture.h"
@@ -294,6 +295,15 @@ TEST_F(ScriptingInvocationTest, DirectEntry_IsUsedForParameterlessInstanceMethod
     EXPECT_EQ(timesTwo->directEntry, nullptr);
     EXPECT_EQ(staticOnly->directEntry, nullptr);
     EXPECT_FALSE(staticOnly->isInstance);
+    EXPECT_EQ(onlyInBase->directEntryKind, kDirectEntryVoid);
+    // Parameterless methods returning bool or a reference are entered directly too; others not.
+    EXPECT_EQ(registry->GetMethod(probeClass, "ThrowsBool")->directEntryKind, kDirectEntryBool);
+    EXPECT_EQ(registry->GetMethod(probeClass, "ToString")->directEntryKind, kDirectEntryObject);
+    EXPECT_EQ(registry->GetMethod(probeClass, "GetHashCode")->directEntryKind, kDirectEntryNone);
+    EXPECT_EQ(registry->GetMethod(probeClass, "GetHashCode")->directEntry, nullptr);
+    ScriptingInvocation toString(registry->GetMethod(probeClass, "ToString"));
+    toString.object = NewProbe();
+    EXPECT_EQ(ScriptingStringToStdString(reinterpret_cast<MonoString*>(toString.Invoke())), "MirelTests.RegistryProbe");
 
     MonoObject* probe = NewProbe();
     ScriptingInvocation invocation(onlyInBase);
