@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingDirectInvoke.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Logging.h"
 
