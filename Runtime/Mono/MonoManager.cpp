@@ -238,9 +238,12 @@ MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode)
 }
 
 MonoManager::MonoManager(const std::vector<std::string>& assemblyNames)
-    : MonoManager(kMemScriptManager, kCreateObjectDefault)
+    : ScriptingManager(kMemScriptManager, kCreateObjectDefault, this)
+    , m_AssemblyNames(assemblyNames)
 {
-    m_AssemblyNames = assemblyNames;
+    // Not in the manager table: its maker owns it, and the engine's teardown deletes the
+    // managers of the table.
+    g_MonoManager = this;
 }
 
 template<class TransferFunction>

@@ -4,8 +4,10 @@
 // well-known managed classes, the tables that map engine classes to managed classes and the
 // caches of method and class lookups. Main thread only.
 //
-// One manager exists at a time; its constructor makes it the one GetMonoManager answers and
-// stores it in slot 5 of the manager table.
+// One manager exists at a time; its constructor makes it the one GetMonoManager answers. The
+// manager read from the global managers file also stores itself in slot 5 of the manager table
+// (whose teardown deletes it); one made from an assembly list belongs to its maker and stays
+// out of the table.
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -108,7 +110,8 @@ public:
     // The manager as the global managers file makes it (no assemblies until it is read).
     MonoManager(MemLabelId label, ObjectCreationMode mode);
     // assemblyNames: file names of the script assemblies, in build order. Entry 0 is the engine
-    // module (always loaded), entry 1 the editor module (never loaded in the player).
+    // module (always loaded), entry 1 the editor module (never loaded in the player). Owned by
+    // the caller; not stored in the manager table.
     explicit MonoManager(const std::vector<std::string>& assemblyNames);
     // Clears the global vtable-list pointer, removes the log preprocess hook.
     ~MonoManager() override;

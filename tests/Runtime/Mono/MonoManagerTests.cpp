@@ -386,7 +386,9 @@ TEST_F(MonoManagerTest, Reload_CallsTheLogHookReleasesScriptInstancesAndClearsTh
     ScopedWorkingFolder working(TestDataFolder());
     MonoManager manager({"MirelEngine.dll"});
     ASSERT_EQ(manager.AfterLoad(), kReloadAssemblySuccess);
-    EXPECT_EQ(FindGameManager(kMonoManagerSlot), &manager);
+    // Made from a list, it belongs to its maker: the engine's teardown, which deletes the
+    // managers of the table, must not delete it too.
+    EXPECT_NE(FindGameManager(kMonoManagerSlot), &manager);
 
     // A script component with an instance and a running coroutine, and cached method records.
     ScriptingFrameStep frames;
@@ -439,6 +441,7 @@ TEST_F(MonoManagerTest, SerializedForm_ScriptsAndAssemblyNamesRoundTrip)
     InitializeEngineClassesOnce();
     const std::vector<std::string> names = {"MirelEngine.dll", "MirelEditor.dll", "GameScripts.dll"};
     std::unique_ptr<MonoManager> written(new MonoManager(names));
+    EXPECT_NE(FindGameManager(kMonoManagerSlot), written.get());
     void* memory = MallocAlignedWithLabel(sizeof(MonoScript), static_cast<int>(alignof(MonoScript)), kMemBaseObject, 0, __FILE__, __LINE__);
     MonoScript* script = new (memory) MonoScript(kMemBaseObject, kCreateObjectDefault);
     Object::AssignNewInstanceID(script);
@@ -471,7 +474,9 @@ TEST_F(MonoManagerTest, SerializedForm_ScriptsAndAssemblyNamesRoundTrip)
 
     const int32_t scriptID = script->GetInstanceID();
     written.reset();
+    // As the global managers file makes it: it takes slot 5 (and leaves it when it goes).
     MonoManager read(kMemScriptManager, kCreateObjectDefault);
+    EXPECT_EQ(FindGameManager(kMonoManagerSlot), &read);
     MemoryCacheReader reader(stream);
     BinaryReadTransfer readTransfer(0);
     readTransfer.GetCachedReader().InitRead(reader, 0, stream.size());
