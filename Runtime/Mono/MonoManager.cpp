@@ -4,7 +4,13 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoRuntimeAdapter.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Serialize/SerializeTraitsPPtr.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingStrings.h"
@@ -98,14 +104,70 @@ std::string AssemblyNameOfFile(const std::string& fileName)
 // ---------------------------------------------------------------------------------------------
 // ScriptingManager
 
-ScriptingManager::ScriptingManager()
-    : m_EngineClasses(nullptr)
+ScriptingManager::ScriptingManager(MemLabelId label, ObjectCreationMode mode, IScriptingTypeProvider* typeProvider)
+    : GlobalGameManager(label, mode)
+    , m_EngineClasses(nullptr)
+    , m_MethodFactory(new ScriptingMethodFactory_Mono())
+    , m_TypeRegistry(new ScriptingTypeRegistry(typeProvider))
+    , m_MethodRegistry(new ScriptingMethodRegistry(m_MethodFactory.get(), m_TypeRegistry.get()))
 {
     ClearCommonScriptingClasses(m_CommonScriptingClasses);
 }
 
 ScriptingManager::~ScriptingManager()
 {
+    // Records first: the registry releases them through the factory.
+    m_MethodRegistry.reset();
+    m_TypeRegistry.reset();
+}
+
+void ScriptingManager::AddScript(MonoScript* script)
+{
+    if (script != nullptr)
+        m_Scripts.insert(PPtr<MonoScript>(script));
+}
+
+namespace
+{
+// The script of a reference: in memory, else loaded; null when it is gone or not a script.
+MonoScript* ResolveScript(const PPtr<MonoScript>& reference)
+{
+    return dynamic_cast<MonoScript*>(InstanceIDToObject(reference.GetInstanceID()));
+}
+}
+
+MonoScript* ScriptingManager::FindScriptForClass(MonoClass* klass)
+{
+    for (auto it = m_Scripts.begin(); it != m_Scripts.end();)
+    {
+        MonoScript* script = ResolveScript(*it);
+        if (script == nullptr)
+        {
+            it = m_Scripts.erase(it);
+            continue;
+        }
+        if (script->GetClass() == klass)
+            return script;
+        ++it;
+    }
+    return nullptr;
+}
+
+MonoScript* ScriptingManager::FindScriptByClassName(const char* className)
+{
+    for (auto it = m_Scripts.begin(); it != m_Scripts.end();)
+    {
+        MonoScript* script = ResolveScript(*it);
+        if (script == nullptr)
+        {
+            it = m_Scripts.erase(it);
+            continue;
+        }
+        if (script->GetScriptClassName() == className)
+            return script;
+        ++it;
+    }
+    return nullptr;
 }
 
 MonoClass* ScriptingManager::GetCommonClassByIndex(int classID) const
@@ -168,11 +230,43 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
 // ---------------------------------------------------------------------------------------------
 // MonoManager
 
-MonoManager::MonoManager(const std::vector<std::string>& assemblyNames)
-    : m_AssemblyNames(assemblyNames)
-    , m_InstanceID(0)
+MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode)
+    : ScriptingManager(label, mode, this)
 {
     g_MonoManager = this;
+    SetGameManager(kMonoManagerSlot, this);
+}
+
+MonoManager::MonoManager(const std::vector<std::string>& assemblyNames)
+    : ScriptingManager(kMemScriptManager, kCreateObjectDefault, this)
+    , m_AssemblyNames(assemblyNames)
+{
+    // Not in the manager table: its maker owns it, and the engine's teardown deletes the
+    // managers of the table.
+    g_MonoManager = this;
+}
+
+template<class TransferFunction>
+void MonoManager::Transfer(TransferFunction& transfer)
+{
+    GlobalGameManager::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_Scripts, "m_Scripts");
+    if constexpr (!TransferFunction::kIsRemapPPtrTransfer)
+        transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(MonoManager)
+
+void MonoManager::AfterLoad(AfterLoadMode mode)
+{
+    GlobalGameManager::AfterLoad(mode);
+    AfterLoad();
+}
+
+MonoClass* MonoManager::FindClassInAnyLoadedImage(const char* nameSpace, const char* name)
+{
+    return FindClassInAnyImage(nameSpace, name);
 }
 
 MonoManager::~MonoManager()
@@ -183,6 +277,9 @@ MonoManager::~MonoManager()
         g_ClassIDToVTable = nullptr;
         SetLogPreprocessCallback(nullptr);
     }
+    // Records of the old assemblies go before the manager's class tables.
+    GetScriptingMethodRegistry().Clear();
+    GetScriptingTypeRegistry().Clear();
 }
 
 int MonoManager::AfterLoad()
@@ -203,10 +300,17 @@ int MonoManager::AfterLoad()
 int MonoManager::ReloadAssembly(const AssemblyMask& assemblies)
 {
     LogPrintf("Begin MonoManager ReloadAssembly\n");
+    // No loading thread may touch managed objects while the tables are rebuilt.
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    StopPreloadManager();
     const auto start = std::chrono::steady_clock::now();
+
+    CallLogReloadHook();
 
     if (!m_ScriptImages.empty())
         ErrorString("Reload Assembly may not be called multiple times in the player");
+
+    ReleaseScriptInstances();
 
     // Managed objects of the old assemblies must not stay bound to engine objects.
     dynamic_array<Object*> objects(kMemDynamicArray);
@@ -216,6 +320,8 @@ int MonoManager::ReloadAssembly(const AssemblyMask& assemblies)
             object->SetScriptObject(nullptr);
 
     ClearCommonScriptingClasses(m_CommonScriptingClasses);
+    GetScriptingMethodRegistry().Clear();
+    GetScriptingTypeRegistry().Clear();
     InstallScriptingSecuritySettings();
 
     LoadAssemblies(assemblies);
@@ -226,7 +332,7 @@ int MonoManager::ReloadAssembly(const AssemblyMask& assemblies)
         if (!assemblies[i] || GetAssemblyImage(static_cast<int>(i)) != nullptr)
             continue;
         const std::string message = "Loading script assembly \"" + GetAssemblyPath(static_cast<int>(i)) + "\" failed!";
-        LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeAssemblyLoadError, m_InstanceID, 0);
+        LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeAssemblyLoadError, GetInstanceID(), 0);
         failed = true;
     }
 
@@ -249,6 +355,19 @@ int MonoManager::ReloadAssembly(const AssemblyMask& assemblies)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     LogPrintf("- Completed reload, in %6.3f seconds\n", static_cast<float>(seconds));
     return failed ? kReloadAssemblyFailed : kReloadAssemblySuccess;
+}
+
+void MonoManager::ReleaseScriptInstances()
+{
+    dynamic_array<Object*> behaviours(kMemDynamicArray);
+    Object::FindAllDerivedObjects(ClassID(MonoBehaviour), &behaviours, false);
+    for (Object* object : behaviours)
+        if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(object))
+        {
+            // Coroutines hold method records of the registry, which the reload releases.
+            behaviour->StopAllCoroutines();
+            behaviour->ReleaseMonoInstance();
+        }
 }
 
 void MonoManager::LoadAssemblies(const AssemblyMask& assemblies)

@@ -61,6 +61,13 @@ bool ScriptingClassIsEngineType(MonoClass* klass)
     return monoBehaviour == nullptr || !mono_class_is_subclass_of(klass, monoBehaviour, 0);
 }
 
+MonoArray* ScriptingArrayNew(MonoClass* elementClass, int count)
+{
+    if (elementClass == nullptr || count < 0)
+        return nullptr;
+    return mono_array_new(mono_domain_get(), elementClass, static_cast<uintptr_t>(count));
+}
+
 int ScriptingArrayLength(MonoArray* array)
 {
     return array != nullptr ? static_cast<int>(mono_array_length(array)) : 0;

@@ -22,6 +22,9 @@ bool ScriptingClassIsSubclassOf(MonoClass* klass, MonoClass* base);
 // True when the class belongs to the engine module and does not derive from MonoBehaviour.
 bool ScriptingClassIsEngineType(MonoClass* klass);
 
+// A new one-dimensional array of count elements of the class in the current domain (elements
+// zero-filled); null for a null class or a negative count.
+MonoArray* ScriptingArrayNew(MonoClass* elementClass, int count);
 // Element count; 0 for null.
 int ScriptingArrayLength(MonoArray* array);
 // For a field type that is an instance of the core library's generic List`1 (type code

@@ -128,6 +128,23 @@ void SetLogPreprocessCallback(LogPreprocessCallback callback)
     g_PreprocessCallback.store(callback, std::memory_order_release);
 }
 
+namespace
+{
+// Main thread only, like the assembly reload that calls it.
+LogReloadHook g_LogReloadHook = nullptr;
+}
+
+void SetLogReloadHook(LogReloadHook hook)
+{
+    g_LogReloadHook = hook;
+}
+
+void CallLogReloadHook()
+{
+    if (g_LogReloadHook != nullptr)
+        g_LogReloadHook();
+}
+
 void LogPrintf(const char* format, ...)
 {
     FILE* stream = ConsoleStream();

@@ -58,6 +58,13 @@ typedef void (*LogPreprocessCallback)(const std::string& message, std::string& s
                                       int errorNum, std::string& file, int& line, int mode, int instanceID);
 void SetLogPreprocessCallback(LogPreprocessCallback callback);
 
+// Called when the script assemblies are reloaded (the log's script callbacks go with them).
+// nullptr removes it. Main thread only.
+typedef void (*LogReloadHook)();
+void SetLogReloadHook(LogReloadHook hook);
+// Calls the hook when one is installed.
+void CallLogReloadHook();
+
 // printf-style output to standard output, flushed after every call.
 void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

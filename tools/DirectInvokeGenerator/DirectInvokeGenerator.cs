@@ -4,6 +4,12 @@
 //   static Exception InvokeInstance(object target, IntPtr code)
 //       calls the parameterless instance method compiled at `code` on `target`; returns the
 //       exception it raised, or null.
+//   static Exception InvokeInstanceBool(object target, IntPtr code, IntPtr result)
+//       the same for a method returning bool; its answer is stored as one byte at `result`
+//       (native memory).
+//   static object InvokeInstanceObject(object target, IntPtr code, IntPtr raised)
+//       the same for a method returning a reference; returns it, or the exception raised, in
+//       which case one byte 1 is stored at `raised` (native memory).
 //
 // C# has no indirect call through a code address, so the method body is emitted as IL. The
 // engine calls the compiled form of InvokeInstance directly; because the catch sits in managed
@@ -49,8 +55,51 @@ static class DirectInvokeGenerator
         il.Emit(OpCodes.Ldloc, raised);
         il.Emit(OpCodes.Ret);
 
+        DefineInvokeInstanceBool(type);
+        DefineInvokeInstanceObject(type);
+
         type.CreateType();
         assembly.Save(fileName);
         return 0;
+    }
+
+    static void DefineInvokeInstanceBool(TypeBuilder type)
+    {
+        MethodBuilder method = type.DefineMethod("InvokeInstanceBool", MethodAttributes.Public | MethodAttributes.Static,
+            typeof(Exception), new[] { typeof(object), typeof(IntPtr), typeof(IntPtr) });
+        ILGenerator il = method.GetILGenerator();
+        LocalBuilder raised = il.DeclareLocal(typeof(Exception));
+        il.BeginExceptionBlock();
+        il.Emit(OpCodes.Ldarg_2);
+        il.Emit(OpCodes.Ldarg_0);
+        il.Emit(OpCodes.Ldarg_1);
+        il.EmitCalli(OpCodes.Calli, CallingConventions.HasThis, typeof(bool), Type.EmptyTypes, null);
+        il.Emit(OpCodes.Stind_I1);
+        il.BeginCatchBlock(typeof(Exception));
+        il.Emit(OpCodes.Stloc, raised);
+        il.EndExceptionBlock();
+        il.Emit(OpCodes.Ldloc, raised);
+        il.Emit(OpCodes.Ret);
+    }
+
+    static void DefineInvokeInstanceObject(TypeBuilder type)
+    {
+        MethodBuilder method = type.DefineMethod("InvokeInstanceObject", MethodAttributes.Public | MethodAttributes.Static,
+            typeof(object), new[] { typeof(object), typeof(IntPtr), typeof(IntPtr) });
+        ILGenerator il = method.GetILGenerator();
+        LocalBuilder result = il.DeclareLocal(typeof(object));
+        il.BeginExceptionBlock();
+        il.Emit(OpCodes.Ldarg_0);
+        il.Emit(OpCodes.Ldarg_1);
+        il.EmitCalli(OpCodes.Calli, CallingConventions.HasThis, typeof(object), Type.EmptyTypes, null);
+        il.Emit(OpCodes.Stloc, result);
+        il.BeginCatchBlock(typeof(Exception));
+        il.Emit(OpCodes.Stloc, result);
+        il.Emit(OpCodes.Ldarg_2);
+        il.Emit(OpCodes.Ldc_I4_1);
+        il.Emit(OpCodes.Stind_I1);
+        il.EndExceptionBlock();
+        il.Emit(OpCodes.Ldloc, result);
+        il.Emit(OpCodes.Ret);
     }
 }

@@ -1,5 +1,19 @@
 #include "Runtime/Mono/MonoManager.h"
 
+#include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingWrapper.h"
+#include "Runtime/Serialize/FileCache.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
+#include "tests/Runtime/Mono/ScriptingFrameStep.h"
+
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
 #include "tests/Support/LogCapture.h"
 
@@ -355,4 +369,121 @@ TEST_F(MonoManagerTest, ClassLookups)
     EXPECT_TRUE(log.Contains("Mono Class StackTraceUtility and method Missing couldn't be found! This might lead to random crashes later on!"));
     EXPECT_NE(FindEngineMethod("Debug", "Log"), nullptr);
     EXPECT_EQ(FindEngineMethod("Debug", "Missing"), nullptr);
+}
+
+namespace
+{
+int g_LogReloadHookCalls = 0;
+void CountLogReloadHook()
+{
+    ++g_LogReloadHookCalls;
+}
+}
+
+TEST_F(MonoManagerTest, Reload_CallsTheLogHookReleasesScriptInstancesAndClearsTheRegistries)
+{
+    InitializeEngineClassesOnce();
+    ScopedWorkingFolder working(TestDataFolder());
+    MonoManager manager({"MirelEngine.dll"});
+    ASSERT_EQ(manager.AfterLoad(), kReloadAssemblySuccess);
+    // Made from a list, it belongs to its maker: the engine's teardown, which deletes the
+    // managers of the table, must not delete it too.
+    EXPECT_NE(FindGameManager(kMonoManagerSlot), &manager);
+
+    // A script component with an instance and a running coroutine, and cached method records.
+    ScriptingFrameStep frames;
+    void* memory = MallocAlignedWithLabel(sizeof(MonoBehaviour), static_cast<int>(alignof(MonoBehaviour)), kMemBaseObject, 0, __FILE__, __LINE__);
+    MonoBehaviour* behaviour = new (memory) MonoBehaviour(kMemBaseObject, kCreateObjectDefault);
+    Object::AssignNewInstanceID(behaviour);
+    AttachScriptingWrapper(ScriptingObjectNew(GetTestClass("CoroutineProbe")), behaviour);
+    ASSERT_NE(behaviour->GetInstance(), nullptr);
+    ScriptingMethod* forever = manager.GetScriptingMethodRegistry().GetMethod(GetTestClass("CoroutineProbe"), "Forever");
+    ScriptingInvocation start(forever);
+    start.object = behaviour->GetInstance();
+    ASSERT_NE(behaviour->StartCoroutine(start.Invoke(), forever), nullptr);
+    ASSERT_NE(manager.GetScriptingMethodRegistry().GetMethod(manager.GetCommonClasses().engineObject, "GetInstanceID"), nullptr);
+    ASSERT_GT(manager.GetScriptingMethodRegistry().GetRecordCount(), 0u);
+    ASSERT_EQ(manager.GetScriptingTypeRegistry().FindType("MirelEngine", "Object"), manager.GetCommonClasses().engineObject);
+
+    g_LogReloadHookCalls = 0;
+    SetLogReloadHook(&CountLogReloadHook);
+    EXPECT_EQ(manager.AfterLoad(), kReloadAssemblySuccess);
+    SetLogReloadHook(nullptr);
+
+    EXPECT_EQ(g_LogReloadHookCalls, 1);
+    EXPECT_EQ(behaviour->GetInstance(), nullptr);
+    EXPECT_FALSE(behaviour->HasActiveCoroutines());
+    EXPECT_EQ(frames.GetCalls().GetCallCount(), 0u);
+    EXPECT_EQ(manager.GetScriptingMethodRegistry().GetRecordCount(), 0u);
+    DeleteObjectWithLabel(behaviour);
+}
+
+namespace
+{
+// One line per node: indent, name, type, and the version when it is not 1.
+void AppendTreeLines(const TypeTree& node, int depth, std::string& out)
+{
+    out += std::string(depth, ' ') + node.m_Name.c_str() + " " + node.m_Type.c_str() + (node.m_Version != 1 ? " v" + std::to_string(node.m_Version) : "") + "\n";
+    for (const TypeTree& child : node.m_Children)
+        AppendTreeLines(child, depth + 1, out);
+}
+
+std::string TreeLines(const TypeTree& tree)
+{
+    std::string out;
+    AppendTreeLines(tree, 0, out);
+    return out;
+}
+}
+
+TEST_F(MonoManagerTest, SerializedForm_ScriptsAndAssemblyNamesRoundTrip)
+{
+    InitializeEngineClassesOnce();
+    const std::vector<std::string> names = {"MirelEngine.dll", "MirelEditor.dll", "GameScripts.dll"};
+    std::unique_ptr<MonoManager> written(new MonoManager(names));
+    EXPECT_NE(FindGameManager(kMonoManagerSlot), written.get());
+    void* memory = MallocAlignedWithLabel(sizeof(MonoScript), static_cast<int>(alignof(MonoScript)), kMemBaseObject, 0, __FILE__, __LINE__);
+    MonoScript* script = new (memory) MonoScript(kMemBaseObject, kCreateObjectDefault);
+    Object::AssignNewInstanceID(script);
+    written->AddScript(script);
+
+    TypeTree tree;
+    TypeTreeTransfer treeTransfer(tree, 0, written.get(), sizeof(MonoManager));
+    written->TransferTypeTree(treeTransfer);
+    EXPECT_EQ(TreeLines(tree), std::string("Base MonoManager v2\n"
+                                           " m_Scripts set\n"
+                                           "  Array Array\n"
+                                           "   size SInt32\n"
+                                           "   data PPtr<MonoScript>\n"
+                                           "    m_FileID SInt32\n"
+                                           "    m_PathID SInt32\n"
+                                           " m_AssemblyNames vector\n"
+                                           "  Array Array\n"
+                                           "   size SInt32\n"
+                                           "   data string\n"
+                                           "    Array Array\n"
+                                           "     size SInt32\n"
+                                           "     data char\n"));
+
+    dynamic_array<uint8_t> stream;
+    MemoryCacheWriter writer(stream);
+    BinaryWriteTransfer write(0);
+    write.GetCachedWriter().InitWrite(writer);
+    written->TransferWrite(write);
+    ASSERT_TRUE(write.GetCachedWriter().CompleteWriting());
+
+    const int32_t scriptID = script->GetInstanceID();
+    written.reset();
+    // As the global managers file makes it: it takes slot 5 (and leaves it when it goes).
+    MonoManager read(kMemScriptManager, kCreateObjectDefault);
+    EXPECT_EQ(FindGameManager(kMonoManagerSlot), &read);
+    MemoryCacheReader reader(stream);
+    BinaryReadTransfer readTransfer(0);
+    readTransfer.GetCachedReader().InitRead(reader, 0, stream.size());
+    read.TransferRead(readTransfer);
+    EXPECT_EQ(readTransfer.GetCachedReader().EndRead(), stream.size());
+    EXPECT_EQ(read.GetAssemblyNames(), names);
+    ASSERT_EQ(read.GetScripts().size(), 1u);
+    EXPECT_EQ(read.GetScripts().begin()->GetInstanceID(), scriptID);
+    DeleteObjectWithLabel(script);
 }

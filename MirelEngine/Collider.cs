@@ -1,0 +1,7 @@
+namespace MirelEngine
+{
+    // Base of the collision shapes.
+    public class Collider : Component
+    {
+    }
+}

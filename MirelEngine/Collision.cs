@@ -1,0 +1,7 @@
+namespace MirelEngine
+{
+    // What a collision message hands to scripts.
+    public class Collision
+    {
+    }
+}

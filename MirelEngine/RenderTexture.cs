@@ -1,0 +1,7 @@
+namespace MirelEngine
+{
+    // A texture the engine renders into.
+    public class RenderTexture : Texture
+    {
+    }
+}

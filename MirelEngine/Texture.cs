@@ -1,0 +1,7 @@
+namespace MirelEngine
+{
+    // Base of the texture assets.
+    public class Texture : Object
+    {
+    }
+}

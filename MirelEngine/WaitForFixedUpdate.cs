@@ -1,0 +1,7 @@
+namespace MirelEngine
+{
+    // Continues the coroutine at the next fixed step.
+    public sealed class WaitForFixedUpdate : YieldInstruction
+    {
+    }
+}

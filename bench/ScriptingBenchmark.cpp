@@ -1,0 +1,228 @@
+// Script calls and coroutine steps in the player's runtime configuration (AOT-only, preemptive
+// suspension), each against a baseline measured in the same run:
+//   - an empty script method (MirelTests.RegistryProbe.Empty) called through the engine's fast
+//     path (ScriptingInvocation over the method record, which enters its direct entry) against
+//     the raw direct entry called by hand; the runtime's invoke for scale. The runtime's own
+//     unmanaged thunk cannot be made in AOT-only mode (its wrapper is not compiled ahead of
+//     time), so the raw compiled entry is the baseline.
+//   - one coroutine step per frame (a coroutine that yields null forever, 1000 of them) against
+//     one native delayed call per frame that queues itself again (the delayed-call manager's own
+//     cost).
+// Prints ns per call / per step and the ratios.
+#include "Classes/RegisterMonoModules.h"
+#include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntimeAdapter.h"
+#include "Runtime/Mono/ScriptingDirectInvoke.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/ScriptingWrapper.h"
+
+#include <benchmark/benchmark.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern "C" {
+extern void* mono_aot_module_MirelTestScripts_info;
+}
+
+namespace
+{
+const int kCoroutines = 1000;
+
+struct Setup
+{
+    std::unique_ptr<MonoManager> manager;
+    MonoClass* probeClass = nullptr;
+    MonoClass* coroutineClass = nullptr;
+    ScriptingMethod* empty = nullptr;
+    ScriptingGCHandle target = 0;
+    TimeManager* time = nullptr;
+    DelayedCallManager* calls = nullptr;
+};
+Setup g_Setup;
+
+MonoClass* TestClass(const char* name)
+{
+    MonoAssemblyName* assemblyName = mono_assembly_name_new("MirelTestScripts");
+    MonoImageOpenStatus status = MONO_IMAGE_OK;
+    MonoAssembly* assembly = mono_assembly_load(assemblyName, nullptr, &status);
+    mono_assembly_name_free(assemblyName);
+    return assembly != nullptr ? mono_class_from_name(mono_assembly_get_image(assembly), "MirelTests", name) : nullptr;
+}
+
+bool Start()
+{
+    RegisterManagedModules();
+    MonoRuntimeAdapter::RegisterAotModule(mono_aot_module_MirelTestScripts_info);
+    if (!InitializeScriptingRuntime({MIREL_BENCH_MANAGED_DIR}, MIREL_BENCH_MANAGED_DIR))
+        return false;
+    InitializeEngine();
+    Object::InitializeInstanceIDCounter();
+    std::filesystem::current_path(std::filesystem::path(MIREL_BENCH_MANAGED_DIR).parent_path());
+    g_Setup.manager.reset(new MonoManager(std::vector<std::string>{"MirelEngine.dll"}));
+    if (g_Setup.manager->AfterLoad() != kReloadAssemblySuccess)
+        return false;
+    g_Setup.probeClass = TestClass("RegistryProbe");
+    g_Setup.coroutineClass = TestClass("CoroutineProbe");
+    if (g_Setup.probeClass == nullptr || g_Setup.coroutineClass == nullptr)
+        return false;
+    g_Setup.empty = g_Setup.manager->GetScriptingMethodRegistry().GetMethod(g_Setup.probeClass, "Empty");
+    if (g_Setup.empty == nullptr || g_Setup.empty->directEntry == nullptr)
+        return false;
+    g_Setup.target = ScriptingGCHandleNewPinned(ScriptingObjectNew(g_Setup.probeClass));
+
+    g_Setup.time = static_cast<TimeManager*>(CreateObjectOfClass(ClassID(TimeManager), 0, kMemBaseObject, kCreateObjectDefault));
+    SetGameManager(kTimeManagerSlot, g_Setup.time);
+    g_Setup.calls = static_cast<DelayedCallManager*>(CreateObjectOfClass(ClassID(DelayedCallManager), 0, kMemBaseObject, kCreateObjectDefault));
+    SetGameManager(kDelayedCallManagerSlot, g_Setup.calls);
+    g_Setup.time->Update();
+    return true;
+}
+
+void NextFrame()
+{
+    g_Setup.time->SetFirstFrameAfterPause();
+    g_Setup.time->Update();
+    g_Setup.calls->Update(kRunDynamicFrameRate);
+}
+
+void BM_RawDirectEntry(benchmark::State& state)
+{
+    MonoObject* target = ScriptingGCHandleGetTarget(g_Setup.target);   // pinned: it does not move
+    void* entry = g_Setup.empty->directEntry;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(InvokeScriptingDirectEntry(entry, target));
+}
+
+void BM_InvocationFastPath(benchmark::State& state)
+{
+    MonoObject* target = ScriptingGCHandleGetTarget(g_Setup.target);
+    for (auto _ : state)
+    {
+        ScriptingInvocation invocation(g_Setup.empty);
+        invocation.object = target;
+        benchmark::DoNotOptimize(invocation.Invoke());
+    }
+}
+
+void BM_RuntimeInvoke(benchmark::State& state)
+{
+    MonoObject* target = ScriptingGCHandleGetTarget(g_Setup.target);
+    for (auto _ : state)
+    {
+        MonoObject* exception = nullptr;
+        benchmark::DoNotOptimize(mono_runtime_invoke(g_Setup.empty->monoMethod, target, nullptr, &exception));
+    }
+}
+
+// A native call that queues itself again for the next frame, like a coroutine that yields null.
+void RequeueNextFrame(Object* owner, void* userData)
+{
+    benchmark::DoNotOptimize(userData);
+    g_Setup.calls->ScheduleCall(&RequeueNextFrame, owner, 0.0f, userData, 0.0f, nullptr, kRunDynamicFrameRate | kWaitForNextFrame);
+}
+
+MonoBehaviour* NewBehaviour()
+{
+    void* memory = MallocAlignedWithLabel(sizeof(MonoBehaviour), static_cast<int>(alignof(MonoBehaviour)), kMemBaseObject, 0, __FILE__, __LINE__);
+    MonoBehaviour* behaviour = new (memory) MonoBehaviour(kMemBaseObject, kCreateObjectDefault);
+    Object::AssignNewInstanceID(behaviour);
+    AttachScriptingWrapper(ScriptingObjectNew(g_Setup.coroutineClass), behaviour);
+    return behaviour;
+}
+
+void BM_NativeDelayedCallStep(benchmark::State& state)
+{
+    MonoBehaviour* owner = NewBehaviour();
+    for (int i = 0; i < kCoroutines; ++i)
+        RequeueNextFrame(owner, nullptr);
+    for (auto _ : state)
+        NextFrame();
+    state.SetItemsProcessed(state.iterations() * kCoroutines);
+    g_Setup.calls->CancelAllCalls(owner);
+    DeleteObjectWithLabel(owner);
+}
+
+void BM_CoroutineStep(benchmark::State& state)
+{
+    MonoBehaviour* owner = NewBehaviour();
+    ScriptingMethod* forever = g_Setup.manager->GetScriptingMethodRegistry().GetMethod(g_Setup.coroutineClass, "Forever");
+    for (int i = 0; i < kCoroutines; ++i)
+    {
+        ScriptingInvocation invocation(forever);
+        invocation.object = owner->GetInstance();
+        owner->StartCoroutine(invocation.Invoke(), forever);
+    }
+    for (auto _ : state)
+        NextFrame();
+    state.SetItemsProcessed(state.iterations() * kCoroutines);
+    owner->StopAllCoroutines();
+    DeleteObjectWithLabel(owner);
+}
+
+// Keeps each benchmark's time per iteration, so that ratios can be printed after the run.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                nanoseconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    }
+    std::map<std::string, double> nanoseconds;
+};
+}
+
+BENCHMARK(BM_RawDirectEntry);
+BENCHMARK(BM_InvocationFastPath);
+BENCHMARK(BM_RuntimeInvoke);
+BENCHMARK(BM_NativeDelayedCallStep);
+BENCHMARK(BM_CoroutineStep);
+
+int main(int argc, char** argv)
+{
+    if (!Start())
+    {
+        std::fprintf(stderr, "the runtime, the engine module or the test scripts did not start\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const double raw = reporter.nanoseconds["BM_RawDirectEntry"];
+    const double fast = reporter.nanoseconds["BM_InvocationFastPath"];
+    const double invoke = reporter.nanoseconds["BM_RuntimeInvoke"];
+    const double native = reporter.nanoseconds["BM_NativeDelayedCallStep"] / kCoroutines;
+    const double coroutine = reporter.nanoseconds["BM_CoroutineStep"] / kCoroutines;
+    if (raw > 0 && fast > 0 && native > 0 && coroutine > 0)
+    {
+        std::printf("\nempty script method, AOT-only, preemptive suspension:\n");
+        std::printf("  raw direct entry           %7.2f ns\n", raw);
+        std::printf("  engine fast path           %7.2f ns  (%.2fx raw; goal <= 1.3x)\n", fast, fast / raw);
+        std::printf("  runtime invoke             %7.2f ns  (%.2fx raw)\n", invoke, invoke / raw);
+        std::printf("  runtime's unmanaged thunk  %s\n",
+                    mono_method_get_unmanaged_thunk(g_Setup.empty->monoMethod) != nullptr ? "available" : "not available in AOT-only mode");
+        std::printf("one step per frame, %d at a time:\n", kCoroutines);
+        std::printf("  native delayed call        %7.2f ns per step\n", native);
+        std::printf("  coroutine (yield null)     %7.2f ns per step  (%.2fx the native call)\n", coroutine, coroutine / native);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
