@@ -80,8 +80,11 @@ void NotificationManager::PostNotification(const MessageIdentifier& message, Obj
     ObserverMap* map = FindMap(message);
     if (map == nullptr)
         return;
-    auto found = map->find(target != nullptr ? target->GetInstanceID() : 0);
-    if (found == map->end())
+    // Observers of one target follow each other in the order they registered (a multimap
+    // inserts after its equal keys); the first is the one called. find would answer any of them.
+    const int32_t targetID = target != nullptr ? target->GetInstanceID() : 0;
+    auto found = map->lower_bound(targetID);
+    if (found == map->end() || found->first != targetID)
         return;
     // A copy: the callback may remove its own entry.
     const Observer observer = found->second;

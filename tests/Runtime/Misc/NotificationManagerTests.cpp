@@ -84,6 +84,35 @@ namespace
         EXPECT_EQ(Calls(), (std::vector<std::pair<std::string, int32_t>> { { "second", targetID } }));
     }
 
+    TEST_F(NotificationManagerTest, ManyObserversOfATargetAreCalledInTheOrderTheyCame)
+    {
+        // Observers of neighbouring targets registered in between, so the target's entries are
+        // not alone in the tree.
+        TestComponent* before = NewTestComponent(ClassID(Camera));
+        TestComponent* target = NewTestComponent(ClassID(Camera));
+        TestComponent* after = NewTestComponent(ClassID(Camera));
+        char names[6][8] = {"one", "two", "three", "four", "five", "six"};
+        char neighbour[] = "other";
+        for (int i = 0; i < 6; ++i)
+        {
+            m_Manager->AddObserver(kOnDestroyedComponent, &Observe, neighbour, i % 2 == 0 ? before : after);
+            m_Manager->AddObserver(kOnDestroyedComponent, &Observe, names[i], target);
+        }
+        for (int i = 0; i < 6; ++i)
+        {
+            SCOPED_TRACE(names[i]);
+            Calls().clear();
+            m_Manager->PostNotification(kOnDestroyedComponent, target);
+            ASSERT_EQ(Calls().size(), 1u);
+            EXPECT_EQ(Calls()[0].first, names[i]);
+            EXPECT_TRUE(m_Manager->RemoveObserver(kOnDestroyedComponent, names[i]));
+        }
+        EXPECT_TRUE(m_Manager->RemoveObserver(kOnDestroyedComponent, neighbour));
+        DeleteObjectImmediate(before);
+        DeleteObjectImmediate(target);
+        DeleteObjectImmediate(after);
+    }
+
     TEST_F(NotificationManagerTest, RemovingOneUserDataRemovesItForEveryTarget)
     {
         TestComponent* a = NewTestComponent(ClassID(Camera));
