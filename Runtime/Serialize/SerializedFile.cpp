@@ -438,9 +438,13 @@ void SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreati
     else
     {
         // Object data is never byte-swapped, so objects of a big-endian file keep their
-        // constructed values. Say so, or the load would look like a success.
-        ErrorStringObject(FormatString("The object %d of file '%s' was not read: the file is big-endian and its object data cannot be read on this platform.",
-                                       int(pathID), m_Reader->GetPathName().c_str()), object->GetInstanceID());
+        // constructed values. Say so once per file, or the load would look like a success.
+        if (!m_ReportedUnreadObjects)
+        {
+            m_ReportedUnreadObjects = true;
+            ErrorStringObject(FormatString("The objects of the file '%s' were not read: the file is big-endian and its object data cannot be read on this platform.",
+                                           m_Reader->GetPathName().c_str()), object->GetInstanceID());
+        }
     }
 
     if ((m_Options & kSerializedFileBuiltinResources) != 0)

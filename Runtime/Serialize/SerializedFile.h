@@ -119,6 +119,7 @@ private:
     // Entries never move while the list grows: std::deque keeps blocks.
     std::deque<ExternalReference> m_Externals;
     uint8_t m_Endianess = 0;       // 0 native, 1 swapped
+    bool m_ReportedUnreadObjects = false;   // a big-endian file's objects were said to be unread
     bool m_HasDestroyedEntries = false;
     bool m_OpenedFromMemory = false;
     uint32_t m_Options = 0;

@@ -384,6 +384,7 @@ TEST_F(SerializedFileTest, BigEndianObjectsKeepDefaultsAndSaySo)
     SerializedFileDescription description;
     description.bigEndian = true;
     description.objects.push_back(ObjectDescription { .pathID = 1, .object = sources.Add(99) });
+    description.objects.push_back(ObjectDescription { .pathID = 2, .object = sources.Add(98) });
     FixtureFolder folder;
     const std::string path = folder.Write("bigendian.assets", WriteSerializedFile(description));
     SerializedFile file;
@@ -392,8 +393,12 @@ TEST_F(SerializedFileTest, BigEndianObjectsKeepDefaultsAndSaySo)
     auto object = Read(file, 1);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->m_Value, 0);
-    EXPECT_TRUE(capture.Contains(path));
-    EXPECT_TRUE(capture.Contains("big-endian"));
+    auto second = Read(file, 2);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->m_Value, 0);
+    // One message for the file, not one per object.
+    EXPECT_EQ(capture.Count(), 1u);
+    EXPECT_TRUE(capture.Contains("The objects of the file '" + path + "' were not read: the file is big-endian"));
 }
 
 TEST_F(SerializedFileTest, ReadObjectOfMissingDestroyedAndUnproducibleEntries)
