@@ -46,6 +46,9 @@ public:
     virtual void SetInvertProjection(bool) {} // 5
     virtual bool GetInvertProjection() const { return false; } // 6
 
+    // State objects, one per distinct descriptor, kept for the device's life. A descriptor with a
+    // value outside its enumeration is refused (null, logged once per value); setting null
+    // leaves the device's state as it is.
     virtual DeviceBlendState* CreateBlendState(const GfxBlendState& state) = 0; // 7
     virtual DeviceDepthState* CreateDepthState(const GfxDepthState& state) = 0; // 8
     virtual DeviceStencilState* CreateStencilState(const GfxStencilState& state) = 0; // 9

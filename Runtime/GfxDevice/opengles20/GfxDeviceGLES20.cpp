@@ -18,8 +18,12 @@
 #include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
 #include "Runtime/Math/MatrixKernels.h"
 #include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/StringFunctions.h"
 
 #include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
 
 // [SECTION] Translation tables
 
@@ -38,6 +42,19 @@ GLenum Translate(const GLenum (&table)[N], T value)
 {
     const size_t index = static_cast<size_t>(value);
     return index < N ? table[index] : table[0];
+}
+
+// Whether value indexes the table; an index outside it is logged once per kind and value (a
+// state that names it is then refused instead of silently using the table's first entry).
+template<size_t N>
+bool IsValidStateValue(const GLenum (&)[N], int value, const char* kind)
+{
+    if (value >= 0 && static_cast<size_t>(value) < N)
+        return true;
+    static std::set<std::pair<std::string, int>> reported;
+    if (reported.insert(std::make_pair(std::string(kind), value)).second)
+        ErrorString(FormatString("The graphics device ignores a render state with the invalid %s %d.", kind, value));
+    return false;
 }
 
 bool IsMinMaxEquation(int equation)
@@ -91,6 +108,11 @@ ImmediateModeGLES20::ImmediateModeGLES20()
 {
     std::memset(&current, 0, sizeof(current));
     quadIndices = static_cast<uint16_t*>(MIREL_MALLOC(kMemDynamicGeometry, kMaxQuads * 6 * sizeof(uint16_t)));
+    if (quadIndices == nullptr)
+    {
+        // Reported by the memory manager; quads are then not drawn (DrawImmediateBatch).
+        return;
+    }
     for (int quad = 0; quad < kMaxQuads; ++quad)
     {
         const uint16_t v = static_cast<uint16_t>(quad * 4);
@@ -239,6 +261,16 @@ void GfxDeviceGLES20::ReleaseAndInvalidate()
 
 DeviceBlendState* GfxDeviceGLES20::CreateBlendState(const GfxBlendState& state)
 {
+    // Each value checked (and reported) on its own.
+    bool valid = IsValidStateValue(kBlendFactorGLES2, state.srcBlend, "blend factor");
+    valid = IsValidStateValue(kBlendFactorGLES2, state.dstBlend, "blend factor") && valid;
+    valid = IsValidStateValue(kBlendFactorGLES2, state.srcBlendAlpha, "blend factor") && valid;
+    valid = IsValidStateValue(kBlendFactorGLES2, state.dstBlendAlpha, "blend factor") && valid;
+    valid = IsValidStateValue(kBlendOpGLES2, state.blendOp, "blend operation") && valid;
+    valid = IsValidStateValue(kBlendOpGLES2, state.blendOpAlpha, "blend operation") && valid;
+    valid = IsValidStateValue(kCompareFuncGLES2, state.alphaTest, "comparison function") && valid;
+    if (!valid)
+        return nullptr;
     auto result = m_State.blendStates.try_emplace(StateDescriptorKey(state));
     if (result.second)
         result.first->second.sourceState = state;
@@ -247,6 +279,8 @@ DeviceBlendState* GfxDeviceGLES20::CreateBlendState(const GfxBlendState& state)
 
 DeviceDepthState* GfxDeviceGLES20::CreateDepthState(const GfxDepthState& state)
 {
+    if (!IsValidStateValue(kCompareFuncGLES2, state.depthFunc, "comparison function"))
+        return nullptr;
     auto result = m_State.depthStates.try_emplace(StateDescriptorKey(state));
     if (result.second)
     {
@@ -259,6 +293,13 @@ DeviceDepthState* GfxDeviceGLES20::CreateDepthState(const GfxDepthState& state)
 
 DeviceStencilState* GfxDeviceGLES20::CreateStencilState(const GfxStencilState& state)
 {
+    bool valid = IsValidStateValue(kCompareFuncGLES2, state.stencilFuncFront, "comparison function");
+    valid = IsValidStateValue(kCompareFuncGLES2, state.stencilFuncBack, "comparison function") && valid;
+    for (int op : {state.stencilFailOpFront, state.depthFailOpFront, state.stencilPassOpFront,
+                   state.stencilFailOpBack, state.depthFailOpBack, state.stencilPassOpBack})
+        valid = IsValidStateValue(kStencilOpGLES2, op, "stencil operation") && valid;
+    if (!valid)
+        return nullptr;
     auto result = m_State.stencilStates.try_emplace(StateDescriptorKey(state));
     if (result.second)
     {

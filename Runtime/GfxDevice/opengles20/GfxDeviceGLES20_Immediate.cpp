@@ -147,6 +147,8 @@ void GfxDeviceGLES20::DrawImmediateBatch()
     ImmediateModeGLES20& im = m_State.immediate;
     const GLsizei vertexCount = static_cast<GLsizei>(im.vertices.size());
     const size_t bytes = im.vertices.size() * sizeof(ImmediateVertexGLES20);
+    if (im.mode == kPrimitiveQuads && im.quadIndices == nullptr)
+        return;   // the quad indices could not be allocated
 
     // Client-side arrays: the vertices are drawn straight from the device's CPU vertex memory.
     uint8_t* memory = static_cast<uint8_t*>(GetDynamicVertexMemory(bytes));

@@ -7,6 +7,8 @@
 #include "Runtime/GfxDevice/StandIn/ShaderState.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 
+#include <functional>
+
 namespace
 {
 class GLES20StateCacheTest : public GLES20DeviceTest
@@ -97,6 +99,45 @@ TEST_F(GLES20StateCacheTest, MinMaxEquationsNeedTheBlendMinMaxExtension)
         EXPECT_EQ(Calls().CountOf("glBlendEquationSeparate"), c.equationCalls) << Calls().Dump();
         EXPECT_EQ(m_Device->GetState().blendOp, c.hasBlendMinMax ? GL_MAX_EXT : cachedAdd);
     }
+}
+
+TEST_F(GLES20StateCacheTest, StatesWithValuesOutsideTheTablesAreRefusedAndReportedOnce)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void*(GfxDevice&)> create;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"blend factor", [](GfxDevice& d) { GfxBlendState b = MakeBlend(kBlendOne, kBlendZero); b.srcBlend = 77; return (void*)d.CreateBlendState(b); },
+         "The graphics device ignores a render state with the invalid blend factor 77."},
+        {"blend operation", [](GfxDevice& d) { GfxBlendState b = MakeBlend(kBlendOne, kBlendZero); b.blendOpAlpha = -3; return (void*)d.CreateBlendState(b); },
+         "The graphics device ignores a render state with the invalid blend operation -3."},
+        {"alpha test", [](GfxDevice& d) { GfxBlendState b = MakeBlend(kBlendOne, kBlendZero); b.alphaTest = 40; return (void*)d.CreateBlendState(b); },
+         "The graphics device ignores a render state with the invalid comparison function 40."},
+        {"depth function", [](GfxDevice& d) { GfxDepthState z = MakeDepth(kFuncAlways, true); z.depthFunc = 41; return (void*)d.CreateDepthState(z); },
+         "The graphics device ignores a render state with the invalid comparison function 41."},
+        {"stencil operation", [](GfxDevice& d) { GfxStencilState st = {}; st.stencilFuncFront = kFuncAlways; st.stencilFuncBack = kFuncAlways; st.depthFailOpBack = 200; return (void*)d.CreateStencilState(st); },
+         "The graphics device ignores a render state with the invalid stencil operation 200."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        Calls().Clear();
+        EXPECT_EQ(c.create(*m_Device), nullptr);
+        EXPECT_EQ(c.create(*m_Device), nullptr);
+        EXPECT_EQ(log.Count(), 1u) << "once per value";
+        EXPECT_TRUE(log.Contains(c.message));
+        EXPECT_TRUE(Calls().Calls().empty()) << "nothing reaches GL";
+    }
+    // Setting a refused state is ignored; the current state stays.
+    m_Device->SetBlendState(m_Device->CreateBlendState(MakeBlend(kBlendOne, kBlendOne)), 0.0f);
+    Calls().Clear();
+    m_Device->SetDepthState(nullptr);
+    EXPECT_TRUE(Calls().Calls().empty());
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(GLES20StateCacheTest, DepthNeverSwitchesTheTestOffLikeDisabled)
