@@ -1,6 +1,8 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 
 #include "Platform/Foundation/ApplicationFolders.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/StandIn/GUIEventManager.h"
 #include "Runtime/Misc/StandIn/Image.h"
@@ -12,6 +14,7 @@
 #include "Runtime/Utilities/Logging.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -66,6 +69,42 @@ namespace
         Rectf normalizedViewport;
     };
 
+    struct SavedTextureBias
+    {
+        int32_t instanceID;
+        float mipMapBias;
+    };
+
+    // Sharper textures for the sub-pixel renderings: every live texture's bias is saved, and
+    // lowered by 1 + log2(superSize) where the texture has mip maps.
+    void LowerTextureBiases(int superSize, dynamic_array<SavedTextureBias>& saved)
+    {
+        dynamic_array<Object*> textures(kMemDynamicArray);
+        Object::FindAllDerivedObjects(ClassID(Texture), &textures, false);
+        const float lowering = 1.0f + std::log2(static_cast<float>(superSize));
+        for (Object* texture : textures)
+        {
+            const float bias = TextureSampler::GetMipMapBias(*texture);
+            saved.push_back(SavedTextureBias{ texture->GetInstanceID(), bias });
+            if (TextureSampler::HasMipMaps(*texture))
+                TextureSampler::SetMipMapBias(*texture, bias - lowering);
+            TextureSampler::ApplySettings(*texture);
+        }
+    }
+
+    void RestoreTextureBiases(const dynamic_array<SavedTextureBias>& saved)
+    {
+        for (const SavedTextureBias& texture : saved)
+        {
+            // Loaded again when the capture's renderings unloaded it.
+            Object* object = InstanceIDToObject(texture.instanceID);
+            if (object == nullptr)
+                continue;
+            TextureSampler::SetMipMapBias(*object, texture.mipMapBias);
+            TextureSampler::ApplySettings(*object);
+        }
+    }
+
     // Renders the frame superSize x superSize times, each time with every camera's projection
     // moved by a different sub-pixel offset, and interleaves the tiles: tile (row r, column c)
     // pixel (x, y) becomes result pixel (x * B + c, y * B + r).
@@ -80,6 +119,8 @@ namespace
         int anisoMaximum = 0;
         TextureSettings::GetAnisoLimits(anisoMinimum, anisoMaximum);
         TextureSettings::SetAnisoLimits(16, 16);
+        dynamic_array<SavedTextureBias> textures(kMemDynamicArray);
+        LowerTextureBiases(superSize, textures);
 
         const float scale = static_cast<float>(superSize);
         for (int r = 0; r < superSize; ++r)
@@ -125,6 +166,7 @@ namespace
         }
 
         TextureSettings::SetAnisoLimits(anisoMinimum, anisoMaximum);
+        RestoreTextureBiases(textures);
         for (const SavedCamera& saved : cameras)
         {
             if (Camera* camera = renderManager.FindCamera(saved.id))

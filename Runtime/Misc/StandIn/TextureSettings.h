@@ -24,5 +24,21 @@ namespace TextureSettings
     void SetAnisoLimits(int minimum, int maximum);
 }
 
-// Back to the start-up values (limit 0, mode 1, limits 1 and 16, no uploads), for tests.
+// One texture's sampler settings as the screenshot capture uses them: its mip-map bias, whether
+// it has mip maps, and re-applying the settings to the device texture. Textures are placeholders
+// here without settings of their own, so the values are kept per instance ID (a bias of 0 and no
+// mip maps until set); applying only counts.
+class Object;
+namespace TextureSampler
+{
+    float GetMipMapBias(const Object& texture);
+    void SetMipMapBias(const Object& texture, float bias);
+    bool HasMipMaps(const Object& texture);
+    void SetHasMipMaps(const Object& texture, bool hasMipMaps);
+    void ApplySettings(const Object& texture);
+    int GetApplyCount(const Object& texture);
+}
+
+// Back to the start-up values (limit 0, mode 1, limits 1 and 16, no uploads, no per-texture
+// values), for tests.
 void ResetTextureSettingsForTests();

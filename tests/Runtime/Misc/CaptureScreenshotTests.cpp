@@ -7,6 +7,7 @@
 #include "Runtime/Misc/StandIn/RenderManager.h"
 #include "Runtime/Misc/StandIn/TextureSettings.h"
 #include "Runtime/Utilities/File.h"
+#include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Runtime/GfxDevice/GLES20TestFixture.h"
 #include "tests/Runtime/Misc/PNGReadBack.h"
 #include "tests/Support/LogCapture.h"
@@ -359,4 +360,61 @@ TEST_F(ScreenshotTest, SuperSizedCaptureSkipsACameraRemovedDuringIt)
     const PNGReadBack file = ReadPNGFile(*m_Documents / "removed.png");
     ASSERT_TRUE(file.ok);
     EXPECT_EQ(file.width, kSize * 3);
+}
+
+namespace
+{
+    // What the textures' biases were while the capture rendered.
+    struct BiasLog
+    {
+        const Object* mipMapped;
+        const Object* plain;
+        std::vector<std::pair<float, float>> biases;
+
+        static void Render(Camera&, void* userData)
+        {
+            BiasLog& log = *static_cast<BiasLog*>(userData);
+            log.biases.emplace_back(TextureSampler::GetMipMapBias(*log.mipMapped), TextureSampler::GetMipMapBias(*log.plain));
+        }
+    };
+}
+
+TEST_F(ScreenshotTest, SuperSizedCaptureSharpensMipMappedTexturesAndRestoresThem)
+{
+    InitializeEngineClassesOnce();
+    Object* mipMapped = CreateObjectOfClass(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectDefault);
+    Object* plain = CreateObjectOfClass(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(mipMapped, nullptr);
+    ASSERT_NE(plain, nullptr);
+    TextureSampler::SetHasMipMaps(*mipMapped, true);
+    TextureSampler::SetMipMapBias(*mipMapped, 0.5f);
+    TextureSampler::SetMipMapBias(*plain, 0.25f);
+
+    Camera camera(1);
+    RenderManager& renderManager = GetRenderManager();
+    renderManager.AddCamera(&camera);
+    BiasLog log{ mipMapped, plain, {} };
+    renderManager.SetRenderCallback(&BiasLog::Render, &log);
+    const int kFactor = 4;
+    QueueScreenshot("sharp.png", kFactor);
+    CaptureScreenshotToFile();
+    renderManager.SetRenderCallback(nullptr, nullptr);
+    renderManager.RemoveCamera(&camera);
+
+    // Every rendering saw the lowered bias: 1 + log2(4) = 3 below the texture's own; a texture
+    // without mip maps keeps its bias.
+    ASSERT_EQ(log.biases.size(), size_t(kFactor * kFactor));
+    for (const auto& [sharpened, kept] : log.biases)
+    {
+        EXPECT_FLOAT_EQ(sharpened, 0.5f - 3.0f);
+        EXPECT_FLOAT_EQ(kept, 0.25f);
+    }
+    // Restored afterwards, and the settings applied when lowered and when restored.
+    EXPECT_FLOAT_EQ(TextureSampler::GetMipMapBias(*mipMapped), 0.5f);
+    EXPECT_FLOAT_EQ(TextureSampler::GetMipMapBias(*plain), 0.25f);
+    EXPECT_EQ(TextureSampler::GetApplyCount(*mipMapped), 2);
+    EXPECT_EQ(TextureSampler::GetApplyCount(*plain), 2);
+
+    DeleteObjectWithLabel(mipMapped);
+    DeleteObjectWithLabel(plain);
 }
