@@ -3,6 +3,7 @@
 #include "Platform/Linux/Clock.h"
 
 #include <chrono>
+#include <memory>
 
 RunLoop& RunLoop::GetMain()
 {
@@ -22,22 +23,27 @@ void RunLoop::Perform(std::function<void()> work, RunLoopMode mode, double delay
 
 bool RunLoop::PerformAndWait(std::function<void()> work)
 {
-    std::mutex doneMutex;
-    std::condition_variable doneChanged;
-    bool done = false;
-    Perform([&] {
+    // Shared with the queued item, which may outlive this call when the loop stops first.
+    struct Completion
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool done = false;
+    };
+    auto completion = std::make_shared<Completion>();
+    Perform([completion, work = std::move(work)] {
         work();
-        std::lock_guard<std::mutex> lock(doneMutex);
-        done = true;
-        doneChanged.notify_all();
+        std::lock_guard<std::mutex> lock(completion->mutex);
+        completion->done = true;
+        completion->changed.notify_all();
     }, kRunLoopCommonModes);
 
     // The loop may stop without running it: look again now and then.
-    std::unique_lock<std::mutex> lock(doneMutex);
-    while (!done)
+    std::unique_lock<std::mutex> lock(completion->mutex);
+    while (!completion->done)
     {
-        if (doneChanged.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout && IsStopped())
-            return done;
+        if (completion->changed.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout && IsStopped())
+            return completion->done;
     }
     return true;
 }
