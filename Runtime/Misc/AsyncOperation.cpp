@@ -2,18 +2,21 @@
 
 #include "Runtime/BaseClasses/Object.h"
 
+#include <mutex>
+
 void AsyncOperation::Retain()
 {
-    m_Mutex.Lock();
+    std::lock_guard<Mutex> lock(m_Mutex);
     ++m_ReferenceCount;
-    m_Mutex.Unlock();
 }
 
 void AsyncOperation::Release()
 {
-    m_Mutex.Lock();
-    const int32_t count = --m_ReferenceCount;
-    m_Mutex.Unlock();
+    int32_t count = 0;
+    {
+        std::lock_guard<Mutex> lock(m_Mutex);
+        count = --m_ReferenceCount;
+    }
     // The mutex is a member: it must be free before the object goes.
     if (count == 0)
         delete this;
@@ -21,10 +24,8 @@ void AsyncOperation::Release()
 
 int32_t AsyncOperation::GetReferenceCount()
 {
-    m_Mutex.Lock();
-    const int32_t count = m_ReferenceCount;
-    m_Mutex.Unlock();
-    return count;
+    std::lock_guard<Mutex> lock(m_Mutex);
+    return m_ReferenceCount;
 }
 
 void AsyncOperation::SetCoroutineCallback(CoroutineCallback callback, Object* object, void* userData, CoroutineCleanup cleanup)

@@ -4,6 +4,8 @@
 #include "Runtime/Misc/StandIn/TextureUploads.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
+#include <mutex>
+
 namespace
 {
     constexpr const char* kLoadingThreadName = "MirelPreload";
@@ -47,29 +49,27 @@ PreloadManager::~PreloadManager()
 
 void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
 {
-    m_QueueMutex.Lock();
+    std::lock_guard<Mutex> lock(m_QueueMutex);
     operation->Retain();
     m_Queue.push_back(operation);
-    m_QueueMutex.Unlock();
 }
 
 bool PreloadManager::IsQueueEmpty()
 {
-    m_QueueMutex.Lock();
-    const bool empty = m_Queue.empty();
-    m_QueueMutex.Unlock();
-    return empty;
+    std::lock_guard<Mutex> lock(m_QueueMutex);
+    return m_Queue.empty();
 }
 
 void PreloadManager::Update()
 {
     bool mustComplete = false;
-    m_QueueMutex.Lock();
-    for (PreloadManagerOperation* operation : m_Queue)
-        mustComplete = mustComplete || operation->MustCompleteImmediately();
-    if (m_Current != nullptr)
-        mustComplete = mustComplete || m_Current->MustCompleteImmediately();
-    m_QueueMutex.Unlock();
+    {
+        std::lock_guard<Mutex> lock(m_QueueMutex);
+        for (PreloadManagerOperation* operation : m_Queue)
+            mustComplete = mustComplete || operation->MustCompleteImmediately();
+        if (m_Current != nullptr)
+            mustComplete = mustComplete || m_Current->MustCompleteImmediately();
+    }
 
     if (mustComplete)
         WaitForAllAsyncOperationsToComplete();
@@ -107,10 +107,12 @@ void PreloadManager::UpdateStep()
 
 void PreloadManager::DeliverCompletedOperations()
 {
-    m_QueueMutex.Lock();
-    dynamic_array<PreloadManagerOperation*> delivered(std::move(m_Completed));
-    m_Completed = dynamic_array<PreloadManagerOperation*>();
-    m_QueueMutex.Unlock();
+    dynamic_array<PreloadManagerOperation*> delivered;
+    {
+        std::lock_guard<Mutex> lock(m_QueueMutex);
+        delivered = std::move(m_Completed);
+        m_Completed = dynamic_array<PreloadManagerOperation*>();
+    }
 
     for (PreloadManagerOperation* operation : delivered)
     {
@@ -148,10 +150,8 @@ bool PreloadManager::IsBusy()
 {
     if (m_LoadingMutex.IsLocked())
         return true;
-    m_QueueMutex.Lock();
-    const bool busy = m_Current != nullptr || !m_Queue.empty();
-    m_QueueMutex.Unlock();
-    return busy;
+    std::lock_guard<Mutex> lock(m_QueueMutex);
+    return m_Current != nullptr || !m_Queue.empty();
 }
 
 void PreloadManager::Stop()
@@ -166,10 +166,12 @@ void PreloadManager::Stop()
 
     DeliverCompletedOperations();
 
-    m_QueueMutex.Lock();
-    dynamic_array<PreloadManagerOperation*> cancelled(std::move(m_Queue));
-    m_Queue = dynamic_array<PreloadManagerOperation*>();
-    m_QueueMutex.Unlock();
+    dynamic_array<PreloadManagerOperation*> cancelled;
+    {
+        std::lock_guard<Mutex> lock(m_QueueMutex);
+        cancelled = std::move(m_Queue);
+        m_Queue = dynamic_array<PreloadManagerOperation*>();
+    }
     // Callbacks and releases run without the lock: a cleanup may queue again.
     for (PreloadManagerOperation* operation : cancelled)
     {
@@ -209,20 +211,25 @@ void PreloadManager::LoadingThreadLoop()
 
     while (!IsQuitSignaled())
     {
-        m_QueueMutex.Lock();
-        if (m_Queue.empty())
+        PreloadManagerOperation* operation = nullptr;
         {
-            m_QueueMutex.Unlock();
+            std::lock_guard<Mutex> lock(m_QueueMutex);
+            if (!m_Queue.empty())
+            {
+                const size_t index = FindHighestPriorityOperation();
+                operation = m_Queue[index];
+                m_Queue.erase(m_Queue.begin() + index);
+                m_Current = operation;
+            }
+        }
+        if (operation == nullptr)
+        {
             Thread::Sleep(kIdleSleepSeconds);
             continue;
         }
-        const size_t index = FindHighestPriorityOperation();
-        PreloadManagerOperation* operation = m_Queue[index];
-        m_Queue.erase(m_Queue.begin() + index);
-        m_Current = operation;
-        m_QueueMutex.Unlock();
 
-        m_LoadingMutex.Lock();
+        // Held while the operation runs: IsBusy probes it.
+        std::lock_guard<Mutex> loading(m_LoadingMutex);
         operation->LoadOnThread();
         if (operation->NeedsMainThreadFinish())
         {
@@ -236,11 +243,9 @@ void PreloadManager::LoadingThreadLoop()
             }
         }
 
-        m_QueueMutex.Lock();
+        std::lock_guard<Mutex> lock(m_QueueMutex);
         m_Completed.push_back(operation);
         m_Current = nullptr;
-        m_QueueMutex.Unlock();
-        m_LoadingMutex.Unlock();
     }
 
     bridge.DetachCurrentThread();
