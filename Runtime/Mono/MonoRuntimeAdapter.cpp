@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <strings.h>
 #include <string>
 #include <utility>
@@ -157,21 +158,23 @@ std::vector<std::string> GetNativeSymbolNames()
 void RegisterNativeSymbol(const char* name, void* function)
 {
     NativeSymbolRegistry& registry = GetNativeSymbolRegistry();
-    registry.lock.Lock();
-    bool replaced = false;
-    for (auto& entry : registry.entries)
+    bool publishNow = false;
     {
-        if (entry.first == name)
+        std::lock_guard<Mutex> lock(registry.lock);
+        bool replaced = false;
+        for (auto& entry : registry.entries)
         {
-            entry.second = function;
-            replaced = true;
-            break;
+            if (entry.first == name)
+            {
+                entry.second = function;
+                replaced = true;
+                break;
+            }
         }
+        if (!replaced)
+            registry.entries.emplace_back(name, function);
+        publishNow = registry.published && !replaced;
     }
-    if (!replaced)
-        registry.entries.emplace_back(name, function);
-    const bool publishNow = registry.published && !replaced;
-    registry.lock.Unlock();
     if (publishNow)
         MapNativeSymbol(name);
 }
@@ -181,24 +184,17 @@ void* FindNativeSymbol(const char* name)
     if (name == nullptr)
         return nullptr;
     NativeSymbolRegistry& registry = GetNativeSymbolRegistry();
-    registry.lock.Lock();
-    void* function = nullptr;
+    std::lock_guard<Mutex> lock(registry.lock);
     for (const auto& entry : registry.entries)
-    {
         if (entry.first == name)
-        {
-            function = entry.second;
-            break;
-        }
-    }
-    registry.lock.Unlock();
-    return function;
+            return entry.second;
+    return nullptr;
 }
 
 void PublishNativeSymbols()
 {
     NativeSymbolRegistry& registry = GetNativeSymbolRegistry();
-    registry.lock.Lock();
+    std::lock_guard<Mutex> lock(registry.lock);
     if (!registry.fallbackInstalled)
     {
         mono_dl_fallback_register(FallbackLoad, FallbackSymbol, FallbackClose, nullptr);
@@ -207,7 +203,6 @@ void PublishNativeSymbols()
     for (const auto& entry : registry.entries)
         MapNativeSymbol(entry.first.c_str());
     registry.published = true;
-    registry.lock.Unlock();
 }
 
 void SetLegacyUnhandledExceptionPolicy()

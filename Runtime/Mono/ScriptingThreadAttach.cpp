@@ -5,6 +5,7 @@
 
 #include <mono/metadata/threads.h>
 
+#include <mutex>
 #include <thread>
 
 namespace
@@ -23,8 +24,7 @@ AttachSlot g_AttachSlots[kScriptingAttachSlots];
 int AttachCurrentThreadToScripting(MonoDomain* domain)
 {
     const std::thread::id self = ThreadIdentity::CurrentThreadID();
-    g_AttachLock.Lock();
-    int result = 0;
+    std::lock_guard<Mutex> lock(g_AttachLock);
     // The walk stops at the first slot that is the caller's or free: a thread is only ever found
     // before the first free slot.
     for (AttachSlot& slot : g_AttachSlots)
@@ -32,39 +32,33 @@ int AttachCurrentThreadToScripting(MonoDomain* domain)
         if (slot.thread == self)
         {
             ++slot.count;
-            result = 1;
-            break;
+            return 1;
         }
         if (slot.thread == std::thread::id())
         {
             slot.thread = self;
             slot.count = 1;
             slot.managedThread = mono_thread_attach(domain);
-            result = 1;
-            break;
+            return 1;
         }
     }
-    g_AttachLock.Unlock();
-    return result;
+    return 0;
 }
 
 int DetachCurrentThreadFromScripting()
 {
     const std::thread::id self = ThreadIdentity::CurrentThreadID();
-    g_AttachLock.Lock();
-    int result = 0;
+    std::lock_guard<Mutex> lock(g_AttachLock);
     for (AttachSlot& slot : g_AttachSlots)
     {
         if (slot.thread != self)
             continue;
-        result = 1;
         if (--slot.count == 0)
         {
             mono_thread_detach(slot.managedThread);
             slot = AttachSlot();
         }
-        break;
+        return 1;
     }
-    g_AttachLock.Unlock();
-    return result;
+    return 0;
 }
