@@ -546,7 +546,7 @@ void MirelWebStream::Update()
         PersistentManager* manager = GetPersistentManager();
         if (m_LoadFilesIntoPersistentManager && manager != nullptr)
         {
-            manager->Lock();
+            std::lock_guard<PersistentManager> managerLock(*manager);
             std::vector<FileStreamEntry> files;
             {
                 std::lock_guard<Mutex> streamLock(stream.GetMutex());
@@ -557,7 +557,6 @@ void MirelWebStream::Update()
                 if (entry.blocks != nullptr && !manager->IsStreamLoaded(entry.name))
                     manager->LoadStreamFromMemory(entry.name, const_cast<uint8_t**>(entry.blocks), uint32_t(entry.start), size_t(entry.end));
             }
-            manager->Unlock();
         }
         m_LevelsAvailable.store(int(count), std::memory_order_release);
     }

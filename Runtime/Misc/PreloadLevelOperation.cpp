@@ -7,6 +7,8 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/StandIn/TextureUploads.h"
 #include "Runtime/Serialize/PersistentManager.h"
+
+#include <mutex>
 #include "Runtime/Utilities/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
@@ -16,13 +18,6 @@ namespace
 {
     // The level's PreloadData is the first object of its shared-assets file.
     constexpr int32_t kPreloadDataPathID = 1;
-
-    struct PersistentManagerLock
-    {
-        explicit PersistentManagerLock(PersistentManager& manager) : m_Manager(manager) { m_Manager.Lock(); }
-        ~PersistentManagerLock() { m_Manager.Unlock(); }
-        PersistentManager& m_Manager;
-    };
 }
 
 PreloadLevelOperation* PreloadLevelOperation::LoadLevel(const std::string& levelPath, const std::string& preloadPath, int levelIndex,
@@ -56,7 +51,7 @@ PreloadLevelOperation::~PreloadLevelOperation()
 void PreloadLevelOperation::ListLevelObjects(dynamic_array<int32_t>& pathIDs)
 {
     PersistentManager& persistentManager = *GetPersistentManager();
-    PersistentManagerLock lock(persistentManager);
+    std::lock_guard<PersistentManager> lock(persistentManager);
     SerializedFile* file = persistentManager.GetSerializedFileForPath(m_LevelPath);
     if (file == nullptr)
     {
@@ -122,7 +117,7 @@ void PreloadLevelOperation::LoadOnThread()
     persistentManager.AllowIntegrationAndWait();
 
     {
-        PersistentManagerLock lock(persistentManager);
+        std::lock_guard<PersistentManager> lock(persistentManager);
         if (!objectsToLoad.empty())
         {
             // A fresh range of instance IDs: every load of a level makes new objects, also when

@@ -90,6 +90,9 @@ public:
 
     void Lock() { m_Mutex.Lock(); }
     void Unlock() { m_Mutex.Unlock(); }
+    // For std::lock_guard<PersistentManager> and std::unique_lock.
+    void lock() { Lock(); }
+    void unlock() { Unlock(); }
 
     // Identifiers and objects.
     int32_t GetInstanceIDFromPathAndFileID(const std::string& path, int32_t pathID);
