@@ -23,10 +23,13 @@ namespace player_process
     };
 
     // environment: "NAME=value ..." put before the command (values without spaces or quotes).
+    // The player runs without a display unless the environment gives one (DISPLAY=...).
     inline RunResult RunPlayer(const std::string& arguments, const std::string& player, const std::string& environment = "")
     {
         RunResult result;
-        const std::string command = (environment.empty() ? std::string() : "env " + environment + " ") + "'" + player + "' " + arguments + " 2>&1";
+        // Headless unless the environment names a display: a desktop session's display would
+        // otherwise open windows.
+        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + environment + " '" + player + "' " + arguments + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr)
             return result;
