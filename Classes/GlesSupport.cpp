@@ -561,7 +561,11 @@ int GetQualityAntiAliasing(int defaultValue)
     const QualitySettings* quality = GetQualitySettingsPtr();
     if (quality == nullptr)
         return defaultValue;
-    const int antiAliasing = quality->GetCurrent().antiAliasing;
+    return ClampQualityAntiAliasing(quality->GetCurrent().antiAliasing);
+}
+
+int ClampQualityAntiAliasing(int antiAliasing)
+{
     return antiAliasing < 0 ? 0 : antiAliasing > 4 ? 4 : antiAliasing;
 }
 

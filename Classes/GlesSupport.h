@@ -82,5 +82,7 @@ void GfxDeviceFinish();
 // Before the engine has started: defaultValue; afterwards the quality level's anti-aliasing held
 // to 0..4.
 int GetQualityAntiAliasing(int defaultValue);
+// A quality level's anti-aliasing as a sample count: negative values 0, values above 4 give 4.
+int ClampQualityAntiAliasing(int antiAliasing);
 // Prints "OpenGLES error 0x%04X in %s:%i" when GL reports an error.
 void CheckGLError(const char* file, int line);

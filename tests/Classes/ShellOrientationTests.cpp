@@ -60,6 +60,16 @@ TEST(SurfaceSizesTest, TargetSizeByTargetResolutionAndDeviceGeneration)
     }
 }
 
+TEST(SurfaceSizesTest, QualityAntiAliasingBecomesASampleCount)
+{
+    const int cases[][2] = {{8, 4}, {4, 4}, {2, 2}, {0, 0}, {-1, 0}, {5, 4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ClampQualityAntiAliasing(c[0]), c[1]) << c[0];
+    // Before the engine has started the caller's default stands.
+    EXPECT_EQ(GetQualityAntiAliasing(0), 0);
+    EXPECT_EQ(GetQualityAntiAliasing(3), 3);
+}
+
 TEST(SurfaceSizesTest, AKnownTargetSizeIsKept)
 {
     const SurfaceSizes sizes = ComputeSurfaceSizes(320, 480, 2, 100, 200, 3, 8);

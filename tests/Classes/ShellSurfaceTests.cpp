@@ -2,9 +2,11 @@
 // lower-resolution target scaled up at present, the re-creation when the screen's size changes,
 // the failure message of a layer without size; the interface orientation applied to the engine
 // view; touches of the view reaching the input manager as the mouse.
+#include "Classes/AppController.h"
 #include "Classes/FrameDriver.h"
 #include "Classes/GlesSupport.h"
 #include "Classes/InterfaceOrientation.h"
+#include "Classes/Sensors.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIWindowBackend.h"
@@ -12,6 +14,7 @@
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/StandIn/GraphicsResourceManagers.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 
@@ -182,6 +185,48 @@ TEST_F(ShellSurfaceTest, ARequestedOrientationTurnsTheViewAtTheNextRepaint)
     UpdateInterfaceOrientation();
     EXPECT_EQ(GetCurrentInterfaceOrientation(), 3);
     ApplyInterfaceOrientation(1);
+}
+
+TEST_F(ShellSurfaceTest, AccelerationIsDeliveredInTheInterfaceOrientation)
+{
+    iPhoneInput::Init();
+    ResetMotionSensors();
+    EXPECT_FALSE(AccelerometerEventArrived());
+    ApplyInterfaceOrientation(3);
+    DidAccelerate(0.1, 0.2, 0.3, 12.5);
+    ApplyInterfaceOrientation(1);
+    ASSERT_EQ(iPhoneInput::GetAccelerationEvents().size(), 1u);
+    const AccelerationEvent& event = iPhoneInput::GetAccelerationEvents().back();
+    EXPECT_FLOAT_EQ(event.acceleration.x, -0.2f);
+    EXPECT_FLOAT_EQ(event.acceleration.y, 0.1f);
+    EXPECT_FLOAT_EQ(event.acceleration.z, 0.3f);
+    EXPECT_EQ(event.timestamp, 12.5);
+    EXPECT_TRUE(AccelerometerEventArrived());
+    // Without player settings the frequency is 0: registering leaves no delegate.
+    RegisterAccelerometer(nullptr);
+    EXPECT_FALSE(AccelerometerHasDelegate());
+    ResetMotionSensors();
+}
+
+TEST_F(ShellSurfaceTest, FreshPlayerSettingsAllowEveryOrientationAndRequestPortrait)
+{
+    InitializeEngineClassesOnce();
+    PlayerSettings* settings = static_cast<PlayerSettings*>(CreateObjectOfClass(ClassID(PlayerSettings), 0, kMemBaseObject, kCreateObjectDefault));
+    SetGameManager(kPlayerSettingsSlot, settings);
+    ApplyOrientationSettings();
+    EXPECT_EQ(GetScreenManager()->GetAllowedOrientations(), 15);
+    EXPECT_EQ(GetScreenManager()->GetRequestedOrientation(), 1);
+    // Taking a bit away asks for a rotation check, which automatic rotation then runs.
+    const int attempts = UIViewControllerGetRotationAttemptCount();
+    GetScreenManager()->SetAllowedOrientation(2, false);
+    GetScreenManager()->SetRequestedOrientation(5);
+    UpdateInterfaceOrientation();
+    EXPECT_EQ(UIViewControllerGetRotationAttemptCount(), attempts + 1);
+    UpdateInterfaceOrientation();
+    EXPECT_EQ(UIViewControllerGetRotationAttemptCount(), attempts + 1);
+    SetGameManager(kPlayerSettingsSlot, nullptr);
+    ScreenManager::SetOrientationListener(nullptr);
+    DeleteObjectWithLabel(settings);
 }
 
 TEST_F(ShellSurfaceTest, TouchesOfTheViewBecomeTheMouse)

@@ -92,14 +92,10 @@ void iPhoneInput::UpdateMouseEmulation()
 
 void iPhoneInput::DidAccelerate(float x, float y, float z, double timestamp)
 {
-    Vector3Simple acceleration;
-    acceleration.x = x;
-    acceleration.y = y;
-    acceleration.z = z;
-    AddAcceleration(acceleration, timestamp);
+    AddAcceleration(Vector3f(x, y, z), timestamp);
 }
 
-void iPhoneInput::AddAcceleration(const Vector3Simple& acceleration, double timestamp)
+void iPhoneInput::AddAcceleration(const Vector3f& acceleration, double timestamp)
 {
     // The events of one frame; a long run without frames keeps only the newest.
     const size_t kMaxEvents = 64;

@@ -6,17 +6,13 @@
 // replaces this file with the full input layer (multi-touch records for scripts, tap counts,
 // the keyboard). Main thread only.
 #include "Platform/UIKit/UIView.h"
+#include "Runtime/Math/Vector3.h"
 
 #include <vector>
 
-struct Vector3Simple
-{
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-};
-
 struct AccelerationEvent
 {
-    Vector3Simple acceleration;
+    Vector3f acceleration;
     double timestamp = 0.0;
 };
 
@@ -45,7 +41,7 @@ namespace iPhoneInput
     void UpdateMouseEmulation();
 
     void DidAccelerate(float x, float y, float z, double timestamp);
-    void AddAcceleration(const Vector3Simple& acceleration, double timestamp);
+    void AddAcceleration(const Vector3f& acceleration, double timestamp);
     const std::vector<AccelerationEvent>& GetAccelerationEvents();
 }
 
