@@ -42,6 +42,15 @@ namespace player_process
         return result;
     }
 
+    // How often text occurs in output (overlapping occurrences counted).
+    inline int CountOf(const std::string& output, const std::string& text)
+    {
+        int count = 0;
+        for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+            ++count;
+        return count;
+    }
+
     inline std::string ReadAll(const std::string& path)
     {
         std::ifstream file(path, std::ios::binary);

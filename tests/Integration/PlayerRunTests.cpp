@@ -67,14 +67,6 @@ bool HasScriptLine(const std::string& output, int frame, const std::string& text
     return false;
 }
 
-int CountOf(const std::string& output, const std::string& text)
-{
-    int count = 0;
-    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
-        ++count;
-    return count;
-}
-
 // A bundle of the scripted player and a script for it; run with RunScripted.
 struct ScriptedPlayer
 {

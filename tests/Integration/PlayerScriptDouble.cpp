@@ -22,7 +22,14 @@
 //   watch-mouse                from this frame on, "[script] <frame> mouse down <x> <y>" and
 //                              "... mouse up <x> <y>" when mouse button 0 changes (whole pixels)
 //   background-for <seconds>   the user leaves the application and comes back after the seconds
+//   accelerate <x> <y> <z>     a reading of the device's accelerometer (to its delegate, if any)
+//   heading <degrees>          a magnetic and true heading of the device (raw vector 0, 0, 0)
+//   print-sensors              "[script] <frame> acceleration <x> <y> <z> heading <magnetic>"
+//                              (the last acceleration event, two decimals)
 #include "Classes/FrameDriver.h"
+#include "Classes/Sensors.h"
+#include "Platform/UIKit/UIAccelerometer.h"
+#include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -131,6 +138,27 @@ namespace
         {
             UIApplicationEnterBackground();
             RunLoop::GetMain().Perform(&UIApplicationEnterForeground, kRunLoopDefaultMode, std::atof(argument.c_str()));
+        }
+        else if (command.name == "accelerate")
+        {
+            UIAcceleration reading;
+            std::istringstream values(argument);
+            values >> reading.x >> reading.y >> reading.z;
+            UIAccelerometerDeliver(reading);
+        }
+        else if (command.name == "heading")
+        {
+            const double degrees = std::atof(argument.c_str());
+            LocationDidUpdateHeading(degrees, degrees, 0.0, 0.0, 0.0, 0.0);
+        }
+        else if (command.name == "print-sensors")
+        {
+            const std::vector<AccelerationEvent>& events = iPhoneInput::GetAccelerationEvents();
+            const AccelerationEvent last = events.empty() ? AccelerationEvent() : events.back();
+            char text[160];
+            std::snprintf(text, sizeof(text), "acceleration %.2f %.2f %.2f heading %.2f", last.acceleration.x, last.acceleration.y,
+                          last.acceleration.z, GetLocationState().magneticHeading);
+            Say(text);
         }
         else if (command.name == "find")
             Say((FindByName(argument) != nullptr ? "found " : "missing ") + argument);

@@ -65,3 +65,25 @@ TEST(PlayerShellTest, AGraphicsDeviceThatCannotBeCreatedEndsStartUpWithStatus1)
     EXPECT_EQ(run.output.find("   gfx intialization failed"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("-> applicationDidBecomeActive()"), std::string::npos) << run.output;
 }
+
+TEST(PlayerShellTest, AccelerometerReadingsReachTheInputLayerAndQuietTheWatchdog)
+{
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH));
+    TempFolder home;
+    const std::string script = home / "script.txt";
+    const std::string environment = "MIREL_TEST_SCRIPT=" + script + " XDG_DATA_HOME=" + home.Path();
+
+    // No reading ever arrives: the accelerometer is registered again every 90 repaints.
+    std::ofstream(script) << "1 target-frame-rate 60\n";
+    const RunResult silent = RunPlayer("-frames 185", bundle.Player(), environment);
+    ASSERT_EQ(silent.exitCode, 0) << silent.output;
+    EXPECT_EQ(CountOf(silent.output, "-> force accelerometer registration\n"), 3) << silent.output;
+
+    // A reading reaches the delegate: portrait keeps the device's axes; later registrations stop.
+    std::ofstream(script) << "1 target-frame-rate 60\n2 accelerate 0.1 0.2 0.3\n3 heading 10\n4 print-sensors\n";
+    const RunResult reading = RunPlayer("-frames 185", bundle.Player(), environment);
+    ASSERT_EQ(reading.exitCode, 0) << reading.output;
+    EXPECT_NE(reading.output.find("[script] 4 acceleration 0.10 0.20 0.30 heading 10.00"), std::string::npos) << reading.output;
+    EXPECT_EQ(CountOf(reading.output, "-> force accelerometer registration\n"), 1) << reading.output;
+}
