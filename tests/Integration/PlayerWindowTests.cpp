@@ -1,7 +1,8 @@
 // The player in a real desktop window: an X server of the test's own (Xvfb) stands for the
 // display. The scripted build of the player opens its window there, clears every frame to a
 // colour, and reports mouse button 0 as the engine sees it; the test clicks into the window with
-// the X server's test extension and reads the window's pixels back from the server.
+// the X server's test extension, reads the window's pixels back from the server and closes the
+// window as a window manager does, which ends the application.
 #include "tests/Integration/PlayerProcess.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,21 @@ Pixel ReadPixel(Display* display, Window window, int x, int y)
     return pixel;
 }
 
+// What a window manager sends when the user closes the window.
+void RequestClose(Display* display, Window window)
+{
+    XEvent event;
+    std::memset(&event, 0, sizeof(event));
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
 void Click(Display* display, Window window, int x, int y)
 {
     int rootX = 0, rootY = 0;
@@ -181,9 +197,11 @@ TEST(PlayerWindowTest, OpensItsWindowTakesClicksAsTouchesAndShowsItsFrames)
     const std::string script = home / "script.txt";
     std::ofstream(script) << "1 clear 1 0 0\n1 watch-mouse\n";
 
+    // The time limit is far away: closing the window is what ends the run.
     RunResult run;
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     std::thread player([&]() {
-        run = RunPlayer("-seconds 8", bundle.Player(), "DISPLAY=" + display.Name() + " MIREL_TEST_SCRIPT=" + script + " XDG_DATA_HOME=" + home.Path());
+        run = RunPlayer("-seconds 60", bundle.Player(), "DISPLAY=" + display.Name() + " MIREL_TEST_SCRIPT=" + script + " XDG_DATA_HOME=" + home.Path());
     });
 
     Window window = 0;
@@ -207,8 +225,11 @@ TEST(PlayerWindowTest, OpensItsWindowTakesClicksAsTouchesAndShowsItsFrames)
             centre = ReadPixel(display.Get(), window, width / 2, height / 2);
         }
         Click(display.Get(), window, 100, 200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        RequestClose(display.Get(), window);
     }
     player.join();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     ASSERT_NE(window, 0u) << "no window titled Mirel appeared\n" << run.output;
     // The default device's screen: 320 x 480 points at scale 2.
@@ -225,4 +246,6 @@ TEST(PlayerWindowTest, OpensItsWindowTakesClicksAsTouchesAndShowsItsFrames)
     EXPECT_NE(up, std::string::npos) << run.output;
     EXPECT_LT(down, up);
     EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("-> applicationWillTerminate()"), std::string::npos) << run.output;
+    EXPECT_LT(seconds, 40.0) << "the closed window did not end the application";
 }
