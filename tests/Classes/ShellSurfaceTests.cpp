@@ -7,6 +7,7 @@
 #include "Classes/GlesSupport.h"
 #include "Classes/InterfaceOrientation.h"
 #include "Classes/Sensors.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIWindowBackend.h"
@@ -185,6 +186,45 @@ TEST_F(ShellSurfaceTest, ARequestedOrientationTurnsTheViewAtTheNextRepaint)
     UpdateInterfaceOrientation();
     EXPECT_EQ(GetCurrentInterfaceOrientation(), 3);
     ApplyInterfaceOrientation(1);
+}
+
+TEST_F(ShellSurfaceTest, RecreationTakesTheScreenManagersSizeAsTheTarget)
+{
+    GetScreenManager()->SetNativeSize(320, 480);
+    RecreateSurface(false);
+    const EAGLSurface& surface = GetMainSurface();
+    EXPECT_EQ(surface.width, 640u);
+    EXPECT_EQ(surface.targetWidth, 320u);
+    EXPECT_EQ(surface.targetHeight, 480u);
+    EXPECT_NE(surface.systemColorRenderbuffer, 0u);
+    EXPECT_NE(surface.lowerResFramebuffer, 0u);
+}
+
+TEST_F(ShellSurfaceTest, TheSplashScreenShowsUntilTheEngineViewTakesOver)
+{
+    InitializeEngineClassesOnce();
+    PlayerSettings* settings = static_cast<PlayerSettings*>(CreateObjectOfClass(ClassID(PlayerSettings), 0, kMemBaseObject, kCreateObjectDefault));
+    SetGameManager(kPlayerSettingsSlot, settings);
+
+    ASSERT_NE(SplashScreen::Instance(), nullptr);
+    EXPECT_EQ(SplashScreen::Instance()->GetImageName(), "Default@2x");
+    EXPECT_EQ(SplashScreen::Instance()->GetOrientation(), 1);
+    EXPECT_EQ(GetWindow()->GetRootViewController(), SplashScreenController::Instance());
+    EXPECT_EQ(GetWindow()->GetTouchTarget(), SplashScreen::Instance());
+    // "iosShowActivityIndicatorOnLoading" -1 (the default): no indicator.
+    ShowSplashScreen();
+    EXPECT_EQ(GetActivityIndicator(), nullptr);
+
+    ShowEngineView();
+    EXPECT_EQ(SplashScreen::Instance(), nullptr);
+    EXPECT_EQ(SplashScreenController::Instance(), nullptr);
+    EXPECT_EQ(GetWindow()->GetRootViewController(), GetMirelViewController());
+    EXPECT_EQ(GetWindow()->GetTouchTarget(), GetEAGLView());
+    // "useOSAutorotation" (on by default) switches view animations on.
+    EXPECT_TRUE(UIViewAreAnimationsEnabled());
+
+    SetGameManager(kPlayerSettingsSlot, nullptr);
+    DeleteObjectWithLabel(settings);
 }
 
 TEST_F(ShellSurfaceTest, AccelerationIsDeliveredInTheInterfaceOrientation)
