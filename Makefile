@@ -41,10 +41,11 @@ test-threads-tsan: deps
 	@cmake --build build-tsan -j $(JOBS) --target test_threads test_allocator test_preload test_platform_foundation test_platform_quartzcore
 	@cd build-tsan && ctest -j $(JOBS) --output-on-failure --timeout 300 -L 'Threads|Allocator|Preload|Platform'
 
+# With a display (DISPLAY set) the player opens its window and runs until the window is closed.
 # Headless: the first level runs for three seconds, frame 60 is written as a PNG screenshot into
 # the documents folder, and the player says where it is.
 play: build
-	@$(BUILD_DIR)/Classes/mirel-player -seconds 3 -screenshot-frame 60
+	@if [ -n "$$DISPLAY" ]; then $(BUILD_DIR)/Classes/mirel-player; else $(BUILD_DIR)/Classes/mirel-player -seconds 3 -screenshot-frame 60; fi
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done

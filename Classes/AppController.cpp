@@ -3,13 +3,21 @@
 #include "Classes/FrameDriver.h"
 #include "Classes/CommandLineRun.h"
 #include "Runtime/Utilities/PlayerRunOptions.h"
-#include "Classes/StandIn/ShellServices.h"
+#include "Classes/GlesSupport.h"
+#include "Classes/InterfaceOrientation.h"
+#include "Classes/RegisterMonoModules.h"
+#include "Classes/Sensors.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Platform/Foundation/ApplicationFolders.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/UIKit/UIAccelerometer.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIDevice.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/StandIn/AppShell.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/StandIn/GraphicsResourceManagers.h"
+#include "Runtime/Misc/StandIn/PlayerPrefs.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -29,6 +37,11 @@
 #include <memory>
 
 bool ApplicationPaused = false;
+bool iOSVersionAtLeast30 = false;
+bool iOSVersionAtLeast31 = false;
+bool iOSVersionAtLeast43 = false;
+bool iOSVersionAtLeast50 = false;
+bool iOSVersionAtLeast60 = false;
 
 namespace
 {
@@ -60,13 +73,6 @@ void ShutdownScripting()
     CleanupScriptingRuntime();
 }
 
-// The GL surface's step before each present: a screenshot asked for is captured from the frame.
-void CaptureScreenshotBeforePresent()
-{
-    if (IsScreenshotPending())
-        CaptureScreenshotToFile();
-}
-
 // Until the script manager is read with the global managers, the shell makes it here, after the
 // engine has started: it loads the script assemblies and builds its tables, and each loaded module
 // proves that its compiled code runs by logging through the engine. Without the engine module
@@ -93,34 +99,92 @@ bool LoadScriptAssemblies(const std::string& dataFolder)
     return true;
 }
 
-class AppController : public UIApplicationDelegate
+class AppController : public UIApplicationDelegate, public UIAccelerometerDelegate
 {
 public:
+    ~AppController() override
+    {
+        // The GL surface's buffers go with the context made current, then the context, then the
+        // view controller, the view and the window (after the activity indicator and splash).
+        DestroyGLES();
+        DestroyWindowAndViews();
+        if (s_Instance == this)
+            s_Instance = nullptr;
+    }
+
     bool ApplicationDidFinishLaunchingWithOptions(UIApplication& application, const UIApplicationLaunchOptions& options) override
     {
         std::puts("-> applicationDidFinishLaunching()");
+        s_Instance = this;
+        if (options.hasLocalNotification)
+            QueueLocalNotification(options.localNotification);
+        if (options.hasRemoteNotification)
+            QueueRemoteNotification(options.remoteNotification);
+        if (!UIDeviceIsGeneratingOrientationNotifications())
+            UIDeviceBeginGeneratingOrientationNotifications();
         StartMirel(application);
         return false;
     }
 
-    void ApplicationWillTerminate(UIApplication& application) override
+    void ApplicationDidEnterBackground(UIApplication&) override { std::puts("-> applicationDidEnterBackground()"); }
+    void ApplicationWillEnterForeground(UIApplication&) override { std::puts("-> applicationWillEnterForeground()"); }
+
+    void ApplicationWillResignActive(UIApplication&) override
+    {
+        std::puts("-> applicationWillResignActive()");
+        SetApplicationPaused(true);
+        ApplicationPaused = true;
+    }
+
+    void ApplicationDidBecomeActive(UIApplication&) override
+    {
+        std::puts("-> applicationDidBecomeActive()");
+        if (ApplicationPaused)
+            SetApplicationPaused(false);
+        ApplicationPaused = false;
+    }
+
+    void ApplicationDidReceiveMemoryWarning(UIApplication&) override { std::puts("WARNING -> applicationDidReceiveMemoryWarning()"); }
+    void ApplicationDidReceiveLocalNotification(UIApplication&, const UINotification& notification) override { QueueLocalNotification(notification); }
+    void ApplicationDidReceiveRemoteNotification(UIApplication&, const UINotification& notification) override { QueueRemoteNotification(notification); }
+    void ApplicationDidRegisterForRemoteNotifications(UIApplication&, const std::string& token) override { SetRemoteNotificationDeviceToken(token); }
+    void ApplicationDidFailToRegisterForRemoteNotifications(UIApplication&, const std::string& error) override { SetRemoteNotificationError(error); }
+    // Every interface orientation; the view controller narrows the choice.
+    unsigned ApplicationSupportedInterfaceOrientationsForWindow(UIApplication&, UIWindow*) override { return 30; }
+
+    void ApplicationWillTerminate(UIApplication&) override
     {
         std::puts("-> applicationWillTerminate()");
         StopFrameDriver();
         PlayerShutdownOnTerminate();
     }
 
-private:
-    void StartMirel(UIApplication& application)
+    void AccelerometerDidAccelerate(const UIAcceleration& acceleration) override
     {
+        DidAccelerate(acceleration.x, acceleration.y, acceleration.z, acceleration.timestamp);
+    }
+
+    static AppController* s_Instance;
+
+private:
+    void StartMirel(UIApplication&)
+    {
+        iOSVersionAtLeast30 = UIDeviceSystemVersionAtLeast("3.0");
+        iOSVersionAtLeast31 = UIDeviceSystemVersionAtLeast("3.1");
+        iOSVersionAtLeast43 = UIDeviceSystemVersionAtLeast("4.3");
+        iOSVersionAtLeast50 = UIDeviceSystemVersionAtLeast("5.0");
+        iOSVersionAtLeast60 = UIDeviceSystemVersionAtLeast("6.0");
         // A Data folder given on the command line makes its folder the bundle.
         const std::string& dataFolder = GetPlayerRunOptions().dataFolder;
         const std::string bundle = dataFolder.empty() ? GetApplicationContentsPath() : GetParentPath(MakeAbsolutePath(dataFolder));
         InitializePlayerApplication(bundle.c_str());
+        ShowSplashScreen();
         // The frame driver starts once the launch has returned to the run loop.
         RunLoop::GetMain().Perform(&PrepareRunLoop);
     }
 };
+
+AppController* AppController::s_Instance = nullptr;
 
 UIApplicationDelegate* CreateAppController()
 {
@@ -146,13 +210,13 @@ void InitializePlayerApplication(const char* bundlePath)
         LogPrintf("   engine intialization failed\n");
         std::exit(1);
     }
+    ApplyOrientationSettings();
+    InstallShellSurface();
     if (!InitializeGfxDevice())
     {
         LogPrintf("   gfx device intialization failed\n");
         std::exit(1);
     }
-    ApplyDrawingSurfaceSize();
-    SetBeforePresentSurface(&CaptureScreenshotBeforePresent);
     if (!PlayerInitEngineGraphics())
     {
         LogPrintf("   gfx intialization failed\n");
@@ -164,7 +228,41 @@ void InitializePlayerApplication(const char* bundlePath)
         std::exit(1);
     }
     SetScriptingRuntimeShutdown(&ShutdownScripting);
+    if (MotionSensorsRequested)
+        StartMotionManager();
     iPhoneInput::Init();
+}
+
+void ApplyOrientationSettings()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    ScreenManager* screen = GetScreenManager();
+    if (settings == nullptr || screen == nullptr)
+        return;
+    // Portrait, upside down, landscape right, landscape left: bits 1, 2, 8, 4.
+    screen->SetAllowedOrientation(1, settings->GetAllowedOrientation(PlayerSettings::kAllowPortrait));
+    screen->SetAllowedOrientation(2, settings->GetAllowedOrientation(PlayerSettings::kAllowPortraitUpsideDown));
+    screen->SetAllowedOrientation(8, settings->GetAllowedOrientation(PlayerSettings::kAllowLandscapeRight));
+    screen->SetAllowedOrientation(4, settings->GetAllowedOrientation(PlayerSettings::kAllowLandscapeLeft));
+    screen->SetRequestedOrientation(RequestedOrientationForSetting(settings->GetDefaultScreenOrientation()));
+    ScreenManager::SetOrientationListener(&RequestRotationCheck);
+}
+
+int RequestedOrientationForSetting(int defaultScreenOrientation)
+{
+    static const int kRequested[] = {1, 2, 4, 3, 5};
+    return defaultScreenOrientation >= 0 && defaultScreenOrientation <= 4 ? kRequested[defaultScreenOrientation] : 0;
+}
+
+void SetApplicationPaused(bool paused)
+{
+    SetPlayerPause(paused ? kPlayerPausedInBackground : kPlayerRunning);
+    PlayerPrefs::Sync();
+}
+
+UIAccelerometerDelegate* GetAccelerometerDelegate()
+{
+    return AppController::s_Instance;
 }
 
 void PlayerShutdownOnTerminate()

@@ -4,7 +4,9 @@
 
 #include "Classes/CommandLineRun.h"
 #include "Runtime/Utilities/PlayerRunOptions.h"
-#include "Classes/StandIn/ShellServices.h"
+#include "Classes/GlesSupport.h"
+#include "Classes/InterfaceOrientation.h"
+#include "Classes/Sensors.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Linux/Clock.h"
 #include "Platform/QuartzCore/CADisplayLink.h"
@@ -21,6 +23,8 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+
+bool SurfaceNeedsRecreate = false;
 
 namespace
 {
@@ -62,24 +66,43 @@ namespace
                 Thread::Sleep(rest);
         }
     }
+}
 
-    // The surface at the screen's size; the frame is drawn into the new surface at once.
-    void RecreateSurface(bool insideRepaint)
+void RecreateSurface(bool insideRepaint)
+{
+    if (GetMainContext() == nullptr)
+        return;
+    EAGLSurface& surface = GetMainSurface();
+    DestroySurface(surface);
+    int width = 0, height = 0;
+    GetScreenSize(width, height);
+    surface.targetWidth = static_cast<unsigned>(width > 0 ? width : 0);
+    surface.targetHeight = static_cast<unsigned>(height > 0 ? height : 0);
+    CreateSurface(GetEAGLView(), surface);
+    if (!s_EngineReadyForRendering)
+        return;
+    s_InsideSurfaceRecreate = true;
+    RunPlayerLoopOnce();
+    if (insideRepaint)
     {
-        if (!IsGfxDevicePresent())
-            return;
-        RecreateSurfaceBuffers();
-        if (!s_EngineReadyForRendering)
-            return;
-        s_InsideSurfaceRecreate = true;
-        RunPlayerLoopOnce();
-        if (!insideRepaint)
-            RunPlayerLoopOnce();
-        GetGfxDevice().FinishRendering();
+        GfxDeviceFinish();
         s_InsideSurfaceRecreate = false;
-        if (!insideRepaint)
-            PresentSurface();
+        return;
     }
+    RunPlayerLoopOnce();
+    GfxDeviceFinish();
+    s_InsideSurfaceRecreate = false;
+    PresentSurface(surface);
+}
+
+bool IsEngineReadyForRendering()
+{
+    return s_EngineReadyForRendering;
+}
+
+bool IsInsideSurfaceRecreate()
+{
+    return s_InsideSurfaceRecreate;
 }
 
 int GetClampedTargetFrameRate()
@@ -130,7 +153,7 @@ void PrepareRunLoop()
         s_DisplayLink->AddToRunLoop(RunLoop::GetMain(), kRunLoopCommonModes);
     }
 
-    RegisterAccelerometer();
+    RegisterAccelerometer(GetAccelerometerDelegate());
     TouchScreenKeyboard::CreateDelegate();
     if (s_DisplayLink == nullptr)
         s_FallbackThread = std::thread(&StartRenderingThread);
@@ -154,7 +177,7 @@ void Repaint()
 {
     if (ApplicationPaused || s_RunLimitReached)
         return;
-    if (!SurfaceHasColorRenderbuffer() || SurfaceNeedsRecreate)
+    if (GetMainSurface().systemColorRenderbuffer == 0 || SurfaceNeedsRecreate)
     {
         RecreateSurface(true);
         SurfaceNeedsRecreate = false;
@@ -184,7 +207,7 @@ void Repaint()
     if (s_AccelerometerReregisterCountdown <= 0)
     {
         std::puts("-> force accelerometer registration");
-        RegisterAccelerometer();
+        RegisterAccelerometer(GetAccelerometerDelegate());
         s_AccelerometerReregisterCountdown = 90;
     }
     --s_AccelerometerReregisterCountdown;

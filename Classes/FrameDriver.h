@@ -58,6 +58,16 @@ inline double FallbackThreadSleepSeconds(int framesPerSecond, double elapsed)
     return rest > 0.0 ? rest : 0.0;
 }
 
+// Set by the engine view when its size changes; the next repaint re-creates the surface.
+extern bool SurfaceNeedsRecreate;
+// Set by PrepareRunLoop before the first repaint.
+bool IsEngineReadyForRendering();
+// True while RecreateSurface runs the player loop (presenting is suppressed meanwhile).
+bool IsInsideSurfaceRecreate();
+// Destroys and creates the drawing surface at the screen manager's size; the frame is drawn
+// into the new surface at once (and presented, outside a repaint).
+void RecreateSurface(bool insideRepaint);
+
 // Runs after the Update pass of every frame when set (hosts that drive the player from code).
 void SetPlayerFrameHook(void (*hook)());
 bool EngineStarted();

@@ -4,6 +4,8 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 
 #include <cstdio>
 #include <cstring>
@@ -154,8 +156,87 @@ EAGLContext* EAGLContext::Create(EAGLRenderingAPI api, int width, int height)
     return result;
 }
 
+EAGLContext* EAGLContext::CreateForWindow(EAGLRenderingAPI api, const EAGLNativeWindow& window)
+{
+    s_LastError.clear();
+    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay == nullptr || window.display == nullptr || !HasClientExtension("EGL_EXT_platform_x11"))
+    {
+        Fail("no EGL display for the window");
+        return nullptr;
+    }
+    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_X11_EXT, window.display, nullptr);
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
+    {
+        Fail("cannot initialise the window's EGL display");
+        return nullptr;
+    }
+
+    // The configuration whose visual is the window's; else the first that draws into windows.
+    const EGLint renderable = api == kEAGLRenderingAPIOpenGLES2 ? EGL_OPENGL_ES2_BIT : EGL_OPENGL_ES_BIT;
+    const EGLint configAttributes[] = {
+        EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, renderable,
+        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
+    EGLConfig configs[64];
+    EGLint count = 0;
+    EGLConfig config = nullptr;
+    if (eglChooseConfig(display, configAttributes, configs, 64, &count))
+    {
+        for (EGLint i = 0; i < count && config == nullptr; ++i)
+        {
+            EGLint visual = 0;
+            if (eglGetConfigAttrib(display, configs[i], EGL_NATIVE_VISUAL_ID, &visual) && static_cast<unsigned long>(visual) == window.visualID)
+                config = configs[i];
+        }
+        if (config == nullptr && count > 0)
+            config = configs[0];
+    }
+    if (config == nullptr)
+    {
+        Fail("no EGL configuration for the window");
+        eglTerminate(display);
+        return nullptr;
+    }
+    EGLSurface surface = eglCreateWindowSurface(display, config, static_cast<EGLNativeWindowType>(window.window), nullptr);
+    if (surface == EGL_NO_SURFACE)
+    {
+        Fail("cannot create the window surface");
+        eglTerminate(display);
+        return nullptr;
+    }
+    eglBindAPI(EGL_OPENGL_ES_API);
+    const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, api == kEAGLRenderingAPIOpenGLES2 ? 2 : 1, EGL_NONE};
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+    if (context == EGL_NO_CONTEXT)
+    {
+        Fail("cannot create the OpenGL ES context for the window");
+        eglDestroySurface(display, surface);
+        eglTerminate(display);
+        return nullptr;
+    }
+    EAGLContext* result = new EAGLContext();
+    result->m_API = api;
+    EGLint width = 0, height = 0;
+    eglQuerySurface(display, surface, EGL_WIDTH, &width);
+    eglQuerySurface(display, surface, EGL_HEIGHT, &height);
+    result->m_Width = width;
+    result->m_Height = height;
+    result->m_Display = display;
+    result->m_Surface = surface;
+    result->m_Context = context;
+    result->m_Window = true;
+    if (!result->MakeCurrent())
+    {
+        delete result;
+        return nullptr;
+    }
+    return result;
+}
+
 EAGLContext::~EAGLContext()
 {
+    if (m_PresentFramebuffer != 0 && (s_Current == this || MakeCurrent()))
+        glDeleteFramebuffers(1, &m_PresentFramebuffer);
     if (s_Current == this)
     {
         eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -163,7 +244,10 @@ EAGLContext::~EAGLContext()
     }
     eglDestroyContext(m_Display, m_Context);
     eglDestroySurface(m_Display, m_Surface);
-    ReleaseDisplay();
+    if (m_Window)
+        eglTerminate(m_Display);
+    else
+        ReleaseDisplay();
 }
 
 bool EAGLContext::MakeCurrent()
@@ -182,8 +266,66 @@ EAGLContext* EAGLContext::GetCurrent()
     return s_Current;
 }
 
+bool EAGLContext::RenderbufferStorageFromDrawable(const EAGLDrawable& drawable)
+{
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+    if (renderbuffer == 0 || drawable.width <= 0 || drawable.height <= 0 || drawable.width > maxSize || drawable.height > maxSize)
+        return false;
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    glRenderbufferStorage(GL_RENDERBUFFER, drawable.rgba8 ? GL_RGBA8_OES : GL_RGB565, drawable.width, drawable.height);
+    if (glGetError() != GL_NO_ERROR)
+        return false;
+    m_DrawableRenderbuffer = static_cast<unsigned>(renderbuffer);
+    m_DrawableWidth = drawable.width;
+    m_DrawableHeight = drawable.height;
+    return true;
+}
+
+void EAGLContext::ReleaseDrawableStorage()
+{
+    m_DrawableRenderbuffer = 0;
+    m_DrawableWidth = 0;
+    m_DrawableHeight = 0;
+}
+
 bool EAGLContext::PresentRenderbuffer()
 {
+    // A window shows the drawable's renderbuffer: it is copied into the window's own framebuffer
+    // with a blit (OpenGL ES 3.0, which Mesa's OpenGL ES 2.0 contexts also offer).
+    typedef void (GL_APIENTRYP BlitFramebufferFunction)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
+    static BlitFramebufferFunction blit = reinterpret_cast<BlitFramebufferFunction>(eglGetProcAddress("glBlitFramebuffer"));
+    if (m_Window && m_DrawableRenderbuffer != 0 && blit != nullptr)
+    {
+        const GLenum kReadFramebuffer = 0x8CA8, kDrawFramebuffer = 0x8CA9;
+        const GLenum kReadBinding = 0x8CAA, kDrawBinding = 0x8CA6;
+        GLint oldRead = 0, oldDraw = 0;
+        glGetIntegerv(kReadBinding, &oldRead);
+        glGetIntegerv(kDrawBinding, &oldDraw);
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        if (m_PresentFramebuffer == 0)
+            glGenFramebuffers(1, &m_PresentFramebuffer);
+        glBindFramebuffer(kReadFramebuffer, m_PresentFramebuffer);
+        glFramebufferRenderbuffer(kReadFramebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_DrawableRenderbuffer);
+        glBindFramebuffer(kDrawFramebuffer, 0);
+        if (scissor)
+            glDisable(GL_SCISSOR_TEST);
+        EGLint width = 0, height = 0;
+        eglQuerySurface(m_Display, m_Surface, EGL_WIDTH, &width);
+        eglQuerySurface(m_Display, m_Surface, EGL_HEIGHT, &height);
+        // The layer's rows run top down; the window's framebuffer bottom up, like the renderbuffer's.
+        blit(0, 0, m_DrawableWidth, m_DrawableHeight, 0, height - m_DrawableHeight, m_DrawableWidth, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (scissor)
+            glEnable(GL_SCISSOR_TEST);
+        glBindFramebuffer(kReadFramebuffer, static_cast<GLuint>(oldRead));
+        glBindFramebuffer(kDrawFramebuffer, static_cast<GLuint>(oldDraw));
+        m_Width = width;
+        m_Height = height;
+    }
     return eglSwapBuffers(m_Display, m_Surface) == EGL_TRUE;
 }
 

@@ -13,12 +13,34 @@ enum EAGLRenderingAPI
     kEAGLRenderingAPIOpenGLES2 = 2,
 };
 
+// A desktop window to draw into (X11 display, window and its visual), from the view layer's
+// window back end.
+struct EAGLNativeWindow
+{
+    void* display = nullptr;
+    unsigned long window = 0;
+    unsigned long visualID = 0;
+};
+
+// The drawable a colour renderbuffer's storage comes from (the view's layer): its size in pixels
+// and drawable properties.
+struct EAGLDrawable
+{
+    int width = 0;
+    int height = 0;
+    bool rgba8 = true;            // RGBA8 colour, else RGB565
+    bool retainedBacking = false;
+};
+
 class EAGLContext
 {
 public:
     // A context of the given API with an RGBA8 pbuffer of width x height pixels (24-bit depth,
     // 8-bit stencil), made current. Null when EGL cannot give one; the reason is logged.
     static EAGLContext* Create(EAGLRenderingAPI api, int width, int height);
+    // A context of the given API drawing into the desktop window, made current. Null when EGL
+    // cannot draw there; the reason is logged.
+    static EAGLContext* CreateForWindow(EAGLRenderingAPI api, const EAGLNativeWindow& window);
     ~EAGLContext();
     EAGLContext(const EAGLContext&) = delete;
     EAGLContext& operator=(const EAGLContext&) = delete;
@@ -31,7 +53,18 @@ public:
     // The context made current last through this layer (null after it was destroyed).
     static EAGLContext* GetCurrent();
 
-    // Presents the drawing surface (a swap; nothing is shown for a pbuffer). True on success.
+    bool IsWindow() const { return m_Window; }
+
+    // renderbufferStorage:fromDrawable: allocates the storage of the bound renderbuffer from the
+    // drawable (its size and colour format); that renderbuffer is what PresentRenderbuffer shows.
+    // False when the drawable has no usable size or GL refuses the storage.
+    bool RenderbufferStorageFromDrawable(const EAGLDrawable& drawable);
+    // Releases the drawable's storage (the renderbuffer is no longer presented).
+    void ReleaseDrawableStorage();
+
+    // presentRenderbuffer: shows the drawable's renderbuffer: in a window it is copied into the
+    // window (framebuffer blit, GL state other than the framebuffer bindings untouched) and the
+    // window's buffers are swapped; a pbuffer only swaps (nothing is shown). True on success.
     bool PresentRenderbuffer();
 
     // Entry point of the GL implementation by name (extension functions too); null when unknown.
@@ -49,4 +82,9 @@ private:
     void* m_Display = nullptr;
     void* m_Surface = nullptr;
     void* m_Context = nullptr;
+    bool m_Window = false;
+    unsigned m_DrawableRenderbuffer = 0;
+    int m_DrawableWidth = 0;
+    int m_DrawableHeight = 0;
+    unsigned m_PresentFramebuffer = 0;
 };

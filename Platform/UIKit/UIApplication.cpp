@@ -18,6 +18,36 @@ struct DelegateClass
 const int kMaxDelegateClasses = 8;
 DelegateClass g_DelegateClasses[kMaxDelegateClasses];
 int g_DelegateClassCount = 0;
+UIApplication* g_Shared = nullptr;
+UIApplicationLaunchOptions g_LaunchOptions;
+}
+
+UIApplication* UIApplication::GetShared()
+{
+    return g_Shared;
+}
+
+void UIApplicationSetLaunchOptions(const UIApplicationLaunchOptions& options)
+{
+    g_LaunchOptions = options;
+}
+
+void UIApplicationEnterBackground()
+{
+    if (g_Shared == nullptr || !g_Shared->m_Active)
+        return;
+    g_Shared->m_Active = false;
+    g_Shared->m_Delegate->ApplicationWillResignActive(*g_Shared);
+    g_Shared->m_Delegate->ApplicationDidEnterBackground(*g_Shared);
+}
+
+void UIApplicationEnterForeground()
+{
+    if (g_Shared == nullptr || g_Shared->m_Active)
+        return;
+    g_Shared->m_Delegate->ApplicationWillEnterForeground(*g_Shared);
+    g_Shared->m_Active = true;
+    g_Shared->m_Delegate->ApplicationDidBecomeActive(*g_Shared);
 }
 
 void UIKitRegisterDelegateClass(const char* name, UIApplicationDelegateFactory factory)
@@ -48,11 +78,14 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
 
     UIApplication application;
     application.m_Delegate = factory();
-    UIApplicationLaunchOptions options;
-    application.m_Delegate->ApplicationDidFinishLaunchingWithOptions(application, options);
+    g_Shared = &application;
+    application.m_Delegate->ApplicationDidFinishLaunchingWithOptions(application, g_LaunchOptions);
+    application.m_Active = true;
+    application.m_Delegate->ApplicationDidBecomeActive(application);
     RunLoop::GetMain().Run();
     application.m_Delegate->ApplicationWillTerminate(application);
     delete application.m_Delegate;
+    g_Shared = nullptr;
     return 0;
 }
 

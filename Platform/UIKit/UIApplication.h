@@ -7,11 +7,25 @@
 // loop until the application is asked to end (UIApplicationTerminate: the user closed it), then
 // sends the termination callback and returns.
 
-class UIApplication;
+#include <string>
 
-// What the launch options dictionary holds for the shell: nothing on this system yet.
+class UIApplication;
+class UIWindow;
+
+// A notification as the platform hands it over (local: its alert body; remote: the payload).
+struct UINotification
+{
+    std::string text;
+};
+
+// What the launch options dictionary holds for the shell: the local or remote notification the
+// application was started from, when any.
 struct UIApplicationLaunchOptions
 {
+    bool hasLocalNotification = false;
+    UINotification localNotification;
+    bool hasRemoteNotification = false;
+    UINotification remoteNotification;
 };
 
 class UIApplicationDelegate
@@ -21,17 +35,38 @@ public:
     // application:didFinishLaunchingWithOptions:
     virtual bool ApplicationDidFinishLaunchingWithOptions(UIApplication& application, const UIApplicationLaunchOptions& options) = 0;
     // applicationWillTerminate:
-    virtual void ApplicationWillTerminate(UIApplication& application) {}
+    virtual void ApplicationWillTerminate(UIApplication&) {}
+    virtual void ApplicationWillResignActive(UIApplication&) {}
+    virtual void ApplicationDidBecomeActive(UIApplication&) {}
+    virtual void ApplicationDidEnterBackground(UIApplication&) {}
+    virtual void ApplicationWillEnterForeground(UIApplication&) {}
+    virtual void ApplicationDidReceiveMemoryWarning(UIApplication&) {}
+    virtual void ApplicationDidReceiveLocalNotification(UIApplication&, const UINotification&) {}
+    virtual void ApplicationDidReceiveRemoteNotification(UIApplication&, const UINotification&) {}
+    virtual void ApplicationDidRegisterForRemoteNotifications(UIApplication&, const std::string& /*deviceToken*/) {}
+    virtual void ApplicationDidFailToRegisterForRemoteNotifications(UIApplication&, const std::string& /*error*/) {}
+    // UIKit's mask of interface orientations the application allows in the window.
+    virtual unsigned ApplicationSupportedInterfaceOrientationsForWindow(UIApplication&, UIWindow*) { return 30; }
 };
 
 class UIApplication
 {
 public:
     UIApplicationDelegate* GetDelegate() const { return m_Delegate; }
+    // The running application (null outside UIApplicationMain).
+    static UIApplication* GetShared();
+
+    int GetStatusBarOrientation() const { return m_StatusBarOrientation; }
+    void SetStatusBarOrientation(int orientation) { m_StatusBarOrientation = orientation; }
+    bool IsActive() const { return m_Active; }
 
 private:
     friend int UIApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName);
+    friend void UIApplicationEnterBackground();
+    friend void UIApplicationEnterForeground();
     UIApplicationDelegate* m_Delegate = nullptr;
+    int m_StatusBarOrientation = 1;
+    bool m_Active = false;
 };
 
 typedef UIApplicationDelegate* (*UIApplicationDelegateFactory)();
@@ -45,13 +80,22 @@ struct UIKitDelegateRegistration
     UIKitDelegateRegistration(const char* name, UIApplicationDelegateFactory factory) { UIKitRegisterDelegateClass(name, factory); }
 };
 
-// principalClassName: null for UIApplication itself (the only class here). Returns 0 after the
-// application ended; 1 when no delegate class of that name is registered.
+// principalClassName: null for UIApplication itself (the only class here). Sends the launch
+// (with the launch options set by UIApplicationSetLaunchOptions) and then becomes active.
+// Returns 0 after the application ended; 1 when no delegate class of that name is registered.
 int UIApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName);
 
 // Ends the running application as the system does when the user closes it: the main run loop
 // stops after the work in progress and the delegate hears applicationWillTerminate. Any thread.
 void UIApplicationTerminate();
+
+// The user leaving the application (home button, minimised window): resign active, then enter
+// the background; and coming back: enter the foreground, then become active. Main thread.
+void UIApplicationEnterBackground();
+void UIApplicationEnterForeground();
+
+// The launch options the next UIApplicationMain hands to the delegate.
+void UIApplicationSetLaunchOptions(const UIApplicationLaunchOptions& options);
 
 // The system version ("6.1" unless the environment variable MIREL_SYSTEM_VERSION names another),
 // and whether it orders at or after version, comparing the dot-separated numbers.

@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/ProcessHooks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/StandIn/AppShell.h"
+#include "Runtime/GfxDevice/ApplicationSurface.h"
 #include "Runtime/Misc/PlayerSettings.h"
 
 bool InitializeGfxDevice()

@@ -23,10 +23,13 @@ namespace player_process
     };
 
     // environment: "NAME=value ..." put before the command (values without spaces or quotes).
+    // The player runs without a display unless the environment gives one (DISPLAY=...).
     inline RunResult RunPlayer(const std::string& arguments, const std::string& player, const std::string& environment = "")
     {
         RunResult result;
-        const std::string command = (environment.empty() ? std::string() : "env " + environment + " ") + "'" + player + "' " + arguments + " 2>&1";
+        // Headless unless the environment names a display: a desktop session's display would
+        // otherwise open windows.
+        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + environment + " '" + player + "' " + arguments + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr)
             return result;
@@ -37,6 +40,15 @@ namespace player_process
         const int status = pclose(pipe);
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return result;
+    }
+
+    // How often text occurs in output (overlapping occurrences counted).
+    inline int CountOf(const std::string& output, const std::string& text)
+    {
+        int count = 0;
+        for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+            ++count;
+        return count;
     }
 
     inline std::string ReadAll(const std::string& path)

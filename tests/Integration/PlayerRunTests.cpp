@@ -67,14 +67,6 @@ bool HasScriptLine(const std::string& output, int frame, const std::string& text
     return false;
 }
 
-int CountOf(const std::string& output, const std::string& text)
-{
-    int count = 0;
-    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
-        ++count;
-    return count;
-}
-
 // A bundle of the scripted player and a script for it; run with RunScripted.
 struct ScriptedPlayer
 {
@@ -141,15 +133,16 @@ TEST(PlayerRunTest, TheCommandLineAsksForScreenshotsAndSaysWhereTheyAre)
     const std::string path = home / "mirel/Documents/frame2.png";
     EXPECT_NE(run.output.find("Screenshot of frame 2: " + path + "\n"), std::string::npos) << run.output;
 
-    // An RGB PNG of the drawing surface's size.
+    // An RGB PNG of the drawing surface's size: the default device's screen, 320 x 480 points at
+    // scale 2.
     const std::string png = ReadAll(path);
     ASSERT_GE(png.size(), 26u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
     auto be32 = [&](size_t at) {
         return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) | (uint32_t(uint8_t(png[at + 2])) << 8) | uint8_t(png[at + 3]);
     };
-    EXPECT_EQ(be32(16), 480u);
-    EXPECT_EQ(be32(20), 320u);
+    EXPECT_EQ(be32(16), 640u);
+    EXPECT_EQ(be32(20), 960u);
     EXPECT_EQ(png[25], 2) << "colour type RGB";
 }
 

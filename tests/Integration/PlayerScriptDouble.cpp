@@ -18,7 +18,22 @@
 //                              pause=<state> interval=<display-link interval>"
 //   print-random               the five random generator states
 //   find <game object name>    "[script] <frame> found <name>" or "... missing <name>"
+//   clear <r> <g> <b>          from this frame on, clear the screen to the colour (0..1) every frame
+//   watch-mouse                from this frame on, "[script] <frame> mouse down <x> <y>" and
+//                              "... mouse up <x> <y>" when mouse button 0 changes (whole pixels)
+//   background-for <seconds>   the user leaves the application and comes back after the seconds
+//   accelerate <x> <y> <z>     a reading of the device's accelerometer (to its delegate, if any)
+//   heading <degrees>          a magnetic and true heading of the device (raw vector 0, 0, 0)
+//   print-sensors              "[script] <frame> acceleration <x> <y> <z> heading <magnetic>"
+//                              (the last acceleration event, two decimals)
 #include "Classes/FrameDriver.h"
+#include "Classes/Sensors.h"
+#include "Platform/UIKit/UIAccelerometer.h"
+#include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/StandIn/PhysicsManager.h"
 #include "Runtime/Graphics/ParticleSystem/StandIn/ParticleSystem.h"
@@ -49,6 +64,10 @@ namespace
     }
 
     int s_Frame = 0;
+    bool s_Clear = false;
+    float s_ClearColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    bool s_WatchMouse = false;
+    bool s_MouseWasDown = false;
 
     GameObject* FindByName(const std::string& name)
     {
@@ -108,6 +127,39 @@ namespace
                 text += " " + std::to_string(state->x) + "," + std::to_string(state->y) + "," + std::to_string(state->z) + "," + std::to_string(state->w);
             Say(text);
         }
+        else if (command.name == "clear")
+        {
+            std::istringstream colour(argument);
+            s_Clear = static_cast<bool>(colour >> s_ClearColor[0] >> s_ClearColor[1] >> s_ClearColor[2]);
+        }
+        else if (command.name == "watch-mouse")
+            s_WatchMouse = true;
+        else if (command.name == "background-for")
+        {
+            UIApplicationEnterBackground();
+            RunLoop::GetMain().Perform(&UIApplicationEnterForeground, kRunLoopDefaultMode, std::atof(argument.c_str()));
+        }
+        else if (command.name == "accelerate")
+        {
+            UIAcceleration reading;
+            std::istringstream values(argument);
+            values >> reading.x >> reading.y >> reading.z;
+            UIAccelerometerDeliver(reading);
+        }
+        else if (command.name == "heading")
+        {
+            const double degrees = std::atof(argument.c_str());
+            LocationDidUpdateHeading(degrees, degrees, 0.0, 0.0, 0.0, 0.0);
+        }
+        else if (command.name == "print-sensors")
+        {
+            const std::vector<AccelerationEvent>& events = iPhoneInput::GetAccelerationEvents();
+            const AccelerationEvent last = events.empty() ? AccelerationEvent() : events.back();
+            char text[160];
+            std::snprintf(text, sizeof(text), "acceleration %.2f %.2f %.2f heading %.2f", last.acceleration.x, last.acceleration.y,
+                          last.acceleration.z, GetLocationState().magneticHeading);
+            Say(text);
+        }
         else if (command.name == "find")
             Say((FindByName(argument) != nullptr ? "found " : "missing ") + argument);
         else
@@ -120,6 +172,18 @@ namespace
         for (const Command& command : Commands())
             if (command.frame == s_Frame)
                 Run(command);
+        if (s_Clear && IsGfxDevicePresent())
+            GetGfxDevice().Clear(kGfxClearColor, s_ClearColor, 1.0f, 0);
+        const InputManager& input = GetInputManager();
+        const bool down = input.GetKey(kMouseButtonKeyCode);
+        if (s_WatchMouse && down != s_MouseWasDown)
+        {
+            char text[128];
+            std::snprintf(text, sizeof(text), "mouse %s %d %d", down ? "down" : "up", static_cast<int>(input.GetMousePosition()[0] + 0.5f),
+                          static_cast<int>(input.GetMousePosition()[1] + 0.5f));
+            Say(text);
+        }
+        s_MouseWasDown = down;
     }
 
     bool Install()

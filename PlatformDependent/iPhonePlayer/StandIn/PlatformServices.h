@@ -1,21 +1,40 @@
 #pragma once
-// Stand-in for what the player uses of the platform services: the touch input's start, per-frame
-// mouse emulation and shutdown, the on-screen keyboard, the queue of messages native code sends
-// to named game objects, and the queue of platform results for scripts. Nothing feeds these
-// queues yet and no keyboard opens. The platform-services area replaces this file.
+// Stand-in for what the player uses of the platform services: the touch input (iPhoneInput.h),
+// the on-screen keyboard, the queue of messages native code sends to named game objects, and the
+// queue of platform results for scripts. Nothing feeds these queues yet and no keyboard opens.
+// The platform-services area replaces this file.
+#include "Platform/UIKit/UIApplication.h"
+#include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
 
-namespace iPhoneInput
+#include <string>
+#include <vector>
+
+// The notifications kept for scripts (they read them once the notification services come) and
+// the remote-notification registration's outcome.
+struct NotificationQueues
 {
-    inline void Init() {}
-    inline void Shutdown() {}
-    // Touches into the input manager's mouse position, delta and buttons (once per repaint).
-    inline void UpdateMouseEmulation() {}
+    std::vector<UINotification> local;
+    std::vector<UINotification> remote;
+    std::string deviceToken;
+    std::string registrationError;
+};
+inline NotificationQueues& GetNotificationQueues()
+{
+    static NotificationQueues queues;
+    return queues;
 }
+inline void QueueLocalNotification(const UINotification& notification) { GetNotificationQueues().local.push_back(notification); }
+inline void QueueRemoteNotification(const UINotification& notification) { GetNotificationQueues().remote.push_back(notification); }
+inline void SetRemoteNotificationDeviceToken(const std::string& token) { GetNotificationQueues().deviceToken = token; }
+inline void SetRemoteNotificationError(const std::string& error) { GetNotificationQueues().registrationError = error; }
 
 namespace TouchScreenKeyboard
 {
     inline void CreateDelegate() {}
     inline void CloseIfOpen() {}
+    // The keyboard's views around an interface rotation; no keyboard opens yet.
+    inline void HideViewsForRotation() {}
+    inline void RestoreViewsAfterRotation() {}
 }
 
 class SendMessageQueue

@@ -12,7 +12,7 @@
 #include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/StandIn/AppShell.h"
+#include "Runtime/GfxDevice/ApplicationSurface.h"
 #include "Runtime/GfxDevice/StandIn/RenderTexture.h"
 #include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"

@@ -23,6 +23,25 @@ void ScreenManager::SetCurrentResolution(int width, int height, bool fullScreen,
     m_RefreshRate = refreshRate;
 }
 
+void ScreenManager::SetAllowedOrientation(int bit, bool allowed)
+{
+    const int mask = allowed ? (m_AllowedOrientations | bit) : (m_AllowedOrientations & ~bit);
+    if (mask == m_AllowedOrientations)
+        return;
+    m_AllowedOrientations = mask;
+    if (s_OrientationListener != nullptr)
+        s_OrientationListener();
+}
+
+void ScreenManager::SetScreenOrientation(int orientation)
+{
+    const bool wasLandscape = m_ScreenOrientation == 3 || m_ScreenOrientation == 4;
+    const bool landscape = orientation == 3 || orientation == 4;
+    if (wasLandscape != landscape)
+        SetCurrentResolution(m_Height, m_Width, m_FullScreen, m_RefreshRate);
+    m_ScreenOrientation = orientation;
+}
+
 void InitializeScreenManager()
 {
     if (s_ScreenManager == nullptr)

@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/StandIn/AppShell.h"
+#include "Runtime/GfxDevice/ApplicationSurface.h"
 
 #include "Runtime/GfxDevice/GLExtensions.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -7,9 +7,14 @@
 
 namespace
 {
+const ApplicationSurface* s_Surface = nullptr;
 GfxDeviceCreationOptions s_Options;
 EAGLContext* s_Context = nullptr;
-void (*s_BeforePresentSurface)() = nullptr;
+}
+
+void SetApplicationSurface(const ApplicationSurface* surface)
+{
+    s_Surface = surface;
 }
 
 void SetGfxDeviceCreationOptions(const GfxDeviceCreationOptions& options)
@@ -19,6 +24,8 @@ void SetGfxDeviceCreationOptions(const GfxDeviceCreationOptions& options)
 
 GfxDevice* CreateGfxDevice()
 {
+    if (s_Surface != nullptr && s_Surface->createDevice != nullptr)
+        return s_Surface->createDevice();
     if (s_Context == nullptr)
         s_Context = EAGLContext::Create(s_Options.api, s_Options.width, s_Options.height);
     if (s_Context == nullptr)
@@ -43,20 +50,15 @@ EAGLContext* GetDrawingSurfaceContext()
     return s_Context;
 }
 
-void SetBeforePresentSurface(void (*step)())
-{
-    s_BeforePresentSurface = step;
-}
-
 void PresentGLESFrame()
 {
-    if (s_BeforePresentSurface != nullptr)
-        s_BeforePresentSurface();
-    if (s_Context)
+    if (s_Surface != nullptr && s_Surface->present != nullptr)
+        s_Surface->present();
+    else if (s_Context != nullptr)
         s_Context->PresentRenderbuffer();
 }
 
-bool IsDrawingSurfaceMultisampledForOtherTarget(unsigned int)
+bool IsDrawingSurfaceMultisampledForOtherTarget(unsigned int framebuffer)
 {
-    return false;
+    return s_Surface != nullptr && s_Surface->isMultisampleResolveNeeded != nullptr && s_Surface->isMultisampleResolveNeeded(framebuffer);
 }

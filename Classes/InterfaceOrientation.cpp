@@ -1,0 +1,301 @@
+#include "Classes/InterfaceOrientation.h"
+
+#include "Classes/FrameDriver.h"
+#include "Classes/GlesSupport.h"
+#include "Classes/UI/SplashScreen.h"
+#include "Platform/Foundation/NSBundle.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIDevice.h"
+#include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/StandIn/GraphicsResourceManagers.h"
+
+namespace
+{
+UIWindow* s_Window = nullptr;
+EAGLView* s_View = nullptr;
+MirelViewController* s_ViewController = nullptr;
+int s_CurrentOrientation = 1;
+int s_PendingOrientation = 0;
+bool s_RotationCheckRequested = false;
+bool s_LegacyAutorotateAdded = false;
+const float kPi = 3.14159265358979323846f;
+
+int RequestedOrientation()
+{
+    const ScreenManager* screen = GetScreenManager();
+    return screen != nullptr ? screen->GetRequestedOrientation() : 0;
+}
+
+int AllowedOrientations()
+{
+    const ScreenManager* screen = GetScreenManager();
+    return screen != nullptr ? screen->GetAllowedOrientations() : 0;
+}
+
+void SetScreenOrientation(int code)
+{
+    if (ScreenManager* screen = GetScreenManager())
+        screen->SetScreenOrientation(code);
+}
+}
+
+const char* const kMirelViewWillRotate = "kMirelViewWillRotate";
+const char* const kMirelViewDidRotate = "kMirelViewDidRotate";
+
+EAGLView::EAGLView(const CGRect& frame) : UIView(frame)
+{
+    multipleTouchEnabled = true;
+    exclusiveTouch = true;
+    m_LastSize.width = frame.width;
+    m_LastSize.height = frame.height;
+}
+
+void EAGLView::LayoutSubviews()
+{
+    const CGRect& bounds = GetBounds();
+    if (bounds.width != m_LastSize.width || bounds.height != m_LastSize.height)
+    {
+        SurfaceNeedsRecreate = true;
+        m_LastSize.width = bounds.width;
+        m_LastSize.height = bounds.height;
+    }
+}
+
+void EAGLView::TouchesBegan(const UITouchSet& touches, const UIEvent& event) { iPhoneInput::TouchesBegan(touches, event); }
+void EAGLView::TouchesMoved(const UITouchSet& touches, const UIEvent& event) { iPhoneInput::TouchesMoved(touches, event); }
+void EAGLView::TouchesEnded(const UITouchSet& touches, const UIEvent& event) { iPhoneInput::TouchesEnded(touches, event); }
+void EAGLView::TouchesCancelled(const UITouchSet& touches, const UIEvent& event) { iPhoneInput::TouchesCancelled(touches, event); }
+
+bool ShouldAutorotateForRequest(int requested)
+{
+    return requested == 5;
+}
+
+unsigned SupportedInterfaceOrientationsFor(int requested, int allowedMask)
+{
+    // UIKit's bits: portrait 2, upside down 4, code 3 (landscape right) 8, code 4 (left) 16.
+    if (requested == 5)
+        return static_cast<unsigned>(allowedMask & 15) << 1;
+    if (requested >= 1 && requested <= 4)
+        return 1u << requested;
+    return 2;
+}
+
+bool ShouldAutorotateToInterfaceOrientationFor(int proposedUIOrientation, int requested, int allowedMask)
+{
+    int bit = 0;
+    const int code = ConvertToEngineOrientation(proposedUIOrientation, &bit);
+    if (requested == 5)
+        return (allowedMask & bit) != 0;
+    return code == requested;
+}
+
+void MirelViewController::WillRotateToInterfaceOrientation(int orientation, double)
+{
+    s_CurrentOrientation = ConvertToEngineOrientation(orientation);
+    SetScreenOrientation(s_CurrentOrientation);
+    NSNotificationCenterPost(kMirelViewWillRotate, this);
+}
+
+void MirelViewController::DidRotateFromInterfaceOrientation(int)
+{
+    NSNotificationCenterPost(kMirelViewDidRotate, this);
+}
+
+bool EngineShouldAutorotate() { return ShouldAutorotateForRequest(RequestedOrientation()); }
+unsigned EngineSupportedInterfaceOrientations() { return SupportedInterfaceOrientationsFor(RequestedOrientation(), AllowedOrientations()); }
+
+bool EngineShouldAutorotateToInterfaceOrientation(int orientation)
+{
+    return ShouldAutorotateToInterfaceOrientationFor(orientation, RequestedOrientation(), AllowedOrientations());
+}
+
+bool MirelViewController::ShouldAutorotate() { return EngineShouldAutorotate(); }
+unsigned MirelViewController::SupportedInterfaceOrientations() { return EngineSupportedInterfaceOrientations(); }
+bool MirelViewController::ShouldAutorotateToInterfaceOrientation(int orientation) { return EngineShouldAutorotateToInterfaceOrientation(orientation); }
+
+bool MirelViewController::RespondsToLegacyAutorotate()
+{
+    return s_LegacyAutorotateAdded;
+}
+
+void MirelViewController::AddLegacyAutorotateMethod()
+{
+    s_LegacyAutorotateAdded = true;
+}
+
+int ConvertToEngineOrientation(int uiOrientation, int* bit)
+{
+    int code = 1;
+    if (uiOrientation == 2 || uiOrientation == 3 || uiOrientation == 4)
+        code = uiOrientation;
+    if (bit != nullptr)
+        *bit = 1 << (code - 1);
+    return code;
+}
+
+int ToUIOrientation(int code)
+{
+    return code >= 1 && code <= 4 ? code : 1;
+}
+
+CGAffineTransform OrientationTransform(int code)
+{
+    switch (code)
+    {
+    case 2: return CGAffineTransform::Rotation(kPi);
+    case 3: return CGAffineTransform::Rotation(kPi / 2.0f);
+    case 4: return CGAffineTransform::Rotation(-kPi / 2.0f);
+    default: return CGAffineTransform::Identity();
+    }
+}
+
+CGRect OrientationBounds(int code)
+{
+    CGRect bounds = UIScreenGetMainBounds();
+    if (code == 3 || code == 4)
+    {
+        const float width = bounds.width;
+        bounds.width = bounds.height;
+        bounds.height = width;
+    }
+    return bounds;
+}
+
+void ApplyViewOrientation(UIView* view, int code)
+{
+    if (view == nullptr)
+        return;
+    view->SetTransform(OrientationTransform(code));
+    view->SetBounds(OrientationBounds(code));
+}
+
+void CreateWindowAndViews()
+{
+    if (s_Window != nullptr)
+        return;
+    const CGRect bounds = UIScreenGetMainBounds();
+    s_Window = new UIWindow(bounds);
+    s_View = new EAGLView(bounds);
+    ApplyContentScale(s_View);
+    if (!UIDeviceSystemVersionAtLeast("6.0"))
+        MirelViewController::AddLegacyAutorotateMethod();
+    s_ViewController = new MirelViewController();
+    s_ViewController->wantsFullScreenLayout = true;
+    s_ViewController->SetView(s_View);
+    UIViewSetAnimationsEnabled(false);
+    // The splash screen is the window's first content; showing the window opens the desktop
+    // window at the splash view's size when a display is present.
+    CreateSplashController(s_Window);
+    s_Window->MakeKeyAndVisible();
+}
+
+void ShowEngineView()
+{
+    HideActivityIndicator();
+    RemoveSplashScreen();
+    if (s_Window == nullptr)
+        return;
+    s_Window->AddSubview(s_View);
+    s_Window->SetRootViewController(s_ViewController);
+    s_Window->BringSubviewToFront(s_View);
+    UpdateControllerOrientation(s_ViewController);
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    UIViewSetAnimationsEnabled(settings != nullptr && settings->GetUseOSAutorotation());
+}
+
+void DestroyWindowAndViews()
+{
+    HideActivityIndicator();
+    RemoveSplashScreen();
+    delete s_ViewController;
+    s_ViewController = nullptr;
+    delete s_View;
+    s_View = nullptr;
+    delete s_Window;
+    s_Window = nullptr;
+    s_CurrentOrientation = 1;
+    s_PendingOrientation = 0;
+    s_RotationCheckRequested = false;
+}
+
+UIWindow* GetWindow() { return s_Window; }
+EAGLView* GetEAGLView() { return s_View; }
+MirelViewController* GetMirelViewController() { return s_ViewController; }
+int GetCurrentInterfaceOrientation() { return s_CurrentOrientation; }
+
+void ApplyInterfaceOrientation(int code)
+{
+    if (IsEngineReadyForRendering())
+        GfxDeviceFinish();
+    // One transaction: the keyboard's views hide while the view turns and the status bar follows.
+    TouchScreenKeyboard::HideViewsForRotation();
+    SetScreenOrientation(code);
+    ApplyViewOrientation(s_View, code);
+    if (UIApplication* application = UIApplication::GetShared())
+        application->SetStatusBarOrientation(ToUIOrientation(code));
+    // A second transaction brings them back.
+    TouchScreenKeyboard::RestoreViewsAfterRotation();
+    s_CurrentOrientation = code;
+}
+
+void UpdateControllerOrientation(UIViewController* controller)
+{
+    if (controller == nullptr)
+        return;
+    const int code = ConvertToEngineOrientation(controller->GetInterfaceOrientation());
+    if (code == s_CurrentOrientation)
+        return;
+    s_CurrentOrientation = code;
+    SetScreenOrientation(code);
+    if (code != 1)
+        ApplyInterfaceOrientation(code);
+}
+
+void UpdateInterfaceOrientation()
+{
+    const int requested = RequestedOrientation();
+    if (requested == 5)
+    {
+        if (UIDeviceSystemVersionAtLeast("5.0") && s_RotationCheckRequested)
+            UIViewControllerAttemptRotationToDeviceOrientation();
+        s_RotationCheckRequested = false;
+    }
+    if (s_PendingOrientation != 0)
+    {
+        if (s_PendingOrientation != s_CurrentOrientation)
+            ApplyInterfaceOrientation(s_PendingOrientation);
+        s_PendingOrientation = 0;
+        return;
+    }
+    // 0 (no request) and values outside the codes leave the interface as it is.
+    if (requested < 1 || requested > 4 || requested == s_CurrentOrientation)
+        return;
+    ApplyInterfaceOrientation(requested);
+}
+
+void RequestRotationCheck()
+{
+    s_RotationCheckRequested = true;
+}
+
+void SetPendingOrientation(int code)
+{
+    s_PendingOrientation = code;
+}
+
+int InitialInterfaceOrientation(UIViewController* controller)
+{
+    const std::string value = NSBundleGetInfoString("UIInterfaceOrientation");
+    if (value == "UIInterfaceOrientationPortrait")
+        return 1;
+    if (value == "UIInterfaceOrientationPortraitUpsideDown")
+        return 2;
+    if (value == "UIInterfaceOrientationLandscapeLeft")
+        return 4;
+    if (value == "UIInterfaceOrientationLandscapeRight")
+        return 3;
+    const int orientation = controller != nullptr ? controller->GetInterfaceOrientation() : 1;
+    return orientation == 2 || orientation == 3 || orientation == 4 ? orientation : 1;
+}

@@ -1,0 +1,140 @@
+#include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
+
+#include "Platform/UIKit/UIDevice.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/StandIn/GraphicsResourceManagers.h"
+
+#include <algorithm>
+
+namespace
+{
+std::vector<UITouch> s_Touches;
+std::vector<AccelerationEvent> s_AccelerationEvents;
+float s_ViewWidth = 0.0f, s_ViewHeight = 0.0f;
+// The mouse as the first touch: whether it was down at the last repaint, and where.
+bool s_MouseWasDown = false;
+float s_LastMouse[2] = {0.0f, 0.0f};
+GyroscopeState s_Gyroscope;
+LocationState s_Location;
+}
+
+void iPhoneInput::Init()
+{
+    s_Touches.clear();
+    s_AccelerationEvents.clear();
+    s_MouseWasDown = false;
+}
+
+void iPhoneInput::Shutdown()
+{
+    Init();
+    UIDeviceEndGeneratingOrientationNotifications();
+}
+
+void iPhoneInput::SetTouchViewSize(float widthPoints, float heightPoints)
+{
+    s_ViewWidth = widthPoints;
+    s_ViewHeight = heightPoints;
+}
+
+void iPhoneInput::TouchesBegan(const UITouchSet& touches, const UIEvent& event) { ProcessTouches(touches, event.allTouches); }
+void iPhoneInput::TouchesMoved(const UITouchSet& touches, const UIEvent& event) { ProcessTouches(touches, event.allTouches); }
+void iPhoneInput::TouchesEnded(const UITouchSet& touches, const UIEvent& event) { ProcessTouches(touches, event.allTouches); }
+void iPhoneInput::TouchesCancelled(const UITouchSet& touches, const UIEvent& event) { ProcessTouches(touches, event.allTouches); }
+
+void iPhoneInput::ProcessTouches(const UITouchSet& touches, const UITouchSet& allTouches)
+{
+    // The slots follow the complete set: new touches join, ended and cancelled ones leave.
+    for (const UITouch& touch : allTouches)
+    {
+        std::vector<UITouch>::iterator slot = std::find_if(s_Touches.begin(), s_Touches.end(), [&](const UITouch& t) { return t.id == touch.id; });
+        const bool gone = touch.phase == UITouchPhaseEnded || touch.phase == UITouchPhaseCancelled;
+        if (slot == s_Touches.end() && !gone)
+            s_Touches.push_back(touch);
+        else if (slot != s_Touches.end() && !gone)
+            *slot = touch;
+    }
+    for (const UITouch& touch : touches)
+        if (touch.phase == UITouchPhaseEnded || touch.phase == UITouchPhaseCancelled)
+            s_Touches.erase(std::remove_if(s_Touches.begin(), s_Touches.end(), [&](const UITouch& t) { return t.id == touch.id; }), s_Touches.end());
+}
+
+const std::vector<UITouch>& iPhoneInput::GetTouches()
+{
+    return s_Touches;
+}
+
+void iPhoneInput::UpdateMouseEmulation()
+{
+    InputManager* input = GetInputManagerPtr();
+    const ScreenManager* screen = GetScreenManager();
+    if (input == nullptr || screen == nullptr)
+        return;
+    const bool down = !s_Touches.empty();
+    float position[2] = {s_LastMouse[0], s_LastMouse[1]};
+    if (down && s_ViewWidth > 0.0f && s_ViewHeight > 0.0f)
+    {
+        const UITouch& touch = s_Touches.front();
+        position[0] = touch.x * screen->GetWidth() / s_ViewWidth;
+        position[1] = screen->GetHeight() - touch.y * screen->GetHeight() / s_ViewHeight;
+    }
+    if (down && !s_MouseWasDown)
+        input->SetMouseDelta(0.0f, 0.0f, 0.0f);
+    else
+        input->SetMouseDelta(position[0] - s_LastMouse[0], position[1] - s_LastMouse[1], 0.0f);
+    input->SetMousePosition(position[0], position[1]);
+    if (down != s_MouseWasDown)
+        input->SetKeyState(kMouseButtonKeyCode, down);
+    s_MouseWasDown = down;
+    s_LastMouse[0] = position[0];
+    s_LastMouse[1] = position[1];
+}
+
+void iPhoneInput::DidAccelerate(float x, float y, float z, double timestamp)
+{
+    AddAcceleration(Vector3f(x, y, z), timestamp);
+}
+
+void iPhoneInput::AddAcceleration(const Vector3f& acceleration, double timestamp)
+{
+    // The events of one frame; a long run without frames keeps only the newest.
+    const size_t kMaxEvents = 64;
+    if (s_AccelerationEvents.size() >= kMaxEvents)
+        s_AccelerationEvents.erase(s_AccelerationEvents.begin());
+    s_AccelerationEvents.push_back(AccelerationEvent{acceleration, timestamp});
+}
+
+const std::vector<AccelerationEvent>& iPhoneInput::GetAccelerationEvents()
+{
+    return s_AccelerationEvents;
+}
+
+const GyroscopeState& GetGyroscopeState() { return s_Gyroscope; }
+
+namespace
+{
+void Store3(float* to, float x, float y, float z)
+{
+    to[0] = x;
+    to[1] = y;
+    to[2] = z;
+}
+}
+
+void SetGyroRotationRate(float x, float y, float z) { Store3(s_Gyroscope.rotationRate, x, y, z); }
+void SetGyroRotationRateUnbiased(float x, float y, float z) { Store3(s_Gyroscope.rotationRateUnbiased, x, y, z); }
+void SetGyroUserAcceleration(float x, float y, float z) { Store3(s_Gyroscope.userAcceleration, x, y, z); }
+void SetGyroGravity(float x, float y, float z) { Store3(s_Gyroscope.gravity, x, y, z); }
+
+void SetGyroAttitude(float x, float y, float z, float w)
+{
+    s_Gyroscope.attitude[0] = x;
+    s_Gyroscope.attitude[1] = y;
+    s_Gyroscope.attitude[2] = z;
+    s_Gyroscope.attitude[3] = w;
+}
+
+LocationState& GetLocationState()
+{
+    return s_Location;
+}

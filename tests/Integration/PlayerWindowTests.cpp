@@ -1,0 +1,251 @@
+// The player in a real desktop window: an X server of the test's own (Xvfb) stands for the
+// display. The scripted build of the player opens its window there, clears every frame to a
+// colour, and reports mouse button 0 as the engine sees it; the test clicks into the window with
+// the X server's test extension, reads the window's pixels back from the server and closes the
+// window as a window manager does, which ends the application.
+#include "tests/Integration/PlayerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+using namespace player_process;
+
+// An Xvfb server on a free display, stopped with the test.
+class VirtualDisplay
+{
+public:
+    ~VirtualDisplay()
+    {
+        if (m_Display != nullptr)
+            XCloseDisplay(m_Display);
+        if (m_Pid > 0)
+        {
+            kill(m_Pid, SIGTERM);
+            int status = 0;
+            waitpid(m_Pid, &status, 0);
+        }
+    }
+
+    // Starts the server; false (with the reason) when it cannot be started.
+    bool Start(std::string& reason)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+        {
+            reason = "no pipe for Xvfb";
+            return false;
+        }
+        m_Pid = fork();
+        if (m_Pid == 0)
+        {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            const int null = open("/dev/null", O_WRONLY);
+            // The server must not hold the test's output open (ctest waits for it to close).
+            dup2(null, 1);
+            dup2(null, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x1024x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        if (m_Pid < 0)
+        {
+            close(fds[0]);
+            reason = "cannot fork Xvfb";
+            return false;
+        }
+        std::string number;
+        pollfd wait = {fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&wait, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty())
+        {
+            reason = "Xvfb did not start (is the xvfb package installed?)";
+            return false;
+        }
+        m_Name = ":" + number;
+        m_Display = XOpenDisplay(m_Name.c_str());
+        if (m_Display == nullptr)
+        {
+            reason = "cannot connect to Xvfb on " + m_Name;
+            return false;
+        }
+        return true;
+    }
+
+    const std::string& Name() const { return m_Name; }
+    Display* Get() const { return m_Display; }
+
+    // The top-level window titled title; 0 while there is none.
+    Window FindWindow(const char* title) const
+    {
+        Window root = DefaultRootWindow(m_Display), parent = 0, *children = nullptr;
+        unsigned count = 0;
+        Window found = 0;
+        if (XQueryTree(m_Display, root, &root, &parent, &children, &count) == 0)
+            return 0;
+        for (unsigned i = 0; i < count && found == 0; ++i)
+        {
+            char* name = nullptr;
+            XWindowAttributes attributes;
+            if (XFetchName(m_Display, children[i], &name) && name != nullptr && std::strcmp(name, title) == 0
+                && XGetWindowAttributes(m_Display, children[i], &attributes) && attributes.map_state == IsViewable)
+                found = children[i];
+            if (name != nullptr)
+                XFree(name);
+        }
+        if (children != nullptr)
+            XFree(children);
+        return found;
+    }
+
+private:
+    pid_t m_Pid = -1;
+    std::string m_Name;
+    Display* m_Display = nullptr;
+};
+
+struct Pixel
+{
+    int r, g, b;
+};
+
+// X errors (a window that changes while it is read) make the reads fail instead of ending the test.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// What the screen shows at the window's pixel (x, y), read from the root window.
+Pixel ReadPixel(Display* display, Window window, int x, int y)
+{
+    Pixel pixel = {-1, -1, -1};
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    XImage* image = XGetImage(display, DefaultRootWindow(display), rootX, rootY, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return pixel;
+    const unsigned long value = XGetPixel(image, 0, 0);
+    pixel.r = static_cast<int>((value & image->red_mask) >> 16);
+    pixel.g = static_cast<int>((value & image->green_mask) >> 8);
+    pixel.b = static_cast<int>(value & image->blue_mask);
+    XDestroyImage(image);
+    return pixel;
+}
+
+// What a window manager sends when the user closes the window.
+void RequestClose(Display* display, Window window)
+{
+    XEvent event;
+    std::memset(&event, 0, sizeof(event));
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
+void Click(Display* display, Window window, int x, int y)
+{
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display, -1, rootX, rootY, 0);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XSync(display, False);
+}
+}
+
+TEST(PlayerWindowTest, OpensItsWindowTakesClicksAsTouchesAndShowsItsFrames)
+{
+    VirtualDisplay display;
+    std::string reason;
+    if (!display.Start(reason))
+        GTEST_SKIP() << reason;
+    XSetErrorHandler(&IgnoreXError);
+    int event = 0, error = 0, major = 0, minor = 0;
+    ASSERT_TRUE(XTestQueryExtension(display.Get(), &event, &error, &major, &minor)) << "Xvfb has no XTEST extension";
+
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH));
+    TempFolder home;
+    const std::string script = home / "script.txt";
+    std::ofstream(script) << "1 clear 1 0 0\n1 watch-mouse\n";
+
+    // The time limit is far away: closing the window is what ends the run.
+    RunResult run;
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::thread player([&]() {
+        run = RunPlayer("-seconds 60", bundle.Player(), "DISPLAY=" + display.Name() + " MIREL_TEST_SCRIPT=" + script + " XDG_DATA_HOME=" + home.Path());
+    });
+
+    Window window = 0;
+    for (int i = 0; i < 100 && window == 0; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        window = display.FindWindow("Mirel");
+    }
+    Pixel centre = {-1, -1, -1};
+    int width = 0, height = 0;
+    if (window != 0)
+    {
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display.Get(), window, &attributes);
+        width = attributes.width;
+        height = attributes.height;
+        // The frames are cleared to red from the first frame on.
+        for (int i = 0; i < 60 && centre.r != 255; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            centre = ReadPixel(display.Get(), window, width / 2, height / 2);
+        }
+        Click(display.Get(), window, 100, 200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        RequestClose(display.Get(), window);
+    }
+    player.join();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    ASSERT_NE(window, 0u) << "no window titled Mirel appeared\n" << run.output;
+    // The default device's screen: 320 x 480 points at scale 2.
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 960);
+    EXPECT_EQ(centre.r, 255) << run.output;
+    EXPECT_EQ(centre.g, 0);
+    EXPECT_EQ(centre.b, 0);
+    // Window pixel (100, 200) is view point (50, 100), screen pixel (100, 960 - 200) with the
+    // engine's origin at the bottom left.
+    const size_t down = run.output.find("mouse down 100 760");
+    const size_t up = run.output.find("mouse up 100 760");
+    EXPECT_NE(down, std::string::npos) << run.output;
+    EXPECT_NE(up, std::string::npos) << run.output;
+    EXPECT_LT(down, up);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("-> applicationWillTerminate()"), std::string::npos) << run.output;
+    EXPECT_LT(seconds, 40.0) << "the closed window did not end the application";
+}
