@@ -1,8 +1,7 @@
 #include "Classes/AppController.h"
 
-#include "Classes/FrameDriver.h"
 #include "Classes/CommandLineRun.h"
-#include "Runtime/Utilities/PlayerRunOptions.h"
+#include "Classes/FrameDriver.h"
 #include "Classes/GlesSupport.h"
 #include "Classes/InterfaceOrientation.h"
 #include "Classes/RegisterMonoModules.h"
@@ -14,12 +13,12 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"
+#include "PlatformDependent/iPhonePlayer/StandIn/PlayerPrefs.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/StandIn/GraphicsResourceManagers.h"
-#include "Runtime/Misc/StandIn/PlayerPrefs.h"
+#include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -27,6 +26,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/PlayerRunOptions.h"
 
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>

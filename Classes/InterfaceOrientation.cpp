@@ -7,8 +7,8 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"
+#include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/StandIn/GraphicsResourceManagers.h"
 
 namespace
 {

@@ -15,12 +15,12 @@
 #include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/StandIn/ShaderState.h"
 #include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/StandIn/ShaderState.h"
 #include "tests/Support/GLESRecorder.h"
 
 #include <algorithm>

@@ -8,10 +8,11 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PlaceholderObject.h"
-#include "Runtime/BaseClasses/StandIn/Renderer.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/StandIn/Renderer.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/StandIn/LightmapSettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -20,7 +21,6 @@
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
-#include "Runtime/Misc/StandIn/LightmapSettings.h"
 #include "Runtime/Serialize/FieldRenameRegistry.h"
 
 #include <cstddef>

@@ -1,10 +1,10 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include "Platform/Linux/Clock.h"
+#include "PlatformDependent/iPhonePlayer/StandIn/DeviceQueries.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/StandIn/DeviceQueries.h"
-#include "Runtime/GfxDevice/StandIn/ShaderState.h"
+#include "Runtime/Shaders/StandIn/ShaderState.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <atomic>

@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/StandIn/ShaderState.h"
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
+#include "Runtime/Shaders/StandIn/ShaderState.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <cstdio>

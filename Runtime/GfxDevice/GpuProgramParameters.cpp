@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
-#include "Runtime/GfxDevice/StandIn/ShaderState.h"
+#include "Runtime/Shaders/StandIn/ShaderState.h"
 
 #include <algorithm>
 

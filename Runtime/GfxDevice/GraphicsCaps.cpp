@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
+#include "PlatformDependent/iPhonePlayer/StandIn/DeviceQueries.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLExtensions.h"
-#include "Runtime/GfxDevice/StandIn/DeviceQueries.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "Runtime/Misc/PreloadLevelOperation.h"
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Graphics/StandIn/TextureUploads.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
-#include "Runtime/Misc/StandIn/TextureUploads.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
 #include <mutex>

@@ -1,7 +1,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 
 #include "Runtime/BaseClasses/ScriptingBridge.h"
-#include "Runtime/Misc/StandIn/TextureUploads.h"
+#include "Runtime/Graphics/StandIn/TextureUploads.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
 #include <mutex>

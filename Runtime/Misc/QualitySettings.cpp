@@ -1,10 +1,10 @@
 #include "Runtime/Misc/QualitySettings.h"
 
+#include "PlatformDependent/iPhonePlayer/StandIn/PlayerPrefs.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/Misc/StandIn/GraphicsResourceManagers.h"
-#include "Runtime/Misc/StandIn/LODGroupManager.h"
-#include "Runtime/Misc/StandIn/PlayerPrefs.h"
-#include "Runtime/Misc/StandIn/TextureSettings.h"
+#include "Runtime/Camera/StandIn/LODGroupManager.h"
+#include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
+#include "Runtime/Graphics/StandIn/TextureSettings.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 #include <algorithm>

@@ -6,8 +6,8 @@
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/StandIn/RenderManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/StandIn/RenderManager.h"
 
 void CollectSceneGameObjectIDs(dynamic_array<int32_t>& out)
 {

@@ -14,9 +14,9 @@
 #include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
+#include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/StandIn/GraphicsResourceManagers.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 
 #include <gtest/gtest.h>

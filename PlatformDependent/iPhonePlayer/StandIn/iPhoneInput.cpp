@@ -1,8 +1,8 @@
 #include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
 
 #include "Platform/UIKit/UIDevice.h"
+#include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Misc/StandIn/GraphicsResourceManagers.h"
 
 #include <algorithm>
 

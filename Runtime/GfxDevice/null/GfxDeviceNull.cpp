@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 
-#include "Runtime/GfxDevice/StandIn/ShaderState.h"
 #include "Runtime/Math/MatrixKernels.h"
+#include "Runtime/Shaders/StandIn/ShaderState.h"
 
 GfxDeviceNull::GfxDeviceNull()
 {

@@ -16,8 +16,8 @@
 // FixedFunctionProgramGLES20.
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
-#include "Runtime/GfxDevice/StandIn/ShaderState.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/StandIn/ShaderState.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstring>

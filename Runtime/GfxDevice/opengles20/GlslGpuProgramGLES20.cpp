@@ -1,9 +1,9 @@
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/GfxDevice/StandIn/ShaderState.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/GLSLFogPatching.h"
+#include "Runtime/Shaders/StandIn/ShaderState.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The OpenGL ES 2.0 capability probe: fills gGraphicsCaps before the device is constructed.
+#include "PlatformDependent/iPhonePlayer/StandIn/DeviceQueries.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLExtensions.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/StandIn/DeviceQueries.h"
 
 #include <algorithm>
 

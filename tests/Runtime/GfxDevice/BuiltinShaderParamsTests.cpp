@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/GfxDevice/StandIn/ShaderState.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/Shaders/StandIn/ShaderState.h"
 
 #include <gtest/gtest.h>
 

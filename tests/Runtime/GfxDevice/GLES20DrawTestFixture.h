@@ -4,8 +4,8 @@
 // and GLSL programs, and read pixels back. Every test ends with no GL error pending.
 #include "tests/Runtime/GfxDevice/GLES20TestFixture.h"
 
-#include "Runtime/GfxDevice/StandIn/ShaderState.h"
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
+#include "Runtime/Shaders/StandIn/ShaderState.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,10 +2,10 @@
 // A GL test: an OpenGL ES 2.0 context on a 64x64 pbuffer (headless, Mesa's software rasteriser).
 // When EGL cannot give one, the test fails loudly with the reason; it never skips.
 #include "Platform/EAGL/EAGLContext.h"
+#include "PlatformDependent/iPhonePlayer/StandIn/DeviceQueries.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLExtensions.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/StandIn/DeviceQueries.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Math/Matrix4x4.h"
 

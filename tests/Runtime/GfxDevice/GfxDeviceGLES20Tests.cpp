@@ -3,9 +3,9 @@
 #include "tests/Support/GLESRecorder.h"
 #include "tests/Support/LogCapture.h"
 
-#include "Runtime/GfxDevice/StandIn/RenderTexture.h"
-#include "Runtime/GfxDevice/StandIn/ShaderState.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Graphics/StandIn/RenderTexture.h"
+#include "Runtime/Shaders/StandIn/ShaderState.h"
 
 #include <functional>
 

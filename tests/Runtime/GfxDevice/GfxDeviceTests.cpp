@@ -1,8 +1,8 @@
 // The device-independent behaviour of GfxDevice, on the null device.
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/StandIn/ShaderState.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/Shaders/StandIn/ShaderState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/GfxDevice/StandIn/ShaderState.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/Shaders/StandIn/ShaderState.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>

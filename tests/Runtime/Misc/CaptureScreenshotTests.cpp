@@ -3,9 +3,9 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 
 #include "Platform/Foundation/ApplicationFolders.h"
-#include "Runtime/Misc/StandIn/GUIEventManager.h"
-#include "Runtime/Misc/StandIn/RenderManager.h"
-#include "Runtime/Misc/StandIn/TextureSettings.h"
+#include "Runtime/Camera/StandIn/RenderManager.h"
+#include "Runtime/Graphics/StandIn/TextureSettings.h"
+#include "Runtime/IMGUI/StandIn/GUIEventManager.h"
 #include "Runtime/Utilities/File.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Runtime/GfxDevice/GLES20TestFixture.h"

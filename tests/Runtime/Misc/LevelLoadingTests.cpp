@@ -5,11 +5,11 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/BaseClasses/StandIn/Renderer.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/StandIn/Renderer.h"
+#include "Runtime/Graphics/StandIn/LightmapSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PreloadData.h"
-#include "Runtime/Misc/StandIn/LightmapSettings.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Threads/Thread.h"
 #include "tests/Support/SemaphoreFaults.h"

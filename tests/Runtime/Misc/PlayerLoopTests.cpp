@@ -3,10 +3,10 @@
 // the loop's trace to see which steps ran.
 #include "Runtime/Audio/StandIn/AudioManager.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/StandIn/GraphicsResourceManagers.h"
 #include "tests/Runtime/Misc/LevelTestSupport.h"
 #include "tests/Support/PlayerLoopTrace.h"
 

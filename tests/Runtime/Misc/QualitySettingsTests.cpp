@@ -4,9 +4,9 @@
 
 #include "Platform/Foundation/UserDefaults.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/Misc/StandIn/GraphicsResourceManagers.h"
-#include "Runtime/Misc/StandIn/LODGroupManager.h"
-#include "Runtime/Misc/StandIn/TextureSettings.h"
+#include "Runtime/Camera/StandIn/LODGroupManager.h"
+#include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
+#include "Runtime/Graphics/StandIn/TextureSettings.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"

@@ -5,10 +5,10 @@
 
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
+#include "Runtime/IMGUI/StandIn/GUIEventManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/StandIn/GUIEventManager.h"
-#include "Runtime/Misc/StandIn/GraphicsResourceManagers.h"
-#include "Runtime/Misc/StandIn/ShaderSystem.h"
+#include "Runtime/Shaders/StandIn/ShaderSystem.h"
 #include "Runtime/Threads/JobScheduler.h"
 
 using namespace LevelTests;

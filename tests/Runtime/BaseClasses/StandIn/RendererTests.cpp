@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/StandIn/Renderer.h"
+#include "Runtime/Camera/StandIn/Renderer.h"
 
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"

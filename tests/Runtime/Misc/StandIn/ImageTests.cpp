@@ -1,5 +1,5 @@
 // The image stand-in: format conversion in place and PNG files read back with libpng.
-#include "Runtime/Misc/StandIn/Image.h"
+#include "Runtime/Graphics/StandIn/Image.h"
 
 #include "tests/Runtime/Misc/PNGReadBack.h"
 #include "tests/Support/TempFolder.h"

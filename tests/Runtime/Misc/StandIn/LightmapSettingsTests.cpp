@@ -1,4 +1,4 @@
-#include "Runtime/Misc/StandIn/LightmapSettings.h"
+#include "Runtime/Graphics/StandIn/LightmapSettings.h"
 
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"

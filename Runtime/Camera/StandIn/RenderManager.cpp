@@ -1,4 +1,4 @@
-#include "Runtime/Misc/StandIn/RenderManager.h"
+#include "Runtime/Camera/StandIn/RenderManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/StandIn/LightmapSettings.h"
+#include "Runtime/Graphics/StandIn/LightmapSettings.h"
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Serialize/TransferFunctions.h"

@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/StandIn/Renderer.h"
+#include "Runtime/Camera/StandIn/Renderer.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"

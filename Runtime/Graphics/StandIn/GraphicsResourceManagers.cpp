@@ -1,4 +1,4 @@
-#include "Runtime/Misc/StandIn/GraphicsResourceManagers.h"
+#include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
 
 namespace
 {

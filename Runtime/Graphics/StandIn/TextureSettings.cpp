@@ -1,4 +1,4 @@
-#include "Runtime/Misc/StandIn/TextureSettings.h"
+#include "Runtime/Graphics/StandIn/TextureSettings.h"
 
 #include "Runtime/BaseClasses/Object.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/StandIn/ShaderSystem.h"
+#include "Runtime/Shaders/StandIn/ShaderSystem.h"
 
 #include "Runtime/BaseClasses/Object.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/StandIn/DeviceQueries.h"
+#include "PlatformDependent/iPhonePlayer/StandIn/DeviceQueries.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/StandIn/Image.h"
+#include "Runtime/Graphics/StandIn/Image.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/File.h"

@@ -79,13 +79,6 @@ public:
     void GarbageCollect() {}
 };
 
-class RenderTexture
-{
-public:
-    // Releases every render texture's device resources (after a level load); none exist yet.
-    static void ReleaseAll() {}
-};
-
 // Create the instance (once; a second call keeps the first) and destroy it.
 void InitializeScreenManager();
 void ReleaseScreenManager();

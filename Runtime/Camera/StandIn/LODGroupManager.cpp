@@ -1,4 +1,4 @@
-#include "Runtime/Misc/StandIn/LODGroupManager.h"
+#include "Runtime/Camera/StandIn/LODGroupManager.h"
 
 namespace
 {

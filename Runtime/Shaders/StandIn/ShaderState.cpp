@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/StandIn/ShaderState.h"
+#include "Runtime/Shaders/StandIn/ShaderState.h"
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

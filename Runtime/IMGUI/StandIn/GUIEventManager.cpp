@@ -1,4 +1,4 @@
-#include "Runtime/Misc/StandIn/GUIEventManager.h"
+#include "Runtime/IMGUI/StandIn/GUIEventManager.h"
 
 namespace
 {

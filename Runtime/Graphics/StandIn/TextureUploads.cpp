@@ -1,0 +1,5 @@
+#include "Runtime/Graphics/StandIn/TextureUploads.h"
+
+void UploadTexturesLoadedOnThread()
+{
+}

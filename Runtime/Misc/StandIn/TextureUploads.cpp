@@ -1,5 +1,0 @@
-#include "Runtime/Misc/StandIn/TextureUploads.h"
-
-void UploadTexturesLoadedOnThread()
-{
-}
