@@ -14,14 +14,14 @@
 // - Counters are 64-bit; the default allocator keeps its 32-bit size word, so its blocks stay
 //   below 2 GiB.
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
 
 #include <bit>
 #include <cstddef>
 #include <string>
 
 class BaseAllocator;
-class StackAllocator;
-template<class T> class TLSAllocator;
 
 enum AllocateOptions
 {
@@ -67,8 +67,8 @@ public:
     static int RoundAlignment(int alignment) { return alignment <= 16 ? 16 : static_cast<int>(std::bit_ceil(static_cast<unsigned>(alignment))); }
 
 private:
-    [[gnu::noinline]] void* AllocateSlow(size_t size, int alignment, MemLabelId label, int options, const char* file, int line);
-    [[gnu::noinline]] void DeallocateSlow(void* p, MemLabelId label);
+    void* AllocateSlow(size_t size, int alignment, MemLabelId label, int options, const char* file, int line);
+    void DeallocateSlow(void* p, MemLabelId label);
     // Fixed-capacity text for reports made while memory may be short.
     size_t FormatMemoryOverview(char* buffer, size_t capacity);
     void ReportUnownedTemporaryBlock(const void* p, const char* operation);
@@ -78,6 +78,25 @@ private:
     int m_NumAllocators;
     BaseAllocator* m_AllocatorMap[kMemLabelCount];
 };
+
+// Temporary labels first, inline at every caller: a pointer bump in the calling thread's stack
+// allocator, with everything else (other labels, overflow, out-of-order release) out of line.
+inline void* MemoryManager::Allocate(size_t size, int alignment, MemLabelId label, int options, const char* file, int line)
+{
+    if (IsTempLabel(label) && size != 0)
+        if (StackAllocator* stack = TLSAllocator<StackAllocator>::Current())
+            if (void* p = stack->TryAllocateInBlock(size, RoundAlignment(alignment)))
+                return p;
+    return AllocateSlow(size, alignment, label, options, file, line);
+}
+
+inline void MemoryManager::Deallocate(void* p, MemLabelId label)
+{
+    if (IsTempLabel(label))
+        if (StackAllocator* stack = TLSAllocator<StackAllocator>::Current(); stack != nullptr && stack->TryReleaseTop(p))
+            return;
+    DeallocateSlow(p, label);
+}
 
 namespace MemoryManagerDetail
 {
