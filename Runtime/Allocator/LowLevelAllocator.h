@@ -35,6 +35,14 @@ struct LowLevelAllocator
             std::free(static_cast<char*>(p) - kPrefixSize);
     }
 
+    // The size a live block was requested with (its usable size).
+    static size_t GetSize(const void* p)
+    {
+        uint32_t stored;
+        std::memcpy(&stored, static_cast<const char*>(p) - kPrefixSize, sizeof(stored));
+        return stored;
+    }
+
 private:
     static void* Prefix(char* raw, size_t size)
     {

@@ -109,9 +109,55 @@ void* MirelDefaultAllocator<LLAlloc>::Publish(char* raw, size_t rawSize, size_t 
 }
 
 template<class LLAlloc>
+MirelDefaultAllocator<LLAlloc>::~MirelDefaultAllocator()
+{
+    for (CachedBlock* block : m_Cache)
+        while (block != nullptr)
+        {
+            CachedBlock* next = block->next;
+            LLAlloc::Free(block);
+            block = next;
+        }
+}
+
+template<class LLAlloc>
+char* MirelDefaultAllocator<LLAlloc>::TakeCached(size_t cls)
+{
+    CachedBlock* block = m_Cache[cls];
+    if (block == nullptr)
+        return nullptr;
+    m_Cache[cls] = block->next;
+    m_CachedCount[cls]--;
+    m_CachedBytes -= LLAlloc::GetSize(block);
+    return reinterpret_cast<char*>(block);
+}
+
+template<class LLAlloc>
+bool MirelDefaultAllocator<LLAlloc>::KeepCached(char* raw)
+{
+    // A block serves any class up to its usable size: reallocated blocks land in the class below.
+    const size_t capacity = LLAlloc::GetSize(raw);
+    const size_t cls = capacity / kCacheClassBytes;
+    if (cls >= kCacheClassCount || m_CachedCount[cls] >= kCachedBlocksPerClass || m_CachedBytes + capacity > kCachedBytesLimit)
+        return false;
+    CachedBlock* block = reinterpret_cast<CachedBlock*>(raw);
+    block->next = m_Cache[cls];
+    m_Cache[cls] = block;
+    m_CachedCount[cls]++;
+    m_CachedBytes += capacity;
+    return true;
+}
+
+template<class LLAlloc>
 bool MirelDefaultAllocator<LLAlloc>::Track(void* user, size_t size, int alignment)
 {
-    std::lock_guard<Mutex> lock(m_Mutex);
+    std::lock_guard<SpinLock> lock(m_Lock);
+    return TrackLocked(user, size, alignment);
+}
+
+template<class LLAlloc>
+bool MirelDefaultAllocator<LLAlloc>::TrackLocked(void* user, size_t size, int alignment)
+{
     const size_t nodeBytes = m_Map.GetNodeBytes();
     if (!m_Map.Insert(user))
         return false;
@@ -123,7 +169,7 @@ bool MirelDefaultAllocator<LLAlloc>::Track(void* user, size_t size, int alignmen
 template<class LLAlloc>
 void MirelDefaultAllocator<LLAlloc>::Untrack(void* user, size_t size, int alignment)
 {
-    std::lock_guard<Mutex> lock(m_Mutex);
+    std::lock_guard<SpinLock> lock(m_Lock);
     const size_t nodeBytes = m_Map.GetNodeBytes();
     m_Map.Remove(user);
     UnregisterAllocation(size, Overhead(alignment));
@@ -135,7 +181,25 @@ void* MirelDefaultAllocator<LLAlloc>::Allocate(size_t size, int alignment)
 {
     if (size == 0 || size > kMaxBlockSize || alignment > kMaxAlignment)
         return nullptr;
-    const size_t rawSize = RawSize(size, alignment);
+    size_t rawSize = RawSize(size, alignment);
+    if (kCachesBlocks && rawSize <= kCachedBlockLimit)
+    {
+        const size_t cls = (rawSize + kCacheClassBytes - 1) / kCacheClassBytes;
+        {
+            std::lock_guard<SpinLock> lock(m_Lock);
+            if (char* raw = TakeCached(cls))
+            {
+                // Registered before its header is written: nobody holds the pointer yet.
+                char* user = raw + GapFor(raw, alignment) + kHeaderSize;
+                if (TrackLocked(user, size, alignment))
+                    return WriteHeader(raw, size, alignment);
+                KeepCached(raw);
+                return nullptr;
+            }
+        }
+        // Obtained at its class size, so that its release can serve the next request of its class.
+        rawSize = cls * kCacheClassBytes;
+    }
     char* raw = static_cast<char*>(LLAlloc::Malloc(rawSize));
     if (raw == nullptr)
         return nullptr;
@@ -181,33 +245,34 @@ void* MirelDefaultAllocator<LLAlloc>::Reallocate(void* p, size_t size, int align
 template<class LLAlloc>
 void MirelDefaultAllocator<LLAlloc>::Deallocate(void* p)
 {
-    if (p == nullptr)
-        return;
-    CheckGuard(p);
-    Untrack(p, RequestedSize(p), AlignmentOf(p));
-    LLAlloc::Free(RawOf(p));
+    if (p != nullptr)
+        TryDeallocate(p);
 }
 
 template<class LLAlloc>
 bool MirelDefaultAllocator<LLAlloc>::TryDeallocate(void* p)
 {
+    char* raw;
     {
-        std::lock_guard<Mutex> lock(m_Mutex);
+        std::lock_guard<SpinLock> lock(m_Lock);
         const size_t nodeBytes = m_Map.GetNodeBytes();
         if (!m_Map.Remove(p))
             return false;
         UnregisterAllocation(RequestedSize(p), Overhead(AlignmentOf(p)));
         AddBookKeeping(static_cast<ptrdiff_t>(m_Map.GetNodeBytes() - nodeBytes));
+        raw = RawOf(p);
+        if (kCachesBlocks && KeepCached(raw))
+            return true;
     }
     CheckGuard(p);
-    LLAlloc::Free(RawOf(p));
+    LLAlloc::Free(raw);
     return true;
 }
 
 template<class LLAlloc>
 bool MirelDefaultAllocator<LLAlloc>::Contains(const void* p) const
 {
-    std::lock_guard<Mutex> lock(m_Mutex);
+    std::lock_guard<SpinLock> lock(m_Lock);
     return m_Map.Contains(p);
 }
 
