@@ -131,7 +131,9 @@ private:
 
     static Header* HeaderOf(const void* p)
     {
-        return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(Header));
+        // Through an integer: inlined at a caller, the compiler would otherwise take the header
+        // below the caller's object for an access outside that object.
+        return reinterpret_cast<Header*>(reinterpret_cast<uintptr_t>(p) - sizeof(Header));
     }
     static size_t HeaderSpace(size_t alignment) { return (alignment + kHeaderOverhead - 1) & ~(alignment - 1); }
     static char* RoundUp(char* p, size_t alignment)

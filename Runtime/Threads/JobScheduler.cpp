@@ -296,10 +296,10 @@ bool JobScheduler::PickJob(int& currentGroup, int& job, int& count, int& finishe
             m_ActiveGroup.store(index, std::memory_order_relaxed);
             currentGroup = index;
             m_Lock.Signal();
-            // Jobs left behind this claim: pass the wake-up on to one more sleeper.
+            // A full claim left behind this one: pass the wake-up on to one more sleeper.
             JobGroup& group = m_Groups[index];
             if (m_IdleCount.load(std::memory_order_relaxed) > 0 &&
-                group.jobCount.load(std::memory_order_relaxed) > group.nextJob.load(std::memory_order_relaxed))
+                group.jobCount.load(std::memory_order_relaxed) - group.nextJob.load(std::memory_order_relaxed) >= kMaxJobsPerClaim)
                 WakeIdleWorkers(1);
             return true;
         }
