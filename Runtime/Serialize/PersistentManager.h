@@ -164,6 +164,11 @@ private:
     IntegrationList::iterator AddIntegrationRecord(int32_t instanceID, bool addToLoadingSet);
     void ReadObjectThreaded(int fileIndex, SerializedFile& file, int32_t pathID, int32_t instanceID, bool persistent,
                             LoadProgress* progress, bool addToLoadingSet);
+    // Adds the record unless the ID is 0, in the loading set or has a record already (false).
+    bool AddIntegrationRecordUnlessKnown(int32_t instanceID, IntegrationList::iterator& record);
+    // Reads the object of record, its file active, and marks the record complete.
+    void ReadIntoRecord(SerializedFile& file, int32_t pathID, int32_t instanceID, bool persistent, LoadProgress* progress,
+                        IntegrationList::iterator record);
     void PrepareThreadedLoad(int32_t* instanceIDs, int count);
     // Integration mutex held on entry, released on return.
     void IntegrateRecord(Object* object);

@@ -42,11 +42,28 @@ void PersistentManager::RemoveRecordLocked(IntegrationList::iterator record)
     m_IntegrationList.erase(record);
 }
 
+bool PersistentManager::AddIntegrationRecordUnlessKnown(int32_t instanceID, IntegrationList::iterator& record)
+{
+    std::lock_guard<Mutex> lock(m_IntegrationMutex);
+    if (instanceID == 0 || m_LoadingSet.count(instanceID) != 0 || m_IntegrationIndex.count(instanceID) != 0)
+        return false;
+    m_IntegrationList.push_back(IntegrationRecord { instanceID, nullptr, false });
+    record = std::prev(m_IntegrationList.end());
+    m_IntegrationIndex[instanceID] = record;
+    return true;
+}
+
 void PersistentManager::ReadObjectThreaded(int fileIndex, SerializedFile& file, int32_t pathID, int32_t instanceID, bool persistent,
                                            LoadProgress* progress, bool addToLoadingSet)
 {
     m_ActiveFiles.push_back(fileIndex);
-    IntegrationList::iterator record = AddIntegrationRecord(instanceID, addToLoadingSet);
+    ReadIntoRecord(file, pathID, instanceID, persistent, progress, AddIntegrationRecord(instanceID, addToLoadingSet));
+    m_ActiveFiles.pop_back();
+}
+
+void PersistentManager::ReadIntoRecord(SerializedFile& file, int32_t pathID, int32_t instanceID, bool persistent, LoadProgress* progress,
+                                       IntegrationList::iterator record)
+{
     // The record stays where it is: only this thread adds records, and the main thread removes
     // only complete ones.
     Object* object = nullptr;
@@ -59,7 +76,6 @@ void PersistentManager::ReadObjectThreaded(int fileIndex, SerializedFile& file, 
         record->object = object;
         record->complete = true;
     }
-    m_ActiveFiles.pop_back();
 }
 
 Object* PersistentManager::LoadObject(int32_t instanceID)
@@ -174,21 +190,23 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, int3
         PrepareThreadedLoad(instanceIDs, count);
     }
 
+    {
+        // Room for the whole batch at once, instead of rehashing as it grows.
+        std::lock_guard<Mutex> integrationLock(m_IntegrationMutex);
+        m_IntegrationIndex.reserve(m_IntegrationIndex.size() + static_cast<size_t>(count));
+    }
     m_ActiveFiles.push_back(fileIndex);
     for (int i = 0; i < count; ++i)
     {
-        bool skip;
-        {
-            // An object table that lists a path ID twice reads it once.
-            std::lock_guard<Mutex> integrationLock(m_IntegrationMutex);
-            skip = instanceIDs[i] == 0 || m_LoadingSet.count(instanceIDs[i]) != 0 || m_IntegrationIndex.count(instanceIDs[i]) != 0;
-        }
-        if (skip)
+        // One look under the integration mutex both skips a known ID (an object table that lists
+        // a path ID twice reads it once) and adds the record of a new one.
+        IntegrationList::iterator record;
+        if (!AddIntegrationRecordUnlessKnown(instanceIDs[i], record))
         {
             Advance(progress);
             continue;
         }
-        ReadObjectThreaded(fileIndex, *file, pathIDs[i], instanceIDs[i], !preallocate, progress, false);
+        ReadIntoRecord(*file, pathIDs[i], instanceIDs[i], !preallocate, progress, record);
     }
     m_ActiveFiles.pop_back();
 
