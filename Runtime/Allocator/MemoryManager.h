@@ -6,11 +6,12 @@
 // initialisation, inside a static arena; it is never destroyed.
 //
 // 64-bit layout decisions (details at the top of each allocator's header):
-// - Ownership of default-allocator blocks is a four-level radix tree over the 47-bit user address
-//   space, one bit per 16-byte unit (OwnershipMap.h); the new/delete allocator keeps a lock-free
-//   map of the same shape, so ownership is never asked of the C library.
-// - The stack allocator's header holds a 64-bit size word and two 64-bit pointers (24 bytes;
-//   header space 32 for 16-byte alignment) (StackAllocator.h).
+// - Ownership of default-allocator blocks is one bit per 16-byte unit of the 47-bit user address
+//   space in a flat table of 4 MiB chunks (OwnershipMap.h); the new/delete allocator keeps a
+//   lock-free radix tree of the same bits, so ownership is never asked of the C library.
+// - The stack allocator's header holds a 64-bit size word, two 64-bit pointers and the stack's
+//   running totals (32 bytes; header space 32 for 16-byte alignment) (StackAllocator.h).
+// - Temporary labels are served inline at the caller (Allocate and Deallocate below).
 // - Counters are 64-bit; the default allocator keeps its 32-bit size word, so its blocks stay
 //   below 2 GiB.
 #include "Runtime/Allocator/MemoryLabels.h"
