@@ -69,7 +69,7 @@ public:
     size_t GetSlabBytes() const;
 
 private:
-    void* WriteHeader(char* raw, size_t size, int alignment) const;
+    [[gnu::always_inline]] inline void* WriteHeader(char* raw, size_t size, int alignment) const;
     // Writes the header of a fresh raw block of rawSize bytes and registers it; frees it and
     // answers null when the ownership map cannot hold it.
     void* Publish(char* raw, size_t rawSize, size_t size, int alignment);
@@ -77,16 +77,16 @@ private:
     void CheckGuard(const void* p) const;
     // Registers a block written at user; false (nothing registered) when the map cannot hold it.
     bool Track(void* user, size_t size, int alignment);
-    bool TrackLocked(void* user, size_t size, int alignment);
+    [[gnu::always_inline]] inline bool TrackLocked(void* user, size_t size, int alignment);
     void Untrack(void* user, size_t size, int alignment);
 
     struct Slab;
     struct Unit;
     // Under the lock: a raw block of class cls from a slab with room, or null when none has.
-    char* TakeUnit(size_t cls);
+    [[gnu::always_inline]] inline char* TakeUnit(size_t cls);
     // Under the lock: gives a carved raw block back to its slab; returns a slab that became
     // empty and is to be freed (after the lock), or null.
-    Slab* ReturnUnit(char* raw);
+    [[gnu::always_inline]] inline Slab* ReturnUnit(char* raw);
     static bool IsCarved(const char* raw);
     // Allocation from a slab: obtains a new one for the class when none has room.
     void* AllocateCarved(size_t size, int alignment, size_t cls);

@@ -48,7 +48,7 @@ OwnershipMap::~OwnershipMap()
     LowLevelAllocator::Free(m_Top);
 }
 
-bool OwnershipMap::Insert(uintptr_t p)
+bool OwnershipMap::InsertSlow(uintptr_t p)
 {
     if (!IsBlockAddress(p))
         return false;
@@ -104,7 +104,7 @@ bool OwnershipMap::Insert(uintptr_t p)
     return true;
 }
 
-bool OwnershipMap::Remove(uintptr_t p)
+bool OwnershipMap::RemoveSlow(uintptr_t p)
 {
     if (!IsBlockAddress(p) || m_Top == nullptr)
         return false;

@@ -94,8 +94,42 @@ private:
         uint32_t count;
     };
 
-    bool Insert(uintptr_t address);
-    bool Remove(uintptr_t address);
+    // The common cases inline (the chunk exists; it stays non-empty); node changes out of line.
+    bool Insert(uintptr_t address)
+    {
+        if (IsBlockAddress(address) && m_Top != nullptr)
+            if (Middle* middle = m_Top->middles[TopIndex(address)])
+                if (Chunk* chunk = middle->chunks[MiddleIndex(address)])
+                {
+                    uint64_t& word = chunk->bits[WordIndex(address)];
+                    const uint64_t bit = Bit(address);
+                    if ((word & bit) == 0)
+                    {
+                        word |= bit;
+                        chunk->count++;
+                    }
+                    return true;
+                }
+        return InsertSlow(address);
+    }
+    bool Remove(uintptr_t address)
+    {
+        if (IsBlockAddress(address) && m_Top != nullptr)
+            if (Middle* middle = m_Top->middles[TopIndex(address)])
+                if (Chunk* chunk = middle->chunks[MiddleIndex(address)]; chunk != nullptr && chunk->count > 1)
+                {
+                    uint64_t& word = chunk->bits[WordIndex(address)];
+                    const uint64_t bit = Bit(address);
+                    if ((word & bit) == 0)
+                        return false;
+                    word &= ~bit;
+                    chunk->count--;
+                    return true;
+                }
+        return RemoveSlow(address);
+    }
+    bool InsertSlow(uintptr_t address);
+    bool RemoveSlow(uintptr_t address);
     bool Contains(uintptr_t address) const
     {
         if (!IsBlockAddress(address) || m_Top == nullptr)
