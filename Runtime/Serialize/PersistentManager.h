@@ -192,7 +192,9 @@ private:
     // Integration state, guarded by m_IntegrationMutex.
     MemoryPool m_IntegrationPool;
     IntegrationList m_IntegrationList;
-    std::unordered_map<int32_t, IntegrationList::iterator> m_IntegrationIndex;
+    // Its nodes come from the records' pool too: a whole-file load adds one per object.
+    std::unordered_map<int32_t, IntegrationList::iterator, std::hash<int32_t>, std::equal_to<int32_t>,
+                       PoolAllocator<std::pair<const int32_t, IntegrationList::iterator>>> m_IntegrationIndex;
     std::set<int32_t> m_LoadingSet;
     bool m_IntegrationAllowed = false;
 };
