@@ -73,6 +73,7 @@ FileCacherRead::~FileCacherRead()
 {
     for (auto& entry : m_Blocks)
         FreeWithLabel(entry.second.data, kMemFile);
+    FreeWithLabel(m_ReadAhead, kMemFile);
     m_File.Close();
 }
 
@@ -85,7 +86,7 @@ void FileCacherRead::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end
             EvictOne();
         uint8_t* data = static_cast<uint8_t*>(MallocAlignedWithLabel(m_CacheSize, 16, kMemFile, 0, __FILE__, __LINE__));
         const size_t valid = ValidBytes(m_FileSize, block, m_CacheSize);
-        if (data != nullptr && valid > 0 && m_File.ReadAt(static_cast<int64_t>(block * m_CacheSize), data, valid) != valid)
+        if (data != nullptr && valid > 0 && !ReadBlock(block, data, valid))
             std::memset(data, 0, valid);    // a read error reads as zeros; the bounds checks above report corruption
         found = m_Blocks.emplace(block, CacheBlock{data, 0, 0}).first;
     }
@@ -94,6 +95,34 @@ void FileCacherRead::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end
     cached.lockCount++;
     *begin = cached.data;
     *end = cached.data != nullptr ? cached.data + ValidBytes(m_FileSize, block, m_CacheSize) : nullptr;
+}
+
+bool FileCacherRead::ReadBlock(size_t block, uint8_t* data, size_t valid)
+{
+    const size_t position = block * m_CacheSize;
+    const bool sequential = block == m_LastMissBlock + 1;
+    m_LastMissBlock = block;
+    if (m_ReadAhead != nullptr && position >= m_ReadAheadStart && position - m_ReadAheadStart + valid <= m_ReadAheadValid)
+    {
+        std::memcpy(data, m_ReadAhead + (position - m_ReadAheadStart), valid);
+        return true;
+    }
+    if (sequential && m_ReadAhead == nullptr)
+        m_ReadAhead = static_cast<uint8_t*>(MallocAlignedWithLabel(kReadAheadBlocks * m_CacheSize, 16, kMemFile,
+                                                                   kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+    if (!sequential || m_ReadAhead == nullptr)
+        return m_File.ReadAt(static_cast<int64_t>(position), data, valid) == valid;
+
+    const size_t wanted = std::min(kReadAheadBlocks * m_CacheSize, m_FileSize - position);
+    m_ReadAheadStart = position;
+    m_ReadAheadValid = m_File.ReadAt(static_cast<int64_t>(position), m_ReadAhead, wanted);
+    if (m_ReadAheadValid < valid)
+    {
+        m_ReadAheadValid = 0;
+        return false;
+    }
+    std::memcpy(data, m_ReadAhead, valid);
+    return true;
 }
 
 void FileCacherRead::UnlockCacheBlock(size_t block)

@@ -80,6 +80,13 @@ private:
     };
 
     void EvictOne();
+    // Reads block's valid bytes into data; false on a read error.
+    bool ReadBlock(size_t block, uint8_t* data, size_t valid);
+
+    // Read-ahead: a miss on the block after the previous miss (a load walking the file) reads
+    // kReadAheadBlocks blocks at once into a buffer that the next misses are copied from, one
+    // system call for many blocks. Other misses read their block alone.
+    static constexpr size_t kReadAheadBlocks = 16;
 
     std::string m_Path;     // absolute
     File m_File;
@@ -88,6 +95,10 @@ private:
     size_t m_MaxCachedBlocks;
     uint64_t m_UseCounter = 0;
     std::map<size_t, CacheBlock> m_Blocks;
+    size_t m_LastMissBlock = ~size_t(0);
+    uint8_t* m_ReadAhead = nullptr;     // kReadAheadBlocks blocks on label File, made on first use
+    size_t m_ReadAheadStart = 0;        // file position of its first byte
+    size_t m_ReadAheadValid = 0;        // bytes it holds
 };
 
 // An array of equally sized memory blocks (borrowed), e.g. a container's file in memory.
