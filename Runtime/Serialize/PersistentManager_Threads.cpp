@@ -45,11 +45,15 @@ void PersistentManager::RemoveRecordLocked(IntegrationList::iterator record)
 bool PersistentManager::AddIntegrationRecordUnlessKnown(int32_t instanceID, IntegrationList::iterator& record)
 {
     std::lock_guard<Mutex> lock(m_IntegrationMutex);
-    if (instanceID == 0 || m_LoadingSet.count(instanceID) != 0 || m_IntegrationIndex.count(instanceID) != 0)
+    if (instanceID == 0 || m_LoadingSet.count(instanceID) != 0)
+        return false;
+    // One look-up both finds a record and makes room for a new one.
+    auto [indexed, added] = m_IntegrationIndex.try_emplace(instanceID);
+    if (!added)
         return false;
     m_IntegrationList.push_back(IntegrationRecord { instanceID, nullptr, false });
     record = std::prev(m_IntegrationList.end());
-    m_IntegrationIndex[instanceID] = record;
+    indexed->second = record;
     return true;
 }
 
