@@ -164,11 +164,23 @@ private:
     IntegrationList::iterator AddIntegrationRecord(int32_t instanceID, bool addToLoadingSet);
     void ReadObjectThreaded(int fileIndex, SerializedFile& file, int32_t pathID, int32_t instanceID, bool persistent,
                             LoadProgress* progress, bool addToLoadingSet);
-    // Adds the record unless the ID is 0, in the loading set or has a record already (false).
-    bool AddIntegrationRecordUnlessKnown(int32_t instanceID, IntegrationList::iterator& record);
+    // A record read whose completion waits for the next look under the integration mutex.
+    struct PendingCompletion
+    {
+        bool pending = false;
+        IntegrationList::iterator record;
+        Object* object = nullptr;
+        // Integration mutex held: stores the object and marks the record complete.
+        void CompleteLocked();
+    };
+    // Completes previous, then adds the record unless the ID is 0, in the loading set or has a
+    // record already (false).
+    bool AddIntegrationRecordUnlessKnown(int32_t instanceID, IntegrationList::iterator& record, PendingCompletion& previous);
     // Reads the object of record, its file active, and marks the record complete.
     void ReadIntoRecord(SerializedFile& file, int32_t pathID, int32_t instanceID, bool persistent, LoadProgress* progress,
                         IntegrationList::iterator record);
+    // Reads an object for its record and runs its loading-thread step; the object or null.
+    Object* ReadForRecord(SerializedFile& file, int32_t pathID, int32_t instanceID, bool persistent, LoadProgress* progress);
     void PrepareThreadedLoad(int32_t* instanceIDs, int count);
     // Integration mutex held on entry, released on return.
     void IntegrateRecord(Object* object);

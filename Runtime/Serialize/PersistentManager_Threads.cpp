@@ -42,9 +42,19 @@ void PersistentManager::RemoveRecordLocked(IntegrationList::iterator record)
     m_IntegrationList.erase(record);
 }
 
-bool PersistentManager::AddIntegrationRecordUnlessKnown(int32_t instanceID, IntegrationList::iterator& record)
+void PersistentManager::PendingCompletion::CompleteLocked()
+{
+    if (!pending)
+        return;
+    record->object = object;
+    record->complete = true;
+    pending = false;
+}
+
+bool PersistentManager::AddIntegrationRecordUnlessKnown(int32_t instanceID, IntegrationList::iterator& record, PendingCompletion& previous)
 {
     std::lock_guard<Mutex> lock(m_IntegrationMutex);
+    previous.CompleteLocked();
     if (instanceID == 0 || m_LoadingSet.count(instanceID) != 0)
         return false;
     // One look-up both finds a record and makes room for a new one.
@@ -70,16 +80,20 @@ void PersistentManager::ReadIntoRecord(SerializedFile& file, int32_t pathID, int
 {
     // The record stays where it is: only this thread adds records, and the main thread removes
     // only complete ones.
+    Object* object = ReadForRecord(file, pathID, instanceID, persistent, progress);
+    std::lock_guard<Mutex> lock(m_IntegrationMutex);
+    record->object = object;
+    record->complete = true;
+}
+
+Object* PersistentManager::ReadForRecord(SerializedFile& file, int32_t pathID, int32_t instanceID, bool persistent, LoadProgress* progress)
+{
     Object* object = nullptr;
     file.ReadObject(pathID, instanceID, kCreateObjectFromNonMainThread, persistent, object);
     Advance(progress);
     if (object != nullptr)
         object->AfterLoadOnLoadingThread();
-    {
-        std::lock_guard<Mutex> lock(m_IntegrationMutex);
-        record->object = object;
-        record->complete = true;
-    }
+    return object;
 }
 
 Object* PersistentManager::LoadObject(int32_t instanceID)
@@ -200,22 +214,27 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, int3
         m_IntegrationIndex.reserve(m_IntegrationIndex.size() + static_cast<size_t>(count));
     }
     m_ActiveFiles.push_back(fileIndex);
+    // One look under the integration mutex per object: it completes the record read before
+    // (before anything else is read, so that a reference to that object finds it), skips a known
+    // ID (an object table that lists a path ID twice reads it once) and adds the record of a new
+    // one. The mutex is never held while an object is read.
+    PendingCompletion previous;
     for (int i = 0; i < count; ++i)
     {
-        // One look under the integration mutex both skips a known ID (an object table that lists
-        // a path ID twice reads it once) and adds the record of a new one.
         IntegrationList::iterator record;
-        if (!AddIntegrationRecordUnlessKnown(instanceIDs[i], record))
+        if (!AddIntegrationRecordUnlessKnown(instanceIDs[i], record, previous))
         {
             Advance(progress);
             continue;
         }
-        ReadIntoRecord(*file, pathIDs[i], instanceIDs[i], !preallocate, progress, record);
+        Object* object = ReadForRecord(*file, pathIDs[i], instanceIDs[i], !preallocate, progress);
+        previous = PendingCompletion { true, record, object };
     }
     m_ActiveFiles.pop_back();
 
     {
         std::lock_guard<Mutex> integrationLock(m_IntegrationMutex);
+        previous.CompleteLocked();
         m_LoadingSet.clear();
     }
     if (preallocate)
