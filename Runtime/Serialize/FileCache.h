@@ -74,18 +74,22 @@ public:
 private:
     struct CacheBlock
     {
-        uint8_t* data;      // m_CacheSize bytes on label File
+        uint8_t* data;      // m_CacheSize bytes on label File, or inside the read-ahead buffer
         int lockCount;
         uint64_t lastUse;
+        bool inReadAhead;   // data lies in m_ReadAhead (not the block's own)
     };
 
     void EvictOne();
-    // Reads block's valid bytes into data; false on a read error.
-    bool ReadBlock(size_t block, uint8_t* data, size_t valid);
+    // The block's bytes inside the read-ahead buffer, filling the buffer first on a miss that
+    // follows the previous miss; null when the block is to be read on its own.
+    uint8_t* FromReadAhead(size_t block, size_t valid);
 
     // Read-ahead: a miss on the block after the previous miss (a load walking the file) reads
-    // kReadAheadBlocks blocks at once into a buffer that the next misses are copied from, one
-    // system call for many blocks. Other misses read their block alone.
+    // kReadAheadBlocks blocks at once into a buffer, and the blocks it holds are served from
+    // there: one system call and no copy for many blocks. The buffer is refilled only when no
+    // locked block points into it (unlocked ones leave the cache then). Other misses read their
+    // block alone.
     static constexpr size_t kReadAheadBlocks = 16;
 
     std::string m_Path;     // absolute
