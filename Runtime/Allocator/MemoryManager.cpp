@@ -117,6 +117,16 @@ BaseAllocator* MemoryManager::GetAllocatorContainingPointer(const void* p)
     return nullptr;
 }
 
+void* MemoryManagerDetail::AllocateOutOfLine(size_t size, int alignment, MemLabelId label, int options, const char* file, int line)
+{
+    return GetMemoryManager().AllocateSlow(size, alignment, label, options, file, line);
+}
+
+void MemoryManagerDetail::DeallocateOutOfLine(void* p, MemLabelId label)
+{
+    GetMemoryManager().DeallocateSlow(p, label);
+}
+
 void* MemoryManager::AllocateSlow(size_t size, int alignment, MemLabelId label, int options, const char* file, int line)
 {
     if (size == 0)

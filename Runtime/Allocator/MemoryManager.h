@@ -24,6 +24,13 @@
 
 class BaseAllocator;
 
+namespace MemoryManagerDetail
+{
+    // Out of line: everything but the temporary labels' common path.
+    void* AllocateOutOfLine(size_t size, int alignment, MemLabelId label, int options, const char* file, int line);
+    void DeallocateOutOfLine(void* p, MemLabelId label);
+}
+
 enum AllocateOptions
 {
     kAllocateOptionNone = 0,
@@ -68,6 +75,8 @@ public:
     static int RoundAlignment(int alignment) { return alignment <= 16 ? 16 : static_cast<int>(std::bit_ceil(static_cast<unsigned>(alignment))); }
 
 private:
+    friend void* MemoryManagerDetail::AllocateOutOfLine(size_t, int, MemLabelId, int, const char*, int);
+    friend void MemoryManagerDetail::DeallocateOutOfLine(void*, MemLabelId);
     void* AllocateSlow(size_t size, int alignment, MemLabelId label, int options, const char* file, int line);
     void DeallocateSlow(void* p, MemLabelId label);
     // Fixed-capacity text for reports made while memory may be short.
@@ -80,23 +89,40 @@ private:
     BaseAllocator* m_AllocatorMap[kMemLabelCount];
 };
 
-// Temporary labels first, inline at every caller: a pointer bump in the calling thread's stack
-// allocator, with everything else (other labels, overflow, out-of-order release) out of line.
+namespace MemoryManagerDetail
+{
+    // Temporary labels first, inline at every caller: a pointer bump in the calling thread's
+    // stack allocator (null when it does not fit, or the label is not temporary), and the
+    // release of its top (false otherwise). Everything else is out of line. They need no
+    // manager: a thread has a stack allocator only once the manager exists.
+    inline void* TryAllocateTemporary(size_t size, int alignment, MemLabelId label)
+    {
+        if (IsTempLabel(label) && size != 0)
+            if (StackAllocator* stack = TLSAllocator<StackAllocator>::Current())
+                return stack->TryAllocateInBlock(size, MemoryManager::RoundAlignment(alignment));
+        return nullptr;
+    }
+
+    inline bool TryReleaseTemporary(void* p, MemLabelId label)
+    {
+        if (IsTempLabel(label))
+            if (StackAllocator* stack = TLSAllocator<StackAllocator>::Current())
+                return stack->TryReleaseTop(p);
+        return false;
+    }
+}
+
 inline void* MemoryManager::Allocate(size_t size, int alignment, MemLabelId label, int options, const char* file, int line)
 {
-    if (IsTempLabel(label) && size != 0)
-        if (StackAllocator* stack = TLSAllocator<StackAllocator>::Current())
-            if (void* p = stack->TryAllocateInBlock(size, RoundAlignment(alignment)))
-                return p;
+    if (void* p = MemoryManagerDetail::TryAllocateTemporary(size, alignment, label))
+        return p;
     return AllocateSlow(size, alignment, label, options, file, line);
 }
 
 inline void MemoryManager::Deallocate(void* p, MemLabelId label)
 {
-    if (IsTempLabel(label))
-        if (StackAllocator* stack = TLSAllocator<StackAllocator>::Current(); stack != nullptr && stack->TryReleaseTop(p))
-            return;
-    DeallocateSlow(p, label);
+    if (!MemoryManagerDetail::TryReleaseTemporary(p, label))
+        DeallocateSlow(p, label);
 }
 
 namespace MemoryManagerDetail
@@ -114,12 +140,16 @@ inline MemoryManager& GetMemoryManager()
 
 inline void* MallocWithLabel(size_t size, MemLabelId label, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, 16, label, 0, file, line);
+    if (void* p = MemoryManagerDetail::TryAllocateTemporary(size, 16, label))
+        return p;
+    return MemoryManagerDetail::AllocateOutOfLine(size, 16, label, 0, file, line);
 }
 
 inline void* MallocAlignedWithLabel(size_t size, int alignment, MemLabelId label, int options, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+    if (void* p = MemoryManagerDetail::TryAllocateTemporary(size, alignment, label))
+        return p;
+    return MemoryManagerDetail::AllocateOutOfLine(size, alignment, label, options, file, line);
 }
 
 inline void* ReallocWithLabel(void* p, size_t size, int alignment, MemLabelId label, int options, const char* file, int line)
@@ -129,13 +159,14 @@ inline void* ReallocWithLabel(void* p, size_t size, int alignment, MemLabelId la
 
 inline void FreeWithLabel(void* p, MemLabelId label)
 {
-    GetMemoryManager().Deallocate(p, label);
+    if (!MemoryManagerDetail::TryReleaseTemporary(p, label))
+        MemoryManagerDetail::DeallocateOutOfLine(p, label);
 }
 
 // Same as FreeWithLabel, for callers outside the engine's own allocation paths.
 inline void FreeAllocWithLabel(void* p, MemLabelId label)
 {
-    GetMemoryManager().Deallocate(p, label);
+    FreeWithLabel(p, label);
 }
 
 #define MIREL_MALLOC(label, size) MallocWithLabel((size), (label), __FILE__, __LINE__)

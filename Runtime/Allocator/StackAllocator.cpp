@@ -87,6 +87,7 @@ void StackAllocator::DeallocateSlow(void* p)
             // Overflow allocations leave the counters when released; block ones when popped.
             m_OverflowBytes -= size;
             --m_OverflowCount;
+            RefreshPeakThreshold();
         }
         if (p != m_Top)
         {
@@ -94,6 +95,7 @@ void StackAllocator::DeallocateSlow(void* p)
             {
                 m_MarkedBytes += size;
                 ++m_MarkedCount;
+                RefreshPeakThreshold();
             }
             header->sizeWord |= 1;
             return;
@@ -102,6 +104,7 @@ void StackAllocator::DeallocateSlow(void* p)
         {
             m_MarkedBytes -= size;
             --m_MarkedCount;
+            RefreshPeakThreshold();
         }
         m_Top = header->previous;
         if (!inBlock)

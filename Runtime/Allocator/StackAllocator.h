@@ -69,7 +69,8 @@ public:
         char* user = start + h;
         const uint64_t totals = below + kOneAllocation + size;
         Push(user, start, size, totals);
-        NotePeak(totals);
+        if (static_cast<int64_t>(totals & kBytesMask) > m_PeakThreshold)
+            NotePeak(totals);
         return user;
     }
 
@@ -160,12 +161,19 @@ private:
         m_Top = user;
     }
 
-    // Stores are made only when the peak grows: the common pair reads, and writes nothing.
+    // Stores are made only when the peak grows: the common pair reads one threshold, and
+    // writes nothing.
     void NotePeak(uint64_t topTotals)
     {
         const size_t live = static_cast<size_t>(topTotals & kBytesMask) + m_OverflowBytes - m_MarkedBytes;
         if (live > m_PeakBytes)
             m_PeakBytes = live;
+        RefreshPeakThreshold();
+    }
+    // The block total above which the peak grows; after every change of the three counters.
+    void RefreshPeakThreshold()
+    {
+        m_PeakThreshold = static_cast<int64_t>(m_PeakBytes) + static_cast<int64_t>(m_MarkedBytes) - static_cast<int64_t>(m_OverflowBytes);
     }
 
     void* AllocateOverflow(size_t size, int alignment);
@@ -177,6 +185,7 @@ private:
     char* m_BlockEnd;
     char* m_Top = nullptr;  // most recent live allocation, or null
     size_t m_PeakBytes = 0;
+    int64_t m_PeakThreshold = 0;
     size_t m_OverflowBytes = 0;     // requested bytes of live overflow allocations
     size_t m_MarkedBytes = 0;       // requested bytes of marked block allocations not yet popped
     int m_OverflowCount = 0;
