@@ -22,6 +22,9 @@ namespace
     // A claim takes at most this many jobs, and at most an even share of the unclaimed ones among
     // the workers and the waiter, so that the others still find work.
     constexpr int kMaxJobsPerClaim = 64;
+    // A worker that keeps up with the submitter claims only this many at a time (fewer once the
+    // submitter pauses), so that it takes the submitter's line once per batch, not per job.
+    constexpr int kJobsPerWorkerClaim = 16;
     // Keeps 1 + the reserved job count within the active counter.
     constexpr int kMaxJobsPerGroup = 0x7fffffff - 1;
 
@@ -196,13 +199,13 @@ void JobScheduler::WakeIdleWorkers(int count)
     }
 }
 
-int JobScheduler::ClaimJobs(JobGroup& group, int& count) const
+int JobScheduler::ClaimJobs(JobGroup& group, int& count, int minimum) const
 {
     int next = group.nextJob.load(std::memory_order_acquire);
     for (;;)
     {
         const int unclaimed = group.jobCount.load(std::memory_order_acquire) - next;
-        if (unclaimed <= 0)
+        if (unclaimed <= 0 || unclaimed < minimum)
             return -1;
         int take = unclaimed / (2 * (m_WorkerCount + 1));
         take = take < 1 ? 1 : take > kMaxJobsPerClaim ? kMaxJobsPerClaim : take;
@@ -240,6 +243,7 @@ bool JobScheduler::PollForJobs(JobGroup& group, int& job, int& count)
     if (!m_PollingWorkers.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
         return false;
     bool found = false;
+    int seen = group.jobCount.load(std::memory_order_relaxed);
     for (int poll = 0; poll < kWorkerPollCount && !found; ++poll)
     {
         if (poll % kPollsPerYield == kPollsPerYield - 1)
@@ -247,7 +251,11 @@ bool JobScheduler::PollForJobs(JobGroup& group, int& job, int& count)
         else
             for (int pause = 0; pause < kPausesPerPoll; ++pause)
                 CpuRelax();
-        job = ClaimJobs(group, count);
+        // While the submitter keeps adding jobs, wait for a batch of them (each claim pulls the
+        // line it writes); once it has paused, take whatever is there.
+        const int submitted = group.jobCount.load(std::memory_order_relaxed);
+        job = ClaimJobs(group, count, submitted == seen ? 1 : kJobsPerWorkerClaim);
+        seen = submitted;
         found = job >= 0;
     }
     m_PollingWorkers.store(0, std::memory_order_release);
@@ -260,7 +268,7 @@ bool JobScheduler::PickJob(int& currentGroup, int& job, int& count, int& finishe
     const bool onActiveGroup = currentGroup != -1 && currentGroup == m_ActiveGroup.load(std::memory_order_relaxed);
     if (onActiveGroup)
     {
-        job = ClaimJobs(m_Groups[currentGroup], count);
+        job = ClaimJobs(m_Groups[currentGroup], count, kJobsPerWorkerClaim);
         if (job >= 0)
             return true;
     }

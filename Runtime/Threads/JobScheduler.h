@@ -58,9 +58,10 @@ private:
     struct JobGroup;
 
     static int WorkerLoop(void* scheduler);
-    // Claims a run of the group's next jobs: its first job, or -1 when every submitted job is
-    // claimed. count: the run's length, at most a share of the unclaimed jobs among claimers.
-    int ClaimJobs(JobGroup& group, int& count) const;
+    // Claims a run of the group's next jobs: its first job, or -1 when fewer than minimum (or
+    // none) are unclaimed. count: the run's length, at most a share of the unclaimed jobs among
+    // claimers.
+    int ClaimJobs(JobGroup& group, int& count, int minimum = 1) const;
     // Runs the job and stores its result.
     static void RunJob(JobGroup& group, int job);
     // Counts finished jobs off the group's active counter (one atomic operation for a run of
