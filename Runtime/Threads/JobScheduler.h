@@ -4,7 +4,9 @@
 // A caller reserves a job group (BeginGroup), submits at most the reserved number of jobs into
 // it (SubmitJob) and later waits for it (WaitForGroup); while waiting, the caller runs the
 // group's unclaimed jobs itself. Workers claim jobs with one compare-and-swap on the group's
-// next-job index, a share of the unclaimed jobs at a time (one job when few are left), and
+// next-job index, a share of the unclaimed jobs at a time (a worker that keeps up with the
+// submitter waits for a batch of them while the submitter keeps adding; one job when few are
+// left once it pauses), and
 // sleep on one shared semaphore when no group has work. At most one worker at a time keeps
 // polling for the submitter's next jobs; the others sleep, and a worker that finds more work than
 // it takes wakes one sleeper, so that workers beyond the work there is cost the submitter nothing.
