@@ -61,6 +61,8 @@ void* StackAllocator::AllocateOverflow(size_t size, int alignment)
     // Also every request made while the top is itself an overflow allocation: its end lies
     // outside the block.
     const size_t h = HeaderSpace(alignment);
+    if (size > ~size_t(0) - h - static_cast<size_t>(alignment))
+        return nullptr;     // size + header space would wrap around to a small region
     const size_t total = RoundUp(size + h, alignment);
     char* region = static_cast<char*>(MallocAlignedWithLabel(total, alignment, kMemTempOverflow, 0, __FILE__, __LINE__));
     if (region == nullptr)

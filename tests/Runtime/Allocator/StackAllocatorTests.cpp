@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/TLSAllocator.h"
+#include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -234,4 +235,16 @@ TEST(StackAllocator, CountersFollowMixedTrafficAgainstAnOracle)
     }
     EXPECT_EQ(0u, stack.GetAllocatedMemorySize());
     EXPECT_EQ(0, stack.GetNumberOfAllocations());
+}
+
+TEST(StackAllocator, AHugeRequestIsNeverCarvedFromTheBlock)
+{
+    // size + header space must not wrap around to a small total that fits the block.
+    StackAllocator stack(4096, "test");
+    LogCapture capture;
+    ConsoleCapture console;
+    void* p = stack.Allocate(~size_t(0) - 8, 16);
+    EXPECT_EQ(nullptr, p);
+    EXPECT_EQ(0, stack.GetNumberOfAllocations());
+    EXPECT_EQ(0u, stack.GetAllocatedMemorySize());
 }
