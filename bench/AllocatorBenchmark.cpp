@@ -1,7 +1,7 @@
 // Allocate-and-free pairs of 16 to 4096 bytes: the default label and a temporary label (the
 // thread's stack allocator) against plain malloc/free, measured side by side in one run.
 // Prints ns per pair and each label's ratio to malloc. The heap measured is a warm one, as in a
-// running engine: 1,000 blocks of the same sizes stay live in it during the pairs.
+// running engine: 1,000 blocks of the same sizes stay live in it during the pairs of every case.
 #include "Runtime/Allocator/MemoryManager.h"
 
 #include <benchmark/benchmark.h>
@@ -67,6 +67,11 @@ namespace
     {
         GetMemoryManager().ThreadInitialize(MemoryManager::kMainThreadTempSize);
         const std::vector<size_t>& sizes = Sizes();
+        // The same warm heap as the other two cases (the stack allocator cannot hold 1,000 such
+        // blocks; they stay live on the default label, as the engine's long-lived memory does).
+        std::vector<void*> live;
+        for (int i = 0; i < kLiveBlocks; ++i)
+            live.push_back(MallocWithLabel(sizes[i], kMemDefault, __FILE__, __LINE__));
         size_t i = 0;
         for (auto _ : state)
         {
@@ -74,6 +79,8 @@ namespace
             benchmark::DoNotOptimize(p);
             FreeWithLabel(p, kMemDefaultTemp);
         }
+        for (void* p : live)
+            FreeWithLabel(p, kMemDefault);
         GetMemoryManager().ThreadCleanup();
     }
 

@@ -61,17 +61,22 @@ int main()
     std::printf("  %-22s %8.2f ns/job\n", "inline (no workers)", inlineCost);
 
     double fourWorkers = 0.0;
+    double oneWorker = 0.0;
     for (int workers : {1, 2, 4})
     {
         JobScheduler scheduler(workers, JobScheduler::kDefaultGroupCount, -1);
         const double cost = RunGroups(scheduler);
         if (workers == 4)
             fourWorkers = cost;
+        if (workers == 1)
+            oneWorker = cost;
         char label[32];
         std::snprintf(label, sizeof(label), "%d worker%s", workers, workers == 1 ? "" : "s");
         std::printf("  %-22s %8.2f ns/job  (%.1fx inline)\n", label, cost, cost / inlineCost);
     }
 
     std::printf("goal: under 100 ns/job with 4 workers: %s (%.2f ns/job)\n", fourWorkers < 100.0 ? "met" : "NOT met", fourWorkers);
+    std::printf("goal: 4 workers not slower than 1: %s (%.2fx the cost of 1 worker)\n", fourWorkers <= oneWorker ? "met" : "NOT met",
+                fourWorkers / oneWorker);
     return 0;
 }

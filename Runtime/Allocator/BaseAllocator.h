@@ -36,8 +36,8 @@ public:
     // Requested size of a live block.
     virtual size_t GetPtrSize(const void* p) const { return 0; }
 
-    size_t GetBookKeepingMemorySize() const { return m_BookKeepingBytes.load(std::memory_order_relaxed); }
-    int GetNumberOfAllocations() const { return m_NumAllocations.load(std::memory_order_relaxed); }
+    virtual size_t GetBookKeepingMemorySize() const { return m_BookKeepingBytes.load(std::memory_order_relaxed); }
+    virtual int GetNumberOfAllocations() const { return m_NumAllocations.load(std::memory_order_relaxed); }
     int GetAllocatorNumber() const { return m_AllocatorNumber; }
     const char* GetName() const { return m_Name; }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The C library heap with a 16-byte prefix whose first 32-bit word holds the requested size.
+// The C library heap with a 16-byte prefix whose first 32-bit word holds the requested size
+// (the second is 0).
 // The prefix keeps the returned address 16-byte aligned (malloc's own alignment on this platform).
 #include <cstdint>
 #include <cstdlib>
@@ -35,11 +36,20 @@ struct LowLevelAllocator
             std::free(static_cast<char*>(p) - kPrefixSize);
     }
 
+    // The size a live block was requested with (its usable size).
+    static size_t GetSize(const void* p)
+    {
+        uint32_t stored;
+        std::memcpy(&stored, static_cast<const char*>(p) - kPrefixSize, sizeof(stored));
+        return stored;
+    }
+
 private:
+    // The words after the size are zero: allocators that carve blocks of their own mark theirs there.
     static void* Prefix(char* raw, size_t size)
     {
-        const uint32_t stored = static_cast<uint32_t>(size);
-        std::memcpy(raw, &stored, sizeof(stored));
+        const uint32_t stored[2] = {static_cast<uint32_t>(size), 0};
+        std::memcpy(raw, stored, sizeof(stored));
         return raw + kPrefixSize;
     }
 };

@@ -117,18 +117,14 @@ BaseAllocator* MemoryManager::GetAllocatorContainingPointer(const void* p)
     return nullptr;
 }
 
-void* MemoryManager::Allocate(size_t size, int alignment, MemLabelId label, int options, const char* file, int line)
+void* MemoryManagerDetail::AllocateOutOfLine(size_t size, int alignment, MemLabelId label, int options, const char* file, int line)
 {
-    // Temporary labels first: a pointer bump in the calling thread's stack allocator, with
-    // everything else kept out of this path.
-    if (IsTempLabel(label) && size != 0)
-    {
-        StackAllocator* stack = m_FrontAllocator->GetCurrentAllocator();
-        if (stack != nullptr)
-            if (void* p = stack->TryAllocateInBlock(size, RoundAlignment(alignment)))
-                return p;
-    }
-    return AllocateSlow(size, alignment, label, options, file, line);
+    return GetMemoryManager().AllocateSlow(size, alignment, label, options, file, line);
+}
+
+void MemoryManagerDetail::DeallocateOutOfLine(void* p, MemLabelId label)
+{
+    GetMemoryManager().DeallocateSlow(p, label);
 }
 
 void* MemoryManager::AllocateSlow(size_t size, int alignment, MemLabelId label, int options, const char* file, int line)
@@ -176,17 +172,6 @@ void* MemoryManager::Reallocate(void* p, size_t size, int alignment, MemLabelId 
     if (result == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
         OutOfMemoryError(size, rounded, label, line, file);
     return result;
-}
-
-void MemoryManager::Deallocate(void* p, MemLabelId label)
-{
-    if (IsTempLabel(label))
-    {
-        StackAllocator* stack = m_FrontAllocator->GetCurrentAllocator();
-        if (stack != nullptr && stack->TryReleaseTop(p))
-            return;
-    }
-    DeallocateSlow(p, label);
 }
 
 void MemoryManager::DeallocateSlow(void* p, MemLabelId label)

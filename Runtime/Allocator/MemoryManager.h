@@ -6,22 +6,30 @@
 // initialisation, inside a static arena; it is never destroyed.
 //
 // 64-bit layout decisions (details at the top of each allocator's header):
-// - Ownership of default-allocator blocks is a four-level radix tree over the 47-bit user address
-//   space, one bit per 16-byte unit (OwnershipMap.h); the new/delete allocator keeps a lock-free
-//   map of the same shape, so ownership is never asked of the C library.
-// - The stack allocator's header holds a 64-bit size word and two 64-bit pointers (24 bytes;
-//   header space 32 for 16-byte alignment) (StackAllocator.h).
+// - Ownership of default-allocator blocks is one bit per 16-byte unit of the 47-bit user address
+//   space in a flat table of 4 MiB chunks (OwnershipMap.h); the new/delete allocator keeps a
+//   lock-free radix tree of the same bits, so ownership is never asked of the C library.
+// - The stack allocator's header holds a 64-bit size word, two 64-bit pointers and the stack's
+//   running totals (32 bytes; header space 32 for 16-byte alignment) (StackAllocator.h).
+// - Temporary labels are served inline at the caller (Allocate and Deallocate below).
 // - Counters are 64-bit; the default allocator keeps its 32-bit size word, so its blocks stay
 //   below 2 GiB.
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
 
 #include <bit>
 #include <cstddef>
 #include <string>
 
 class BaseAllocator;
-class StackAllocator;
-template<class T> class TLSAllocator;
+
+namespace MemoryManagerDetail
+{
+    // Out of line: everything but the temporary labels' common path.
+    void* AllocateOutOfLine(size_t size, int alignment, MemLabelId label, int options, const char* file, int line);
+    void DeallocateOutOfLine(void* p, MemLabelId label);
+}
 
 enum AllocateOptions
 {
@@ -67,8 +75,10 @@ public:
     static int RoundAlignment(int alignment) { return alignment <= 16 ? 16 : static_cast<int>(std::bit_ceil(static_cast<unsigned>(alignment))); }
 
 private:
-    [[gnu::noinline]] void* AllocateSlow(size_t size, int alignment, MemLabelId label, int options, const char* file, int line);
-    [[gnu::noinline]] void DeallocateSlow(void* p, MemLabelId label);
+    friend void* MemoryManagerDetail::AllocateOutOfLine(size_t, int, MemLabelId, int, const char*, int);
+    friend void MemoryManagerDetail::DeallocateOutOfLine(void*, MemLabelId);
+    void* AllocateSlow(size_t size, int alignment, MemLabelId label, int options, const char* file, int line);
+    void DeallocateSlow(void* p, MemLabelId label);
     // Fixed-capacity text for reports made while memory may be short.
     size_t FormatMemoryOverview(char* buffer, size_t capacity);
     void ReportUnownedTemporaryBlock(const void* p, const char* operation);
@@ -78,6 +88,42 @@ private:
     int m_NumAllocators;
     BaseAllocator* m_AllocatorMap[kMemLabelCount];
 };
+
+namespace MemoryManagerDetail
+{
+    // Temporary labels first, inline at every caller: a pointer bump in the calling thread's
+    // stack allocator (null when it does not fit, or the label is not temporary), and the
+    // release of its top (false otherwise). Everything else is out of line. They need no
+    // manager: a thread has a stack allocator only once the manager exists.
+    inline void* TryAllocateTemporary(size_t size, int alignment, MemLabelId label)
+    {
+        if (IsTempLabel(label) && size != 0)
+            if (StackAllocator* stack = TLSAllocator<StackAllocator>::Current())
+                return stack->TryAllocateInBlock(size, MemoryManager::RoundAlignment(alignment));
+        return nullptr;
+    }
+
+    inline bool TryReleaseTemporary(void* p, MemLabelId label)
+    {
+        if (IsTempLabel(label))
+            if (StackAllocator* stack = TLSAllocator<StackAllocator>::Current())
+                return stack->TryReleaseTop(p);
+        return false;
+    }
+}
+
+inline void* MemoryManager::Allocate(size_t size, int alignment, MemLabelId label, int options, const char* file, int line)
+{
+    if (void* p = MemoryManagerDetail::TryAllocateTemporary(size, alignment, label))
+        return p;
+    return AllocateSlow(size, alignment, label, options, file, line);
+}
+
+inline void MemoryManager::Deallocate(void* p, MemLabelId label)
+{
+    if (!MemoryManagerDetail::TryReleaseTemporary(p, label))
+        DeallocateSlow(p, label);
+}
 
 namespace MemoryManagerDetail
 {
@@ -94,12 +140,16 @@ inline MemoryManager& GetMemoryManager()
 
 inline void* MallocWithLabel(size_t size, MemLabelId label, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, 16, label, 0, file, line);
+    if (void* p = MemoryManagerDetail::TryAllocateTemporary(size, 16, label))
+        return p;
+    return MemoryManagerDetail::AllocateOutOfLine(size, 16, label, 0, file, line);
 }
 
 inline void* MallocAlignedWithLabel(size_t size, int alignment, MemLabelId label, int options, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+    if (void* p = MemoryManagerDetail::TryAllocateTemporary(size, alignment, label))
+        return p;
+    return MemoryManagerDetail::AllocateOutOfLine(size, alignment, label, options, file, line);
 }
 
 inline void* ReallocWithLabel(void* p, size_t size, int alignment, MemLabelId label, int options, const char* file, int line)
@@ -109,13 +159,14 @@ inline void* ReallocWithLabel(void* p, size_t size, int alignment, MemLabelId la
 
 inline void FreeWithLabel(void* p, MemLabelId label)
 {
-    GetMemoryManager().Deallocate(p, label);
+    if (!MemoryManagerDetail::TryReleaseTemporary(p, label))
+        MemoryManagerDetail::DeallocateOutOfLine(p, label);
 }
 
 // Same as FreeWithLabel, for callers outside the engine's own allocation paths.
 inline void FreeAllocWithLabel(void* p, MemLabelId label)
 {
-    GetMemoryManager().Deallocate(p, label);
+    FreeWithLabel(p, label);
 }
 
 #define MIREL_MALLOC(label, size) MallocWithLabel((size), (label), __FILE__, __LINE__)

@@ -108,10 +108,197 @@ void* MirelDefaultAllocator<LLAlloc>::Publish(char* raw, size_t rawSize, size_t 
     return user;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Slabs
+
+template<class LLAlloc>
+struct MirelDefaultAllocator<LLAlloc>::Unit     // the 16-byte prefix of a carved raw block
+{
+    uint32_t size;      // the raw block's size, as LowLevelAllocator stores it
+    uint32_t marker;    // kCarvedMarker (LowLevelAllocator leaves 0 here)
+    Slab* slab;
+};
+
+template<class LLAlloc>
+struct MirelDefaultAllocator<LLAlloc>::Slab
+{
+    Slab* next;         // in the class's list of slabs with room
+    Slab* previous;
+    Unit* free;         // released units; the link is the first word of the raw block
+    char* carve;        // the next unit never handed out
+    char* end;
+    uint32_t live;      // units handed out
+    uint32_t cls;
+    bool hasRoomListed;
+};
+
+namespace
+{
+    constexpr uint32_t kCarvedMarker = 0x534C4142;
+    constexpr size_t kSlabHeaderSize = 64;
+}
+
+template<class LLAlloc>
+bool MirelDefaultAllocator<LLAlloc>::IsCarved(const char* raw)
+{
+    uint32_t marker;
+    CopyBytesUnchecked(&marker, raw - LLAlloc::kPrefixSize + 4, 4);
+    return marker == kCarvedMarker;
+}
+
+template<class LLAlloc>
+MirelDefaultAllocator<LLAlloc>::~MirelDefaultAllocator()
+{
+    // Slabs with blocks still live are left to them (those blocks are leaks of their owners).
+    for (size_t cls = 0; cls < kSlabClassCount; ++cls)
+    {
+        for (Slab* slab = m_WithRoom[cls]; slab != nullptr;)
+        {
+            Slab* next = slab->next;
+            if (slab->live == 0)
+                LLAlloc::Free(slab);
+            slab = next;
+        }
+        LLAlloc::Free(m_Spare[cls]);
+    }
+}
+
+template<class LLAlloc>
+size_t MirelDefaultAllocator<LLAlloc>::GetSlabBytes() const
+{
+    std::lock_guard<SpinLock> lock(m_Lock);
+    return m_SlabBytes;
+}
+
+template<class LLAlloc>
+char* MirelDefaultAllocator<LLAlloc>::TakeUnit(size_t cls)
+{
+    Slab* slab = m_WithRoom[cls];
+    if (slab == nullptr)
+    {
+        if ((slab = m_Spare[cls]) == nullptr)
+            return nullptr;
+        m_Spare[cls] = nullptr;
+        slab->next = slab->previous = nullptr;
+        slab->hasRoomListed = true;
+        m_WithRoom[cls] = slab;
+    }
+    const size_t stride = LLAlloc::kPrefixSize + cls * kSlabClassBytes;
+    char* unit;
+    if (slab->free != nullptr)
+    {
+        unit = reinterpret_cast<char*>(slab->free);
+        std::memcpy(&slab->free, unit + LLAlloc::kPrefixSize, sizeof(Unit*));
+    }
+    else
+    {
+        unit = slab->carve;
+        slab->carve += stride;
+        const Unit prefix = {static_cast<uint32_t>(cls * kSlabClassBytes), kCarvedMarker, slab};
+        std::memcpy(unit, &prefix, sizeof(prefix));
+    }
+    slab->live++;
+    if (slab->free == nullptr && slab->carve + stride > slab->end)
+    {
+        // Full: off the list until a unit comes back.
+        m_WithRoom[cls] = slab->next;
+        if (slab->next != nullptr)
+            slab->next->previous = nullptr;
+        slab->hasRoomListed = false;
+    }
+    return unit + LLAlloc::kPrefixSize;
+}
+
+template<class LLAlloc>
+typename MirelDefaultAllocator<LLAlloc>::Slab* MirelDefaultAllocator<LLAlloc>::ReturnUnit(char* raw)
+{
+    Unit* unit = reinterpret_cast<Unit*>(raw - LLAlloc::kPrefixSize);
+    Slab* slab = unit->slab;
+    const size_t cls = slab->cls;
+    std::memcpy(raw, &slab->free, sizeof(Unit*));
+    slab->free = unit;
+    if (--slab->live == 0)
+    {
+        if (slab->hasRoomListed)
+        {
+            if (slab->previous != nullptr)
+                slab->previous->next = slab->next;
+            else
+                m_WithRoom[cls] = slab->next;
+            if (slab->next != nullptr)
+                slab->next->previous = slab->previous;
+            slab->hasRoomListed = false;
+        }
+        slab->free = nullptr;
+        slab->carve = reinterpret_cast<char*>(slab) + kSlabHeaderSize;
+        if (m_Spare[cls] == nullptr)
+        {
+            m_Spare[cls] = slab;
+            return nullptr;
+        }
+        m_SlabBytes -= kSlabSize;
+        return slab;
+    }
+    if (!slab->hasRoomListed)
+    {
+        slab->previous = nullptr;
+        slab->next = m_WithRoom[cls];
+        if (slab->next != nullptr)
+            slab->next->previous = slab;
+        m_WithRoom[cls] = slab;
+        slab->hasRoomListed = true;
+    }
+    return nullptr;
+}
+
+template<class LLAlloc>
+void* MirelDefaultAllocator<LLAlloc>::AllocateCarved(size_t size, int alignment, size_t cls)
+{
+    char* fresh = nullptr;
+    Slab* unmapped = nullptr;
+    for (;;)
+    {
+        {
+            std::lock_guard<SpinLock> lock(m_Lock);
+            if (fresh != nullptr)
+            {
+                Slab* slab = reinterpret_cast<Slab*>(fresh);
+                *slab = Slab {m_WithRoom[cls], nullptr, nullptr, fresh + kSlabHeaderSize, fresh + kSlabSize, 0,
+                              static_cast<uint32_t>(cls), true};
+                if (slab->next != nullptr)
+                    slab->next->previous = slab;
+                m_WithRoom[cls] = slab;
+                m_SlabBytes += kSlabSize;
+            }
+            if (char* raw = TakeUnit(cls))
+            {
+                // Registered before its header is written: nobody holds the pointer yet.
+                char* user = raw + GapFor(raw, alignment) + kHeaderSize;
+                if (TrackLocked(user, size, alignment))
+                    return WriteHeader(raw, size, alignment);
+                unmapped = ReturnUnit(raw);
+                break;
+            }
+        }
+        // No slab of the class has room: obtain one outside the lock, then take from it (or
+        // from one that another thread added meanwhile; the new one stays listed then).
+        if ((fresh = static_cast<char*>(LLAlloc::Malloc(kSlabSize))) == nullptr)
+            return nullptr;
+    }
+    LLAlloc::Free(unmapped);    // the map could not hold the block
+    return nullptr;
+}
+
 template<class LLAlloc>
 bool MirelDefaultAllocator<LLAlloc>::Track(void* user, size_t size, int alignment)
 {
-    std::lock_guard<Mutex> lock(m_Mutex);
+    std::lock_guard<SpinLock> lock(m_Lock);
+    return TrackLocked(user, size, alignment);
+}
+
+template<class LLAlloc>
+bool MirelDefaultAllocator<LLAlloc>::TrackLocked(void* user, size_t size, int alignment)
+{
     const size_t nodeBytes = m_Map.GetNodeBytes();
     if (!m_Map.Insert(user))
         return false;
@@ -123,7 +310,7 @@ bool MirelDefaultAllocator<LLAlloc>::Track(void* user, size_t size, int alignmen
 template<class LLAlloc>
 void MirelDefaultAllocator<LLAlloc>::Untrack(void* user, size_t size, int alignment)
 {
-    std::lock_guard<Mutex> lock(m_Mutex);
+    std::lock_guard<SpinLock> lock(m_Lock);
     const size_t nodeBytes = m_Map.GetNodeBytes();
     m_Map.Remove(user);
     UnregisterAllocation(size, Overhead(alignment));
@@ -136,6 +323,8 @@ void* MirelDefaultAllocator<LLAlloc>::Allocate(size_t size, int alignment)
     if (size == 0 || size > kMaxBlockSize || alignment > kMaxAlignment)
         return nullptr;
     const size_t rawSize = RawSize(size, alignment);
+    if (kUsesSlabs && rawSize <= kSlabBlockLimit)
+        return AllocateCarved(size, alignment, (rawSize + kSlabClassBytes - 1) / kSlabClassBytes);
     char* raw = static_cast<char*>(LLAlloc::Malloc(rawSize));
     if (raw == nullptr)
         return nullptr;
@@ -151,6 +340,16 @@ void* MirelDefaultAllocator<LLAlloc>::Reallocate(void* p, size_t size, int align
         return nullptr;
 
     const size_t oldSize = RequestedSize(p);
+    if (kUsesSlabs && IsCarved(RawOf(p)))
+    {
+        // A carved block cannot grow in the C heap: move it (to a slab or the C heap alike).
+        void* moved = Allocate(size, alignment);
+        if (moved == nullptr)
+            return nullptr;
+        std::memcpy(moved, p, oldSize < size ? oldSize : size);
+        Deallocate(p);
+        return moved;
+    }
     const size_t oldGap = GapOf(p);
     const int oldAlignment = AlignmentOf(p);
     const size_t keep = oldSize < size ? oldSize : size;
@@ -181,33 +380,44 @@ void* MirelDefaultAllocator<LLAlloc>::Reallocate(void* p, size_t size, int align
 template<class LLAlloc>
 void MirelDefaultAllocator<LLAlloc>::Deallocate(void* p)
 {
-    if (p == nullptr)
-        return;
-    CheckGuard(p);
-    Untrack(p, RequestedSize(p), AlignmentOf(p));
-    LLAlloc::Free(RawOf(p));
+    if (p != nullptr)
+        TryDeallocate(p);
 }
 
 template<class LLAlloc>
 bool MirelDefaultAllocator<LLAlloc>::TryDeallocate(void* p)
 {
+    char* raw;
+    Slab* emptied = nullptr;
+    bool carved = false;
     {
-        std::lock_guard<Mutex> lock(m_Mutex);
+        std::lock_guard<SpinLock> lock(m_Lock);
         const size_t nodeBytes = m_Map.GetNodeBytes();
         if (!m_Map.Remove(p))
             return false;
         UnregisterAllocation(RequestedSize(p), Overhead(AlignmentOf(p)));
         AddBookKeeping(static_cast<ptrdiff_t>(m_Map.GetNodeBytes() - nodeBytes));
+        raw = RawOf(p);
+        if (kUsesSlabs && IsCarved(raw))
+        {
+            carved = true;
+            emptied = ReturnUnit(raw);
+        }
+    }
+    if (carved)
+    {
+        LLAlloc::Free(emptied);
+        return true;
     }
     CheckGuard(p);
-    LLAlloc::Free(RawOf(p));
+    LLAlloc::Free(raw);
     return true;
 }
 
 template<class LLAlloc>
 bool MirelDefaultAllocator<LLAlloc>::Contains(const void* p) const
 {
-    std::lock_guard<Mutex> lock(m_Mutex);
+    std::lock_guard<SpinLock> lock(m_Lock);
     return m_Map.Contains(p);
 }
 

@@ -14,6 +14,20 @@
 // The raw request is size + alignment + 11 bytes; the same alignment + 11 is counted as
 // bookkeeping per block. The 32-bit size word limits blocks to below 2 GiB: larger requests fail.
 //
+// Locking: one SpinLock per allocator around the ownership map, the counters and the slabs;
+// the C library is called outside it. Nothing under the lock allocates or locks again.
+//
+// Slabs: a raw block of up to kSlabBlockLimit bytes is carved from a slab of kSlabSize bytes
+// obtained from LowLevelAllocator, in units of its 64-byte size class, instead of being requested
+// from the C library one by one: a run of allocations (a level's objects, a frame's containers)
+// then costs a pointer pop each, whatever state the C heap is in. A carved block carries the
+// same 16-byte prefix as a LowLevelAllocator block (its size word, then a marker and its slab),
+// so the layout above holds for every block. Released units go back on their slab's free list;
+// a slab whose units are all free is returned to the C library, except for one spare per class.
+// The slabs' free space is in no counter (the counters describe blocks, as with the C heap).
+// Builds that check the guard word carve no slabs, so that every release checks it and
+// AddressSanitizer sees every block freed.
+//
 // Debug and AddressSanitizer builds check the guard word when a block is released or reallocated
 // and log an overwritten one as an allocator error (the block is released all the same).
 // AddressSanitizer builds also poison everything of the raw block but the user data, so that ASan
@@ -22,13 +36,14 @@
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/OwnershipMap.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Allocator/SpinLock.h"
 
 template<class LLAlloc>
 class MirelDefaultAllocator final : public BaseAllocator
 {
 public:
     explicit MirelDefaultAllocator(const char* name) : BaseAllocator(name) {}
+    ~MirelDefaultAllocator() override;
 
     void* Allocate(size_t size, int alignment) override;
     void* Reallocate(void* p, size_t size, int alignment) override;
@@ -45,8 +60,16 @@ public:
     // Whether the guard word after the live block p still holds its value.
     bool IsGuardIntact(const void* p) const;
 
+    static constexpr bool kUsesSlabs = !kChecksGuardOnRelease;
+    static constexpr size_t kSlabClassBytes = 64;
+    static constexpr size_t kSlabClassCount = 129;      // classes 1 ... 128: raw blocks up to 8 KiB
+    static constexpr size_t kSlabBlockLimit = (kSlabClassCount - 1) * kSlabClassBytes;
+    static constexpr size_t kSlabSize = size_t(64) << 10;
+    // Bytes of the slabs held (carved or not).
+    size_t GetSlabBytes() const;
+
 private:
-    void* WriteHeader(char* raw, size_t size, int alignment) const;
+    [[gnu::always_inline]] inline void* WriteHeader(char* raw, size_t size, int alignment) const;
     // Writes the header of a fresh raw block of rawSize bytes and registers it; frees it and
     // answers null when the ownership map cannot hold it.
     void* Publish(char* raw, size_t rawSize, size_t size, int alignment);
@@ -54,10 +77,25 @@ private:
     void CheckGuard(const void* p) const;
     // Registers a block written at user; false (nothing registered) when the map cannot hold it.
     bool Track(void* user, size_t size, int alignment);
+    [[gnu::always_inline]] inline bool TrackLocked(void* user, size_t size, int alignment);
     void Untrack(void* user, size_t size, int alignment);
 
-    mutable Mutex m_Mutex;
-    OwnershipMap m_Map;     // guarded by m_Mutex
+    struct Slab;
+    struct Unit;
+    // Under the lock: a raw block of class cls from a slab with room, or null when none has.
+    [[gnu::always_inline]] inline char* TakeUnit(size_t cls);
+    // Under the lock: gives a carved raw block back to its slab; returns a slab that became
+    // empty and is to be freed (after the lock), or null.
+    [[gnu::always_inline]] inline Slab* ReturnUnit(char* raw);
+    static bool IsCarved(const char* raw);
+    // Allocation from a slab: obtains a new one for the class when none has room.
+    void* AllocateCarved(size_t size, int alignment, size_t cls);
+
+    mutable SpinLock m_Lock;
+    OwnershipMap m_Map;                         // guarded by m_Lock, as is everything below
+    Slab* m_WithRoom[kSlabClassCount] = {};     // per class: slabs with a free or uncarved unit
+    Slab* m_Spare[kSlabClassCount] = {};        // per class: one empty slab kept
+    size_t m_SlabBytes = 0;
 };
 
 extern template class MirelDefaultAllocator<LowLevelAllocator>;

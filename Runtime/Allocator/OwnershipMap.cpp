@@ -7,18 +7,6 @@ using namespace OwnershipMapLayout;
 // ---------------------------------------------------------------------------------------------
 // OwnershipMap
 
-struct OwnershipMap::Leaf
-{
-    uint32_t count;
-    uint64_t bits[kLeafWords];
-};
-
-struct OwnershipMap::Node
-{
-    uint32_t count;
-    void* children[kFanOut];   // Node* above the last level, Leaf* on it
-};
-
 template<class T>
 T* OwnershipMap::NewNode(T*& spare)
 {
@@ -34,6 +22,7 @@ T* OwnershipMap::NewNode(T*& spare)
 template<class T>
 void OwnershipMap::RetireNode(T* node, T*& spare)
 {
+    // Only empty nodes retire: all zero, ready to be a spare.
     m_NodeBytes -= sizeof(T);
     if (spare == nullptr)
         spare = node;
@@ -43,136 +32,107 @@ void OwnershipMap::RetireNode(T* node, T*& spare)
 
 OwnershipMap::~OwnershipMap()
 {
-    for (Node* spare : m_SpareNodes)
-        LowLevelAllocator::Free(spare);
-    LowLevelAllocator::Free(m_SpareLeaf);
-    if (m_Root == nullptr)
+    LowLevelAllocator::Free(m_SpareTop);
+    LowLevelAllocator::Free(m_SpareMiddle);
+    LowLevelAllocator::Free(m_SpareChunk);
+    if (m_Top == nullptr)
         return;
-    for (void* a : m_Root->children)
+    for (Middle* middle : m_Top->middles)
     {
-        Node* level2 = static_cast<Node*>(a);
-        if (level2 == nullptr)
+        if (middle == nullptr)
             continue;
-        for (void* b : level2->children)
-        {
-            Node* level3 = static_cast<Node*>(b);
-            if (level3 == nullptr)
-                continue;
-            for (void* c : level3->children)
-                LowLevelAllocator::Free(c);
-            LowLevelAllocator::Free(level3);
-        }
-        LowLevelAllocator::Free(level2);
+        for (Chunk* chunk : middle->chunks)
+            LowLevelAllocator::Free(chunk);
+        LowLevelAllocator::Free(middle);
     }
-    LowLevelAllocator::Free(m_Root);
+    LowLevelAllocator::Free(m_Top);
 }
 
-// Each node counts what lies directly beneath it: a leaf its set bits, a pointer node its
-// non-null children. A node whose count returns to zero leaves the tree, so a node exists exactly
-// while blocks are registered beneath it.
-
-// Detaches and retires the nodes of path[0 ... deepest] that became empty, deepest first.
-void OwnershipMap::PruneEmpty(Node* const* path, int deepest, const OwnershipMapLayout::Index& index)
+bool OwnershipMap::InsertSlow(uintptr_t p)
 {
-    for (int level = deepest; level >= 0; --level)
+    if (!IsBlockAddress(p))
+        return false;
+    bool newTop = false;
+    if (m_Top == nullptr)
     {
-        if (path[level]->count != 0)
-            return;
-        RetireNode(path[level], m_SpareNodes[level]);
-        if (level == 0)
-            m_Root = nullptr;
-        else
-        {
-            path[level - 1]->children[index.level[level - 1]] = nullptr;
-            path[level - 1]->count--;
-        }
+        if ((m_Top = NewNode(m_SpareTop)) == nullptr)
+            return false;
+        newTop = true;
     }
-}
-
-bool OwnershipMap::Insert(uintptr_t p)
-{
-    Index index;
-    if (!Decompose(p, index))
-        return false;
-    if (m_Root == nullptr && (m_Root = NewNode(m_SpareNodes[0])) == nullptr)
-        return false;
-
-    Node* path[3] = {m_Root, nullptr, nullptr};
-    for (int level = 0; level < 2; ++level)
+    Middle*& middle = m_Top->middles[TopIndex(p)];
+    bool newMiddle = false;
+    if (middle == nullptr)
     {
-        void*& slot = path[level]->children[index.level[level]];
-        if (slot == nullptr)
+        if ((middle = NewNode(m_SpareMiddle)) == nullptr)
         {
-            if ((slot = NewNode(m_SpareNodes[level + 1])) == nullptr)
+            if (newTop)
             {
-                PruneEmpty(path, level, index);
-                return false;
+                RetireNode(m_Top, m_SpareTop);
+                m_Top = nullptr;
             }
-            path[level]->count++;
+            return false;
         }
-        path[level + 1] = static_cast<Node*>(slot);
+        m_Top->count++;
+        newMiddle = true;
     }
-    void*& leafSlot = path[2]->children[index.level[2]];
-    if (leafSlot == nullptr)
+    Chunk*& chunk = middle->chunks[MiddleIndex(p)];
+    if (chunk == nullptr)
     {
-        if ((leafSlot = NewNode(m_SpareLeaf)) == nullptr)
+        if ((chunk = NewNode(m_SpareChunk)) == nullptr)
         {
-            PruneEmpty(path, 2, index);
+            if (newMiddle)
+            {
+                RetireNode(middle, m_SpareMiddle);
+                middle = nullptr;
+                if (--m_Top->count == 0)
+                {
+                    RetireNode(m_Top, m_SpareTop);
+                    m_Top = nullptr;
+                }
+            }
             return false;
         }
-        path[2]->count++;
+        middle->count++;
     }
-
-    Leaf* leaf = static_cast<Leaf*>(leafSlot);
-    uint64_t& word = leaf->bits[index.word];
-    if ((word & index.bit) == 0)
+    uint64_t& word = chunk->bits[WordIndex(p)];
+    const uint64_t bit = Bit(p);
+    if ((word & bit) == 0)
     {
-        word |= index.bit;
-        leaf->count++;
+        word |= bit;
+        chunk->count++;
     }
     return true;
 }
 
-bool OwnershipMap::Remove(uintptr_t p)
+bool OwnershipMap::RemoveSlow(uintptr_t p)
 {
-    Index index;
-    if (!Decompose(p, index) || m_Root == nullptr)
+    if (!IsBlockAddress(p) || m_Top == nullptr)
         return false;
-    Node* path[3] = {m_Root, nullptr, nullptr};
-    for (int level = 0; level < 2; ++level)
-    {
-        path[level + 1] = static_cast<Node*>(path[level]->children[index.level[level]]);
-        if (path[level + 1] == nullptr)
-            return false;
-    }
-    Leaf* leaf = static_cast<Leaf*>(path[2]->children[index.level[2]]);
-    if (leaf == nullptr || (leaf->bits[index.word] & index.bit) == 0)
+    Middle*& middle = m_Top->middles[TopIndex(p)];
+    if (middle == nullptr)
         return false;
+    Chunk*& chunk = middle->chunks[MiddleIndex(p)];
+    if (chunk == nullptr)
+        return false;
+    uint64_t& word = chunk->bits[WordIndex(p)];
+    const uint64_t bit = Bit(p);
+    if ((word & bit) == 0)
+        return false;
+    word &= ~bit;
+    if (--chunk->count != 0)
+        return true;
 
-    leaf->bits[index.word] &= ~index.bit;
-    if (--leaf->count == 0)
-    {
-        RetireNode(leaf, m_SpareLeaf);
-        path[2]->children[index.level[2]] = nullptr;
-        path[2]->count--;
-        PruneEmpty(path, 2, index);
-    }
+    RetireNode(chunk, m_SpareChunk);
+    chunk = nullptr;
+    if (--middle->count != 0)
+        return true;
+    RetireNode(middle, m_SpareMiddle);
+    middle = nullptr;
+    if (--m_Top->count != 0)
+        return true;
+    RetireNode(m_Top, m_SpareTop);
+    m_Top = nullptr;
     return true;
-}
-
-bool OwnershipMap::Contains(uintptr_t p) const
-{
-    Index index;
-    if (!Decompose(p, index) || m_Root == nullptr)
-        return false;
-    const Node* level2 = static_cast<const Node*>(m_Root->children[index.level[0]]);
-    if (level2 == nullptr)
-        return false;
-    const Node* level3 = static_cast<const Node*>(level2->children[index.level[1]]);
-    if (level3 == nullptr)
-        return false;
-    const Leaf* leaf = static_cast<const Leaf*>(level3->children[index.level[2]]);
-    return leaf != nullptr && (leaf->bits[index.word] & index.bit) != 0;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,9 +1,10 @@
 #pragma once
 // Which 16-byte-aligned addresses are live blocks of one allocator: one bit per 16-byte unit of
-// the address space, in a four-level radix tree (three pointer levels and a bit-word leaf), so
-// that "does this allocator own p?" is four indexed loads and never a search.
+// the address space, so that "does this allocator own p?" is a few indexed loads and never a
+// search. OwnershipMap (the default allocators, under their lock) is a flat chunk table;
+// ConcurrentOwnershipMap (lock-free) is a four-level radix tree.
 //
-// 64-bit layout: user-space pointers on x86-64 Linux lie below 2^47. The 43 bits above the
+// 64-bit layout of the radix tree: user-space pointers on x86-64 Linux lie below 2^47. The 43 bits above the
 // 16-byte unit are split 11 / 11 / 11 / 10:
 //   root   bits 36-46   2048 children
 //   level2 bits 25-35   2048 children
@@ -46,12 +47,14 @@ namespace OwnershipMapLayout
     }
 }
 
-// Counted map: a node leaves the tree when nothing is registered beneath it any more. Not thread-safe: the owning allocator calls it under its lock.
-// Nodes are large on 64-bit (16 KiB for a pointer level), so the last node to leave each level
-// is kept as a spare instead of being freed: a block allocated and released over and over (the
-// commonest pattern) would otherwise allocate and zero three nodes every time. A node leaves the
-// tree only when everything beneath it is gone, so a spare is already zero-filled. Spares are
-// not part of GetNodeBytes; they are freed with the map.
+// Counted map of the default allocators: a flat table of 4 MiB chunks, each a bitmap of its
+// 262,144 units, found through a two-level directory (bits 35-46, then 22-34) whose few live
+// entries stay in cache, so that a question about p costs one cold load: the bitmap word.
+// Each chunk counts its set bits and each directory node its chunks; an emptied one leaves the
+// table, so the table holds memory exactly while blocks are registered in it. The last chunk
+// and node to leave are kept as zero-filled spares (a block allocated and released over and
+// over would otherwise allocate and zero one every time); spares are not part of GetNodeBytes
+// and are freed with the map. Not thread-safe: the owning allocator calls it under its lock.
 class OwnershipMap
 {
 public:
@@ -66,25 +69,95 @@ public:
     bool Remove(const void* p) { return Remove(reinterpret_cast<uintptr_t>(p)); }
     bool Contains(const void* p) const { return Contains(reinterpret_cast<uintptr_t>(p)); }
 
-    // Bytes held by the tree's nodes.
+    // Bytes held by the table's chunks and directory nodes.
     size_t GetNodeBytes() const { return m_NodeBytes; }
 
-private:
-    bool Insert(uintptr_t address);
-    bool Remove(uintptr_t address);
-    bool Contains(uintptr_t address) const;
+    static constexpr int kChunkShift = 22;
+    static constexpr int kMiddleBits = 13;
+    static constexpr int kTopBits = OwnershipMapLayout::kAddressBits - kChunkShift - kMiddleBits;   // 12
+    static constexpr size_t kChunkWords = (size_t(1) << (kChunkShift - OwnershipMapLayout::kUnitShift)) / 64;
 
-    struct Node;
-    struct Leaf;
-    void PruneEmpty(Node* const* path, int deepest, const OwnershipMapLayout::Index& index);
+private:
+    struct Chunk
+    {
+        uint64_t bits[kChunkWords];
+        uint32_t count;
+    };
+    struct Middle
+    {
+        Chunk* chunks[size_t(1) << kMiddleBits];
+        uint32_t count;
+    };
+    struct Top
+    {
+        Middle* middles[size_t(1) << kTopBits];
+        uint32_t count;
+    };
+
+    // The common cases inline (the chunk exists; it stays non-empty); node changes out of line.
+    bool Insert(uintptr_t address)
+    {
+        if (IsBlockAddress(address) && m_Top != nullptr)
+            if (Middle* middle = m_Top->middles[TopIndex(address)])
+                if (Chunk* chunk = middle->chunks[MiddleIndex(address)])
+                {
+                    uint64_t& word = chunk->bits[WordIndex(address)];
+                    const uint64_t bit = Bit(address);
+                    if ((word & bit) == 0)
+                    {
+                        word |= bit;
+                        chunk->count++;
+                    }
+                    return true;
+                }
+        return InsertSlow(address);
+    }
+    bool Remove(uintptr_t address)
+    {
+        if (IsBlockAddress(address) && m_Top != nullptr)
+            if (Middle* middle = m_Top->middles[TopIndex(address)])
+                if (Chunk* chunk = middle->chunks[MiddleIndex(address)]; chunk != nullptr && chunk->count > 1)
+                {
+                    uint64_t& word = chunk->bits[WordIndex(address)];
+                    const uint64_t bit = Bit(address);
+                    if ((word & bit) == 0)
+                        return false;
+                    word &= ~bit;
+                    chunk->count--;
+                    return true;
+                }
+        return RemoveSlow(address);
+    }
+    bool InsertSlow(uintptr_t address);
+    bool RemoveSlow(uintptr_t address);
+    bool Contains(uintptr_t address) const
+    {
+        if (!IsBlockAddress(address) || m_Top == nullptr)
+            return false;
+        const Middle* middle = m_Top->middles[TopIndex(address)];
+        if (middle == nullptr)
+            return false;
+        const Chunk* chunk = middle->chunks[MiddleIndex(address)];
+        return chunk != nullptr && (chunk->bits[WordIndex(address)] & Bit(address)) != 0;
+    }
+
+    static bool IsBlockAddress(uintptr_t address)
+    {
+        return (address & ((uintptr_t(1) << OwnershipMapLayout::kUnitShift) - 1)) == 0 && (address >> OwnershipMapLayout::kAddressBits) == 0;
+    }
+    static size_t TopIndex(uintptr_t address) { return address >> (kChunkShift + kMiddleBits); }
+    static size_t MiddleIndex(uintptr_t address) { return (address >> kChunkShift) & ((size_t(1) << kMiddleBits) - 1); }
+    static size_t WordIndex(uintptr_t address) { return (address >> (OwnershipMapLayout::kUnitShift + 6)) & (kChunkWords - 1); }
+    static uint64_t Bit(uintptr_t address) { return uint64_t(1) << ((address >> OwnershipMapLayout::kUnitShift) & 63); }
 
     template<class T> T* NewNode(T*& spare);
     template<class T> void RetireNode(T* node, T*& spare);
 
-    Node* m_Root = nullptr;
+    Top* m_Top = nullptr;
     size_t m_NodeBytes = 0;
-    Node* m_SpareNodes[3] = {nullptr, nullptr, nullptr};   // one per pointer level
-    Leaf* m_SpareLeaf = nullptr;
+    Top* m_SpareTop = nullptr;
+    Middle* m_SpareMiddle = nullptr;
+    Chunk* m_SpareChunk = nullptr;
 };
 
 // Lock-free map for allocators without a lock: bits are set and cleared atomically, nodes are

@@ -30,6 +30,7 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name)
     : BaseAllocator(name)
     , m_Block(static_cast<char*>(LowLevelAllocator::Malloc(blockSize)))
     , m_BlockSize(m_Block != nullptr ? blockSize : 0)
+    , m_BlockEnd(m_Block + m_BlockSize)
 {
     SetReservedMemorySize(m_BlockSize);
     std::lock_guard<std::mutex> lock(g_LiveLock);
@@ -60,12 +61,18 @@ void* StackAllocator::AllocateOverflow(size_t size, int alignment)
     // Also every request made while the top is itself an overflow allocation: its end lies
     // outside the block.
     const size_t h = HeaderSpace(alignment);
+    if (size > ~size_t(0) - h - static_cast<size_t>(alignment))
+        return nullptr;     // size + header space would wrap around to a small region
     const size_t total = RoundUp(size + h, alignment);
     char* region = static_cast<char*>(MallocAlignedWithLabel(total, alignment, kMemTempOverflow, 0, __FILE__, __LINE__));
     if (region == nullptr)
         return nullptr;
     g_OverflowAllocations.Insert(region + h);
-    return Push(region + h, region, size);
+    Push(region + h, region, size, TopTotals());
+    m_OverflowBytes += size;
+    ++m_OverflowCount;
+    NotePeak(TopTotals());
+    return region + h;
 }
 
 void StackAllocator::DeallocateSlow(void* p)
@@ -74,15 +81,35 @@ void StackAllocator::DeallocateSlow(void* p)
     while (p != nullptr)
     {
         Header* header = HeaderOf(p);
-        if ((header->sizeWord & 1) == 0)
-            UnregisterAllocation(header->sizeWord >> 1, kHeaderOverhead);
+        const size_t size = header->sizeWord >> 1;
+        const bool marked = (header->sizeWord & 1) != 0;
+        const bool inBlock = InBlock(p);
+        if (!marked && !inBlock)
+        {
+            // Overflow allocations leave the counters when released; block ones when popped.
+            m_OverflowBytes -= size;
+            --m_OverflowCount;
+            RefreshPeakThreshold();
+        }
         if (p != m_Top)
         {
+            if (!marked && inBlock)
+            {
+                m_MarkedBytes += size;
+                ++m_MarkedCount;
+                RefreshPeakThreshold();
+            }
             header->sizeWord |= 1;
             return;
         }
+        if (marked && inBlock)
+        {
+            m_MarkedBytes -= size;
+            --m_MarkedCount;
+            RefreshPeakThreshold();
+        }
         m_Top = header->previous;
-        if (!InBlock(p))
+        if (!inBlock)
         {
             g_OverflowAllocations.Remove(p);
             FreeWithLabel(header->region, kMemTempOverflow);
@@ -109,9 +136,9 @@ void* StackAllocator::Reallocate(void* p, size_t size, int alignment)
             char* alignedEnd = RoundUp(TopEnd(), alignment);
             if (alignedEnd <= m_Block + m_BlockSize && size < static_cast<size_t>(m_Block + m_BlockSize - alignedEnd) + oldSize)
             {
-                UnregisterAllocation(oldSize, kHeaderOverhead);
                 header->sizeWord = (size << 1) | (header->sizeWord & 1);
-                RegisterAllocation(size, kHeaderOverhead);
+                header->totals = header->totals - oldSize + size;   // nothing lies above the top
+                NotePeak(header->totals);
                 return p;
             }
         }
@@ -152,10 +179,11 @@ void* StackAllocator::Reallocate(void* p, size_t size, int alignment)
         }
     }
     Header* movedHeader = HeaderOf(moved);
-    UnregisterAllocation(oldSize, kHeaderOverhead);
+    if ((movedHeader->sizeWord & 1) == 0)
+        m_OverflowBytes = m_OverflowBytes - oldSize + size;
     movedHeader->sizeWord = (size << 1) | (movedHeader->sizeWord & 1);
     movedHeader->region = region;
-    RegisterAllocation(size, kHeaderOverhead);
+    NotePeak(TopTotals());
     return moved;
 }
 

@@ -4,17 +4,25 @@
 // it, freeing anything else only marks it, and marked allocations are popped once everything
 // above them is gone. Requests that do not fit are served from the "TempOverflow" label.
 //
-// 64-bit header, directly below every user pointer (24 bytes, low addresses first):
+// 64-bit header, directly below every user pointer (32 bytes, low addresses first):
 //   size word   64-bit: (requested size << 1) | freed bit
 //   previous    the allocation that was top when this one was made
 //   region      start of the memory the allocation was carved from (inside the block, or the
 //               overflow block)
-// The header space h is (alignment + 23) rounded down to the alignment: 32 for alignment 16,
+//   totals      64-bit: (count << 32) | bytes of the live-or-marked allocations inside the block
+//               from the bottom of the stack up to and including this one
+// The header space h is (alignment + 31) rounded down to the alignment: 32 for alignment 16,
 // the alignment itself from 32 up.
+//
+// Counters: the totals in the top's header say what the block holds, so the pair of a pointer
+// bump and the release of the top writes no counter at all (a counter updated by both would
+// chain every pair to the one before it). Overflow allocations and marked-but-not-popped ones
+// are counted apart, on their slower paths. Blocks stay below 4 GiB (32-bit byte total).
 //
 // Thread: used only by the thread that created it; no lock.
 #include "Runtime/Allocator/BaseAllocator.h"
 
+#include <atomic>
 #include <cstdint>
 
 class StackAllocator final : public BaseAllocator
@@ -41,24 +49,44 @@ public:
     void* TryAllocateInBlock(size_t size, int alignment)
     {
         const size_t h = HeaderSpace(alignment);
-        char* start = RoundUp(TopEnd(), alignment);
-        const size_t total = RoundUp(size + h, alignment);
-        if (!InBlock(start) || total >= static_cast<size_t>(m_Block + m_BlockSize - start))
+        // Branches rather than selects: an empty stack (the common case between a pair) is
+        // predicted, which keeps the top's header out of the dependency chain.
+        char* end = m_Block;
+        uint64_t below = 0;
+        if (m_Top != nullptr)
+        {
+            const Header* top = HeaderOf(m_Top);
+            end = m_Top + (top->sizeWord >> 1);
+            below = top->totals;
+        }
+        char* start = RoundUp(end, alignment);
+        if (!InBlock(start))     // also every request made while the top is an overflow allocation
             return nullptr;
-        return Push(start + h, start, size);
+        const size_t room = static_cast<size_t>(m_BlockEnd - start);
+        const size_t total = RoundUp(size + h, alignment);
+        if (size >= room || total >= room)     // the first also keeps size + h from wrapping
+            return nullptr;
+        char* user = start + h;
+        const uint64_t totals = below + kOneAllocation + size;
+        Push(user, start, size, totals);
+        if (static_cast<int64_t>(totals & kBytesMask) > m_PeakThreshold)
+            NotePeak(totals);
+        return user;
     }
 
     bool TryReleaseTop(void* p)
     {
-        // The header is found only for the top block: p may be null (freeing nothing) or
-        // anybody's pointer.
-        if (p == nullptr || p != m_Top || !InBlock(p))
+        // The header is found only for the top block: p may be null (freeing nothing; a null p
+        // equals a null top, which is not in the block) or anybody's pointer.
+        if (p != m_Top || !InBlock(p))
             return false;
         Header* header = HeaderOf(p);
-        if ((header->sizeWord & 1) != 0 || (header->previous != nullptr && (HeaderOf(header->previous)->sizeWord & 1) != 0))
+        char* previous = header->previous;
+        // Below an allocation inside the block lies nothing but the block's own allocations.
+        const size_t previousSizeWord = previous != nullptr ? HeaderOf(previous)->sizeWord : 0;
+        if (((header->sizeWord | previousSizeWord) & 1) != 0)
             return false;
-        UnregisterAllocation(header->sizeWord >> 1, kHeaderOverhead);
-        m_Top = header->previous;
+        m_Top = previous;
         return true;
     }
 
@@ -72,6 +100,18 @@ public:
     void* Reallocate(void* p, size_t size, int alignment) override;
     size_t GetPtrSize(const void* p) const override;
 
+    size_t GetAllocatedMemorySize() const override
+    {
+        return static_cast<size_t>(TopTotals() & kBytesMask) + m_OverflowBytes - m_MarkedBytes;
+    }
+    size_t GetAllocatorSizeTotalUsed() const override { return GetAllocatedMemorySize() + GetBookKeepingMemorySize(); }
+    size_t GetPeakAllocatedMemorySize() const override { return m_PeakBytes; }
+    size_t GetBookKeepingMemorySize() const override { return static_cast<size_t>(GetNumberOfAllocations()) * kHeaderOverhead; }
+    int GetNumberOfAllocations() const override
+    {
+        return static_cast<int>((TopTotals() >> 32) + m_OverflowCount - m_MarkedCount);
+    }
+
     // True when p lies in the block of any live stack allocator or is a live overflow allocation
     // of one, on whatever thread. Lets the memory manager recognise a temporary block released
     // on a thread that does not own it. Slow path only: takes a process-wide lock.
@@ -83,13 +123,18 @@ private:
         size_t sizeWord;    // (requested size << 1) | freed bit
         char* previous;
         char* region;
+        uint64_t totals;    // (count << 32) | bytes, block allocations up to this one
     };
     static constexpr size_t kHeaderOverhead = sizeof(Header);
-    static_assert(kHeaderOverhead == 24, "two 64-bit pointers and a 64-bit size word");
+    static_assert(kHeaderOverhead == 32, "two 64-bit pointers, a 64-bit size word and the totals");
+    static constexpr uint64_t kOneAllocation = uint64_t(1) << 32;
+    static constexpr uint64_t kBytesMask = kOneAllocation - 1;
 
     static Header* HeaderOf(const void* p)
     {
-        return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(Header));
+        // Through an integer: inlined at a caller, the compiler would otherwise take the header
+        // below the caller's object for an access outside that object.
+        return reinterpret_cast<Header*>(reinterpret_cast<uintptr_t>(p) - sizeof(Header));
     }
     static size_t HeaderSpace(size_t alignment) { return (alignment + kHeaderOverhead - 1) & ~(alignment - 1); }
     static char* RoundUp(char* p, size_t alignment)
@@ -101,15 +146,34 @@ private:
     bool InBlock(const void* p) const { return p >= m_Block && p < m_Block + m_BlockSize; }
     char* TopEnd() const { return m_Top != nullptr ? m_Top + (HeaderOf(m_Top)->sizeWord >> 1) : m_Block; }
 
-    char* Push(char* user, char* region, size_t size)
+    uint64_t TopTotals() const { return m_Top != nullptr ? HeaderOf(m_Top)->totals : 0; }
+
+    void Push(char* user, char* region, size_t size, uint64_t totals)
     {
         Header* header = HeaderOf(user);
         header->sizeWord = size << 1;
-        header->previous = m_Top;
+        // A single store of its own: compilers like to join the two neighbouring pointers into
+        // one 16-byte store, which the release of the top, reading previous back at once,
+        // cannot be forwarded from (a stall of a dozen cycles per pair).
+        std::atomic_ref<char*>(header->previous).store(m_Top, std::memory_order_relaxed);
         header->region = region;
+        header->totals = totals;
         m_Top = user;
-        RegisterAllocation(size, kHeaderOverhead);
-        return user;
+    }
+
+    // Stores are made only when the peak grows: the common pair reads one threshold, and
+    // writes nothing.
+    void NotePeak(uint64_t topTotals)
+    {
+        const size_t live = static_cast<size_t>(topTotals & kBytesMask) + m_OverflowBytes - m_MarkedBytes;
+        if (live > m_PeakBytes)
+            m_PeakBytes = live;
+        RefreshPeakThreshold();
+    }
+    // The block total above which the peak grows; after every change of the three counters.
+    void RefreshPeakThreshold()
+    {
+        m_PeakThreshold = static_cast<int64_t>(m_PeakBytes) + static_cast<int64_t>(m_MarkedBytes) - static_cast<int64_t>(m_OverflowBytes);
     }
 
     void* AllocateOverflow(size_t size, int alignment);
@@ -118,9 +182,16 @@ private:
 
     char* m_Block;          // LowLevelAllocator block of m_BlockSize bytes
     size_t m_BlockSize;
+    char* m_BlockEnd;
     char* m_Top = nullptr;  // most recent live allocation, or null
+    size_t m_PeakBytes = 0;
+    int64_t m_PeakThreshold = 0;
+    size_t m_OverflowBytes = 0;     // requested bytes of live overflow allocations
+    size_t m_MarkedBytes = 0;       // requested bytes of marked block allocations not yet popped
+    int m_OverflowCount = 0;
+    int m_MarkedCount = 0;
+    StackAllocator* m_PreviousLive = nullptr;   // see m_NextLive
 
     // Intrusive list of live stack allocators, for IsTemporaryAllocationOfAnyThread.
-    StackAllocator* m_PreviousLive = nullptr;
     StackAllocator* m_NextLive = nullptr;
 };

@@ -22,6 +22,7 @@ public:
     size_t GetPeakAllocatedMemorySize() const override { return 0; }
 
     UnderlyingAllocator* GetCurrentAllocator() const { return s_Current; }
+    static UnderlyingAllocator* Current() { return s_Current; }
     void SetCurrentAllocator(UnderlyingAllocator* allocator) { s_Current = allocator; }
 
 private:

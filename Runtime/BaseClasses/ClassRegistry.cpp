@@ -36,6 +36,7 @@ ClassRegistry::ClassRegistry()
     , m_Callbacks(nullptr)
     , m_DerivedBits(kMemPermanent)
     , m_ExistsBits(kMemPermanent)
+    , m_InfoByID(kMemPermanent)
     , m_ClassCount(0)
     , m_MatrixSize(0)
 {
@@ -91,6 +92,12 @@ const ClassInfo* ClassRegistry::RegisterClassInfo(int classID, int baseClassID, 
 
     ClassInfo& info = m_Maps->classes.emplace(classID, ClassInfo { base, factory, classID, name, size, isAbstract }).first->second;
     m_Maps->names.emplace(info.name.c_str(), classID);
+    if (classID >= 0 && classID < kDirectLookupLimit)
+    {
+        if (static_cast<size_t>(classID) >= m_InfoByID.size())
+            m_InfoByID.resize(static_cast<size_t>(classID) + 1);     // new entries null
+        m_InfoByID[static_cast<size_t>(classID)] = &info;     // map nodes stay where they are
+    }
     return &info;
 }
 
@@ -185,8 +192,10 @@ ClassCallbacks ClassRegistry::GetCallbacks(int classID) const
     return (*m_Callbacks)[classID];
 }
 
-const ClassInfo* ClassRegistry::GetClassInfo(int classID) const
+const ClassInfo* ClassRegistry::GetClassInfoOutsideTable(int classID) const
 {
+    if (classID >= 0 && classID < kDirectLookupLimit)
+        return nullptr;     // the table holds every such ID that has a record
     auto found = m_Maps->classes.find(classID);
     return found != m_Maps->classes.end() ? &found->second : nullptr;
 }

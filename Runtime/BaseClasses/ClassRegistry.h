@@ -84,7 +84,13 @@ public:
     // The class's callback entry, or an empty one.
     ClassCallbacks GetCallbacks(int classID) const;
 
-    const ClassInfo* GetClassInfo(int classID) const;
+    // A table indexed by class ID (the IDs are small); the ordered map only for other IDs.
+    const ClassInfo* GetClassInfo(int classID) const
+    {
+        if (static_cast<unsigned>(classID) < m_InfoByID.size())
+            return m_InfoByID[static_cast<unsigned>(classID)];
+        return GetClassInfoOutsideTable(classID);
+    }
     int GetSuperClassID(int classID) const;
     int StringToClassID(const char* name) const;
     const std::string& ClassIDToString(int classID) const;
@@ -112,11 +118,14 @@ public:
 
 private:
     struct Maps;
+    static constexpr int kDirectLookupLimit = 4096;
+    const ClassInfo* GetClassInfoOutsideTable(int classID) const;
 
     Maps* m_Maps;
     dynamic_array<ClassCallbacks>* m_Callbacks;   // created on first RegisterClass
     dynamic_array<uint32_t> m_DerivedBits;        // N x N bits: bit (base + derived * N)
     dynamic_array<uint32_t> m_ExistsBits;         // N bits
+    dynamic_array<const ClassInfo*> m_InfoByID;   // records of IDs 0 ... kDirectLookupLimit - 1 (null: none)
     int m_ClassCount;                             // N
     unsigned m_MatrixSize;                        // the N the bit sets were built with
 };

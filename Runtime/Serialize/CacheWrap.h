@@ -31,21 +31,21 @@ inline void CopyBytes(void* destination, const void* source, size_t size)
     {
         std::memcpy(out, in, size);
     }
-    else if (size >= 32)
+    else if (size > 16)
     {
-        // Two overlapping 32-byte moves cover 32 ... 64 bytes.
-        uint8_t head[32], tail[32];
-        std::memcpy(head, in, 32);
-        std::memcpy(tail, in + size - 32, 32);
-        std::memcpy(out, head, 32);
-        std::memcpy(out + size - 32, tail, 32);
-    }
-    else if (size >= 16)
-    {
-        // Two overlapping 16-byte moves cover 16 ... 32 bytes.
+        // 17 ... 64 bytes: the first and last 16 and, beyond 32, the first and last 32. Loads
+        // before stores, so that the moves may overlap.
         uint8_t head[16], tail[16];
         std::memcpy(head, in, 16);
         std::memcpy(tail, in + size - 16, 16);
+        if (size > 32)
+        {
+            uint8_t head2[16], tail2[16];
+            std::memcpy(head2, in + 16, 16);
+            std::memcpy(tail2, in + size - 32, 16);
+            std::memcpy(out + 16, head2, 16);
+            std::memcpy(out + size - 32, tail2, 16);
+        }
         std::memcpy(out, head, 16);
         std::memcpy(out + size - 16, tail, 16);
     }

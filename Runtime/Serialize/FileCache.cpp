@@ -72,7 +72,9 @@ FileCacherRead::FileCacherRead(const std::string& path, size_t cacheSize, size_t
 FileCacherRead::~FileCacherRead()
 {
     for (auto& entry : m_Blocks)
-        FreeWithLabel(entry.second.data, kMemFile);
+        if (!entry.second.inReadAhead)
+            FreeWithLabel(entry.second.data, kMemFile);
+    FreeWithLabel(m_ReadAhead, kMemFile);
     m_File.Close();
 }
 
@@ -83,17 +85,56 @@ void FileCacherRead::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end
     {
         if (m_Blocks.size() >= m_MaxCachedBlocks)
             EvictOne();
-        uint8_t* data = static_cast<uint8_t*>(MallocAlignedWithLabel(m_CacheSize, 16, kMemFile, 0, __FILE__, __LINE__));
         const size_t valid = ValidBytes(m_FileSize, block, m_CacheSize);
-        if (data != nullptr && valid > 0 && m_File.ReadAt(static_cast<int64_t>(block * m_CacheSize), data, valid) != valid)
-            std::memset(data, 0, valid);    // a read error reads as zeros; the bounds checks above report corruption
-        found = m_Blocks.emplace(block, CacheBlock{data, 0, 0}).first;
+        uint8_t* data = valid > 0 ? FromReadAhead(block, valid) : nullptr;
+        const bool inReadAhead = data != nullptr;
+        if (!inReadAhead)
+        {
+            data = static_cast<uint8_t*>(MallocAlignedWithLabel(m_CacheSize, 16, kMemFile, 0, __FILE__, __LINE__));
+            if (data != nullptr && valid > 0 && m_File.ReadAt(static_cast<int64_t>(block * m_CacheSize), data, valid) != valid)
+                std::memset(data, 0, valid);    // a read error reads as zeros; the bounds checks above report corruption
+        }
+        found = m_Blocks.emplace(block, CacheBlock{data, 0, 0, inReadAhead}).first;
     }
     CacheBlock& cached = found->second;
     cached.lastUse = ++m_UseCounter;
     cached.lockCount++;
     *begin = cached.data;
     *end = cached.data != nullptr ? cached.data + ValidBytes(m_FileSize, block, m_CacheSize) : nullptr;
+}
+
+uint8_t* FileCacherRead::FromReadAhead(size_t block, size_t valid)
+{
+    const size_t position = block * m_CacheSize;
+    const bool sequential = block == m_LastMissBlock + 1;
+    m_LastMissBlock = block;
+    if (m_ReadAhead != nullptr && position >= m_ReadAheadStart && position - m_ReadAheadStart + valid <= m_ReadAheadValid)
+        return m_ReadAhead + (position - m_ReadAheadStart);
+    if (!sequential)
+        return nullptr;
+    if (m_ReadAhead == nullptr)
+    {
+        m_ReadAhead = static_cast<uint8_t*>(MallocAlignedWithLabel(kReadAheadBlocks * m_CacheSize, 16, kMemFile,
+                                                                   kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+        if (m_ReadAhead == nullptr)
+            return nullptr;
+    }
+    // Nothing may point into the buffer while it is refilled.
+    for (const auto& entry : m_Blocks)
+        if (entry.second.inReadAhead && entry.second.lockCount > 0)
+            return nullptr;
+    for (auto it = m_Blocks.begin(); it != m_Blocks.end();)
+        it = it->second.inReadAhead ? m_Blocks.erase(it) : std::next(it);
+
+    const size_t wanted = std::min(kReadAheadBlocks * m_CacheSize, m_FileSize - position);
+    m_ReadAheadStart = position;
+    m_ReadAheadValid = m_File.ReadAt(static_cast<int64_t>(position), m_ReadAhead, wanted);
+    if (m_ReadAheadValid < valid)
+    {
+        m_ReadAheadValid = 0;
+        return nullptr;     // read on its own, which reports the failure as any read does
+    }
+    return m_ReadAhead;
 }
 
 void FileCacherRead::UnlockCacheBlock(size_t block)
@@ -113,7 +154,8 @@ void FileCacherRead::EvictOne()
             oldest = it;
     if (oldest == m_Blocks.end())
         return;     // everything is locked: keep more than the maximum until an unlock
-    FreeWithLabel(oldest->second.data, kMemFile);
+    if (!oldest->second.inReadAhead)
+        FreeWithLabel(oldest->second.data, kMemFile);
     m_Blocks.erase(oldest);
 }
 

@@ -74,12 +74,23 @@ public:
 private:
     struct CacheBlock
     {
-        uint8_t* data;      // m_CacheSize bytes on label File
+        uint8_t* data;      // m_CacheSize bytes on label File, or inside the read-ahead buffer
         int lockCount;
         uint64_t lastUse;
+        bool inReadAhead;   // data lies in m_ReadAhead (not the block's own)
     };
 
     void EvictOne();
+    // The block's bytes inside the read-ahead buffer, filling the buffer first on a miss that
+    // follows the previous miss; null when the block is to be read on its own.
+    uint8_t* FromReadAhead(size_t block, size_t valid);
+
+    // Read-ahead: a miss on the block after the previous miss (a load walking the file) reads
+    // kReadAheadBlocks blocks at once into a buffer, and the blocks it holds are served from
+    // there: one system call and no copy for many blocks. The buffer is refilled only when no
+    // locked block points into it (unlocked ones leave the cache then). Other misses read their
+    // block alone.
+    static constexpr size_t kReadAheadBlocks = 16;
 
     std::string m_Path;     // absolute
     File m_File;
@@ -88,6 +99,10 @@ private:
     size_t m_MaxCachedBlocks;
     uint64_t m_UseCounter = 0;
     std::map<size_t, CacheBlock> m_Blocks;
+    size_t m_LastMissBlock = ~size_t(0);
+    uint8_t* m_ReadAhead = nullptr;     // kReadAheadBlocks blocks on label File, made on first use
+    size_t m_ReadAheadStart = 0;        // file position of its first byte
+    size_t m_ReadAheadValid = 0;        // bytes it holds
 };
 
 // An array of equally sized memory blocks (borrowed), e.g. a container's file in memory.

@@ -74,6 +74,7 @@ PersistentManager::PersistentManager(int unused, int maxCachedBlocks)
     : m_MaxCachedBlocks(maxCachedBlocks)
     , m_IntegrationPool(false, "Remapper pool", kIntegrationNodeSize, kIntegrationBubbleSize, kMemPoolAlloc)
     , m_IntegrationList(IntegrationList::allocator_type(&m_IntegrationPool, kMemPoolAlloc))
+    , m_IntegrationIndex(0, std::hash<int32_t>(), std::equal_to<int32_t>(), decltype(m_IntegrationIndex)::allocator_type(&m_IntegrationPool, kMemPoolAlloc))
 {
     s_Instance = this;
     SetPersistentManagerInterface(this);

@@ -167,6 +167,23 @@ private:
     IntegrationList::iterator AddIntegrationRecord(int32_t instanceID, bool addToLoadingSet);
     void ReadObjectThreaded(int fileIndex, SerializedFile& file, int32_t pathID, int32_t instanceID, bool persistent,
                             LoadProgress* progress, bool addToLoadingSet);
+    // A record read whose completion waits for the next look under the integration mutex.
+    struct PendingCompletion
+    {
+        bool pending = false;
+        IntegrationList::iterator record;
+        Object* object = nullptr;
+        // Integration mutex held: stores the object and marks the record complete.
+        void CompleteLocked();
+    };
+    // Completes previous, then adds the record unless the ID is 0, in the loading set or has a
+    // record already (false).
+    bool AddIntegrationRecordUnlessKnown(int32_t instanceID, IntegrationList::iterator& record, PendingCompletion& previous);
+    // Reads the object of record, its file active, and marks the record complete.
+    void ReadIntoRecord(SerializedFile& file, int32_t pathID, int32_t instanceID, bool persistent, LoadProgress* progress,
+                        IntegrationList::iterator record);
+    // Reads an object for its record and runs its loading-thread step; the object or null.
+    Object* ReadForRecord(SerializedFile& file, int32_t pathID, int32_t instanceID, bool persistent, LoadProgress* progress);
     void PrepareThreadedLoad(int32_t* instanceIDs, int count);
     // Integration mutex held on entry, released on return.
     void IntegrateRecord(Object* object);
@@ -190,7 +207,9 @@ private:
     // Integration state, guarded by m_IntegrationMutex.
     MemoryPool m_IntegrationPool;
     IntegrationList m_IntegrationList;
-    std::unordered_map<int32_t, IntegrationList::iterator> m_IntegrationIndex;
+    // Its nodes come from the records' pool too: a whole-file load adds one per object.
+    std::unordered_map<int32_t, IntegrationList::iterator, std::hash<int32_t>, std::equal_to<int32_t>,
+                       PoolAllocator<std::pair<const int32_t, IntegrationList::iterator>>> m_IntegrationIndex;
     std::set<int32_t> m_LoadingSet;
     bool m_IntegrationAllowed = false;
 };

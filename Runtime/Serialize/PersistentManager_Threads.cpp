@@ -42,24 +42,58 @@ void PersistentManager::RemoveRecordLocked(IntegrationList::iterator record)
     m_IntegrationList.erase(record);
 }
 
+void PersistentManager::PendingCompletion::CompleteLocked()
+{
+    if (!pending)
+        return;
+    record->object = object;
+    record->complete = true;
+    pending = false;
+}
+
+bool PersistentManager::AddIntegrationRecordUnlessKnown(int32_t instanceID, IntegrationList::iterator& record, PendingCompletion& previous)
+{
+    std::lock_guard<Mutex> lock(m_IntegrationMutex);
+    previous.CompleteLocked();
+    if (instanceID == 0 || m_LoadingSet.count(instanceID) != 0)
+        return false;
+    // One look-up both finds a record and makes room for a new one.
+    auto [indexed, added] = m_IntegrationIndex.try_emplace(instanceID);
+    if (!added)
+        return false;
+    m_IntegrationList.push_back(IntegrationRecord { instanceID, nullptr, false });
+    record = std::prev(m_IntegrationList.end());
+    indexed->second = record;
+    return true;
+}
+
 void PersistentManager::ReadObjectThreaded(int fileIndex, SerializedFile& file, int32_t pathID, int32_t instanceID, bool persistent,
                                            LoadProgress* progress, bool addToLoadingSet)
 {
     m_ActiveFiles.push_back(fileIndex);
-    IntegrationList::iterator record = AddIntegrationRecord(instanceID, addToLoadingSet);
+    ReadIntoRecord(file, pathID, instanceID, persistent, progress, AddIntegrationRecord(instanceID, addToLoadingSet));
+    m_ActiveFiles.pop_back();
+}
+
+void PersistentManager::ReadIntoRecord(SerializedFile& file, int32_t pathID, int32_t instanceID, bool persistent, LoadProgress* progress,
+                                       IntegrationList::iterator record)
+{
     // The record stays where it is: only this thread adds records, and the main thread removes
     // only complete ones.
+    Object* object = ReadForRecord(file, pathID, instanceID, persistent, progress);
+    std::lock_guard<Mutex> lock(m_IntegrationMutex);
+    record->object = object;
+    record->complete = true;
+}
+
+Object* PersistentManager::ReadForRecord(SerializedFile& file, int32_t pathID, int32_t instanceID, bool persistent, LoadProgress* progress)
+{
     Object* object = nullptr;
     file.ReadObject(pathID, instanceID, kCreateObjectFromNonMainThread, persistent, object);
     Advance(progress);
     if (object != nullptr)
         object->AfterLoadOnLoadingThread();
-    {
-        std::lock_guard<Mutex> lock(m_IntegrationMutex);
-        record->object = object;
-        record->complete = true;
-    }
-    m_ActiveFiles.pop_back();
+    return object;
 }
 
 Object* PersistentManager::LoadObject(int32_t instanceID)
@@ -174,26 +208,33 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, int3
         PrepareThreadedLoad(instanceIDs, count);
     }
 
+    {
+        // Room for the whole batch at once, instead of rehashing as it grows.
+        std::lock_guard<Mutex> integrationLock(m_IntegrationMutex);
+        m_IntegrationIndex.reserve(m_IntegrationIndex.size() + static_cast<size_t>(count));
+    }
     m_ActiveFiles.push_back(fileIndex);
+    // One look under the integration mutex per object: it completes the record read before
+    // (before anything else is read, so that a reference to that object finds it), skips a known
+    // ID (an object table that lists a path ID twice reads it once) and adds the record of a new
+    // one. The mutex is never held while an object is read.
+    PendingCompletion previous;
     for (int i = 0; i < count; ++i)
     {
-        bool skip;
-        {
-            // An object table that lists a path ID twice reads it once.
-            std::lock_guard<Mutex> integrationLock(m_IntegrationMutex);
-            skip = instanceIDs[i] == 0 || m_LoadingSet.count(instanceIDs[i]) != 0 || m_IntegrationIndex.count(instanceIDs[i]) != 0;
-        }
-        if (skip)
+        IntegrationList::iterator record;
+        if (!AddIntegrationRecordUnlessKnown(instanceIDs[i], record, previous))
         {
             Advance(progress);
             continue;
         }
-        ReadObjectThreaded(fileIndex, *file, pathIDs[i], instanceIDs[i], !preallocate, progress, false);
+        Object* object = ReadForRecord(*file, pathIDs[i], instanceIDs[i], !preallocate, progress);
+        previous = PendingCompletion { true, record, object };
     }
     m_ActiveFiles.pop_back();
 
     {
         std::lock_guard<Mutex> integrationLock(m_IntegrationMutex);
+        previous.CompleteLocked();
         m_LoadingSet.clear();
     }
     if (preallocate)

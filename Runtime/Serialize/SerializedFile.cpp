@@ -343,10 +343,17 @@ bool SerializedFile::ReadMetadata(MetadataReader& reader, uint32_t version, uint
 
 const ObjectEntry* SerializedFile::FindEntry(int32_t pathID) const
 {
+    const size_t hint = m_NextEntryHint.load(std::memory_order_relaxed);
+    if (hint < m_Objects.size() && m_Objects[hint].pathID == pathID)
+    {
+        m_NextEntryHint.store(hint + 1, std::memory_order_relaxed);
+        return &m_Objects[hint];
+    }
     const ObjectEntry* found = std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
                                                 [](const ObjectEntry& entry, int32_t id) { return entry.pathID < id; });
     if (found == m_Objects.end() || found->pathID != pathID)
         return nullptr;
+    m_NextEntryHint.store(static_cast<size_t>(found - m_Objects.begin()) + 1, std::memory_order_relaxed);
     return found;
 }
 

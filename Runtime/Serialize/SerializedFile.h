@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -116,6 +117,9 @@ private:
 
     uint32_t m_BasePosition = 0;
     dynamic_array<ObjectEntry> m_Objects;
+    // Index after the entry FindEntry found last: a whole-file load asks for the entries in table
+    // order, so the next one is usually there. Only a hint (any thread may ask).
+    mutable std::atomic<size_t> m_NextEntryHint{0};
     // Entries never move while the list grows: std::deque keeps blocks.
     std::deque<ExternalReference> m_Externals;
     uint8_t m_Endianess = 0;       // 0 native, 1 swapped

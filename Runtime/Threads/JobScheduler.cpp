@@ -16,6 +16,15 @@ namespace
     // the group (some tens of microseconds in all).
     constexpr int kWorkerPollCount = 256;
     constexpr int kPausesPerPoll = 16;
+    // The poller gives its processor away every so many polls: when there are more threads than
+    // processors, the submitter it waits for may be the one it runs beside.
+    constexpr int kPollsPerYield = 8;
+    // A claim takes at most this many jobs, and at most an even share of the unclaimed ones among
+    // the workers and the waiter, so that the others still find work.
+    constexpr int kMaxJobsPerClaim = 64;
+    // A worker that keeps up with the submitter claims only this many at a time (fewer once the
+    // submitter pauses), so that it takes the submitter's line once per batch, not per job.
+    constexpr int kJobsPerWorkerClaim = 16;
     // Keeps 1 + the reserved job count within the active counter.
     constexpr int kMaxJobsPerGroup = 0x7fffffff - 1;
 
@@ -168,8 +177,11 @@ bool JobScheduler::SubmitJob(int group, JobFunction function, void* userData, in
     // wakes it, and WaitForGroup runs whatever is left.
     jobGroup.jobCount.store(index + 1, std::memory_order_release);
 
-    if (m_IdleCount.load(std::memory_order_relaxed) > 0)
-        WakeIdleWorkers(index + 1 - jobGroup.nextJob.load(std::memory_order_relaxed));
+    // A polling worker takes the job without a wake-up; otherwise one sleeper is woken, and
+    // each worker that finds more jobs than it claims wakes the next (see PickJob), so that the
+    // submitter pays for at most one wake-up per job and none while a worker keeps up.
+    if (m_IdleCount.load(std::memory_order_relaxed) > 0 && m_PollingWorkers.load(std::memory_order_relaxed) == 0)
+        WakeIdleWorkers(1);
     return true;
 }
 
@@ -187,16 +199,23 @@ void JobScheduler::WakeIdleWorkers(int count)
     }
 }
 
-int JobScheduler::ClaimJob(JobGroup& group)
+int JobScheduler::ClaimJobs(JobGroup& group, int& count, int minimum) const
 {
     int next = group.nextJob.load(std::memory_order_acquire);
-    while (next < group.jobCount.load(std::memory_order_acquire))
+    for (;;)
     {
-        if (group.nextJob.compare_exchange_weak(next, next + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+        const int unclaimed = group.jobCount.load(std::memory_order_acquire) - next;
+        if (unclaimed <= 0 || unclaimed < minimum)
+            return -1;
+        int take = unclaimed / (2 * (m_WorkerCount + 1));
+        take = take < 1 ? 1 : take > kMaxJobsPerClaim ? kMaxJobsPerClaim : take;
+        if (group.nextJob.compare_exchange_weak(next, next + take, std::memory_order_acq_rel, std::memory_order_acquire))
+        {
+            count = take;
             return next;
+        }
         CpuRelax();     // lost the race to another claimer: let it finish with the line
     }
-    return -1;
 }
 
 void JobScheduler::RunJob(JobGroup& group, int job)
@@ -218,13 +237,38 @@ void JobScheduler::FinishJobs(JobGroup& group, int& finished)
         group.semaphore.Signal();
 }
 
-bool JobScheduler::PickJob(int& currentGroup, int& job, int& finished)
+bool JobScheduler::PollForJobs(JobGroup& group, int& job, int& count)
+{
+    int expected = 0;
+    if (!m_PollingWorkers.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
+        return false;
+    bool found = false;
+    int seen = group.jobCount.load(std::memory_order_relaxed);
+    for (int poll = 0; poll < kWorkerPollCount && !found; ++poll)
+    {
+        if (poll % kPollsPerYield == kPollsPerYield - 1)
+            std::this_thread::yield();
+        else
+            for (int pause = 0; pause < kPausesPerPoll; ++pause)
+                CpuRelax();
+        // While the submitter keeps adding jobs, wait for a batch of them (each claim pulls the
+        // line it writes); once it has paused, take whatever is there.
+        const int submitted = group.jobCount.load(std::memory_order_relaxed);
+        job = ClaimJobs(group, count, submitted == seen ? 1 : kJobsPerWorkerClaim);
+        seen = submitted;
+        found = job >= 0;
+    }
+    m_PollingWorkers.store(0, std::memory_order_release);
+    return found;
+}
+
+bool JobScheduler::PickJob(int& currentGroup, int& job, int& count, int& finished)
 {
     // Fast path: keep working on the active group without the lock while it has jobs.
     const bool onActiveGroup = currentGroup != -1 && currentGroup == m_ActiveGroup.load(std::memory_order_relaxed);
     if (onActiveGroup)
     {
-        job = ClaimJob(m_Groups[currentGroup]);
+        job = ClaimJobs(m_Groups[currentGroup], count, kJobsPerWorkerClaim);
         if (job >= 0)
             return true;
     }
@@ -233,21 +277,12 @@ bool JobScheduler::PickJob(int& currentGroup, int& job, int& finished)
     if (currentGroup != -1)
         FinishJobs(m_Groups[currentGroup], finished);
 
-    // Workers that have caught up with the submitter poll a moment for its next job before they
-    // go through the lock towards sleep: short jobs are submitted faster than a sleeping worker
-    // can be woken. The poll only reads the group's counters until a job is there.
-    if (onActiveGroup)
-    {
-        JobGroup& group = m_Groups[currentGroup];
-        for (int poll = 0; poll < kWorkerPollCount; ++poll)
-        {
-            for (int pause = 0; pause < kPausesPerPoll; ++pause)
-                CpuRelax();
-            job = ClaimJob(group);
-            if (job >= 0)
-                return true;
-        }
-    }
+    // A worker that has caught up with the submitter polls a moment for its next job before it
+    // goes through the lock towards sleep: short jobs are submitted faster than a sleeping worker
+    // can be woken. One worker polls at a time; the poll only reads the group's counters until
+    // a job is there.
+    if (onActiveGroup && PollForJobs(m_Groups[currentGroup], job, count))
+        return true;
 
     if (!m_Lock.WaitForSignal())
         return false;
@@ -262,13 +297,18 @@ bool JobScheduler::PickJob(int& currentGroup, int& job, int& finished)
     for (int i = 0; i < m_GroupCount; ++i)
     {
         const int index = (start + i) % m_GroupCount;
-        job = ClaimJob(m_Groups[index]);
+        job = ClaimJobs(m_Groups[index], count);
         if (job >= 0)
         {
             ++m_Groups[index].attachedWorkers;
             m_ActiveGroup.store(index, std::memory_order_relaxed);
             currentGroup = index;
             m_Lock.Signal();
+            // A full claim left behind this one: pass the wake-up on to one more sleeper.
+            JobGroup& group = m_Groups[index];
+            if (m_IdleCount.load(std::memory_order_relaxed) > 0 &&
+                group.jobCount.load(std::memory_order_relaxed) - group.nextJob.load(std::memory_order_relaxed) >= kMaxJobsPerClaim)
+                WakeIdleWorkers(1);
             return true;
         }
     }
@@ -285,10 +325,13 @@ int JobScheduler::WorkerLoop(void* data)
     while (!scheduler.m_Quit.load(std::memory_order_acquire))
     {
         int job = -1;
-        if (scheduler.PickJob(currentGroup, job, finished))
+        int count = 0;
+        if (scheduler.PickJob(currentGroup, job, count, finished))
         {
-            scheduler.RunJob(scheduler.m_Groups[currentGroup], job);
-            ++finished;
+            JobGroup& group = scheduler.m_Groups[currentGroup];
+            for (int i = 0; i < count; ++i)
+                RunJob(group, job + i);
+            finished += count;
             continue;
         }
 
@@ -320,8 +363,13 @@ bool JobScheduler::WaitForGroup(int group)
     {
         m_ActiveGroup.store(group, std::memory_order_relaxed);
         int finished = 0;
-        for (int job = ClaimJob(jobGroup); job >= 0; job = ClaimJob(jobGroup), ++finished)
-            RunJob(jobGroup, job);
+        int count = 0;
+        for (int job = ClaimJobs(jobGroup, count); job >= 0; job = ClaimJobs(jobGroup, count))
+        {
+            for (int i = 0; i < count; ++i)
+                RunJob(jobGroup, job + i);
+            finished += count;
+        }
         FinishJobs(jobGroup, finished);
 
         if (!jobGroup.semaphore.WaitForSignal())

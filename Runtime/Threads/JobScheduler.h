@@ -4,9 +4,14 @@
 // A caller reserves a job group (BeginGroup), submits at most the reserved number of jobs into
 // it (SubmitJob) and later waits for it (WaitForGroup); while waiting, the caller runs the
 // group's unclaimed jobs itself. Workers claim jobs with one compare-and-swap on the group's
-// next-job index and sleep on one shared semaphore when no group has work. Without workers every
-// job runs inside SubmitJob. Jobs may run on any worker or on the waiting thread, in parallel
-// with each other.
+// next-job index, a share of the unclaimed jobs at a time (a worker that keeps up with the
+// submitter waits for a batch of them while the submitter keeps adding; one job when few are
+// left once it pauses), and
+// sleep on one shared semaphore when no group has work. At most one worker at a time keeps
+// polling for the submitter's next jobs; the others sleep, and a worker that finds more work than
+// it takes wakes one sleeper, so that workers beyond the work there is cost the submitter nothing.
+// Without workers every job runs inside SubmitJob. Jobs may run on any worker or on the waiting
+// thread, in parallel with each other.
 #include "Runtime/Threads/Semaphore.h"
 
 #include <atomic>
@@ -55,8 +60,10 @@ private:
     struct JobGroup;
 
     static int WorkerLoop(void* scheduler);
-    // Next job of group, or -1 when every submitted job is claimed.
-    static int ClaimJob(JobGroup& group);
+    // Claims a run of the group's next jobs: its first job, or -1 when fewer than minimum (or
+    // none) are unclaimed. count: the run's length, at most a share of the unclaimed jobs among
+    // claimers.
+    int ClaimJobs(JobGroup& group, int& count, int minimum = 1) const;
     // Runs the job and stores its result.
     static void RunJob(JobGroup& group, int job);
     // Counts finished jobs off the group's active counter (one atomic operation for a run of
@@ -65,7 +72,9 @@ private:
     // Finds a job for a worker whose current group is currentGroup (-1 = none); updates
     // currentGroup and the attachment counts. finished: the worker's jobs of currentGroup not
     // yet counted; they are counted before the worker waits or leaves the group.
-    bool PickJob(int& currentGroup, int& job, int& finished);
+    bool PickJob(int& currentGroup, int& job, int& count, int& finished);
+    // Polls the group for the submitter's next jobs when no other worker does; false when none came.
+    bool PollForJobs(JobGroup& group, int& job, int& count);
     void WakeIdleWorkers(int count);
 
     JobGroup* m_Groups = nullptr;
@@ -75,8 +84,10 @@ private:
     std::atomic<bool> m_Quit{false};
     Semaphore m_Lock;                       // guards group reservation, attachment, the active group's choice
     KernelSemaphore m_IdleSemaphore;        // idle workers sleep here
-    std::atomic<int> m_IdleCount{0};        // workers that announced they are going to sleep
+    // Read for every job, written seldom: apart from the lines the claimers write.
+    alignas(64) std::atomic<int> m_IdleCount{0};    // workers that announced they are going to sleep
     std::atomic<int> m_ActiveGroup{0};      // where workers look first
+    alignas(64) std::atomic<int> m_PollingWorkers{0};   // 0 or 1: the worker polling for jobs
 
     friend struct JobSchedulerTestAccess;
 };

@@ -295,6 +295,10 @@ bool File::Open(const std::string& path, int mode, int flags)
         m_Stream = std::fopen(absolute.c_str(), stdioMode);
         if (m_Stream != nullptr)
         {
+            // Reads come at a position and in blocks (ReadAt): the stream's own buffer would only
+            // split each into extra system calls and copy it once more.
+            if (mode == kReadPermission)
+                std::setvbuf(m_Stream, nullptr, _IONBF, 0);
             m_Position = mode == kAppendPermission ? static_cast<int64_t>(ftello(m_Stream)) : 0;
             return true;
         }

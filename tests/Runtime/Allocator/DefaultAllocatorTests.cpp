@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -232,4 +234,81 @@ TEST(DefaultAllocator, AnOverwrittenGuardIsDetectedAndReportedOnReleaseInChecked
             << entries[0].message;
         EXPECT_NE(std::string::npos, entries[0].message.find("of allocator guarded was overwritten")) << entries[0].message;
     }
+}
+
+TEST(DefaultAllocator, SmallBlocksComeFromSlabsThatAreReturnedWhenEmpty)
+{
+    if (!DefaultAllocator::kUsesSlabs)
+        GTEST_SKIP() << "checked builds take every block from the C library";
+    DefaultAllocator allocator("test");
+    std::vector<void*> blocks;
+    for (int i = 0; i < 3000; ++i)
+        blocks.push_back(allocator.Allocate(40 + (i % 3) * 100, 16));     // three size classes
+    const size_t held = allocator.GetSlabBytes();
+    EXPECT_GE(held, 3000u * 40);
+    // Every other block released: their units are reused before any new slab is taken.
+    for (size_t i = 0; i < blocks.size(); i += 2)
+        allocator.Deallocate(blocks[i]);
+    for (size_t i = 0; i < blocks.size(); i += 2)
+    {
+        blocks[i] = allocator.Allocate(40 + (i % 3) * 100, 16);
+        ASSERT_TRUE(allocator.Contains(blocks[i]));
+    }
+    EXPECT_EQ(held, allocator.GetSlabBytes());
+    for (void* p : blocks)
+        allocator.Deallocate(p);
+    // One empty slab is kept per class.
+    EXPECT_EQ(3 * DefaultAllocator::kSlabSize, allocator.GetSlabBytes());
+    EXPECT_EQ(0, allocator.GetNumberOfAllocations());
+    EXPECT_EQ(0u, allocator.GetBookKeepingMemorySize());
+    // A block above the slab limit comes from the C library and leaves the slabs alone.
+    void* large = allocator.Allocate(DefaultAllocator::kSlabBlockLimit, 16);
+    EXPECT_TRUE(allocator.Contains(large));
+    EXPECT_EQ(3 * DefaultAllocator::kSlabSize, allocator.GetSlabBytes());
+    allocator.Deallocate(large);
+}
+
+TEST(DefaultAllocator, ThreadsSharingAnAllocatorKeepItsCountsAndOwnership)
+{
+    DefaultAllocator allocator("shared");
+    constexpr int kThreads = 4;
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&allocator, &failures, t] {
+            std::mt19937 random(static_cast<unsigned>(t) + 1);
+            std::vector<unsigned char*> own;
+            for (int step = 0; step < 20000; ++step)
+            {
+                if (own.empty() || random() % 3 != 0)
+                {
+                    const size_t size = 1 + random() % 3000;
+                    unsigned char* p = static_cast<unsigned char*>(allocator.Allocate(size, 16));
+                    p[0] = static_cast<unsigned char>(t);
+                    p[size - 1] = static_cast<unsigned char>(t);
+                    own.push_back(p);
+                }
+                else
+                {
+                    const size_t index = random() % own.size();
+                    unsigned char* p = own[index];
+                    if (!allocator.Contains(p) || p[0] != static_cast<unsigned char>(t))
+                        failures++;
+                    own[index] = own.back();
+                    own.pop_back();
+                    if (random() % 2 == 0)
+                        allocator.Deallocate(p);
+                    else
+                        own.push_back(static_cast<unsigned char*>(allocator.Reallocate(p, 1 + random() % 5000, 16)));
+                }
+            }
+            for (unsigned char* p : own)
+                allocator.Deallocate(p);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, failures.load());
+    EXPECT_EQ(0, allocator.GetNumberOfAllocations());
+    EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+    EXPECT_EQ(0u, allocator.GetBookKeepingMemorySize());
 }

@@ -2,11 +2,16 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/TLSAllocator.h"
+#include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -168,4 +173,78 @@ TEST(TLSAllocator, ThreadWithoutAllocatorAnswersNothing)
     other.join();
     front.Deallocate(p);
     front.SetCurrentAllocator(nullptr);
+}
+
+TEST(StackAllocator, CountersFollowMixedTrafficAgainstAnOracle)
+{
+    // Block and overflow allocations, frees of the top and below it, growth in place and by
+    // moving: the counters must equal what is live after every step.
+    StackAllocator stack(2048, "test");
+    std::mt19937 random(99);
+    std::vector<std::pair<void*, size_t>> live;     // allocation order
+    size_t liveBytes = 0;
+    size_t peak = 0;
+    for (int step = 0; step < 4000; ++step)
+    {
+        const int action = static_cast<int>(random() % 6);
+        if (action <= 2 || live.empty())
+        {
+            const size_t size = action == 0 ? 300 + random() % 1500 : 1 + random() % 120;
+            void* p = stack.Allocate(size, 16 << (random() % 2));
+            ASSERT_NE(nullptr, p);
+            live.push_back({p, size});
+            liveBytes += size;
+        }
+        else if (action == 3 || action == 4)
+        {
+            // Mostly the top, sometimes one below it.
+            const size_t index = action == 3 ? live.size() - 1 : random() % live.size();
+            stack.Deallocate(live[index].first);
+            liveBytes -= live[index].second;
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(index));
+        }
+        else
+        {
+            const size_t index = random() % live.size();
+            const size_t size = 1 + random() % 600;
+            void* q = stack.Reallocate(live[index].first, size, 16);
+            ASSERT_NE(nullptr, q);
+            liveBytes = liveBytes - live[index].second + size;
+            if (q != live[index].first)
+            {
+                // Moved: it is the newest allocation now.
+                live.erase(live.begin() + static_cast<std::ptrdiff_t>(index));
+                live.push_back({q, size});
+            }
+            else
+            {
+                live[index].second = size;
+            }
+        }
+        peak = std::max(peak, liveBytes);
+        ASSERT_EQ(liveBytes, stack.GetAllocatedMemorySize()) << "step " << step;
+        ASSERT_EQ(static_cast<int>(live.size()), stack.GetNumberOfAllocations()) << "step " << step;
+        ASSERT_EQ(live.size() * 32, stack.GetBookKeepingMemorySize()) << "step " << step;
+        ASSERT_GE(stack.GetPeakAllocatedMemorySize(), liveBytes);
+        ASSERT_LE(stack.GetPeakAllocatedMemorySize(), peak);
+    }
+    while (!live.empty())
+    {
+        stack.Deallocate(live.back().first);
+        live.pop_back();
+    }
+    EXPECT_EQ(0u, stack.GetAllocatedMemorySize());
+    EXPECT_EQ(0, stack.GetNumberOfAllocations());
+}
+
+TEST(StackAllocator, AHugeRequestIsNeverCarvedFromTheBlock)
+{
+    // size + header space must not wrap around to a small total that fits the block.
+    StackAllocator stack(4096, "test");
+    LogCapture capture;
+    ConsoleCapture console;
+    void* p = stack.Allocate(~size_t(0) - 8, 16);
+    EXPECT_EQ(nullptr, p);
+    EXPECT_EQ(0, stack.GetNumberOfAllocations());
+    EXPECT_EQ(0u, stack.GetAllocatedMemorySize());
 }

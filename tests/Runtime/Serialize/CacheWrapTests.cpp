@@ -289,6 +289,44 @@ TEST(FileCacherRead, EvictsTheLeastRecentlyLockedBlock)
     EXPECT_EQ(0, std::memcmp(b0, data.data(), 16));
 }
 
+TEST(FileCacherRead, BlocksReadAheadOrAloneHoldTheFilesBytes)
+{
+    // A file of 40 blocks and a partial one: walks forward (read ahead, across the end of one
+    // read-ahead and into the next, up to the short last block), backward, scattered and from
+    // the middle must all see the file's bytes.
+    TempFolder folder;
+    constexpr size_t kBlock = 7168;
+    const dynamic_array<uint8_t> data = Pattern(40 * kBlock + 1000);
+    ASSERT_TRUE(WriteBytesToFile(data.data(), data.size(), folder / "file"));
+    std::vector<size_t> forward, backward, scattered;
+    for (size_t block = 0; block <= 40; ++block)
+    {
+        forward.push_back(block);
+        backward.push_back(40 - block);
+        scattered.push_back((block * 17) % 41);
+    }
+    const struct { const char* name; std::vector<size_t> order; } walks[] = {
+        {"forward", forward}, {"backward", backward}, {"scattered", scattered},
+        {"forward from the middle", std::vector<size_t>(forward.begin() + 20, forward.end())},
+    };
+    for (const auto& walk : walks)
+    {
+        SCOPED_TRACE(walk.name);
+        FileCacherRead cacher(folder / "file", kBlock, 2);
+        for (size_t block : walk.order)
+        {
+            uint8_t* begin;
+            uint8_t* end;
+            cacher.LockCacheBlock(block, &begin, &end);
+            const size_t expected = block == 40 ? 1000 : kBlock;
+            ASSERT_EQ(expected, static_cast<size_t>(end - begin)) << "block " << block;
+            ASSERT_EQ(0, std::memcmp(begin, data.data() + block * kBlock, expected)) << "block " << block;
+            cacher.UnlockCacheBlock(block);
+        }
+        EXPECT_LE(cacher.GetCachedBlockCount(), 2u);
+    }
+}
+
 TEST(FileCacherRead, MissingFileFailsEveryRead)
 {
     TempFolder folder;
