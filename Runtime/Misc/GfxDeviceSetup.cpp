@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Misc/GfxDeviceSetup.h"
 
 #include "Runtime/BaseClasses/ProcessHooks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
