@@ -3,6 +3,7 @@
 // Prints ns per pair and each label's ratio to malloc. The heap measured is a warm one, as in a
 // running engine: 1,000 blocks of the same sizes stay live in it during the pairs of every case.
 #include "Runtime/Allocator/MemoryManager.h"
+#include "bench/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,20 +84,6 @@ namespace
             FreeWithLabel(p, kMemDefault);
         GetMemoryManager().ThreadCleanup();
     }
-
-    // Keeps each benchmark's time per iteration, so that ratios can be printed after the run.
-    class RatioReporter : public benchmark::ConsoleReporter
-    {
-    public:
-        void ReportRuns(const std::vector<Run>& runs) override
-        {
-            ConsoleReporter::ReportRuns(runs);
-            for (const Run& run : runs)
-                if (run.run_type == Run::RT_Iteration)
-                    nsPerPair[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-        std::map<std::string, double> nsPerPair;
-    };
 }
 
 BENCHMARK(BM_Malloc);
@@ -109,9 +96,9 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    const double malloc = reporter.nsPerPair["BM_Malloc"];
-    const double def = reporter.nsPerPair["BM_DefaultLabel"];
-    const double temp = reporter.nsPerPair["BM_TempLabel"];
+    const double malloc = reporter.cpuTime["BM_Malloc"];
+    const double def = reporter.cpuTime["BM_DefaultLabel"];
+    const double temp = reporter.cpuTime["BM_TempLabel"];
     if (malloc > 0 && def > 0 && temp > 0)
     {
         std::printf("\nalloc+free pair, 16-4096 bytes:\n");

@@ -22,6 +22,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
+#include "bench/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <mono/metadata/assembly.h>
@@ -173,20 +174,6 @@ void BM_CoroutineStep(benchmark::State& state)
     owner->StopAllCoroutines();
     DeleteObjectWithLabel(owner);
 }
-
-// Keeps each benchmark's time per iteration, so that ratios can be printed after the run.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                nanoseconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-    std::map<std::string, double> nanoseconds;
-};
 }
 
 BENCHMARK(BM_RawDirectEntry);
@@ -206,11 +193,11 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    const double raw = reporter.nanoseconds["BM_RawDirectEntry"];
-    const double fast = reporter.nanoseconds["BM_InvocationFastPath"];
-    const double invoke = reporter.nanoseconds["BM_RuntimeInvoke"];
-    const double native = reporter.nanoseconds["BM_NativeDelayedCallStep"] / kCoroutines;
-    const double coroutine = reporter.nanoseconds["BM_CoroutineStep"] / kCoroutines;
+    const double raw = reporter.cpuTime["BM_RawDirectEntry"];
+    const double fast = reporter.cpuTime["BM_InvocationFastPath"];
+    const double invoke = reporter.cpuTime["BM_RuntimeInvoke"];
+    const double native = reporter.cpuTime["BM_NativeDelayedCallStep"] / kCoroutines;
+    const double coroutine = reporter.cpuTime["BM_CoroutineStep"] / kCoroutines;
     if (raw > 0 && fast > 0 && native > 0 && coroutine > 0)
     {
         std::printf("\nempty script method, AOT-only, preemptive suspension:\n");

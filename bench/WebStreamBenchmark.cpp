@@ -5,6 +5,7 @@
 // and the ratio of the web stream's throughput to liblzma's (goal: at least 0.9).
 #include "PlatformDependent/CommonWebPlugin/FileStream.h"
 #include "PlatformDependent/CommonWebPlugin/MirelWebStream.h"
+#include "bench/RatioReporter.h"
 #include "tools/containerwriter/ContainerWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -108,19 +109,6 @@ namespace
         }
         state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fixture.container.size()));
     }
-
-    class RatioReporter : public benchmark::ConsoleReporter
-    {
-    public:
-        void ReportRuns(const std::vector<Run>& runs) override
-        {
-            ConsoleReporter::ReportRuns(runs);
-            for (const Run& run : runs)
-                if (run.run_type == Run::RT_Iteration)
-                    seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        std::map<std::string, double> seconds;
-    };
 }
 
 BENCHMARK(BM_LiblzmaDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
@@ -132,8 +120,8 @@ int main(int argc, char** argv)
     GetFixture();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double baseline = reporter.seconds["BM_LiblzmaDecode"];
-    const double web = reporter.seconds["BM_WebStreamDecode"];
+    const double baseline = reporter.realTime["BM_LiblzmaDecode"];
+    const double web = reporter.realTime["BM_WebStreamDecode"];
     if (baseline > 0 && web > 0)
     {
         const double megabytes = double(GetFixture().container.size()) / (1 << 20);

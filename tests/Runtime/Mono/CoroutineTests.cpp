@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
+#include "tests/Runtime/Mono/EngineModuleTest.h"
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
 #include "tests/Runtime/Mono/ScriptingFrameStep.h"
 #include "tests/Support/LogCapture.h"
@@ -35,16 +36,14 @@ public:
     bool finished = false;
 };
 
-class CoroutineTest : public ::testing::Test
+class CoroutineTest : public EngineModuleTest
 {
 protected:
     void SetUp() override
     {
-        EnsureTestScriptingRuntime();
-        InitializeEngineClassesOnce();
-        working = std::make_unique<ScopedWorkingFolder>(TestDataFolder());
-        manager = std::make_unique<MonoManager>(std::vector<std::string>{"MirelEngine.dll"});
-        ASSERT_EQ(manager->AfterLoad(), kReloadAssemblySuccess);
+        EngineModuleTest::SetUp();
+        if (HasFatalFailure())
+            return;
         frames = std::make_unique<ScriptingFrameStep>();
         probeClass = GetTestClass("CoroutineProbe");
         ASSERT_NE(probeClass, nullptr);
@@ -61,8 +60,7 @@ protected:
         for (TestOperation* operation : operations)
             operation->Release();
         frames.reset();
-        manager.reset();
-        working.reset();
+        EngineModuleTest::TearDown();
     }
 
     // A script component with a fresh CoroutineProbe instance.
@@ -141,8 +139,6 @@ protected:
         return ScriptingStringToStdString(reinterpret_cast<MonoString*>(invocation.Invoke()));
     }
 
-    std::unique_ptr<ScopedWorkingFolder> working;
-    std::unique_ptr<MonoManager> manager;
     std::unique_ptr<ScriptingFrameStep> frames;
     MonoClass* probeClass = nullptr;
     MonoBehaviour* behaviour = nullptr;

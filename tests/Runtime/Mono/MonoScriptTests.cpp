@@ -8,6 +8,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
+#include "tests/Runtime/Mono/EngineModuleTest.h"
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
 #include "tests/Support/LogCapture.h"
 
@@ -22,24 +23,21 @@
 
 namespace
 {
-class MonoScriptTest : public ::testing::Test
+class MonoScriptTest : public EngineModuleTest
 {
 protected:
     void SetUp() override
     {
-        EnsureTestScriptingRuntime();
-        InitializeEngineClassesOnce();
-        working = std::make_unique<ScopedWorkingFolder>(TestDataFolder());
-        manager = std::make_unique<MonoManager>(std::vector<std::string>{"MirelEngine.dll"});
-        ASSERT_EQ(manager->AfterLoad(), kReloadAssemblySuccess);
+        EngineModuleTest::SetUp();
+        if (HasFatalFailure())
+            return;
     }
 
     void TearDown() override
     {
         for (MonoScript* script : scripts)
             DeleteObjectWithLabel(script);
-        manager.reset();
-        working.reset();
+        EngineModuleTest::TearDown();
     }
 
     MonoScript* Create(const char* className)
@@ -52,8 +50,6 @@ protected:
         return script;
     }
 
-    std::unique_ptr<ScopedWorkingFolder> working;
-    std::unique_ptr<MonoManager> manager;
     std::vector<MonoScript*> scripts;
 };
 

@@ -5,6 +5,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
+#include "tests/Runtime/Mono/EngineModuleTest.h"
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
 #include "tests/Support/LogCapture.h"
 
@@ -41,17 +42,17 @@ public:
     std::map<ScriptingMethod*, int> released;
 };
 
-class ScriptingInvocationTest : public ::testing::Test
+class ScriptingInvocationTest : public EngineModuleTest
 {
 protected:
+    // The tests' module as a script assembly, so that lookups by name find its classes.
+    ScriptingInvocationTest() : EngineModuleTest({"MirelEngine.dll", "MirelEditor.dll", "MirelTestScripts.dll"}) {}
+
     void SetUp() override
     {
-        EnsureTestScriptingRuntime();
-        InitializeEngineClassesOnce();
-        working = std::make_unique<ScopedWorkingFolder>(TestDataFolder());
-        // The tests' module as a script assembly, so that lookups by name find its classes.
-        manager = std::make_unique<MonoManager>(std::vector<std::string>{"MirelEngine.dll", "MirelEditor.dll", "MirelTestScripts.dll"});
-        ASSERT_EQ(manager->AfterLoad(), kReloadAssemblySuccess);
+        EngineModuleTest::SetUp();
+        if (HasFatalFailure())
+            return;
         probeClass = GetTestClass("RegistryProbe");
         derivedClass = GetTestClass("RegistryProbeDerived");
         ASSERT_NE(probeClass, nullptr);
@@ -64,14 +65,11 @@ protected:
     {
         registry.reset();
         types.reset();
-        manager.reset();
-        working.reset();
+        EngineModuleTest::TearDown();
     }
 
     MonoObject* NewProbe() { return ScriptingObjectNew(probeClass); }
 
-    std::unique_ptr<ScopedWorkingFolder> working;
-    std::unique_ptr<MonoManager> manager;
     MonoClass* probeClass = nullptr;
     MonoClass* derivedClass = nullptr;
     CountingMethodFactory factory;

@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingThreadAttach.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
+#include "tests/Runtime/Mono/EngineModuleTest.h"
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +22,14 @@
 
 namespace
 {
-class ScriptingWrapperTest : public ::testing::Test
+class ScriptingWrapperTest : public EngineModuleTest
 {
 protected:
     void SetUp() override
     {
-        EnsureTestScriptingRuntime();
-        InitializeEngineClassesOnce();
-        working = std::make_unique<ScopedWorkingFolder>(TestDataFolder());
-        manager = std::make_unique<MonoManager>(std::vector<std::string>{"MirelEngine.dll"});
-        ASSERT_EQ(manager->AfterLoad(), kReloadAssemblySuccess);
+        EngineModuleTest::SetUp();
+        if (HasFatalFailure())
+            return;
         componentClass = mono_class_from_name(manager->GetEngineImage(), "MirelEngine", "Component");
         ASSERT_NE(componentClass, nullptr);
         ASSERT_EQ(manager->GetCommonClassByIndex(ClassID(Component)), componentClass);
@@ -40,8 +39,7 @@ protected:
     {
         for (Object* object : objects)
             DeleteObjectWithLabel(object);
-        manager.reset();
-        working.reset();
+        EngineModuleTest::TearDown();
     }
 
     FakeObject* NewComponent()
@@ -54,8 +52,6 @@ protected:
     // A managed object of the engine class, not bound to anything.
     MonoObject* NewUnboundWrapper() { return mono_object_new(mono_domain_get(), componentClass); }
 
-    std::unique_ptr<ScopedWorkingFolder> working;
-    std::unique_ptr<MonoManager> manager;
     MonoClass* componentClass = nullptr;
     std::vector<Object*> objects;
 };

@@ -1,0 +1,29 @@
+#pragma once
+// A console reporter that also keeps each benchmark's time per iteration by its function name
+// (the name given to BENCHMARK, without arguments or options), so that a program can print
+// ratios of benchmarks measured side by side in the same run.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+        {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            cpuTime[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            realTime[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+    }
+
+    // In the benchmark's time unit.
+    std::map<std::string, double> cpuTime;
+    std::map<std::string, double> realTime;
+};
