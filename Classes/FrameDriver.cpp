@@ -1,9 +1,7 @@
 #include "Classes/FrameDriver.h"
 
 #include "Classes/AppController.h"
-
 #include "Classes/CommandLineRun.h"
-#include "Runtime/Utilities/PlayerRunOptions.h"
 #include "Classes/GlesSupport.h"
 #include "Classes/InterfaceOrientation.h"
 #include "Classes/Sensors.h"
@@ -17,6 +15,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/PlayerRunOptions.h"
 
 #include <atomic>
 #include <cstdio>

@@ -2,13 +2,13 @@
 // registers the compiled managed modules and the plug-in entry points, and hands control to the
 // application layer with the delegate class "AppController".
 #include "Classes/CommandLineRun.h"
-#include "Runtime/Utilities/PlayerRunOptions.h"
 #include "Classes/RegisterMonoModules.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Threads/ThreadIdentity.h"
 #include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/PlayerRunOptions.h"
 
 #include <string>
 
