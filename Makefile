@@ -4,6 +4,11 @@
 #   MANAGED=0        leave out the managed modules, the scripting runtime and the player
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+# Sources per unity batch (empty: the build's default of 8). CI compiles everything once and
+# sets 16: fewer batches parse the shared headers fewer times; developers keep 8, which
+# recompiles less after an edit.
+UNITY_BATCH ?=
+UNITY_FLAG := $(if $(UNITY_BATCH),-DMIREL_UNITY_BATCH_SIZE=$(UNITY_BATCH))
 
 ifeq ($(SANITIZE),1)
   BUILD_DIR ?= build-asan
@@ -27,7 +32,7 @@ deps:
 
 configure: deps
 	$(FRESH_IF_NOT_CLANG)
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(COMPILERS) -DMIREL_SANITIZE=$(SANITIZE_FLAG) -DMIREL_MANAGED=$(if $(filter 0,$(MANAGED)),OFF,ON) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(COMPILERS) -DMIREL_SANITIZE=$(SANITIZE_FLAG) -DMIREL_MANAGED=$(if $(filter 0,$(MANAGED)),OFF,ON) $(UNITY_FLAG) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -37,7 +42,7 @@ test: build
 
 # The threading tests alone under ThreadSanitizer (what CI runs for races).
 test-threads-tsan: deps
-	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMIREL_SANITIZE=thread >/dev/null
+	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMIREL_SANITIZE=thread $(UNITY_FLAG) >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target test_threads test_allocator test_preload test_platform_foundation test_platform_quartzcore
 	@cd build-tsan && ctest -j $(JOBS) --output-on-failure --timeout 300 -L 'Threads|Allocator|Preload|Platform'
 

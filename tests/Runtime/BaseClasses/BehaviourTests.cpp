@@ -13,7 +13,7 @@
 
 namespace
 {
-    std::vector<std::string> g_Calls;
+    std::vector<std::string> g_BehaviourCalls;
 
     // Joins the per-frame and fixed lists under its execution order and logs each call.
     class TestBehaviour : public Behaviour
@@ -23,12 +23,12 @@ namespace
 
         void Update() override
         {
-            g_Calls.push_back(name);
+            g_BehaviourCalls.push_back(name);
             if (onUpdate)
                 onUpdate();
         }
-        void FixedUpdate() override { g_Calls.push_back("fixed " + name); }
-        void LateUpdate() override { g_Calls.push_back("late " + name); }
+        void FixedUpdate() override { g_BehaviourCalls.push_back("fixed " + name); }
+        void LateUpdate() override { g_BehaviourCalls.push_back("late " + name); }
         void AddToManager() override
         {
             ++adds;
@@ -61,7 +61,7 @@ namespace
         void SetUp() override
         {
             InitializeEngineClassesOnce();
-            g_Calls.clear();
+            g_BehaviourCalls.clear();
         }
         void TearDown() override
         {
@@ -87,9 +87,9 @@ namespace
 
         std::vector<std::string> Pass()
         {
-            g_Calls.clear();
+            g_BehaviourCalls.clear();
             GetBehaviourManager().Update();
-            return g_Calls;
+            return g_BehaviourCalls;
         }
 
         std::vector<TestBehaviour*> behaviours;
@@ -121,10 +121,10 @@ TEST_F(BehaviourTest, ExecutionOrderThenJoiningOrder)
     EXPECT_EQ(Pass(), expected);
     EXPECT_EQ(Pass(), expected);   // survivors keep their order
 
-    g_Calls.clear();
+    g_BehaviourCalls.clear();
     GetFixedBehaviourManager().Update();
-    EXPECT_EQ(g_Calls.front(), "fixed first at -100");
-    EXPECT_EQ(g_Calls.size(), 5u);
+    EXPECT_EQ(g_BehaviourCalls.front(), "fixed first at -100");
+    EXPECT_EQ(g_BehaviourCalls.size(), 5u);
 }
 
 TEST_F(BehaviourTest, ChangesDuringAPass)

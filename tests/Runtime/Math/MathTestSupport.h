@@ -8,8 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <sstream>
+
+// Fills output buffers past their end, so that a kernel writing too far shows.
+constexpr uint8_t kSentinelByte = 0xA5;
 
 inline ::testing::AssertionResult FloatsBitEqual(const float* actual, const float* expected, size_t count)
 {

@@ -7,7 +7,6 @@
 namespace
 {
 constexpr int kBoneCount = 8;
-constexpr uint8_t kSentinelByte = 0xA5;
 
 struct SkinData
 {

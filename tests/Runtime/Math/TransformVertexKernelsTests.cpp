@@ -6,7 +6,6 @@
 
 namespace
 {
-constexpr uint8_t kSentinelByte = 0xA5;
 
 struct Family
 {
