@@ -141,19 +141,7 @@ EAGLContext* EAGLContext::Create(EAGLRenderingAPI api, int width, int height)
         return nullptr;
     }
 
-    EAGLContext* result = new EAGLContext();
-    result->m_API = api;
-    result->m_Width = width;
-    result->m_Height = height;
-    result->m_Display = s_Display;
-    result->m_Surface = surface;
-    result->m_Context = context;
-    if (!result->MakeCurrent())
-    {
-        delete result;
-        return nullptr;
-    }
-    return result;
+    return Adopt(api, width, height, s_Display, surface, context, false);
 }
 
 EAGLContext* EAGLContext::CreateForWindow(EAGLRenderingAPI api, const EAGLNativeWindow& window)
@@ -214,17 +202,22 @@ EAGLContext* EAGLContext::CreateForWindow(EAGLRenderingAPI api, const EAGLNative
         eglTerminate(display);
         return nullptr;
     }
-    EAGLContext* result = new EAGLContext();
-    result->m_API = api;
     EGLint width = 0, height = 0;
     eglQuerySurface(display, surface, EGL_WIDTH, &width);
     eglQuerySurface(display, surface, EGL_HEIGHT, &height);
+    return Adopt(api, width, height, display, surface, context, true);
+}
+
+EAGLContext* EAGLContext::Adopt(EAGLRenderingAPI api, int width, int height, void* display, void* surface, void* context, bool window)
+{
+    EAGLContext* result = new EAGLContext();
+    result->m_API = api;
     result->m_Width = width;
     result->m_Height = height;
     result->m_Display = display;
     result->m_Surface = surface;
     result->m_Context = context;
-    result->m_Window = true;
+    result->m_Window = window;
     if (!result->MakeCurrent())
     {
         delete result;

@@ -75,6 +75,9 @@ public:
 
 private:
     EAGLContext() = default;
+    // The record of a created surface and context, made current; null (both released with the
+    // record) when that fails.
+    static EAGLContext* Adopt(EAGLRenderingAPI api, int width, int height, void* display, void* surface, void* context, bool window);
 
     EAGLRenderingAPI m_API = kEAGLRenderingAPIOpenGLES2;
     int m_Width = 0;
