@@ -212,6 +212,16 @@ void ClearLoadedInstanceIDs(int32_t* instanceIDs, int count);
 void LockObjectCreation();
 void UnlockObjectCreation();
 
+// Holds the object-creation lock for a scope.
+class ObjectCreationLock
+{
+public:
+    ObjectCreationLock() { LockObjectCreation(); }
+    ~ObjectCreationLock() { UnlockObjectCreation(); }
+    ObjectCreationLock(const ObjectCreationLock&) = delete;
+    ObjectCreationLock& operator=(const ObjectCreationLock&) = delete;
+};
+
 // While set, the immediate destroy of game objects and components refuses to run (physics and
 // animation callbacks set it). False at start.
 void SetDisableImmediateDestruction(bool disable);

@@ -14,6 +14,7 @@
 #include "Runtime/Utilities/Logging.h"
 
 #include <ctime>
+#include <mutex>
 
 namespace
 {
@@ -205,81 +206,80 @@ void GarbageCollectSharedAssets()
     // The persistent manager's lock comes before the object-creation lock: the sweep reloads
     // lost scripts and closes files through the persistent manager while it holds both.
     PersistentManager* persistentManager = GetPersistentManager();
-    if (persistentManager != nullptr)
-        persistentManager->Lock();
-    LockObjectCreation();
-
-    for (int32_t instanceID : gameObjects)
     {
-        Object* o = Object::FindByInstanceID(instanceID);
-        if (o != nullptr && !HasBits(*o, kGCDone))
-            UnloadGameObjectAndComponents(static_cast<GameObject&>(*o));
-    }
+        std::unique_lock<PersistentManager> persistentLock;
+        if (persistentManager != nullptr)
+            persistentLock = std::unique_lock<PersistentManager>(*persistentManager);
+        ObjectCreationLock creationLock;
 
-    dynamic_array<int32_t> unload;
-    dynamic_array<int32_t> withoutGameObject;
-    dynamic_array<int32_t> lostScripts;
-    objects.clear();
-    Object::FindAllDerivedObjects(ClassID(Object), &objects, false);
-    for (Object* o : objects)
-    {
-        if (!IsScriptComponent(*o))
+        for (int32_t instanceID : gameObjects)
         {
-            if (HasBits(*o, kGCDone))
+            Object* o = Object::FindByInstanceID(instanceID);
+            if (o != nullptr && !HasBits(*o, kGCDone))
+                UnloadGameObjectAndComponents(static_cast<GameObject&>(*o));
+        }
+
+        dynamic_array<int32_t> unload;
+        dynamic_array<int32_t> withoutGameObject;
+        dynamic_array<int32_t> lostScripts;
+        objects.clear();
+        Object::FindAllDerivedObjects(ClassID(Object), &objects, false);
+        for (Object* o : objects)
+        {
+            if (!IsScriptComponent(*o))
+            {
+                if (HasBits(*o, kGCDone))
+                    continue;
+                if (o->GetClassID() == ClassID(GameObject))
+                    ErrorStringObject("Marking game object for unloading BUG", o->GetInstanceID());
+                else
+                    unload.push_back(o->GetInstanceID());
                 continue;
-            if (o->GetClassID() == ClassID(GameObject))
-                ErrorStringObject("Marking game object for unloading BUG", o->GetInstanceID());
+            }
+            Component& script = static_cast<Component&>(*o);
+            const bool hasGameObject = script.GetGameObjectPtr() != nullptr;
+            if (!hasGameObject && !HasBits(script, kGCDone))
+            {
+                withoutGameObject.push_back(script.GetInstanceID());
+            }
+            else if (HasBits(script, kGCScriptLost))
+            {
+                if (hasGameObject)
+                    services.RebuildScriptInstance(script);
+                lostScripts.push_back(script.GetInstanceID());
+            }
+        }
+
+        for (int32_t instanceID : withoutGameObject)
+        {
+            Object* o = Object::FindByInstanceID(instanceID);
+            if (o != nullptr && services.PrepareUnload(static_cast<Component&>(*o)))
+                DeleteObjectWithLabel(o);
+        }
+
+        for (int32_t instanceID : lostScripts)
+        {
+            Object* o = Object::FindByInstanceID(instanceID);
+            if (o == nullptr)
+                o = LoadObjectForInstanceID(instanceID);
+            if (o == nullptr)
+                continue;
+            if (static_cast<Component&>(*o).GetGameObjectPtr() != nullptr)
+            {
+                if (persistentManager != nullptr)
+                    persistentManager->ReloadFromDisk(o);
+            }
             else
-                unload.push_back(o->GetInstanceID());
-            continue;
+            {
+                DeleteObjectWithLabel(o);
+            }
         }
-        Component& script = static_cast<Component&>(*o);
-        const bool hasGameObject = script.GetGameObjectPtr() != nullptr;
-        if (!hasGameObject && !HasBits(script, kGCDone))
-        {
-            withoutGameObject.push_back(script.GetInstanceID());
-        }
-        else if (HasBits(script, kGCScriptLost))
-        {
-            if (hasGameObject)
-                services.RebuildScriptInstance(script);
-            lostScripts.push_back(script.GetInstanceID());
-        }
+
+        DeleteUnmarkedObjects(unload);
+
+        if (persistentManager != nullptr)
+            persistentManager->UnloadNonDirtyStreams();
     }
-
-    for (int32_t instanceID : withoutGameObject)
-    {
-        Object* o = Object::FindByInstanceID(instanceID);
-        if (o != nullptr && services.PrepareUnload(static_cast<Component&>(*o)))
-            DeleteObjectWithLabel(o);
-    }
-
-    for (int32_t instanceID : lostScripts)
-    {
-        Object* o = Object::FindByInstanceID(instanceID);
-        if (o == nullptr)
-            o = LoadObjectForInstanceID(instanceID);
-        if (o == nullptr)
-            continue;
-        if (static_cast<Component&>(*o).GetGameObjectPtr() != nullptr)
-        {
-            if (persistentManager != nullptr)
-                persistentManager->ReloadFromDisk(o);
-        }
-        else
-        {
-            DeleteObjectWithLabel(o);
-        }
-    }
-
-    DeleteUnmarkedObjects(unload);
-
-    if (persistentManager != nullptr)
-        persistentManager->UnloadNonDirtyStreams();
-
-    UnlockObjectCreation();
-    if (persistentManager != nullptr)
-        persistentManager->Unlock();
 
     const int countAfter = LiveObjectCount();
     const uint64_t elapsedTicks = GetAbsoluteTicks() - startTicks;

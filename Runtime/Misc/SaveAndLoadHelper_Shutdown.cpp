@@ -20,6 +20,8 @@
 #include "Runtime/Shaders/StandIn/ShaderSystem.h"
 #include "Runtime/Threads/JobScheduler.h"
 
+#include <mutex>
+
 namespace
 {
     bool IsKept(const Object& object)
@@ -70,37 +72,37 @@ void DeleteAllObjectsOnQuit()
     // The persistent manager's lock before the object-creation lock (the managers are made
     // unpersistent through it below).
     PersistentManager* persistentManager = GetPersistentManager();
-    if (persistentManager != nullptr)
-        persistentManager->Lock();
-    DestroyIdentityTransformForRenderers();
-    LockObjectCreation();
-    TextMeshGenerator2::Flush();
-    if (RenderBufferManager* buffers = GetRenderBufferManager())
-        buffers->Cleanup();
-    Quelvar::ResetPassGlobals();
-
-    const auto isManager = [](const Object& object) { return object.IsDerivedFrom(ClassID(GameManager)); };
-    DeleteObjects([&](const Object& object) { return !isManager(object) && !IsKept(object); });
-    DeleteObjects([&](const Object& object) { return !isManager(object); });
-
-    // The managers in reverse slot order; the player settings (slot 0) go with the rest. Their
-    // slots are left as they are: the table is not read after this pass.
-    for (int slot = kManagerSlotCount - 1; slot >= 1; --slot)
     {
-        GameManager* manager = FindGameManager(slot);
-        if (manager == nullptr)
-            continue;
+        std::unique_lock<PersistentManager> persistentLock;
         if (persistentManager != nullptr)
-            persistentManager->MakeObjectUnpersistent(manager->GetInstanceID(), 0);
-        DeleteObjectWithLabel(manager);
-        SetGameManager(slot, nullptr);
-    }
-    DeleteObjects([](const Object&) { return true; });
+            persistentLock = std::unique_lock<PersistentManager>(*persistentManager);
+        DestroyIdentityTransformForRenderers();
+        ObjectCreationLock creationLock;
+        TextMeshGenerator2::Flush();
+        if (RenderBufferManager* buffers = GetRenderBufferManager())
+            buffers->Cleanup();
+        Quelvar::ResetPassGlobals();
 
-    WaitForScreenshotWriter();
-    UnlockObjectCreation();
-    if (persistentManager != nullptr)
-        persistentManager->Unlock();
+        const auto isManager = [](const Object& object) { return object.IsDerivedFrom(ClassID(GameManager)); };
+        DeleteObjects([&](const Object& object) { return !isManager(object) && !IsKept(object); });
+        DeleteObjects([&](const Object& object) { return !isManager(object); });
+
+        // The managers in reverse slot order; the player settings (slot 0) go with the rest. Their
+        // slots are left as they are: the table is not read after this pass.
+        for (int slot = kManagerSlotCount - 1; slot >= 1; --slot)
+        {
+            GameManager* manager = FindGameManager(slot);
+            if (manager == nullptr)
+                continue;
+            if (persistentManager != nullptr)
+                persistentManager->MakeObjectUnpersistent(manager->GetInstanceID(), 0);
+            DeleteObjectWithLabel(manager);
+            SetGameManager(slot, nullptr);
+        }
+        DeleteObjects([](const Object&) { return true; });
+
+        WaitForScreenshotWriter();
+    }
     GetMemoryManager().ThreadCleanup();
 }
 
