@@ -344,7 +344,16 @@ namespace
             return;
         }
         for (const std::string& path : paths)
-            Seed(GetLastPathComponent(path), ReadBack(path));
+        {
+            std::string text;
+            if (!ReadFileToString(path, text))
+            {
+                std::fprintf(stderr, "mirel-fuzz-seeds: cannot read %s\n", path.c_str());
+                g_Failed = true;
+                continue;
+            }
+            SeedText(GetLastPathComponent(path), text);
+        }
 
         SeedText("programs", "Shader \"Seed/Programs\" {\n"
                              "SubShader { Tags { \"Queue\" = \"Geometry\" } LOD 100 Pass { Name \"BASE\"\n"

@@ -910,9 +910,14 @@ namespace Quelvar
         g_Shader = shader.get();
         g_TokenTexts = new StackAllocator(32768, "ALLOC_TEMP_STRINGS");
 
-        StartScanning(text, length);
-        const int result = quelvar_yyparse();
-        FinishScanning();
+        int result = 1;
+        if (StartScanning(text, length))
+        {
+            result = quelvar_yyparse();
+            FinishScanning();
+        }
+        else
+            ReportParseError("memory exhausted");
 
         delete g_TokenTexts;
         g_TokenTexts = nullptr;

@@ -9,7 +9,8 @@ namespace Quelvar
     class ShaderErrors;
 
     // The scanner (ShaderLanguageScanner.l).
-    void StartScanning(const char* text, size_t length);
+    // False when the copy of the text cannot be made.
+    bool StartScanning(const char* text, size_t length);
     void FinishScanning();
     int GetCurrentLine();
 
