@@ -50,8 +50,10 @@ TEST(ShaderParserErrors, StackGrowsFromTwoHundredEntriesAndStopsAtItsLimit)
     ASSERT_NE(deep->shader, nullptr) << ::testing::PrintToString(deep->Messages());
     EXPECT_EQ(deep->FirstPass()->state.cullMode, 1);
 
-    // 2100 levels pass the limit of 10000 entries: a message, no shader, and no stack overflow.
-    const auto tooDeep = ParseText(NestedCategories(2100));
+    // 1996 levels and the shader around them fill the 10000 entries; one more level passes the
+    // limit: a message, no shader, and no stack overflow.
+    EXPECT_NE(ParseText(NestedCategories(1996))->shader, nullptr);
+    const auto tooDeep = ParseText(NestedCategories(1997));
     EXPECT_EQ(tooDeep->shader, nullptr);
     EXPECT_EQ(tooDeep->Messages(), std::vector<std::string>{"2: Parse error: memory exhausted"});
 
