@@ -6,9 +6,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
 #include <cstring>
-#include <deque>
 #include <string>
-#include <unordered_map>
 
 namespace Quelvar
 {
