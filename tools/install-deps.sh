@@ -10,6 +10,7 @@ packages=(
   zlib1g-dev liblzma-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libpng-dev
+  flex bison
   libsdl2-dev libx11-dev libxtst-dev xvfb
   mono-runtime libmono-2.0-dev mono-mcs libmono-system4.0-cil libmono-system-security4.0-cil
 )

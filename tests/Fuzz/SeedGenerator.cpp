@@ -4,7 +4,7 @@
 // for every target.
 //
 //   mirel-fuzz-seeds <serialized_file|persistent_load|container_streams|web_stream|cache_info|glsl_fog|
-//                     glsl_program|user_defaults|command_line> <folder>
+//                     glsl_program|shader_text|user_defaults|command_line> <folder>
 //
 // Exits with 0 when every seed was written, 1 with a message otherwise.
 #include "tests/Fuzz/LoadingFixtures.h"
@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -329,6 +330,59 @@ namespace
         }
     }
 
+    // ---- Shader-language text ------------------------------------------------------------------
+
+    // The project's own shaders, and texts that reach the rest of the grammar (programs and their
+    // renderer filter, categories, grab and use passes, every property form, the directives).
+    void ShaderTextSeeds()
+    {
+        std::set<std::string> paths;
+        if (!ListDirectoryEntries(MIREL_BUILTIN_SHADERS_DIR, paths) || paths.empty())
+        {
+            std::fprintf(stderr, "mirel-fuzz-seeds: no shaders in %s\n", MIREL_BUILTIN_SHADERS_DIR);
+            g_Failed = true;
+            return;
+        }
+        for (const std::string& path : paths)
+        {
+            std::string text;
+            if (!ReadFileToString(path, text))
+            {
+                std::fprintf(stderr, "mirel-fuzz-seeds: cannot read %s\n", path.c_str());
+                g_Failed = true;
+                continue;
+            }
+            SeedText(GetLastPathComponent(path), text);
+        }
+
+        SeedText("programs", "Shader \"Seed/Programs\" {\n"
+                             "SubShader { Tags { \"Queue\" = \"Geometry\" } LOD 100 Pass { Name \"BASE\"\n"
+                             " Program \"vp\" { SubProgram \"gles \" { Keywords { \"LIGHTMAP_ON\" }\n"
+                             "  Bind \"vertex\" Vertex Bind \"texcoord\" TexCoord0 Matrix 0 [_Object] Vector 4 [_Color] 3\n"
+                             "  SetTexture 0 [_MainTex] 2D 1 SetTexture [_Other] Cube \"!!GLES\" }\n"
+                             "  SubProgram \"d3d9 \" { Float 0 [_X] \"dropped\" } SubProgram { ConstBuffer \"$G\" 16 BindCB \"$G\" 0 SetBuffer 1 [_B] \"x\" } }\n"
+                             " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } }\n"
+                             "} } Fallback \"Diffuse\", 1 }");
+        SeedText("categories", "Shader \"Seed/Categories\" { Category { ZWrite Off Blend One One, Zero SrcAlpha BlendOp Add, Max\n"
+                               " Fog { Mode Linear Range 1, [_End] Color (1,1,1) Density 0.5 }\n"
+                               " SubShader { UsePass \"Other/BASE\" GrabPass { Name \"g\" \"_Grab\" Tags { A = B } }\n"
+                               "  Cull Front Pass { Material { Diffuse (1,0,0,1) Ambient [_Color] Shininess [_S] }\n"
+                               "   Lighting On SeparateSpecular On ColorMaterial AmbientAndDiffuse AlphaTest Greater [_Cutoff]\n"
+                               "   ColorMask RGB Offset -1, -1 BindChannels { Bind \"normal\", normal Bind \"tangent\", ATTR3 }\n"
+                               "   SetTexture [_MainTex] { Matrix [_M] ConstantColor (1,0,1,1) combine texture * primary double, texture alpha * constant }\n"
+                               "   SetTexture [_Detail] { combine previous lerp(texture) constant, one - previous alpha }\n"
+                               "   SetTexture [_Last] { combine texture * constant + - previous quad }\n"
+                               "} } } Fallback Off Dependency \"D\" = \"Other\" }");
+        SeedText("properties", "Shader \"Seed/Properties\" { Properties {\n"
+                               " _Color (\"Main\", Color) = (1,1,1,1) [HideInInspector] _V (\"V\", Float) = (1,2,3)\n"
+                               " _D (\"D\", Vector) = (0,1,0,0) _F (\"F\", Float) = 0.5 _R (\"R\", Range (0, 1)) = 0.25\n"
+                               " _T (\"T\", 2D) = \"white\" { TexGen CubeReflect Matrix [_TM] LightmapMode }\n"
+                               " _C (\"C\", Cube) = \"\" {} _A (\"A\", Any) = \"black\"\n"
+                               "} SubShader { Pass { } } }");
+        SeedText("directives", "#line 10\nShader \"Seed/Directives\" {\n/* a /* nested */ comment */\n"
+                               "#warning careful\n// line comment\nSubShader { Pass { ZTest True } } }");
+    }
+
     // ---- Preferences -------------------------------------------------------------------------
 
     void UserDefaultsSeeds()
@@ -382,6 +436,7 @@ int main(int argc, char** argv)
         {"container_streams", ContainerStreamSeeds}, {"glsl_fog", GLSLFogSeeds}, {"glsl_program", GLSLProgramSeeds},
         {"user_defaults", UserDefaultsSeeds},     {"command_line", CommandLineSeeds},
         {"web_stream", WebStreamSeeds},           {"cache_info", CacheInfoSeeds},
+        {"shader_text", ShaderTextSeeds},
     };
     const auto kind = argc == 3 ? kinds.find(argv[1]) : kinds.end();
     if (kind == kinds.end())

@@ -6,75 +6,10 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
 #include <cstring>
-#include <deque>
 #include <string>
-#include <unordered_map>
 
 namespace Quelvar
 {
-namespace
-{
-struct Registry
-{
-    std::unordered_map<std::string, int> ids;
-    std::deque<std::string> names; // by ordinary ID
-};
-
-Registry& GetRegistry()
-{
-    static Registry registry;
-    return registry;
-}
-} // namespace
-
-void PropertyName::Init(PropertyName& out, const char* name)
-{
-    InitializeBuiltinParamTables();
-    int index = 0;
-    if (FindBuiltinVectorParam(name, index))
-    {
-        out.index = kPropertyBuiltinVector | index;
-        return;
-    }
-    if (FindBuiltinMatrixParam(name, index))
-    {
-        out.index = static_cast<int>(kPropertyBuiltinMatrix | static_cast<uint32_t>(index));
-        return;
-    }
-    if (FindBuiltinTextureParam(name, index))
-    {
-        out.index = static_cast<int>(kPropertyBuiltinTexture | static_cast<uint32_t>(index));
-        return;
-    }
-    Registry& registry = GetRegistry();
-    auto found = registry.ids.find(name);
-    if (found != registry.ids.end())
-    {
-        out.index = found->second;
-        return;
-    }
-    const int id = static_cast<int>(registry.names.size());
-    registry.names.emplace_back(name);
-    registry.ids.emplace(name, id);
-    out.index = id;
-}
-
-const char* PropertyName::GetName(int index)
-{
-    const uint32_t kind = static_cast<uint32_t>(index) & 0xC0000000u;
-    const int builtin = index & 0x3FFFFFFF;
-    if (index == -1)
-        return "<noninit>";
-    if (kind == kPropertyBuiltinVector)
-        return GetBuiltinVectorName(builtin);
-    if (kind == kPropertyBuiltinMatrix)
-        return GetBuiltinMatrixName(builtin);
-    if (kind == kPropertyBuiltinTexture)
-        return GetBuiltinTextureName(builtin);
-    Registry& registry = GetRegistry();
-    return static_cast<size_t>(index) < registry.names.size() ? registry.names[index].c_str() : "<unknown>";
-}
-
 void PropertySheet::SetVector(int nameID, const float value[4])
 {
     m_Vectors[nameID].assign(value, value + 4);

@@ -1,10 +1,11 @@
 #pragma once
 // Stand-in for what the graphics device uses of the shader layer (the Quelvar runtime): shader
 // floats and vectors that are literals or property references, property sheets, texture stages
-// of a pass, texture environments and their binding, sub-program records, the shader error list
-// and the property-name registry. Narrow on purpose; the shaders area replaces it.
+// of a pass, texture environments and their binding, sub-program records, the shader error list.
+// Property names are the real ones (Runtime/Shaders/PropertyName.h). Narrow on purpose; the shaders area replaces it.
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/PropertyName.h"
 
 #include <map>
 #include <string>
@@ -16,17 +17,6 @@ class ShaderErrors;
 
 namespace Quelvar
 {
-// Property-name IDs. Built-in vectors get 0x40000000 | index, matrices 0x80000000 | index,
-// textures 0xC0000000 | index (the first call builds the built-in tables); any other name the
-// next consecutive ID from 0 on. Names are copied into the registry.
-struct PropertyName
-{
-    int index = -1;
-    static void Init(PropertyName& out, const char* name);
-    static const char* GetName(int index);
-    static bool IsBuiltin(int index) { return (index & 0xC0000000) != 0 && index != -1; }
-};
-
 enum { kPropertyBuiltinVector = 0x40000000, kPropertyBuiltinMatrix = 0x80000000, kPropertyBuiltinTexture = 0xC0000000 };
 
 // A texture environment: what a texture property resolves to.
