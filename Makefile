@@ -9,6 +9,10 @@ JOBS ?= $(shell nproc)
 # recompiles less after an edit.
 UNITY_BATCH ?=
 UNITY_FLAG := $(if $(UNITY_BATCH),-DMIREL_UNITY_BATCH_SIZE=$(UNITY_BATCH))
+# DEBUG_INFO=0 compiles without debug information (CI: about a quarter less compile time; a
+# failing test still names its file and line). Sanitizer builds keep their line tables.
+DEBUG_INFO ?= 1
+CONFIG_FLAGS := $(UNITY_FLAG) -DMIREL_DEBUG_INFO=$(if $(filter 0,$(DEBUG_INFO)),OFF,ON)
 
 ifeq ($(SANITIZE),1)
   BUILD_DIR ?= build-asan
@@ -32,7 +36,7 @@ deps:
 
 configure: deps
 	$(FRESH_IF_NOT_CLANG)
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(COMPILERS) -DMIREL_SANITIZE=$(SANITIZE_FLAG) -DMIREL_MANAGED=$(if $(filter 0,$(MANAGED)),OFF,ON) $(UNITY_FLAG) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(COMPILERS) -DMIREL_SANITIZE=$(SANITIZE_FLAG) -DMIREL_MANAGED=$(if $(filter 0,$(MANAGED)),OFF,ON) $(CONFIG_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -42,7 +46,7 @@ test: build
 
 # The threading tests alone under ThreadSanitizer (what CI runs for races).
 test-threads-tsan: deps
-	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMIREL_SANITIZE=thread $(UNITY_FLAG) >/dev/null
+	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMIREL_SANITIZE=thread $(CONFIG_FLAGS) >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target test_threads test_allocator test_preload test_platform_foundation test_platform_quartzcore
 	@cd build-tsan && ctest -j $(JOBS) --output-on-failure --timeout 300 -L 'Threads|Allocator|Preload|Platform'
 

@@ -5,8 +5,11 @@
 #
 #   tools/run-fuzzers.sh [build folder]          (default: build-asan, from `make test SANITIZE=1`)
 #
-#   FUZZ_SECONDS   fuzzing time of every target (default: each target's own share, set where it
-#                  is declared in tests/Fuzz/CMakeLists.txt; about 3 minutes in all on 2 cores)
+#   FUZZ_BUDGET    the run's fuzzing time in seconds of wall clock (default 150). Each target gets
+#                  the part of it that its share, set where it is declared in
+#                  tests/Fuzz/CMakeLists.txt, has of all shares (at least 10 seconds), so that
+#                  a new target takes time from the others instead of lengthening the run.
+#   FUZZ_SECONDS   fuzzing time of every target, in place of the budget's parts
 #   FUZZ_JOBS      targets run at once (default 2)
 #   FUZZ_FINDINGS  folder for the inputs of findings (default <build folder>/fuzz-findings)
 #   FUZZ_LEAK_INPUTS=1  check for leaks after every input that allocated more than it freed.
@@ -52,6 +55,10 @@ run_target() {
   echo "$status" >"$work/$name.status"
 }
 
+budget=${FUZZ_BUDGET:-150}
+total_share=$(awk '!/^#/ && NF >= 5 { sum += $5 } END { print sum + 0 }' "$list")
+[ "$total_share" -gt 0 ] || total_share=1
+
 names=()
 while read -r name binary seeds dictionary share; do
   case "$name" in ''|'#'*) continue ;; esac
@@ -61,7 +68,8 @@ while read -r name binary seeds dictionary share; do
   fi
   names+=("$name")
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
-  seconds=${FUZZ_SECONDS:-${share:-30}}
+  seconds=${FUZZ_SECONDS:-$(( budget * jobs * ${share:-30} / total_share ))}
+  [ "$seconds" -ge 10 ] || seconds=10
   echo "fuzz: $name for ${seconds}s"
   run_target "$name" "$binary" "$seeds" "$dictionary" "$seconds" &
 done <"$list"
