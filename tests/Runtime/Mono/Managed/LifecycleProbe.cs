@@ -35,6 +35,16 @@ namespace MirelTests
         void OnDestroy() { Note("OnDestroy"); }
     }
 
+    // The same callbacks, tagged "off" from its constructor (a level's script fields are not
+    // read yet, so the tag cannot come from the file).
+    public class TaggedLifecycleProbe : LifecycleProbe
+    {
+        public TaggedLifecycleProbe()
+        {
+            tag = "off";
+        }
+    }
+
     // Only Update: nothing else joins, nothing is logged; for the call-cost benchmark.
     public class EmptyUpdate : MonoBehaviour
     {
