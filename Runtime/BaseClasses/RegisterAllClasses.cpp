@@ -175,8 +175,17 @@ namespace
     template<>
     struct PlaceholderOf<ClassID(Behaviour)> { typedef PlaceholderBehaviour type; };
 
+    // The placeholder of a class: that of its built base, unless the class's stored form must
+    // be kept (script components and script assets).
     template<int kClassIDValue>
-    using PlaceholderType = typename PlaceholderOf<NearestBuiltAncestor(kClassIDValue)>::type;
+    struct PlaceholderFor { typedef typename PlaceholderOf<NearestBuiltAncestor(kClassIDValue)>::type type; };
+    template<>
+    struct PlaceholderFor<ClassID(MonoBehaviour)> { typedef PlaceholderScriptComponent type; };
+    template<>
+    struct PlaceholderFor<ClassID(MonoScript)> { typedef PlaceholderScript type; };
+
+    template<int kClassIDValue>
+    using PlaceholderType = typename PlaceholderFor<kClassIDValue>::type;
 
     template<int kClassIDValue>
     Object* ProducePlaceholder(MemLabelId label, ObjectCreationMode mode)
