@@ -16,6 +16,7 @@
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Utilities/File.h"
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
+#include "tests/Runtime/Mono/ScriptComponentTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TempFolder.h"
 #include "tools/databuilder/LevelDataBuilder.h"
@@ -100,22 +101,7 @@ protected:
     // The lifecycle log with each run of one entry written once.
     static std::string Log()
     {
-        const std::string log = ScriptingStringToStdString(reinterpret_cast<MonoString*>(InvokeTestStatic("LifecycleProbe", "GetLog", nullptr, 0)));
-        std::string collapsed;
-        std::string previous;
-        size_t start = 0;
-        while (!log.empty() && start <= log.size())
-        {
-            size_t end = log.find(',', start);
-            if (end == std::string::npos)
-                end = log.size();
-            const std::string entry = log.substr(start, end - start);
-            if (entry != previous)
-                collapsed += (collapsed.empty() ? "" : ",") + entry;
-            previous = entry;
-            start = end + 1;
-        }
-        return collapsed;
+        return CollapseRepeats(ScriptingStringToStdString(reinterpret_cast<MonoString*>(InvokeTestStatic("LifecycleProbe", "GetLog", nullptr, 0))));
     }
     static void ClearLog() { InvokeTestStatic("LifecycleProbe", "ClearLog", nullptr, 0); }
 

@@ -19,6 +19,27 @@
 #include <string>
 #include <vector>
 
+// A comma-separated log with each run of one entry written once: how many fixed steps a frame
+// has is the time manager's business.
+inline std::string CollapseRepeats(const std::string& log)
+{
+    std::string collapsed;
+    std::string previous;
+    size_t start = 0;
+    while (!log.empty() && start <= log.size())
+    {
+        size_t end = log.find(',', start);
+        if (end == std::string::npos)
+            end = log.size();
+        const std::string entry = log.substr(start, end - start);
+        if (entry != previous)
+            collapsed += (collapsed.empty() ? "" : ",") + entry;
+        previous = entry;
+        start = end + 1;
+    }
+    return collapsed;
+}
+
 class ScriptComponentTest : public EngineModuleTest
 {
 protected:
@@ -90,27 +111,8 @@ protected:
     {
         return ScriptingStringToStdString(reinterpret_cast<MonoString*>(InvokeTestStatic(className, "GetLog", nullptr, 0)));
     }
-    // The lifecycle log with each run of one entry written once: how many fixed steps a frame
-    // has is the time manager's business.
-    static std::string LifecycleLog()
-    {
-        const std::string log = StaticLog("LifecycleProbe");
-        std::string collapsed;
-        std::string previous;
-        size_t start = 0;
-        while (start <= log.size() && !log.empty())
-        {
-            size_t end = log.find(',', start);
-            if (end == std::string::npos)
-                end = log.size();
-            const std::string entry = log.substr(start, end - start);
-            if (entry != previous)
-                collapsed += (collapsed.empty() ? "" : ",") + entry;
-            previous = entry;
-            start = end + 1;
-        }
-        return collapsed;
-    }
+    // The lifecycle log with each run of one entry written once.
+    static std::string LifecycleLog() { return CollapseRepeats(StaticLog("LifecycleProbe")); }
     static std::string MessageLog() { return StaticLog("MessageProbe"); }
     static void ClearLogs()
     {
