@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptingUtility.h"
 
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -164,6 +165,52 @@ TEST_F(ScriptingUtilityTest, AHandlerThatDestroysItsGameObjectStopsDeliveryAndSt
     EXPECT_TRUE(BroadcastMessage(root, "Destroy", nullptr));
     EXPECT_EQ(MessageLog(), "first.Destroy()");
     EXPECT_EQ(Object::FindByInstanceID(rootID), nullptr);
+}
+
+TEST_F(ScriptingUtilityTest, EngineMessages_ArgumentClassChecked_DisabledComponentsSkipWithheldMessages)
+{
+    GameObject& gameObject = NewGameObject("Receiver");
+    MonoBehaviour* behaviour = Tagged(AddScript(gameObject, "MessageProbe"), "a");
+    ASSERT_NE(behaviour, nullptr);
+    const int hit = GetMessageHandler().MessageNameToIndex("OnControllerColliderHit");
+    const int willRender = GetMessageHandler().MessageNameToIndex("OnWillRenderObject");
+    ASSERT_TRUE(hit >= 0 && willRender >= 0);
+    MessageData empty;
+    EXPECT_TRUE(MonoBehaviour::CanHandleMessage(behaviour, hit, empty));
+    EXPECT_FALSE(MonoBehaviour::CanHandleMessage(behaviour, GetMessageHandler().MessageNameToIndex("OnBecameVisible"), empty));
+
+    struct Case
+    {
+        const char* name;
+        int message;
+        bool useString;     // the argument: a string, else a boxed int
+        bool enabled;
+        const char* expectedLog;
+        const char* expectedError;
+    };
+    const Case cases[] = {
+        {"matching object", hit, true, true, "a.Hit(box)", nullptr},
+        {"object of another class", hit, false, true, "",
+         "OnControllerColliderHit couldn't be called because the expected parameter String doesn't match Int32."},
+        {"disabled: still sent", hit, true, false, "a.Hit(box)", nullptr},
+        {"withheld from disabled components", willRender, true, false, "", nullptr},
+        {"withheld message, enabled", willRender, true, true, "a.WillRender", nullptr},
+    };
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        ClearLogs();
+        behaviour->SetEnabled(each.enabled);
+        MessageData data;
+        data.SetScriptObject(each.useString ? reinterpret_cast<MonoObject*>(ScriptingStringNew("box")) : BoxInt(3));
+        LogCapture log;
+        MonoBehaviour::HandleMessage(behaviour, each.message, data);
+        EXPECT_EQ(MessageLog(), each.expectedLog);
+        if (each.expectedError != nullptr)
+            EXPECT_TRUE(log.Contains(each.expectedError));
+        else
+            EXPECT_EQ(log.Count(), 0u);
+    }
 }
 
 TEST_F(ScriptingUtilityTest, AReturnedEnumeratorRunsAsACoroutine)

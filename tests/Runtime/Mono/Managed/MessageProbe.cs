@@ -38,6 +38,9 @@ namespace MirelTests
         void TakeObject(object value) { Note("TakeObject(" + value + ")"); }
         void TakeComponent(Component value) { Note("TakeComponent(" + (value != null) + ")"); }
         void TakeTwo(int a, int b) { Note("TakeTwo"); }
+        // Engine messages.
+        void OnControllerColliderHit(string hit) { Note("Hit(" + hit + ")"); }
+        void OnWillRenderObject() { Note("WillRender"); }
         IEnumerator Counting()
         {
             Note("Counting0");
