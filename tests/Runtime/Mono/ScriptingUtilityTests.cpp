@@ -22,6 +22,31 @@ namespace
 {
 using ScriptingUtilityTest = ScriptComponentTest;
 
+// A concrete collider for the component queries (the collider classes of the physics area are
+// not built yet). Registered by the fixture below before the engine's classes are.
+constexpr int kTestColliderClassID = 211;
+class TestCollider : public Component
+{
+public:
+    static constexpr int kClassID = kTestColliderClassID;
+    TestCollider(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass()
+    {
+        Object::RegisterClassInfo(kClassID, ClassID(Collider), "TestCollider", sizeof(TestCollider), &ProduceObject<TestCollider>, false);
+    }
+};
+
+class ComponentQueryTest : public ScriptComponentTest
+{
+protected:
+    void SetUp() override
+    {
+        ::RegisterClass(kTestColliderClassID, &TestCollider::RegisterClass, nullptr, nullptr, nullptr);
+        ScriptComponentTest::SetUp();
+    }
+};
+
 // The native side of MirelTests.MessageProbe.DestroyOwnGameObject: destroys the component's
 // game object at once.
 void MessageProbe_DestroyOwnGameObject(MonoObject* component)
@@ -224,11 +249,14 @@ TEST_F(ScriptingUtilityTest, AReturnedEnumeratorRunsAsACoroutine)
     EXPECT_EQ(MessageLog(), "a.Counting0,a.Counting1");
 }
 
-TEST_F(ScriptingUtilityTest, GetComponentByType_TransformExactly_EngineBasesWithTheirSubclasses_ScriptsByClass)
+TEST_F(ComponentQueryTest, GetComponentByType_TransformExactly_EngineBasesWithTheirSubclasses_ScriptsByClass)
 {
     GameObject& gameObject = NewGameObject("Holder");
     MonoBehaviour* script = AddScript(gameObject, "MessageProbe");
     ASSERT_NE(script, nullptr);
+    std::string error;
+    Component* collider = AddComponentChecked(gameObject, kTestColliderClassID, nullptr, &error);
+    ASSERT_NE(collider, nullptr) << error;
     const CommonScriptingClasses& common = manager->GetCommonClasses();
     MonoClass* transformClass = GetScriptingClassForClassID(ClassID(Transform), common.component);
     ASSERT_NE(transformClass, nullptr);
@@ -247,7 +275,7 @@ TEST_F(ScriptingUtilityTest, GetComponentByType_TransformExactly_EngineBasesWith
         {"MonoBehaviour", common.monoBehaviour, script},
         {"the script's class", GetTestClass("MessageProbe"), script},
         {"another script class", GetTestClass("LifecycleProbe"), nullptr},
-        {"Collider: none here", common.collider, nullptr},
+        {"Collider finds a subclass", common.collider, collider},
     };
     for (const Case& each : cases)
     {
