@@ -267,11 +267,16 @@ bool BroadcastMessageString(GameObject& gameObject, MonoString* methodName, Mono
 
 int TagFromScriptingString(MonoString* tag)
 {
-    const std::string name = ScriptingStringToStdString(tag);
-    const int number = StringToTag(name);
-    if (number == -1)
-        RaiseMirelExceptionFormat("Tag: %s is not defined!", name.c_str());
-    return number;
+    // The raise does not return through this frame: the name's storage is released first.
+    char message[kMaxExceptionMessageBytes + 1];
+    {
+        const std::string name = ScriptingStringToStdString(tag);
+        const int number = StringToTag(name);
+        if (number != -1)
+            return number;
+        std::snprintf(message, sizeof(message), "Tag: %s is not defined!", name.c_str());
+    }
+    RaiseMirelExceptionFormat("%s", message);
 }
 
 MonoClass* GetScriptingClassForClassID(int classID, MonoClass* requiredBase)

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/ScriptingUtility.h"
 
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -322,6 +323,39 @@ TEST_F(ScriptingUtilityTest, GetComponentByName_EngineClassNamesScriptNamesOrNot
     EXPECT_EQ(GetComponentByName(gameObject, "Behaviour"), script->GetInstance());
     EXPECT_EQ(GetComponentByName(gameObject, "NoSuchThing"), nullptr);
     EXPECT_EQ(GetComponentByName(gameObject, "GameObject"), nullptr);
+}
+
+// The native side of MirelTests.TagProbe.TagNumber.
+int TagProbe_TagNumber(MonoString* name)
+{
+    return TagFromScriptingString(name);
+}
+
+TEST_F(ScriptingUtilityTest, TagNames_RegisteredGiveTheirNumber_OthersRaiseMirelException)
+{
+    static const bool registered = [] {
+        mono_add_internal_call("MirelTests.TagProbe::TagNumber", reinterpret_cast<const void*>(&TagProbe_TagNumber));
+        return true;
+    }();
+    (void)registered;
+    RegisterTag(20007, "Probe tag");
+    struct Case
+    {
+        const char* name;
+        const char* tag;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"registered", "Probe tag", "20007"},
+        {"unregistered", "No such tag", "raised: Tag: No such tag is not defined!"},
+    };
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        void* arguments[] = {ScriptingStringNew(each.tag)};
+        MonoObject* result = InvokeTestStatic("TagProbe", "Try", arguments, 1);
+        EXPECT_EQ(ScriptingStringToStdString(reinterpret_cast<MonoString*>(result)), each.expected);
+    }
 }
 
 TEST_F(ScriptingUtilityTest, ClassLookupsByEngineClassID)

@@ -82,3 +82,25 @@ namespace MirelTests
         public MirelEngine.Object held;
     }
 }
+
+namespace MirelTests
+{
+    // A tag name through the engine's conversion, as a tag binding would pass it.
+    public static class TagProbe
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int TagNumber(string name);
+
+        public static string Try(string name)
+        {
+            try
+            {
+                return TagNumber(name).ToString();
+            }
+            catch (MirelException e)
+            {
+                return "raised: " + e.Message;
+            }
+        }
+    }
+}
