@@ -11,6 +11,10 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+
+#include <cstdint>
+#include <string>
 
 template<class Base>
 class PlaceholderObject : public Base
@@ -38,3 +42,38 @@ typedef PlaceholderObject<GlobalGameManager> PlaceholderGlobalGameManager;
 typedef PlaceholderObject<LevelGameManager> PlaceholderLevelGameManager;
 typedef PlaceholderObject<NamedObject> PlaceholderNamedObject;
 typedef PlaceholderObject<PlaceholderBehaviourBase> PlaceholderBehaviour;
+
+// Script components (class 114) and script assets (class 115) are stored in the forms the
+// scripting bridge's own classes read (Runtime/Mono MonoBehaviour and MonoScript), so that
+// files written by a process without the managed runtime load in the player, and the other way
+// round. Their fields are the stored ones; nothing runs.
+class PlaceholderScriptComponent : public PlaceholderBehaviourBase
+{
+public:
+    PlaceholderScriptComponent(MemLabelId label, ObjectCreationMode mode, int classID) : PlaceholderBehaviourBase(label, mode) {}
+
+    int GetClassID() const override { return ClassID(MonoBehaviour); }
+    // Behaviour part, "m_Script", "m_Name".
+    DECLARE_OBJECT_SERIALIZE()
+
+    PPtr<Object> m_Script;
+    std::string m_Name;
+};
+
+class PlaceholderScript : public NamedObject
+{
+public:
+    PlaceholderScript(MemLabelId label, ObjectCreationMode mode, int classID) : NamedObject(label, mode) {}
+
+    int GetClassID() const override { return ClassID(MonoScript); }
+    // NamedObject part, "m_ExecutionOrder", "m_PropertiesHash", "m_ClassName", "m_Namespace",
+    // "m_AssemblyName", "m_IsEditorScript"; version 4.
+    DECLARE_OBJECT_SERIALIZE()
+
+    int32_t m_ExecutionOrder = 0;
+    uint32_t m_PropertiesHash = 0;
+    std::string m_ClassName;
+    std::string m_Namespace;
+    std::string m_AssemblyName;
+    bool m_IsEditorScript = false;
+};

@@ -22,6 +22,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/FieldRenameRegistry.h"
+#include "Runtime/Utilities/Logging.h"
 
 #include <cstddef>
 
@@ -174,8 +175,17 @@ namespace
     template<>
     struct PlaceholderOf<ClassID(Behaviour)> { typedef PlaceholderBehaviour type; };
 
+    // The placeholder of a class: that of its built base, unless the class's stored form must
+    // be kept (script components and script assets).
     template<int kClassIDValue>
-    using PlaceholderType = typename PlaceholderOf<NearestBuiltAncestor(kClassIDValue)>::type;
+    struct PlaceholderFor { typedef typename PlaceholderOf<NearestBuiltAncestor(kClassIDValue)>::type type; };
+    template<>
+    struct PlaceholderFor<ClassID(MonoBehaviour)> { typedef PlaceholderScriptComponent type; };
+    template<>
+    struct PlaceholderFor<ClassID(MonoScript)> { typedef PlaceholderScript type; };
+
+    template<int kClassIDValue>
+    using PlaceholderType = typename PlaceholderFor<kClassIDValue>::type;
 
     template<int kClassIDValue>
     Object* ProducePlaceholder(MemLabelId label, ObjectCreationMode mode)
@@ -236,6 +246,24 @@ namespace
         return nullptr;
     }
 
+    // The callbacks installed by areas above this one, by class ID (empty entries: none).
+    struct InstalledRegistration
+    {
+        int classID;
+        ClassCallbacks callbacks;
+    };
+    constexpr int kMaxInstalledRegistrations = 8;
+    constinit InstalledRegistration s_Installed[kMaxInstalledRegistrations] = {};
+    constinit int s_InstalledCount = 0;
+
+    const ClassCallbacks* FindInstalled(int classID)
+    {
+        for (int i = 0; i < s_InstalledCount; ++i)
+            if (s_Installed[i].classID == classID)
+                return &s_Installed[i].callbacks;
+        return nullptr;
+    }
+
     // The record of a class that is not built, from its row.
     void RegisterRowClassInfo(int classID, ObjectFactoryFunction* factory, size_t size)
     {
@@ -248,7 +276,13 @@ namespace
     {
         const EngineClassRow& row = *FindRow(classID);
         if (row.baseClassID >= 0 && Object::GetClassInfo(row.baseClassID) == nullptr)
-            FindRow(row.baseClassID)->registerClass();
+        {
+            const ClassCallbacks* installed = FindInstalled(row.baseClassID);
+            if (installed != nullptr && installed->registerClass != nullptr)
+                installed->registerClass();
+            else
+                FindRow(row.baseClassID)->registerClass();
+        }
         return Object::GetClassInfo(row.baseClassID);
     }
 
@@ -270,6 +304,11 @@ namespace
     int RegisterRow(int classID)
     {
         const EngineClassRow& row = *FindRow(classID);
+        if (const ClassCallbacks* installed = !row.built ? FindInstalled(classID) : nullptr)
+        {
+            ::RegisterClass(classID, installed->registerClass, installed->initialize, installed->postInitialize, installed->cleanup);
+            return classID;
+        }
         if (row.built)
         {
             ::RegisterClass(classID, row.registerClass, row.initialize, row.postInitialize, row.cleanup);
@@ -296,6 +335,26 @@ MIREL_ENGINE_CLASSES(MIREL_DEFINE_REGISTRATION)
 #define MIREL_CALL_REGISTRATION_Placeholder(Name) RegisterClass_##Name();
 #define MIREL_CALL_REGISTRATION_BuiltNoEntry(Name)
 #define MIREL_CALL_REGISTRATION(Name, Base, Abstract, Callbacks, State) MIREL_CALL_REGISTRATION_##State(Name)
+
+void InstallClassRegistration(int classID, ClassCallback* registerClass, ClassCallback* initialize,
+                              ClassCallback* postInitialize, ClassCallback* cleanup)
+{
+    const ClassCallbacks callbacks {registerClass, initialize, postInitialize, cleanup};
+    for (int i = 0; i < s_InstalledCount; ++i)
+    {
+        if (s_Installed[i].classID == classID)
+        {
+            s_Installed[i].callbacks = callbacks;
+            return;
+        }
+    }
+    if (FindRow(classID) == nullptr || FindRow(classID)->built || s_InstalledCount == kMaxInstalledRegistrations)
+    {
+        ErrorString("InstallClassRegistration: the class has no row to take the registration");
+        return;
+    }
+    s_Installed[s_InstalledCount++] = InstalledRegistration {classID, callbacks};
+}
 
 void RegisterAllClasses()
 {

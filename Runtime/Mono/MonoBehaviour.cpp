@@ -1,18 +1,57 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
+#include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/StandIn/RenderManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/IMGUI/StandIn/GUIEventManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
+#include "Runtime/Serialize/FieldRenameRegistry.h"
+#include "Runtime/Serialize/SerializeTraitsPPtr.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <mono/metadata/object.h>
 
 #include <cstdio>
 
+namespace
+{
+// Mode bits of the delayed Start: the first frame-start, fixed-step or update pass that follows.
+constexpr int kDelayedStartMode = kRunFixedFrameRate | kRunDynamicFrameRate | kRunStartupFrame;
+// Due at once: before every call queued with a later time.
+constexpr float kDelayedStartDelay = -10.0f;
+
+void LogScriptWarning(const char* format, const char* name, int contextInstanceID)
+{
+    char message[1024];
+    std::snprintf(message, sizeof(message), format, name);
+    WarningStringObject(message, contextInstanceID);
+}
+}
+
 MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode)
+    , m_ScriptClass(nullptr)
+    , m_Methods(nullptr)
+    , m_DirectEntries(nullptr)
+    , m_MethodNameMap(nullptr)
+    , m_UpdateNode(this)
+    , m_FixedUpdateNode(this)
+    , m_LateUpdateNode(this)
+    , m_GUINode(this)
+    , m_RenderObjectNode(this)
+    , m_ScriptType(-1)
+    , m_DidAwake(0)
+    , m_DidStart(0)
+    , m_UseGUILayout(1)
+    , m_IsDestroying(0)
+    , m_RebuildAfterRead(0)
 {
 }
 
@@ -22,6 +61,350 @@ MonoBehaviour::~MonoBehaviour()
     ReleaseMonoInstance();
     StopAllCoroutines();
     UnlockObjectCreation();
+    UnlinkLists();
+}
+
+// ---- Names, reset, transfer ---------------------------------------------------------------
+
+const char* MonoBehaviour::GetName() const
+{
+    if (GetGameObjectInstanceID() != 0)
+    {
+        if (GameObject* gameObject = GetGameObjectPtr())
+            return gameObject->GetName();
+    }
+    return m_Name.c_str();
+}
+
+void MonoBehaviour::SetName(const char* name)
+{
+    if (GetGameObjectInstanceID() != 0 && GetGameObjectPtr() != nullptr)
+        GetGameObjectPtr()->SetName(name);
+    else
+        m_Name = name != nullptr ? name : "";
+}
+
+void MonoBehaviour::Reset()
+{
+    Behaviour::Reset();
+    if (IsWorldRunning() || GetInstance() == nullptr)
+        return;
+    if (ScriptingMethod* reset = FindMethodByName("Reset"))
+    {
+        if (ScriptingMethodGetParameterCount(reset) == 0)
+            CallMethodInactive(reset);
+    }
+}
+
+template<class TransferFunction>
+void MonoBehaviour::Transfer(TransferFunction& transfer)
+{
+    Behaviour::Transfer(transfer);
+    transfer.Transfer(m_Script, "m_Script");
+    if constexpr (!TransferFunction::kIsRemapPPtrTransfer)
+        transfer.Transfer(m_Name, "m_Name");
+    if constexpr (TransferFunction::kIsReading)
+        m_RebuildAfterRead = 1;
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)
+
+// ---- Script and instance ------------------------------------------------------------------
+
+void MonoBehaviour::SetScript(MonoScript* script)
+{
+    m_Script = PPtr<MonoScript>(script);
+}
+
+MonoScript* MonoBehaviour::GetScript() const
+{
+    if (m_Script.IsNull())
+        return nullptr;
+    // A placeholder of class 115 (a process whose scripts are not registered) is no script.
+    return dynamic_cast<MonoScript*>(InstanceIDToObjectThreadSafe(m_Script.GetInstanceID()));
+}
+
+void MonoBehaviour::ReleaseMonoInstance()
+{
+    if (MonoObject* instance = GetCachedScriptingObject())
+    {
+        SetInstanceIDOfScriptingWrapper(instance, 0);
+        SetCachedPtrOfScriptingWrapper(instance, nullptr);
+        SetScriptObject(nullptr);
+    }
+    m_ScriptType = -1;
+    m_ScriptClass = nullptr;
+    m_Methods = nullptr;
+    m_DirectEntries = nullptr;
+    m_MethodNameMap = nullptr;
+}
+
+void MonoBehaviour::ReleaseForDestroyedScript()
+{
+    if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+        calls->CancelAllCalls(this);
+    ReleaseMonoInstance();
+}
+
+void MonoBehaviour::RebuildScriptInstance(MonoObject* instance)
+{
+    ReleaseMonoInstance();
+    MonoScript* script = GetScript();
+    int type = -1;
+    if (script != nullptr)
+    {
+        m_ScriptClass = script->GetClass();
+        type = script->GetScriptType();
+    }
+
+    if (IsWorldRunning())
+    {
+        const int id = GetInstanceID();
+        if (script == nullptr)
+            WarningStringObject("The referenced script on this Behaviour is missing!", id);
+        else if (type == MonoScript::kScriptTypeNotDerived)
+            LogScriptWarning("The class defined in the script file named '%s' is not derived from MonoBehaviour or ScriptableObject!", script->GetName(), id);
+        else if (type == MonoScript::kScriptTypeClassNotFound)
+            LogScriptWarning("The class defined in script file named '%s' does not match the file name!", script->GetName(), id);
+        else if (type == MonoScript::kScriptTypeClassIsAbstract)
+            LogScriptWarning("The class in script file named '%s' is abstract. Change script to be not abstract!", script->GetScriptClassName().c_str(), id);
+        else if (type == MonoScript::kScriptTypeNotInitialized)
+            LogScriptWarning("The class in script file named '%s' is not yet initialized!", script->GetScriptClassName().c_str(), id);
+    }
+
+    m_ScriptType = type;
+    if (type != MonoScript::kScriptTypeMonoBehaviourDerived && type != MonoScript::kScriptTypeScriptableObjectDerived)
+    {
+        m_ScriptClass = nullptr;
+        return;
+    }
+
+    if (instance != nullptr)
+    {
+        AttachScriptingWrapper(instance, this);
+    }
+    else
+    {
+        MonoObject* created = ScriptingObjectNew(m_ScriptClass);
+        if (created == nullptr)
+        {
+            if (IsWorldRunning())
+                LogScriptWarning("The script behaviour '%s' could not be instantiated!", script->GetScriptClassName().c_str(), GetInstanceID());
+            m_ScriptType = -1;
+            m_ScriptClass = nullptr;
+            return;
+        }
+        AttachScriptingWrapper(created, this);
+        MonoObject* exception = nullptr;
+        RunDefaultConstructor(created, &exception);
+        if (exception != nullptr)
+            LogScriptException(reinterpret_cast<MonoException*>(exception), GetInstanceID(), nullptr);
+    }
+
+    const std::vector<ScriptingMethod*>& methods = script->GetMethodCache();
+    const std::vector<void*>& entries = script->GetDirectEntryCache();
+    m_Methods = methods.empty() ? nullptr : methods.data();
+    m_DirectEntries = entries.empty() ? nullptr : entries.data();
+    m_MethodNameMap = &script->GetMethodNameMap();
+}
+
+void MonoBehaviour::CheckScriptMissing(MonoScript* script, MonoObject* instance)
+{
+    const PPtr<MonoScript> reference(script);
+    if (reference == m_Script)
+    {
+        if (IsWorldRunning() && reference.IsNull())
+        {
+            WarningStringObject("The referenced script on this Behaviour is missing!", GetInstanceID());
+            return;
+        }
+    }
+    m_Script = reference;
+    const bool added = IsAddedToManager();
+    if (added)
+        RemoveFromManager();
+    RebuildScriptInstance(instance);
+    if (added)
+        AddToManager();
+}
+
+bool MonoBehaviour::WillUnloadScriptableObject()
+{
+    if (m_ScriptType != MonoScript::kScriptTypeScriptableObjectDerived || GetInstance() == nullptr)
+        return true;
+    if (ScriptingMethod* onDisable = GetCachedMethod(MonoScript::kRemoveFromManager))
+        CallMethodInactive(onDisable);
+    if (GetInstance() != nullptr)
+    {
+        if (ScriptingMethod* internal = GetCachedMethod(MonoScript::kRemoveFromManagerInternal))
+            CallMethodInactive(internal);
+    }
+    return GetInstance() != nullptr;
+}
+
+std::string MonoBehaviour::GetScriptClassName() const
+{
+    MonoScript* script = GetScript();
+    return script != nullptr ? script->GetScriptClassName() : std::string();
+}
+
+std::string MonoBehaviour::GetScriptFullClassName() const
+{
+    MonoScript* script = GetScript();
+    return script != nullptr ? script->GetScriptFullClassName() : std::string();
+}
+
+// ---- Joining and leaving the managers -------------------------------------------------------
+
+bool MonoBehaviour::IsActiveInHierarchy() const
+{
+    GameObject* gameObject = GetGameObjectInstanceID() != 0 ? GetGameObjectPtr() : nullptr;
+    return gameObject != nullptr && gameObject->IsActive();
+}
+
+void MonoBehaviour::UnlinkLists()
+{
+    BaseBehaviourManager::RemoveBehaviour(m_UpdateNode);
+    BaseBehaviourManager::RemoveBehaviour(m_FixedUpdateNode);
+    BaseBehaviourManager::RemoveBehaviour(m_LateUpdateNode);
+    BaseBehaviourManager::RemoveBehaviour(m_GUINode);
+    BaseBehaviourManager::RemoveBehaviour(m_RenderObjectNode);
+}
+
+void MonoBehaviour::AddToManager()
+{
+    if (GetInstance() == nullptr || m_Methods == nullptr)
+        return;
+
+    if (m_Methods[MonoScript::kCoroutineStart] != nullptr || m_Methods[MonoScript::kCoroutineMain] != nullptr)
+    {
+        if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+            calls->ScheduleCall(&MonoBehaviour::CallDelayedStartCall, this, kDelayedStartDelay, nullptr, 0.0f, nullptr, kDelayedStartMode);
+    }
+
+    MonoScript* script = GetScript();
+    const int order = script != nullptr ? script->GetExecutionOrder() : 0;
+    if (m_Methods[MonoScript::kUpdate] != nullptr)
+        GetBehaviourManager().AddBehaviour(m_UpdateNode, order);
+    if (m_Methods[MonoScript::kFixedUpdate] != nullptr)
+        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
+    if (m_Methods[MonoScript::kLateUpdate] != nullptr)
+        GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+    if (m_Methods[MonoScript::kRenderObject] != nullptr)
+        GetRenderManager().AddRenderObjectScript(m_RenderObjectNode, order);
+    if (m_Methods[MonoScript::kGUI] != nullptr)
+    {
+        if (GUIEventManager* gui = GetGUIEventManagerPtr())
+            gui->AddScript(m_GUINode, order);
+    }
+
+    if (m_DidAwake == 0)
+    {
+        m_DidAwake = 1;
+        if (ScriptingMethod* awake = m_Methods[MonoScript::kAwake])
+        {
+            CallMethodInactive(awake);
+            if (StoppedDuringCallback())
+                return;
+        }
+    }
+
+    if (ScriptingMethod* onEnable = m_Methods[MonoScript::kAddToManager])
+    {
+        if (IsActiveInHierarchy())
+        {
+            ScriptingInvocation invocation(onEnable);
+            invocation.object = GetInstance();
+            invocation.objectInstanceIDContextForException = this;
+            invocation.Invoke();
+            if (StoppedDuringCallback())
+                return;
+        }
+    }
+    // Image filters (OnRenderImage on a camera's game object) and the audio custom filter join
+    // here when the scene rendering and audio areas give cameras and filters to join.
+}
+
+void MonoBehaviour::RemoveFromManager()
+{
+    UnlinkLists();
+    if (GetInstance() == nullptr || m_Methods == nullptr)
+        return;
+
+    if (m_DidAwake != 0)
+    {
+        if (ScriptingMethod* onDisable = m_Methods[MonoScript::kRemoveFromManager])
+        {
+            ScriptingInvocation invocation(onDisable);
+            invocation.object = GetInstance();
+            invocation.objectInstanceIDContextForException = this;
+            invocation.Invoke();
+            if (GetInstance() == nullptr)
+                return;
+        }
+        if (ScriptingMethod* internal = m_Methods[MonoScript::kRemoveFromManagerInternal])
+        {
+            ScriptingInvocation invocation(internal);
+            invocation.object = GetInstance();
+            invocation.objectInstanceIDContextForException = this;
+            invocation.Invoke();
+        }
+    }
+    if (GetInstance() != nullptr && (m_Methods[MonoScript::kCoroutineStart] != nullptr || m_Methods[MonoScript::kCoroutineMain] != nullptr))
+    {
+        if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+            calls->CancelCallsMatchingEither(this, &MonoBehaviour::CallDelayedStartCall, &MonoBehaviour::CallDelayedStartCall);
+    }
+}
+
+// ---- Load, deactivation, destruction --------------------------------------------------------
+
+void MonoBehaviour::AfterLoad(AfterLoadMode mode)
+{
+    // Read from a file: the instance is made now, on the main thread, before anything joins.
+    if (m_RebuildAfterRead != 0)
+    {
+        m_RebuildAfterRead = 0;
+        if (GetInstance() == nullptr)
+            RebuildScriptInstance(nullptr);
+    }
+
+    const bool hasGameObject = GetGameObjectInstanceID() != 0 && GetGameObjectPtr() != nullptr;
+    if (hasGameObject)
+        GetGameObjectPtr()->UpdateSupportedMessages();
+
+    if (GetInstance() != nullptr && (static_cast<int>(mode) & 1) == 0)
+    {
+        ScriptingMethod* validate = GetCachedMethod(MonoScript::kValidateProperties);
+        if (validate != nullptr && (m_ScriptType != 0 || hasGameObject))
+        {
+            CallMethodInactive(validate);
+            if (GetInstance() == nullptr)
+                return;
+        }
+    }
+
+    const bool active = IsActiveInHierarchy();
+    if (!(GetEnabled() && active) && m_DidAwake == 0 && GetInstance() != nullptr)
+    {
+        const bool scriptAsset = m_ScriptType == MonoScript::kScriptTypeScriptableObjectDerived;
+        if (scriptAsset || active)
+        {
+            m_DidAwake = 1;
+            if (ScriptingMethod* awake = GetCachedMethod(MonoScript::kAwake))
+                CallMethodInactive(awake);
+            if (GetInstance() == nullptr)
+                return;
+            if (scriptAsset)
+            {
+                if (ScriptingMethod* onEnable = GetCachedMethod(MonoScript::kAddToManager))
+                    CallMethodInactive(onEnable);
+                if (GetInstance() == nullptr)
+                    return;
+            }
+        }
+    }
+    Behaviour::AfterLoad(mode);
 }
 
 void MonoBehaviour::Deactivate(DeactivateOperation operation)
@@ -31,23 +414,53 @@ void MonoBehaviour::Deactivate(DeactivateOperation operation)
     Behaviour::Deactivate(operation);
 }
 
-void MonoBehaviour::SetScript(MonoScript* script)
+void MonoBehaviour::WillDestroyComponent()
 {
-    m_Script = PPtr<MonoScript>(script);
+    if (m_IsDestroying != 0)
+    {
+        ErrorStringObject("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour", GetInstanceID());
+        return;
+    }
+    m_IsDestroying = 1;
+    if (GetInstance() == nullptr || m_DidAwake == 0)
+        return;
+    if (m_ScriptType == MonoScript::kScriptTypeScriptableObjectDerived)
+    {
+        if (ScriptingMethod* onDisable = GetCachedMethod(MonoScript::kRemoveFromManager))
+            CallMethodInactive(onDisable);
+        if (GetInstance() != nullptr)
+        {
+            if (ScriptingMethod* internal = GetCachedMethod(MonoScript::kRemoveFromManagerInternal))
+                CallMethodInactive(internal);
+        }
+    }
+    if (GetInstance() != nullptr)
+    {
+        if (ScriptingMethod* onDestroy = GetCachedMethod(MonoScript::kOnDestroy))
+            CallMethodInactive(onDestroy);
+    }
 }
 
-void MonoBehaviour::ReleaseMonoInstance()
+// ---- Class ------------------------------------------------------------------------------
+
+void MonoBehaviour::RegisterClass()
 {
-    if (GetCachedScriptingObject() != nullptr)
-        SetScriptObject(nullptr);
+    if (Object::GetClassInfo(ClassID(Behaviour)) == nullptr)
+        Behaviour::RegisterClass();
+    Object::RegisterClassInfo(kClassID, ClassID(Behaviour), "MonoBehaviour", sizeof(MonoBehaviour), &ProduceObject<MonoBehaviour>, false);
 }
 
-void MonoBehaviour::ReleaseForDestroyedScript()
+void MonoBehaviour::InitializeClass()
 {
-    if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
-        calls->CancelAllCalls(this);
-    ReleaseMonoInstance();
+    RegisterAllMessagesHandler(kClassID, &MonoBehaviour::HandleMessage, &MonoBehaviour::CanHandleMessage);
+    RegisterFieldRename("GUISkin", "customStyles", "m_CustomStyles");
 }
+
+void MonoBehaviour::CleanupClass()
+{
+}
+
+// ---- Coroutines -------------------------------------------------------------------------
 
 Coroutine* MonoBehaviour::StartCoroutine(MonoObject* enumerator, ScriptingMethod* sourceMethod)
 {

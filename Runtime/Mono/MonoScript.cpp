@@ -47,7 +47,7 @@ const char* ClassNameOrEmpty(MonoClass* klass)
 }
 
 MonoScript::MonoScript(MemLabelId label, ObjectCreationMode mode)
-    : NamedObject(label, mode)
+    : TextAsset(label, mode)
     , m_ExecutionOrder(0)
     , m_PropertiesHash(0)
     , m_ScriptClass(nullptr)
@@ -90,9 +90,16 @@ void MonoScript::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(MonoScript)
 
+void MonoScript::RegisterClass()
+{
+    if (Object::GetClassInfo(ClassID(TextAsset)) == nullptr)
+        TextAsset::RegisterClass();
+    Object::RegisterClassInfo(kClassID, ClassID(TextAsset), "MonoScript", sizeof(MonoScript), &ProduceObject<MonoScript>, false);
+}
+
 void MonoScript::AfterLoad(AfterLoadMode mode)
 {
-    NamedObject::AfterLoad(mode);
+    TextAsset::AfterLoad(mode);
     // Bit 2: the loading thread already rebuilt the script.
     if ((static_cast<int>(mode) & 2) == 0)
         Rebuild();

@@ -6,9 +6,10 @@
 // (slot 20 + message ID). Methods whose signature breaks the rules are logged once per build and
 // left out. Main thread only (the loading thread's after-load aside).
 //
-// The script text of the text-asset base is not part of a script's serialized form, so the
-// class stands directly on NamedObject here.
-#include "Runtime/BaseClasses/NamedObject.h"
+// A script is a text asset in memory (class 115 derives from 49), but the script text of the
+// text-asset base is not part of a script's serialized form: its transfer starts from the
+// NamedObject part.
+#include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Mono/ScriptingMethod.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-class MonoScript : public NamedObject
+class MonoScript : public TextAsset
 {
 public:
     static constexpr int kClassID = ClassID(MonoScript);
@@ -83,6 +84,9 @@ public:
 
     // A new script asset for a class, registered with the script manager and resolved.
     static MonoScript* CreateForClass(MonoClass* klass);
+
+    // Class 115, base TextAsset.
+    static void RegisterClass();
 
     MonoClass* GetClass() const { return m_ScriptClass; }
     int GetScriptType() const { return m_ScriptType; }

@@ -1,7 +1,9 @@
 #include "Runtime/Mono/MonoScriptingBridge.h"
 
 #include "Runtime/BaseClasses/ScriptingBridge.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingThreadAttach.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
@@ -23,10 +25,16 @@ public:
     }
     ScriptingObjectPtr GCHandleGetTarget(uint32_t handle) override { return handle != 0 ? mono_gchandle_get_target(handle) : nullptr; }
     void SetCachedNativePointer(ScriptingObjectPtr object, Object* native) override { SetCachedPtrOfScriptingWrapper(object, native); }
-    // Script components and script assets come with their own classes; until then none has a
-    // script or an execution order.
-    int32_t GetScriptInstanceID(Object& scriptComponent) override { return 0; }
-    int32_t GetScriptExecutionOrder(Object& script) override { return 0; }
+    int32_t GetScriptInstanceID(Object& scriptComponent) override
+    {
+        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&scriptComponent);
+        return behaviour != nullptr ? behaviour->GetScriptInstanceID() : 0;
+    }
+    int32_t GetScriptExecutionOrder(Object& script) override
+    {
+        MonoScript* each = dynamic_cast<MonoScript*>(&script);
+        return each != nullptr ? each->GetExecutionOrder() : 0;
+    }
     void* GetCurrentDomain() override { return mono_domain_get(); }
     void AttachCurrentThread(void* domain) override
     {

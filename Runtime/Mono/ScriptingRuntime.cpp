@@ -1,6 +1,10 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoRuntimeAdapter.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Mono/MonoScriptComponentServices.h"
 #include "Runtime/Mono/MonoScriptingBridge.h"
 #include "Runtime/Utilities/File.h"
@@ -58,6 +62,13 @@ void RegisterRuntimeAdditions()
 }
 }
 
+void InstallScriptingClassRegistrations()
+{
+    InstallClassRegistration(ClassID(TextAsset), &TextAsset::RegisterClass, nullptr, nullptr, nullptr);
+    InstallClassRegistration(ClassID(MonoBehaviour), &MonoBehaviour::RegisterClass, &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass);
+    InstallClassRegistration(ClassID(MonoScript), &MonoScript::RegisterClass, nullptr, nullptr, nullptr);
+}
+
 bool InitializeScriptingRuntime(const std::vector<std::string>& assemblyFolders, const std::string& configFolder)
 {
     if (g_RuntimeInitialized)
@@ -103,6 +114,7 @@ bool InitializeScriptingRuntime(const std::vector<std::string>& assemblyFolders,
     MonoRuntimeAdapter::SetLegacyUnhandledExceptionPolicy();
     MonoRuntimeAdapter::PublishNativeSymbols();
 
+    InstallScriptingClassRegistrations();
     InstallMonoScriptingBridge();
     InstallMonoScriptComponentServices();
     RegisterRuntimeAdditions();

@@ -14,6 +14,12 @@
 // created. Runs once per process: the runtime cannot be started again after shutdown.
 bool InitializeScriptingRuntime(const std::vector<std::string>& assemblyFolders, const std::string& configFolder);
 
+// Gives the engine's class registration the classes of this area (text assets, script
+// components, scripts) in place of their placeholders. InitializeScriptingRuntime does it; it
+// matters only before the engine's classes are registered (the player starts the runtime
+// first).
+void InstallScriptingClassRegistrations();
+
 // Shuts the runtime down (the quit path). Nothing managed may run afterwards.
 void CleanupScriptingRuntime();
 

@@ -91,6 +91,12 @@ void SetCachedPtrOfScriptingWrapper(MonoObject* wrapper, Object* object)
         std::memcpy(reinterpret_cast<char*>(wrapper) + layout.cachedPtrOffset, &object, sizeof(object));
 }
 
+void SetInstanceIDOfScriptingWrapper(MonoObject* wrapper, int32_t instanceID)
+{
+    if (wrapper != nullptr)
+        WriteInstanceID(wrapper, instanceID);
+}
+
 Object* ScriptingWrapperToObject(MonoObject* wrapper)
 {
     if (wrapper == nullptr)

@@ -15,6 +15,8 @@ int ScriptingWrapperInstanceID(MonoObject* wrapper);
 Object* GetCachedPtrFromScriptingWrapper(MonoObject* wrapper);
 // Writes the cached native pointer (null clears it).
 void SetCachedPtrOfScriptingWrapper(MonoObject* wrapper, Object* object);
+// Writes the instance ID field (0 marks the wrapper unbound).
+void SetInstanceIDOfScriptingWrapper(MonoObject* wrapper, int32_t instanceID);
 
 // The engine object of a wrapper: the cached pointer, else the live object of its instance ID,
 // else the object loaded through the persistent manager; null when there is none. Caches

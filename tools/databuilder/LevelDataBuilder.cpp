@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/PlaceholderObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/StandIn/Renderer.h"
 #include "Runtime/Graphics/StandIn/LightmapSettings.h"
@@ -275,7 +276,7 @@ namespace DataBuilder
             return renderer;
         }
 
-        void AddLevel(ObjectStore& store, FileSet& files, int level, const LevelAssets& own, const LevelAssets& first)
+        void AddLevel(ObjectStore& store, FileSet& files, int level, const LevelAssets& own, const LevelAssets& first, std::vector<Component*>& scriptComponents)
         {
             const std::string file = LevelFile(level);
             // After the global managers' path IDs in "mainData".
@@ -298,12 +299,12 @@ namespace DataBuilder
             GameObject& ground = store.MakeGameObject("Ground" + of);
             AddRenderer(store, ground, { own.ground }, 0);
             GameObject& player = store.MakeGameObject("Player" + of);
-            store.AddComponent(player, ClassID(MonoBehaviour));
+            scriptComponents.push_back(store.AddComponent(player, ClassID(MonoBehaviour)));
             GameObject& body = store.MakeGameObject("Body" + of, &player);
             AddRenderer(store, body, { own.wall, first.wall }, 1);
             GameObject& rock = store.MakeGameObject("Rock" + of, &ground);
             AddRenderer(store, rock, { first.ground }, 255);
-            store.AddComponent(rock, ClassID(MonoBehaviour));
+            scriptComponents.push_back(store.AddComponent(rock, ClassID(MonoBehaviour)));
 
             // After the managers, in hierarchy order.
             files.AddHierarchy(file, ground);
@@ -331,9 +332,27 @@ namespace DataBuilder
 
     void AddPlayerLevels(ObjectStore& store, FileSet& files)
     {
+        std::vector<Component*> scriptComponents;
         const LevelAssets first = AddLevelAssets(store, files, 0);
-        AddLevel(store, files, 0, first, first);
+        AddLevel(store, files, 0, first, first, scriptComponents);
         for (int level = 1; level < kPlayerLevelCount; ++level)
-            AddLevel(store, files, level, AddLevelAssets(store, files, level), first);
+            AddLevel(store, files, level, AddLevelAssets(store, files, level), first, scriptComponents);
+
+        // The script components' script: the engine module's script component base itself, a
+        // script without callbacks. Last in the first level's shared-assets file, so that the
+        // path IDs of the assets before it stay as they were. Written in the stored forms of
+        // script assets and script components (placeholders in a process without the runtime).
+        PlaceholderScript* script = dynamic_cast<PlaceholderScript*>(store.MakeAsset(ClassID(MonoScript), "MonoBehaviour"));
+        if (script == nullptr)
+            return;
+        script->m_ClassName = "MonoBehaviour";
+        script->m_Namespace = "MirelEngine";
+        script->m_AssemblyName = "MirelEngine.dll";
+        files.Add(SharedAssetsFile(0), script);
+        for (Component* component : scriptComponents)
+        {
+            if (PlaceholderScriptComponent* scriptComponent = dynamic_cast<PlaceholderScriptComponent*>(component))
+                scriptComponent->m_Script = PPtr<Object>(script);
+        }
     }
 }

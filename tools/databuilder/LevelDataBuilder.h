@@ -90,6 +90,8 @@ namespace DataBuilder
     // path IDs), level 1 into "level0", level 2 into "level1", each with its level managers, a
     // scene of game objects with transforms, renderers and behaviours, and its shared-assets
     // file (its PreloadData at path ID 1, its materials, lightmaps and meshes). Later levels
-    // also use assets of the first level's shared file.
+    // also use assets of the first level's shared file. The levels' script components use one
+    // script asset, last in the first level's shared file: the engine module's MonoBehaviour
+    // class itself, a script without callbacks.
     void AddPlayerLevels(ObjectStore& store, FileSet& files);
 }

@@ -5,9 +5,11 @@
 // here are plain records with an id, not engine objects: culling, renderers and drawing come
 // with that area, which replaces this file; until then rendering a camera calls the render
 // callback, which draws whatever the caller wants. Main thread only.
+#include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 
+#include <map>
 #include <vector>
 
 struct RectInt
@@ -73,7 +75,24 @@ public:
     void RenderCameras();
     void SetRenderCallback(RenderCallback callback, void* userData);
 
+    // Script components with OnRenderObject, per execution order in joining order, while
+    // enabled; called after the cameras once cameras render scenes. A node leaves by unlinking
+    // itself (BaseBehaviourManager::RemoveBehaviour).
+    void AddRenderObjectScript(BehaviourListNode& node, int executionOrder)
+    {
+        node.RemoveFromList();
+        m_RenderObjectScripts[executionOrder].push_back(node);
+    }
+    int GetRenderObjectScriptCount() const
+    {
+        int count = 0;
+        for (const auto& each : m_RenderObjectScripts)
+            count += each.second.size();
+        return count;
+    }
+
 private:
+    std::map<int, BehaviourList> m_RenderObjectScripts;
     Rectf m_WindowRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
     std::vector<Camera*> m_Cameras;
     RenderCallback m_Callback = nullptr;

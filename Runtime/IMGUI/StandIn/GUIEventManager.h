@@ -1,7 +1,11 @@
 #pragma once
 // Stand-in for the GUI event manager of the immediate-mode GUI area: engine start-up creates it
-// and shutdown destroys it. Delivering queued events and repaints to the GUI scripts comes with
-// that area, which replaces this file; a repaint here is only counted.
+// and shutdown destroys it. Script components with OnGUI join its script list while enabled.
+// Delivering queued events and repaints to the GUI scripts comes with that area, which replaces
+// this file; a repaint here is only counted.
+#include "Runtime/BaseClasses/BehaviourManager.h"
+
+#include <map>
 
 class GUIEventManager
 {
@@ -18,7 +22,24 @@ public:
     // Whether the GUI used the last mouse event.
     bool GetMouseUsed() const { return m_MouseUsed; }
 
+    // The GUI scripts, per execution order (ascending) in joining order. A node leaves by
+    // unlinking itself (BaseBehaviourManager::RemoveBehaviour); the manager unlinks the rest
+    // when it goes.
+    void AddScript(BehaviourListNode& node, int executionOrder)
+    {
+        node.RemoveFromList();
+        m_Scripts[executionOrder].push_back(node);
+    }
+    int GetScriptCount() const
+    {
+        int count = 0;
+        for (const auto& each : m_Scripts)
+            count += each.second.size();
+        return count;
+    }
+
 private:
+    std::map<int, BehaviourList> m_Scripts;
     int m_RepaintCount = 0;
     bool m_MouseUsed = false;
 };

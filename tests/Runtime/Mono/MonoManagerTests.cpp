@@ -298,7 +298,8 @@ TEST_F(MonoManagerTest, ClassTables_WalkToTheNearestManagedBaseClass)
     MonoClass* component = mono_class_from_name(engine, "MirelEngine", "Component");
     MonoClass* behaviour = mono_class_from_name(engine, "MirelEngine", "Behaviour");
     MonoClass* monoBehaviour = mono_class_from_name(engine, "MirelEngine", "MonoBehaviour");
-    ASSERT_TRUE(object && component && behaviour && monoBehaviour);
+    MonoClass* transform = mono_class_from_name(engine, "MirelEngine", "Transform");
+    ASSERT_TRUE(object && component && behaviour && monoBehaviour && transform);
 
     struct Case
     {
@@ -311,7 +312,7 @@ TEST_F(MonoManagerTest, ClassTables_WalkToTheNearestManagedBaseClass)
         {"Object", 0, object, true},
         {"GameObject has no managed class: its base", 1, object, false},
         {"Component", 2, component, true},
-        {"Transform has no managed class: its base", 4, component, false},
+        {"Transform", 4, transform, true},
         {"Behaviour", 8, behaviour, true},
         {"MonoBehaviour", 114, monoBehaviour, true},
         {"a managed class that is no engine object is passed over", 300, component, false},

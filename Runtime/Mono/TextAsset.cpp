@@ -1,0 +1,59 @@
+#include "Runtime/Mono/TextAsset.h"
+
+#include "Runtime/Serialize/TransferFunctions.h"
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/object.h>
+
+namespace
+{
+// Whether the runtime makes a managed string of the text (it refuses invalid UTF-8).
+bool RuntimeAcceptsText(const std::string& text)
+{
+    if (text.empty() || mono_domain_get() == nullptr)
+        return true;
+    return mono_string_new_len(mono_domain_get(), text.data(), static_cast<unsigned int>(text.size())) != nullptr;
+}
+}
+
+TextAsset::TextAsset(MemLabelId label, ObjectCreationMode mode)
+    : NamedObject(label, mode)
+{
+}
+
+bool TextAsset::SetScriptText(const std::string& text, bool strict)
+{
+    if (strict || RuntimeAcceptsText(text))
+    {
+        m_Script = text;
+        return true;
+    }
+    m_Script.clear();
+    m_Script.reserve(text.size());
+    for (char c : text)
+    {
+        if (static_cast<unsigned char>(c) <= 126)
+            m_Script += c;
+    }
+    return true;
+}
+
+template<class TransferFunction>
+void TextAsset::Transfer(TransferFunction& transfer)
+{
+    NamedObject::Transfer(transfer);
+    if constexpr (!TransferFunction::kIsRemapPPtrTransfer)
+    {
+        transfer.Transfer(m_Script, "m_Script", 1);
+        transfer.Transfer(m_PathName, "m_PathName", 1);
+    }
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(TextAsset)
+
+void TextAsset::RegisterClass()
+{
+    if (Object::GetClassInfo(ClassID(NamedObject)) == nullptr)
+        NamedObject::RegisterClass();
+    Object::RegisterClassInfo(kClassID, ClassID(NamedObject), "TextAsset", sizeof(TextAsset), &ProduceObject<TextAsset>, false);
+}

@@ -1,0 +1,141 @@
+// One frame's Update pass over 10,000 script components whose Update is empty
+// (MirelTests.EmptyUpdate), in the player's runtime configuration (AOT-only, preemptive
+// suspension), against a C# loop that calls the same Update on the same 10,000 instances,
+// measured side by side in the same run. Prints ns per call and the ratio.
+#include "Classes/RegisterMonoModules.h"
+#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntimeAdapter.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "bench/RatioReporter.h"
+
+#include <benchmark/benchmark.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern "C" {
+extern void* mono_aot_module_MirelTestScripts_info;
+}
+
+namespace
+{
+const int kComponents = 10000;
+const int kComponentsPerGameObject = 100;
+
+struct ComponentSetup
+{
+    std::unique_ptr<MonoManager> manager;
+    MonoMethod* managedLoop = nullptr;
+    ScriptingGCHandle targets = 0;   // pinned: the EmptyUpdate[] the C# loop walks
+};
+ComponentSetup g_Components;
+
+MonoClass* ScriptClass(const char* name)
+{
+    MonoAssemblyName* assemblyName = mono_assembly_name_new("MirelTestScripts");
+    MonoImageOpenStatus status = MONO_IMAGE_OK;
+    MonoAssembly* assembly = mono_assembly_load(assemblyName, nullptr, &status);
+    mono_assembly_name_free(assemblyName);
+    return assembly != nullptr ? mono_class_from_name(mono_assembly_get_image(assembly), "MirelTests", name) : nullptr;
+}
+
+bool StartComponents()
+{
+    RegisterManagedModules();
+    MonoRuntimeAdapter::RegisterAotModule(mono_aot_module_MirelTestScripts_info);
+    if (!InitializeScriptingRuntime({MIREL_BENCH_MANAGED_DIR}, MIREL_BENCH_MANAGED_DIR))
+        return false;
+    InitializeEngine();
+    Object::InitializeInstanceIDCounter();
+    std::filesystem::current_path(std::filesystem::path(MIREL_BENCH_MANAGED_DIR).parent_path());
+    g_Components.manager.reset(new MonoManager(std::vector<std::string>{"MirelEngine.dll"}));
+    if (g_Components.manager->AfterLoad() != kReloadAssemblySuccess)
+        return false;
+    MonoClass* emptyUpdate = ScriptClass("EmptyUpdate");
+    if (emptyUpdate == nullptr)
+        return false;
+    g_Components.managedLoop = mono_class_get_method_from_name(emptyUpdate, "CallUpdates", 2);
+    MonoScript* script = MonoScript::CreateForClass(emptyUpdate);
+    if (g_Components.managedLoop == nullptr || script == nullptr)
+        return false;
+
+    MonoArray* targets = ScriptingArrayNew(emptyUpdate, kComponents);
+    g_Components.targets = ScriptingGCHandleNewPinned(reinterpret_cast<MonoObject*>(targets));
+    GameObject* gameObject = nullptr;
+    std::string error;
+    for (int i = 0; i < kComponents; ++i)
+    {
+        if (i % kComponentsPerGameObject == 0)
+            gameObject = &CreateGameObject("Scripts", "Transform", nullptr);
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(AddComponentChecked(*gameObject, ClassID(MonoBehaviour), script, &error));
+        if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
+            return false;
+        mono_array_setref(reinterpret_cast<MonoArray*>(ScriptingGCHandleGetTarget(g_Components.targets)), i, behaviour->GetInstance());
+    }
+    // The first pass runs the start rule of every component.
+    GetBehaviourManager().Update();
+    return true;
+}
+
+void BM_ScriptComponentUpdatePass(benchmark::State& state)
+{
+    BaseBehaviourManager& updates = GetBehaviourManager();
+    for (auto _ : state)
+        updates.Update();
+    state.SetItemsProcessed(state.iterations() * kComponents);
+}
+
+void BM_ManagedLoopOverTheSameInstances(benchmark::State& state)
+{
+    int32_t rounds = 1;
+    for (auto _ : state)
+    {
+        void* arguments[] = {ScriptingGCHandleGetTarget(g_Components.targets), &rounds};
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(g_Components.managedLoop, nullptr, arguments, &exception);
+        benchmark::DoNotOptimize(exception);
+    }
+    state.SetItemsProcessed(state.iterations() * kComponents);
+}
+}
+
+BENCHMARK(BM_ScriptComponentUpdatePass);
+BENCHMARK(BM_ManagedLoopOverTheSameInstances);
+
+int main(int argc, char** argv)
+{
+    if (!StartComponents())
+    {
+        std::fprintf(stderr, "the runtime, the engine module or the test scripts did not start\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const double engine = reporter.cpuTime["BM_ScriptComponentUpdatePass"] / kComponents;
+    const double managed = reporter.cpuTime["BM_ManagedLoopOverTheSameInstances"] / kComponents;
+    if (engine > 0 && managed > 0)
+    {
+        std::printf("\n%d script components with an empty Update, one frame's Update pass:\n", kComponents);
+        std::printf("  engine's Update pass   %7.2f ns per call\n", engine);
+        std::printf("  C# loop, same method   %7.2f ns per call\n", managed);
+        std::printf("  ratio                  %7.2fx\n", engine / managed);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,186 @@
+// Script components on a level the data builder writes, loaded through the preload manager and
+// run by the player's own loop: the player's engine over the build's Data folder (written by the
+// data builder tool), the scripting runtime started first as the player starts it, and a script
+// manager that has loaded the tests' module.
+#include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Utilities/File.h"
+#include "tests/Runtime/Mono/MonoTestRuntime.h"
+#include "tests/Runtime/Mono/ScriptComponentTestSupport.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TempFolder.h"
+#include "tools/databuilder/LevelDataBuilder.h"
+#include "tools/databuilder/ScriptDataBuilder.h"
+
+#include <gtest/gtest.h>
+#include <mono/metadata/object.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+using namespace DataBuilder;
+
+namespace
+{
+class ScriptLevelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureTestScriptingRuntime();
+        m_Data = m_Application / "Data";
+        CreateDirectoryRecursive(m_Data);
+        const std::string command = std::string("'") + MIREL_DATABUILDER_PATH + "' '" + m_Data + "' > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        ConsoleCapture console;
+        ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Data, m_Application.Path()));
+        ASSERT_TRUE(PlayerInitEngineGraphics());
+        PlayerLoadFirstLevel();
+        SetGfxDevice(new GfxDeviceNull());
+        console.Stop();
+
+        // The script assemblies are opened relative to the build's Data folder.
+        ScopedWorkingFolder working(TestDataFolder());
+        m_Manager = std::make_unique<MonoManager>(std::vector<std::string>{"MirelEngine.dll", "MirelEditor.dll", "MirelTestScripts.dll"});
+        ASSERT_EQ(m_Manager->AfterLoad(), kReloadAssemblySuccess);
+        InvokeTestStatic("LifecycleProbe", "ClearLog", nullptr, 0);
+    }
+
+    // The assembly name the script manager records for the tests' module.
+    std::string TestAssemblyName()
+    {
+        MonoScript* probe = MonoScript::CreateForClass(GetTestClass("LifecycleProbe"));
+        const std::string name = probe->GetAssemblyName();
+        DestroyObjectWithChecks(probe);
+        return name;
+    }
+
+    // What every level has: its level managers, and its shared-assets file's preload data at
+    // path ID 1.
+    static void BeginLevel(ObjectStore& store, FileSet& set, const std::string& level)
+    {
+        for (int slot = kFirstLevelManagerSlot; slot < kManagerSlotCount; ++slot)
+            set.Add(level, store.Make(GetGameManagerTable().classIDs[slot]));
+        set.Add(level + ".assets", store.Make<PreloadData>(), 1);
+    }
+
+    // The level file and its shared-assets file, written into the Data folder, then loaded.
+    void WriteAndLoad(const FileSet& set, const std::string& level)
+    {
+        for (const std::string& file : set.GetFiles())
+            ASSERT_TRUE(set.Write(file, m_Data + "/" + file));
+        PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(level, level + ".assets", -1, kLevelLoadAdditive, false);
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        // The main-thread part of the load runs in the player loop's loading step.
+        PlayerLoop();
+        ASSERT_TRUE(operation->IsFinished());
+        operation->Release();
+    }
+
+    // One player-loop pass after more than one fixed step of time, so that every frame has a
+    // fixed step.
+    static void Frame()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        PlayerLoop();
+    }
+
+    // The lifecycle log with each run of one entry written once.
+    static std::string Log()
+    {
+        return CollapseRepeats(ScriptingStringToStdString(reinterpret_cast<MonoString*>(InvokeTestStatic("LifecycleProbe", "GetLog", nullptr, 0))));
+    }
+    static void ClearLog() { InvokeTestStatic("LifecycleProbe", "ClearLog", nullptr, 0); }
+
+    static GameObject* Find(const char* name)
+    {
+        dynamic_array<Object*> all(kMemDynamicArray);
+        Object::FindAllDerivedObjects(ClassID(GameObject), &all, true);
+        for (Object* object : all)
+            if (std::string(name) == object->GetName() && !object->IsPersistent())
+                return static_cast<GameObject*>(object);
+        return nullptr;
+    }
+
+    TempFolder m_Application;
+    std::string m_Data;
+    std::unique_ptr<MonoManager> m_Manager;
+};
+
+TEST_F(ScriptLevelTest, TheLifecycleRunsInOrderThroughThePlayerLoop)
+{
+    const std::string assembly = TestAssemblyName();
+    {
+        ObjectStore store;
+        FileSet set;
+        BeginLevel(store, set, "scripted-level");
+        MonoScript* probe = MakeScript(store, "LifecycleProbe", "MirelTests", assembly);
+        MonoScript* tagged = MakeScript(store, "TaggedLifecycleProbe", "MirelTests", assembly);
+        ASSERT_TRUE(probe != nullptr && tagged != nullptr);
+        GameObject& on = store.MakeGameObject("Scripted");
+        AddScriptComponent(store, on, *probe, true);
+        GameObject& off = store.MakeGameObject("Switched off");
+        AddScriptComponent(store, off, *tagged, false);
+        set.Add("scripted-level.assets", probe);
+        set.Add("scripted-level.assets", tagged);
+        set.AddHierarchy("scripted-level", on);
+        set.AddHierarchy("scripted-level", off);
+        WriteAndLoad(set, "scripted-level");
+    }
+    GameObject* on = Find("Scripted");
+    GameObject* off = Find("Switched off");
+    ASSERT_TRUE(on != nullptr && off != nullptr);
+    MonoBehaviour* onScript = on->QueryComponent<MonoBehaviour>();
+    MonoBehaviour* offScript = off->QueryComponent<MonoBehaviour>();
+    ASSERT_TRUE(onScript != nullptr && offScript != nullptr);
+    ASSERT_NE(onScript->GetInstance(), nullptr);
+    EXPECT_EQ(onScript->GetScriptClassName(), "LifecycleProbe");
+
+    // Loading woke both: the disabled one got Awake only. The load's own loop pass may already
+    // have started the enabled one.
+    const std::string atLoad = Log();
+    EXPECT_EQ(atLoad.substr(0, 14), "Awake,OnEnable");
+    EXPECT_NE(atLoad.find("off:Awake"), std::string::npos);
+    EXPECT_EQ(atLoad.find("off:OnEnable"), std::string::npos);
+
+    ClearLog();
+    Frame();
+    Frame();
+    const std::string running = Log();
+    EXPECT_TRUE(running == "FixedUpdate,Update,LateUpdate,FixedUpdate,Update,LateUpdate"
+                || running == "Start,FixedUpdate,Update,LateUpdate,FixedUpdate,Update,LateUpdate") << running;
+
+    // The disabled one: enabling gives OnEnable, Start at the next pass, then the frame calls.
+    ClearLog();
+    offScript->SetEnabled(true);
+    Frame();
+    const std::string enabled = Log();
+    EXPECT_EQ(enabled.find("off:OnEnable,off:Start"), 0u) << enabled;
+    EXPECT_NE(enabled.find("off:FixedUpdate"), std::string::npos) << enabled;
+    EXPECT_NE(enabled.find("off:LateUpdate"), std::string::npos) << enabled;
+
+    // Switched off before its first frame: no Start until it is switched on again.
+    ClearLog();
+    offScript->SetEnabled(false);
+    Frame();
+    EXPECT_EQ(Log(), "off:OnDisable,FixedUpdate,Update,LateUpdate");
+
+    ClearLog();
+    DestroyObjectWithChecks(on);
+    DestroyObjectWithChecks(off);
+    EXPECT_EQ(Log(), "OnDisable,OnDestroy,off:OnDestroy");
+}
+}

@@ -1,0 +1,31 @@
+#include "tools/databuilder/ScriptDataBuilder.h"
+
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "tools/databuilder/LevelDataBuilder.h"
+
+namespace DataBuilder
+{
+    MonoScript* MakeScript(ObjectStore& store, const std::string& className, const std::string& nameSpace,
+                           const std::string& assemblyName, int executionOrder)
+    {
+        MonoScript* script = dynamic_cast<MonoScript*>(store.MakeAsset(ClassID(MonoScript), className));
+        if (script == nullptr)
+            return nullptr;
+        script->SetClassName(className);
+        script->SetNameSpace(nameSpace);
+        script->SetAssemblyName(assemblyName);
+        script->SetExecutionOrder(executionOrder);
+        return script;
+    }
+
+    MonoBehaviour* AddScriptComponent(ObjectStore& store, GameObject& gameObject, MonoScript& script, bool enabled)
+    {
+        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(store.AddComponent(gameObject, ClassID(MonoBehaviour)));
+        if (behaviour == nullptr)
+            return nullptr;
+        behaviour->SetScript(&script);
+        behaviour->SetEnabled(enabled);
+        return behaviour;
+    }
+}
