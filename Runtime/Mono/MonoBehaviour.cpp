@@ -31,6 +31,11 @@ void MonoBehaviour::Deactivate(DeactivateOperation operation)
     Behaviour::Deactivate(operation);
 }
 
+MonoScript* MonoBehaviour::GetScript() const
+{
+    return m_Script;
+}
+
 void MonoBehaviour::SetScript(MonoScript* script)
 {
     m_Script = PPtr<MonoScript>(script);

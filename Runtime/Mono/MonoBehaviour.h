@@ -31,6 +31,8 @@ public:
     // The script instance; valid only during the calling native call. Null without one.
     MonoObject* GetInstance() const { return GetCachedScriptingObject(); }
     void SetScript(MonoScript* script);
+    // The script asset (loaded on first use); null when it is missing.
+    MonoScript* GetScript() const;
     int32_t GetScriptInstanceID() const { return m_Script.GetInstanceID(); }
 
     // Unbinds the script instance (its instance ID and pointer fields are cleared).
@@ -47,7 +49,12 @@ public:
     void StopAllCoroutines();
     bool HasActiveCoroutines() { return !m_ActiveCoroutines.empty(); }
 
+    // Whether OnGUI runs with the layout pass (true until a script turns it off).
+    bool GetUseGUILayout() const { return m_UseGUILayout; }
+    void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
+
 private:
     PPtr<MonoScript> m_Script;
     List<Coroutine> m_ActiveCoroutines;
+    bool m_UseGUILayout = true;
 };

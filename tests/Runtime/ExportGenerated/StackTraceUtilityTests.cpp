@@ -1,0 +1,72 @@
+// The engine module's stack-trace formatting, called as the engine calls it.
+#include "tests/Runtime/ExportGenerated/EngineCallTest.h"
+
+#include "Runtime/Mono/ScriptingStrings.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class StackTraceUtilityTest : public EngineCallTest
+{
+protected:
+    void SetProjectFolder(const std::string& folder)
+    {
+        void* arguments[] = {ScriptingStringNewFromStdString(folder)};
+        Call("StackTraceUtility", "SetProjectFolder", arguments, 1);
+        ASSERT_EQ(raised, "");
+    }
+
+    void TearDown() override
+    {
+        SetProjectFolder("");
+        EngineCallTest::TearDown();
+    }
+
+    std::string Postprocess(const char* raw, bool strip)
+    {
+        MonoBoolean stripArgument = strip;
+        void* arguments[] = {raw != nullptr ? ScriptingStringNew(raw) : nullptr, &stripArgument};
+        return CallString("StackTraceUtility", "PostprocessStacktrace", nullptr, arguments, 2);
+    }
+};
+}
+
+TEST_F(StackTraceUtilityTest, PostprocessStacktrace_Table)
+{
+    struct Case
+    {
+        const char* name;
+        const char* raw;
+        bool strip;
+        const char* folder;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"null gives the empty text", nullptr, true, "", ""},
+        {"frame prefix and IL note removed, file shown", "  at Game.Player.Update () [0x0001a] in /proj/Assets/Player.cs:12 \n", false, "",
+         "Game.Player.Update () (at /proj/Assets/Player.cs:12)\n"},
+        {"project folder removed", "at Game.Player.Update () [0x0001a] in /proj/Assets/Player.cs:12", false, "/proj/",
+         "Game.Player.Update () (at Assets/Player.cs:12)\n"},
+        {"no file information removed", "at Game.Player.Update () [0x00000] in <filename unknown>:0", false, "",
+         "Game.Player.Update ()\n"},
+        {"backslashes become slashes", "at Game.A () [0x00001] in C:\\proj\\A.cs:3", false, "", "Game.A () (at C:/proj/A.cs:3)\n"},
+        {"empty lines and skip prefix dropped", "\n\n--- End of inner exception stack trace ---\nat Game.A ()\n", false, "", "Game.A ()\n"},
+        {"skip markers dropped", "at (wrapper managed-to-native) MirelEngine.Debug:Internal_Log\nat Game.A ()", false, "", "Game.A ()\n"},
+        {"stop prefix ends the trace when stripping",
+         "at Game.A ()\nat MirelEngine.SetupCoroutine.InvokeMember (System.Object,string,object)\nat Game.B ()", true, "", "Game.A ()\n"},
+        {"stop prefix kept without stripping", "at Game.A ()\nat MirelEngine.SetupCoroutine.InvokeMember (System.Object)", false, "",
+         "Game.A ()\nMirelEngine.SetupCoroutine.InvokeMember (System.Object)\n"},
+        {"consecutive system frames collapse, the last is cut",
+         "at System.String.Format (string) [0x00010] in <x>:0\nat System.String.Concat () [0x00002] in <y>:0\nat Game.A ()", true, "",
+         "System.String.Concat ()\nGame.A ()\n"},
+        {"bracketed lines dropped when stripping", "[engine frames]\nat Game.A ()", true, "", "Game.A ()\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetProjectFolder(c.folder);
+        EXPECT_EQ(Postprocess(c.raw, c.strip), c.expected);
+        EXPECT_EQ(raised, "");
+    }
+}

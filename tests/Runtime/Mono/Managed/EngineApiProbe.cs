@@ -1,0 +1,71 @@
+using System;
+using System.Runtime.CompilerServices;
+using MirelEngine;
+
+namespace MirelTests
+{
+    // Calls into the engine API the way scripts make them (compiled managed code calling the
+    // internal call's wrapper), for the tests and benchmarks of the bindings.
+    public static class EngineApiProbe
+    {
+        // An internal call that does nothing: the benchmarks' baseline. Registered by them.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void EmptyCall();
+
+        public static void CallEmpty(int count)
+        {
+            for (int i = 0; i < count; ++i)
+                EmptyCall();
+        }
+
+        public static float ReadTime(int count)
+        {
+            float sum = 0.0f;
+            for (int i = 0; i < count; ++i)
+                sum += Time.time;
+            return sum;
+        }
+
+        public static void MousePosition(out float x, out float y, out float z)
+        {
+            Vector3 position = Input.mousePosition;
+            x = position.x;
+            y = position.y;
+            z = position.z;
+        }
+
+        public static void TouchRecord(int index, out int fingerId, out float x, out int phase)
+        {
+            Touch touch = Input.GetTouch(index);
+            fingerId = touch.fingerId;
+            x = touch.position.x;
+            phase = (int)touch.phase;
+        }
+
+        static void ThrowInner()
+        {
+            throw new InvalidOperationException("inner text");
+        }
+
+        // An exception that wraps the one a deeper frame threw.
+        public static Exception Chained()
+        {
+            try
+            {
+                try
+                {
+                    ThrowInner();
+                }
+                catch (Exception inner)
+                {
+                    throw new ArgumentException("outer text", inner);
+                }
+            }
+            catch (Exception outer)
+            {
+                return outer;
+            }
+            return null;
+        }
+    }
+}
