@@ -2,6 +2,7 @@
 #include "tests/Runtime/ExportGenerated/EngineCallTest.h"
 
 #include "Runtime/Mono/ScriptingStrings.h"
+#include "tests/Runtime/Mono/MonoTestRuntime.h"
 
 #include <gtest/gtest.h>
 
@@ -68,5 +69,48 @@ TEST_F(StackTraceUtilityTest, PostprocessStacktrace_Table)
         SetProjectFolder(c.folder);
         EXPECT_EQ(Postprocess(c.raw, c.strip), c.expected);
         EXPECT_EQ(raised, "");
+    }
+}
+
+TEST_F(StackTraceUtilityTest, ExtractStringFromException_InnermostMessageAndInnerFramesFirst)
+{
+    MonoObject* chained = InvokeTestStatic("EngineApiProbe", "Chained", nullptr, 0);
+    ASSERT_NE(chained, nullptr);
+    MonoString* message = nullptr;
+    MonoString* trace = nullptr;
+    void* arguments[] = {chained, &message, &trace};
+    Call("StackTraceUtility", "ExtractStringFromExceptionInternal", arguments, 3);
+    ASSERT_EQ(raised, "");
+    EXPECT_EQ(ScriptingStringToStdString(message), "InvalidOperationException: inner text");
+    const std::string text = ScriptingStringToStdString(trace);
+    const size_t inner = text.find("ThrowInner");
+    const size_t rethrow = text.find("Rethrow as ArgumentException: outer text\n");
+    const size_t outer = text.find("Chained", rethrow == std::string::npos ? 0 : rethrow);
+    EXPECT_NE(inner, std::string::npos) << text;
+    EXPECT_NE(rethrow, std::string::npos) << text;
+    EXPECT_NE(outer, std::string::npos) << text;
+    EXPECT_LT(inner, rethrow) << text;
+    EXPECT_LT(rethrow, outer) << text;
+
+    // What is not an exception is refused with the library's argument exception.
+    MonoObject* notAnException = reinterpret_cast<MonoObject*>(ScriptingStringNew("text"));
+    for (MonoObject* bad : {static_cast<MonoObject*>(nullptr), notAnException})
+    {
+        void* badArguments[] = {bad, &message, &trace};
+        Call("StackTraceUtility", "ExtractStringFromExceptionInternal", badArguments, 3);
+        EXPECT_EQ(raised.rfind("System.ArgumentException", 0), 0u) << raised;
+    }
+}
+
+TEST_F(StackTraceUtilityTest, ExtractStackTrace_FramesOfTheCallerWithoutTheFormatterItself)
+{
+    SetProjectFolder("/nowhere/");
+    const std::string trace = CallString("StackTraceUtility", "ExtractStackTrace", nullptr);
+    EXPECT_EQ(raised, "");
+    EXPECT_EQ(trace.find("StackTraceUtility:ExtractStackTrace"), std::string::npos) << trace;
+    // Frames read "Namespace.Type:Method(Parameters)" and end with a line feed.
+    if (!trace.empty())
+    {
+        EXPECT_EQ(trace.back(), '\n');
     }
 }

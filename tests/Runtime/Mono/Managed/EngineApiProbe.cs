@@ -42,6 +42,7 @@ namespace MirelTests
             phase = (int)touch.phase;
         }
 
+        [MethodImpl(MethodImplOptions.NoInlining)]
         static void ThrowInner()
         {
             throw new InvalidOperationException("inner text");
