@@ -57,18 +57,17 @@ namespace MirelEngine
         const string NotExceptionMessage = "ExtractStringFromExceptionInternal called with an object that is not an exception";
 
         // The project's folder with a trailing slash, as the engine reports it after loading the
-        // assemblies: stack-trace file paths are shown relative to it. Null until set (the class
-        // has no type initialiser: it runs before the engine can report a failing one).
-        static string s_ProjectFolder;
+        // assemblies: stack-trace file paths are shown relative to it.
+        static string projectFolder = "";
 
-        internal static string projectFolder
+        internal static string ProjectFolder
         {
-            get { return s_ProjectFolder ?? ""; }
+            get { return projectFolder; }
         }
 
         public static void SetProjectFolder(string folder)
         {
-            s_ProjectFolder = folder;
+            projectFolder = folder ?? "";
         }
 
         // The trace of the caller.

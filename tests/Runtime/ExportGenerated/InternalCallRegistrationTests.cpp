@@ -5,6 +5,7 @@
 
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "tests/Runtime/ExportGenerated/EngineCallTest.h"
+#include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/appdomain.h>
@@ -114,4 +115,26 @@ TEST_F(InternalCallRegistrationTest, TheModulesLastMethodsKeepTheirCompiledCode)
     void* arguments[] = {ScriptingStringNew("at System.String.Concat ()")};
     EXPECT_TRUE(CallBool("StackTraceUtility", "IsSystemStacktraceType", nullptr, arguments, 1));
     EXPECT_EQ(raised, "");
+}
+
+// The reload's lookup of well-known classes and methods finds every one the bindings define.
+TEST_F(InternalCallRegistrationTest, ReloadFindsTheBindingsTypesAndMethods)
+{
+    LogCapture log;
+    MonoManager reloaded(std::vector<std::string>{"MirelEngine.dll"});
+    ASSERT_EQ(reloaded.AfterLoad(), kReloadAssemblySuccess);
+    ASSERT_TRUE(log.Contains("Unable to find"));   // types of bindings still to come
+    const char* found[] = {
+        "Unable to find type MirelEngine.Vector2\n",
+        "Unable to find type MirelEngine.Vector3\n",
+        "Unable to find type MirelEngine.Rect\n",
+        "Unable to find type MirelEngine.Color\n",
+        "in StackTraceUtility",
+    };
+    for (const char* line : found)
+    {
+        SCOPED_TRACE(line);
+        for (const CapturedLog& entry : log.Entries())
+            EXPECT_EQ((entry.message + "\n").find(line), std::string::npos) << entry.message;
+    }
 }

@@ -11,9 +11,9 @@ namespace
 class StackTraceUtilityTest : public EngineCallTest
 {
 protected:
-    void SetProjectFolder(const std::string& folder)
+    void SetProjectFolder(const char* folder)
     {
-        void* arguments[] = {ScriptingStringNewFromStdString(folder)};
+        void* arguments[] = {folder != nullptr ? ScriptingStringNew(folder) : nullptr};
         Call("StackTraceUtility", "SetProjectFolder", arguments, 1);
         ASSERT_EQ(raised, "");
     }
@@ -61,6 +61,7 @@ TEST_F(StackTraceUtilityTest, PostprocessStacktrace_Table)
         {"consecutive system frames collapse, the last is cut",
          "at System.String.Format (string) [0x00010] in <x>:0\nat System.String.Concat () [0x00002] in <y>:0\nat Game.A ()", true, "",
          "System.String.Concat ()\nGame.A ()\n"},
+        {"a null project folder removes nothing", "at Game.A () [0x00001] in /p/A.cs:3", false, nullptr, "Game.A () (at /p/A.cs:3)\n"},
         {"bracketed lines dropped when stripping", "[engine frames]\nat Game.A ()", true, "", "Game.A ()\n"},
     };
     for (const Case& c : cases)
