@@ -37,9 +37,3 @@ T* ScriptingWrapperToOrRaise(MonoObject* wrapper)
 {
     return static_cast<T*>(ScriptingWrapperToClassIDOrRaise(wrapper, T::kClassID));
 }
-
-// A boolean argument of an internal call (a MonoBoolean; any non-zero value is true).
-inline bool ScriptingBoolArg(unsigned char value)
-{
-    return value != 0;
-}

@@ -44,29 +44,32 @@ bool EngineCallTest::CallBool(const char* className, const char* methodName, Mon
     return result != nullptr && *static_cast<MonoBoolean*>(mono_object_unbox(result)) != 0;
 }
 
+namespace
+{
+// An object field of the exception's class or a base class (null when none has it).
+MonoObject* ExceptionField(MonoObject* exception, const char* name)
+{
+    MonoClassField* field = nullptr;
+    for (MonoClass* c = mono_object_get_class(exception); c != nullptr && field == nullptr; c = mono_class_get_parent(c))
+        field = mono_class_get_field_from_name(c, name);
+    MonoObject* value = nullptr;
+    if (field != nullptr)
+        mono_field_get_value(exception, field, &value);
+    return value;
+}
+}
+
 std::string DescribeManagedException(MonoObject* exception)
 {
     if (exception == nullptr)
         return "";
     MonoClass* klass = mono_object_get_class(exception);
     std::string text = std::string(mono_class_get_namespace(klass)) + "." + mono_class_get_name(klass);
-    MonoClassField* messageField = nullptr;
-    for (MonoClass* c = klass; c != nullptr && messageField == nullptr; c = mono_class_get_parent(c))
-        messageField = mono_class_get_field_from_name(c, "_message");
-    MonoString* message = nullptr;
-    if (messageField != nullptr)
-        mono_field_get_value(exception, messageField, &message);
-    const std::string messageText = ScriptingStringToStdString(message);
+    const std::string messageText = ScriptingStringToStdString(reinterpret_cast<MonoString*>(ExceptionField(exception, "_message")));
     if (!messageText.empty())
         text += ": " + messageText;
     // Type initialisers and reflection wrap the interesting exception.
-    MonoClassField* innerField = nullptr;
-    for (MonoClass* c = klass; c != nullptr && innerField == nullptr; c = mono_class_get_parent(c))
-        innerField = mono_class_get_field_from_name(c, "_innerException");
-    MonoObject* inner = nullptr;
-    if (innerField != nullptr)
-        mono_field_get_value(exception, innerField, &inner);
-    if (inner != nullptr)
+    if (MonoObject* inner = ExceptionField(exception, "_innerException"))
         text += " <- " + DescribeManagedException(inner);
     return text;
 }
