@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/PlaceholderObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/StandIn/RenderManager.h"
 #include "Runtime/Camera/StandIn/Renderer.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/StandIn/LightmapSettings.h"

@@ -129,6 +129,7 @@ TEST_F(InternalCallRegistrationTest, ReloadFindsTheBindingsTypesAndMethods)
         "Unable to find type MirelEngine.Vector3\n",
         "Unable to find type MirelEngine.Rect\n",
         "Unable to find type MirelEngine.Color\n",
+        "Unable to find type MirelEngine.Camera\n",
         "in StackTraceUtility",
     };
     for (const char* line : found)

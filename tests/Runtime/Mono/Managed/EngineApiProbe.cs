@@ -42,6 +42,26 @@ namespace MirelTests
             phase = (int)touch.phase;
         }
 
+        // The ray's origin and direction into result[0..5]; what the call raised, or null.
+        public static Exception ScreenPointToRay(Camera camera, float x, float y, float z, float[] result)
+        {
+            try
+            {
+                Ray ray = camera.ScreenPointToRay(new Vector3(x, y, z));
+                result[0] = ray.origin.x;
+                result[1] = ray.origin.y;
+                result[2] = ray.origin.z;
+                result[3] = ray.direction.x;
+                result[4] = ray.direction.y;
+                result[5] = ray.direction.z;
+                return null;
+            }
+            catch (Exception e)
+            {
+                return e;
+            }
+        }
+
         [MethodImpl(MethodImplOptions.NoInlining)]
         static void ThrowInner()
         {
