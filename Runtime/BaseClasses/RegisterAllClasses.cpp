@@ -108,7 +108,6 @@ namespace
         {ClassID(Animation), "Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics"},
         {ClassID(Animation), "Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible"},
         {ClassID(AnimationClip), "AnimationClip", "m_UseCompression", "m_Compressed"},
-        {ClassID(Camera), "Camera", "is ortho graphic", "orthographic"},
         {ClassID(RenderSettings), "RenderSettings", "m_Ambient", "m_AmbientLight"},
         {ClassID(PhysicsManager), "PhysicsManager", "m_BounceTreshold", "m_BounceThreshold"},
         {ClassID(SkinnedMeshRenderer), "SkinnedMeshRenderer", "m_LodMesh", "m_Mesh"},

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/StandIn/RenderManager.h"
 
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Serialize/FieldRenameRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,11 @@ void Camera::AddToManager()
 void Camera::RemoveFromManager()
 {
     GetRenderManager().RemoveCamera(this);
+}
+
+void Camera::InitializeClass()
+{
+    RegisterFieldRename("Camera", "is ortho graphic", "orthographic");
 }
 
 void Camera::RegisterClass()

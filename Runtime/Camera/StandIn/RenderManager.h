@@ -83,7 +83,8 @@ public:
     // Stores a custom projection; the camera no longer computes its own.
     void SetProjectionMatrix(const Matrix4x4f& matrix);
 
-    static void InitializeClass() {}
+    // Enters the camera's old field name ("is ortho graphic", now "orthographic").
+    static void InitializeClass();
     static void CleanupClass() {}
     static void RegisterClass();
 
