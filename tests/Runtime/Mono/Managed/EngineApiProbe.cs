@@ -18,12 +18,13 @@ namespace MirelTests
                 EmptyCall();
         }
 
+        // The last value read.
         public static float ReadTime(int count)
         {
-            float sum = 0.0f;
+            float time = 0.0f;
             for (int i = 0; i < count; ++i)
-                sum += Time.time;
-            return sum;
+                time = Time.time;
+            return time;
         }
 
         public static void MousePosition(out float x, out float y, out float z)
