@@ -9,6 +9,7 @@
 // that area, which replaces this file; until then rendering a camera calls the render callback,
 // which draws whatever the caller wants. Main thread only.
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -20,13 +21,6 @@
 struct RectInt
 {
     int x, y, width, height;
-};
-
-// A half-line: origin and normalised direction (the managed Ray).
-struct Ray
-{
-    Vector3f origin;
-    Vector3f direction;
 };
 
 class Camera : public Behaviour
