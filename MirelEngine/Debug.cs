@@ -15,6 +15,7 @@ namespace MirelEngine
             Internal_Log(LevelLog, message != null ? message.ToString() : NullText, null);
         }
 
+        // level: 0 log, 1 warning, anything else an error; context: the object the entry is about.
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_Log(int level, string message, Object context);
     }

@@ -1,5 +1,6 @@
 using System.Collections;
 using System.Collections.Generic;
+using System.Runtime.CompilerServices;
 
 namespace MirelEngine
 {
@@ -10,6 +11,17 @@ namespace MirelEngine
         // through weak handles (the collector may move them); this list keeps them alive until
         // their coroutines are done. Called by the engine.
         List<IEnumerator> m_CoroutineEnumerators;
+
+        // The engine makes the component; constructing the script instance does nothing more.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern MonoBehaviour();
+
+        // False: OnGUI runs without the layout pass.
+        public extern bool useGUILayout
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
 
         void Internal_AddCoroutineEnumerator(IEnumerator enumerator)
         {

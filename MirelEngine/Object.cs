@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 
 namespace MirelEngine
 {
@@ -16,6 +17,21 @@ namespace MirelEngine
         public int GetInstanceID()
         {
             return m_InstanceID;
+        }
+
+        // Engine-object equality: a wrapper whose engine object is gone counts as null; two live
+        // wrappers are equal when they stand for the same engine object.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool CompareBaseObjects(Object lhs, Object rhs);
+
+        // "<name> (<type>)", or "null" once the engine object is gone.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public override extern string ToString();
+
+        public extern string name
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
         }
     }
 }

@@ -40,7 +40,7 @@ enum EngineClassCallbacks
     X(AudioManager,          ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Placeholder) \
     X(InputManager,          ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(EditorExtension,       ClassID(Object),              false, kClassNoCallbacks, Built) \
-    X(Camera,                ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \
+    X(Camera,                ClassID(Behaviour),           false, kClassInit | kClassCleanup, Built) \
     X(Material,              ClassID(NamedObject),         false, kClassNoCallbacks, Placeholder) \
     X(MeshRenderer,          ClassID(Renderer),            false, kClassInit | kClassCleanup, Built) \
     X(Renderer,              ClassID(Component),           true,  kClassInit | kClassCleanup, Built) \

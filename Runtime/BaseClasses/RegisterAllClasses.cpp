@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/PlaceholderObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/StandIn/RenderManager.h"
 #include "Runtime/Camera/StandIn/Renderer.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/StandIn/LightmapSettings.h"
@@ -108,7 +109,6 @@ namespace
         {ClassID(Animation), "Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics"},
         {ClassID(Animation), "Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible"},
         {ClassID(AnimationClip), "AnimationClip", "m_UseCompression", "m_Compressed"},
-        {ClassID(Camera), "Camera", "is ortho graphic", "orthographic"},
         {ClassID(RenderSettings), "RenderSettings", "m_Ambient", "m_AmbientLight"},
         {ClassID(PhysicsManager), "PhysicsManager", "m_BounceTreshold", "m_BounceThreshold"},
         {ClassID(SkinnedMeshRenderer), "SkinnedMeshRenderer", "m_LodMesh", "m_Mesh"},

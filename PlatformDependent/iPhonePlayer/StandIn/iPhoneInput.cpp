@@ -64,6 +64,46 @@ const std::vector<UITouch>& iPhoneInput::GetTouches()
     return s_Touches;
 }
 
+namespace
+{
+// A location in the view's points as screen pixels, origin at the bottom left.
+void ViewPointToScreen(float x, float y, float screenWidth, float screenHeight, float* pixels)
+{
+    pixels[0] = x * screenWidth / s_ViewWidth;
+    pixels[1] = screenHeight - y * screenHeight / s_ViewHeight;
+}
+}
+
+int iPhoneInput::GetTouchCount()
+{
+    return static_cast<int>(std::min<size_t>(s_Touches.size(), kMaxTouchCount));
+}
+
+bool iPhoneInput::GetTouch(int index, Touch& touch)
+{
+    const ScreenManager* screen = GetScreenManager();
+    if (index < 0 || index >= GetTouchCount() || screen == nullptr || s_ViewWidth <= 0.0f || s_ViewHeight <= 0.0f)
+        return false;
+    const UITouch& from = s_Touches[static_cast<size_t>(index)];
+    float previous[2];
+    ViewPointToScreen(from.x, from.y, static_cast<float>(screen->GetWidth()), static_cast<float>(screen->GetHeight()), touch.position);
+    ViewPointToScreen(from.previousX, from.previousY, static_cast<float>(screen->GetWidth()), static_cast<float>(screen->GetHeight()), previous);
+    touch.fingerId = from.id;
+    touch.deltaPosition[0] = touch.position[0] - previous[0];
+    touch.deltaPosition[1] = touch.position[1] - previous[1];
+    touch.deltaTime = 0.0f;
+    touch.tapCount = from.tapCount;
+    touch.phase = static_cast<int32_t>(from.phase);
+    return true;
+}
+
+int iPhoneInput::GetDeviceOrientation()
+{
+    if (!UIDeviceIsGeneratingOrientationNotifications())
+        UIDeviceBeginGeneratingOrientationNotifications();
+    return 1;
+}
+
 void iPhoneInput::UpdateMouseEmulation()
 {
     InputManager* input = GetInputManagerPtr();
@@ -75,8 +115,7 @@ void iPhoneInput::UpdateMouseEmulation()
     if (down && s_ViewWidth > 0.0f && s_ViewHeight > 0.0f)
     {
         const UITouch& touch = s_Touches.front();
-        position[0] = touch.x * screen->GetWidth() / s_ViewWidth;
-        position[1] = screen->GetHeight() - touch.y * screen->GetHeight() / s_ViewHeight;
+        ViewPointToScreen(touch.x, touch.y, static_cast<float>(screen->GetWidth()), static_cast<float>(screen->GetHeight()), position);
     }
     if (down && !s_MouseWasDown)
         input->SetMouseDelta(0.0f, 0.0f, 0.0f);

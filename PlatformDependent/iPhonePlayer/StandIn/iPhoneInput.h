@@ -8,7 +8,23 @@
 #include "Platform/UIKit/UIView.h"
 #include "Runtime/Math/Vector3.h"
 
+#include <cstdint>
 #include <vector>
+
+// The touch record scripts read (32 bytes, the managed Touch): finger ID, position and
+// movement since the previous input frame in screen pixels (origin at the bottom left), time
+// since the previous change, tap count, phase (0 began, 1 moved, 2 stationary, 3 ended,
+// 4 cancelled).
+struct Touch
+{
+    int32_t fingerId;
+    float position[2];
+    float deltaPosition[2];
+    float deltaTime;
+    int32_t tapCount;
+    int32_t phase;
+};
+static_assert(sizeof(Touch) == 32, "the managed Touch is 32 bytes");
 
 struct AccelerationEvent
 {
@@ -35,6 +51,18 @@ namespace iPhoneInput
 
     // The touches now on the screen (ended ones are gone).
     const std::vector<UITouch>& GetTouches();
+
+    // Scripts' view of the touches: how many are on the screen (at most kMaxTouchCount) and the
+    // record of the index-th one, in the order they began; false when there is no such touch.
+    // Here a touch leaves its slot as soon as it ends, and its movement is the one of its last
+    // callback; the full input layer keeps ended touches for a frame and counts per frame.
+    constexpr int kMaxTouchCount = 16;
+    int GetTouchCount();
+    bool GetTouch(int index, Touch& touch);
+
+    // The device orientation (the managed DeviceOrientation); starts the device's orientation
+    // notifications when they are off. The device never turns here: always portrait (1).
+    int GetDeviceOrientation();
 
     // Once per repaint: the first touch becomes the mouse (position in screen pixels, origin at
     // the bottom left; movement since the last repaint; button 0 held while it touches).

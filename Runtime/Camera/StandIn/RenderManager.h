@@ -1,14 +1,23 @@
 #pragma once
-// Stand-in for what the screenshot capture uses of the scene rendering area: the render
-// manager's window rectangle and its list of on-screen cameras, rendering those cameras, and of
-// each camera its normalized viewport, projection (implicit or set) and pixel viewport. Cameras
-// here are plain records with an id, not engine objects: culling, renderers and drawing come
-// with that area, which replaces this file; until then rendering a camera calls the render
-// callback, which draws whatever the caller wants. Main thread only.
+// Stand-in for what the screenshot capture and the scripts' camera calls use of the scene
+// rendering area: the render manager's window rectangle and its list of on-screen cameras,
+// rendering those cameras, and of each camera (an engine component, class 20) its normalized
+// viewport, projection (implicit or set), pixel viewport, clear flags, background colour,
+// culling mask, clip planes, target texture (none: render textures come with the texture area)
+// and the screen-point ray. A camera joins the render manager's list while it is enabled on an
+// active game object. Culling, renderers, drawing and the camera's serialized form come with
+// that area, which replaces this file; until then rendering a camera calls the render callback,
+// which draws whatever the caller wants. It also keeps the script components with
+// OnRenderObject. Main thread only.
+#include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector3.h"
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -17,12 +26,39 @@ struct RectInt
     int x, y, width, height;
 };
 
-class Camera
+class Camera : public Behaviour
 {
 public:
-    explicit Camera(int id) : m_ID(id) {}
+    static constexpr int kClassID = ClassID(Camera);
 
-    int GetID() const { return m_ID; }
+    Camera(MemLabelId label, ObjectCreationMode mode);
+    ~Camera() override;
+
+    int GetClassID() const override { return kClassID; }
+    // Joins and leaves the render manager's on-screen cameras.
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    // The instance ID: what the render manager finds the camera by.
+    int GetID() const { return GetInstanceID(); }
+
+    // What scripts read and write directly (1 skybox, 2 solid colour, 3 depth, 4 nothing).
+    int GetClearFlags() const { return m_ClearFlags; }
+    void SetClearFlags(int flags) { m_ClearFlags = flags; }
+    const ColorRGBAf& GetBackgroundColor() const { return m_BackgroundColor; }
+    void SetBackgroundColor(const ColorRGBAf& color) { m_BackgroundColor = color; }
+    uint32_t GetCullingMask() const { return m_CullingMask; }
+    void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
+    float GetNear() const { return m_NearClip; }
+    float GetFar() const { return m_FarClip; }
+    // The render texture the camera draws into; null: the screen (always, for now).
+    Object* GetTargetTexture() const { return nullptr; }
+
+    // The screen point (pixels, z ignored) unprojected at the near-clip depth and one unit
+    // further, through the pixel viewport, the projection and the camera's transform: origin the
+    // first point, direction towards the second. When that cannot be done (an empty viewport, a
+    // projection without inverse) the camera's position and (0, 0, 1).
+    Ray ScreenPointToRay(const Vector3f& screenPoint);
 
     const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewportRect; }
     // Stores the rectangle (fractions of the window) and marks the projection dirty (the aspect
@@ -44,9 +80,21 @@ public:
     // Stores a custom projection; the camera no longer computes its own.
     void SetProjectionMatrix(const Matrix4x4f& matrix);
 
+    // Enters the camera's old field name ("is ortho graphic", now "orthographic").
+    static void InitializeClass();
+    static void CleanupClass() {}
+    static void RegisterClass();
+
 private:
-    int m_ID;
+    // The camera's transform to the world (identity without a game object or transform).
+    Matrix4x4f GetCameraToWorldMatrix();
+
     Rectf m_NormalizedViewportRect = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+    int m_ClearFlags = 1;
+    ColorRGBAf m_BackgroundColor = ColorRGBAf(0.192f, 0.302f, 0.475f, 0.0f);
+    uint32_t m_CullingMask = 0xFFFFFFFFu;
+    float m_NearClip = 0.3f;
+    float m_FarClip = 1000.0f;
     bool m_Orthographic = false;
     bool m_ImplicitProjection = true;
     bool m_DirtyProjection = true;

@@ -214,7 +214,7 @@ namespace
     {
         // The rows of later subsystems are registered with their base chain and flags, but
         // their factories make nothing until the class exists.
-        for (int id : { ClassID(Rigidbody), ClassID(Camera), ClassID(AudioSource), ClassID(TextAsset) })
+        for (int id : { ClassID(Rigidbody), ClassID(GUILayer), ClassID(AudioSource), ClassID(TextAsset) })
         {
             SCOPED_TRACE(id);
             EXPECT_EQ(CreateObjectOfClass(id, 0, kMemBaseObject, kCreateObjectDefault), nullptr);

@@ -28,6 +28,7 @@ namespace
             GLES20DeviceTest::SetUp();
             if (HasFatalFailure())
                 return;
+            InitializeEngineClassesOnce();
             m_Documents = std::make_unique<TempFolder>();
             SetApplicationFolder(kDocumentsFolder, m_Documents->Path());
             GetRenderManager().SetWindowRect(Rectf(0, 0, kSize, kSize));
@@ -39,10 +40,21 @@ namespace
         {
             WaitForScreenshotWriter();
             GetRenderManager().SetRenderCallback(nullptr, nullptr);
+            for (Camera* camera : m_Cameras)
+                DeleteObjectWithLabel(camera);
             SetApplicationFolder(kDocumentsFolder, "");
             m_Documents.reset();
             GLES20DeviceTest::TearDown();
         }
+
+        // A camera component (not on a game object), deleted by TearDown.
+        Camera& NewCamera()
+        {
+            m_Cameras.push_back(static_cast<Camera*>(CreateObjectOfClass(ClassID(Camera), 0, kMemBaseObject, kCreateObjectDefault)));
+            return *m_Cameras.back();
+        }
+
+        std::vector<Camera*> m_Cameras;
 
         // An asymmetric picture: dark blue, a red block at the bottom left, a green one at the
         // top right.
@@ -214,7 +226,7 @@ namespace
         };
         GfxDevice* device = nullptr;
         std::vector<Call> calls;
-        int clearsOfCamera = 1;   // the camera whose calls clear the frame
+        int clearsOfCamera = 0;   // the camera whose calls clear the frame
 
         static uint8_t ColorOf(size_t pass) { return static_cast<uint8_t>(20 + pass * 13); }
 
@@ -237,8 +249,8 @@ namespace
 TEST_F(ScreenshotTest, SuperSizedCaptureInterleavesOffsetRenderings)
 {
     const int kFactor = 2;
-    Camera perspective(1);
-    Camera orthographic(2);
+    Camera& perspective = NewCamera();
+    Camera& orthographic = NewCamera();
     orthographic.SetOrthographic(true);
     orthographic.SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.5f, 0.25f));
     RenderManager& renderManager = GetRenderManager();
@@ -252,6 +264,7 @@ TEST_F(ScreenshotTest, SuperSizedCaptureInterleavesOffsetRenderings)
 
     RenderLog log;
     log.device = m_Device.get();
+    log.clearsOfCamera = perspective.GetID();
     renderManager.SetRenderCallback(&RenderLog::Render, &log);
     QueueScreenshot("big.png", kFactor);
     CaptureScreenshotToFile();
@@ -270,8 +283,8 @@ TEST_F(ScreenshotTest, SuperSizedCaptureInterleavesOffsetRenderings)
             const size_t pass = static_cast<size_t>(r * kFactor + c);
             const RenderLog::Call& p = log.calls[pass * 2];
             const RenderLog::Call& o = log.calls[pass * 2 + 1];
-            ASSERT_EQ(p.cameraID, 1);
-            ASSERT_EQ(o.cameraID, 2);
+            ASSERT_EQ(p.cameraID, perspective.GetID());
+            ASSERT_EQ(o.cameraID, orthographic.GetID());
             const float offset[2] = { static_cast<float>(c) / kFactor - 0.5f, static_cast<float>(r) / kFactor - 0.5f };
             // Perspective: 64 x 64 pixels, added to elements 8 and 9.
             EXPECT_FLOAT_EQ(p.projection[8], perspectiveBase[8] + offset[0] / 32.0f);
@@ -321,8 +334,8 @@ TEST_F(ScreenshotTest, SuperSizedCaptureInterleavesOffsetRenderings)
 
 TEST_F(ScreenshotTest, SuperSizedCaptureSkipsACameraRemovedDuringIt)
 {
-    Camera first(1);
-    Camera second(2);
+    Camera& first = NewCamera();
+    Camera& second = NewCamera();
     RenderManager& renderManager = GetRenderManager();
     renderManager.AddCamera(&first);
     renderManager.AddCamera(&second);
@@ -390,7 +403,7 @@ TEST_F(ScreenshotTest, SuperSizedCaptureSharpensMipMappedTexturesAndRestoresThem
     TextureSampler::SetMipMapBias(*mipMapped, 0.5f);
     TextureSampler::SetMipMapBias(*plain, 0.25f);
 
-    Camera camera(1);
+    Camera& camera = NewCamera();
     RenderManager& renderManager = GetRenderManager();
     renderManager.AddCamera(&camera);
     BiasLog log{ mipMapped, plain, {} };

@@ -229,19 +229,20 @@ namespace
 
     TEST_F(GameObjectUtilityTest, RequiredComponentsAddedBeforeAFailureRemain)
     {
-        // The engine's tables: a camera needs a transform, and its class has no code yet.
+        // The engine's tables: a rigidbody needs a transform, and its class has no code yet.
         ClearComponentRequirementTables();
         GameObject& gameObject = Make("Eye");
         std::string error;
-        EXPECT_EQ(AddComponentChecked(gameObject, ClassID(Camera), nullptr, &error), nullptr);
-        EXPECT_EQ(error, "Can't add component because the component 'Camera' can't be produced.");
+        EXPECT_EQ(AddComponentChecked(gameObject, ClassID(Rigidbody), nullptr, &error), nullptr);
+        EXPECT_EQ(error, "Can't add component because the component 'Rigidbody' can't be produced.");
         EXPECT_EQ(ComponentClasses(gameObject), (std::vector<std::string> { "Transform" }));
 
-        // One level further down the failure is logged and the add answers null.
-        LogCapture capture;
+        // A flare layer needs a camera: the camera is added, then the flare layer (no code yet)
+        // fails, and the camera stays.
         error.clear();
         EXPECT_EQ(AddComponentChecked(gameObject, ClassID(FlareLayer), nullptr, &error), nullptr);
-        EXPECT_TRUE(capture.Contains("Can't add component because the component 'Camera' can't be produced."));
+        EXPECT_EQ(error, "Can't add component because the component 'FlareLayer' can't be produced.");
+        EXPECT_EQ(ComponentClasses(gameObject), (std::vector<std::string> { "Transform", "Camera" }));
     }
 
     TEST_F(GameObjectUtilityTest, AddByNameResolvesClassesAndScripts)

@@ -1,0 +1,109 @@
+// An internal call made from a managed loop, against an empty internal call made the same way
+// in the same run: MirelTests.EngineApiProbe.ReadTime (Time.time, the time manager's frame time)
+// and .CallEmpty (an internal call whose native function does nothing), each looping kCalls times
+// in compiled managed code. Prints ns per call and the ratio (goal: at most 1.2).
+#include "Classes/RegisterMonoModules.h"
+#include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/ExportGenerated/InternalCall.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntimeAdapter.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "bench/RatioReporter.h"
+
+#include <benchmark/benchmark.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern "C" {
+extern void* mono_aot_module_MirelTestScripts_info;
+}
+
+namespace
+{
+const int kCalls = 10000;
+
+std::unique_ptr<MonoManager> g_Manager;
+MonoMethod* g_ReadTime = nullptr;
+MonoMethod* g_CallEmpty = nullptr;
+
+void EngineApiProbe_EmptyCall()
+{
+}
+
+bool Start()
+{
+    RegisterManagedModules();
+    MonoRuntimeAdapter::RegisterAotModule(mono_aot_module_MirelTestScripts_info);
+    if (!InitializeScriptingRuntime({MIREL_BENCH_MANAGED_DIR}, MIREL_BENCH_MANAGED_DIR))
+        return false;
+    RegisterInternalCall("MirelTests.EngineApiProbe::EmptyCall", reinterpret_cast<const void*>(&EngineApiProbe_EmptyCall));
+    InitializeEngine();
+    Object::InitializeInstanceIDCounter();
+    std::filesystem::current_path(std::filesystem::path(MIREL_BENCH_MANAGED_DIR).parent_path());
+    g_Manager.reset(new MonoManager(std::vector<std::string>{"MirelEngine.dll"}));
+    if (g_Manager->AfterLoad() != kReloadAssemblySuccess)
+        return false;
+    MonoAssemblyName* name = mono_assembly_name_new("MirelTestScripts");
+    MonoImageOpenStatus status = MONO_IMAGE_OK;
+    MonoAssembly* assembly = mono_assembly_load(name, nullptr, &status);
+    mono_assembly_name_free(name);
+    MonoClass* probe = assembly != nullptr ? mono_class_from_name(mono_assembly_get_image(assembly), "MirelTests", "EngineApiProbe") : nullptr;
+    if (probe == nullptr)
+        return false;
+    g_ReadTime = mono_class_get_method_from_name(probe, "ReadTime", 1);
+    g_CallEmpty = mono_class_get_method_from_name(probe, "CallEmpty", 1);
+
+    TimeManager* time = static_cast<TimeManager*>(CreateObjectOfClass(ClassID(TimeManager), 0, kMemBaseObject, kCreateObjectDefault));
+    SetGameManager(kTimeManagerSlot, time);
+    time->Update();
+    return g_ReadTime != nullptr && g_CallEmpty != nullptr;
+}
+
+void RunLoop(benchmark::State& state, MonoMethod* method)
+{
+    int count = kCalls;
+    void* arguments[] = {&count};
+    for (auto _ : state)
+    {
+        MonoObject* exception = nullptr;
+        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
+        if (exception != nullptr)
+            state.SkipWithError("the managed loop raised");
+    }
+    state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+void BM_EmptyInternalCall(benchmark::State& state) { RunLoop(state, g_CallEmpty); }
+void BM_TimeTime(benchmark::State& state) { RunLoop(state, g_ReadTime); }
+}
+
+BENCHMARK(BM_EmptyInternalCall);
+BENCHMARK(BM_TimeTime);
+
+int main(int argc, char** argv)
+{
+    if (!Start())
+    {
+        std::fprintf(stderr, "the runtime, the engine module or the test scripts did not start\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const double empty = reporter.cpuTime["BM_EmptyInternalCall"] / kCalls;
+    const double timeCall = reporter.cpuTime["BM_TimeTime"] / kCalls;
+    std::printf("\nempty internal call: %.2f ns per call\n", empty);
+    std::printf("Time.time:           %.2f ns per call, %.2fx the empty internal call (goal <= 1.2x)\n", timeCall,
+                empty > 0.0 ? timeCall / empty : 0.0);
+    return 0;
+}
