@@ -43,6 +43,15 @@ protected:
         return vbo;
     }
 
+    // Draws after this sample no texture (as a material without texture stages): creating and
+    // uploading textures binds them on unit 0.
+    void UseNoTextures()
+    {
+        TextureCombinersHandle* none = m_Device->CreateTextureCombiners(0, nullptr, nullptr);
+        m_Device->SetTextureCombiners(none, nullptr);
+        m_Device->DeleteTextureCombiners(none);
+    }
+
     GLuint NewTextureName()
     {
         GLuint texture = 0;
