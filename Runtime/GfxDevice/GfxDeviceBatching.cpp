@@ -147,7 +147,6 @@ int GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData
     DynamicBatchState& s = s_Dynamic;
     if (!s.open)
         return s.meshCount;
-    const uint64_t start = GetMachAbsoluteTime();
     const bool strip = s.topology == kPrimitiveTriangleStrip;
     const uint16_t* source = IndexRange(indices, firstIndexByte, indexCount);
     // A mesh that would overrun the chunk or read outside its own data is left out.
@@ -168,7 +167,7 @@ int GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData
     for (int c = 0; c < kVertexChannelCount; ++c)
     {
         const ChannelInfo& channel = vertices.channels[c];
-        if (!channel.IsValid() || channel.stream >= kMaxVertexStreams || vertices.buffer == nullptr)
+        if ((s.channelMask & (1u << c)) == 0 || !channel.IsValid() || channel.stream >= kMaxVertexStreams || vertices.buffer == nullptr)
             continue;
         const StreamInfo& stream = vertices.streams[channel.stream];
         channels[c].pointer = vertices.buffer + stream.offset + channel.offset + static_cast<size_t>(stream.stride) * firstVertex;
@@ -177,9 +176,7 @@ int GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData
     TransformVertices(channels, s.channelMask, s.vertexWrite, matrix, static_cast<int>(vertexCount));
     s.vertexWrite += static_cast<size_t>(s.stride) * vertexCount;
     s.vertexCount += vertexCount;
-    ++s.meshCount;
-    m_Stats.batchingTime += static_cast<int64_t>(GetMachAbsoluteTime() - start);
-    return s.meshCount;
+    return ++s.meshCount;
 }
 
 void GfxDevice::EndDynamicBatching(DeviceTransformType transformType)

@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/SkinningKernels.h"
+#include "Runtime/Math/TransformVertexKernels.h"
 
 #include <cstring>
 
@@ -14,11 +15,49 @@ void ReadFloat3(const uint8_t* source, float out[3])
 {
     std::memcpy(out, source, sizeof(float) * 3);
 }
+
+// The interleaved kernels serve the usual layout: position (then normal) at the start of one
+// stream, the copied channels (colour, uv0, uv1) one after another in the same stream, no tangent.
+bool TransformWithKernel(const StrideIterator channels[kVertexChannelCount], uint32_t channelMask, uint8_t* destination,
+                         const Matrix4x4f& matrix, int vertexCount)
+{
+    const StrideIterator& position = channels[0];
+    if ((channelMask & 1u) == 0 || (channelMask & (1u << 5)) != 0 || position.pointer == nullptr)
+        return false;
+    const bool normals = (channelMask & 2u) != 0;
+    if (normals && (channels[1].pointer != position.pointer + 12 || channels[1].stride != position.stride))
+        return false;
+    const uint8_t* copy = nullptr;
+    size_t copyBytes = 0;
+    for (int c = 2; c <= 4; ++c)
+    {
+        if ((channelMask & (1u << c)) == 0)
+            continue;
+        const StrideIterator& channel = channels[c];
+        if (channel.pointer == nullptr || channel.stride != position.stride || (copy != nullptr && channel.pointer != copy + copyBytes))
+            return false;
+        if (copy == nullptr)
+            copy = channel.pointer;
+        copyBytes += kDefaultChannelBytes[c];
+    }
+    if (copy != nullptr && (copy < position.pointer || copy + copyBytes > position.pointer + position.stride))
+        return false; // another stream
+    const TransformVerticesFunc kernel = (normals ? TransformVertexKernelsPositionNormal : TransformVertexKernelsPosition)[copyBytes / 4];
+    if (kernel == nullptr)
+        return false;
+    kernel(position.pointer, position.pointer + position.stride * static_cast<size_t>(vertexCount), copy != nullptr ? copy : position.pointer,
+           matrix.GetPtr(), destination, position.stride, nullptr);
+    return true;
+}
 } // namespace
 
 bool TransformVertices(const StrideIterator channels[kVertexChannelCount], uint32_t channelMask, uint8_t* destination,
                        const Matrix4x4f& matrix, int vertexCount)
 {
+    // The kernels take one interleaved stream: nothing lives elsewhere then.
+    if (TransformWithKernel(channels, channelMask, destination, matrix, vertexCount))
+        return false;
+
     bool multiStream = false;
     const StrideIterator* first = nullptr;
     for (int c = 0; c < kVertexChannelCount; ++c)
