@@ -215,6 +215,46 @@ private:
     std::string m_Name;
 };
 
+// A mesh renderer that offers its mesh for merging.
+class MeshOfferingRenderer : public Renderer
+{
+public:
+    explicit MeshOfferingRenderer(ColoredMesh& mesh) : Renderer(kRendererMesh), m_Vertices(mesh.Vertices()), m_Indices(mesh.Indices()) {}
+    void Render(int, const Quelvar::ChannelAssigns&) override { ++renders; }
+    bool GetBatchMesh(int, BatchMesh& out) const override
+    {
+        out = {&m_Vertices, &m_Indices, 0, static_cast<uint32_t>(m_Vertices.vertexCount), 0, static_cast<uint32_t>(m_Indices.count)};
+        return true;
+    }
+    int renders = 0;
+
+private:
+    VertexBufferData m_Vertices;
+    IndexBufferData m_Indices;
+};
+
+TEST_F(GLES20BatchingTest, AQueuedRunOfMeshesIsDrawnAsOneDynamicBatch)
+{
+    ColoredMesh red = MakeRectangleMesh(0, 0, 16, 16, 255, 0, 0);
+    ColoredMesh blue = MakeRectangleMesh(0, 0, 16, 16, 0, 0, 255);
+    MeshOfferingRenderer first(red), second(blue), third(red);
+    Quelvar::ChannelAssigns pass = PositionColorChannels();
+    BatchRenderer queue;
+    const GfxDeviceStats before = m_Device->GetFrameStats();
+    queue.Add(&first, 0, &pass, Translation(0, 0), kNoScale);
+    queue.Add(&second, 0, &pass, Translation(24, 24), kNoScale);
+    queue.Add(&third, 0, &pass, Translation(48, 48), kNoScale);
+    queue.Flush();
+    EXPECT_EQ(first.renders + second.renders + third.renders, 0) << "merged, not drawn one by one";
+    const GfxDeviceStats& stats = m_Device->GetFrameStats();
+    EXPECT_EQ(stats.drawCalls - before.drawCalls, 1);
+    EXPECT_EQ(stats.batchedObjects - before.batchedObjects, 3);
+    ExpectColor(ReadPixel(8, 8), {255, 0, 0, 255});
+    ExpectColor(ReadPixel(32, 32), {0, 0, 255, 255});
+    ExpectColor(ReadPixel(56, 56), {255, 0, 0, 255});
+    ExpectColor(ReadPixel(40, 8), {0, 0, 0, 255});
+}
+
 TEST_F(GLES20BatchingTest, TheQueueDrawsAtOnceWhatCannotBeBatchedAndFlushesRunsWithTheirMatrices)
 {
     std::vector<std::string> log;
