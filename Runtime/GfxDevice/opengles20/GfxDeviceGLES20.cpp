@@ -532,6 +532,10 @@ void GfxDeviceGLES20::SetNormalizationBackface(int normalization, bool backface)
 
 void GfxDeviceGLES20::SetWorldMatrix(const Matrix4x4f& matrix)
 {
+    // The same matrix again (each batch ends with an identity world) changes nothing: the
+    // programs keep the matrices they were given.
+    if (std::memcmp(m_State.worldMatrix.GetPtr(), matrix.GetPtr(), sizeof(float) * 16) == 0)
+        return;
     m_State.worldMatrix = matrix;
     m_State.matrixDirtyBits |= 3;
     ++m_State.matrixGeneration;
