@@ -185,7 +185,7 @@ TEST_F(GLES20RenderSurfaceTest, TargetsTheDeviceCannotMakeAnswerNull)
     const int tooLarge = gGraphicsCaps.maxRenderTextureSize + 1;
     GLESRecorder& calls = Record();
     EXPECT_EQ(m_Device->CreateRenderColorSurface(5, 16, 16, 1, kTexDim2D, kRTFormatARGBHalf, 0), nullptr) << "format the probe refused";
-    EXPECT_EQ(m_Device->CreateRenderColorSurface(5, 16, 16, 1, kTexDim2D, static_cast<RenderTextureFormat>(40), 0), nullptr);
+    EXPECT_EQ(m_Device->CreateRenderColorSurface(5, 16, 16, 1, kTexDim2D, static_cast<RenderTextureFormat>(kRTFormatCount), 0), nullptr);
     EXPECT_EQ(m_Device->CreateRenderColorSurface(5, tooLarge, 16, 1, kTexDim2D, kRTFormatARGB32, 0), nullptr);
     EXPECT_EQ(m_Device->CreateRenderColorSurface(5, 0, 16, 1, kTexDim2D, kRTFormatARGB32, 0), nullptr);
     EXPECT_EQ(m_Device->CreateRenderColorSurface(5, 16, 16, 1, kTexDim3D, kRTFormatARGB32, 0), nullptr);
