@@ -225,6 +225,17 @@ TEST_F(GLES20VBOTest, AnIndexRangeOutsideTheBufferIsRefused)
     EXPECT_TRUE(log.Contains("DrawVBO: the index range lies outside the buffer's indices"));
 }
 
+TEST_F(GLES20VBOTest, ImmediateModeDrawsFromTheDynamicBuffersVertexMemory)
+{
+    GLESRecorder& calls = Record();
+    const float white[4] = {1, 1, 1, 1};
+    DrawQuad(0, 0, 32, 32, white);
+    const void* memory = m_Device->GetDynamicGLES2VBO().GetDynamicMemory(GL_ARRAY_BUFFER, 0);
+    EXPECT_TRUE(calls.HasCall(GLCallText("glVertexAttribPointer", kGLES2AttribPosition, 3, GL_FLOAT, GL_FALSE, 124, memory))) << calls.Dump();
+    StopRecording();
+    ExpectColor(ReadPixel(16, 16), {255, 255, 255, 255});
+}
+
 // [Dynamic chunks]
 
 // Writes a rectangle's four vertices (position, colour) at `out`; 16 bytes each.
