@@ -147,9 +147,14 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
     // The generated programs belong to this device's context.
     DeleteFixedFunctionCaches();
     delete m_DynamicVBO;
-    // Buffers still alive belong to their meshes; they leave the registry.
+    // Buffers still alive belong to their meshes: their GL objects go with this context, and
+    // they leave the registry (deleting one later touches neither GL nor the device).
     while (!m_VBOs.empty())
-        m_VBOs.begin()->RemoveFromList();
+    {
+        VBO& vbo = *m_VBOs.begin();
+        static_cast<GLES2VBO&>(vbo).ReleaseGLObjects();
+        vbo.RemoveFromList();
+    }
 }
 
 void GfxDeviceGLES20::InvalidateState()

@@ -200,6 +200,20 @@ TEST_F(GLES20VBOTest, APassThatNeedsTheNormalForCoordinateGenerationFeedsItIntoT
     m_Device->SetTextureTransform(0, kTexDim2D, kTexGenNone, true, Matrix4x4f::identity);
 }
 
+TEST_F(GLES20VBOTest, ABufferOutlivingTheDeviceLosesItsGLObjectsWithIt)
+{
+    ColoredMesh mesh = MakeRectangleMesh(0, 0, 64, 64, 255, 0, 0);
+    GLES2VBO* vbo = static_cast<GLES2VBO*>(m_Device->CreateVBO());
+    vbo->UpdateVertexData(mesh.Vertices());
+    vbo->UpdateIndexData(mesh.Indices());
+    const GLuint buffer = vbo->GetVertexBufferName();
+    SetGfxDevice(nullptr);
+    m_Device.reset();
+    EXPECT_FALSE(gles().IsBuffer(buffer));
+    EXPECT_EQ(vbo->GetVertexBufferName(), 0u);
+    delete vbo; // the mesh goes last: nothing of the device is touched
+}
+
 TEST_F(GLES20VBOTest, AChannelOfAnInvalidTypeIsReportedAndTheDrawGoesOn)
 {
     ColoredMesh mesh = MakeRectangleMesh(0, 0, 64, 64, 255, 0, 0);
