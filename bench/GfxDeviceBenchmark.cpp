@@ -11,14 +11,22 @@
 // the same two programs and a hand-written cache of the current program, the bound texture and
 // each program's uniform values.
 //
+// Sprites: a frame is 1,000 textured-sprite quads (position, colour, uv0), each with its own
+// world matrix, queued through the batch queue (BatchRenderer), merged by the mesh renderer into
+// one dynamic batch and drawn from the device's dynamic buffer; against the same quads batched by
+// hand: transformed on the CPU into one array, uploaded with one glBufferData and drawn with one
+// glDrawElements from a static index buffer.
+//
 // Printed: CPU time of the issuing thread per frame (median over the frames) and GL calls per draw.
 #include "Platform/EAGL/EAGLContext.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
+#include "Runtime/Graphics/StandIn/Renderer.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/StandIn/ShaderState.h"
 #include "tests/Support/GLESRecorder.h"
@@ -340,13 +348,146 @@ Result Measure(const std::function<void()>& deviceSetup, const std::function<voi
     return result;
 }
 
-void Print(const char* title, const char* deviceLabel, const char* directLabel, const Result& r)
+void Print(const char* title, const char* deviceLabel, const char* directLabel, const Result& r, double goal = 1.30)
 {
     std::printf("%s, %d draws per frame, %d frames (%s)\n", title, kDrawsPerFrame, kFrames, gGraphicsCaps.rendererString.c_str());
-    std::printf("  device (%s): %9.1f us CPU per frame, %.2f GL calls per draw\n", deviceLabel, r.deviceMicroseconds, r.deviceCalls);
-    std::printf("  direct GL (%s): %9.1f us CPU per frame, %.2f GL calls per draw\n", directLabel, r.directMicroseconds, r.directCalls);
-    std::printf("  ratio device / direct: %9.2f (goal: at most 1.30)\n", r.deviceMicroseconds / r.directMicroseconds);
+    std::printf("  device (%s): %9.1f us CPU per frame, %.3f GL calls per draw\n", deviceLabel, r.deviceMicroseconds, r.deviceCalls);
+    std::printf("  direct GL (%s): %9.1f us CPU per frame, %.3f GL calls per draw\n", directLabel, r.directMicroseconds, r.directCalls);
+    std::printf("  ratio device / direct: %9.2f (goal: at most %.2f)\n", r.deviceMicroseconds / r.directMicroseconds, goal);
 }
+
+// [SECTION] Sprites
+
+// One sprite vertex: position, colour, uv0 (24 bytes), the dynamic buffer's interleaved layout.
+struct SpriteVertex
+{
+    float position[3];
+    uint8_t color[4];
+    float uv[2];
+};
+static_assert(sizeof(SpriteVertex) == 24);
+
+// The quad every sprite shares, as mesh data.
+struct SpriteMesh
+{
+    SpriteVertex vertices[4];
+    uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    VertexBufferData vertexData;
+    IndexBufferData indexData;
+
+    SpriteMesh()
+    {
+        const float corners[4][2] = {{0, 0}, {0, 6}, {6, 6}, {6, 0}};
+        for (int i = 0; i < 4; ++i)
+            vertices[i] = {{corners[i][0], corners[i][1], 0}, {255, 255, 255, 255}, {corners[i][0] / 6, corners[i][1] / 6}};
+        vertexData.channels[0] = {0, 0, kChannelFormatFloat, 3};
+        vertexData.channels[2] = {0, 12, kChannelFormatColor, 4};
+        vertexData.channels[3] = {0, 16, kChannelFormatFloat, 2};
+        vertexData.streams[0] = {(1u << 0) | (1u << 2) | (1u << 3), 0, sizeof(SpriteVertex), {}};
+        vertexData.buffer = reinterpret_cast<uint8_t*>(vertices);
+        vertexData.bufferSize = sizeof(vertices);
+        vertexData.vertexCount = 4;
+        indexData = {indices, sizeof(indices), 6};
+    }
+};
+
+class SpriteRenderer : public Renderer
+{
+public:
+    explicit SpriteRenderer(const SpriteMesh& mesh) : Renderer(kRendererMesh), m_Mesh(&mesh) {}
+    void Render(int, const Quelvar::ChannelAssigns&) override {}
+    bool GetBatchMesh(int, BatchMesh& out) const override
+    {
+        out = {&m_Mesh->vertexData, &m_Mesh->indexData, 0, 4, 0, 6};
+        return true;
+    }
+
+private:
+    const SpriteMesh* m_Mesh;
+};
+
+Matrix4x4f SpriteMatrix(int i)
+{
+    Matrix4x4f m;
+    m.SetTranslate(Vector3f(static_cast<float>((i * 7) % (kSize - 6)), static_cast<float>((i * 13) % (kSize - 6)), 0));
+    return m;
+}
+
+// The same quads batched by hand.
+struct HandBatchedSprites
+{
+    GLuint program = 0, vertexShader = 0, fragmentShader = 0;
+    GLuint vertexBuffer = 0, indexBuffer = 0;
+    std::vector<SpriteVertex> batch;
+    const SpriteMesh* mesh = nullptr;
+    const std::vector<Matrix4x4f>* matrices = nullptr;
+
+    // The program is the one the device generates for the same state (its texts), so that both
+    // paths shade the same vertices the same way.
+    void Setup(const SpriteMesh& spriteMesh, const std::vector<Matrix4x4f>& spriteMatrices, const Matrix4x4f& mvp, const std::string& vertexText,
+               const std::string& fragmentText)
+    {
+        mesh = &spriteMesh;
+        matrices = &spriteMatrices;
+        const GLESFunctions& gl = gles();
+        vertexShader = CompileDirect(GL_VERTEX_SHADER, vertexText);
+        fragmentShader = CompileDirect(GL_FRAGMENT_SHADER, fragmentText);
+        program = LinkDirect(vertexShader, fragmentShader);
+        gl.UseProgram(program);
+        gl.UniformMatrix4fv(gl.GetUniformLocation(program, "glstate_matrix_mvp"), 1, GL_FALSE, mvp.GetPtr());
+        std::vector<uint16_t> indices;
+        for (int q = 0; q < kDrawsPerFrame; ++q)
+            for (uint16_t index : spriteMesh.indices)
+                indices.push_back(static_cast<uint16_t>(index + q * 4));
+        gl.GenBuffers(1, &indexBuffer);
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+        gl.GenBuffers(1, &vertexBuffer);
+        gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        batch.resize(static_cast<size_t>(kDrawsPerFrame) * 4);
+        for (int location = 0; location < gGraphicsCaps.maxVertexAttribs; ++location)
+            gl.DisableVertexAttribArray(location);
+        gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<const void*>(offsetof(SpriteVertex, position)));
+        gl.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex), reinterpret_cast<const void*>(offsetof(SpriteVertex, color)));
+        gl.VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<const void*>(offsetof(SpriteVertex, uv)));
+        gl.EnableVertexAttribArray(0);
+        gl.EnableVertexAttribArray(1);
+        gl.EnableVertexAttribArray(3);
+    }
+
+    void Frame()
+    {
+        const GLESFunctions& gl = gles();
+        SpriteVertex* out = batch.data();
+        for (int q = 0; q < kDrawsPerFrame; ++q)
+        {
+            const Matrix4x4f& m = (*matrices)[q];
+            for (const SpriteVertex& v : mesh->vertices)
+            {
+                const Vector3f p = m.MultiplyPoint3(Vector3f(v.position[0], v.position[1], v.position[2]));
+                *out = v;
+                out->position[0] = p.x;
+                out->position[1] = p.y;
+                out->position[2] = p.z;
+                ++out;
+            }
+        }
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(SpriteVertex)), batch.data(), GL_STREAM_DRAW);
+        gl.DrawElements(GL_TRIANGLES, kDrawsPerFrame * 6, GL_UNSIGNED_SHORT, nullptr);
+    }
+
+    void Teardown()
+    {
+        const GLESFunctions& gl = gles();
+        gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        gl.DeleteBuffers(1, &vertexBuffer);
+        gl.DeleteBuffers(1, &indexBuffer);
+        gl.DeleteProgram(program);
+        gl.DeleteShader(vertexShader);
+        gl.DeleteShader(fragmentShader);
+    }
+};
 } // namespace
 
 int main()
@@ -475,6 +616,37 @@ int main()
         Print("Two shader materials, alternating", "SetShaders + quad", "cached program, texture, uniforms", r);
         Quelvar::SubProgram* none[kShaderTypeCount] = {};
         device->SetShaders(none, nullptr);
+    }
+
+    // Sprites through the dynamic buffer and the batch queue.
+    {
+        const SpriteMesh mesh;
+        std::vector<SpriteRenderer> sprites(kDrawsPerFrame, SpriteRenderer(mesh));
+        std::vector<Matrix4x4f> matrices;
+        for (int i = 0; i < kDrawsPerFrame; ++i)
+            matrices.push_back(SpriteMatrix(i));
+        Quelvar::ChannelAssigns pass;
+        pass.Bind(Quelvar::kSourceVertex, 1);
+        pass.Bind(Quelvar::kSourceColor, 2);
+        TextureCombinersHandle* noTextures = device->CreateTextureCombiners(0, nullptr, nullptr);
+        BatchRenderer queue;
+        auto deviceFrame = [&] {
+            for (int i = 0; i < kDrawsPerFrame; ++i)
+                queue.Add(&sprites[i], 0, &pass, matrices[i], 0);
+            queue.Flush();
+        };
+        resetDevice();
+        device->SetTextureCombiners(noTextures, nullptr);
+        FixedFunctionStateGLES20 key;
+        BuildFixedFunctionKey(device->GetState(), 0, key);
+        key.useUniformInsteadOfVertexColor = false; // the sprites carry colours
+        const std::string vertexText = GenerateVertexShader(key), fragmentText = GenerateFragmentShader(key);
+        HandBatchedSprites direct;
+        const Result r = Measure([&] { resetDevice(); device->SetTextureCombiners(noTextures, nullptr); deviceFrame(); gles().Finish(); }, deviceFrame,
+                                 [&] { direct.Setup(mesh, matrices, projection, vertexText, fragmentText); }, [&] { direct.Frame(); },
+                                 [&] { direct.Teardown(); });
+        Print("Sprites, one batch per frame", "BatchRenderer + dynamic VBO", "hand-batched glBufferData + glDrawElements", r, 1.15);
+        device->DeleteTextureCombiners(noTextures);
     }
 
     gles().DeleteTextures(2, textures);

@@ -16,11 +16,6 @@ GfxDevice* s_Device = nullptr;
 
 // Process-wide texture IDs: the first is 11 and IDs are never reused.
 std::atomic<uint32_t> s_TextureIDCounter{10};
-
-void ReportBatchingUnavailable()
-{
-    ErrorString("Batching and CPU skinning are not available on this device");
-}
 } // namespace
 
 int GetPrimitiveCount(int count, GfxPrimitiveType type)
@@ -124,20 +119,6 @@ void GfxDevice::SetFogFromProperties(FogMode fogMode, const Quelvar::SerializedF
     Quelvar::SerializedVector::Evaluate(fog.color, fogColor, props);
     EnableFog(fog);
 }
-
-void GfxDevice::BeginSkinning(int) { ReportBatchingUnavailable(); }
-bool GfxDevice::SkinMesh(const SkinMeshInfo&, VBO*) { ReportBatchingUnavailable(); return false; }
-void GfxDevice::EndSkinning() {}
-void GfxDevice::BeginStaticBatching(const ChannelAssigns&, GfxPrimitiveType) { ReportBatchingUnavailable(); }
-int GfxDevice::StaticBatchMesh(uint32_t, uint32_t, const IndexBufferData&, uint32_t, uint32_t) { return 0; }
-void GfxDevice::EndStaticBatching(VBO&, const Matrix4x4f&, DeviceTransformType) {}
-bool GfxDevice::BeginDynamicBatching(const ChannelAssigns&, uint32_t, size_t, size_t, GfxPrimitiveType)
-{
-    ReportBatchingUnavailable();
-    return false;
-}
-int GfxDevice::DynamicBatchMesh(const Matrix4x4f&, const VertexBufferData&, uint32_t, uint32_t, const IndexBufferData&, uint32_t, uint32_t) { return 0; }
-void GfxDevice::EndDynamicBatching(DeviceTransformType) {}
 
 void GfxDevice::AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls)
 {

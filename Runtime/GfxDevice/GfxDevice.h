@@ -21,12 +21,12 @@ class VBO;
 class DynamicVBO;
 class ImageReference;
 struct SkinMeshInfo;
-struct ChannelAssigns;
 struct VertexBufferData;
 struct IndexBufferData;
 struct MaterialPropertyBlock;
 namespace Quelvar
 {
+struct ChannelAssigns;
 class PropertySheet;
 class SubProgram;
 struct SerializedFloat;
@@ -117,14 +117,17 @@ public:
     virtual void DeleteVBO(VBO* vbo) = 0; // 62
     virtual DynamicVBO* GetDynamicVBO() = 0; // 63: null while the back end has none
 
-    // CPU skinning and batching (64-73); not available yet: logged and refused.
+    // CPU skinning and batching (64-73), device-independent (GfxDeviceBatching.cpp). Skinning
+    // jobs run on the job scheduler's workers between BeginSkinning and EndSkinning; SkinMesh
+    // takes ownership of the record's allocated buffer on every path. One batch is open at a
+    // time: Begin, the meshes, End.
     virtual void BeginSkinning(int maxSkinCount); // 64
-    virtual bool SkinMesh(const SkinMeshInfo& skin, VBO* vbo); // 65
+    virtual bool SkinMesh(const SkinMeshInfo& skin, VBO* vbo); // 65: false when the stream cannot be mapped
     virtual void EndSkinning(); // 66
-    virtual void BeginStaticBatching(const ChannelAssigns& channels, GfxPrimitiveType topology); // 67
+    virtual void BeginStaticBatching(const Quelvar::ChannelAssigns& channels, GfxPrimitiveType topology); // 67
     virtual int StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndexByte, uint32_t indexCount); // 68
     virtual void EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, DeviceTransformType transformType); // 69
-    virtual bool BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelsInVBO, size_t maxVertices, size_t maxIndices, GfxPrimitiveType topology); // 70
+    virtual bool BeginDynamicBatching(const Quelvar::ChannelAssigns& channels, uint32_t channelsInVBO, size_t maxVertices, size_t maxIndices, GfxPrimitiveType topology); // 70
     virtual int DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex, uint32_t vertexCount,
                                  const IndexBufferData& indices, uint32_t firstIndexByte, uint32_t indexCount); // 71
     virtual void EndDynamicBatching(DeviceTransformType transformType); // 72

@@ -15,6 +15,7 @@
 #include "PlatformDependent/CommonWebPlugin/Crc32.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Graphics/StandIn/ImageReference.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/File.h"
@@ -408,6 +409,38 @@ namespace
         }
     }
 
+    // ---- Compressed texture levels ------------------------------------------------------------
+
+    // Levels of each decoded format: blocks of two colours and a modulation or index pattern, as
+    // the texture tests write them.
+    void TextureDecompressionSeeds()
+    {
+        struct Level
+        {
+            const char* name;
+            uint8_t format, width, height;
+            std::vector<uint8_t> block;
+        };
+        const Level levels[] = {
+            {"pvrtc4-opaque", 32, 8, 8, {0x5A, 0x5A, 0x5A, 0x5A, 0x00, 0xFC, 0x00, 0xFC}},
+            {"pvrtc4-translucent-punch", 33, 16, 16, {0xE4, 0xE4, 0xE4, 0xE4, 0x35, 0x12, 0x34, 0x56}},
+            {"pvrtc2-direct", 30, 16, 8, {0xFF, 0x00, 0xFF, 0x00, 0x00, 0x80, 0xFF, 0xFF}},
+            {"pvrtc2-interpolated", 31, 32, 16, {0x1B, 0x1B, 0x1B, 0x1B, 0x01, 0x80, 0xFF, 0x7F}},
+            {"pvrtc4-small", 32, 2, 2, {0x00, 0x00, 0x00, 0x00, 0x00, 0xFC, 0x00, 0xFC}},
+            {"dxt1-transparent", 10, 8, 4, {0x1F, 0x00, 0x00, 0xF8, 0xE4, 0xE4, 0xE4, 0xE4}},
+            {"dxt3", 11, 4, 4, {0x88, 0x88, 0x88, 0x88, 0xF0, 0x0F, 0xF0, 0x0F, 0x00, 0xF8, 0x1F, 0x00, 0x1B, 0x1B, 0x1B, 0x1B}},
+            {"dxt5", 12, 5, 3, {200, 100, 0x88, 0x44, 0x22, 0x11, 0x88, 0x44, 0xE0, 0x07, 0x00, 0x00, 0xE4, 0xE4, 0xE4, 0xE4}},
+        };
+        for (const Level& level : levels)
+        {
+            const size_t size = CalculateImageSize(level.width, level.height, level.format);
+            Bytes bytes = {level.format, static_cast<uint8_t>(level.width - 1), static_cast<uint8_t>(level.height - 1), 7, 7};
+            for (size_t i = 0; i < size; ++i)
+                bytes.push_back(level.block[i % level.block.size()]);
+            Seed(level.name, bytes);
+        }
+    }
+
     // ---- Command lines -----------------------------------------------------------------------
 
     void CommandLineSeeds()
@@ -437,6 +470,7 @@ int main(int argc, char** argv)
         {"user_defaults", UserDefaultsSeeds},     {"command_line", CommandLineSeeds},
         {"web_stream", WebStreamSeeds},           {"cache_info", CacheInfoSeeds},
         {"shader_text", ShaderTextSeeds},
+        {"texture_decompression", TextureDecompressionSeeds},
     };
     const auto kind = argc == 3 ? kinds.find(argv[1]) : kinds.end();
     if (kind == kinds.end())

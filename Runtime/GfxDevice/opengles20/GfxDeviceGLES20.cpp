@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
+#include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
 #include "Runtime/Graphics/StandIn/RenderTexture.h"
 #include "Runtime/Math/MatrixKernels.h"
@@ -113,17 +114,7 @@ ImmediateModeGLES20::ImmediateModeGLES20()
         // Reported by the memory manager; quads are then not drawn (DrawImmediateBatch).
         return;
     }
-    for (int quad = 0; quad < kMaxQuads; ++quad)
-    {
-        const uint16_t v = static_cast<uint16_t>(quad * 4);
-        uint16_t* indices = quadIndices + quad * 6;
-        indices[0] = v + 1;
-        indices[1] = v + 2;
-        indices[2] = v;
-        indices[3] = v + 2;
-        indices[4] = v + 3;
-        indices[5] = v;
-    }
+    FillQuadIndices(quadIndices, kMaxQuads);
 }
 
 ImmediateModeGLES20::~ImmediateModeGLES20()
@@ -144,6 +135,7 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     m_State.currStencilState = nullptr;
     m_State.currRasterState = nullptr;
     m_State.auxiliaryFramebuffer = 0;
+    m_DynamicVBO = new DynamicGLES2VBO(*this);
 }
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
@@ -154,8 +146,15 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
         gles().DeleteBuffers(1, &m_State.immediate.quadIndexBuffer);
     // The generated programs belong to this device's context.
     DeleteFixedFunctionCaches();
-    if (m_DynamicVertexMemory)
-        MIREL_FREE(kMemVertexData, m_DynamicVertexMemory);
+    delete m_DynamicVBO;
+    // Buffers still alive belong to their meshes: their GL objects go with this context, and
+    // they leave the registry (deleting one later touches neither GL nor the device).
+    while (!m_VBOs.empty())
+    {
+        VBO& vbo = *m_VBOs.begin();
+        static_cast<GLES2VBO&>(vbo).ReleaseGLObjects();
+        vbo.RemoveFromList();
+    }
 }
 
 void GfxDeviceGLES20::InvalidateState()
@@ -254,7 +253,14 @@ void GfxDeviceGLES20::ReleaseAndInvalidate()
     m_State.immediate.quadIndexBuffer = 0;
     m_State.immediate.quadIndexBufferContext = nullptr;
     m_State.auxiliaryFramebuffer = 0;
+    m_WindowFramebuffer = -1;
+    m_ActiveColorSurface = m_ActiveDepthSurface = nullptr;
+    m_ActiveCubeFace = -1;
     InvalidateState();
+    // Vertex buffers rebuild their GL objects from their CPU copies.
+    m_DynamicVBO->Recreate(0);
+    for (VBO& vbo : m_VBOs)
+        vbo.Recreate();
 }
 
 // [SECTION] State objects
@@ -531,6 +537,10 @@ void GfxDeviceGLES20::SetNormalizationBackface(int normalization, bool backface)
 
 void GfxDeviceGLES20::SetWorldMatrix(const Matrix4x4f& matrix)
 {
+    // The same matrix again (each batch ends with an identity world) changes nothing: the
+    // programs keep the matrices they were given.
+    if (std::memcmp(m_State.worldMatrix.GetPtr(), matrix.GetPtr(), sizeof(float) * 16) == 0)
+        return;
     m_State.worldMatrix = matrix;
     m_State.matrixDirtyBits |= 3;
     ++m_State.matrixGeneration;
@@ -748,95 +758,36 @@ void GfxDeviceGLES20::BindElementArrayBuffer(GLuint buffer)
     m_State.elementArrayBuffer = buffer;
 }
 
-void* GfxDeviceGLES20::GetDynamicVertexMemory(size_t bytes)
+void GfxDeviceGLES20::ForgetBufferBinding(GLuint buffer)
 {
-    if (bytes > m_DynamicVertexMemorySize || m_DynamicVertexMemory == nullptr)
-    {
-        const size_t size = std::max<size_t>(bytes, 8096);
-        if (m_DynamicVertexMemory)
-            MIREL_FREE(kMemVertexData, m_DynamicVertexMemory);
-        m_DynamicVertexMemory = MallocAlignedWithLabel(size, 32, kMemVertexData, 0, __FILE__, __LINE__);
-        m_DynamicVertexMemorySize = m_DynamicVertexMemory ? size : 0;
-    }
-    return m_DynamicVertexMemory;
+    if (!m_State.buffersKnown || buffer == 0)
+        return;
+    if (m_State.arrayBuffer == buffer)
+        m_State.arrayBuffer = 0;
+    if (m_State.elementArrayBuffer == buffer)
+        m_State.elementArrayBuffer = 0;
 }
 
 VBO* GfxDeviceGLES20::CreateVBO()
 {
-    ReportUnsupported("Vertex buffers are not available on this OpenGLES2.0 device yet");
-    return nullptr;
+    GLES2VBO* vbo = new GLES2VBO(*this);
+    m_VBOs.push_back(*vbo);
+    return vbo;
 }
 
 void GfxDeviceGLES20::DeleteVBO(VBO* vbo)
 {
-    if (vbo != nullptr)
-        ReportUnsupported("Vertex buffers are not available on this OpenGLES2.0 device yet");
+    delete vbo; // unlinks itself
 }
 
 DynamicVBO* GfxDeviceGLES20::GetDynamicVBO()
 {
-    ReportUnsupported("Dynamic vertex buffers are not available on this OpenGLES2.0 device yet");
-    return nullptr;
-}
-
-RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID, int, int, int, TextureDimension, RenderTextureFormat, uint32_t)
-{
-    ReportUnsupported("Render textures are not available on this OpenGLES2.0 device yet");
-    return nullptr;
-}
-
-RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID, int, int, int, uint32_t)
-{
-    ReportUnsupported("Render textures are not available on this OpenGLES2.0 device yet");
-    return nullptr;
-}
-
-void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& rs)
-{
-    // No surface is ever made, so any handle is foreign: forget it without touching GL.
-    rs = nullptr;
-}
-
-void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, int, uint32_t)
-{
-    const bool backBuffer = depthHandle == nullptr && (count == 0 || colorHandles == nullptr || colorHandles[0] == nullptr);
-    if (!backBuffer)
-        ReportUnsupported("Render textures are not available on this OpenGLES2.0 device yet");
-}
-
-void GfxDeviceGLES20::DiscardContents(RenderSurfaceHandle&)
-{
-}
-
-void GfxDeviceGLES20::UploadTexture2D(TextureID, TextureDimension, const uint8_t*, int, int, int, int, int, uint32_t, int, int, int)
-{
-    ReportUnsupported("Texture upload is not available on this OpenGLES2.0 device yet");
-}
-
-void GfxDeviceGLES20::UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, int)
-{
-    ReportUnsupported("Texture upload is not available on this OpenGLES2.0 device yet");
-}
-
-void GfxDeviceGLES20::UploadTextureCube(TextureID, const uint8_t*, int, int, int, int, uint32_t, int)
-{
-    ReportUnsupported("Texture upload is not available on this OpenGLES2.0 device yet");
+    return m_DynamicVBO;
 }
 
 void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t)
 {
     ReportUnsupported("3D textures are not supported by OpenGLES!");
-}
-
-bool GfxDeviceGLES20::ReadbackImage(ImageReference&, int, int, int, int, int, int)
-{
-    ReportUnsupported("Image read-back is not available on this OpenGLES2.0 device yet");
-    return false;
-}
-
-void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int)
-{
-    ReportUnsupported("Render textures are not available on this OpenGLES2.0 device yet");
 }
 
 void GfxDeviceGLES20::PresentFrame()

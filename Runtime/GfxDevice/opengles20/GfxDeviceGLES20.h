@@ -11,20 +11,26 @@
 //
 // The device is split by aspect: GfxDeviceGLES20.cpp (state, transforms, the slot table),
 // GfxDeviceGLES20_Textures.cpp (textures, combiners, lights, clear, read-back),
-// GfxDeviceGLES20_Immediate.cpp (immediate mode and the draw set-up). GLSL programs of shaders
+// GfxDeviceGLES20_Immediate.cpp (immediate mode and the draw set-up),
+// GfxDeviceGLES20_RenderSurfaces.cpp (render textures over framebuffer objects),
+// GfxDeviceGLES20_TextureUpload.cpp (texture upload and read-back); the vertex buffers live in
+// VBOGLES20. GLSL programs of shaders
 // live in GlslGpuProgramGLES20, the generated fixed-function programs in
 // FixedFunctionProgramGLES20.
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/StandIn/ShaderState.h"
+#include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstring>
 #include <map>
 #include <vector>
 
+class DynamicGLES2VBO;
 class FixedFunctionProgramGLES20;
+struct RenderSurfaceGLES20;
 class GpuProgramParameters;
 class EAGLContext;
 
@@ -253,8 +259,11 @@ public:
     void DestroyRenderSurface(RenderSurfaceHandle& rs) override;
     void SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, int face, uint32_t flags) override;
     void DiscardContents(RenderSurfaceHandle& rs) override;
-    RenderSurfaceHandle GetActiveRenderColorSurface() override { return nullptr; }
-    RenderSurfaceHandle GetActiveRenderDepthSurface() override { return nullptr; }
+    RenderSurfaceHandle GetActiveRenderColorSurface() override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() override;
+    // Discards the attachments of the bound framebuffer (colour; depth and stencil) through the
+    // discard extension, clearing them too on GPUs that want it.
+    void DiscardSurfaceContents(bool discardColor, bool discardDepth, RenderSurfaceHandle depthSurface);
 
     void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* srcData, int srcSize, int width, int height,
                          int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int usageMode, int colorSpace) override;
@@ -297,9 +306,16 @@ public:
     void BindArrayBuffer(GLuint buffer);
     void BindElementArrayBuffer(GLuint buffer);
     void SetVertexColorAttribute(bool fromStream) { m_State.vertexColorAttribute = fromStream; }
-    // CPU vertex memory for geometry drawn from client arrays (grown, never shrunk; the contents
-    // are not kept when it grows). Owned by the device.
-    void* GetDynamicVertexMemory(size_t bytes);
+    // A GL buffer is being deleted: a cached binding of it becomes 0, as GL does.
+    void ForgetBufferBinding(GLuint buffer);
+    // The device's streaming buffer (also the CPU memory of immediate mode).
+    DynamicGLES2VBO& GetDynamicGLES2VBO() { return *m_DynamicVBO; }
+
+    // The format a texture of `format` is uploaded as: itself when the GPU takes it, else its
+    // fallback (compressed data is then decoded first: outDecompress, with a console warning).
+    static int ChooseUploadFormat(int format, bool& outCompressed, bool& outDecompress);
+    // GL internal format and byte size of one compressed level.
+    static size_t GetCompressedImageSize(int format, int width, int height, GLenum& outInternalFormat);
     // Uploads the value parameters of the current program from the property sheet (null: the
     // global sheet); built-in names answer from the device's built-in values.
     void UploadValueParameters(GpuProgramParameters& params, ProgramUploadStateGLES20& upload, const Quelvar::PropertySheet* props);
@@ -315,11 +331,18 @@ private:
     void UploadMaterialProperties(GpuProgramParameters& params, ProgramUploadStateGLES20& upload);
     const float* GetPropertyValue(int nameIndex, int components, const Quelvar::PropertySheet& props, float scratch[16]) const;
     void DrawImmediateBatch();
+    void EnsureAuxiliaryFramebuffer();
+    void QueryWindowFramebuffer();
+    // Refuses (logged) an upload whose format, size or data cannot make a texture.
+    bool CheckTextureUpload(const uint8_t* srcData, int srcSize, int width, int height, int format, int mipCount, int faces);
 
     DeviceStateGLES20 m_State;
-    void* m_DynamicVertexMemory = nullptr;
-    size_t m_DynamicVertexMemorySize = 0;
-    GLint m_WindowFramebuffer = -1; // queried on the first Clear
+    DynamicGLES2VBO* m_DynamicVBO = nullptr; // owned
+    List<VBO> m_VBOs;                        // every buffer made by CreateVBO (not owned)
+    RenderSurfaceGLES20* m_ActiveColorSurface = nullptr; // null: the window
+    RenderSurfaceGLES20* m_ActiveDepthSurface = nullptr;
+    int m_ActiveCubeFace = -1;
+    GLint m_WindowFramebuffer = -1; // queried once, on the first Clear or target change
 };
 
 // Runs the OpenGL ES 2.0 probe on gGraphicsCaps and constructs the device. The context must be

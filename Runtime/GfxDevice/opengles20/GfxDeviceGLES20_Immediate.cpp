@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
+#include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/MatrixKernels.h"
@@ -150,8 +151,9 @@ void GfxDeviceGLES20::DrawImmediateBatch()
     if (im.mode == kPrimitiveQuads && im.quadIndices == nullptr)
         return;   // the quad indices could not be allocated
 
-    // Client-side arrays: the vertices are drawn straight from the device's CPU vertex memory.
-    uint8_t* memory = static_cast<uint8_t*>(GetDynamicVertexMemory(bytes));
+    // Client-side arrays: the vertices are drawn straight from the CPU vertex memory of the
+    // device's streaming buffer.
+    uint8_t* memory = static_cast<uint8_t*>(m_DynamicVBO->GetDynamicMemory(GL_ARRAY_BUFFER, bytes));
     if (memory == nullptr)
         return;
     std::memcpy(memory, im.vertices.data(), bytes);

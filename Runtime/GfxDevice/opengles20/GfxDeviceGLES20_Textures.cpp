@@ -251,12 +251,7 @@ void GfxDeviceGLES20::Clear(uint32_t clearFlags, const float color[4], float dep
 {
     const GLESFunctions& gl = gles();
     DeviceStateGLES20& s = m_State;
-    if (m_WindowFramebuffer < 0)
-    {
-        GLint framebuffer = 0;
-        gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-        m_WindowFramebuffer = framebuffer;
-    }
+    QueryWindowFramebuffer();
     if (m_ActiveRenderTexture && IsDepthRTFormat(m_ActiveRenderTexture->GetColorFormat()))
         clearFlags &= ~kGfxClearColor;
 

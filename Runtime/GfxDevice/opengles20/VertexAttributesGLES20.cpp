@@ -4,16 +4,7 @@
 
 namespace
 {
-struct AttributePointer
-{
-    bool known;
-    GLint size;
-    GLenum type;
-    bool normalized;
-    GLsizei stride;
-    const void* pointer;
-    GLuint arrayBuffer;
-};
+using AttributePointer = VertexAttributeCacheSnapshot::Pointer;
 
 uint32_t s_EnabledMask = 0;
 AttributePointer s_Pointers[kGLES2MaxAttribs] = {};
@@ -77,4 +68,25 @@ void SetVertexAttributePointer(int location, GLint size, GLenum type, bool norma
         return;
     gles().VertexAttribPointer(location, size, type, normalized ? GL_TRUE : GL_FALSE, stride, pointer);
     cached = {true, size, type, normalized, stride, pointer, arrayBuffer};
+}
+
+void SaveVertexAttributeCache(VertexAttributeCacheSnapshot& out)
+{
+    out.enabledMask = s_EnabledMask;
+    for (int i = 0; i < kGLES2MaxAttribs; ++i)
+        out.pointers[i] = s_Pointers[i];
+}
+
+void RestoreVertexAttributeCache(const VertexAttributeCacheSnapshot& snapshot)
+{
+    s_EnabledMask = snapshot.enabledMask;
+    for (int i = 0; i < kGLES2MaxAttribs; ++i)
+        s_Pointers[i] = snapshot.pointers[i];
+}
+
+void ForgetVertexAttributeCache()
+{
+    s_EnabledMask = 0;
+    for (AttributePointer& pointer : s_Pointers)
+        pointer.known = false;
 }

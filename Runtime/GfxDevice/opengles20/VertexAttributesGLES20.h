@@ -25,6 +25,28 @@ void ResetVertexAttributes();
 void SetEnabledVertexAttributes(uint32_t mask);
 uint32_t GetEnabledVertexAttributes();
 
+// What the cache knows, saved while a vertex array object other than 0 is bound (its attribute
+// state is its own) and restored when vertex array 0 is bound again.
+struct VertexAttributeCacheSnapshot
+{
+    uint32_t enabledMask;
+    struct Pointer
+    {
+        bool known;
+        GLint size;
+        GLenum type;
+        bool normalized;
+        GLsizei stride;
+        const void* pointer;
+        GLuint arrayBuffer;
+    } pointers[kGLES2MaxAttribs];
+};
+void SaveVertexAttributeCache(VertexAttributeCacheSnapshot& out);
+void RestoreVertexAttributeCache(const VertexAttributeCacheSnapshot& snapshot);
+// The state of a freshly made vertex array object: every array disabled, no pointer known. No
+// GL call.
+void ForgetVertexAttributeCache();
+
 // glVertexAttribPointer, skipped when the location already points there with the same layout and
 // the same GL_ARRAY_BUFFER (`arrayBuffer`, 0 for client memory).
 void SetVertexAttributePointer(int location, GLint size, GLenum type, bool normalized, GLsizei stride, const void* pointer, GLuint arrayBuffer);

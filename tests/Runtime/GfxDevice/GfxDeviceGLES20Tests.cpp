@@ -615,9 +615,6 @@ TEST_F(GLES20StateCacheTest, FogAndShadersAreDeviceState)
 TEST_F(GLES20StateCacheTest, UnservedRequestsAreLoggedWithTheBackEndPathAndCreateNothing)
 {
     LogCapture capture;
-    EXPECT_EQ(m_Device->CreateVBO(), nullptr);
-    EXPECT_EQ(m_Device->GetDynamicVBO(), nullptr);
-    EXPECT_EQ(m_Device->CreateRenderColorSurface(11, 16, 16, 1, kTexDim2D, kRTFormatARGB32, 0), nullptr);
     m_Device->UploadTexture3D(11, nullptr, 0, 4, 4, 4, 4, 1, 0);
     EXPECT_TRUE(capture.Contains("3D textures are not supported by OpenGLES!"));
     ConsoleCapture console;

@@ -1,0 +1,66 @@
+#include "Runtime/GfxDevice/BatchRenderer.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/StandIn/Renderer.h"
+#include "Runtime/Shaders/StandIn/ShaderState.h"
+
+BatchRenderer::BatchRenderer()
+    : m_Items(kMemBatchedGeometry)
+{
+    Init();
+}
+
+void BatchRenderer::Init()
+{
+    m_Items.clear();
+    m_Items.reserve(128);
+    m_ActivePass = nullptr;
+    m_ActiveRendererType = kRendererNone;
+}
+
+void BatchRenderer::Add(Renderer* renderer, int subsetIndex, const Quelvar::ChannelAssigns* pass, const Matrix4x4f& worldMatrix, DeviceTransformType transformType)
+{
+    if (renderer == nullptr || pass == nullptr)
+        return;
+    const RendererType type = renderer->GetRendererType();
+    if (pass != m_ActivePass || type != m_ActiveRendererType)
+    {
+        Flush();
+        m_ActivePass = pass;
+        m_ActiveRendererType = static_cast<uint8_t>(type);
+    }
+
+    GfxDevice& device = GetGfxDevice();
+    const bool batchable = !device.IsPositionRequiredForTexGen() && !device.IsNormalRequiredForTexGen() && pass->batchingAllowed &&
+                           (type == kRendererMesh || (type == kRendererParticle && renderer->GetParticleRenderMode() != 4));
+    if (!batchable)
+    {
+        device.SetWorldMatrixAndType(worldMatrix, transformType);
+        renderer->Render(subsetIndex, *pass);
+        return;
+    }
+    if (m_Items.size() == m_Items.capacity())
+        m_Items.reserve(m_Items.empty() ? 1 : m_Items.size() * 2);
+    m_Items.push_back(BatchItem{worldMatrix, renderer, subsetIndex, transformType});
+}
+
+void BatchRenderer::Flush()
+{
+    const size_t count = m_Items.size();
+    if (count == 1)
+    {
+        const BatchItem& item = m_Items[0];
+        GetGfxDevice().SetWorldMatrixAndType(item.worldMatrix, item.transformType);
+        item.renderer->Render(item.subsetIndex, *m_ActivePass);
+    }
+    else if (count > 1)
+    {
+        if (m_ActiveRendererType == kRendererParticle)
+            ParticleRenderer::RenderMultiple(m_Items.data(), count, *m_ActivePass);
+        else if (m_ActiveRendererType == kRendererMesh)
+            MeshRenderer::RenderMultiple(m_Items.data(), count, *m_ActivePass);
+    }
+    m_Items.clear();
+    m_ActivePass = nullptr;
+    m_ActiveRendererType = kRendererNone;
+}

@@ -1,0 +1,311 @@
+// GfxDeviceGLES20: render surfaces over framebuffer objects. One auxiliary framebuffer owned by the
+// device receives the attachments of whichever render texture is active; the window's own
+// framebuffer is remembered once and bound again when rendering returns to the screen.
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+
+#include "Runtime/GfxDevice/ApplicationSurface.h"
+#include "Runtime/GfxDevice/GLExtensions.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Utilities/Logging.h"
+
+#include <limits>
+
+struct RenderSurfaceBase
+{
+};
+
+// One colour or depth surface.
+struct RenderSurfaceGLES20 : RenderSurfaceBase
+{
+    GLuint textureName = 0; // 0: a render buffer only
+    int width = 0;
+    int height = 0;
+    bool colorSurface = false;
+    bool discardPending = false;
+    GLuint renderBuffer = 0;
+    int depthFormat = 0;     // depth surfaces: 0 none, 1 16-bit, 2 24-bit
+    RenderTextureFormat format = kRTFormatARGB32; // colour surfaces
+    TextureDimension dimension = kTexDim2D;
+    uint32_t createFlags = 0; // bit 1 (kSurfaceCreateMipmap): build mipmaps
+};
+
+namespace
+{
+const uint32_t kSurfaceCreateMipmap = 2;
+
+RenderSurfaceGLES20* SurfaceOf(RenderSurfaceHandle handle)
+{
+    return static_cast<RenderSurfaceGLES20*>(handle);
+}
+
+typedef void(GL_APIENTRY* DiscardFramebufferFunc)(GLenum target, GLsizei count, const GLenum* attachments);
+
+// "glDiscardFramebufferEXT", looked up once per process through the GL table (null when absent).
+DiscardFramebufferFunc GetDiscardFramebuffer()
+{
+    return gles().DiscardFramebufferEXT;
+}
+} // namespace
+
+void GfxDeviceGLES20::EnsureAuxiliaryFramebuffer()
+{
+    if (m_State.auxiliaryFramebuffer == 0)
+        gles().GenFramebuffers(1, &m_State.auxiliaryFramebuffer);
+}
+
+void GfxDeviceGLES20::QueryWindowFramebuffer()
+{
+    if (m_WindowFramebuffer < 0)
+    {
+        GLint framebuffer = 0;
+        gles().GetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+        m_WindowFramebuffer = framebuffer;
+    }
+}
+
+RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID textureID, int width, int height, int, TextureDimension dim,
+                                                              RenderTextureFormat format, uint32_t createFlags)
+{
+    if (!gGraphicsCaps.hasRenderToTexture || format < 0 || format >= kRTFormatCount || !gGraphicsCaps.supportsRenderTextureFormat[format])
+        return nullptr;
+    if (width <= 0 || height <= 0 || width > gGraphicsCaps.maxRenderTextureSize || height > gGraphicsCaps.maxRenderTextureSize ||
+        (dim != kTexDim2D && dim != kTexDimCUBE))
+        return nullptr;
+    EnsureAuxiliaryFramebuffer();
+    const GLESFunctions& gl = gles();
+    RenderSurfaceGLES20* surface = new RenderSurfaceGLES20();
+    surface->width = width;
+    surface->height = height;
+    surface->colorSurface = true;
+    surface->format = format;
+    surface->dimension = dim;
+    surface->createFlags = createFlags;
+
+    if (IsDepthRTFormat(format))
+    {
+        // A depth-only target still needs a colour attachment: a small-format render buffer.
+        gl.GenRenderbuffers(1, &surface->renderBuffer);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, surface->renderBuffer);
+        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, width, height);
+        return surface;
+    }
+
+    GLenum glFormat = 0, glType = 0;
+    switch (format)
+    {
+    case kRTFormatARGB32: glFormat = GL_RGBA; glType = GL_UNSIGNED_BYTE; break;
+    case kRTFormatRGB565: glFormat = GL_RGB; glType = GL_UNSIGNED_SHORT_5_6_5; break;
+    case kRTFormatARGB4444: glFormat = GL_RGBA; glType = GL_UNSIGNED_SHORT_4_4_4_4; break;
+    case kRTFormatARGB1555: glFormat = GL_RGBA; glType = GL_UNSIGNED_SHORT_5_5_5_1; break;
+    default: break;
+    }
+    surface->textureName = textureID;
+    if (glFormat == 0 || textureID == 0)
+        return surface; // nothing this device can allocate for the format: an empty attachment
+    SetTexture(kShaderFragment, 0, 0, textureID, dim, std::numeric_limits<float>::infinity());
+    if (dim == kTexDimCUBE)
+    {
+        for (int face = 0; face < 6; ++face)
+            gl.TexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, glFormat, width, height, 0, glFormat, glType, nullptr);
+    }
+    else
+    {
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, glFormat, width, height, 0, glFormat, glType, nullptr);
+        if (createFlags & kSurfaceCreateMipmap)
+        {
+            LogPrintf("WARNING: Render target created with mip-map chain - potential performance penalty!\n");
+            gl.GenerateMipmap(GL_TEXTURE_2D);
+        }
+    }
+    return surface;
+}
+
+RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID textureID, int width, int height, int depthFormat, uint32_t)
+{
+    if (!gGraphicsCaps.hasRenderToTexture)
+        return nullptr;
+    if (width <= 0 || height <= 0 || width > gGraphicsCaps.maxRenderTextureSize || height > gGraphicsCaps.maxRenderTextureSize)
+        return nullptr;
+    EnsureAuxiliaryFramebuffer();
+    const GLESFunctions& gl = gles();
+    RenderSurfaceGLES20* surface = new RenderSurfaceGLES20();
+    surface->width = width;
+    surface->height = height;
+    surface->depthFormat = depthFormat;
+    surface->textureName = textureID;
+
+    GLenum renderBufferFormat = GL_DEPTH_COMPONENT16;
+    GLenum textureFormat = GL_DEPTH_COMPONENT;
+    GLenum textureType = GL_UNSIGNED_INT;
+    if (depthFormat == 2 && gGraphicsCaps.hasPackedDepthStencil)
+    {
+        renderBufferFormat = GL_DEPTH24_STENCIL8_OES;
+        textureFormat = GL_DEPTH_STENCIL_OES;
+        textureType = GL_UNSIGNED_INT_24_8_OES;
+    }
+    else if (depthFormat == 2 && gGraphicsCaps.es2HasDepth24)
+        renderBufferFormat = GL_DEPTH_COMPONENT24_OES;
+
+    if (textureID == 0)
+    {
+        if (depthFormat != 0)
+        {
+            gl.GenRenderbuffers(1, &surface->renderBuffer);
+            gl.BindRenderbuffer(GL_RENDERBUFFER, surface->renderBuffer);
+            gl.RenderbufferStorage(GL_RENDERBUFFER, renderBufferFormat, width, height);
+        }
+        return surface;
+    }
+    SetTexture(kShaderFragment, 0, 0, textureID, kTexDim2D, std::numeric_limits<float>::infinity());
+    gl.TexImage2D(GL_TEXTURE_2D, 0, textureFormat, width, height, 0, textureFormat, textureType, nullptr);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return surface;
+}
+
+void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& rs)
+{
+    RenderSurfaceGLES20* surface = SurfaceOf(rs);
+    if (surface == nullptr)
+        return;
+    if (surface->textureName != 0)
+        DeleteTexture(surface->textureName);
+    if (surface == m_ActiveColorSurface || surface == m_ActiveDepthSurface)
+    {
+        ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
+        SetRenderTargets(0, nullptr, nullptr, 0, 0);
+    }
+    if (surface->renderBuffer != 0)
+        gles().DeleteRenderbuffers(1, &surface->renderBuffer);
+    delete surface;
+    rs = nullptr;
+    InvalidateState();
+}
+
+void GfxDeviceGLES20::DiscardContents(RenderSurfaceHandle& rs)
+{
+    if (RenderSurfaceGLES20* surface = SurfaceOf(rs))
+        surface->discardPending = true;
+}
+
+void GfxDeviceGLES20::DiscardSurfaceContents(bool discardColor, bool discardDepth, RenderSurfaceHandle depthHandle)
+{
+    if (!discardColor && !discardDepth)
+        return;
+    const DiscardFramebufferFunc discard = gGraphicsCaps.hasDiscardFramebuffer ? GetDiscardFramebuffer() : nullptr;
+    if (discard == nullptr)
+        return;
+    static const GLenum kAttachments[3] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
+    if (discardColor && discardDepth)
+        discard(GL_FRAMEBUFFER, 3, kAttachments);
+    else if (discardColor)
+        discard(GL_FRAMEBUFFER, 1, kAttachments);
+    else
+        discard(GL_FRAMEBUFFER, 2, kAttachments + 1);
+
+    if (gGraphicsCaps.clearAfterDiscard)
+    {
+        const RenderSurfaceGLES20* depth = SurfaceOf(depthHandle);
+        uint32_t flags = discardColor ? kGfxClearColor : 0;
+        if (discardDepth && depth != nullptr && (depth->textureName != 0 || depth->renderBuffer != 0))
+            flags |= kGfxClearDepth | kGfxClearStencil;
+        const float black[4] = {0, 0, 0, 0};
+        if (flags != 0)
+            Clear(flags, black, 0.0f, 0);
+    }
+}
+
+void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, int face, uint32_t)
+{
+    RenderSurfaceGLES20* color = count > 0 && colorHandles != nullptr ? SurfaceOf(colorHandles[0]) : nullptr;
+    RenderSurfaceGLES20* depth = SurfaceOf(depthHandle);
+    if (color == m_ActiveColorSurface && depth == m_ActiveDepthSurface && face == m_ActiveCubeFace)
+        return;
+
+    const GLESFunctions& gl = gles();
+    QueryWindowFramebuffer();
+    ++m_Stats.renderTargetChanges;
+
+    if (color == nullptr || depth == nullptr)
+    {
+        GLint bound = 0;
+        gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        if (bound != m_WindowFramebuffer)
+        {
+            gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+            gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+        }
+        gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_WindowFramebuffer));
+    }
+    else
+    {
+        EnsureAuxiliaryFramebuffer();
+        gl.BindFramebuffer(GL_FRAMEBUFFER, m_State.auxiliaryFramebuffer);
+        if (!IsDepthRTFormat(color->format) && color->textureName != 0)
+        {
+            const GLenum target = color->dimension == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+            gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, color->textureName, 0);
+        }
+        else if (color->renderBuffer != 0)
+            gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color->renderBuffer);
+        if (depth->textureName == 0)
+            gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth->renderBuffer);
+        else
+            gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth->textureName, 0);
+        DiscardSurfaceContents(color->discardPending, depth->discardPending, depth);
+        color->discardPending = false;
+        depth->discardPending = false;
+        gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    }
+
+    // Leaving a target built with mipmaps: its chain is regenerated from the new level 0.
+    RenderSurfaceGLES20* previous = m_ActiveColorSurface;
+    if (previous != nullptr && (previous->createFlags & kSurfaceCreateMipmap) && previous->textureName != 0 && previous->dimension == kTexDim2D)
+    {
+        SetTexture(kShaderFragment, 0, 0, previous->textureName, kTexDim2D, std::numeric_limits<float>::infinity());
+        gl.GenerateMipmap(GL_TEXTURE_2D);
+    }
+
+    m_ActiveColorSurface = color;
+    m_ActiveDepthSurface = depth;
+    m_ActiveCubeFace = face;
+    // The blend state's colour mask depends on the target.
+    m_State.currBlendState = nullptr;
+}
+
+RenderSurfaceHandle GfxDeviceGLES20::GetActiveRenderColorSurface()
+{
+    return m_ActiveColorSurface;
+}
+
+RenderSurfaceHandle GfxDeviceGLES20::GetActiveRenderDepthSurface()
+{
+    return m_ActiveDepthSurface;
+}
+
+void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle, int x, int y, int width, int height)
+{
+    RenderSurfaceGLES20* color = SurfaceOf(rs);
+    if (color == nullptr)
+        return;
+    EnsureAuxiliaryFramebuffer();
+    GLint bound = 0;
+    gles().GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    if (IsDrawingSurfaceMultisampledForOtherTarget(static_cast<unsigned>(bound)))
+    {
+        // The shell's surfaces have no resolve into a render texture yet.
+        ErrorString("GrabIntoRenderTexture: grabbing from a multisampled surface is not supported");
+        return;
+    }
+    if (color->textureName == 0)
+        return;
+    SetTexture(kShaderFragment, 0, 0, color->textureName, kTexDim2D, std::numeric_limits<float>::infinity());
+    gles().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gles().CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+}

@@ -1,0 +1,124 @@
+#pragma once
+// Vertex buffers of the OpenGL ES 2.0 device.
+//
+// GLES2VBO: a mesh's buffer. Static streams live in one GL buffer (uploaded once), dynamic streams
+// are drawn from the CPU copy; indices live in a GL index buffer, or in CPU memory for meshes
+// marked dynamic (SetAuxFlag). Vertex array objects are cached per channel assignment.
+// DynamicGLES2VBO: the device's streaming buffer; chunks are written into CPU memory and drawn
+// from there as client arrays. Both main thread only; the enabled-attribute cache they share
+// with immediate mode is module-wide (VertexAttributesGLES20.h).
+#include "Runtime/GfxDevice/GLESFunctions.h"
+#include "Runtime/Shaders/VBO.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <map>
+
+class GfxDeviceGLES20;
+
+// Two triangles per quad of four vertices v..v+3: v+1, v+2, v, v+2, v+3, v.
+void FillQuadIndices(uint16_t* out, int quads);
+
+// The GL type of a channel format; false for a format outside 0..3.
+bool GetChannelGLType(int format, GLenum& outType);
+
+// Points the attribute arrays of the channel assignment at the source channels and enables
+// exactly those (plus the texture-coordinate attributes that coordinate generation feeds from the
+// position or normal). Inputs whose source is in missingChannels are left out.
+void SetupVertexAttributes(GfxDeviceGLES20& device, const Quelvar::ChannelAssigns& channels, const void* const pointers[kVertexChannelCount],
+                           const int strides[kVertexChannelCount], const int componentCounts[kVertexChannelCount],
+                           const GLenum types[kVertexChannelCount], uint32_t missingChannels, GLuint arrayBuffer);
+
+class GLES2VBO : public BufferedVBO
+{
+public:
+    explicit GLES2VBO(GfxDeviceGLES20& device);
+    ~GLES2VBO() override;
+
+    void UpdateVertexData(const VertexBufferData& buffer) override;
+    void UpdateIndexData(const IndexBufferData& buffer) override;
+    void DrawVBO(const Quelvar::ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount,
+                 GfxPrimitiveType topology, uint32_t firstVertex, uint32_t vertexCount) override;
+    void DrawCustomIndexed(const Quelvar::ChannelAssigns& channels, void* indices, uint32_t indexCount,
+                           GfxPrimitiveType topology, uint32_t vertexRangeBegin, uint32_t vertexRangeEnd, uint32_t drawVertexCount) override;
+    void Recreate() override;
+    bool MapVertexStream(VertexStreamData& outData, unsigned stream) override;
+    void UnmapVertexStream(unsigned stream) override;
+    bool IsVertexBufferLost() const override;
+    bool HasClientVertexData() const override { return m_VertexBuffer == 0; }
+    bool HasClientIndexData() const override { return m_IndexBuffer == 0; }
+    int GetRuntimeMemorySize() const override;
+    // Deletes the vertex arrays and GL buffers (bindings to them return to 0).
+    virtual void ReleaseGLObjects();
+
+    GLuint GetVertexBufferName() const { return m_VertexBuffer; }
+    GLuint GetIndexBufferName() const { return m_IndexBuffer; }
+    size_t GetCachedVertexArrayCount() const { return m_VertexArrays[0].size() + m_VertexArrays[1].size(); }
+
+private:
+    void UploadVertexBuffer(bool recreate);
+    void UploadIndexBuffer();
+    void DeleteVertexArrays();
+    // Draws indices from the GL index buffer (offset) or from CPU memory (pointer).
+    void SetupAndDraw(const Quelvar::ChannelAssigns& channels, const void* indices, bool cpuIndices, int cache, GLenum mode,
+                      GLsizei indexCount, int primitiveCount, uint32_t vertexCount);
+
+    GfxDeviceGLES20& m_Device;
+    GLuint m_VertexBuffer = 0;
+    GLuint m_IndexBuffer = 0;
+    GLenum m_Usage = GL_STATIC_DRAW;
+    size_t m_VertexBufferSize = 0;
+    size_t m_IndexBufferSize = 0;
+    // Key: the channel assignment (source of each input), value: GL vertex array name. Cache 0
+    // for draws from the GL index buffer, 1 for draws from CPU indices.
+    std::map<uint64_t, GLuint> m_VertexArrays[2];
+    bool m_AllowVertexArrays = true;
+    // The buffer's own copy of the mesh's indices: re-uploads and the CPU-index draws read it.
+    dynamic_array<uint16_t> m_Indices;
+    bool m_CPUIndices = false;
+};
+
+class DynamicGLES2VBO : public DynamicVBO
+{
+public:
+    explicit DynamicGLES2VBO(GfxDeviceGLES20& device);
+    ~DynamicGLES2VBO() override;
+    DynamicGLES2VBO(const DynamicGLES2VBO&) = delete;
+    DynamicGLES2VBO& operator=(const DynamicGLES2VBO&) = delete;
+
+    bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, DynamicVBORenderMode renderMode,
+                  void** outVertices, void** outIndices) override;
+    void ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices) override;
+    void DrawChunk(const Quelvar::ChannelAssigns& channels) override;
+    // The context was lost: the quad index buffer is made again on next use.
+    void Recreate(int) override { m_QuadIndexBuffer = 0; }
+
+    // CPU memory for geometry drawn from client arrays: the vertex memory (GL_ARRAY_BUFFER) or
+    // the index memory (GL_ELEMENT_ARRAY_BUFFER), grown to `bytes` (contents not kept). Null for
+    // another target or when it cannot grow.
+    void* GetDynamicMemory(GLenum target, size_t bytes);
+
+    enum
+    {
+        kInitialVertexMemory = 8096,
+        kInitialIndexMemory = 4096,
+        kQuadIndexBufferQuads = 16380,
+    };
+    size_t GetVertexMemorySize() const { return m_VertexMemorySize; }
+    size_t GetIndexMemorySize() const { return m_IndexMemorySize; }
+    GLuint GetQuadIndexBuffer() const { return m_QuadIndexBuffer; }
+
+private:
+    bool Grow(void*& memory, size_t& capacity, size_t needed);
+
+    GfxDeviceGLES20& m_Device;
+    int m_ChannelOffsets[kVertexChannelCount] = {};
+    DynamicVBORenderMode m_RenderMode = kDrawIndexedTriangles;
+    uint32_t m_MaxVertices = 0;
+    uint32_t m_MaxIndices = 0;
+    uint16_t* m_QuadIndices = nullptr; // kQuadIndexBufferQuads * 6, CPU copy of the GL buffer
+    GLuint m_QuadIndexBuffer = 0;
+    void* m_VertexMemory = nullptr;
+    size_t m_VertexMemorySize = 0;
+    void* m_IndexMemory = nullptr;
+    size_t m_IndexMemorySize = 0;
+};

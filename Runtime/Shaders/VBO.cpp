@@ -1,0 +1,152 @@
+#include "Runtime/Shaders/VBO.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+
+#include <cstring>
+
+namespace
+{
+size_t RoundUpTo16(size_t value)
+{
+    return (value + 15) & ~static_cast<size_t>(15);
+}
+} // namespace
+
+int GetDefaultVertexStride(uint32_t channelMask)
+{
+    int stride = 0;
+    for (int c = 0; c < kVertexChannelCount; ++c)
+    {
+        if (channelMask & (1u << c))
+            stride += kDefaultVertexChannelSizes[c];
+    }
+    return stride;
+}
+
+VBO::VBO() = default;
+
+VBO::~VBO()
+{
+    RemoveFromList();
+}
+
+bool VBO::HasStreamWithMode(VertexStreamMode mode) const
+{
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+    {
+        if (m_Streams[s].channelMask != 0 && m_StreamModes[s] == mode)
+            return true;
+    }
+    return false;
+}
+
+BufferedVBO::~BufferedVBO()
+{
+    FreeVertexData();
+}
+
+void BufferedVBO::FreeVertexData()
+{
+    if (m_Data != nullptr)
+        MIREL_FREE(kMemVertexData, m_Data);
+    m_Data = nullptr;
+    m_AllocatedSize = 0;
+    m_DataSize = 0;
+}
+
+bool BufferedVBO::CopyVertexData(const VertexBufferData& buffer, uint32_t allowedModes)
+{
+    std::memcpy(m_Channels, buffer.channels, sizeof(m_Channels));
+    const size_t vertexCount = buffer.vertexCount > 0 ? static_cast<size_t>(buffer.vertexCount) : 0;
+
+    // Place the streams first, checking that each lies inside the source buffer.
+    size_t offset = 0;
+    size_t sizes[kMaxVertexStreams] = {};
+    bool copied[kMaxVertexStreams] = {};
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+    {
+        m_BufferedStreams[s] = StreamInfo();
+        m_Streams[s] = StreamInfo();
+        const StreamInfo& source = buffer.streams[s];
+        if ((allowedModes & (1u << m_StreamModes[s])) == 0 || source.channelMask == 0 || source.stride == 0)
+            continue;
+        const size_t size = static_cast<size_t>(source.stride) * vertexCount;
+        if (buffer.buffer == nullptr || source.offset > buffer.bufferSize || size > buffer.bufferSize - source.offset)
+        {
+            m_VertexCount = 0;
+            FreeVertexData();
+            return false;
+        }
+        m_Streams[s] = source;
+        m_BufferedStreams[s] = source;
+        m_BufferedStreams[s].offset = static_cast<uint32_t>(offset);
+        sizes[s] = size;
+        copied[s] = true;
+        offset += RoundUpTo16(size);
+    }
+
+    const size_t blockSize = offset + 16;
+    if (blockSize != m_AllocatedSize || m_Data == nullptr)
+    {
+        FreeVertexData();
+        m_Data = static_cast<uint8_t*>(MIREL_MALLOC_ALIGNED(kMemVertexData, blockSize, 32));
+        if (m_Data == nullptr)
+        {
+            m_VertexCount = 0;
+            return false;
+        }
+        m_AllocatedSize = blockSize;
+    }
+    m_DataSize = offset;
+    m_VertexCount = static_cast<int>(vertexCount);
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+    {
+        if (copied[s])
+            std::memcpy(m_Data + m_BufferedStreams[s].offset, buffer.buffer + buffer.streams[s].offset, sizes[s]);
+    }
+    return true;
+}
+
+bool BufferedVBO::MapVertexStream(VertexStreamData& outData, unsigned stream)
+{
+    if (stream >= kMaxVertexStreams || m_StreamModes[stream] == kStreamModeNoAccess || m_Data == nullptr)
+        return false;
+    const StreamInfo& info = m_BufferedStreams[stream];
+    outData.buffer = m_Data + info.offset;
+    outData.channelMask = info.channelMask;
+    outData.stride = info.stride;
+    outData.vertexCount = m_VertexCount;
+    m_IsStreamMapped[stream] = true;
+    return true;
+}
+
+void BufferedVBO::UnmapVertexStream(unsigned stream)
+{
+    if (stream < kMaxVertexStreams)
+        m_IsStreamMapped[stream] = false;
+}
+
+void BufferedVBO::GetChannelOffsets(uintptr_t outOffsets[kVertexChannelCount], int outStrides[kVertexChannelCount]) const
+{
+    for (int c = 0; c < kVertexChannelCount; ++c)
+    {
+        const ChannelInfo& channel = m_Channels[c];
+        if (!channel.IsValid() || channel.stream >= kMaxVertexStreams || m_BufferedStreams[channel.stream].stride == 0)
+        {
+            outOffsets[c] = 0;
+            outStrides[c] = 0;
+            continue;
+        }
+        const StreamInfo& stream = m_BufferedStreams[channel.stream];
+        outOffsets[c] = stream.offset + channel.offset;
+        outStrides[c] = stream.stride;
+    }
+}
+
+void BufferedVBO::GetChannelPointers(void* outPointers[kVertexChannelCount], int outStrides[kVertexChannelCount]) const
+{
+    uintptr_t offsets[kVertexChannelCount];
+    GetChannelOffsets(offsets, outStrides);
+    for (int c = 0; c < kVertexChannelCount; ++c)
+        outPointers[c] = outStrides[c] != 0 && m_Data != nullptr ? m_Data + offsets[c] : nullptr;
+}

@@ -1,0 +1,309 @@
+// Dynamic and static batching and the batch queue, through the OpenGL ES 2.0 device on Mesa.
+#include "tests/Runtime/GfxDevice/GLES20BufferTestFixture.h"
+#include "tests/Support/LogCapture.h"
+
+#include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
+#include "Runtime/Graphics/StandIn/Renderer.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+const DeviceTransformType kNoScale = 0;
+
+Matrix4x4f Translation(float x, float y)
+{
+    Matrix4x4f m;
+    m.SetTranslate(Vector3f(x, y, 0));
+    return m;
+}
+
+// A VBO that records the custom-indexed draw a static batch ends with.
+class RecordingVBO : public BufferedVBO
+{
+public:
+    void UpdateVertexData(const VertexBufferData&) override {}
+    void UpdateIndexData(const IndexBufferData&) override {}
+    void DrawVBO(const Quelvar::ChannelAssigns&, uint32_t, uint32_t, GfxPrimitiveType, uint32_t, uint32_t) override {}
+    void DrawCustomIndexed(const Quelvar::ChannelAssigns&, void* indices, uint32_t indexCount, GfxPrimitiveType topology,
+                           uint32_t rangeBegin, uint32_t rangeEnd, uint32_t vertexCount) override
+    {
+        drawnIndices.assign(static_cast<uint16_t*>(indices), static_cast<uint16_t*>(indices) + indexCount);
+        drawnTopology = topology;
+        drawnRange[0] = rangeBegin;
+        drawnRange[1] = rangeEnd;
+        drawnVertexCount = vertexCount;
+        ++draws;
+    }
+    bool IsVertexBufferLost() const override { return false; }
+
+    std::vector<uint16_t> drawnIndices;
+    GfxPrimitiveType drawnTopology = kPrimitiveTriangles;
+    uint32_t drawnRange[2] = {};
+    uint32_t drawnVertexCount = 0;
+    int draws = 0;
+};
+
+class GLES20BatchingTest : public GLES20BufferTest
+{
+protected:
+    void SetUp() override
+    {
+        GLES20BufferTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ClearTo(0, 0, 0, 1);
+    }
+
+    // The indices the last dynamic chunk drew (the chunk's CPU index memory).
+    std::vector<uint16_t> LastChunkIndices()
+    {
+        DynamicGLES2VBO& dynamic = m_Device->GetDynamicGLES2VBO();
+        const uint16_t* indices = static_cast<const uint16_t*>(dynamic.GetDynamicMemory(GL_ELEMENT_ARRAY_BUFFER, 0));
+        return std::vector<uint16_t>(indices, indices + dynamic.GetLastIndexCount());
+    }
+};
+
+TEST_F(GLES20BatchingTest, ADynamicBatchDrawsTransformedMeshesInOneCallWithCorrectPixels)
+{
+    ColoredMesh red = MakeRectangleMesh(0, 0, 16, 16, 255, 0, 0);
+    ColoredMesh green = MakeRectangleMesh(0, 0, 16, 16, 0, 255, 0);
+    const Quelvar::ChannelAssigns channels = PositionColorChannels();
+    const GfxDeviceStats before = m_Device->GetFrameStats();
+    GLESRecorder& calls = Record();
+    ASSERT_TRUE(m_Device->BeginDynamicBatching(channels, kPositionColorChannels, 8, 12, kPrimitiveTriangles));
+    EXPECT_EQ(m_Device->DynamicBatchMesh(Translation(0, 0), red.Vertices(), 0, 4, red.Indices(), 0, 6), 1);
+    EXPECT_EQ(m_Device->DynamicBatchMesh(Translation(40, 40), green.Vertices(), 0, 4, green.Indices(), 0, 6), 2);
+    m_Device->EndDynamicBatching(kNoScale);
+    EXPECT_EQ(calls.CountOf("glDrawElements"), 1u) << calls.Dump();
+    StopRecording();
+
+    const GfxDeviceStats& stats = m_Device->GetFrameStats();
+    EXPECT_EQ(stats.drawCalls - before.drawCalls, 1);
+    EXPECT_EQ(stats.batches - before.batches, 1);
+    EXPECT_EQ(stats.batchedObjects - before.batchedObjects, 2);
+    EXPECT_EQ(stats.batchedVertices - before.batchedVertices, 8);
+    EXPECT_EQ(LastChunkIndices(), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
+    ExpectColor(ReadPixel(8, 8), {255, 0, 0, 255});
+    ExpectColor(ReadPixel(48, 48), {0, 255, 0, 255});
+    ExpectColor(ReadPixel(24, 24), {0, 0, 0, 255});
+    ExpectColor(ReadPixel(48, 8), {0, 0, 0, 255});
+}
+
+TEST_F(GLES20BatchingTest, ThreeTriangleListMeshesOf36IndicesCountOneBatchOfThreeObjectsAnd36Triangles)
+{
+    ColoredMesh mesh = MakeRectangleMesh(0, 0, 8, 8, 255, 255, 255);
+    const std::vector<uint16_t> quad = mesh.indices;
+    mesh.indices.clear();
+    for (int i = 0; i < 6; ++i)
+        mesh.indices.insert(mesh.indices.end(), quad.begin(), quad.end());
+    ASSERT_EQ(mesh.indices.size(), 36u);
+    const GfxDeviceStats before = m_Device->GetFrameStats();
+    ASSERT_TRUE(m_Device->BeginDynamicBatching(PositionColorChannels(), kPositionColorChannels, 12, 108, kPrimitiveTriangles));
+    for (int i = 0; i < 3; ++i)
+        m_Device->DynamicBatchMesh(Translation(10.0f * i, 0), mesh.Vertices(), 0, 4, mesh.Indices(), 0, 36);
+    m_Device->EndDynamicBatching(kNoScale);
+    const GfxDeviceStats& stats = m_Device->GetFrameStats();
+    EXPECT_EQ(stats.batches - before.batches, 1);
+    EXPECT_EQ(stats.batchedObjects - before.batchedObjects, 3);
+    EXPECT_EQ(stats.batchedTriangles - before.batchedTriangles, 36);
+    EXPECT_EQ(stats.batchedVertices - before.batchedVertices, 12);
+    EXPECT_GE(stats.batchingTime, before.batchingTime);
+}
+
+TEST_F(GLES20BatchingTest, StripsAreJoinedWithTwoIndicesAndOddOnesPadded)
+{
+    // Strips of 4 and 3 indices: 4 + 2 + 3 + 1 = 10 in both kinds of batch.
+    ColoredMesh first = MakeRectangleMesh(0, 0, 8, 8, 255, 255, 255);
+    first.indices = {0, 1, 3, 2};
+    ColoredMesh second = MakeRectangleMesh(0, 0, 8, 8, 255, 255, 255);
+    second.indices = {0, 1, 2};
+
+    ASSERT_TRUE(m_Device->BeginDynamicBatching(PositionColorChannels(), kPositionColorChannels, 8, 16, kPrimitiveTriangleStrip));
+    m_Device->DynamicBatchMesh(Matrix4x4f::identity, first.Vertices(), 0, 4, first.Indices(), 0, 4);
+    m_Device->DynamicBatchMesh(Matrix4x4f::identity, second.Vertices(), 0, 3, second.Indices(), 0, 3);
+    GLESRecorder& calls = Record();
+    m_Device->EndDynamicBatching(kNoScale);
+    EXPECT_EQ(calls.CountOf("glDrawElements"), 1u);
+    EXPECT_NE(calls.Dump().find("glDrawElements(5, 10, 5123"), std::string::npos) << calls.Dump();
+    StopRecording();
+    EXPECT_EQ(LastChunkIndices(), (std::vector<uint16_t>{0, 1, 3, 2, 2, 4, 4, 5, 6, 6}));
+
+    // Static: the indices already address the shared buffer (second mesh at vertices 4..6).
+    second.indices = {4, 5, 6};
+    RecordingVBO shared;
+    const GfxDeviceStats before = m_Device->GetFrameStats();
+    m_Device->BeginStaticBatching(PositionColorChannels(), kPrimitiveTriangleStrip);
+    EXPECT_EQ(m_Device->StaticBatchMesh(0, 4, first.Indices(), 0, 4), 1);
+    EXPECT_EQ(m_Device->StaticBatchMesh(4, 3, second.Indices(), 0, 3), 2);
+    m_Device->EndStaticBatching(shared, Matrix4x4f::identity, kNoScale);
+    EXPECT_EQ(shared.drawnIndices, (std::vector<uint16_t>{0, 1, 3, 2, 2, 4, 4, 5, 6, 6}));
+    EXPECT_EQ(shared.drawnTopology, kPrimitiveTriangleStrip);
+    EXPECT_EQ(m_Device->GetFrameStats().batchedTriangles - before.batchedTriangles, 8);
+}
+
+TEST_F(GLES20BatchingTest, AStaticBatchDrawsTheRangeOfItsMeshesFromTheSharedBuffer)
+{
+    ColoredMesh a, b;
+    a.indices = {10, 11, 12, 10, 12, 13};
+    b.indices = {2, 3, 4};
+    RecordingVBO shared;
+    const GfxDeviceStats before = m_Device->GetFrameStats();
+    m_Device->BeginStaticBatching(PositionColorChannels(), kPrimitiveTriangles);
+    m_Device->StaticBatchMesh(10, 4, a.Indices(), 0, 6);
+    m_Device->StaticBatchMesh(2, 3, b.Indices(), 0, 3);
+    m_Device->EndStaticBatching(shared, Translation(5, 5), kNoScale);
+    ASSERT_EQ(shared.draws, 1);
+    EXPECT_EQ(shared.drawnRange[0], 2u);
+    EXPECT_EQ(shared.drawnRange[1], 14u);
+    EXPECT_EQ(shared.drawnVertexCount, 7u);
+    EXPECT_EQ(shared.drawnIndices, (std::vector<uint16_t>{10, 11, 12, 10, 12, 13, 2, 3, 4}));
+    EXPECT_EQ(m_Device->GetWorldMatrix()[12], 5.0f) << "the batch's world matrix is set";
+    EXPECT_EQ(m_Device->GetFrameStats().batches - before.batches, 1);
+    EXPECT_EQ(m_Device->GetFrameStats().batchedObjects - before.batchedObjects, 2);
+    EXPECT_EQ(m_Device->GetFrameStats().batchedTriangles - before.batchedTriangles, 3);
+}
+
+TEST_F(GLES20BatchingTest, AStaticBatchOfARealBufferGivesCorrectPixels)
+{
+    ColoredMesh mesh = MakeRectangleMesh(0, 0, 16, 16, 255, 0, 0);
+    ColoredMesh blue = MakeRectangleMesh(32, 32, 64, 64, 0, 0, 255);
+    for (ColoredVertex v : blue.vertices)
+        mesh.vertices.push_back(v);
+    mesh.indices.insert(mesh.indices.end(), {4, 5, 6, 4, 6, 7});
+    VBO* vbo = MakeVBO(mesh);
+    m_Device->BeginStaticBatching(PositionColorChannels(), kPrimitiveTriangles);
+    m_Device->StaticBatchMesh(0, 4, mesh.Indices(), 0, 6);
+    m_Device->StaticBatchMesh(4, 4, mesh.Indices(), 12, 6);
+    m_Device->EndStaticBatching(*vbo, Matrix4x4f::identity, kNoScale);
+    ExpectColor(ReadPixel(8, 8), {255, 0, 0, 255});
+    ExpectColor(ReadPixel(48, 48), {0, 0, 255, 255});
+    ExpectColor(ReadPixel(24, 24), {0, 0, 0, 255});
+}
+
+TEST_F(GLES20BatchingTest, MeshesThatDoNotFitTheBatchOrTheirDataAreLeftOut)
+{
+    ColoredMesh mesh = MakeRectangleMesh(0, 0, 8, 8, 255, 255, 255);
+    LogCapture log;
+    ASSERT_TRUE(m_Device->BeginDynamicBatching(PositionColorChannels(), kPositionColorChannels, 4, 6, kPrimitiveTriangles));
+    EXPECT_EQ(m_Device->DynamicBatchMesh(Matrix4x4f::identity, mesh.Vertices(), 0, 4, mesh.Indices(), 0, 6), 1);
+    EXPECT_EQ(m_Device->DynamicBatchMesh(Matrix4x4f::identity, mesh.Vertices(), 0, 4, mesh.Indices(), 0, 6), 1) << "past the chunk";
+    m_Device->EndDynamicBatching(kNoScale);
+    ASSERT_TRUE(m_Device->BeginDynamicBatching(PositionColorChannels(), kPositionColorChannels, 8, 12, kPrimitiveTriangles));
+    EXPECT_EQ(m_Device->DynamicBatchMesh(Matrix4x4f::identity, mesh.Vertices(), 2, 4, mesh.Indices(), 0, 6), 0) << "vertices past the mesh";
+    EXPECT_EQ(m_Device->DynamicBatchMesh(Matrix4x4f::identity, mesh.Vertices(), 0, 4, mesh.Indices(), 4, 6), 0) << "indices past the mesh";
+    m_Device->EndDynamicBatching(kNoScale);
+    EXPECT_EQ(log.CountContaining("DynamicBatchMesh: the mesh does not fit the batch or its data"), 3u);
+}
+
+// [The batch queue]
+
+class RecordingRenderer : public Renderer
+{
+public:
+    RecordingRenderer(RendererType type, std::vector<std::string>& log, const char* name) : Renderer(type), m_Log(log), m_Name(name) {}
+    void Render(int subsetIndex, const Quelvar::ChannelAssigns&) override
+    {
+        const float x = GetGfxDevice().GetWorldMatrix()[12];
+        m_Log.push_back(m_Name + ":" + std::to_string(subsetIndex) + "@" + std::to_string(static_cast<int>(x)));
+    }
+
+private:
+    std::vector<std::string>& m_Log;
+    std::string m_Name;
+};
+
+// A mesh renderer that offers its mesh for merging.
+class MeshOfferingRenderer : public Renderer
+{
+public:
+    explicit MeshOfferingRenderer(ColoredMesh& mesh) : Renderer(kRendererMesh), m_Vertices(mesh.Vertices()), m_Indices(mesh.Indices()) {}
+    void Render(int, const Quelvar::ChannelAssigns&) override { ++renders; }
+    bool GetBatchMesh(int, BatchMesh& out) const override
+    {
+        out = {&m_Vertices, &m_Indices, 0, static_cast<uint32_t>(m_Vertices.vertexCount), 0, static_cast<uint32_t>(m_Indices.count)};
+        return true;
+    }
+    int renders = 0;
+
+private:
+    VertexBufferData m_Vertices;
+    IndexBufferData m_Indices;
+};
+
+TEST_F(GLES20BatchingTest, AQueuedRunOfMeshesIsDrawnAsOneDynamicBatch)
+{
+    ColoredMesh red = MakeRectangleMesh(0, 0, 16, 16, 255, 0, 0);
+    ColoredMesh blue = MakeRectangleMesh(0, 0, 16, 16, 0, 0, 255);
+    MeshOfferingRenderer first(red), second(blue), third(red);
+    Quelvar::ChannelAssigns pass = PositionColorChannels();
+    BatchRenderer queue;
+    const GfxDeviceStats before = m_Device->GetFrameStats();
+    queue.Add(&first, 0, &pass, Translation(0, 0), kNoScale);
+    queue.Add(&second, 0, &pass, Translation(24, 24), kNoScale);
+    queue.Add(&third, 0, &pass, Translation(48, 48), kNoScale);
+    queue.Flush();
+    EXPECT_EQ(first.renders + second.renders + third.renders, 0) << "merged, not drawn one by one";
+    const GfxDeviceStats& stats = m_Device->GetFrameStats();
+    EXPECT_EQ(stats.drawCalls - before.drawCalls, 1);
+    EXPECT_EQ(stats.batchedObjects - before.batchedObjects, 3);
+    ExpectColor(ReadPixel(8, 8), {255, 0, 0, 255});
+    ExpectColor(ReadPixel(32, 32), {0, 0, 255, 255});
+    ExpectColor(ReadPixel(56, 56), {255, 0, 0, 255});
+    ExpectColor(ReadPixel(40, 8), {0, 0, 0, 255});
+}
+
+TEST_F(GLES20BatchingTest, TheQueueDrawsAtOnceWhatCannotBeBatchedAndFlushesRunsWithTheirMatrices)
+{
+    std::vector<std::string> log;
+    RecordingRenderer mesh(kRendererMesh, log, "mesh");
+    RecordingRenderer particles(kRendererParticle, log, "particles");
+    Quelvar::ChannelAssigns pass = PositionColorChannels();
+    Quelvar::ChannelAssigns unbatchedPass = PositionColorChannels();
+    unbatchedPass.batchingAllowed = false;
+    BatchRenderer queue;
+
+    // One queued item is drawn with its own matrix at the flush.
+    queue.Add(&mesh, 1, &pass, Translation(7, 0), kNoScale);
+    EXPECT_TRUE(log.empty());
+    queue.Flush();
+    EXPECT_EQ(log, (std::vector<std::string>{"mesh:1@7"}));
+    log.clear();
+
+    // An empty flush draws nothing.
+    queue.Flush();
+    EXPECT_TRUE(log.empty());
+
+    // A pass that forbids batching and particles of mode 4 are drawn at once.
+    queue.Add(&mesh, 2, &unbatchedPass, Translation(3, 0), kNoScale);
+    particles.SetParticleRenderMode(4);
+    queue.Add(&particles, 0, &pass, Translation(4, 0), kNoScale);
+    EXPECT_EQ(log, (std::vector<std::string>{"mesh:2@3", "particles:0@4"}));
+    EXPECT_EQ(queue.GetQueuedCount(), 0u);
+    log.clear();
+
+    // Several queued items go to the renderer's multi-item render; a change of renderer type
+    // flushes first.
+    queue.Add(&mesh, 0, &pass, Translation(10, 0), kNoScale);
+    queue.Add(&mesh, 1, &pass, Translation(20, 0), kNoScale);
+    EXPECT_EQ(queue.GetQueuedCount(), 2u);
+    particles.SetParticleRenderMode(0);
+    queue.Add(&particles, 5, &pass, Translation(30, 0), kNoScale);
+    EXPECT_EQ(log, (std::vector<std::string>{"mesh:0@10", "mesh:1@20"}));
+    EXPECT_EQ(queue.GetQueuedCount(), 1u);
+    queue.Flush();
+    EXPECT_EQ(log.back(), "particles:5@30");
+    log.clear();
+
+    // While a unit generates coordinates from the normal, nothing is queued.
+    const GLuint texture = MakeTexture(255, 255, 255, 255);
+    m_Device->SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, 0.0f);
+    m_Device->SetTextureTransform(0, kTexDim2D, kTexGenSphereMap, true, Matrix4x4f::identity);
+    queue.Add(&mesh, 3, &pass, Translation(1, 0), kNoScale);
+    EXPECT_EQ(log, (std::vector<std::string>{"mesh:3@1"}));
+    EXPECT_EQ(queue.GetQueuedCount(), 0u);
+    m_Device->SetTextureTransform(0, kTexDim2D, kTexGenNone, true, Matrix4x4f::identity);
+}
+} // namespace
