@@ -4,6 +4,11 @@
 // whole-file load, run here on the calling thread), with the file in the page cache for both.
 // Integration of the loaded objects (registration and AfterLoad) is timed separately. Prints
 // objects per second, MB/s and the ratio load / raw read; best of several passes.
+//
+// A third reference is the load's memory alone: per object, a block the size of the object and
+// one for its array from the default allocators, the array's bytes copied in from the read file,
+// all released after the pass, as the load's objects are. What the load spends beyond it is the
+// reading, creating and recording of objects.
 #include "tools/databuilder/SerializedFileBuilder.h"
 #include "tools/databuilder/TestAsset.h"
 
@@ -17,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -78,6 +84,11 @@ int main()
     double bestRawFresh = 1e30;
     double bestLoad = 1e30;
     double bestIntegrate = 1e30;
+    double bestMemory = 1e30;
+    std::vector<void*> blocks(2 * kObjectCount);
+    const size_t objectSize = sizeof(TestAsset);
+    const size_t arrayBytes = kNumbersPerObject * sizeof(int32_t);
+    const size_t perObject = fileSize / kObjectCount;
     std::vector<uint8_t> buffer(fileSize);
     for (int pass = 0; pass < kPasses; ++pass)
     {
@@ -91,6 +102,21 @@ int main()
             std::unique_ptr<uint8_t[]> fresh(new uint8_t[fileSize]);   // not zero-filled: the read touches it first
             ReadFromFile(path, fresh.get(), fileSize);
             bestRawFresh = std::min(bestRawFresh, Seconds(start));
+        }
+
+        start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kObjectCount; ++i)
+        {
+            blocks[2 * i] = MallocWithLabel(objectSize, kMemBaseObject, __FILE__, __LINE__);
+            void* array = MallocWithLabel(arrayBytes, kMemDefault, __FILE__, __LINE__);
+            std::memcpy(array, buffer.data() + static_cast<size_t>(i) * perObject, arrayBytes);
+            blocks[2 * i + 1] = array;
+        }
+        bestMemory = std::min(bestMemory, Seconds(start));
+        for (int i = 0; i < kObjectCount; ++i)
+        {
+            FreeWithLabel(blocks[2 * i], kMemBaseObject);
+            FreeWithLabel(blocks[2 * i + 1], kMemDefault);
         }
 
         PathNamePersistentManager manager(0, 2);
@@ -115,6 +141,7 @@ int main()
     std::printf("file: %d objects, %.1f MB\n", kObjectCount, megabytes);
     std::printf("raw read into a reused buffer:   %8.2f ms  %8.0f MB/s\n", bestRaw * 1e3, megabytes / bestRaw);
     std::printf("raw read into a new buffer:      %8.2f ms  %8.0f MB/s\n", bestRawFresh * 1e3, megabytes / bestRawFresh);
+    std::printf("the objects' memory alone:       %8.2f ms  (%.2f x the raw read)\n", bestMemory * 1e3, bestMemory / bestRaw);
     std::printf("load (open, create, read): %8.2f ms  %8.0f MB/s  %10.0f objects/s\n", bestLoad * 1e3, megabytes / bestLoad, kObjectCount / bestLoad);
     std::printf("integration (register, AfterLoad): %8.2f ms  %10.0f objects/s\n", bestIntegrate * 1e3, kObjectCount / bestIntegrate);
     std::printf("ratio load / raw read: %.2f against the reused buffer, %.2f against a new buffer (goal: at most 3)\n",
