@@ -8,18 +8,16 @@
 // in the player, whose job workers and loading thread exist), where both take their locks; they
 // run last, since a process never becomes single-threaded again.
 #include "Runtime/Allocator/MemoryManager.h"
+#include "bench/IdleThread.h"
 #include "bench/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <mutex>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -72,36 +70,6 @@ namespace
             FreeWithLabel(p, kMemDefault);
     }
 
-    // A thread that waits, doing nothing, until the program ends.
-    class IdleThread
-    {
-    public:
-        void Start()
-        {
-            if (!m_Thread.joinable())
-                m_Thread = std::thread([this] {
-                    std::unique_lock<std::mutex> lock(m_Mutex);
-                    m_Wake.wait(lock, [this] { return m_Stop; });
-                });
-        }
-        void Stop()
-        {
-            if (!m_Thread.joinable())
-                return;
-            {
-                std::lock_guard<std::mutex> lock(m_Mutex);
-                m_Stop = true;
-            }
-            m_Wake.notify_one();
-            m_Thread.join();
-        }
-
-    private:
-        std::thread m_Thread;
-        std::mutex m_Mutex;
-        std::condition_variable m_Wake;
-        bool m_Stop = false;
-    };
     IdleThread g_IdleThread;
 
     void BM_MallocWithThread(benchmark::State& state)
