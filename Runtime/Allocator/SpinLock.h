@@ -12,7 +12,12 @@
 #include <atomic>
 #include <thread>
 
+#if __has_include(<sys/single_threaded.h>)
 #include <sys/single_threaded.h>
+#define MIREL_KNOWS_SINGLE_THREADED 1
+#else
+#define MIREL_KNOWS_SINGLE_THREADED 0     // C libraries without the flag: always locked
+#endif
 
 class SpinLock
 {
@@ -23,7 +28,7 @@ public:
 
     void lock()
     {
-        if (__libc_single_threaded)
+        if (IsSingleThreaded())
         {
             m_Skipped = true;
             return;
@@ -44,6 +49,15 @@ public:
     }
 
 private:
+    static bool IsSingleThreaded()
+    {
+#if MIREL_KNOWS_SINGLE_THREADED
+        return __libc_single_threaded;
+#else
+        return false;
+#endif
+    }
+
     void LockContended()
     {
         for (int spins = 0;; ++spins)
