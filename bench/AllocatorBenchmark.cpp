@@ -2,7 +2,13 @@
 // thread's stack allocator) against plain malloc/free, measured side by side in one run.
 // Prints ns per pair and each label's ratio to malloc. The heap measured is a warm one, as in a
 // running engine: 1,000 blocks of the same sizes stay live in it during the pairs of every case.
+//
+// The C library's allocator and the default allocators take no lock while the process has one
+// thread. The last two cases repeat malloc and the default label with a second thread alive (as
+// in the player, whose job workers and loading thread exist), where both take their locks; they
+// run last, since a process never becomes single-threaded again.
 #include "Runtime/Allocator/MemoryManager.h"
+#include "bench/IdleThread.h"
 #include "bench/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -64,6 +70,20 @@ namespace
             FreeWithLabel(p, kMemDefault);
     }
 
+    IdleThread g_IdleThread;
+
+    void BM_MallocWithThread(benchmark::State& state)
+    {
+        g_IdleThread.Start();
+        BM_Malloc(state);
+    }
+
+    void BM_DefaultLabelWithThread(benchmark::State& state)
+    {
+        g_IdleThread.Start();
+        BM_DefaultLabel(state);
+    }
+
     void BM_TempLabel(benchmark::State& state)
     {
         GetMemoryManager().ThreadInitialize(MemoryManager::kMainThreadTempSize);
@@ -89,12 +109,20 @@ namespace
 BENCHMARK(BM_Malloc);
 BENCHMARK(BM_DefaultLabel);
 BENCHMARK(BM_TempLabel);
+BENCHMARK(BM_MallocWithThread);
+BENCHMARK(BM_DefaultLabelWithThread);
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // Rounds of the cases side by side, each case's best round kept: a busy moment of the machine
+    // then slows one round of every case, not one case. The cases with a second thread come last.
+    constexpr int kRounds = 5;
+    for (int round = 0; round < kRounds; ++round)
+        benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_(Malloc|DefaultLabel|TempLabel)$");
+    for (int round = 0; round < kRounds; ++round)
+        benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_(MallocWithThread|DefaultLabelWithThread)$");
 
     const double malloc = reporter.cpuTime["BM_Malloc"];
     const double def = reporter.cpuTime["BM_DefaultLabel"];
@@ -106,6 +134,15 @@ int main(int argc, char** argv)
         std::printf("  default label    %7.2f ns  (%.2fx malloc; goal <= 1.5x)\n", def, def / malloc);
         std::printf("  temporary label  %7.2f ns  (malloc is %.2fx slower; goal >= 5x)\n", temp, malloc / temp);
     }
+    const double mallocThreaded = reporter.cpuTime["BM_MallocWithThread"];
+    const double defThreaded = reporter.cpuTime["BM_DefaultLabelWithThread"];
+    if (mallocThreaded > 0 && defThreaded > 0)
+    {
+        std::printf("with a second thread alive (both take their locks):\n");
+        std::printf("  malloc/free      %7.2f ns\n", mallocThreaded);
+        std::printf("  default label    %7.2f ns  (%.2fx malloc)\n", defThreaded, defThreaded / mallocThreaded);
+    }
+    g_IdleThread.Stop();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A console reporter that also keeps each benchmark's time per iteration by its function name
 // (the name given to BENCHMARK, without arguments or options), so that a program can print
-// ratios of benchmarks measured side by side in the same run.
+// ratios of benchmarks measured side by side in the same run. A benchmark run more than once
+// (in rounds, or repetitions) keeps its best time: the one least disturbed by the machine.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -18,9 +19,16 @@ public:
         {
             if (run.run_type != Run::RT_Iteration)
                 continue;
-            cpuTime[run.run_name.function_name] = run.GetAdjustedCPUTime();
-            realTime[run.run_name.function_name] = run.GetAdjustedRealTime();
+            KeepBest(cpuTime, run.run_name.function_name, run.GetAdjustedCPUTime());
+            KeepBest(realTime, run.run_name.function_name, run.GetAdjustedRealTime());
         }
+    }
+
+    static void KeepBest(std::map<std::string, double>& times, const std::string& name, double time)
+    {
+        auto [entry, added] = times.emplace(name, time);
+        if (!added && time < entry->second)
+            entry->second = time;
     }
 
     // In the benchmark's time unit.

@@ -4,8 +4,18 @@
 // whole-file load, run here on the calling thread), with the file in the page cache for both.
 // Integration of the loaded objects (registration and AfterLoad) is timed separately. Prints
 // objects per second, MB/s and the ratio load / raw read; best of several passes.
+//
+// A third reference is the load's memory alone: per object, a block the size of the object and
+// one for its array from the default allocators, the array's bytes copied in from the read file,
+// all released after the pass, as the load's objects are. What the load spends beyond it is the
+// reading, creating and recording of objects.
+//
+// The process has one thread, in which the default allocators take no lock; the passes are
+// repeated with a second thread alive (the loading thread's case) and printed on a last line.
 #include "tools/databuilder/SerializedFileBuilder.h"
 #include "tools/databuilder/TestAsset.h"
+
+#include "bench/IdleThread.h"
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -17,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -74,50 +85,86 @@ int main()
     }
     const size_t fileSize = static_cast<size_t>(GetFileLength(path));
 
-    double bestRaw = 1e30;
-    double bestRawFresh = 1e30;
-    double bestLoad = 1e30;
-    double bestIntegrate = 1e30;
-    std::vector<uint8_t> buffer(fileSize);
-    for (int pass = 0; pass < kPasses; ++pass)
+    struct Best
     {
+        double raw = 1e30, rawFresh = 1e30, load = 1e30, integrate = 1e30, memory = 1e30;
+    };
+    std::vector<void*> blocks(2 * kObjectCount);
+    const size_t objectSize = sizeof(TestAsset);
+    const size_t arrayBytes = kNumbersPerObject * sizeof(int32_t);
+    const size_t perObject = fileSize / kObjectCount;
+    std::vector<uint8_t> buffer(fileSize);
+    int passesRun = 0;
+    auto runPass = [&](Best& best) {
         auto start = std::chrono::steady_clock::now();
         ReadFromFile(path, buffer.data(), fileSize);
-        bestRaw = std::min(bestRaw, Seconds(start));
+        best.raw = std::min(best.raw, Seconds(start));
 
         // The same read into memory obtained for it, as the load must obtain its objects' memory.
         start = std::chrono::steady_clock::now();
         {
             std::unique_ptr<uint8_t[]> fresh(new uint8_t[fileSize]);   // not zero-filled: the read touches it first
             ReadFromFile(path, fresh.get(), fileSize);
-            bestRawFresh = std::min(bestRawFresh, Seconds(start));
+            best.rawFresh = std::min(best.rawFresh, Seconds(start));
+        }
+
+        start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kObjectCount; ++i)
+        {
+            blocks[2 * i] = MallocWithLabel(objectSize, kMemBaseObject, __FILE__, __LINE__);
+            void* array = MallocWithLabel(arrayBytes, kMemDefault, __FILE__, __LINE__);
+            std::memcpy(array, buffer.data() + static_cast<size_t>(i) * perObject, arrayBytes);
+            blocks[2 * i + 1] = array;
+        }
+        best.memory = std::min(best.memory, Seconds(start));
+        for (int i = 0; i < kObjectCount; ++i)
+        {
+            FreeWithLabel(blocks[2 * i], kMemBaseObject);
+            FreeWithLabel(blocks[2 * i + 1], kMemDefault);
         }
 
         PathNamePersistentManager manager(0, 2);
         manager.GetRemapper().EnsureMinimumInstanceID();
         start = std::chrono::steady_clock::now();
         manager.LoadFileCompletelyThreaded(path, nullptr, nullptr, -1, true, nullptr);
-        bestLoad = std::min(bestLoad, Seconds(start));
+        best.load = std::min(best.load, Seconds(start));
 
         start = std::chrono::steady_clock::now();
         manager.IntegrateAllThreadedObjects();
-        bestIntegrate = std::min(bestIntegrate, Seconds(start));
-        if (TestAsset::s_AfterLoadCount.load() != kObjectCount * (pass + 1))
+        best.integrate = std::min(best.integrate, Seconds(start));
+        ++passesRun;
+        if (TestAsset::s_AfterLoadCount.load() != kObjectCount * passesRun)
         {
-            std::printf("integrated %d objects, expected %d\n", TestAsset::s_AfterLoadCount.load(), kObjectCount * (pass + 1));
-            return 1;
+            std::printf("integrated %d objects, expected %d\n", TestAsset::s_AfterLoadCount.load(), kObjectCount * passesRun);
+            return false;
         }
         DeleteAllTestAssets();
-    }
+        return true;
+    };
+    // The passes of this single-threaded process first, then the same with a second thread alive,
+    // as the loading thread always has the main thread beside it.
+    Best best, withThread;
+    for (int pass = 0; pass < kPasses; ++pass)
+        if (!runPass(best))
+            return 1;
+    IdleThread idle;
+    idle.Start();
+    for (int pass = 0; pass < kPasses; ++pass)
+        if (!runPass(withThread))
+            return 1;
+    idle.Stop();
     DeletePathRecursive(folder);
 
     const double megabytes = fileSize / (1024.0 * 1024.0);
     std::printf("file: %d objects, %.1f MB\n", kObjectCount, megabytes);
-    std::printf("raw read into a reused buffer:   %8.2f ms  %8.0f MB/s\n", bestRaw * 1e3, megabytes / bestRaw);
-    std::printf("raw read into a new buffer:      %8.2f ms  %8.0f MB/s\n", bestRawFresh * 1e3, megabytes / bestRawFresh);
-    std::printf("load (open, create, read): %8.2f ms  %8.0f MB/s  %10.0f objects/s\n", bestLoad * 1e3, megabytes / bestLoad, kObjectCount / bestLoad);
-    std::printf("integration (register, AfterLoad): %8.2f ms  %10.0f objects/s\n", bestIntegrate * 1e3, kObjectCount / bestIntegrate);
+    std::printf("raw read into a reused buffer:   %8.2f ms  %8.0f MB/s\n", best.raw * 1e3, megabytes / best.raw);
+    std::printf("raw read into a new buffer:      %8.2f ms  %8.0f MB/s\n", best.rawFresh * 1e3, megabytes / best.rawFresh);
+    std::printf("the objects' memory alone:       %8.2f ms  (%.2f x the raw read)\n", best.memory * 1e3, best.memory / best.raw);
+    std::printf("load (open, create, read): %8.2f ms  %8.0f MB/s  %10.0f objects/s\n", best.load * 1e3, megabytes / best.load, kObjectCount / best.load);
+    std::printf("integration (register, AfterLoad): %8.2f ms  %10.0f objects/s\n", best.integrate * 1e3, kObjectCount / best.integrate);
     std::printf("ratio load / raw read: %.2f against the reused buffer, %.2f against a new buffer (goal: at most 3)\n",
-                bestLoad / bestRaw, bestLoad / bestRawFresh);
+                best.load / best.raw, best.load / best.rawFresh);
+    std::printf("with a second thread alive: memory alone %.2f ms (%.2f x), load %.2f ms, ratio %.2f against the reused buffer\n",
+                withThread.memory * 1e3, withThread.memory / withThread.raw, withThread.load * 1e3, withThread.load / withThread.raw);
     return 0;
 }

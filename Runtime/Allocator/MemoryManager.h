@@ -152,8 +152,12 @@ inline void* MallocAlignedWithLabel(size_t size, int alignment, MemLabelId label
     return MemoryManagerDetail::AllocateOutOfLine(size, alignment, label, options, file, line);
 }
 
+// Growing from nothing (an empty container's first reserve) is the allocation it amounts to, on
+// the allocation's inline path.
 inline void* ReallocWithLabel(void* p, size_t size, int alignment, MemLabelId label, int options, const char* file, int line)
 {
+    if (p == nullptr && size != 0)
+        return MallocAlignedWithLabel(size, alignment, label, options, file, line);
     return GetMemoryManager().Reallocate(p, size, alignment, label, options, file, line);
 }
 

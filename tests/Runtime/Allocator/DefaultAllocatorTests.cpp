@@ -272,12 +272,23 @@ TEST(DefaultAllocator, ThreadsSharingAnAllocatorKeepItsCountsAndOwnership)
 {
     DefaultAllocator allocator("shared");
     constexpr int kThreads = 4;
+    // Each thread starts with blocks made before it existed: while the test process had one
+    // thread (a test runs in a process of its own), when the allocator takes no lock.
+    std::vector<std::vector<unsigned char*>> made(kThreads);
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < 200; ++i)
+        {
+            const size_t size = 1 + static_cast<size_t>(i * 37 + t) % 3000;
+            unsigned char* p = static_cast<unsigned char*>(allocator.Allocate(size, 16));
+            p[0] = p[size - 1] = static_cast<unsigned char>(t);
+            made[static_cast<size_t>(t)].push_back(p);
+        }
     std::vector<std::thread> threads;
     std::atomic<int> failures{0};
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&allocator, &failures, t] {
+        threads.emplace_back([&allocator, &failures, &made, t] {
             std::mt19937 random(static_cast<unsigned>(t) + 1);
-            std::vector<unsigned char*> own;
+            std::vector<unsigned char*> own = made[static_cast<size_t>(t)];
             for (int step = 0; step < 20000; ++step)
             {
                 if (own.empty() || random() % 3 != 0)

@@ -355,6 +355,29 @@ TEST(MemoryManager, ReallocateToZeroReleases)
     EXPECT_FALSE(Memory().GetAllocator(kMemDefault)->Contains(p));
 }
 
+TEST(MemoryManager, ReallocatingNullIsAnAllocationOnTheLabelsAllocator)
+{
+    ThreadTempScope temp;
+    const struct { const char* name; MemLabelId label; int alignment; } cases[] = {
+        {"default", kMemDefault, 16},
+        {"graphics", kMemTexture, 64},
+        {"game objects", kMemBaseObject, 32},
+        {"temporary", kMemUtilityTemp, 16},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        void* p = ReallocWithLabel(nullptr, 200, c.alignment, c.label, 0, __FILE__, __LINE__);
+        ASSERT_NE(nullptr, p);
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % static_cast<uintptr_t>(c.alignment));
+        EXPECT_TRUE(Memory().GetAllocator(c.label)->Contains(p));
+        EXPECT_EQ(Memory().GetAllocator(c.label), Memory().GetAllocatorContainingPointer(p));
+        EXPECT_EQ(IsTempLabel(c.label) ? 200u : 0u, Memory().GetTempAllocatedSize());
+        FreeWithLabel(p, c.label);
+        EXPECT_FALSE(Memory().GetAllocator(c.label)->Contains(p));
+    }
+}
+
 TEST(MemoryManager, StandardContainersAllocateThroughTheManager)
 {
     BaseAllocator* newDelete = Memory().GetAllocator(kMemNewDelete);
