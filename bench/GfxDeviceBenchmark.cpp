@@ -413,12 +413,15 @@ Matrix4x4f SpriteMatrix(int i)
     return m;
 }
 
-// The same quads batched by hand.
+// The same quads batched by hand: uploaded into GL buffers, or (clientMemory) drawn from CPU
+// memory as the device's dynamic buffer draws them.
 struct HandBatchedSprites
 {
+    bool clientMemory = false;
     GLuint program = 0, vertexShader = 0, fragmentShader = 0;
     GLuint vertexBuffer = 0, indexBuffer = 0;
     std::vector<SpriteVertex> batch;
+    std::vector<uint16_t> indices;
     const SpriteMesh* mesh = nullptr;
     const std::vector<Matrix4x4f>* matrices = nullptr;
 
@@ -435,21 +438,32 @@ struct HandBatchedSprites
         program = LinkDirect(vertexShader, fragmentShader);
         gl.UseProgram(program);
         gl.UniformMatrix4fv(gl.GetUniformLocation(program, "glstate_matrix_mvp"), 1, GL_FALSE, mvp.GetPtr());
-        std::vector<uint16_t> indices;
+        indices.clear();
         for (int q = 0; q < kDrawsPerFrame; ++q)
             for (uint16_t index : spriteMesh.indices)
                 indices.push_back(static_cast<uint16_t>(index + q * 4));
-        gl.GenBuffers(1, &indexBuffer);
-        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
-        gl.GenBuffers(1, &vertexBuffer);
-        gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
         batch.resize(static_cast<size_t>(kDrawsPerFrame) * 4);
+        // Offsets into the bound buffer, or addresses in the CPU copy.
+        const uint8_t* base = nullptr;
+        if (clientMemory)
+        {
+            gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+            base = reinterpret_cast<const uint8_t*>(batch.data());
+        }
+        else
+        {
+            gl.GenBuffers(1, &indexBuffer);
+            gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+            gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+            gl.GenBuffers(1, &vertexBuffer);
+            gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        }
         for (int location = 0; location < gGraphicsCaps.maxVertexAttribs; ++location)
             gl.DisableVertexAttribArray(location);
-        gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<const void*>(offsetof(SpriteVertex, position)));
-        gl.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex), reinterpret_cast<const void*>(offsetof(SpriteVertex, color)));
-        gl.VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<const void*>(offsetof(SpriteVertex, uv)));
+        gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), base + offsetof(SpriteVertex, position));
+        gl.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex), base + offsetof(SpriteVertex, color));
+        gl.VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), base + offsetof(SpriteVertex, uv));
         gl.EnableVertexAttribArray(0);
         gl.EnableVertexAttribArray(1);
         gl.EnableVertexAttribArray(3);
@@ -471,6 +485,11 @@ struct HandBatchedSprites
                 out->position[2] = p.z;
                 ++out;
             }
+        }
+        if (clientMemory)
+        {
+            gl.DrawElements(GL_TRIANGLES, kDrawsPerFrame * 6, GL_UNSIGNED_SHORT, indices.data());
+            return;
         }
         gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(SpriteVertex)), batch.data(), GL_STREAM_DRAW);
         gl.DrawElements(GL_TRIANGLES, kDrawsPerFrame * 6, GL_UNSIGNED_SHORT, nullptr);
@@ -646,6 +665,14 @@ int main()
                                  [&] { direct.Setup(mesh, matrices, projection, vertexText, fragmentText); }, [&] { direct.Frame(); },
                                  [&] { direct.Teardown(); });
         Print("Sprites, one batch per frame", "BatchRenderer + dynamic VBO", "hand-batched glBufferData + glDrawElements", r, 1.15);
+        // The device draws dynamic geometry from CPU memory (the capability record says so on
+        // every device); the same hand batch drawn that way shows what that choice costs here.
+        HandBatchedSprites directFromMemory;
+        directFromMemory.clientMemory = true;
+        const Result m = Measure([&] { resetDevice(); device->SetTextureCombiners(noTextures, nullptr); deviceFrame(); gles().Finish(); }, deviceFrame,
+                                 [&] { directFromMemory.Setup(mesh, matrices, projection, vertexText, fragmentText); },
+                                 [&] { directFromMemory.Frame(); }, [&] { directFromMemory.Teardown(); });
+        Print("Sprites, one batch per frame", "BatchRenderer + dynamic VBO", "hand-batched, drawn from CPU memory", m, 1.15);
         device->DeleteTextureCombiners(noTextures);
     }
 
