@@ -111,6 +111,11 @@ bool BufferedVBO::MapVertexStream(VertexStreamData& outData, unsigned stream)
 {
     if (stream >= kMaxVertexStreams || m_StreamModes[stream] == kStreamModeNoAccess || m_Data == nullptr)
         return false;
+    return MapBufferedStream(outData, stream);
+}
+
+bool BufferedVBO::MapBufferedStream(VertexStreamData& outData, unsigned stream)
+{
     const StreamInfo& info = m_BufferedStreams[stream];
     outData.buffer = m_Data + info.offset;
     outData.channelMask = info.channelMask;

@@ -111,6 +111,8 @@ protected:
     // inconsistent (a stream reaching past the buffer) or the block cannot be allocated.
     bool CopyVertexData(const VertexBufferData& buffer, uint32_t allowedModes = kAllStreamModes);
     void FreeVertexData();
+    // The stream's memory in the CPU copy, marked mapped (the caller has checked the stream).
+    bool MapBufferedStream(VertexStreamData& outData, unsigned stream);
 
     ChannelInfo m_Channels[kVertexChannelCount];
     StreamInfo m_BufferedStreams[kMaxVertexStreams];

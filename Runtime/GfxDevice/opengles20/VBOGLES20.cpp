@@ -439,13 +439,7 @@ bool GLES2VBO::MapVertexStream(VertexStreamData& outData, unsigned stream)
     // copy stays what a context loss re-uploads.
     if (m_Data == nullptr || m_BufferedStreams[stream].stride == 0)
         return false;
-    const StreamInfo& info = m_BufferedStreams[stream];
-    outData.buffer = m_Data + info.offset;
-    outData.channelMask = info.channelMask;
-    outData.stride = info.stride;
-    outData.vertexCount = m_VertexCount;
-    m_IsStreamMapped[stream] = true;
-    return true;
+    return MapBufferedStream(outData, stream);
 }
 
 void GLES2VBO::UnmapVertexStream(unsigned stream)
