@@ -2,30 +2,20 @@
 // in the same run: MirelTests.EngineApiProbe.ReadTime (Time.time, the time manager's frame time)
 // and .CallEmpty (an internal call whose native function does nothing), each looping kCalls times
 // in compiled managed code. Prints ns per call and the ratio (goal: at most 1.2).
-#include "Classes/RegisterMonoModules.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/ExportGenerated/InternalCall.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoRuntimeAdapter.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
+#include "bench/ManagedBenchmarkHost.h"
 #include "bench/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
-#include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-extern "C" {
-extern void* mono_aot_module_MirelTestScripts_info;
-}
 
 namespace
 {
@@ -41,22 +31,13 @@ void EngineApiProbe_EmptyCall()
 
 bool Start()
 {
-    RegisterManagedModules();
-    MonoRuntimeAdapter::RegisterAotModule(mono_aot_module_MirelTestScripts_info);
-    if (!InitializeScriptingRuntime({MIREL_BENCH_MANAGED_DIR}, MIREL_BENCH_MANAGED_DIR))
+    if (!StartBenchmarkRuntime())
         return false;
     RegisterInternalCall("MirelTests.EngineApiProbe::EmptyCall", reinterpret_cast<const void*>(&EngineApiProbe_EmptyCall));
-    InitializeEngine();
-    Object::InitializeInstanceIDCounter();
-    std::filesystem::current_path(std::filesystem::path(MIREL_BENCH_MANAGED_DIR).parent_path());
-    g_Manager.reset(new MonoManager(std::vector<std::string>{"MirelEngine.dll"}));
-    if (g_Manager->AfterLoad() != kReloadAssemblySuccess)
+    g_Manager = StartBenchmarkEngine();
+    if (!g_Manager)
         return false;
-    MonoAssemblyName* name = mono_assembly_name_new("MirelTestScripts");
-    MonoImageOpenStatus status = MONO_IMAGE_OK;
-    MonoAssembly* assembly = mono_assembly_load(name, nullptr, &status);
-    mono_assembly_name_free(name);
-    MonoClass* probe = assembly != nullptr ? mono_class_from_name(mono_assembly_get_image(assembly), "MirelTests", "EngineApiProbe") : nullptr;
+    MonoClass* probe = FindTestScriptClass("EngineApiProbe");
     if (probe == nullptr)
         return false;
     g_ReadTime = mono_class_get_method_from_name(probe, "ReadTime", 1);

@@ -5,13 +5,10 @@
 //   - the bridge's direct entry (the compiled method entered through the catching helper),
 //   - a C++ virtual call to an empty function: the baseline.
 // Prints nanoseconds per call (best of five rounds) and the ratio to the baseline.
-#include "Classes/RegisterMonoModules.h"
-#include "Runtime/Mono/MonoRuntimeAdapter.h"
 #include "Runtime/Mono/ScriptingDirectInvoke.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
+#include "bench/ManagedBenchmarkHost.h"
 
-#include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
@@ -19,10 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-
-extern "C" {
-extern void* mono_aot_module_MirelTestScripts_info;
-}
 
 namespace
 {
@@ -59,18 +52,12 @@ double BestNanosecondsPerCall(const std::function<void()>& body)
 
 int main()
 {
-    RegisterManagedModules();
-    MonoRuntimeAdapter::RegisterAotModule(mono_aot_module_MirelTestScripts_info);
-    if (!InitializeScriptingRuntime({MIREL_BENCH_MANAGED_DIR}, MIREL_BENCH_MANAGED_DIR))
+    if (!StartBenchmarkRuntime())
     {
         std::fprintf(stderr, "the runtime did not start\n");
         return 1;
     }
-    MonoAssemblyName* name = mono_assembly_name_new("MirelTestScripts");
-    MonoImageOpenStatus status = MONO_IMAGE_OK;
-    MonoAssembly* assembly = mono_assembly_load(name, nullptr, &status);
-    mono_assembly_name_free(name);
-    MonoClass* counterClass = assembly != nullptr ? mono_class_from_name(mono_assembly_get_image(assembly), "MirelTests", "Counter") : nullptr;
+    MonoClass* counterClass = FindTestScriptClass("Counter");
     MonoMethod* empty = counterClass != nullptr ? mono_class_get_method_from_name(counterClass, "Empty", 0) : nullptr;
     void* entry = GetScriptingDirectEntry(empty);
     if (empty == nullptr || entry == nullptr)

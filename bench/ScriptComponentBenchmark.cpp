@@ -2,34 +2,24 @@
 // (MirelTests.EmptyUpdate), in the player's runtime configuration (AOT-only, preemptive
 // suspension), against a C# loop that calls the same Update on the same 10,000 instances,
 // measured side by side in the same run. Prints ns per call and the ratio.
-#include "Classes/RegisterMonoModules.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoRuntimeAdapter.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
+#include "bench/ManagedBenchmarkHost.h"
 #include "bench/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <mono/metadata/appdomain.h>
-#include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-extern "C" {
-extern void* mono_aot_module_MirelTestScripts_info;
-}
 
 namespace
 {
@@ -44,28 +34,14 @@ struct ComponentSetup
 };
 ComponentSetup g_Components;
 
-MonoClass* ScriptClass(const char* name)
-{
-    MonoAssemblyName* assemblyName = mono_assembly_name_new("MirelTestScripts");
-    MonoImageOpenStatus status = MONO_IMAGE_OK;
-    MonoAssembly* assembly = mono_assembly_load(assemblyName, nullptr, &status);
-    mono_assembly_name_free(assemblyName);
-    return assembly != nullptr ? mono_class_from_name(mono_assembly_get_image(assembly), "MirelTests", name) : nullptr;
-}
-
 bool StartComponents()
 {
-    RegisterManagedModules();
-    MonoRuntimeAdapter::RegisterAotModule(mono_aot_module_MirelTestScripts_info);
-    if (!InitializeScriptingRuntime({MIREL_BENCH_MANAGED_DIR}, MIREL_BENCH_MANAGED_DIR))
+    if (!StartBenchmarkRuntime())
         return false;
-    InitializeEngine();
-    Object::InitializeInstanceIDCounter();
-    std::filesystem::current_path(std::filesystem::path(MIREL_BENCH_MANAGED_DIR).parent_path());
-    g_Components.manager.reset(new MonoManager(std::vector<std::string>{"MirelEngine.dll"}));
-    if (g_Components.manager->AfterLoad() != kReloadAssemblySuccess)
+    g_Components.manager = StartBenchmarkEngine();
+    if (!g_Components.manager)
         return false;
-    MonoClass* emptyUpdate = ScriptClass("EmptyUpdate");
+    MonoClass* emptyUpdate = FindTestScriptClass("EmptyUpdate");
     if (emptyUpdate == nullptr)
         return false;
     g_Components.managedLoop = mono_class_get_method_from_name(emptyUpdate, "CallUpdates", 2);

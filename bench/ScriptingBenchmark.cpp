@@ -9,36 +9,26 @@
 //     one native delayed call per frame that queues itself again (the delayed-call manager's own
 //     cost).
 // Prints ns per call / per step and the ratios.
-#include "Classes/RegisterMonoModules.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoRuntimeAdapter.h"
 #include "Runtime/Mono/ScriptingDirectInvoke.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
+#include "bench/ManagedBenchmarkHost.h"
 #include "bench/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
-#include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-extern "C" {
-extern void* mono_aot_module_MirelTestScripts_info;
-}
 
 namespace
 {
@@ -56,29 +46,15 @@ struct Setup
 };
 Setup g_Setup;
 
-MonoClass* TestClass(const char* name)
-{
-    MonoAssemblyName* assemblyName = mono_assembly_name_new("MirelTestScripts");
-    MonoImageOpenStatus status = MONO_IMAGE_OK;
-    MonoAssembly* assembly = mono_assembly_load(assemblyName, nullptr, &status);
-    mono_assembly_name_free(assemblyName);
-    return assembly != nullptr ? mono_class_from_name(mono_assembly_get_image(assembly), "MirelTests", name) : nullptr;
-}
-
 bool Start()
 {
-    RegisterManagedModules();
-    MonoRuntimeAdapter::RegisterAotModule(mono_aot_module_MirelTestScripts_info);
-    if (!InitializeScriptingRuntime({MIREL_BENCH_MANAGED_DIR}, MIREL_BENCH_MANAGED_DIR))
+    if (!StartBenchmarkRuntime())
         return false;
-    InitializeEngine();
-    Object::InitializeInstanceIDCounter();
-    std::filesystem::current_path(std::filesystem::path(MIREL_BENCH_MANAGED_DIR).parent_path());
-    g_Setup.manager.reset(new MonoManager(std::vector<std::string>{"MirelEngine.dll"}));
-    if (g_Setup.manager->AfterLoad() != kReloadAssemblySuccess)
+    g_Setup.manager = StartBenchmarkEngine();
+    if (!g_Setup.manager)
         return false;
-    g_Setup.probeClass = TestClass("RegistryProbe");
-    g_Setup.coroutineClass = TestClass("CoroutineProbe");
+    g_Setup.probeClass = FindTestScriptClass("RegistryProbe");
+    g_Setup.coroutineClass = FindTestScriptClass("CoroutineProbe");
     if (g_Setup.probeClass == nullptr || g_Setup.coroutineClass == nullptr)
         return false;
     g_Setup.empty = g_Setup.manager->GetScriptingMethodRegistry().GetMethod(g_Setup.probeClass, "Empty");
