@@ -4,9 +4,11 @@
 
 #include <cassert>
 
+constinit GameManagerTable g_GameManagerTable {};
+
 namespace
 {
-    constinit GameManagerTable s_Table {};
+    GameManagerTable& s_Table = g_GameManagerTable;
 
     const char* const kSlotClassNames[kManagerSlotCount] = {
         "PlayerSettings", "InputManager", "TagManager", "AudioManager", "ScriptMapper", "MonoManager",
@@ -17,11 +19,6 @@ namespace
     };
 
     bool IsValidSlot(int slot) { return slot >= 0 && slot < kManagerSlotCount; }
-}
-
-GameManagerTable& GetGameManagerTable()
-{
-    return s_Table;
 }
 
 const char* GetGameManagerSlotClassName(int slot)

@@ -41,7 +41,9 @@ struct GameManagerTable
     int32_t classIDs[kManagerSlotCount];        // class a slot's manager has; -1 = not registered
 };
 
-GameManagerTable& GetGameManagerTable();
+// The one table; read through GetGameManagerTable (inline: bindings read slots per call).
+extern GameManagerTable g_GameManagerTable;
+inline GameManagerTable& GetGameManagerTable() { return g_GameManagerTable; }
 // Class name of a slot's manager ("PlayerSettings" for slot 0).
 const char* GetGameManagerSlotClassName(int slot);
 
