@@ -2,6 +2,7 @@
 // Sampler settings of one texture (GLTextureSettings) and the process-wide texture knobs: the
 // anisotropic filtering mode with its limits and the master texture limit. Main thread only.
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Serialize/SerializeTraits.h"
 
 #include <cstdint>
 
@@ -21,7 +22,18 @@ struct GLTextureSettings
     // SetTextureParams on the current device. The mip bias is not part of it: it reaches the
     // sampling through the texture environments. The device takes no colour space yet.
     void Apply(TextureID texture, TextureDimension dimension, bool hasMipMap, int colorSpace) const;
+
+    DECLARE_SERIALIZE_NO_PPTR(GLTextureSettings)
 };
+
+template<class TransferFunction>
+void GLTextureSettings::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_FilterMode, "m_FilterMode");
+    transfer.Transfer(m_Aniso, "m_Aniso");
+    transfer.Transfer(m_MipBias, "m_MipBias");
+    transfer.Transfer(m_WrapMode, "m_WrapMode");
+}
 
 namespace TextureSettings
 {

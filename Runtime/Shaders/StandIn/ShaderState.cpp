@@ -53,7 +53,7 @@ SubProgram::SubProgram(GpuProgram* program)
     m_Program = program;
 }
 
-SubProgram* SubProgram::Create(const std::string& programText, ShaderErrors& errors)
+SubProgram* SubProgram::Create(const std::string& programText, ::ShaderErrors& errors)
 {
     SubProgram* record = new SubProgram();
     SubProgram* outer = s_BeingCreated;

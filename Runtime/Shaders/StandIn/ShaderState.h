@@ -60,7 +60,7 @@ public:
     // first, so that the device's program can register its parameters into it, then the program
     // is created through the current device (GfxDevice::CreateGpuProgram). Null when the device
     // makes no program for the text.
-    static SubProgram* Create(const std::string& programText, ShaderErrors& errors);
+    static SubProgram* Create(const std::string& programText, ::ShaderErrors& errors);
     // The record whose program is being created by Create, or null.
     static SubProgram* GetBeingCreated();
 

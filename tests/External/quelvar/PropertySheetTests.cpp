@@ -23,7 +23,11 @@ std::vector<float> VectorOf(const float* v) { return std::vector<float>(v, v + 4
 class SheetWithDevice : public ::testing::Test
 {
 protected:
-    void SetUp() override { SetGfxDevice(&m_Device); }
+    void SetUp() override
+    {
+        InitializeBuiltinParamTables(); // as the first property name would
+        SetGfxDevice(&m_Device);
+    }
     void TearDown() override { SetGfxDevice(nullptr); }
     GfxDeviceNull m_Device;
 };

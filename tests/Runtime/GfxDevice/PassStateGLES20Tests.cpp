@@ -70,3 +70,84 @@ TEST_F(GLES20PassStateTest, ParsedRenderStateReachesGL)
     EXPECT_FALSE(Calls().HasCall(GLCallText("glDepthFunc", GL_GREATER))) << Calls().Dump();
 }
 }
+
+#include "External/quelvar/Library/ProgramConversion.h"
+#include "External/quelvar/Library/ShaderErrors.h"
+#include "External/quelvar/Library/ShaderProgram.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/StandIn/ShaderState.h"
+#include "tests/Runtime/GfxDevice/GLES20DrawTestFixture.h"
+
+namespace
+{
+const char kConversionVertex[] = "attribute highp vec4 _glesVertex;\nvoid main()\n{\n    gl_Position = _glesVertex;\n}\n";
+const char kConversionFragment[] = "void main()\n{\n    gl_FragColor = vec4(1.0);\n}\n";
+
+std::unique_ptr<Quelvar::ParserSubProgram> ParsedSubProgram(const std::string& text, uint64_t keywords = 0)
+{
+    auto sub = std::make_unique<Quelvar::ParserSubProgram>();
+    sub->programText = text;
+    sub->keywordMask = keywords;
+    return sub;
+}
+
+std::string GLESText() { return "!!GLES" + GLSLProgramText("", kConversionVertex, kConversionFragment); }
+
+TEST_F(GLES20DrawTest, ParsedProgramsKeepTheSubProgramsForThisDevice)
+{
+    Quelvar::ParserProgram parsed;
+    parsed.subPrograms.push_back(ParsedSubProgram("!!ARBvp1.0\nEND\n")); // desktop GL: dropped silently
+    parsed.subPrograms.push_back(ParsedSubProgram(GLESText(), 1));
+    Quelvar::ShaderErrors errors;
+    Quelvar::Program* program = Quelvar::CreateProgram(parsed, errors);
+    EXPECT_TRUE(errors.IsEmpty());
+    ASSERT_EQ(program->GetSubProgramCount(), 1);
+    EXPECT_TRUE(program->IsUsable());
+    EXPECT_EQ(program->GetKeywordMask(0), 1u);
+    // Without Bind lines the vertex feeds the position.
+    EXPECT_TRUE(program->GetSubProgram(0)->GetChannels().IsInputUsed(1));
+    EXPECT_EQ(program->GetSubProgram(0)->GetChannels().GetSourceForInput(1), Quelvar::kSourceVertex);
+
+    Quelvar::ShaderState state;
+    EXPECT_EQ(state.SetProgram(kShaderVertex, program), 1u);
+    program->Release();
+    EXPECT_TRUE(state.IsSupported());
+}
+
+TEST_F(GLES20DrawTest, ProgramsWithNothingForThisDeviceMakeThePassUnsupported)
+{
+    Quelvar::ParserProgram parsed;
+    parsed.subPrograms.push_back(ParsedSubProgram("!!ARBfp1.0\nEND\n"));
+    Quelvar::ShaderErrors errors;
+    Quelvar::Program* program = Quelvar::CreateProgram(parsed, errors);
+    EXPECT_FALSE(program->HasSubPrograms());
+    Quelvar::ShaderState state;
+    EXPECT_EQ(state.SetProgram(kShaderFragment, program), 0u);
+    EXPECT_EQ(state.programs[kShaderFragment], nullptr);
+    EXPECT_FALSE(state.IsSupported());
+    program->Release();
+}
+
+TEST_F(GLES20DrawTest, MoreTexturesThanUnitsFailTheSubProgram)
+{
+    const int savedUnits = gGraphicsCaps.maxTexUnits;
+    gGraphicsCaps.maxTexUnits = 1;
+    Quelvar::ParserProgram parsed;
+    parsed.subPrograms.push_back(ParsedSubProgram(GLESText()));
+    for (int i = 0; i < 2; ++i)
+    {
+        Quelvar::ParserTextureParam texture;
+        texture.name = "_ConversionTex" + std::to_string(i);
+        texture.index = i;
+        texture.samplerIndex = i;
+        parsed.subPrograms[0]->textureParams.push_back(texture);
+    }
+    Quelvar::ShaderErrors errors;
+    Quelvar::Program* program = Quelvar::CreateProgram(parsed, errors);
+    gGraphicsCaps.maxTexUnits = savedUnits;
+    EXPECT_TRUE(program->HasSubPrograms());
+    EXPECT_TRUE(program->HadErrors());
+    EXPECT_EQ(program->GetSubProgramCount(), 0);
+    program->Release();
+}
+}

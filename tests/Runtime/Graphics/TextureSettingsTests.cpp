@@ -2,6 +2,7 @@
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "tests/Runtime/Serialize/TransferTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -149,5 +150,39 @@ TEST_F(TextureSettingsTest, MasterTextureLimitChangesOnlyOnce)
     EXPECT_EQ(Texture::GetMasterTextureLimit(), 2);
     Texture::SetMasterTextureLimit(2, true);
     EXPECT_EQ(Texture::GetMasterTextureLimit(), 2);
+}
+}
+
+namespace
+{
+using namespace TransferTest;
+
+TEST(GLTextureSettings, SerializedForm)
+{
+    GLTextureSettings settings;
+    TypeTree tree;
+    TypeTreeTransfer transfer(tree, 0, &settings, sizeof(settings));
+    transfer.BeginTransfer("Base", GLTextureSettings::GetTypeString(), &settings, 0);
+    settings.Transfer(transfer);
+    transfer.EndTransfer();
+    EXPECT_EQ(Dump(tree),
+              "Base GLTextureSettings 16 0x0\n"
+              " m_FilterMode int 4 0x0\n"
+              " m_Aniso int 4 0x0\n"
+              " m_MipBias float 4 0x0\n"
+              " m_WrapMode int 4 0x0\n");
+
+    settings.m_FilterMode = 2;
+    settings.m_Aniso = 7;
+    settings.m_MipBias = -0.5f;
+    settings.m_WrapMode = 1;
+    const Bytes bytes = Write(settings);
+    EXPECT_EQ(bytes.size(), 16u);
+    GLTextureSettings read;
+    EXPECT_EQ(Read(read, bytes), 16u);
+    EXPECT_EQ(read.m_FilterMode, 2);
+    EXPECT_EQ(read.m_Aniso, 7);
+    EXPECT_EQ(read.m_MipBias, -0.5f);
+    EXPECT_EQ(read.m_WrapMode, 1);
 }
 }
