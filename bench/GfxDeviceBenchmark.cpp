@@ -30,6 +30,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/StandIn/ShaderState.h"
 #include "tests/Support/GLESRecorder.h"
+#include "tests/Support/ShaderTextureDouble.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -555,6 +556,7 @@ int main()
     // Two fixed-function materials: a texture modulated by the vertex colour; a texture plus the
     // stage's constant colour.
     {
+        ShaderTextureDouble shaderTextures[2];
         Quelvar::PropertySheet sheets[2];
         TextureCombinersHandle* combiners[2] = {};
         const uint32_t words[2] = {CombinerWord(1, kSrcTexture, kSrcPrimary), CombinerWord(2, kSrcTexture, kSrcConstant)};
@@ -562,11 +564,10 @@ int main()
         {
             Quelvar::TextureStage stage;
             stage.texturePropertyID = PropertyID("_MainTex");
-            stage.rgbCombiner = stage.alphaCombiner = words[m];
-            std::copy(colors[m], colors[m] + 4, stage.constantColor.val);
-            Quelvar::TexEnv env;
-            env.texture = textures[m];
-            sheets[m].SetTexEnv(stage.texturePropertyID, env);
+            stage.colorCombiner = stage.alphaCombiner = words[m];
+            stage.constantColor = Quelvar::SerializedVector::Literal(colors[m][0], colors[m][1], colors[m][2], colors[m][3]);
+            shaderTextures[m].id = textures[m];
+            sheets[m].SetTexture(stage.texturePropertyID, &shaderTextures[m]);
             combiners[m] = device->CreateTextureCombiners(1, &stage, &sheets[m]);
         }
         auto deviceFrame = [&] {
@@ -599,6 +600,7 @@ int main()
 
     // Two shader materials: two GLSL programs, each with its sheet (texture and colour).
     {
+        ShaderTextureDouble shaderTextures[2];
         Quelvar::PropertySheet sheets[2];
         std::unique_ptr<Quelvar::SubProgram> shaders[2];
         std::string vertex[2], fragment[2];
@@ -612,9 +614,8 @@ int main()
                 std::fprintf(stderr, "the benchmark's shader %d did not build\n", m);
                 return 1;
             }
-            Quelvar::TexEnv env;
-            env.texture = textures[m];
-            sheets[m].SetTexEnv(PropertyID("_MainTex"), env);
+            shaderTextures[m].id = textures[m];
+            sheets[m].SetTexture(PropertyID("_MainTex"), &shaderTextures[m]);
             sheets[m].SetVector(PropertyID("_Color"), colors[m]);
             vertex[m] = std::string("\n") + kMaterialVertexText;
             fragment[m] = std::string("precision mediump float;\n\n") + kShaderFragments[m];

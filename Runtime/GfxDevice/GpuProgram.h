@@ -23,6 +23,8 @@ public:
 
     int GetImplementationKind() const { return m_ImplementationKind; }
     bool IsSupported() const { return !m_NotSupported; }
+    // The shader layer's verdict after creation (more textures than the device has units).
+    void SetNotSupported() { m_NotSupported = true; }
     const std::string& GetSourceText() const { return m_SourceText; }
 
 protected:

@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Camera/StandIn/LODGroupManager.h"
 #include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
-#include "Runtime/Graphics/StandIn/TextureSettings.h"
+#include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 #include <algorithm>
@@ -173,7 +173,7 @@ void QualitySettings::ApplySettings(int previousIndex, bool applyScreen)
 {
     const QualitySetting& level = GetCurrent();
 
-    Texture::SetAnisoLimit(level.anisotropicTextures);
+    Texture::SetAnisotropicFiltering(level.anisotropicTextures);
     Texture::SetMasterTextureLimit(level.textureQuality, true);
 
     if (LODGroupManager* lod = GetLODGroupManager())

@@ -11,39 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "External/quelvar/Library/ShaderValues.h"
+
 namespace Quelvar
 {
     class ShaderErrors;
 
-    // The literal-or-reference values and the vertex sources sit in an inline namespace: the
-    // graphics device still links a narrower stand-in of the shader runtime that has types of
-    // these names, and the two must not meet at link time. Code names them Quelvar::SerializedFloat
-    // and so on; the namespace goes when the runtime shader model replaces that stand-in.
-    inline namespace ParserValues
-    {
-    // A float that is a literal or a reference to a property.
-    struct SerializedFloat
-    {
-        float val = 0.0f;
-        int ref = -1; // property ID; -1: the literal applies
-    };
-
-    // Four components, each literal or a reference, or one reference for the whole vector.
-    struct SerializedVector
-    {
-        SerializedFloat x, y, z, w;
-        int ref = -1; // whole-vector property ID; -1: the components apply
-    };
-
     typedef std::map<int, int> ParserTagMap; // tag ID to tag-value ID
-
-    // Vertex sources and the channels they feed (BindChannels, sub-program Bind lines).
-    enum VertexSource
-    {
-        kSourceNone = -1, kSourceVertex = 0, kSourceNormal, kSourceColor, kSourceTexCoord0, kSourceTexCoord1,
-        kSourceTangent, kSourceCount
-    };
-    } // namespace ParserValues
     enum { kParserChannelSlots = 29 }; // channel codes 0..28; slot 0 is never written
 
     struct ParserBindChannels

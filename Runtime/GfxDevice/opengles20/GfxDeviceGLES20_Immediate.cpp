@@ -242,13 +242,13 @@ void ComputeLinearFogScaleOffset(const GfxFogParams& fog, float& outScale, float
 const float* GfxDeviceGLES20::GetPropertyValue(int nameIndex, int components, const Quelvar::PropertySheet& props, float scratch[16]) const
 {
     // Built-in vectors and matrices answer from the device's built-in values.
-    const uint32_t kind = static_cast<uint32_t>(nameIndex) & 0xC0000000u;
-    if (kind == Quelvar::kPropertyBuiltinVector)
-        return m_BuiltinParamValues.GetVectorParam(nameIndex & 0x3FFFFFFF);
-    if (kind == Quelvar::kPropertyBuiltinMatrix)
-        return m_BuiltinParamValues.GetMatrixParam(nameIndex & 0x3FFFFFFF).GetPtr();
+    const int kind = nameIndex & Quelvar::PropertyName::kBuiltinGroupMask;
+    if (kind == Quelvar::PropertyName::kBuiltinVectorGroup)
+        return m_BuiltinParamValues.GetVectorParam(nameIndex & ~Quelvar::PropertyName::kBuiltinGroupMask);
+    if (kind == Quelvar::PropertyName::kBuiltinMatrixGroup)
+        return m_BuiltinParamValues.GetMatrixParam(nameIndex & ~Quelvar::PropertyName::kBuiltinGroupMask).GetPtr();
     if (components == 0)
-        return props.GetMatrixProperty(nameIndex).GetPtr();
+        return props.GetMatrixProperty(nameIndex);
     if (components == 1)
     {
         scratch[0] = props.GetFloatProperty(nameIndex);

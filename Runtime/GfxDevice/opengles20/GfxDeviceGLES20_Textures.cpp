@@ -167,14 +167,15 @@ void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle* handle, const 
     for (int i = 0; i < count; ++i)
     {
         const Quelvar::TextureStage& stage = combiners->stages[i];
-        const Quelvar::TexEnv* env = props ? props->GetTexEnvProperty(stage.texturePropertyID) : nullptr;
+        const Quelvar::PropertySheet& sheet = props ? *props : Quelvar::GetGlobalProperties();
+        const Quelvar::TexEnv* env = sheet.GetTexEnvProperty(stage.texturePropertyID);
         Quelvar::TextureBinding binding;
-        Quelvar::TexEnvStage::PrepareStage(env, stage.texturePropertyID, props, binding);
+        (env ? *env : Quelvar::GetDefaultTexEnv(Quelvar::kShaderTexDim2D)).PrepareStage(i, &sheet, binding);
         Quelvar::TextureBinding::Apply(i, i, binding);
 
         TextureUnitStateGLES20& unit = s.textures[i];
         Quelvar::SerializedVector::Evaluate(unit.color, stage.constantColor, props);
-        unit.combColor = static_cast<int>(stage.rgbCombiner);
+        unit.combColor = static_cast<int>(stage.colorCombiner);
         unit.combAlpha = static_cast<int>(stage.alphaCombiner);
     }
     for (int i = combiners->count; i < maxUnits; ++i)

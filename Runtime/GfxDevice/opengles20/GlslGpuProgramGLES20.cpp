@@ -507,7 +507,8 @@ int GlslGpuProgramGLES20::ApplyGpuProgram(GfxDeviceGLES20& device, const Quelvar
     for (size_t k = 0; k < textures.size(); ++k)
     {
         Quelvar::TextureBinding binding;
-        Quelvar::TexEnvStage::PrepareStage(sheet.GetTexEnvProperty(textures[k].nameIndex), textures[k].nameIndex, &sheet, binding);
+        const Quelvar::TexEnv* env = sheet.GetTexEnvProperty(textures[k].nameIndex);
+        (env ? *env : Quelvar::GetDefaultTexEnv(Quelvar::kShaderTexDim2D)).PrepareStage(static_cast<int>(k), &sheet, binding);
         Quelvar::TextureBinding::Apply(static_cast<int>(k), textures[k].samplerIndex, binding);
     }
 

@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <string>
 
-enum ImageFormat
-{
-    kTexFormatRGB24 = 3,
-    kTexFormatRGBA32 = 4,
-};
+#include "Runtime/Graphics/TextureFormat.h"
+
+// kTexFormatRGB24 or kTexFormatRGBA32.
+typedef TextureFormat ImageFormat;
 
 class Image
 {

@@ -46,8 +46,8 @@ bool ReadPixel(int format, const uint8_t* p, PixelRGBA& out)
         out = {Expand(v >> 12, 4), Expand((v >> 8) & 15, 4), Expand((v >> 4) & 15, 4), Expand(v & 15, 4)};
         return true;
     }
-    case kTexFormatRGB24Raw: out = {p[0], p[1], p[2], 255}; return true;
-    case kTexFormatRGBA32Raw: out = {p[0], p[1], p[2], p[3]}; return true;
+    case kTexFormatRGB24: out = {p[0], p[1], p[2], 255}; return true;
+    case kTexFormatRGBA32: out = {p[0], p[1], p[2], p[3]}; return true;
     case kTexFormatARGB32: out = {p[1], p[2], p[3], p[0]}; return true;
     case kTexFormatRGB565:
     {
@@ -69,8 +69,8 @@ void WritePixel(int format, uint8_t* p, const PixelRGBA& c)
     case kTexFormatRGBA4444:
         Write16(p, static_cast<uint16_t>(Reduce(c.r, 4) << 12 | Reduce(c.g, 4) << 8 | Reduce(c.b, 4) << 4 | Reduce(c.a, 4)));
         break;
-    case kTexFormatRGB24Raw: p[0] = c.r; p[1] = c.g; p[2] = c.b; break;
-    case kTexFormatRGBA32Raw: p[0] = c.r; p[1] = c.g; p[2] = c.b; p[3] = c.a; break;
+    case kTexFormatRGB24: p[0] = c.r; p[1] = c.g; p[2] = c.b; break;
+    case kTexFormatRGBA32: p[0] = c.r; p[1] = c.g; p[2] = c.b; p[3] = c.a; break;
     case kTexFormatARGB32: p[0] = c.a; p[1] = c.r; p[2] = c.g; p[3] = c.b; break;
     case kTexFormatRGB565: Write16(p, static_cast<uint16_t>(Reduce(c.r, 5) << 11 | Reduce(c.g, 6) << 5 | Reduce(c.b, 5))); break;
     case kTexFormatBGRA32: p[0] = c.b; p[1] = c.g; p[2] = c.r; p[3] = c.a; break;
@@ -115,12 +115,6 @@ bool ImageReference::BlitImage(ImageReference& destination, const ImageReference
     return true;
 }
 
-bool IsCompressedTextureFormat(int format)
-{
-    return (format >= kTexFormatDXT1 && format <= kTexFormatDXT5) || (format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatATC_RGBA8) ||
-           (format >= 38 && format <= 40);
-}
-
 int GetBytesPerPixel(int format)
 {
     switch (format)
@@ -129,37 +123,11 @@ int GetBytesPerPixel(int format)
     case kTexFormatARGB4444:
     case kTexFormatRGBA4444:
     case kTexFormatRGB565: return 2;
-    case kTexFormatRGB24Raw: return 3;
-    case kTexFormatRGBA32Raw:
+    case kTexFormatRGB24: return 3;
+    case kTexFormatRGBA32:
     case kTexFormatARGB32:
     case kTexFormatBGRA32: return 4;
     default: return 0;
     }
 }
 
-int GetRowBytes(int width, int format)
-{
-    return width > 0 ? width * GetBytesPerPixel(format) : 0;
-}
-
-size_t CalculateImageSize(int width, int height, int format)
-{
-    if (width <= 0 || height <= 0)
-        return 0;
-    const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
-    const size_t blocks = ((w + 3) / 4) * ((h + 3) / 4);
-    switch (format)
-    {
-    case kTexFormatDXT1:
-    case kTexFormatATC_RGB4:
-    case kTexFormatETC_RGB4: return blocks * 8;
-    case kTexFormatDXT3:
-    case kTexFormatDXT5:
-    case kTexFormatATC_RGBA8: return blocks * 16;
-    case kTexFormatPVRTC_RGB2:
-    case kTexFormatPVRTC_RGBA2: return (std::max<size_t>(w, 16) * std::max<size_t>(h, 8) * 2 + 7) / 8;
-    case kTexFormatPVRTC_RGB4:
-    case kTexFormatPVRTC_RGBA4: return (std::max<size_t>(w, 8) * std::max<size_t>(h, 8) * 4 + 7) / 8;
-    default: return w * h * GetBytesPerPixel(format);
-    }
-}

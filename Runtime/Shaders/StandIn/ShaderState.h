@@ -1,10 +1,12 @@
 #pragma once
-// Stand-in for what the graphics device uses of the shader layer (the Quelvar runtime): shader
-// floats and vectors that are literals or property references, property sheets, texture stages
-// of a pass, texture environments and their binding, sub-program records, the shader error list.
-// Property names are the real ones (Runtime/Shaders/PropertyName.h). Narrow on purpose; the shaders area replaces it.
+// Stand-in for what the graphics device still uses of the runtime shader model: channel
+// assignments, sub-program records, the shader error list and per-renderer property blocks.
+// Property sheets, texture environments and stages are the real ones (External/quelvar/Library);
+// the runtime shaders replace the rest of this file.
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/Library/TexEnv.h"
 #include "Runtime/Shaders/PropertyName.h"
 
 #include <map>
@@ -17,98 +19,8 @@ class ShaderErrors;
 
 namespace Quelvar
 {
-enum { kPropertyBuiltinVector = 0x40000000, kPropertyBuiltinMatrix = 0x80000000, kPropertyBuiltinTexture = 0xC0000000 };
-
-// A texture environment: what a texture property resolves to.
-struct TexEnv
-{
-    TextureID texture = 0;
-    TextureDimension dimension = kTexDim2D;
-    float mipBias = 0.0f;
-    TexGenMode texGen = kTexGenNone;
-    bool identityMatrix = true;
-    Matrix4x4f matrix = Matrix4x4f::identity;
-};
-
-// The values of properties by name ID. Built-in IDs are answered from the shader layer's built-in
-// state; in this stand-in they are plain entries like any other.
-class PropertySheet
-{
-public:
-    void SetFloat(int nameID, float value) { m_Floats[nameID] = value; }
-    void SetVector(int nameID, const float value[4]);
-    void SetMatrix(int nameID, const Matrix4x4f& value) { m_Matrices[nameID] = value; }
-    void SetTexEnv(int nameID, const TexEnv& value) { m_TexEnvs[nameID] = value; }
-
-    // Absent properties answer 0, the zero vector, the identity and null.
-    float GetFloatProperty(int nameID) const;
-    void GetVectorProperty(int nameID, float out[4]) const;
-    const Matrix4x4f& GetMatrixProperty(int nameID) const;
-    const TexEnv* GetTexEnvProperty(int nameID) const;
-
-private:
-    std::map<int, float> m_Floats;
-    std::map<int, std::vector<float>> m_Vectors;
-    std::map<int, Matrix4x4f> m_Matrices;
-    std::map<int, TexEnv> m_TexEnvs;
-};
-
-// The sheet used by draws that bring none of their own.
-PropertySheet& GetGlobalProperties();
-
-// A literal (nameID -1) or a reference to a property.
-struct SerializedFloat
-{
-    float val = 0.0f;
-    int nameID = -1;
-    static float Evaluate(const SerializedFloat& value, const PropertySheet* properties);
-};
-
-struct SerializedVector
-{
-    float val[4] = {0, 0, 0, 0};
-    int nameID = -1;
-    static void Evaluate(float out[4], const SerializedVector& value, const PropertySheet* properties);
-};
-
-// What binding one stage's texture needs.
-struct TextureBinding
-{
-    TexEnv env;
-    bool valid = false;
-    // Binds the texture through the device (SetTexture) and, for units 0 to 7, its transform
-    // (SetTextureTransform).
-    static void Apply(int unit, int samplerUnit, const TextureBinding& binding);
-};
-
-// One texture stage of a pass.
-struct TextureStage
-{
-    int texturePropertyID = -1;
-    int texEnvOverride = -1;       // -1 none
-    uint32_t rgbCombiner = 0;      // combiner word of the colour channels
-    uint32_t alphaCombiner = 0;    // combiner word of alpha
-    SerializedVector constantColor;
-    bool hasConstantColor = false;
-};
-
-struct TexEnvStage
-{
-    // Fills the binding of a stage's texture from the sheet (an absent property binds nothing).
-    static void PrepareStage(const TexEnv* environment, int nameID, const PropertySheet* properties, TextureBinding& out);
-};
-
-// Source channels of a mesh's vertex data.
-enum VertexSourceChannel
-{
-    kSourceVertex = 0,
-    kSourceNormal,
-    kSourceColor,
-    kSourceTexCoord0,
-    kSourceTexCoord1,
-    kSourceTangent,
-    kSourceChannelCount
-};
+// Source channels of a mesh's vertex data: Quelvar::VertexSource (ShaderValues.h).
+enum { kSourceChannelCount = kSourceCount };
 
 // Shader inputs of a pass: 1 position, 2 colour, 3 normal, 4 unused, 5..12 texture coordinates 0..7.
 enum { kShaderInputCount = 13, kShaderInputTexCoord0 = 5 };
@@ -148,7 +60,7 @@ public:
     // first, so that the device's program can register its parameters into it, then the program
     // is created through the current device (GfxDevice::CreateGpuProgram). Null when the device
     // makes no program for the text.
-    static SubProgram* Create(const std::string& programText, ShaderErrors& errors);
+    static SubProgram* Create(const std::string& programText, ::ShaderErrors& errors);
     // The record whose program is being created by Create, or null.
     static SubProgram* GetBeingCreated();
 

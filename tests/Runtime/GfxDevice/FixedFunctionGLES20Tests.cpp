@@ -2,6 +2,7 @@
 // states compile and link, the caches share and count, a failing program is kept as program 0,
 // and lit, combined, fogged and alpha-tested draws give the expected pixels.
 #include "tests/Runtime/GfxDevice/GLES20DrawTestFixture.h"
+#include "tests/Support/ShaderTextureDouble.h"
 
 #include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
 #include "Runtime/Math/MatrixKernels.h"
@@ -29,20 +30,21 @@ protected:
     {
         Quelvar::TextureStage stage;
         stage.texturePropertyID = PropertyID("_MainTex");
-        stage.rgbCombiner = rgb;
+        stage.colorCombiner = rgb;
         stage.alphaCombiner = alpha;
         if (constant != nullptr)
         {
-            std::copy(constant, constant + 4, stage.constantColor.val);
+            stage.constantColor = Quelvar::SerializedVector::Literal(constant[0], constant[1], constant[2], constant[3]);
             stage.hasConstantColor = true;
         }
-        Quelvar::TexEnv env;
-        env.texture = texture;
-        env.texGen = texGen;
-        env.identityMatrix = matrix == nullptr;
+        ShaderTextureDouble bound(texture);
+        m_Sheet.SetTexture(stage.texturePropertyID, &bound);
+        Quelvar::TexEnv& env = *m_Sheet.FindTexEnv(stage.texturePropertyID);
+        env.SetTexGenMode(texGen);
         if (matrix != nullptr)
-            env.matrix = *matrix;
-        m_Sheet.SetTexEnv(stage.texturePropertyID, env);
+            env.SetMatrix(matrix->GetPtr());
+        else
+            env.ResetMatrix();
         TextureCombinersHandle* combiners = m_Device->CreateTextureCombiners(1, &stage, &m_Sheet);
         ASSERT_NE(combiners, nullptr);
         m_Device->SetTextureCombiners(combiners, &m_Sheet);

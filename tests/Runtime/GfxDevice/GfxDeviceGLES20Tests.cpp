@@ -1,5 +1,6 @@
 // The OpenGL ES 2.0 device's state cache, through the recording wrapper over the real Mesa calls.
 #include "tests/Runtime/GfxDevice/GLES20TestFixture.h"
+#include "tests/Support/ShaderTextureDouble.h"
 #include "tests/Support/GLESRecorder.h"
 #include "tests/Support/LogCapture.h"
 
@@ -543,20 +544,18 @@ TEST_F(GLES20StateCacheTest, SetTextureCombinersBindsStageTexturesAndStoresCombi
     Quelvar::PropertyName::Init(detailTex, "_Detail");
     Quelvar::PropertyName::Init(tint, "_Tint");
     Quelvar::PropertySheet props;
-    Quelvar::TexEnv env;
-    env.texture = textures[0];
-    props.SetTexEnv(mainTex.index, env);
-    env.texture = textures[1];
-    props.SetTexEnv(detailTex.index, env);
+    ShaderTextureDouble mainTexture(textures[0]), detailTexture(textures[1]);
+    props.SetTexture(mainTex.index, &mainTexture);
+    props.SetTexture(detailTex.index, &detailTexture);
     const float tintValue[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     props.SetVector(tint.index, tintValue);
 
     Quelvar::TextureStage stages[2];
     stages[0].texturePropertyID = mainTex.index;
-    stages[0].rgbCombiner = 0x11;
+    stages[0].colorCombiner = 0x11;
     stages[0].alphaCombiner = 0x22;
     stages[1].texturePropertyID = detailTex.index;
-    stages[1].constantColor.nameID = tint.index;
+    stages[1].constantColor.ref = tint.index;
     TextureCombinersHandle* combiners = m_Device->CreateTextureCombiners(2, stages, &props);
     ASSERT_NE(combiners, nullptr);
     Calls().Clear();

@@ -89,14 +89,14 @@ TEST(GfxDevice, FromPropertiesOperationsEvaluateLiteralsAndProperties)
     device.SetBlendStateFromProperties(nullptr, literal, &sheet);
     EXPECT_EQ(device.lastAlphaRef, 0.25f);
     Quelvar::SerializedFloat reference;
-    reference.nameID = cutoff.index;
+    reference.ref = cutoff.index;
     device.SetBlendStateFromProperties(nullptr, reference, &sheet);
     EXPECT_EQ(device.lastAlphaRef, 0.3f);
 
     Quelvar::SerializedVector literalColor, referencedColor;
-    referencedColor.nameID = color.index;
+    referencedColor.ref = color.index;
     Quelvar::SerializedFloat shininess;
-    shininess.nameID = shine.index;
+    shininess.ref = shine.index;
     device.SetMaterialFromProperties(literalColor, referencedColor, literalColor, literalColor, shininess, &sheet);
     EXPECT_EQ(device.lastDiffuse, std::vector<float>(red, red + 4));
     EXPECT_EQ(device.lastShininess, 0.7f);
@@ -104,7 +104,7 @@ TEST(GfxDevice, FromPropertiesOperationsEvaluateLiteralsAndProperties)
     Quelvar::SerializedFloat start, end, density;
     start.val = 10.0f;
     end.val = 30.0f;
-    density.nameID = shine.index;
+    density.ref = shine.index;
     device.SetFogFromProperties(kFogExp2, start, end, density, referencedColor, &sheet);
     EXPECT_EQ(device.lastFog.mode, kFogExp2);
     EXPECT_EQ(device.lastFog.start, 10.0f);

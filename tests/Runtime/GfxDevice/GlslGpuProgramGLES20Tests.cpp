@@ -1,6 +1,7 @@
 // GLSL programs of "!!GLES" texts on Mesa's OpenGL ES 2.0: building, attribute binding, uniform
 // registration, fog variants, bad programs, and what they draw.
 #include "tests/Runtime/GfxDevice/GLES20DrawTestFixture.h"
+#include "tests/Support/ShaderTextureDouble.h"
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "tests/Support/GLESRecorder.h"
@@ -132,11 +133,9 @@ TEST_F(GlslProgramTest, SamplersTakeConsecutiveUnitsUpToTheDevicesLimit)
         const TextureID red = MakeTexture(255, 0, 0, 255);
         const TextureID blue = MakeTexture(0, 0, 255, 255);
         Quelvar::PropertySheet sheet;
-        Quelvar::TexEnv env;
-        env.texture = red;
-        sheet.SetTexEnv(PropertyID("_MainTex"), env);
-        env.texture = blue;
-        sheet.SetTexEnv(PropertyID("_Detail"), env);
+        ShaderTextureDouble redTexture(red), blueTexture(blue);
+        sheet.SetTexture(PropertyID("_MainTex"), &redTexture);
+        sheet.SetTexture(PropertyID("_Detail"), &blueTexture);
         UseShader(record.get(), &sheet);
         const float white[4] = {1, 1, 1, 1};
         DrawFullQuad(white);

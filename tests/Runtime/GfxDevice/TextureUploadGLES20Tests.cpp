@@ -94,11 +94,11 @@ TEST_F(GLES20TextureUploadTest, LevelsAreSkippedForQualityAndForTheMaximumSize)
         SCOPED_TRACE(c.name);
         size_t bytes = 0;
         for (int level = 0, w = c.width, h = c.height; level < c.mipCount; ++level, w = std::max(w / 2, 1), h = std::max(h / 2, 1))
-            bytes += CalculateImageSize(w, h, kTexFormatRGBA32Raw);
+            bytes += CalculateImageSize(w, h, kTexFormatRGBA32);
         const std::vector<uint8_t> data(bytes, 0x80);
         gGraphicsCaps.maxTextureSize = c.maxTextureSize;
         GLESRecorder& calls = Record();
-        m_Device->UploadTexture2D(NewTextureName(), kTexDim2D, data.data(), static_cast<int>(bytes), c.width, c.height, kTexFormatRGBA32Raw, c.mipCount,
+        m_Device->UploadTexture2D(NewTextureName(), kTexDim2D, data.data(), static_cast<int>(bytes), c.width, c.height, kTexFormatRGBA32, c.mipCount,
                                   0, c.skipMipLevels, 0, 0);
         EXPECT_EQ(UploadedLevels(calls), c.expected) << calls.Dump();
         EXPECT_TRUE(calls.HasCall(GLCallText("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL_APPLE, c.mipCount - 1)));
@@ -255,12 +255,12 @@ TEST_F(GLES20TextureUploadTest, UploadsTheDeviceCannotMakeATextureOfAreRefused)
         int format, width, height, mipCount, srcSize;
         const char* message;
     } cases[] = {
-        {"a 3D dimension", kTexDim3D, kTexFormatRGBA32Raw, 8, 8, 1, 256, "Incorrect texture dimension! (dimension = 3)"},
+        {"a 3D dimension", kTexDim3D, kTexFormatRGBA32, 8, 8, 1, 256, "Incorrect texture dimension! (dimension = 3)"},
         {"a format outside the enumeration", kTexDim2D, 99, 8, 8, 1, 256, "Format not supported: 99!"},
         {"a format nothing can convert", kTexDim2D, 8, 8, 8, 1, 256, "Format not supported: 8!"},
-        {"no width", kTexDim2D, kTexFormatRGBA32Raw, 0, 8, 1, 256, "Texture upload refused: 0x8, 1 mip levels"},
-        {"no levels", kTexDim2D, kTexFormatRGBA32Raw, 8, 8, 0, 256, "Texture upload refused: 8x8, 0 mip levels"},
-        {"data shorter than the chain", kTexDim2D, kTexFormatRGBA32Raw, 8, 8, 2, 256,
+        {"no width", kTexDim2D, kTexFormatRGBA32, 0, 8, 1, 256, "Texture upload refused: 0x8, 1 mip levels"},
+        {"no levels", kTexDim2D, kTexFormatRGBA32, 8, 8, 0, 256, "Texture upload refused: 8x8, 0 mip levels"},
+        {"data shorter than the chain", kTexDim2D, kTexFormatRGBA32, 8, 8, 2, 256,
          "Texture upload refused: 256 bytes of data for a 8x8 mip chain of 2 levels"},
     };
     for (const Case& c : cases)
@@ -274,7 +274,7 @@ TEST_F(GLES20TextureUploadTest, UploadsTheDeviceCannotMakeATextureOfAreRefused)
         StopRecording();
     }
     LogCapture log;
-    m_Device->UploadTextureCube(NewTextureName(), data.data(), 100, 8, kTexFormatRGBA32Raw, 1, 0, 0);
+    m_Device->UploadTextureCube(NewTextureName(), data.data(), 100, 8, kTexFormatRGBA32, 1, 0, 0);
     EXPECT_TRUE(log.Contains("Texture upload refused: 100 bytes of data for a 8x8 mip chain of 1 levels"));
 }
 
@@ -282,7 +282,7 @@ TEST_F(GLES20TextureUploadTest, ReadingBackIntoAnRGB24ImageGoesThroughTheScratch
 {
     ClearTo(1, 0.5f, 0, 1);
     std::vector<uint8_t> rgb(16 * 16 * 3, 0);
-    ImageReference image(16, 16, 16 * 3, kTexFormatRGB24Raw, rgb.data());
+    ImageReference image(16, 16, 16 * 3, kTexFormatRGB24, rgb.data());
     GLESRecorder& calls = Record();
     calls.OverrideInteger(GL_IMPLEMENTATION_COLOR_READ_FORMAT, GL_RGBA);
     calls.OverrideInteger(GL_IMPLEMENTATION_COLOR_READ_TYPE, GL_UNSIGNED_BYTE);
@@ -301,12 +301,12 @@ TEST_F(GLES20TextureUploadTest, ReadingBackIntoAnRGB24ImageGoesThroughTheScratch
     // RGBA32 of exactly the width reads straight into the image; at an offset into a wider one
     // through the scratch buffer.
     std::vector<uint8_t> rgba(32 * 32 * 4, 0);
-    ImageReference wide(32, 32, 32 * 4, kTexFormatRGBA32Raw, rgba.data());
+    ImageReference wide(32, 32, 32 * 4, kTexFormatRGBA32, rgba.data());
     EXPECT_TRUE(m_Device->ReadbackImage(wide, 0, 0, 8, 8, 4, 2));
     EXPECT_EQ(rgba[(2 * 32 + 4) * 4], 255);
     EXPECT_EQ(rgba[(2 * 32 + 3) * 4], 0) << "left of the rectangle";
     std::vector<uint8_t> exact(8 * 8 * 4, 0);
-    ImageReference exactImage(8, 8, 8 * 4, kTexFormatRGBA32Raw, exact.data());
+    ImageReference exactImage(8, 8, 8 * 4, kTexFormatRGBA32, exact.data());
     GLESRecorder& direct = Record();
     direct.OverrideInteger(GL_IMPLEMENTATION_COLOR_READ_FORMAT, GL_RGBA);
     direct.OverrideInteger(GL_IMPLEMENTATION_COLOR_READ_TYPE, GL_UNSIGNED_BYTE);

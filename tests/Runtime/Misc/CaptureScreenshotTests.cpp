@@ -4,7 +4,8 @@
 
 #include "Platform/Foundation/ApplicationFolders.h"
 #include "Runtime/Camera/StandIn/RenderManager.h"
-#include "Runtime/Graphics/StandIn/TextureSettings.h"
+#include "Runtime/Graphics/StandIn/TextureSampler.h"
+#include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/IMGUI/StandIn/GUIEventManager.h"
 #include "Runtime/Utilities/File.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"

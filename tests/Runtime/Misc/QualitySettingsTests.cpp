@@ -6,7 +6,8 @@
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Camera/StandIn/LODGroupManager.h"
 #include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
-#include "Runtime/Graphics/StandIn/TextureSettings.h"
+#include "Runtime/Graphics/StandIn/TextureSampler.h"
+#include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
@@ -290,11 +291,20 @@ TEST_F(QualitySettingsTest, ApplyingALevelSetsTexturesAndLevelOfDetail)
     level.lodBias = 1.25f;
     level.maximumLODLevel = 2;
 
-    // Without a LOD manager only the textures change.
+    // Without a LOD manager only the textures change: a live texture is uploaded again for the new
+    // limit and re-applies its settings for the forced anisotropy (limits 9 to 16).
+    Object* texture = CreateObjectOfClass(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(texture, nullptr);
     Load(Encode(0, { level }, 0));
     EXPECT_EQ(Texture::GetMasterTextureLimit(), 3);
-    EXPECT_EQ(Texture::GetReuploadCount(), 1);
-    EXPECT_EQ(Texture::GetAnisoLimit(), 2);
+    EXPECT_EQ(TextureSampler::GetReloadCount(*texture), 1);
+    EXPECT_EQ(TextureSampler::GetApplyCount(*texture), 1);
+    EXPECT_EQ(Texture::GetAnisotropicFiltering(), 2);
+    int anisoMinimum = 0, anisoMaximum = 0;
+    TextureSettings::GetAnisoLimits(anisoMinimum, anisoMaximum);
+    EXPECT_EQ(anisoMinimum, 9);
+    EXPECT_EQ(anisoMaximum, 16);
+    DeleteObjectImmediate(texture);
 
     InitializeLODGroupManager();
     struct Case

@@ -1,0 +1,65 @@
+#include "External/quelvar/Library/ProgramConversion.h"
+
+#include "External/quelvar/Library/ParserShader.h"
+#include "External/quelvar/Library/ShaderErrors.h"
+#include "External/quelvar/Library/ShaderProgram.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/StandIn/ShaderState.h"
+
+namespace Quelvar
+{
+    SubProgram* CreateSubProgram(const ParserSubProgram& parsed, ShaderErrors& errors)
+    {
+        if (!CheckGpuProgramUsable(parsed.programText.c_str()))
+            return nullptr;
+        ::ShaderErrors deviceErrors;
+        SubProgram* subProgram = SubProgram::Create(parsed.programText, deviceErrors);
+        for (const ::ShaderErrors::Entry& entry : deviceErrors.GetEntries())
+            errors.AddShaderError(entry.message, entry.line, entry.warning);
+        if (subProgram == nullptr)
+            subProgram = new SubProgram();
+
+        ChannelAssigns& channels = subProgram->GetChannels();
+        if (channels.targetMask == 0)
+        {
+            // The channel codes below the generic attributes are the pass inputs.
+            for (int channel = 1; channel < kShaderInputCount; ++channel)
+            {
+                if (parsed.channels.sources[channel] != kSourceNone)
+                    channels.Bind(parsed.channels.sources[channel], channel);
+            }
+        }
+        if (channels.targetMask == 0)
+            channels.Bind(kSourceVertex, 1);
+
+        GpuProgramParameters& params = subProgram->GetParams(0);
+        for (const ParserVectorParam& vector : parsed.vectorParams)
+            params.AddVectorParam(vector.index, vector.dimension, vector.name.c_str());
+        for (const ParserMatrixParam& matrix : parsed.matrixParams)
+            params.AddMatrixParam(matrix.index, matrix.name.c_str(), matrix.rowCount, 4);
+        params.MakeReady();
+        for (const ParserTextureParam& texture : parsed.textureParams)
+            params.AddTextureParam(texture.index, texture.samplerIndex, texture.name.c_str(), texture.dimension);
+
+        GpuProgramGL* glProgram = dynamic_cast<GpuProgramGL*>(subProgram->GetGpuProgram());
+        if (glProgram != nullptr && static_cast<int>(params.GetTextureParams().size()) > gGraphicsCaps.maxTexUnits)
+            glProgram->SetNotSupported();
+
+        for (const ParserBufferParam& buffer : parsed.bufferParams)
+            params.AddBufferParam(buffer.index, buffer.name.c_str());
+        return subProgram;
+    }
+
+    Program* CreateProgram(const ParserProgram& parsed, ShaderErrors& errors)
+    {
+        Program* program = new Program(static_cast<int>(parsed.subPrograms.size()));
+        for (const std::unique_ptr<ParserSubProgram>& sub : parsed.subPrograms)
+        {
+            const uint64_t mask = sub->keywordMask;
+            program->AddSubProgram(CreateSubProgram(*sub, errors), uint32_t(mask), uint32_t(mask >> 32));
+        }
+        return program;
+    }
+}

@@ -1,0 +1,120 @@
+#include "Runtime/Graphics/TextureSettings.h"
+
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/StandIn/TextureSampler.h"
+#include "Runtime/Utilities/Logging.h"
+
+#include <algorithm>
+
+namespace
+{
+    const char kTextureSettingsSource[] = "Runtime/Graphics/TextureSettings";
+
+    int g_AnisoMode = Texture::kAnisoPerTexture;
+    int gUserMinAniso = 1;
+    int gUserMaxAniso = 16;
+    int g_MasterTextureLimit = 0;
+
+    void ApplyAllTextureSettings()
+    {
+        dynamic_array<Object*> textures(kMemDynamicArray);
+        Object::FindAllDerivedObjects(ClassID(Texture), &textures, false);
+        for (Object* texture : textures)
+            TextureSampler::ApplySettings(*texture);
+    }
+}
+
+void GLTextureSettings::CheckConsistency()
+{
+    m_FilterMode = std::clamp(m_FilterMode, 0, 2);
+    m_WrapMode = std::clamp(m_WrapMode, 0, 1);
+}
+
+int GLTextureSettings::GetEffectiveAniso() const
+{
+    if (m_FilterMode == kTexFilterNearest || m_Aniso == 0)
+        return 1;
+    return std::clamp(m_Aniso, gUserMinAniso, std::max(gUserMinAniso, gUserMaxAniso));
+}
+
+void GLTextureSettings::Apply(TextureID texture, TextureDimension dimension, bool hasMipMap, int) const
+{
+    GetGfxDevice().SetTextureParams(texture, dimension, static_cast<TextureFilterMode>(m_FilterMode), static_cast<TextureWrapMode>(m_WrapMode),
+                                    GetEffectiveAniso(), hasMipMap);
+}
+
+void TextureSettings::SetAnisoLimits(int minimum, int maximum)
+{
+    gUserMinAniso = minimum;
+    gUserMaxAniso = maximum;
+    if (minimum < 1)
+        LogMessage("gUserMinAniso < 1", 0, kTextureSettingsSource, 0, kLogModeError, 0, 0);
+    if (maximum > 16)
+        LogMessage("gUserMaxAniso > 16", 0, kTextureSettingsSource, 0, kLogModeError, 0, 0);
+}
+
+void TextureSettings::GetAnisoLimits(int& minimum, int& maximum)
+{
+    minimum = gUserMinAniso;
+    maximum = gUserMaxAniso;
+}
+
+void Texture::SetAnisotropicFiltering(int mode)
+{
+    if (mode == g_AnisoMode)
+        return;
+    g_AnisoMode = mode;
+    switch (mode)
+    {
+    case kAnisoDisable: TextureSettings::SetAnisoLimits(1, 1); break;
+    case kAnisoForceEnable: TextureSettings::SetAnisoLimits(kForcedMinAniso, kMaxAniso); break;
+    default: TextureSettings::SetAnisoLimits(1, kMaxAniso); break;
+    }
+    ApplyAllTextureSettings();
+}
+
+int Texture::GetAnisotropicFiltering()
+{
+    return g_AnisoMode;
+}
+
+void Texture::SetMasterTextureLimit(int limit, bool reupload)
+{
+    if (limit == g_MasterTextureLimit)
+        return;
+    g_MasterTextureLimit = limit;
+    if (reupload)
+        ReuploadAllTextures();
+}
+
+int Texture::GetMasterTextureLimit()
+{
+    return g_MasterTextureLimit;
+}
+
+void Texture::ReuploadAllTextures()
+{
+    dynamic_array<int32_t> ids(kMemDynamicArray);
+    {
+        dynamic_array<Object*> textures(kMemDynamicArray);
+        Object::FindAllDerivedObjects(ClassID(Texture), &textures, false);
+        for (Object* texture : textures)
+            ids.push_back(texture->GetInstanceID());
+    }
+    std::sort(ids.begin(), ids.end());
+    for (int32_t id : ids)
+    {
+        if (Object* texture = InstanceIDToObject(id)) // loaded when not in memory
+            TextureSampler::ReloadToGfxDevice(*texture);
+    }
+}
+
+void ResetTextureSettingsForTests()
+{
+    g_AnisoMode = Texture::kAnisoPerTexture;
+    gUserMinAniso = 1;
+    gUserMaxAniso = 16;
+    g_MasterTextureLimit = 0;
+    TextureSampler::ResetForTests();
+}

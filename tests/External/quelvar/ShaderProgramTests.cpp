@@ -1,0 +1,148 @@
+// Programs: sub-program selection by keyword score and its cache, dropped sub-programs, shadow
+// variants and channel masks.
+#include "External/quelvar/Library/ShaderProgram.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/StandIn/ShaderState.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+struct BuiltProgram : GpuProgramGL
+{
+    explicit BuiltProgram(bool failed = false) { m_NotSupported = failed; }
+    void Reserved2() override {}
+};
+
+// A device of a real renderer, counting destroyed sub-programs.
+class ProgramDevice : public GfxDeviceNull
+{
+public:
+    explicit ProgramDevice(GfxDeviceRenderer renderer) { m_Renderer = renderer; }
+    void DestroySubProgram(Quelvar::SubProgram* subProgram) override
+    {
+        ++destroyed;
+        GfxDeviceNull::DestroySubProgram(subProgram);
+    }
+    int destroyed = 0;
+};
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SetGfxDevice(&m_Device); }
+    void TearDown() override { SetGfxDevice(nullptr); }
+    ProgramDevice m_Device{kGfxRendererOpenGLES20};
+};
+
+uint64_t Bits(std::initializer_list<int> indexes)
+{
+    uint64_t mask = 0;
+    for (int i : indexes)
+        mask |= uint64_t(1) << i;
+    return mask;
+}
+
+TEST_F(ProgramTest, SelectionScoresKeywords)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint64_t> masks;
+        uint64_t current;
+        int chosen;
+    };
+    const Case cases[] = {
+        {"matching keyword beats none", {Bits({}), Bits({3})}, Bits({3}), 1},
+        {"missing keyword costs 16", {Bits({3}), Bits({})}, Bits({}), 1},
+        {"equal scores keep the earlier", {Bits({3}), Bits({4})}, Bits({3, 4}), 0},
+        {"later must be strictly higher", {Bits({}), Bits({})}, Bits({1}), 0},
+        {"two matches beat one", {Bits({3}), Bits({3, 40})}, Bits({3, 40}), 1},
+        {"one match and one miss lose to nothing", {Bits({3, 5}), Bits({})}, Bits({3}), 1},
+        {"high word", {Bits({}), Bits({63})}, Bits({63}), 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Quelvar::Program* program = new Quelvar::Program(int(c.masks.size()));
+        std::vector<Quelvar::SubProgram*> subs;
+        for (uint64_t mask : c.masks)
+        {
+            subs.push_back(new Quelvar::SubProgram(new BuiltProgram()));
+            program->AddSubProgram(subs.back(), uint32_t(mask), uint32_t(mask >> 32));
+        }
+        EXPECT_EQ(program->SelectSubProgram(c.current), subs[size_t(c.chosen)]);
+        EXPECT_TRUE(program->IsUsable());
+        program->Release();
+    }
+    EXPECT_EQ(m_Device.destroyed, 14);
+}
+
+TEST_F(ProgramTest, SelectionIsCachedPerKeywordSet)
+{
+    Quelvar::Program* program = new Quelvar::Program(2);
+    Quelvar::SubProgram* plain = new Quelvar::SubProgram(new BuiltProgram());
+    Quelvar::SubProgram* keyed = new Quelvar::SubProgram(new BuiltProgram());
+    program->AddSubProgram(plain, 0, 0);
+    program->AddSubProgram(keyed, uint32_t(Bits({2})), 0);
+    EXPECT_EQ(program->SelectSubProgram(Bits({2})), keyed);
+    EXPECT_EQ(program->SelectSubProgram(Bits({2})), keyed);
+    EXPECT_EQ(program->SelectSubProgram(0), plain);
+    // The current set of the keyword table is what the plain overload reads.
+    EnableShaderKeyword(2);
+    EXPECT_EQ(program->SelectSubProgram(), keyed);
+    DisableShaderKeyword(2);
+    EXPECT_EQ(program->SelectSubProgram(), plain);
+    program->Release();
+}
+
+TEST_F(ProgramTest, FailedSubProgramsAreDroppedAndMarkErrors)
+{
+    Quelvar::Program* program = new Quelvar::Program(2);
+    program->AddSubProgram(nullptr, 0, 0);
+    EXPECT_FALSE(program->HasSubPrograms());
+    program->AddSubProgram(new Quelvar::SubProgram(new BuiltProgram(true)), 0, 0);
+    program->AddSubProgram(new Quelvar::SubProgram(), 0, 0); // no GPU program at all
+    EXPECT_EQ(m_Device.destroyed, 2);
+    EXPECT_TRUE(program->HasSubPrograms());
+    EXPECT_TRUE(program->HadErrors());
+    EXPECT_FALSE(program->IsUsable());
+    EXPECT_EQ(program->SelectSubProgram(0), nullptr);
+    EXPECT_EQ(program->GetChannelMask(), 0u);
+    program->Release();
+}
+
+TEST(Program, TheNullDeviceKeepsProgramsThatDidNotBuild)
+{
+    GfxDeviceNull device;
+    SetGfxDevice(&device);
+    Quelvar::Program* program = new Quelvar::Program(1);
+    program->AddSubProgram(new Quelvar::SubProgram(new BuiltProgram(true)), 0, 0);
+    EXPECT_FALSE(program->HadErrors());
+    EXPECT_EQ(program->GetSubProgramCount(), 1);
+    program->Release();
+    SetGfxDevice(nullptr);
+}
+
+TEST_F(ProgramTest, ShadowVariantsAndChannelMask)
+{
+    const int depth = GetShaderKeywordIndex("SHADOWS_DEPTH");
+    const int other = GetShaderKeywordIndex("PROGRAM_TEST_OTHER");
+    Quelvar::Program* program = new Quelvar::Program(2);
+    Quelvar::SubProgram* first = new Quelvar::SubProgram(new BuiltProgram());
+    first->GetChannels().Bind(Quelvar::kSourceVertex, 1);
+    Quelvar::SubProgram* second = new Quelvar::SubProgram(new BuiltProgram());
+    second->GetChannels().Bind(Quelvar::kSourceNormal, 3);
+    program->AddSubProgram(first, uint32_t(Bits({other})), 0);
+    EXPECT_EQ(program->GetChannelMask(), 1u);
+    EXPECT_FALSE(program->HasShadowVariants());
+    program->AddSubProgram(second, uint32_t(Bits({depth})), uint32_t(Bits({depth}) >> 32));
+    EXPECT_EQ(program->GetChannelMask(), 3u);
+    EXPECT_TRUE(program->HasShadowVariants());
+    program->Release();
+}
+}
