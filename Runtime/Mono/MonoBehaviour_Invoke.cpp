@@ -16,6 +16,7 @@
 #include <mono/metadata/metadata.h>
 #include <mono/metadata/object.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -30,6 +31,37 @@ int BoxedTypeCode(MonoObject* argument)
 bool IsPrimitiveTypeCode(int code)
 {
     return code >= MONO_TYPE_BOOLEAN && code <= MONO_TYPE_R8;
+}
+
+// The numbers a call by name converts between: int, float and double.
+bool IsNumberTypeCode(int code)
+{
+    return code == MONO_TYPE_I4 || code == MONO_TYPE_R4 || code == MONO_TYPE_R8;
+}
+
+// A boxed int, float or double as a double; false for any other type.
+bool ReadNumber(int code, const void* data, double& out)
+{
+    switch (code)
+    {
+    case MONO_TYPE_I4: out = *static_cast<const int32_t*>(data); return true;
+    case MONO_TYPE_R4: out = *static_cast<const float*>(data); return true;
+    case MONO_TYPE_R8: out = *static_cast<const double*>(data); return true;
+    default: return false;
+    }
+}
+
+// Truncated towards zero like a cast; NaN gives 0 and values beyond the int range its nearest
+// end (a plain cast of those is undefined).
+int32_t NumberToInt(double number)
+{
+    if (!(number == number))
+        return 0;
+    if (number <= static_cast<double>(INT32_MIN))
+        return INT32_MIN;
+    if (number >= static_cast<double>(INT32_MAX))
+        return INT32_MAX;
+    return static_cast<int32_t>(number);
 }
 
 const CommonScriptingClasses* CommonClasses()
@@ -178,47 +210,33 @@ MonoObject* MonoBehaviour::InvokeWithArgument(ScriptingMethod* method, MonoObjec
     const int argumentCode = BoxedTypeCode(argument);
     MonoClass* parameterClass = ScriptingMethodGetParameterClass(method, 0);
     MonoClass* argumentClass = mono_object_get_class(argument);
-    // Converted values live here for the call.
-    int32_t intValue = 0;
-    float floatValue = 0.0f;
-    double doubleValue = 0.0;
+    // A converted number lives here for the call.
+    union
+    {
+        int32_t asInt;
+        float asFloat;
+        double asDouble;
+    } converted = {};
     // A boxed value's data; null for reference types (which have none to unbox).
     void* data = mono_class_is_valuetype(argumentClass) ? mono_object_unbox(argument) : nullptr;
+    double number = 0.0;
 
     bool passed = true;
     if (IsPrimitiveTypeCode(parameterCode) && parameterCode == argumentCode)
     {
         invocation.arguments.AddStruct(data);
     }
-    else if (parameterCode == MONO_TYPE_I4 && argumentCode == MONO_TYPE_R4)
+    else if (IsNumberTypeCode(parameterCode) && ReadNumber(argumentCode, data, number))
     {
-        intValue = static_cast<int32_t>(*static_cast<const float*>(data));
-        invocation.arguments.AddStruct(&intValue);
-    }
-    else if (parameterCode == MONO_TYPE_I4 && argumentCode == MONO_TYPE_R8)
-    {
-        intValue = static_cast<int32_t>(*static_cast<const double*>(data));
-        invocation.arguments.AddStruct(&intValue);
-    }
-    else if (parameterCode == MONO_TYPE_R4 && argumentCode == MONO_TYPE_I4)
-    {
-        floatValue = static_cast<float>(*static_cast<const int32_t*>(data));
-        invocation.arguments.AddStruct(&floatValue);
-    }
-    else if (parameterCode == MONO_TYPE_R4 && argumentCode == MONO_TYPE_R8)
-    {
-        floatValue = static_cast<float>(*static_cast<const double*>(data));
-        invocation.arguments.AddStruct(&floatValue);
-    }
-    else if (parameterCode == MONO_TYPE_R8 && argumentCode == MONO_TYPE_I4)
-    {
-        doubleValue = static_cast<double>(*static_cast<const int32_t*>(data));
-        invocation.arguments.AddStruct(&doubleValue);
-    }
-    else if (parameterCode == MONO_TYPE_R8 && argumentCode == MONO_TYPE_R4)
-    {
-        doubleValue = static_cast<double>(*static_cast<const float*>(data));
-        invocation.arguments.AddStruct(&doubleValue);
+        // int, float and double convert into one another (through double, which holds each of
+        // them exactly, so every conversion rounds once, as a direct cast would).
+        if (parameterCode == MONO_TYPE_I4)
+            converted.asInt = NumberToInt(number);
+        else if (parameterCode == MONO_TYPE_R4)
+            converted.asFloat = static_cast<float>(number);
+        else
+            converted.asDouble = number;
+        invocation.arguments.AddStruct(&converted);
     }
     else if (parameterCode == MONO_TYPE_STRING && argumentCode == MONO_TYPE_STRING)
     {

@@ -17,6 +17,7 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
 
+#include <limits>
 #include <string>
 
 namespace
@@ -107,6 +108,10 @@ TEST_F(ScriptingUtilityTest, SendMessage_ConvertsTheArgumentByTheParameterType)
         {"int to float", "TakeFloat", kInt, 3, nullptr, "a.TakeFloat(300/100)", nullptr},
         {"double to float", "TakeFloat", kDouble, 0.5, nullptr, "a.TakeFloat(50/100)", nullptr},
         {"float to int truncates", "TakeInt", kFloat, 2.75, nullptr, "a.TakeInt(2)", nullptr},
+        {"negative double to int truncates towards zero", "TakeInt", kDouble, -2.75, nullptr, "a.TakeInt(-2)", nullptr},
+        {"double beyond the int range to its end", "TakeInt", kDouble, 1e20, nullptr, "a.TakeInt(2147483647)", nullptr},
+        {"float below the int range to its end", "TakeInt", kFloat, -1e20, nullptr, "a.TakeInt(-2147483648)", nullptr},
+        {"NaN to int gives 0", "TakeInt", kDouble, std::numeric_limits<double>::quiet_NaN(), nullptr, "a.TakeInt(0)", nullptr},
         {"int to double", "TakeDouble", kInt, 5, nullptr, "a.TakeDouble(500/100)", nullptr},
         {"float to double", "TakeDouble", kFloat, 0.25, nullptr, "a.TakeDouble(25/100)", nullptr},
         {"same type", "TakeInt", kInt, 41, nullptr, "a.TakeInt(41)", nullptr},
