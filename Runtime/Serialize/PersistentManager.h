@@ -28,6 +28,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -185,8 +186,9 @@ private:
     // Reads an object for its record and runs its loading-thread step; the object or null.
     Object* ReadForRecord(SerializedFile& file, int32_t pathID, int32_t instanceID, bool persistent, LoadProgress* progress);
     void PrepareThreadedLoad(int32_t* instanceIDs, int count);
-    // Integration mutex held on entry, released on return.
-    void IntegrateRecord(Object* object);
+    // Registers the object and runs its integration step; `integration` holds the integration
+    // mutex on entry and is released before the step runs (the step may load other objects).
+    void IntegrateRecord(std::unique_lock<Mutex>& integration, Object* object);
     void RemoveRecordLocked(IntegrationList::iterator record);
 
     // Deques: a slot or table stays in place while new files get slots (opening a file adds

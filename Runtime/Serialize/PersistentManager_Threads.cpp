@@ -14,6 +14,7 @@
 #include "Platform/Linux/Clock.h"
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -277,56 +278,45 @@ void PersistentManager::CopyIntegrationListToQueue(AfterLoadQueue& queue)
     m_IntegrationIndex.clear();
 }
 
-void PersistentManager::IntegrateRecord(Object* object)
+void PersistentManager::IntegrateRecord(std::unique_lock<Mutex>& integration, Object* object)
 {
     if (object == nullptr)
     {
-        m_IntegrationMutex.Unlock();
+        integration.unlock();
         return;
     }
-    LockObjectCreation();
-    Object::RegisterInstanceIDLocked(object);
-    UnlockObjectCreation();
-    m_IntegrationMutex.Unlock();
+    {
+        ObjectCreationLock creation;
+        Object::RegisterInstanceIDLocked(object);
+    }
+    integration.unlock();
     object->AfterLoad(kAfterLoadThreadedIntegration);
 }
 
 void PersistentManager::IntegrateThreadedObjects(float timeBudgetSeconds)
 {
-    if (!m_IntegrationMutex.TryLock())
+    std::unique_lock<Mutex> integration(m_IntegrationMutex, std::try_to_lock);
+    if (!integration.owns_lock() || !m_IntegrationAllowed)
         return;
-    if (!m_IntegrationAllowed)
-    {
-        m_IntegrationMutex.Unlock();
-        return;
-    }
     const double start = GetTimeSinceStartup();
     for (;;)
     {
-        // Integration mutex held here.
         if (m_IntegrationList.empty())
-        {
-            m_IntegrationMutex.Unlock();
             return;
-        }
         IntegrationList::iterator record = m_IntegrationList.begin();
         if (!record->complete)
         {
             ErrorString("Stalling Integration because ThreadAwake for object is not completed");
-            m_IntegrationMutex.Unlock();
             return;
         }
         Object* object = record->object;
         RemoveRecordLocked(record);
-        IntegrateRecord(object);   // releases the mutex
+        IntegrateRecord(integration, object);
 
-        if (!m_IntegrationMutex.TryLock())
+        if (!integration.try_lock())
             return;
         if (!m_IntegrationAllowed || m_IntegrationList.empty() || GetTimeSinceStartup() - start > timeBudgetSeconds)
-        {
-            m_IntegrationMutex.Unlock();
             return;
-        }
     }
 }
 
@@ -345,23 +335,20 @@ void PersistentManager::RunAfterLoadForQueue(AfterLoadQueue& queue)
 
 Object* PersistentManager::IntegrateObjectIfThreadLoaded(int32_t instanceID)
 {
-    m_IntegrationMutex.Lock();
+    std::unique_lock<Mutex> integration(m_IntegrationMutex);
     auto found = m_IntegrationIndex.find(instanceID);
     if (found == m_IntegrationIndex.end())
-    {
-        m_IntegrationMutex.Unlock();
         return nullptr;
-    }
     IntegrationList::iterator record = found->second;
     if (!record->complete)
     {
-        m_IntegrationMutex.Unlock();
+        integration.unlock();
         ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
         return nullptr;
     }
     Object* object = record->object;
     RemoveRecordLocked(record);
-    IntegrateRecord(object);
+    IntegrateRecord(integration, object);
     return object;
 }
 
