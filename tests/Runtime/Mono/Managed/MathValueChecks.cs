@@ -63,16 +63,27 @@ namespace MirelTests
             }
         }
 
+        // Floats by their bits: the test runtime cannot turn a float into text (its class
+        // library's number formatting needs a native library the embedded runtime does not map).
         static string Describe(object value)
         {
             if (value is float)
-                return ((float)value).ToString("R") + " (bits 0x" + Bits((float)value).ToString("X8") + ")";
+                return "float bits 0x" + Bits((float)value).ToString("X8");
             if (value is Vector3)
             {
                 Vector3 v = (Vector3)value;
-                return "(" + v.x.ToString("R") + ", " + v.y.ToString("R") + ", " + v.z.ToString("R") + ")";
+                return "Vector3 bits 0x" + Bits(v.x).ToString("X8") + ", 0x" + Bits(v.y).ToString("X8") + ", 0x" + Bits(v.z).ToString("X8");
             }
-            return value == null ? "null" : value.ToString();
+            if (value == null)
+                return "null";
+            try
+            {
+                return value.ToString();
+            }
+            catch (Exception)
+            {
+                return value.GetType().Name;
+            }
         }
 
         static int Bits(float value)
