@@ -129,6 +129,12 @@ TEST_F(InternalCallRegistrationTest, ReloadFindsTheBindingsTypesAndMethods)
         "Unable to find type MirelEngine.Vector3\n",
         "Unable to find type MirelEngine.Rect\n",
         "Unable to find type MirelEngine.Color\n",
+        "Unable to find type MirelEngine.Vector4\n",
+        "Unable to find type MirelEngine.Quaternion\n",
+        "Unable to find type MirelEngine.Matrix4x4\n",
+        "Unable to find type MirelEngine.Bounds\n",
+        "Unable to find type MirelEngine.Color32\n",
+        "Unable to find type MirelEngine.BoneWeight\n",
         "Unable to find type MirelEngine.Camera\n",
         "in StackTraceUtility",
     };
