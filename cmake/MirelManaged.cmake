@@ -17,6 +17,10 @@ find_library(MIREL_MONO_STATIC_LIBRARY NAMES libmono-2.0.a libmonosgen-2.0.a REQ
 add_library(mirel_mono_runtime INTERFACE)
 target_include_directories(mirel_mono_runtime SYSTEM INTERFACE ${MONO_INCLUDE_DIRS})
 target_link_libraries(mirel_mono_runtime INTERFACE ${MIREL_MONO_STATIC_LIBRARY} m pthread dl rt)
+# The class libraries call into the runtime's native library (libmono-native.so: number
+# formatting, files, the clock), which the runtime loads and which calls back into the runtime:
+# the executable exports the runtime's entry points for it.
+target_link_options(mirel_mono_runtime INTERFACE "LINKER:--export-dynamic-symbol=mono_*")
 
 # Debian's class libraries (the 4.5 profile).
 set(MIREL_MONO_CLASSLIB_DIR /usr/lib/mono/4.5 CACHE PATH "Folder of the class libraries mscorlib.dll and System.dll")

@@ -103,6 +103,13 @@ void SetDefaults(int verbosity)
     mono_set_defaults(verbosity, mono_parse_default_optimizations(nullptr));
 }
 
+void MapRuntimeNativeLibraries()
+{
+    static const char* const kRuntimeNativeLibraries[] = {"System.Native", "System.Net.Security.Native"};
+    for (const char* library : kRuntimeNativeLibraries)
+        mono_dllmap_insert(nullptr, library, nullptr, "libmono-native.so", nullptr);
+}
+
 void SetAheadOfTimeOnly(bool aotOnly)
 {
     g_AheadOfTimeOnly = aotOnly;

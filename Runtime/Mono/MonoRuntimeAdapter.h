@@ -26,6 +26,12 @@ bool IsAheadOfTimeOnly();
 // exported by 6.8 but no longer declared in its public headers.
 void SetDefaults(int verbosity);
 
+// The class libraries of 6.8 reach parts of the runtime through platform-invoke calls into its
+// native library ("System.Native": number formatting, files, the clock). A standalone runtime
+// maps them in its configuration file, which an embedded player does not read; this maps them
+// to the installed library. Must be called before the runtime starts.
+void MapRuntimeNativeLibraries();
+
 // Registers one statically linked AOT module (the module record the AOT compiler emits as
 // mono_aot_module_<assembly>_info). A module registered twice replaces the earlier entry.
 void RegisterAotModule(void* moduleInfo);

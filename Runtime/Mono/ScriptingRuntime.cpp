@@ -103,6 +103,7 @@ bool InitializeScriptingRuntime(const std::vector<std::string>& assemblyFolders,
     g_AssemblyFolders = assemblyFolders;
 
     MonoRuntimeAdapter::SetDefaults(0);
+    MonoRuntimeAdapter::MapRuntimeNativeLibraries();
 
     MonoRuntimeAdapter::SelectPreemptiveSuspend();
     MonoDomain* domain = mono_jit_init_version("Mirel Root Domain", "v2.0.50727");

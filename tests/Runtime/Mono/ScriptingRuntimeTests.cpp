@@ -8,6 +8,7 @@
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 
@@ -60,6 +61,19 @@ TEST_F(ScriptingRuntimeTest, IsPlatformAssembly_ComparesTheFolderWithTheAssembly
         const std::string expectedLine = std::string(c.expected ? "Platform assembly: " : "Non platform assembly: ") + c.path + " (this message is harmless)\n";
         EXPECT_EQ(console.Stop(), expectedLine);
     }
+}
+
+// Number formatting reaches the runtime's native library; without its mapping every
+// float.ToString() of a script raised DllNotFoundException.
+TEST_F(ScriptingRuntimeTest, ManagedCodeFormatsFloatsThroughTheRuntimesNativeLibrary)
+{
+    float value = 1.5f;
+    MonoObject* boxed = mono_value_box(mono_domain_get(), mono_get_single_class(), &value);
+    MonoObject* exception = nullptr;
+    MonoString* text = mono_object_to_string(boxed, &exception);
+    ASSERT_EQ(exception, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(ScriptingStringToStdString(text), "1.5");
 }
 
 TEST_F(ScriptingRuntimeTest, SecuritySetUpTurnsSocketSecurityOff)
