@@ -18,13 +18,54 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
 enum { kStaticBatchIndexCount = 49152 };
 
+// The channel pointers and the transform plan of the last mesh layout of a dynamic batch: the
+// meshes of a batch usually share one layout (often one mesh), which is then resolved once. The
+// layout itself is kept to tell when the next mesh's differs.
+struct DynamicBatchLayout
+{
+    const VertexBufferData* source = nullptr;
+    ChannelInfo channels[kVertexChannelCount];
+    StreamInfo streams[kMaxVertexStreams];
+    const uint8_t* buffer = nullptr;
+    StrideIterator firstVertex[kVertexChannelCount]; // each written channel at vertex 0, or null
+    VertexTransformPlan plan;
+};
+
+bool SameLayout(const DynamicBatchLayout& layout, const VertexBufferData& vertices)
+{
+    return layout.source == &vertices && layout.buffer == vertices.buffer &&
+           std::memcmp(layout.channels, vertices.channels, sizeof(layout.channels)) == 0 &&
+           std::memcmp(layout.streams, vertices.streams, sizeof(layout.streams)) == 0;
+}
+
+void ResolveLayout(DynamicBatchLayout& layout, const VertexBufferData& vertices, uint32_t channelMask)
+{
+    layout.source = &vertices;
+    layout.buffer = vertices.buffer;
+    std::memcpy(layout.channels, vertices.channels, sizeof(layout.channels));
+    std::memcpy(layout.streams, vertices.streams, sizeof(layout.streams));
+    for (int c = 0; c < kVertexChannelCount; ++c)
+    {
+        const ChannelInfo& channel = vertices.channels[c];
+        layout.firstVertex[c] = StrideIterator();
+        if ((channelMask & (1u << c)) == 0 || !channel.IsValid() || channel.stream >= kMaxVertexStreams || vertices.buffer == nullptr)
+            continue;
+        const StreamInfo& stream = vertices.streams[channel.stream];
+        layout.firstVertex[c].pointer = vertices.buffer + stream.offset + channel.offset;
+        layout.firstVertex[c].stride = stream.stride;
+    }
+    PlanTransformVertices(layout.firstVertex, channelMask, layout.plan);
+}
+
 struct DynamicBatchState
 {
+    DynamicBatchLayout layout;
     Quelvar::ChannelAssigns channels;
     uint32_t channelMask = 0;
     uint32_t stride = 0;
@@ -128,6 +169,7 @@ bool GfxDevice::BeginDynamicBatching(const Quelvar::ChannelAssigns& channels, ui
     s.vertexCount = s.indexCount = 0;
     s.meshCount = 0;
     s.stride = static_cast<uint32_t>(GetDefaultVertexStride(s.channelMask));
+    s.layout.source = nullptr; // the plan depends on the mask
     s.open = false;
     DynamicVBO* vbo = GetDynamicVBO();
     if (vbo == nullptr)
@@ -163,17 +205,22 @@ int GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData
     s.indexWrite += written;
     s.indexCount += written;
 
-    StrideIterator channels[kVertexChannelCount];
-    for (int c = 0; c < kVertexChannelCount; ++c)
+    if (!SameLayout(s.layout, vertices))
+        ResolveLayout(s.layout, vertices, s.channelMask);
+    // Meshes usually start at their first vertex: the resolved pointers serve as they stand.
+    if (firstVertex == 0)
+        TransformVertices(s.layout.plan, s.layout.firstVertex, s.channelMask, s.vertexWrite, matrix, static_cast<int>(vertexCount));
+    else
     {
-        const ChannelInfo& channel = vertices.channels[c];
-        if ((s.channelMask & (1u << c)) == 0 || !channel.IsValid() || channel.stream >= kMaxVertexStreams || vertices.buffer == nullptr)
-            continue;
-        const StreamInfo& stream = vertices.streams[channel.stream];
-        channels[c].pointer = vertices.buffer + stream.offset + channel.offset + static_cast<size_t>(stream.stride) * firstVertex;
-        channels[c].stride = stream.stride;
+        StrideIterator channels[kVertexChannelCount];
+        for (int c = 0; c < kVertexChannelCount; ++c)
+        {
+            const StrideIterator& first = s.layout.firstVertex[c];
+            if (first.pointer != nullptr)
+                channels[c] = {first.pointer + first.stride * firstVertex, first.stride};
+        }
+        TransformVertices(s.layout.plan, channels, s.channelMask, s.vertexWrite, matrix, static_cast<int>(vertexCount));
     }
-    TransformVertices(channels, s.channelMask, s.vertexWrite, matrix, static_cast<int>(vertexCount));
     s.vertexWrite += static_cast<size_t>(s.stride) * vertexCount;
     s.vertexCount += vertexCount;
     return ++s.meshCount;

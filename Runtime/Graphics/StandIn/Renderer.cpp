@@ -19,13 +19,18 @@ void MeshRenderer::RenderMultiple(const BatchItem* items, size_t count, const Qu
 {
     // One dynamic batch of triangle lists when every item offers its mesh data with the same
     // channels and all fit one chunk.
+    // The meshes are asked for once; the answers are kept for the batch (main thread only).
+    static dynamic_array<Renderer::BatchMesh>* meshes = new dynamic_array<Renderer::BatchMesh>(kMemBatchedGeometry);
+    if (meshes->capacity() < count)
+        meshes->reserve(count);
+    meshes->resize_uninitialized(count);
     size_t vertices = 0, indices = 0;
     uint32_t channels = 0;
     bool mergeable = count > 1;
-    Renderer::BatchMesh mesh;
     const VertexBufferData* previous = nullptr;
     for (size_t i = 0; i < count && mergeable; ++i)
     {
+        Renderer::BatchMesh& mesh = (*meshes)[i];
         mergeable = items[i].renderer->GetBatchMesh(items[i].subsetIndex, mesh) && mesh.vertices != nullptr && mesh.indices != nullptr;
         if (!mergeable)
             break;
@@ -50,7 +55,7 @@ void MeshRenderer::RenderMultiple(const BatchItem* items, size_t count, const Qu
     }
     for (size_t i = 0; i < count; ++i)
     {
-        items[i].renderer->GetBatchMesh(items[i].subsetIndex, mesh);
+        const Renderer::BatchMesh& mesh = (*meshes)[i];
         device.DynamicBatchMesh(items[i].worldMatrix, *mesh.vertices, mesh.firstVertex, mesh.vertexCount, *mesh.indices, mesh.firstIndexByte, mesh.indexCount);
     }
     device.EndDynamicBatching(items[0].transformType);

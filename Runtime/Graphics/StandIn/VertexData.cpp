@@ -18,15 +18,16 @@ void ReadFloat3(const uint8_t* source, float out[3])
 
 // The interleaved kernels serve the usual layout: position (then normal) at the start of one
 // stream, the copied channels (colour, uv0, uv1) one after another in the same stream, no tangent.
-bool TransformWithKernel(const StrideIterator channels[kVertexChannelCount], uint32_t channelMask, uint8_t* destination,
-                         const Matrix4x4f& matrix, int vertexCount)
+// Answers the kernel (null when the layout is another) and the first copied channel.
+TransformVerticesFunc ChooseKernel(const StrideIterator channels[kVertexChannelCount], uint32_t channelMask, int& copyChannel)
 {
+    copyChannel = -1;
     const StrideIterator& position = channels[0];
     if ((channelMask & 1u) == 0 || (channelMask & (1u << 5)) != 0 || position.pointer == nullptr)
-        return false;
+        return nullptr;
     const bool normals = (channelMask & 2u) != 0;
     if (normals && (channels[1].pointer != position.pointer + 12 || channels[1].stride != position.stride))
-        return false;
+        return nullptr;
     const uint8_t* copy = nullptr;
     size_t copyBytes = 0;
     for (int c = 2; c <= 4; ++c)
@@ -35,30 +36,22 @@ bool TransformWithKernel(const StrideIterator channels[kVertexChannelCount], uin
             continue;
         const StrideIterator& channel = channels[c];
         if (channel.pointer == nullptr || channel.stride != position.stride || (copy != nullptr && channel.pointer != copy + copyBytes))
-            return false;
+            return nullptr;
         if (copy == nullptr)
+        {
             copy = channel.pointer;
+            copyChannel = c;
+        }
         copyBytes += kDefaultChannelBytes[c];
     }
     if (copy != nullptr && (copy < position.pointer || copy + copyBytes > position.pointer + position.stride))
-        return false; // another stream
-    const TransformVerticesFunc kernel = (normals ? TransformVertexKernelsPositionNormal : TransformVertexKernelsPosition)[copyBytes / 4];
-    if (kernel == nullptr)
-        return false;
-    kernel(position.pointer, position.pointer + position.stride * static_cast<size_t>(vertexCount), copy != nullptr ? copy : position.pointer,
-           matrix.GetPtr(), destination, position.stride, nullptr);
-    return true;
+        return nullptr; // another stream
+    return (normals ? TransformVertexKernelsPositionNormal : TransformVertexKernelsPosition)[copyBytes / 4];
 }
-} // namespace
 
-bool TransformVertices(const StrideIterator channels[kVertexChannelCount], uint32_t channelMask, uint8_t* destination,
-                       const Matrix4x4f& matrix, int vertexCount)
+// Whether some written channel lies outside the first one's stream (its pointer and stride).
+bool KeepsChannelsInOtherStreams(const StrideIterator channels[kVertexChannelCount], uint32_t channelMask)
 {
-    // The kernels take one interleaved stream: nothing lives elsewhere then.
-    if (TransformWithKernel(channels, channelMask, destination, matrix, vertexCount))
-        return false;
-
-    bool multiStream = false;
     const StrideIterator* first = nullptr;
     for (int c = 0; c < kVertexChannelCount; ++c)
     {
@@ -68,9 +61,15 @@ bool TransformVertices(const StrideIterator channels[kVertexChannelCount], uint3
             first = &channels[c];
         else if (channels[c].stride != first->stride || channels[c].pointer < first->pointer ||
                  channels[c].pointer >= first->pointer + first->stride)
-            multiStream = true;
+            return true;
     }
+    return false;
+}
 
+// The plain per-channel loop: any layout, one vertex and one channel at a time.
+void TransformEachChannel(const StrideIterator channels[kVertexChannelCount], uint32_t channelMask, uint8_t* destination,
+                          const Matrix4x4f& matrix, int vertexCount)
+{
     uint8_t* out = destination;
     for (int v = 0; v < vertexCount; ++v)
     {
@@ -103,7 +102,37 @@ bool TransformVertices(const StrideIterator channels[kVertexChannelCount], uint3
             out += bytes;
         }
     }
-    return multiStream;
+}
+} // namespace
+
+void PlanTransformVertices(const StrideIterator channels[kVertexChannelCount], uint32_t channelMask, VertexTransformPlan& plan)
+{
+    plan.kernel = ChooseKernel(channels, channelMask, plan.copyChannel);
+    // The kernels take one interleaved stream: nothing lives elsewhere then.
+    plan.multiStream = plan.kernel == nullptr && KeepsChannelsInOtherStreams(channels, channelMask);
+}
+
+bool TransformVertices(const VertexTransformPlan& plan, const StrideIterator channels[kVertexChannelCount], uint32_t channelMask,
+                       uint8_t* destination, const Matrix4x4f& matrix, int vertexCount)
+{
+    if (plan.kernel != nullptr)
+    {
+        const StrideIterator& position = channels[0];
+        plan.kernel(position.pointer, position.pointer + position.stride * static_cast<size_t>(vertexCount),
+                    plan.copyChannel >= 0 ? channels[plan.copyChannel].pointer : position.pointer, matrix.GetPtr(), destination, position.stride,
+                    nullptr);
+        return false;
+    }
+    TransformEachChannel(channels, channelMask, destination, matrix, vertexCount);
+    return plan.multiStream;
+}
+
+bool TransformVertices(const StrideIterator channels[kVertexChannelCount], uint32_t channelMask, uint8_t* destination,
+                       const Matrix4x4f& matrix, int vertexCount)
+{
+    VertexTransformPlan plan;
+    PlanTransformVertices(channels, channelMask, plan);
+    return TransformVertices(plan, channels, channelMask, destination, matrix, vertexCount);
 }
 
 void SkinMeshInfo::Release(SkinMeshInfo& info)

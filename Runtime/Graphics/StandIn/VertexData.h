@@ -78,6 +78,21 @@ struct StrideIterator
 bool TransformVertices(const StrideIterator channels[kVertexChannelCount], uint32_t channelMask, uint8_t* destination,
                        const Matrix4x4f& matrix, int vertexCount);
 
+// The routine's choice for one layout, made once and reused for every mesh of that layout: the
+// interleaved kernel (null: the per-channel loop), the channel whose pointer starts the copied
+// block (-1: none), and what the routine answers on the per-channel loop. The choice depends on
+// the mask and on where the channels lie relative to each other, not on the first vertex.
+struct VertexTransformPlan
+{
+    void (*kernel)(const void*, const void*, const void*, const float*, void*, size_t, const void*) = nullptr;
+    int copyChannel = -1;
+    bool multiStream = false;
+};
+void PlanTransformVertices(const StrideIterator channels[kVertexChannelCount], uint32_t channelMask, VertexTransformPlan& plan);
+// TransformVertices with a plan made by PlanTransformVertices for the same mask and layout.
+bool TransformVertices(const VertexTransformPlan& plan, const StrideIterator channels[kVertexChannelCount], uint32_t channelMask,
+                       uint8_t* destination, const Matrix4x4f& matrix, int vertexCount);
+
 // One CPU-skinning job: bone matrices (16 floats each, 16-byte aligned), the source vertices
 // (position, then normal and tangent when skinned, packed at `inStride`), one influence record per
 // vertex (1 bone: an index each; 2: BoneInfluence2; 4: BoneInfluence) and the output, written

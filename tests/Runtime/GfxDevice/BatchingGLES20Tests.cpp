@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
 #include "Runtime/Graphics/StandIn/Renderer.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,49 @@ TEST_F(GLES20BatchingTest, ADynamicBatchDrawsTransformedMeshesInOneCallWithCorre
     ExpectColor(ReadPixel(48, 48), {0, 255, 0, 255});
     ExpectColor(ReadPixel(24, 24), {0, 0, 0, 255});
     ExpectColor(ReadPixel(48, 8), {0, 0, 0, 255});
+}
+
+// The batch resolves a layout once and reuses it while the next mesh's layout is the same: a
+// mesh starting past its first vertex, and one vertex record whose buffer or stream offset is
+// changed between meshes, must still be read where their data now lies.
+TEST_F(GLES20BatchingTest, EachMeshOfADynamicBatchIsReadFromWhereItsLayoutNowPoints)
+{
+    ColoredMesh pair = MakeRectangleMesh(0, 0, 8, 8, 255, 0, 0);
+    const ColoredMesh green = MakeRectangleMesh(0, 0, 8, 8, 0, 255, 0);
+    pair.vertices.insert(pair.vertices.end(), green.vertices.begin(), green.vertices.end());
+    ColoredMesh blue = MakeRectangleMesh(0, 0, 8, 8, 0, 0, 255);
+    VertexBufferData data = pair.Vertices();
+    const IndexBufferData indices = pair.Indices();
+    ASSERT_TRUE(m_Device->BeginDynamicBatching(PositionColorChannels(), kPositionColorChannels, 16, 24, kPrimitiveTriangles));
+    EXPECT_EQ(m_Device->DynamicBatchMesh(Translation(0, 0), data, 0, 4, indices, 0, 6), 1);
+    EXPECT_EQ(m_Device->DynamicBatchMesh(Translation(10, 0), data, 4, 4, indices, 0, 6), 2);
+    data.buffer = reinterpret_cast<uint8_t*>(blue.vertices.data());
+    data.vertexCount = 4;
+    EXPECT_EQ(m_Device->DynamicBatchMesh(Translation(20, 0), data, 0, 4, indices, 0, 6), 3);
+    data = pair.Vertices();
+    data.streams[0].offset = 4 * sizeof(ColoredVertex);
+    data.vertexCount = 4;
+    EXPECT_EQ(m_Device->DynamicBatchMesh(Translation(30, 0), data, 0, 4, indices, 0, 6), 4);
+    m_Device->EndDynamicBatching(kNoScale);
+
+    const ColoredVertex* written = static_cast<const ColoredVertex*>(m_Device->GetDynamicGLES2VBO().GetDynamicMemory(GL_ARRAY_BUFFER, 0));
+    const struct
+    {
+        const char* name;
+        float x;
+        uint8_t r, g, b;
+    } cases[] = {{"first vertex 0", 0, 255, 0, 0}, {"first vertex 4", 10, 0, 255, 0}, {"another buffer", 20, 0, 0, 255}, {"another stream offset", 30, 0, 255, 0}};
+    for (size_t m = 0; m < std::size(cases); ++m)
+    {
+        SCOPED_TRACE(cases[m].name);
+        for (size_t v = 0; v < 4; ++v)
+        {
+            const ColoredVertex& vertex = written[m * 4 + v];
+            EXPECT_EQ(vertex.x, cases[m].x + pair.vertices[v].x);
+            EXPECT_EQ(vertex.y, pair.vertices[v].y);
+            EXPECT_EQ((std::vector<int>{vertex.r, vertex.g, vertex.b}), (std::vector<int>{cases[m].r, cases[m].g, cases[m].b}));
+        }
+    }
 }
 
 TEST_F(GLES20BatchingTest, ThreeTriangleListMeshesOf36IndicesCountOneBatchOfThreeObjectsAnd36Triangles)
