@@ -72,14 +72,9 @@ BENCHMARK(BM_TimeTime);
 
 int main(int argc, char** argv)
 {
-    if (!Start())
-    {
-        std::fprintf(stderr, "the runtime, the engine module or the test scripts did not start\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!StartAndRunBenchmarks(argc, argv, &Start, reporter))
+        return 1;
 
     const double empty = reporter.cpuTime["BM_EmptyInternalCall"] / kCalls;
     const double timeCall = reporter.cpuTime["BM_TimeTime"] / kCalls;

@@ -8,10 +8,14 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeAdapter.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "bench/RatioReporter.h"
+
+#include <benchmark/benchmark.h>
 
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -51,4 +55,18 @@ inline MonoClass* FindTestScriptClass(const char* name)
     MonoAssembly* assembly = mono_assembly_load(assemblyName, nullptr, &status);
     mono_assembly_name_free(assemblyName);
     return assembly != nullptr ? mono_class_from_name(mono_assembly_get_image(assembly), "MirelTests", name) : nullptr;
+}
+
+// Starts what `start` starts, then runs the registered benchmarks into `reporter`; false (the
+// reason printed) when start-up fails.
+inline bool StartAndRunBenchmarks(int argc, char** argv, bool (*start)(), RatioReporter& reporter)
+{
+    if (!start())
+    {
+        std::fprintf(stderr, "the runtime, the engine module or the test scripts did not start\n");
+        return false;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    return true;
 }

@@ -94,14 +94,9 @@ BENCHMARK(BM_ManagedLoopOverTheSameInstances);
 
 int main(int argc, char** argv)
 {
-    if (!StartComponents())
-    {
-        std::fprintf(stderr, "the runtime, the engine module or the test scripts did not start\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!StartAndRunBenchmarks(argc, argv, &StartComponents, reporter))
+        return 1;
 
     const double engine = reporter.cpuTime["BM_ScriptComponentUpdatePass"] / kComponents;
     const double managed = reporter.cpuTime["BM_ManagedLoopOverTheSameInstances"] / kComponents;

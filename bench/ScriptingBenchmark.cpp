@@ -160,14 +160,9 @@ BENCHMARK(BM_CoroutineStep);
 
 int main(int argc, char** argv)
 {
-    if (!Start())
-    {
-        std::fprintf(stderr, "the runtime, the engine module or the test scripts did not start\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!StartAndRunBenchmarks(argc, argv, &Start, reporter))
+        return 1;
 
     const double raw = reporter.cpuTime["BM_RawDirectEntry"];
     const double fast = reporter.cpuTime["BM_InvocationFastPath"];

@@ -96,14 +96,9 @@ BENCHMARK(BM_ManagedValueTypes);
 
 int main(int argc, char** argv)
 {
-    if (!Start())
-    {
-        std::fprintf(stderr, "the runtime, the engine module or the test scripts did not start\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!StartAndRunBenchmarks(argc, argv, &Start, reporter))
+        return 1;
 
     const double native = reporter.cpuTime["BM_NativeValueTypes"] / kSteps;
     const double managed = reporter.cpuTime["BM_ManagedValueTypes"] / kSteps;
