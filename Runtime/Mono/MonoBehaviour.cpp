@@ -39,7 +39,6 @@ MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode)
     , m_ScriptClass(nullptr)
     , m_Methods(nullptr)
-    , m_DirectEntries(nullptr)
     , m_MethodNameMap(nullptr)
     , m_UpdateNode(this)
     , m_FixedUpdateNode(this)
@@ -135,7 +134,6 @@ void MonoBehaviour::ReleaseMonoInstance()
     m_ScriptType = -1;
     m_ScriptClass = nullptr;
     m_Methods = nullptr;
-    m_DirectEntries = nullptr;
     m_MethodNameMap = nullptr;
 }
 
@@ -202,9 +200,7 @@ void MonoBehaviour::RebuildScriptInstance(MonoObject* instance)
     }
 
     const std::vector<ScriptingMethod*>& methods = script->GetMethodCache();
-    const std::vector<void*>& entries = script->GetDirectEntryCache();
     m_Methods = methods.empty() ? nullptr : methods.data();
-    m_DirectEntries = entries.empty() ? nullptr : entries.data();
     m_MethodNameMap = &script->GetMethodNameMap();
 }
 

@@ -157,7 +157,6 @@ private:
     std::string m_Name;                        // the name without a game object
     MonoClass* m_ScriptClass;                  // copied from the script; null without one
     ScriptingMethod* const* m_Methods;         // the script's method cache; null when empty
-    void* const* m_DirectEntries;              // the script's direct-entry cache; null when empty
     const std::map<std::string, ScriptingMethod*>* m_MethodNameMap;   // the script's; may be null
     List<Coroutine> m_ActiveCoroutines;
     BehaviourListNode m_UpdateNode;
