@@ -4,13 +4,14 @@
 // Certificates and host names of HTTPS servers are checked (libcurl's defaults, set explicitly).
 #include "Runtime/Network/WWW.h"
 
+#include "Runtime/Network/ResponseHeaders.h"
+
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <curl/curl.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -92,7 +93,7 @@ public:
     std::string GetResponseHeaders() const override
     {
         std::lock_guard<std::mutex> lock(m_Lock);
-        return m_ResponseHeaders;
+        return m_ResponseHeaders.GetText();
     }
 
     const std::string& GetUrl() const override { return m_Url; }
@@ -165,7 +166,8 @@ private:
         std::lock_guard<std::mutex> lock(m_Lock);
         char code[24];
         std::snprintf(code, sizeof(code), "%ld", status);
-        return m_Reason.empty() ? std::string(code) : std::string(code) + " " + m_Reason;
+        const std::string& reason = m_ResponseHeaders.GetReason();
+        return reason.empty() ? std::string(code) : std::string(code) + " " + reason;
     }
 
     void Finish(const std::string& error)
@@ -177,33 +179,13 @@ private:
         m_Finished.store(true, std::memory_order_release);
     }
 
-    // One header line of a response, with its line end. A status line starts a new response
-    // (after a redirect or an interim "100 Continue"): only the final one's headers are kept.
+    // One header line of a response, with its line end.
     static size_t OnHeader(char* text, size_t size, size_t count, void* user)
     {
         CurlWWW& self = *static_cast<CurlWWW*>(user);
         const size_t length = size * count;
-        std::string line(text, length);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
         std::lock_guard<std::mutex> lock(self.m_Lock);
-        if (line.compare(0, 5, "HTTP/") == 0)
-        {
-            self.m_ResponseHeaders.clear();
-            // "HTTP/1.1 404 Not Found": the reason phrase follows the second space.
-            const size_t codeStart = line.find(' ');
-            const size_t reasonStart = codeStart == std::string::npos ? std::string::npos : line.find(' ', codeStart + 1);
-            self.m_Reason = reasonStart == std::string::npos ? std::string() : line.substr(reasonStart + 1);
-            self.m_Status = codeStart == std::string::npos ? 0 : std::atol(line.c_str() + codeStart + 1);
-            return length;
-        }
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos || colon == 0)
-            return length;
-        size_t valueStart = colon + 1;
-        while (valueStart < line.size() && (line[valueStart] == ' ' || line[valueStart] == '\t'))
-            ++valueStart;
-        self.m_ResponseHeaders.append(line, 0, colon).append(": ").append(line, valueStart, std::string::npos).append("\n");
+        self.m_ResponseHeaders.AddLine(text, length);
         return length;
     }
 
@@ -215,12 +197,10 @@ private:
         if (self.m_Aborted.load(std::memory_order_acquire))
             return 0;
         std::lock_guard<std::mutex> lock(self.m_Lock);
-        if (self.m_Status != 200)
+        if (self.m_ResponseHeaders.GetStatus() != 200)
             return 0;
-        {
-            self.m_Data.insert(self.m_Data.end(), reinterpret_cast<const uint8_t*>(data), reinterpret_cast<const uint8_t*>(data) + length);
-            self.m_Received.store(self.m_Data.size(), std::memory_order_release);
-        }
+        self.m_Data.insert(self.m_Data.end(), reinterpret_cast<const uint8_t*>(data), reinterpret_cast<const uint8_t*>(data) + length);
+        self.m_Received.store(self.m_Data.size(), std::memory_order_release);
         return length;
     }
 
@@ -236,9 +216,7 @@ private:
 
     mutable std::mutex m_Lock;            // guards the fields below up to m_Received
     std::vector<uint8_t> m_Data;          // the body; written by the transfer thread only
-    std::string m_ResponseHeaders;
-    std::string m_Reason;
-    long m_Status = 0;                    // of the latest status line
+    ResponseHeaders m_ResponseHeaders;
     std::string m_Error;
     std::atomic<size_t> m_Received{0};
     std::atomic<bool> m_Finished{false};  // set last by the transfer thread
