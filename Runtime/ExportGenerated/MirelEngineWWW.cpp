@@ -13,16 +13,20 @@
 #include <mono/metadata/object.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace
 {
 MonoClassField* DownloadField(MonoObject* self)
 {
-    // Looked up again when the module was reloaded (a new class).
+    // Looked up again when the module was reloaded (a new class). The finaliser thread reaches
+    // this too (DestroyWWW), hence the lock.
+    static std::mutex s_Lock;
     static MonoClass* s_Class = nullptr;
     static MonoClassField* s_Field = nullptr;
     MonoClass* klass = mono_object_get_class(self);
+    std::lock_guard<std::mutex> lock(s_Lock);
     if (klass != s_Class)
     {
         s_Field = mono_class_get_field_from_name(klass, "m_Ptr");

@@ -9,7 +9,7 @@
 // Exits with 0 when every seed was written, 1 with a message otherwise.
 #include "tests/Fuzz/LoadingFixtures.h"
 #include "tests/PlatformDependent/CommonWebPlugin/ContainerPayload.h"
-#include "tests/Support/LoopbackHttpServer.h"
+#include "tests/Support/RecordingHttpServer.h"
 
 #include "Platform/Foundation/UserDefaults.h"
 #include "PlatformDependent/CommonWebPlugin/CachedItemInfo.h"
@@ -471,10 +471,10 @@ namespace
     void ResponseHeaderSeeds()
     {
         const std::string responses[] = {
-            LoopbackHttpServer::Response(200, "OK", "body", {"Content-Type: text/plain; charset=utf-8", "X-Empty:"}),
-            LoopbackHttpServer::Response(302, "Found", "", {"Location: /data"}) + LoopbackHttpServer::Response(200, "OK", "x", {"Set-Cookie: a=1"}),
-            LoopbackHttpServer::Response(404, "Not Found", "page"),
-            LoopbackHttpServer::Response(204, "No Content", ""),
+            RecordingHttpServer::Response(200, "OK", "body", {"Content-Type: text/plain; charset=utf-8", "X-Empty:"}),
+            RecordingHttpServer::Response(302, "Found", "", {"Location: /data"}) + RecordingHttpServer::Response(200, "OK", "x", {"Set-Cookie: a=1"}),
+            RecordingHttpServer::Response(404, "Not Found", "page"),
+            RecordingHttpServer::Response(204, "No Content", ""),
         };
         int index = 0;
         for (const std::string& response : responses)

@@ -3,7 +3,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "tests/Runtime/ExportGenerated/EngineCallTest.h"
-#include "tests/Support/LoopbackHttpServer.h"
+#include "tests/Support/RecordingHttpServer.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/appdomain.h>
@@ -93,8 +93,8 @@ TEST(WWWHeaderPairsTest, NamesAndValuesInPairs)
 
 TEST_F(WWWBindingsTest, InitWWW_PostsTheBodyWithPairedHeaders)
 {
-    LoopbackHttpServer server([](const LoopbackHttpRequest&) {
-        return LoopbackHttpServer::Response(200, "OK", std::string("r\0s", 3), {"X-Reply: yes"});
+    RecordingHttpServer server([](const RecordedHttpRequest&) {
+        return RecordingHttpServer::Response(200, "OK", std::string("r\0s", 3), {"X-Reply: yes"});
     });
     const std::string body = "payload";
     MonoObject* self = Start(server.Url("/post"), &body, {"A", "1", "A", "2", "X-Lone"});
@@ -105,7 +105,7 @@ TEST_F(WWWBindingsTest, InitWWW_PostsTheBodyWithPairedHeaders)
     Destroy(self, true);
 
     ASSERT_EQ(server.Requests().size(), 1u);
-    const LoopbackHttpRequest request = server.Requests()[0];
+    const RecordedHttpRequest request = server.Requests()[0];
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.body, body);
     EXPECT_EQ(request.HeaderValues("A"), std::vector<std::string>{"2"});
@@ -114,10 +114,10 @@ TEST_F(WWWBindingsTest, InitWWW_PostsTheBodyWithPairedHeaders)
 
 TEST_F(WWWBindingsTest, ConstructorGets_ErrorsAndBytesBeforeDone)
 {
-    LoopbackHttpServer server([](const LoopbackHttpRequest& request) {
+    RecordingHttpServer server([](const RecordedHttpRequest& request) {
         if (request.target == "/stall")
-            return LoopbackHttpServer::kStall;
-        return LoopbackHttpServer::Response(404, "Not Found", "page");
+            return RecordingHttpServer::kStall;
+        return RecordingHttpServer::Response(404, "Not Found", "page");
     });
     MonoObject* self = mono_object_new(mono_domain_get(), EngineClass("WWW"));
     void* url[] = {ScriptingStringNew(server.Url("/missing").c_str())};
@@ -139,7 +139,7 @@ TEST_F(WWWBindingsTest, ConstructorGets_ErrorsAndBytesBeforeDone)
 
 TEST_F(WWWBindingsTest, DisposedTwiceIsHarmless_ThenEveryCallRaises)
 {
-    LoopbackHttpServer server([](const LoopbackHttpRequest&) { return LoopbackHttpServer::Response(200, "OK", "x"); });
+    RecordingHttpServer server([](const RecordedHttpRequest&) { return RecordingHttpServer::Response(200, "OK", "x"); });
     MonoObject* self = Start(server.Url("/"), nullptr, {});
     Call("WWW", "Dispose", self, nullptr, 0);
     EXPECT_EQ(raised, "");

@@ -1,7 +1,7 @@
 // The libcurl download back end against a server on the loopback interface that the tests start.
 #include "Runtime/Network/WWW.h"
 
-#include "tests/Support/LoopbackHttpServer.h"
+#include "tests/Support/RecordingHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ std::string FreePortUrl()
     // A port that was just free: the server that held it is gone.
     std::string url;
     {
-        LoopbackHttpServer server([](const LoopbackHttpRequest&) { return std::string(); });
+        RecordingHttpServer server([](const RecordedHttpRequest&) { return std::string(); });
         url = server.Url("/gone");
     }
     return url;
@@ -61,10 +61,10 @@ std::string FreePortUrl()
 
 TEST(WWWTest, Get_DeliversBodyAndTheFinalResponsesHeaders)
 {
-    LoopbackHttpServer server([&](const LoopbackHttpRequest& request) {
+    RecordingHttpServer server([&](const RecordedHttpRequest& request) {
         if (request.target == "/moved")
-            return LoopbackHttpServer::Response(302, "Found", "", {"Location: /data", "X-Redirect: yes"});
-        return LoopbackHttpServer::Response(200, "OK", std::string("a\0b", 3), {"Content-Type: text/plain", "X-Empty:"});
+            return RecordingHttpServer::Response(302, "Found", "", {"Location: /data", "X-Redirect: yes"});
+        return RecordingHttpServer::Response(200, "OK", std::string("a\0b", 3), {"Content-Type: text/plain", "X-Empty:"});
     });
     Download download(server.Url("/moved"));
     ASSERT_TRUE(download.Wait());
@@ -94,8 +94,8 @@ TEST(WWWTest, StatusOtherThan200_IsAnErrorWithoutBody)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        LoopbackHttpServer server([&](const LoopbackHttpRequest&) {
-            return LoopbackHttpServer::Response(c.status, c.reason, c.status == 204 ? "" : "error page");
+        RecordingHttpServer server([&](const RecordedHttpRequest&) {
+            return RecordingHttpServer::Response(c.status, c.reason, c.status == 204 ? "" : "error page");
         });
         Download download(server.Url("/x"));
         ASSERT_TRUE(download.Wait());
@@ -106,7 +106,7 @@ TEST(WWWTest, StatusOtherThan200_IsAnErrorWithoutBody)
 
 TEST(WWWTest, PostSendsBodyLengthAndHeaders_GetSendsNoExtraHeaders)
 {
-    LoopbackHttpServer server([](const LoopbackHttpRequest&) { return LoopbackHttpServer::Response(200, "OK", "done"); });
+    RecordingHttpServer server([](const RecordedHttpRequest&) { return RecordingHttpServer::Response(200, "OK", "done"); });
     const WWWHeaders headers = {{"X-A", "2"}, {"X-B", "three"}};
     const std::string body = "name=value";
     const std::string empty;
@@ -119,7 +119,7 @@ TEST(WWWTest, PostSendsBodyLengthAndHeaders_GetSendsNoExtraHeaders)
         Download emptyPost(server.Url("/empty"), &empty, headers);
         ASSERT_TRUE(emptyPost.Wait());
     }
-    const std::vector<LoopbackHttpRequest> requests = server.Requests();
+    const std::vector<RecordedHttpRequest> requests = server.Requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].body, body);
@@ -139,7 +139,7 @@ TEST(WWWTest, PostSendsBodyLengthAndHeaders_GetSendsNoExtraHeaders)
 // A script's header text cannot end its line and start a header of its own.
 TEST(WWWTest, HeaderWithALineBreakIsNotSent)
 {
-    LoopbackHttpServer server([](const LoopbackHttpRequest&) { return LoopbackHttpServer::Response(200, "OK", ""); });
+    RecordingHttpServer server([](const RecordedHttpRequest&) { return RecordingHttpServer::Response(200, "OK", ""); });
     const WWWHeaders headers = {{"X-Good", "1"}, {"X-Bad", "1\r\nX-Injected: yes"}, {"X-Bad\nName", "2"}};
     const std::string body = "b";
     {
@@ -148,7 +148,7 @@ TEST(WWWTest, HeaderWithALineBreakIsNotSent)
         EXPECT_EQ(post.www->GetError(), "");
     }
     ASSERT_EQ(server.Requests().size(), 1u);
-    const LoopbackHttpRequest request = server.Requests()[0];
+    const RecordedHttpRequest request = server.Requests()[0];
     EXPECT_EQ(request.HeaderValues("X-Good"), std::vector<std::string>{"1"});
     EXPECT_TRUE(request.HeaderValues("X-Bad").empty());
     EXPECT_TRUE(request.HeaderValues("X-Injected").empty());
@@ -172,7 +172,7 @@ TEST(WWWTest, OnlyHttpAndHttps)
 
 TEST(WWWTest, CancelStopsAStalledTransfer_ReleaseOfARunningOneReturns)
 {
-    LoopbackHttpServer server([](const LoopbackHttpRequest&) { return LoopbackHttpServer::kStall; });
+    RecordingHttpServer server([](const RecordedHttpRequest&) { return RecordingHttpServer::kStall; });
     {
         Download download(server.Url("/stall"));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -192,7 +192,7 @@ TEST(WWWTest, CancelStopsAStalledTransfer_ReleaseOfARunningOneReturns)
 
 TEST(WWWTest, RetainAndReleaseCount)
 {
-    LoopbackHttpServer server([](const LoopbackHttpRequest&) { return LoopbackHttpServer::Response(200, "OK", "x"); });
+    RecordingHttpServer server([](const RecordedHttpRequest&) { return RecordingHttpServer::Response(200, "OK", "x"); });
     Download download(server.Url("/"));
     // A waiting coroutine's reference outlives the script's.
     download.www->Retain();

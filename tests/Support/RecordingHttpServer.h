@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-struct LoopbackHttpRequest
+struct RecordedHttpRequest
 {
     std::string method;
     std::string target;
@@ -23,22 +23,22 @@ struct LoopbackHttpRequest
     std::vector<std::string> HeaderValues(const std::string& name) const;
 };
 
-class LoopbackHttpServer
+class RecordingHttpServer
 {
 public:
     // The raw response bytes for a request; kStall holds the connection open instead.
-    typedef std::function<std::string(const LoopbackHttpRequest&)> Handler;
+    typedef std::function<std::string(const RecordedHttpRequest&)> Handler;
     static const std::string kStall;
 
-    explicit LoopbackHttpServer(Handler handler);
-    ~LoopbackHttpServer();
-    LoopbackHttpServer(const LoopbackHttpServer&) = delete;
-    LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+    explicit RecordingHttpServer(Handler handler);
+    ~RecordingHttpServer();
+    RecordingHttpServer(const RecordingHttpServer&) = delete;
+    RecordingHttpServer& operator=(const RecordingHttpServer&) = delete;
 
     // "http://127.0.0.1:<port><path>".
     std::string Url(const std::string& path) const;
     int Port() const { return m_Port; }
-    std::vector<LoopbackHttpRequest> Requests() const;
+    std::vector<RecordedHttpRequest> Requests() const;
 
     // A complete response: status line, the headers, Content-Length and the body.
     static std::string Response(int status, const std::string& reason, const std::string& body,
@@ -53,6 +53,6 @@ private:
     int m_Port = 0;
     std::atomic<bool> m_Stop{false};
     mutable std::mutex m_Lock;
-    std::vector<LoopbackHttpRequest> m_Requests;
+    std::vector<RecordedHttpRequest> m_Requests;
     std::thread m_Thread;
 };

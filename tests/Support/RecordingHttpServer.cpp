@@ -1,4 +1,4 @@
-#include "tests/Support/LoopbackHttpServer.h"
+#include "tests/Support/RecordingHttpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <strings.h>
 
-const std::string LoopbackHttpServer::kStall = "\x01stall";
+const std::string RecordingHttpServer::kStall = "\x01stall";
 
 namespace
 {
@@ -53,7 +53,7 @@ std::string Trim(const std::string& text)
 }
 }
 
-std::vector<std::string> LoopbackHttpRequest::HeaderValues(const std::string& name) const
+std::vector<std::string> RecordedHttpRequest::HeaderValues(const std::string& name) const
 {
     std::vector<std::string> values;
     for (const auto& [key, value] : headers)
@@ -62,7 +62,7 @@ std::vector<std::string> LoopbackHttpRequest::HeaderValues(const std::string& na
     return values;
 }
 
-LoopbackHttpServer::LoopbackHttpServer(Handler handler) : m_Handler(std::move(handler))
+RecordingHttpServer::RecordingHttpServer(Handler handler) : m_Handler(std::move(handler))
 {
     m_Listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address {};
@@ -77,25 +77,25 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler) : m_Handler(std::move(ha
     m_Thread = std::thread([this] { Serve(); });
 }
 
-LoopbackHttpServer::~LoopbackHttpServer()
+RecordingHttpServer::~RecordingHttpServer()
 {
     m_Stop.store(true);
     m_Thread.join();
     close(m_Listener);
 }
 
-std::string LoopbackHttpServer::Url(const std::string& path) const
+std::string RecordingHttpServer::Url(const std::string& path) const
 {
     return "http://127.0.0.1:" + std::to_string(m_Port) + path;
 }
 
-std::vector<LoopbackHttpRequest> LoopbackHttpServer::Requests() const
+std::vector<RecordedHttpRequest> RecordingHttpServer::Requests() const
 {
     std::lock_guard<std::mutex> lock(m_Lock);
     return m_Requests;
 }
 
-std::string LoopbackHttpServer::Response(int status, const std::string& reason, const std::string& body, const std::vector<std::string>& headers)
+std::string RecordingHttpServer::Response(int status, const std::string& reason, const std::string& body, const std::vector<std::string>& headers)
 {
     std::string response = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
     for (const std::string& header : headers)
@@ -104,7 +104,7 @@ std::string LoopbackHttpServer::Response(int status, const std::string& reason, 
     return response;
 }
 
-void LoopbackHttpServer::Serve()
+void RecordingHttpServer::Serve()
 {
     while (!m_Stop.load())
     {
@@ -119,13 +119,13 @@ void LoopbackHttpServer::Serve()
     }
 }
 
-void LoopbackHttpServer::Answer(int connection)
+void RecordingHttpServer::Answer(int connection)
 {
     std::string buffer;
     if (!ReadUntil(connection, buffer, [](const std::string& b) { return b.find("\r\n\r\n") != std::string::npos; }, m_Stop))
         return;
     const size_t headerEnd = buffer.find("\r\n\r\n");
-    LoopbackHttpRequest request;
+    RecordedHttpRequest request;
     size_t lineStart = 0;
     bool first = true;
     while (lineStart < headerEnd)
