@@ -84,6 +84,8 @@ TEST_F(TextAssetBindingsTest, GoneOrUnboundAssetRaisesNullReference)
 
 TEST_F(TextAssetBindingsTest, LogWriterSendsEachWriteToTheConsole)
 {
+    // The tests' module loaded first: loading it prints a line of its own.
+    ASSERT_NE(GetTestScriptsImage(), nullptr);
     ConsoleCapture console;
     void* none[] = {nullptr};
     Call("MirelLogWriter", "WriteStringToMirelLog", none, 1);
