@@ -201,3 +201,20 @@ TEST(WWWTest, RetainAndReleaseCount)
     ASSERT_TRUE(download.Wait());
     EXPECT_EQ(shared->GetUrl(), server.Url("/"));
 }
+
+// A user name and password before the host are not part of the request line: they answer the
+// server's basic authentication.
+TEST(WWWTest, CredentialsInTheUrlBecomeBasicAuthentication)
+{
+    RecordingHttpServer server([](const RecordedHttpRequest&) { return RecordingHttpServer::Response(200, "OK", "in"); });
+    const std::string url = "http://user:secret@127.0.0.1:" + std::to_string(server.Port()) + "/private";
+    {
+        Download download(url);
+        ASSERT_TRUE(download.Wait());
+        EXPECT_EQ(download.www->GetError(), "");
+    }
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].target, "/private");
+    // "user:secret" in base64.
+    EXPECT_EQ(server.Requests()[0].HeaderValues("Authorization"), std::vector<std::string>{"Basic dXNlcjpzZWNyZXQ="});
+}
