@@ -9,6 +9,7 @@
 // Exits with 0 when every seed was written, 1 with a message otherwise.
 #include "tests/Fuzz/LoadingFixtures.h"
 #include "tests/PlatformDependent/CommonWebPlugin/ContainerPayload.h"
+#include "tests/Support/RecordingHttpServer.h"
 
 #include "Platform/Foundation/UserDefaults.h"
 #include "PlatformDependent/CommonWebPlugin/CachedItemInfo.h"
@@ -462,6 +463,40 @@ namespace
     }
 }
 
+namespace
+{
+    // ---- HTTP response headers -----------------------------------------------------------------
+
+    // The head of each response the download tests' server writes (up to the empty line).
+    void ResponseHeaderSeeds()
+    {
+        const std::string responses[] = {
+            RecordingHttpServer::Response(200, "OK", "body", {"Content-Type: text/plain; charset=utf-8", "X-Empty:"}),
+            RecordingHttpServer::Response(302, "Found", "", {"Location: /data"}) + RecordingHttpServer::Response(200, "OK", "x", {"Set-Cookie: a=1"}),
+            RecordingHttpServer::Response(404, "Not Found", "page"),
+            RecordingHttpServer::Response(204, "No Content", ""),
+        };
+        int index = 0;
+        for (const std::string& response : responses)
+        {
+            std::string head;
+            for (size_t start = 0; start < response.size();)
+            {
+                const size_t end = response.find("\r\n\r\n", start);
+                if (end == std::string::npos)
+                    break;
+                head += response.substr(start, end + 4 - start);
+                // A second response follows the first one's body.
+                const size_t next = response.find("HTTP/", end);
+                if (next == std::string::npos)
+                    break;
+                start = next;
+            }
+            SeedText("response" + std::to_string(index++), head);
+        }
+    }
+}
+
 int main(int argc, char** argv)
 {
     const std::map<std::string, std::function<void()>> kinds = {
@@ -469,7 +504,7 @@ int main(int argc, char** argv)
         {"container_streams", ContainerStreamSeeds}, {"glsl_fog", GLSLFogSeeds}, {"glsl_program", GLSLProgramSeeds},
         {"user_defaults", UserDefaultsSeeds},     {"command_line", CommandLineSeeds},
         {"web_stream", WebStreamSeeds},           {"cache_info", CacheInfoSeeds},
-        {"shader_text", ShaderTextSeeds},
+        {"shader_text", ShaderTextSeeds},         {"response_headers", ResponseHeaderSeeds},
         {"texture_decompression", TextureDecompressionSeeds},
     };
     const auto kind = argc == 3 ? kinds.find(argv[1]) : kinds.end();
