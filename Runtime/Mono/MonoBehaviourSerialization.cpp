@@ -1,0 +1,455 @@
+// The walks of script fields and the single (non-array) fields of each kind.
+#include "Runtime/Mono/MonoBehaviourSerialization.h"
+
+#include "Runtime/IMGUI/StandIn/GUIStyle.h"
+#include "Runtime/Mono/MonoBehaviourSerializationDetail.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Mono/ScriptingWrapper.h"
+#include "Runtime/Utilities/Logging.h"
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/attrdefs.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/reflection.h>
+
+#include <cstdio>
+
+namespace
+{
+// Field attribute bits that keep a field out: static, init-only, not-serialized.
+constexpr uint32_t kFieldNeverSerialized = MONO_FIELD_ATTR_STATIC | MONO_FIELD_ATTR_INIT_ONLY | MONO_FIELD_ATTR_NOT_SERIALIZED;
+
+// Private, family (protected), assembly (internal) and family-or-assembly fields need an
+// attribute; public, compiler-controlled and family-and-assembly ones do not.
+bool IsNonPublicAccess(uint32_t flags)
+{
+    return (flags & 0x1) != 0 || (flags & 0xF) == 0x4;
+}
+
+bool IsFieldSelected(const ScriptTransferContext& context, MonoClassField* field)
+{
+    const uint32_t flags = mono_field_get_flags(field);
+    if ((flags & kFieldNeverSerialized) != 0)
+        return false;
+    if (!IsNonPublicAccess(flags))
+        return true;
+    return context.serializePrivate || FieldHasAttribute(context.klass, field, context.commonClasses->serializeField);
+}
+
+// A primitive or value-type field transferred in place (a local stands in without an instance
+// and in type trees).
+template<class Native, class TransferFunction>
+void TransferPlainField(const ScriptTransferContext& context, MonoClassField* field, const char* typeName, uint32_t metaFlags,
+                        bool align, TransferFunction& transfer)
+{
+    if constexpr (!TransferFunction::kIsRemapPPtrTransfer)
+    {
+        Native local{};
+        Native& value = context.instance != nullptr && !TransferFunction::kIsTypeTreeTransfer
+            ? ScriptFieldValue<Native>(context.instance, field) : local;
+        transfer.TransferWithTypeString(value, mono_field_get_name(field), typeName, metaFlags);
+        if (align)
+            transfer.Align();
+    }
+}
+
+template<class Native, class TransferFunction>
+void TransferValueField(const ScriptTransferContext& context, MonoClassField* field, TransferFunction& transfer)
+{
+    TransferPlainField<Native>(context, field, SerializeTraits<Native>::GetTypeString(), kScriptFieldMetaFlags, false, transfer);
+}
+
+template<class TransferFunction>
+void TransferStringField(const ScriptTransferContext& context, MonoClassField* field, TransferFunction& transfer)
+{
+    if constexpr (!TransferFunction::kIsRemapPPtrTransfer)
+    {
+        if constexpr (TransferFunction::kIsTypeTreeTransfer)
+        {
+            transfer.TransferHiddenString(mono_field_get_name(field), kScriptFieldMetaFlags);
+            return;
+        }
+        std::string text;
+        if constexpr (TransferFunction::kIsWriting)
+        {
+            if (context.instance != nullptr)
+            {
+                MonoString* value = nullptr;
+                mono_field_get_value(context.instance, field, &value);
+                text = ScriptingStringToStdString(value);
+            }
+        }
+        transfer.Transfer(text, mono_field_get_name(field), kScriptFieldMetaFlags);
+        if constexpr (TransferFunction::kIsReading)
+        {
+            if (context.instance != nullptr)
+                mono_field_set_value(context.instance, field, ScriptingStringNewFromStdString(text));
+        }
+    }
+}
+
+template<class TransferFunction>
+void TransferReferenceField(const ScriptTransferContext& context, MonoClassField* field, MonoClass* fieldClass, TransferFunction& transfer)
+{
+    const char* name = mono_field_get_name(field);
+    [[maybe_unused]] int32_t instanceID = 0;
+    if constexpr (TransferFunction::kIsTypeTreeTransfer)
+    {
+        transfer.TransferHiddenPPtr(name, MakeScriptPPtrTypeName(fieldClass).c_str(), kScriptFieldMetaFlags);
+        return;
+    }
+    else
+    {
+        if constexpr (!TransferFunction::kIsReading)
+        {
+            if (context.instance != nullptr)
+            {
+                MonoObject* value = nullptr;
+                mono_field_get_value(context.instance, field, &value);
+                instanceID = ScriptingWrapperInstanceID(value);
+            }
+        }
+        if constexpr (TransferFunction::kIsRemapPPtrTransfer)
+        {
+            transfer.PushMetaFlag(kScriptFieldMetaFlags);
+            transfer.TransferPPtr(instanceID);
+            transfer.PopMetaFlag();
+            if (!transfer.IsWritingBack())
+                return;
+        }
+        else
+        {
+            transfer.TransferPPtr(instanceID);
+        }
+        if constexpr (!TransferFunction::kIsWriting)
+        {
+            if (context.instance != nullptr)
+                mono_field_set_value(context.instance, field, ScriptReferenceToObject(instanceID, fieldClass, transfer.GetFlags()));
+        }
+    }
+}
+
+// A GUIStyle or RectOffset field: its native record in place (a default record stands in
+// without an instance).
+template<class Record, class TransferFunction>
+void TransferNativeRecordField(const ScriptTransferContext& context, MonoClassField* field, MonoClass* fieldClass, TransferFunction& transfer)
+{
+    MonoObject* object = GetOrCreateScriptFieldObject(fieldClass, field, context.instance);
+    Record* native = static_cast<Record*>(GetScriptNativePointer(object));
+    Record local;
+    transfer.Transfer(native != nullptr ? *native : local, mono_field_get_name(field), kScriptFieldMetaFlags);
+}
+
+// A nested serializable object. False when the holder is too deep: the walk of its class ends.
+template<class TransferFunction>
+bool TransferNestedObjectField(const ScriptTransferContext& context, MonoClassField* field, MonoClass* fieldClass, TransferFunction& transfer)
+{
+    if (context.depth > kMaxScriptNestingDepth)
+        return false;
+    if (!IsSerializableScriptClass(fieldClass))
+        return true;
+    MonoObject* child = GetOrCreateScriptFieldObject(fieldClass, field, context.instance);
+    const ScriptTransferContext childContext = MakeChildContext(context, child, fieldClass);
+    if constexpr (TransferFunction::kIsTypeTreeTransfer)
+    {
+        transfer.BeginTransfer(mono_field_get_name(field), mono_class_get_name(fieldClass), nullptr, kScriptFieldMetaFlags);
+        WalkScriptFields(childContext, transfer);
+        transfer.EndTransfer();
+    }
+    else if constexpr (TransferFunction::kIsRemapPPtrTransfer)
+    {
+        transfer.PushMetaFlag(kScriptFieldMetaFlags);
+        WalkScriptFields(childContext, transfer);
+        transfer.PopMetaFlag();
+    }
+    else
+    {
+        WalkScriptFields(childContext, transfer);
+    }
+    return true;
+}
+
+template<class TransferFunction>
+void TransferEnumField(const ScriptTransferContext& context, MonoClassField* field, MonoClass* enumClass, TransferFunction& transfer)
+{
+    switch (mono_type_get_type(mono_class_enum_basetype(enumClass)))
+    {
+    case MONO_TYPE_U1:
+        TransferPlainField<uint8_t>(context, field, "UInt8", kScriptFieldMetaFlags, true, transfer);
+        break;
+    case MONO_TYPE_I4:
+        TransferPlainField<int32_t>(context, field, "int", kScriptFieldMetaFlags, false, transfer);
+        break;
+    default:
+    {
+        char message[512];
+        std::snprintf(message, sizeof(message), "Unsupported enum type: %s", mono_field_get_name(field));
+        ErrorString(message);
+        break;
+    }
+    }
+}
+
+template<class TransferFunction>
+void TransferValueTypeField(const ScriptTransferContext& context, MonoClassField* field, MonoClass* fieldClass, TransferFunction& transfer)
+{
+    const CommonScriptingClasses& classes = *context.commonClasses;
+    if (fieldClass == classes.vector3)
+        TransferValueField<Vector3f>(context, field, transfer);
+    else if (fieldClass == classes.vector2)
+        TransferValueField<Vector2f>(context, field, transfer);
+    else if (fieldClass == classes.vector4)
+        TransferValueField<ScriptVector4>(context, field, transfer);
+    else if (fieldClass == classes.quaternion)
+        TransferValueField<Quaternionf>(context, field, transfer);
+    else if (fieldClass == classes.rect)
+        TransferValueField<Rectf>(context, field, transfer);
+    else if (fieldClass == classes.matrix4x4)
+        TransferValueField<Matrix4x4f>(context, field, transfer);
+    else if (fieldClass == classes.bounds)
+        TransferValueField<AABB>(context, field, transfer);
+    else if (fieldClass == classes.color)
+        TransferValueField<ColorRGBAf>(context, field, transfer);
+    else if (fieldClass == classes.color32)
+        TransferValueField<ScriptColor32>(context, field, transfer);
+    else if (fieldClass == classes.layerMask)
+        TransferValueField<ScriptBitField>(context, field, transfer);
+    else if (mono_class_is_enum(fieldClass))
+        TransferEnumField(context, field, fieldClass, transfer);
+}
+
+// One selected field. False when the walk of the class ends here (nesting depth).
+template<class TransferFunction>
+bool TransferScriptField(const ScriptTransferContext& context, MonoClassField* field, TransferFunction& transfer)
+{
+    MonoType* type = mono_field_get_type(field);
+    const int typeCode = mono_type_get_type(type);
+    switch (typeCode)
+    {
+    case MONO_TYPE_BOOLEAN:
+        TransferPlainField<bool>(context, field, "UInt8", kScriptBoolFieldMetaFlags, true, transfer);
+        break;
+    case MONO_TYPE_U1:
+        TransferPlainField<uint8_t>(context, field, "UInt8", kScriptFieldMetaFlags, true, transfer);
+        break;
+    case MONO_TYPE_I4:
+        TransferPlainField<int32_t>(context, field, "int", kScriptFieldMetaFlags, false, transfer);
+        break;
+    case MONO_TYPE_R4:
+        TransferPlainField<float>(context, field, "float", kScriptFieldMetaFlags, false, transfer);
+        break;
+    case MONO_TYPE_R8:
+        TransferPlainField<double>(context, field, "double", kScriptFieldMetaFlags, false, transfer);
+        break;
+    case MONO_TYPE_STRING:
+        TransferStringField(context, field, transfer);
+        break;
+    case MONO_TYPE_VALUETYPE:
+        TransferValueTypeField(context, field, mono_class_from_mono_type(type), transfer);
+        break;
+    case MONO_TYPE_CLASS:
+    {
+        const CommonScriptingClasses& classes = *context.commonClasses;
+        MonoClass* fieldClass = mono_class_from_mono_type(type);
+        if (classes.multicastDelegate != nullptr && mono_class_is_subclass_of(fieldClass, classes.multicastDelegate, false))
+            break;
+        if (GetClassIDForScriptingClass(fieldClass) != -1)
+            TransferReferenceField(context, field, fieldClass, transfer);
+        else if (fieldClass == classes.guiStyle)
+            TransferNativeRecordField<GUIStyle>(context, field, fieldClass, transfer);
+        else if (fieldClass == classes.rectOffset)
+            TransferNativeRecordField<RectOffset>(context, field, fieldClass, transfer);
+        else if (fieldClass == classes.animationCurve || fieldClass == classes.gradient || fieldClass == context.klass)
+            break;
+        else
+            return TransferNestedObjectField(context, field, fieldClass, transfer);
+        break;
+    }
+    case MONO_TYPE_GENERICINST:
+    case MONO_TYPE_SZARRAY:
+        TransferScriptArray(context, field, type, typeCode, transfer);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+// After a read (or a remap that wrote references back) of a style object itself.
+void ApplyGUIStyleAfterTransfer(const ScriptTransferContext& context)
+{
+    if (context.instance == nullptr || context.klass != context.commonClasses->guiStyle)
+        return;
+    ScriptingInvocation invocation("MirelEngine", "GUIStyle", "Apply");
+    invocation.object = context.instance;
+    invocation.Invoke();
+}
+
+template<class TransferFunction>
+void TransferScriptFieldsOfClass(TransferFunction& transfer, MonoObject* instance, MonoClass* klass)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr || klass == nullptr)
+        return;
+    const CommonScriptingClasses& classes = manager->GetCommonClasses();
+    const ScriptTransferContext context = {instance, klass, ClassHasSerializePrivateVariables(klass, classes), &classes, 0};
+    WalkScriptFields(context, transfer);
+}
+}
+
+template<class TransferFunction>
+void WalkScriptFields(const ScriptTransferContext& context, TransferFunction& transfer)
+{
+    const CommonScriptingClasses& classes = *context.commonClasses;
+    MonoClass* parent = mono_class_get_parent(context.klass);
+    if (parent != nullptr && parent != classes.monoBehaviour && parent != classes.scriptableObject)
+    {
+        ScriptTransferContext base = context;
+        base.klass = parent;
+        base.serializePrivate = ClassHasSerializePrivateVariables(parent, classes);
+        WalkScriptFields(base, transfer);
+    }
+
+    void* iterator = nullptr;
+    while (MonoClassField* field = mono_class_get_fields(context.klass, &iterator))
+    {
+        if (IsFieldSelected(context, field) && !TransferScriptField(context, field, transfer))
+            return;
+    }
+
+    if constexpr (TransferFunction::kIsReading)
+        ApplyGUIStyleAfterTransfer(context);
+    else if constexpr (TransferFunction::kIsRemapPPtrTransfer)
+    {
+        if (transfer.IsWritingBack())
+            ApplyGUIStyleAfterTransfer(context);
+    }
+}
+
+template void WalkScriptFields(const ScriptTransferContext& context, TypeTreeTransfer& transfer);
+template void WalkScriptFields(const ScriptTransferContext& context, BinaryReadTransfer& transfer);
+template void WalkScriptFields(const ScriptTransferContext& context, BinaryWriteTransfer& transfer);
+template void WalkScriptFields(const ScriptTransferContext& context, RemapTransfer& transfer);
+
+void WalkScriptFieldsTypeTree(const ScriptTransferContext& context, TypeTreeTransfer& transfer) { WalkScriptFields(context, transfer); }
+void WalkScriptFieldsRead(const ScriptTransferContext& context, BinaryReadTransfer& transfer) { WalkScriptFields(context, transfer); }
+void WalkScriptFieldsWrite(const ScriptTransferContext& context, BinaryWriteTransfer& transfer) { WalkScriptFields(context, transfer); }
+void WalkScriptFieldsRemap(const ScriptTransferContext& context, RemapTransfer& transfer) { WalkScriptFields(context, transfer); }
+
+void TransferScriptFieldsTypeTree(TypeTreeTransfer& transfer, MonoObject* instance, MonoClass* klass) { TransferScriptFieldsOfClass(transfer, instance, klass); }
+void TransferScriptFieldsRead(BinaryReadTransfer& transfer, MonoObject* instance, MonoClass* klass) { TransferScriptFieldsOfClass(transfer, instance, klass); }
+void TransferScriptFieldsWrite(BinaryWriteTransfer& transfer, MonoObject* instance, MonoClass* klass) { TransferScriptFieldsOfClass(transfer, instance, klass); }
+void TransferScriptFieldsRemap(RemapTransfer& transfer, MonoObject* instance, MonoClass* klass) { TransferScriptFieldsOfClass(transfer, instance, klass); }
+
+// ---- Helpers ------------------------------------------------------------------------------
+
+namespace
+{
+bool AttributesInclude(MonoCustomAttrInfo* attributes, MonoClass* attributeClass)
+{
+    if (attributes == nullptr)
+        return false;
+    const bool found = mono_custom_attrs_has_attr(attributes, attributeClass) != 0;
+    mono_custom_attrs_free(attributes);
+    return found;
+}
+}
+
+bool ClassHasSerializePrivateVariables(MonoClass* klass, const CommonScriptingClasses& classes)
+{
+    if (klass == nullptr || classes.serializePrivateVariables == nullptr)
+        return false;
+    return AttributesInclude(mono_custom_attrs_from_class(klass), classes.serializePrivateVariables);
+}
+
+bool FieldHasAttribute(MonoClass* klass, MonoClassField* field, MonoClass* attributeClass)
+{
+    if (attributeClass == nullptr)
+        return false;
+    return AttributesInclude(mono_custom_attrs_from_field(klass, field), attributeClass);
+}
+
+MonoObject* NewConstructedScriptObject(MonoClass* klass)
+{
+    MonoObject* object = ScriptingObjectNew(klass);
+    if (object != nullptr)
+        RunDefaultConstructorLogged(object);
+    return object;
+}
+
+MonoObject* GetOrCreateScriptFieldObject(MonoClass* klass, MonoClassField* field, MonoObject* instance)
+{
+    if (instance == nullptr)
+        return nullptr;
+    MonoObject* value = nullptr;
+    mono_field_get_value(instance, field, &value);
+    if (value == nullptr)
+    {
+        value = NewConstructedScriptObject(klass);
+        mono_field_set_value(instance, field, value);
+    }
+    return value;
+}
+
+std::string MakeScriptPPtrTypeName(MonoClass* klass)
+{
+    std::string name = "PPtr<$";
+    if (klass != nullptr)
+        name += mono_class_get_name(klass);
+    name += '>';
+    return name;
+}
+
+ScriptTransferContext MakeChildContext(const ScriptTransferContext& context, MonoObject* instance, MonoClass* klass)
+{
+    return {instance, klass, ClassHasSerializePrivateVariables(klass, *context.commonClasses), context.commonClasses, context.depth + 1};
+}
+
+bool IsSerializableScriptClass(MonoClass* klass)
+{
+    if (klass == nullptr || (mono_class_get_flags(klass) & MONO_TYPE_ATTR_SERIALIZABLE) == 0)
+        return false;
+    MonoImage* image = mono_class_get_image(klass);
+    MonoManager* manager = GetMonoManagerPtr();
+    if (image == mono_get_corlib() || manager == nullptr)
+        return false;
+    for (int i = 0; i < manager->GetAssemblyCount(); ++i)
+    {
+        if (manager->GetAssemblyImage(i) == image)
+            return true;
+    }
+    return false;
+}
+
+MonoObject* ScriptReferenceToObject(int32_t instanceID, MonoClass* fieldClass, uint32_t transferFlags)
+{
+    if (instanceID == 0)
+        return nullptr;
+    MonoObject* object = GetScriptingWrapperForInstanceIDThreaded(instanceID, (transferFlags & kScriptTransferThreadedFlag) != 0);
+    // Data may name an object of another class: a field never holds what its type does not allow.
+    if (object != nullptr && mono_object_isinst(object, fieldClass) == nullptr)
+        return nullptr;
+    return object;
+}
+
+void* GetScriptNativePointer(MonoObject* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    MonoClassField* pointerField = mono_class_get_field_from_name(mono_object_get_class(object), "m_Ptr");
+    if (pointerField == nullptr)
+        return nullptr;
+    void* pointer = nullptr;
+    mono_field_get_value(object, pointerField, &pointer);
+    return pointer;
+}
+
+char* ScriptFieldAddress(MonoObject* instance, MonoClassField* field)
+{
+    return reinterpret_cast<char*>(instance) + mono_field_get_offset(field);
+}
