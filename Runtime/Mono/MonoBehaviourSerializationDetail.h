@@ -5,6 +5,7 @@
 // helpers both units use. Include only from those units (it pulls in the transfer kinds).
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
+#include "Runtime/Mono/ScriptFieldForms.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 #include <cstdint>
@@ -17,89 +18,6 @@ constexpr uint32_t kScriptBoolFieldMetaFlags = 0x900;
 constexpr uint32_t kScriptTransferThreadedFlag = 0x800000;
 // Nested serializable objects are walked down to this depth; a holder deeper than it stops.
 constexpr int kMaxScriptNestingDepth = 7;
-
-// ---- Stream records of value types ----------------------------------------------------------
-
-// Plain records: their memory form is their stream form, so arrays of them move as one block.
-template<class T>
-struct ScriptPlainRecordTraits : SerializeTraitsDefaults
-{
-    static constexpr bool kMightContainPPtr = false;
-    static constexpr bool kIsPlainData = true;
-    static constexpr size_t kMinimumStreamSize = sizeof(T);
-    static constexpr uint32_t kNodeMetaFlags = T::kNodeMetaFlags;
-    static const char* GetTypeString() { return T::kTypeName; }
-
-    template<class TransferFunction>
-    static void Transfer(T& data, TransferFunction& transfer) { data.Transfer(transfer); }
-};
-
-// Vector4: "Vector4f" of "x", "y", "z", "w".
-struct ScriptVector4
-{
-    static constexpr const char* kTypeName = "Vector4f";
-    static constexpr uint32_t kNodeMetaFlags = kTransferMetaVectorNode;
-    float x, y, z, w;
-
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
-        transfer.Transfer(w, "w");
-    }
-};
-
-// Color32: "ColorRGBA" version 2 of one hidden "rgba" UInt32 holding the four bytes.
-struct ScriptColor32
-{
-    static constexpr const char* kTypeName = "ColorRGBA";
-    static constexpr uint32_t kNodeMetaFlags = 0;
-    uint32_t rgba;
-
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.TransferWithTypeString(rgba, "rgba", "UInt32", 1);
-    }
-};
-
-// LayerMask: "BitField" version 2 of "m_Bits".
-struct ScriptBitField
-{
-    static constexpr const char* kTypeName = "BitField";
-    static constexpr uint32_t kNodeMetaFlags = 0;
-    uint32_t bits;
-
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.TransferWithTypeString(bits, "m_Bits", "UInt32", 0x400001);
-    }
-};
-
-template<> struct SerializeTraits<ScriptVector4> : ScriptPlainRecordTraits<ScriptVector4> {};
-template<> struct SerializeTraits<ScriptColor32> : ScriptPlainRecordTraits<ScriptColor32> {};
-template<> struct SerializeTraits<ScriptBitField> : ScriptPlainRecordTraits<ScriptBitField> {};
-
-// A reference to an engine object, held as its instance ID while it is staged.
-struct ScriptPPtr
-{
-    int32_t instanceID;
-};
-
-template<>
-struct SerializeTraits<ScriptPPtr> : SerializeTraitsDefaults
-{
-    static constexpr size_t kMinimumStreamSize = 8;
-    static const char* GetTypeString() { return "PPtr<$>"; }
-
-    template<class TransferFunction>
-    static void Transfer(ScriptPPtr& data, TransferFunction& transfer) { transfer.TransferPPtr(data.instanceID); }
-};
 
 // ---- Helpers --------------------------------------------------------------------------------
 

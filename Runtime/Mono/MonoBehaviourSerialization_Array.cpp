@@ -259,6 +259,20 @@ void TransferNativeRecordArray(const ScriptArrayTarget& target, const char* name
     }
 }
 
+// Elements of classes that store no bytes at all have no stream to bound their count by.
+constexpr int32_t kMaxStorelessElements = 65536;
+
+// The fewest stream bytes one element of the nested class takes (its type tree's fixed part).
+size_t MinimumNestedElementSize(const ScriptTransferContext& element)
+{
+    TypeTree tree;
+    TypeTreeTransfer transfer(tree, 0, nullptr, 0);
+    transfer.BeginTransfer("data", "Generic Mono", nullptr, 0);
+    WalkScriptFields(element, transfer);
+    transfer.EndTransfer();
+    return GetMinimumStreamSize(tree);
+}
+
 // Elements that are nested serializable objects, walked in place at the holder's depth + 1.
 template<class TransferFunction>
 void TransferNestedObjectArray(const ScriptTransferContext& context, const ScriptArrayTarget& target, const char* name, TransferFunction& transfer)
@@ -282,10 +296,21 @@ void TransferNestedObjectArray(const ScriptTransferContext& context, const Scrip
         if constexpr (TransferFunction::kIsReading)
         {
             int32_t stored = 0;
-            // Every element takes at least a byte of stream in practice; the count is bounded
-            // by what is left before anything is made.
-            if (!transfer.ReadElementCount(stored, 1))
+            CacheWrapReader& reader = transfer.GetCachedReader();
+            reader.Read(stored);
+            // The count is bounded by what is left before anything is made: each element takes
+            // at least the fixed part of its class's fields.
+            const size_t minimum = MinimumNestedElementSize(element);
+            const bool fits = stored >= 0 && (minimum == 0 ? stored <= kMaxStorelessElements
+                                                           : static_cast<uint64_t>(stored) * minimum <= reader.GetBytesLeftInWindow());
+            if (!fits)
+            {
+                char reason[128];
+                std::snprintf(reason, sizeof(reason), "Array size out of bounds! %d elements of at least %zu bytes > %zu bytes left",
+                              stored, minimum, reader.GetBytesLeftInWindow());
+                reader.ReportCorruption(reason);
                 return;
+            }
             count = stored;
             if (target.ArrayOwner() == nullptr)
                 return;

@@ -575,4 +575,32 @@ TEST_F(ScriptFieldTest, DamagedStreamsReadZerosAndNeverRunPastTheData)
         EXPECT_TRUE(text == nullptr || mono_string_length(text) == 0 || test.bytes.size() > textCount + 8);
     }
 }
+
+TEST_F(ScriptFieldTest, NestedArrayCountsAreBoundedByTheBytesLeft)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool corrupted;
+        int empties;
+    };
+    const Case cases[] = {
+        {"negative count", Bytes().Int(-1).Int(0).Int(5).Get(), true, 0},
+        {"count past the end", Bytes().Int(0x7fffffff).Int(0).Int(5).Get(), true, 0},
+        {"elements of no bytes", Bytes().Int(0).Int(3).Int(5).Get(), false, 3},
+        {"too many elements of no bytes", Bytes().Int(0).Int(0x7fffffff).Int(5).Get(), true, 0},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        MonoObject* instance = NewScript("NestedArrays");
+        LogCapture log;
+        ReadFields(instance, test.bytes);
+        EXPECT_EQ(log.Contains("is corrupted"), test.corrupted);
+        EXPECT_EQ(Get<int32_t>(instance, "after"), test.corrupted ? 0 : 5);
+        MonoArray* empties = reinterpret_cast<MonoArray*>(GetObject(instance, "empties"));
+        EXPECT_EQ(empties != nullptr ? static_cast<int>(mono_array_length(empties)) : 0, test.empties);
+    }
+}
 }

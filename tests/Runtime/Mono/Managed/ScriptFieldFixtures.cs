@@ -166,3 +166,27 @@ namespace MirelTests
         public static int ListItem(OneIntList holder, int index) { return holder.values[index]; }
     }
 }
+
+namespace MirelTests
+{
+    // Ten fields of the common kinds: what the script field benchmark reads 10,000 of.
+    public class TenFields : MonoBehaviour
+    {
+        public int count = 1;
+        public float speed = 2.5f;
+        public string title = "ten fields";
+        public bool active = true;
+        public Vector3 position = new Vector3(1, 2, 3);
+        public int level = 4;
+        public float scale = 0.5f;
+        public Color tint = new Color(1, 0.5f, 0.25f, 1);
+        public byte layer = 7;
+        public Quaternion rotation = new Quaternion(0, 0, 0, 1);
+    }
+}
+
+namespace MirelTests
+{
+    [System.Serializable] public class Storeless { }
+    public class NestedArrays : MonoBehaviour { public Inner[] items; public Storeless[] empties; public int after; }
+}
