@@ -18,6 +18,10 @@
 #include <mono/metadata/reflection.h>
 
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -280,6 +284,41 @@ bool TransferScriptField(const ScriptTransferContext& context, MonoClassField* f
     return true;
 }
 
+// What a walk of one class needs to know of it, worked out once per class.
+struct ScriptClassPlan
+{
+    MonoClass* base;                        // the base class walked first; null when none
+    bool serializePrivate;
+    bool baseSerializePrivate;
+    std::vector<MonoClassField*> fields;    // selected, in declaration order
+};
+
+std::mutex g_PlanMutex;
+std::unordered_map<MonoClass*, std::unique_ptr<ScriptClassPlan>> g_Plans;
+
+const ScriptClassPlan& GetScriptClassPlan(MonoClass* klass, const CommonScriptingClasses& classes)
+{
+    std::lock_guard<std::mutex> lock(g_PlanMutex);
+    std::unique_ptr<ScriptClassPlan>& slot = g_Plans[klass];
+    if (slot == nullptr)
+    {
+        auto plan = std::make_unique<ScriptClassPlan>();
+        MonoClass* parent = mono_class_get_parent(klass);
+        plan->base = parent != nullptr && parent != classes.monoBehaviour && parent != classes.scriptableObject ? parent : nullptr;
+        plan->serializePrivate = ClassHasSerializePrivateVariables(klass, classes);
+        plan->baseSerializePrivate = plan->base != nullptr && ClassHasSerializePrivateVariables(plan->base, classes);
+        const ScriptTransferContext selection = {nullptr, klass, plan->serializePrivate, &classes, 0};
+        void* iterator = nullptr;
+        while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
+        {
+            if (IsFieldSelected(selection, field))
+                plan->fields.push_back(field);
+        }
+        slot = std::move(plan);
+    }
+    return *slot;
+}
+
 // After a read (or a remap that wrote references back) of a style object itself.
 void ApplyGUIStyleAfterTransfer(const ScriptTransferContext& context)
 {
@@ -297,28 +336,32 @@ void TransferScriptFieldsOfClass(TransferFunction& transfer, MonoObject* instanc
     if (manager == nullptr || klass == nullptr)
         return;
     const CommonScriptingClasses& classes = manager->GetCommonClasses();
-    const ScriptTransferContext context = {instance, klass, ClassHasSerializePrivateVariables(klass, classes), &classes, 0};
+    const ScriptTransferContext context = {instance, klass, GetScriptClassPlan(klass, classes).serializePrivate, &classes, 0};
     WalkScriptFields(context, transfer);
 }
+}
+
+void ClearScriptFieldPlans()
+{
+    std::lock_guard<std::mutex> lock(g_PlanMutex);
+    g_Plans.clear();
 }
 
 template<class TransferFunction>
 void WalkScriptFields(const ScriptTransferContext& context, TransferFunction& transfer)
 {
-    const CommonScriptingClasses& classes = *context.commonClasses;
-    MonoClass* parent = mono_class_get_parent(context.klass);
-    if (parent != nullptr && parent != classes.monoBehaviour && parent != classes.scriptableObject)
+    const ScriptClassPlan& plan = GetScriptClassPlan(context.klass, *context.commonClasses);
+    if (plan.base != nullptr)
     {
         ScriptTransferContext base = context;
-        base.klass = parent;
-        base.serializePrivate = ClassHasSerializePrivateVariables(parent, classes);
+        base.klass = plan.base;
+        base.serializePrivate = plan.baseSerializePrivate;
         WalkScriptFields(base, transfer);
     }
 
-    void* iterator = nullptr;
-    while (MonoClassField* field = mono_class_get_fields(context.klass, &iterator))
+    for (MonoClassField* field : plan.fields)
     {
-        if (IsFieldSelected(context, field) && !TransferScriptField(context, field, transfer))
+        if (!TransferScriptField(context, field, transfer))
             return;
     }
 
@@ -407,7 +450,7 @@ std::string MakeScriptPPtrTypeName(MonoClass* klass)
 
 ScriptTransferContext MakeChildContext(const ScriptTransferContext& context, MonoObject* instance, MonoClass* klass)
 {
-    return {instance, klass, ClassHasSerializePrivateVariables(klass, *context.commonClasses), context.commonClasses, context.depth + 1};
+    return {instance, klass, GetScriptClassPlan(klass, *context.commonClasses).serializePrivate, context.commonClasses, context.depth + 1};
 }
 
 bool IsSerializableScriptClass(MonoClass* klass)

@@ -54,5 +54,9 @@ bool FieldHasAttribute(MonoClass* klass, MonoClassField* field, MonoClass* attri
 // exceptions logged) stored into it. Null without an instance.
 MonoObject* GetOrCreateScriptFieldObject(MonoClass* klass, MonoClassField* field, MonoObject* instance);
 
+// The walks keep, per class, its selected fields and whether its base class is walked; the
+// script manager forgets them whenever the classes may go (assemblies reloaded, manager gone).
+void ClearScriptFieldPlans();
+
 // "PPtr<$" + the class's simple name + ">".
 std::string MakeScriptPPtrTypeName(MonoClass* klass);
