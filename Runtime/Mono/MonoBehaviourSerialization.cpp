@@ -17,6 +17,7 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,17 @@
 
 namespace
 {
+// A selected field as the walks use it, looked up once per class.
+struct ScriptField
+{
+    MonoClassField* handle;
+    MonoType* type;
+    int typeCode;
+    MonoClass* klass;       // the field's class (value types and classes)
+    const char* name;
+    int32_t offset;         // inside the object, header included
+};
+
 // Field attribute bits that keep a field out: static, init-only, not-serialized.
 constexpr uint32_t kFieldNeverSerialized = MONO_FIELD_ATTR_STATIC | MONO_FIELD_ATTR_INIT_ONLY | MONO_FIELD_ATTR_NOT_SERIALIZED;
 
@@ -48,34 +60,34 @@ bool IsFieldSelected(const ScriptTransferContext& context, MonoClassField* field
 // A primitive or value-type field transferred in place (a local stands in without an instance
 // and in type trees).
 template<class Native, class TransferFunction>
-void TransferPlainField(const ScriptTransferContext& context, MonoClassField* field, const char* typeName, uint32_t metaFlags,
+void TransferPlainField(const ScriptTransferContext& context, const ScriptField& field, const char* typeName, uint32_t metaFlags,
                         bool align, TransferFunction& transfer)
 {
     if constexpr (!TransferFunction::kIsRemapPPtrTransfer)
     {
         Native local{};
         Native& value = context.instance != nullptr && !TransferFunction::kIsTypeTreeTransfer
-            ? ScriptFieldValue<Native>(context.instance, field) : local;
-        transfer.TransferWithTypeString(value, mono_field_get_name(field), typeName, metaFlags);
+            ? *reinterpret_cast<Native*>(reinterpret_cast<char*>(context.instance) + field.offset) : local;
+        transfer.TransferWithTypeString(value, field.name, typeName, metaFlags);
         if (align)
             transfer.Align();
     }
 }
 
 template<class Native, class TransferFunction>
-void TransferValueField(const ScriptTransferContext& context, MonoClassField* field, TransferFunction& transfer)
+void TransferValueField(const ScriptTransferContext& context, const ScriptField& field, TransferFunction& transfer)
 {
     TransferPlainField<Native>(context, field, SerializeTraits<Native>::GetTypeString(), kScriptFieldMetaFlags, false, transfer);
 }
 
 template<class TransferFunction>
-void TransferStringField(const ScriptTransferContext& context, MonoClassField* field, TransferFunction& transfer)
+void TransferStringField(const ScriptTransferContext& context, const ScriptField& field, TransferFunction& transfer)
 {
     if constexpr (!TransferFunction::kIsRemapPPtrTransfer)
     {
         if constexpr (TransferFunction::kIsTypeTreeTransfer)
         {
-            transfer.TransferHiddenString(mono_field_get_name(field), kScriptFieldMetaFlags);
+            transfer.TransferHiddenString(field.name, kScriptFieldMetaFlags);
             return;
         }
         std::string text;
@@ -84,23 +96,23 @@ void TransferStringField(const ScriptTransferContext& context, MonoClassField* f
             if (context.instance != nullptr)
             {
                 MonoString* value = nullptr;
-                mono_field_get_value(context.instance, field, &value);
+                mono_field_get_value(context.instance, field.handle, &value);
                 text = ScriptingStringToStdString(value);
             }
         }
-        transfer.Transfer(text, mono_field_get_name(field), kScriptFieldMetaFlags);
+        transfer.Transfer(text, field.name, kScriptFieldMetaFlags);
         if constexpr (TransferFunction::kIsReading)
         {
             if (context.instance != nullptr)
-                mono_field_set_value(context.instance, field, ScriptingStringNewFromStdString(text));
+                mono_field_set_value(context.instance, field.handle, ScriptingStringNewFromStdString(text));
         }
     }
 }
 
 template<class TransferFunction>
-void TransferReferenceField(const ScriptTransferContext& context, MonoClassField* field, MonoClass* fieldClass, TransferFunction& transfer)
+void TransferReferenceField(const ScriptTransferContext& context, const ScriptField& field, MonoClass* fieldClass, TransferFunction& transfer)
 {
-    const char* name = mono_field_get_name(field);
+    const char* name = field.name;
     [[maybe_unused]] int32_t instanceID = 0;
     if constexpr (TransferFunction::kIsTypeTreeTransfer)
     {
@@ -114,7 +126,7 @@ void TransferReferenceField(const ScriptTransferContext& context, MonoClassField
             if (context.instance != nullptr)
             {
                 MonoObject* value = nullptr;
-                mono_field_get_value(context.instance, field, &value);
+                mono_field_get_value(context.instance, field.handle, &value);
                 instanceID = ScriptingWrapperInstanceID(value);
             }
         }
@@ -133,7 +145,7 @@ void TransferReferenceField(const ScriptTransferContext& context, MonoClassField
         if constexpr (!TransferFunction::kIsWriting)
         {
             if (context.instance != nullptr)
-                mono_field_set_value(context.instance, field, ScriptReferenceToObject(instanceID, fieldClass, transfer.GetFlags()));
+                mono_field_set_value(context.instance, field.handle, ScriptReferenceToObject(instanceID, fieldClass, transfer.GetFlags()));
         }
     }
 }
@@ -141,27 +153,27 @@ void TransferReferenceField(const ScriptTransferContext& context, MonoClassField
 // A GUIStyle or RectOffset field: its native record in place (a default record stands in
 // without an instance).
 template<class Record, class TransferFunction>
-void TransferNativeRecordField(const ScriptTransferContext& context, MonoClassField* field, MonoClass* fieldClass, TransferFunction& transfer)
+void TransferNativeRecordField(const ScriptTransferContext& context, const ScriptField& field, MonoClass* fieldClass, TransferFunction& transfer)
 {
-    MonoObject* object = GetOrCreateScriptFieldObject(fieldClass, field, context.instance);
+    MonoObject* object = GetOrCreateScriptFieldObject(fieldClass, field.handle, context.instance);
     Record* native = static_cast<Record*>(GetScriptNativePointer(object));
     Record local;
-    transfer.Transfer(native != nullptr ? *native : local, mono_field_get_name(field), kScriptFieldMetaFlags);
+    transfer.Transfer(native != nullptr ? *native : local, field.name, kScriptFieldMetaFlags);
 }
 
 // A nested serializable object. False when the holder is too deep: the walk of its class ends.
 template<class TransferFunction>
-bool TransferNestedObjectField(const ScriptTransferContext& context, MonoClassField* field, MonoClass* fieldClass, TransferFunction& transfer)
+bool TransferNestedObjectField(const ScriptTransferContext& context, const ScriptField& field, MonoClass* fieldClass, TransferFunction& transfer)
 {
     if (context.depth > kMaxScriptNestingDepth)
         return false;
     if (!IsSerializableScriptClass(fieldClass))
         return true;
-    MonoObject* child = GetOrCreateScriptFieldObject(fieldClass, field, context.instance);
+    MonoObject* child = GetOrCreateScriptFieldObject(fieldClass, field.handle, context.instance);
     const ScriptTransferContext childContext = MakeChildContext(context, child, fieldClass);
     if constexpr (TransferFunction::kIsTypeTreeTransfer)
     {
-        transfer.BeginTransfer(mono_field_get_name(field), mono_class_get_name(fieldClass), nullptr, kScriptFieldMetaFlags);
+        transfer.BeginTransfer(field.name, mono_class_get_name(fieldClass), nullptr, kScriptFieldMetaFlags);
         WalkScriptFields(childContext, transfer);
         transfer.EndTransfer();
     }
@@ -179,7 +191,7 @@ bool TransferNestedObjectField(const ScriptTransferContext& context, MonoClassFi
 }
 
 template<class TransferFunction>
-void TransferEnumField(const ScriptTransferContext& context, MonoClassField* field, MonoClass* enumClass, TransferFunction& transfer)
+void TransferEnumField(const ScriptTransferContext& context, const ScriptField& field, MonoClass* enumClass, TransferFunction& transfer)
 {
     switch (mono_type_get_type(mono_class_enum_basetype(enumClass)))
     {
@@ -192,7 +204,7 @@ void TransferEnumField(const ScriptTransferContext& context, MonoClassField* fie
     default:
     {
         char message[512];
-        std::snprintf(message, sizeof(message), "Unsupported enum type: %s", mono_field_get_name(field));
+        std::snprintf(message, sizeof(message), "Unsupported enum type: %s", field.name);
         ErrorString(message);
         break;
     }
@@ -200,7 +212,7 @@ void TransferEnumField(const ScriptTransferContext& context, MonoClassField* fie
 }
 
 template<class TransferFunction>
-void TransferValueTypeField(const ScriptTransferContext& context, MonoClassField* field, MonoClass* fieldClass, TransferFunction& transfer)
+void TransferValueTypeField(const ScriptTransferContext& context, const ScriptField& field, MonoClass* fieldClass, TransferFunction& transfer)
 {
     const CommonScriptingClasses& classes = *context.commonClasses;
     if (fieldClass == classes.vector3)
@@ -229,10 +241,10 @@ void TransferValueTypeField(const ScriptTransferContext& context, MonoClassField
 
 // One selected field. False when the walk of the class ends here (nesting depth).
 template<class TransferFunction>
-bool TransferScriptField(const ScriptTransferContext& context, MonoClassField* field, TransferFunction& transfer)
+bool TransferScriptField(const ScriptTransferContext& context, const ScriptField& field, TransferFunction& transfer)
 {
-    MonoType* type = mono_field_get_type(field);
-    const int typeCode = mono_type_get_type(type);
+    MonoType* type = field.type;
+    const int typeCode = field.typeCode;
     switch (typeCode)
     {
     case MONO_TYPE_BOOLEAN:
@@ -254,12 +266,12 @@ bool TransferScriptField(const ScriptTransferContext& context, MonoClassField* f
         TransferStringField(context, field, transfer);
         break;
     case MONO_TYPE_VALUETYPE:
-        TransferValueTypeField(context, field, mono_class_from_mono_type(type), transfer);
+        TransferValueTypeField(context, field, field.klass, transfer);
         break;
     case MONO_TYPE_CLASS:
     {
         const CommonScriptingClasses& classes = *context.commonClasses;
-        MonoClass* fieldClass = mono_class_from_mono_type(type);
+        MonoClass* fieldClass = field.klass;
         if (classes.multicastDelegate != nullptr && mono_class_is_subclass_of(fieldClass, classes.multicastDelegate, false))
             break;
         if (GetClassIDForScriptingClass(fieldClass) != -1)
@@ -276,7 +288,7 @@ bool TransferScriptField(const ScriptTransferContext& context, MonoClassField* f
     }
     case MONO_TYPE_GENERICINST:
     case MONO_TYPE_SZARRAY:
-        TransferScriptArray(context, field, type, typeCode, transfer);
+        TransferScriptArray(context, field.handle, type, typeCode, transfer);
         break;
     default:
         break;
@@ -290,13 +302,37 @@ struct ScriptClassPlan
     MonoClass* base;                        // the base class walked first; null when none
     bool serializePrivate;
     bool baseSerializePrivate;
-    std::vector<MonoClassField*> fields;    // selected, in declaration order
+    std::vector<ScriptField> fields;        // selected, in declaration order
 };
 
 std::mutex g_PlanMutex;
 std::unordered_map<MonoClass*, std::unique_ptr<ScriptClassPlan>> g_Plans;
+// Bumped whenever the plans are forgotten: a thread's last plan is only used in its generation.
+std::atomic<uint32_t> g_PlanGeneration{1};
 
+struct LastScriptClassPlan
+{
+    MonoClass* klass;
+    const ScriptClassPlan* plan;
+    uint32_t generation;
+};
+thread_local LastScriptClassPlan t_LastPlan = {nullptr, nullptr, 0};
+
+const ScriptClassPlan& GetScriptClassPlanLocked(MonoClass* klass, const CommonScriptingClasses& classes);
+
+// Walks of many objects of one class ask for the same plan again and again: the thread's last
+// one answers without the lock.
 const ScriptClassPlan& GetScriptClassPlan(MonoClass* klass, const CommonScriptingClasses& classes)
+{
+    const uint32_t generation = g_PlanGeneration.load(std::memory_order_acquire);
+    if (t_LastPlan.klass == klass && t_LastPlan.generation == generation)
+        return *t_LastPlan.plan;
+    const ScriptClassPlan& plan = GetScriptClassPlanLocked(klass, classes);
+    t_LastPlan = {klass, &plan, generation};
+    return plan;
+}
+
+const ScriptClassPlan& GetScriptClassPlanLocked(MonoClass* klass, const CommonScriptingClasses& classes)
 {
     std::lock_guard<std::mutex> lock(g_PlanMutex);
     std::unique_ptr<ScriptClassPlan>& slot = g_Plans[klass];
@@ -311,8 +347,11 @@ const ScriptClassPlan& GetScriptClassPlan(MonoClass* klass, const CommonScriptin
         void* iterator = nullptr;
         while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
         {
-            if (IsFieldSelected(selection, field))
-                plan->fields.push_back(field);
+            if (!IsFieldSelected(selection, field))
+                continue;
+            MonoType* type = mono_field_get_type(field);
+            plan->fields.push_back({field, type, mono_type_get_type(type), mono_class_from_mono_type(type), mono_field_get_name(field),
+                                    static_cast<int32_t>(mono_field_get_offset(field))});
         }
         slot = std::move(plan);
     }
@@ -344,6 +383,7 @@ void TransferScriptFieldsOfClass(TransferFunction& transfer, MonoObject* instanc
 void ClearScriptFieldPlans()
 {
     std::lock_guard<std::mutex> lock(g_PlanMutex);
+    g_PlanGeneration.fetch_add(1, std::memory_order_acq_rel);
     g_Plans.clear();
 }
 
@@ -359,7 +399,7 @@ void WalkScriptFields(const ScriptTransferContext& context, TransferFunction& tr
         WalkScriptFields(base, transfer);
     }
 
-    for (MonoClassField* field : plan.fields)
+    for (const ScriptField& field : plan.fields)
     {
         if (!TransferScriptField(context, field, transfer))
             return;
