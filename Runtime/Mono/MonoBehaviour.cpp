@@ -117,11 +117,24 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
         }
         m_RebuildAfterRead = GetInstance() == nullptr ? 1 : 0;
     }
+    else if constexpr (TransferFunction::kIsRemapPPtrTransfer)
+    {
+        // A rewritten script reference rebinds the component before its fields are visited.
+        PPtr<MonoScript> script = m_Script;
+        transfer.Transfer(script, "m_Script");
+        if (transfer.IsWritingBack() && script != m_Script)
+        {
+            MonoScript* resolved = dynamic_cast<MonoScript*>(InstanceIDToObjectThreadSafe(script.GetInstanceID()));
+            if (resolved != nullptr || script.IsNull())
+                CheckScriptMissing(resolved, nullptr);
+            else
+                m_Script = script;
+        }
+    }
     else
     {
         transfer.Transfer(m_Script, "m_Script");
-        if constexpr (!TransferFunction::kIsRemapPPtrTransfer)
-            transfer.Transfer(m_Name, "m_Name");
+        transfer.Transfer(m_Name, "m_Name");
     }
     if (MonoObject* instance = GetInstance())
     {

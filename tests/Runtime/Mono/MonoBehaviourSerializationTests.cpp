@@ -437,8 +437,16 @@ TEST_F(ScriptFieldTest, NestedObjectsStopAtDepthEightAndNullOnesAreMade)
     EXPECT_EQ(GetObject(eighth, "child"), nullptr) << "depth 9 is never reached";
     EXPECT_EQ(GetObject(eighth, "items"), nullptr);
 
-    // Every kind stops at the same place.
-    std::string tree = FieldTree(NewScript("DepthHolder"));
+    // Every kind stops at the same place, and makes the null nested objects on its way.
+    MonoObject* described = NewScript("DepthHolder");
+    std::string tree = FieldTree(described);
+    EXPECT_NE(GetObject(described, "d1"), nullptr) << "the type tree made the nested object";
+    MonoObject* remapped = NewScript("DepthHolder");
+    CountingFunctor functor;
+    RemapTransfer remap(0, false);
+    remap.SetGenerateIDFunctor(&functor);
+    TransferScriptFieldsRemap(remap, remapped, mono_object_get_class(remapped));
+    EXPECT_NE(GetObject(remapped, "d1"), nullptr) << "the remap pass made the nested object";
     EXPECT_NE(tree.find("child D8 8 800\n                v int 4 800\n                between int 4 800\n              after int"), std::string::npos) << tree;
     EXPECT_EQ(tree.find("child D9"), std::string::npos) << tree;
     EXPECT_NE(tree.find("between int"), std::string::npos) << tree;
