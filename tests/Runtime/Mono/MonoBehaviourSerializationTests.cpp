@@ -237,15 +237,13 @@ TEST_F(ScriptFieldTest, SingleFieldsWriteTheBytesOfTheirKind)
 
 TEST_F(ScriptFieldTest, TheFiveFieldClassWritesFourFieldsInOrder)
 {
-    GameObject& target = NewGameObject("target");
     MonoObject* instance = NewScript("FiveFields");
     ASSERT_NE(instance, nullptr);
     Set<int32_t>(instance, "number", 7);
     Set<float>(instance, "hidden", 2.5f);
     SetStringField(instance, "text", "hello");
     Set<MonoBoolean>(instance, "flag", 1);
-    // A texture: the engine object of any class does for the bytes; the field holds a Texture.
-    (void)target;
+    // The private single is absent; the null texture is (0, 0).
     const std::vector<uint8_t> expected = Bytes().Int(7).Int(5).Text("hello").Align().Byte(1).Align().Int(0).Int(0).Get();
     EXPECT_EQ(Hex(WriteFields(instance)), Hex(expected));
 
@@ -428,11 +426,7 @@ TEST_F(ScriptFieldTest, NestedObjectsStopAtDepthEightAndNullOnesAreMade)
     const std::vector<uint8_t> expected = Bytes().Int(1).Int(2).Int(3).Int(4).Int(5).Int(6).Int(7).Int(8).Int(80).Int(77)
                                               .Int(0).Int(0).Int(99).Get();
     EXPECT_EQ(Hex(WriteFields(holder)), Hex(expected));
-    void* self[] = {holder};
-    MonoObject* eighth = nullptr;
-    mono_runtime_invoke(mono_class_get_method_from_name(mono_object_get_class(holder), "Eighth", 0), holder, nullptr, nullptr);
-    eighth = mono_runtime_invoke(mono_class_get_method_from_name(mono_object_get_class(holder), "Eighth", 0), holder, nullptr, nullptr);
-    (void)self;
+    MonoObject* eighth = mono_runtime_invoke(mono_class_get_method_from_name(mono_object_get_class(holder), "Eighth", 0), holder, nullptr, nullptr);
     ASSERT_NE(eighth, nullptr) << "writing made the null nested objects";
     EXPECT_EQ(GetObject(eighth, "child"), nullptr) << "depth 9 is never reached";
     EXPECT_EQ(GetObject(eighth, "items"), nullptr);
@@ -550,7 +544,6 @@ TEST_F(ScriptFieldTest, DamagedStreamsReadZerosAndNeverRunPastTheData)
     const std::vector<uint8_t> whole = WriteFields(instance);
     // Offset of the "text" count: flag (4), small (4), number, single, precise (8).
     const size_t textCount = 4 + 4 + 4 + 4 + 8;
-    // Offset of the "ints" count: after the fixed fields and the nested object.
     struct Case
     {
         const char* name;
