@@ -365,7 +365,8 @@ void ApplyGUIStyleAfterTransfer(const ScriptTransferContext& context)
         return;
     ScriptingInvocation invocation("MirelEngine", "GUIStyle", "Apply");
     invocation.object = context.instance;
-    invocation.Invoke();
+    // Checked: a missing method is reported, not called.
+    invocation.InvokeWithArgumentCheck();
 }
 
 template<class TransferFunction>

@@ -604,4 +604,21 @@ TEST_F(ScriptFieldTest, NestedArrayCountsAreBoundedByTheBytesLeft)
         EXPECT_EQ(empties != nullptr ? static_cast<int>(mono_array_length(empties)) : 0, test.empties);
     }
 }
+
+TEST_F(ScriptFieldTest, AStyleWalkedAsABaseClassIsAppliedAfterARead)
+{
+    MonoObject* holder = NewScript("DerivedStyleHolder");
+    ASSERT_NE(holder, nullptr);
+    const std::vector<uint8_t> bytes = WriteFields(holder);
+    EXPECT_EQ(Hex(bytes), Hex(Bytes().Int(3).Int(4).Get())) << "the engine style's own fields are not script data";
+
+    MonoObject* fresh = NewScript("DerivedStyleHolder");
+    LogCapture log;
+    std::vector<uint8_t> changed = Bytes().Int(30).Int(40).Get();
+    EXPECT_EQ(ReadFields(fresh, changed), changed.size());
+    // GUIStyle.Apply was found and ran on the style (a missing method or a raise is logged).
+    EXPECT_EQ(log.Count(), 0u) << (log.Count() != 0 ? log.Entries()[0].message : "");
+    EXPECT_EQ(Get<int32_t>(GetObject(fresh, "style"), "extra"), 30);
+    EXPECT_EQ(Get<int32_t>(fresh, "after"), 40);
+}
 }

@@ -190,3 +190,10 @@ namespace MirelTests
     [System.Serializable] public class Storeless { }
     public class NestedArrays : MonoBehaviour { public Inner[] items; public Storeless[] empties; public int after; }
 }
+
+namespace MirelTests
+{
+    // A style class of the scripts: its walk reaches the engine's GUIStyle as a base class.
+    [System.Serializable] public class DerivedStyle : GUIStyle { public int extra = 3; }
+    public class DerivedStyleHolder : MonoBehaviour { public DerivedStyle style; public int after = 4; }
+}
