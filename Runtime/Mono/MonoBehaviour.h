@@ -43,8 +43,10 @@ public:
     // Outside a running world: the script's parameterless "Reset".
     void Reset() override;
 
-    // Behaviour part, "m_Script" (PPtr<MonoScript>), "m_Name". The script's own fields are not
-    // part of this form yet. A read binds the instance at the next after-load.
+    // Behaviour part, "m_Script" (PPtr<MonoScript>), "m_Name", then the script instance's
+    // fields (MonoBehaviourSerialization.h). A read binds the instance of the script it read
+    // first (at the next after-load when the script asset is not there yet: its fields are
+    // then not read).
     DECLARE_OBJECT_SERIALIZE()
 
     void AfterLoad(AfterLoadMode mode) override;
