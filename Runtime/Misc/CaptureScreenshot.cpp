@@ -8,7 +8,7 @@
 #include "Runtime/Graphics/StandIn/Image.h"
 #include "Runtime/Graphics/StandIn/TextureSampler.h"
 #include "Runtime/Graphics/TextureSettings.h"
-#include "Runtime/IMGUI/StandIn/GUIEventManager.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/File.h"
