@@ -317,6 +317,20 @@ TEST_F(GUIDispatchTest, ScriptsAddedDuringADispatchWaitForTheNextEvent_ScriptsRe
     EXPECT_EQ(TakeTrace(), "A@0,D@0,C@0,E@0,A@1,D@1,C@1");
 }
 
+TEST_F(GUIDispatchTest, AScriptDestroyedDuringTheDeliveryIsNotCalledAgain)
+{
+    ASSERT_NE(AddProbe("A"), nullptr);
+    MonoBehaviour* doomed = AddProbe("B");
+    ASSERT_NE(doomed, nullptr);
+    ASSERT_NE(AddProbe("C"), nullptr);
+    // During A's layout call B's game object goes at once: B is in the ordered list already.
+    DuringCallOf("A", [&] { DestroyObjectWithChecks(doomed->GetGameObjectPtr()); });
+    Queue(MakeEvent(InputEvent::kMouseDown));
+    Process();
+    EXPECT_EQ(TakeTrace(), "Begin@8,A@8,C@8,End@8,Begin@0,A@0,End@0,C@0");
+    EXPECT_EQ(GetGUIEventManager().GetScriptCount(), 2);
+}
+
 TEST_F(GUIDispatchTest, WhileThePermissionDialogIsPending_OnlyItGetsEvents_WithALayoutPass)
 {
     ASSERT_NE(AddProbe("Game"), nullptr);

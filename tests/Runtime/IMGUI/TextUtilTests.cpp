@@ -76,6 +76,11 @@ TEST(UTF16StringTest, CopiesOwnTheirText_AnEmptyCopyAllocatesNothing)
     EXPECT_EQ(copy.GetText(), nullptr);
     EXPECT_FALSE(copy.OwnsText());
     EXPECT_LT(TextBytes(), withCopy);
+
+    // Copying a string into itself keeps its text (it is not freed before it is read).
+    UTF16String self("self");
+    self.CopyFrom(self);
+    EXPECT_EQ(Units(self), (std::vector<uint16_t>{'s', 'e', 'l', 'f'}));
     EXPECT_TRUE(copy.IsEmpty());
 }
 }
