@@ -73,6 +73,8 @@ public:
     uint32_t GetMouseButtonMask() const { return m_MouseButtonMask; }
     const InputEvent& GetLastEvent() const { return m_LastEvent; }
     size_t GetQueuedEventCount() const { return m_Events.size(); }
+    // The index-th event still queued (0: the next one delivered); index < GetQueuedEventCount.
+    const InputEvent& GetQueuedEvent(size_t index) const { return m_Events[index]; }
     // Between events: what survives them (inside a delivery the GUI state holds it).
     GUIPersistentState& GetPersistentState() { return m_PersistentState; }
     int GetScriptCount() const;
