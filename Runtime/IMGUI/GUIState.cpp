@@ -175,19 +175,20 @@ void GUIState::EndOnGUI()
 
 int GUIState::GetControlID(int hint, int focusType)
 {
-    if (m_CurrentList == nullptr)
-        return GetPermanentControlID();
-    const int id = m_CurrentList->GetNextControlID(*this, hint, focusType);
-    if (focusType != kFocusPassive && m_NextControlName != nullptr)
-        NameControl(*m_NextControlName, id);
-    return id;
+    return NextControlID(hint, focusType, nullptr);
 }
 
 int GUIState::GetControlIDForRect(int hint, int focusType, const Rectf& rect)
 {
+    return NextControlID(hint, focusType, &rect);
+}
+
+int GUIState::NextControlID(int hint, int focusType, const Rectf* rect)
+{
     if (m_CurrentList == nullptr)
         return GetPermanentControlID();
-    const int id = m_CurrentList->GetNextControlIDForRect(*this, hint, focusType, rect);
+    const int id = rect != nullptr ? m_CurrentList->GetNextControlIDForRect(*this, hint, focusType, *rect)
+                                   : m_CurrentList->GetNextControlID(*this, hint, focusType);
     if (focusType != kFocusPassive && m_NextControlName != nullptr)
         NameControl(*m_NextControlName, id);
     return id;

@@ -185,6 +185,8 @@ public:
     int32_t onGUIDepth = 0;                            // OnGUI calls in progress
 
 private:
+    // The two ID calls; rect null for none.
+    int NextControlID(int hint, int focusType, const Rectf* rect);
     void NameControl(const std::string& name, int controlID);
 
     std::unique_ptr<std::string> m_NextControlName;
