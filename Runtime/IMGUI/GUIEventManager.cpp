@@ -138,6 +138,8 @@ void GUIEventManager::DoGUIEvent(const InputEvent& delivered, bool frontToBack)
 
     if (scripts != nullptr && scripts->makeMasterEventCurrent != nullptr)
         scripts->makeMasterEventCurrent();
+    else if (scripts == nullptr)
+        state.SetEvent(nullptr);   // no script side (any more): the state's own record
     state.SetMasterEvent(delivered);
     InputEvent& event = state.GetEvent();
     state.LoadPersistentState(m_PersistentState);

@@ -185,4 +185,17 @@ TEST_F(GUIEventManagerTest, WithoutScriptsTheMouseUsedFlagClearsAndThePersistent
     EXPECT_EQ(Manager().GetPersistentState().namedControls.get(), names);
     EXPECT_EQ(GetGUIState().GetNamedControls(), nullptr);
 }
+
+TEST_F(GUIEventManagerTest, WithoutAScriptSideTheStateDeliversIntoItsOwnRecord)
+{
+    // The script side's master event record, as Event.Internal_MakeMasterEventCurrent sets it;
+    // once the script side is gone (its records may be freed) the state no longer writes it.
+    InputEvent scriptRecord;
+    GetGUIState().SetEvent(&scriptRecord);
+    SetGUIScriptCallbacks(nullptr);
+    Manager().Repaint();
+    EXPECT_EQ(scriptRecord.type, int(InputEvent::kIgnore));
+    EXPECT_NE(&GetGUIState().GetEvent(), &scriptRecord);
+    EXPECT_EQ(GetGUIState().GetEvent().type, int(InputEvent::kRepaint));
+}
 }
