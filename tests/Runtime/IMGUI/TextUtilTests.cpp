@@ -28,15 +28,16 @@ TEST(UTF16StringTest, FromUTF8_OneUnitPerCharacter_EmptyTextAllocatesNothing)
         const char* utf8;
         std::vector<uint16_t> expected;
         bool owned;
+        size_t bytes;   // taken: two per UTF-8 byte
     };
     const Case cases[] = {
-        {"null", nullptr, {}, false},
-        {"empty", "", {}, false},
-        {"ASCII", "Tab", {'T', 'a', 'b'}, true},
-        {"two-byte letter", "\xC3\xA9", {0x00E9}, true},
-        {"three-byte sign", "\xE2\x82\xAC!", {0x20AC, '!'}, true},
+        {"null", nullptr, {}, false, 0},
+        {"empty", "", {}, false, 0},
+        {"ASCII", "Tab", {'T', 'a', 'b'}, true, 6},
+        {"two-byte letter", "\xC3\xA9", {0x00E9}, true, 4},
+        {"three-byte sign", "\xE2\x82\xAC!", {0x20AC, '!'}, true, 8},
         // The converter writes nothing for an illegal sequence; the storage stays owned.
-        {"illegal sequence", "\xC0\xAF", {}, true},
+        {"illegal sequence", "\xC0\xAF", {}, true, 4},
     };
     for (const Case& c : cases)
     {
@@ -47,7 +48,7 @@ TEST(UTF16StringTest, FromUTF8_OneUnitPerCharacter_EmptyTextAllocatesNothing)
             EXPECT_EQ(Units(text), c.expected);
             EXPECT_EQ(text.OwnsText(), c.owned);
             EXPECT_EQ(text.GetText() == nullptr, !c.owned);
-            EXPECT_EQ(TextBytes() > before, c.owned);
+            EXPECT_EQ(TextBytes() - before, c.bytes);
         }
         EXPECT_EQ(TextBytes(), before);
     }
