@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/StandIn/RenderManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
-#include "Runtime/IMGUI/StandIn/GUIEventManager.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -334,7 +334,7 @@ void MonoBehaviour::AddToManager()
     if (m_Methods[MonoScript::kGUI] != nullptr)
     {
         if (GUIEventManager* gui = GetGUIEventManagerPtr())
-            gui->AddScript(m_GUINode, order);
+            gui->AddGUIScript(m_GUINode);
     }
 
     if (m_DidAwake == 0)
