@@ -63,6 +63,29 @@ void ProbeRenderTextureFormatsGLES1(GraphicsCaps& caps)
     gl.DeleteFramebuffersOES(1, &framebuffer);
 }
 
+// Mesa names GL_OES_vertex_array_object for OpenGL ES 1.1 but answers its entry points with
+// GL_INVALID_OPERATION: the extension counts only when binding an object really works.
+bool VertexArrayObjectsWork()
+{
+    const GLESFunctions& gl = gles();
+    if (!gl.BindVertexArrayOES || !gl.GenVertexArraysOES || !gl.DeleteVertexArraysOES)
+        return false;
+    for (int i = 0; i < 16 && gl.GetError() != GL_NO_ERROR; ++i)
+    {
+    }
+    GLuint array = 0;
+    gl.GenVertexArraysOES(1, &array);
+    gl.BindVertexArrayOES(array);
+    gl.BindVertexArrayOES(0);
+    const bool works = array != 0 && gl.GetError() == GL_NO_ERROR;
+    if (array != 0)
+        gl.DeleteVertexArraysOES(1, &array);
+    for (int i = 0; i < 16 && gl.GetError() != GL_NO_ERROR; ++i)
+    {
+    }
+    return works;
+}
+
 bool HasFramebufferEntryPoints()
 {
     const GLESFunctions& gl = gles();
@@ -156,8 +179,7 @@ void GraphicsCaps::InitGLES()
         supportsRenderTextureFormat[kRTFormatARGB1555] = false;
     }
 
-    const GLESFunctions& gl = gles();
-    gles1.hasVertexArrayObject = QueryGLExtension("GL_OES_vertex_array_object") && gl.BindVertexArrayOES && gl.GenVertexArraysOES && gl.DeleteVertexArraysOES;
+    gles1.hasVertexArrayObject = QueryGLExtension("GL_OES_vertex_array_object") && VertexArrayObjectsWork();
     gles1.hasDepth24 = QueryGLExtension("GL_OES_depth24");
     gles1.isPowerVR = rendererString.find("PowerVR") != std::string::npos;
     gles1.isMali = rendererString.find("Mali") != std::string::npos;
