@@ -351,7 +351,7 @@ void GfxDeviceGLES::ImmediateEnd()
     const GLESFunctions& gl = gles();
     SetupImmediateArrays();
     BeforeDrawCall(true);
-    int primitives = 0;
+    int primitives = -1;
     switch (im.mode)
     {
     case kPrimitiveTriangles:
@@ -374,7 +374,7 @@ void GfxDeviceGLES::ImmediateEnd()
         ErrorString("Immediate mode draws triangles, triangle strips, quads and lines only");
         break;
     }
-    if (primitives > 0)
+    if (primitives >= 0)
     {
         m_Stats.AddDrawCall(primitives, n);
         m_Stats.drawTime += static_cast<int64_t>(GetMachAbsoluteTime() - start);
