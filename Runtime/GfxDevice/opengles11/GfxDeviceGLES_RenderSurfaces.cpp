@@ -208,16 +208,17 @@ void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceHandle& handle)
     RenderSurfaceGLES* surface = SurfaceOfGLES(handle);
     if (surface == nullptr)
         return;
-    if (surface->textureID != 0)
-        DeleteTexture(surface->textureID);
     if (surface == m_ActiveColorSurface || surface == m_ActiveDepthSurface)
     {
         ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
+        // The switch happens before the texture goes: a mip chain is not refreshed for a surface
+        // that is being destroyed, and a deleted texture name is never bound again.
+        surface->createFlags &= ~kSurfaceCreateMipmapGLES1;
         RenderSurfaceHandle none = nullptr;
         SetRenderTargets(1, &none, nullptr, -1, 0);
-        // A depth-only switch may leave the other surface named: nothing is active now.
-        m_ActiveColorSurface = m_ActiveDepthSurface = nullptr;
     }
+    if (surface->textureID != 0)
+        DeleteTexture(surface->textureID);
     if (surface->renderbuffer != 0)
         gles().DeleteRenderbuffersOES(1, &surface->renderbuffer);
     delete surface;
