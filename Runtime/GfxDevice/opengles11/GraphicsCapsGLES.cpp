@@ -86,6 +86,25 @@ bool VertexArrayObjectsWork()
     return works;
 }
 
+// Whether GL takes a 4x4 level of the compressed format: Mesa's OpenGL ES 1.1 names
+// GL_EXT_texture_compression_dxt1 but refuses DXT1 data with GL_INVALID_ENUM.
+bool IsCompressedFormatAccepted(GLenum internalFormat, GLsizei blockBytes)
+{
+    const GLESFunctions& gl = gles();
+    for (int i = 0; i < 16 && gl.GetError() != GL_NO_ERROR; ++i)
+    {
+    }
+    const uint8_t zeros[32] = {};
+    GLuint texture = 0;
+    gl.GenTextures(1, &texture);
+    gl.BindTexture(GL_TEXTURE_2D, texture);
+    gl.CompressedTexImage2D(GL_TEXTURE_2D, 0, internalFormat, 4, 4, 0, blockBytes, zeros);
+    const bool accepted = gl.GetError() == GL_NO_ERROR;
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    gl.DeleteTextures(1, &texture);
+    return accepted;
+}
+
 bool HasFramebufferEntryPoints()
 {
     const GLESFunctions& gl = gles();
@@ -149,14 +168,15 @@ void GraphicsCaps::InitGLES()
     supportsTextureFormat[5] = false;
     supportsTextureFormat[8] = false;
     supportsTextureFormat[9] = false;
+    // A compressed family counts when its extension is named and GL takes its data.
     const bool s3tc = QueryGLExtension("GL_EXT_texture_compression_s3tc");
-    supportsTextureFormat[10] = s3tc || QueryGLExtension("GL_EXT_texture_compression_dxt1");
-    supportsTextureFormat[11] = s3tc;
-    supportsTextureFormat[12] = s3tc;
-    const bool pvrtc = QueryGLExtension("GL_IMG_texture_compression_pvrtc");
+    supportsTextureFormat[10] = (s3tc || QueryGLExtension("GL_EXT_texture_compression_dxt1")) && IsCompressedFormatAccepted(GL_COMPRESSED_RGB_S3TC_DXT1_EXT, 8);
+    supportsTextureFormat[11] = s3tc && IsCompressedFormatAccepted(GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 16);
+    supportsTextureFormat[12] = s3tc && IsCompressedFormatAccepted(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 16);
+    const bool pvrtc = QueryGLExtension("GL_IMG_texture_compression_pvrtc") && IsCompressedFormatAccepted(GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG, 32);
     for (int format = 30; format <= 33; ++format)
         supportsTextureFormat[format] = pvrtc;
-    supportsTextureFormat[34] = QueryGLExtension("GL_OES_compressed_ETC1_RGB8_texture");
+    supportsTextureFormat[34] = QueryGLExtension("GL_OES_compressed_ETC1_RGB8_texture") && IsCompressedFormatAccepted(GL_ETC1_RGB8_OES, 8);
     const bool atc = QueryGLExtension("GL_AMD_compressed_ATC_texture") || QueryGLExtension("GL_ATI_texture_compression_atitc");
     supportsTextureFormat[35] = atc;
     supportsTextureFormat[36] = atc;

@@ -34,7 +34,7 @@ TEST_F(GLES11ContextTest, TheProbeReadsMesasOpenGLES11)
     EXPECT_EQ(caps.maxCubeMapSize, 0);
     EXPECT_GE(caps.maxTextureSize, 1024);
     // Mesa's OpenGL ES 1.1 offers framebuffer objects, 24-bit depth, the maximum mip level, the
-    // LOD bias, anisotropy, full npot, DXT1 and ETC1 but no PVRTC. It names vertex array objects
+    // LOD bias, anisotropy, full npot and ETC1 but no PVRTC. It names vertex array objects
     // too, but its entry points fail: the probe does not count them.
     EXPECT_TRUE(caps.hasRenderToTexture);
     EXPECT_TRUE(FindGLExtensionInString(reinterpret_cast<const char*>(gles().GetString(GL_EXTENSIONS)), "GL_OES_vertex_array_object"));
@@ -48,7 +48,9 @@ TEST_F(GLES11ContextTest, TheProbeReadsMesasOpenGLES11)
     EXPECT_TRUE(caps.hasFullBlendFactors);
     EXPECT_FALSE(caps.hasSeparateAlphaBlend);
     EXPECT_FALSE(caps.hasCubeTextures);
-    EXPECT_TRUE(caps.supportsTextureFormat[10]);
+    // Mesa names DXT1 for OpenGL ES 1.1 but refuses its data: decoded in software instead.
+    EXPECT_TRUE(FindGLExtensionInString(reinterpret_cast<const char*>(gles().GetString(GL_EXTENSIONS)), "GL_EXT_texture_compression_dxt1"));
+    EXPECT_FALSE(caps.supportsTextureFormat[10]);
     EXPECT_FALSE(caps.supportsTextureFormat[11]);
     EXPECT_TRUE(caps.supportsTextureFormat[34]);
     EXPECT_FALSE(caps.supportsTextureFormat[33]);
