@@ -51,13 +51,13 @@ protected:
 
     void Bind(TextureID texture, TexGenMode texGen = kTexGenNone)
     {
-        m_Bound = std::make_unique<ShaderTextureDouble>(texture);
-        m_Sheet.SetTexture(PropertyID("_MainTex"), m_Bound.get());
+        m_Bound.id = texture;
+        m_Sheet.SetTexture(PropertyID("_MainTex"), &m_Bound);
         m_Sheet.FindTexEnv(PropertyID("_MainTex"))->SetTexGenMode(texGen);
     }
 
+    ShaderTextureDouble m_Bound; // before the sheet: the sheet's environments leave it first
     Quelvar::PropertySheet m_Sheet;
-    std::unique_ptr<ShaderTextureDouble> m_Bound;
 };
 
 TEST_F(GLES11CombinerTest, CombinerWordsGiveTheirColours)
