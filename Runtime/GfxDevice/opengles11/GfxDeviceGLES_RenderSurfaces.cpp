@@ -12,10 +12,6 @@
 
 #include <limits>
 
-struct RenderSurfaceBase
-{
-};
-
 struct RenderSurfaceGLES : RenderSurfaceBase
 {
     GLuint textureID = 0; // 0: no texture

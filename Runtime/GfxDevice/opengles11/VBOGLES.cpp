@@ -79,7 +79,7 @@ void PointTarget(int target, int components, GLenum type, GLsizei stride, const 
     }
 }
 
-void AddDrawStats(GfxDeviceStats& stats, int primitives, uint32_t vertices, uint64_t startTime)
+void AddDrawStatsGLES1(GfxDeviceStats& stats, int primitives, uint32_t vertices, uint64_t startTime)
 {
     stats.AddDrawCall(primitives, static_cast<int>(vertices));
     stats.drawTime += static_cast<int64_t>(GetMachAbsoluteTime() - startTime);
@@ -409,7 +409,7 @@ void GLESVBO::DrawIndices(const Quelvar::ChannelAssigns& channels, const uint16_
 
     device.BeforeDrawCall(false);
     gl.DrawElements(mode, indexCount, GL_UNSIGNED_SHORT, indices);
-    AddDrawStats(device.GetFrameStats(), primitives, vertexCount, start);
+    AddDrawStatsGLES1(device.GetFrameStats(), primitives, vertexCount, start);
 
     if (vaoBound)
     {
@@ -557,5 +557,5 @@ void DynamicGLESVBO::DrawChunk(const Quelvar::ChannelAssigns& channels)
         primitives = static_cast<int>(indices) - 2;
         break;
     }
-    AddDrawStats(m_Device.GetFrameStats(), primitives, vertices, start);
+    AddDrawStatsGLES1(m_Device.GetFrameStats(), primitives, vertices, start);
 }
