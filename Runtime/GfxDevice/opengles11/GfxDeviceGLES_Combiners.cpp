@@ -175,6 +175,15 @@ void GfxDeviceGLES::SetTextureCombiners(TextureCombinersHandle* handle, const Qu
             const Quelvar::TexEnv* env = sheet.GetTexEnvProperty(stage.texturePropertyID);
             Quelvar::TextureBinding binding;
             (env ? *env : Quelvar::GetDefaultTexEnv(Quelvar::kShaderTexDim2D)).PrepareStage(i, &sheet, binding);
+            // The stage's own matrix property replaces the environment's.
+            if (stage.matrixPropertyID != -1)
+            {
+                if (const float* matrix = sheet.GetMatrixProperty(stage.matrixPropertyID))
+                {
+                    std::copy(matrix, matrix + 16, binding.matrix);
+                    binding.packed &= ~static_cast<uint32_t>(Quelvar::TextureBinding::kIdentityBit);
+                }
+            }
             Quelvar::TextureBinding::Apply(i, i, binding);
             ActivateTextureUnit(i);
             if (stage.hasConstantColor)

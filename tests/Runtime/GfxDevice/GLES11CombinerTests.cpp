@@ -241,6 +241,28 @@ TEST_F(GLES11TexGenTest, SphereMapsGetTheMatrixThatMapsNormalsToTheUnitSquare)
     EXPECT_EQ(log.CountContaining("TexGen cube modes are not supported by OpenGLES!"), 1u);
 }
 
+TEST_F(GLES11TexGenTest, AStagesMatrixPropertyReplacesTheEnvironmentsMatrix)
+{
+    Bind(MakeTexture(255, 255, 255, 255));
+    Quelvar::TextureStage stage = Stage(Word(0, kSrcTexture, 0, kSrcPrevious, 0), Word(0, kSrcTexture, 0, kSrcPrevious, 0));
+    Matrix4x4f shift;
+    shift.SetTranslate(Vector3f(0.5f, 0.25f, 0));
+    stage.matrixPropertyID = PropertyID("_StageMatrix");
+    m_Sheet.SetArray(stage.matrixPropertyID, 16, shift.GetPtr());
+    TextureCombinersHandle* combiners = m_Device->CreateTextureCombiners(1, &stage, &m_Sheet);
+    m_Device->SetTextureCombiners(combiners, &m_Sheet);
+    m_Device->BeforeDrawCall(false);
+    EXPECT_TRUE(CompareMatricesApproximately(TextureMatrix(), shift, 1e-6f));
+
+    // Without the override the environment's (identity) matrix is loaded again.
+    stage.matrixPropertyID = -1;
+    m_Device->ResetCombinerCache();
+    m_Device->SetTextureCombiners(combiners, &m_Sheet);
+    m_Device->BeforeDrawCall(false);
+    EXPECT_TRUE(CompareMatricesApproximately(TextureMatrix(), Matrix4x4f::identity, 1e-6f));
+    m_Device->DeleteTextureCombiners(combiners);
+}
+
 TEST_F(GLES11TexGenTest, EyeLinearGenerationTakesTheWorldViewMatrix)
 {
     const TextureID texture = MakeTexture(255, 255, 255, 255);
