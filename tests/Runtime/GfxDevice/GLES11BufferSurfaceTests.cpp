@@ -215,6 +215,23 @@ TEST_F(GLES11BufferTest, ADynamicStreamStaysInCPUMemory)
     EXPECT_TRUE(empty->IsVertexBufferLost()) << "no GL buffer and no dynamic stream";
 }
 
+TEST_F(GLES11BufferTest, ReleaseAndInvalidateRebuildsTheBuffersFromTheirCopies)
+{
+    ColoredMesh mesh = MakeRectangleMesh(0, 0, 64, 64, 255, 128, 0);
+    GLESVBO* vbo = MakeVBO(mesh);
+    m_Device->ResetFrameStats();
+    m_Device->ReleaseAndInvalidate();
+    EXPECT_NE(vbo->GetBufferName(), 0u);
+    EXPECT_FALSE(vbo->IsVertexBufferLost());
+    EXPECT_EQ(m_Device->GetFrameStats().vertexBufferUploads, 1);
+    EXPECT_EQ(m_Device->GetState().blending, -1) << "the cache was invalidated";
+    m_Device->SetDepthState(m_Device->CreateDepthState(MakeDepth(kFuncDisabled, false)));
+    m_Device->SetRasterState(m_Device->CreateRasterState(MakeRaster(kCullOff)));
+    m_Device->SetBlendState(m_Device->CreateBlendState(MakeBlend(kBlendOne, kBlendZero)), 0.0f);
+    vbo->DrawVBO(PositionColorChannels(), 0, 6, kPrimitiveTriangles, 0, 4);
+    ExpectColor(ReadPixel(32, 32), {255, 128, 0, 255});
+}
+
 // [SECTION] The dynamic buffer
 
 TEST_F(GLES11BufferTest, DynamicChunksDrawFromCPUMemory)

@@ -9,6 +9,8 @@
 #include <GLES/gl.h>
 #include <GLES/glext.h>
 
+#include "Runtime/Math/Vector3.h"
+
 #include <functional>
 
 namespace
@@ -286,6 +288,34 @@ TEST_F(GLES11StateTest, NormalizationWindingAndStencil)
     m_Device->SetStencilState(state, 3);
     EXPECT_EQ(recorder.CountCall(GLCallText("glStencilFunc", GL_EQUAL, 3, 255u)), 1u) << recorder.Dump();
     EXPECT_EQ(recorder.CountCall(GLCallText("glStencilOp", GL_KEEP, GL_KEEP, GL_INCR)), 1u) << "no wrapping operations";
+}
+
+TEST_F(GLES11StateTest, TheModelViewMatrixIsViewTimesWorld)
+{
+    Matrix4x4f view, world, projection;
+    view.SetTranslate(Vector3f(0, 0, -5));
+    world.SetScale(Vector3f(2, 3, 4));
+    projection.SetPerspective(60.0f, 1.0f, 0.5f, 100.0f);
+    m_Device->SetProjectionMatrix(projection);
+    m_Device->SetViewMatrix(view);
+    m_Device->SetWorldMatrix(world);
+    Matrix4x4f expected = view;
+    expected.MultiplyInPlace(world);
+    Matrix4x4f worldView;
+    m_Device->GetWorldViewMatrix(worldView);
+    EXPECT_TRUE(CompareMatricesApproximately(worldView, expected, 1e-5f));
+    EXPECT_TRUE(CompareMatricesApproximately(Matrix4x4f(m_Device->GetWorldMatrix()), world, 1e-7f));
+    EXPECT_EQ(m_Device->GetDeviceProjectionMatrix(), m_Device->GetProjectionMatrix());
+    Matrix4x4f glProjection;
+    gles().GetFloatv(GL_PROJECTION_MATRIX, glProjection.GetPtr());
+    EXPECT_TRUE(CompareMatricesApproximately(glProjection, projection, 1e-6f));
+    GLint mode = 0;
+    gles().GetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    // A new view resets the world to identity.
+    m_Device->SetViewMatrix(view);
+    m_Device->GetWorldViewMatrix(worldView);
+    EXPECT_TRUE(CompareMatricesApproximately(worldView, view, 1e-6f));
 }
 
 // [SECTION] Lights, material and fog
