@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLExtensions.h"
+#include "Runtime/GfxDevice/opengles11/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -179,7 +180,8 @@ GfxDevice* CreateShellGfxDevice()
     GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
     if (api == kEAGLRenderingAPIOpenGLES2)
         return CreateGLES20GfxDevice();
-    ErrorString("OpenGLES1.1 has no graphics device yet");
+    if (api == kEAGLRenderingAPIOpenGLES1)
+        return CreateGLESGfxDevice();
     return nullptr;
 }
 

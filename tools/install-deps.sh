@@ -9,7 +9,7 @@ packages=(
   libsparsehash-dev
   zlib1g-dev liblzma-dev
   libcurl4-openssl-dev libssl-dev
-  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  libegl-dev libgles-dev libgles1 libegl-mesa0 libgl1-mesa-dri
   libpng-dev
   flex bison
   libsdl2-dev libx11-dev libxtst-dev xvfb

@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GLExtensions.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles11/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Utilities/Logging.h"
 
@@ -33,7 +34,8 @@ GfxDevice* CreateGfxDevice()
     s_Context->MakeCurrent();
     if (s_Context->GetAPI() == kEAGLRenderingAPIOpenGLES2)
         return CreateGLES20GfxDevice();
-    ErrorString("OpenGLES1.1 has no graphics device yet");
+    if (s_Context->GetAPI() == kEAGLRenderingAPIOpenGLES1)
+        return CreateGLESGfxDevice();
     return nullptr;
 }
 

@@ -30,8 +30,7 @@ struct GfxDeviceCreationOptions
 void SetGfxDeviceCreationOptions(const GfxDeviceCreationOptions& options);
 
 // Creates the context, the surface and the device through the installed surface; with none, the
-// pbuffer and the OpenGL ES 2.0 device when the context is OpenGL ES 2.0 (OpenGL ES 1.1 has no
-// device yet: null).
+// pbuffer of the configured API and the device of that API (OpenGL ES 2.0 or 1.1).
 GfxDevice* CreateGfxDevice();
 // Destroys the plain pbuffer's context (the device must be gone first) and forgets the GL
 // extension string read from that context.

@@ -40,6 +40,8 @@ bool LoadGLESFunctions(GLESFunctions& table)
     table.name = reinterpret_cast<ret(GL_APIENTRY*) params>(GetGLProcAddress("gl" #name));
     MIREL_GLES2_CORE_FUNCTIONS(MIREL_GLES_LOAD_REQUIRED)
     MIREL_GLES2_OPTIONAL_FUNCTIONS(MIREL_GLES_LOAD_OPTIONAL)
+    MIREL_GLES1_CORE_FUNCTIONS(MIREL_GLES_LOAD_OPTIONAL)
+    MIREL_GLES1_OPTIONAL_FUNCTIONS(MIREL_GLES_LOAD_OPTIONAL)
 #undef MIREL_GLES_LOAD_REQUIRED
 #undef MIREL_GLES_LOAD_OPTIONAL
     return complete;
@@ -62,6 +64,17 @@ bool IsGLESFunctionTableComplete()
     if (table.name == nullptr)                    \
         return false;
     MIREL_GLES2_CORE_FUNCTIONS(MIREL_GLES_CHECK)
+#undef MIREL_GLES_CHECK
+    return true;
+}
+
+bool IsGLES1FunctionTableComplete()
+{
+    const GLESFunctions& table = gles();
+#define MIREL_GLES_CHECK(ret, name, params, args) \
+    if (table.name == nullptr)                    \
+        return false;
+    MIREL_GLES1_CORE_FUNCTIONS(MIREL_GLES_CHECK)
 #undef MIREL_GLES_CHECK
     return true;
 }

@@ -246,7 +246,11 @@ struct DeviceStencilState { GfxStencilState sourceState; };
 struct DeviceRasterState { GfxRasterState sourceState; };
 
 // Opaque handles owned by the device.
-typedef struct RenderSurfaceBase* RenderSurfaceHandle; // null means the back buffer
+// The common base of every back end's surface record (each back end derives its own).
+struct RenderSurfaceBase
+{
+};
+typedef RenderSurfaceBase* RenderSurfaceHandle; // null means the back buffer
 class TextureCombinersHandle;
 typedef uint32_t TextureID; // 0 means no texture
 

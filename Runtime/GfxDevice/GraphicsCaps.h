@@ -1,7 +1,7 @@
 #pragma once
 // GraphicsCaps: the process-wide record of what the GL implementation can do. Built with the
 // defaults below before main, filled once by the probe of the back end that is created
-// (InitGLES20 for OpenGL ES 2.0), read-only afterwards.
+// (InitGLES20 for OpenGL ES 2.0, InitGLES for OpenGL ES 1.1), read-only afterwards.
 //
 // Fields without a name of their own are kept in their place (reservedFlagN and friends): the
 // probes write the values listed, and their readers live in other areas.
@@ -74,7 +74,7 @@ struct GraphicsCaps
     bool reservedFlag17 = false;    // read by font code
     bool reservedFlag18 = true;     // read by pass loading
 
-    // OpenGL ES 1.1 part.
+    // OpenGL ES 1.1 part (filled by InitGLES).
     struct GLES
     {
         bool hasVertexArrayObject = false;
@@ -101,6 +101,10 @@ struct GraphicsCaps
     void InitCommonGLES();
     // The OpenGL ES 2.0 probe (the common part first); the current context must be OpenGL ES 2.0.
     void InitGLES20();
+    // The OpenGL ES 1.1 probe (the common part first, then the fixed-function limits, the
+    // extensions, the render-texture format tests and the OpenGL ES 1.1 part); the current
+    // context must be OpenGL ES 1.1.
+    void InitGLES();
 };
 
 extern GraphicsCaps gGraphicsCaps;

@@ -88,6 +88,7 @@ public:
     int GetDefaultScreenOrientation() const { return m_DefaultScreenOrientation; }
     int GetTargetDevice() const { return m_TargetDevice; }
     int GetTargetGlesGraphics() const { return m_TargetGlesGraphics; }
+    void SetTargetGlesGraphics(int target) { m_TargetGlesGraphics = target; }
     int GetTargetResolution() const { return m_TargetResolution; }
     int GetAccelerometerFrequency() const { return m_AccelerometerFrequency; }
     const std::string& GetCompanyName() const { return m_CompanyName; }

@@ -10,10 +10,6 @@
 
 #include <limits>
 
-struct RenderSurfaceBase
-{
-};
-
 // One colour or depth surface.
 struct RenderSurfaceGLES20 : RenderSurfaceBase
 {

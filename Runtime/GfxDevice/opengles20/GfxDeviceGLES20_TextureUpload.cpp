@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GLESTextureUpload.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/StandIn/ImageReference.h"
 #include "Runtime/Graphics/StandIn/TextureDecompression.h"
@@ -53,112 +54,6 @@ TextureFormatGLES2 GetFormatRow(int format)
 const GLenum kCubeFaceTargets[6] = {GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_X, GL_TEXTURE_CUBE_MAP_POSITIVE_Y,
                                     GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z};
 
-void WarnDecompressing(int format)
-{
-    if (format >= 30 && format <= 33)
-        LogPrintf("WARNING: PVRTC texture format is not supported, decompressing texture\n");
-    else if (format >= 10 && format <= 12)
-        LogPrintf("WARNING: DXT texture format is not supported, decompressing texture\n");
-    else if (format == 34)
-        LogPrintf("WARNING: ETC texture format is not supported, decompressing texture\n");
-    else if (format == 35 || format == 36)
-        LogPrintf("WARNING: ATC texture format is not supported, decompressing texture\n");
-}
-
-// The bytes of a whole chain of mipCount levels from width x height down; false on overflow.
-bool ChainSize(int width, int height, int format, int mipCount, size_t& outBytes)
-{
-    outBytes = 0;
-    for (int level = 0; level < mipCount; ++level)
-    {
-        const size_t size = CalculateImageSize(width, height, format);
-        if (size > std::numeric_limits<size_t>::max() - outBytes)
-            return false;
-        outBytes += size;
-        width = std::max(width / 2, 1);
-        height = std::max(height / 2, 1);
-    }
-    return true;
-}
-
-// One scratch buffer for all levels of an upload, freed at the end.
-class UploadScratch
-{
-public:
-    UploadScratch() = default;
-    ~UploadScratch()
-    {
-        if (m_Data != nullptr)
-            MIREL_FREE(kMemTexture, m_Data);
-    }
-    UploadScratch(const UploadScratch&) = delete;
-    UploadScratch& operator=(const UploadScratch&) = delete;
-
-    uint8_t* Get(size_t bytes)
-    {
-        if (bytes > m_Size)
-        {
-            if (m_Data != nullptr)
-                MIREL_FREE(kMemTexture, m_Data);
-            m_Data = static_cast<uint8_t*>(MIREL_MALLOC_ALIGNED(kMemTexture, bytes, 32));
-            m_Size = m_Data != nullptr ? bytes : 0;
-        }
-        return m_Data;
-    }
-
-private:
-    uint8_t* m_Data = nullptr;
-    size_t m_Size = 0;
-};
-
-void ReversePixelBytes(uint8_t* pixels, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-    {
-        uint8_t* p = pixels + i * 4;
-        std::swap(p[0], p[3]);
-        std::swap(p[1], p[2]);
-    }
-}
-
-// Decodes or converts one level of `format` into the upload format; answers the bytes to upload
-// (source itself when nothing changes), or null when the level cannot be prepared.
-const uint8_t* PrepareLevel(const uint8_t* source, int format, int uploadFormat, bool decompress, int width, int height, UploadScratch& scratch)
-{
-    if (decompress)
-    {
-        // The decoder fills at least 4x4 pixels; narrower levels are packed to their own width.
-        const int decodedWidth = std::max(width, 4), decodedHeight = std::max(height, 4);
-        uint8_t* decoded = scratch.Get(static_cast<size_t>(decodedWidth) * decodedHeight * 4);
-        if (decoded == nullptr)
-            return nullptr;
-        std::memset(decoded, 0, static_cast<size_t>(decodedWidth) * decodedHeight * 4);
-        DecompressPVRTC(format, width, height, source, decodedWidth, decodedHeight, decoded);
-        if (decodedWidth != width)
-        {
-            for (int y = 1; y < height; ++y)
-                std::memmove(decoded + static_cast<size_t>(y) * width * 4, decoded + static_cast<size_t>(y) * decodedWidth * 4, static_cast<size_t>(width) * 4);
-        }
-        if (format == 11 || format == 12)
-        {
-            // The decoder gives DXT3 and DXT5 texels with their bytes in reverse order.
-            LogPrintf("swapping DXT channels\n");
-            ReversePixelBytes(decoded, static_cast<size_t>(width) * height);
-        }
-        return decoded;
-    }
-    if (format == uploadFormat)
-        return source;
-    uint8_t* converted = scratch.Get(CalculateImageSize(width, height, uploadFormat));
-    if (converted == nullptr)
-        return nullptr;
-    ImageReference from(width, height, GetRowBytes(width, format), format, const_cast<uint8_t*>(source));
-    ImageReference to(width, height, GetRowBytes(width, uploadFormat), uploadFormat, converted);
-    if (!ImageReference::BlitImage(to, from, 0))
-        return nullptr;
-    return converted;
-}
-
 void UploadLevel(GLenum target, int glLevel, int uploadFormat, bool compressed, int width, int height, const uint8_t* data)
 {
     const GLESFunctions& gl = gles();
@@ -193,7 +88,7 @@ int GfxDeviceGLES20::ChooseUploadFormat(int format, bool& outCompressed, bool& o
     if (IsCompressedTextureFormat(format))
     {
         outDecompress = true;
-        WarnDecompressing(format);
+        WarnDecompressingTexture(format);
     }
     return row.fallback;
 }
@@ -206,24 +101,7 @@ size_t GfxDeviceGLES20::GetCompressedImageSize(int format, int width, int height
 
 bool GfxDeviceGLES20::CheckTextureUpload(const uint8_t* srcData, int srcSize, int width, int height, int format, int mipCount, int faces)
 {
-    // Compressed data can always be decoded; other pixels must be readable by the blitter.
-    if (!IsKnownFormat(format) || (!IsCompressedTextureFormat(format) && GetBytesPerPixel(format) == 0))
-    {
-        ErrorString(FormatString("Format not supported: %u!", static_cast<unsigned>(format)));
-        return false;
-    }
-    if (srcData == nullptr || width <= 0 || height <= 0 || mipCount <= 0 || mipCount > 32)
-    {
-        ErrorString(FormatString("Texture upload refused: %dx%d, %d mip levels", width, height, mipCount));
-        return false;
-    }
-    size_t needed = 0;
-    if (!ChainSize(width, height, format, mipCount, needed) || (srcSize >= 0 && needed > static_cast<size_t>(srcSize) / static_cast<size_t>(faces)))
-    {
-        ErrorString(FormatString("Texture upload refused: %d bytes of data for a %dx%d mip chain of %d levels", srcSize, width, height, mipCount));
-        return false;
-    }
-    return true;
+    return CheckTextureUploadData(srcData, srcSize, width, height, format, mipCount, faces);
 }
 
 void GfxDeviceGLES20::UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* srcData, int srcSize, int width, int height,
@@ -251,7 +129,7 @@ void GfxDeviceGLES20::UploadTexture2D(TextureID texture, TextureDimension dimens
     }
     const int skipped = std::clamp(skipMipLevels, 0, mipCount - 1);
     int oversized = 0;
-    UploadScratch scratch;
+    TextureUploadScratch scratch;
     const uint8_t* source = srcData;
     for (int level = 0; level < mipCount; ++level)
     {
@@ -260,7 +138,7 @@ void GfxDeviceGLES20::UploadTexture2D(TextureID texture, TextureDimension dimens
             ++oversized;
         if (level >= skipped && !tooLarge)
         {
-            const uint8_t* data = PrepareLevel(source, format, uploadFormat, decompress, width, height, scratch);
+            const uint8_t* data = PrepareTextureLevel(source, format, uploadFormat, decompress, width, height, scratch);
             if (data == nullptr)
                 return;
             UploadLevel(GL_TEXTURE_2D, level - skipped - oversized, uploadFormat, compressed, width, height, data);
@@ -285,14 +163,14 @@ void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* srcDat
         ErrorString(FormatString("Format not supported: %u!", static_cast<unsigned>(uploadFormat)));
         return;
     }
-    UploadScratch scratch;
+    TextureUploadScratch scratch;
     for (int face = 0; face < 6; ++face)
     {
         const uint8_t* source = srcData + static_cast<size_t>(face) * faceDataSize;
         int levelSize = size;
         for (int level = 0; level < mipCount; ++level)
         {
-            const uint8_t* data = PrepareLevel(source, format, uploadFormat, decompress, levelSize, levelSize, scratch);
+            const uint8_t* data = PrepareTextureLevel(source, format, uploadFormat, decompress, levelSize, levelSize, scratch);
             if (data == nullptr)
                 return;
             UploadLevel(kCubeFaceTargets[face], level, uploadFormat, compressed, levelSize, levelSize, data);
@@ -318,8 +196,8 @@ void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const uint8_t* s
         ErrorString(FormatString("Format not supported: %u!", static_cast<unsigned>(uploadFormat)));
         return;
     }
-    UploadScratch scratch;
-    const uint8_t* data = PrepareLevel(srcData, format, uploadFormat, decompress, width, height, scratch);
+    TextureUploadScratch scratch;
+    const uint8_t* data = PrepareTextureLevel(srcData, format, uploadFormat, decompress, width, height, scratch);
     if (data == nullptr)
         return;
     if (compressed)
@@ -331,33 +209,10 @@ void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const uint8_t* s
 
 bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY)
 {
-    const GLESFunctions& gl = gles();
-    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
     const int format = image.GetFormat();
     if (format != 1 && format != 3 && format != 4 && format != 5 && format != 7)
         return false;
-    // The rectangle must lie inside the image.
-    if (width <= 0 || height <= 0 || destX < 0 || destY < 0 || image.GetImageData() == nullptr || width > image.GetWidth() - destX ||
-        height > image.GetHeight() - destY)
-        return false;
-    GLint readFormat = 0, readType = 0;
-    gl.GetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &readFormat);
-    gl.GetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &readType);
-    const TextureFormatGLES2 row = GetFormatRow(format);
-    const int bytesPerPixel = GetBytesPerPixel(format);
-    uint8_t* destination = image.GetRowPtr(destY) + static_cast<size_t>(destX) * bytesPerPixel;
-    if (format != 5 && static_cast<GLenum>(readFormat) == row.format && static_cast<GLenum>(readType) == row.type && image.GetWidth() == width)
-    {
-        gl.ReadPixels(left, bottom, width, height, row.format, row.type, destination);
-        return true;
-    }
-    UploadScratch scratch;
-    uint8_t* rgba = scratch.Get(static_cast<size_t>(width) * height * 4);
-    if (rgba == nullptr)
-        return false;
-    gl.ReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    ImageReference from(width, height, width * 4, 4, rgba);
-    ImageReference to(width, height, image.GetRowBytes(), format, destination);
-    ImageReference::BlitImage(to, from, 0);
-    return true;
+    // ARGB32 (5) has no GL format of its own: always converted.
+    const TextureFormatGLES2 row = format == 5 ? TextureFormatGLES2{0, 0, 0, 0} : GetFormatRow(format);
+    return ReadPixelsIntoImage(image, left, bottom, width, height, destX, destY, row.format, row.type);
 }

@@ -80,11 +80,18 @@ TEST(InitializeGfxDevice, TheLoadedPlayerSettingsDecideTheColorSpace)
     SetActiveColorSpace(-1);
 }
 
-TEST(InitializeGfxDevice, AnOpenGLES11ContextGivesNoDeviceYet)
+TEST(InitializeGfxDevice, AnOpenGLES11ContextGivesTheOpenGLES11Device)
 {
     UseContext(kEAGLRenderingAPIOpenGLES1);
-    LogCapture capture;
-    EXPECT_FALSE(InitializeGfxDevice());
+    ConsoleCapture console;
+    ASSERT_TRUE(InitializeGfxDevice()) << EAGLContext::GetLastError();
+    const std::string printed = console.Stop();
+    EXPECT_NE(printed.find("Creating OpenGLES1.x graphics device"), std::string::npos);
+    ASSERT_TRUE(IsGfxDevicePresent());
+    EXPECT_EQ(GetGfxDevice().GetRenderer(), kGfxRendererOpenGLES);
+    EXPECT_EQ(gGraphicsCaps.shaderLevel, 6) << "the OpenGL ES 1.1 probe ran before construction";
+    GetGfxDevice().PresentFrame();
+    ShutdownGfxDevice();
     EXPECT_FALSE(IsGfxDevicePresent());
     DestroyGfxDeviceContext();
 }

@@ -1,0 +1,260 @@
+// GfxDeviceGLES: render surfaces over the OES framebuffer objects. One shared framebuffer object,
+// made on first need, receives the colour and depth attachments of whichever render texture is
+// the target; returning to the screen detaches them and binds the application's framebuffer.
+#include "Runtime/GfxDevice/opengles11/GfxDeviceGLES.h"
+
+#include "Runtime/GfxDevice/ApplicationSurface.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Utilities/Logging.h"
+
+#include <GLES/gl.h>
+#include <GLES/glext.h>
+
+#include <limits>
+
+struct RenderSurfaceGLES : RenderSurfaceBase
+{
+    GLuint textureID = 0; // 0: no texture
+    int width = 0;
+    int height = 0;
+    bool colorSurface = false;
+    GLuint renderbuffer = 0;
+    int format = 0; // colour: render-texture format; depth: 0 none, 1 16-bit, 2 24-bit
+    TextureDimension dimension = kTexDim2D;
+    uint32_t createFlags = 0;
+};
+
+namespace
+{
+const uint32_t kSurfaceCreateMipmapGLES1 = 2;
+
+RenderSurfaceGLES* SurfaceOfGLES(RenderSurfaceHandle handle)
+{
+    return static_cast<RenderSurfaceGLES*>(handle);
+}
+
+// The back buffer's format from its channel bit counts.
+int GetBackBufferFormat()
+{
+    const GLESFunctions& gl = gles();
+    GLint r = 0, g = 0, b = 0, a = 0;
+    gl.GetIntegerv(GL_RED_BITS, &r);
+    gl.GetIntegerv(GL_GREEN_BITS, &g);
+    gl.GetIntegerv(GL_BLUE_BITS, &b);
+    gl.GetIntegerv(GL_ALPHA_BITS, &a);
+    if (r == 4 && g == 4 && b == 4 && a == 4)
+        return kRTFormatARGB4444;
+    if (r == 5 && g == 6 && b == 5 && a == 0)
+        return kRTFormatRGB565;
+    if (r == 5 && g == 5 && b == 5 && a == 1)
+        return kRTFormatARGB1555;
+    return kRTFormatARGB32;
+}
+} // namespace
+
+void GfxDeviceGLES::EnsureSharedFramebuffer()
+{
+    if (m_State.sharedFramebuffer == 0 && gGraphicsCaps.hasRenderToTexture)
+        gles().GenFramebuffersOES(1, &m_State.sharedFramebuffer);
+}
+
+GLuint GfxDeviceGLES::GetDefaultFramebuffer()
+{
+    if (m_DefaultFramebuffer < 0)
+    {
+        const GLESFunctions& gl = gles();
+        for (int i = 0; i < 16 && gl.GetError() != GL_NO_ERROR; ++i)
+        {
+        }
+        GLint framebuffer = 0;
+        gl.GetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &framebuffer);
+        m_DefaultFramebuffer = gl.GetError() == GL_NO_ERROR ? framebuffer : 0;
+    }
+    return static_cast<GLuint>(m_DefaultFramebuffer);
+}
+
+bool GfxDeviceGLES::IsColorWriteAllowed() const
+{
+    return m_ActiveColorSurface == nullptr || !IsDepthRTFormat(m_ActiveColorSurface->format);
+}
+
+RenderSurfaceHandle GfxDeviceGLES::CreateRenderColorSurface(TextureID textureID, int width, int height, int, TextureDimension dim,
+                                                            RenderTextureFormat format, uint32_t createFlags)
+{
+    if (!gGraphicsCaps.hasRenderToTexture || format < 0 || format >= kRTFormatCount || !gGraphicsCaps.supportsRenderTextureFormat[format])
+        return nullptr;
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    EnsureSharedFramebuffer();
+    RenderSurfaceGLES* surface = new RenderSurfaceGLES();
+    surface->textureID = textureID;
+    surface->width = width;
+    surface->height = height;
+    surface->colorSurface = true;
+    surface->format = format;
+    surface->dimension = dim;
+    surface->createFlags = createFlags;
+    if (IsDepthRTFormat(format) || textureID == 0)
+        return surface;
+
+    GLenum glFormat = GL_RGBA, glType = GL_UNSIGNED_BYTE;
+    switch (format)
+    {
+    case kRTFormatRGB565: glFormat = GL_RGB; glType = GL_UNSIGNED_SHORT_5_6_5; break;
+    case kRTFormatARGB4444: glType = GL_UNSIGNED_SHORT_4_4_4_4; break;
+    case kRTFormatARGB1555: glType = GL_UNSIGNED_SHORT_5_5_5_1; break;
+    default: break;
+    }
+    const GLESFunctions& gl = gles();
+    SetTexture(kShaderFragment, 0, 0, textureID, dim, std::numeric_limits<float>::infinity());
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), width, height, 0, glFormat, glType, nullptr);
+    if ((createFlags & kSurfaceCreateMipmapGLES1) && gl.GenerateMipmapOES != nullptr)
+        gl.GenerateMipmapOES(GL_TEXTURE_2D);
+    return surface;
+}
+
+RenderSurfaceHandle GfxDeviceGLES::CreateRenderDepthSurface(TextureID textureID, int width, int height, int depthFormat, uint32_t createFlags)
+{
+    if (!gGraphicsCaps.hasRenderToTexture || width <= 0 || height <= 0)
+        return nullptr;
+    EnsureSharedFramebuffer();
+    const GLESFunctions& gl = gles();
+    RenderSurfaceGLES* surface = new RenderSurfaceGLES();
+    surface->textureID = textureID;
+    surface->width = width;
+    surface->height = height;
+    surface->format = depthFormat;
+    surface->createFlags = createFlags;
+    if (textureID != 0)
+    {
+        SetTexture(kShaderFragment, 0, 0, textureID, kTexDim2D, std::numeric_limits<float>::infinity());
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16_OES, width, height, 0, GL_DEPTH_COMPONENT16_OES, GL_UNSIGNED_BYTE, nullptr);
+    }
+    else if (depthFormat != 0)
+    {
+        gl.GenRenderbuffersOES(1, &surface->renderbuffer);
+        gl.BindRenderbufferOES(GL_RENDERBUFFER_OES, surface->renderbuffer);
+        const GLenum storage = depthFormat != 1 && gGraphicsCaps.gles1.hasDepth24 ? GL_DEPTH_COMPONENT24_OES : GL_DEPTH_COMPONENT16_OES;
+        gl.RenderbufferStorageOES(GL_RENDERBUFFER_OES, storage, width, height);
+    }
+    return surface;
+}
+
+void GfxDeviceGLES::SetRenderTargets(int, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, int face, uint32_t)
+{
+    RenderSurfaceGLES* color = colorHandles != nullptr ? SurfaceOfGLES(colorHandles[0]) : nullptr;
+    RenderSurfaceGLES* depth = SurfaceOfGLES(depthHandle);
+    if (color == m_ActiveColorSurface && depth == m_ActiveDepthSurface && face == m_ActiveFace)
+        return;
+    const GLESFunctions& gl = gles();
+    const GLuint defaultFramebuffer = GetDefaultFramebuffer();
+    ++m_Stats.renderTargetChanges;
+    if (color != nullptr && depth != nullptr && gGraphicsCaps.hasRenderToTexture)
+    {
+        EnsureSharedFramebuffer();
+        gl.BindFramebufferOES(GL_FRAMEBUFFER_OES, m_State.sharedFramebuffer);
+        if (color->textureID != 0)
+            gl.FramebufferTexture2DOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, color->textureID, 0);
+        else if (color->renderbuffer != 0)
+            gl.FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, color->renderbuffer);
+        if (depth->textureID != 0)
+            gl.FramebufferTexture2DOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_TEXTURE_2D, depth->textureID, 0);
+        else
+            gl.FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, depth->renderbuffer);
+    }
+    else
+    {
+        color = depth = nullptr;
+        GLint bound = 0;
+        gl.GetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &bound);
+        if (static_cast<GLuint>(bound) != defaultFramebuffer && gGraphicsCaps.hasRenderToTexture)
+        {
+            GLint attachedType = 0;
+            gl.GetFramebufferAttachmentParameterivOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE_OES, &attachedType);
+            if (attachedType == GL_RENDERBUFFER_OES)
+                gl.FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, 0);
+            else
+                gl.FramebufferTexture2DOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, 0, 0);
+            gl.FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, 0);
+        }
+        if (gGraphicsCaps.hasRenderToTexture)
+            gl.BindFramebufferOES(GL_FRAMEBUFFER_OES, defaultFramebuffer);
+    }
+
+    // Leaving a mip-mapped render texture refreshes its mip chain.
+    RenderSurfaceGLES* previous = m_ActiveColorSurface;
+    if (previous != nullptr && previous != color && (previous->createFlags & kSurfaceCreateMipmapGLES1) && previous->textureID != 0 && gl.GenerateMipmapOES != nullptr)
+    {
+        SetTexture(kShaderFragment, 0, 0, previous->textureID, kTexDim2D, std::numeric_limits<float>::infinity());
+        gl.GenerateMipmapOES(GL_TEXTURE_2D);
+    }
+    m_ActiveColorSurface = color;
+    m_ActiveDepthSurface = depth;
+    m_ActiveFace = face;
+    // The colour mask depends on the target.
+    m_State.currBlendState = nullptr;
+}
+
+void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceHandle& handle)
+{
+    RenderSurfaceGLES* surface = SurfaceOfGLES(handle);
+    if (surface == nullptr)
+        return;
+    if (surface == m_ActiveColorSurface || surface == m_ActiveDepthSurface)
+    {
+        ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
+        // The switch happens before the texture goes: a mip chain is not refreshed for a surface
+        // that is being destroyed, and a deleted texture name is never bound again.
+        surface->createFlags &= ~kSurfaceCreateMipmapGLES1;
+        RenderSurfaceHandle none = nullptr;
+        SetRenderTargets(1, &none, nullptr, -1, 0);
+    }
+    if (surface->textureID != 0)
+        DeleteTexture(surface->textureID);
+    if (surface->renderbuffer != 0)
+        gles().DeleteRenderbuffersOES(1, &surface->renderbuffer);
+    delete surface;
+    handle = nullptr;
+    InvalidateState();
+}
+
+RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderColorSurface()
+{
+    return m_ActiveColorSurface;
+}
+
+RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderDepthSurface()
+{
+    return m_ActiveDepthSurface;
+}
+
+void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle, int x, int y, int width, int height)
+{
+    RenderSurfaceGLES* color = SurfaceOfGLES(rs);
+    if (color == nullptr)
+        return;
+    // A multisampled screen needs the surface's resolve first: such grabs are not served yet.
+    if (IsDrawingSurfaceMultisampledForOtherTarget(m_State.sharedFramebuffer))
+    {
+        ErrorString("GrabIntoRenderTexture: the multisampled screen cannot be copied");
+        return;
+    }
+    if (color->textureID == 0 || IsDepthRTFormat(color->format))
+        return;
+    const GLESFunctions& gl = gles();
+    SetTexture(kShaderFragment, 0, 0, color->textureID, kTexDim2D, std::numeric_limits<float>::infinity());
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+}
+
+RenderTextureFormat GfxDeviceGLES::GetDefaultRTFormat() const
+{
+    const int format = m_ActiveColorSurface != nullptr ? m_ActiveColorSurface->format : GetBackBufferFormat();
+    if (format < 0 || format >= kRTFormatCount || !gGraphicsCaps.supportsRenderTextureFormat[format])
+        return kRTFormatARGB32;
+    return static_cast<RenderTextureFormat>(format);
+}

@@ -1,0 +1,561 @@
+// Vertex buffers of the OpenGL ES 1.1 device.
+//
+// Sections:
+//   [SECTION] Client arrays
+//   [SECTION] GLESVBO
+//   [SECTION] DynamicGLESVBO
+#include "Runtime/GfxDevice/opengles11/VBOGLES.h"
+
+#include "Platform/Linux/MachTimebase.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles11/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
+#include "Runtime/Utilities/Logging.h"
+
+#include <GLES/gl.h>
+#include <GLES/glext.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+uint32_t s_EnabledArrays = 0;
+uint32_t s_SetupCount = 0;
+int s_ClientActiveUnit = -1;
+
+const GLenum kTopologyModeGLES1[] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLES, GL_LINES, GL_LINE_STRIP, GL_POINTS};
+const int kDefaultComponentsGLES1[kVertexChannelCount] = {3, 3, 4, 2, 2, 4};
+const GLenum kDefaultTypesGLES1[kVertexChannelCount] = {GL_FLOAT, GL_FLOAT, GL_UNSIGNED_BYTE, GL_FLOAT, GL_FLOAT, GL_FLOAT};
+
+int TexCoordUnitCount()
+{
+    return std::clamp(gGraphicsCaps.maxTexUnits, 0, static_cast<int>(kMaxTextureUnitsGLES1));
+}
+
+void ClientActiveUnit(int unit)
+{
+    if (s_ClientActiveUnit != unit)
+    {
+        gles().ClientActiveTexture(GL_TEXTURE0 + unit);
+        s_ClientActiveUnit = unit;
+    }
+}
+
+GLenum ClientStateOf(int target)
+{
+    switch (target)
+    {
+    case 1: return GL_VERTEX_ARRAY;
+    case 2: return GL_COLOR_ARRAY;
+    case 3: return GL_NORMAL_ARRAY;
+    default: return GL_TEXTURE_COORD_ARRAY;
+    }
+}
+
+void EnableTarget(int target, bool enable)
+{
+    if (target >= kClientArrayTexCoordShift)
+        ClientActiveUnit(target - kClientArrayTexCoordShift);
+    if (enable)
+        gles().EnableClientState(ClientStateOf(target));
+    else
+        gles().DisableClientState(ClientStateOf(target));
+}
+
+void PointTarget(int target, int components, GLenum type, GLsizei stride, const void* pointer)
+{
+    const GLESFunctions& gl = gles();
+    switch (target)
+    {
+    case 1: gl.VertexPointer(components, type, stride, pointer); break;
+    case 2: gl.ColorPointer(4, type, stride, pointer); break;
+    case 3: gl.NormalPointer(type, stride, pointer); break;
+    default:
+        ClientActiveUnit(target - kClientArrayTexCoordShift);
+        gl.TexCoordPointer(components, type, stride, pointer);
+        break;
+    }
+}
+
+void AddDrawStatsGLES1(GfxDeviceStats& stats, int primitives, uint32_t vertices, uint64_t startTime)
+{
+    stats.AddDrawCall(primitives, static_cast<int>(vertices));
+    stats.drawTime += static_cast<int64_t>(GetMachAbsoluteTime() - startTime);
+}
+
+// The key of a channel assignment in the vertex-array cache: 4 bits per target, source + 1.
+uint64_t ClientArrayKey(const Quelvar::ChannelAssigns& channels)
+{
+    uint64_t key = 0;
+    for (int target = 0; target < Quelvar::kShaderInputCount; ++target)
+    {
+        if (channels.IsInputUsed(target))
+            key |= static_cast<uint64_t>((channels.GetSourceForInput(target) + 1) & 0xF) << (4 * target);
+    }
+    return key;
+}
+
+// Binding a vertex array object swaps the client-array state: the record becomes that state.
+void ResetClientArrayRecord(uint32_t enabled)
+{
+    s_EnabledArrays = enabled;
+    s_ClientActiveUnit = -1;
+}
+
+void FreeBlock(void*& block)
+{
+    if (block != nullptr)
+        MIREL_FREE(kMemVertexData, block);
+    block = nullptr;
+}
+} // namespace
+
+// [SECTION] Client arrays
+
+uint32_t GetEnabledClientArrays()
+{
+    return s_EnabledArrays;
+}
+
+uint32_t GetClientArraySetupCount()
+{
+    return s_SetupCount;
+}
+
+void DisableAllClientArrays()
+{
+    const GLESFunctions& gl = gles();
+    if (gGraphicsCaps.gles1.hasVertexArrayObject && gl.BindVertexArrayOES != nullptr)
+        gl.BindVertexArrayOES(0);
+    gl.DisableClientState(GL_VERTEX_ARRAY);
+    gl.DisableClientState(GL_COLOR_ARRAY);
+    gl.DisableClientState(GL_NORMAL_ARRAY);
+    const int units = TexCoordUnitCount();
+    s_ClientActiveUnit = -1;
+    for (int unit = 0; unit < units; ++unit)
+    {
+        ClientActiveUnit(unit);
+        gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    s_EnabledArrays = 0;
+}
+
+void SetClientArray(int target, int components, GLenum type, GLsizei stride, const void* pointer)
+{
+    const uint32_t bit = 1u << target;
+    if ((s_EnabledArrays & bit) == 0)
+    {
+        EnableTarget(target, true);
+        s_EnabledArrays |= bit;
+    }
+    PointTarget(target, components, type, stride, pointer);
+}
+
+void SetupClientArrays(const GfxDeviceGLES& device, const Quelvar::ChannelAssigns& channels, const ClientChannelsGLES& sources, uint32_t missingChannels)
+{
+    ++s_SetupCount;
+    const int lastTarget = kClientArrayTexCoordShift + (gGraphicsCaps.maxTexUnits > 2 ? TexCoordUnitCount() : std::min(TexCoordUnitCount(), 2)) - 1;
+    uint32_t wanted = 0;
+    for (int target = 1; target <= lastTarget; ++target)
+    {
+        if (target == 4)
+            continue;
+        const uint32_t bit = 1u << target;
+        const int source = channels.IsInputUsed(target) ? channels.GetSourceForInput(target) : -1;
+        if (source >= 0 && source < kVertexChannelCount && (missingChannels & (1u << source)) == 0 && sources.components[source] != 0)
+        {
+            if ((s_EnabledArrays & bit) == 0)
+                EnableTarget(target, true);
+            PointTarget(target, sources.components[source], sources.types[source], sources.strides[source], sources.addresses[source]);
+            wanted |= bit;
+        }
+        else if (s_EnabledArrays & bit)
+            EnableTarget(target, false);
+    }
+    s_EnabledArrays = wanted;
+
+    // Coordinate generation: the unit reads positions or normals as its texture coordinates.
+    struct Feed
+    {
+        bool required;
+        int source;
+    };
+    const Feed feeds[2] = {{device.IsPositionRequiredForTexGen(), Quelvar::kSourceVertex}, {device.IsNormalRequiredForTexGen(), Quelvar::kSourceNormal}};
+    for (const Feed& feed : feeds)
+    {
+        if (!feed.required || sources.components[feed.source] == 0 || (missingChannels & (1u << feed.source)) != 0)
+            continue;
+        for (int unit = 0; unit < TexCoordUnitCount(); ++unit)
+        {
+            const bool needed = feed.source == Quelvar::kSourceVertex ? device.IsPositionRequiredForTexGen(unit) : device.IsNormalRequiredForTexGen(unit);
+            if (needed)
+                SetClientArray(kClientArrayTexCoordShift + unit, 3, sources.types[feed.source], sources.strides[feed.source], sources.addresses[feed.source]);
+        }
+    }
+}
+
+// [SECTION] GLESVBO
+
+GLESVBO::GLESVBO(GfxDeviceGLES& device) : m_Device(&device)
+{
+}
+
+GLESVBO::~GLESVBO()
+{
+    if (m_Device != nullptr)
+        DeleteGLBuffer();
+}
+
+void GLESVBO::DeleteVertexArrays()
+{
+    const GLESFunctions& gl = gles();
+    for (const auto& entry : m_VertexArrays)
+    {
+        if (gl.DeleteVertexArraysOES != nullptr)
+            gl.DeleteVertexArraysOES(1, &entry.second);
+    }
+    m_VertexArrays.clear();
+}
+
+void GLESVBO::DeleteGLBuffer()
+{
+    if (m_Buffer != 0)
+    {
+        gles().DeleteBuffers(1, &m_Buffer);
+        m_Buffer = 0;
+    }
+    DeleteVertexArrays();
+}
+
+void GLESVBO::UploadBuffer()
+{
+    const GLESFunctions& gl = gles();
+    if (m_Buffer == 0)
+        gl.GenBuffers(1, &m_Buffer);
+    gl.BindBuffer(GL_ARRAY_BUFFER, m_Buffer);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_DataSize), m_Data, GL_STATIC_DRAW);
+    if (m_Device != nullptr)
+    {
+        GfxDeviceStats& stats = m_Device->GetFrameStats();
+        ++stats.vertexBufferUploads;
+        stats.vertexBufferUploadBytes += static_cast<int32_t>(m_DataSize);
+    }
+}
+
+void GLESVBO::UpdateVertexData(const VertexBufferData& buffer)
+{
+    if (m_Device == nullptr)
+        return;
+    if (!CopyVertexData(buffer))
+        ErrorString("Vertex data does not fit its buffer; the mesh is not uploaded");
+    if (HasStreamWithMode(kStreamModeDynamic) || m_Data == nullptr || m_DataSize == 0)
+    {
+        if (m_Buffer != 0)
+        {
+            gles().DeleteBuffers(1, &m_Buffer);
+            m_Buffer = 0;
+        }
+    }
+    else
+        UploadBuffer();
+    DeleteVertexArrays();
+}
+
+void GLESVBO::UpdateIndexData(const IndexBufferData& buffer)
+{
+    m_Indices = static_cast<const uint8_t*>(buffer.indices);
+    m_IndexBytes = buffer.byteSize;
+    m_IndexCount = buffer.count;
+}
+
+void GLESVBO::Recreate()
+{
+    if (m_Device == nullptr)
+        return;
+    // The old names died with the context.
+    m_Buffer = 0;
+    m_VertexArrays.clear();
+    if (!HasStreamWithMode(kStreamModeDynamic) && m_Data != nullptr && m_DataSize != 0)
+        UploadBuffer();
+}
+
+void GLESVBO::UnmapVertexStream(unsigned stream)
+{
+    BufferedVBO::UnmapVertexStream(stream);
+    if (m_Buffer != 0 && m_Device != nullptr)
+    {
+        const GLESFunctions& gl = gles();
+        gl.BindBuffer(GL_ARRAY_BUFFER, m_Buffer);
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_DataSize), m_Data, GL_STATIC_DRAW);
+    }
+}
+
+bool GLESVBO::IsVertexBufferLost() const
+{
+    return m_Buffer == 0 && !HasStreamWithMode(kStreamModeDynamic);
+}
+
+void GLESVBO::DrawVBO(const Quelvar::ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, GfxPrimitiveType topology,
+                      uint32_t, uint32_t vertexCount)
+{
+    if (m_Indices == nullptr || m_Device == nullptr || static_cast<unsigned>(topology) >= std::size(kTopologyModeGLES1))
+        return;
+    // The range must lie inside the mesh's indices.
+    if (firstIndexByte > m_IndexBytes || indexCount > (m_IndexBytes - firstIndexByte) / sizeof(uint16_t))
+    {
+        ErrorString("DrawVBO: index range outside the mesh's indices");
+        return;
+    }
+    const uint16_t* indices = reinterpret_cast<const uint16_t*>(m_Indices + firstIndexByte);
+    if (topology != kPrimitiveQuads)
+    {
+        DrawIndices(channels, indices, kTopologyModeGLES1[topology], static_cast<GLsizei>(indexCount), GetPrimitiveCount(static_cast<int>(indexCount), topology), vertexCount);
+        return;
+    }
+    const uint32_t quads = indexCount / 4;
+    if (quads == 0)
+        return;
+    uint16_t* triangles = static_cast<uint16_t*>(MIREL_MALLOC_ALIGNED(kMemVertexData, quads * 12, 16));
+    if (triangles == nullptr)
+        return;
+    for (uint32_t q = 0; q < quads; ++q)
+    {
+        const uint16_t* quad = indices + q * 4;
+        uint16_t* out = triangles + q * 6;
+        out[0] = quad[1];
+        out[1] = quad[2];
+        out[2] = quad[0];
+        out[3] = quad[2];
+        out[4] = quad[3];
+        out[5] = quad[0];
+    }
+    DrawIndices(channels, triangles, GL_TRIANGLES, static_cast<GLsizei>(quads * 6), static_cast<int>(quads * 2), vertexCount);
+    MIREL_FREE(kMemVertexData, triangles);
+}
+
+void GLESVBO::DrawCustomIndexed(const Quelvar::ChannelAssigns& channels, void* indices, uint32_t indexCount, GfxPrimitiveType topology,
+                                uint32_t, uint32_t, uint32_t drawVertexCount)
+{
+    if (indices == nullptr || m_Device == nullptr || static_cast<unsigned>(topology) >= std::size(kTopologyModeGLES1))
+        return;
+    DrawIndices(channels, static_cast<const uint16_t*>(indices), kTopologyModeGLES1[topology], static_cast<GLsizei>(indexCount),
+                GetPrimitiveCount(static_cast<int>(indexCount), topology), drawVertexCount);
+}
+
+void GLESVBO::DrawIndices(const Quelvar::ChannelAssigns& channels, const uint16_t* indices, GLenum mode, GLsizei indexCount, int primitives, uint32_t vertexCount)
+{
+    const GLESFunctions& gl = gles();
+    GfxDeviceGLES& device = *m_Device;
+    const uint64_t start = GetMachAbsoluteTime();
+    uint32_t present = 0;
+    for (const StreamInfo& stream : m_Streams)
+        present |= stream.channelMask;
+    const uint32_t missing = channels.sourceMask & ~present;
+    const uint32_t enabledAtEntry = GetEnabledClientArrays();
+
+    const bool vaoAvailable = gGraphicsCaps.gles1.hasVertexArrayObject && gl.BindVertexArrayOES != nullptr;
+    bool vaoBound = false;
+    bool setUp = true;
+    if (vaoAvailable && m_Buffer != 0 && !device.IsPositionRequiredForTexGen() && !device.IsNormalRequiredForTexGen() && channels.cacheVertexArray)
+    {
+        const uint64_t key = ClientArrayKey(channels);
+        auto found = m_VertexArrays.find(key);
+        if (found != m_VertexArrays.end())
+        {
+            gl.BindVertexArrayOES(found->second);
+            setUp = false;
+        }
+        else
+        {
+            GLuint array = 0;
+            gl.GenVertexArraysOES(1, &array);
+            m_VertexArrays[key] = array;
+            gl.BindVertexArrayOES(array);
+            // A new vertex array object starts with every array disabled; the record describes
+            // it while it is bound.
+            ResetClientArrayRecord(0);
+        }
+        vaoBound = true;
+    }
+    else if (vaoAvailable)
+        gl.BindVertexArrayOES(0);
+
+    if (setUp)
+    {
+        gl.BindBuffer(GL_ARRAY_BUFFER, m_Buffer);
+        ClientChannelsGLES sources;
+        uintptr_t offsets[kVertexChannelCount];
+        void* pointers[kVertexChannelCount];
+        int strides[kVertexChannelCount];
+        if (m_Buffer != 0)
+            GetChannelOffsets(offsets, strides);
+        else
+            GetChannelPointers(pointers, strides);
+        for (int c = 0; c < kVertexChannelCount; ++c)
+        {
+            const ChannelInfo& info = m_Channels[c];
+            sources.addresses[c] = m_Buffer != 0 ? reinterpret_cast<const void*>(offsets[c]) : pointers[c];
+            sources.strides[c] = strides[c];
+            sources.components[c] = !info.IsValid() ? 0 : info.format == kChannelFormatColor ? 4 : info.dimension;
+            GLenum type = 0;
+            if (info.IsValid() && !GetChannelGLType(info.format, type))
+                ErrorString("Vertex channel has invalid type for GLES");
+            sources.types[c] = type;
+        }
+        SetupClientArrays(device, channels, sources, missing);
+    }
+
+    device.BeforeDrawCall(false);
+    gl.DrawElements(mode, indexCount, GL_UNSIGNED_SHORT, indices);
+    AddDrawStatsGLES1(device.GetFrameStats(), primitives, vertexCount, start);
+
+    if (vaoBound)
+    {
+        gl.BindVertexArrayOES(0);
+        ResetClientArrayRecord(enabledAtEntry);
+    }
+}
+
+// [SECTION] DynamicGLESVBO
+
+DynamicGLESVBO::DynamicGLESVBO(GfxDeviceGLES& device) : m_Device(device)
+{
+    Grow(m_Vertices, m_VertexCapacity, kInitialVertexBytes, 32);
+    Grow(m_IndexBlock, m_IndexCapacity, kInitialIndexBytes, 4);
+}
+
+DynamicGLESVBO::~DynamicGLESVBO()
+{
+    FreeBlock(m_Vertices);
+    FreeBlock(m_IndexBlock);
+    void* quads = m_QuadIndices;
+    FreeBlock(quads);
+}
+
+bool DynamicGLESVBO::Grow(void*& block, size_t& capacity, size_t needed, size_t alignment)
+{
+    if (block != nullptr && capacity >= needed)
+        return true;
+    void* grown = MIREL_MALLOC_ALIGNED(kMemVertexData, needed, alignment);
+    if (grown == nullptr)
+        return false;
+    FreeBlock(block);
+    block = grown;
+    capacity = needed;
+    return true;
+}
+
+bool DynamicGLESVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, DynamicVBORenderMode renderMode,
+                              void** outVertices, void** outIndices)
+{
+    m_LendedChunk = true;
+    m_RenderMode = renderMode;
+    m_LastChunkChannels = channelMask;
+    m_LastChunkStride = static_cast<uint32_t>(GetDefaultVertexStride(channelMask));
+    m_MaxVertices = maxVertices != 0 ? maxVertices : 8;
+    size_t vertexBytes = static_cast<size_t>(m_LastChunkStride) * m_MaxVertices;
+    if (vertexBytes % 8 != 0)
+        vertexBytes += 4;
+    if (!Grow(m_Vertices, m_VertexCapacity, vertexBytes, 32))
+    {
+        m_LendedChunk = false;
+        return false;
+    }
+    *outVertices = m_Vertices;
+    m_MaxIndices = 0;
+    if (outIndices != nullptr)
+        *outIndices = nullptr;
+    if (renderMode == kDrawTriangleStrip || renderMode == kDrawQuads || maxIndices == 0)
+        return true;
+    if (!Grow(m_IndexBlock, m_IndexCapacity, static_cast<size_t>(maxIndices) * sizeof(uint16_t), 4))
+    {
+        m_LendedChunk = false;
+        return false;
+    }
+    m_MaxIndices = maxIndices;
+    if (outIndices != nullptr)
+        *outIndices = m_IndexBlock;
+    return true;
+}
+
+void DynamicGLESVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices)
+{
+    m_LendedChunk = false;
+    // More than was reserved was never written inside the blocks.
+    m_LastChunkVertices = std::min(actualVertices, m_MaxVertices);
+    m_LastChunkIndices = std::min(actualIndices, m_MaxIndices);
+    const bool indexed = m_RenderMode == kDrawIndexedTriangles || m_RenderMode == kDrawIndexedTriangleStrip;
+    if (m_LastChunkVertices == 0 || (indexed && m_LastChunkIndices == 0))
+    {
+        m_LastChunkChannels = 0;
+        return;
+    }
+    const uint8_t* address = static_cast<const uint8_t*>(m_Vertices);
+    for (int c = 0; c < kVertexChannelCount; ++c)
+    {
+        m_ChannelAddresses[c] = nullptr;
+        if (m_LastChunkChannels & (1u << c))
+        {
+            m_ChannelAddresses[c] = address;
+            address += kDefaultVertexChannelSizes[c];
+        }
+    }
+}
+
+void DynamicGLESVBO::DrawChunk(const Quelvar::ChannelAssigns& channels)
+{
+    if (m_LastChunkChannels == 0)
+        return;
+    const GLESFunctions& gl = gles();
+    const uint64_t start = GetMachAbsoluteTime();
+    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    if (gGraphicsCaps.gles1.hasVertexArrayObject && gl.BindVertexArrayOES != nullptr)
+        gl.BindVertexArrayOES(0);
+    ClientChannelsGLES sources;
+    for (int c = 0; c < kVertexChannelCount; ++c)
+    {
+        sources.addresses[c] = m_ChannelAddresses[c];
+        sources.strides[c] = static_cast<int>(m_LastChunkStride);
+        sources.components[c] = (m_LastChunkChannels & (1u << c)) ? kDefaultComponentsGLES1[c] : 0;
+        sources.types[c] = kDefaultTypesGLES1[c];
+    }
+    SetupClientArrays(m_Device, channels, sources, channels.sourceMask & ~m_LastChunkChannels);
+    m_Device.BeforeDrawCall(false);
+
+    const uint32_t vertices = m_LastChunkVertices;
+    const uint32_t indices = m_LastChunkIndices;
+    int primitives = 0;
+    switch (m_RenderMode)
+    {
+    case kDrawIndexedTriangles:
+        gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices), GL_UNSIGNED_SHORT, m_IndexBlock);
+        primitives = static_cast<int>(indices / 3);
+        break;
+    case kDrawTriangleStrip:
+        gl.DrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(vertices));
+        primitives = static_cast<int>(vertices) - 2;
+        break;
+    case kDrawQuads:
+    {
+        if (m_QuadIndices == nullptr)
+        {
+            m_QuadIndices = static_cast<uint16_t*>(MIREL_MALLOC_ALIGNED(kMemVertexData, kQuadIndexQuads * 6 * sizeof(uint16_t), 32));
+            if (m_QuadIndices == nullptr)
+                return;
+            FillQuadIndices(m_QuadIndices, kQuadIndexQuads);
+        }
+        // The index array covers kQuadIndexQuads quads.
+        const uint32_t quads = std::min(vertices / 4, static_cast<uint32_t>(kQuadIndexQuads));
+        gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_SHORT, m_QuadIndices);
+        primitives = static_cast<int>(quads * 2);
+        break;
+    }
+    case kDrawIndexedTriangleStrip:
+        gl.DrawElements(GL_TRIANGLE_STRIP, static_cast<GLsizei>(indices), GL_UNSIGNED_SHORT, m_IndexBlock);
+        primitives = static_cast<int>(indices) - 2;
+        break;
+    }
+    AddDrawStatsGLES1(m_Device.GetFrameStats(), primitives, vertices, start);
+}

@@ -1,0 +1,69 @@
+// The shell creates the device of the OpenGL ES version the player settings select, on a real
+// Mesa context of that version, with no fall-back to the other one.
+#include "Classes/GlesSupport.h"
+#include "Platform/EAGL/EAGLContext.h"
+#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/UIWindowBackend.h"
+#include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+TEST(ShellDevice, ThePlayerSettingSelectsTheOpenGLESVersion)
+{
+    InitializeEngineClassesOnce();
+    struct Case
+    {
+        const char* name;
+        int targetGlesGraphics;
+        GfxDeviceRenderer renderer;
+        EAGLRenderingAPI api;
+        const char* banner;
+    };
+    const Case cases[] = {
+        {"OpenGL ES 2.0", 1, kGfxRendererOpenGLES20, kEAGLRenderingAPIOpenGLES2, "Creating OpenGLES2.0 graphics device"},
+        {"OpenGL ES 1.1", 0, kGfxRendererOpenGLES, kEAGLRenderingAPIOpenGLES1, "Creating OpenGLES1.x graphics device"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PlayerSettings* settings = static_cast<PlayerSettings*>(CreateObjectOfClass(ClassID(PlayerSettings), 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(settings, nullptr);
+        settings->SetTargetGlesGraphics(c.targetGlesGraphics);
+        SetGameManager(kPlayerSettingsSlot, settings);
+        UIWindowBackendSetAllowed(false);
+        UIDeviceResetSettings();
+        InitializeScreenManager();
+        gGraphicsCaps = GraphicsCaps();
+
+        testing::internal::CaptureStdout();
+        std::unique_ptr<GfxDevice> device(CreateShellGfxDevice());
+        const bool created = device != nullptr;
+        const GfxDeviceRenderer renderer = created ? device->GetRenderer() : kGfxRendererNull;
+        const EAGLRenderingAPI api = GetMainContext() != nullptr ? GetMainContext()->GetAPI() : kEAGLRenderingAPIOpenGLES2;
+        device.reset();
+        DestroyGLES();
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(created) << EAGLContext::GetLastError() << output;
+        EXPECT_EQ(renderer, c.renderer);
+        EXPECT_EQ(api, c.api);
+        EXPECT_NE(output.find(c.banner), std::string::npos) << output;
+        EXPECT_EQ(output.find("OpenGLES error"), std::string::npos) << output;
+
+        DestroyWindowAndViews();
+        ReleaseScreenManager();
+        UIWindowBackendSetAllowed(true);
+        SetGameManager(kPlayerSettingsSlot, nullptr);
+        DeleteObjectWithLabel(settings);
+    }
+}
+} // namespace
