@@ -250,5 +250,30 @@ namespace MirelTests
                 + " getComponent:" + Raised(delegate { loose.GetComponent(typeof(Transform)); })
                 + " gameObject:" + Name(loose.gameObject);
         }
+
+        // Loops for the benchmarks: the transform's position read and written count times.
+        public static float GetPositions(Transform t, int count)
+        {
+            float sum = 0.0f;
+            for (int i = 0; i < count; ++i)
+                sum += t.position.x;
+            return sum;
+        }
+
+        public static void SetPositions(Transform t, int count)
+        {
+            Vector3 p = new Vector3(1.0f, 2.0f, 3.0f);
+            for (int i = 0; i < count; ++i)
+                t.position = p;
+        }
+
+        public static int FindPaths(string path, int count)
+        {
+            int found = 0;
+            for (int i = 0; i < count; ++i)
+                if ((object)GameObject.Find(path) != null)
+                    ++found;
+            return found;
+        }
     }
 }
