@@ -1,6 +1,7 @@
 // Scene-graph bindings from compiled managed code, against an empty internal call made the same
 // way in the same run: MirelTests.SceneProbe.GetPositions / SetPositions (transform.position read
-// and written kCalls times, goal at most 1.5x the empty call each) and FindPaths
+// and written kCalls times on a child transform, goal at most 1.5x the empty call each; the same
+// on a root transform) and FindPaths
 // (GameObject.Find of a path in a scene of 1,000 game objects: 10 roots of 99 children each).
 // Prints ns per call and the ratios.
 #include "Runtime/BaseClasses/GameObject.h"
@@ -31,6 +32,7 @@ MonoMethod* g_GetPositions = nullptr;
 MonoMethod* g_SetPositions = nullptr;
 MonoMethod* g_FindPaths = nullptr;
 MonoObject* g_Transform = nullptr;
+MonoObject* g_RootTransform = nullptr;
 
 void EngineApiProbe_EmptyCall()
 {
@@ -43,6 +45,8 @@ void BuildScene()
     {
         GameObject& root = CreateGameObject("Root" + std::to_string(r), "Transform", nullptr);
         Transform* parent = root.QueryComponent<Transform>();
+        if (r == 0)
+            g_RootTransform = GetScriptingWrapper(parent);
         for (int c = 0; c < 99; ++c)
         {
             GameObject& child = CreateGameObject("Child" + std::to_string(c), "Transform", nullptr);
@@ -106,6 +110,20 @@ void BM_TransformPositionSet(benchmark::State& state)
     Run(state, g_SetPositions, arguments, kCalls);
 }
 
+void BM_RootPositionGet(benchmark::State& state)
+{
+    int count = kCalls;
+    void* arguments[] = {g_RootTransform, &count};
+    Run(state, g_GetPositions, arguments, kCalls);
+}
+
+void BM_RootPositionSet(benchmark::State& state)
+{
+    int count = kCalls;
+    void* arguments[] = {g_RootTransform, &count};
+    Run(state, g_SetPositions, arguments, kCalls);
+}
+
 void BM_FindByPath1000(benchmark::State& state)
 {
     int count = kFinds;
@@ -117,6 +135,8 @@ void BM_FindByPath1000(benchmark::State& state)
 BENCHMARK(BM_EmptyInternalCall);
 BENCHMARK(BM_TransformPositionGet);
 BENCHMARK(BM_TransformPositionSet);
+BENCHMARK(BM_RootPositionGet);
+BENCHMARK(BM_RootPositionSet);
 BENCHMARK(BM_FindByPath1000);
 
 int main(int argc, char** argv)
@@ -128,10 +148,14 @@ int main(int argc, char** argv)
     const double empty = reporter.cpuTime["BM_EmptyInternalCall"] / kCalls;
     const double get = reporter.cpuTime["BM_TransformPositionGet"] / kCalls;
     const double set = reporter.cpuTime["BM_TransformPositionSet"] / kCalls;
+    const double rootGet = reporter.cpuTime["BM_RootPositionGet"] / kCalls;
+    const double rootSet = reporter.cpuTime["BM_RootPositionSet"] / kCalls;
     const double find = reporter.cpuTime["BM_FindByPath1000"] / kFinds;
     std::printf("\nempty internal call:     %.2f ns per call\n", empty);
     std::printf("transform.position get:  %.2f ns per call, %.2fx the empty internal call (goal <= 1.5x)\n", get, empty > 0.0 ? get / empty : 0.0);
     std::printf("transform.position set:  %.2f ns per call, %.2fx the empty internal call (goal <= 1.5x)\n", set, empty > 0.0 ? set / empty : 0.0);
+    std::printf("root position get:       %.2f ns per call, %.2fx the empty internal call\n", rootGet, empty > 0.0 ? rootGet / empty : 0.0);
+    std::printf("root position set:       %.2f ns per call, %.2fx the empty internal call\n", rootSet, empty > 0.0 ? rootSet / empty : 0.0);
     std::printf("Find by path, 1,000 objects: %.2f ns per call, %.2fx the empty internal call\n", find, empty > 0.0 ? find / empty : 0.0);
     return 0;
 }
