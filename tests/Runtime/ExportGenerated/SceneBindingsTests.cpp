@@ -2,8 +2,10 @@
 // hierarchies built from compiled managed code (MirelTests.SceneProbe), as scripts build them.
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
 #include "tests/Runtime/BaseClasses/GameObjectTestSupport.h"
@@ -185,4 +187,43 @@ TEST_F(SceneBindingsTest, DetachedComponentRaises)
     EXPECT_EQ(SceneAnswer("Detached", arguments, 1), "transform:" + detached + " getComponent:" + detached + " gameObject:null");
     loose->SetScriptObject(nullptr);
     DeleteObjectImmediate(loose);
+}
+
+// Resources.Load over a resource manager of the test's own: any case of the path, the object
+// when it is of the type, else the game object's component of the type.
+TEST_F(SceneBindingsTest, ResourcesLoad_CaseInsensitiveAndComponentsOfGameObjects)
+{
+    GameManager* previous = FindGameManager(kResourceManagerSlot);
+    ResourceManager* resources = static_cast<ResourceManager*>(CreateObjectOfClass(ClassID(ResourceManager), 0, kMemBaseObject, kCreateObjectDefault));
+    SetGameManager(kResourceManagerSlot, resources);
+    GameObject* asset = NewGameObjectWithTransform("SbAsset");
+    resources->GetContainer().insert({"sbres/asset", PPtr<Object>(asset)});
+
+    struct Case
+    {
+        const char* name;
+        const char* path;
+        const char* type;
+        Object* expected;
+    };
+    const Case cases[] = {
+        {"the game object, path in other case", "SbRes/Asset", "GameObject", asset},
+        {"its transform", "sbres/ASSET", "Transform", asset->QueryComponent<Transform>()},
+        {"a component it lacks", "sbres/asset", "Camera", nullptr},
+        {"another path", "sbres/other", "GameObject", nullptr},
+    };
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        void* arguments[] = {ScriptingStringNew(each.path), mono_type_get_object(mono_domain_get(), mono_class_get_type(EngineClass(each.type)))};
+        MonoObject* result = Call("Resources", "Load", arguments, 2);
+        EXPECT_EQ(raised, "");
+        EXPECT_EQ(result != nullptr ? ScriptingWrapperToObject(result) : nullptr, each.expected);
+    }
+    void* noType[] = {ScriptingStringNew("sbres/asset"), nullptr};
+    Call("Resources", "Load", noType, 2);
+    EXPECT_EQ(raised, "NullReferenceException: (null)");
+
+    SetGameManager(kResourceManagerSlot, previous);
+    DeleteObjectWithLabel(resources);
 }
