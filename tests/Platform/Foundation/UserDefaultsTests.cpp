@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -273,15 +275,24 @@ TEST_F(UserDefaultsTest, CorruptFileIsReportedAndReadAsEmpty)
 }
 
 // The player killed at random points while it saves: the file is always the old or the new one.
+// The child tells through a pipe when it starts saving; the kill comes within twice the time one
+// save takes here, so it lands before, during and after the first save.
 TEST_F(UserDefaultsTest, KilledWhileSaving_FileIsTheOldOrTheNewOne)
 {
     TempFolder folder;
     const std::string path = folder / "defaults";
     const int kKeys = 3000;
     auto fill = [&](const std::string& text) {
+        UserDefaults::RemoveAll();
         for (int i = 0; i < kKeys; ++i)
-            ASSERT_TRUE(UserDefaults::SetString("key" + std::to_string(i), text + std::to_string(i)));
+            UserDefaults::SetString("key" + std::to_string(i), text + std::to_string(i));
     };
+    UserDefaults::SetStorageFile(path);
+    fill("new");
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(UserDefaults::Synchronize());
+    const long saveMicroseconds = std::max<long>(1, static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count()));
+
     std::mt19937 random(11);
     int sawOld = 0;
     int sawNew = 0;
@@ -289,21 +300,26 @@ TEST_F(UserDefaultsTest, KilledWhileSaving_FileIsTheOldOrTheNewOne)
     {
         SCOPED_TRACE(round);
         UserDefaults::SetStorageFile(path);
-        UserDefaults::RemoveAll();
         fill("old");
         ASSERT_TRUE(UserDefaults::Synchronize());
+        fill("new");
 
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0)
         {
-            UserDefaults::RemoveAll();
-            for (int i = 0; i < kKeys; ++i)
-                UserDefaults::SetString("key" + std::to_string(i), "new" + std::to_string(i));
+            const char byte = 1;
+            (void)!write(ready[1], &byte, 1);
             for (;;)
                 UserDefaults::Synchronize();
         }
-        usleep(static_cast<useconds_t>(random() % 20000));
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        close(ready[1]);
+        usleep(static_cast<useconds_t>(random() % static_cast<unsigned long>(2 * saveMicroseconds)));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
