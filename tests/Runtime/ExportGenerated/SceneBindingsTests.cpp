@@ -222,7 +222,7 @@ TEST_F(SceneBindingsTest, ResourcesLoad_CaseInsensitiveAndComponentsOfGameObject
     }
     void* noType[] = {ScriptingStringNew("sbres/asset"), nullptr};
     Call("Resources", "Load", noType, 2);
-    EXPECT_EQ(raised, "NullReferenceException: (null)");
+    EXPECT_EQ(raised, "System.NullReferenceException: (null)");
 
     SetGameManager(kResourceManagerSlot, previous);
     DeleteObjectWithLabel(resources);
