@@ -19,6 +19,34 @@ namespace MirelEngine
             return m_InstanceID;
         }
 
+        public override int GetHashCode()
+        {
+            return m_InstanceID;
+        }
+
+        // Anything that is no engine object compares like null.
+        public override bool Equals(object other)
+        {
+            return CompareBaseObjects(this, other as Object);
+        }
+
+        // A wrapper whose engine object was destroyed equals null.
+        public static bool operator ==(Object x, Object y)
+        {
+            return CompareBaseObjects(x, y);
+        }
+
+        public static bool operator !=(Object x, Object y)
+        {
+            return !CompareBaseObjects(x, y);
+        }
+
+        // Whether the engine object exists.
+        public static implicit operator bool(Object exists)
+        {
+            return !CompareBaseObjects(exists, null);
+        }
+
         // Engine-object equality: a wrapper whose engine object is gone counts as null; two live
         // wrappers are equal when they stand for the same engine object.
         [MethodImpl(MethodImplOptions.InternalCall)]

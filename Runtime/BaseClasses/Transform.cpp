@@ -776,6 +776,12 @@ bool Transform::SetParent(Transform* newParent, int options)
     if (newParent != nullptr && IsSameOrDescendantTransform(newParent, this))
         return false;
 
+    if (IsPersistent() || (newParent != nullptr && newParent->IsPersistent()))
+    {
+        ErrorStringObject("Setting the parent of a transform which resides in a prefab is disabled to prevent data corruption.", GetInstanceID());
+        return false;
+    }
+
     Vector3f worldPosition;
     Quaternionf worldRotation;
     GetWorldPose(worldPosition, worldRotation);

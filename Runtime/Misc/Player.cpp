@@ -58,6 +58,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         LogPrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
+    PlayerPrefs::OpenStorage();
     const std::string error = PreloadGlobalManagers("mainData");
     if (!error.empty())
     {

@@ -1,7 +1,11 @@
 #pragma once
-// Stand-in for the integer player preferences of the platform-services area, over the user
-// defaults. Strings and floats come with that area, which replaces this file.
+// Stand-in for the player preferences of the platform-services area, over the user defaults
+// (integers and texts; floats come with that area, which replaces this file).
+#include "Platform/Foundation/ApplicationFolders.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Runtime/Utilities/Logging.h"
+
+#include <sys/stat.h>
 
 #include <string>
 
@@ -15,6 +19,28 @@ namespace PlayerPrefs
         return value;
     }
     inline bool SetInt(const std::string& key, int value) { return UserDefaults::SetInteger(key, value); }
+    // The stored text, or defaultValue when the key holds none.
+    inline std::string GetString(const std::string& key, const std::string& defaultValue)
+    {
+        std::string value = defaultValue;
+        UserDefaults::GetString(key, value);
+        return value;
+    }
+    inline bool SetString(const std::string& key, const std::string& value) { return UserDefaults::SetString(key, value); }
+    inline void DeleteKey(const std::string& key) { UserDefaults::Remove(key); }
+    inline void DeleteAll() { UserDefaults::RemoveAll(); }
     // Writes the preferences to their storage.
     inline void Sync() { UserDefaults::Synchronize(); }
+
+    // The file the preferences live in: "Preferences/MirelPlayerPrefs" in the application's
+    // library folder (made when missing). A corrupt file is reported and read as empty.
+    inline void OpenStorage()
+    {
+        const std::string folder = GetLibraryDirectoryPath() + "/Preferences";
+        ::mkdir(GetLibraryDirectoryPath().c_str(), 0700);
+        ::mkdir(folder.c_str(), 0700);
+        const std::string path = folder + "/MirelPlayerPrefs";
+        if (!UserDefaults::SetStorageFile(path))
+            ErrorString("The player preferences file " + path + " is corrupt; the preferences start empty.");
+    }
 }

@@ -51,6 +51,7 @@ public:
     void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
     float GetNear() const { return m_NearClip; }
     float GetFar() const { return m_FarClip; }
+    void SetFar(float far) { m_FarClip = far; }
     // The render texture the camera draws into; null: the screen (always, for now).
     Object* GetTargetTexture() const { return nullptr; }
 

@@ -1,10 +1,16 @@
-// User defaults: integer preferences in memory and through the storage file.
+// User defaults: integer and text preferences in memory and through the storage file.
 #include "Platform/Foundation/UserDefaults.h"
 
 #include "tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -204,4 +210,134 @@ TEST_F(UserDefaultsTest, CrlfLineEndsAreAccepted)
         EXPECT_EQ(ReadText(path), written);
         UserDefaults::SetStorageFile("");
     }
+}
+
+TEST_F(UserDefaultsTest, TextsSurviveTheStorageFile_NumbersAndTextsAreApart)
+{
+    TempFolder folder;
+    const std::string path = folder / "defaults";
+    UserDefaults::SetStorageFile(path);
+    const std::string binary("line\nbreak \r\0zero \xc3\xbc", 20);
+    ASSERT_TRUE(UserDefaults::SetString("text", binary));
+    ASSERT_TRUE(UserDefaults::SetString("empty", ""));
+    ASSERT_TRUE(UserDefaults::SetInteger("number", 5));
+    ASSERT_TRUE(UserDefaults::Synchronize());
+    ASSERT_TRUE(UserDefaults::SetStorageFile(path));
+    std::string text;
+    ASSERT_TRUE(UserDefaults::GetString("text", text));
+    EXPECT_EQ(text, binary);
+    ASSERT_TRUE(UserDefaults::GetString("empty", text));
+    EXPECT_EQ(text, "");
+    EXPECT_FALSE(UserDefaults::GetString("number", text)) << "a number is no text";
+    int number = 0;
+    EXPECT_FALSE(UserDefaults::GetInteger("text", number)) << "a text is no number";
+    UserDefaults::RemoveAll();
+    EXPECT_FALSE(UserDefaults::GetInteger("number", number));
+}
+
+// A file this code wrote that was damaged afterwards is reported and read as empty.
+TEST_F(UserDefaultsTest, CorruptFileIsReportedAndReadAsEmpty)
+{
+    TempFolder folder;
+    const std::string path = folder / "defaults";
+    UserDefaults::SetStorageFile(path);
+    ASSERT_TRUE(UserDefaults::SetInteger("kept", 7));
+    ASSERT_TRUE(UserDefaults::SetString("words", "hello"));
+    ASSERT_TRUE(UserDefaults::Synchronize());
+    const std::string written = ReadText(path);
+
+    struct Case
+    {
+        const char* name;
+        std::string text;
+    };
+    std::string flipped = written;
+    flipped[flipped.size() - 3] ^= 1;
+    const Case cases[] = {
+        { "a changed byte", flipped },
+        { "cut short", written.substr(0, written.size() - 4) },
+        { "a line added", written + "9 extra\n" },
+        { "bad checksum digits", "#MirelUserDefaults zz\n7 kept\n" },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteText(path, c.text);
+        EXPECT_FALSE(UserDefaults::SetStorageFile(path));
+        int value = 0;
+        EXPECT_FALSE(UserDefaults::GetInteger("kept", value));
+    }
+    WriteText(path, written);
+    EXPECT_TRUE(UserDefaults::SetStorageFile(path));
+    int value = 0;
+    EXPECT_TRUE(UserDefaults::GetInteger("kept", value));
+    EXPECT_EQ(value, 7);
+}
+
+// The player killed at random points while it saves: the file is always the old or the new one.
+// The child tells through a pipe when it starts saving; the kill comes within twice the time one
+// save takes here, so it lands before, during and after the first save.
+TEST_F(UserDefaultsTest, KilledWhileSaving_FileIsTheOldOrTheNewOne)
+{
+    TempFolder folder;
+    const std::string path = folder / "defaults";
+    const int kKeys = 3000;
+    auto fill = [&](const std::string& text) {
+        UserDefaults::RemoveAll();
+        for (int i = 0; i < kKeys; ++i)
+            UserDefaults::SetString("key" + std::to_string(i), text + std::to_string(i));
+    };
+    UserDefaults::SetStorageFile(path);
+    fill("new");
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(UserDefaults::Synchronize());
+    const long saveMicroseconds = std::max<long>(1, static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count()));
+
+    std::mt19937 random(11);
+    int sawOld = 0;
+    int sawNew = 0;
+    for (int round = 0; round < 40; ++round)
+    {
+        SCOPED_TRACE(round);
+        UserDefaults::SetStorageFile(path);
+        fill("old");
+        ASSERT_TRUE(UserDefaults::Synchronize());
+        fill("new");
+
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            const char byte = 1;
+            (void)!write(ready[1], &byte, 1);
+            for (;;)
+                UserDefaults::Synchronize();
+        }
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        close(ready[1]);
+        usleep(static_cast<useconds_t>(random() % static_cast<unsigned long>(2 * saveMicroseconds)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+
+        ASSERT_TRUE(UserDefaults::SetStorageFile(path)) << "the file is intact";
+        std::string first;
+        ASSERT_TRUE(UserDefaults::GetString("key0", first));
+        ASSERT_TRUE(first == "old0" || first == "new0") << first;
+        const std::string prefix = first.substr(0, 3);
+        for (int i = 0; i < kKeys; ++i)
+        {
+            std::string value;
+            ASSERT_TRUE(UserDefaults::GetString("key" + std::to_string(i), value));
+            ASSERT_EQ(value, prefix + std::to_string(i)) << "old and new never mix";
+        }
+        (prefix == "old" ? sawOld : sawNew) += 1;
+    }
+    // Kills came both before the first save finished and after it.
+    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawNew, 0);
 }

@@ -280,7 +280,7 @@ private:
     std::map<int, std::pair<const char*, int>> m_Classes = {
         {0, {"Object", 0}},      {1, {"GameObject", 0}}, {2, {"Component", 0}},
         {4, {"Transform", 2}},   {8, {"Behaviour", 2}},  {114, {"MonoBehaviour", 8}},
-        {300, {"Debug", 2}},
+        {300, {"Debug", 2}},     {5, {"SbNoManagedClass", 0}},
     };
 };
 }
@@ -299,7 +299,8 @@ TEST_F(MonoManagerTest, ClassTables_WalkToTheNearestManagedBaseClass)
     MonoClass* behaviour = mono_class_from_name(engine, "MirelEngine", "Behaviour");
     MonoClass* monoBehaviour = mono_class_from_name(engine, "MirelEngine", "MonoBehaviour");
     MonoClass* transform = mono_class_from_name(engine, "MirelEngine", "Transform");
-    ASSERT_TRUE(object && component && behaviour && monoBehaviour && transform);
+    MonoClass* gameObject = mono_class_from_name(engine, "MirelEngine", "GameObject");
+    ASSERT_TRUE(object && component && behaviour && monoBehaviour && transform && gameObject);
 
     struct Case
     {
@@ -310,7 +311,8 @@ TEST_F(MonoManagerTest, ClassTables_WalkToTheNearestManagedBaseClass)
     };
     const Case cases[] = {
         {"Object", 0, object, true},
-        {"GameObject has no managed class: its base", 1, object, false},
+        {"GameObject", 1, gameObject, true},
+        {"an engine class without a managed class: its base", 5, object, false},
         {"Component", 2, component, true},
         {"Transform", 4, transform, true},
         {"Behaviour", 8, behaviour, true},

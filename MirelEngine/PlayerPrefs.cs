@@ -1,0 +1,31 @@
+using System.Runtime.CompilerServices;
+
+namespace MirelEngine
+{
+    // Text preferences kept by the platform between runs. Every "@" of a key is read as "_".
+    public sealed class PlayerPrefs
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool TrySetSetString(string key, string value);
+
+        public static void SetString(string key, string value)
+        {
+            TrySetSetString(key, value);
+        }
+
+        // The stored text, or defaultValue when the key holds none (or holds a number).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string GetString(string key, string defaultValue);
+
+        public static string GetString(string key)
+        {
+            return GetString(key, "");
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DeleteKey(string key);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DeleteAll();
+    }
+}
