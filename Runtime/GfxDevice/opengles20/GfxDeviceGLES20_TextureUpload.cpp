@@ -6,8 +6,8 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/StandIn/ImageReference.h"
-#include "Runtime/Graphics/StandIn/TextureDecompression.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Utilities/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
@@ -133,7 +133,7 @@ const uint8_t* PrepareLevel(const uint8_t* source, int format, int uploadFormat,
         if (decoded == nullptr)
             return nullptr;
         std::memset(decoded, 0, static_cast<size_t>(decodedWidth) * decodedHeight * 4);
-        DecompressPVRTC(format, width, height, source, decodedWidth, decodedHeight, decoded);
+        DecompressTextureLevelForDevice(format, width, height, source, decodedWidth, decodedHeight, decoded);
         if (decodedWidth != width)
         {
             for (int y = 1; y < height; ++y)
@@ -154,7 +154,7 @@ const uint8_t* PrepareLevel(const uint8_t* source, int format, int uploadFormat,
         return nullptr;
     ImageReference from(width, height, GetRowBytes(width, format), format, const_cast<uint8_t*>(source));
     ImageReference to(width, height, GetRowBytes(width, uploadFormat), uploadFormat, converted);
-    if (!ImageReference::BlitImage(to, from, 0))
+    if (!ImageRef::BlitImage(to, from, kImageBlitCopy))
         return nullptr;
     return converted;
 }
@@ -207,7 +207,7 @@ size_t GfxDeviceGLES20::GetCompressedImageSize(int format, int width, int height
 bool GfxDeviceGLES20::CheckTextureUpload(const uint8_t* srcData, int srcSize, int width, int height, int format, int mipCount, int faces)
 {
     // Compressed data can always be decoded; other pixels must be readable by the blitter.
-    if (!IsKnownFormat(format) || (!IsCompressedTextureFormat(format) && GetBytesPerPixel(format) == 0))
+    if (!IsKnownFormat(format) || (!IsCompressedTextureFormat(format) && !IsConvertibleImageFormat(format)))
     {
         ErrorString(FormatString("Format not supported: %u!", static_cast<unsigned>(format)));
         return false;
@@ -344,7 +344,7 @@ bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom,
     gl.GetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &readFormat);
     gl.GetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &readType);
     const TextureFormatGLES2 row = GetFormatRow(format);
-    const int bytesPerPixel = GetBytesPerPixel(format);
+    const int bytesPerPixel = GetBytesFromTextureFormat(format);
     uint8_t* destination = image.GetRowPtr(destY) + static_cast<size_t>(destX) * bytesPerPixel;
     if (format != 5 && static_cast<GLenum>(readFormat) == row.format && static_cast<GLenum>(readType) == row.type && image.GetWidth() == width)
     {
@@ -358,6 +358,6 @@ bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom,
     gl.ReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     ImageReference from(width, height, width * 4, 4, rgba);
     ImageReference to(width, height, image.GetRowBytes(), format, destination);
-    ImageReference::BlitImage(to, from, 0);
+    ImageRef::BlitImage(to, from, kImageBlitCopy);
     return true;
 }
