@@ -268,25 +268,39 @@ namespace
             dst[3] = rgba[3];
         }
     }
-    void PackRGB565(const uint8_t* rgba, int count, uint8_t* dst, const Channels&)
+    // x / 255 rounded down, exact for x < 65536 (no division, so the loops vectorise).
+    inline unsigned Div255(unsigned x) { return (x + 1 + (x >> 8)) >> 8; }
+    // 8 bits to n bits, rounded: (v * max + 127) / 255.
+    inline unsigned Reduce(unsigned v, unsigned maximum) { return Div255(v * maximum + 127); }
+
+    void PackRGB565(const uint8_t* __restrict rgba, int count, uint8_t* __restrict dst, const Channels&)
     {
-        const ChannelTables& t = Tables();
-        const uint8_t* r5 = t.reduce[5];
-        const uint8_t* r6 = t.reduce[6];
-        for (int i = 0; i < count; ++i, rgba += 4, dst += 2)
-            Write16(dst, (unsigned(r5[rgba[0]]) << 11) | (unsigned(r6[rgba[1]]) << 5) | r5[rgba[2]]);
+        for (int i = 0; i < count; ++i)
+        {
+            const unsigned w = (Reduce(rgba[i * 4 + 0], 31) << 11) | (Reduce(rgba[i * 4 + 1], 63) << 5) | Reduce(rgba[i * 4 + 2], 31);
+            const uint16_t word = static_cast<uint16_t>(w);
+            std::memcpy(dst + i * 2, &word, 2);
+        }
     }
-    void PackARGB4444(const uint8_t* rgba, int count, uint8_t* dst, const Channels&)
+    void PackARGB4444(const uint8_t* __restrict rgba, int count, uint8_t* __restrict dst, const Channels&)
     {
-        const uint8_t* r = Tables().reduce[4];
-        for (int i = 0; i < count; ++i, rgba += 4, dst += 2)
-            Write16(dst, (unsigned(r[rgba[3]]) << 12) | (unsigned(r[rgba[0]]) << 8) | (unsigned(r[rgba[1]]) << 4) | r[rgba[2]]);
+        for (int i = 0; i < count; ++i)
+        {
+            const unsigned w = (Reduce(rgba[i * 4 + 3], 15) << 12) | (Reduce(rgba[i * 4 + 0], 15) << 8) | (Reduce(rgba[i * 4 + 1], 15) << 4) |
+                               Reduce(rgba[i * 4 + 2], 15);
+            const uint16_t word = static_cast<uint16_t>(w);
+            std::memcpy(dst + i * 2, &word, 2);
+        }
     }
-    void PackRGBA4444(const uint8_t* rgba, int count, uint8_t* dst, const Channels&)
+    void PackRGBA4444(const uint8_t* __restrict rgba, int count, uint8_t* __restrict dst, const Channels&)
     {
-        const uint8_t* r = Tables().reduce[4];
-        for (int i = 0; i < count; ++i, rgba += 4, dst += 2)
-            Write16(dst, (unsigned(r[rgba[0]]) << 12) | (unsigned(r[rgba[1]]) << 8) | (unsigned(r[rgba[2]]) << 4) | r[rgba[3]]);
+        for (int i = 0; i < count; ++i)
+        {
+            const unsigned w = (Reduce(rgba[i * 4 + 0], 15) << 12) | (Reduce(rgba[i * 4 + 1], 15) << 8) | (Reduce(rgba[i * 4 + 2], 15) << 4) |
+                               Reduce(rgba[i * 4 + 3], 15);
+            const uint16_t word = static_cast<uint16_t>(w);
+            std::memcpy(dst + i * 2, &word, 2);
+        }
     }
     void PackAlpha8(const uint8_t* rgba, int count, uint8_t* dst, const Channels&)
     {
@@ -456,19 +470,69 @@ namespace
         int m_Next = 0;
     };
 
+    struct FilterColumn
+    {
+        int left, right; // byte offsets of the two source pixels
+        unsigned weight; // of the right one, 0..255
+    };
+
+    // One destination row of RGBA: each channel of the two source rows blended horizontally by
+    // the column's weight, then vertically by wt / wb (sum 256), rounded.
+    void FilterRow(const uint8_t* __restrict r0, const uint8_t* __restrict r1, const FilterColumn* __restrict columns, int count, unsigned wt,
+                   unsigned wb, uint8_t* __restrict out)
+    {
+        for (int x = 0; x < count; ++x)
+        {
+            const FilterColumn c = columns[x];
+            const unsigned wr = c.weight, wl = 256 - wr;
+            const uint8_t* a = r0 + c.left;
+            const uint8_t* b = r0 + c.right;
+            const uint8_t* d = r1 + c.left;
+            const uint8_t* e = r1 + c.right;
+            for (int k = 0; k < 4; ++k)
+            {
+                const unsigned upper = a[k] * wl + b[k] * wr;
+                const unsigned lower = d[k] * wl + e[k] * wr;
+                out[x * 4 + k] = static_cast<uint8_t>((upper * wt + lower * wb + 32768u) >> 16);
+            }
+        }
+    }
+
+    // FilterRow for columns that advance by a whole number of source pixels with one weight (an
+    // integer shrink such as halving): regular strides the vectoriser can use.
+    void FilterRowUniform(const uint8_t* __restrict r0, const uint8_t* __restrict r1, int first, int stride, unsigned wr, int count, unsigned wt,
+                          unsigned wb, uint8_t* __restrict out)
+    {
+        const unsigned wl = 256 - wr;
+        r0 += first;
+        r1 += first;
+        for (int x = 0; x < count; ++x)
+            for (int k = 0; k < 4; ++k)
+            {
+                const unsigned upper = r0[x * stride + k] * wl + r0[x * stride + 4 + k] * wr;
+                const unsigned lower = r1[x * stride + k] * wl + r1[x * stride + 4 + k] * wr;
+                out[x * 4 + k] = static_cast<uint8_t>((upper * wt + lower * wb + 32768u) >> 16);
+            }
+    }
+
     void BlitBilinear(const Surface& dst, const Surface& src, const Side& from, const Side& to)
     {
-        struct Column
-        {
-            int left, right;
-            unsigned weight;
-        };
+        typedef FilterColumn Column;
         std::vector<Column> columns(static_cast<size_t>(dst.width));
         const Walk wx = BilinearWalk(src.width, dst.width), wy = BilinearWalk(src.height, dst.height);
         for (int x = 0; x < dst.width; ++x)
         {
             const int left = PixelAt(wx, x, src.width);
             columns[static_cast<size_t>(x)] = {left * 4, std::min(left + 1, src.width - 1) * 4, WeightAt(wx, x)};
+        }
+        // Uniform when every column's right pixel follows its left one, the columns advance by one
+        // stride and share one weight.
+        bool uniform = dst.width > 1;
+        const int stride = dst.width > 1 ? columns[1].left - columns[0].left : 0;
+        for (int x = 0; x < dst.width && uniform; ++x)
+        {
+            const Column& c = columns[static_cast<size_t>(x)];
+            uniform = c.right == c.left + 4 && c.weight == columns[0].weight && c.left == columns[0].left + x * stride;
         }
         RGBARows rows(src, from);
         std::vector<uint8_t> filtered(to.layout == kLayoutRGBA32 ? 0 : static_cast<size_t>(dst.width) * 4);
@@ -480,17 +544,10 @@ namespace
             const uint8_t* r1 = rows.Get(std::min(top + 1, src.height - 1));
             uint8_t* dstRow = dst.data + static_cast<std::ptrdiff_t>(y) * dst.rowBytes;
             uint8_t* out = to.layout == kLayoutRGBA32 ? dstRow : filtered.data();
-            for (int x = 0; x < dst.width; ++x)
-            {
-                const Column& c = columns[static_cast<size_t>(x)];
-                const unsigned wr = c.weight, wl = 256 - wr;
-                for (int k = 0; k < 4; ++k)
-                {
-                    const unsigned upper = r0[c.left + k] * wl + r0[c.right + k] * wr;
-                    const unsigned lower = r1[c.left + k] * wl + r1[c.right + k] * wr;
-                    out[x * 4 + k] = static_cast<uint8_t>((upper * wt + lower * wb + 32768u) >> 16);
-                }
-            }
+            if (uniform)
+                FilterRowUniform(r0, r1, columns[0].left, stride, columns[0].weight, dst.width, wt, wb, out);
+            else
+                FilterRow(r0, r1, columns.data(), dst.width, wt, wb, out);
             if (to.layout != kLayoutRGBA32)
                 to.pack(out, dst.width, dstRow, to.channels);
         }

@@ -188,7 +188,7 @@ TEST(PixelBlitterTest, EveryPairAndModeMatchesThePlainReference)
     {
         int sw, sh, dw, dh;
     };
-    const Size sizes[] = {{5, 3, 5, 3}, {7, 4, 3, 9}, {16, 16, 5, 4}, {2, 2, 9, 7}, {1, 1, 4, 4}, {9, 1, 3, 1}};
+    const Size sizes[] = {{5, 3, 5, 3}, {7, 4, 3, 9}, {16, 16, 5, 4}, {2, 2, 9, 7}, {1, 1, 4, 4}, {9, 1, 3, 1}, {8, 8, 4, 4}, {12, 3, 3, 3}};
     for (int from : kConvertibleFormats)
         for (int to : kConvertibleFormats)
             for (const Size& s : sizes)
