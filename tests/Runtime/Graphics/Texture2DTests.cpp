@@ -9,6 +9,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
+#include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "tests/Runtime/Serialize/TransferTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
@@ -375,4 +376,37 @@ TEST_F(Texture2DTest, LargeQueuedBatchesKeepTheQueueLockedWhileUploading)
         UploadQueuedTextures();
         EXPECT_EQ(GetQueuedTextureCountForTests(), 0);
     }
+}
+
+namespace
+{
+class Texture2DFileTest : public Texture2DTest, public PersistentManagerFixture
+{
+};
+}
+
+TEST_F(Texture2DFileTest, ATextureWithoutPixelsIsReloadedFromItsFileWithItsCurrentSettings)
+{
+    // Stored not readable: after its upload the pixels are gone, and only the file has them.
+    {
+        Texture2D& stored = MakeFilled(4, 4, kTexFormatRGBA32, false, 1, 5);
+        stored.SetIsReadable(false);
+        DataBuilder::SerializedFileDescription file;
+        file.objects.push_back(DataBuilder::ObjectDescription{.pathID = 1, .object = &stored});
+        folder.Write("textures.assets", DataBuilder::WriteSerializedFile(file));
+    }
+    WorkingFolderScope dataFolder{folder.Root()};
+    Texture2D* loaded = static_cast<Texture2D*>(InstanceIDToObject(manager->GetInstanceIDFromPathAndFileID("textures.assets", 1)));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(m_Device.uploads.size(), 1u) << "uploaded when loaded";
+    EXPECT_EQ(loaded->GetImageData(), nullptr);
+    const Bytes pixels = m_Device.uploads[0].pixels;
+
+    loaded->SetFilterMode(kTexFilterTrilinear);
+    loaded->ReloadToGfxDevice();
+    ASSERT_EQ(m_Device.uploads.size(), 2u);
+    EXPECT_EQ(m_Device.uploads[1].pixels, pixels);
+    EXPECT_EQ(loaded->GetFilterMode(), kTexFilterTrilinear) << "the settings outlive the reload";
+    EXPECT_EQ(loaded->GetImageData(), nullptr);
+    DeleteObjectImmediate(loaded);
 }
