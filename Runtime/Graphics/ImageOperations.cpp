@@ -56,7 +56,7 @@ namespace
     void DecodeDXTArea(const uint8_t* data, int width, int format, int x, int y, int w, int h, uint8_t* area, int areaWidth)
     {
         const int blockBytes = format == kTexFormatDXT1 ? 8 : 16;
-        const int blocksPerRow = std::max(1, width / 4);
+        const int blocksPerRow = (width + 3) / 4; // as the level is stored (a partial block counts)
         uint8_t texels[64];
         for (int by = y / 4; by <= (y + h - 1) / 4; ++by)
             for (int bx = x / 4; bx <= (x + w - 1) / 4; ++bx)
@@ -136,7 +136,7 @@ void GetImagePixel(const uint8_t* data, int width, int height, int format, int w
     if (IsDXTFormat(format))
     {
         const int blockBytes = format == kTexFormatDXT1 ? 8 : 16;
-        const uint8_t* block = data + (static_cast<size_t>(y / 4) * std::max(1, width / 4) + x / 4) * blockBytes;
+        const uint8_t* block = data + (static_cast<size_t>(y / 4) * ((width + 3) / 4) + x / 4) * blockBytes;
         uint8_t texels[64];
         DecompressDXTBlock(format, block, texels);
         std::memcpy(out, texels + ((y & 3) * 4 + (x & 3)) * 4, 4);

@@ -4,6 +4,7 @@
 
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Math/Color.h"
 
 #include <gtest/gtest.h>
 
@@ -195,4 +196,29 @@ TEST(TextureDecompressionTest, DXTBlocksDecodeForThePixelReads)
     uint8_t out[4];
     GetImagePixel(dxt5.data(), 4, 4, kTexFormatDXT5, 0, 3, 2, out);
     EXPECT_EQ(Bytes(out, out + 4), (Bytes{255, 0, 0, 100}));
+}
+
+TEST(TextureDecompressionTest, PixelReadsOfDXTFindTheBlockOfAPartialBlockColumn)
+{
+    // 6x8 DXT1: two block columns (the second one partial) and two block rows; block b is
+    // coloured by its index: red for 0, green for 1, blue for 2, white for 3.
+    const uint16_t colors[4] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+    Bytes level;
+    for (uint16_t c : colors)
+        level.insert(level.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c), uint8_t(c >> 8), 0, 0, 0, 0});
+    ASSERT_EQ(level.size(), size_t(CalculateImageSize(6, 8, kTexFormatDXT1)));
+    struct Case
+    {
+        int x, y;
+        Bytes rgba;
+    };
+    for (const Case& c : {Case{0, 0, {255, 0, 0, 255}}, Case{5, 0, {0, 255, 0, 255}}, Case{0, 4, {0, 0, 255, 255}}, Case{5, 7, {255, 255, 255, 255}}})
+    {
+        uint8_t out[4];
+        GetImagePixel(level.data(), 6, 8, kTexFormatDXT1, 0, c.x, c.y, out);
+        EXPECT_EQ(Bytes(out, out + 4), c.rgba) << c.x << "," << c.y;
+        ColorRGBAf block[1];
+        ASSERT_TRUE(GetImagePixelBlock(level.data(), 6, 8, kTexFormatDXT1, c.x, c.y, 1, 1, block));
+        EXPECT_FLOAT_EQ(block[0].b, c.rgba[2] / 255.0f) << c.x << "," << c.y;
+    }
 }
