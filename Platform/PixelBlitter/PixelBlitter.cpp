@@ -116,11 +116,6 @@ namespace
             p[i] = static_cast<uint8_t>(v >> (8 * i));
     }
     inline uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-    inline void Write16(uint8_t* p, unsigned v)
-    {
-        p[0] = static_cast<uint8_t>(v);
-        p[1] = static_cast<uint8_t>(v >> 8);
-    }
 
     // [SECTION] Unpack: a row of count pixels to 8-bit RGBA.
     typedef void (*UnpackRowFn)(const uint8_t* src, int count, uint8_t* rgba, const Channels& ch);
