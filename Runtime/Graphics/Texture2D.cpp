@@ -240,15 +240,18 @@ void Texture2D::Transfer(TransferFunction& transfer)
             m_TextureDimension = kTexDim2D;
         // The stored sizes must describe the bytes that follow; anything else is refused whole.
         int64_t imageSize = 0;
-        const bool sizesValid = static_cast<unsigned>(m_Width) <= 10000u && static_cast<unsigned>(m_Height) <= 10000u &&
+        // A 2D texture, or one never initialised (dimension 0, nothing stored).
+        const bool dimensionValid = m_TextureDimension == kTexDim2D || (m_TextureDimension == kTexDimNone && size == 0);
+        const bool sizesValid = dimensionValid && static_cast<unsigned>(m_Width) <= 10000u && static_cast<unsigned>(m_Height) <= 10000u &&
                                 IsValidTextureFormat(m_TextureFormat) && m_ImageCount >= 0 && ImageBytes(m_Width, m_Height, m_TextureFormat, m_MipMap, imageSize);
         const bool consistent = sizesValid && imageSize == m_CompleteImageSize && int64_t(m_CompleteImageSize) * m_ImageCount == size;
         if (!consistent)
         {
-            ErrorString(FormatString("Texture2D '%s': the image data does not match its size and format (%d bytes for %dx%d, format %d, %d images)",
-                                     GetName(), size, m_Width, m_Height, m_TextureFormat, m_ImageCount));
+            ErrorString(FormatString("Texture2D '%s': the image data does not match its size and format (%d bytes for %dx%d, format %d, %d images, dimension %d)",
+                                     GetName(), size, m_Width, m_Height, m_TextureFormat, m_ImageCount, m_TextureDimension));
             transfer.TransferTypelessDataBody(size, nullptr);
             m_Width = m_Height = m_CompleteImageSize = m_ImageCount = 0;
+            m_TextureDimension = kTexDim2D;
             UpdateSizes();
             return;
         }

@@ -323,6 +323,15 @@ TEST_F(Texture2DTest, TheStoredFormRoundTripsAndInconsistentDataIsRefused)
     EXPECT_EQ(broken.GetImageData(), nullptr);
     EXPECT_EQ(broken.GetDataWidth(), 0);
     EXPECT_FALSE(broken.UploadTexture(false));
+
+    // A dimension other than 2D (here 3) is refused the same way: the device never sees it.
+    Bytes volume = TransferTest::ToBytes(stream);
+    volume[countAt - 4 - 4 - 16 - 4] = 3;
+    Texture2D& notFlat = Make();
+    ReadObjectFromVector(notFlat, TransferTest::ToArray(volume), 0);
+    EXPECT_TRUE(log.Contains("dimension 3"));
+    EXPECT_EQ(notFlat.GetImageData(), nullptr);
+    EXPECT_EQ(notFlat.GetDimension(), 2);
 }
 
 TEST_F(Texture2DTest, LargeQueuedBatchesKeepTheQueueLockedWhileUploading)
