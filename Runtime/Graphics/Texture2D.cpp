@@ -31,6 +31,8 @@ namespace
     bool ImageBytes(int width, int height, int format, bool mipMap, int64_t& out)
     {
         out = 0;
+        if (width == 0 || height == 0)
+            return true; // no pixels, no bytes (whatever a format's minimum block size)
         int w = width, h = height;
         const int levels = mipMap && width > 0 && height > 0 ? CalculateMipMapCount(width, height, 1) : 1;
         for (int level = 0; level < levels; ++level)

@@ -150,6 +150,9 @@ bool DecompressPVRTC(int format, int width, int height, const uint8_t* source, u
         return false;
     level.paddedWidth = static_cast<int>(level.blocksX) * level.blockWidth;
     level.paddedHeight = static_cast<int>(level.blocksY) * 4;
+    // The grid must cover the level (a side such as 10 leaves rows no block holds).
+    if (level.paddedWidth < width || level.paddedHeight < height)
+        return false;
     UnpackModulation(level, source);
 
     const int bw = level.blockWidth, scale = level.twoBit ? 8 : 4;

@@ -7,7 +7,8 @@
 // Decodes a whole PVRTC level of width x height pixels (CalculateImageSize bytes of source) into
 // destination (width x height x 4 bytes red, green, blue, alpha, rows in storage order). Levels
 // below two blocks a side read a 2x2 block grid. False, with nothing written, for any other
-// format, a size that is not positive or a block grid that is not a power of two a side.
+// format, a size that is not positive, or a block grid that is not a power of two a side or does
+// not cover the level.
 bool DecompressPVRTC(int format, int width, int height, const uint8_t* source, uint8_t* destination);
 
 // The texture code's form: DecompressPVRTC (the destination sizes are not used).

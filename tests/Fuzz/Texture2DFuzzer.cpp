@@ -37,7 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (texture->GetImageData() != nullptr)
     {
         const int width = texture->GetDataWidth(), height = texture->GetDataHeight(), format = texture->GetTextureFormat();
-        const int expected = texture->HasMipMap() ? CalculateImageMipMapSize(width, height, format) : CalculateImageSize(width, height, format);
+        const int expected = width == 0 || height == 0 ? 0
+                             : texture->HasMipMap()    ? CalculateImageMipMapSize(width, height, format)
+                                                       : CalculateImageSize(width, height, format);
         MIREL_FUZZ_CHECK(texture->GetCompleteImageSize() == expected, "%dx%d format %d holds %d bytes per image, expected %d", width, height,
                          format, texture->GetCompleteImageSize(), expected);
         ColorRGBAf colors[16];

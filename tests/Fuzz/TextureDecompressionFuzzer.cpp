@@ -35,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* source = level.empty() ? nullptr : level.data();
     // A PVRTC level decodes when its block grid is a power of two a side.
     const int blockWidth = format <= kTexFormatPVRTC_RGBA2 ? 8 : 4;
-    const bool grid = std::has_single_bit(static_cast<unsigned>(std::max(2, width / blockWidth))) &&
-                      std::has_single_bit(static_cast<unsigned>(std::max(2, height / 4)));
+    const int blocksX = std::max(2, width / blockWidth), blocksY = std::max(2, height / 4);
+    const bool grid = std::has_single_bit(static_cast<unsigned>(blocksX)) && std::has_single_bit(static_cast<unsigned>(blocksY)) &&
+                      blocksX * blockWidth >= width && blocksY * 4 >= height;
     const bool decodable = !level.empty() && (pvrtc ? grid : known);
     const bool decoded = DecompressTextureLevelForDevice(format, width, height, source, destWidth, destHeight, destination.data() + 16);
     MIREL_FUZZ_CHECK(decoded == decodable, "format %d decoded: %d", format, decoded);

@@ -180,6 +180,9 @@ TEST(TextureDecompressionTest, OtherFormatsAreRefusedAndNothingIsWritten)
     Bytes out(12 * 4 * 4, 0xEE);
     EXPECT_FALSE(DecompressPVRTC(kTexFormatPVRTC_RGB4, 12, 4, data.data(), out.data())) << "three block columns";
     EXPECT_EQ(out, Bytes(12 * 4 * 4, 0xEE));
+    Bytes tall(8 * 10 * 4, 0xEE);
+    EXPECT_FALSE(DecompressPVRTC(kTexFormatPVRTC_RGB4, 8, 10, data.data(), tall.data())) << "two block rows hold 8 of the 10 rows";
+    EXPECT_EQ(tall, Bytes(8 * 10 * 4, 0xEE));
 }
 
 TEST(TextureDecompressionTest, DXTBlocksDecodeForThePixelReads)
