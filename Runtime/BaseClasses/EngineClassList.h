@@ -45,7 +45,7 @@ enum EngineClassCallbacks
     X(MeshRenderer,          ClassID(Renderer),            false, kClassInit | kClassCleanup, Built) \
     X(Renderer,              ClassID(Component),           true,  kClassInit | kClassCleanup, Built) \
     X(Texture,               ClassID(NamedObject),         true,  kClassNoCallbacks, Built) \
-    X(Texture2D,             ClassID(Texture),             false, kClassNoCallbacks, Placeholder) \
+    X(Texture2D,             ClassID(Texture),             false, kClassNoCallbacks, Built) \
     X(SceneSettings,         ClassID(LevelGameManager),    false, kClassInit | kClassCleanup, Placeholder) \
     X(RenderManager,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
     X(Mesh,                  ClassID(NamedObject),         false, kClassNoCallbacks, Placeholder) \

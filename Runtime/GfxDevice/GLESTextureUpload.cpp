@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/GLESTextureUpload.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Graphics/StandIn/ImageReference.h"
-#include "Runtime/Graphics/StandIn/TextureDecompression.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Utilities/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
@@ -79,7 +79,7 @@ const uint8_t* PrepareTextureLevel(const uint8_t* source, int format, int upload
         if (decoded == nullptr)
             return nullptr;
         std::memset(decoded, 0, static_cast<size_t>(decodedWidth) * decodedHeight * 4);
-        DecompressPVRTC(format, width, height, source, decodedWidth, decodedHeight, decoded);
+        DecompressTextureLevelForDevice(format, width, height, source, decodedWidth, decodedHeight, decoded);
         if (decodedWidth != width)
         {
             for (int y = 1; y < height; ++y)
@@ -100,7 +100,7 @@ const uint8_t* PrepareTextureLevel(const uint8_t* source, int format, int upload
         return nullptr;
     ImageReference from(width, height, GetRowBytes(width, format), format, const_cast<uint8_t*>(source));
     ImageReference to(width, height, GetRowBytes(width, uploadFormat), uploadFormat, converted);
-    if (!ImageReference::BlitImage(to, from, 0))
+    if (!ImageRef::BlitImage(to, from, kImageBlitCopy))
         return nullptr;
     return converted;
 }
@@ -108,7 +108,7 @@ const uint8_t* PrepareTextureLevel(const uint8_t* source, int format, int upload
 bool CheckTextureUploadData(const uint8_t* srcData, int srcSize, int width, int height, int format, int mipCount, int faces)
 {
     // Compressed data can always be decoded; other pixels must be readable by the blitter.
-    if (format < 0 || format >= kTextureFormatCount || (!IsCompressedTextureFormat(format) && GetBytesPerPixel(format) == 0))
+    if (format < 0 || format >= kTextureFormatCount || (!IsCompressedTextureFormat(format) && !IsConvertibleImageFormat(format)))
     {
         ErrorString(FormatString("Format not supported: %u!", static_cast<unsigned>(format)));
         return false;
@@ -139,7 +139,7 @@ bool ReadPixelsIntoImage(ImageReference& image, int left, int bottom, int width,
     GLint readFormat = 0, readType = 0;
     gl.GetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &readFormat);
     gl.GetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &readType);
-    const int bytesPerPixel = GetBytesPerPixel(format);
+    const int bytesPerPixel = GetBytesFromTextureFormat(format);
     uint8_t* destination = image.GetRowPtr(destY) + static_cast<size_t>(destX) * bytesPerPixel;
     if (glFormat != 0 && static_cast<GLenum>(readFormat) == glFormat && static_cast<GLenum>(readType) == glType && image.GetWidth() == width)
     {
@@ -153,6 +153,6 @@ bool ReadPixelsIntoImage(ImageReference& image, int left, int bottom, int width,
     gl.ReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     ImageReference from(width, height, width * 4, 4, rgba);
     ImageReference to(width, height, image.GetRowBytes(), format, destination);
-    ImageReference::BlitImage(to, from, 0);
+    ImageRef::BlitImage(to, from, kImageBlitCopy);
     return true;
 }

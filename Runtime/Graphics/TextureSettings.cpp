@@ -40,7 +40,9 @@ int GLTextureSettings::GetEffectiveAniso() const
 
 void GLTextureSettings::Apply(TextureID texture, TextureDimension dimension, bool hasMipMap, int) const
 {
-    GetGfxDevice().SetTextureParams(texture, dimension, static_cast<TextureFilterMode>(m_FilterMode), static_cast<TextureWrapMode>(m_WrapMode),
+    // The setters store what they are given; the device only ever sees modes it knows.
+    const int filter = std::clamp(m_FilterMode, 0, 2), wrap = std::clamp(m_WrapMode, 0, 1);
+    GetGfxDevice().SetTextureParams(texture, dimension, static_cast<TextureFilterMode>(filter), static_cast<TextureWrapMode>(wrap),
                                     GetEffectiveAniso(), hasMipMap);
 }
 

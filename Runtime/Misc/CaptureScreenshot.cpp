@@ -5,7 +5,8 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Camera/StandIn/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/StandIn/Image.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/StandIn/ImagePNG.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
@@ -50,12 +51,19 @@ namespace
     // destructor at process exit joins a writer still running.
     Thread s_ScreenshotWriterThread;
 
+    // An empty image becomes width x height RGBA32 (contents undefined); false when it cannot.
+    bool AllocateImage(Image& image, int width, int height)
+    {
+        image.Reformat(width, height, kTexFormatRGBA32, kImageBlitCopy);
+        return image.GetImageData() != nullptr;
+    }
+
     int WriteScreenshotFile(void* userData)
     {
         std::unique_ptr<ScreenshotJob> job(static_cast<ScreenshotJob*>(userData));
         Image& image = job->image;
-        const bool stored = image.Reformat(image.GetWidth(), image.GetHeight(), kTexFormatRGB24, 0)
-            && WriteImageAsPNG(image, job->path);
+        image.Reformat(image.GetWidth(), image.GetHeight(), kTexFormatRGB24, kImageBlitCopy);
+        const bool stored = image.GetImageData() != nullptr && WriteImageAsPNG(image, job->path);
         if (!stored)
         {
             ErrorString("Failed to store screen shot");
@@ -220,7 +228,7 @@ void CaptureScreenshotToFile()
     bool captured = false;
     if (s_SuperSize < 2)
     {
-        captured = job->image.Create(width, height, kTexFormatRGBA32)
+        captured = AllocateImage(job->image, width, height)
             && device.CaptureScreenshot(x, y, width, height, job->image.GetImageData());
     }
     else
@@ -230,8 +238,8 @@ void CaptureScreenshotToFile()
         const long long bigHeight = static_cast<long long>(height) * s_SuperSize;
         Image tile;
         if (bigWidth <= INT32_MAX && bigHeight <= INT32_MAX
-            && job->image.Create(static_cast<int>(bigWidth), static_cast<int>(bigHeight), kTexFormatRGBA32)
-            && tile.Create(width, height, kTexFormatRGBA32))
+            && AllocateImage(job->image, static_cast<int>(bigWidth), static_cast<int>(bigHeight))
+            && AllocateImage(tile, width, height))
         {
             CaptureSuperSized(device, x, y, width, height, s_SuperSize, job->image, tile);
             captured = true;

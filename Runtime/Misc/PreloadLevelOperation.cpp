@@ -1,7 +1,7 @@
 #include "Runtime/Misc/PreloadLevelOperation.h"
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Graphics/StandIn/TextureUploads.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadData.h"
@@ -134,7 +134,7 @@ void PreloadLevelOperation::LoadOnThread()
 
 void PreloadLevelOperation::FinishOnMainThread()
 {
-    UploadTexturesLoadedOnThread();
+    UploadQueuedTextures();
     // From here on the queue's objects belong to the scene (or to whoever destroys them).
     m_QueueIntegrated = true;
     switch (m_Mode)

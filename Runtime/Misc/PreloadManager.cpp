@@ -1,7 +1,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 
 #include "Runtime/BaseClasses/ScriptingBridge.h"
-#include "Runtime/Graphics/StandIn/TextureUploads.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
 #include <mutex>
@@ -87,7 +87,7 @@ void PreloadManager::UpdateStep()
         Run(&PreloadManager::LoadingThreadEntry, this, kLoadingThreadStackSize, kLoadingThreadProcessor);
     }
 
-    UploadTexturesLoadedOnThread();
+    UploadQueuedTextures();
 
     // Does nothing unless the loading thread currently waits for integration.
     if (PersistentManager* persistentManager = GetPersistentManager())

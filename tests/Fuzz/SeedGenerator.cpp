@@ -17,7 +17,9 @@
 #include "PlatformDependent/CommonWebPlugin/Crc32.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
-#include "Runtime/Graphics/StandIn/ImageReference.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/File.h"
@@ -443,6 +445,40 @@ namespace
         }
     }
 
+    // ---- 2D textures ---------------------------------------------------------------------------
+
+    // Textures written through their own stored form: each size class, format family, mip
+    // chains and several images.
+    void Texture2DSeeds()
+    {
+        struct Stored
+        {
+            const char* name;
+            int width, height, format;
+            bool mipMap;
+            int images;
+        };
+        const Stored textures[] = {
+            {"rgba32-mipmapped", 16, 8, kTexFormatRGBA32, true, 1},  {"rgb24-npot-two-images", 10, 6, kTexFormatRGB24, false, 2},
+            {"alpha8-npot-mipmapped", 5, 3, kTexFormatAlpha8, true, 1}, {"dxt1", 8, 8, kTexFormatDXT1, true, 1},
+            {"pvrtc4", 8, 8, kTexFormatPVRTC_RGB4, false, 1},          {"argb32-empty", 0, 0, kTexFormatARGB32, false, 1},
+        };
+        for (const Stored& stored : textures)
+        {
+            Texture2D* texture = static_cast<Texture2D*>(CreateObjectOfClass(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectDefault));
+            if (texture->InitTexture(stored.width, stored.height, stored.format, stored.mipMap ? Texture2D::kMipmapMask : 0, stored.images))
+            {
+                for (int i = 0; i < texture->GetCompleteImageSize() * stored.images; ++i)
+                    texture->GetImageData()[i] = static_cast<uint8_t>(i * 13);
+                texture->SetName(stored.name);
+                dynamic_array<uint8_t> stream(kMemDynamicArray);
+                WriteObjectToVector(*texture, stream, 0);
+                Seed(stored.name, Bytes(stream.begin(), stream.end()));
+            }
+            DeleteObjectWithLabel(texture);
+        }
+    }
+
     // ---- Command lines -----------------------------------------------------------------------
 
     void CommandLineSeeds()
@@ -559,7 +595,7 @@ int main(int argc, char** argv)
     const std::map<std::string, std::function<void()>> kinds = {
         {"serialized_file", SerializedFileSeeds}, {"persistent_load", PersistentLoadSeeds},
         {"container_streams", ContainerStreamSeeds}, {"glsl_fog", GLSLFogSeeds}, {"glsl_program", GLSLProgramSeeds},
-        {"user_defaults", UserDefaultsSeeds},     {"command_line", CommandLineSeeds},
+        {"user_defaults", UserDefaultsSeeds}, {"texture2d", Texture2DSeeds},     {"command_line", CommandLineSeeds},
         {"web_stream", WebStreamSeeds},           {"cache_info", CacheInfoSeeds},
         {"shader_text", ShaderTextSeeds},         {"response_headers", ResponseHeaderSeeds},
         {"texture_decompression", TextureDecompressionSeeds},

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/StandIn/Renderer.h"
 #include "Runtime/Graphics/StandIn/LightmapSettings.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Serialize/RemapTransfer.h"
 #include "Runtime/Utilities/File.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Utilities/StringFunctions.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 namespace DataBuilder
@@ -223,6 +225,13 @@ namespace DataBuilder
 
     namespace
     {
+        // A level's lightmap: 4x4 RGB24, mid grey, as a baked lightmap would hold pixels.
+        void FillLightmap(Texture2D& lightmap)
+        {
+            if (lightmap.InitTexture(4, 4, kTexFormatRGB24, 0, 1))
+                std::memset(lightmap.GetImageData(), 128, static_cast<size_t>(lightmap.GetCompleteImageSize()));
+        }
+
         constexpr int kPlayerLevelCount = 3;
         const char* const kPlayerLevelNames[kPlayerLevelCount] = { "Start", "Town", "Harbour" };
 
@@ -254,6 +263,8 @@ namespace DataBuilder
             assets.rock = store.MakeAsset(ClassID(Mesh), prefix + " Rock");
             assets.lightmaps[0] = store.MakeAsset(ClassID(Texture2D), prefix + " Lightmap 0");
             assets.lightmaps[1] = store.MakeAsset(ClassID(Texture2D), prefix + " Lightmap 1");
+            for (Object* lightmap : assets.lightmaps)
+                FillLightmap(*static_cast<Texture2D*>(lightmap));
             const std::string file = SharedAssetsFile(level);
             // Path ID 1 is the level's PreloadData, added with the scene.
             files.Add(file, assets.ground, 2);

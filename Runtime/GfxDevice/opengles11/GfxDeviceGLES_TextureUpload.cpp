@@ -6,7 +6,7 @@
 
 #include "Runtime/GfxDevice/GLESTextureUpload.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/StandIn/ImageReference.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"

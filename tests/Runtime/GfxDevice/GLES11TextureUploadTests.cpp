@@ -7,7 +7,7 @@
 #include "tests/Support/GLESRecorder.h"
 #include "tests/Support/LogCapture.h"
 
-#include "Runtime/Graphics/StandIn/ImageReference.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
 #include <GLES/gl.h>
@@ -250,7 +250,7 @@ TEST_F(GLES11UploadTest, ReadbackFillsImagesOfTheFormatsItTakes)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const int bytes = std::max(GetBytesPerPixel(c.format), 1);
+        const int bytes = std::max(GetBytesFromTextureFormat(c.format), 1);
         std::vector<uint8_t> pixels(static_cast<size_t>(8 * 8 * bytes), 0x11);
         ImageReference image(8, 8, 8 * bytes, c.format, pixels.data());
         ASSERT_EQ(m_Device->ReadbackImage(image, 0, 0, 4, 4, 2, 2), c.accepted);

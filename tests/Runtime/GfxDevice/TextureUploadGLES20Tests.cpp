@@ -5,7 +5,7 @@
 #include "tests/Runtime/GfxDevice/TextureUploadTestData.h"
 #include "tests/Support/LogCapture.h"
 
-#include "Runtime/Graphics/StandIn/ImageReference.h"
+#include "Runtime/Graphics/Image.h"
 
 #include <cstdio>
 #include <cstring>
@@ -197,6 +197,12 @@ TEST_F(GLES20TextureUploadTest, PixelsOfAFormatTheGPULacksAreConvertedAndSubRect
     ExpectColor(PixelAt(texels, 4, 1, 1), {0, 255, 0, 255});
     ExpectColor(PixelAt(texels, 4, 2, 2), {0, 255, 0, 255});
     ExpectColor(PixelAt(texels, 4, 3, 3), {0, 0, 255, 255});
+
+    // RGB888 is laid out like RGB24, its fallback: converted and uploaded like the others.
+    const std::vector<uint8_t> rgb = Repeat({10, 200, 30}, 4 * 4 * 3);
+    const GLuint packed = NewTextureName();
+    m_Device->UploadTexture2D(packed, kTexDim2D, rgb.data(), static_cast<int>(rgb.size()), 4, 4, kTexFormatRGB888, 1, 0, 0, 0, 0);
+    ExpectColor(PixelAt(ReadTexture(packed, 4, 4), 4, 1, 2), {10, 200, 30, 255});
 }
 
 TEST_F(GLES20TextureUploadTest, UploadsTheDeviceCannotMakeATextureOfAreRefused)
@@ -211,7 +217,7 @@ TEST_F(GLES20TextureUploadTest, UploadsTheDeviceCannotMakeATextureOfAreRefused)
     } cases[] = {
         {"a 3D dimension", kTexDim3D, kTexFormatRGBA32, 8, 8, 1, 256, "Incorrect texture dimension! (dimension = 3)"},
         {"a format outside the enumeration", kTexDim2D, 99, 8, 8, 1, 256, "Format not supported: 99!"},
-        {"a format nothing can convert", kTexDim2D, 8, 8, 8, 1, 256, "Format not supported: 8!"},
+        {"a format nothing can convert (no pixel layout)", kTexDim2D, kTexFormatAlpha16, 8, 8, 1, 256, "Format not supported: 9!"},
         {"no width", kTexDim2D, kTexFormatRGBA32, 0, 8, 1, 256, "Texture upload refused: 0x8, 1 mip levels"},
         {"no levels", kTexDim2D, kTexFormatRGBA32, 8, 8, 0, 256, "Texture upload refused: 8x8, 0 mip levels"},
         {"data shorter than the chain", kTexDim2D, kTexFormatRGBA32, 8, 8, 2, 256,

@@ -129,6 +129,10 @@ TEST_F(TextureTest, SettersStoreOutOfRangeValuesAndTheConsistencyCheckClampsThem
     texture.SetWrapMode(-3);
     EXPECT_EQ(texture.GetFilterMode(), 7);
     EXPECT_EQ(texture.GetWrapMode(), -3);
+    // The device is never handed a mode it does not know.
+    ASSERT_FALSE(m_Device.params.empty());
+    EXPECT_EQ(m_Device.params.back().filter, kTexFilterTrilinear);
+    EXPECT_EQ(m_Device.params.back().wrap, kTexWrapRepeat);
     texture.CheckConsistency();
     EXPECT_EQ(texture.GetFilterMode(), kTexFilterTrilinear);
     EXPECT_EQ(texture.GetWrapMode(), kTexWrapRepeat);

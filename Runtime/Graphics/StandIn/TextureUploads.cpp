@@ -1,5 +1,0 @@
-#include "Runtime/Graphics/StandIn/TextureUploads.h"
-
-void UploadTexturesLoadedOnThread()
-{
-}
