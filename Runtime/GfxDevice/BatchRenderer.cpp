@@ -31,16 +31,16 @@ void BatchRenderer::Add(Renderer* renderer, int subsetIndex, const Quelvar::Chan
     }
 
     GfxDevice& device = GetGfxDevice();
-    const bool batchable = !device.IsPositionRequiredForTexGen() && !device.IsNormalRequiredForTexGen() && pass->batchingAllowed &&
-                           (type == kRendererMesh || (type == kRendererParticle && renderer->GetParticleRenderMode() != 4));
+    // The pass and the renderer decide first: the device's texture-coordinate generation is asked
+    // only about draws that could otherwise be queued.
+    const bool batchable = pass->batchingAllowed && (type == kRendererMesh || (type == kRendererParticle && renderer->GetParticleRenderMode() != 4)) &&
+                           !device.IsPositionRequiredForTexGen() && !device.IsNormalRequiredForTexGen();
     if (!batchable)
     {
         device.SetWorldMatrixAndType(worldMatrix, transformType);
         renderer->Render(subsetIndex, *pass);
         return;
     }
-    if (m_Items.size() == m_Items.capacity())
-        m_Items.reserve(m_Items.empty() ? 1 : m_Items.size() * 2);
     m_Items.push_back(BatchItem{worldMatrix, renderer, subsetIndex, transformType});
 }
 

@@ -37,11 +37,31 @@ struct DynamicBatchLayout
     VertexTransformPlan plan;
 };
 
+// Whether two objects of the same type are bytewise equal, compared a word at a time with the
+// loop unrolled: the layout is compared once per batched mesh, and a library memcmp call costs
+// more than the compare itself.
+template<class T>
+bool SameBytes(const T& a, const T& b)
+{
+    static_assert(sizeof(T) % sizeof(uint64_t) == 0);
+    const uint8_t* left = reinterpret_cast<const uint8_t*>(&a);
+    const uint8_t* right = reinterpret_cast<const uint8_t*>(&b);
+    uint64_t difference = 0;
+#pragma GCC unroll 8
+    for (size_t i = 0; i < sizeof(T); i += sizeof(uint64_t))
+    {
+        uint64_t l, r;
+        std::memcpy(&l, left + i, sizeof(l));
+        std::memcpy(&r, right + i, sizeof(r));
+        difference |= l ^ r;
+    }
+    return difference == 0;
+}
+
 bool SameLayout(const DynamicBatchLayout& layout, const VertexBufferData& vertices)
 {
-    return layout.source == &vertices && layout.buffer == vertices.buffer &&
-           std::memcmp(layout.channels, vertices.channels, sizeof(layout.channels)) == 0 &&
-           std::memcmp(layout.streams, vertices.streams, sizeof(layout.streams)) == 0;
+    return layout.source == &vertices && layout.buffer == vertices.buffer && SameBytes(layout.channels, vertices.channels) &&
+           SameBytes(layout.streams, vertices.streams);
 }
 
 void ResolveLayout(DynamicBatchLayout& layout, const VertexBufferData& vertices, uint32_t channelMask)
@@ -122,6 +142,15 @@ int32_t SkinMeshJob(void* userData)
 // number written.
 uint32_t AppendIndices(uint16_t* out, const uint16_t* source, uint32_t count, int offset, bool strip, bool join)
 {
+    if (!strip)
+    {
+        // Triangle lists, the common case: the rebased indices and nothing else. Wrapping
+        // arithmetic in 16 bits gives the same result as rebasing in int and narrowing.
+        const uint16_t base = static_cast<uint16_t>(offset);
+        for (uint32_t i = 0; i < count; ++i)
+            out[i] = static_cast<uint16_t>(source[i] + base);
+        return count;
+    }
     uint16_t* start = out;
     if (strip && join)
     {
