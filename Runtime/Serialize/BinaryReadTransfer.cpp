@@ -4,24 +4,20 @@
 #include <cstdio>
 #include <cstring>
 
-bool BinaryReadTransfer::CheckElementCount(int32_t& count, size_t minimumElementSize)
+int32_t BinaryReadTransfer::CheckElementCount(int32_t count, size_t minimumElementSize)
 {
     if (m_Reader.IsOutOfRange())
-    {
-        count = 0;
-        return false;
-    }
+        return -1;
     // Division, not multiplication: count * minimumElementSize could overflow.
     const size_t left = m_Reader.GetBytesLeftInWindow();
     if (count >= 0 && (minimumElementSize == 0 || static_cast<size_t>(count) <= left / minimumElementSize))
-        return true;
+        return count;
 
     char reason[160];
     std::snprintf(reason, sizeof(reason), "Array size out of bounds! %d elements of at least %zu bytes > %zu bytes left",
                   count, minimumElementSize, left);
     m_Reader.ReportCorruption(reason);
-    count = 0;
-    return false;
+    return -1;
 }
 
 const uint8_t* BinaryReadTransfer::ReadResourceImageRange(size_t elementSize, size_t& byteCount)

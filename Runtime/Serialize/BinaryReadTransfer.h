@@ -114,18 +114,24 @@ public:
     // minimumElementSize bytes. On failure logs, stops the read and sets count to 0.
     bool ReadElementCount(int32_t& count, size_t minimumElementSize)
     {
-        m_Reader.Read(count);
-        // Common case: the elements fit in the locked block. count < 2^31 and the size < 2^32,
+        int32_t read;
+        m_Reader.Read(read);
+        // Common case: the elements fit in the locked block. read < 2^31 and the size < 2^32,
         // so the product cannot overflow 64 bits.
-        if (count >= 0 && minimumElementSize <= 0xffffffffu &&
-            static_cast<uint64_t>(count) * minimumElementSize <= m_Reader.GetBytesLeftInBlock())
+        if (read >= 0 && minimumElementSize <= 0xffffffffu &&
+            static_cast<uint64_t>(read) * minimumElementSize <= m_Reader.GetBytesLeftInBlock())
+        {
+            count = read;
             return true;
-        return CheckElementCount(count, minimumElementSize);
+        }
+        // By value: the count stays in a register on the common path.
+        count = CheckElementCount(read, minimumElementSize);
+        return count >= 0 ? true : (count = 0, false);
     }
 
 private:
-    // The full check against the window, and the report.
-    bool CheckElementCount(int32_t& count, size_t minimumElementSize);
+    // The full check against the window, and the report: the count, or -1 when refused.
+    int32_t CheckElementCount(int32_t count, size_t minimumElementSize);
     int32_t ReadPPtrInstanceID()
     {
         int32_t pair[2];
