@@ -4,7 +4,8 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/StandIn/ShaderState.h"
+#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/Library/SubProgram.h"
 
 #include <gtest/gtest.h>
 
