@@ -6,11 +6,27 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "tools/databuilder/BuiltinShaderTexts.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Logging.h"
 
+#include <cstring>
+#include <map>
+#include <string>
+
 namespace DataBuilder
 {
+    const char* GetBuiltinMaterialShaderFileName(const char* materialName)
+    {
+        if (std::strcmp(materialName, "Default-Diffuse.mat") == 0)
+            return "Normal-Diffuse.shader";
+        if (std::strcmp(materialName, "Default-Particle.mat") == 0)
+            return "Particle Alpha Blend.shader";
+        return "";
+    }
+
     bool WriteMainData(const MainDataDescription& description, const std::string& path)
     {
         return WriteMainData(description, SerializedFileDescription(), path);
@@ -49,12 +65,27 @@ namespace DataBuilder
     {
         ObjectStore objects;
         SerializedFileDescription file;
+        std::map<std::string, Shader*> shaders;
         for (const BuiltinResourceRow& row : GetBuiltinResourceRows())
         {
             Object* object = objects.Make(StringToClassID(row.className));
             if (object == nullptr)
                 return false;
             object->SetName(row.name);
+            if (Shader* shader = CastToShader(object))
+            {
+                // The stored text only: shaders compile when the player loads them.
+                for (const BuiltinShaderText& text : GetBuiltinShaderTexts())
+                    if (std::strcmp(text.fileName, row.name) == 0)
+                        shader->TextAsset::SetScriptText(std::string(text.text, text.length), true);
+                shaders[row.name] = shader;
+            }
+            else if (Mirel::Material* material = CastToMaterial(object))
+            {
+                const auto shader = shaders.find(GetBuiltinMaterialShaderFileName(row.name));
+                if (shader != shaders.end())
+                    material->SetShaderReference(shader->second);
+            }
             ObjectDescription stored;
             stored.pathID = row.localFileID;
             stored.object = object;

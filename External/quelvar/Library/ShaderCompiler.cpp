@@ -70,6 +70,8 @@ namespace Quelvar
         ClearTagTable();
     }
 
+    bool AreShaderGlobalsInitialized() { return g_ShaderGlobalsInitialized; }
+
     IntShader* CompileShader(const char* text, size_t length, IntShader::Resolver* resolver, std::unique_ptr<ParserShader>& parsed,
                              ShaderErrors& errors, int rendererType)
     {

@@ -34,4 +34,5 @@ namespace Quelvar
     // Once: the global LOD limit; later calls do nothing. Cleanup empties the tag table.
     void InitShaderGlobals();
     void CleanupShaderGlobals();
+    bool AreShaderGlobalsInitialized();
 }
