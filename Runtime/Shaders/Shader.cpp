@@ -338,6 +338,20 @@ void Shader::RegisterClass()
 
 void Shader::CleanupClass()
 {
+    // Shaders still alive forget the error shader (they compile again when used).
+    dynamic_array<Object*> objects;
+    Object::FindAllDerivedObjects(kClassID, &objects, false);
+    for (Object* object : objects)
+    {
+        Shader& shader = *static_cast<Shader*>(object);
+        if (shader.m_Shader == s_ErrorShader && shader.m_Shader != nullptr)
+        {
+            shader.m_Shader = nullptr;
+            shader.m_ShadowCasterPass = nullptr;
+            shader.m_ShadowCollectorPass = nullptr;
+            shader.m_NeedsCompile = shader.GetInstanceID() != s_DefaultShaderID;
+        }
+    }
     delete s_ErrorShader;
     s_ErrorShader = nullptr;
     s_DefaultShaderID = 0;

@@ -2,11 +2,14 @@
 // space, per-renderer copies, render queues, and the stored form through the data builder and
 // the persistent manager.
 #include "External/quelvar/Library/PropertySheet.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/PropertyName.h"
 #include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "tests/Runtime/Shaders/ShaderAssetTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tools/databuilder/BuiltinShaderTexts.h"
+#include "tools/databuilder/PlayerDataBuilder.h"
 
 #include <cmath>
 
@@ -211,5 +214,48 @@ TEST_F(MaterialFileTest, RoundTripThroughTheDataBuilderAndThePersistentManager)
     EXPECT_FLOAT_EQ(st[0], 2.0f);
     EXPECT_FLOAT_EQ(st[3], 0.5f);
     EXPECT_EQ(loaded->GetRenderQueue(), 3000);
+}
+}
+
+namespace
+{
+TEST_F(MaterialFileTest, BuiltinResourcesHoldTheProjectsShaders)
+{
+    const std::string path = folder.Path("builtin resources");
+    ASSERT_TRUE(DataBuilder::WriteBuiltinResources(path));
+    // Every shader text of the project is stored under its row and compiles when loaded.
+    int found = 0;
+    for (const BuiltinResourceRow& row : GetBuiltinResourceRows())
+    {
+        bool hasText = false;
+        for (const DataBuilder::BuiltinShaderText& text : DataBuilder::GetBuiltinShaderTexts())
+            hasText = hasText || std::string(text.fileName) == row.name;
+        if (!hasText)
+            continue;
+        SCOPED_TRACE(row.name);
+        ++found;
+        Shader* shader = CastToShader(InstanceIDToObject(manager->GetInstanceIDFromPathAndFileID(path, row.localFileID)));
+        ASSERT_NE(shader, nullptr);
+        Adopt(shader);
+        EXPECT_STREQ(shader->TextAsset::GetName(), row.name);
+        EXPECT_FALSE(shader->GetScript().empty());
+        EXPECT_TRUE(shader->IsSupported());
+        EXPECT_FALSE(shader->GetShaderName().empty());
+    }
+    EXPECT_GE(found, 8);
+
+    Shader* gui = CastToShader(InstanceIDToObject(manager->GetInstanceIDFromPathAndFileID(path, 9002)));
+    ASSERT_NE(gui, nullptr);
+    EXPECT_EQ(gui->GetShaderName(), "Hidden/Internal-GUITexture");
+    EXPECT_EQ(gui->GetQueue(), 4000);
+
+    Mirel::Material* diffuse = CastToMaterial(InstanceIDToObject(manager->GetInstanceIDFromPathAndFileID(path, 10302)));
+    ASSERT_NE(diffuse, nullptr);
+    Adopt(diffuse);
+    EXPECT_STREQ(diffuse->GetName(), "Default-Diffuse.mat");
+    EXPECT_EQ(diffuse->GetShader()->GetShaderName(), "Diffuse");
+    EXPECT_TRUE(diffuse->GetShader()->IsSupported());
+    EXPECT_TRUE(diffuse->HasProperty(ID("_Color")));
+    EXPECT_EQ(diffuse->GetPassCount(), 1);
 }
 }
