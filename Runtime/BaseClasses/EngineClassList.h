@@ -44,7 +44,7 @@ enum EngineClassCallbacks
     X(Material,              ClassID(NamedObject),         false, kClassNoCallbacks, Built) \
     X(MeshRenderer,          ClassID(Renderer),            false, kClassInit | kClassCleanup, Built) \
     X(Renderer,              ClassID(Component),           true,  kClassInit | kClassCleanup, Built) \
-    X(Texture,               ClassID(NamedObject),         true,  kClassNoCallbacks, Pending) \
+    X(Texture,               ClassID(NamedObject),         true,  kClassNoCallbacks, Built) \
     X(Texture2D,             ClassID(Texture),             false, kClassNoCallbacks, Placeholder) \
     X(SceneSettings,         ClassID(LevelGameManager),    false, kClassInit | kClassCleanup, Placeholder) \
     X(RenderManager,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/StandIn/Renderer.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/StandIn/LightmapSettings.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -180,6 +181,23 @@ namespace
     struct PlaceholderOf<ClassID(NamedObject)> { typedef PlaceholderNamedObject type; };
     template<>
     struct PlaceholderOf<ClassID(Behaviour)> { typedef PlaceholderBehaviour type; };
+
+    // A texture kind whose code is not built yet: a 2D texture without pixels.
+    class PlaceholderTextureBase : public Texture
+    {
+    public:
+        using Texture::Texture;
+
+        int GetDimension() const override { return kTexDim2D; }
+        bool ExtractImage(ImageReference*, int) const override { return false; }
+        int GetDataWidth() const override { return 0; }
+        int GetDataHeight() const override { return 0; }
+        bool HasMipMap() const override { return false; }
+        int CountMipmaps() const override { return 1; }
+        void ReloadToGfxDevice() override {}
+    };
+    template<>
+    struct PlaceholderOf<ClassID(Texture)> { typedef PlaceholderObject<PlaceholderTextureBase> type; };
 
     // The placeholder of a class: that of its built base, unless the class's stored form must
     // be kept (script components and script assets).

@@ -137,6 +137,11 @@ bool GfxDevice::IsRenderTargetSizeSupported(int width, int height) const
 
 TextureID GfxDevice::CreateTextureID()
 {
+    return CreateTextureIDWithoutDevice();
+}
+
+TextureID CreateTextureIDWithoutDevice()
+{
     return s_TextureIDCounter.fetch_add(1, std::memory_order_seq_cst) + 1;
 }
 

@@ -262,6 +262,9 @@ GfxDevice& GetGfxDevice();
 GfxDevice& GetGfxDeviceForTextureIDs();
 GfxDevice& GetGfxDeviceOverrideOrMain();
 bool IsGfxDevicePresent();
+// The next ID of the process-wide texture-ID counter that CreateTextureID draws from; for
+// textures made before the device exists (the built-in resources load first). Atomic.
+TextureID CreateTextureIDWithoutDevice();
 void SetGfxDevice(GfxDevice* device);
 
 // The largest number of indices the mesh renderer merges into one static batch.

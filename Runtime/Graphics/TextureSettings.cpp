@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/StandIn/TextureSampler.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <algorithm>
@@ -21,7 +21,7 @@ namespace
         dynamic_array<Object*> textures(kMemDynamicArray);
         Object::FindAllDerivedObjects(ClassID(Texture), &textures, false);
         for (Object* texture : textures)
-            TextureSampler::ApplySettings(*texture);
+            static_cast<Texture*>(texture)->ApplySettings();
     }
 }
 
@@ -105,8 +105,8 @@ void Texture::ReuploadAllTextures()
     std::sort(ids.begin(), ids.end());
     for (int32_t id : ids)
     {
-        if (Object* texture = InstanceIDToObject(id)) // loaded when not in memory
-            TextureSampler::ReloadToGfxDevice(*texture);
+        if (Texture* texture = CastToTexture(InstanceIDToObject(id))) // loaded when not in memory
+            texture->ReloadToGfxDevice();
     }
 }
 
@@ -116,5 +116,4 @@ void ResetTextureSettingsForTests()
     gUserMinAniso = 1;
     gUserMaxAniso = 16;
     g_MasterTextureLimit = 0;
-    TextureSampler::ResetForTests();
 }

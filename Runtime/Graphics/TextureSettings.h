@@ -42,23 +42,8 @@ namespace TextureSettings
     void GetAnisoLimits(int& minimum, int& maximum);
 }
 
-namespace Texture
-{
-    enum AnisotropicFiltering { kAnisoDisable = 0, kAnisoPerTexture = 1, kAnisoForceEnable = 2 };
-    enum { kForcedMinAniso = 9, kMaxAniso = 16 };
-
-    // Mode 0 limits 1..1, 1 limits 1..16, 2 limits 9..16; a change re-applies every texture's
-    // settings. The same mode again does nothing.
-    void SetAnisotropicFiltering(int mode);
-    int GetAnisotropicFiltering();
-
-    // The number of top mip levels uploads skip. A change with reupload set uploads every texture
-    // again.
-    void SetMasterTextureLimit(int limit, bool reupload);
-    int GetMasterTextureLimit();
-    // Every texture object (by instance ID, loaded when needed) re-creates its GPU texture.
-    void ReuploadAllTextures();
-}
+// The anisotropic filtering mode, the master texture limit and the re-upload of every texture
+// are static members of Texture (Texture.h).
 
 // Back to the start-up values (mode 1, limits 1 and 16, limit 0), for tests.
 void ResetTextureSettingsForTests();

@@ -6,8 +6,7 @@
 #include "Runtime/Camera/StandIn/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/StandIn/Image.h"
-#include "Runtime/Graphics/StandIn/TextureSampler.h"
-#include "Runtime/Graphics/TextureSettings.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/IMGUI/StandIn/GUIEventManager.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
@@ -83,13 +82,14 @@ namespace
         dynamic_array<Object*> textures(kMemDynamicArray);
         Object::FindAllDerivedObjects(ClassID(Texture), &textures, false);
         const float lowering = 1.0f + std::log2(static_cast<float>(superSize));
-        for (Object* texture : textures)
+        for (Object* object : textures)
         {
-            const float bias = TextureSampler::GetMipMapBias(*texture);
-            saved.push_back(SavedTextureBias{ texture->GetInstanceID(), bias });
-            if (TextureSampler::HasMipMaps(*texture))
-                TextureSampler::SetMipMapBias(*texture, bias - lowering);
-            TextureSampler::ApplySettings(*texture);
+            Texture& texture = *static_cast<Texture*>(object);
+            const float bias = texture.GetMipMapBias();
+            saved.push_back(SavedTextureBias{ texture.GetInstanceID(), bias });
+            if (texture.HasMipMap())
+                texture.GetSettings().m_MipBias = bias - lowering;
+            texture.ApplySettings();
         }
     }
 
@@ -98,11 +98,11 @@ namespace
         for (const SavedTextureBias& texture : saved)
         {
             // Loaded again when the capture's renderings unloaded it.
-            Object* object = InstanceIDToObject(texture.instanceID);
+            Texture* object = CastToTexture(InstanceIDToObject(texture.instanceID));
             if (object == nullptr)
                 continue;
-            TextureSampler::SetMipMapBias(*object, texture.mipMapBias);
-            TextureSampler::ApplySettings(*object);
+            object->GetSettings().m_MipBias = texture.mipMapBias;
+            object->ApplySettings();
         }
     }
 

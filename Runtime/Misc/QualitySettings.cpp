@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Camera/StandIn/LODGroupManager.h"
 #include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
-#include "Runtime/Graphics/TextureSettings.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 #include <algorithm>

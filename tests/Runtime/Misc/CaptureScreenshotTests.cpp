@@ -4,8 +4,6 @@
 
 #include "Platform/Foundation/ApplicationFolders.h"
 #include "Runtime/Camera/StandIn/RenderManager.h"
-#include "Runtime/Graphics/StandIn/TextureSampler.h"
-#include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/IMGUI/StandIn/GUIEventManager.h"
 #include "Runtime/Utilities/File.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
@@ -13,6 +11,7 @@
 #include "tests/Runtime/Misc/PNGReadBack.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TempFolder.h"
+#include "tests/Support/TextureDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -381,14 +380,14 @@ namespace
     // What the textures' biases were while the capture rendered.
     struct BiasLog
     {
-        const Object* mipMapped;
-        const Object* plain;
+        const Texture* mipMapped;
+        const Texture* plain;
         std::vector<std::pair<float, float>> biases;
 
         static void Render(Camera&, void* userData)
         {
             BiasLog& log = *static_cast<BiasLog*>(userData);
-            log.biases.emplace_back(TextureSampler::GetMipMapBias(*log.mipMapped), TextureSampler::GetMipMapBias(*log.plain));
+            log.biases.emplace_back(log.mipMapped->GetMipMapBias(), log.plain->GetMipMapBias());
         }
     };
 }
@@ -396,13 +395,11 @@ namespace
 TEST_F(ScreenshotTest, SuperSizedCaptureSharpensMipMappedTexturesAndRestoresThem)
 {
     InitializeEngineClassesOnce();
-    Object* mipMapped = CreateObjectOfClass(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectDefault);
-    Object* plain = CreateObjectOfClass(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectDefault);
-    ASSERT_NE(mipMapped, nullptr);
-    ASSERT_NE(plain, nullptr);
-    TextureSampler::SetHasMipMaps(*mipMapped, true);
-    TextureSampler::SetMipMapBias(*mipMapped, 0.5f);
-    TextureSampler::SetMipMapBias(*plain, 0.25f);
+    TextureDouble* mipMapped = NewRegisteredTextureDouble(ClassID(Texture2D));
+    TextureDouble* plain = NewRegisteredTextureDouble(ClassID(Texture2D));
+    mipMapped->hasMipMap = true;
+    mipMapped->GetSettings().m_MipBias = 0.5f;
+    plain->GetSettings().m_MipBias = 0.25f;
 
     Camera& camera = NewCamera();
     RenderManager& renderManager = GetRenderManager();
@@ -424,10 +421,10 @@ TEST_F(ScreenshotTest, SuperSizedCaptureSharpensMipMappedTexturesAndRestoresThem
         EXPECT_FLOAT_EQ(kept, 0.25f);
     }
     // Restored afterwards, and the settings applied when lowered and when restored.
-    EXPECT_FLOAT_EQ(TextureSampler::GetMipMapBias(*mipMapped), 0.5f);
-    EXPECT_FLOAT_EQ(TextureSampler::GetMipMapBias(*plain), 0.25f);
-    EXPECT_EQ(TextureSampler::GetApplyCount(*mipMapped), 2);
-    EXPECT_EQ(TextureSampler::GetApplyCount(*plain), 2);
+    EXPECT_FLOAT_EQ(mipMapped->GetMipMapBias(), 0.5f);
+    EXPECT_FLOAT_EQ(plain->GetMipMapBias(), 0.25f);
+    EXPECT_EQ(mipMapped->applyCount, 2);
+    EXPECT_EQ(plain->applyCount, 2);
 
     DeleteObjectWithLabel(mipMapped);
     DeleteObjectWithLabel(plain);

@@ -6,13 +6,12 @@
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Camera/StandIn/LODGroupManager.h"
 #include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
-#include "Runtime/Graphics/StandIn/TextureSampler.h"
-#include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Runtime/Serialize/TransferTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TextureDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -293,12 +292,11 @@ TEST_F(QualitySettingsTest, ApplyingALevelSetsTexturesAndLevelOfDetail)
 
     // Without a LOD manager only the textures change: a live texture is uploaded again for the new
     // limit and re-applies its settings for the forced anisotropy (limits 9 to 16).
-    Object* texture = CreateObjectOfClass(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectDefault);
-    ASSERT_NE(texture, nullptr);
+    TextureDouble* texture = NewRegisteredTextureDouble(ClassID(Texture2D));
     Load(Encode(0, { level }, 0));
     EXPECT_EQ(Texture::GetMasterTextureLimit(), 3);
-    EXPECT_EQ(TextureSampler::GetReloadCount(*texture), 1);
-    EXPECT_EQ(TextureSampler::GetApplyCount(*texture), 1);
+    EXPECT_EQ(texture->reloadCount, 1);
+    EXPECT_EQ(texture->applyCount, 1);
     EXPECT_EQ(Texture::GetAnisotropicFiltering(), 2);
     int anisoMinimum = 0, anisoMaximum = 0;
     TextureSettings::GetAnisoLimits(anisoMinimum, anisoMaximum);
