@@ -5,6 +5,7 @@
 #include "External/quelvar/Library/TexEnv.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/ProcessHooks.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
@@ -32,12 +33,11 @@ namespace
         return GetActiveColorSpace() == 1;
     }
 
-    // The texture object of an instance ID: the texture classes bind through TexEnvTexture.
-    Quelvar::TexEnvTexture* ResolveTexture(int instanceID)
+    // The saved reference resolved (loading the texture when needed), as environments see it.
+    Quelvar::TexEnvTexture* ResolveTexture(const TextureReference& reference)
     {
-        if (instanceID == 0)
-            return nullptr;
-        return dynamic_cast<Quelvar::TexEnvTexture*>(InstanceIDToObject(instanceID));
+        Texture* texture = reference.Get();
+        return texture != nullptr ? static_cast<Quelvar::TexEnvTexture*>(texture) : nullptr;
     }
 
     int AutoVectorID(int textureID, const char* suffix)
@@ -221,7 +221,7 @@ namespace Mirel
         for (int id : ids)
         {
             if (const MirelTexEnv* saved = FindSaved(m_SavedProperties.m_TexEnvs, id))
-                sheet.SetTextureWithPlacement(id, ResolveTexture(saved->m_Texture.GetInstanceID()), saved->m_Scale.x, saved->m_Scale.y,
+                sheet.SetTextureWithPlacement(id, ResolveTexture(saved->m_Texture), saved->m_Scale.x, saved->m_Scale.y,
                                               saved->m_Offset.x, saved->m_Offset.y, saved->pivot.x, saved->pivot.y, saved->rotation);
         }
     }
@@ -316,11 +316,11 @@ namespace Mirel
         return Sheet().HasProperty(id);
     }
 
-    int Material::GetTexture(int id)
+    Texture* Material::GetTexture(int id)
     {
         Sheet();
         const MirelTexEnv* saved = FindSaved(m_SavedProperties.m_TexEnvs, id);
-        return saved != nullptr ? saved->m_Texture.GetInstanceID() : 0;
+        return saved != nullptr ? saved->m_Texture.Get() : nullptr;
     }
 
     void Material::SetFloat(int id, float value)
@@ -352,11 +352,12 @@ namespace Mirel
         sheet.SetVectorComponent(id, component, value);
     }
 
-    void Material::SetTexture(int id, int textureInstanceID)
+    void Material::SetTexture(int id, Texture* texture)
     {
+        const TextureReference reference(texture);
         if (MirelTexEnv* saved = FindSaved(m_SavedProperties.m_TexEnvs, id))
-            saved->m_Texture.SetInstanceID(textureInstanceID);
-        Sheet().SetTexture(id, ResolveTexture(textureInstanceID));
+            saved->m_Texture = reference;
+        Sheet().SetTexture(id, ResolveTexture(reference));
     }
 
     void Material::SetTextureScaleOffsetComponent(int id, int component, float value)

@@ -31,13 +31,8 @@ struct FastPropertyName
     bool operator<(const FastPropertyName& other) const { return id < other.id; }
 };
 
-// Textures are referenced by instance ID; the texture classes bind through
-// Quelvar::TexEnvTexture.
-struct MaterialTextureClass
-{
-    static constexpr int kClassID = ClassID(Texture);
-};
-typedef PPtr<MaterialTextureClass> TextureReference;
+class Texture;
+typedef PPtr<Texture> TextureReference;
 
 // One saved texture property: "m_Texture", "m_Scale", "m_Offset" (pivot and rotation are kept
 // in memory only).
@@ -97,13 +92,12 @@ namespace Mirel
         int GetRenderQueue();
 
         bool HasProperty(int id);
-        // The saved texture of the property (instance ID, 0 none).
-        int GetTexture(int id);
+        // The saved texture of the property, or null.
+        Texture* GetTexture(int id);
         void SetFloat(int id, float value);
         void SetColor(int id, const ColorRGBAf& color);
         void SetColorComponent(int id, int component, float value);
-        // texture: the instance ID of a texture object implementing Quelvar::TexEnvTexture, or 0.
-        void SetTexture(int id, int textureInstanceID);
+        void SetTexture(int id, Texture* texture);
         void SetTextureScaleOffsetComponent(int id, int component, float value);
         void SetTexEnvFloat(int id, float degrees);
         void SetMatrix(int id, const float values[16]);

@@ -2,12 +2,14 @@
 // space, per-renderer copies, render queues, and the stored form through the data builder and
 // the persistent manager.
 #include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/Library/TexEnv.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/PropertyName.h"
 #include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "tests/Runtime/Shaders/ShaderAssetTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TextureDouble.h"
 #include "tools/databuilder/BuiltinShaderTexts.h"
 #include "tools/databuilder/PlayerDataBuilder.h"
 
@@ -257,5 +259,28 @@ TEST_F(MaterialFileTest, BuiltinResourcesHoldTheProjectsShaders)
     EXPECT_TRUE(diffuse->GetShader()->IsSupported());
     EXPECT_TRUE(diffuse->HasProperty(ID("_Color")));
     EXPECT_EQ(diffuse->GetPassCount(), 1);
+}
+}
+
+namespace
+{
+TEST_F(ShaderAssetTest, TexturesAreBoundThroughTheSavedRecordAndTheSheet)
+{
+    Shader* shader = MakeShader(kColorShader);
+    Mirel::Material* material = MakeMaterial(*shader);
+    TextureDouble* texture = NewRegisteredTextureDouble(ClassID(Texture2D));
+    Adopt(texture);
+    material->SetTexture(ID("_MainTex"), texture);
+    EXPECT_EQ(material->GetTexture(ID("_MainTex")), texture);
+    const Quelvar::TexEnv* env = material->GetProperties().FindTexEnv(ID("_MainTex"));
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(env->GetBindingTexture(), texture->GetTextureID());
+    EXPECT_TRUE(env->IsLinked());
+    // A rebuild binds the saved texture again.
+    material->InvalidateProperties();
+    EXPECT_EQ(material->GetProperties().FindTexEnv(ID("_MainTex"))->GetBindingTexture(), texture->GetTextureID());
+    material->SetTexture(ID("_MainTex"), nullptr);
+    EXPECT_EQ(material->GetTexture(ID("_MainTex")), nullptr);
+    EXPECT_EQ(material->GetProperties().FindTexEnv(ID("_MainTex"))->GetTexture(), 0u);
 }
 }
