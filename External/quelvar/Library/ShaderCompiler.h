@@ -13,8 +13,8 @@ namespace Quelvar
     class Pass;
     class ShaderErrors;
     class SubShader;
-    struct ParserGrabPass;
-    struct ParserPass;
+    class ParserGrabPass;
+    class ParserPass;
     struct ParserShader;
     struct ParserSubShader;
     struct UsedProperties;
