@@ -64,7 +64,8 @@ namespace Quelvar
 
     Pass::~Pass()
     {
-        if (m_Combiners != nullptr)
+        // Without a device (after it went at shutdown) there is nothing left to delete.
+        if (m_Combiners != nullptr && IsGfxDevicePresent())
             GetGfxDevice().DeleteTextureCombiners(m_Combiners);
     }
 
