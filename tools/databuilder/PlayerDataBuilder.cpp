@@ -6,7 +6,13 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "External/quelvar/Library/ParserShader.h"
+#include "External/quelvar/Library/ShaderErrors.h"
+#include "External/quelvar/Library/ShaderParser.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tools/databuilder/BuiltinShaderTexts.h"
 #include "Runtime/Utilities/File.h"
@@ -25,6 +31,33 @@ namespace DataBuilder
         if (std::strcmp(materialName, "Default-Particle.mat") == 0)
             return "Particle Alpha Blend.shader";
         return "";
+    }
+
+    // The name registry of the player lists the built-in shaders by the names their texts give,
+    // as references into the built-in resources file.
+    static void RegisterBuiltinShaders(ScriptMapper& mapper, ObjectStore& objects, SerializedFileDescription& file)
+    {
+        ExternalDescription builtin;
+        builtin.pathName = kBuiltinResourcesPath;
+        file.externals.push_back(builtin);
+        const int32_t fileID = static_cast<int32_t>(file.externals.size());
+        for (const BuiltinShaderText& text : GetBuiltinShaderTexts())
+        {
+            for (const BuiltinResourceRow& row : GetBuiltinResourceRows())
+            {
+                if (std::strcmp(row.name, text.fileName) != 0)
+                    continue;
+                Quelvar::ShaderErrors errors;
+                if (!Quelvar::ParseShader(text.text, text.length, kGfxRendererNull, errors))
+                    continue;
+                // Stands for the file's shader: only its reference is written.
+                Shader* shader = CastToShader(objects.Make(ClassID(Shader)));
+                if (shader == nullptr)
+                    continue;
+                mapper.AddShader(*shader, Quelvar::GetLastParsedShaderName());
+                file.references[shader->GetInstanceID()] = LocalIdentifier {fileID, row.localFileID};
+            }
+        }
     }
 
     bool WriteMainData(const MainDataDescription& description, const std::string& path)
@@ -58,6 +91,11 @@ namespace DataBuilder
         file.objects.insert(file.objects.end(), firstLevel.objects.begin(), firstLevel.objects.end());
         file.externals = firstLevel.externals;
         file.references = firstLevel.references;
+        for (ObjectDescription& stored : file.objects)
+        {
+            if (ScriptMapper* mapper = dynamic_cast<ScriptMapper*>(stored.object))
+                RegisterBuiltinShaders(*mapper, objects, file);
+        }
         return WriteSerializedFile(file, path);
     }
 

@@ -6,6 +6,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/Utilities/File.h"
 #include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "tests/Runtime/Shaders/ShaderAssetTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -282,5 +283,41 @@ TEST_F(ShaderAssetTest, TexturesAreBoundThroughTheSavedRecordAndTheSheet)
     material->SetTexture(ID("_MainTex"), nullptr);
     EXPECT_EQ(material->GetTexture(ID("_MainTex")), nullptr);
     EXPECT_EQ(material->GetProperties().FindTexEnv(ID("_MainTex"))->GetTexture(), 0u);
+}
+}
+
+namespace
+{
+TEST_F(MaterialFileTest, PlayerNameRegistryListsTheBuiltinShaders)
+{
+    const std::string data = folder.Path("Data");
+    ASSERT_TRUE(CreateDirectory(data));
+    ASSERT_TRUE(DataBuilder::WritePlayerDataFolder(DataBuilder::MainDataDescription(), data));
+    manager->SetPathRemap(kBuiltinResourcesPath, data + "/mirel default resources");
+    const std::string mainData = data + "/mainData";
+    ScriptMapper* mapper = dynamic_cast<ScriptMapper*>(
+        InstanceIDToObject(manager->GetInstanceIDFromPathAndFileID(mainData, DataBuilder::MainDataPathID(kScriptMapperSlot))));
+    ASSERT_NE(mapper, nullptr);
+    Adopt(mapper);
+    EXPECT_GE(mapper->GetObjectToName().size(), 8u);
+    struct Case
+    {
+        const char* name;
+        const char* fileName;
+    };
+    const Case cases[] = {
+        {"Hidden/Internal-GUITexture", "Internal-GUITexture.shader"},
+        {"Diffuse", "Normal-Diffuse.shader"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Shader* shader = mapper->FindShader(c.name);
+        ASSERT_NE(shader, nullptr);
+        Adopt(shader);
+        EXPECT_EQ(shader->GetShaderName(), c.name);
+        EXPECT_STREQ(shader->TextAsset::GetName(), c.fileName);
+        EXPECT_TRUE(shader->IsSupported());
+    }
 }
 }
