@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 
 namespace MirelEngine
 {
@@ -57,6 +58,20 @@ namespace MirelEngine
                 m.m33 = 1.0f;
                 return m;
             }
+        }
+
+        // Translation x rotation x scale.
+        public static Matrix4x4 TRS(Vector3 pos, Quaternion q, Vector3 s)
+        {
+            return INTERNAL_CALL_TRS(ref pos, ref q, ref s);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Matrix4x4 INTERNAL_CALL_TRS(ref Vector3 pos, ref Quaternion q, ref Vector3 s);
+
+        public void SetTRS(Vector3 pos, Quaternion q, Vector3 s)
+        {
+            this = TRS(pos, q, s);
         }
 
         // Each element is the row-by-column sum, added in order 0..3.

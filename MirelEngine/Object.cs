@@ -22,7 +22,7 @@ namespace MirelEngine
         // Engine-object equality: a wrapper whose engine object is gone counts as null; two live
         // wrappers are equal when they stand for the same engine object.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern bool CompareBaseObjects(Object lhs, Object rhs);
+        internal static extern bool CompareBaseObjects(Object lhs, Object rhs);
 
         // "<name> (<type>)", or "null" once the engine object is gone.
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -1,3 +1,5 @@
+using System.Runtime.CompilerServices;
+
 namespace MirelEngine
 {
     // A rotation as x, y, z, w (identity (0, 0, 0, 1)); crosses into the engine in field order.
@@ -14,6 +16,76 @@ namespace MirelEngine
         }
 
         public static Quaternion identity { get { return new Quaternion(0.0f, 0.0f, 0.0f, 1.0f); } }
+
+        // The rotation of angle degrees about axis; the identity for an axis of (almost) no length.
+        public static Quaternion AngleAxis(float angle, Vector3 axis)
+        {
+            return INTERNAL_CALL_AngleAxis(angle, ref axis);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Quaternion INTERNAL_CALL_AngleAxis(float angle, ref Vector3 axis);
+
+        // The rotation turning fromDirection onto toDirection; the identity for a zero vector.
+        public static Quaternion FromToRotation(Vector3 fromDirection, Vector3 toDirection)
+        {
+            return INTERNAL_CALL_FromToRotation(ref fromDirection, ref toDirection);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Quaternion INTERNAL_CALL_FromToRotation(ref Vector3 fromDirection, ref Vector3 toDirection);
+
+        // The rotation looking along forward with the world's y axis up.
+        public static Quaternion LookRotation(Vector3 forward)
+        {
+            Vector3 up = Vector3.axisY;
+            return INTERNAL_CALL_LookRotation(ref forward, ref up);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Quaternion INTERNAL_CALL_LookRotation(ref Vector3 forward, ref Vector3 upwards);
+
+        // The conjugate (-x, -y, -z, w): the inverse of a unit rotation.
+        public static Quaternion Inverse(Quaternion rotation)
+        {
+            return INTERNAL_CALL_Inverse(ref rotation);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Quaternion INTERNAL_CALL_Inverse(ref Quaternion rotation);
+
+        // Euler angles in degrees.
+        public Vector3 eulerAngles
+        {
+            get { return Internal_ToEulerRad(this) * 57.2957802f; }
+        }
+
+        // The rotation of Euler angles in degrees: z first, then x, then y.
+        public static Quaternion Euler(float x, float y, float z)
+        {
+            return Internal_FromEulerRad(new Vector3(x, y, z) * 0.0174532924f);
+        }
+
+        public static Quaternion Euler(Vector3 euler)
+        {
+            return Internal_FromEulerRad(euler * 0.0174532924f);
+        }
+
+        static Vector3 Internal_ToEulerRad(Quaternion rotation)
+        {
+            return INTERNAL_CALL_Internal_ToEulerRad(ref rotation);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Vector3 INTERNAL_CALL_Internal_ToEulerRad(ref Quaternion rotation);
+
+        static Quaternion Internal_FromEulerRad(Vector3 euler)
+        {
+            return INTERNAL_CALL_Internal_FromEulerRad(ref euler);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Quaternion INTERNAL_CALL_Internal_FromEulerRad(ref Vector3 euler);
 
         // The Hamilton product, not normalised.
         public static Quaternion operator *(Quaternion lhs, Quaternion rhs)

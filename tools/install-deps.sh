@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsparsehash-dev
   zlib1g-dev liblzma-dev
+  libcurl4-openssl-dev libssl-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libpng-dev
   flex bison

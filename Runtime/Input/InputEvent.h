@@ -11,6 +11,15 @@ class InputEvent
 public:
     enum Type
     {
+        kMouseDown = 0,
+        kMouseUp = 1,
+        kMouseMove = 2,      // never queued: only moves the GUI's last known mouse position
+        kMouseDrag = 3,
+        kKeyDown = 4,
+        kKeyUp = 5,
+        kScrollWheel = 6,
+        kRepaint = 7,
+        kLayout = 8,
         kIgnore = 11,   // a newly made event; the event queue skips it
         kUsed = 12,     // a script has used the event
     };

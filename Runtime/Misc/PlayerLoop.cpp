@@ -23,7 +23,7 @@
 #include "Runtime/GfxDevice/StandIn/GfxResources.h"
 #include "Runtime/Graphics/ParticleSystem/StandIn/ParticleSystem.h"
 #include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
-#include "Runtime/IMGUI/StandIn/GUIEventManager.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Filters/Misc/StandIn/TextMeshGenerator.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
-#include "Runtime/IMGUI/StandIn/GUIEventManager.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/CursorManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"

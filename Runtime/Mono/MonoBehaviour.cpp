@@ -4,7 +4,8 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/StandIn/RenderManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
-#include "Runtime/IMGUI/StandIn/GUIEventManager.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -99,11 +100,53 @@ template<class TransferFunction>
 void MonoBehaviour::Transfer(TransferFunction& transfer)
 {
     Behaviour::Transfer(transfer);
-    transfer.Transfer(m_Script, "m_Script");
-    if constexpr (!TransferFunction::kIsRemapPPtrTransfer)
-        transfer.Transfer(m_Name, "m_Name");
     if constexpr (TransferFunction::kIsReading)
-        m_RebuildAfterRead = 1;
+    {
+        PPtr<MonoScript> script;
+        transfer.Transfer(script, "m_Script");
+        transfer.Transfer(m_Name, "m_Name");
+        // The fields are read into an instance of the script just read: a changed script (or
+        // none bound yet) is bound now when its asset is there, else at the after-load.
+        if (script != m_Script || GetInstance() == nullptr)
+        {
+            MonoScript* resolved = dynamic_cast<MonoScript*>(InstanceIDToObjectThreadSafe(script.GetInstanceID()));
+            if (resolved != nullptr)
+                CheckScriptMissing(resolved, nullptr);
+            else
+                m_Script = script;
+        }
+        m_RebuildAfterRead = GetInstance() == nullptr ? 1 : 0;
+    }
+    else if constexpr (TransferFunction::kIsRemapPPtrTransfer)
+    {
+        // A rewritten script reference rebinds the component before its fields are visited.
+        PPtr<MonoScript> script = m_Script;
+        transfer.Transfer(script, "m_Script");
+        if (transfer.IsWritingBack() && script != m_Script)
+        {
+            MonoScript* resolved = dynamic_cast<MonoScript*>(InstanceIDToObjectThreadSafe(script.GetInstanceID()));
+            if (resolved != nullptr || script.IsNull())
+                CheckScriptMissing(resolved, nullptr);
+            else
+                m_Script = script;
+        }
+    }
+    else
+    {
+        transfer.Transfer(m_Script, "m_Script");
+        transfer.Transfer(m_Name, "m_Name");
+    }
+    if (MonoObject* instance = GetInstance())
+    {
+        if constexpr (TransferFunction::kIsReading)
+            TransferScriptFieldsRead(transfer, instance, m_ScriptClass);
+        else if constexpr (TransferFunction::kIsWriting)
+            TransferScriptFieldsWrite(transfer, instance, m_ScriptClass);
+        else if constexpr (TransferFunction::kIsRemapPPtrTransfer)
+            TransferScriptFieldsRemap(transfer, instance, m_ScriptClass);
+        else
+            TransferScriptFieldsTypeTree(transfer, instance, m_ScriptClass);
+    }
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)
@@ -291,7 +334,7 @@ void MonoBehaviour::AddToManager()
     if (m_Methods[MonoScript::kGUI] != nullptr)
     {
         if (GUIEventManager* gui = GetGUIEventManagerPtr())
-            gui->AddScript(m_GUINode, order);
+            gui->AddGUIScript(m_GUINode);
     }
 
     if (m_DidAwake == 0)

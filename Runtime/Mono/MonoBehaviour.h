@@ -19,8 +19,10 @@
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <map>
+#include <memory>
 #include <string>
 
+class BehaviourGUIState;
 class MonoScript;
 struct MessageData;
 struct ScriptingMethod;
@@ -43,8 +45,10 @@ public:
     // Outside a running world: the script's parameterless "Reset".
     void Reset() override;
 
-    // Behaviour part, "m_Script" (PPtr<MonoScript>), "m_Name". The script's own fields are not
-    // part of this form yet. A read binds the instance at the next after-load.
+    // Behaviour part, "m_Script" (PPtr<MonoScript>), "m_Name", then the script instance's
+    // fields (MonoBehaviourSerialization.h). A read binds the instance of the script it read
+    // first (at the next after-load when the script asset is not there yet: its fields are
+    // then not read).
     DECLARE_OBJECT_SERIALIZE()
 
     void AfterLoad(AfterLoadMode mode) override;
@@ -111,10 +115,14 @@ public:
     static void HandleMessage(Object* receiver, int messageID, MessageData& data);
     static bool CanHandleMessage(Object* receiver, int messageID, MessageData& data);
 
-    // One OnGUI call between GUIUtility.BeginGUI and GUIUtility.EndGUI (or EndGUIFromException
-    // when it raised). layoutType: the script's automatic-layout use; skinMode: the default
-    // skin's slot. Whether the current event was used.
+    // One OnGUI call for the GUI state's current event, bracketed by the clip and the GUI
+    // state (with this component's control-ID list) and by GUIUtility.BeginGUI and
+    // GUIUtility.EndGUI (or EndGUIFromException when it raised). layoutType: the script's
+    // automatic-layout use; skinMode: the default skin's slot. Whether the event is now used;
+    // false without an instance or OnGUI, and after an exception that was not the GUI's own exit.
     bool DoGUI(int layoutType, int skinMode);
+    // The component's control-ID list, made on first use and deleted with the component.
+    BehaviourGUIState& GetGUIState();
     bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
 
@@ -159,6 +167,7 @@ private:
     ScriptingMethod* const* m_Methods;         // the script's method cache; null when empty
     const std::map<std::string, ScriptingMethod*>* m_MethodNameMap;   // the script's; may be null
     List<Coroutine> m_ActiveCoroutines;
+    std::unique_ptr<BehaviourGUIState> m_GUIState;   // null until the first OnGUI call
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;

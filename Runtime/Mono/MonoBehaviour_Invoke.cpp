@@ -3,8 +3,11 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/IMGUI/StandIn/GUIClip.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptingBridge.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingStrings.h"
@@ -383,6 +386,22 @@ uint32_t MonoBehaviour::GetMessageSupportMask()
 
 // ---- OnGUI ----------------------------------------------------------------------------------
 
+BehaviourGUIState& MonoBehaviour::GetGUIState()
+{
+    if (m_GUIState == nullptr)
+        m_GUIState = std::make_unique<BehaviourGUIState>();
+    return *m_GUIState;
+}
+
+namespace
+{
+// The GUI state, when the GUI event manager made one (some test processes have none).
+bool EventIsUsed(GUIState* state)
+{
+    return state != nullptr && state->GetEvent().type == InputEvent::kUsed;
+}
+}
+
 bool MonoBehaviour::DoGUI(int layoutType, int skinMode)
 {
     ScriptingMethod* onGUI = GetCachedMethod(MonoScript::kGUI);
@@ -393,8 +412,12 @@ bool MonoBehaviour::DoGUI(int layoutType, int skinMode)
     if (GetInstance() == nullptr || common == nullptr)
         return false;
 
-    // The GUI clip and the per-component GUI state come with the immediate-mode GUI area; the
-    // managed pass is begun and ended here.
+    GUIState* state = GetGUIStatePtr();
+    if (state != nullptr)
+    {
+        GUIClip::BeginOnGUI(*state);
+        state->BeginOnGUI(GetGUIState());
+    }
     MonoException* exception = nullptr;
     if (common->guiUtilityBeginGUI != nullptr)
     {
@@ -403,11 +426,14 @@ bool MonoBehaviour::DoGUI(int layoutType, int skinMode)
         InvokeStaticMethodLogged(common->guiUtilityBeginGUI, arguments, &exception);
     }
 
-    ScriptingInvocation invocation(onGUI);
-    invocation.object = GetInstance();
-    invocation.objectInstanceIDContextForException = this;
-    invocation.logException = false;
-    invocation.InvokeChecked(&exception);
+    if (exception == nullptr)
+    {
+        ScriptingInvocation invocation(onGUI);
+        invocation.object = GetInstance();
+        invocation.objectInstanceIDContextForException = this;
+        invocation.logException = false;
+        invocation.InvokeChecked(&exception);
+    }
     if (exception == nullptr)
     {
         if (common->guiUtilityEndGUI != nullptr)
@@ -416,15 +442,60 @@ bool MonoBehaviour::DoGUI(int layoutType, int skinMode)
             MonoException* ignored = nullptr;
             InvokeStaticMethodLogged(common->guiUtilityEndGUI, arguments, &ignored);
         }
-        // No native event record exists yet to say it was used.
-        return false;
+        if (state != nullptr)
+        {
+            state->EndOnGUI();
+            GUIClip::EndOnGUI(*state);
+        }
+        return EventIsUsed(state);
     }
 
     void* arguments[] = {exception};
     MonoException* ignored = nullptr;
     MonoObject* ended = ScriptingInvokeEngineMethod("GUIUtility", "EndGUIFromException", arguments, &ignored);
+    if (state != nullptr)
+    {
+        GUIClip::Clear(*state);
+        state->EndOnGUI();
+    }
     if (ended != nullptr && *static_cast<MonoBoolean*>(mono_object_unbox(ended)) != 0)
-        return false;
+        return EventIsUsed(state);
     LogScriptException(exception, GetInstanceID(), nullptr);
     return false;
+}
+
+// ---- What the GUI event manager calls of script components ----------------------------------
+
+namespace
+{
+void MakeMasterEventCurrent()
+{
+    const CommonScriptingClasses* common = CommonClasses();
+    if (common == nullptr || common->eventInternalMakeMasterEventCurrent == nullptr)
+        return;
+    MonoException* exception = nullptr;
+    InvokeStaticMethodLogged(common->eventInternalMakeMasterEventCurrent, nullptr, &exception);
+}
+
+bool GUIScriptUsesLayout(Behaviour& behaviour)
+{
+    return static_cast<MonoBehaviour&>(behaviour).GetUseGUILayout();
+}
+
+bool GUIScriptDoGUI(Behaviour& behaviour, int layoutType, int skinMode)
+{
+    return static_cast<MonoBehaviour&>(behaviour).DoGUI(layoutType, skinMode);
+}
+
+BehaviourGUIState& GUIScriptState(Behaviour& behaviour)
+{
+    return static_cast<MonoBehaviour&>(behaviour).GetGUIState();
+}
+
+const GUIScriptCallbacks kGUIScriptCallbacks = {&MakeMasterEventCurrent, &GUIScriptUsesLayout, &GUIScriptDoGUI, &GUIScriptState};
+}
+
+void InstallMonoGUIScriptCallbacks()
+{
+    SetGUIScriptCallbacks(&kGUIScriptCallbacks);
 }

@@ -1,5 +1,7 @@
 #include "Runtime/Mono/MonoManager.h"
 
+#include "Runtime/Mono/MonoBehaviourSerialization.h"
+
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Utilities/File.h"
@@ -280,6 +282,7 @@ MonoManager::~MonoManager()
     // Records of the old assemblies go before the manager's class tables.
     GetScriptingMethodRegistry().Clear();
     GetScriptingTypeRegistry().Clear();
+    ClearScriptFieldPlans();
 }
 
 int MonoManager::AfterLoad()
@@ -322,6 +325,7 @@ int MonoManager::ReloadAssembly(const AssemblyMask& assemblies)
     ClearCommonScriptingClasses(m_CommonScriptingClasses);
     GetScriptingMethodRegistry().Clear();
     GetScriptingTypeRegistry().Clear();
+    ClearScriptFieldPlans();
     InstallScriptingSecuritySettings();
 
     LoadAssemblies(assemblies);

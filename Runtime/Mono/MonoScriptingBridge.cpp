@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoScriptingBridge.h"
 
 #include "Runtime/BaseClasses/ScriptingBridge.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -62,9 +63,11 @@ MonoScriptingBridge g_Bridge;
 void InstallMonoScriptingBridge()
 {
     SetScriptingBridge(&g_Bridge);
+    InstallMonoGUIScriptCallbacks();
 }
 
 void RemoveMonoScriptingBridge()
 {
+    SetGUIScriptCallbacks(nullptr);
     SetScriptingBridge(nullptr);
 }

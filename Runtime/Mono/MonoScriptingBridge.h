@@ -5,3 +5,8 @@
 
 void InstallMonoScriptingBridge();
 void RemoveMonoScriptingBridge();
+
+// What the GUI event manager calls of script components (Runtime/IMGUI/GUIEventManager.h): their
+// OnGUI, their layout flag and control-ID list, and the script API's master event. Installed and
+// removed with the bridge; defined with the OnGUI pass (MonoBehaviour_Invoke.cpp).
+void InstallMonoGUIScriptCallbacks();

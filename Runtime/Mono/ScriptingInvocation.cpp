@@ -106,6 +106,11 @@ int ScriptingInvocation::ContextInstanceID() const
 MonoObject* ScriptingInvocation::InvokeChecked(MonoException** exception)
 {
     *exception = nullptr;
+    if (method == nullptr)
+    {
+        ErrorString("Failed to call function because it was null");
+        return nullptr;
+    }
     MonoObject* result = nullptr;
     if (method->directEntryKind == kDirectEntryVoid)
     {

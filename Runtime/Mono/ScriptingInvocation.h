@@ -74,10 +74,11 @@ public:
     // raised; with logging on it is also logged (context: the context object's instance ID).
     MonoObject* InvokeChecked(MonoException** exception);
     // The same; an exception is logged when logging is on and otherwise dropped. The per-frame
-    // path: a method with a direct entry is entered here without further calls.
+    // path: a method with a direct entry is entered here without further calls. Without a method
+    // both log "Failed to call function because it was null" and answer null.
     MonoObject* Invoke()
     {
-        if (method->directEntryKind == kDirectEntryVoid)
+        if (__builtin_expect(method != nullptr, 1) && method->directEntryKind == kDirectEntryVoid)
         {
             MonoException* exception = InvokeScriptingDirectEntry(method->directEntry, object);
             if (__builtin_expect(exception != nullptr, 0))

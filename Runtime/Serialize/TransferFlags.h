@@ -10,6 +10,8 @@
 enum TransferMetaFlags : uint32_t
 {
     kNoTransferMetaFlags = 0,
+    // An inner part of a field (a reference's identifiers, a string's characters).
+    kTransferMetaHidden = 0x1,
     // Not numbered in the type tree when the transfer flags hold kTransferSkipUnnumbered.
     kTransferMetaUnnumbered = 0x1000,
     // After this field the stream is aligned to 4 bytes.

@@ -69,9 +69,9 @@ void TypeTreeTransfer::BeginArrayTransfer(const char* name, const char* typeName
     TransferSInt32Leaf("size");
 }
 
-void TypeTreeTransfer::TransferSInt32Leaf(const char* name)
+void TypeTreeTransfer::TransferSInt32Leaf(const char* name, uint32_t metaFlags)
 {
-    BeginTransfer(name, "SInt32", nullptr, 0);
+    BeginTransfer(name, "SInt32", nullptr, metaFlags);
     m_Active->m_ByteSize = 4;
     EndTransfer();
 }
@@ -108,4 +108,25 @@ void TypeTreeTransfer::ForgetElementAddresses(TypeTree& node)
     node.m_ByteOffset = -1;
     for (TypeTree& child : node.m_Children)
         ForgetElementAddresses(child);
+}
+
+void TypeTreeTransfer::TransferHiddenPPtr(const char* name, const char* typeName, uint32_t metaFlags)
+{
+    BeginTransfer(name, typeName, nullptr, metaFlags);
+    TransferSInt32Leaf("m_FileID", kTransferMetaHidden);
+    TransferSInt32Leaf("m_PathID", kTransferMetaHidden);
+    EndTransfer();
+}
+
+void TypeTreeTransfer::TransferHiddenString(const char* name, uint32_t metaFlags)
+{
+    BeginTransfer(name, "string", nullptr, metaFlags);
+    int32_t size = 0;
+    BeginArrayTransfer("Array", "Array", size, kTransferMetaHidden);
+    BeginTransfer("data", "char", nullptr, 0);
+    m_Active->m_ByteSize = 1;
+    EndTransfer();
+    EndArrayTransfer();
+    Align();
+    EndTransfer();
 }

@@ -64,6 +64,12 @@ public:
     template<class Reference>
     void TransferPPtr(Reference& reference);
 
+    // Nodes whose inner parts are marked kTransferMetaHidden (the form script fields and GUI
+    // styles describe): a reference node (name, typeName) with "m_FileID" and "m_PathID", and a
+    // "string" node whose "Array" of "char" is followed by alignment.
+    void TransferHiddenPPtr(const char* name, const char* typeName, uint32_t metaFlags);
+    void TransferHiddenString(const char* name, uint32_t metaFlags);
+
     // A container: "Array" node with "size" and one "data" child describing the element type.
     template<class Container>
     void TransferSTLStyleArray(Container& data, uint32_t metaFlags = 0);
@@ -78,7 +84,7 @@ public:
     bool IsRawBytesPending() const { return m_RawBytesPending; }
 
 private:
-    void TransferSInt32Leaf(const char* name);
+    void TransferSInt32Leaf(const char* name, uint32_t metaFlags = 0);
     // Array elements are described by a value of the transfer's own: its address is no field.
     void ForgetElementAddresses(TypeTree& node);
 

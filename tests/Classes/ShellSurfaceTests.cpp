@@ -15,12 +15,14 @@
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -307,5 +309,77 @@ TEST_F(ShellSurfaceTest, TouchesOfTheViewBecomeTheMouse)
 
     SetGameManager(kInputManagerSlot, nullptr);
     DeleteObjectWithLabel(input);
+}
+
+TEST_F(ShellSurfaceTest, TouchesReachTheGUIEventQueueAsMouseEvents_EachReleaseFollowedByOneAtTheLargestFloat)
+{
+    InitializeEngineClassesOnce();
+    InputManager* input = static_cast<InputManager*>(CreateObjectOfClass(ClassID(InputManager), 0, kMemBaseObject, kCreateObjectDefault));
+    SetGameManager(kInputManagerSlot, input);
+    const bool hadGUI = GetGUIEventManagerPtr() != nullptr;
+    GUIEventManager::Create();
+    GUIEventManager& gui = GetGUIEventManager();
+    const size_t queuedBefore = gui.GetQueuedEventCount();
+    iPhoneInput::Init();
+    GetScreenManager()->SetNativeSize(640, 960);
+    ShowEngineView();
+
+    // The view is 320 x 480 points on a 640 x 960 screen: a point is two pixels.
+    struct Step
+    {
+        const char* name;
+        UITouchPhase phase;
+        float x, y;
+        int tapCount;
+        std::vector<InputEvent> expected;   // type, position, delta, click count
+    };
+    auto event = [](int type, float x, float y, float dx, float dy, int clicks) {
+        InputEvent e;
+        e.type = type;
+        e.mousePosition = Vector2f(x, y);
+        e.delta = Vector2f(dx, dy);
+        e.clickCount = clicks;
+        return e;
+    };
+    const Step steps[] = {
+        {"touch begins: a press where it is", UITouchPhaseBegan, 50, 100, 2, {event(InputEvent::kMouseDown, 100, 200, 0, 0, 2)}},
+        {"touch stays: nothing", UITouchPhaseStationary, 50, 100, 2, {}},
+        {"touch moves: a drag", UITouchPhaseMoved, 60, 90, 2, {event(InputEvent::kMouseDrag, 120, 180, 20, -20, 2)}},
+        {"touch ends: a release, then one far away", UITouchPhaseEnded, 60, 90, 2,
+         {event(InputEvent::kMouseUp, 120, 180, 0, 0, 1), event(InputEvent::kMouseUp, FLT_MAX, FLT_MAX, 0, 0, 1)}},
+    };
+    UITouch touch;
+    touch.id = 3;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        touch.phase = step.phase;
+        touch.x = step.x;
+        touch.y = step.y;
+        touch.tapCount = step.tapCount;
+        const size_t before = gui.GetQueuedEventCount();
+        UIKitDeliverTouches(step.phase, UITouchSet(1, touch), UITouchSet(1, touch));
+        iPhoneInput::UpdateMouseEmulation();
+        ASSERT_EQ(gui.GetQueuedEventCount() - before, step.expected.size());
+        for (size_t i = 0; i < step.expected.size(); ++i)
+        {
+            const InputEvent& queued = gui.GetQueuedEvent(before + i);
+            const InputEvent& expected = step.expected[i];
+            EXPECT_EQ(queued.type, expected.type) << i;
+            EXPECT_EQ(queued.mousePosition, expected.mousePosition) << i;
+            EXPECT_EQ(queued.delta, expected.delta) << i;
+            EXPECT_EQ(queued.clickCount, expected.clickCount) << i;
+            EXPECT_EQ(queued.button, 0) << i;
+            EXPECT_EQ(queued.pressure, 1.0f) << i;
+        }
+        input->EndFrame();
+    }
+    EXPECT_EQ(gui.GetMouseButtonMask(), 0u);
+    EXPECT_EQ(gui.GetQueuedEventCount() - queuedBefore, 4u);
+
+    SetGameManager(kInputManagerSlot, nullptr);
+    DeleteObjectWithLabel(input);
+    if (!hadGUI)
+        GUIEventManager::Cleanup();
 }
 }

@@ -4,11 +4,13 @@
 // for every target.
 //
 //   mirel-fuzz-seeds <serialized_file|persistent_load|container_streams|web_stream|cache_info|glsl_fog|
-//                     glsl_program|shader_text|user_defaults|command_line> <folder>
+//                     glsl_program|shader_text|user_defaults|command_line|script_fields> <folder>
 //
 // Exits with 0 when every seed was written, 1 with a message otherwise.
 #include "tests/Fuzz/LoadingFixtures.h"
 #include "tests/PlatformDependent/CommonWebPlugin/ContainerPayload.h"
+#include "tests/Support/RecordingHttpServer.h"
+#include "tests/Fuzz/ScriptFieldFormTable.h"
 
 #include "Platform/Foundation/UserDefaults.h"
 #include "PlatformDependent/CommonWebPlugin/CachedItemInfo.h"
@@ -495,6 +497,96 @@ namespace
             SeedText("arguments" + std::to_string(index++), text);
         }
     }
+
+    // ---- Script fields -----------------------------------------------------------------------
+
+    // Layouts of every form, written with values in every part (the separator 0xFF, then the
+    // stream as the write transfer writes it).
+    void ScriptFieldSeeds()
+    {
+        StagedScriptFields values = {};
+        values.flag = true;
+        values.small = 200;
+        values.number = -7;
+        values.single = 1.5f;
+        values.precise = 2.5;
+        values.text = "abc";
+        values.v3 = Vector3f(1, 2, 3);
+        values.v4 = {4, 5, 6, 7};
+        values.color32.rgba = 0x04030201;
+        values.mask.bits = 0xff00;
+        values.reference.instanceID = 12;
+        values.offset = RectOffset{1, 2, 3, 4};
+        values.style.m_Name = "style";
+        values.style.m_FontSize = 11;
+        values.bytes = {1, 2, 3, 4, 5};
+        values.flags = {1, 0, 1};
+        values.numbers = {10, 11, 12};
+        values.singles = {0.25f};
+        values.texts = {"one", "", "three"};
+        values.points = {Vector3f(1, 1, 1)};
+        values.matrices.resize(1);
+        values.colors = {{0x01020304}};
+        values.references = {{3}, {0}};
+        values.offsets = {RectOffset{5, 6, 7, 8}};
+        values.styles.resize(2);
+        values.styles[1].m_Name = "second";
+
+        std::vector<std::vector<uint8_t>> layouts = {{}, {0, 1, 2, 5}, {18}, {29, 28}, {5, 23, 19, 20, 0}};
+        std::vector<uint8_t> all;
+        for (int form = 0; form < kScriptFieldFormCount; ++form)
+            all.push_back(static_cast<uint8_t>(form));
+        layouts.push_back(all);
+        int index = 0;
+        for (const std::vector<uint8_t>& layout : layouts)
+        {
+            std::vector<StagedScriptFields> staged(layout.size(), values);
+            dynamic_array<uint8_t> data(kMemDynamicArray);
+            MemoryCacheWriter cacher(data);
+            BinaryWriteTransfer transfer(0);
+            transfer.GetCachedWriter().InitWrite(cacher);
+            TransferScriptFieldForms(transfer, layout, staged);
+            transfer.GetCachedWriter().CompleteWriting();
+            Bytes bytes(layout.begin(), layout.end());
+            bytes.push_back(0xFF);
+            bytes.insert(bytes.end(), data.begin(), data.end());
+            Seed("layout" + std::to_string(index++), bytes);
+        }
+    }
+}
+
+namespace
+{
+    // ---- HTTP response headers -----------------------------------------------------------------
+
+    // The head of each response the download tests' server writes (up to the empty line).
+    void ResponseHeaderSeeds()
+    {
+        const std::string responses[] = {
+            RecordingHttpServer::Response(200, "OK", "body", {"Content-Type: text/plain; charset=utf-8", "X-Empty:"}),
+            RecordingHttpServer::Response(302, "Found", "", {"Location: /data"}) + RecordingHttpServer::Response(200, "OK", "x", {"Set-Cookie: a=1"}),
+            RecordingHttpServer::Response(404, "Not Found", "page"),
+            RecordingHttpServer::Response(204, "No Content", ""),
+        };
+        int index = 0;
+        for (const std::string& response : responses)
+        {
+            std::string head;
+            for (size_t start = 0; start < response.size();)
+            {
+                const size_t end = response.find("\r\n\r\n", start);
+                if (end == std::string::npos)
+                    break;
+                head += response.substr(start, end + 4 - start);
+                // A second response follows the first one's body.
+                const size_t next = response.find("HTTP/", end);
+                if (next == std::string::npos)
+                    break;
+                start = next;
+            }
+            SeedText("response" + std::to_string(index++), head);
+        }
+    }
 }
 
 int main(int argc, char** argv)
@@ -504,8 +596,9 @@ int main(int argc, char** argv)
         {"container_streams", ContainerStreamSeeds}, {"glsl_fog", GLSLFogSeeds}, {"glsl_program", GLSLProgramSeeds},
         {"user_defaults", UserDefaultsSeeds},     {"command_line", CommandLineSeeds},
         {"web_stream", WebStreamSeeds},           {"cache_info", CacheInfoSeeds},
-        {"shader_text", ShaderTextSeeds},
+        {"shader_text", ShaderTextSeeds},         {"response_headers", ResponseHeaderSeeds},
         {"texture_decompression", TextureDecompressionSeeds},
+        {"script_fields", ScriptFieldSeeds},
     };
     const auto kind = argc == 3 ? kinds.find(argv[1]) : kinds.end();
     if (kind == kinds.end())

@@ -26,6 +26,21 @@ namespace DataBuilder
             return nullptr;
         behaviour->SetScript(&script);
         behaviour->SetEnabled(enabled);
+        // Written with its instance's fields, as the player reads it.
+        MakeScriptInstance(*behaviour);
         return behaviour;
+    }
+
+    MonoObject* MakeScriptInstance(MonoBehaviour& behaviour)
+    {
+        if (MonoObject* bound = behaviour.GetInstance())
+            return bound;
+        MonoScript* script = behaviour.GetScript();
+        if (script == nullptr)
+            return nullptr;
+        if (script->GetClass() == nullptr)
+            script->Rebuild();
+        behaviour.RebuildScriptInstance(nullptr);
+        return behaviour.GetInstance();
     }
 }

@@ -6,6 +6,8 @@
 // The process must have registered the scripting classes before the class registry was
 // initialised (InitializeScriptingRuntime does), so that the factories make script assets and
 // script components rather than placeholders.
+#include "Runtime/Mono/ScriptingTypes.h"
+
 #include <string>
 
 class GameObject;
@@ -20,6 +22,11 @@ namespace DataBuilder
     // script manager records it (MonoScript::GetAssemblyName of a script made for the class).
     MonoScript* MakeScript(ObjectStore& store, const std::string& className, const std::string& nameSpace,
                            const std::string& assemblyName, int executionOrder = 0);
-    // A script component of the script attached to the game object, switched on or off.
+    // A script component of the script attached to the game object, switched on or off, with
+    // its script instance when the script resolves (MakeScriptInstance).
     MonoBehaviour* AddScriptComponent(ObjectStore& store, GameObject& gameObject, MonoScript& script, bool enabled = true);
+    // The component's script instance, made now if it has none (the script's class resolved through the script
+    // manager, its parameterless constructor run), so that a fixture can set the field values
+    // the component is written with. Null when the script does not resolve to a script class.
+    MonoObject* MakeScriptInstance(MonoBehaviour& behaviour);
 }

@@ -2,9 +2,11 @@
 
 #include "Platform/UIKit/UIDevice.h"
 #include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 
 #include <algorithm>
+#include <cfloat>
 
 namespace
 {
@@ -104,6 +106,42 @@ int iPhoneInput::GetDeviceOrientation()
     return 1;
 }
 
+namespace
+{
+// The GUI's view of the emulated mouse (origin at the top left): a move, or a drag while the
+// button is held, when it moved; a press or release when the button changed, each release
+// followed by a release at the largest float so that later repaints find no control under the
+// mouse.
+void QueueGUIMouseEvents(bool down, bool wasDown, const float* position, const float* delta, float screenHeight)
+{
+    GUIEventManager* gui = GetGUIEventManagerPtr();
+    if (gui == nullptr)
+        return;
+    InputEvent event;
+    event.mousePosition = Vector2f(position[0], screenHeight - position[1]);
+    event.delta = Vector2f(delta[0], -delta[1]);
+    event.pressure = 1.0f;
+    event.button = 0;
+    event.clickCount = 1;
+    for (const UITouch& touch : s_Touches)
+        event.clickCount = std::max(event.clickCount, touch.tapCount);
+    if (delta[0] * delta[0] + delta[1] * delta[1] > 1e-6f)
+    {
+        event.type = down ? InputEvent::kMouseDrag : InputEvent::kMouseMove;
+        gui->QueueEvent(event);
+    }
+    if (down == wasDown)
+        return;
+    event.type = down ? InputEvent::kMouseDown : InputEvent::kMouseUp;
+    gui->QueueEvent(event);
+    if (!down)
+    {
+        event.mousePosition = Vector2f(FLT_MAX, FLT_MAX);
+        gui->QueueEvent(event);
+    }
+}
+}
+
 void iPhoneInput::UpdateMouseEmulation()
 {
     InputManager* input = GetInputManagerPtr();
@@ -117,13 +155,17 @@ void iPhoneInput::UpdateMouseEmulation()
         const UITouch& touch = s_Touches.front();
         ViewPointToScreen(touch.x, touch.y, static_cast<float>(screen->GetWidth()), static_cast<float>(screen->GetHeight()), position);
     }
-    if (down && !s_MouseWasDown)
-        input->SetMouseDelta(0.0f, 0.0f, 0.0f);
-    else
-        input->SetMouseDelta(position[0] - s_LastMouse[0], position[1] - s_LastMouse[1], 0.0f);
+    float delta[2] = {0.0f, 0.0f};
+    if (!down || s_MouseWasDown)
+    {
+        delta[0] = position[0] - s_LastMouse[0];
+        delta[1] = position[1] - s_LastMouse[1];
+    }
+    input->SetMouseDelta(delta[0], delta[1], 0.0f);
     input->SetMousePosition(position[0], position[1]);
     if (down != s_MouseWasDown)
         input->SetKeyState(kMouseButtonKeyCode, down);
+    QueueGUIMouseEvents(down, s_MouseWasDown, position, delta, static_cast<float>(screen->GetHeight()));
     s_MouseWasDown = down;
     s_LastMouse[0] = position[0];
     s_LastMouse[1] = position[1];

@@ -4,7 +4,8 @@
 
 #include "Platform/Foundation/ApplicationFolders.h"
 #include "Runtime/Camera/StandIn/RenderManager.h"
-#include "Runtime/IMGUI/StandIn/GUIEventManager.h"
+#include "Runtime/Graphics/TextureSettings.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Utilities/File.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Runtime/GfxDevice/GLES20TestFixture.h"
@@ -259,7 +260,13 @@ TEST_F(ScreenshotTest, SuperSizedCaptureInterleavesOffsetRenderings)
     const Matrix4x4f perspectiveBase = perspective.GetProjectionMatrix();
     const Matrix4x4f orthographicBase = orthographic.GetProjectionMatrix();
     GUIEventManager::Create();
-    const int repaintsBefore = GetGUIEventManagerPtr()->GetRepaintCount();
+    // Every delivered event first makes the script side's master event current: counting those
+    // calls counts the repaints (nothing is queued here).
+    static int s_Deliveries;
+    s_Deliveries = 0;
+    const GUIScriptCallbacks counting = {[] { ++s_Deliveries; }, nullptr, nullptr, nullptr};
+    const GUIScriptCallbacks* installed = GetGUIScriptCallbacks();
+    SetGUIScriptCallbacks(&counting);
     TextureSettings::SetAnisoLimits(2, 9);
 
     RenderLog log;
@@ -298,7 +305,8 @@ TEST_F(ScreenshotTest, SuperSizedCaptureInterleavesOffsetRenderings)
             EXPECT_EQ(p.anisoMaximum, 16);
         }
     }
-    EXPECT_EQ(GetGUIEventManagerPtr()->GetRepaintCount() - repaintsBefore, kFactor * kFactor);
+    EXPECT_EQ(s_Deliveries, kFactor * kFactor);
+    SetGUIScriptCallbacks(installed);
     GUIEventManager::Cleanup();
 
     // Everything is put back.

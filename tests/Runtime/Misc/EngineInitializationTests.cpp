@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
-#include "Runtime/IMGUI/StandIn/GUIEventManager.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/ResourceManager.h"

@@ -4,6 +4,7 @@
 #include "Runtime/Audio/StandIn/AudioManager.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/Player.h"
@@ -140,14 +141,25 @@ TEST_F(PlayerLoopTest, ATextFieldTakingInputDuringAFrameResetsTheInputAtItsEnd)
     GetInputManager().SetTextFieldInput(false);
     EXPECT_FALSE(Ran(TracedPass(), "InputManager::ResetInputState"));
 
-    // A key held when the field takes the input is released by the reset.
+    // The frame's GUI repaint clears the flag before the GUI runs: a field that took the input
+    // earlier in the frame and is not drawn again has let it go.
     GetInputManager().SetKeyState(StringToKey("a"), true);
-    const std::vector<std::string> steps = TracedPass([] { GetInputManager().SetTextFieldInput(true); });
+    EXPECT_FALSE(Ran(TracedPass([] { GetInputManager().SetTextFieldInput(true); }), "InputManager::ResetInputState"));
+    EXPECT_FALSE(GetInputManager().GetTextFieldInput());
+    EXPECT_TRUE(GetInputManager().GetKey(StringToKey("a")));
+
+    // A field that takes the input during the repaint (standing in: the script side of the
+    // repaint's delivery): a key held then is released by the reset.
+    static const GUIScriptCallbacks kFieldTakesInput = {[] { GetInputManager().SetTextFieldInput(true); }, nullptr, nullptr, nullptr};
+    const GUIScriptCallbacks* installed = GetGUIScriptCallbacks();
+    SetGUIScriptCallbacks(&kFieldTakesInput);
+    const std::vector<std::string> steps = TracedPass();
     EXPECT_TRUE(Ran(steps, "InputManager::ResetInputState"));
     EXPECT_FALSE(GetInputManager().GetKey(StringToKey("a")));
 
     // Still focused: no further reset.
     EXPECT_FALSE(Ran(TracedPass(), "InputManager::ResetInputState"));
+    SetGUIScriptCallbacks(installed);
     GetInputManager().SetTextFieldInput(false);
 }
 

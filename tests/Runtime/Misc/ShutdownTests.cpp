@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
-#include "Runtime/IMGUI/StandIn/GUIEventManager.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "External/quelvar/Library/ShaderCompiler.h"
 #include "Runtime/Threads/JobScheduler.h"

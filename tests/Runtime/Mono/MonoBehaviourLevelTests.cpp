@@ -14,6 +14,9 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Mono/ScriptingWrapper.h"
+#include "Runtime/Math/AABB.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Utilities/File.h"
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
 #include "tests/Runtime/Mono/ScriptComponentTestSupport.h"
@@ -182,5 +185,42 @@ TEST_F(ScriptLevelTest, TheLifecycleRunsInOrderThroughThePlayerLoop)
     DestroyObjectWithChecks(on);
     DestroyObjectWithChecks(off);
     EXPECT_EQ(Log(), "OnDisable,OnDestroy,off:OnDestroy");
+}
+
+// A script component whose fields hold every stored kind, written by the data builder: the
+// loaded script sees the values (it checks them itself when it wakes).
+TEST_F(ScriptLevelTest, ScriptFieldsWrittenByTheDataBuilderReachTheLoadedScript)
+{
+    const std::string assembly = TestAssemblyName();
+    InvokeTestStatic("AllKindsProbe", "ClearVerdict", nullptr, 0);
+    {
+        ObjectStore store;
+        FileSet set;
+        BeginLevel(store, set, "fields-level");
+        MonoScript* probe = MakeScript(store, "AllKindsProbe", "MirelTests", assembly);
+        ASSERT_NE(probe, nullptr);
+        GameObject& holder = store.MakeGameObject("Fields");
+        MonoBehaviour* component = AddScriptComponent(store, holder, *probe, true);
+        MonoObject* instance = MakeScriptInstance(*component);
+        ASSERT_NE(instance, nullptr);
+        void* arguments[] = {instance, GetScriptingWrapper(holder.QueryComponent<Transform>())};
+        InvokeTestStatic("AllKindsValues", "Fill", arguments, 2);
+        const AABB bounds(Vector3f(1, 2, 3), Vector3f(4, 5, 6));
+        mono_field_set_value(instance, mono_class_get_field_from_name(mono_object_get_class(instance), "bounds"), const_cast<AABB*>(&bounds));
+        set.Add("fields-level.assets", probe);
+        set.AddHierarchy("fields-level", holder);
+        WriteAndLoad(set, "fields-level");
+    }
+    GameObject* loaded = Find("Fields");
+    ASSERT_NE(loaded, nullptr);
+    MonoBehaviour* script = loaded->QueryComponent<MonoBehaviour>();
+    ASSERT_TRUE(script != nullptr && script->GetInstance() != nullptr);
+    EXPECT_EQ(ScriptingStringToStdString(reinterpret_cast<MonoString*>(InvokeTestStatic("AllKindsProbe", "GetVerdict", nullptr, 0))), "");
+    // The reference is the loaded game object's own transform.
+    MonoObject* reference = nullptr;
+    MonoObject* instance = script->GetInstance();
+    mono_field_get_value(instance, mono_class_get_field_from_name(mono_object_get_class(instance), "reference"), &reference);
+    EXPECT_EQ(ScriptingWrapperInstanceID(reference), loaded->QueryComponent<Transform>()->GetInstanceID());
+    DestroyObjectWithChecks(loaded);
 }
 }

@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
-#include "Runtime/IMGUI/StandIn/GUIEventManager.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjects.h"

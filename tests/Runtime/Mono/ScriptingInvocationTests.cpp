@@ -267,6 +267,27 @@ TEST_F(ScriptingInvocationTest, CheckArguments_RefusesWithTheirMessages)
     }
 }
 
+TEST_F(ScriptingInvocationTest, InvokeWithoutAMethod_LogsAndAnswersNull)
+{
+    MonoObject* probe = NewProbe();
+    for (bool checked : {false, true})
+    {
+        SCOPED_TRACE(checked ? "InvokeChecked" : "Invoke");
+        LogCapture log;
+        ScriptingInvocation invocation(nullptr);
+        invocation.object = probe;
+        MonoException* exception = reinterpret_cast<MonoException*>(probe);   // must be cleared
+        EXPECT_EQ(checked ? invocation.InvokeChecked(&exception) : invocation.Invoke(), nullptr);
+        if (checked)
+        {
+            EXPECT_EQ(exception, nullptr);
+        }
+        ASSERT_EQ(log.Count(), 1u);
+        EXPECT_EQ(log.Entries()[0].message, "Failed to call function because it was null");
+        EXPECT_EQ(log.Entries()[0].type, kLogTypeError);
+    }
+}
+
 TEST_F(ScriptingInvocationTest, CallsByName_LogWhatIsMissing)
 {
     LogCapture log;
