@@ -28,7 +28,12 @@
 #include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
 #include "Runtime/Graphics/StandIn/Renderer.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Shaders/StandIn/ShaderState.h"
+#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/Library/SubProgram.h"
+#include "External/quelvar/Library/ShaderErrors.h"
+#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/Library/TexEnv.h"
+#include "Runtime/Shaders/PropertyName.h"
 #include "tests/Support/GLESRecorder.h"
 #include "tests/Support/ShaderTextureDouble.h"
 
@@ -606,7 +611,7 @@ int main()
         std::string vertex[2], fragment[2];
         for (int m = 0; m < 2; ++m)
         {
-            ShaderErrors errors;
+            Quelvar::ShaderErrors errors;
             const std::string text = std::string("#ifdef VERTEX\n") + kMaterialVertexText + "#endif\n#ifdef FRAGMENT\n" + kShaderFragments[m] + "#endif\n";
             shaders[m].reset(Quelvar::SubProgram::Create("!!GLES" + text, errors));
             if (!shaders[m] || !static_cast<GlslGpuProgramGLES20*>(shaders[m]->GetGpuProgram())->IsSupported())

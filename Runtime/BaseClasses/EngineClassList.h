@@ -41,7 +41,7 @@ enum EngineClassCallbacks
     X(InputManager,          ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(EditorExtension,       ClassID(Object),              false, kClassNoCallbacks, Built) \
     X(Camera,                ClassID(Behaviour),           false, kClassInit | kClassCleanup, Built) \
-    X(Material,              ClassID(NamedObject),         false, kClassNoCallbacks, Placeholder) \
+    X(Material,              ClassID(NamedObject),         false, kClassNoCallbacks, Built) \
     X(MeshRenderer,          ClassID(Renderer),            false, kClassInit | kClassCleanup, Built) \
     X(Renderer,              ClassID(Component),           true,  kClassInit | kClassCleanup, Built) \
     X(Texture,               ClassID(NamedObject),         true,  kClassNoCallbacks, Built) \
@@ -50,8 +50,8 @@ enum EngineClassCallbacks
     X(RenderManager,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
     X(Mesh,                  ClassID(NamedObject),         false, kClassNoCallbacks, Placeholder) \
     X(QualitySettings,       ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Built) \
-    X(Shader,                ClassID(TextAsset),           false, kClassNoCallbacks, Placeholder) \
-    X(TextAsset,             ClassID(NamedObject),         false, kClassNoCallbacks, Pending) \
+    X(Shader,                ClassID(TextAsset),           false, kClassCleanup, Built) \
+    X(TextAsset,             ClassID(NamedObject),         false, kClassNoCallbacks, Built) \
     X(NotificationManager,   ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(Rigidbody,             ClassID(Component),           false, kClassInit | kClassCleanup, Pending) \
     X(PhysicsManager,        ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Placeholder) \
@@ -65,7 +65,7 @@ enum EngineClassCallbacks
     X(RenderTexture,         ClassID(Texture),             false, kClassNoCallbacks, Pending) \
     X(Cubemap,               ClassID(Texture2D),           false, kClassNoCallbacks, Pending) \
     X(GUILayer,              ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \
-    X(ScriptMapper,          ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
+    X(ScriptMapper,          ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(Animator,              ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \
     X(DelayedCallManager,    ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(RenderSettings,        ClassID(LevelGameManager),    false, kClassInit | kClassPostInit | kClassCleanup, Placeholder) \

@@ -23,10 +23,16 @@
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Serialize/FieldRenameRegistry.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <cstddef>
+
+using Mirel::Material;
 
 namespace
 {

@@ -4,7 +4,9 @@
 #include "PlatformDependent/iPhonePlayer/StandIn/DeviceQueries.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Shaders/StandIn/ShaderState.h"
+#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/Library/ShaderErrors.h"
+#include "External/quelvar/Library/PropertySheet.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <atomic>
@@ -102,7 +104,7 @@ void GfxDevice::SetColorFromProperties(const Quelvar::SerializedVector& color, c
     SetColor(c);
 }
 
-GpuProgram* GfxDevice::CreateGpuProgram(const std::string& source, ShaderErrors& outErrors)
+GpuProgram* GfxDevice::CreateGpuProgram(const std::string& source, Quelvar::ShaderErrors& outErrors)
 {
     return ::CreateGpuProgram(source, outErrors);
 }

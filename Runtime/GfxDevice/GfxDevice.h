@@ -15,7 +15,6 @@
 
 class Matrix4x4f;
 class GpuProgram;
-class ShaderErrors;
 class RenderTexture;
 class VBO;
 class DynamicVBO;
@@ -26,6 +25,7 @@ struct IndexBufferData;
 struct MaterialPropertyBlock;
 namespace Quelvar
 {
+class ShaderErrors;
 struct ChannelAssigns;
 class PropertySheet;
 class SubProgram;
@@ -98,7 +98,7 @@ public:
     virtual void SetTextureTransform(int unit, TextureDimension dim, TexGenMode texGen, bool identity, const Matrix4x4f& matrix) = 0; // 48
     virtual void SetMaterialProperties(const MaterialPropertyBlock& block) {} // 49
 
-    virtual GpuProgram* CreateGpuProgram(const std::string& source, ShaderErrors& outErrors); // 50
+    virtual GpuProgram* CreateGpuProgram(const std::string& source, Quelvar::ShaderErrors& outErrors); // 50
     virtual void SetShaders(Quelvar::SubProgram* const programs[kShaderTypeCount], const Quelvar::PropertySheet* props) = 0; // 51
     virtual bool IsShaderActive(ShaderType type) const = 0; // 52
     virtual void DestroySubProgram(Quelvar::SubProgram* subprogram) = 0; // 53

@@ -2,7 +2,8 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
-#include "Runtime/Shaders/StandIn/ShaderState.h"
+#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/Library/ShaderErrors.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <cstdio>
@@ -45,7 +46,7 @@ bool AcceptsGLESPrograms(GfxDeviceRenderer renderer)
 const char kATIfsMessage[] = "@TODO: found ATIfs1.0 shader; those are not supported anymore\n";
 } // namespace
 
-GpuProgram* CreateGpuProgram(const std::string& source, ShaderErrors& outErrors)
+GpuProgram* CreateGpuProgram(const std::string& source, Quelvar::ShaderErrors& outErrors)
 {
     const GfxDeviceRenderer renderer = GetGfxDeviceOverrideOrMain().GetRenderer();
     const char* text = source.c_str();

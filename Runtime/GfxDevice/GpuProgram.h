@@ -4,7 +4,7 @@
 // passes run on the fixed-function path.
 #include <string>
 
-class ShaderErrors;
+namespace Quelvar { class ShaderErrors; }
 
 class GpuProgram
 {
@@ -38,7 +38,7 @@ protected:
 
 // The factory behind GfxDevice::CreateGpuProgram: the program for `source` on the current device,
 // or null (unsupported or unrecognised texts add errors to `outErrors` or log, as the tag says).
-GpuProgram* CreateGpuProgram(const std::string& source, ShaderErrors& outErrors);
+GpuProgram* CreateGpuProgram(const std::string& source, Quelvar::ShaderErrors& outErrors);
 
 // Whether the main device can use a program text at all.
 bool CheckGpuProgramUsable(const char* source);

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
-#include "Runtime/Shaders/StandIn/ShaderState.h"
+#include "External/quelvar/Library/ChannelAssigns.h"
+#include "Runtime/Shaders/PropertyName.h"
 
 #include <algorithm>
 

@@ -12,7 +12,8 @@
 #include "Runtime/Serialize/AfterLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Shaders/StandIn/ShaderSystem.h"
+#include "External/quelvar/Library/ShaderCompiler.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/ThreadIdentity.h"
 #include "Runtime/Utilities/Logging.h"
@@ -90,7 +91,7 @@ bool InitializeEngineGraphics()
 
     LogPrintf("Initialize engine version: %s\n", kSerializedFileVersionString);
     CreateJobScheduler();
-    Quelvar::InitShaderSystem();
+    Quelvar::InitShaderGlobals();
     CallPostInitializeClassCallbacks();
     GetMessageHandler().InheritHandlers();
     GetBuiltinResourceManager().RegisterBuiltinResources();

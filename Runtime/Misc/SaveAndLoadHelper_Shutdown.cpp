@@ -17,7 +17,6 @@
 #include "Runtime/Misc/CursorManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Shaders/StandIn/ShaderSystem.h"
 #include "Runtime/Threads/JobScheduler.h"
 
 #include <mutex>
@@ -81,7 +80,6 @@ void DeleteAllObjectsOnQuit()
         TextMeshGenerator2::Flush();
         if (RenderBufferManager* buffers = GetRenderBufferManager())
             buffers->Cleanup();
-        Quelvar::ResetPassGlobals();
 
         const auto isManager = [](const Object& object) { return object.IsDerivedFrom(ClassID(GameManager)); };
         DeleteObjects([&](const Object& object) { return !isManager(object) && !IsKept(object); });
@@ -113,8 +111,7 @@ void ShutdownEngine()
     TextMeshGenerator2::Flush();
     DeleteAllObjectsOnQuit();
     CleanupMessageIdentifierRegistry();
-    CleanupAllClasses();
-    Quelvar::CleanupShaderSystem();
+    CleanupAllClasses(); // the shader class deletes the error shader and the shader globals
     CleanupRenderBufferManager();
     GUIEventManager::Cleanup();
     DestroyJobScheduler();

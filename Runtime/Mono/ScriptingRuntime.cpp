@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/Logging.h"
 
 #include <mono/jit/jit.h>
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/mono-config.h>
@@ -62,9 +63,17 @@ void RegisterRuntimeAdditions()
 }
 }
 
+// Whether the runtime makes a managed string of the text (it refuses invalid UTF-8).
+static bool ManagedRuntimeAcceptsText(const std::string& text)
+{
+    if (mono_domain_get() == nullptr)
+        return true;
+    return mono_string_new_len(mono_domain_get(), text.data(), static_cast<unsigned int>(text.size())) != nullptr;
+}
+
 void InstallScriptingClassRegistrations()
 {
-    InstallClassRegistration(ClassID(TextAsset), &TextAsset::RegisterClass, nullptr, nullptr, nullptr);
+    TextAsset::SetTextCheck(&ManagedRuntimeAcceptsText);
     InstallClassRegistration(ClassID(MonoBehaviour), &MonoBehaviour::RegisterClass, &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass);
     InstallClassRegistration(ClassID(MonoScript), &MonoScript::RegisterClass, nullptr, nullptr, nullptr);
 }

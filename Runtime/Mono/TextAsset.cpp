@@ -2,18 +2,20 @@
 
 #include "Runtime/Serialize/TransferFunctions.h"
 
-#include <mono/metadata/appdomain.h>
-#include <mono/metadata/object.h>
-
 namespace
 {
-// Whether the runtime makes a managed string of the text (it refuses invalid UTF-8).
+// Set by the scripting runtime while it runs; without it every text is accepted.
+TextAsset::TextCheck* s_TextCheck = nullptr;
+
 bool RuntimeAcceptsText(const std::string& text)
 {
-    if (text.empty() || mono_domain_get() == nullptr)
-        return true;
-    return mono_string_new_len(mono_domain_get(), text.data(), static_cast<unsigned int>(text.size())) != nullptr;
+    return text.empty() || s_TextCheck == nullptr || s_TextCheck(text);
 }
+}
+
+void TextAsset::SetTextCheck(TextCheck* check)
+{
+    s_TextCheck = check;
 }
 
 TextAsset::TextAsset(MemLabelId label, ObjectCreationMode mode)

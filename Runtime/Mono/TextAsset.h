@@ -31,6 +31,12 @@ public:
 
     static void RegisterClass();
 
+    // Whether the managed runtime makes a string of the text (it refuses invalid UTF-8). The
+    // scripting runtime installs it; the class itself stands below the scripting runtime (it is
+    // the base of the shader asset), so it only calls it.
+    typedef bool TextCheck(const std::string& text);
+    static void SetTextCheck(TextCheck* check);
+
 protected:
     std::string m_Script;
     std::string m_PathName;

@@ -9,7 +9,7 @@
 // buffer, used in chunk cycles (GetChunk, write, ReleaseChunk, DrawChunk). Main thread only,
 // except the memory of a mapped stream, which a skinning job writes until EndSkinning.
 #include "Runtime/Graphics/StandIn/VertexData.h"
-#include "Runtime/Shaders/StandIn/ShaderState.h"
+#include "External/quelvar/Library/ChannelAssigns.h"
 #include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 

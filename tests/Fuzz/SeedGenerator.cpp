@@ -22,6 +22,9 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/File.h"
 #include "tools/databuilder/PlayerDataBuilder.h"
 
@@ -178,6 +181,35 @@ namespace
         return ReadBack(path);
     }
 
+    // A shader with its text and a material that saved a texture record, a float and a colour
+    // for it: their stored forms and their after-load steps.
+    Bytes MaterialFile()
+    {
+        Shader* shader = CastToShader(CreateObjectOfClass(ClassID(Shader), 0, kMemBaseObject, kCreateObjectDefault));
+        Mirel::Material* material = CastToMaterial(CreateObjectOfClass(ClassID(Material), 0, kMemBaseObject, kCreateObjectDefault));
+        shader->SetName("Seed.shader");
+        shader->TextAsset::SetScriptText("Shader \"Seed\" { Properties { _Color (\"C\", Color) = (1,1,1,1) _MainTex (\"T\", 2D) = \"white\" {} }"
+                                         " SubShader { Pass { SetTexture [_MainTex] { constantColor [_Color] combine texture * constant } } } }",
+                                         true);
+        material->SetName("Seed.mat");
+        material->SetShaderReference(shader);
+        MirelPropertySheet& saved = material->GetSavedProperties();
+        FastPropertyName name;
+        name.id = Quelvar::PropertyName::Init("_Color");
+        saved.m_Colors[name] = ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f);
+        name.id = Quelvar::PropertyName::Init("_Shininess");
+        saved.m_Floats[name] = 0.5f;
+        name.id = Quelvar::PropertyName::Init("_MainTex");
+        saved.m_TexEnvs[name].m_Scale = Vector2f(2.0f, 2.0f);
+        SerializedFileDescription description;
+        description.objects.push_back(Described(1, shader));
+        description.objects.push_back(Described(2, material));
+        const Bytes bytes = WriteSerializedFile(description);
+        DeleteObjectWithLabel(material);
+        DeleteObjectWithLabel(shader);
+        return bytes;
+    }
+
     void SerializedFileSeeds()
     {
         struct Shape { const char* name; uint32_t version; bool bigEndian; bool longPathIDs; };
@@ -193,11 +225,14 @@ namespace
         Seed("empty-format8", EmptyFile(8));
         Seed("mainData", MainDataFile());
         Seed("builtin-resources", BuiltinResourcesFile());
+        Seed("materials", MaterialFile());
     }
 
     void PersistentLoadSeeds()
     {
         Seed("scene", SceneFile());
+        Seed("materials", MaterialFile());
+        Seed("builtin-resources", BuiltinResourcesFile());
         Seed("assets-format9", AssetChainFile(9, false, false));
         Seed("assets-format8", AssetChainFile(8, false, false));
         Seed("mainData", MainDataFile());

@@ -6,11 +6,60 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "External/quelvar/Library/ParserShader.h"
+#include "External/quelvar/Library/ShaderErrors.h"
+#include "External/quelvar/Library/ShaderParser.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "tools/databuilder/BuiltinShaderTexts.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Logging.h"
 
+#include <cstring>
+#include <map>
+#include <string>
+
 namespace DataBuilder
 {
+    const char* GetBuiltinMaterialShaderFileName(const char* materialName)
+    {
+        if (std::strcmp(materialName, "Default-Diffuse.mat") == 0)
+            return "Normal-Diffuse.shader";
+        if (std::strcmp(materialName, "Default-Particle.mat") == 0)
+            return "Particle Alpha Blend.shader";
+        return "";
+    }
+
+    // The name registry of the player lists the built-in shaders by the names their texts give,
+    // as references into the built-in resources file.
+    static void RegisterBuiltinShaders(ScriptMapper& mapper, ObjectStore& objects, SerializedFileDescription& file)
+    {
+        ExternalDescription builtin;
+        builtin.pathName = kBuiltinResourcesPath;
+        file.externals.push_back(builtin);
+        const int32_t fileID = static_cast<int32_t>(file.externals.size());
+        for (const BuiltinShaderText& text : GetBuiltinShaderTexts())
+        {
+            for (const BuiltinResourceRow& row : GetBuiltinResourceRows())
+            {
+                if (std::strcmp(row.name, text.fileName) != 0)
+                    continue;
+                Quelvar::ShaderErrors errors;
+                if (!Quelvar::ParseShader(text.text, text.length, kGfxRendererNull, errors))
+                    continue;
+                // Stands for the file's shader: only its reference is written.
+                Shader* shader = CastToShader(objects.Make(ClassID(Shader)));
+                if (shader == nullptr)
+                    continue;
+                mapper.AddShader(*shader, Quelvar::GetLastParsedShaderName());
+                file.references[shader->GetInstanceID()] = LocalIdentifier {fileID, row.localFileID};
+            }
+        }
+    }
+
     bool WriteMainData(const MainDataDescription& description, const std::string& path)
     {
         return WriteMainData(description, SerializedFileDescription(), path);
@@ -42,6 +91,11 @@ namespace DataBuilder
         file.objects.insert(file.objects.end(), firstLevel.objects.begin(), firstLevel.objects.end());
         file.externals = firstLevel.externals;
         file.references = firstLevel.references;
+        for (ObjectDescription& stored : file.objects)
+        {
+            if (ScriptMapper* mapper = dynamic_cast<ScriptMapper*>(stored.object))
+                RegisterBuiltinShaders(*mapper, objects, file);
+        }
         return WriteSerializedFile(file, path);
     }
 
@@ -49,12 +103,27 @@ namespace DataBuilder
     {
         ObjectStore objects;
         SerializedFileDescription file;
+        std::map<std::string, Shader*> shaders;
         for (const BuiltinResourceRow& row : GetBuiltinResourceRows())
         {
             Object* object = objects.Make(StringToClassID(row.className));
             if (object == nullptr)
                 return false;
             object->SetName(row.name);
+            if (Shader* shader = CastToShader(object))
+            {
+                // The stored text only: shaders compile when the player loads them.
+                for (const BuiltinShaderText& text : GetBuiltinShaderTexts())
+                    if (std::strcmp(text.fileName, row.name) == 0)
+                        shader->TextAsset::SetScriptText(std::string(text.text, text.length), true);
+                shaders[row.name] = shader;
+            }
+            else if (Mirel::Material* material = CastToMaterial(object))
+            {
+                const auto shader = shaders.find(GetBuiltinMaterialShaderFileName(row.name));
+                if (shader != shaders.end())
+                    material->SetShaderReference(shader->second);
+            }
             ObjectDescription stored;
             stored.pathID = row.localFileID;
             stored.object = object;

@@ -36,6 +36,8 @@ namespace DataBuilder
     // external files and how its references to them are written.
     bool WriteMainData(const MainDataDescription& description, const SerializedFileDescription& firstLevel, const std::string& path);
     bool WriteBuiltinResources(const std::string& path);
+    // The built-in shader file a built-in material uses ("Default-Diffuse.mat": "Normal-Diffuse.shader"), or "".
+    const char* GetBuiltinMaterialShaderFileName(const char* materialName);
     // A "Data" folder as the player reads it: folder/"mainData" and folder/"mirel default
     // resources". The folder must exist.
     bool WritePlayerDataFolder(const MainDataDescription& description, const std::string& folder);

@@ -1,5 +1,6 @@
 #include "External/quelvar/Library/ParserShader.h"
 
+#include "External/quelvar/Library/ChannelAssigns.h"
 #include "External/quelvar/Library/ShaderErrors.h"
 #include "Runtime/Shaders/PropertyName.h"
 
@@ -64,19 +65,7 @@ namespace Quelvar
 
     int GetVertexSourceByName(const std::string& name)
     {
-        static const char* const kSourceNames[kSourceCount] = {"VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1", "TANGENT"};
-        std::string upper = name;
-        for (char& c : upper)
-        {
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 32);
-        }
-        for (int source = 0; source < kSourceCount; ++source)
-        {
-            if (upper == kSourceNames[source])
-                return source;
-        }
-        return kSourceNone;
+        return GetShaderChannelFromName(name.c_str());
     }
 
     bool IsValidChannelBinding(int source, int channel, ShaderErrors& errors)

@@ -6,7 +6,9 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Shaders/StandIn/ShaderState.h"
+#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/Library/SubProgram.h"
+#include "External/quelvar/Library/ShaderErrors.h"
 
 namespace Quelvar
 {
@@ -14,24 +16,20 @@ namespace Quelvar
     {
         if (!CheckGpuProgramUsable(parsed.programText.c_str()))
             return nullptr;
-        ::ShaderErrors deviceErrors;
-        SubProgram* subProgram = SubProgram::Create(parsed.programText, deviceErrors);
-        for (const ::ShaderErrors::Entry& entry : deviceErrors.GetEntries())
-            errors.AddShaderError(entry.message, entry.line, entry.warning);
+        SubProgram* subProgram = SubProgram::Create(parsed.programText, errors);
         if (subProgram == nullptr)
             subProgram = new SubProgram();
 
         ChannelAssigns& channels = subProgram->GetChannels();
-        if (channels.targetMask == 0)
+        if (channels.IsEmpty())
         {
-            // The channel codes below the generic attributes are the pass inputs.
-            for (int channel = 1; channel < kShaderInputCount; ++channel)
+            for (int channel = 1; channel < kChannelTargetCount; ++channel)
             {
                 if (parsed.channels.sources[channel] != kSourceNone)
                     channels.Bind(parsed.channels.sources[channel], channel);
             }
         }
-        if (channels.targetMask == 0)
+        if (channels.IsEmpty())
             channels.Bind(kSourceVertex, 1);
 
         GpuProgramParameters& params = subProgram->GetParams(0);

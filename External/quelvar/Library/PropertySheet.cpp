@@ -253,64 +253,89 @@ namespace Quelvar
         return true;
     }
 
-    float PropertySheet::GetFloatProperty(int id) const
+    float PropertySheet::GetFloatProperty(int id, int* outSource) const
     {
+        int source = kPropertySourceDefault;
+        float result = 0.0f;
         if (id == PropertyName::kNoProperty)
-            return 0.0f;
-        if (PropertyGroup(id) == PropertyName::kBuiltinVectorGroup)
+            source = kPropertySourceNone;
+        else if (PropertyGroup(id) == PropertyName::kBuiltinVectorGroup)
         {
             const BuiltinShaderParamValues* builtins = BuiltinValues();
-            return builtins ? builtins->GetVectorParam(PropertyIndex(id))[0] : 0.0f;
+            source = kPropertySourceDevice;
+            result = builtins ? builtins->GetVectorParam(PropertyIndex(id))[0] : 0.0f;
         }
-        float value;
-        if (FindOwnFloat(id, value))
-            return value;
-        const PropertySheet& global = GetGlobalProperties();
-        if (this != &global && global.FindOwnFloat(id, value))
-            return value;
-        return 0.0f;
+        else if (FindOwnFloat(id, result))
+            source = kPropertySourceSheet;
+        else
+        {
+            const PropertySheet& global = GetGlobalProperties();
+            if (this != &global && global.FindOwnFloat(id, result))
+                source = kPropertySourceGlobal;
+            else
+                result = 0.0f;
+        }
+        if (outSource != nullptr)
+            *outSource = source;
+        return result;
     }
 
-    void PropertySheet::GetVectorProperty(int id, float out[4]) const
+    void PropertySheet::GetVectorProperty(int id, float out[4], int* outSource) const
     {
+        int source = kPropertySourceDefault;
         out[0] = out[1] = out[2] = out[3] = 0.0f;
         if (id == PropertyName::kNoProperty)
-            return;
-        if (PropertyGroup(id) == PropertyName::kBuiltinVectorGroup)
+            source = kPropertySourceNone;
+        else if (PropertyGroup(id) == PropertyName::kBuiltinVectorGroup)
         {
             const BuiltinShaderParamValues* builtins = BuiltinValues();
             if (builtins != nullptr)
                 std::memcpy(out, builtins->GetVectorParam(PropertyIndex(id)), sizeof(float) * 4);
-            return;
+            source = kPropertySourceDevice;
         }
-        if (FindOwnVector(id, out))
-            return;
-        const PropertySheet& global = GetGlobalProperties();
-        if (this != &global)
-            global.FindOwnVector(id, out);
+        else if (FindOwnVector(id, out))
+            source = kPropertySourceSheet;
+        else
+        {
+            const PropertySheet& global = GetGlobalProperties();
+            if (this != &global && global.FindOwnVector(id, out))
+                source = kPropertySourceGlobal;
+        }
+        if (outSource != nullptr)
+            *outSource = source;
     }
 
-    const float* PropertySheet::GetMatrixProperty(int id, int count) const
+    const float* PropertySheet::GetMatrixProperty(int id, int count, int* outSource) const
     {
+        int source = kPropertySourceDefault;
+        const float* result = kIdentityMatrix;
         if (id == PropertyName::kNoProperty)
-            return kIdentityMatrix;
-        if (PropertyGroup(id) == PropertyName::kBuiltinMatrixGroup)
+            source = kPropertySourceNone;
+        else if (PropertyGroup(id) == PropertyName::kBuiltinMatrixGroup)
         {
             const BuiltinShaderParamValues* builtins = BuiltinValues();
-            return builtins ? builtins->GetMatrixParam(PropertyIndex(id)).GetPtr() : kIdentityMatrix;
+            source = kPropertySourceDevice;
+            result = builtins ? builtins->GetMatrixParam(PropertyIndex(id)).GetPtr() : kIdentityMatrix;
         }
-        int found = 0;
-        const float* values = GetArrayValues(id, found);
-        if (values != nullptr && found >= count)
-            return values;
-        const PropertySheet& global = GetGlobalProperties();
-        if (this != &global)
+        else
         {
-            values = global.GetArrayValues(id, found);
+            int found = 0;
+            const float* values = GetArrayValues(id, found);
+            const PropertySheet& global = GetGlobalProperties();
             if (values != nullptr && found >= count)
-                return values;
+            {
+                source = kPropertySourceSheet;
+                result = values;
+            }
+            else if (this != &global && (values = global.GetArrayValues(id, found)) != nullptr && found >= count)
+            {
+                source = kPropertySourceGlobal;
+                result = values;
+            }
         }
-        return kIdentityMatrix;
+        if (outSource != nullptr)
+            *outSource = source;
+        return result;
     }
 
     const TexEnv* PropertySheet::GetTexEnvProperty(int id) const

@@ -39,6 +39,16 @@ namespace Quelvar
         std::atomic<int> m_RefCount{1};
     };
 
+    // Where a looked-up property value came from.
+    enum PropertySource
+    {
+        kPropertySourceSheet = 0,  // the given sheet
+        kPropertySourceGlobal = 1, // the global sheet
+        kPropertySourceDevice = 2, // the device's built-in values
+        kPropertySourceNone = 3,   // property ID -1
+        kPropertySourceDefault = 4 // found nowhere: the default
+    };
+
     class PropertySheet : public ThreadSharedObject
     {
     public:
@@ -78,10 +88,11 @@ namespace Quelvar
 
         // Lookups of applied passes: -1 gives the default; a built-in ID the device's storage; then
         // this sheet's entry, then the global sheet's, then the default (0, zero vector, identity).
-        float GetFloatProperty(int id) const;
-        void GetVectorProperty(int id, float out[4]) const;
+        // outSource, when given, receives where the value came from (PropertySource).
+        float GetFloatProperty(int id, int* outSource = nullptr) const;
+        void GetVectorProperty(int id, float out[4], int* outSource = nullptr) const;
         // The 16 floats of a matrix property with at least count values, or the identity.
-        const float* GetMatrixProperty(int id, int count = 16) const;
+        const float* GetMatrixProperty(int id, int count = 16, int* outSource = nullptr) const;
         // The texture environment of the property with a texture of that dimension (5: any), or
         // null.
         const TexEnv* GetTextureProperty(int id, int dimension) const;

@@ -898,6 +898,11 @@ namespace Quelvar
         return g_LastParsedShaderName;
     }
 
+    void SetLastParsedShaderName(const std::string& name)
+    {
+        g_LastParsedShaderName = name;
+    }
+
     std::unique_ptr<ParserShader> ParseShader(const char* text, size_t length, int rendererType, ShaderErrors& errors)
     {
         std::lock_guard<std::mutex> lock(g_ParseLock);

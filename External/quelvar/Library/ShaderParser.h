@@ -25,4 +25,6 @@ namespace Quelvar
 
     // The name after Shader in the last text parsed.
     const std::string& GetLastParsedShaderName();
+    // Restores the name after a nested compile (a dependency compiled on first lookup).
+    void SetLastParsedShaderName(const std::string& name);
 }

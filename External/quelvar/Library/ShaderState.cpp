@@ -4,7 +4,9 @@
 #include "External/quelvar/Library/ShaderProgram.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Shaders/StandIn/ShaderState.h"
+#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/Library/SubProgram.h"
+#include "External/quelvar/Library/PropertySheet.h"
 
 #include <algorithm>
 #include <cstring>

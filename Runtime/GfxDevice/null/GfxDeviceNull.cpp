@@ -1,7 +1,8 @@
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 
 #include "Runtime/Math/MatrixKernels.h"
-#include "Runtime/Shaders/StandIn/ShaderState.h"
+#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/Library/SubProgram.h"
 
 GfxDeviceNull::GfxDeviceNull()
 {

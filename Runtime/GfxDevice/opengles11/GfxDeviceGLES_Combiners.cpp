@@ -11,7 +11,7 @@
 #include "Runtime/Camera/StandIn/RenderLoopPassCaching.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles11/VBOGLES.h"
-#include "Runtime/Shaders/StandIn/ShaderState.h"
+#include "External/quelvar/Library/ChannelAssigns.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <GLES/gl.h>

@@ -20,7 +20,12 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Shaders/StandIn/ShaderState.h"
+#include "External/quelvar/Library/ChannelAssigns.h"
+#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "External/quelvar/Library/SubProgram.h"
+#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/Library/TexEnv.h"
 #include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/Utilities/dynamic_array.h"
 

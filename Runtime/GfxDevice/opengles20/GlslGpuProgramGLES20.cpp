@@ -3,7 +3,11 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/GLSLFogPatching.h"
-#include "Runtime/Shaders/StandIn/ShaderState.h"
+#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/Library/SubProgram.h"
+#include "External/quelvar/Library/ShaderErrors.h"
+#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/Library/TexEnv.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <cstdio>
@@ -324,6 +328,8 @@ GlslGpuProgramGLES20::GlslGpuProgramGLES20(Quelvar::SubProgram* record, const st
         m_OwnRecord = std::make_unique<Quelvar::SubProgram>();
         m_Record = m_OwnRecord.get();
     }
+    // One parameter list per fog variant: each variant is its own GL program.
+    m_Record->MakeParameterLists(4);
     if (source.empty())
         return;
 
@@ -366,7 +372,7 @@ bool GlslGpuProgramGLES20::BindVertexAttributes(GLuint program, const std::strin
             return false;
         }
         gl.BindAttribLocation(program, static_cast<GLuint>(attribute.location), attribute.glslName);
-        channels.Bind(Quelvar::GetSourceChannelByName(attribute.channelName), attribute.shaderInput);
+        channels.Bind(Quelvar::GetShaderChannelFromName(attribute.channelName), attribute.shaderInput);
     }
 
     // A tangent stream goes to the first free input among texture coordinates 2 to 6.
@@ -529,7 +535,7 @@ int GlslGpuProgramGLES20::ApplyGpuProgram(GfxDeviceGLES20& device, const Quelvar
     return index;
 }
 
-GpuProgram* CreateGlslGpuProgramGLES20(const std::string& source, ShaderErrors&)
+GpuProgram* CreateGlslGpuProgramGLES20(const std::string& source, Quelvar::ShaderErrors&)
 {
     return new GlslGpuProgramGLES20(Quelvar::SubProgram::GetBeingCreated(), source);
 }

@@ -18,7 +18,7 @@
 #include <string>
 
 class GpuProgramParameters;
-class ShaderErrors;
+namespace Quelvar { class ShaderErrors; }
 
 namespace Quelvar
 {
@@ -124,4 +124,4 @@ private:
 // The program for `source` (the text after the "!!GLES" tag), registered into the record the
 // shader layer is creating (Quelvar::SubProgram::Create). A program that did not build is still
 // returned, flagged not supported, so the shader layer can fall back.
-GpuProgram* CreateGlslGpuProgramGLES20(const std::string& source, ShaderErrors& errors);
+GpuProgram* CreateGlslGpuProgramGLES20(const std::string& source, Quelvar::ShaderErrors& errors);

@@ -166,6 +166,54 @@ TEST(PropertySheet, LookupsFallBackToTheGlobalSheet)
     EXPECT_EQ(VectorOf(v), (std::vector<float>{1, 2, 5, 4}));
 }
 
+TEST_F(SheetWithDevice, LookupsSayWhereTheValueCameFrom)
+{
+    Quelvar::PropertySheet& global = Quelvar::GetGlobalProperties();
+    const int own = SheetID("_SourceOwn"), shared = SheetID("_SourceGlobal"), nowhere = SheetID("_SourceNowhere");
+    int builtinIndex = 0;
+    ASSERT_TRUE(FindBuiltinVectorParam("_LightColor0", builtinIndex) || FindBuiltinVectorParam("glstate_lightmodel_ambient", builtinIndex));
+    const int builtin = builtinIndex | Quelvar::PropertyName::kBuiltinVectorGroup;
+    Quelvar::PropertySheet sheet;
+    sheet.SetFloat(own, 1.0f);
+    sheet.SetVector(own, 1, 1, 1, 1);
+    const float matrix[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    sheet.SetArray(own, 16, matrix);
+    global.SetFloat(shared, 2.0f);
+    global.SetVector(shared, 2, 2, 2, 2);
+    global.SetArray(shared, 16, matrix);
+    struct Case
+    {
+        const char* name;
+        int id;
+        int floatSource, vectorSource, matrixSource;
+    };
+    const Case cases[] = {
+        {"no property", -1, Quelvar::kPropertySourceNone, Quelvar::kPropertySourceNone, Quelvar::kPropertySourceNone},
+        {"the sheet", own, Quelvar::kPropertySourceSheet, Quelvar::kPropertySourceSheet, Quelvar::kPropertySourceSheet},
+        {"the global sheet", shared, Quelvar::kPropertySourceGlobal, Quelvar::kPropertySourceGlobal, Quelvar::kPropertySourceGlobal},
+        {"nowhere", nowhere, Quelvar::kPropertySourceDefault, Quelvar::kPropertySourceDefault, Quelvar::kPropertySourceDefault},
+        {"built-in vector", builtin, Quelvar::kPropertySourceDevice, Quelvar::kPropertySourceDevice, Quelvar::kPropertySourceDefault},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int source = -7;
+        sheet.GetFloatProperty(c.id, &source);
+        EXPECT_EQ(source, c.floatSource);
+        float v[4];
+        sheet.GetVectorProperty(c.id, v, &source);
+        EXPECT_EQ(source, c.vectorSource);
+        sheet.GetMatrixProperty(c.id, 16, &source);
+        EXPECT_EQ(source, c.matrixSource);
+    }
+    // A matrix with fewer values than wanted is not delivered.
+    Quelvar::PropertySheet shortSheet;
+    shortSheet.SetArray(nowhere, 4, matrix);
+    int source = -7;
+    EXPECT_EQ(shortSheet.GetMatrixProperty(nowhere, 16, &source)[0], 1.0f);
+    EXPECT_EQ(source, Quelvar::kPropertySourceDefault);
+}
+
 TEST_F(SheetWithDevice, BuiltinIdsReadTheDeviceValues)
 {
     int index = 0;

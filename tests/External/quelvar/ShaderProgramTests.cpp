@@ -2,12 +2,15 @@
 // variants and channel masks.
 #include "External/quelvar/Library/ShaderProgram.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/StandIn/ShaderState.h"
+#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/Library/SubProgram.h"
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace
@@ -145,4 +148,78 @@ TEST_F(ProgramTest, ShadowVariantsAndChannelMask)
     EXPECT_TRUE(program->HasShadowVariants());
     program->Release();
 }
+}
+
+TEST(ChannelAssigns, DirectFlagFollowsTheDefaultPairs)
+{
+    struct Binding
+    {
+        int source, target;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Binding> bindings;
+        bool direct;
+        uint32_t targetMask, sourceMask;
+    };
+    const Case cases[] = {
+        {"cleared", {}, true, 0u, 0u},
+        {"every default pair", {{0, 1}, {1, 3}, {2, 2}, {3, 5}, {4, 6}, {5, 7}}, true, 0xEEu, 0x3Fu},
+        {"texture coordinate to a later unit", {{0, 1}, {3, 6}}, false, 0x42u, 0x9u},
+        {"generic attribute", {{1, 20}}, false, 1u << 20, 0x2u},
+        {"no source", {{-1, 2}}, false, 0x4u, 0u},
+        {"target out of range is ignored", {{0, 29}, {0, -1}}, true, 0u, 0u},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Quelvar::ChannelAssigns channels;
+        for (const Binding& b : c.bindings)
+            channels.Bind(b.source, b.target);
+        EXPECT_EQ(channels.IsDirectlyWired(), c.direct);
+        EXPECT_EQ(channels.targetMask, c.targetMask);
+        EXPECT_EQ(channels.sourceMask, c.sourceMask);
+    }
+    // Unbinding the one odd pair makes the table direct again.
+    Quelvar::ChannelAssigns channels;
+    channels.Bind(0, 1);
+    channels.Bind(3, 6);
+    channels.Unbind(6);
+    EXPECT_TRUE(channels.IsDirectlyWired());
+    EXPECT_EQ(channels.GetSourceForInput(6), -1);
+    EXPECT_FALSE(channels.IsInputUsed(6));
+    channels.Clear();
+    EXPECT_TRUE(channels.IsEmpty());
+}
+
+TEST(ChannelAssigns, SourceChannelNames)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"vertex", 0}, {"NORMAL", 1}, {"Color", 2}, {"texcoord", 3}, {"TexCoord1", 4}, {"tangent", 5},
+        {"texcoord0", -1}, {"TexCoord2", -1}, {"", -1}, {"a name far longer than any channel", -1},
+    };
+    for (const auto& [name, source] : cases)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Quelvar::GetShaderChannelFromName(name), source);
+    }
+    EXPECT_EQ(Quelvar::GetShaderChannelFromName(nullptr), -1);
+}
+
+TEST(SubProgram, OneParameterListUntilFourAreAskedFor)
+{
+    Quelvar::SubProgram record;
+    EXPECT_EQ(record.GetParameterListCount(), 1);
+    for (int fog = 1; fog < 4; ++fog)
+        EXPECT_EQ(&record.GetParams(fog), &record.GetParams(0));
+    GpuProgramParameters* first = &record.GetParams(0);
+    record.MakeParameterLists(4);
+    EXPECT_EQ(record.GetParameterListCount(), 4);
+    EXPECT_EQ(&record.GetParams(0), first); // list 0 stays
+    for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b)
+            EXPECT_NE(&record.GetParams(a), &record.GetParams(b));
+    record.MakeParameterLists(1);
+    EXPECT_EQ(&record.GetParams(3), first);
 }

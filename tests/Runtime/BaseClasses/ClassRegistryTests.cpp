@@ -46,7 +46,7 @@ namespace
         { 30, "RenderManager", 6, false, "-" },
         { 43, "Mesh", 130, false, "-" },
         { 47, "QualitySettings", 6, false, "ic" },
-        { 48, "Shader", 49, false, "-" },
+        { 48, "Shader", 49, false, "c" },
         { 49, "TextAsset", 130, false, "-" },
         { 52, "NotificationManager", 6, false, "-" },
         { 54, "Rigidbody", 2, false, "ic" },
@@ -214,7 +214,7 @@ namespace
     {
         // The rows of later subsystems are registered with their base chain and flags, but
         // their factories make nothing until the class exists.
-        for (int id : { ClassID(Rigidbody), ClassID(GUILayer), ClassID(AudioSource), ClassID(TextAsset) })
+        for (int id : { ClassID(Rigidbody), ClassID(GUILayer), ClassID(AudioSource), ClassID(AnimationClip) })
         {
             SCOPED_TRACE(id);
             EXPECT_EQ(CreateObjectOfClass(id, 0, kMemBaseObject, kCreateObjectDefault), nullptr);
@@ -233,7 +233,7 @@ namespace
             { ClassID(MonoManager), ClassID(GlobalGameManager) },
             { ClassID(LightmapSettings), ClassID(LevelGameManager) },
             { ClassID(Texture2D), ClassID(NamedObject) },   // through the abstract Texture
-            { ClassID(Shader), ClassID(NamedObject) },      // through TextAsset, not built
+            { ClassID(Mesh), ClassID(NamedObject) },
             { ClassID(Font), ClassID(NamedObject) },
             { ClassID(MonoBehaviour), ClassID(Behaviour) },
         };

@@ -1,6 +1,8 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
-#include "Runtime/Shaders/StandIn/ShaderState.h"
+#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/Library/TexEnv.h"
+#include "Runtime/Shaders/PropertyName.h"
 
 #include <gtest/gtest.h>
 

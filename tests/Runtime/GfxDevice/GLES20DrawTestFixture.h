@@ -5,7 +5,11 @@
 #include "tests/Runtime/GfxDevice/GLES20TestFixture.h"
 
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
-#include "Runtime/Shaders/StandIn/ShaderState.h"
+#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/Library/SubProgram.h"
+#include "External/quelvar/Library/ShaderErrors.h"
+#include "External/quelvar/Library/PropertySheet.h"
+#include "Runtime/Shaders/PropertyName.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -86,7 +90,7 @@ protected:
     // A sub-program record made the way the shader layer makes one; the test owns it.
     std::unique_ptr<Quelvar::SubProgram> MakeProgram(const std::string& glslText)
     {
-        ShaderErrors errors;
+        Quelvar::ShaderErrors errors;
         return std::unique_ptr<Quelvar::SubProgram>(Quelvar::SubProgram::Create("!!GLES" + glslText, errors));
     }
 

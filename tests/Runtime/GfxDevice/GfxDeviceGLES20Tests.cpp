@@ -6,7 +6,11 @@
 
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Graphics/StandIn/RenderTexture.h"
-#include "Runtime/Shaders/StandIn/ShaderState.h"
+#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/Library/SubProgram.h"
+#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/Library/TexEnv.h"
+#include "Runtime/Shaders/PropertyName.h"
 
 #include <functional>
 

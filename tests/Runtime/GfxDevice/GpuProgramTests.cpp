@@ -1,7 +1,9 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
-#include "Runtime/Shaders/StandIn/ShaderState.h"
+#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/Library/ShaderErrors.h"
+#include "Runtime/Shaders/PropertyName.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -78,16 +80,16 @@ TEST_F(GpuProgramTest, TheFactoryReportsWhatItCannotCreate)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
-        ShaderErrors errors;
+        Quelvar::ShaderErrors errors;
         ConsoleCapture console;
         EXPECT_EQ(CreateGpuProgram(c.text, errors), nullptr);
         const std::string printed = console.Stop();
         if (c.error)
         {
-            ASSERT_EQ(errors.GetEntries().size(), 1u);
-            EXPECT_EQ(errors.GetEntries()[0].message, c.error);
-            EXPECT_EQ(errors.GetEntries()[0].line, -1);
-            EXPECT_FALSE(errors.GetEntries()[0].warning);
+            ASSERT_EQ(errors.GetErrors().size(), 1u);
+            EXPECT_EQ(errors.GetErrors().begin()->message, c.error);
+            EXPECT_EQ(errors.GetErrors().begin()->line, -1);
+            EXPECT_FALSE(errors.GetErrors().begin()->warning);
         }
         else
             EXPECT_FALSE(errors.HasErrors());
@@ -101,7 +103,7 @@ TEST_F(GpuProgramTest, TheFactoryReportsWhatItCannotCreate)
 TEST_F(GpuProgramTest, GLESProgramsAreNotCreatedForOtherRenderers)
 {
     Use(kGfxRendererOpenGLES);
-    ShaderErrors errors;
+    Quelvar::ShaderErrors errors;
     LogCapture capture;
     EXPECT_EQ(m_Device->CreateGpuProgram("!!GLES#ifdef VERTEX\n#endif\n", errors), nullptr);
     EXPECT_EQ(capture.Count(), 0u);

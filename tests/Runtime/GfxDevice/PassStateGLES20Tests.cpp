@@ -75,7 +75,9 @@ TEST_F(GLES20PassStateTest, ParsedRenderStateReachesGL)
 #include "External/quelvar/Library/ShaderErrors.h"
 #include "External/quelvar/Library/ShaderProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Shaders/StandIn/ShaderState.h"
+#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/Library/SubProgram.h"
+#include "External/quelvar/Library/ShaderErrors.h"
 #include "tests/Runtime/GfxDevice/GLES20DrawTestFixture.h"
 
 namespace

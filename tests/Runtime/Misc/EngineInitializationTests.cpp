@@ -12,7 +12,8 @@
 #include "Runtime/Serialize/AfterLoadQueue.h"
 #include "Runtime/Serialize/FieldRenameRegistry.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Shaders/StandIn/ShaderSystem.h"
+#include "External/quelvar/Library/ShaderCompiler.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Utilities/File.h"
 #include "tests/Support/LogCapture.h"
@@ -129,7 +130,7 @@ TEST(PlayerStartTest, StartsFromADataFolderWrittenByTheDataBuilder)
     EXPECT_NE(GetRenderBufferManager(), nullptr);
     EXPECT_NE(GetGUIEventManagerPtr(), nullptr);
     EXPECT_NE(GetJobScheduler(), nullptr);
-    EXPECT_TRUE(Quelvar::IsShaderSystemInitialized());
+    EXPECT_TRUE(Quelvar::AreShaderGlobalsInitialized());
     Object* shader = Shader::GetDefaultShader();
     ASSERT_NE(shader, nullptr);
     EXPECT_EQ(shader->GetClassID(), ClassID(Shader));

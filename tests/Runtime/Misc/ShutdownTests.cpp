@@ -8,7 +8,7 @@
 #include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Shaders/StandIn/ShaderSystem.h"
+#include "External/quelvar/Library/ShaderCompiler.h"
 #include "Runtime/Threads/JobScheduler.h"
 
 using namespace LevelTests;
@@ -55,7 +55,7 @@ TEST(ShutdownTest, TeardownDeletesEveryObjectAndReleasesTheEngine)
     EXPECT_EQ(GetScreenManager(), nullptr);
     EXPECT_EQ(GetRenderBufferManager(), nullptr);
     EXPECT_EQ(GetGUIEventManagerPtr(), nullptr);
-    EXPECT_FALSE(Quelvar::IsShaderSystemInitialized());
+    EXPECT_FALSE(Quelvar::AreShaderGlobalsInitialized());
 
     delete GetPersistentManager();
     EXPECT_EQ(GetPersistentManager(), nullptr);
