@@ -12,6 +12,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles11/VBOGLES.h"
 #include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/Library/TexEnv.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <GLES/gl.h>
