@@ -288,6 +288,16 @@ void Texture2D::AfterLoadOnLoadingThread()
     Thread::Sleep(0.001);
 }
 
+Texture2D* CreateTexture2DFromCode(AfterLoadMode mode, MemLabelId label)
+{
+    Object* object = CreateObjectOfClass(ClassID(Texture2D), 0, label, kCreateObjectDefault);
+    if (object == nullptr)
+        return nullptr;
+    object->Reset();
+    object->AfterLoad(mode);
+    return static_cast<Texture2D*>(object);
+}
+
 void UploadQueuedTextures()
 {
     s_UploadQueueMutex.Lock();

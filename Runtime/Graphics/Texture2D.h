@@ -127,6 +127,10 @@ private:
     bool m_IsUnreloadable = false;
 };
 
+// A new Texture2D made at run time (by platform code): allocated on `label`, given a new instance
+// ID, reset and woken with `mode`. Null when it cannot be allocated.
+Texture2D* CreateTexture2DFromCode(AfterLoadMode mode, MemLabelId label);
+
 // Main thread: uploads the textures queued by the loading thread since the last call. Above
 // kUploadQueueLockedThreshold bytes in total the queue stays locked until all are uploaded.
 void UploadQueuedTextures();

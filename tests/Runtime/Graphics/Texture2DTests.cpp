@@ -177,6 +177,29 @@ TEST_F(Texture2DTest, TexturesWithoutDataSayWhyThePixelsAreMissing)
     EXPECT_TRUE(log.Contains("Texture 'Locked' is not readable, the texture memory can not be accessed from scripts. Mark the texture readable when the data is built."));
 }
 
+TEST_F(Texture2DTest, TexturesMadeFromCodeAreRegisteredResetAndWoken)
+{
+    Texture2D* texture = CreateTexture2DFromCode(kAfterLoadFromCode, kMemTexture);
+    ASSERT_NE(texture, nullptr);
+    m_Textures.push_back(texture);
+    EXPECT_NE(texture->GetInstanceID(), 0);
+    EXPECT_EQ(Object::FindByInstanceID(texture->GetInstanceID()), texture);
+    EXPECT_EQ(texture->GetMemoryLabel(), kMemTexture);
+    EXPECT_EQ(texture->GetImageData(), nullptr);
+    EXPECT_TRUE(m_Device.uploads.empty()) << "nothing to upload yet";
+    // Its pixels can be set and uploaded as any texture's.
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1));
+    ASSERT_TRUE(texture->UploadTexture(false));
+    ASSERT_EQ(m_Device.uploads.size(), 1u);
+    EXPECT_EQ(m_Device.uploads[0].texture, texture->GetTextureID());
+
+    Texture2D* second = CreateTexture2DFromCode(kAfterLoadFromCode, kMemTexture);
+    ASSERT_NE(second, nullptr);
+    m_Textures.push_back(second);
+    EXPECT_NE(second->GetInstanceID(), texture->GetInstanceID());
+    EXPECT_NE(second->GetTextureID(), texture->GetTextureID());
+}
+
 TEST_F(Texture2DTest, ANonPowerOfTwoTextureUploadsAScaledAndAPaddedCopy)
 {
     Texture2D& texture = MakeFilled(100, 50, kTexFormatRGB24, false);
