@@ -27,14 +27,17 @@ TEST(CADisplayLink, FiresOnItsRunLoopNoFasterThanItsFrameInterval)
             loop.Stop();
     });
     link.SetFrameInterval(3);   // 20 per second
+    const Clock::time_point start = Clock::now();
     link.AddToRunLoop(loop, kRunLoopCommonModes);
     loop.Run();
     link.Invalidate();
 
     ASSERT_EQ(fires.size(), 6u);
     EXPECT_EQ(firedOn, std::this_thread::get_id());
-    // Five intervals of three refreshes each, less a little for the first wake-up's jitter.
-    EXPECT_GE(Seconds(fires.front(), fires.back()), 5 * 3 / CADisplayLink::kRefreshRate - 0.01);
+    // Six intervals of three refreshes each from the link's start: refreshes are only ever late,
+    // so the sixth fire cannot come sooner, however late the run loop got to the earlier ones
+    // (the span between the first and the last fire shrinks when the first one is late).
+    EXPECT_GE(Seconds(start, fires.back()), 6 * 3 / CADisplayLink::kRefreshRate - 0.001);
     EXPECT_EQ(link.GetFrameInterval(), 3);
     link.SetFrameInterval(0);
     EXPECT_EQ(link.GetFrameInterval(), 1);
