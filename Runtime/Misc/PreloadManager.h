@@ -94,6 +94,10 @@ public:
     // callback and loses the queue's reference. A later UpdateStep starts the thread again.
     void Stop();
 
+    // The semaphore the loading thread waits on while the main thread runs its hand-over (tests
+    // make exactly that wait fail).
+    const PosixSemaphore& GetHandOverSemaphoreForTests() const { return m_Semaphore.GetPlatformSemaphore(); }
+
 private:
     static int LoadingThreadEntry(void* self);
     void LoadingThreadLoop();

@@ -679,8 +679,8 @@ namespace
         PreloadManager& preload = GetPreloadManager();
         {
             LogCapture capture;
-            // The loading thread's one kernel semaphore wait is the hand-over's.
-            SemaphoreFaults faults({ kPosixSemaphoreWait, EINVAL, nullptr, true, 1 });
+            // The hand-over's wait on the loading thread, and no other thread's wait.
+            SemaphoreFaults faults({ kPosixSemaphoreWait, EINVAL, &preload.GetHandOverSemaphoreForTests(), true, 1 });
             // The thread runs since the first level; the main thread only integrates, it never
             // serves the hand-over while the wait fails.
             ASSERT_TRUE(preload.IsRunning());
