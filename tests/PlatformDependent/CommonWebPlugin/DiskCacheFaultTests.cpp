@@ -95,16 +95,26 @@ TEST(DiskCacheFault, KillingTheWriterAtRandomPointsLeavesTheOldItemOrTheNewOne)
             if (write(started[1], "s", 1) != 1)
                 _exit(1);
             for (int i = 0;; ++i)
+            {
                 WriteCachedCopy(i % 2 == 0 ? payloadB : payloadA);
+                if (write(started[1], "c", 1) != 1)
+                    _exit(1);
+            }
         }
         close(started[1]);
         char signal = 0;
         ASSERT_EQ(read(started[0], &signal, 1), 1);
-        close(started[0]);
+        // Every other round waits for the child's first copy (B) to be committed, so that kills
+        // land after a commit as well as before, however slow the child's copies are here.
+        if (round % 2 == 1)
+        {
+            ASSERT_EQ(read(started[0], &signal, 1), 1);
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(random() % (4 * copyMicroseconds)));
         ASSERT_EQ(kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
+        close(started[0]);
         ASSERT_TRUE(WIFSIGNALED(status));
 
         // The next start-up: temporary folders cleaned, an interrupted replacement undone.
