@@ -1,11 +1,14 @@
 // Fuzz target: the preferences file of the user defaults. The input is the file. After loading
-// it, writing the preferences back must give a file in the store's own form ("<value> <key>"
-// lines, no key ending in the carriage return of a CR LF line end), and that file must load and
-// write back unchanged, with every value readable under its key.
+// it, writing the preferences back must give a file in the store's own form (a header line with
+// the CRC-32 of the lines after it, then "<integer> <key>" or "s<hex bytes> <key>" lines, no key
+// ending in the carriage return of a CR LF line end), and that file must load and write back
+// unchanged, with every value readable under its key.
 #include "tests/Fuzz/FuzzSupport.h"
 
 #include "Platform/Foundation/UserDefaults.h"
 #include "Runtime/Utilities/File.h"
+
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -37,7 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     UserDefaults::SetStorageFile(g_Path);
     const std::string written = WrittenFile();
 
-    size_t start = 0;
+    // The header: "#MirelUserDefaults " and eight hex digits, the checksum of the rest.
+    const std::string header = "#MirelUserDefaults ";
+    const size_t headerEnd = written.find('\n');
+    MIREL_FUZZ_CHECK(written.compare(0, header.size(), header) == 0 && headerEnd == header.size() + 8,
+                     "the written file does not start with its header line");
+    const std::string body = written.substr(headerEnd + 1);
+    const uint32_t checksum = static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    MIREL_FUZZ_CHECK(std::strtoul(written.substr(header.size(), 8).c_str(), nullptr, 16) == checksum,
+                     "the header's checksum is not the CRC-32 of the written lines");
+
+    size_t start = headerEnd + 1;
     while (start < written.size())
     {
         const size_t end = written.find('\n', start);
@@ -51,6 +64,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string key = line.substr(space + 1);
         // A line end of CR LF belongs to the line end, not to the key.
         MIREL_FUZZ_CHECK(key.back() != '\r', "a key loaded with the carriage return of its line end: \"%s\"", key.c_str());
+        if (line[0] == 's')
+        {
+            // A text value: its bytes as pairs of lower-case hex digits.
+            const std::string hex = line.substr(1, space - 1);
+            MIREL_FUZZ_CHECK(hex.size() % 2 == 0 && hex.find_first_not_of("0123456789abcdef") == std::string::npos,
+                             "written text value of \"%s\" is not hex bytes", key.c_str());
+            std::string bytes;
+            for (size_t i = 0; i < hex.size(); i += 2)
+                bytes += static_cast<char>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16));
+            std::string stored;
+            MIREL_FUZZ_CHECK(UserDefaults::GetString(key, stored) && stored == bytes, "key \"%s\" does not read as its written text",
+                             key.c_str());
+            continue;
+        }
         errno = 0;
         char* numberEnd = nullptr;
         const long value = std::strtol(line.c_str(), &numberEnd, 10);
