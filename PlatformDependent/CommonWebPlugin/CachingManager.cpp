@@ -25,11 +25,12 @@ namespace
 
     int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
 
-    // Total bytes of the regular files below path, counted recursively.
+    // Total bytes of the regular files below path, counted recursively. A folder that a commit
+    // moves away while it is counted counts what was listed of it.
     uint64_t FolderSize(const std::string& path)
     {
         std::set<std::string> entries;
-        if (!ListDirectoryEntries(path, entries))
+        if (!DirectoryExists(path) || !ListDirectoryEntries(path, entries))
             return GetFileLength(path);
         uint64_t size = 0;
         for (const std::string& entry : entries)

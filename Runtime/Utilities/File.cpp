@@ -225,17 +225,15 @@ bool IsPathInUse(const std::string& path)
 
 uint64_t GetFileLength(const std::string& path)
 {
-    FILE* stream = std::fopen(MakeAbsolutePath(path).c_str(), "rb");
-    if (stream == nullptr)
+    // Only a regular file has a length: the end offset of a directory is the file system's own
+    // value (ext4 answers the largest off_t), which summed into a folder's size made the
+    // download cache believe it was full.
+    std::error_code error;
+    const fs::file_status status = fs::status(MakeAbsolutePath(path), error);
+    if (error || !fs::is_regular_file(status))
         return 0;
-    uint64_t length = 0;
-    if (fseeko(stream, 0, SEEK_END) == 0)
-    {
-        const off_t end = ftello(stream);
-        length = end > 0 ? static_cast<uint64_t>(end) : 0;
-    }
-    std::fclose(stream);
-    return length;
+    const std::uintmax_t length = fs::file_size(MakeAbsolutePath(path), error);
+    return error ? 0 : uint64_t(length);
 }
 
 bool ReadFromFile(const std::string& path, void* buffer, size_t length)

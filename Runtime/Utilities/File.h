@@ -49,7 +49,7 @@ bool IsPathInUse(const std::string& path);
 
 // ---- Whole files ----------------------------------------------------------------------------
 
-// Size in bytes; 0 when the file cannot be opened.
+// Size in bytes of a regular file; 0 for anything else (a folder, a missing path).
 uint64_t GetFileLength(const std::string& path);
 // True when the file holds at least length bytes and they were read from its start.
 bool ReadFromFile(const std::string& path, void* buffer, size_t length);

@@ -123,7 +123,7 @@ TEST(DiskCacheFault, KillingTheWriterAtRandomPointsLeavesTheOldItemOrTheNewOne)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_TRUE(cache->IsScanDone());
         const std::string which = WhichCopy(item, a, b);
-        ASSERT_TRUE(which == "A" || which == "B") << which;
+        ASSERT_TRUE(which == "A" || which == "B") << which << "; the cache holds: " << ::testing::PrintToString(FolderEntries(root.Shared())) << ", the item: " << ::testing::PrintToString(FolderEntries(item));
         ++seen[which == "A" ? 0 : 1];
         EXPECT_TRUE(FolderEntries(root.Temp()).empty());
         EXPECT_EQ(FolderEntries(root.Shared()), std::set<std::string>({ "__info", GetLastPathComponent(item) }));

@@ -124,6 +124,10 @@ TEST(WholeFiles, ReadAndWrite)
     WriteText(folder / "ten", "0123456789");
     EXPECT_EQ(10u, GetFileLength(folder / "ten"));
     EXPECT_EQ(0u, GetFileLength(folder / "missing"));
+    // A folder has no length (its end offset is the file system's own value, the largest off_t
+    // on ext4), so that folder sizes summed over their entries stay true.
+    ASSERT_TRUE(CreateDirectoryRecursive(folder / "sub"));
+    EXPECT_EQ(0u, GetFileLength(folder / "sub"));
 
     char buffer[10];
     EXPECT_TRUE(ReadFromFile(folder / "ten", buffer, 10));
