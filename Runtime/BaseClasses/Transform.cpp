@@ -27,7 +27,8 @@ namespace
     int gPathSearchDepth = 0;
 
     // q * v * conjugate(q), the rotation matrix of q applied to v (no renormalisation).
-    Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
+    // Inlined: the world-pose walks call it once per ancestor.
+    [[gnu::always_inline]] inline Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
     {
         const float x = q.x * 2.0F, y = q.y * 2.0F, z = q.z * 2.0F;
         const float xx = q.x * x, yy = q.y * y, zz = q.z * z;
