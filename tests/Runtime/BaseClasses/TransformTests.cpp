@@ -271,6 +271,12 @@ namespace
             const Vector3f actual = t->GetPosition();
             EXPECT_EQ(std::memcmp(&expected, &actual, sizeof(Vector3f)), 0)
                 << actual.x << " " << actual.y << " " << actual.z << " against " << expected.x << " " << expected.y << " " << expected.z;
+
+            // Setting the world position stores what the parent's InverseTransformPoint gives.
+            const Vector3f target(0.7F, -2.5F, 3.25F);
+            const Vector3f local = t->GetParent() != nullptr ? t->GetParent()->InverseTransformPoint(target) : target;
+            t->SetPosition(target);
+            EXPECT_EQ(std::memcmp(&local, &t->GetLocalPosition(), sizeof(Vector3f)), 0);
         }
     }
 
