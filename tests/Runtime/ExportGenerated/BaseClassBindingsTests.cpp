@@ -25,6 +25,7 @@
 #include <sys/utsname.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -87,6 +88,19 @@ TEST_F(BaseClassBindingsTest, RequiredComponentsAndEditorScripts)
         // order, which is not the declaration order everywhere.
         EXPECT_TRUE(answer == "Camera,Rigidbody,AudioSource editor:False" || answer == "Rigidbody,AudioSource,Camera editor:False") << answer;
     }
+}
+
+TEST_F(BaseClassBindingsTest, AddingAScriptAddsTheComponentsItRequiresFirst)
+{
+    MonoObject* made = InvokeTestStatic("BaseClassProbe", "AddRequiring", nullptr, 0);
+    ASSERT_NE(made, nullptr);
+    GameObject* gameObject = static_cast<GameObject*>(GetCachedPtrFromScriptingWrapper(made));
+    ASSERT_NE(gameObject, nullptr);
+    std::vector<int> classIDs;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        classIDs.push_back(gameObject->GetComponentClassIDAtIndex(i));
+    EXPECT_EQ(classIDs, (std::vector<int>{ClassID(Transform), ClassID(Camera), ClassID(MonoBehaviour)}));
+    DestroyObjectWithChecks(gameObject);
 }
 
 TEST_F(BaseClassBindingsTest, UnloadUnusedAssets_TheManagedOperationHoldsOneReference)

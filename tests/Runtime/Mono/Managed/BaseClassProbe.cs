@@ -84,6 +84,14 @@ namespace MirelTests
                    + " networkView:" + Name(o.networkView) + " constantForce:" + Name(o.constantForce) + " collider:" + Name(o.collider);
         }
 
+        // A game object with a script that requires a camera.
+        public static GameObject AddRequiring()
+        {
+            GameObject o = new GameObject("BcRequiring");
+            o.AddComponent(typeof(NeedsCamera));
+            return o;
+        }
+
         public static string Animations(GameObject o, AnimationClip clip)
         {
             GameObject.StopAnimation();
