@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 
 namespace MirelEngine
 {
@@ -6,8 +7,25 @@ namespace MirelEngine
     public class AsyncOperation : YieldInstruction
     {
 #pragma warning disable 0169, 0649
-        // The engine's operation; written and read by the engine.
+        // The engine's operation (one reference of it is this object's); written and read by the
+        // engine.
         internal IntPtr m_Ptr;
 #pragma warning restore 0169, 0649
+
+        public AsyncOperation()
+        {
+        }
+
+        // Gives the engine operation's reference back; raises for an object without one.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void InternalDestroy();
+
+        // An object that never held an operation (made with new) has nothing to give back, and
+        // a finaliser must not raise.
+        ~AsyncOperation()
+        {
+            if (m_Ptr != IntPtr.Zero)
+                InternalDestroy();
+        }
     }
 }

@@ -32,5 +32,11 @@ namespace MirelEngine
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
+
+        public extern AudioSource audio
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
     }
 }

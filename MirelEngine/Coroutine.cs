@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 
 namespace MirelEngine
 {
@@ -12,6 +13,15 @@ namespace MirelEngine
 
         Coroutine()
         {
+        }
+
+        // Frees the engine's record unless the coroutine still runs (then it goes when it ends).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void ReleaseCoroutine();
+
+        ~Coroutine()
+        {
+            ReleaseCoroutine();
         }
     }
 }

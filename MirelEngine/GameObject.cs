@@ -48,6 +48,18 @@ namespace MirelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern GameObject Find(string name);
 
+        // Not supported: logs that animation.Stop() is the call to use.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void StopAnimation();
+
+        // Not supported: logs that the animation component is the one to use.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void PlayAnimation();
+
+        // Poses the hierarchy as the clip has it at the time (seconds), with the clip's wrap mode.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SampleAnimation(AnimationClip animation, float time);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_CreateGameObject(GameObject mono, string name);
 
@@ -177,6 +189,79 @@ namespace MirelEngine
             get;
             [MethodImpl(MethodImplOptions.InternalCall)]
             set;
+        }
+
+        // The first component of each kind in component order, or null.
+        public extern Component particleSystem
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public extern Component particleEmitter
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public extern Component hingeJoint
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public extern Component guiTexture
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public extern Component guiElement
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public extern Component networkView
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public extern Component guiText
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public extern AudioSource audio
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public extern Component renderer
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public extern Component constantForce
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public extern Component animation
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public extern Component light
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
         }
 
         public extern Collider collider

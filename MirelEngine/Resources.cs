@@ -11,6 +11,10 @@ namespace MirelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object Load(string path, Type systemTypeInstance);
 
+        // Unloads the assets nothing references any more, when the loading queue reaches it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern AsyncOperation UnloadUnusedAssets();
+
         public static Object Load(string path)
         {
             return Load(path, typeof(Object));

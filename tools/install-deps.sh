@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-dev lld make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsparsehash-dev
-  zlib1g-dev liblzma-dev
+  zlib1g-dev liblzma-dev nettle-dev
   libcurl4-openssl-dev libssl-dev
   libegl-dev libgles-dev libgles1 libegl-mesa0 libgl1-mesa-dri
   libpng-dev

@@ -27,7 +27,8 @@ namespace
     int gPathSearchDepth = 0;
 
     // q * v * conjugate(q), the rotation matrix of q applied to v (no renormalisation).
-    Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
+    // Inlined: the world-pose walks call it once per ancestor.
+    [[gnu::always_inline]] inline Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
     {
         const float x = q.x * 2.0F, y = q.y * 2.0F, z = q.z * 2.0F;
         const float xx = q.x * x, yy = q.y * y, zz = q.z * z;
@@ -36,6 +37,28 @@ namespace
         return Vector3f((1.0F - (yy + zz)) * v.x + (xy - wz) * v.y + (xz + wy) * v.z,
                         (xy + wz) * v.x + (1.0F - (xx + zz)) * v.y + (yz - wx) * v.z,
                         (xz - wy) * v.x + (yz + wx) * v.y + (1.0F - (xx + yy)) * v.z);
+    }
+
+    // Four floats worked on lane by lane (x, y, z and an unused fourth).
+    typedef float Float4Lanes __attribute__((vector_size(16)));
+
+    [[gnu::always_inline]] inline Float4Lanes LanesOf(const Vector3f& v)
+    {
+        return Float4Lanes{v.x, v.y, v.z, 0.0F};
+    }
+
+    // RotateVectorByQuat on lanes: the rotation matrix's columns times v's components, summed in
+    // the scalar form's order ((column0 * x + column1 * y) + column2 * z).
+    [[gnu::always_inline]] inline Float4Lanes RotateLanesByQuat(const Quaternionf& q, const Float4Lanes& v)
+    {
+        const float x = q.x * 2.0F, y = q.y * 2.0F, z = q.z * 2.0F;
+        const float xx = q.x * x, yy = q.y * y, zz = q.z * z;
+        const float xy = q.x * y, xz = q.x * z, yz = q.y * z;
+        const float wx = q.w * x, wy = q.w * y, wz = q.w * z;
+        const Float4Lanes column0 = {1.0F - (yy + zz), xy + wz, xz - wy, 0.0F};
+        const Float4Lanes column1 = {xy - wz, 1.0F - (xx + zz), yz + wx, 0.0F};
+        const Float4Lanes column2 = {xz + wy, yz - wx, 1.0F - (xx + yy), 0.0F};
+        return column0 * v[0] + column1 * v[1] + column2 * v[2];
     }
 
     // Normalised, identity when shorter than 1e-5.
@@ -327,10 +350,17 @@ void Transform::SupportedMessagesDidChange(uint32_t mask)
 
 Vector3f Transform::GetPosition()
 {
-    Vector3f position = m_LocalPosition;
-    for (Transform* t = GetParent(); t != nullptr; t = t->GetParent())
-        position = RotateVectorByQuat(t->m_LocalRotation, Scale(position, t->m_LocalScale)) + t->m_LocalPosition;
-    return position;
+    // A root answers its stored value as it is. Below a parent the walk runs on four-float lanes
+    // (x, y, z, unused): the same operations in the same order per component as
+    // RotateVectorByQuat(rotation, Scale(position, scale)) + position, so the same bits, but the
+    // result leaves in one register instead of being packed through the stack for the return.
+    Transform* t = GetParent();
+    if (t == nullptr)
+        return m_LocalPosition;
+    Float4Lanes position = LanesOf(m_LocalPosition);
+    for (; t != nullptr; t = t->GetParent())
+        position = RotateLanesByQuat(t->m_LocalRotation, position * LanesOf(t->m_LocalScale)) + LanesOf(t->m_LocalPosition);
+    return Vector3f(position[0], position[1], position[2]);
 }
 
 Quaternionf Transform::GetRotation()

@@ -5,6 +5,8 @@
 #include "Runtime/ExportGenerated/InternalCall.h"
 #include "Runtime/ExportGenerated/ScriptingMarshalling.h"
 
+#include "Runtime/Animation/StandIn/AnimationClip.h"
+#include "Runtime/Audio/StandIn/AudioSource.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -100,6 +102,20 @@ void RegisterAllInternalCallsThunk()
 
 namespace
 {
+// Component classes of other areas that only the shortcut getters name.
+enum
+{
+    kHingeJointClassID = 59,
+    kConstantForceClassID = 75,
+    kParticleEmitterClassID = 88,
+    kLightClassID = 108,
+    kGUITextureClassID = 131,
+    kGUITextClassID = 132,
+    kGUIElementClassID = 133,
+    kNetworkViewClassID = 148,
+    kParticleSystemClassID = 198,
+};
+
 GameObject& GameObjectOfComponentOrRaise(MonoObject* self)
 {
     Component* component = ScriptingWrapperToOrRaise<Component>(self);
@@ -137,6 +153,11 @@ MonoObject* Component_Get_Custom_PropCamera(MonoObject* self)
     return WrapperOf(GameObjectOfComponentOrRaise(self).FindComponentOfClass(ClassID(Camera)));
 }
 
+MonoObject* Component_Get_Custom_PropAudio(MonoObject* self)
+{
+    return WrapperOf(GameObjectOfComponentOrRaise(self).FindComponentDerivedFrom(ClassID(AudioSource)));
+}
+
 // GameObject
 
 GameObject& Self(MonoObject* self)
@@ -156,6 +177,24 @@ MonoObject* GameObject_CUSTOM_Find(MonoString* name)
 {
     Transform* transform = FindTransformByPath(ScriptingStringToStdString(name).c_str());
     return transform != nullptr ? GetScriptingWrapper(transform->GetGameObjectPtr()) : nullptr;
+}
+
+void GameObject_CUSTOM_StopAnimation()
+{
+    ErrorString("gameObject.StopAnimation(); is not supported anymore. Use animation.Stop();");
+}
+
+void GameObject_CUSTOM_PlayAnimation()
+{
+    ErrorString("gameObject.PlayAnimation(); is not supported anymore. Use animation.Stop();");
+}
+
+// With the clip's own wrap mode.
+void GameObject_CUSTOM_SampleAnimation(MonoObject* self, MonoObject* clip, float time)
+{
+    GameObject& gameObject = Self(self);
+    AnimationClip& animation = *ScriptingWrapperToOrRaise<AnimationClip>(clip);
+    SampleAnimation(gameObject, animation, time, animation.GetWrapMode());
 }
 
 void GameObject_CUSTOM_Internal_CreateGameObject(MonoObject* wrapper, MonoString* name)
@@ -270,6 +309,19 @@ int GameObject_Get_Custom_PropLayer(MonoObject* self)
     return static_cast<int>(Self(self).GetLayer());
 }
 
+// The component shortcuts: the first component of the kind in component order, or null.
+template<int classID>
+MonoObject* GameObject_Get_ComponentDerivedFrom(MonoObject* self)
+{
+    return WrapperOf(Self(self).FindComponentDerivedFrom(classID));
+}
+
+template<int classID>
+MonoObject* GameObject_Get_ComponentOfClass(MonoObject* self)
+{
+    return WrapperOf(Self(self).FindComponentOfClass(classID));
+}
+
 MonoObject* GameObject_Get_Custom_PropCollider(MonoObject* self)
 {
     return WrapperOf(Self(self).FindComponentDerivedFrom(ClassID(Collider)));
@@ -326,9 +378,13 @@ MIREL_INTERNAL_CALL(Component, get_transform, Component_Get_Custom_PropTransform
 MIREL_INTERNAL_CALL(Component, GetComponent, Component_CUSTOM_GetComponent)
 MIREL_INTERNAL_CALL(Component, get_gameObject, Component_Get_Custom_PropGameObject)
 MIREL_INTERNAL_CALL(Component, get_camera, Component_Get_Custom_PropCamera)
+MIREL_INTERNAL_CALL(Component, get_audio, Component_Get_Custom_PropAudio)
 
 MIREL_INTERNAL_CALL(GameObject, CreatePrimitive, GameObject_CUSTOM_CreatePrimitive)
 MIREL_INTERNAL_CALL(GameObject, Find, GameObject_CUSTOM_Find)
+MIREL_INTERNAL_CALL(GameObject, StopAnimation, GameObject_CUSTOM_StopAnimation)
+MIREL_INTERNAL_CALL(GameObject, PlayAnimation, GameObject_CUSTOM_PlayAnimation)
+MIREL_INTERNAL_CALL(GameObject, SampleAnimation, GameObject_CUSTOM_SampleAnimation)
 MIREL_INTERNAL_CALL(GameObject, Internal_CreateGameObject, GameObject_CUSTOM_Internal_CreateGameObject)
 MIREL_INTERNAL_CALL(GameObject, Internal_AddComponentWithType, GameObject_CUSTOM_Internal_AddComponentWithType)
 MIREL_INTERNAL_CALL(GameObject, AddComponent, GameObject_CUSTOM_AddComponent)
@@ -348,6 +404,18 @@ MIREL_INTERNAL_CALL(GameObject, set_active, GameObject_CUSTOM_SetActive)
 MIREL_INTERNAL_CALL(GameObject, get_active, GameObject_Get_Custom_PropActive)
 MIREL_INTERNAL_CALL(GameObject, set_layer, GameObject_Set_Custom_PropLayer)
 MIREL_INTERNAL_CALL(GameObject, get_layer, GameObject_Get_Custom_PropLayer)
+MIREL_INTERNAL_CALL(GameObject, get_particleSystem, GameObject_Get_ComponentDerivedFrom<kParticleSystemClassID>)
+MIREL_INTERNAL_CALL(GameObject, get_particleEmitter, GameObject_Get_ComponentDerivedFrom<kParticleEmitterClassID>)
+MIREL_INTERNAL_CALL(GameObject, get_hingeJoint, GameObject_Get_ComponentDerivedFrom<kHingeJointClassID>)
+MIREL_INTERNAL_CALL(GameObject, get_guiTexture, GameObject_Get_ComponentDerivedFrom<kGUITextureClassID>)
+MIREL_INTERNAL_CALL(GameObject, get_guiElement, GameObject_Get_ComponentDerivedFrom<kGUIElementClassID>)
+MIREL_INTERNAL_CALL(GameObject, get_networkView, GameObject_Get_ComponentDerivedFrom<kNetworkViewClassID>)
+MIREL_INTERNAL_CALL(GameObject, get_guiText, GameObject_Get_ComponentDerivedFrom<kGUITextClassID>)
+MIREL_INTERNAL_CALL(GameObject, get_audio, GameObject_Get_ComponentDerivedFrom<ClassID(AudioSource)>)
+MIREL_INTERNAL_CALL(GameObject, get_renderer, GameObject_Get_ComponentDerivedFrom<ClassID(Renderer)>)
+MIREL_INTERNAL_CALL(GameObject, get_constantForce, GameObject_Get_ComponentDerivedFrom<kConstantForceClassID>)
+MIREL_INTERNAL_CALL(GameObject, get_animation, GameObject_Get_ComponentOfClass<ClassID(Animation)>)
+MIREL_INTERNAL_CALL(GameObject, get_light, GameObject_Get_ComponentOfClass<kLightClassID>)
 MIREL_INTERNAL_CALL(GameObject, get_collider, GameObject_Get_Custom_PropCollider)
 MIREL_INTERNAL_CALL(GameObject, get_camera, GameObject_Get_Custom_PropCamera)
 MIREL_INTERNAL_CALL(GameObject, get_rigidbody, GameObject_Get_Custom_PropRigidbody)

@@ -1,8 +1,10 @@
 // Internal calls of MirelEngine.Resources: objects by path from the resource manager.
+#include "Runtime/ExportGenerated/AsyncOperationBindings.h"
 #include "Runtime/ExportGenerated/InternalCall.h"
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -52,6 +54,13 @@ MonoObject* Resources_CUSTOM_Load(MonoString* path, MonoObject* systemType)
     }
     return nullptr;
 }
+
+// Queued behind the loads already waiting; the managed operation holds the caller's reference.
+MonoObject* Resources_CUSTOM_UnloadUnusedAssets()
+{
+    return CreateScriptingAsyncOperation(UnloadUnusedAssetsOperation::Create());
+}
 }
 
+MIREL_INTERNAL_CALL(Resources, UnloadUnusedAssets, Resources_CUSTOM_UnloadUnusedAssets)
 MIREL_INTERNAL_CALL(Resources, Load, Resources_CUSTOM_Load)

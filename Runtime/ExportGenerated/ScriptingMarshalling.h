@@ -11,6 +11,7 @@
 // its file) and must be of the class; an instance ID of 0 gives null. T is any engine class with
 // a kClassID.
 #include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/ScriptingWrapper.h"
 
 class Object;
 
@@ -26,14 +27,21 @@ T* CastTo(Object* object)
     return static_cast<T*>(CastToClassID(object, T::kClassID));
 }
 
+// Both take the cached pointer inline when there is one (most calls), else the full path.
 template<class T>
 T* ScriptingWrapperTo(MonoObject* wrapper)
 {
+    if (wrapper != nullptr)
+        if (Object* cached = GetCachedPtrFromScriptingWrapperFast(wrapper))
+            return static_cast<T*>(cached);
     return static_cast<T*>(ScriptingWrapperToClassID(wrapper, T::kClassID));
 }
 
 template<class T>
 T* ScriptingWrapperToOrRaise(MonoObject* wrapper)
 {
+    if (wrapper != nullptr)
+        if (Object* cached = GetCachedPtrFromScriptingWrapperFast(wrapper))
+            return static_cast<T*>(cached);
     return static_cast<T*>(ScriptingWrapperToClassIDOrRaise(wrapper, T::kClassID));
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingWrapper.h"
 
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 
@@ -236,6 +237,7 @@ MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode)
     : ScriptingManager(label, mode, this)
 {
     g_MonoManager = this;
+    InvalidateScriptingWrapperLayout();
     SetGameManager(kMonoManagerSlot, this);
 }
 
@@ -246,6 +248,7 @@ MonoManager::MonoManager(const std::vector<std::string>& assemblyNames)
     // Not in the manager table: its maker owns it, and the engine's teardown deletes the
     // managers of the table.
     g_MonoManager = this;
+    InvalidateScriptingWrapperLayout();
 }
 
 template<class TransferFunction>
@@ -276,6 +279,7 @@ MonoManager::~MonoManager()
     if (g_MonoManager == this)
     {
         g_MonoManager = nullptr;
+        InvalidateScriptingWrapperLayout();
         g_ClassIDToVTable = nullptr;
         SetLogPreprocessCallback(nullptr);
     }
@@ -456,6 +460,7 @@ void MonoManager::RebuildClassIDToScriptingClass()
 void MonoManager::AfterReloadHook()
 {
     FillCommonScriptingClasses(m_CommonScriptingClasses, *this);
+    InvalidateScriptingWrapperLayout();
 
     MonoMethod* setProjectFolder = GetEngineMethod("StackTraceUtility", "SetProjectFolder");
     if (setProjectFolder == nullptr)

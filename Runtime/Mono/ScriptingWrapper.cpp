@@ -11,6 +11,13 @@
 
 #include <cstring>
 
+std::atomic<int> g_ScriptingWrapperCachedPtrOffset{-1};
+
+void InvalidateScriptingWrapperLayout()
+{
+    g_ScriptingWrapperCachedPtrOffset.store(-1, std::memory_order_relaxed);
+}
+
 namespace
 {
 // Offsets (header included) of MirelEngine.Object's two fields, read from the runtime for the
@@ -39,6 +46,7 @@ const WrapperLayout& GetWrapperLayout()
             layout.cachedPtrOffset = cachedPtr != nullptr ? static_cast<int>(mono_field_get_offset(cachedPtr)) : -1;
         }
     }
+    g_ScriptingWrapperCachedPtrOffset.store(layout.cachedPtrOffset, std::memory_order_relaxed);
     return layout;
 }
 

@@ -5,7 +5,9 @@
 // the engine object (held there by a pinned GC handle).
 #include "Runtime/Mono/ScriptingTypes.h"
 
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 
 class Object;
 
@@ -13,6 +15,24 @@ class Object;
 int ScriptingWrapperInstanceID(MonoObject* wrapper);
 // Cached native pointer of a live wrapper (no null check).
 Object* GetCachedPtrFromScriptingWrapper(MonoObject* wrapper);
+
+// The byte offset of m_CachedPtr in wrappers of the current engine module, or -1 while it is
+// not known. Every read of the layout stores it; a new script manager or a rebuilt class table
+// clears it (InvalidateScriptingWrapperLayout), so it never names another module's layout.
+extern std::atomic<int> g_ScriptingWrapperCachedPtrOffset;
+void InvalidateScriptingWrapperLayout();
+
+// GetCachedPtrFromScriptingWrapper inline, for the calls scripts make most: null when the
+// offset is not known yet (the caller then takes the full path, which learns it).
+inline Object* GetCachedPtrFromScriptingWrapperFast(MonoObject* wrapper)
+{
+    const int offset = g_ScriptingWrapperCachedPtrOffset.load(std::memory_order_relaxed);
+    if (offset < 0)
+        return nullptr;
+    Object* object = nullptr;
+    std::memcpy(&object, reinterpret_cast<const char*>(wrapper) + offset, sizeof(object));
+    return object;
+}
 // Writes the cached native pointer (null clears it).
 void SetCachedPtrOfScriptingWrapper(MonoObject* wrapper, Object* object);
 // Writes the instance ID field (0 marks the wrapper unbound).

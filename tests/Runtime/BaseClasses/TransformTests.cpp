@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -229,6 +230,54 @@ namespace
         // Asked from the leaves first this time.
         std::reverse(all.begin(), all.end());
         checkAll("after rotating the root, leaves first");
+    }
+
+    // The scalar form of the world-position walk: rotate(scale(position)) + parent position, one
+    // ancestor at a time. GetPosition must give exactly these bits.
+    Vector3f ScalarWorldPosition(Transform* transform)
+    {
+        Vector3f p = transform->GetLocalPosition();
+        for (Transform* t = transform->GetParent(); t != nullptr; t = t->GetParent())
+        {
+            const Quaternionf& q = t->GetLocalRotation();
+            const Vector3f v = Scale(p, t->GetLocalScale());
+            const float x = q.x * 2.0F, y = q.y * 2.0F, z = q.z * 2.0F;
+            const float xx = q.x * x, yy = q.y * y, zz = q.z * z;
+            const float xy = q.x * y, xz = q.x * z, yz = q.y * z;
+            const float wx = q.w * x, wy = q.w * y, wz = q.w * z;
+            const Vector3f rotated((1.0F - (yy + zz)) * v.x + (xy - wz) * v.y + (xz + wy) * v.z,
+                                   (xy + wz) * v.x + (1.0F - (xx + zz)) * v.y + (yz - wx) * v.z,
+                                   (xz - wy) * v.x + (yz + wx) * v.y + (1.0F - (xx + yy)) * v.z);
+            p = rotated + t->GetLocalPosition();
+        }
+        return p;
+    }
+
+    TEST_F(TransformTest, WorldPositionIsBitForBitTheScalarWalk)
+    {
+        struct Case
+        {
+            const char* name;
+            int depth;
+        };
+        const Case cases[] = { { "root", 1 }, { "child", 2 }, { "five levels", 5 }, { "thirty levels", 30 } };
+        for (const Case& each : cases)
+        {
+            SCOPED_TRACE(each.name);
+            Transform* t = nullptr;
+            for (int i = 0; i < each.depth; ++i)
+                t = Posed(("Bit" + std::to_string(i)).c_str(), t, kPoses[i % 5]);
+            const Vector3f expected = ScalarWorldPosition(t);
+            const Vector3f actual = t->GetPosition();
+            EXPECT_EQ(std::memcmp(&expected, &actual, sizeof(Vector3f)), 0)
+                << actual.x << " " << actual.y << " " << actual.z << " against " << expected.x << " " << expected.y << " " << expected.z;
+
+            // Setting the world position stores what the parent's InverseTransformPoint gives.
+            const Vector3f target(0.7F, -2.5F, 3.25F);
+            const Vector3f local = t->GetParent() != nullptr ? t->GetParent()->InverseTransformPoint(target) : target;
+            t->SetPosition(target);
+            EXPECT_EQ(std::memcmp(&local, &t->GetLocalPosition(), sizeof(Vector3f)), 0);
+        }
     }
 
     TEST_F(TransformTest, ChainTypeCarriesTheNegativeParityAndNonUniformScale)

@@ -1,0 +1,7 @@
+namespace MirelEngine
+{
+    // The base of the audio components.
+    public class AudioBehaviour : Behaviour
+    {
+    }
+}

@@ -1,0 +1,7 @@
+namespace MirelEngine
+{
+    // The base of animation clips.
+    public class Motion : Object
+    {
+    }
+}

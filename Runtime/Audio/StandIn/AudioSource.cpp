@@ -1,0 +1,36 @@
+#include "Runtime/Audio/StandIn/AudioSource.h"
+
+#include "Runtime/Audio/StandIn/AudioClip.h"
+#include "Runtime/Utilities/Logging.h"
+
+#include <algorithm>
+
+AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode)
+    : AudioBehaviour(label, mode)
+{
+}
+
+void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (!GetEnabled() || gameObject == nullptr || !gameObject->IsActive())
+    {
+        ErrorStringObject("Can not play a disabled audio source", GetInstanceID());
+        return;
+    }
+    m_OneShots.push_back({PPtr<AudioClip>(&clip), volumeScale});
+}
+
+void AudioSource::Stop()
+{
+    m_MainChannelPlaying = false;
+    m_OneShots.clear();
+}
+
+void AudioSource::SetVolume(float volume)
+{
+    // NaN is no volume: it keeps the old value.
+    if (!(volume == volume))
+        return;
+    m_Volume = std::clamp(volume, 0.0f, 1.0f);
+}

@@ -1,0 +1,281 @@
+// The AudioClip and AudioSource bindings over the audio system (its stand-in until the audio
+// area lands), called through the runtime as scripts call them: clips made by scripts, their
+// samples (an array holds length / channels frames), one-shot plays and the volume.
+#include "Runtime/Audio/StandIn/AudioClip.h"
+#include "Runtime/Audio/StandIn/AudioSource.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Mono/ScriptingWrapper.h"
+#include "tests/Runtime/BaseClasses/GameObjectTestSupport.h"
+#include "tests/Runtime/ExportGenerated/BindingsProbeTest.h"
+#include "tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+#include <mono/metadata/object.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+class AudioBindingsTest : public BindingsProbeTest
+{
+protected:
+    void TearDown() override
+    {
+        for (Object* object : made)
+            DeleteObjectWithLabel(object);
+        made.clear();
+        if (gameObject != nullptr)
+            DestroyHierarchy(gameObject);
+        BindingsProbeTest::TearDown();
+    }
+
+    // AudioClip.Create(name, frames, channels, frequency, false, stream) from managed code.
+    MonoObject* CreateClip(const char* name, int frames, int channels, int frequency, bool stream)
+    {
+        MonoBoolean is3D = 0;
+        MonoBoolean streamed = stream ? 1 : 0;
+        void* arguments[] = {name != nullptr ? ScriptingStringNew(name) : nullptr, &frames, &channels, &frequency, &is3D, &streamed};
+        MonoObject* clip = Call("AudioClip", "Create", arguments, 6);
+        if (AudioClip* native = clip != nullptr ? static_cast<AudioClip*>(GetCachedPtrFromScriptingWrapper(clip)) : nullptr)
+            made.push_back(native);
+        return clip;
+    }
+
+    int IntProperty(MonoObject* self, const char* getter)
+    {
+        MonoObject* boxed = Call("AudioClip", getter, self, nullptr, 0);
+        return boxed != nullptr ? *static_cast<int*>(mono_object_unbox(boxed)) : -1;
+    }
+
+    void SetData(MonoObject* clip, MonoArray* data, int offset)
+    {
+        void* arguments[] = {data, &offset};
+        Call("AudioClip", "SetData", clip, arguments, 2);
+    }
+
+    std::vector<float> GetData(MonoObject* clip, int count, int offset)
+    {
+        MonoArray* data = Floats(count);
+        void* arguments[] = {data, &offset};
+        Call("AudioClip", "GetData", clip, arguments, 2);
+        return Read(data);
+    }
+
+    // An AudioSource on an active game object, and its wrapper.
+    MonoObject* NewSource()
+    {
+        gameObject = NewGameObjectWithTransform("AbSourceHolder");
+        gameObject->Activate();
+        void* memory = MIREL_MALLOC(kMemBaseObject, sizeof(AudioSource));
+        source = new (memory) AudioSource(kMemBaseObject, kCreateObjectDefault);
+        Object::AssignNewInstanceID(source);
+        gameObject->AddComponentInternal(source);
+        return GetScriptingWrapper(source);
+    }
+
+    void PlayOneShot(MonoObject* sourceWrapper, MonoObject* clip, float scale)
+    {
+        void* arguments[] = {clip, &scale};
+        Call("AudioSource", "PlayOneShot", sourceWrapper, arguments, 2);
+    }
+
+    std::vector<Object*> made;
+    GameObject* gameObject = nullptr;
+    AudioSource* source = nullptr;
+};
+}
+
+TEST_F(AudioBindingsTest, ScriptClip_HasTheGivenShape)
+{
+    MonoObject* clip = CreateClip("AbShape", 8, 2, 8000, false);
+    ASSERT_NE(clip, nullptr) << raised;
+    EXPECT_EQ(IntProperty(clip, "get_samples"), 8);
+    EXPECT_EQ(IntProperty(clip, "get_channels"), 2);
+    EXPECT_EQ(IntProperty(clip, "get_frequency"), 8000);
+    EXPECT_TRUE(CallBool("AudioClip", "get_isReadyToPlay", clip));
+    MonoObject* length = Call("AudioClip", "get_length", clip, nullptr, 0);
+    ASSERT_NE(length, nullptr);
+    EXPECT_FLOAT_EQ(*static_cast<float*>(mono_object_unbox(length)), 0.001f);
+    EXPECT_EQ(CallString("Object", "get_name", clip), "AbShape");
+    EXPECT_EQ(GetData(clip, 16, 0), std::vector<float>(16, 0.0f)) << "a new clip is silent";
+
+    const int32_t before = Object::FindAllDerivedObjects(ClassID(AudioClip), nullptr, false);
+    CreateClip(nullptr, 8, 2, 8000, false);
+    EXPECT_EQ(raised.rfind("System.NullReferenceException", 0), 0u) << raised;
+    EXPECT_EQ(Object::FindAllDerivedObjects(ClassID(AudioClip), nullptr, false), before) << "a null name creates nothing";
+}
+
+// The frames written and read are the array's length over the channel count; what does not fit
+// is dropped (reported), and the rest of the clip is left as it was.
+TEST_F(AudioBindingsTest, SetAndGetData_FramesAreLengthOverChannels)
+{
+    struct Case
+    {
+        const char* name;
+        int channels;
+        int floats;
+        int offset;
+        const char* logged;   // "" for nothing
+    };
+    const Case cases[] = {
+        {"10 floats on 2 channels write 5 frames", 2, 10, 1, ""},
+        {"an odd float is no frame", 2, 9, 0, ""},
+        {"3 channels", 3, 12, 2, ""},
+        {"past the end is dropped", 2, 10, 6, "Data too long to fit the audioclip: AbData. 3 sample(s) discarded"},
+        {"at the end nothing fits", 1, 4, 8, "Data too long to fit the audioclip: AbData. 4 sample(s) discarded"},
+        {"a negative offset writes nothing", 2, 4, -1, "Cannot set data of the AudioClip AbData: negative offset (-1)"},
+    };
+    const int frames = 8;
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        MonoObject* clip = CreateClip("AbData", frames, each.channels, 44100, false);
+        ASSERT_NE(clip, nullptr) << raised;
+        std::vector<float> values;
+        for (int i = 0; i < each.floats; ++i)
+            values.push_back(static_cast<float>(i + 1));
+        MonoArray* data = Floats(each.floats);
+        std::copy(values.begin(), values.end(), static_cast<float*>(ScriptingArrayElements(data, sizeof(float))));
+
+        LogCapture log;
+        SetData(clip, data, each.offset);
+        EXPECT_EQ(raised, "");
+        if (each.logged[0] != '\0')
+            EXPECT_TRUE(log.Contains(each.logged)) << (log.Count() > 0 ? log.Entries()[0].message : "nothing logged");
+        else
+            EXPECT_EQ(log.Count(), 0u);
+
+        // The oracle: the clip as interleaved floats, written frame by frame.
+        std::vector<float> expected(frames * each.channels, 0.0f);
+        const int whole = each.floats / each.channels;
+        for (int frame = 0; frame < whole && each.offset >= 0 && each.offset + frame < frames; ++frame)
+            for (int c = 0; c < each.channels; ++c)
+                expected[(each.offset + frame) * each.channels + c] = values[frame * each.channels + c];
+        EXPECT_EQ(GetData(clip, frames * each.channels, 0), expected);
+    }
+}
+
+TEST_F(AudioBindingsTest, GetDataPastTheEnd_CopiesWhatExists)
+{
+    MonoObject* clip = CreateClip("AbRead", 4, 1, 8000, false);
+    ASSERT_NE(clip, nullptr) << raised;
+    SetData(clip, Floats({1, 2, 3, 4}), 0);
+    LogCapture log;
+    std::vector<float> read = GetData(clip, 4, 2);
+    EXPECT_EQ(read, (std::vector<float>{3, 4, 0, 0}));
+    EXPECT_TRUE(log.Contains("Data longer than the AudioClip: AbRead. 2 sample(s) copied"));
+}
+
+TEST_F(AudioBindingsTest, StreamedAndUnmadeClips_RefuseTheirData)
+{
+    MonoObject* streamed = CreateClip("AbStream", 8, 1, 8000, true);
+    ASSERT_NE(streamed, nullptr) << raised;
+    {
+        LogCapture log;
+        SetData(streamed, Floats(4), 0);
+        GetData(streamed, 4, 0);
+        EXPECT_TRUE(log.Contains("Cannot set data on streamed sample"));
+        EXPECT_TRUE(log.Contains("Cannot get data from streamed sample"));
+    }
+
+    // A clip without its sound (never initialised) has no channels: its arrays hold no frames.
+    MonoObject* bare = Call("AudioClip", "Construct_Internal");
+    ASSERT_NE(bare, nullptr) << raised;
+    made.push_back(static_cast<AudioClip*>(GetCachedPtrFromScriptingWrapper(bare)));
+    EXPECT_FALSE(CallBool("AudioClip", "get_isReadyToPlay", bare));
+    {
+        LogCapture log;
+        MonoArray* data = Floats({5, 6});
+        SetData(bare, data, 0);
+        EXPECT_EQ(raised, "");
+        EXPECT_TRUE(log.Contains("it has no sound yet"));
+        EXPECT_EQ(Read(data), (std::vector<float>{5, 6}));
+    }
+
+    // Counts that are not positive make no sound.
+    LogCapture log;
+    MonoObject* invalid = CreateClip("AbInvalid", 8, 0, 8000, false);
+    ASSERT_NE(invalid, nullptr) << raised;
+    EXPECT_FALSE(CallBool("AudioClip", "get_isReadyToPlay", invalid));
+    EXPECT_TRUE(log.Contains("Could not create the AudioClip AbInvalid"));
+
+    SetData(streamed, nullptr, 0);
+    EXPECT_EQ(raised, "System.NullReferenceException");
+}
+
+TEST_F(AudioBindingsTest, Source_OneShotsVolumeAndStop)
+{
+    MonoObject* sourceWrapper = NewSource();
+    MonoObject* clip = CreateClip("AbShot", 8, 1, 8000, false);
+    ASSERT_NE(clip, nullptr) << raised;
+
+    void* shortForm[] = {clip};
+    Call("AudioSource", "PlayOneShot", sourceWrapper, shortForm, 1);
+    EXPECT_EQ(raised, "");
+    PlayOneShot(sourceWrapper, clip, 0.5f);
+    ASSERT_EQ(source->GetOneShots().size(), 2u);
+    EXPECT_EQ(source->GetOneShots()[0].volumeScale, 1.0f) << "the short form plays at scale 1";
+    EXPECT_EQ(source->GetOneShots()[1].volumeScale, 0.5f);
+    EXPECT_EQ(source->GetOneShots()[0].clip.GetInstanceID(), GetCachedPtrFromScriptingWrapper(clip)->GetInstanceID());
+
+    struct Case
+    {
+        float set;
+        float expected;
+    };
+    const Case volumes[] = {{0.25f, 0.25f}, {1.5f, 1.0f}, {-2.0f, 0.0f}, {1.0f, 1.0f}};
+    for (const Case& each : volumes)
+    {
+        SCOPED_TRACE(each.set);
+        float value = each.set;
+        void* arguments[] = {&value};
+        Call("AudioSource", "set_volume", sourceWrapper, arguments, 1);
+        MonoObject* boxed = Call("AudioSource", "get_volume", sourceWrapper, nullptr, 0);
+        ASSERT_NE(boxed, nullptr);
+        EXPECT_EQ(*static_cast<float*>(mono_object_unbox(boxed)), each.expected);
+        EXPECT_EQ(source->GetOneShotChannelVolume(source->GetOneShots()[1]), each.expected * 0.5f);
+    }
+
+    Call("AudioSource", "Stop", sourceWrapper, nullptr, 0);
+    EXPECT_EQ(raised, "");
+    EXPECT_TRUE(source->GetOneShots().empty()) << "Stop ends every one-shot";
+
+    // A null or destroyed clip plays nothing and raises nothing.
+    PlayOneShot(sourceWrapper, nullptr, 1.0f);
+    EXPECT_EQ(raised, "");
+    AudioClip* native = static_cast<AudioClip*>(GetCachedPtrFromScriptingWrapper(clip));
+    made.erase(std::find(made.begin(), made.end(), native));
+    DeleteObjectWithLabel(native);
+    PlayOneShot(sourceWrapper, clip, 1.0f);
+    EXPECT_EQ(raised, "");
+    EXPECT_TRUE(source->GetOneShots().empty());
+}
+
+TEST_F(AudioBindingsTest, DisabledSource_PlaysNothing_AndShortcutsFindIt)
+{
+    MonoObject* sourceWrapper = NewSource();
+    MonoObject* clip = CreateClip("AbOff", 8, 1, 8000, false);
+    ASSERT_NE(clip, nullptr) << raised;
+    source->SetEnabled(false);
+    LogCapture log;
+    PlayOneShot(sourceWrapper, clip, 1.0f);
+    EXPECT_TRUE(log.Contains("Can not play a disabled audio source"));
+    EXPECT_TRUE(source->GetOneShots().empty());
+
+    MonoObject* holder = GetScriptingWrapper(gameObject);
+    EXPECT_EQ(Call("GameObject", "get_audio", holder, nullptr, 0), sourceWrapper);
+    MonoObject* transform = GetScriptingWrapper(gameObject->QueryComponent<Transform>());
+    EXPECT_EQ(Call("Component", "get_audio", transform, nullptr, 0), sourceWrapper);
+
+    // A source on an inactive game object is as good as disabled.
+    source->SetEnabled(true);
+    gameObject->Deactivate();
+    log.Clear();
+    PlayOneShot(sourceWrapper, clip, 1.0f);
+    EXPECT_TRUE(log.Contains("Can not play a disabled audio source"));
+    EXPECT_TRUE(source->GetOneShots().empty());
+}
