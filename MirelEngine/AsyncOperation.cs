@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 
 namespace MirelEngine
 {
@@ -9,5 +10,14 @@ namespace MirelEngine
         // The engine's operation; written and read by the engine.
         internal IntPtr m_Ptr;
 #pragma warning restore 0169, 0649
+
+        // Gives the engine's operation back.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void InternalDestroy();
+
+        ~AsyncOperation()
+        {
+            InternalDestroy();
+        }
     }
 }
