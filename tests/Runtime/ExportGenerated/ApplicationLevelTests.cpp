@@ -35,23 +35,32 @@ namespace
 class ApplicationLevelTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    // The player's engine starts once per process (its global managers cannot be loaded twice).
+    static void SetUpTestSuite()
     {
         EnsureTestScriptingRuntime();
-        m_Data = m_Application / "Data";
-        CreateDirectoryRecursive(m_Data);
-        const std::string command = std::string("'") + MIREL_DATABUILDER_PATH + "' '" + m_Data + "' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        s_Application = new TempFolder();
+        s_Data = *s_Application / "Data";
+        CreateDirectoryRecursive(s_Data);
+        const std::string command = std::string("'") + MIREL_DATABUILDER_PATH + "' '" + s_Data + "' > /dev/null";
+        if (std::system(command.c_str()) != 0)
+            return;
         ConsoleCapture console;
-        ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Data, m_Application.Path()));
-        ASSERT_TRUE(PlayerInitEngineGraphics());
-        PlayerLoadFirstLevel();
+        s_Started = PlayerInitEngineNoGraphics(s_Data, s_Application->Path()) && PlayerInitEngineGraphics();
+        if (s_Started)
+            PlayerLoadFirstLevel();
         SetGfxDevice(new GfxDeviceNull());
-        console.Stop();
+        s_Printed = console.Stop();
 
         ScopedWorkingFolder working(TestDataFolder());
-        m_Manager = std::make_unique<MonoManager>(std::vector<std::string>{"MirelEngine.dll", "MirelEditor.dll", "MirelTestScripts.dll"});
-        ASSERT_EQ(m_Manager->AfterLoad(), kReloadAssemblySuccess);
+        s_Manager = new MonoManager(std::vector<std::string>{"MirelEngine.dll", "MirelEditor.dll", "MirelTestScripts.dll"});
+        s_Loaded = s_Manager->AfterLoad() == kReloadAssemblySuccess;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_Started) << s_Printed;
+        ASSERT_TRUE(s_Loaded);
     }
 
     // ApplicationProbe.LoadLevelForm: the form's managed AsyncOperation (null when none).
@@ -89,10 +98,19 @@ protected:
         return nullptr;
     }
 
-    TempFolder m_Application;
-    std::string m_Data;
-    std::unique_ptr<MonoManager> m_Manager;
+    static TempFolder* s_Application;
+    static std::string s_Data;
+    static MonoManager* s_Manager;
+    static bool s_Started;
+    static bool s_Loaded;
+    static std::string s_Printed;
 };
+TempFolder* ApplicationLevelTest::s_Application = nullptr;
+std::string ApplicationLevelTest::s_Data;
+MonoManager* ApplicationLevelTest::s_Manager = nullptr;
+bool ApplicationLevelTest::s_Started = false;
+bool ApplicationLevelTest::s_Loaded = false;
+std::string ApplicationLevelTest::s_Printed;
 }
 
 TEST_F(ApplicationLevelTest, EveryFormPassesNameIndexModeAndMustComplete)
@@ -165,16 +183,18 @@ TEST_F(ApplicationLevelTest, AScriptOnALevelLoadsTheNextLevelInThePlayer)
         set.Add("sharedassets1.assets", script);
         set.AddHierarchy("level0", loader);
         for (const std::string& file : set.GetFiles())
-            ASSERT_TRUE(set.Write(file, m_Data + "/" + file));
+            ASSERT_TRUE(set.Write(file, s_Data + "/" + file));
     }
 
     MonoObject* first = LoadForm(1, "Town", -1);
     ASSERT_NE(first, nullptr);
-    for (int frame = 0; frame < 200 && GetLoadedLevelIndex() != 2; ++frame)
-    {
-        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-        PlayerLoop();
-    }
+    // Town first, then (its script started) Harbour; a few frames each at most.
+    for (int level : {1, 2})
+        for (int frame = 0; frame < 20 && GetLoadedLevelIndex() != level; ++frame)
+        {
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            PlayerLoop();
+        }
     EXPECT_EQ(GetLoadedLevelIndex(), 2);
     EXPECT_EQ(GetLoadedLevelName(), "Harbour");
     EXPECT_EQ(ScriptingStringToStdString(reinterpret_cast<MonoString*>(InvokeTestStatic("LevelLoaderProbe", "GetNote", nullptr, 0))),
