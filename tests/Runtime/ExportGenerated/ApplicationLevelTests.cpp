@@ -186,6 +186,22 @@ TEST_F(ApplicationLevelTest, AScriptOnALevelLoadsTheNextLevelInThePlayer)
             ASSERT_TRUE(set.Write(file, s_Data + "/" + file));
     }
 
+    // Kept across the loads by the script API; a wrapper whose object is gone is ignored.
+    GameObject& keeper = CreateGameObject("Keeper", "Transform", nullptr);
+    GameObject& gone = CreateGameObject("Gone", "Transform", nullptr);
+    MonoObject* goneWrapper = GetScriptingWrapper(&gone);
+    DestroyObjectWithChecks(&gone);
+    MonoClass* application = mono_class_from_name(s_Manager->GetEngineImage(), "MirelEngine", "Application");
+    MonoMethod* keep = mono_class_get_method_from_name(application, "DontDestroyOnLoad", 1);
+    ASSERT_NE(keep, nullptr);
+    for (MonoObject* target : {GetScriptingWrapper(&keeper), goneWrapper, static_cast<MonoObject*>(nullptr)})
+    {
+        void* arguments[] = {target};
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(keep, nullptr, arguments, &exception);
+        EXPECT_EQ(exception, nullptr);
+    }
+
     MonoObject* first = LoadForm(1, "Town", -1);
     ASSERT_NE(first, nullptr);
     // Town first, then (its script started) Harbour; a few frames each at most.
@@ -201,5 +217,7 @@ TEST_F(ApplicationLevelTest, AScriptOnALevelLoadsTheNextLevelInThePlayer)
               "started in Town, loading");
     // The single load replaced the scene: the loader is gone.
     EXPECT_EQ(Find("Loader"), nullptr);
+    EXPECT_EQ(Find("Keeper"), &keeper);
+    DestroyObjectWithChecks(&keeper);
     ReleaseWrapper(first);
 }
