@@ -26,6 +26,7 @@
 #include <mono/metadata/object.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -230,9 +231,16 @@ TEST_F(ApplicationBindingsTest, TheLogCallbackGetsMessageStackTraceAndType)
     Probe("LogError", text, 1);
     EXPECT_EQ(ProbeString("Recorded"), "plain entry||3\nbroken||0\nwith trace|at Here ()|2\nfrom a script||0");
 
+    // Registered for the main thread only: another thread's entry does not reach the script.
+    std::thread([] { LogMessage("off the main thread", 0, __FILE__, __LINE__, kLogModeInfo, 0, 0); }).join();
+    EXPECT_EQ(ProbeString("Recorded").find("off the main thread"), std::string::npos);
+
+    // For any thread: the logging thread is attached for the call.
     anyThread = 1;
     Probe("RegisterRecorder", arguments, 1);
     EXPECT_TRUE(GetLogCallbackAnyThread());
+    std::thread([] { LogMessage("off the main thread", 0, __FILE__, __LINE__, kLogModeWarning, 0, 0); }).join();
+    EXPECT_EQ(ProbeString("Recorded"), "off the main thread||2");
     // A null callback tells the engine that none is defined.
     Probe("Unregister");
     EXPECT_EQ(GetLogCallback(), nullptr);
