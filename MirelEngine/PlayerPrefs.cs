@@ -8,9 +8,11 @@ namespace MirelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern bool TrySetSetString(string key, string value);
 
+        // Raises PreferencesException when the store refuses the key.
         public static void SetString(string key, string value)
         {
-            TrySetSetString(key, value);
+            if (!TrySetSetString(key, value))
+                throw new PreferencesException("Could not store preference value");
         }
 
         // The stored text, or defaultValue when the key holds none (or holds a number).

@@ -1,5 +1,8 @@
 using System;
+using System.Collections.Generic;
+using System.IO;
 using System.Runtime.CompilerServices;
+using System.Text;
 
 namespace MirelEngine
 {
@@ -58,6 +61,87 @@ namespace MirelEngine
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
+        }
+
+        // The response headers by upper-case name (the status line under "STATUS"). Raises
+        // MirelException while the download runs.
+        public Dictionary<string, string> responseHeaders
+        {
+            get
+            {
+                if (!isDone)
+                    throw new MirelException("WWW is not finished downloading yet");
+                return ParseResponseHeaders(responseHeadersString);
+            }
+        }
+
+        // The body decoded with the charset the server named (UTF-8 when it named none or one
+        // the class library does not know). Raises MirelException while the download runs.
+        public string text
+        {
+            get
+            {
+                if (!isDone)
+                    throw new MirelException("WWW is not ready downloading yet");
+                Encoding encoding = ResponseTextEncoding();
+                return encoding.GetString(bytes);
+            }
+        }
+
+        internal Encoding ResponseTextEncoding()
+        {
+            string contentType;
+            if (!responseHeaders.TryGetValue("CONTENT-TYPE", out contentType))
+                return Encoding.UTF8;
+            int charset = contentType.IndexOf("charset", StringComparison.OrdinalIgnoreCase);
+            if (charset == -1)
+                return Encoding.UTF8;
+            int equals = contentType.IndexOf('=', charset);
+            if (equals == -1)
+                return Encoding.UTF8;
+            string name = contentType.Substring(equals + 1).Trim().Trim('\'', '"').Trim();
+            int semicolon = name.IndexOf(';');
+            if (semicolon > -1)
+                name = name.Substring(0, semicolon);
+            try
+            {
+                return Encoding.GetEncoding(name);
+            }
+            catch (Exception)
+            {
+                Debug.Log("Unsupported encoding: '" + name + "', text is decoded as UTF-8");
+                return Encoding.UTF8;
+            }
+        }
+
+        // Header lines "Name: value" into a table by upper-case name; a later line of the same
+        // name wins, a line without ": " is skipped. A first line that starts "HTTP" (the status
+        // line) is kept whole under "STATUS".
+        public static Dictionary<string, string> ParseResponseHeaders(string headers)
+        {
+            if (headers == null)
+                throw new ArgumentException("The response headers are null");
+            Dictionary<string, string> table = new Dictionary<string, string>();
+            StringReader reader = new StringReader(headers);
+            bool first = true;
+            string line;
+            while ((line = reader.ReadLine()) != null)
+            {
+                if (first)
+                {
+                    first = false;
+                    if (line.StartsWith("HTTP", StringComparison.Ordinal))
+                    {
+                        table["STATUS"] = line;
+                        continue;
+                    }
+                }
+                int separator = line.IndexOf(": ");
+                if (separator == -1)
+                    continue;
+                table[line.Substring(0, separator).ToUpper()] = line.Substring(separator + 2);
+            }
+            return table;
         }
 
         // postData: the body of a POST, null for a GET; headers: names at even indices, each

@@ -37,11 +37,11 @@ MonoString* PlayerPrefs_CUSTOM_GetString(MonoString* key, MonoString* defaultVal
     return defaultValue;
 }
 
-// Always true: a key the store cannot hold is dropped, the script is not told.
+// The store's answer: false for a key it cannot hold (one with a line break), so that the
+// script is told (PreferencesException) rather than losing the value unnoticed.
 MonoBoolean PlayerPrefs_CUSTOM_TrySetSetString(MonoString* key, MonoString* value)
 {
-    PlayerPrefs::SetString(PreferenceKey(key), ScriptingStringToStdString(value));
-    return true;
+    return PlayerPrefs::SetString(PreferenceKey(key), ScriptingStringToStdString(value)) ? 1 : 0;
 }
 }
 

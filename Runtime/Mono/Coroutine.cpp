@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Network/WWW.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <mono/metadata/class.h>
@@ -49,6 +50,7 @@ void* ReadPointerField(MonoObject* object, MonoClass* declaringClass, CachedFiel
 
 CachedField g_CoroutinePtr;
 CachedField g_AsyncOperationPtr;
+CachedField g_WWWPtr;
 CachedField g_WaitForSecondsSeconds;
 
 const CommonScriptingClasses* GetCommonClassesOrNull()
@@ -101,6 +103,16 @@ void Coroutine::ContinueCoroutine(Object* owner, void* userData)
     {
         ErrorString("Coroutine continue failure");
         return;
+    }
+    if (WWW* download = coroutine->m_Download)
+    {
+        if (!download->IsDone())
+        {
+            coroutine->Schedule(0.0f, kNextFrameUpdatePass);
+            return;
+        }
+        coroutine->m_Download = nullptr;
+        download->Release();
     }
     Run(coroutine);
 }
@@ -209,6 +221,18 @@ void Coroutine::ProcessYield(MonoObject* current)
         m_WaitingFor = other;
         return;
     }
+    if (common->www != nullptr && IsInstanceOf(klass, common->www))
+    {
+        // A disposed download (or one never started) ends the coroutine. Otherwise it is
+        // checked once per frame until it is done.
+        WWW* download = static_cast<WWW*>(ReadPointerField(current, common->www, g_WWWPtr));
+        if (download == nullptr)
+            return;
+        download->Retain();
+        m_Download = download;
+        Schedule(0.0f, kNextFrameUpdatePass);
+        return;
+    }
     if (IsInstanceOf(klass, common->asyncOperation))
     {
         AsyncOperation* operation = static_cast<AsyncOperation*>(ReadPointerField(current, common->asyncOperation, g_AsyncOperationPtr));
@@ -280,6 +304,11 @@ void Coroutine::Release(void* userData)
         coroutine->m_AsyncOperation = nullptr;
         operation->SetCoroutineCallback(nullptr, nullptr, nullptr, nullptr);
         operation->Release();
+    }
+    if (WWW* download = coroutine->m_Download)
+    {
+        coroutine->m_Download = nullptr;
+        download->Release();
     }
     coroutine->ReleaseKeeper();
     ScriptingGCHandleFree(coroutine->m_EnumeratorHandle);

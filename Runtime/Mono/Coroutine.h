@@ -18,6 +18,7 @@
 #include <cstdint>
 
 class AsyncOperation;
+class WWW;
 class MonoBehaviour;
 class Object;
 struct ScriptingMethod;
@@ -28,7 +29,8 @@ public:
     // One step: MoveNext, then Current and the wait it asks for.
     static void Run(Coroutine* coroutine);
     // Delayed-call and operation callback: steps the coroutine when owner still runs it;
-    // otherwise logs "Coroutine continue failure".
+    // otherwise logs "Coroutine continue failure". While the coroutine waits for a download
+    // that is not done, it only checks again in the next frame.
     static void ContinueCoroutine(Object* owner, void* coroutine);
     // Drops one reference; the last one ends the coroutine (see Coroutine.cpp). Also the cleanup
     // of every wait made for a coroutine.
@@ -76,4 +78,5 @@ private:
     Coroutine* m_ContinueWhenFinished = nullptr;   // the coroutine waiting for this one
     Coroutine* m_WaitingFor = nullptr;             // the coroutine this one waits for
     AsyncOperation* m_AsyncOperation = nullptr;    // retained while waited for
+    WWW* m_Download = nullptr;                     // a download waited for; retained
 };

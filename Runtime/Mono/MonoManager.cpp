@@ -462,6 +462,17 @@ void MonoManager::AfterReloadHook()
     FillCommonScriptingClasses(m_CommonScriptingClasses, *this);
     InvalidateScriptingWrapperLayout();
 
+    // The engine module's start-up hook: routes the class library's console into the log.
+    MonoImage* engine = GetEngineImage();
+    MonoClass* hookClass = engine != nullptr ? mono_class_from_name(engine, "MirelEngine", "ModuleStartupHook") : nullptr;
+    if (MonoMethod* startupHook = hookClass != nullptr ? mono_class_get_method_from_name(hookClass, "Init", 0) : nullptr)
+    {
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(startupHook, nullptr, nullptr, &exception);
+        if (exception != nullptr)
+            LogScriptException(reinterpret_cast<MonoException*>(exception), 0, nullptr);
+    }
+
     MonoMethod* setProjectFolder = GetEngineMethod("StackTraceUtility", "SetProjectFolder");
     if (setProjectFolder == nullptr)
         return;

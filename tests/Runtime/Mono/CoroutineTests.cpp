@@ -13,16 +13,21 @@
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
 #include "tests/Runtime/Mono/ScriptingFrameStep.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/RecordingHttpServer.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -391,4 +396,81 @@ TEST_F(CoroutineTest, WithoutAnEnumeratorNothingStartsAndTheSourceIsNamed)
     EXPECT_EQ(log.Entries()[1].message, "Coroutine couldn't be started!");
     EXPECT_EQ(log.Entries()[0].type, kLogTypeLog);
     EXPECT_FALSE(behaviour->HasActiveCoroutines());
+}
+
+namespace
+{
+// A server whose answer waits until the test releases it (at most ten seconds).
+class HeldAnswer
+{
+public:
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Released = true;
+        m_Changed.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        m_Changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_Released; });
+    }
+
+private:
+    std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    bool m_Released = false;
+};
+}
+
+TEST_F(CoroutineTest, AYieldedDownloadResumesTheCoroutineWhenItEnds)
+{
+    HeldAnswer answer;
+    RecordingHttpServer server([&answer](const RecordedHttpRequest&) {
+        answer.Wait();
+        return RecordingHttpServer::Response(200, "OK", "four");
+    });
+    ScriptingInvocation invocation(Method("WaitForDownload"));
+    invocation.arguments.AddString(server.Url("/held").c_str());
+    invocation.arguments.AddBool(false);
+    ASSERT_NE(Start(behaviour, invocation), nullptr);
+    // Still running: frames pass without a resume.
+    frames->RunFrames(3);
+    EXPECT_EQ(Log(), "start");
+    EXPECT_TRUE(behaviour->HasActiveCoroutines());
+
+    answer.Release();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Log() == "start" && std::chrono::steady_clock::now() < deadline)
+    {
+        frames->RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(Log(), "start,done True error=none bytes=4");
+    EXPECT_FALSE(behaviour->HasActiveCoroutines());
+    EXPECT_EQ(frames->GetCalls().GetCallCount(), 0u);
+}
+
+TEST_F(CoroutineTest, ADisposedDownloadEndsTheCoroutine_StoppingReleasesAWaitingOne)
+{
+    RecordingHttpServer server([](const RecordedHttpRequest&) { return RecordingHttpServer::kStall; });
+    ScriptingInvocation disposed(Method("WaitForDownload"));
+    disposed.arguments.AddString(server.Url("/a").c_str());
+    disposed.arguments.AddBool(true);
+    Start(behaviour, disposed);
+    frames->RunFrames(2);
+    EXPECT_EQ(Log(), "start");
+    EXPECT_FALSE(behaviour->HasActiveCoroutines());
+
+    MonoBehaviour* other = NewBehaviour();
+    ScriptingInvocation waiting(Method("WaitForDownload"));
+    waiting.arguments.AddString(server.Url("/b").c_str());
+    waiting.arguments.AddBool(false);
+    ASSERT_NE(Start(other, waiting), nullptr);
+    frames->RunFrame();
+    EXPECT_TRUE(other->HasActiveCoroutines());
+    other->StopAllCoroutines();
+    EXPECT_FALSE(other->HasActiveCoroutines());
+    EXPECT_EQ(frames->GetCalls().GetCallCount(), 0u);
+    EXPECT_EQ(Log(other), "start");
 }

@@ -50,6 +50,18 @@ namespace MirelTests
             Note("resumed");
         }
 
+        // Starts a download, waits for it, then notes its state (disposed at once when asked to
+        // show that a disposed download ends the coroutine).
+        public IEnumerator WaitForDownload(string url, bool disposeFirst)
+        {
+            WWW www = new WWW(url);
+            if (disposeFirst)
+                www.Dispose();
+            Note("start");
+            yield return www;
+            Note("done " + www.isDone + " error=" + (www.error == null ? "none" : "some") + " bytes=" + www.bytes.Length);
+        }
+
         public IEnumerator WaitFixedThenEndOfFrame()
         {
             yield return new WaitForFixedUpdate();
