@@ -12,6 +12,32 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <atomic>
+#include <mutex>
+
+namespace
+{
+// Guards the hand-off of a record between its end (main thread) and the release of its managed
+// object (the finaliser thread): whichever comes second deletes it, exactly once.
+std::mutex g_ManagedHandOff;
+std::atomic<int> g_LiveRecords { 0 };
+}
+
+Coroutine::Coroutine()
+{
+    g_LiveRecords.fetch_add(1, std::memory_order_relaxed);
+}
+
+Coroutine::~Coroutine()
+{
+    g_LiveRecords.fetch_sub(1, std::memory_order_relaxed);
+}
+
+int Coroutine::GetLiveRecordCount()
+{
+    return g_LiveRecords.load(std::memory_order_relaxed);
+}
+
 namespace
 {
 // Delayed-call modes of the waits.
@@ -87,7 +113,10 @@ void Coroutine::BindManaged(MonoObject* managedCoroutine, Coroutine* coroutine)
     void* pointer = coroutine;
     mono_field_set_value(managedCoroutine, field, &pointer);
     if (coroutine != nullptr)
+    {
+        std::lock_guard<std::mutex> lock(g_ManagedHandOff);
         coroutine->m_IsReferencedByMono = 1;
+    }
 }
 
 void Coroutine::Schedule(float delay, int mode)
@@ -313,19 +342,33 @@ void Coroutine::Release(void* userData)
     coroutine->ReleaseKeeper();
     ScriptingGCHandleFree(coroutine->m_EnumeratorHandle);
     coroutine->m_EnumeratorHandle = 0;
-    if (coroutine->m_IsReferencedByMono == 0)
+    bool unreferenced = false;
+    {
+        std::lock_guard<std::mutex> lock(g_ManagedHandOff);
+        coroutine->m_Ended = true;
+        unreferenced = coroutine->m_IsReferencedByMono == 0;
+    }
+    if (unreferenced)
         delete coroutine;
 }
 
 void Coroutine::CleanupCoroutine(void* userData)
 {
     Coroutine* coroutine = static_cast<Coroutine*>(userData);
-    if (coroutine == nullptr || coroutine->m_IsReferencedByMono == 0)
+    if (coroutine == nullptr)
         return;
-    if (coroutine->m_RefCount > 0)
     {
-        coroutine->m_IsReferencedByMono = 0;
-        return;
+        // A coroutine that has not finished ending (references remain, or Release is still
+        // ending it on the main thread) is left to Release, which deletes it once it sees the
+        // flag cleared.
+        std::lock_guard<std::mutex> lock(g_ManagedHandOff);
+        if (coroutine->m_IsReferencedByMono == 0)
+            return;
+        if (!coroutine->m_Ended)
+        {
+            coroutine->m_IsReferencedByMono = 0;
+            return;
+        }
     }
     if (coroutine->IsInList())
         AssertString("coroutine->m_Node.is_attached()");

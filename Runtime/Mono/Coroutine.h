@@ -36,8 +36,11 @@ public:
     // of every wait made for a coroutine.
     static void Release(void* coroutine);
     // The managed Coroutine object that referred to the record is gone: deletes the record when
-    // nothing else holds it, else leaves that to Release.
+    // nothing else holds it, else leaves that to Release. Any thread: the runtime's finaliser
+    // thread calls it while the main thread may be ending the same coroutine.
     static void CleanupCoroutine(void* coroutine);
+    // Records alive in the process (made and not yet deleted).
+    static int GetLiveRecordCount();
 
     // The record behind a managed MirelEngine.Coroutine object (its m_Ptr field); null for null.
     static Coroutine* FromManaged(MonoObject* managedCoroutine);
@@ -55,8 +58,8 @@ public:
 
 private:
     friend class MonoBehaviour;
-    Coroutine() = default;
-    ~Coroutine() = default;
+    Coroutine();
+    ~Coroutine();
 
     // Queues a step on the owner's delayed calls (one more reference, released by the call's
     // cleanup).
@@ -75,6 +78,10 @@ private:
     int32_t m_RefCount = 1;
     int32_t m_IsReferencedByMono = 0;
     bool m_DoneRunning = false;
+    // Set by Release once the coroutine's end is complete; it and m_IsReferencedByMono change
+    // only under the hand-off mutex, which decides whether Release or the managed object's
+    // release deletes the record.
+    bool m_Ended = false;
     Coroutine* m_ContinueWhenFinished = nullptr;   // the coroutine waiting for this one
     Coroutine* m_WaitingFor = nullptr;             // the coroutine this one waits for
     AsyncOperation* m_AsyncOperation = nullptr;    // retained while waited for

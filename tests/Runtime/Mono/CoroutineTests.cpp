@@ -20,6 +20,7 @@
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -59,9 +60,15 @@ protected:
     {
         for (MonoBehaviour* each : behaviours)
             DeleteObjectWithLabel(each);
-        // Records handed to managed Coroutine objects outlive their coroutines.
-        for (Coroutine* record : managedRecords)
-            Coroutine::CleanupCoroutine(record);
+        // Records handed to managed Coroutine objects outlive their coroutines: each object
+        // gives its record back as its finaliser would, so the finaliser finds nothing later.
+        for (ScriptingGCHandle handle : managedCoroutines)
+        {
+            ReleaseAsTheFinaliserWould(ScriptingGCHandleGetTarget(handle));
+            ScriptingGCHandleFree(handle);
+        }
+        for (ScriptingGCHandle wrapper : operationWrappers)
+            ScriptingGCHandleFree(wrapper);
         for (TestOperation* operation : operations)
             operation->Release();
         frames.reset();
@@ -112,22 +119,40 @@ protected:
         return Start(behaviour, invocation);
     }
 
-    // The managed Coroutine object of a record, as the script API hands it out.
+    // The managed Coroutine object of a record, as the script API hands it out; kept alive by
+    // the test until the tear-down.
     MonoObject* Managed(Coroutine* record)
     {
         MonoObject* object = ScriptingObjectNew(manager->GetCommonClasses().coroutine);
         Coroutine::BindManaged(object, record);
-        if (record != nullptr)
-            managedRecords.push_back(record);
+        managedCoroutines.push_back(ScriptingGCHandleNewPinned(object));
         return object;
     }
 
+    // What the managed object's finaliser does (MirelEngine.Coroutine::ReleaseCoroutine): clears
+    // its pointer and gives the record back.
+    static void ReleaseAsTheFinaliserWould(MonoObject* managed)
+    {
+        Coroutine* record = Coroutine::FromManaged(managed);
+        if (record == nullptr)
+            return;
+        Coroutine::BindManaged(managed, nullptr);
+        Coroutine::CleanupCoroutine(record);
+    }
+
+    // The managed object holds a reference of its own, as the engine's wrappers do: its
+    // finaliser gives it back whenever the collector runs it.
+    // The managed object holds a reference of its own, as the engine's wrappers do, which its
+    // finaliser gives back. The test keeps it alive (a pinned handle) until the tear-down, so
+    // that the counts it checks do not depend on when the collector runs.
     MonoObject* ManagedOperation(TestOperation* operation)
     {
         MonoClass* klass = manager->GetCommonClasses().asyncOperation;
         MonoObject* object = ScriptingObjectNew(klass);
+        operation->Retain();
         void* pointer = operation;
         mono_field_set_value(object, mono_class_get_field_from_name(klass, "m_Ptr"), &pointer);
+        operationWrappers.push_back(ScriptingGCHandleNewPinned(object));
         return object;
     }
 
@@ -148,8 +173,9 @@ protected:
     MonoClass* probeClass = nullptr;
     MonoBehaviour* behaviour = nullptr;
     std::vector<MonoBehaviour*> behaviours;
-    std::vector<Coroutine*> managedRecords;
+    std::vector<ScriptingGCHandle> managedCoroutines;
     std::vector<TestOperation*> operations;
+    std::vector<ScriptingGCHandle> operationWrappers;
 };
 }
 
@@ -275,7 +301,7 @@ TEST_F(CoroutineTest, AsynchronousOperations_DoneResumesNextFrame_PendingResumes
     TestOperation* pending = NewOperation();
     ASSERT_NE(startWaiting(pending, "P"), nullptr);
     EXPECT_TRUE(pending->HasCoroutineCallback());
-    EXPECT_EQ(pending->GetReferenceCount(), 2);   // the coroutine holds it
+    EXPECT_EQ(pending->GetReferenceCount(), 3);   // the test's, the managed object's, the coroutine's
 
     LogCapture log;
     ASSERT_NE(startWaiting(pending, "Q"), nullptr);
@@ -286,7 +312,7 @@ TEST_F(CoroutineTest, AsynchronousOperations_DoneResumesNextFrame_PendingResumes
     pending->finished = true;
     pending->InvokeCoroutine();   // what the operation does when it completes on the main thread
     EXPECT_EQ(Log(), "done waits,done resumed,P waits,Q waits,Q resumed,P resumed");
-    EXPECT_EQ(pending->GetReferenceCount(), 1);
+    EXPECT_EQ(pending->GetReferenceCount(), 3);   // the test's and its two managed objects'
     EXPECT_FALSE(behaviour->HasActiveCoroutines());
 }
 
@@ -308,7 +334,7 @@ TEST_F(CoroutineTest, StopAllCoroutines_CancelsEveryWaitAndReleasesTheRecords)
     behaviour->StopAllCoroutines();
     EXPECT_FALSE(behaviour->HasActiveCoroutines());
     EXPECT_FALSE(pending->HasCoroutineCallback());
-    EXPECT_EQ(pending->GetReferenceCount(), 1);
+    EXPECT_EQ(pending->GetReferenceCount(), 2);   // the test's and its managed object's
     EXPECT_TRUE(a->IsDone());   // kept for its managed object
     EXPECT_EQ(a->GetBehaviour(), nullptr);
 
@@ -317,6 +343,45 @@ TEST_F(CoroutineTest, StopAllCoroutines_CancelsEveryWaitAndReleasesTheRecords)
     frames->RunFrames(4);
     EXPECT_EQ(Log(), before);
     EXPECT_EQ(Log(other), "step0,step1,step2,done");
+}
+
+// The runtime finalises managed Coroutine objects on its own thread while the main thread may be
+// ending the same coroutine: whichever comes second deletes the record, exactly once (a leak or a
+// use after free otherwise, depending on the interleaving).
+TEST_F(CoroutineTest, ReleasedByTheFinaliserThreadWhileItEnds_TheRecordIsDeletedOnce)
+{
+    const int before = Coroutine::GetLiveRecordCount();
+    for (int round = 0; round < 300; ++round)
+    {
+        Coroutine* record = StartNamed("R", 5);
+        ASSERT_NE(record, nullptr);
+        MonoObject* managed = ScriptingObjectNew(manager->GetCommonClasses().coroutine);
+        Coroutine::BindManaged(managed, record);
+        // The finaliser's field write happens on this thread; the thread below does the rest.
+        Coroutine::BindManaged(managed, nullptr);
+        std::atomic<bool> go { false };
+        std::thread finaliser([&] {
+            while (!go.load(std::memory_order_acquire))
+            {
+            }
+            Coroutine::CleanupCoroutine(record);
+        });
+        go.store(true, std::memory_order_release);
+        behaviour->StopAllCoroutines();
+        finaliser.join();
+        ASSERT_EQ(Coroutine::GetLiveRecordCount(), before) << "round " << round;
+    }
+    // The two orders, one after the other on one thread.
+    MonoObject* endsFirst = Managed(StartNamed("E", 5));
+    behaviour->StopAllCoroutines();
+    EXPECT_EQ(Coroutine::GetLiveRecordCount(), before + 1);   // kept for its managed object
+    ReleaseAsTheFinaliserWould(endsFirst);
+    EXPECT_EQ(Coroutine::GetLiveRecordCount(), before);
+    MonoObject* releasedFirst = Managed(StartNamed("F", 5));
+    ReleaseAsTheFinaliserWould(releasedFirst);
+    EXPECT_EQ(Coroutine::GetLiveRecordCount(), before + 1);   // still running
+    behaviour->StopAllCoroutines();
+    EXPECT_EQ(Coroutine::GetLiveRecordCount(), before);
 }
 
 TEST_F(CoroutineTest, DeactivationStopsCoroutinesExceptInMode1)
