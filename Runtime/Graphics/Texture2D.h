@@ -7,6 +7,9 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
+#include <cstddef>
+#include <cstdint>
+
 struct ColorRGBAf;
 
 class Texture2D : public Texture
@@ -78,6 +81,14 @@ public:
     // makeNoLongerReadable drops the pixels after the upload; mip maps are rebuilt on request
     // (uncompressed formats only).
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+
+    // Decodes JPEG or PNG bytes into the texture (JPEG: RGB24, PNG: ARGB32; the size is the
+    // file's, the mip flag is kept); bytes that are neither give the 8x8 question-mark
+    // placeholder. Then, with markNonReadable, the texture becomes unreadable and unreloadable,
+    // and it is updated (mip maps rebuilt when it has them, uploaded). True also for the
+    // placeholder. `compress` asks for DXT compression, honoured only on devices with DXT
+    // support, which neither OpenGL ES device has.
+    bool LoadImage(const uint8_t* bytes, size_t size, bool compress, bool markNonReadable);
 
     int GetTextureFormat() const { return m_TextureFormat; }
     int GetImageCount() const { return m_ImageCount; }
