@@ -63,7 +63,7 @@ enum EngineClassCallbacks
     X(AudioSource,           ClassID(AudioBehaviour),      false, kClassInit | kClassCleanup, Pending) \
     X(AudioClip,             ClassID(NamedObject),         false, kClassInit | kClassCleanup, Pending) \
     X(RenderTexture,         ClassID(Texture),             false, kClassNoCallbacks, Pending) \
-    X(Cubemap,               ClassID(Texture2D),           false, kClassNoCallbacks, Pending) \
+    X(Cubemap,               ClassID(Texture2D),           false, kClassNoCallbacks, Built) \
     X(GUILayer,              ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \
     X(ScriptMapper,          ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(Animator,              ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \

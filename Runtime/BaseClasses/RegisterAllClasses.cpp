@@ -13,7 +13,9 @@
 #include "Runtime/Camera/StandIn/RenderManager.h"
 #include "Runtime/Camera/StandIn/Renderer.h"
 #include "Runtime/GameCode/CallDelayed.h"
-#include "Runtime/Graphics/StandIn/LightmapSettings.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -52,8 +54,10 @@ namespace
         // Which of them the class defines, as bits of EngineClassCallbacks (the addresses are
         // not constants in every build, the bits are).
         int definedCallbacks;
-        // The initialisation of a class whose code is not built yet (pending rows only).
+        // The initialisation and post-initialisation of a class whose code is not built yet
+        // (pending rows only).
         ClassCallback* pendingInitialize;
+        ClassCallback* pendingPostInitialize;
     };
 
     // A built class with callbacks defines them as static members of these names.
@@ -99,7 +103,7 @@ namespace
     template<int kClassIDValue>
     void RegisterPlaceholderClass();
 
-    // Placeholder for the post-init and cleanup callbacks of a class whose code is not built yet.
+    // Placeholder for the cleanup callback of a class whose code is not built yet.
     void PendingClassCallback() {}
 
     // The field renames of classes whose code is not built yet, entered by their initialisation
@@ -122,6 +126,26 @@ namespace
         {ClassID(SkinnedMeshRenderer), "SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen"},
         {ClassID(MonoBehaviour), "GUISkin", "customStyles", "m_CustomStyles"},
     };
+
+    // The post-initialisations of classes whose code is not built yet that the engine already
+    // needs, entered as the classes' own code will run them: the render settings build the
+    // built-in textures.
+    struct PendingPostInitialize
+    {
+        int classID;
+        ClassCallback* postInitialize;
+    };
+    constexpr PendingPostInitialize kPendingPostInitializations[] = {
+        {ClassID(RenderSettings), &InitializeBuiltinTextures},
+    };
+
+    template<int kClassIDValue>
+    void PendingClassPostInitialize()
+    {
+        for (const PendingPostInitialize& entry : kPendingPostInitializations)
+            if (entry.classID == kClassIDValue)
+                entry.postInitialize();
+    }
 
     template<int kClassIDValue>
     void PendingClassInitialize()
@@ -204,14 +228,14 @@ namespace
 
 #define MIREL_ROW_Built(Name, Base, Abstract, Callbacks) \
     { ClassID(Name), #Name, Base, Abstract, Callbacks, true, &Name::RegisterClass, \
-      InitializeCallbackOf<Name>(), PostInitializeCallbackOf<Name>(), CleanupCallbackOf<Name>(), DefinedCallbacksOf<Name>(), nullptr },
+      InitializeCallbackOf<Name>(), PostInitializeCallbackOf<Name>(), CleanupCallbackOf<Name>(), DefinedCallbacksOf<Name>(), nullptr, nullptr },
 #define MIREL_ROW_BuiltNoEntry(Name, Base, Abstract, Callbacks) MIREL_ROW_Built(Name, Base, Abstract, Callbacks)
 #define MIREL_ROW_Pending(Name, Base, Abstract, Callbacks) \
     { ClassID(Name), #Name, Base, Abstract, Callbacks, false, &RegisterPendingClass<ClassID(Name)>, nullptr, nullptr, nullptr, kClassNoCallbacks, \
-      &PendingClassInitialize<ClassID(Name)> },
+      &PendingClassInitialize<ClassID(Name)>, &PendingClassPostInitialize<ClassID(Name)> },
 #define MIREL_ROW_Placeholder(Name, Base, Abstract, Callbacks) \
     { ClassID(Name), #Name, Base, Abstract, Callbacks, false, &RegisterPlaceholderClass<ClassID(Name)>, nullptr, nullptr, nullptr, kClassNoCallbacks, \
-      &PendingClassInitialize<ClassID(Name)> },
+      &PendingClassInitialize<ClassID(Name)>, &PendingClassPostInitialize<ClassID(Name)> },
 #define MIREL_ROW(Name, Base, Abstract, Callbacks, State) MIREL_ROW_##State(Name, Base, Abstract, Callbacks)
     constexpr EngineClassRow kEngineClasses[] = { MIREL_ENGINE_CLASSES(MIREL_ROW) };
 #undef MIREL_ROW
@@ -323,7 +347,7 @@ namespace
         }
         ::RegisterClass(classID, row.registerClass,
                         (row.callbacks & kClassInit) ? row.pendingInitialize : nullptr,
-                        (row.callbacks & kClassPostInit) ? &PendingClassCallback : nullptr,
+                        (row.callbacks & kClassPostInit) ? row.pendingPostInitialize : nullptr,
                         (row.callbacks & kClassCleanup) ? &PendingClassCallback : nullptr);
         return classID;
     }

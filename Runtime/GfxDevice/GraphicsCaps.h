@@ -54,6 +54,7 @@ struct GraphicsCaps
 
     bool hasCubeTextures = false;
     bool has3DTextures = false;
+    bool has16BitSingleChannelTextures = false; // Alpha16 textures
     int npotSupport = 0; // 0 none, 1 restricted, 2 full
     bool supportsLinearColorSpace = false;
     bool reservedFlag10 = false;

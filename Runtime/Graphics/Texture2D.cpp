@@ -201,7 +201,7 @@ bool Texture2D::InitTexture(int width, int height, int format, int flags, int im
     else
         FreeImageData();
     m_ImageData = total > 0 ? static_cast<uint8_t*>(MIREL_MALLOC_ALIGNED(kMemTexture, static_cast<size_t>(total), 32)) : nullptr;
-    m_TextureDimension = kTexDim2D;
+    m_TextureDimension = GetStoredDimension();
     m_Width = width;
     m_Height = height;
     m_TextureFormat = format;
@@ -239,11 +239,11 @@ void Texture2D::Transfer(TransferFunction& transfer)
     {
         DestroyTexture();
         if (m_TextureDimension == kTexDimAny) // 1 in old data
-            m_TextureDimension = kTexDim2D;
+            m_TextureDimension = GetStoredDimension();
         // The stored sizes must describe the bytes that follow; anything else is refused whole.
         int64_t imageSize = 0;
         // A 2D texture, or one never initialised (dimension 0, nothing stored).
-        const bool dimensionValid = m_TextureDimension == kTexDim2D || (m_TextureDimension == kTexDimNone && size == 0);
+        const bool dimensionValid = m_TextureDimension == GetStoredDimension() || (m_TextureDimension == kTexDimNone && size == 0);
         const bool sizesValid = dimensionValid && static_cast<unsigned>(m_Width) <= 10000u && static_cast<unsigned>(m_Height) <= 10000u &&
                                 IsValidTextureFormat(m_TextureFormat) && m_ImageCount >= 0 && ImageBytes(m_Width, m_Height, m_TextureFormat, m_MipMap, imageSize);
         const bool consistent = sizesValid && imageSize == m_CompleteImageSize && int64_t(m_CompleteImageSize) * m_ImageCount == size;
@@ -253,7 +253,7 @@ void Texture2D::Transfer(TransferFunction& transfer)
                                      GetName(), size, m_Width, m_Height, m_TextureFormat, m_ImageCount, m_TextureDimension));
             transfer.TransferTypelessDataBody(size, nullptr);
             m_Width = m_Height = m_CompleteImageSize = m_ImageCount = 0;
-            m_TextureDimension = kTexDim2D;
+            m_TextureDimension = GetStoredDimension();
             UpdateSizes();
             return;
         }

@@ -7,6 +7,9 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
+#include <cstddef>
+#include <cstdint>
+
 struct ColorRGBAf;
 
 class Texture2D : public Texture
@@ -79,6 +82,14 @@ public:
     // (uncompressed formats only).
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
 
+    // Decodes JPEG or PNG bytes into the texture (JPEG: RGB24, PNG: ARGB32; the size is the
+    // file's, the mip flag is kept); bytes that are neither give the 8x8 question-mark
+    // placeholder. Then, with markNonReadable, the texture becomes unreadable and unreloadable,
+    // and it is updated (mip maps rebuilt when it has them, uploaded). True also for the
+    // placeholder. `compress` asks for DXT compression, honoured only on devices with DXT
+    // support, which neither OpenGL ES device has.
+    bool LoadImage(const uint8_t* bytes, size_t size, bool compress, bool markNonReadable);
+
     int GetTextureFormat() const { return m_TextureFormat; }
     int GetImageCount() const { return m_ImageCount; }
     int GetCompleteImageSize() const { return m_CompleteImageSize; }
@@ -96,33 +107,38 @@ public:
 
     static void RegisterClass();
 
-private:
-    // The readability check of the pixel calls: logs with the name and fails without data.
-    bool CheckReadable() const;
-    void DestroyTexture();
+protected:
+    // The dimension code a stored texture of this class must carry (a cube map's is 4).
+    virtual int GetStoredDimension() const { return kTexDim2D; }
     void FreeImageData();
-    // glWidth, glHeight, the texel size and the power-of-two flag from the stored size.
-    void UpdateSizes();
     uint8_t* LevelData(int frame, int mipLevel) const;
-    int LevelCount() const;
-    void UploadImage(TextureID texture, const uint8_t* data, int size, int width, int height, int format, bool& uploaded);
 
     uint8_t* m_ImageData = nullptr; // m_CompleteImageSize * m_ImageCount bytes (+ one pixel of slack)
     int m_Width = 0;
     int m_Height = 0;
     int m_TextureFormat = kTexFormatARGB32;
     int m_CompleteImageSize = 0;
-    TextureID m_UnscaledTexID = 0;
     int m_ImageCount = 0;
     int m_TextureDimension = 0;
     int m_GLWidth = 0;
     int m_GLHeight = 0;
     int m_InitFlags = 0;
     bool m_MipMap = false;
-    bool m_IsPowerOfTwo = true;
     bool m_Uploaded = false;
-    bool m_UnscaledUploaded = false;
     bool m_IsReadable = true;
+
+private:
+    // The readability check of the pixel calls: logs with the name and fails without data.
+    bool CheckReadable() const;
+    void DestroyTexture();
+    // glWidth, glHeight, the texel size and the power-of-two flag from the stored size.
+    void UpdateSizes();
+    int LevelCount() const;
+    void UploadImage(TextureID texture, const uint8_t* data, int size, int width, int height, int format, bool& uploaded);
+
+    TextureID m_UnscaledTexID = 0;
+    bool m_IsPowerOfTwo = true;
+    bool m_UnscaledUploaded = false;
     bool m_ReadAllowed = true;
     bool m_IsUnreloadable = false;
 };

@@ -6,7 +6,7 @@
 #include "Runtime/Camera/StandIn/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/StandIn/ImagePNG.h"
+#include "Runtime/Graphics/ImageCodecs.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
@@ -63,7 +63,7 @@ namespace
         std::unique_ptr<ScreenshotJob> job(static_cast<ScreenshotJob*>(userData));
         Image& image = job->image;
         image.Reformat(image.GetWidth(), image.GetHeight(), kTexFormatRGB24, kImageBlitCopy);
-        const bool stored = image.GetImageData() != nullptr && WriteImageAsPNG(image, job->path);
+        const bool stored = image.GetImageData() != nullptr && EncodeImageToPNGFile(image, job->path);
         if (!stored)
         {
             ErrorString("Failed to store screen shot");

@@ -17,7 +17,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ParticleSystem/StandIn/ParticleSystem.h"
 #include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
-#include "Runtime/Graphics/StandIn/LightmapSettings.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/StandIn/RenderTexture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"

@@ -18,6 +18,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "tests/Support/EncodedImages.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -514,6 +515,19 @@ namespace
         }
     }
 
+    // ---- Encoded images ----------------------------------------------------------------------
+
+    // PNG and JPEG files written by the codec libraries (tests/Support/EncodedImages), and each
+    // cut short.
+    void EncodedImageSeeds()
+    {
+        for (const EncodedImages::NamedFile& file : EncodedImages::AllFixtures())
+        {
+            Seed(file.name, file.bytes);
+            Seed("cut-" + file.name, Bytes(file.bytes.begin(), file.bytes.begin() + static_cast<std::ptrdiff_t>(file.bytes.size() * 2 / 3)));
+        }
+    }
+
     // ---- Command lines -----------------------------------------------------------------------
 
     void CommandLineSeeds()
@@ -634,7 +648,7 @@ int main(int argc, char** argv)
         {"web_stream", WebStreamSeeds},           {"cache_info", CacheInfoSeeds},
         {"shader_text", ShaderTextSeeds},         {"response_headers", ResponseHeaderSeeds},
         {"texture_decompression", TextureDecompressionSeeds},
-        {"script_fields", ScriptFieldSeeds},
+        {"script_fields", ScriptFieldSeeds},      {"encoded_images", EncodedImageSeeds},
     };
     const auto kind = argc == 3 ? kinds.find(argv[1]) : kinds.end();
     if (kind == kinds.end())

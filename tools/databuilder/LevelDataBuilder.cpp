@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/PlaceholderObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/StandIn/Renderer.h"
-#include "Runtime/Graphics/StandIn/LightmapSettings.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Serialize/RemapTransfer.h"
@@ -298,8 +298,8 @@ namespace DataBuilder
                 if (LightmapSettings* lightmaps = CastToLightmapSettings(manager))
                 {
                     LightmapSettings::LightmapList list(2);
-                    list[0].m_Lightmap = ClassReference<ClassID(Texture2D)>(own.lightmaps[0]);
-                    list[1].m_Lightmap = ClassReference<ClassID(Texture2D)>(own.lightmaps[1]);
+                    list[0].m_Lightmap = static_cast<Texture2D*>(own.lightmaps[0]);
+                    list[1].m_Lightmap = static_cast<Texture2D*>(own.lightmaps[1]);
                     lightmaps->SetLightmaps(list);
                 }
                 files.Add(file, manager, pathID++);

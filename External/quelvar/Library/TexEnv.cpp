@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/BuiltinTextureIDs.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/PropertyName.h"
 #include "Runtime/Utilities/Logging.h"
@@ -331,14 +332,16 @@ namespace Quelvar
     void TexEnv::PrepareTexture(int unitArgument, TextureBinding& out) const
     {
         int dimension = m_BoundDimension;
-        if (m_BindingTexture == 0)
+        TextureID texture = m_BindingTexture;
+        if (texture == 0)
         {
-            // No texture and no fallback: the engine's default texture of the declared dimension.
-            // There are no default textures yet, so the unit is bound to no texture.
+            // No texture and no fallback: the engine's default texture of the declared dimension
+            // (none before the built-in textures exist).
+            texture = GetDefaultTextureID(m_DeclaredDimension);
             if (dimension == kShaderTexDimNone || dimension == kShaderTexDimAny)
                 dimension = kShaderTexDim2D;
         }
-        out.texture = m_BindingTexture;
+        out.texture = texture;
         out.unitArgument = unitArgument;
         out.packed = (out.packed & ~0xFFu) | uint32_t(dimension & 0xF) | (uint32_t(m_TexGen & 0xF) << TextureBinding::kTexGenShift);
         out.mipBias = m_MipBias;

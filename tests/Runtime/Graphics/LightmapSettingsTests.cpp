@@ -1,4 +1,6 @@
-#include "Runtime/Graphics/StandIn/LightmapSettings.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+
+#include "Runtime/Graphics/Texture2D.h"
 
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
@@ -27,7 +29,7 @@ namespace
         {
             LightmapSettings::LightmapList list(n);
             for (size_t i = 0; i < n; ++i)
-                list[i].m_Lightmap = ClassReference<ClassID(Texture2D)>(first + 2 * static_cast<int32_t>(i));
+                list[i].m_Lightmap.SetInstanceID(first + 2 * static_cast<int32_t>(i));
             return list;
         }
 
@@ -109,5 +111,43 @@ namespace
         EXPECT_FALSE(m_Settings->IsDualLightmapsForward());
         m_Settings->SetUseDualLightmapsInForward(true);
         EXPECT_TRUE(m_Settings->IsDualLightmapsForward());
+    }
+
+    TEST_F(LightmapSettingsTest, TextureIDsFollowTheListThreePerLightmapWithZeroForEmptyReferences)
+    {
+        Texture2D* main = static_cast<Texture2D*>(CreateObjectOfClass(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectDefault));
+        Texture2D* indirect = static_cast<Texture2D*>(CreateObjectOfClass(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectDefault));
+        LightmapSettings::LightmapList list(2);
+        list[0].m_Lightmap = main;
+        list[0].m_IndirectLightmap = indirect;
+        list[1].m_Lightmap = main; // no indirect lightmap
+        list[1].m_ThirdLightmap.SetInstanceID(987654321); // resolves to nothing
+        m_Settings->SetLightmaps(list);
+        ASSERT_EQ(m_Settings->GetLightmapTexIDCount(), 2);
+        const TextureID* ids = m_Settings->GetLightmapTexIDs();
+        const std::vector<TextureID> expected = {main->GetTextureID(), indirect->GetTextureID(), 0, main->GetTextureID(), 0, 0};
+        EXPECT_EQ(std::vector<TextureID>(ids, ids + 6), expected);
+
+        // Appending rebuilds them; an append refused at the limit leaves them.
+        LightmapSettings::LightmapList more(1);
+        more[0].m_IndirectLightmap = main;
+        m_Settings->AppendLightmaps(more);
+        ASSERT_EQ(m_Settings->GetLightmapTexIDCount(), 3);
+        EXPECT_EQ(m_Settings->GetLightmapTexIDs()[7], main->GetTextureID());
+        EXPECT_EQ(m_Settings->GetLightmapTexIDs()[6], 0u);
+
+        // After loading: the stored references resolved again.
+        dynamic_array<uint8_t> written;
+        WriteObjectToVector(*m_Settings, written, 0);
+        LightmapSettings* read = static_cast<LightmapSettings*>(CreateObjectOfClass(ClassID(LightmapSettings), 0, kMemBaseObject, kCreateObjectDefault));
+        ReadObjectFromVector(*read, written, 0);
+        read->AfterLoad(kAfterLoadFromDisk);
+        ASSERT_EQ(read->GetLightmapTexIDCount(), 3);
+        EXPECT_EQ(std::vector<TextureID>(read->GetLightmapTexIDs(), read->GetLightmapTexIDs() + 9),
+                  (std::vector<TextureID>{main->GetTextureID(), indirect->GetTextureID(), 0, main->GetTextureID(), 0, 0, 0, main->GetTextureID(), 0}));
+        EXPECT_EQ(read->GetLightProbes(), nullptr);
+        DeleteObjectWithLabel(read);
+        DeleteObjectWithLabel(main);
+        DeleteObjectWithLabel(indirect);
     }
 }

@@ -1,21 +1,25 @@
 #pragma once
-// Stand-in for the lightmap settings of the textures area: the per-level manager in manager-table
-// slot 21 that lists the level's lightmaps, the lightmapping mode and the light probes, with
-// its whole serialized form, so that levels carry their lightmaps and an additive load can
-// append them. Not here yet: the texture IDs the render loops read (the textures area replaces
-// this file when textures exist). Main thread only.
+// LightmapSettings: the per-level manager in manager-table slot 21 that lists the level's
+// lightmap textures, the lightmapping mode and the light probes. Renderers refer to lightmaps by
+// a one-byte index (254 and 255: none); the render loops read the texture IDs prepared here, 3
+// per lightmap (main, indirect, third). Main thread only.
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/BaseClasses/StandIn/ClassReference.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Serialize/SerializeTraitsPPtr.h"
 #include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 #include <vector>
+
+class Texture2D;
 
 // One lightmap: the main and indirect textures, and a third texture that is not serialized.
 struct LightmapData
 {
-    ClassReference<ClassID(Texture2D)> m_Lightmap;
-    ClassReference<ClassID(Texture2D)> m_IndirectLightmap;
-    ClassReference<ClassID(Texture2D)> m_ThirdLightmap;   // not serialized
+    PPtr<Texture2D> m_Lightmap;
+    PPtr<Texture2D> m_IndirectLightmap;
+    PPtr<Texture2D> m_ThirdLightmap;   // not serialized
 
     DECLARE_SERIALIZE(LightmapData)
 };
@@ -38,9 +42,14 @@ public:
 
     typedef std::vector<LightmapData> LightmapList;
 
+    // Texture IDs per lightmap in the ID array: main, indirect, third.
+    static constexpr int kTexIDsPerLightmap = 3;
+
     LightmapSettings(MemLabelId label, ObjectCreationMode mode);
 
     int GetClassID() const override { return kClassID; }
+    // Rebuilds the texture IDs.
+    void AfterLoad(AfterLoadMode mode) override;
 
     // After the manager part: "m_LightProbes" ("PPtr<LightProbes>"), "m_Lightmaps" (a
     // "vector" of "LightmapData"), "m_LightmapsMode", "m_BakedColorSpace",
@@ -48,9 +57,18 @@ public:
     DECLARE_OBJECT_SERIALIZE()
 
     const LightmapList& GetLightmaps() const { return m_Lightmaps; }
-    void SetLightmaps(const LightmapList& lightmaps) { m_Lightmaps = lightmaps; }
-    // Appends lightmaps, at most up to 254 in all; a longer list is cut with an error.
+    // Takes the list and rebuilds the texture IDs.
+    void SetLightmaps(const LightmapList& lightmaps);
+    // Appends lightmaps (an additive level load), at most up to 254 in all: a longer list is
+    // cut with an error; the texture IDs are rebuilt when any was appended.
     void AppendLightmaps(const LightmapList& lightmaps);
+
+    // kTexIDsPerLightmap IDs per lightmap, 0 for an empty or unresolvable reference; what the
+    // render loops bind. GetLightmapTexIDCount() lightmaps.
+    const TextureID* GetLightmapTexIDs() const { return m_LightmapTexIDs.data(); }
+    int GetLightmapTexIDCount() const { return m_LightmapTexIDCount; }
+    // The light-probes object (loaded when needed), or null.
+    Object* GetLightProbes() const { return m_LightProbes.Get(); }
 
     int GetLightmapsMode() const { return m_LightmapsMode; }
     void SetLightmapsMode(int mode) { m_LightmapsMode = mode; }
@@ -63,6 +81,11 @@ public:
     static void RegisterClass();
 
 private:
+    // Frees the old IDs and resolves every reference of the list again.
+    void RebuildLightmapTexIDs();
+
+    dynamic_array<TextureID> m_LightmapTexIDs;   // derived, not serialized
+    int m_LightmapTexIDCount = 0;
     PPtr<Object> m_LightProbes;   // the light-probes asset (its class is not in this player yet)
     LightmapList m_Lightmaps;
     int m_LightmapsMode;

@@ -1,6 +1,7 @@
-#include "Runtime/Graphics/StandIn/LightmapSettings.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
@@ -20,6 +21,36 @@ LightmapSettings::LightmapSettings(MemLabelId label, ObjectCreationMode mode)
     , m_BakedColorSpace(0)
     , m_UseDualLightmapsInForward(false)
 {
+}
+
+void LightmapSettings::AfterLoad(AfterLoadMode mode)
+{
+    LevelGameManager::AfterLoad(mode);
+    RebuildLightmapTexIDs();
+}
+
+void LightmapSettings::SetLightmaps(const LightmapList& lightmaps)
+{
+    m_Lightmaps = lightmaps;
+    RebuildLightmapTexIDs();
+}
+
+void LightmapSettings::RebuildLightmapTexIDs()
+{
+    m_LightmapTexIDs.clear();
+    m_LightmapTexIDs.shrink_to_fit();
+    m_LightmapTexIDCount = static_cast<int>(m_Lightmaps.size());
+    m_LightmapTexIDs.resize(m_Lightmaps.size() * kTexIDsPerLightmap);
+    TextureID* ids = m_LightmapTexIDs.data();
+    for (const LightmapData& lightmap : m_Lightmaps)
+    {
+        const PPtr<Texture2D>* references[kTexIDsPerLightmap] = {&lightmap.m_Lightmap, &lightmap.m_IndirectLightmap, &lightmap.m_ThirdLightmap};
+        for (const PPtr<Texture2D>* reference : references)
+        {
+            const Texture2D* texture = reference->IsNull() ? nullptr : reference->Get();
+            *ids++ = texture != nullptr ? texture->GetTextureID() : 0;
+        }
+    }
 }
 
 template<class TransferFunction>
@@ -48,7 +79,10 @@ void LightmapSettings::AppendLightmaps(const LightmapList& lightmaps)
                                  static_cast<int>(count), kMaxLightmaps, static_cast<int>(allowed)));
         count = allowed;
     }
+    if (count == 0)
+        return;
     m_Lightmaps.insert(m_Lightmaps.end(), lightmaps.begin(), lightmaps.begin() + static_cast<std::ptrdiff_t>(count));
+    RebuildLightmapTexIDs();
 }
 
 void LightmapSettings::RegisterClass()
