@@ -266,6 +266,10 @@ bool IsGfxDevicePresent();
 // textures made before the device exists (the built-in resources load first). Atomic.
 TextureID CreateTextureIDWithoutDevice();
 void SetGfxDevice(GfxDevice* device);
+// What a device runs when its surfaces are lost or recreated: the textures area installs the
+// release of every render texture (it lives above the device). Null: nothing to release.
+void SetReleaseAllRenderTexturesCallback(void (*callback)());
+void ReleaseAllRenderTexturesOfDevice();
 
 // The largest number of indices the mesh renderer merges into one static batch.
 inline constexpr int GetStaticBatchIndexLimit() { return 0xC000; }

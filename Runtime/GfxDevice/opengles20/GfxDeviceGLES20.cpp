@@ -16,7 +16,7 @@
 #include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
-#include "Runtime/Graphics/StandIn/RenderTexture.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/MatrixKernels.h"
 #include "Runtime/Utilities/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
@@ -261,6 +261,7 @@ void GfxDeviceGLES20::ReleaseAndInvalidate()
     m_DynamicVBO->Recreate(0);
     for (VBO& vbo : m_VBOs)
         vbo.Recreate();
+    ReleaseAllRenderTexturesOfDevice();
 }
 
 // [SECTION] State objects

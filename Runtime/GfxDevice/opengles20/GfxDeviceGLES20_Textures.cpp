@@ -3,7 +3,7 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/StandIn/RenderTexture.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/Logging.h"
 
