@@ -212,6 +212,7 @@ void InitializePlayerApplication(const char* bundlePath)
     }
     ApplyOrientationSettings();
     InstallShellSurface();
+    ScreenManagerIPhone::SetSurfaceHandler(&ResizeDrawingSurface);
     if (!InitializeGfxDevice())
     {
         LogPrintf("   gfx device intialization failed\n");

@@ -85,6 +85,12 @@ RenderTexture::~RenderTexture()
         GetGfxDeviceForTextureIDs().FreeTextureID(m_SecondaryTexID);
 }
 
+void RenderTexture::Reset()
+{
+    Texture::Reset();
+    m_TextureSettings.Reset();
+}
+
 template<class TransferFunction>
 void RenderTexture::Transfer(TransferFunction& transfer)
 {

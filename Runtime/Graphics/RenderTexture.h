@@ -24,6 +24,8 @@ public:
     ~RenderTexture() override;
 
     int GetClassID() const override { return kClassID; }
+    // The texture part and the sampler settings back to their defaults.
+    void Reset() override;
     DECLARE_OBJECT_SERIALIZE()
     // Sizes below 1 become 1, a depth format drops mip maps, a cube takes its height from its
     // width; a size that is not a power of two, or a depth format, clamps; joins the list.

@@ -493,11 +493,13 @@ void MonoBehaviour::RegisterClass()
 void MonoBehaviour::InitializeClass()
 {
     RegisterAllMessagesHandler(kClassID, &MonoBehaviour::HandleMessage, &MonoBehaviour::CanHandleMessage);
+    RenderManager::SetRenderObjectInvoker(&MonoBehaviour::CallRenderObject);
     RegisterFieldRename("GUISkin", "customStyles", "m_CustomStyles");
 }
 
 void MonoBehaviour::CleanupClass()
 {
+    RenderManager::SetRenderObjectInvoker(nullptr);
 }
 
 // ---- Coroutines -------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "Platform/UIKit/UIWindowBackend.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
@@ -199,6 +200,27 @@ TEST_F(ShellSurfaceTest, RecreationTakesTheScreenManagersSizeAsTheTarget)
     EXPECT_EQ(surface.targetWidth, 320u);
     EXPECT_EQ(surface.targetHeight, 480u);
     EXPECT_NE(surface.systemColorRenderbuffer, 0u);
+    EXPECT_NE(surface.lowerResFramebuffer, 0u);
+}
+
+TEST_F(ShellSurfaceTest, AResolutionTheScreenManagerAppliesBecomesTheSurfacesTarget)
+{
+    ScreenManagerIPhone::SetSurfaceHandler(&ResizeDrawingSurface);
+    ScreenManagerIPhone& screen = *GetScreenManagerIPhone();
+    screen.SetNativeSize(640, 960);
+    SurfaceNeedsRecreate = false;
+    screen.RequestResolution(320, 480, true, 60);
+    EXPECT_FALSE(SurfaceNeedsRecreate) << "a request waits for the frame";
+    screen.ApplyPendingChanges();
+    ScreenManagerIPhone::SetSurfaceHandler(nullptr);
+    EXPECT_TRUE(SurfaceNeedsRecreate);
+    EXPECT_TRUE(GetRenderManager().GetWindowRect() == Rectf(0, 0, 320, 480));
+    RecreateSurface(false);
+    SurfaceNeedsRecreate = false;
+    const EAGLSurface& surface = GetMainSurface();
+    EXPECT_EQ(surface.width, 640u);
+    EXPECT_EQ(surface.targetWidth, 320u);
+    EXPECT_EQ(surface.targetHeight, 480u);
     EXPECT_NE(surface.lowerResFramebuffer, 0u);
 }
 

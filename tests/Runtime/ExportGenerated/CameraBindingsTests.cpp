@@ -36,7 +36,7 @@ protected:
         Camera* camera = static_cast<Camera*>(CreateObjectOfClass(ClassID(Camera), 0, kMemBaseObject, kCreateObjectDefault));
         cameras.push_back(camera);
         if (listed)
-            GetRenderManager().AddCamera(camera);
+            camera->AddToManager(); // as an enabled camera on an active game object joins
         return camera;
     }
 

@@ -373,8 +373,10 @@ TEST_F(ScreenshotTest, SuperSizedCaptureSkipsACameraRemovedDuringIt)
     Camera::SetRenderCallback(nullptr, nullptr);
     renderManager.RemoveCamera(&first);
 
-    // The first pass removed the second camera before it rendered: nine passes of one camera.
-    EXPECT_EQ(remover.calls, 9);
+    // The first pass asked for the second camera's removal while rendering: it still renders in
+    // that pass (the render manager applies removals at the end of the step), then eight passes
+    // of one camera.
+    EXPECT_EQ(remover.calls, 10);
     // The removed camera keeps the offset of the first pass: nothing touches it afterwards.
     EXPECT_FALSE(second.IsImplicitProjection());
     EXPECT_FLOAT_EQ(second.GetProjectionMatrix()[8], secondBase[8] - 0.5f / 32.0f);
