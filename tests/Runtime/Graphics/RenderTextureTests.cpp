@@ -5,6 +5,7 @@
 
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/SurfaceRecordingDevice.h"
@@ -316,4 +317,27 @@ TEST_F(RenderTextureTest, GrabPixelsClipsToTheTextureAndItsOrigin)
             EXPECT_EQ(m_Device.grabs[0], c.expected);
         }
     }
+}
+
+TEST_F(RenderTextureTest, TheStoredFormRoundTripsAndAStoredWidthOfZeroWakesAsOne)
+{
+    RenderTexture& source = Make(0, 64, kTexDim2D, kRTFormatRGB565);
+    source.SetName("Stored");
+    source.SetDepthFormat(1);
+    source.SetMipMap(true);
+    source.SetFilterMode(kTexFilterNearest);
+    dynamic_array<uint8_t> stream(kMemDynamicArray);
+    WriteObjectToVector(source, stream, 0);
+
+    RenderTexture& copy = Make(256, 256);
+    ReadObjectFromVector(copy, stream, 0);
+    EXPECT_STREQ(copy.GetName(), "Stored");
+    EXPECT_EQ(copy.GetWidth(), 0) << "read as stored";
+    EXPECT_EQ(copy.GetHeight(), 64);
+    EXPECT_EQ(copy.GetColorFormat(), kRTFormatRGB565);
+    EXPECT_EQ(copy.GetDepthFormat(), 1);
+    EXPECT_TRUE(copy.HasMipMap());
+    EXPECT_EQ(copy.GetFilterMode(), kTexFilterNearest);
+    copy.AfterLoad(kAfterLoadFromDisk);
+    EXPECT_EQ(copy.GetWidth(), 1);
 }
