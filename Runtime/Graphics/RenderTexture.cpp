@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/RenderTexture.h"
 
+#include "External/quelvar/Library/PropertySheet.h"
 #include "Runtime/BaseClasses/ProcessHooks.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ScreenRect.h"
@@ -46,6 +47,14 @@ bool IsNativeDepthFormat(int format)
 {
     return (format == kRTFormatDepth && gGraphicsCaps.hasNativeDepthTexture) || (format == kRTFormatShadowMap && gGraphicsCaps.hasNativeShadowMap);
 }
+}
+
+void SetGlobalTextureProperty(Texture* texture, int propertyID)
+{
+    Quelvar::PropertySheet& sheet = Quelvar::GetGlobalProperties();
+    sheet.SetTexture(propertyID, texture);
+    if (Quelvar::TexEnv* environment = sheet.FindTexEnv(propertyID))
+        environment->ResetMatrix();
 }
 
 int GetRenderTextureColorBytesPerPixel(int format)

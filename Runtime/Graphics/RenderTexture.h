@@ -131,6 +131,10 @@ private:
     int64_t m_CountedBytes = 0; // what Create added to the device's render-texture bytes
 };
 
+// Binds the texture (null: none) to a property of the global property sheet, with that
+// property's texture matrix reset (a render texture drawn in one pass and read in the next).
+void SetGlobalTextureProperty(Texture* texture, int propertyID);
+
 // Bytes per pixel of a render-texture format's colour surface (0 for the depth formats the
 // device keeps natively).
 int GetRenderTextureColorBytesPerPixel(int format);

@@ -3,7 +3,10 @@
 // active texture, the memory estimate and the sanitising of loaded values.
 #include "Runtime/Graphics/RenderTexture.h"
 
+#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/Library/TexEnv.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Shaders/PropertyName.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
@@ -340,4 +343,23 @@ TEST_F(RenderTextureTest, TheStoredFormRoundTripsAndAStoredWidthOfZeroWakesAsOne
     EXPECT_EQ(copy.GetFilterMode(), kTexFilterNearest);
     copy.AfterLoad(kAfterLoadFromDisk);
     EXPECT_EQ(copy.GetWidth(), 1);
+}
+
+TEST_F(RenderTextureTest, SetGlobalTexturePropertyBindsTheTextureWithAnIdentityMatrix)
+{
+    RenderTexture& texture = Make(32, 32);
+    texture.AfterLoad(kAfterLoadFromCode);
+    Quelvar::PropertyName name;
+    Quelvar::PropertyName::Init(name, "_GlobalRenderTextureTest");
+    Quelvar::PropertySheet& sheet = Quelvar::GetGlobalProperties();
+    SetGlobalTextureProperty(&texture, name.index);
+    Quelvar::TexEnv* environment = sheet.FindTexEnv(name.index);
+    ASSERT_NE(environment, nullptr);
+    float scaled[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    environment->SetMatrix(scaled);
+    EXPECT_FALSE(environment->IsIdentity());
+    SetGlobalTextureProperty(&texture, name.index);
+    EXPECT_TRUE(environment->IsIdentity());
+    EXPECT_EQ(environment->GetTexture(), texture.GetTextureID());
+    SetGlobalTextureProperty(nullptr, name.index);
 }
