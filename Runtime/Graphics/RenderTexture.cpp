@@ -393,7 +393,7 @@ bool RenderTexture::SetActiveSurfaces(int count, RenderSurfaceHandle* colorSurfa
     RenderSurfaceHandle color = count > 0 ? colorSurfaces[0] : nullptr;
     if (depthSurface == previousDepth && color == previousColor && color != nullptr)
         return false;
-    device.SetActiveRenderTexture(texture);
+    device.SetActiveRenderTexture(texture, texture != nullptr ? texture->GetColorFormat() : kRTFormatARGB32);
     if (!(flags & kFlagDontSetViewport))
     {
         if (texture != nullptr)

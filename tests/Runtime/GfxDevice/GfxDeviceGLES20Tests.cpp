@@ -320,7 +320,7 @@ TEST_F(GLES20StateCacheTest, AlphaTestNearZeroQuirkDropsTinyGreaterTests)
 TEST_F(GLES20StateCacheTest, ColorMaskIsZeroWhileADepthRenderTextureIsActive)
 {
     std::unique_ptr<RenderTexture, void (*)(Object*)> depthTarget(MakeRenderTexture(kRTFormatDepth), &DeleteObjectWithLabel);
-    m_Device->SetActiveRenderTexture(depthTarget.get());
+    m_Device->SetActiveRenderTexture(depthTarget.get(), depthTarget->GetColorFormat());
     m_Device->SetBlendState(m_Device->CreateBlendState(MakeBlend(kBlendOne, kBlendZero)), 0.0f);
     EXPECT_TRUE(Calls().HasCall(GLCallText("glColorMask", GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE))) << Calls().Dump();
     m_Device->SetActiveRenderTexture(nullptr);
@@ -481,7 +481,7 @@ TEST_F(GLES20StateCacheTest, ClearRestoresTheColorMaskAndForgetsTheStateObjects)
 TEST_F(GLES20StateCacheTest, ClearOfADepthRenderTextureDropsTheColorBit)
 {
     std::unique_ptr<RenderTexture, void (*)(Object*)> depthTarget(MakeRenderTexture(kRTFormatShadowMap), &DeleteObjectWithLabel);
-    m_Device->SetActiveRenderTexture(depthTarget.get());
+    m_Device->SetActiveRenderTexture(depthTarget.get(), depthTarget->GetColorFormat());
     const float red[4] = {1, 0, 0, 1};
     m_Device->Clear(kGfxClearAll, red, 1.0f, 0);
     EXPECT_TRUE(Calls().HasCall(GLCallText("glClear", GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT))) << Calls().Dump();
