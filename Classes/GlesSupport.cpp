@@ -8,7 +8,6 @@
 #include "Platform/UIKit/UIWindowBackend.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/StandIn/Camera.h"
 #include "Runtime/GfxDevice/ApplicationSurface.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"

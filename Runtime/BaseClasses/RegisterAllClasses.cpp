@@ -10,7 +10,6 @@
 #include "Runtime/BaseClasses/PlaceholderObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Transform.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/StandIn/Camera.h"
 #include "Runtime/Camera/StandIn/Renderer.h"
 #include "Runtime/GameCode/CallDelayed.h"

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
-#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Misc/ResourceManager.h"

@@ -12,7 +12,6 @@
 #include "Runtime/BaseClasses/ScriptingBridge.h"
 #include "Runtime/Camera/StandIn/Renderer.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/StandIn/Camera.h"
 #include "Runtime/Filters/Misc/StandIn/TextMeshGenerator.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

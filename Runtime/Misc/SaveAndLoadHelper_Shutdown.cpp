@@ -11,7 +11,7 @@
 #include "Runtime/Camera/StandIn/MirelScene.h"
 #include "Runtime/Filters/Misc/StandIn/TextMeshGenerator.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"

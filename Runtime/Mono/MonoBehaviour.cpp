@@ -3,7 +3,6 @@
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/StandIn/Camera.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"

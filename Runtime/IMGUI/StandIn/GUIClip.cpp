@@ -1,6 +1,6 @@
 #include "Runtime/IMGUI/StandIn/GUIClip.h"
 
-#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 
 void GUIClip::BeginOnGUI(GUIState& state)

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Misc/BuildSettings.h"

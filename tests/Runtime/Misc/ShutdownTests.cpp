@@ -5,7 +5,7 @@
 
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/Transform.h"
-#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
