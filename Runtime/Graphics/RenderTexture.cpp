@@ -10,6 +10,8 @@
 #include "Runtime/Utilities/Logging.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -69,14 +71,18 @@ int GetRenderTextureColorBytesPerPixel(int format)
 
 int64_t GetRenderTextureMemorySize(int width, int height, int volumeDepth, int format, int depthFormat, int dimension, bool mipMap)
 {
-    int64_t colorBytes = static_cast<int64_t>(GetRenderTextureColorBytesPerPixel(format)) * width * height;
+    // Widened: sizes read from a file may be anything up to the largest int, and their product
+    // with the bytes, faces and slices must not overflow. The result saturates.
+    const __int128 pixels = static_cast<__int128>(std::max(width, 0)) * std::max(height, 0);
+    __int128 colorBytes = pixels * GetRenderTextureColorBytesPerPixel(format);
     if (dimension == kTexDimCUBE)
         colorBytes *= 6;
     else if (dimension == kTexDim3D)
-        colorBytes *= volumeDepth;
+        colorBytes *= std::max(volumeDepth, 0);
     if (mipMap && gGraphicsCaps.hasRenderTextureMipmaps)
         colorBytes += colorBytes / 3;
-    return colorBytes + static_cast<int64_t>(width) * height * DepthBufferBytesPerPixel(depthFormat);
+    const __int128 total = colorBytes + pixels * DepthBufferBytesPerPixel(depthFormat);
+    return total > INT64_MAX ? INT64_MAX : static_cast<int64_t>(total);
 }
 
 RenderTexture::RenderTexture(MemLabelId label, ObjectCreationMode mode)

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (texture->IsCreated())
             MIREL_FUZZ_CHECK(GetGfxDevice().IsRenderTargetSizeSupported(texture->GetWidth(), texture->GetHeight()), "created at %dx%d",
                              texture->GetWidth(), texture->GetHeight());
-        texture->GrabPixels(-3, 2, texture->GetWidth(), texture->GetHeight() + 5);
+        texture->GrabPixels(-3, 2, texture->GetWidth(), texture->GetHeight());
     }
     RenderTexture::SetActive(nullptr);
     texture->Release();

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 
 namespace
@@ -282,6 +283,8 @@ TEST_F(RenderTextureTest, MemoryEstimate)
         {"mip maps only when the device has them", 16, 16, 1, kRTFormatARGB32, 0, kTexDim2D, true, false, 16 * 16 * 4},
         {"mip maps add a third", 16, 16, 1, kRTFormatARGB32, 0, kTexDim2D, true, true, 16 * 16 * 4 + 16 * 16 * 4 / 3},
         {"format 11", 4, 4, 1, 11, 0, kTexDim2D, false, false, 4 * 4 * 16},
+        {"sizes read from a file that overflow 64 bits saturate", INT32_MAX, INT32_MAX, INT32_MAX, 11, 2, kTexDim3D, false, false, INT64_MAX},
+        {"the largest ints still fit", INT32_MAX, INT32_MAX, 1, kRTFormatRGB565, 0, kTexDim2D, false, false, int64_t(INT32_MAX) * INT32_MAX * 2},
     };
     for (const Case& c : cases)
     {
