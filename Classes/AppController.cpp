@@ -14,7 +14,7 @@
 #include "Platform/UIKit/UIDevice.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/PlayerPrefs.h"
-#include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/GfxDeviceSetup.h"
 #include "Runtime/Misc/Player.h"
@@ -212,6 +212,7 @@ void InitializePlayerApplication(const char* bundlePath)
     }
     ApplyOrientationSettings();
     InstallShellSurface();
+    ScreenManagerIPhone::SetSurfaceHandler(&ResizeDrawingSurface);
     if (!InitializeGfxDevice())
     {
         LogPrintf("   gfx device intialization failed\n");

@@ -10,6 +10,7 @@
 #include "Platform/QuartzCore/CADisplayLink.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/Player.h"
@@ -65,6 +66,12 @@ namespace
                 Thread::Sleep(rest);
         }
     }
+}
+
+void ResizeDrawingSurface(int width, int height)
+{
+    GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
+    SurfaceNeedsRecreate = true;
 }
 
 void RecreateSurface(bool insideRepaint)

@@ -67,6 +67,9 @@ bool IsInsideSurfaceRecreate();
 // Destroys and creates the drawing surface at the screen manager's size; the frame is drawn
 // into the new surface at once (and presented, outside a repaint).
 void RecreateSurface(bool insideRepaint);
+// The screen manager's surface handler: a resolution it applied becomes the cameras' window and
+// the drawing surface is re-created at that size by the next repaint.
+void ResizeDrawingSurface(int width, int height);
 
 // Runs after the Update pass of every frame when set (hosts that drive the player from code).
 void SetPlayerFrameHook(void (*hook)());

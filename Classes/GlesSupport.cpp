@@ -7,14 +7,14 @@
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIWindowBackend.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
-#include "Runtime/Camera/StandIn/RenderManager.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/ApplicationSurface.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLExtensions.h"
 #include "Runtime/GfxDevice/opengles11/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
-#include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -175,7 +175,7 @@ GfxDevice* CreateShellGfxDevice()
     int width = 0, height = 0, api = 0;
     if (!InitGLES(width, height, api))
         return nullptr;
-    if (ScreenManager* screen = GetScreenManager())
+    if (ScreenManagerIPhone* screen = GetScreenManagerIPhone())
         screen->SetNativeSize(width, height);
     GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
     if (api == kEAGLRenderingAPIOpenGLES2)

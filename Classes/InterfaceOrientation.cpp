@@ -7,7 +7,7 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"
-#include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 
 namespace

@@ -62,7 +62,7 @@ enum EngineClassCallbacks
     X(AudioListener,         ClassID(AudioBehaviour),      false, kClassInit | kClassCleanup, Pending) \
     X(AudioSource,           ClassID(AudioBehaviour),      false, kClassInit | kClassCleanup, Pending) \
     X(AudioClip,             ClassID(NamedObject),         false, kClassInit | kClassCleanup, Pending) \
-    X(RenderTexture,         ClassID(Texture),             false, kClassNoCallbacks, Pending) \
+    X(RenderTexture,         ClassID(Texture),             false, kClassNoCallbacks, Built) \
     X(Cubemap,               ClassID(Texture2D),           false, kClassNoCallbacks, Built) \
     X(GUILayer,              ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \
     X(ScriptMapper,          ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \

@@ -2,7 +2,9 @@
 #include "Runtime/ExportGenerated/InternalCall.h"
 #include "Runtime/ExportGenerated/ScriptingMarshalling.h"
 
-#include "Runtime/Camera/StandIn/RenderManager.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/StandIn/Camera.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
@@ -14,10 +16,16 @@
 
 namespace
 {
-// The on-screen cameras, then those rendering into a texture (none yet), in list order.
+// The on-screen cameras, then those rendering into a texture, in list order; entries that no
+// longer resolve are left out.
 MonoArray* Camera_Get_Custom_PropAllCameras()
 {
-    const std::vector<Camera*>& cameras = GetRenderManager().GetOnscreenCameras();
+    const RenderManager& renderManager = GetRenderManager();
+    std::vector<Camera*> cameras;
+    for (const RenderManager::CameraList* list : {&renderManager.GetOnscreenCameras(), &renderManager.GetOffscreenCameras()})
+        for (int32_t id : *list)
+            if (Camera* camera = renderManager.FindCamera(id))
+                cameras.push_back(camera);
     MonoManager* manager = GetMonoManagerPtr();
     MonoArray* array = ScriptingArrayNew(manager != nullptr ? manager->GetCommonClasses().camera : nullptr, static_cast<int>(cameras.size()));
     if (array == nullptr)
@@ -47,8 +55,7 @@ MonoObject* Camera_Get_Custom_PropTargetTexture(MonoObject* self)
 
 void Camera_CUSTOM_INTERNAL_get_pixelRect(MonoObject* self, Rectf* value)
 {
-    const RectInt rect = ScriptingWrapperToOrRaise<Camera>(self)->GetScreenViewportRect(true);
-    *value = Rectf(static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.width), static_cast<float>(rect.height));
+    *value = ScriptingWrapperToOrRaise<Camera>(self)->GetScreenViewportRect(true);
 }
 
 void Camera_CUSTOM_INTERNAL_set_backgroundColor(MonoObject* self, const ColorRGBAf* value)

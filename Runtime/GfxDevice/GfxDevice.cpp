@@ -231,3 +231,19 @@ void SetGfxDevice(GfxDevice* device)
 {
     s_Device = device;
 }
+
+namespace
+{
+void (*s_ReleaseAllRenderTextures)() = nullptr;
+}
+
+void SetReleaseAllRenderTexturesCallback(void (*callback)())
+{
+    s_ReleaseAllRenderTextures = callback;
+}
+
+void ReleaseAllRenderTexturesOfDevice()
+{
+    if (s_ReleaseAllRenderTextures != nullptr)
+        s_ReleaseAllRenderTextures();
+}

@@ -232,8 +232,15 @@ public:
     const GfxFogParams& GetFogParams() const { return m_FogParams; }
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
     const GfxDeviceStats& GetSavedStats() const { return m_SavedStats; }
+    // The render texture set last (null: the screen) and its colour format, which the device
+    // reads (depth formats drop colour writes); the device never calls into the texture.
     RenderTexture* GetActiveRenderTexture() const { return m_ActiveRenderTexture; }
-    void SetActiveRenderTexture(RenderTexture* rt) { m_ActiveRenderTexture = rt; }
+    RenderTextureFormat GetActiveRenderTextureFormat() const { return m_ActiveRenderTextureFormat; }
+    void SetActiveRenderTexture(RenderTexture* rt, RenderTextureFormat colorFormat = kRTFormatARGB32)
+    {
+        m_ActiveRenderTexture = rt;
+        m_ActiveRenderTextureFormat = colorFormat;
+    }
     bool IsInsideFrame() const { return m_InsideFrame; }
     GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
     bool UsesOpenGLTextureCoords() const { return m_UsesOpenGLTextureCoords; }
@@ -250,6 +257,7 @@ protected:
     GfxDeviceStats m_Stats;
     GfxDeviceStats m_SavedStats;
     RenderTexture* m_ActiveRenderTexture = nullptr;
+    RenderTextureFormat m_ActiveRenderTextureFormat = kRTFormatARGB32;
     bool m_InsideFrame = false;
     GfxDeviceRenderer m_Renderer = kGfxRendererNull;
     bool m_UsesOpenGLTextureCoords = true;
@@ -266,6 +274,10 @@ bool IsGfxDevicePresent();
 // textures made before the device exists (the built-in resources load first). Atomic.
 TextureID CreateTextureIDWithoutDevice();
 void SetGfxDevice(GfxDevice* device);
+// What a device runs when its surfaces are lost or recreated: the textures area installs the
+// release of every render texture (it lives above the device). Null: nothing to release.
+void SetReleaseAllRenderTexturesCallback(void (*callback)());
+void ReleaseAllRenderTexturesOfDevice();
 
 // The largest number of indices the mesh renderer merges into one static batch.
 inline constexpr int GetStaticBatchIndexLimit() { return 0xC000; }

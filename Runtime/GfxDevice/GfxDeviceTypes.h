@@ -265,6 +265,7 @@ enum RenderTextureFormat
     kRTFormatARGB4444 = 5,
     kRTFormatARGB1555 = 6,
     kRTFormatDefault = 7,
+    kRTFormatDefaultHDR = 9,
     kRTFormatCount = 20,
 };
 inline bool IsDepthRTFormat(int format) { return format == kRTFormatDepth || format == kRTFormatShadowMap; }

@@ -74,6 +74,9 @@ struct GraphicsCaps
     bool reservedFlag16 = false;    // read by meshes
     bool reservedFlag17 = false;    // read by font code
     bool reservedFlag18 = true;     // read by pass loading
+    bool hasNPOTRenderTextures = false;  // render textures of any size (clamped, no mip maps)
+    bool hasSampleableDepthSurface = false; // a render texture's depth surface can be bound as a texture
+    bool hasFullscreenSupport = false;   // the drawing surface can leave or enter full screen
 
     // OpenGL ES 1.1 part (filled by InitGLES).
     struct GLES

@@ -3,7 +3,8 @@
 #include "Platform/Foundation/ApplicationFolders.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Camera/StandIn/RenderManager.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/StandIn/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageCodecs.h"
@@ -122,8 +123,9 @@ namespace
     {
         RenderManager& renderManager = GetRenderManager();
         std::vector<SavedCamera> cameras;
-        for (Camera* camera : renderManager.GetOnscreenCameras())
-            cameras.push_back(SavedCamera { camera->GetID(), camera->GetNormalizedViewportRect() });
+        for (int32_t id : renderManager.GetOnscreenCameras())
+            if (Camera* camera = renderManager.FindCamera(id))
+                cameras.push_back(SavedCamera { id, camera->GetNormalizedViewportRect() });
 
         int anisoMinimum = 0;
         int anisoMaximum = 0;
@@ -143,7 +145,7 @@ namespace
                     if (camera == nullptr)
                         continue;
                     camera->ResetProjectionMatrix();
-                    const RectInt viewport = camera->GetScreenViewportRect(true);
+                    const RectInt viewport = RectfToRectInt(camera->GetScreenViewportRect(true));
                     Matrix4x4f projection = camera->GetProjectionMatrix();
                     const float dx = (c / scale - 0.5f) / (viewport.width * 0.5f);
                     const float dy = (r / scale - 0.5f) / (viewport.height * 0.5f);

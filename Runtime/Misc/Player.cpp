@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/StandIn/MirelScene.h"
 #include "Runtime/GfxDevice/StandIn/GfxResources.h"
-#include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"

@@ -14,7 +14,7 @@
 #include "Runtime/BaseClasses/ProcessHooks.h"
 #include "Runtime/BaseClasses/ScriptingBridge.h"
 #include "Runtime/Camera/StandIn/MirelScene.h"
-#include "Runtime/Camera/StandIn/RenderManager.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Dynamics/StandIn/PhysicsManager.h"
 #include "Runtime/Filters/Deformation/StandIn/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Misc/StandIn/TextMeshGenerator.h"
@@ -22,7 +22,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/StandIn/GfxResources.h"
 #include "Runtime/Graphics/ParticleSystem/StandIn/ParticleSystem.h"
-#include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -354,7 +355,7 @@ bool PlayerLoop(bool enableRendering, void (*perFrameHook)())
     GetScene().EndFrame();
     Step("ScreenManager::Update");
     if (ScreenManager* screen = GetScreenManager())
-        screen->Update();
+        screen->ApplyPendingChanges();
     Step("InputManager::EndFrame");
     input.EndFrame();
     ++s_FrameCount;

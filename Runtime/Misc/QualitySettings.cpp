@@ -3,7 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/StandIn/PlayerPrefs.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Camera/StandIn/LODGroupManager.h"
-#include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
@@ -200,7 +200,7 @@ void QualitySettings::ApplySettings(int previousIndex, bool applyScreen)
     // The same resolution again: re-creating the surface applies the new samples and sync.
     const int width = screen->GetRequestedWidth() != -1 ? screen->GetRequestedWidth() : screen->GetWidth();
     const int height = screen->GetRequestedHeight() != -1 ? screen->GetRequestedHeight() : screen->GetHeight();
-    screen->RequestResolution(width, height, screen->IsFullScreen(), screen->GetRefreshRate());
+    screen->RequestResolution(width, height, screen->IsFullscreen(), screen->GetCurrentResolution().refreshRate);
 }
 
 void QualitySettings::InitializeClass() {}

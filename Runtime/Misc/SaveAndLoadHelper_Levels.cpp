@@ -11,14 +11,14 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ScriptingBridge.h"
 #include "Runtime/Camera/StandIn/Renderer.h"
-#include "Runtime/Camera/StandIn/RenderManager.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Misc/StandIn/TextMeshGenerator.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ParticleSystem/StandIn/ParticleSystem.h"
-#include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
 #include "Runtime/Graphics/LightmapSettings.h"
-#include "Runtime/Graphics/StandIn/RenderTexture.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -76,6 +76,8 @@ void CompleteLevelLoad(const std::string& levelPath, AfterLoadQueue& queue)
     GarbageCollectSharedAssets();
 
     TextMeshGenerator2::Flush();
+    if (RenderBufferManager* buffers = GetRenderBufferManager())
+        buffers->Cleanup();
     RenderTexture::ReleaseAll();
     if (IsGfxDevicePresent())
         GetGfxDevice().InvalidateState();

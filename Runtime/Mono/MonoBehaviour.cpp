@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/Camera/StandIn/RenderManager.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
@@ -492,11 +492,13 @@ void MonoBehaviour::RegisterClass()
 void MonoBehaviour::InitializeClass()
 {
     RegisterAllMessagesHandler(kClassID, &MonoBehaviour::HandleMessage, &MonoBehaviour::CanHandleMessage);
+    RenderManager::SetRenderObjectInvoker(&MonoBehaviour::CallRenderObject);
     RegisterFieldRename("GUISkin", "customStyles", "m_CustomStyles");
 }
 
 void MonoBehaviour::CleanupClass()
 {
+    RenderManager::SetRenderObjectInvoker(nullptr);
 }
 
 // ---- Coroutines -------------------------------------------------------------------------

@@ -149,6 +149,9 @@ public:
     static void RegisterClass();
     static void InitializeClass();
     static void CleanupClass();
+    // The render manager's OnRenderObject call of a script component in its list: the start
+    // rule first, nothing without an instance or while inactive.
+    static void CallRenderObject(Behaviour& behaviour);
 
 private:
     // Runs Main and then Start once, the first time any callback asks.

@@ -136,6 +136,12 @@ void MonoBehaviour::CallUpdateMethod(int slot)
     invocation.Invoke();
 }
 
+void MonoBehaviour::CallRenderObject(Behaviour& behaviour)
+{
+    // Only script components join the render manager's OnRenderObject list.
+    static_cast<MonoBehaviour&>(behaviour).CallUpdateMethod(MonoScript::kRenderObject);
+}
+
 void MonoBehaviour::Update()
 {
     CallUpdateMethod(MonoScript::kUpdate);

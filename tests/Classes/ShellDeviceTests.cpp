@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 

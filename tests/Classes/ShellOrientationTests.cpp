@@ -9,7 +9,7 @@
 #include "Platform/CoreMotion/CMMotionManager.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
-#include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
+
 #include "Runtime/Math/Quaternion.h"
 
 #include <gtest/gtest.h>

@@ -13,8 +13,9 @@
 #include "Platform/UIKit/UIWindowBackend.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
-#include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -105,7 +106,7 @@ TEST_F(ShellSurfaceTest, ALowerResolutionTargetIsScaledOverTheScreenAtPresent)
     gles().BindFramebuffer(GL_FRAMEBUFFER, surface.lowerResFramebuffer);
     EXPECT_EQ(gles().CheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
     // The screen manager agrees with the target, so the present re-creates nothing.
-    GetScreenManager()->SetNativeSize(480, 720);
+    GetScreenManagerIPhone()->SetNativeSize(480, 720);
 
     ClearDefaultFramebuffer(0.0f, 1.0f, 0.0f);
     PresentSurface(surface);
@@ -119,13 +120,13 @@ TEST_F(ShellSurfaceTest, ALowerResolutionTargetIsScaledOverTheScreenAtPresent)
 TEST_F(ShellSurfaceTest, AScreenSizeChangeRecreatesTheExtraBuffersAfterThePresent)
 {
     EAGLSurface& surface = GetMainSurface();
-    GetScreenManager()->SetNativeSize(320, 480);
+    GetScreenManagerIPhone()->SetNativeSize(320, 480);
     PresentSurface(surface);
     EXPECT_EQ(surface.targetWidth, 320u);
     EXPECT_EQ(surface.targetHeight, 480u);
     EXPECT_NE(surface.lowerResFramebuffer, 0u);
     // Back to the full size: the extra target goes away.
-    GetScreenManager()->SetNativeSize(640, 960);
+    GetScreenManagerIPhone()->SetNativeSize(640, 960);
     PresentSurface(surface);
     EXPECT_EQ(surface.lowerResFramebuffer, 0u);
     EXPECT_EQ(GetDefaultFramebuffer(), static_cast<int>(surface.systemFramebuffer));
@@ -134,7 +135,7 @@ TEST_F(ShellSurfaceTest, AScreenSizeChangeRecreatesTheExtraBuffersAfterThePresen
 TEST_F(ShellSurfaceTest, APausedApplicationPresentsNothing)
 {
     EAGLSurface& surface = GetMainSurface();
-    GetScreenManager()->SetNativeSize(320, 480);
+    GetScreenManagerIPhone()->SetNativeSize(320, 480);
     ApplicationPaused = true;
     PresentSurface(surface);
     ApplicationPaused = false;
@@ -156,7 +157,7 @@ TEST_F(ShellSurfaceTest, ALayerWithoutSizeGetsNoColourStorage)
 
 TEST_F(ShellSurfaceTest, ARequestedOrientationTurnsTheViewAtTheNextRepaint)
 {
-    ScreenManager& screen = *GetScreenManager();
+    ScreenManagerIPhone& screen = *GetScreenManagerIPhone();
     screen.SetNativeSize(640, 960);
     screen.SetRequestedOrientation(2);
     UpdateInterfaceOrientation();
@@ -192,13 +193,34 @@ TEST_F(ShellSurfaceTest, ARequestedOrientationTurnsTheViewAtTheNextRepaint)
 
 TEST_F(ShellSurfaceTest, RecreationTakesTheScreenManagersSizeAsTheTarget)
 {
-    GetScreenManager()->SetNativeSize(320, 480);
+    GetScreenManagerIPhone()->SetNativeSize(320, 480);
     RecreateSurface(false);
     const EAGLSurface& surface = GetMainSurface();
     EXPECT_EQ(surface.width, 640u);
     EXPECT_EQ(surface.targetWidth, 320u);
     EXPECT_EQ(surface.targetHeight, 480u);
     EXPECT_NE(surface.systemColorRenderbuffer, 0u);
+    EXPECT_NE(surface.lowerResFramebuffer, 0u);
+}
+
+TEST_F(ShellSurfaceTest, AResolutionTheScreenManagerAppliesBecomesTheSurfacesTarget)
+{
+    ScreenManagerIPhone::SetSurfaceHandler(&ResizeDrawingSurface);
+    ScreenManagerIPhone& screen = *GetScreenManagerIPhone();
+    screen.SetNativeSize(640, 960);
+    SurfaceNeedsRecreate = false;
+    screen.RequestResolution(320, 480, true, 60);
+    EXPECT_FALSE(SurfaceNeedsRecreate) << "a request waits for the frame";
+    screen.ApplyPendingChanges();
+    ScreenManagerIPhone::SetSurfaceHandler(nullptr);
+    EXPECT_TRUE(SurfaceNeedsRecreate);
+    EXPECT_TRUE(GetRenderManager().GetWindowRect() == Rectf(0, 0, 320, 480));
+    RecreateSurface(false);
+    SurfaceNeedsRecreate = false;
+    const EAGLSurface& surface = GetMainSurface();
+    EXPECT_EQ(surface.width, 640u);
+    EXPECT_EQ(surface.targetWidth, 320u);
+    EXPECT_EQ(surface.targetHeight, 480u);
     EXPECT_NE(surface.lowerResFramebuffer, 0u);
 }
 
@@ -277,7 +299,7 @@ TEST_F(ShellSurfaceTest, TouchesOfTheViewBecomeTheMouse)
     InputManager* input = static_cast<InputManager*>(CreateObjectOfClass(ClassID(InputManager), 0, kMemBaseObject, kCreateObjectDefault));
     SetGameManager(kInputManagerSlot, input);
     iPhoneInput::Init();
-    GetScreenManager()->SetNativeSize(640, 960);
+    GetScreenManagerIPhone()->SetNativeSize(640, 960);
     ShowEngineView();
     ASSERT_EQ(GetWindow()->GetTouchTarget(), GetEAGLView());
 
@@ -321,7 +343,7 @@ TEST_F(ShellSurfaceTest, TouchesReachTheGUIEventQueueAsMouseEvents_EachReleaseFo
     GUIEventManager& gui = GetGUIEventManager();
     const size_t queuedBefore = gui.GetQueuedEventCount();
     iPhoneInput::Init();
-    GetScreenManager()->SetNativeSize(640, 960);
+    GetScreenManagerIPhone()->SetNativeSize(640, 960);
     ShowEngineView();
 
     // The view is 320 x 480 points on a 640 x 960 screen: a point is two pixels.

@@ -17,6 +17,7 @@
 #include "PlatformDependent/CommonWebPlugin/Crc32.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "tests/Support/EncodedImages.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -528,6 +529,38 @@ namespace
         }
     }
 
+    // ---- Render textures -----------------------------------------------------------------------
+
+    // Render textures written through their own stored form: plain, not a power of two, too
+    // large for the device, a depth format, an unsupported format, sRGB and mip-mapped.
+    void RenderTextureSeeds()
+    {
+        struct Stored
+        {
+            const char* name;
+            int width, height, colorFormat, depthFormat;
+            bool mipMap;
+        };
+        const Stored textures[] = {
+            {"argb32-256", 256, 256, 0, 2, false}, {"rgb565-npot", 300, 200, 4, 1, false}, {"too-large", 4096, 2048, 0, 2, false},
+            {"depth", 128, 128, 1, 2, true},       {"format-19", 64, 64, 19, 0, false},   {"mipmapped", 64, 32, 0, 0, true},
+        };
+        for (const Stored& stored : textures)
+        {
+            RenderTexture* texture = static_cast<RenderTexture*>(CreateObjectOfClass(ClassID(RenderTexture), 0, kMemBaseObject, kCreateObjectDefault));
+            texture->SetWidth(stored.width);
+            texture->SetHeight(stored.height);
+            texture->SetColorFormat(stored.colorFormat);
+            texture->SetDepthFormat(stored.depthFormat);
+            texture->SetMipMap(stored.mipMap);
+            texture->SetName(stored.name);
+            dynamic_array<uint8_t> stream(kMemDynamicArray);
+            WriteObjectToVector(*texture, stream, 0);
+            Seed(stored.name, Bytes(stream.begin(), stream.end()));
+            DeleteObjectWithLabel(texture);
+        }
+    }
+
     // ---- Command lines -----------------------------------------------------------------------
 
     void CommandLineSeeds()
@@ -644,7 +677,7 @@ int main(int argc, char** argv)
     const std::map<std::string, std::function<void()>> kinds = {
         {"serialized_file", SerializedFileSeeds}, {"persistent_load", PersistentLoadSeeds},
         {"container_streams", ContainerStreamSeeds}, {"glsl_fog", GLSLFogSeeds}, {"glsl_program", GLSLProgramSeeds},
-        {"user_defaults", UserDefaultsSeeds}, {"texture2d", Texture2DSeeds},     {"command_line", CommandLineSeeds},
+        {"user_defaults", UserDefaultsSeeds}, {"texture2d", Texture2DSeeds}, {"render_texture", RenderTextureSeeds},     {"command_line", CommandLineSeeds},
         {"web_stream", WebStreamSeeds},           {"cache_info", CacheInfoSeeds},
         {"shader_text", ShaderTextSeeds},         {"response_headers", ResponseHeaderSeeds},
         {"texture_decompression", TextureDecompressionSeeds},

@@ -1,7 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
 
 #include "Platform/UIKit/UIDevice.h"
-#include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 

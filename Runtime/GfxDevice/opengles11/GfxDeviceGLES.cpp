@@ -13,7 +13,6 @@
 #include "Runtime/GfxDevice/ApplicationSurface.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles11/VBOGLES.h"
-#include "Runtime/Graphics/StandIn/RenderTexture.h"
 #include "Runtime/Utilities/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
@@ -245,7 +244,7 @@ void GfxDeviceGLES::ReleaseAndInvalidate()
         vbo.Recreate();
     if (m_DynamicVBO != nullptr)
         m_DynamicVBO->Recreate(0);
-    RenderTexture::ReleaseAll();
+    ReleaseAllRenderTexturesOfDevice();
     InvalidateState();
 }
 

@@ -164,6 +164,8 @@ void GraphicsCaps::InitGLES()
         npotSupport = 1;
     else
         npotSupport = 0;
+    hasNPOTRenderTextures = npotSupport > 0;
+    hasSampleableDepthSurface = false;
 
     supportsTextureFormat[5] = false;
     supportsTextureFormat[8] = false;

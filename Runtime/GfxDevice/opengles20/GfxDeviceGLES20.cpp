@@ -16,7 +16,6 @@
 #include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
-#include "Runtime/Graphics/StandIn/RenderTexture.h"
 #include "Runtime/Math/MatrixKernels.h"
 #include "Runtime/Utilities/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
@@ -261,6 +260,7 @@ void GfxDeviceGLES20::ReleaseAndInvalidate()
     m_DynamicVBO->Recreate(0);
     for (VBO& vbo : m_VBOs)
         vbo.Recreate();
+    ReleaseAllRenderTexturesOfDevice();
 }
 
 // [SECTION] State objects
@@ -351,7 +351,7 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
     const bool blendDisabled = srcBlend == GL_ONE && dstBlend == GL_ZERO && srcBlendAlpha == GL_ONE && dstBlendAlpha == GL_ZERO;
 
     int mask = static_cast<int>(desc.renderTargetWriteMask & 15);
-    if (m_ActiveRenderTexture && IsDepthRTFormat(m_ActiveRenderTexture->GetColorFormat()))
+    if (m_ActiveRenderTexture && IsDepthRTFormat(m_ActiveRenderTextureFormat))
         mask = 0;
     if (gGraphicsCaps.partialColorMaskQuirk && mask != 0 && mask != 15 && !blendDisabled)
     {
@@ -830,7 +830,7 @@ RenderTextureFormat GfxDeviceGLES20::GetDefaultRTFormat() const
 {
     RenderTextureFormat format = kRTFormatARGB32;
     if (m_ActiveRenderTexture)
-        format = m_ActiveRenderTexture->GetColorFormat();
+        format = m_ActiveRenderTextureFormat;
     else
     {
         const GLESFunctions& gl = gles();

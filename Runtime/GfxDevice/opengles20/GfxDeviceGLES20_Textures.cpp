@@ -3,7 +3,6 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/StandIn/RenderTexture.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/Logging.h"
 
@@ -253,7 +252,7 @@ void GfxDeviceGLES20::Clear(uint32_t clearFlags, const float color[4], float dep
     const GLESFunctions& gl = gles();
     DeviceStateGLES20& s = m_State;
     QueryWindowFramebuffer();
-    if (m_ActiveRenderTexture && IsDepthRTFormat(m_ActiveRenderTexture->GetColorFormat()))
+    if (m_ActiveRenderTexture && IsDepthRTFormat(m_ActiveRenderTextureFormat))
         clearFlags &= ~kGfxClearColor;
 
     GLbitfield bits = 0;

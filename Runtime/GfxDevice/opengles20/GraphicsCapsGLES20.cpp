@@ -129,6 +129,9 @@ void GraphicsCaps::InitGLES20()
 
     hasNativeDepthTexture = QueryGLExtension("GL_OES_depth_texture") || QueryGLExtension("GL_GOOGLE_depth_texture");
     hasNativeShadowMap = hasNativeDepthTexture && hasPackedDepthStencil;
+    // OpenGL ES 2.0 renders into textures of any size; they clamp and have no mip maps.
+    hasNPOTRenderTextures = true;
+    hasSampleableDepthSurface = hasNativeDepthTexture;
 
     supportsRenderTextureFormat[kRTFormatARGB32] = true;
     supportsRenderTextureFormat[kRTFormatDepth] = hasNativeDepthTexture;

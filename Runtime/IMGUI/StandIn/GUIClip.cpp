@@ -1,6 +1,6 @@
 #include "Runtime/IMGUI/StandIn/GUIClip.h"
 
-#include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 
 void GUIClip::BeginOnGUI(GUIState& state)

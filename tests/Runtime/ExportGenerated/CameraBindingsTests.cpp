@@ -1,5 +1,6 @@
 // The Camera bindings over the scene-rendering area's camera and render manager.
-#include "Runtime/Camera/StandIn/RenderManager.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/StandIn/Camera.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
 #include "tests/Runtime/ExportGenerated/EngineCallTest.h"
@@ -35,7 +36,7 @@ protected:
         Camera* camera = static_cast<Camera*>(CreateObjectOfClass(ClassID(Camera), 0, kMemBaseObject, kCreateObjectDefault));
         cameras.push_back(camera);
         if (listed)
-            GetRenderManager().AddCamera(camera);
+            camera->AddToManager(); // as an enabled camera on an active game object joins
         return camera;
     }
 

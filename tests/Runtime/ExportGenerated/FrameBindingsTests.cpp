@@ -3,7 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/ScriptingStrings.h"
@@ -210,7 +210,7 @@ TEST_F(FrameBindingsTest, AnyKeyMousePositionAndComposition)
 
 TEST_F(FrameBindingsTest, Touches_CountRecordsAndBounds)
 {
-    GetScreenManager()->SetNativeSize(640, 960);
+    GetScreenManagerIPhone()->SetNativeSize(640, 960);
     iPhoneInput::SetTouchViewSize(320.0f, 480.0f);
     EXPECT_EQ(CallInt("Input", "get_touchCount"), 0);
 

@@ -2,7 +2,8 @@
 // ray hits are injected, and a script component that writes down the messages it receives.
 // Also the reflective calls of SetupCoroutine and the equality of NativePointerObject.
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/Camera/StandIn/RenderManager.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/StandIn/Camera.h"
 #include "Runtime/Dynamics/StandIn/Colliders.h"
 #include "Runtime/Dynamics/StandIn/PhysicsManager.h"
 #include "Runtime/Input/InputManager.h"

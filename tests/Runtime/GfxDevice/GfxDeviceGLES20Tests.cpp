@@ -3,9 +3,10 @@
 #include "tests/Support/ShaderTextureDouble.h"
 #include "tests/Support/GLESRecorder.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/Graphics/StandIn/RenderTexture.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "External/quelvar/Library/ChannelAssigns.h"
 #include "External/quelvar/Library/SubProgram.h"
 #include "External/quelvar/Library/PropertySheet.h"
@@ -13,9 +14,19 @@
 #include "Runtime/Shaders/PropertyName.h"
 
 #include <functional>
+#include <memory>
 
 namespace
 {
+// A render texture of the format, without surfaces (what the device reads of the active target).
+RenderTexture* MakeRenderTexture(RenderTextureFormat format)
+{
+    InitializeEngineClassesOnce();
+    RenderTexture* texture = static_cast<RenderTexture*>(CreateObjectOfClass(ClassID(RenderTexture), 0, kMemTexture, kCreateObjectDefault));
+    texture->SetColorFormat(format);
+    return texture;
+}
+
 class GLES20StateCacheTest : public GLES20DeviceTest
 {
 protected:
@@ -308,8 +319,8 @@ TEST_F(GLES20StateCacheTest, AlphaTestNearZeroQuirkDropsTinyGreaterTests)
 
 TEST_F(GLES20StateCacheTest, ColorMaskIsZeroWhileADepthRenderTextureIsActive)
 {
-    RenderTexture depthTarget(kRTFormatDepth);
-    m_Device->SetActiveRenderTexture(&depthTarget);
+    std::unique_ptr<RenderTexture, void (*)(Object*)> depthTarget(MakeRenderTexture(kRTFormatDepth), &DeleteObjectWithLabel);
+    m_Device->SetActiveRenderTexture(depthTarget.get(), depthTarget->GetColorFormat());
     m_Device->SetBlendState(m_Device->CreateBlendState(MakeBlend(kBlendOne, kBlendZero)), 0.0f);
     EXPECT_TRUE(Calls().HasCall(GLCallText("glColorMask", GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE))) << Calls().Dump();
     m_Device->SetActiveRenderTexture(nullptr);
@@ -469,8 +480,8 @@ TEST_F(GLES20StateCacheTest, ClearRestoresTheColorMaskAndForgetsTheStateObjects)
 
 TEST_F(GLES20StateCacheTest, ClearOfADepthRenderTextureDropsTheColorBit)
 {
-    RenderTexture depthTarget(kRTFormatShadowMap);
-    m_Device->SetActiveRenderTexture(&depthTarget);
+    std::unique_ptr<RenderTexture, void (*)(Object*)> depthTarget(MakeRenderTexture(kRTFormatShadowMap), &DeleteObjectWithLabel);
+    m_Device->SetActiveRenderTexture(depthTarget.get(), depthTarget->GetColorFormat());
     const float red[4] = {1, 0, 0, 1};
     m_Device->Clear(kGfxClearAll, red, 1.0f, 0);
     EXPECT_TRUE(Calls().HasCall(GLCallText("glClear", GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT))) << Calls().Dump();

@@ -3,7 +3,8 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 
 #include "Platform/Foundation/ApplicationFolders.h"
-#include "Runtime/Camera/StandIn/RenderManager.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/StandIn/Camera.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Utilities/File.h"
@@ -33,14 +34,14 @@ namespace
             m_Documents = std::make_unique<TempFolder>();
             SetApplicationFolder(kDocumentsFolder, m_Documents->Path());
             GetRenderManager().SetWindowRect(Rectf(0, 0, kSize, kSize));
-            GetRenderManager().SetRenderCallback(nullptr, nullptr);
+            Camera::SetRenderCallback(nullptr, nullptr);
             ResetTextureSettingsForTests();
         }
 
         void TearDown() override
         {
             WaitForScreenshotWriter();
-            GetRenderManager().SetRenderCallback(nullptr, nullptr);
+            Camera::SetRenderCallback(nullptr, nullptr);
             for (Camera* camera : m_Cameras)
                 DeleteObjectWithLabel(camera);
             SetApplicationFolder(kDocumentsFolder, "");
@@ -234,10 +235,10 @@ namespace
         static void Render(Camera& camera, void* userData)
         {
             RenderLog& log = *static_cast<RenderLog*>(userData);
-            Call call { camera.GetID(), camera.GetProjectionMatrix(), 0, 0 };
+            Call call { camera.GetInstanceID(), camera.GetProjectionMatrix(), 0, 0 };
             TextureSettings::GetAnisoLimits(call.anisoMinimum, call.anisoMaximum);
             log.calls.push_back(call);
-            if (camera.GetID() != log.clearsOfCamera)
+            if (camera.GetInstanceID() != log.clearsOfCamera)
                 return;
             const size_t pass = log.calls.size() / 2;
             const float value = ColorOf(pass) / 255.0f;
@@ -271,12 +272,12 @@ TEST_F(ScreenshotTest, SuperSizedCaptureInterleavesOffsetRenderings)
 
     RenderLog log;
     log.device = m_Device.get();
-    log.clearsOfCamera = perspective.GetID();
-    renderManager.SetRenderCallback(&RenderLog::Render, &log);
+    log.clearsOfCamera = perspective.GetInstanceID();
+    Camera::SetRenderCallback(&RenderLog::Render, &log);
     QueueScreenshot("big.png", kFactor);
     CaptureScreenshotToFile();
     WaitForScreenshotWriter();
-    renderManager.SetRenderCallback(nullptr, nullptr);
+    Camera::SetRenderCallback(nullptr, nullptr);
     renderManager.RemoveCamera(&perspective);
     renderManager.RemoveCamera(&orthographic);
 
@@ -290,8 +291,8 @@ TEST_F(ScreenshotTest, SuperSizedCaptureInterleavesOffsetRenderings)
             const size_t pass = static_cast<size_t>(r * kFactor + c);
             const RenderLog::Call& p = log.calls[pass * 2];
             const RenderLog::Call& o = log.calls[pass * 2 + 1];
-            ASSERT_EQ(p.cameraID, perspective.GetID());
-            ASSERT_EQ(o.cameraID, orthographic.GetID());
+            ASSERT_EQ(p.cameraID, perspective.GetInstanceID());
+            ASSERT_EQ(o.cameraID, orthographic.GetInstanceID());
             const float offset[2] = { static_cast<float>(c) / kFactor - 0.5f, static_cast<float>(r) / kFactor - 0.5f };
             // Perspective: 64 x 64 pixels, added to elements 8 and 9.
             EXPECT_FLOAT_EQ(p.projection[8], perspectiveBase[8] + offset[0] / 32.0f);
@@ -363,17 +364,19 @@ TEST_F(ScreenshotTest, SuperSizedCaptureSkipsACameraRemovedDuringIt)
         }
     } remover;
     remover.victim = &second;
-    renderManager.SetRenderCallback(&Remover::Render, &remover);
+    Camera::SetRenderCallback(&Remover::Render, &remover);
     const Matrix4x4f secondBase = second.GetProjectionMatrix();
 
     QueueScreenshot("removed.png", 3);
     CaptureScreenshotToFile();
     WaitForScreenshotWriter();
-    renderManager.SetRenderCallback(nullptr, nullptr);
+    Camera::SetRenderCallback(nullptr, nullptr);
     renderManager.RemoveCamera(&first);
 
-    // The first pass removed the second camera before it rendered: nine passes of one camera.
-    EXPECT_EQ(remover.calls, 9);
+    // The first pass asked for the second camera's removal while rendering: it still renders in
+    // that pass (the render manager applies removals at the end of the step), then eight passes
+    // of one camera.
+    EXPECT_EQ(remover.calls, 10);
     // The removed camera keeps the offset of the first pass: nothing touches it afterwards.
     EXPECT_FALSE(second.IsImplicitProjection());
     EXPECT_FLOAT_EQ(second.GetProjectionMatrix()[8], secondBase[8] - 0.5f / 32.0f);
@@ -413,11 +416,11 @@ TEST_F(ScreenshotTest, SuperSizedCaptureSharpensMipMappedTexturesAndRestoresThem
     RenderManager& renderManager = GetRenderManager();
     renderManager.AddCamera(&camera);
     BiasLog log{ mipMapped, plain, {} };
-    renderManager.SetRenderCallback(&BiasLog::Render, &log);
+    Camera::SetRenderCallback(&BiasLog::Render, &log);
     const int kFactor = 4;
     QueueScreenshot("sharp.png", kFactor);
     CaptureScreenshotToFile();
-    renderManager.SetRenderCallback(nullptr, nullptr);
+    Camera::SetRenderCallback(nullptr, nullptr);
     renderManager.RemoveCamera(&camera);
 
     // Every rendering saw the lowered bias: 1 + log2(4) = 3 below the texture's own; a texture

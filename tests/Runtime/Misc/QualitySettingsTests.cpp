@@ -5,7 +5,7 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Camera/StandIn/LODGroupManager.h"
-#include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
@@ -352,7 +352,7 @@ TEST_F(QualitySettingsTest, ScreenIsSetUpAgainOnlyWhenAntiAliasingOrVSyncChange)
         SCOPED_TRACE(c.name);
         ReleaseScreenManager();
         InitializeScreenManager();
-        ScreenManager& screen = *GetScreenManager();
+        ScreenManagerIPhone& screen = *GetScreenManagerIPhone();
         screen.SetCurrentResolution(640, 480, false, 30);
         UserDefaults::SetInteger("MirelGraphicsQuality", c.current);
         Load(Encode(0, DefaultLevels(), 0));
@@ -371,7 +371,7 @@ TEST_F(QualitySettingsTest, ScreenIsSetUpAgainOnlyWhenAntiAliasingOrVSyncChange)
 TEST_F(QualitySettingsTest, ScreenRequestKeepsAPendingResolution)
 {
     InitializeScreenManager();
-    ScreenManager& screen = *GetScreenManager();
+    ScreenManagerIPhone& screen = *GetScreenManagerIPhone();
     screen.SetCurrentResolution(640, 480, true, 60);
     screen.RequestResolution(1024, 768, true, 60);
     UserDefaults::SetInteger("MirelGraphicsQuality", 4);
@@ -380,7 +380,7 @@ TEST_F(QualitySettingsTest, ScreenRequestKeepsAPendingResolution)
     EXPECT_EQ(screen.GetResolutionRequestCount(), 2);
     EXPECT_EQ(screen.GetRequestedWidth(), 1024);
     EXPECT_EQ(screen.GetRequestedHeight(), 768);
-    EXPECT_TRUE(screen.IsFullScreen());
+    EXPECT_TRUE(screen.IsFullscreen());
 }
 
 TEST_F(QualitySettingsTest, TypeTreeMarksTheLevelFields)

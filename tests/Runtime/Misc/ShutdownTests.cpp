@@ -5,7 +5,8 @@
 
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/Transform.h"
-#include "Runtime/Graphics/StandIn/GraphicsResourceManagers.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "External/quelvar/Library/ShaderCompiler.h"

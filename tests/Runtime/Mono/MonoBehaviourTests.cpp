@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -50,6 +51,24 @@ TEST_F(MonoBehaviourTest, AddedEnabled_AwakeOnEnableThenStartBeforeTheFirstFrame
     ClearLogs();
     DestroyObjectWithChecks(&gameObject);
     EXPECT_EQ(LifecycleLog(), "OnDisable,OnDestroy");
+}
+
+TEST_F(MonoBehaviourTest, OnRenderObjectComesThroughTheRenderManagerWhileEnabled)
+{
+    GameObject& gameObject = NewGameObject("Probe");
+    MonoBehaviour* behaviour = AddScript(gameObject, "LifecycleProbe");
+    ASSERT_NE(behaviour, nullptr);
+    ClearLogs();
+    GetRenderManager().InvokeOnRenderObjectCallbacks();
+    EXPECT_EQ(LifecycleLog(), "Start,OnRenderObject") << "a script that has not started starts first";
+    ClearLogs();
+    GetRenderManager().InvokeOnRenderObjectCallbacks();
+    EXPECT_EQ(LifecycleLog(), "OnRenderObject");
+    behaviour->SetEnabled(false);
+    ClearLogs();
+    GetRenderManager().InvokeOnRenderObjectCallbacks();
+    EXPECT_EQ(LifecycleLog(), "");
+    DestroyObjectWithChecks(&gameObject);
 }
 
 TEST_F(MonoBehaviourTest, AddedDisabled_AwakeOnly_EnablingGivesOnEnableThenStartAtTheNextPass)

@@ -30,6 +30,7 @@ namespace MirelTests
         void Start() { Note("Start"); }
         void Update() { Note("Update"); }
         void LateUpdate() { Note("LateUpdate"); }
+        void OnRenderObject() { Note("OnRenderObject"); }
         void FixedUpdate() { Note("FixedUpdate"); }
         void OnDisable() { Note("OnDisable"); }
         void OnDestroy() { Note("OnDestroy"); }
