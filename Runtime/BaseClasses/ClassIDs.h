@@ -65,6 +65,8 @@ enum EngineClassID
     CLASS_NavMeshSettings = 196,
     CLASS_LODGroup = 205,
     CLASS_Motion = 207,
+    CLASS_GUIElement = 210,
+    CLASS_GUITexture = 211,
 };
 
 #define ClassID(x) CLASS_##x

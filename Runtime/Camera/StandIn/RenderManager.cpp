@@ -92,6 +92,14 @@ Ray Camera::ScreenPointToRay(const Vector3f& screenPoint)
     return ray;
 }
 
+Vector3f Camera::ScreenToViewportPoint(const Vector3f& screenPoint) const
+{
+    const Rectf& window = GetRenderManager().GetWindowRect();
+    const float x = m_NormalizedViewportRect.x * window.width, y = m_NormalizedViewportRect.y * window.height;
+    const float width = m_NormalizedViewportRect.width * window.width, height = m_NormalizedViewportRect.height * window.height;
+    return Vector3f((screenPoint.x - x) / width, (screenPoint.y - y) / height, screenPoint.z);
+}
+
 void Camera::SetNormalizedViewportRect(const Rectf& rect)
 {
     m_NormalizedViewportRect = rect;

@@ -60,6 +60,9 @@ public:
     // first point, direction towards the second. When that cannot be done (an empty viewport, a
     // projection without inverse) the camera's position and (0, 0, 1).
     Ray ScreenPointToRay(const Vector3f& screenPoint);
+    // The screen point in viewport units: ((x - r.x) / r.width, (y - r.y) / r.height, z), r the
+    // pixel viewport without the window offset.
+    Vector3f ScreenToViewportPoint(const Vector3f& screenPoint) const;
 
     const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewportRect; }
     // Stores the rectangle (fractions of the window) and marks the projection dirty (the aspect

@@ -85,6 +85,8 @@ namespace
         { 196, "NavMeshSettings", 3, false, "ic" },
         { 205, "LODGroup", 2, false, "ic" },
         { 207, "Motion", 130, true, "-" },
+        { 210, "GUIElement", 8, true, "-" },
+        { 211, "GUITexture", 210, false, "-" },
     };
 
     const ExpectedClass* FindExpected(int id)
@@ -112,7 +114,7 @@ namespace
 
     TEST_F(ClassRegistryTest, EveryClassOfTheTableIsRegisteredWhole)
     {
-        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 61u);
+        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 63u);
         EXPECT_EQ(GetClassRegistry().GetMaximumClassID(), 221);
         for (const ExpectedClass& c : kExpected)
         {
