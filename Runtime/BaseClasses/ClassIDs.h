@@ -62,11 +62,11 @@ enum EngineClassID
     CLASS_MasterServerInterface = 155,
     CLASS_LightmapSettings = 157,
     CLASS_AudioBehaviour = 180,
+    CLASS_GUIElement = 185,
+    CLASS_GUITexture = 186,
     CLASS_NavMeshSettings = 196,
     CLASS_LODGroup = 205,
     CLASS_Motion = 207,
-    CLASS_GUIElement = 210,
-    CLASS_GUITexture = 211,
 };
 
 #define ClassID(x) CLASS_##x

@@ -86,8 +86,8 @@ enum EngineClassCallbacks
     X(MasterServerInterface, ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
     X(LightmapSettings,      ClassID(LevelGameManager),    false, kClassNoCallbacks, Built) \
     X(AudioBehaviour,        ClassID(Behaviour),           true,  kClassNoCallbacks, Pending) \
+    X(GUIElement,            ClassID(Behaviour),           true,  kClassNoCallbacks, Built) \
+    X(GUITexture,            ClassID(GUIElement),          false, kClassNoCallbacks, Built) \
     X(NavMeshSettings,       ClassID(LevelGameManager),    false, kClassInit | kClassCleanup, Placeholder) \
     X(LODGroup,              ClassID(Component),           false, kClassInit | kClassCleanup, Pending) \
-    X(Motion,                ClassID(NamedObject),         true,  kClassNoCallbacks, Pending) \
-    X(GUIElement,            ClassID(Behaviour),           true,  kClassNoCallbacks, Built) \
-    X(GUITexture,            ClassID(GUIElement),          false, kClassNoCallbacks, Built)
+    X(Motion,                ClassID(NamedObject),         true,  kClassNoCallbacks, Pending)

@@ -38,7 +38,7 @@ public:
     // rectangle (mouse x - hot spot x, mouse y + hot spot y, texture width, -texture height),
     // both corners truncated to whole pixels, in window pixel space (y upwards), tinted 0.5
     // grey (the texture as it is); the device's view, world and projection matrices are kept.
-    // Nothing without a cursor texture or a graphics device.
+    // Nothing without a cursor texture, an input manager or a graphics device.
     static void DrawSoftwareCursor();
 
 private:

@@ -10,11 +10,12 @@ void CursorManager::DrawSoftwareCursor()
 {
     const Cursor& cursor = GetCursorManager().GetCurrentCursor();
     Texture2D* texture = cursor.texture;
-    if (texture == nullptr || !IsGfxDevicePresent())
+    InputManager* input = GetInputManagerPtr();
+    if (texture == nullptr || input == nullptr || !IsGfxDevicePresent())
         return;
     DeviceMatricesSaver saved;
     SetFullWindowViewport();
-    const float* mouse = GetInputManager().GetMousePosition();
+    const float* mouse = input->GetMousePosition();
     const float x = static_cast<float>(static_cast<int>(mouse[0] - cursor.hotspotX));
     const float y = static_cast<float>(static_cast<int>(mouse[1] + cursor.hotspotY));
     const Rectf rect(x, y, static_cast<float>(texture->GetDataWidth()), -static_cast<float>(texture->GetDataHeight()));

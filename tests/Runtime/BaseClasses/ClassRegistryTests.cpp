@@ -82,11 +82,11 @@ namespace
         { 155, "MasterServerInterface", 6, false, "-" },
         { 157, "LightmapSettings", 3, false, "-" },
         { 180, "AudioBehaviour", 8, true, "-" },
+        { 185, "GUIElement", 8, true, "-" },
+        { 186, "GUITexture", 185, false, "-" },
         { 196, "NavMeshSettings", 3, false, "ic" },
         { 205, "LODGroup", 2, false, "ic" },
         { 207, "Motion", 130, true, "-" },
-        { 210, "GUIElement", 8, true, "-" },
-        { 211, "GUITexture", 210, false, "-" },
     };
 
     const ExpectedClass* FindExpected(int id)

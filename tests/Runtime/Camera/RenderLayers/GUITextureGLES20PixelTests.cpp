@@ -8,14 +8,17 @@
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 
 #include "Runtime/BaseClasses/Transform.h"
+#include "External/quelvar/Library/ShaderCompiler.h"
 #include "Runtime/Camera/StandIn/PixelMatrices.h"
 #include "Runtime/Camera/StandIn/RenderManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/CursorManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
@@ -49,8 +52,11 @@ protected:
         GLES20DrawTest::SetUp();
         if (HasFatalFailure())
             return;
-        // The built-in resource entry of the GUI texture shader, once per process; the shader
-        // object itself is made for each test's device (its passes hold the device's states).
+        // The built-in resource entry of the GUI texture shader, once per process (it takes its
+        // instance ID from the persistent manager); the shader object itself is made for each
+        // test's device (its passes hold the device's states).
+        static PathNamePersistentManager* const persistentManager = GetPersistentManager() == nullptr ? new PathNamePersistentManager(0, 2) : nullptr;
+        (void)persistentManager;
         static const int32_t shaderID = GetBuiltinResourceManager().RegisterResource(9002, "Internal-GUITexture.shader", "Shader");
         ASSERT_NE(shaderID, 0);
         m_Shader = CastToShader(CreateObjectOfClass(ClassID(Shader), shaderID, kMemBaseObject, kCreateObjectDefault));
@@ -192,7 +198,11 @@ TEST_F(GUITexturePixelTest, TheSoftwareCursorIsDrawnAtTheMouseMinusItsHotSpot)
     // top-left corner at (18, 33) in window pixels, so it covers x 18..26 and y 25..33.
     Texture2D* cursor = NewTexture(8, 8, [](int, int y) { return y < 4 ? ColorRGBAf(1, 0, 0, 1) : ColorRGBAf(0, 0, 1, 1); });
     GetCursorManager().SetCursor(cursor, 2.0f, 3.0f);
-    GetInputManager().SetMousePosition(20.0f, 30.0f);
+    InputManager* input = static_cast<InputManager*>(CreateObjectOfClass(ClassID(InputManager), 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(input, nullptr);
+    m_Objects.push_back(input);
+    SetGameManager(kInputManagerSlot, input);
+    input->SetMousePosition(20.0f, 30.0f);
     const Matrix4x4f projectionBefore = MakeOrtho(kSize, kSize);
     m_Device->SetProjectionMatrix(projectionBefore);
     CursorManager::DrawSoftwareCursor();
@@ -204,6 +214,7 @@ TEST_F(GUITexturePixelTest, TheSoftwareCursorIsDrawnAtTheMouseMinusItsHotSpot)
     // The device's matrices are as they were.
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(m_Device->GetProjectionMatrix()[i], projectionBefore.GetPtr()[i]) << i;
+    SetGameManager(kInputManagerSlot, nullptr);
     CleanupCursorManager();
 }
 } // namespace
