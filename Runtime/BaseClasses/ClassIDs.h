@@ -62,6 +62,8 @@ enum EngineClassID
     CLASS_MasterServerInterface = 155,
     CLASS_LightmapSettings = 157,
     CLASS_AudioBehaviour = 180,
+    CLASS_GUIElement = 185,
+    CLASS_GUITexture = 186,
     CLASS_NavMeshSettings = 196,
     CLASS_LODGroup = 205,
     CLASS_Motion = 207,

@@ -64,7 +64,7 @@ enum EngineClassCallbacks
     X(AudioClip,             ClassID(NamedObject),         false, kClassInit | kClassCleanup, Pending) \
     X(RenderTexture,         ClassID(Texture),             false, kClassNoCallbacks, Built) \
     X(Cubemap,               ClassID(Texture2D),           false, kClassNoCallbacks, Built) \
-    X(GUILayer,              ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \
+    X(GUILayer,              ClassID(Behaviour),           false, kClassInit | kClassCleanup, Built) \
     X(ScriptMapper,          ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(Animator,              ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \
     X(DelayedCallManager,    ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
@@ -86,6 +86,8 @@ enum EngineClassCallbacks
     X(MasterServerInterface, ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
     X(LightmapSettings,      ClassID(LevelGameManager),    false, kClassNoCallbacks, Built) \
     X(AudioBehaviour,        ClassID(Behaviour),           true,  kClassNoCallbacks, Pending) \
+    X(GUIElement,            ClassID(Behaviour),           true,  kClassNoCallbacks, Built) \
+    X(GUITexture,            ClassID(GUIElement),          false, kClassNoCallbacks, Built) \
     X(NavMeshSettings,       ClassID(LevelGameManager),    false, kClassInit | kClassCleanup, Placeholder) \
     X(LODGroup,              ClassID(Component),           false, kClassInit | kClassCleanup, Pending) \
     X(Motion,                ClassID(NamedObject),         true,  kClassNoCallbacks, Pending)

@@ -10,6 +10,9 @@
 #include "Runtime/BaseClasses/PlaceholderObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/RenderLayers/GUIElement.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/StandIn/Camera.h"
 #include "Runtime/Camera/StandIn/Renderer.h"
 #include "Runtime/GameCode/CallDelayed.h"
@@ -246,7 +249,7 @@ namespace
 #undef MIREL_ROW_Built
 
     constexpr size_t kEngineClassCount = sizeof(kEngineClasses) / sizeof(kEngineClasses[0]);
-    static_assert(kEngineClassCount == 61, "the player registers 61 classes");
+    static_assert(kEngineClassCount == 63, "the player registers 63 classes");
 
     constexpr bool RowsAreValid()
     {

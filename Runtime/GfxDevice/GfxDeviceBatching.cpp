@@ -206,7 +206,7 @@ bool GfxDevice::BeginDynamicBatching(const Quelvar::ChannelAssigns& channels, ui
     void* vertices = nullptr;
     void* indices = nullptr;
     const DynamicVBORenderMode mode = topology == kPrimitiveTriangleStrip ? kDrawIndexedTriangleStrip : kDrawIndexedTriangles;
-    s.open = vbo->GetChunk(s.channelMask, s.maxVertices, s.maxIndices, mode, &vertices, &indices);
+    s.open = vbo->Reserve(s.channelMask, s.maxVertices, s.maxIndices, mode, &vertices, &indices);
     s.vertexWrite = static_cast<uint8_t*>(vertices);
     s.indexWrite = static_cast<uint16_t*>(indices);
     return s.open;
@@ -261,9 +261,9 @@ void GfxDevice::EndDynamicBatching(DeviceTransformType transformType)
     if (!s.open)
         return;
     DynamicVBO* vbo = GetDynamicVBO();
-    vbo->ReleaseChunk(s.vertexCount, s.indexCount);
+    vbo->Release(s.vertexCount, s.indexCount);
     SetWorldMatrixAndType(Matrix4x4f::identity, transformType);
-    vbo->DrawChunk(s.channels);
+    vbo->Draw(s.channels);
     AddBatchingStats(GetPrimitiveCount(static_cast<int>(s.indexCount), s.topology), static_cast<int>(s.vertexCount), s.meshCount);
     m_Stats.batchingTime += static_cast<int64_t>(GetMachAbsoluteTime() - s.startTime);
     s.open = false;

@@ -3,9 +3,9 @@
 // instance, created zeroed on first use (GetCursorManager) and deleted at engine shutdown
 // (CleanupCursorManager). Main thread only.
 //
-// DrawSoftwareCursor is called at the end of every rendered frame; it draws nothing yet: drawing
-// the cursor at the mouse position needs the scene rendering's GUI-texture drawing and
-// pixel-space matrices.
+// DrawSoftwareCursor is called at the end of every rendered frame and draws the cursor texture at
+// the mouse position (CursorManager_Draw.cpp, part of mirel_engine: it draws through the GUI
+// texture drawing of the scene rendering, which stands above this library).
 #include "Runtime/BaseClasses/PPtr.h"
 
 #include <cstdint>
@@ -34,8 +34,12 @@ public:
     const Cursor& GetCurrentCursor() const { return m_CurrentCursor; }
     bool IsCursorSet() const { return m_CursorSet; }
 
-    // The software cursor over the rendered frame (see above).
-    static void DrawSoftwareCursor() {}
+    // The software cursor over the rendered frame: the current cursor's texture in the window
+    // rectangle (mouse x - hot spot x, mouse y + hot spot y, texture width, -texture height),
+    // both corners truncated to whole pixels, in window pixel space (y upwards), tinted 0.5
+    // grey (the texture as it is); the device's view, world and projection matrices are kept.
+    // Nothing without a cursor texture, an input manager or a graphics device.
+    static void DrawSoftwareCursor();
 
 private:
     Cursor m_DefaultCursor;

@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -12,15 +13,49 @@ size_t RoundUpTo16(size_t value)
 }
 } // namespace
 
+int GetDefaultChannelByteSize(int channel)
+{
+    return channel >= 0 && channel < kVertexChannelCount ? kDefaultVertexChannelSizes[channel] : 0;
+}
+
 int GetDefaultVertexStride(uint32_t channelMask)
 {
     int stride = 0;
     for (int c = 0; c < kVertexChannelCount; ++c)
     {
         if (channelMask & (1u << c))
-            stride += kDefaultVertexChannelSizes[c];
+            stride += GetDefaultChannelByteSize(c);
     }
     return stride;
+}
+
+uint32_t GetVertexStreamByteSize(const VertexBufferData& buffer, unsigned stream)
+{
+    const uint32_t vertices = buffer.vertexCount > 0 ? static_cast<uint32_t>(buffer.vertexCount) : 0;
+    return buffer.streams[stream].stride * vertices;
+}
+
+void CopyVertexStream(const VertexBufferData& buffer, void* destination, unsigned stream)
+{
+    if (buffer.buffer == nullptr)
+        return;
+    std::memcpy(destination, buffer.buffer + buffer.streams[stream].offset, GetVertexStreamByteSize(buffer, stream));
+}
+
+void ExpandQuadsToTriangles(uint16_t* destination, size_t destinationBytes, const uint16_t* quads, uint32_t quadCount)
+{
+    const size_t n = std::min<size_t>(destinationBytes / 12, quadCount);
+    for (size_t q = 0; q < n; ++q)
+    {
+        const uint16_t* quad = quads + q * 4;
+        uint16_t* out = destination + q * 6;
+        out[0] = quad[0];
+        out[1] = quad[1];
+        out[2] = quad[2];
+        out[3] = quad[0];
+        out[4] = quad[2];
+        out[5] = quad[3];
+    }
 }
 
 VBO::VBO() = default;
@@ -61,7 +96,6 @@ bool BufferedVBO::CopyVertexData(const VertexBufferData& buffer, uint32_t allowe
 
     // Place the streams first, checking that each lies inside the source buffer.
     size_t offset = 0;
-    size_t sizes[kMaxVertexStreams] = {};
     bool copied[kMaxVertexStreams] = {};
     for (int s = 0; s < kMaxVertexStreams; ++s)
     {
@@ -70,8 +104,9 @@ bool BufferedVBO::CopyVertexData(const VertexBufferData& buffer, uint32_t allowe
         const StreamInfo& source = buffer.streams[s];
         if ((allowedModes & (1u << m_StreamModes[s])) == 0 || source.channelMask == 0 || source.stride == 0)
             continue;
+        // Computed wide, so that a stream too large for GetVertexStreamByteSize is refused.
         const size_t size = static_cast<size_t>(source.stride) * vertexCount;
-        if (buffer.buffer == nullptr || source.offset > buffer.bufferSize || size > buffer.bufferSize - source.offset)
+        if (size > UINT32_MAX || buffer.buffer == nullptr || source.offset > buffer.bufferSize || size > buffer.bufferSize - source.offset)
         {
             m_VertexCount = 0;
             FreeVertexData();
@@ -80,7 +115,6 @@ bool BufferedVBO::CopyVertexData(const VertexBufferData& buffer, uint32_t allowe
         m_Streams[s] = source;
         m_BufferedStreams[s] = source;
         m_BufferedStreams[s].offset = static_cast<uint32_t>(offset);
-        sizes[s] = size;
         copied[s] = true;
         offset += RoundUpTo16(size);
     }
@@ -102,7 +136,7 @@ bool BufferedVBO::CopyVertexData(const VertexBufferData& buffer, uint32_t allowe
     for (int s = 0; s < kMaxVertexStreams; ++s)
     {
         if (copied[s])
-            std::memcpy(m_Data + m_BufferedStreams[s].offset, buffer.buffer + buffer.streams[s].offset, sizes[s]);
+            CopyVertexStream(buffer, m_Data + m_BufferedStreams[s].offset, s);
     }
     return true;
 }

@@ -6,7 +6,7 @@
 // BufferedVBO: a VBO that keeps a CPU copy of all vertex streams in one 32-byte aligned block
 // (kMemVertexData), so back ends can draw from client memory, upload again after a context loss
 // and give the skinning jobs writable stream memory. DynamicVBO: the device's one streaming
-// buffer, used in chunk cycles (GetChunk, write, ReleaseChunk, DrawChunk). Main thread only,
+// buffer, used in chunk cycles (Reserve, write, Release, Draw). Main thread only,
 // except the memory of a mapped stream, which a skinning job writes until EndSkinning.
 #include "Runtime/Graphics/StandIn/VertexData.h"
 #include "External/quelvar/Library/ChannelAssigns.h"
@@ -125,26 +125,41 @@ protected:
 // Render modes of a chunk.
 enum DynamicVBORenderMode
 {
-    kDrawIndexedTriangles = 0,
-    kDrawTriangleStrip = 1,  // not indexed
-    kDrawQuads = 2,          // not indexed; four vertices per quad
-    kDrawIndexedTriangleStrip = 3,
+    kDrawIndexedTriangles = 0,      // 16-bit indices, index count / 3 triangles
+    kDrawTriangleStrip = 1,         // the vertices in order, vertex count - 2 triangles
+    kDrawQuads = 2,                 // four vertices A, B, C, D per quad as (B, C, A), (C, D, A)
+    kDrawIndexedTriangleStrip = 3,  // 16-bit indices, index count - 2 triangles
 };
 
+// Quads per chunk the shared quad index table covers (65,520 vertices).
+constexpr uint32_t kDynamicVBOMaxQuads = 16380;
+
+// The device's one streaming buffer. A chunk cycle: Reserve; when it answers true write at most
+// the reserved vertices (and indices) through the pointers it handed out; Release with the counts
+// written; then Draw once per pass of the material. The next Reserve starts a new chunk and the
+// previous chunk's contents are gone. Owned by its device (GfxDevice::GetDynamicVBO). Main
+// thread only.
 class DynamicVBO
 {
 public:
     virtual ~DynamicVBO() = default;
 
-    // Opens a chunk of at most maxVertices vertices with the channels of channelMask interleaved
-    // at their default sizes, and maxIndices 16-bit indices for the indexed modes. False when the
-    // buffer cannot grow: draw nothing then.
-    virtual bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, DynamicVBORenderMode renderMode,
-                          void** outVertices, void** outIndices) = 0;
-    // Closes the chunk with what was written.
-    virtual void ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices) = 0;
-    virtual void DrawChunk(const Quelvar::ChannelAssigns& channels) = 0;
-    virtual void Recreate(int) {}
+    // Opens a chunk of vertexCount vertices (room for 8 when 0) with the channels of channelMask
+    // interleaved at their default sizes (GetDefaultChannelByteSize, channel index order; bits
+    // above the six channels are ignored) and writes the vertex pointer. Room for indexCount
+    // 16-bit indices is reserved and the index pointer written only for the indexed modes with a
+    // non-zero indexCount; otherwise the index pointer is left untouched. False when the storage
+    // cannot be provided: write nothing, release nothing, draw nothing.
+    virtual bool Reserve(uint32_t channelMask, uint32_t vertexCount, uint32_t indexCount, DynamicVBORenderMode renderMode,
+                         void** outVertices, void** outIndices) = 0;
+    // Ends the writing with the counts written (never more than reserved). No vertex, or an
+    // indexed mode without an index, leaves an empty chunk (channel mask 0) that draws nothing.
+    virtual void Release(uint32_t vertexCount, uint32_t indexCount) = 0;
+    // Draws the released chunk with the pass's channel assignment and counts one draw call, its
+    // triangles (see the render modes) and vertices in the device's frame statistics.
+    virtual void Draw(const Quelvar::ChannelAssigns& channels) = 0;
+    // After the device was restored (GfxDevice::ReleaseAndInvalidate, after every VBO).
+    virtual void Recreate() {}
 
     uint32_t GetChannelMask() const { return m_LastChunkChannels; }
     uint32_t GetStride() const { return m_LastChunkStride; }
@@ -157,11 +172,25 @@ protected:
     uint32_t m_LastChunkStride = 0;
     uint32_t m_LastChunkVertices = 0;
     uint32_t m_LastChunkIndices = 0;
-    uint32_t m_Reserved = 0;
     bool m_LendedChunk = false;
 };
 
-// Default byte sizes of the six channels inside an interleaved dynamic vertex.
+// Default byte sizes of the six channels inside an interleaved dynamic vertex (the sizes of the
+// full-precision formats): position 12, normal 12, colour 4, two texture coordinates 8 each,
+// tangent 16.
 inline constexpr int kDefaultVertexChannelSizes[kVertexChannelCount] = {12, 12, 4, 8, 8, 16};
-// The sum of the default sizes of the channels in the mask.
+// The default size of channel 0..5; 0 for any other index.
+int GetDefaultChannelByteSize(int channel);
+// The sum of the default sizes of the channels in the mask (mask 13: 24 bytes).
 int GetDefaultVertexStride(uint32_t channelMask);
+
+// A stream's size in the buffer: its stride times the vertex count.
+uint32_t GetVertexStreamByteSize(const VertexBufferData& buffer, unsigned stream);
+// Copies the stream's bytes (GetVertexStreamByteSize from the buffer + the stream's offset) to
+// destination; nothing without a data block.
+void CopyVertexStream(const VertexBufferData& buffer, void* destination, unsigned stream);
+
+// Writes quad q (a, b, c, d) of quads as the triangles a, b, c, a, c, d at destination
+// positions 6q..6q+5, for as many quads as both quadCount and destinationBytes (12 bytes per
+// quad) allow; never writes past destinationBytes.
+void ExpandQuadsToTriangles(uint16_t* destination, size_t destinationBytes, const uint16_t* quads, uint32_t quadCount);

@@ -243,7 +243,7 @@ void GfxDeviceGLES::ReleaseAndInvalidate()
     for (VBO& vbo : m_VBOs)
         vbo.Recreate();
     if (m_DynamicVBO != nullptr)
-        m_DynamicVBO->Recreate(0);
+        m_DynamicVBO->Recreate();
     ReleaseAllRenderTexturesOfDevice();
     InvalidateState();
 }

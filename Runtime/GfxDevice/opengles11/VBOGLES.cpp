@@ -320,17 +320,7 @@ void GLESVBO::DrawVBO(const Quelvar::ChannelAssigns& channels, uint32_t firstInd
     uint16_t* triangles = static_cast<uint16_t*>(MIREL_MALLOC_ALIGNED(kMemVertexData, quads * 12, 16));
     if (triangles == nullptr)
         return;
-    for (uint32_t q = 0; q < quads; ++q)
-    {
-        const uint16_t* quad = indices + q * 4;
-        uint16_t* out = triangles + q * 6;
-        out[0] = quad[1];
-        out[1] = quad[2];
-        out[2] = quad[0];
-        out[3] = quad[2];
-        out[4] = quad[3];
-        out[5] = quad[0];
-    }
+    ExpandQuadsToTriangles(triangles, quads * 12, indices, quads);
     DrawIndices(channels, triangles, GL_TRIANGLES, static_cast<GLsizei>(quads * 6), static_cast<int>(quads * 2), vertexCount);
     MIREL_FREE(kMemVertexData, triangles);
 }
@@ -447,7 +437,7 @@ bool DynamicGLESVBO::Grow(void*& block, size_t& capacity, size_t needed, size_t 
     return true;
 }
 
-bool DynamicGLESVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, DynamicVBORenderMode renderMode,
+bool DynamicGLESVBO::Reserve(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, DynamicVBORenderMode renderMode,
                               void** outVertices, void** outIndices)
 {
     m_LendedChunk = true;
@@ -465,8 +455,6 @@ bool DynamicGLESVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32
     }
     *outVertices = m_Vertices;
     m_MaxIndices = 0;
-    if (outIndices != nullptr)
-        *outIndices = nullptr;
     if (renderMode == kDrawTriangleStrip || renderMode == kDrawQuads || maxIndices == 0)
         return true;
     if (!Grow(m_IndexBlock, m_IndexCapacity, static_cast<size_t>(maxIndices) * sizeof(uint16_t), 4))
@@ -480,7 +468,7 @@ bool DynamicGLESVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32
     return true;
 }
 
-void DynamicGLESVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices)
+void DynamicGLESVBO::Release(uint32_t actualVertices, uint32_t actualIndices)
 {
     m_LendedChunk = false;
     // More than was reserved was never written inside the blocks.
@@ -504,7 +492,7 @@ void DynamicGLESVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndice
     }
 }
 
-void DynamicGLESVBO::DrawChunk(const Quelvar::ChannelAssigns& channels)
+void DynamicGLESVBO::Draw(const Quelvar::ChannelAssigns& channels)
 {
     if (m_LastChunkChannels == 0)
         return;

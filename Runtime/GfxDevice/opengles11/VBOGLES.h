@@ -99,10 +99,10 @@ public:
     DynamicGLESVBO(const DynamicGLESVBO&) = delete;
     DynamicGLESVBO& operator=(const DynamicGLESVBO&) = delete;
 
-    bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, DynamicVBORenderMode renderMode,
+    bool Reserve(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, DynamicVBORenderMode renderMode,
                   void** outVertices, void** outIndices) override;
-    void ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices) override;
-    void DrawChunk(const Quelvar::ChannelAssigns& channels) override;
+    void Release(uint32_t actualVertices, uint32_t actualIndices) override;
+    void Draw(const Quelvar::ChannelAssigns& channels) override;
 
     enum
     {

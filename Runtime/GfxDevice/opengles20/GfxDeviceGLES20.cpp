@@ -257,7 +257,7 @@ void GfxDeviceGLES20::ReleaseAndInvalidate()
     m_ActiveCubeFace = -1;
     InvalidateState();
     // Vertex buffers rebuild their GL objects from their CPU copies.
-    m_DynamicVBO->Recreate(0);
+    m_DynamicVBO->Recreate();
     for (VBO& vbo : m_VBOs)
         vbo.Recreate();
     ReleaseAllRenderTexturesOfDevice();
@@ -673,10 +673,15 @@ void GfxDeviceGLES20::GetScissorRect(int outRect[4]) const
     std::copy(m_State.scissorRect, m_State.scissorRect + 4, outRect);
 }
 
+void ResetParameterValueBuffer(DeviceStateGLES20& state)
+{
+    state.materialProperties.clear();
+    state.materialPropertyValues.clear();
+}
+
 void GfxDeviceGLES20::SetMaterialProperties(const MaterialPropertyBlock& block)
 {
-    m_State.materialProperties.clear();
-    m_State.materialPropertyValues.clear();
+    ResetParameterValueBuffer(m_State);
     for (const MaterialPropertyBlock::Property& property : block.properties)
         m_State.materialProperties.push_back({property.nameIndex, property.type, property.count, property.firstValue});
     for (float value : block.values)

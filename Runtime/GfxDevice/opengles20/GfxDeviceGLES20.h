@@ -189,6 +189,7 @@ struct DeviceStateGLES20
         int count;
         int firstValue;
     };
+    // The per-draw property block: a renderer's overrides for the next draw only.
     dynamic_array<MaterialProperty> materialProperties;
     dynamic_array<float> materialPropertyValues;
 
@@ -198,6 +199,10 @@ struct DeviceStateGLES20
     // they uploaded their matrices for.
     uint32_t matrixGeneration = 1;
 };
+
+// Empties the per-draw property block (no entry, no value); its storage and capacities stay, so
+// the next block needs no allocation.
+void ResetParameterValueBuffer(DeviceStateGLES20& state);
 
 class GfxDeviceGLES20 : public GfxDevice
 {

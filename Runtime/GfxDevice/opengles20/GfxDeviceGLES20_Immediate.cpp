@@ -382,8 +382,7 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
     if (shaderParams != nullptr && upload != nullptr)
         UploadMaterialProperties(*shaderParams, *upload);
     // Per-renderer material properties apply to one draw only.
-    s.materialProperties.clear();
-    s.materialPropertyValues.clear();
+    ResetParameterValueBuffer(s);
 }
 
 void GfxDeviceGLES20::UploadMaterialProperties(GpuProgramParameters& params, ProgramUploadStateGLES20& upload)

@@ -382,17 +382,7 @@ void GLES2VBO::DrawVBO(const Quelvar::ChannelAssigns& channels, uint32_t firstIn
         if (triangles == nullptr)
             return;
         const uint16_t* source = m_Indices.data() + firstIndexByte / sizeof(uint16_t);
-        for (uint32_t q = 0; q < quads; ++q)
-        {
-            const uint16_t* quad = source + q * 4;
-            uint16_t* out = triangles + q * 6;
-            out[0] = quad[0];
-            out[1] = quad[1];
-            out[2] = quad[2];
-            out[3] = quad[0];
-            out[4] = quad[2];
-            out[5] = quad[3];
-        }
+        ExpandQuadsToTriangles(triangles, quads * 6 * sizeof(uint16_t), source, quads);
         SetupAndDraw(channels, triangles, true, m_AllowVertexArrays ? 1 : -1, GL_TRIANGLES, static_cast<GLsizei>(quads * 6), primitives, vertexCount);
         MIREL_FREE(kMemVertexData, triangles);
         return;
@@ -529,7 +519,7 @@ void* DynamicGLES2VBO::GetDynamicMemory(GLenum target, size_t bytes)
     return nullptr;
 }
 
-bool DynamicGLES2VBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, DynamicVBORenderMode renderMode,
+bool DynamicGLES2VBO::Reserve(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, DynamicVBORenderMode renderMode,
                                void** outVertices, void** outIndices)
 {
     m_LendedChunk = true;
@@ -555,12 +545,12 @@ bool DynamicGLES2VBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint3
         }
         m_MaxIndices = maxIndices;
     }
-    if (outIndices != nullptr)
-        *outIndices = m_MaxIndices > 0 ? m_IndexMemory : nullptr;
+    if (outIndices != nullptr && m_MaxIndices > 0)
+        *outIndices = m_IndexMemory;
     return true;
 }
 
-void DynamicGLES2VBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices)
+void DynamicGLES2VBO::Release(uint32_t actualVertices, uint32_t actualIndices)
 {
     m_LendedChunk = false;
     // A caller cannot have written more than it was given room for.
@@ -581,7 +571,7 @@ void DynamicGLES2VBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndic
     }
 }
 
-void DynamicGLES2VBO::DrawChunk(const Quelvar::ChannelAssigns& channels)
+void DynamicGLES2VBO::Draw(const Quelvar::ChannelAssigns& channels)
 {
     if (m_LastChunkChannels == 0 || m_LastChunkVertices == 0 || m_LendedChunk)
         return;

@@ -85,12 +85,12 @@ public:
     DynamicGLES2VBO(const DynamicGLES2VBO&) = delete;
     DynamicGLES2VBO& operator=(const DynamicGLES2VBO&) = delete;
 
-    bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, DynamicVBORenderMode renderMode,
+    bool Reserve(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, DynamicVBORenderMode renderMode,
                   void** outVertices, void** outIndices) override;
-    void ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices) override;
-    void DrawChunk(const Quelvar::ChannelAssigns& channels) override;
+    void Release(uint32_t actualVertices, uint32_t actualIndices) override;
+    void Draw(const Quelvar::ChannelAssigns& channels) override;
     // The context was lost: the quad index buffer is made again on next use.
-    void Recreate(int) override { m_QuadIndexBuffer = 0; }
+    void Recreate() override { m_QuadIndexBuffer = 0; }
 
     // CPU memory for geometry drawn from client arrays: the vertex memory (GL_ARRAY_BUFFER) or
     // the index memory (GL_ELEMENT_ARRAY_BUFFER), grown to `bytes` (contents not kept). Null for

@@ -82,6 +82,8 @@ namespace
         { 155, "MasterServerInterface", 6, false, "-" },
         { 157, "LightmapSettings", 3, false, "-" },
         { 180, "AudioBehaviour", 8, true, "-" },
+        { 185, "GUIElement", 8, true, "-" },
+        { 186, "GUITexture", 185, false, "-" },
         { 196, "NavMeshSettings", 3, false, "ic" },
         { 205, "LODGroup", 2, false, "ic" },
         { 207, "Motion", 130, true, "-" },
@@ -112,7 +114,7 @@ namespace
 
     TEST_F(ClassRegistryTest, EveryClassOfTheTableIsRegisteredWhole)
     {
-        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 61u);
+        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 63u);
         EXPECT_EQ(GetClassRegistry().GetMaximumClassID(), 221);
         for (const ExpectedClass& c : kExpected)
         {
@@ -204,17 +206,17 @@ namespace
 
         dynamic_array<int> behaviours;
         Object::FindAllDerivedClasses(8, behaviours, true);
-        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 20, 81, 82, 92, 95, 111, 114, 124 }));
+        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 20, 81, 82, 92, 95, 111, 114, 124, 186 }));
         behaviours.clear();
         Object::FindAllDerivedClasses(8, behaviours, false);
-        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 8, 20, 81, 82, 92, 95, 111, 114, 124, 180 }));
+        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 8, 20, 81, 82, 92, 95, 111, 114, 124, 180, 185, 186 }));
     }
 
     TEST_F(ClassRegistryTest, ClassesWhoseCodeIsNotBuiltCreateNothing)
     {
         // The rows of later subsystems are registered with their base chain and flags, but
         // their factories make nothing until the class exists.
-        for (int id : { ClassID(Rigidbody), ClassID(GUILayer), ClassID(AudioSource), ClassID(AnimationClip) })
+        for (int id : { ClassID(Rigidbody), ClassID(FlareLayer), ClassID(AudioSource), ClassID(AnimationClip) })
         {
             SCOPED_TRACE(id);
             EXPECT_EQ(CreateObjectOfClass(id, 0, kMemBaseObject, kCreateObjectDefault), nullptr);

@@ -246,35 +246,35 @@ TEST_F(GLES11BufferTest, DynamicChunksDrawFromCPUMemory)
     // Position and colour: 16 bytes a vertex; a chunk of 0 vertices reserves room for 8.
     void* vertices = nullptr;
     void* indices = nullptr;
-    ASSERT_TRUE(dynamic->GetChunk(kPositionColorChannels, 0, 0, kDrawQuads, &vertices, &indices));
+    ASSERT_TRUE(dynamic->Reserve(kPositionColorChannels, 0, 0, kDrawQuads, &vertices, &indices));
     EXPECT_EQ(indices, nullptr);
     EXPECT_EQ(dynamic->GetStride(), 16u);
-    dynamic->ReleaseChunk(0, 0);
-    dynamic->DrawChunk(PositionColorChannels());
+    dynamic->Release(0, 0);
+    dynamic->Draw(PositionColorChannels());
 
-    ASSERT_TRUE(dynamic->GetChunk(kPositionColorChannels, 4, 0, kDrawQuads, &vertices, &indices));
+    ASSERT_TRUE(dynamic->Reserve(kPositionColorChannels, 4, 0, kDrawQuads, &vertices, &indices));
     ColoredMesh mesh = MakeRectangleMesh(0, 0, 32, 64, 255, 0, 255);
     std::memcpy(vertices, mesh.vertices.data(), 4 * sizeof(ColoredVertex));
-    dynamic->ReleaseChunk(4, 0);
+    dynamic->Release(4, 0);
     m_Device->ResetFrameStats();
-    dynamic->DrawChunk(PositionColorChannels());
+    dynamic->Draw(PositionColorChannels());
     EXPECT_EQ(m_Device->GetFrameStats().drawCalls, 1);
     EXPECT_EQ(m_Device->GetFrameStats().primitives, 2);
     ExpectColor(ReadPixel(10, 10), {255, 0, 255, 255});
     ExpectColor(ReadPixel(50, 10), {0, 0, 0, 255});
 
     // An indexed chunk released with no indices draws nothing.
-    ASSERT_TRUE(dynamic->GetChunk(kPositionColorChannels, 4, 6, kDrawIndexedTriangles, &vertices, &indices));
+    ASSERT_TRUE(dynamic->Reserve(kPositionColorChannels, 4, 6, kDrawIndexedTriangles, &vertices, &indices));
     ASSERT_NE(indices, nullptr);
-    dynamic->ReleaseChunk(4, 0);
+    dynamic->Release(4, 0);
     GLESRecorder recorder;
-    dynamic->DrawChunk(PositionColorChannels());
+    dynamic->Draw(PositionColorChannels());
     EXPECT_EQ(recorder.Total(), 0u) << recorder.Dump();
 
     // A large chunk grows the block.
-    ASSERT_TRUE(dynamic->GetChunk(kPositionColorChannels, 4000, 0, kDrawTriangleStrip, &vertices, &indices));
+    ASSERT_TRUE(dynamic->Reserve(kPositionColorChannels, 4000, 0, kDrawTriangleStrip, &vertices, &indices));
     EXPECT_GE(chunks.GetVertexCapacity(), 64000u);
-    dynamic->ReleaseChunk(0, 0);
+    dynamic->Release(0, 0);
 
     // InvalidateState deletes the buffer; it is made again on demand.
     m_Device->InvalidateState();

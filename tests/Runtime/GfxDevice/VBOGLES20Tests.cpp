@@ -266,19 +266,19 @@ TEST_F(GLES20VBOTest, AQuadChunkOfEightVerticesDrawsTwelveIndicesFromTheSharedQu
     ASSERT_NE(dynamic, nullptr);
     void* vertices = nullptr;
     void* indices = nullptr;
-    ASSERT_TRUE(dynamic->GetChunk(kPositionColorChannels, 8, 0, kDrawQuads, &vertices, &indices));
+    ASSERT_TRUE(dynamic->Reserve(kPositionColorChannels, 8, 0, kDrawQuads, &vertices, &indices));
     EXPECT_EQ(dynamic->GetStride(), 16u);
     WriteChunkRectangle(vertices, 0, 0, 16, 16, 255, 0, 0);
     WriteChunkRectangle(static_cast<uint8_t*>(vertices) + 64, 32, 32, 64, 64, 0, 255, 0);
-    dynamic->ReleaseChunk(8, 0);
+    dynamic->Release(8, 0);
 
     const GfxDeviceStats before = m_Device->GetFrameStats();
     GLESRecorder& calls = Record();
-    dynamic->DrawChunk(PositionColorChannels());
+    dynamic->Draw(PositionColorChannels());
     EXPECT_TRUE(calls.HasCall(GLCallText("glDrawElements", GL_TRIANGLES, 12, GL_UNSIGNED_SHORT, static_cast<const void*>(nullptr)))) << calls.Dump();
     EXPECT_EQ(calls.CountOf("glBufferData"), 1u) << "the shared quad indices, made on first use";
     calls.Clear();
-    dynamic->DrawChunk(PositionColorChannels());
+    dynamic->Draw(PositionColorChannels());
     EXPECT_EQ(calls.CountOf("glBufferData"), 0u);
     StopRecording();
     EXPECT_EQ(m_Device->GetFrameStats().triangles - before.triangles, 8);
@@ -293,14 +293,14 @@ TEST_F(GLES20VBOTest, AChunkAskedForNoVerticesHasRoomForEight)
 {
     DynamicVBO* dynamic = m_Device->GetDynamicVBO();
     void* vertices = nullptr;
-    ASSERT_TRUE(dynamic->GetChunk(kPositionColorChannels, 0, 0, kDrawTriangleStrip, &vertices, nullptr));
+    ASSERT_TRUE(dynamic->Reserve(kPositionColorChannels, 0, 0, kDrawTriangleStrip, &vertices, nullptr));
     for (int i = 0; i < 2; ++i)
         WriteChunkRectangle(static_cast<uint8_t*>(vertices) + i * 64, 0, 0, 8, 8, 255, 255, 255);
     // Nine claimed, eight reserved: the draw stays inside the chunk.
-    dynamic->ReleaseChunk(9, 0);
+    dynamic->Release(9, 0);
     EXPECT_EQ(dynamic->GetLastVertexCount(), 8u);
     GLESRecorder& calls = Record();
-    dynamic->DrawChunk(PositionColorChannels());
+    dynamic->Draw(PositionColorChannels());
     EXPECT_TRUE(calls.HasCall(GLCallText("glDrawArrays", GL_TRIANGLE_STRIP, 0, 8))) << calls.Dump();
 }
 
@@ -311,13 +311,13 @@ TEST_F(GLES20VBOTest, AnEmptyChunkDrawsNothingAndMemoryGrowsInSteps)
     EXPECT_EQ(dynamic.GetIndexMemorySize(), 4096u);
     void* vertices = nullptr;
     void* indices = nullptr;
-    ASSERT_TRUE(dynamic.GetChunk(kPositionColorChannels, 1000, 3000, kDrawIndexedTriangles, &vertices, &indices));
+    ASSERT_TRUE(dynamic.Reserve(kPositionColorChannels, 1000, 3000, kDrawIndexedTriangles, &vertices, &indices));
     EXPECT_EQ(dynamic.GetVertexMemorySize(), 16384u) << "16000 bytes rounded up to 1024";
     EXPECT_EQ(dynamic.GetIndexMemorySize(), 6144u);
-    dynamic.ReleaseChunk(4, 0); // indexed, but no indices
+    dynamic.Release(4, 0); // indexed, but no indices
     EXPECT_EQ(dynamic.GetChannelMask(), 0u);
     GLESRecorder& calls = Record();
-    dynamic.DrawChunk(PositionColorChannels());
+    dynamic.Draw(PositionColorChannels());
     EXPECT_EQ(calls.Total(), 0u) << calls.Dump();
     EXPECT_EQ(dynamic.GetDynamicMemory(GL_TEXTURE_2D, 16), nullptr);
 }

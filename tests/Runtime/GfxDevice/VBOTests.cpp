@@ -163,4 +163,93 @@ TEST(TransformVertices, ChannelsOfTheMaskAreWrittenInterleavedWithPositionsAndNo
 
     EXPECT_FALSE(TransformVertices(channels, (1u << 0) | (1u << 2), out.data(), matrix, 2)) << "one stream";
 }
+
+TEST(DynamicVertexLayout, ChannelSizesAndStrides)
+{
+    const int sizes[] = {12, 12, 4, 8, 8, 16};
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(GetDefaultChannelByteSize(c), sizes[c]) << "channel " << c;
+    EXPECT_EQ(GetDefaultChannelByteSize(6), 0);
+    EXPECT_EQ(GetDefaultChannelByteSize(-1), 0);
+
+    struct Case
+    {
+        const char* name;
+        uint32_t mask;
+        int stride;
+    } const cases[] = {
+        {"position, colour, uv0", 13, 24},
+        {"position, uv0", 9, 20},
+        {"all six", 63, 60},
+        {"bits above the six channels ignored", 63 | 0xFFFFFF00u, 60},
+        {"none", 0, 0},
+        {"tangent only", 32, 16},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GetDefaultVertexStride(c.mask), c.stride);
+        // Oracle: the sizes of the present channels summed one by one.
+        int sum = 0;
+        for (int channel = 0; channel < 6; ++channel)
+            sum += (c.mask >> channel & 1) ? sizes[channel] : 0;
+        EXPECT_EQ(GetDefaultVertexStride(c.mask), sum);
+    }
+}
+
+TEST(ExpandQuadsToTriangles, WritesTwoTrianglesPerQuadWithinTheDestination)
+{
+    const uint16_t quads[] = {0, 1, 2, 3, 4, 5, 6, 7};
+    struct Case
+    {
+        const char* name;
+        size_t destinationBytes;
+        uint32_t quadCount;
+        std::vector<uint16_t> expected;
+    } const cases[] = {
+        {"two quads, room for two", 24, 2, {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}},
+        {"two quads, room for one and a bit", 20, 2, {0, 1, 2, 0, 2, 3}},
+        {"room for less than one", 11, 2, {}},
+        {"no quads", 24, 0, {}},
+        {"more room than quads", 48, 1, {0, 1, 2, 0, 2, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint16_t> out(24, 0xBEEF);
+        ExpandQuadsToTriangles(out.data(), c.destinationBytes, quads, c.quadCount);
+        const std::vector<uint16_t> written(out.begin(), out.begin() + c.expected.size());
+        EXPECT_EQ(written, c.expected);
+        for (size_t i = c.expected.size(); i < out.size(); ++i)
+            ASSERT_EQ(out[i], 0xBEEF) << "written past the quads at " << i;
+    }
+}
+
+TEST(VertexStreams, ByteSizeAndCopyOfEachStream)
+{
+    TwoStreamSource source(3, 12, 20);
+    EXPECT_EQ(GetVertexStreamByteSize(source.data, 0), 36u);
+    EXPECT_EQ(GetVertexStreamByteSize(source.data, 1), 60u);
+    EXPECT_EQ(GetVertexStreamByteSize(source.data, 2), 0u) << "a stream without stride";
+    std::vector<uint8_t> out(60, 0);
+    CopyVertexStream(source.data, out.data(), 1);
+    EXPECT_EQ(std::memcmp(out.data(), source.bytes.data() + 36, 60), 0);
+
+    VertexBufferData noBlock = source.data;
+    noBlock.buffer = nullptr;
+    std::vector<uint8_t> untouched(60, 0xAB);
+    CopyVertexStream(noBlock, untouched.data(), 1);
+    EXPECT_EQ(untouched, std::vector<uint8_t>(60, 0xAB));
+}
+
+TEST(BufferedVBO, AStreamInDynamicModeWithoutChannelsIsNoDynamicStream)
+{
+    TwoStreamSource source(2, 12, 12);
+    CopyOnlyVBO vbo;
+    vbo.UpdateVertexData(source.data);
+    vbo.SetVertexStreamMode(2, kStreamModeDynamic); // stream 2 holds no channels
+    EXPECT_FALSE(vbo.HasStreamWithMode(kStreamModeDynamic));
+    vbo.SetVertexStreamMode(1, kStreamModeDynamic);
+    EXPECT_TRUE(vbo.HasStreamWithMode(kStreamModeDynamic));
+}
 } // namespace

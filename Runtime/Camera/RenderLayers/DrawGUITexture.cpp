@@ -1,0 +1,166 @@
+#include "Runtime/Camera/RenderLayers/DrawGUITexture.h"
+
+#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/Library/TexEnv.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/VBO.h"
+#include "Runtime/Utilities/Logging.h"
+
+#include <cmath>
+
+namespace
+{
+// Made on first use, kept for the process (hide flags 13: the engine's own, never saved).
+Mirel::Material* s_GUITextureMaterial = nullptr;
+
+int MainTexPropertyID()
+{
+    static const int id = Quelvar::PropertyName::Init("_MainTex");
+    return id;
+}
+
+bool IsPowerOfTwo(int value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
+// (size >> limit) / (allocated >> limit), 1 when the divisor is below 1.
+float UsedFraction(int size, int allocated, int limit)
+{
+    const int divisor = allocated >> limit;
+    return divisor < 1 ? 1.0f : static_cast<float>(size >> limit) / static_cast<float>(divisor);
+}
+} // namespace
+
+Mirel::Material* GetGUITextureMaterial()
+{
+    if (s_GUITextureMaterial == nullptr)
+    {
+        if (Shader* shader = CastToShader(GetBuiltinResourceManager().GetResource(ClassID(Shader), "Internal-GUITexture.shader")))
+            s_GUITextureMaterial = Mirel::Material::CreateMaterial(*shader, 13);
+    }
+    return s_GUITextureMaterial;
+}
+
+void GetGUITextureCoordinateScale(const Texture& texture, float& outScaleX, float& outScaleY)
+{
+    outScaleX = texture.GetUVScaleX();
+    outScaleY = texture.GetUVScaleY();
+    const int width = texture.GetDataWidth(), height = texture.GetDataHeight();
+    if (texture.GetDimension() != 2 || (IsPowerOfTwo(width) && IsPowerOfTwo(height)))
+        return;
+    const int limit = texture.CountMipmaps() > 1 ? Texture::GetMasterTextureLimit() : 0;
+    outScaleX *= UsedFraction(width, texture.GetGLWidth(), limit);
+    outScaleY *= UsedFraction(height, texture.GetGLHeight(), limit);
+}
+
+int BuildGUITextureGeometry(const Rectf& screenRect, const Rectf& sourceRect, int leftBorder, int rightBorder, int topBorder, int bottomBorder,
+                            ColorRGBA32 color, int textureWidth, int textureHeight, GUITextureVertex* outVertices, uint16_t* outIndices,
+                            int* outIndexCount)
+{
+    // Whole pixels: floor(v + 0.5), also for negative coordinates.
+    const float x0 = std::floor(screenRect.x + 0.5f), x1 = std::floor(screenRect.x + screenRect.width + 0.5f);
+    const float y0 = std::floor(screenRect.y + 0.5f), y1 = std::floor(screenRect.y + screenRect.height + 0.5f);
+    const float uMin = sourceRect.x, uMax = sourceRect.x + sourceRect.width;
+    const float vMin = sourceRect.y, vMax = sourceRect.y + sourceRect.height;
+
+    if (leftBorder == 0 && rightBorder == 0 && topBorder == 0 && bottomBorder == 0)
+    {
+        outVertices[0] = {x0, y1, 0.0f, color, uMin, vMin};
+        outVertices[1] = {x1, y1, 0.0f, color, uMax, vMin};
+        outVertices[2] = {x0, y0, 0.0f, color, uMin, vMax};
+        outVertices[3] = {x1, y0, 0.0f, color, uMax, vMax};
+        const uint16_t indices[kGUIQuadIndices] = {0, 2, 1, 1, 2, 3};
+        for (int i = 0; i < kGUIQuadIndices; ++i)
+            outIndices[i] = indices[i];
+        *outIndexCount = kGUIQuadIndices;
+        return kGUIQuadVertices;
+    }
+
+    // Nine slices: four columns and four rows (from y1 towards y0), vertex = row * 4 + column.
+    const float w = static_cast<float>(textureWidth), h = static_cast<float>(textureHeight);
+    const float xs[4] = {x0, x0 + leftBorder, x1 - rightBorder, x1};
+    const float us[4] = {uMin, uMin + leftBorder / w, uMax - rightBorder / w, uMax};
+    const float ys[4] = {y1, y1 - bottomBorder, y0 + topBorder, y0};
+    const float vs[4] = {vMin, vMin + bottomBorder / h, vMax - topBorder / h, vMax};
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            outVertices[row * 4 + column] = {xs[column], ys[row], 0.0f, color, us[column], vs[row]};
+    int written = 0;
+    for (int row = 0; row < 3; ++row)
+    {
+        for (int column = 0; column < 3; ++column)
+        {
+            const uint16_t i = static_cast<uint16_t>(row * 4 + column);
+            const uint16_t cell[6] = {i, static_cast<uint16_t>(i + 4), static_cast<uint16_t>(i + 1),
+                                      static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i + 4), static_cast<uint16_t>(i + 5)};
+            for (uint16_t index : cell)
+                outIndices[written++] = index;
+        }
+    }
+    *outIndexCount = written;
+    return kGUINineSliceVertices;
+}
+
+void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sourceRect, int leftBorder, int rightBorder, int topBorder,
+                    int bottomBorder, ColorRGBA32 color, Mirel::Material* material)
+{
+    Mirel::Material* builtin = GetGUITextureMaterial();
+    if (texture == nullptr)
+    {
+        ErrorString("DrawGUITexture: texture is null");
+        return;
+    }
+    if (material == nullptr)
+        material = builtin;
+    if (material == nullptr || !IsGfxDevicePresent())
+        return;
+    DynamicVBO* vbo = GetGfxDevice().GetDynamicVBO();
+    if (vbo == nullptr)
+        return;
+
+    const bool plain = leftBorder == 0 && rightBorder == 0 && topBorder == 0 && bottomBorder == 0;
+    const uint32_t vertexRoom = plain ? kGUIQuadVertices : kGUINineSliceVertices;
+    const uint32_t indexRoom = plain ? kGUIQuadIndices : kGUINineSliceIndices;
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    if (!vbo->Reserve(kGUITextureChannels, vertexRoom, indexRoom, kDrawIndexedTriangles, &vertices, &indices))
+        return;
+    int indexCount = 0;
+    const int vertexCount = BuildGUITextureGeometry(screenRect, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, color,
+                                                    texture->GetDataWidth(), texture->GetDataHeight(),
+                                                    static_cast<GUITextureVertex*>(vertices), static_cast<uint16_t*>(indices), &indexCount);
+    vbo->Release(static_cast<uint32_t>(vertexCount), static_cast<uint32_t>(indexCount));
+
+    // The texture and its coordinate scale (which also scales the texture matrix).
+    const int mainTex = MainTexPropertyID();
+    material->GetProperties();
+    material->SetTexture(mainTex, texture);
+    float scaleX = 1.0f, scaleY = 1.0f;
+    GetGUITextureCoordinateScale(*texture, scaleX, scaleY);
+    if (Quelvar::TexEnv* env = const_cast<Quelvar::PropertySheet&>(material->GetProperties()).FindTexEnv(mainTex))
+        env->SetUVScale(scaleX, scaleY);
+
+    const int passes = material->GetPassCount();
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        if (const Quelvar::ChannelAssigns* channels = material->SetPass(pass))
+            vbo->Draw(*channels);
+    }
+}
+
+void DrawGUITexture(const Rectf& screenRect, Texture* texture, int leftBorder, int rightBorder, int topBorder, int bottomBorder,
+                    ColorRGBA32 color, Mirel::Material* material)
+{
+    DrawGUITexture(screenRect, texture, Rectf(0.0f, 0.0f, 1.0f, 1.0f), leftBorder, rightBorder, topBorder, bottomBorder, color, material);
+}
+
+void DrawGUITextureSimple(const Rectf& screenRect, Texture* texture, ColorRGBA32 color, Mirel::Material* material)
+{
+    DrawGUITexture(screenRect, texture, Rectf(0.0f, 0.0f, 1.0f, 1.0f), 0, 0, 0, 0, color, material);
+}

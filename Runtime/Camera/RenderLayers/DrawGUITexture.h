@@ -1,0 +1,61 @@
+#pragma once
+// Screen-space texture drawing: one texture into a pixel rectangle, optionally as a nine-slice
+// with fixed borders, tinted by a vertex colour, through a material. The drawing primitive of the
+// GUI elements, of the scripts' texture drawing and of the immediate-mode GUI's styles. The
+// caller has set the viewport and the pixel-space matrices. Main thread only.
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
+
+#include <cstdint>
+
+class Texture;
+namespace Mirel
+{
+class Material;
+}
+
+// One vertex of a GUI quad as it goes into the dynamic vertex buffer: 24 bytes, channels
+// position, colour and first texture coordinate.
+struct GUITextureVertex
+{
+    float x, y, z;
+    ColorRGBA32 color;
+    float u, v;
+};
+static_assert(sizeof(GUITextureVertex) == 24, "the dynamic buffer's stride of these channels");
+
+// Channel mask of GUITextureVertex (position, colour, first texture coordinate).
+inline constexpr uint32_t kGUITextureChannels = (1u << 0) | (1u << 2) | (1u << 3);
+// Vertices and indices of a plain quad and of a nine-slice.
+inline constexpr int kGUIQuadVertices = 4, kGUIQuadIndices = 6;
+inline constexpr int kGUINineSliceVertices = 16, kGUINineSliceIndices = 54;
+
+// Writes the vertices and triangle-list indices of the texture's quad (room for the nine-slice
+// counts) and returns the vertex count; *outIndexCount gets the index count. screenRect is in
+// GUI pixels (y grows downwards) and snapped to whole pixels; sourceRect is in texture
+// coordinates; the borders are pixels of the screen and of the texture (textureWidth x
+// textureHeight texels) alike; all borders 0 give the plain quad.
+int BuildGUITextureGeometry(const Rectf& screenRect, const Rectf& sourceRect, int leftBorder, int rightBorder, int topBorder, int bottomBorder,
+                            ColorRGBA32 color, int textureWidth, int textureHeight, GUITextureVertex* outVertices, uint16_t* outIndices,
+                            int* outIndexCount);
+
+// Draws the part sourceRect of the texture into screenRect (see above) with every pass of the
+// material, or of the built-in GUI texture material when material is null. A null texture is an
+// error ("DrawGUITexture: texture is null") and draws nothing; so does a dynamic buffer that
+// refuses the chunk (silently).
+void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sourceRect, int leftBorder, int rightBorder, int topBorder,
+                    int bottomBorder, ColorRGBA32 color, Mirel::Material* material);
+// The whole texture with borders.
+void DrawGUITexture(const Rectf& screenRect, Texture* texture, int leftBorder, int rightBorder, int topBorder, int bottomBorder,
+                    ColorRGBA32 color, Mirel::Material* material);
+// The whole texture without borders.
+void DrawGUITextureSimple(const Rectf& screenRect, Texture* texture, ColorRGBA32 color, Mirel::Material* material);
+
+// The built-in GUI texture material (shader "Internal-GUITexture.shader" of the built-in
+// resources), made on first use and kept for the process; null while the shader cannot be had.
+Mirel::Material* GetGUITextureMaterial();
+
+// The texture-coordinate scale _MainTex gets for the texture: its own coordinate scale, and for
+// a 2D texture whose width or height is not a power of two, times the used part of its
+// allocated size at the master texture limit (only for textures with mipmaps).
+void GetGUITextureCoordinateScale(const Texture& texture, float& outScaleX, float& outScaleY);

@@ -1,0 +1,33 @@
+#pragma once
+// GUIElement: the base of the flat screen-space components that a camera's GUI layer draws and
+// hit-tests (textured elements: GUITexture). An element is registered with the GUI layers while
+// it is enabled on an active game object; the z of its transform's local position orders the
+// elements (larger z draws later and wins hit tests). Abstract; main thread only.
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Math/Rect.h"
+
+class GUIElement : public Behaviour
+{
+public:
+    static constexpr int kClassID = ClassID(GUIElement);
+
+    GUIElement(MemLabelId label, ObjectCreationMode mode);
+    int GetClassID() const override { return kClassID; }
+
+    // Draws the element in the camera's pixel viewport.
+    virtual void RenderGUIElement(const Rectf& cameraRect) = 0;
+    // The element's pixel rectangle in the camera's pixel viewport.
+    virtual Rectf GetScreenRect(const Rectf& cameraRect) = 0;
+
+    // Join and leave the GUI layers' registry (applied at the next layer render).
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    static void RegisterClass();
+    // Elements have no class callbacks of their own (and must not run Behaviour's again).
+    static void InitializeClass() = delete;
+    static void CleanupClass() = delete;
+};
+
+// The object as a GUI element, or null.
+GUIElement* CastToGUIElement(Object* object);

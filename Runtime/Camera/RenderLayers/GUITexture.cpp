@@ -1,0 +1,108 @@
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
+
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/RenderLayers/DrawGUITexture.h"
+#include "Runtime/Camera/ScreenRect.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+unsigned char ToByte(float value)
+{
+    return static_cast<unsigned char>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+}
+} // namespace
+
+GUITexture::GUITexture(MemLabelId label, ObjectCreationMode mode)
+    : GUIElement(label, mode)
+{
+}
+
+void GUITexture::Reset()
+{
+    GUIElement::Reset();
+    m_Color = ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f);
+    m_PixelInset = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+    m_LeftBorder = m_RightBorder = m_TopBorder = m_BottomBorder = 0;
+}
+
+template<class TransferFunction>
+void GUITexture::Transfer(TransferFunction& transfer)
+{
+    GUIElement::Transfer(transfer);
+    transfer.Transfer(m_Texture, "m_Texture");
+    transfer.Transfer(m_Color, "m_Color");
+    transfer.Transfer(m_PixelInset, "m_PixelInset");
+    transfer.Transfer(m_LeftBorder, "m_LeftBorder");
+    transfer.Transfer(m_RightBorder, "m_RightBorder");
+    transfer.Transfer(m_TopBorder, "m_TopBorder");
+    transfer.Transfer(m_BottomBorder, "m_BottomBorder");
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(GUITexture)
+
+Texture* GUITexture::GetTexture() const
+{
+    return m_Texture;
+}
+
+void GUITexture::SetTexture(Texture* texture)
+{
+    m_Texture.SetInstanceID(texture != nullptr ? texture->GetInstanceID() : 0);
+}
+
+void GUITexture::SetBorders(int left, int right, int top, int bottom)
+{
+    m_LeftBorder = left;
+    m_RightBorder = right;
+    m_TopBorder = top;
+    m_BottomBorder = bottom;
+}
+
+Rectf GUITexture::GetScreenRect(const Rectf& cameraRect)
+{
+    Vector3f position(0.0f, 0.0f, 0.0f), scale(0.0f, 0.0f, 0.0f);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr)
+    {
+        position = transform->GetLocalPosition();
+        scale = transform->GetLocalScale();
+    }
+    const float width = scale.x * cameraRect.width, height = scale.y * cameraRect.height;
+    const float centreX = cameraRect.x + position.x * cameraRect.width, centreY = cameraRect.y + position.y * cameraRect.height;
+    return Rectf(centreX - width * 0.5f + m_PixelInset.x, centreY - height * 0.5f + m_PixelInset.y, width + m_PixelInset.width,
+                 height + m_PixelInset.height);
+}
+
+void GUITexture::RenderGUIElement(const Rectf& cameraRect)
+{
+    Texture* texture = GetTexture();
+    if (texture == nullptr || !IsGfxDevicePresent() || cameraRect.width <= 0.0f || cameraRect.height <= 0.0f)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    LoadPixelMatrix(cameraRect, device, true, false);
+    // Pixel space has y upwards, GUI drawing y downwards: the world matrix mirrors y about the
+    // camera rectangle's middle, and the element's rectangle goes in mirrored.
+    const float mirror = 2.0f * cameraRect.y + cameraRect.height;
+    Matrix4x4f world = Matrix4x4f::identity;
+    world.GetPtr()[5] = -1.0f;
+    world.GetPtr()[13] = mirror;
+    device.SetWorldMatrix(world);
+    const Rectf r = GetScreenRect(cameraRect);
+    const ColorRGBA32 color(ToByte(m_Color.r), ToByte(m_Color.g), ToByte(m_Color.b), ToByte(m_Color.a));
+    DrawGUITexture(Rectf(r.x, mirror - (r.y + r.height), r.width, r.height), texture, m_LeftBorder, m_RightBorder, m_TopBorder,
+                   m_BottomBorder, color, nullptr);
+}
+
+void GUITexture::RegisterClass()
+{
+    if (Object::GetClassInfo(ClassID(GUIElement)) == nullptr)
+        GUIElement::RegisterClass();
+    Object::RegisterClassInfo(kClassID, ClassID(GUIElement), "GUITexture", sizeof(GUITexture), &ProduceObject<GUITexture>, false);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// GUITexture: a GUI element that draws one texture flat on the screen. Its rectangle in the
+// camera's pixel viewport r: centre at (r.x + p.x * r.width, r.y + p.y * r.height) and size
+// (s.x * r.width, s.y * r.height) from its transform's local position p and local scale s, then
+// moved and grown by the pixel inset (x, y, width, height). Drawn with the nine-slice borders
+// and the colour (0.5 grey draws the texture as it is) through the built-in GUI texture
+// material. Serialized after the behaviour part: "m_Texture", "m_Color", "m_PixelInset",
+// "m_LeftBorder", "m_RightBorder", "m_TopBorder", "m_BottomBorder". Main thread only.
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/RenderLayers/GUIElement.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+
+class Texture;
+
+class GUITexture : public GUIElement
+{
+public:
+    static constexpr int kClassID = ClassID(GUITexture);
+
+    GUITexture(MemLabelId label, ObjectCreationMode mode);
+    int GetClassID() const override { return kClassID; }
+    void Reset() override;
+
+    // Sets a pixel matrix over the camera rectangle and draws the texture (nothing without one).
+    void RenderGUIElement(const Rectf& cameraRect) override;
+    Rectf GetScreenRect(const Rectf& cameraRect) override;
+
+    DECLARE_OBJECT_SERIALIZE()
+
+    Texture* GetTexture() const;
+    void SetTexture(Texture* texture);
+    const ColorRGBAf& GetColor() const { return m_Color; }
+    void SetColor(const ColorRGBAf& color) { m_Color = color; }
+    const Rectf& GetPixelInset() const { return m_PixelInset; }
+    void SetPixelInset(const Rectf& inset) { m_PixelInset = inset; }
+    void SetBorders(int left, int right, int top, int bottom);
+
+    static void RegisterClass();
+
+private:
+    PPtr<Texture> m_Texture;
+    ColorRGBAf m_Color = ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f);
+    Rectf m_PixelInset = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+    int m_LeftBorder = 0, m_RightBorder = 0, m_TopBorder = 0, m_BottomBorder = 0;
+};

@@ -1,0 +1,239 @@
+// Screen-space GUI textures on the OpenGL ES 2.0 device (Mesa pbuffer), side by side in one run.
+//
+// A frame is 1,000 GUI textures, each a 16 x 16 cell of one 256 x 256 atlas (Texture2D), drawn
+// through the real path: DrawGUITexture with the built-in GUI texture material (the project's
+// shader compiled from its text), one dynamic-buffer chunk and one draw per texture. The baseline
+// is the same 1,000 quads batched by hand: written on the CPU into one array (position, colour,
+// uv0), uploaded with one glBufferData and drawn with one glDrawElements from a static index
+// buffer, with a hand-written program that samples the atlas and doubles the vertex colour.
+//
+// Printed per path: CPU time of the issuing thread per frame and the frame's wall time with
+// glFinish (medians over the frames), and the ratios real / baseline. The figures belong to the
+// machine; run with LP_NUM_THREADS=2 for Mesa's rasteriser threads.
+#include "External/quelvar/Library/ShaderCompiler.h"
+#include "Platform/EAGL/EAGLContext.h"
+#include "Runtime/Camera/RenderLayers/DrawGUITexture.h"
+#include "Runtime/GfxDevice/GLESFunctions.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/Shader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+const int kQuads = 1000;
+const int kFrames = 60;
+const int kSize = 512;
+const int kAtlas = 256, kCell = 16;
+
+double ThreadCPUMicroseconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+}
+
+double WallMicroseconds()
+{
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::string ReadFile(const char* path)
+{
+    std::string text;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return text;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
+        text.append(buffer, got);
+    std::fclose(file);
+    return text;
+}
+
+// Quad i: its screen rectangle (GUI pixels) and its atlas cell.
+void QuadOf(int i, Rectf& screen, Rectf& source)
+{
+    screen = Rectf(static_cast<float>((i * 13) % (kSize - 24)), static_cast<float>((i * 7) % (kSize - 24)), 24.0f, 24.0f);
+    const int cells = kAtlas / kCell;
+    const float cell = 1.0f / cells;
+    source = Rectf((i % cells) * cell, ((i / cells) % cells) * cell, cell, cell);
+}
+
+struct Timing
+{
+    double cpu, wall;
+};
+
+template<class Frame>
+Timing Measure(Frame frame)
+{
+    for (int i = 0; i < 5; ++i)
+        frame(); // warm-up: programs, buffers, texture upload
+    gles().Finish();
+    std::vector<double> cpu, wall;
+    for (int f = 0; f < kFrames; ++f)
+    {
+        const double wallStart = WallMicroseconds();
+        const double cpuStart = ThreadCPUMicroseconds();
+        frame();
+        cpu.push_back(ThreadCPUMicroseconds() - cpuStart);
+        gles().Finish();
+        wall.push_back(WallMicroseconds() - wallStart);
+    }
+    return {Median(cpu), Median(wall)};
+}
+
+// The hand-batched baseline.
+struct RawBatch
+{
+    GLuint program = 0, vertexBuffer = 0, indexBuffer = 0;
+    std::vector<GUITextureVertex> vertices;
+
+    void Setup(GLuint texture, const Matrix4x4f& mvp)
+    {
+        const GLESFunctions& gl = gles();
+        const char* vs = "attribute highp vec4 _glesVertex;\nattribute lowp vec4 _glesColor;\nattribute highp vec2 _glesMultiTexCoord0;\n"
+                         "uniform highp mat4 u_mvp;\nvarying lowp vec4 v_color;\nvarying highp vec2 v_uv;\n"
+                         "void main() { gl_Position = u_mvp * _glesVertex; v_color = _glesColor; v_uv = _glesMultiTexCoord0; }\n";
+        const char* fs = "precision mediump float;\nvarying lowp vec4 v_color;\nvarying highp vec2 v_uv;\nuniform sampler2D u_tex;\n"
+                         "void main() { gl_FragColor = 2.0 * v_color * texture2D(u_tex, v_uv); }\n";
+        GLuint shaders[2] = {gl.CreateShader(GL_VERTEX_SHADER), gl.CreateShader(GL_FRAGMENT_SHADER)};
+        gl.ShaderSource(shaders[0], 1, &vs, nullptr);
+        gl.ShaderSource(shaders[1], 1, &fs, nullptr);
+        gl.CompileShader(shaders[0]);
+        gl.CompileShader(shaders[1]);
+        program = gl.CreateProgram();
+        gl.BindAttribLocation(program, 0, "_glesVertex");
+        gl.BindAttribLocation(program, 1, "_glesColor");
+        gl.BindAttribLocation(program, 3, "_glesMultiTexCoord0");
+        gl.AttachShader(program, shaders[0]);
+        gl.AttachShader(program, shaders[1]);
+        gl.LinkProgram(program);
+        gl.UseProgram(program);
+        gl.UniformMatrix4fv(gl.GetUniformLocation(program, "u_mvp"), 1, GL_FALSE, mvp.GetPtr());
+        gl.Uniform1i(gl.GetUniformLocation(program, "u_tex"), 0);
+        gl.ActiveTexture(GL_TEXTURE0);
+        gl.BindTexture(GL_TEXTURE_2D, texture);
+        gl.Enable(GL_BLEND);
+        gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl.Disable(GL_DEPTH_TEST);
+        gl.Disable(GL_CULL_FACE);
+
+        std::vector<uint16_t> indices;
+        for (int q = 0; q < kQuads; ++q)
+            for (int i : {0, 2, 1, 1, 2, 3})
+                indices.push_back(static_cast<uint16_t>(q * 4 + i));
+        gl.GenBuffers(1, &indexBuffer);
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(uint16_t), indices.data(), GL_STATIC_DRAW);
+        gl.GenBuffers(1, &vertexBuffer);
+        vertices.resize(kQuads * 4);
+    }
+
+    void Frame()
+    {
+        const GLESFunctions& gl = gles();
+        uint16_t scratch[kGUINineSliceIndices];
+        for (int q = 0; q < kQuads; ++q)
+        {
+            Rectf screen, source;
+            QuadOf(q, screen, source);
+            int indexCount = 0;
+            BuildGUITextureGeometry(screen, source, 0, 0, 0, 0, ColorRGBA32(128, 128, 128, 255), kAtlas, kAtlas, &vertices[q * 4], scratch, &indexCount);
+        }
+        gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        gl.BufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(GUITextureVertex), vertices.data(), GL_STREAM_DRAW);
+        gl.EnableVertexAttribArray(0);
+        gl.EnableVertexAttribArray(1);
+        gl.EnableVertexAttribArray(3);
+        gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GUITextureVertex), reinterpret_cast<const void*>(0));
+        gl.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GUITextureVertex), reinterpret_cast<const void*>(12));
+        gl.VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(GUITextureVertex), reinterpret_cast<const void*>(16));
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        gl.DrawElements(GL_TRIANGLES, kQuads * 6, GL_UNSIGNED_SHORT, nullptr);
+    }
+};
+} // namespace
+
+int main()
+{
+    std::unique_ptr<EAGLContext> context(EAGLContext::Create(kEAGLRenderingAPIOpenGLES2, kSize, kSize));
+    if (!context)
+    {
+        std::fprintf(stderr, "no OpenGL ES 2.0 pbuffer context: %s\n", EAGLContext::GetLastError());
+        return 1;
+    }
+    InitializeEngine();
+    PathNamePersistentManager persistentManager(0, 2);
+    std::unique_ptr<GfxDeviceGLES20> device(static_cast<GfxDeviceGLES20*>(CreateGLES20GfxDevice()));
+    if (!device)
+        return 1;
+    SetGfxDevice(device.get());
+
+    // The built-in GUI texture shader, from the project's text.
+    const int32_t shaderID = GetBuiltinResourceManager().RegisterResource(9002, "Internal-GUITexture.shader", "Shader");
+    Shader* shader = CastToShader(CreateObjectOfClass(ClassID(Shader), shaderID, kMemBaseObject, kCreateObjectDefault));
+    if (shader == nullptr || !shader->SetText(ReadFile(MIREL_BUILTIN_SHADERS_DIR "/Internal-GUITexture.shader")) || GetGUITextureMaterial() == nullptr)
+    {
+        std::fprintf(stderr, "the GUI texture shader did not compile\n");
+        return 1;
+    }
+
+    // The atlas: a 256 x 256 RGBA texture of coloured cells.
+    Texture2D* atlas = CreateTexture2DFromCode(kAfterLoadFromCode, kMemBaseObject);
+    atlas->InitTexture(kAtlas, kAtlas, kTexFormatRGBA32, 0);
+    std::vector<ColorRGBAf> texels(kAtlas * kAtlas);
+    for (int y = 0; y < kAtlas; ++y)
+        for (int x = 0; x < kAtlas; ++x)
+            texels[y * kAtlas + x] = ColorRGBAf((x / kCell) / 16.0f, (y / kCell) / 16.0f, 0.5f, 1.0f);
+    atlas->SetPixels(0, 0, kAtlas, kAtlas, static_cast<int>(texels.size()), texels.data());
+    atlas->Apply(false, false);
+
+    Matrix4x4f projection;
+    projection.SetOrtho(0, kSize, kSize, 0, -1, 100); // GUI pixels, y downwards
+    const ColorRGBA32 asIs(128, 128, 128, 255);
+
+    const Timing real = Measure([&] {
+        device->SetViewport(0, 0, kSize, kSize);
+        device->SetProjectionMatrix(projection);
+        device->SetViewMatrix(Matrix4x4f::identity);
+        for (int q = 0; q < kQuads; ++q)
+        {
+            Rectf screen, source;
+            QuadOf(q, screen, source);
+            DrawGUITexture(screen, atlas, source, 0, 0, 0, 0, asIs, nullptr);
+        }
+    });
+
+    device->InvalidateState();
+    RawBatch raw;
+    Matrix4x4f mvp = projection; // view identity
+    raw.Setup(static_cast<GLuint>(atlas->GetTextureID()), mvp);
+    const Timing batched = Measure([&] { raw.Frame(); });
+    device->InvalidateState();
+
+    std::printf("1,000 GUI textures from one atlas per frame (%d frames, medians)\n", kFrames);
+    std::printf("  DrawGUITexture (real path):   CPU %8.1f us   frame %8.1f us\n", real.cpu, real.wall);
+    std::printf("  hand-batched raw GL draw:     CPU %8.1f us   frame %8.1f us\n", batched.cpu, batched.wall);
+    std::printf("  ratio real / batched:         CPU %8.2fx     frame %8.2fx   (goal <= 1.15x)\n", real.cpu / batched.cpu, real.wall / batched.wall);
+    return 0;
+}

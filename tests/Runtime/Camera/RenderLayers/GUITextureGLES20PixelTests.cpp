@@ -1,0 +1,221 @@
+// GUI textures drawn on the OpenGL ES 2.0 device (Mesa pbuffer) through the real path: real
+// Texture2D objects, the project's GUI texture shader served as the built-in resource, the
+// device's dynamic vertex buffer; pixels read back. Covers the plain and nine-slice quads, a
+// camera's GUI layer drawing its elements in z order and only on the layers it sees, and the
+// software cursor at the mouse.
+#include "Runtime/Camera/RenderLayers/DrawGUITexture.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
+
+#include "Runtime/BaseClasses/Transform.h"
+#include "External/quelvar/Library/ShaderCompiler.h"
+#include "Runtime/Camera/ScreenRect.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/StandIn/Camera.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/CursorManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
+#include "tests/Runtime/GfxDevice/GLES20DrawTestFixture.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string ReadBuiltinShader(const char* name)
+{
+    std::string text;
+    std::FILE* file = std::fopen((std::string(MIREL_BUILTIN_SHADERS_DIR "/") + name).c_str(), "rb");
+    if (file == nullptr)
+        return text;
+    char buffer[512];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
+        text.append(buffer, got);
+    std::fclose(file);
+    return text;
+}
+
+class GUITexturePixelTest : public GLES20DrawTest
+{
+protected:
+    void SetUp() override
+    {
+        InitializeEngineClassesOnce();
+        GLES20DrawTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The built-in resource entry of the GUI texture shader, once per process (it takes its
+        // instance ID from the persistent manager); the shader object itself is made for each
+        // test's device (its passes hold the device's states).
+        static PathNamePersistentManager* const persistentManager = GetPersistentManager() == nullptr ? new PathNamePersistentManager(0, 2) : nullptr;
+        (void)persistentManager;
+        static const int32_t shaderID = GetBuiltinResourceManager().RegisterResource(9002, "Internal-GUITexture.shader", "Shader");
+        ASSERT_NE(shaderID, 0);
+        m_Shader = CastToShader(CreateObjectOfClass(ClassID(Shader), shaderID, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(m_Shader, nullptr);
+        m_Shader->SetText(ReadBuiltinShader("Internal-GUITexture.shader"));
+        ASSERT_TRUE(m_Shader->IsSupported());
+        ASSERT_NE(GetGUITextureMaterial(), nullptr);
+        GetRenderManager().SetWindowRect(Rectf(0, 0, kSize, kSize));
+        ClearTo(0, 0, 0, 1);
+    }
+    void TearDown() override
+    {
+        for (GameObject* gameObject : m_GameObjects)
+            DestroyObjectWithChecks(gameObject);
+        GUILayer::GetRegisteredElementCount();
+        for (Object* object : m_Objects)
+            DeleteObjectWithLabel(object);
+        DeleteObjectWithLabel(m_Shader);
+        Shader::CleanupClass();
+        Quelvar::InitShaderGlobals();
+        GLES20DrawTest::TearDown();
+    }
+
+    // A texture of w x h texels; texel(x, y) gives each colour (bottom row first).
+    template<class Texel>
+    Texture2D* NewTexture(int w, int h, Texel texel)
+    {
+        Texture2D* texture = CreateTexture2DFromCode(kAfterLoadFromCode, kMemBaseObject);
+        m_Objects.push_back(texture);
+        EXPECT_TRUE(texture->InitTexture(w, h, kTexFormatRGBA32, 0));
+        texture->SetFilterMode(0);
+        texture->SetWrapMode(1);
+        std::vector<ColorRGBAf> colors;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                colors.push_back(texel(x, y));
+        EXPECT_TRUE(texture->SetPixels(0, 0, w, h, static_cast<int>(colors.size()), colors.data()));
+        texture->Apply(false, false);
+        return texture;
+    }
+    Texture2D* NewSolidTexture(int w, int h, const ColorRGBAf& color)
+    {
+        return NewTexture(w, h, [&](int, int) { return color; });
+    }
+
+    // Window pixel space with y downwards, as the GUI pass draws.
+    void LoadGUIPixelMatrix()
+    {
+        Matrix4x4f projection;
+        projection.SetOrtho(0, kSize, kSize, 0, -1, 100);
+        m_Device->SetProjectionMatrix(projection);
+        m_Device->SetViewMatrix(Matrix4x4f::identity);
+    }
+
+    Shader* m_Shader = nullptr;
+    std::vector<Object*> m_Objects;
+    std::vector<GameObject*> m_GameObjects;
+};
+
+const ColorRGBA32 kAsIs(128, 128, 128, 255); // the shader doubles the vertex colour
+
+TEST_F(GUITexturePixelTest, APlainQuadCoversItsSnappedRectangleTopRowFirst)
+{
+    // Bottom row red, top row blue: in GUI space (y downwards) blue is drawn above red.
+    Texture2D* texture = NewTexture(2, 2, [](int, int y) { return y == 0 ? ColorRGBAf(1, 0, 0, 1) : ColorRGBAf(0, 0, 1, 1); });
+    LoadGUIPixelMatrix();
+    const GfxDeviceStats before = m_Device->GetFrameStats();
+    DrawGUITextureSimple(Rectf(10.4f, 10.0f, 20.2f, 20.0f), texture, kAsIs, nullptr);
+    EXPECT_EQ(m_Device->GetFrameStats().drawCalls - before.drawCalls, 1);
+    EXPECT_EQ(m_Device->GetFrameStats().triangles - before.triangles, 2);
+    // x 10..31, GUI y 10..30 = window rows 34..54 (read-back rows count from the bottom).
+    ExpectColor(ReadPixel(10, 50), {0, 0, 255, 255}, 3);
+    ExpectColor(ReadPixel(30, 50), {0, 0, 255, 255}, 3);
+    ExpectColor(ReadPixel(20, 37), {255, 0, 0, 255}, 3);
+    ExpectColor(ReadPixel(9, 50), {0, 0, 0, 255});
+    ExpectColor(ReadPixel(31, 50), {0, 0, 0, 255});
+    ExpectColor(ReadPixel(20, 33), {0, 0, 0, 255});
+    ExpectColor(ReadPixel(20, 55), {0, 0, 0, 255});
+}
+
+TEST_F(GUITexturePixelTest, ANineSliceKeepsItsBordersAndStretchesTheMiddle)
+{
+    // 8 x 8 texels: a 2-texel green frame around a white middle.
+    Texture2D* texture = NewTexture(8, 8, [](int x, int y) {
+        const bool frame = x < 2 || x >= 6 || y < 2 || y >= 6;
+        return frame ? ColorRGBAf(0, 1, 0, 1) : ColorRGBAf(1, 1, 1, 1);
+    });
+    LoadGUIPixelMatrix();
+    DrawGUITexture(Rectf(8, 8, 48, 48), texture, 2, 2, 2, 2, kAsIs, nullptr);
+    // The frame stays 2 pixels wide at every side; the middle is white.
+    struct Sample
+    {
+        const char* name;
+        int x, y;
+        std::array<int, 4> color;
+    } const samples[] = {
+        {"left frame", 8, 32, {0, 255, 0, 255}}, {"right frame", 55, 32, {0, 255, 0, 255}},
+        {"top frame", 32, 55, {0, 255, 0, 255}}, {"bottom frame", 32, 8, {0, 255, 0, 255}},
+        {"inside the left frame", 10, 32, {255, 255, 255, 255}}, {"inside the top frame", 32, 53, {255, 255, 255, 255}},
+        {"middle", 32, 32, {255, 255, 255, 255}}, {"outside", 6, 32, {0, 0, 0, 255}},
+    };
+    for (const Sample& s : samples)
+    {
+        SCOPED_TRACE(s.name);
+        ExpectColor(ReadPixel(s.x, s.y), s.color, 3);
+    }
+}
+
+TEST_F(GUITexturePixelTest, TheLayerDrawsItsElementsInZOrderOnTheLayersItSees)
+{
+    GameObject& camera = CreateGameObject("Camera", "Transform", "Camera", "GUILayer", nullptr);
+    m_GameObjects.push_back(&camera);
+    camera.QueryComponent<Camera>()->SetCullingMask(~(1u << 5));
+    const auto element = [&](const char* name, const ColorRGBAf& color, float x, float y, float z, int layer) {
+        GameObject& gameObject = CreateGameObject(name, "Transform", "GUITexture", nullptr);
+        m_GameObjects.push_back(&gameObject);
+        gameObject.SetLayer(layer);
+        Transform* transform = gameObject.QueryComponent<Transform>();
+        transform->SetLocalPosition(Vector3f(x, y, z));
+        transform->SetLocalScale(Vector3f(0.5f, 0.5f, 1.0f));
+        gameObject.QueryComponent<GUITexture>()->SetTexture(NewSolidTexture(4, 4, color));
+    };
+    // Red (z 2) over green (z 1) where they overlap; blue is on a hidden layer.
+    element("Red", ColorRGBAf(1, 0, 0, 1), 0.5f, 0.5f, 2.0f, 0);
+    element("Green", ColorRGBAf(0, 1, 0, 1), 0.25f, 0.25f, 1.0f, 0);
+    element("Blue", ColorRGBAf(0, 0, 1, 1), 0.75f, 0.75f, 3.0f, 5);
+    camera.QueryComponent<GUILayer>()->Render();
+    // Red covers 16..48 both ways, green 0..32, blue (not drawn) 32..64.
+    ExpectColor(ReadPixel(8, 8), {0, 255, 0, 255}, 3);
+    ExpectColor(ReadPixel(24, 24), {255, 0, 0, 255}, 3);
+    ExpectColor(ReadPixel(40, 40), {255, 0, 0, 255}, 3);
+    ExpectColor(ReadPixel(56, 56), {0, 0, 0, 255});
+    ExpectColor(ReadPixel(8, 56), {0, 0, 0, 255});
+}
+
+TEST_F(GUITexturePixelTest, TheSoftwareCursorIsDrawnAtTheMouseMinusItsHotSpot)
+{
+    // Bottom half red, top half blue, 8 x 8; hot spot (2, 3), mouse at (20, 30): the texture's
+    // top-left corner at (18, 33) in window pixels, so it covers x 18..26 and y 25..33.
+    Texture2D* cursor = NewTexture(8, 8, [](int, int y) { return y < 4 ? ColorRGBAf(1, 0, 0, 1) : ColorRGBAf(0, 0, 1, 1); });
+    GetCursorManager().SetCursor(cursor, 2.0f, 3.0f);
+    InputManager* input = static_cast<InputManager*>(CreateObjectOfClass(ClassID(InputManager), 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(input, nullptr);
+    m_Objects.push_back(input);
+    SetGameManager(kInputManagerSlot, input);
+    input->SetMousePosition(20.0f, 30.0f);
+    const Matrix4x4f projectionBefore = MakeOrtho(kSize, kSize);
+    m_Device->SetProjectionMatrix(projectionBefore);
+    CursorManager::DrawSoftwareCursor();
+    ExpectColor(ReadPixel(18, 32), {0, 0, 255, 255}, 3);
+    ExpectColor(ReadPixel(25, 26), {255, 0, 0, 255}, 3);
+    ExpectColor(ReadPixel(17, 30), {0, 0, 0, 255});
+    ExpectColor(ReadPixel(20, 33), {0, 0, 0, 255});
+    ExpectColor(ReadPixel(20, 24), {0, 0, 0, 255});
+    // The device's matrices are as they were.
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(m_Device->GetProjectionMatrix()[i], projectionBefore.GetPtr()[i]) << i;
+    SetGameManager(kInputManagerSlot, nullptr);
+    CleanupCursorManager();
+}
+} // namespace
