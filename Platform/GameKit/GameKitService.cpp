@@ -32,13 +32,14 @@ GKLocalPlayerInfo GameKitService::LocalPlayer() const
     return m_LocalPlayer;
 }
 
-void GameKitService::Request(GKRequestKind kind, Completion completion)
+void GameKitService::Request(GKRequestKind kind, const GKRequestArguments& arguments, Completion completion)
 {
     const int index = static_cast<int>(kind);
     GKAnswer answer;
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         ++m_Requests[index];
+        m_LastArguments[index] = arguments;
         if (m_Answers[index].empty())
         {
             m_Waiting[index].push_back(std::move(completion));
@@ -90,6 +91,12 @@ int GameKitService::RequestCount(GKRequestKind kind) const
     return m_Requests[static_cast<int>(kind)];
 }
 
+GKRequestArguments GameKitService::LastArguments(GKRequestKind kind) const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_LastArguments[static_cast<int>(kind)];
+}
+
 int GameKitService::WaitingRequests(GKRequestKind kind) const
 {
     std::lock_guard<std::mutex> lock(m_Lock);
@@ -118,5 +125,6 @@ void GameKitService::Reset()
         m_Waiting[i].clear();
         m_Answers[i].clear();
         m_Requests[i] = 0;
+        m_LastArguments[i] = GKRequestArguments();
     }
 }

@@ -70,6 +70,19 @@ struct GKLocalPlayerInfo
     std::string playerID;
 };
 
+// What a request asked for; each kind fills the members it needs.
+struct GKRequestArguments
+{
+    std::string identifier;                // achievement or leaderboard category
+    std::vector<std::string> playerIDs;
+    int64_t value = 0;                     // score
+    double percent = 0.0;                  // achievement progress
+    int from = 0;
+    int count = 0;
+    int playerScope = 0;
+    int timeScope = 0;
+};
+
 // One answer; each request kind reads the members it carries.
 struct GKAnswer
 {
@@ -99,11 +112,13 @@ public:
     GKLocalPlayerInfo LocalPlayer() const;
 
     // Starts a request; `completion` runs once, with the answer, on the thread that gives it.
-    void Request(GKRequestKind kind, Completion completion);
+    void Request(GKRequestKind kind, const GKRequestArguments& arguments, Completion completion);
     // The next answer of a kind: completes the oldest waiting request, or waits for one.
     void QueueAnswer(GKRequestKind kind, const GKAnswer& answer);
 
     int RequestCount(GKRequestKind kind) const;
+    // The arguments of the latest request of a kind.
+    GKRequestArguments LastArguments(GKRequestKind kind) const;
     int WaitingRequests(GKRequestKind kind) const;
     // Waits for the answers given on worker threads.
     void JoinWorkers();
@@ -120,5 +135,6 @@ private:
     std::vector<Completion> m_Waiting[static_cast<int>(GKRequestKind::Count)];
     std::vector<GKAnswer> m_Answers[static_cast<int>(GKRequestKind::Count)];
     int m_Requests[static_cast<int>(GKRequestKind::Count)] = {};
+    GKRequestArguments m_LastArguments[static_cast<int>(GKRequestKind::Count)];
     std::vector<std::thread> m_Workers;
 };

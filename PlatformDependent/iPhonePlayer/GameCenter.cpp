@@ -170,14 +170,14 @@ using Delivery = std::function<void(const GKAnswer&)>;
 
 // Starts a request of the service; its answer (a failure on a device without the service) is
 // delivered on the main thread in the next frame.
-void Start(GKRequestKind kind, Delivery deliver)
+void Start(GKRequestKind kind, const GKRequestArguments& arguments, Delivery deliver)
 {
     if (!GameCenter::IsAvailable())
     {
         GameCenter::QueueCallback([deliver]() { deliver(GKAnswer()); });
         return;
     }
-    GameKitService::Get().Request(kind, [deliver](const GKAnswer& answer) {
+    GameKitService::Get().Request(kind, arguments, [deliver](const GKAnswer& answer) {
         GameCenter::QueueCallback([deliver, answer]() { deliver(answer); });
     });
 }
@@ -223,7 +223,7 @@ void Authenticate()
         QueueCallback([authenticated]() { CallInt(nullptr, "AuthenticateCallbackWrapper", authenticated ? 1 : 0); });
         return;
     }
-    Start(GKRequestKind::Authenticate, [](const GKAnswer& answer) { CallInt(nullptr, "AuthenticateCallbackWrapper", answer.success ? 1 : 0); });
+    Start(GKRequestKind::Authenticate, {}, [](const GKAnswer& answer) { CallInt(nullptr, "AuthenticateCallbackWrapper", answer.success ? 1 : 0); });
 }
 
 bool IsAuthenticated()
@@ -259,7 +259,7 @@ void LoadFriends()
         QueueCallback([]() { CallInt(nullptr, "FriendsCallbackWrapper", 0); });
         return;
     }
-    Start(GKRequestKind::LoadFriends, [](const GKAnswer& answer) {
+    Start(GKRequestKind::LoadFriends, {}, [](const GKAnswer& answer) {
         if (!answer.success)
         {
             CallInt(nullptr, "FriendsCallbackWrapper", 0);
@@ -269,16 +269,18 @@ void LoadFriends()
     });
 }
 
-void LoadUsers(const std::vector<std::string>& /*playerIDs*/)
+void LoadUsers(const std::vector<std::string>& playerIDs)
 {
-    Start(GKRequestKind::LoadUsers, [](const GKAnswer& answer) {
+    GKRequestArguments arguments;
+    arguments.playerIDs = playerIDs;
+    Start(GKRequestKind::LoadUsers, arguments, [](const GKAnswer& answer) {
         DeliverProfiles(answer, "ClearUsers", "SetUser", "TriggerUsersCallbackWrapper");
     });
 }
 
 void LoadAchievementDescriptions()
 {
-    Start(GKRequestKind::LoadAchievementDescriptions, [](const GKAnswer& answer) {
+    Start(GKRequestKind::LoadAchievementDescriptions, {}, [](const GKAnswer& answer) {
         const std::vector<GKAchievementDescriptionInfo> none;
         const std::vector<GKAchievementDescriptionInfo>& descriptions = answer.success ? answer.descriptions : none;
         CallInt(nullptr, "ClearAchievementDescriptions", static_cast<int>(descriptions.size()));
@@ -290,25 +292,36 @@ void LoadAchievementDescriptions()
 
 void LoadAchievements()
 {
-    Start(GKRequestKind::LoadAchievements, [](const GKAnswer& answer) {
+    Start(GKRequestKind::LoadAchievements, {}, [](const GKAnswer& answer) {
         const std::vector<GKAchievementInfo> none;
         CallArray(nullptr, "AchievementCallbackWrapper", RecordArray("GcAchievementData", answer.success ? answer.achievements : none, &AchievementRecord));
     });
 }
 
-void ReportProgress(const std::string& /*identifier*/, double /*percent*/)
+void ReportProgress(const std::string& identifier, double percent)
 {
-    Start(GKRequestKind::ReportProgress, [](const GKAnswer& answer) { CallBool(nullptr, "ProgressCallbackWrapper", answer.success); });
+    GKRequestArguments arguments;
+    arguments.identifier = identifier;
+    arguments.percent = percent;
+    Start(GKRequestKind::ReportProgress, arguments, [](const GKAnswer& answer) { CallBool(nullptr, "ProgressCallbackWrapper", answer.success); });
 }
 
-void ReportScore(int64_t /*score*/, const std::string& /*category*/)
+void ReportScore(int64_t score, const std::string& category)
 {
-    Start(GKRequestKind::ReportScore, [](const GKAnswer& answer) { CallBool(nullptr, "ScoreCallbackWrapper", answer.success); });
+    GKRequestArguments arguments;
+    arguments.identifier = category;
+    arguments.value = score;
+    Start(GKRequestKind::ReportScore, arguments, [](const GKAnswer& answer) { CallBool(nullptr, "ScoreCallbackWrapper", answer.success); });
 }
 
-void LoadScores(const std::string& /*category*/)
+void LoadScores(const std::string& category)
 {
-    Start(GKRequestKind::LoadScores, [](const GKAnswer& answer) {
+    GKRequestArguments arguments;
+    arguments.identifier = category;
+    arguments.from = 1;
+    arguments.count = 1;
+    arguments.timeScope = 2;
+    Start(GKRequestKind::LoadScores, arguments, [](const GKAnswer& answer) {
         std::vector<GKScoreInfo> first;
         if (answer.success && !answer.scores.empty())
             first.push_back(answer.scores.front());   // range 1 to 1
@@ -318,7 +331,7 @@ void LoadScores(const std::string& /*category*/)
 
 void ResetAllAchievements()
 {
-    Start(GKRequestKind::ResetAchievements, [](const GKAnswer& answer) { CallBool(nullptr, "TriggerResetAchievementCallback", answer.success); });
+    Start(GKRequestKind::ResetAchievements, {}, [](const GKAnswer& answer) { CallBool(nullptr, "TriggerResetAchievementCallback", answer.success); });
 }
 
 void ShowAchievementsUI()
@@ -398,13 +411,20 @@ void GameCenterLeaderboard::SetScriptObject(MonoObject* object)
     m_Board->scriptHandle = object != nullptr ? mono_gchandle_new_weakref(object, false) : 0;
 }
 
-void GameCenterLeaderboard::LoadScores(const std::string& /*category*/, int /*from*/, int /*count*/, int /*playerScope*/, int /*timeScope*/)
+void GameCenterLeaderboard::LoadScores(const std::string& category, int from, int count, int playerScope, int timeScope)
 {
     if (m_Board == nullptr)
         return;
     std::shared_ptr<Board> board = m_Board;
     board->loading = true;
-    Start(GKRequestKind::LoadLeaderboard, [board](const GKAnswer& answer) {
+    GKRequestArguments arguments;
+    arguments.identifier = category;
+    arguments.playerIDs = board->playerIDs;
+    arguments.from = from;
+    arguments.count = count;
+    arguments.playerScope = playerScope;
+    arguments.timeScope = timeScope;
+    Start(GKRequestKind::LoadLeaderboard, arguments, [board](const GKAnswer& answer) {
         board->loading = false;
         MonoObject* target = board->ScriptObject();
         if (target != nullptr)

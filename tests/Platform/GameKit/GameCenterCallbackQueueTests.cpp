@@ -54,7 +54,7 @@ TEST_F(GameCenterCallbackQueueTest, WorkerThreadAnswersRunOnTheDrainingThread)
     std::vector<std::thread::id> threads;
     for (int i = 0; i < kAnswers; ++i)
     {
-        GameKitService::Get().Request(GKRequestKind::ReportScore, [&, i](const GKAnswer& answer) {
+        GameKitService::Get().Request(GKRequestKind::ReportScore, {}, [&, i](const GKAnswer& answer) {
             if (std::this_thread::get_id() != main)
                 ++completedOffMain;
             const bool success = answer.success;

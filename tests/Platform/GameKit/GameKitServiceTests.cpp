@@ -31,9 +31,9 @@ TEST_F(GameKitServiceTest, AnswersMeetRequestsInOrder_WhicheverComesFirst)
     auto record = [&](const GKAnswer& answer) { seen.push_back(answer.title); };
 
     service.QueueAnswer(GKRequestKind::LoadScores, Answer(true, "early"));
-    service.Request(GKRequestKind::LoadScores, record);               // answered at once
-    service.Request(GKRequestKind::LoadScores, record);               // waits
-    service.Request(GKRequestKind::LoadScores, record);               // waits
+    service.Request(GKRequestKind::LoadScores, {}, record);               // answered at once
+    service.Request(GKRequestKind::LoadScores, {}, record);               // waits
+    service.Request(GKRequestKind::LoadScores, {}, record);               // waits
     EXPECT_EQ(seen, std::vector<std::string>{"early"});
     EXPECT_EQ(service.WaitingRequests(GKRequestKind::LoadScores), 2);
     service.QueueAnswer(GKRequestKind::ReportScore, Answer(true, "other kind"));
@@ -51,7 +51,7 @@ TEST_F(GameKitServiceTest, SuccessfulAuthenticationSignsThePlayerIn_AFailureDoes
     GKAnswer failed = Answer(false);
     failed.localPlayer.alias = "nobody";
     service.QueueAnswer(GKRequestKind::Authenticate, failed);
-    service.Request(GKRequestKind::Authenticate, [](const GKAnswer&) {});
+    service.Request(GKRequestKind::Authenticate, {}, [](const GKAnswer&) {});
     EXPECT_FALSE(service.LocalPlayer().authenticated);
     EXPECT_EQ(service.LocalPlayer().alias, "");
 
@@ -60,7 +60,7 @@ TEST_F(GameKitServiceTest, SuccessfulAuthenticationSignsThePlayerIn_AFailureDoes
     signedIn.localPlayer.playerID = "G:1";
     signedIn.localPlayer.underage = true;
     service.QueueAnswer(GKRequestKind::Authenticate, signedIn);
-    service.Request(GKRequestKind::Authenticate, [](const GKAnswer&) {});
+    service.Request(GKRequestKind::Authenticate, {}, [](const GKAnswer&) {});
     const GKLocalPlayerInfo player = service.LocalPlayer();
     EXPECT_TRUE(player.authenticated);
     EXPECT_TRUE(player.underage);

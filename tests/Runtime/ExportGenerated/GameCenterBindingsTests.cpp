@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -140,7 +141,7 @@ TEST_F(GameCenterBindingsTest, AuthenticationAnsweredOnAWorkerThread_CallsBackOn
     EXPECT_EQ(Journal(), "auth True");
     EXPECT_EQ(ProbeString("LocalUser"), "True|False|Ana|G:token-7781");
 
-    int64_t score = 99;
+    int64_t score = 123456789012LL;
     void* arguments[] = {&score};
     GKAnswer reported;
     reported.success = true;
@@ -151,6 +152,9 @@ TEST_F(GameCenterBindingsTest, AuthenticationAnsweredOnAWorkerThread_CallsBackOn
     EXPECT_EQ(Journal(), "");
     Frame();
     EXPECT_EQ(Journal(), "score True");
+    const GKRequestArguments asked = GameKitService::Get().LastArguments(GKRequestKind::ReportScore);
+    EXPECT_EQ(asked.value, 123456789012LL);
+    EXPECT_EQ(asked.identifier, "board");
     EXPECT_EQ(log.CountContaining("token-7781"), 0u);
 }
 
@@ -334,6 +338,13 @@ TEST_F(GameCenterBindingsTest, LeaderboardBridges_GetLoading_AndTheirAnswers)
     Authenticated();
     Probe("LoadTwoBoards");
     EXPECT_EQ(GameKitService::Get().WaitingRequests(GKRequestKind::LoadLeaderboard), 2);
+    const GKRequestArguments asked = GameKitService::Get().LastArguments(GKRequestKind::LoadLeaderboard);
+    EXPECT_EQ(asked.identifier, "second");
+    EXPECT_EQ(asked.from, 1);
+    EXPECT_EQ(asked.count, 10);
+    EXPECT_EQ(asked.playerScope, 0);
+    EXPECT_EQ(asked.timeScope, 2);
+    EXPECT_TRUE(asked.playerIDs.empty());
     EXPECT_TRUE(ProbeValue<MonoBoolean>("FirstBoardLoading"));
     EXPECT_TRUE(ProbeValue<MonoBoolean>("SecondBoardLoading"));
     EXPECT_FALSE(ProbeValue<MonoBoolean>("UnknownBoardLoading"));
@@ -360,6 +371,32 @@ TEST_F(GameCenterBindingsTest, LeaderboardBridges_GetLoading_AndTheirAnswers)
     void* arguments[] = {&range};
     EXPECT_TRUE(ProbeValue<MonoBoolean>("FirstBoardMaxRangeIs", arguments, 1));
     EXPECT_TRUE(ProbeValue<MonoBoolean>("LoadingOfANonLeaderboardRaisesInvalidCast"));
+}
+
+// A leaderboard with a user filter asks for those players, ranks 1 to 10 of everyone, in its
+// time scope; users are loaded by identifier into the users cache.
+TEST_F(GameCenterBindingsTest, LeaderboardForUsers_AndLoadUsers_PassThePlayerIdentifiers)
+{
+    Authenticated();
+    Probe("LoadBoardForUsers");
+    const GKRequestArguments board = GameKitService::Get().LastArguments(GKRequestKind::LoadLeaderboard);
+    EXPECT_EQ(board.identifier, "friends");
+    EXPECT_EQ(board.playerIDs, (std::vector<std::string>{"G:5", "G:6"}));
+    EXPECT_EQ(board.from, 1);
+    EXPECT_EQ(board.count, 10);
+    EXPECT_EQ(board.playerScope, 0);
+    EXPECT_EQ(board.timeScope, 1);
+
+    GKAnswer users;
+    users.success = true;
+    users.fromWorkerThread = true;
+    users.players = {{"Eve", "G:5", 0}, {"Fay", "G:6", 1}};
+    GameKitService::Get().QueueAnswer(GKRequestKind::LoadUsers, users);
+    Probe("LoadUsers");
+    EXPECT_EQ(GameKitService::Get().LastArguments(GKRequestKind::LoadUsers).playerIDs, (std::vector<std::string>{"G:5", "G:6"}));
+    GameKitService::Get().JoinWorkers();
+    Frame();
+    EXPECT_EQ(Journal(), "users Eve,Fay True");
 }
 
 TEST_F(GameCenterBindingsTest, DisposeTwiceIsHarmless_AndADisposedBridgeIsNotLoading)

@@ -145,6 +145,25 @@ namespace MirelTests
             s_Platform.LoadScores(s_SecondBoard, ok => Note("board", ok));
         }
 
+        // A leaderboard limited to two players, with a range and scope the request must not use.
+        public static void LoadBoardForUsers()
+        {
+            Requesting();
+            Leaderboard board = (Leaderboard)s_Platform.CreateLeaderboard();
+            board.id = "friends";
+            board.SetUserFilter(new string[] { "G:5", "G:6" });
+            board.timeScope = TimeScope.Week;
+            board.userScope = LeaderboardUserFilter.FriendsOnly;
+            board.range = new MirelEngine.SocialPlatforms.Range(3, 4);
+            s_Platform.LoadScores(board, ok => Note("board", ok));
+        }
+
+        public static void LoadUsers()
+        {
+            Requesting();
+            s_Platform.LoadUsers(new string[] { "G:5", "G:6" }, list => Note("users " + (list.Length == 2 ? list[0].userName + "," + list[1].userName : "?"), true));
+        }
+
         public static bool FirstBoardLoading() { return s_Platform.GetLoading(s_Board); }
         public static bool SecondBoardLoading() { return s_Platform.GetLoading(s_SecondBoard); }
         public static bool UnknownBoardLoading() { return s_Platform.GetLoading(s_Platform.CreateLeaderboard()); }
