@@ -226,7 +226,9 @@ TEST_F(GameCenterBindingsTest, AchievementAndScoreArraysAnsweredOnAWorkerThread_
     scores.scores = {{"board", 123456789012LL, 0, "123", "G:9", 1}, {"board", 5, 0, "5", "G:8", 2}};
     GameKitService::Get().QueueAnswer(GKRequestKind::LoadScores, scores);
 
+    // Joined in between: the two answers then reach the queue in this order.
     Probe("LoadAchievements");
+    GameKitService::Get().JoinWorkers();
     Probe("LoadScores");
     GameKitService::Get().JoinWorkers();
     EXPECT_EQ(ProbeValue<int>("AchievementCount"), -1);
