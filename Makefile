@@ -47,7 +47,7 @@ test: build
 # The threading tests alone under ThreadSanitizer (what CI runs for races).
 test-threads-tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMIREL_SANITIZE=thread $(CONFIG_FLAGS) >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target test_threads test_allocator test_preload test_platform_foundation test_platform_quartzcore
+	@cmake --build build-tsan -j $(JOBS) --target test_threads test_allocator test_preload test_platform_foundation test_platform_quartzcore test_platform_gamekit
 	@cd build-tsan && ctest -j $(JOBS) --output-on-failure --timeout 300 -L 'Threads|Allocator|Preload|Platform'
 
 # With a display (DISPLAY set) the player opens its window and runs until the window is closed.

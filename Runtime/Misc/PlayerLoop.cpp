@@ -3,6 +3,7 @@
 // rendering and presentation, and the end-of-frame bookkeeping.
 #include "Runtime/Misc/Player.h"
 
+#include "Platform/GameKit/GameCenterCallbackQueue.h"
 #include "Platform/Linux/MachTimebase.h"
 #include "PlatformDependent/CommonWebPlugin/MirelWebStream.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Stand-in for what the player uses of the platform services: the touch input (iPhoneInput.h),
-// the on-screen keyboard, the queue of messages native code sends to named game objects, and the
-// queue of platform results for scripts. Nothing feeds these queues yet and no keyboard opens.
+// the on-screen keyboard, the queue of messages native code sends to named game objects. Nothing feeds
+// these queues yet and no keyboard opens.
 // The platform-services area replaces this file.
 #include "Platform/UIKit/UIApplication.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
@@ -49,9 +49,3 @@ inline SendMessageQueue& GetSendMessageQueue()
 
 // Delivers the queued messages to their game objects.
 inline void ProcessSendMessageQueue(SendMessageQueue& /*queue*/) {}
-
-namespace GameCenter
-{
-    // Delivers the oldest queued platform result to its script method (at most one).
-    inline void ExecuteQueuedCallback() {}
-}

@@ -1,0 +1,7 @@
+namespace MirelEngine
+{
+    // A two-dimensional texture asset.
+    public class Texture2D : Texture
+    {
+    }
+}
