@@ -9,6 +9,7 @@
 namespace
 {
 const ApplicationSurface* s_Surface = nullptr;
+const DrawingSurfaceResolve* s_Resolve = nullptr;
 GfxDeviceCreationOptions s_Options;
 EAGLContext* s_Context = nullptr;
 }
@@ -63,4 +64,14 @@ void PresentGLESFrame()
 bool IsDrawingSurfaceMultisampledForOtherTarget(unsigned int framebuffer)
 {
     return s_Surface != nullptr && s_Surface->isMultisampleResolveNeeded != nullptr && s_Surface->isMultisampleResolveNeeded(framebuffer);
+}
+
+void SetDrawingSurfaceResolve(const DrawingSurfaceResolve* resolve)
+{
+    s_Resolve = resolve;
+}
+
+const DrawingSurfaceResolve* GetDrawingSurfaceResolve()
+{
+    return s_Resolve != nullptr && s_Resolve->resolveInto != nullptr && s_Resolve->getScreenSize != nullptr ? s_Resolve : nullptr;
 }

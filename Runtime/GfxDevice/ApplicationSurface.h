@@ -44,3 +44,19 @@ void PresentGLESFrame();
 // True when the surface is multisampled with resolve and `framebuffer` is neither of its own
 // framebuffers.
 bool IsDrawingSurfaceMultisampledForOtherTarget(unsigned int framebuffer);
+
+// The surface's multisample resolve into a render texture, for grabbing the screen into one. The
+// shell installs it (SetDrawingSurfaceResolve) when its surface is multisampled; without it a grab
+// from such a surface is refused.
+struct DrawingSurfaceResolve
+{
+    // Resolves the multisampled surface into the given GL names (0: none): a colour texture or
+    // colour render buffer and a depth texture or depth render buffer, all of the screen's size.
+    void (*resolveInto)(unsigned int colorTexture, unsigned int colorRenderBuffer, unsigned int depthTexture, unsigned int depthRenderBuffer) = nullptr;
+    // The screen's size in pixels.
+    void (*getScreenSize)(int& width, int& height) = nullptr;
+};
+// The resolve to use from now on (null: none). The record must outlive its use.
+void SetDrawingSurfaceResolve(const DrawingSurfaceResolve* resolve);
+// The installed resolve when it has both operations, else null.
+const DrawingSurfaceResolve* GetDrawingSurfaceResolve();

@@ -343,6 +343,8 @@ private:
     void DrawImmediateBatch();
     void EnsureAuxiliaryFramebuffer();
     void QueryWindowFramebuffer();
+    // Copies a rectangle of the bound framebuffer into level 0 of a 2D texture, at its origin.
+    void CopyFramebufferIntoTexture(GLuint texture, int x, int y, int width, int height);
     // Refuses (logged) an upload whose format, size or data cannot make a texture.
     bool CheckTextureUpload(const uint8_t* srcData, int srcSize, int width, int height, int format, int mipCount, int faces);
 

@@ -285,23 +285,77 @@ RenderSurfaceHandle GfxDeviceGLES20::GetActiveRenderDepthSurface()
     return m_ActiveDepthSurface;
 }
 
-void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle, int x, int y, int width, int height)
+void GfxDeviceGLES20::CopyFramebufferIntoTexture(GLuint texture, int x, int y, int width, int height)
+{
+    SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, std::numeric_limits<float>::infinity());
+    gles().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gles().CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+}
+
+void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle rd, int x, int y, int width, int height)
 {
     RenderSurfaceGLES20* color = SurfaceOf(rs);
     if (color == nullptr)
         return;
     EnsureAuxiliaryFramebuffer();
+    const GLESFunctions& gl = gles();
     GLint bound = 0;
-    gles().GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    if (IsDrawingSurfaceMultisampledForOtherTarget(static_cast<unsigned>(bound)))
+    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+
+    // 1. A plain surface: copy straight from the bound framebuffer.
+    if (!IsDrawingSurfaceMultisampledForOtherTarget(static_cast<unsigned>(bound)))
     {
-        // The shell's surfaces have no resolve into a render texture yet.
-        ErrorString("GrabIntoRenderTexture: grabbing from a multisampled surface is not supported");
+        if (color->textureName != 0)
+            CopyFramebufferIntoTexture(color->textureName, x, y, width, height);
         return;
     }
-    if (color->textureName == 0)
+
+    const DrawingSurfaceResolve* resolve = GetDrawingSurfaceResolve();
+    if (resolve == nullptr)
+    {
+        ErrorString("GrabIntoRenderTexture: the multisampled surface has no resolve into a render texture");
         return;
-    SetTexture(kShaderFragment, 0, 0, color->textureName, kTexDim2D, std::numeric_limits<float>::infinity());
-    gles().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gles().CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+    }
+    int screenWidth = 0, screenHeight = 0;
+    resolve->getScreenSize(screenWidth, screenHeight);
+
+    // 2. The whole screen: resolved straight into the render texture's attachments.
+    if (x == 0 && y == 0 && width == screenWidth && height == screenHeight)
+    {
+        const RenderSurfaceGLES20* depth = SurfaceOf(rd);
+        resolve->resolveInto(IsDepthRTFormat(color->format) ? 0 : color->textureName, color->renderBuffer, depth != nullptr ? depth->textureName : 0,
+                             depth != nullptr ? depth->renderBuffer : 0);
+        return;
+    }
+
+    // 3. A part of it: resolved into temporary screen-sized surfaces, whose rectangle is copied.
+    if (color->textureName == 0 || IsDepthRTFormat(color->format))
+        return;
+    GLuint temporaryTexture = 0;
+    gl.GenTextures(1, &temporaryTexture);
+    RenderSurfaceHandle temporaryColor = CreateRenderColorSurface(temporaryTexture, screenWidth, screenHeight, 1, kTexDim2D, color->format, 0);
+    // The temporary depth is a render buffer: depth textures are not on every device.
+    RenderSurfaceHandle temporaryDepth = CreateRenderDepthSurface(0, screenWidth, screenHeight, 1, 0);
+    if (temporaryColor == nullptr || temporaryDepth == nullptr)
+    {
+        ErrorString("GrabIntoRenderTexture: no temporary surfaces of the screen's size for the resolve");
+        if (temporaryColor != nullptr)
+            DestroyRenderSurface(temporaryColor);
+        else
+            DeleteTexture(temporaryTexture);
+        if (temporaryDepth != nullptr)
+            DestroyRenderSurface(temporaryDepth);
+        return;
+    }
+    resolve->resolveInto(temporaryTexture, 0, 0, SurfaceOf(temporaryDepth)->renderBuffer);
+
+    RenderSurfaceHandle previousColor = m_ActiveColorSurface;
+    RenderSurfaceHandle previousDepth = m_ActiveDepthSurface;
+    const int previousFace = m_ActiveCubeFace;
+    SetRenderTargets(1, &temporaryColor, temporaryDepth, 0, 0);
+    CopyFramebufferIntoTexture(color->textureName, x, y, width, height);
+    SetRenderTargets(1, &previousColor, previousDepth, previousFace, 0);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    DestroyRenderSurface(temporaryColor);
+    DestroyRenderSurface(temporaryDepth);
 }

@@ -3,6 +3,8 @@
 #include "tests/Runtime/GfxDevice/GLES20BufferTestFixture.h"
 #include "tests/Support/LogCapture.h"
 
+#include "Runtime/GfxDevice/ApplicationSurface.h"
+
 namespace
 {
 class GLES20RenderSurfaceTest : public GLES20BufferTest
@@ -222,5 +224,121 @@ TEST_F(GLES20RenderSurfaceTest, GrabbingCopiesARectangleOfTheWindowIntoTheTextur
     const std::vector<uint8_t> texels = ReadTexture(TextureOf(0), 16, 16);
     ExpectColor(PixelAt(texels, 16, 1, 1), {255, 255, 0, 255});
     ExpectColor(PixelAt(texels, 16, 8, 8), {0, 0, 0, 255});
+}
+// A window surface that is multisampled: the pbuffer's framebuffer 0 stands for it, and its
+// resolve copies what it shows into the colour texture it is given (restoring the bindings it
+// changes, as a framebuffer blit would leave them). Records every resolve.
+struct ResolveCall
+{
+    GLuint colorTexture, colorRenderBuffer, depthTexture, depthRenderBuffer;
+};
+std::vector<ResolveCall> s_Resolves;
+int s_ScreenSize = 0;
+
+bool IsMultisampledWindow(unsigned int framebuffer)
+{
+    return framebuffer == 0;
+}
+
+void ResolveWindowInto(unsigned int colorTexture, unsigned int colorRenderBuffer, unsigned int depthTexture, unsigned int depthRenderBuffer)
+{
+    s_Resolves.push_back({colorTexture, colorRenderBuffer, depthTexture, depthRenderBuffer});
+    if (colorTexture == 0)
+        return;
+    const GLESFunctions& gl = gles();
+    GLint framebuffer = 0, texture = 0, unit = 0;
+    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    gl.GetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.BindTexture(GL_TEXTURE_2D, colorTexture);
+    gl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, s_ScreenSize, s_ScreenSize);
+    gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    gl.ActiveTexture(static_cast<GLenum>(unit));
+    gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+}
+
+void GetScreenSize(int& width, int& height)
+{
+    width = height = s_ScreenSize;
+}
+
+// Installs the multisampled window (and, when asked, its resolve) for one test.
+class MultisampledWindow
+{
+public:
+    explicit MultisampledWindow(bool withResolve, int screenSize)
+    {
+        s_Resolves.clear();
+        s_ScreenSize = screenSize;
+        m_Surface.isMultisampleResolveNeeded = &IsMultisampledWindow;
+        m_Resolve.resolveInto = &ResolveWindowInto;
+        m_Resolve.getScreenSize = &GetScreenSize;
+        SetApplicationSurface(&m_Surface);
+        SetDrawingSurfaceResolve(withResolve ? &m_Resolve : nullptr);
+    }
+    ~MultisampledWindow()
+    {
+        SetApplicationSurface(nullptr);
+        SetDrawingSurfaceResolve(nullptr);
+    }
+
+private:
+    ApplicationSurface m_Surface;
+    DrawingSurfaceResolve m_Resolve;
+};
+
+TEST_F(GLES20RenderSurfaceTest, GrabbingFromAMultisampledWindowGoesThroughItsResolve)
+{
+    // The window: red left half, green right half.
+    ClearTo(1, 0, 0, 1);
+    const float green[4] = {0, 1, 0, 1};
+    DrawQuad(32, 0, 64, 64, green);
+    RenderSurfaceHandle whole = MakeColor(kSize);
+    RenderSurfaceHandle wholeDepth = MakeDepth(kSize);
+    RenderSurfaceHandle part = MakeColor(kSize);
+    const GLuint wholeTexture = TextureOf(0), partTexture = TextureOf(1);
+    MultisampledWindow window(true, kSize);
+
+    // The whole screen: resolved straight into the render texture's own attachments.
+    m_Device->GrabIntoRenderTexture(whole, wholeDepth, 0, 0, kSize, kSize);
+    ASSERT_EQ(s_Resolves.size(), 1u);
+    EXPECT_EQ(s_Resolves[0].colorTexture, wholeTexture);
+    EXPECT_EQ(s_Resolves[0].colorRenderBuffer, 0u);
+    EXPECT_NE(s_Resolves[0].depthRenderBuffer, 0u) << "the depth surface's render buffer";
+    std::vector<uint8_t> texels = ReadTexture(wholeTexture, kSize, kSize);
+    ExpectColor(PixelAt(texels, kSize, 8, 8), {255, 0, 0, 255});
+    ExpectColor(PixelAt(texels, kSize, 56, 8), {0, 255, 0, 255});
+
+    // A part of it: resolved into a temporary texture, whose rectangle is copied; the targets and
+    // the framebuffer binding are what they were, the temporary texture is gone.
+    m_Device->GrabIntoRenderTexture(part, nullptr, 32, 0, 32, 64);
+    ASSERT_EQ(s_Resolves.size(), 2u);
+    const GLuint temporary = s_Resolves[1].colorTexture;
+    EXPECT_NE(temporary, 0u);
+    EXPECT_NE(temporary, partTexture);
+    EXPECT_FALSE(gles().IsTexture(temporary)) << "the temporary texture is deleted";
+    EXPECT_EQ(m_Device->GetActiveRenderColorSurface(), nullptr);
+    GLint bound = -1;
+    gles().GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+    texels = ReadTexture(partTexture, kSize, kSize);
+    SCOPED_TRACE("the right half lands at the texture's origin");
+    ExpectColor(PixelAt(texels, kSize, 8, 8), {0, 255, 0, 255});
+    ExpectColor(PixelAt(texels, kSize, 24, 56), {0, 255, 0, 255});
+}
+
+TEST_F(GLES20RenderSurfaceTest, GrabbingFromAMultisampledWindowWithoutAResolveIsRefused)
+{
+    ClearTo(1, 0, 0, 1);
+    RenderSurfaceHandle color = MakeColor(kSize);
+    MultisampledWindow window(false, kSize);
+    LogCapture log;
+    GLESRecorder& calls = Record();
+    m_Device->GrabIntoRenderTexture(color, nullptr, 0, 0, kSize, kSize);
+    EXPECT_EQ(calls.CountOf("glCopyTexSubImage2D"), 0u) << calls.Dump();
+    StopRecording();
+    EXPECT_TRUE(log.Contains("GrabIntoRenderTexture: the multisampled surface has no resolve into a render texture"));
 }
 } // namespace

@@ -27,6 +27,9 @@ protected:
                     return;
             }
     }
+
+    // Uploads a case's data (one face, or six one after another) as a size x size texture.
+    void UploadDecodedDxt(const struct DecodedDxtCase& c, const std::vector<uint8_t>& data, GLuint texture, int size);
 };
 
 TEST_F(GLES20TextureUploadTest, LevelsAreSkippedForQualityAndForTheMaximumSize)
@@ -114,41 +117,53 @@ std::vector<uint8_t> Dxt5GreenBlock()
     return {200, 100, 0, 0, 0, 0, 0, 0, 0xE0, 0x07, 0x00, 0x00, 0, 0, 0, 0}; // alpha index 0 = 200; c0 green
 }
 
-TEST_F(GLES20TextureUploadTest, DXTIsDecodedWhenTheGPULacksItWithTheChannelSwapOfDXT3AndDXT5)
+// DXT decoded in software: one texture of one block colour per case, 2D or cube.
+struct DecodedDxtCase
 {
-    for (int format : {kTexFormatDXT1, kTexFormatDXT3, kTexFormatDXT5})
-        gGraphicsCaps.supportsTextureFormat[format] = false;
-    struct Case
-    {
-        const char* name;
-        int format;
-        bool cube;
-        std::vector<uint8_t> block;
-        std::array<int, 4> expected;
-        bool swapped;
-    } cases[] = {
+    const char* name;
+    int format;
+    bool cube;
+    std::vector<uint8_t> block;
+    std::array<int, 4> expected;
+    bool swapped; // "swapping DXT channels" is logged
+};
+
+std::vector<DecodedDxtCase> DecodedDxtCases()
+{
+    return {
         {"DXT1, 2D", kTexFormatDXT1, false, Dxt1RedBlock(), {255, 0, 0, 255}, false},
         {"DXT3, 2D", kTexFormatDXT3, false, Dxt3RedBlock(), {255, 0, 0, 136}, true},
         {"DXT5, 2D", kTexFormatDXT5, false, Dxt5GreenBlock(), {0, 255, 0, 200}, true},
         {"DXT5, cube", kTexFormatDXT5, true, Dxt5GreenBlock(), {0, 255, 0, 200}, true},
     };
-    for (const Case& c : cases)
+}
+
+void GLES20TextureUploadTest::UploadDecodedDxt(const DecodedDxtCase& c, const std::vector<uint8_t>& data, GLuint texture, int size)
+{
+    const int faceBytes = static_cast<int>(CalculateImageSize(size, size, c.format));
+    if (c.cube)
+        m_Device->UploadTextureCube(texture, data.data(), faceBytes, size, c.format, 1, 0, 0);
+    else
+        m_Device->UploadTexture2D(texture, kTexDim2D, data.data(), faceBytes, size, size, c.format, 1, 0, 0, 0, 0);
+}
+
+// The probe's answer for a GPU without any DXT format.
+void LoseDXT()
+{
+    for (int format : {kTexFormatDXT1, kTexFormatDXT3, kTexFormatDXT5})
+        gGraphicsCaps.supportsTextureFormat[format] = false;
+}
+
+TEST_F(GLES20TextureUploadTest, DXTIsDecodedWhenTheGPULacksItWithTheChannelSwapOfDXT3AndDXT5)
+{
+    LoseDXT();
+    for (const DecodedDxtCase& c : DecodedDxtCases())
     {
         SCOPED_TRACE(c.name);
         const int size = 8;
-        const size_t faceBytes = CalculateImageSize(size, size, c.format);
         const GLuint texture = NewTextureName();
         ConsoleCapture console;
-        if (c.cube)
-        {
-            const std::vector<uint8_t> data = Repeat(c.block, faceBytes * 6);
-            m_Device->UploadTextureCube(texture, data.data(), static_cast<int>(faceBytes), size, c.format, 1, 0, 0);
-        }
-        else
-        {
-            const std::vector<uint8_t> data = Repeat(c.block, faceBytes);
-            m_Device->UploadTexture2D(texture, kTexDim2D, data.data(), static_cast<int>(faceBytes), size, size, c.format, 1, 0, 0, 0, 0);
-        }
+        UploadDecodedDxt(c, Repeat(c.block, CalculateImageSize(size, size, c.format) * (c.cube ? 6 : 1)), texture, size);
         const std::string text = console.Stop();
         EXPECT_NE(text.find("WARNING: DXT texture format is not supported, decompressing texture"), std::string::npos);
         EXPECT_EQ(text.find("swapping DXT channels") != std::string::npos, c.swapped) << text;
@@ -159,6 +174,32 @@ TEST_F(GLES20TextureUploadTest, DXTIsDecodedWhenTheGPULacksItWithTheChannelSwapO
         }
         else
             ExpectAllTexels(ReadTexture(texture, size, size), size, size, c.expected);
+    }
+}
+
+TEST_F(GLES20TextureUploadTest, ADecodedDXTTextureUploadedAgainAfterAContextLossKeepsItsColours)
+{
+    // The texture layer uploads the same bytes again after a context loss: the channel swap
+    // works on the decoded copy, never on the source, so the second upload gives the same texels.
+    LoseDXT();
+    for (const DecodedDxtCase& c : DecodedDxtCases())
+    {
+        SCOPED_TRACE(c.name);
+        const int size = 8;
+        const std::vector<uint8_t> data = Repeat(c.block, CalculateImageSize(size, size, c.format) * (c.cube ? 6 : 1));
+        const std::vector<uint8_t> original = data;
+        for (int upload = 0; upload < 2; ++upload)
+        {
+            SCOPED_TRACE(upload == 0 ? "first upload" : "after the context loss");
+            if (upload == 1)
+                m_Device->ReleaseAndInvalidate();
+            const GLuint texture = NewTextureName();
+            ConsoleCapture console;
+            UploadDecodedDxt(c, data, texture, size);
+            console.Stop();
+            EXPECT_EQ(data, original) << "the source bytes are left as they were";
+            ExpectAllTexels(ReadTexture(texture, size, size, c.cube ? GL_TEXTURE_CUBE_MAP_NEGATIVE_Y : GL_TEXTURE_2D), size, size, c.expected);
+        }
     }
 }
 
