@@ -98,6 +98,24 @@ void PresentMainSurface()
 
 const ApplicationSurface s_ApplicationSurface = {&CreateShellGfxDevice, &PresentMainSurface, &IsMultisampleResolveNeeded};
 
+// The device's grab from the multisampled surface: the names are attached to a framebuffer of our
+// own for the resolve, which is deleted again.
+void ResolveMainSurfaceInto(unsigned colorTexture, unsigned colorRenderbuffer, unsigned depthTexture, unsigned depthRenderbuffer)
+{
+    GLuint framebuffer = 0;
+    GLES_CHK(gles().GenFramebuffers(1, &framebuffer));
+    ResolveMultisampleInto(framebuffer, colorTexture, colorRenderbuffer, depthTexture, depthRenderbuffer);
+    GLES_CHK(gles().DeleteFramebuffers(1, &framebuffer));
+}
+
+void GetMainSurfaceSize(int& width, int& height)
+{
+    width = static_cast<int>(s_Surface.targetWidth);
+    height = static_cast<int>(s_Surface.targetHeight);
+}
+
+const DrawingSurfaceResolve s_DrawingSurfaceResolve = {&ResolveMainSurfaceInto, &GetMainSurfaceSize};
+
 void BindFramebuffer(GLuint framebuffer)
 {
     GLES_CHK(gles().BindFramebuffer(GL_FRAMEBUFFER, framebuffer));
@@ -188,6 +206,7 @@ GfxDevice* CreateShellGfxDevice()
 void InstallShellSurface()
 {
     SetApplicationSurface(&s_ApplicationSurface);
+    SetDrawingSurfaceResolve(&s_DrawingSurfaceResolve);
 }
 
 bool InitGLES(int& width, int& height, int& api)
