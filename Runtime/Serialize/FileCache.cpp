@@ -80,6 +80,15 @@ FileCacherRead::~FileCacherRead()
 
 void FileCacherRead::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end)
 {
+    if (m_LastEntry != nullptr && block == m_LastBlock)
+    {
+        CacheBlock& cached = *m_LastEntry;
+        cached.lastUse = ++m_UseCounter;
+        cached.lockCount++;
+        *begin = cached.data;
+        *end = cached.data != nullptr ? cached.data + ValidBytes(m_FileSize, block, m_CacheSize) : nullptr;
+        return;
+    }
     auto found = m_Blocks.find(block);
     if (found == m_Blocks.end())
     {
@@ -97,6 +106,8 @@ void FileCacherRead::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end
         found = m_Blocks.emplace(block, CacheBlock{data, 0, 0, inReadAhead}).first;
     }
     CacheBlock& cached = found->second;
+    m_LastBlock = block;
+    m_LastEntry = &cached;
     cached.lastUse = ++m_UseCounter;
     cached.lockCount++;
     *begin = cached.data;
@@ -124,7 +135,7 @@ uint8_t* FileCacherRead::FromReadAhead(size_t block, size_t valid)
         if (entry.second.inReadAhead && entry.second.lockCount > 0)
             return nullptr;
     for (auto it = m_Blocks.begin(); it != m_Blocks.end();)
-        it = it->second.inReadAhead ? m_Blocks.erase(it) : std::next(it);
+        it = it->second.inReadAhead ? EraseBlock(it) : std::next(it);
 
     const size_t wanted = std::min(kReadAheadBlocks * m_CacheSize, m_FileSize - position);
     m_ReadAheadStart = position;
@@ -139,11 +150,26 @@ uint8_t* FileCacherRead::FromReadAhead(size_t block, size_t valid)
 
 void FileCacherRead::UnlockCacheBlock(size_t block)
 {
-    auto found = m_Blocks.find(block);
-    if (found == m_Blocks.end())
-        return;
-    if (--found->second.lockCount == 0 && m_Blocks.size() > m_MaxCachedBlocks)
+    CacheBlock* cached = m_LastEntry != nullptr && block == m_LastBlock ? m_LastEntry : nullptr;
+    if (cached == nullptr)
+    {
+        auto found = m_Blocks.find(block);
+        if (found == m_Blocks.end())
+            return;
+        cached = &found->second;
+    }
+    if (--cached->lockCount == 0 && m_Blocks.size() > m_MaxCachedBlocks)
         EvictOne();
+}
+
+std::map<size_t, FileCacherRead::CacheBlock>::iterator FileCacherRead::EraseBlock(std::map<size_t, CacheBlock>::iterator entry)
+{
+    if (entry->first == m_LastBlock)
+    {
+        m_LastBlock = ~size_t(0);
+        m_LastEntry = nullptr;
+    }
+    return m_Blocks.erase(entry);
 }
 
 void FileCacherRead::EvictOne()
@@ -156,7 +182,7 @@ void FileCacherRead::EvictOne()
         return;     // everything is locked: keep more than the maximum until an unlock
     if (!oldest->second.inReadAhead)
         FreeWithLabel(oldest->second.data, kMemFile);
-    m_Blocks.erase(oldest);
+    EraseBlock(oldest);
 }
 
 void FileCacherRead::DirectRead(void* destination, size_t position, size_t size)

@@ -81,6 +81,8 @@ private:
     };
 
     void EvictOne();
+    // Erases a cached block, forgetting it as the last locked one when it is.
+    std::map<size_t, CacheBlock>::iterator EraseBlock(std::map<size_t, CacheBlock>::iterator entry);
     // The block's bytes inside the read-ahead buffer, filling the buffer first on a miss that
     // follows the previous miss; null when the block is to be read on its own.
     uint8_t* FromReadAhead(size_t block, size_t valid);
@@ -99,6 +101,10 @@ private:
     size_t m_MaxCachedBlocks;
     uint64_t m_UseCounter = 0;
     std::map<size_t, CacheBlock> m_Blocks;
+    // The block locked last and its entry (map entries stay put until erased): a load locks and
+    // unlocks the same block for object after object, without a search each time.
+    size_t m_LastBlock = ~size_t(0);
+    CacheBlock* m_LastEntry = nullptr;
     size_t m_LastMissBlock = ~size_t(0);
     uint8_t* m_ReadAhead = nullptr;     // kReadAheadBlocks blocks on label File, made on first use
     size_t m_ReadAheadStart = 0;        // file position of its first byte

@@ -289,6 +289,49 @@ TEST(FileCacherRead, EvictsTheLeastRecentlyLockedBlock)
     EXPECT_EQ(0, std::memcmp(b0, data.data(), 16));
 }
 
+TEST(FileCacherRead, RepeatedLocksOfOneBlockKeepItsCountAndItsBytes)
+{
+    // A load locks and unlocks the same block object after object. A block locked twice stays
+    // cached after one unlock; one evicted and locked again is read again, not served from its
+    // old entry.
+    TempFolder folder;
+    constexpr size_t kBlock = 7168;
+    const dynamic_array<uint8_t> data = Pattern(8 * kBlock);
+    ASSERT_TRUE(WriteBytesToFile(data.data(), data.size(), folder / "file"));
+    FileCacherRead cacher(folder / "file", kBlock, 1);
+    auto lock = [&](size_t block) {
+        uint8_t* begin;
+        uint8_t* end;
+        cacher.LockCacheBlock(block, &begin, &end);
+        ASSERT_EQ(kBlock, static_cast<size_t>(end - begin)) << "block " << block;
+        ASSERT_EQ(0, std::memcmp(begin, data.data() + block * kBlock, kBlock)) << "block " << block;
+    };
+    lock(3);
+    lock(3);
+    lock(6);
+    EXPECT_EQ(2u, cacher.GetCachedBlockCount());
+    cacher.UnlockCacheBlock(6);     // over the maximum: the unlocked block goes
+    EXPECT_FALSE(cacher.IsBlockCached(6));
+    cacher.UnlockCacheBlock(3);     // still locked once
+    EXPECT_TRUE(cacher.IsBlockCached(3));
+    lock(6);
+    cacher.UnlockCacheBlock(6);
+    EXPECT_FALSE(cacher.IsBlockCached(6));
+    cacher.UnlockCacheBlock(3);
+    EXPECT_TRUE(cacher.IsBlockCached(3));
+    for (int repeat = 0; repeat < 3; ++repeat)
+    {
+        lock(3);
+        cacher.UnlockCacheBlock(3);
+    }
+    lock(2);
+    cacher.UnlockCacheBlock(2);
+    EXPECT_FALSE(cacher.IsBlockCached(3));
+    lock(3);
+    cacher.UnlockCacheBlock(3);
+    EXPECT_EQ(1u, cacher.GetCachedBlockCount());
+}
+
 TEST(FileCacherRead, BlocksReadAheadOrAloneHoldTheFilesBytes)
 {
     // A file of 40 blocks and a partial one: walks forward (read ahead, across the end of one
