@@ -3,8 +3,9 @@ namespace MirelEngine
     // Turns mouse button 0 and the mouse position into messages to the game objects under the
     // pointer. The player loop calls DoSendMouseEvents once per frame after the GUI events.
     //
-    // Channel 0 is the hits of the cameras' GUI layers (none exist yet, so it stays empty);
-    // channel 1 the hits of a physics ray through each camera.
+    // Channel 0 is the hits of the cameras' GUI layers (the GUI element under the pointer);
+    // channel 1 the hits of a physics ray through each camera. The GUI channel's messages of a
+    // frame go out before the physics channel's.
     class SendMouseEvents
     {
         struct MouseHitRecord
@@ -57,6 +58,17 @@ namespace MirelEngine
                         continue;
                     if (!camera.pixelRect.Contains(mousePosition))
                         continue;
+
+                    GUILayer layer = (GUILayer)camera.GetComponent(typeof(GUILayer));
+                    if (layer)
+                    {
+                        GUIElement element = layer.HitTest(mousePosition);
+                        if (element)
+                        {
+                            currentHit[0].target = element.gameObject;
+                            currentHit[0].camera = camera;
+                        }
+                    }
 
                     float distance = camera.farClipPlane;
                     if (distance > 0.0f)

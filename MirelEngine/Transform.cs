@@ -12,14 +12,17 @@ namespace MirelEngine
     }
 
     // The position, rotation and scale of a game object and its place in the hierarchy;
-    // enumerable over its children in child order.
+    // enumerable over its children in child order. The pose properties are inlined into their
+    // callers, so that a read or write costs little more than its internal call.
     public class Transform : Component, IEnumerable
     {
         const float kDegToRad = 0.017453292f;
 
         public Vector3 position
         {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get { Vector3 value; INTERNAL_get_position(out value); return value; }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             set { INTERNAL_set_position(ref value); }
         }
 
@@ -30,7 +33,9 @@ namespace MirelEngine
 
         public Vector3 localPosition
         {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get { Vector3 value; INTERNAL_get_localPosition(out value); return value; }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             set { INTERNAL_set_localPosition(ref value); }
         }
 
@@ -47,7 +52,9 @@ namespace MirelEngine
 
         public Vector3 localEulerAngles
         {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get { Vector3 value; INTERNAL_get_localEulerAngles(out value); return value; }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             set { INTERNAL_set_localEulerAngles(ref value); }
         }
 
@@ -76,7 +83,9 @@ namespace MirelEngine
 
         public Quaternion rotation
         {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get { Quaternion value; INTERNAL_get_rotation(out value); return value; }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             set { INTERNAL_set_rotation(ref value); }
         }
 
@@ -87,7 +96,9 @@ namespace MirelEngine
 
         public Quaternion localRotation
         {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get { Quaternion value; INTERNAL_get_localRotation(out value); return value; }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             set { INTERNAL_set_localRotation(ref value); }
         }
 
@@ -98,7 +109,9 @@ namespace MirelEngine
 
         public Vector3 localScale
         {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get { Vector3 value; INTERNAL_get_localScale(out value); return value; }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             set { INTERNAL_set_localScale(ref value); }
         }
 
@@ -338,6 +351,7 @@ namespace MirelEngine
 
         public Vector3 lossyScale
         {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get { Vector3 value; INTERNAL_get_lossyScale(out value); return value; }
         }
 

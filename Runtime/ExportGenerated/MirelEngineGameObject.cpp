@@ -109,9 +109,7 @@ enum
     kConstantForceClassID = 75,
     kParticleEmitterClassID = 88,
     kLightClassID = 108,
-    kGUITextureClassID = 131,
     kGUITextClassID = 132,
-    kGUIElementClassID = 133,
     kNetworkViewClassID = 148,
     kParticleSystemClassID = 198,
 };
@@ -407,8 +405,8 @@ MIREL_INTERNAL_CALL(GameObject, get_layer, GameObject_Get_Custom_PropLayer)
 MIREL_INTERNAL_CALL(GameObject, get_particleSystem, GameObject_Get_ComponentDerivedFrom<kParticleSystemClassID>)
 MIREL_INTERNAL_CALL(GameObject, get_particleEmitter, GameObject_Get_ComponentDerivedFrom<kParticleEmitterClassID>)
 MIREL_INTERNAL_CALL(GameObject, get_hingeJoint, GameObject_Get_ComponentDerivedFrom<kHingeJointClassID>)
-MIREL_INTERNAL_CALL(GameObject, get_guiTexture, GameObject_Get_ComponentDerivedFrom<kGUITextureClassID>)
-MIREL_INTERNAL_CALL(GameObject, get_guiElement, GameObject_Get_ComponentDerivedFrom<kGUIElementClassID>)
+MIREL_INTERNAL_CALL(GameObject, get_guiTexture, GameObject_Get_ComponentDerivedFrom<ClassID(GUITexture)>)
+MIREL_INTERNAL_CALL(GameObject, get_guiElement, GameObject_Get_ComponentDerivedFrom<ClassID(GUIElement)>)
 MIREL_INTERNAL_CALL(GameObject, get_networkView, GameObject_Get_ComponentDerivedFrom<kNetworkViewClassID>)
 MIREL_INTERNAL_CALL(GameObject, get_guiText, GameObject_Get_ComponentDerivedFrom<kGUITextClassID>)
 MIREL_INTERNAL_CALL(GameObject, get_audio, GameObject_Get_ComponentDerivedFrom<ClassID(AudioSource)>)

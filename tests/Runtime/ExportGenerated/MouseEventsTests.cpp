@@ -1,7 +1,10 @@
 // SendMouseEvents frame by frame: the real input manager and camera list, a physics scene whose
-// ray hits are injected, and a script component that writes down the messages it receives.
-// Also the reflective calls of SetupCoroutine and the equality of NativePointerObject.
+// ray hits are injected, the camera's real GUI layer over a GUI texture, and script components
+// that write down the messages they receive. Also the reflective calls of SetupCoroutine and the
+// equality of NativePointerObject.
 #include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/StandIn/Camera.h"
 #include "Runtime/Dynamics/StandIn/Colliders.h"
@@ -65,8 +68,9 @@ protected:
         input = static_cast<InputManager*>(CreateObjectOfClass(ClassID(InputManager), 0, kMemBaseObject, kCreateObjectDefault));
         SetGameManager(kInputManagerSlot, input);
         input->SetMousePosition(100.0f, 100.0f);
-        camera = static_cast<Camera*>(CreateObjectOfClass(ClassID(Camera), 0, kMemBaseObject, kCreateObjectDefault));
-        GetRenderManager().AddCamera(camera);
+        // Joins the render manager's cameras as it becomes active.
+        cameraObject = &CreateGameObject("SbMouseCamera", "Transform", "Camera", nullptr);
+        camera = cameraObject->QueryComponent<Camera>();
 
         target = &CreateGameObject("SbClickable", "Transform", nullptr);
         PointerCollider* collider = new (MIREL_MALLOC(kMemBaseObject, sizeof(PointerCollider))) PointerCollider(kMemBaseObject, kCreateObjectDefault);
@@ -95,8 +99,8 @@ protected:
             DestroyHierarchy(target);
         if (script != nullptr)
             DeleteObjectWithLabel(script);
-        if (camera != nullptr)
-            DeleteObjectWithLabel(camera);
+        if (cameraObject != nullptr)
+            DestroyHierarchy(cameraObject);
         SetGameManager(kInputManagerSlot, nullptr);
         if (input != nullptr)
             DeleteObjectWithLabel(input);
@@ -122,6 +126,7 @@ protected:
     }
 
     InputManager* input = nullptr;
+    GameObject* cameraObject = nullptr;
     Camera* camera = nullptr;
     GameObject* target = nullptr;
     MonoScript* script = nullptr;
@@ -269,4 +274,237 @@ TEST_F(MouseEventsTest, NativePointerObjects_EqualByPointer)
     EXPECT_TRUE(CallBool("NativePointerObject", "op_Implicit", nullptr, truthLive, 1));
     void* equalsArgs[] = {sameAsA};
     EXPECT_TRUE(CallBool("NativePointerObject", "Equals", a, equalsArgs, 1));
+}
+
+namespace
+{
+// The mouse camera gets a GUI layer, over a GUI texture "SbGuiButton" covering (50, 50) to
+// (150, 150) of the window with a script that marks its messages "gui.". The pointer at
+// (100, 100) is over the button, at (300, 300) beside it; both are inside the camera.
+class MouseEventsGui : public MouseEventsTest
+{
+protected:
+    void SetUp() override
+    {
+        MouseEventsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        std::string error;
+        layer = static_cast<GUILayer*>(AddComponentChecked(*cameraObject, ClassID(GUILayer), nullptr, &error));
+        ASSERT_NE(layer, nullptr) << error;
+        button = &CreateGameObject("SbGuiButton", "Transform", "GUITexture", nullptr);
+        button->QueryComponent<Transform>()->SetLocalScale(Vector3f(0.0f, 0.0f, 0.0f));
+        button->QueryComponent<GUITexture>()->SetPixelInset(Rectf(50.0f, 50.0f, 100.0f, 100.0f));
+        guiScript = MonoScript::CreateForClass(GetTestClass("GuiMouseReceiver"));
+        ASSERT_NE(AddComponentChecked(*button, ClassID(MonoBehaviour), guiScript, &error), nullptr) << error;
+        ApplyGUIRegistrations();
+    }
+
+    void TearDown() override
+    {
+        Frame(false, false);
+        if (button != nullptr)
+            DestroyHierarchy(button);
+        if (guiScript != nullptr)
+            DeleteObjectWithLabel(guiScript);
+        ApplyGUIRegistrations();
+        MouseEventsTest::TearDown();
+    }
+
+    // What a layer's render does first in the player loop: elements that joined or left since.
+    static void ApplyGUIRegistrations() { GUILayer::GetRegisteredElementCount(); }
+
+    void PointAt(bool overButton)
+    {
+        const float at = overButton ? 100.0f : 300.0f;
+        input->SetMousePosition(at, at);
+    }
+
+    struct GuiFrame
+    {
+        const char* name;
+        bool held;
+        bool overButton;
+        bool rayHits;
+        const char* messages;
+    };
+
+    void Run(const std::vector<GuiFrame>& frames)
+    {
+        for (const GuiFrame& frame : frames)
+        {
+            SCOPED_TRACE(frame.name);
+            PointAt(frame.overButton);
+            Frame(frame.held, frame.rayHits);
+            EXPECT_EQ(Log(), frame.messages);
+        }
+    }
+
+    GUILayer* layer = nullptr;
+    GameObject* button = nullptr;
+    MonoScript* guiScript = nullptr;
+};
+}
+
+TEST_F(MouseEventsGui, PressDragOffAndRelease_NoClick)
+{
+    Run({
+        {"pointer arrives", false, true, false, "gui.Enter,gui.Over,"},
+        {"press", true, true, false, "gui.Down,gui.Over,"},
+        {"drag off it", true, false, false, "gui.Drag,gui.Exit,"},
+        {"release beside it", false, false, false, "gui.Up,"},
+        {"nothing more", false, false, false, ""},
+    });
+}
+
+TEST_F(MouseEventsGui, PressAndReleaseOverIt_ClickBeforeUp)
+{
+    Run({
+        {"press on arrival", true, true, false, "gui.Down,gui.Enter,gui.Over,"},
+        {"release over it", false, true, false, "gui.Click,gui.Up,gui.Over,"},
+        {"leave", false, false, false, "gui.Exit,"},
+    });
+}
+
+TEST_F(MouseEventsGui, BothChannelsHit_TheGuiElementHearsFirst)
+{
+    Run({
+        {"both arrive", false, true, true, "gui.Enter,gui.Over,Enter,Over,"},
+        {"press both", true, true, true, "gui.Down,gui.Over,Down,Over,"},
+        {"release over both", false, true, true, "gui.Click,gui.Up,gui.Over,Click,Up,Over,"},
+        {"off the button, ray still hits", false, false, true, "gui.Exit,Over,"},
+        {"back over the button, ray misses", false, true, false, "gui.Enter,gui.Over,Exit,"},
+    });
+}
+
+TEST_F(MouseEventsGui, ChannelsKeepTheirOwnPresses)
+{
+    // Pressed over the button only; the ray target that appears later gets no drag or release.
+    Run({
+        {"press over the button", true, true, false, "gui.Down,gui.Enter,gui.Over,"},
+        {"drag, the ray now hits", true, true, true, "gui.Drag,gui.Over,Enter,Over,"},
+        {"release", false, true, true, "gui.Click,gui.Up,gui.Over,Over,"},
+    });
+}
+
+TEST_F(MouseEventsGui, ElementsOnLayer2AreNeverHit)
+{
+    button->SetLayer(2);
+    Run({
+        {"over the button", false, true, false, ""},
+        {"press over it", true, true, false, ""},
+    });
+}
+
+TEST_F(MouseEventsGui, FarClipZero_TheGuiChannelStillHits)
+{
+    camera->SetFar(0.0f);
+    Run({
+        {"over the button, no ray", false, true, true, "gui.Enter,gui.Over,"},
+    });
+    EXPECT_TRUE(scene.masks.empty()) << "no ray is cast";
+    camera->SetFar(1000.0f);
+}
+
+TEST_F(MouseEventsGui, MouseUsedByTheGui_TheElementIsLeft)
+{
+    PointAt(true);
+    Frame(true, false);
+    EXPECT_EQ(Log(), "gui.Down,gui.Enter,gui.Over,");
+    Frame(false, false, 1);
+    EXPECT_EQ(Log(), "gui.Up,gui.Exit,") << "released as if nothing were hit: no click";
+}
+
+TEST_F(MouseEventsGui, DestroyedElement_GetsNoMoreMessages)
+{
+    PointAt(true);
+    Frame(true, false);
+    EXPECT_EQ(Log(), "gui.Down,gui.Enter,gui.Over,");
+    DestroyHierarchy(button);
+    button = nullptr;
+    ApplyGUIRegistrations();
+    Frame(false, false);
+    EXPECT_EQ(Log(), "") << "neither up nor exit goes to a destroyed object";
+    Frame(false, false);
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(MouseEventsGui, LaterCameraThatPaintsItsBackground_ClearsOnlyThePhysicsChannel)
+{
+    // A second camera, drawn after the first, with no GUI layer and no ray (far clip 0).
+    GameObject& secondObject = CreateGameObject("SbMouseCamera2", "Transform", "Camera", nullptr);
+    Camera* second = secondObject.QueryComponent<Camera>();
+    GetRenderManager().RemoveCamera(second);
+    second->SetDepth(1.0f);
+    second->SetFar(0.0f);
+    GetRenderManager().AddCamera(second);
+
+    struct Case
+    {
+        const char* name;
+        int clearFlags;
+        const char* messages;
+    } const cases[] = {
+        {"skybox clears the ray's hit", 1, "gui.Enter,gui.Over,"},
+        {"solid colour clears it", 2, "gui.Enter,gui.Over,"},
+        {"depth only keeps it", 3, "gui.Enter,gui.Over,Enter,Over,"},
+        {"nothing keeps it", 4, "gui.Enter,gui.Over,Enter,Over,"},
+    };
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        second->SetClearFlags(each.clearFlags);
+        PointAt(true);
+        Frame(false, true);
+        EXPECT_EQ(Log(), each.messages);
+        PointAt(false);
+        Frame(false, false);
+        Log();
+    }
+    DestroyHierarchy(&secondObject);
+}
+
+TEST_F(MouseEventsGui, HitTestFromScripts)
+{
+    MonoObject* layerWrapper = GetScriptingWrapper(layer);
+    ASSERT_NE(layerWrapper, nullptr);
+    struct Case
+    {
+        const char* name;
+        Vector3f position;
+        const char* expected;
+    } const cases[] = {
+        {"over the button", Vector3f(100.0f, 100.0f, 0.0f), "SbGuiButton"},
+        {"z is not used", Vector3f(60.0f, 140.0f, -50.0f), "SbGuiButton"},
+        {"beside it", Vector3f(300.0f, 300.0f, 0.0f), "none"},
+        {"outside the camera", Vector3f(700.0f, 100.0f, 0.0f), "none"},
+    };
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        Vector3f position = each.position;
+        void* arguments[] = {layerWrapper, &position};
+        MonoObject* name = InvokeTestStatic("MouseProbe", "HitTestName", arguments, 2);
+        EXPECT_EQ(ScriptingStringToStdString(reinterpret_cast<MonoString*>(name)), each.expected);
+    }
+}
+
+TEST_F(MouseEventsGui, GameObjectShortcutsFindTheGuiTexture)
+{
+    struct Case
+    {
+        const char* name;
+        GameObject* gameObject;
+        const char* expected;
+    } const cases[] = {
+        {"the button", button, "texture:True element:True same:True isElement:True"},
+        {"the camera", cameraObject, "texture:False element:False same:True isElement:False"},
+    };
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        void* arguments[] = {GetScriptingWrapper(each.gameObject)};
+        MonoObject* answer = InvokeTestStatic("MouseProbe", "GuiShortcuts", arguments, 1);
+        EXPECT_EQ(ScriptingStringToStdString(reinterpret_cast<MonoString*>(answer)), each.expected);
+    }
 }
