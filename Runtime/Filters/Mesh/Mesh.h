@@ -21,6 +21,7 @@
 
 #include <cstdint>
 
+class MessageIdentifier;
 class VBO;
 struct Vector2f;
 struct Vector4f;
@@ -35,7 +36,8 @@ enum MeshTopology
     kMeshTopologyQuads = 2,
 };
 
-// One material slot's share of the index buffer. 40 bytes stored.
+// One material slot's share of the index buffer. 44 bytes stored (five 4-byte fields and the
+// 24-byte box).
 struct SubMesh
 {
     uint32_t firstByte = 0;   // byte offset of the first index in the index buffer
@@ -229,6 +231,8 @@ private:
     void RemoveChannel(int channel);
     void AddWhiteColorChannel();
     const uint16_t* GetSubMeshIndices(unsigned submesh) const;
+    // Whether the submesh's range lies in the index buffer (not after the indices were freed).
+    bool HasSubMeshIndices(unsigned submesh) const;
 
     VertexData m_VertexData;
     uint8_t m_MeshCompression = 0;
@@ -260,6 +264,9 @@ private:
     bool m_VerticesDirty = true;
     bool m_IndicesDirty = true;
     bool m_IsDynamic = false;
+    // Set when AfterLoad freed the index buffer because the device keeps its own copy: the
+    // buffer then stays, and the index setters refuse.
+    bool m_IndicesFreed = false;
     bool m_IsInternalMesh = false;
     // True when the colour bytes are in the device's order; the OpenGL ES devices use the stored
     // order, so this stays false.

@@ -15,9 +15,8 @@ namespace
 {
 const char* const kChannelNames[kVertexChannelCount] = {"vertices", "normals", "colors", "uv", "uv2", "tangents"};
 const int kFormatSizes[kChannelFormatCount] = {4, 2, 4, 1};
-// The 16 bytes past the last vertex, so that vector routines may read whole 16-byte groups.
-constexpr size_t kVertexDataSlack = 16;
-constexpr size_t kVertexDataAlignment = 32;
+constexpr size_t kVertexDataSlack = kVertexDataSlackBytes;
+constexpr size_t kVertexDataAlignment = kVertexDataAlignmentBytes;
 constexpr size_t kStreamAlignment = 16;
 } // namespace
 

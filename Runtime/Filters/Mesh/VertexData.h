@@ -17,6 +17,8 @@ class Matrix4x4f;
 
 enum
 {
+    kVertexDataSlackBytes = 16,     // past the last vertex, for 16-byte vector reads
+    kVertexDataAlignmentBytes = 32, // of the block
     kMaxVertexStreams = 4,
     kVertexChannelCount = 6, // position, normal, colour, uv0, uv1, tangent
 };
