@@ -4,7 +4,8 @@
 //
 // Whatever the bytes, a mesh that decompresses has every index inside its vertices and every
 // channel one entry per vertex; what decompressed compresses again and decompresses to the same
-// counts. A curve that decompresses has one value per key and times that do not go backwards.
+// counts. A curve that decompresses has one key per stored time, and compresses and decompresses
+// again to the same key count.
 #include "tests/Fuzz/CompressedMeshFuzzInput.h"
 #include "tests/Fuzz/FuzzSupport.h"
 
