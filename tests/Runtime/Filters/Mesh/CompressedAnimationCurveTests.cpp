@@ -125,6 +125,7 @@ TEST(CompressedAnimationCurve, KeyTimesTable)
         {"first key later than 0", {1.0f, 2.0f}, {100, 100}, {1.0f, 2.0f}},
         {"negative first time: decoded from 0", {-0.5f, 0.0f, 1.0f}, {0, 50, 100}, {0.0f, 0.5f, 1.5f}},
         {"no keys", {}, {}, {}},
+        {"keys out of order keep their times", {1.0f, 0.5f, 2.0f}, {100, 0xFFFFFFCEu, 150}, {1.0f, 0.5f, 2.0f}},
     };
     for (const Case& c : cases)
     {
@@ -263,4 +264,19 @@ TEST(CompressedAnimationCurve, InconsistentStoredDataIsRefused)
         ASSERT_EQ(curve.GetKeys().size(), 1u);
         EXPECT_EQ(curve.GetKeys()[0].time, 5.0f);
     }
+}
+
+// Codes whose squares sum above 1 leave 0 for the dropped component, never NaN.
+TEST(CompressedAnimationCurve, OverlongCodesRebuildAZeroComponent)
+{
+    // Drop w; x, y and z all at their largest code (+1 each).
+    const uint32_t word = 3u | (511u << 3) | (1023u << 12) | (1023u << 22);
+    PackedQuatVector values;
+    values.SetRaw(1, {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)});
+    Quaternionf back;
+    values.UnpackQuaternions(&back);
+    EXPECT_FLOAT_EQ(back.x, 1.0f);
+    EXPECT_FLOAT_EQ(back.y, 1.0f);
+    EXPECT_FLOAT_EQ(back.z, 1.0f);
+    EXPECT_EQ(back.w, 0.0f);
 }

@@ -103,6 +103,8 @@ TEST(CompressedMesh, WeightsAreStoredIn31sts)
         {"sum passes 30 after two", Influence(0.6f, 0.4f, 0.0f, 0.0f), {18, 13}, {3, 7}, {18 / 31.0f, 13 / 31.0f, 0, 0}},
         {"a zero between weights is stored", Influence(0.5f, 0.0f, 0.5f, 0.0f), {15, 0, 15}, {3, 7, 11, 13}, {15 / 31.0f, 0, 15 / 31.0f, 1 / 31.0f}},
         {"no weights at all go to the first bone", Influence(0, 0, 0, 0), {31}, {3}, {1, 0, 0, 0}},
+        {"a weight above 1 is kept at 31", Influence(1.5f, 0, 0, 0), {31}, {3}, {1, 0, 0, 0}},
+        {"a negative weight counts as 0", Influence(-0.5f, 1.0f, 0, 0), {0, 31}, {3, 7}, {0, 1, 0, 0}},
     };
     for (const Case& c : cases)
     {
@@ -457,4 +459,19 @@ TEST(CompressedMesh, ExcessPerVertexItemsAreIgnored)
     EXPECT_EQ(back.normals.size(), 4u);
     for (const Vector3f& n : back.normals)
         EXPECT_GE(n.z, 0.0f);
+}
+
+// A skin whose length is not the vertex count is not stored (the rest of the mesh is).
+TEST(CompressedMesh, SkinOfTheWrongLengthIsLeftOut)
+{
+    MeshArrays mesh;
+    mesh.vertices = {Vector3f(0, 0, 0), Vector3f(1, 1, 1)};
+    mesh.skin = {Influence(1, 0, 0, 0)};
+    LogCapture log;
+    CompressedMesh compressed;
+    compressed.Compress(mesh, 1);
+    EXPECT_TRUE(log.Contains("the skin has 1 entries for 2 vertices"));
+    EXPECT_TRUE(compressed.m_Weights.IsEmpty());
+    EXPECT_TRUE(compressed.m_BoneIndices.IsEmpty());
+    EXPECT_EQ(compressed.m_Vertices.GetNumItems(), 6u);
 }
