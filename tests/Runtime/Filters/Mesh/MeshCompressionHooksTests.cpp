@@ -3,7 +3,7 @@
 #include "Runtime/Filters/Mesh/CompressedMesh.h"
 #include "Runtime/Filters/Mesh/MeshCompressionHooks.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 #include "tests/Runtime/Serialize/TransferTestSupport.h"
 #include "tests/Support/LogCapture.h"
