@@ -116,10 +116,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
         StrideIterator channels[kVertexChannelCount];
         bool floats = true;
+        // The interleaved fast paths are for channels of one stream; the caller asks for the
+        // generic path otherwise (skinned meshes keep two streams).
+        bool oneStream = true;
         for (int c = 0; c < kVertexChannelCount; ++c)
         {
             channels[c] = mesh->GetVertexData().GetChannelIterator(c);
             const ChannelInfo& info = mesh->GetVertexData().GetChannel(c);
+            if (info.IsValid() && info.stream != mesh->GetVertexData().GetChannel(kVertexChannelVertex).stream)
+                oneStream = false;
             const int wanted[kVertexChannelCount] = {3, 3, 1, 2, 2, 4};
             if (info.IsValid() && (info.dimension != wanted[c] || info.format != (c == 2 ? kChannelFormatColor : kChannelFormatFloat)))
                 floats = false;
@@ -127,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (floats && count <= 4096)
         {
             std::vector<uint8_t> out(size_t(count) * 64 + 16);
-            TransformVertices(channels, count, Matrix4x4f::identity, out.data(), false);
+            TransformVertices(channels, count, Matrix4x4f::identity, out.data(), !oneStream);
         }
         mesh->AfterLoad(kAfterLoadFromDisk);
         mesh->GetSharedVBO(kVertexChannelMaskAll);

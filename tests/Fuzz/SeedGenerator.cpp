@@ -727,6 +727,9 @@ namespace
     }
 }
 
+// CompressedMeshSeeds.cpp
+void CompressedMeshSeeds(const std::function<void(const std::string&, const std::vector<uint8_t>&)>& seed);
+
 int main(int argc, char** argv)
 {
     const std::map<std::string, std::function<void()>> kinds = {
@@ -737,6 +740,7 @@ int main(int argc, char** argv)
         {"shader_text", ShaderTextSeeds},         {"response_headers", ResponseHeaderSeeds},
         {"texture_decompression", TextureDecompressionSeeds},
         {"script_fields", ScriptFieldSeeds},      {"encoded_images", EncodedImageSeeds},
+        {"compressed_mesh", [] { CompressedMeshSeeds([](const std::string& name, const std::vector<uint8_t>& bytes) { Seed(name, bytes); }); }},
     };
     const auto kind = argc == 3 ? kinds.find(argv[1]) : kinds.end();
     if (kind == kinds.end())

@@ -1,4 +1,5 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshCompressionHooks.h"
 
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -103,6 +104,7 @@ void Mesh::RegisterClass()
     if (Object::GetClassInfo(ClassID(NamedObject)) == nullptr)
         NamedObject::RegisterClass();
     Object::RegisterClassInfo(kClassID, ClassID(NamedObject), "Mesh", sizeof(Mesh), &ProduceObject<Mesh>, false);
+    InstallMeshCompressionHooks();
 }
 
 void Mesh::NotifyUsers(const MessageIdentifier& message)

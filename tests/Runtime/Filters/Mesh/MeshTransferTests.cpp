@@ -57,6 +57,14 @@ Mesh& FillSmallMesh(Mesh& mesh, const std::vector<Matrix4x4f>& poses)
 }
 
 using MeshTransferTest = MeshTestFixture;
+
+// For one test, the mesh as a build without the compression code has it (no hooks installed).
+struct WithoutCompressionHooks
+{
+    MeshCompressionHooks installed = GetMeshCompressionHooks();
+    WithoutCompressionHooks() { SetMeshCompressionHooks(MeshCompressionHooks()); }
+    ~WithoutCompressionHooks() { SetMeshCompressionHooks(installed); }
+};
 } // namespace
 
 TEST_F(MeshTransferTest, SmallMeshWritesTheExactBytes)
@@ -161,11 +169,12 @@ TEST_F(MeshTransferTest, CompressedMeshStoresOnlyBindPosesOutsideTheCompressedFo
         uint32_t marker = 0xc0ffee;
         transfer.Transfer(marker, "m_CompressedMesh");
     };
+    const MeshCompressionHooks installed = GetMeshCompressionHooks();
     SetMeshCompressionHooks(hooks);
     Mesh& mesh = FillSmallMesh(MakeMesh(), {Matrix4x4f::identity, Matrix4x4f::identity, Matrix4x4f::identity});
     mesh.SetMeshCompression(2);
     const Bytes written = WriteMesh(mesh);
-    SetMeshCompressionHooks(MeshCompressionHooks());
+    SetMeshCompressionHooks(installed);
     EXPECT_EQ(writes, 1);
 
     StreamBuilder s;
@@ -191,6 +200,7 @@ TEST_F(MeshTransferTest, CompressedMeshStoresOnlyBindPosesOutsideTheCompressedFo
 
 TEST_F(MeshTransferTest, WithoutCompressionCodeNothingIsLost)
 {
+    WithoutCompressionHooks noCompression;
     Mesh& mesh = FillSmallMesh(MakeMesh(), {});
     mesh.SetMeshCompression(1);
     LogCapture log;
@@ -246,6 +256,7 @@ TEST_F(MeshTransferTest, TypeTreeNamesTheStoredFieldsInOrder)
 
 TEST_F(MeshTransferTest, InconsistentStreamsAreRefusedOnLoad)
 {
+    WithoutCompressionHooks noCompression;   // the "stored compressed" case
     Mesh& source = FillSmallMesh(MakeMesh(), {});
     const Bytes good = WriteMesh(source);
     // Offsets inside the good stream: after name (12), submeshes (4 + 80), flags (8).
