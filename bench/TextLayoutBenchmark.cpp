@@ -1,13 +1,13 @@
 // Laying out a 2,000-character paragraph (words of 3 to 9 letters, wrapped at 400 pixels,
-// centred, pixel-correct) with a static font of 95 glyphs: a new layout each time (the cache
+// centred, pixel-correct) with the layout tests' static font of 95 glyphs: a new layout each time (the cache
 // flushed first) and a cache hit, against a baseline measured side by side in the same run:
 // the glyph advances of the same text read from the font one by one, the least a layout does.
 // Prints us per layout and the ratios to the baseline.
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "bench/RatioReporter.h"
+#include "tests/Runtime/Filters/Misc/TestFont.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,25 +25,9 @@ void Setup()
 {
     if (g_Font != nullptr)
         return;
-    InitializeEngine();
-    Object::InitializeInstanceIDCounter();
-    g_Font = static_cast<Font*>(CreateObjectOfClass(ClassID(Font), 0, kMemFont, kCreateObjectDefault));
-    g_Font->Reset();
-    g_Font->m_FontSize = 16;
-    g_Font->m_LineSpacing = 18;
-    g_Font->m_Ascent = 12;
-    for (int code = 32; code <= 126; ++code)
-    {
-        CharacterInfo info;
-        info.index = code;
-        info.uv = Rectf(code / 128.0f, 0, 1 / 128.0f, 1);
-        info.vert = Rectf(0, 0, 8, -12);
-        info.width = code == ' ' ? 4.0f : 6.0f + code % 5;
-        g_Font->GetCharacterRects().push_back(info);
-    }
-    g_Font->GetKerningValues()[Font::KerningPair('A', 'V')] = -1;
-    g_Font->GetKerningValues()[Font::KerningPair('T', 'o')] = -1;
-    g_Font->AfterLoad(kAfterLoadFromDisk);
+    // The layout tests' static font: advances of 5 to 16 pixels, one kerning pair.
+    static TestFont* font = new TestFont();
+    g_Font = font->Get();
 
     std::string text;
     unsigned seed = 12345;

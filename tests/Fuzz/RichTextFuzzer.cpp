@@ -10,43 +10,21 @@
 #include "Runtime/Filters/Misc/RichText.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/IMGUI/TextUtil.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "tests/Runtime/Filters/Misc/TestFont.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace
 {
+    // The layout tests' static font, made once for the run.
     Font* g_Font = nullptr;
-
-    // A static font with a glyph for every printable ASCII code, as the layout tests make it.
-    Font* MakeFont()
-    {
-        Font* font = static_cast<Font*>(CreateObjectOfClass(ClassID(Font), 0, kMemFont, kCreateObjectDefault));
-        font->Reset();
-        font->m_FontSize = 16;
-        font->m_LineSpacing = 16;
-        font->m_Ascent = 12;
-        for (int code = 32; code <= 126; ++code)
-        {
-            CharacterInfo info;
-            info.index = code;
-            info.uv = Rectf(code / 128.0f, 0, 1 / 128.0f, 1);
-            info.vert = Rectf(0, 0, 8, -12);
-            info.width = code == ' ' ? 4.0f : 9.0f;
-            font->GetCharacterRects().push_back(info);
-        }
-        font->GetKerningValues()[Font::KerningPair('A', 'V')] = -1.5f;
-        font->AfterLoad(kAfterLoadFromDisk);
-        return font;
-    }
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    InitializeEngine();
-    Object::InitializeInstanceIDCounter();
-    g_Font = MakeFont();
+    static TestFont* font = new TestFont();
+    g_Font = font->Get();
     return 0;
 }
 

@@ -145,7 +145,7 @@ void TextLayoutState::Run()
 void TextLayoutState::Setup()
 {
     if (m_Gen.m_RichText)
-        RichText::Parse(m_Gen.m_Text.GetText(), m_N, m_Changes);
+        RichText::Parse(m_Gen.m_Text, m_Changes);
 
     const int fontSize = m_Font != nullptr ? m_Font->m_FontSize : 0;
     int largest = m_Gen.m_FontSize != 0 ? m_Gen.m_FontSize : fontSize;

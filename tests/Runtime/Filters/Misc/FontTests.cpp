@@ -170,7 +170,9 @@ TEST(FontTest, StaticFontOverridesAreDroppedWithAnError)
         EXPECT_EQ(uv, TestGlyphUV('a'));
         EXPECT_EQ(log.CountContaining(kOverride), c.message ? 3u : 0u);
         if (c.message)
+        {
             EXPECT_EQ(log.Entries()[0].type, kLogTypeError);
+        }
     }
 }
 

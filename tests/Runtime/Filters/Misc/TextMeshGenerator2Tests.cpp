@@ -37,6 +37,20 @@ std::string Describe(const Rectf& r)
     return buffer;
 }
 
+// The layout inputs besides the text and the font.
+struct Params
+{
+    float wrap = 0;
+    int alignment = 0;
+    int anchor = 0;
+    bool pixelCorrect = false;
+    float tab = 16;
+    bool richText = false;
+    int size = 0;
+    int style = 0;
+    float lineSpacing = 1;
+};
+
 class TextMeshGeneratorTest : public ::testing::Test
 {
 protected:
@@ -51,19 +65,6 @@ protected:
         TextMeshGenerator2::Flush();
     }
     void TearDown() override { TextMeshGenerator2::Flush(); }
-
-    struct Params
-    {
-        float wrap = 0;
-        int alignment = 0;
-        int anchor = 0;
-        bool pixelCorrect = false;
-        float tab = 16;
-        bool richText = false;
-        int size = 0;
-        int style = 0;
-        float lineSpacing = 1;
-    };
 
     TextMeshGenerator2& Layout(const UTF16String& text, const Params& p)
     {
@@ -468,6 +469,8 @@ TEST_F(TextMeshGeneratorTest, DeletedFontFallsBackToTheDefaultFont)
     Font* font = g->GetFont();
     EXPECT_NE(font, m_Font.Get());
     if (!GetBuiltinResourceManager().AreAllResourcesAvailable())
+    {
         EXPECT_EQ(font, nullptr);
+    }
 }
 } // namespace
