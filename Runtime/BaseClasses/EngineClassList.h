@@ -48,7 +48,7 @@ enum EngineClassCallbacks
     X(Texture2D,             ClassID(Texture),             false, kClassNoCallbacks, Built) \
     X(SceneSettings,         ClassID(LevelGameManager),    false, kClassInit | kClassCleanup, Placeholder) \
     X(RenderManager,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
-    X(Mesh,                  ClassID(NamedObject),         false, kClassNoCallbacks, Placeholder) \
+    X(Mesh,                  ClassID(NamedObject),         false, kClassNoCallbacks, Built) \
     X(QualitySettings,       ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Built) \
     X(Shader,                ClassID(TextAsset),           false, kClassCleanup, Built) \
     X(TextAsset,             ClassID(NamedObject),         false, kClassNoCallbacks, Built) \

@@ -10,7 +10,8 @@
 
 #include "Platform/Linux/MachTimebase.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Graphics/StandIn/VertexData.h"
+#include "Runtime/Filters/Deformation/StandIn/SkinMeshInfo.h"
+#include "Runtime/Filters/Mesh/VertexData.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/VBO.h"
 #include "Runtime/Threads/JobScheduler.h"

@@ -18,7 +18,10 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector4.h"
 #include "tests/Support/EncodedImages.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -544,6 +547,58 @@ namespace
         }
     }
 
+    // ---- Meshes ---------------------------------------------------------------------------------
+
+    // Meshes written through their own stored form: positions only with two submeshes, every
+    // channel with a skin and a strip, and an empty mesh.
+    void MeshSeeds()
+    {
+        for (int kind = 0; kind < 3; ++kind)
+        {
+            Mesh* mesh = static_cast<Mesh*>(CreateObjectOfClass(ClassID(Mesh), 0, kMemBaseObject, kCreateObjectDefault));
+            if (kind > 0)
+            {
+                Vector3f positions[6];
+                Vector3f normals[6];
+                Vector4f tangents[6];
+                Vector2f uv[6];
+                ColorRGBA32 colors[6];
+                BoneInfluence weights[6] = {};
+                for (int i = 0; i < 6; ++i)
+                {
+                    positions[i] = Vector3f(float(i), float(i % 2), float(i / 3));
+                    normals[i] = Vector3f(0, 0, 1);
+                    tangents[i] = Vector4f(1, 0, 0, 1);
+                    uv[i] = Vector2f(float(i) / 6, 0.5f);
+                    colors[i] = ColorRGBA32(uint8_t(i * 40), 20, 30, 255);
+                    weights[i].weight[0] = 1;
+                    weights[i].boneIndex[0] = i % 2;
+                }
+                mesh->SetVertices(positions, 6);
+                mesh->SetSubMeshCount(2);
+                const uint32_t first[6] = {0, 1, 2, 2, 1, 3}, second[4] = {2, 3, 4, 5};
+                mesh->SetIndicesComplex(first, 6, 0, kMeshTopologyTriangles, 0);
+                mesh->SetIndicesComplex(second, 4, 1, kind == 2 ? kMeshTopologyTriangleStrip : kMeshTopologyQuads, 0);
+                if (kind == 2)
+                {
+                    mesh->SetNormals(normals, 6);
+                    mesh->SetTangents(tangents, 6);
+                    mesh->SetUV(0, uv, 6);
+                    mesh->SetUV(1, uv, 6);
+                    mesh->SetColors32(colors, 6);
+                    mesh->SetBoneWeights(weights, 6);
+                    const Matrix4x4f poses[2] = {Matrix4x4f::identity, Matrix4x4f::identity};
+                    mesh->SetBindposes(poses, 2);
+                }
+            }
+            dynamic_array<uint8_t> stream(kMemDynamicArray);
+            WriteObjectToVector(*mesh, stream, 0);
+            const char* names[3] = {"empty", "positions-two-submeshes", "all-channels-skinned"};
+            Seed(names[kind], Bytes(stream.begin(), stream.end()));
+            DeleteObjectWithLabel(mesh);
+        }
+    }
+
     // ---- Encoded images ----------------------------------------------------------------------
 
     // PNG and JPEG files written by the codec libraries (tests/Support/EncodedImages), and each
@@ -705,7 +760,7 @@ int main(int argc, char** argv)
     const std::map<std::string, std::function<void()>> kinds = {
         {"serialized_file", SerializedFileSeeds}, {"persistent_load", PersistentLoadSeeds},
         {"container_streams", ContainerStreamSeeds}, {"glsl_fog", GLSLFogSeeds}, {"glsl_program", GLSLProgramSeeds},
-        {"user_defaults", UserDefaultsSeeds}, {"texture2d", Texture2DSeeds}, {"render_texture", RenderTextureSeeds},     {"command_line", CommandLineSeeds},
+        {"user_defaults", UserDefaultsSeeds}, {"texture2d", Texture2DSeeds}, {"mesh", MeshSeeds}, {"render_texture", RenderTextureSeeds},     {"command_line", CommandLineSeeds},
         {"web_stream", WebStreamSeeds},           {"cache_info", CacheInfoSeeds},
         {"shader_text", ShaderTextSeeds},         {"response_headers", ResponseHeaderSeeds},
         {"texture_decompression", TextureDecompressionSeeds},

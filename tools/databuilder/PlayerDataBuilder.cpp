@@ -118,6 +118,8 @@ namespace DataBuilder
                         shader->TextAsset::SetScriptText(std::string(text.text, text.length), true);
                 shaders[row.name] = shader;
             }
+            else if (object->GetClassID() == ClassID(Mesh))
+                BuildPrimitiveMesh(*static_cast<Mesh*>(object), row.name);
             else if (Mirel::Material* material = CastToMaterial(object))
             {
                 const auto shader = shaders.find(GetBuiltinMaterialShaderFileName(row.name));

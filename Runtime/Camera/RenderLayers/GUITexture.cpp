@@ -5,8 +5,8 @@
 #include "Runtime/Camera/ScreenRect.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture.h"
-#include "Runtime/Serialize/SerializeTraitsPPtr.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
+#include "Runtime/Serialize/SerializeTraitsPPtr.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 #include <algorithm>

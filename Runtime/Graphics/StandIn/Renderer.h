@@ -6,7 +6,7 @@
 // items one by one otherwise); the particle renderer's draws each item on its own. The mesh and
 // particle renderers replace this file with the ones that choose runs for the device's batching.
 #include "Runtime/GfxDevice/BatchRenderer.h"
-#include "Runtime/Graphics/StandIn/VertexData.h"
+#include "Runtime/Filters/Mesh/VertexData.h"
 
 #include <cstddef>
 

@@ -1,6 +1,7 @@
 // CPU skinning through the device's skinning pass, on the engine's job scheduler. No GL context:
 // the null device uses the base class's skinning, the buffers are test doubles over BufferedVBO.
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Filters/Deformation/StandIn/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/VBO.h"

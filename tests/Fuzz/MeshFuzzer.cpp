@@ -1,0 +1,139 @@
+// Fuzz target: the stored form of a mesh (submeshes, index buffer, skin, bind poses, vertex data
+// with its channel and stream tables), then what draws and reads from it: the after-load step and
+// vertex buffer on a device whose buffers copy what they are given, every getter, the triangle
+// lists of each submesh, the bounds and normals, the skin caches and the batching transform.
+// Input: the object's stream.
+//
+// Whatever the bytes, a mesh either holds geometry whose every index, submesh range and channel
+// lies inside its buffers, or holds none (the sanitizer checks the reads).
+#include "tests/Fuzz/FuzzSupport.h"
+
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Shaders/VBO.h"
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+// Reads every byte the mesh hands over, as an upload would.
+class CopyingVBO : public VBO
+{
+public:
+    void UpdateVertexData(const VertexBufferData& buffer) override
+    {
+        if (buffer.buffer != nullptr)
+            copy.assign(buffer.buffer, buffer.buffer + buffer.bufferSize);
+        for (int c = 0; c < kVertexChannelCount; ++c)
+        {
+            const ChannelInfo& channel = buffer.channels[c];
+            if (!channel.IsValid() || buffer.buffer == nullptr || buffer.vertexCount == 0)
+                continue;
+            const StreamInfo& stream = buffer.streams[channel.stream];
+            const size_t end = stream.offset + static_cast<size_t>(stream.stride) * (buffer.vertexCount - 1) + channel.offset +
+                               static_cast<size_t>(channel.dimension) * GetChannelFormatSize(channel.format);
+            MIREL_FUZZ_CHECK(end <= buffer.bufferSize, "channel %d ends at %zu past the %zu data bytes", c, end, buffer.bufferSize);
+        }
+    }
+    void UpdateIndexData(const IndexBufferData& buffer) override
+    {
+        if (buffer.indices != nullptr)
+            indices.assign(static_cast<const uint8_t*>(buffer.indices), static_cast<const uint8_t*>(buffer.indices) + buffer.byteSize);
+    }
+    void DrawVBO(const Quelvar::ChannelAssigns&, uint32_t, uint32_t, GfxPrimitiveType, uint32_t, uint32_t) override {}
+    void DrawCustomIndexed(const Quelvar::ChannelAssigns&, void*, uint32_t, GfxPrimitiveType, uint32_t, uint32_t, uint32_t) override {}
+    bool MapVertexStream(VertexStreamData&, unsigned) override { return false; }
+    void UnmapVertexStream(unsigned) override {}
+    bool IsVertexBufferLost() const override { return false; }
+    int GetRuntimeMemorySize() const override { return 0; }
+
+    std::vector<uint8_t> copy, indices;
+};
+
+class CopyingDevice : public GfxDeviceNull
+{
+public:
+    VBO* CreateVBO() override { return new CopyingVBO(); }
+    void DeleteVBO(VBO* vbo) override { delete vbo; }
+};
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    InitializeEngine();
+    Object::InitializeInstanceIDCounter();
+    static CopyingDevice device;
+    SetGfxDevice(&device);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Mesh* mesh = static_cast<Mesh*>(CreateObjectOfClass(ClassID(Mesh), 0, kMemBaseObject, kCreateObjectDefault));
+    dynamic_array<uint8_t> stream(kMemDynamicArray);
+    stream.assign(data, data + size);
+    ReadObjectFromVector(*mesh, stream, 0);
+
+    const uint32_t count = mesh->GetVertexCount();
+    const size_t indexCount = mesh->GetIndexBuffer().size() / 2;
+    const uint16_t* indices = reinterpret_cast<const uint16_t*>(mesh->GetIndexBuffer().data());
+    for (size_t i = 0; i < indexCount; ++i)
+        MIREL_FUZZ_CHECK(indices[i] < count, "index %zu is %u with %u vertices", i, indices[i], count);
+    for (unsigned s = 0; s < mesh->GetSubMeshCount(); ++s)
+    {
+        const SubMesh& sub = mesh->GetSubMeshFast(s);
+        MIREL_FUZZ_CHECK(uint64_t(sub.firstByte) + 2ull * sub.indexCount <= mesh->GetIndexBuffer().size(), "submesh %u past the indices", s);
+    }
+
+    if (count <= 70000)
+    {
+        std::vector<Vector3f> vectors(count);
+        std::vector<Vector4f> tangents(count);
+        std::vector<Vector2f> uv(count);
+        std::vector<ColorRGBAf> colors(count);
+        mesh->GetVertices(vectors.data());
+        mesh->GetNormals(vectors.data());
+        mesh->GetTangents(tangents.data());
+        mesh->GetUV(0, uv.data());
+        mesh->GetUV(1, uv.data());
+        mesh->GetColors(colors.data());
+        Mesh::TemporaryIndexContainer triangles;
+        mesh->GetAllTriangles(triangles);
+        for (unsigned s = 0; s <= mesh->GetSubMeshCount(); ++s)
+            mesh->GetTriangleStrip(triangles, s);
+        mesh->GetSkinInfluence(2);
+        mesh->GetSkinInfluence(1);
+        mesh->GetMaxBoneIndex();
+        mesh->GetCachedBonesBounds();
+
+        StrideIterator channels[kVertexChannelCount];
+        bool floats = true;
+        for (int c = 0; c < kVertexChannelCount; ++c)
+        {
+            channels[c] = mesh->GetVertexData().GetChannelIterator(c);
+            const ChannelInfo& info = mesh->GetVertexData().GetChannel(c);
+            const int wanted[kVertexChannelCount] = {3, 3, 1, 2, 2, 4};
+            if (info.IsValid() && (info.dimension != wanted[c] || info.format != (c == 2 ? kChannelFormatColor : kChannelFormatFloat)))
+                floats = false;
+        }
+        if (floats && count <= 4096)
+        {
+            std::vector<uint8_t> out(size_t(count) * 64 + 16);
+            TransformVertices(channels, count, Matrix4x4f::identity, out.data(), false);
+        }
+        mesh->AfterLoad(kAfterLoadFromDisk);
+        mesh->GetSharedVBO(kVertexChannelMaskAll);
+        mesh->RecalculateBounds();
+        mesh->RecalculateNormals();
+    }
+    DeleteObjectWithLabel(mesh);
+    return 0;
+}
