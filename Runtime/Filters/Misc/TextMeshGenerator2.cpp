@@ -1,6 +1,7 @@
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/RichText.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -463,7 +464,11 @@ TextMeshGenerator2::TextMeshGenerator2(const UTF16String& text, Font* font, int 
 {
 }
 
-TextMeshGenerator2::~TextMeshGenerator2() = default;
+TextMeshGenerator2::~TextMeshGenerator2()
+{
+    // The mesh goes at once, not through delayed destruction.
+    DeleteObjectWithLabel(m_Mesh);
+}
 
 float TextMeshGenerator2::Round(float v) const
 {
@@ -525,6 +530,49 @@ void TextMeshGenerator2::Generate()
 {
     TextLayoutState state(*this);
     state.Run();
+    FillMesh();
+}
+
+void TextMeshGenerator2::FillMesh()
+{
+    if (m_Mesh == nullptr)
+    {
+        m_Mesh = static_cast<Mesh*>(CreateObjectOfClass(ClassID(Mesh), 0, kMemGeometry, kCreateObjectDefault));
+        if (m_Mesh == nullptr)
+            return;
+        m_Mesh->Reset();
+        m_Mesh->AfterLoad(kAfterLoadCopySerializedData);
+        m_Mesh->SetHideFlags(13);
+    }
+    else
+        m_Mesh->Clear(true);
+
+    const std::vector<TextVertex>& vertices = m_Geometry.vertices;
+    const uint32_t count = static_cast<uint32_t>(vertices.size());
+    std::vector<Vector3f> positions(count);
+    std::vector<ColorRGBA32> colors(count);
+    std::vector<Vector2f> uvs(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        positions[i] = vertices[i].position;
+        colors[i] = vertices[i].color;
+        uvs[i] = vertices[i].uv;
+    }
+    m_Mesh->SetVertices(positions.data(), count);
+    m_Mesh->SetColors32(colors.data(), count);
+    m_Mesh->SetUV(0, uvs.data(), count);
+
+    m_Mesh->SetSubMeshCount(static_cast<unsigned>(m_Geometry.submeshIndices.size()));
+    for (size_t s = 0; s < m_Geometry.submeshIndices.size(); ++s)
+    {
+        const std::vector<uint16_t>& list = m_Geometry.submeshIndices[s];
+        if (!list.empty())
+            m_Mesh->SetIndicesComplex(list.data(), static_cast<uint32_t>(list.size()), static_cast<unsigned>(s), kMeshTopologyTriangles,
+                                      Mesh::k16BitIndices);
+    }
+    const Vector3f& lo = m_Geometry.boundsMin;
+    const Vector3f& hi = m_Geometry.boundsMax;
+    m_Mesh->SetBounds(AABB(Vector3f((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, 0), Vector3f((hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, 0)));
 }
 
 void TextMeshGenerator2::GarbageCollect()

@@ -11,8 +11,9 @@
 // not asked for during more than five frames; Flush deletes them all (level load, shutdown).
 // The cache owns every generator: callers keep no pointer past the frame. Main thread only.
 //
-// The geometry is kept in the generator's own arrays (GetGeometry), laid out as a mesh holds
-// it: a Mesh is filled from these arrays once meshes exist in the engine.
+// The layout writes the geometry into the generator's own arrays (GetGeometry) and then into the
+// generator's Mesh (channels position, colour, uv; submesh i is material slot i), which the
+// generator creates on its first generation and deletes with itself.
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/IMGUI/TextUtil.h"
 #include "Runtime/Math/Color.h"
@@ -22,6 +23,8 @@
 
 #include <cstdint>
 #include <vector>
+
+class Mesh;
 
 // One vertex of a text mesh: position, colour, first texture coordinate (24 bytes).
 struct TextVertex
@@ -78,6 +81,8 @@ public:
     const Rectf& GetTextRect() const { return m_TextRect; }
     const std::vector<Vector2f>& GetCursorPositions() const { return m_CursorPositions; }
     const TextMeshGeometry& GetGeometry() const { return m_Geometry; }
+    // The mesh of the layout (hide flags 13, never saved); owned by the generator.
+    Mesh* GetMesh() const { return m_Mesh; }
     int GetLastUsedFrame() const { return m_LastUsedFrame; }
 
     ~TextMeshGenerator2();
@@ -93,6 +98,8 @@ private:
     bool Matches(const UTF16String& text, int fontID, int anchor, int alignment, float wrapWidth, float tabSize, float lineSpacing,
                  bool richText, bool pixelCorrect, int fontSize, int fontStyle) const;
     void Generate();
+    // Writes the geometry into the mesh, creating it on first use.
+    void FillMesh();
     void AlignLine(float width, int first, int count);
     void OffsetCharacters(float dx, float dy, int first, int count);
     float Round(float v) const;
@@ -110,6 +117,7 @@ private:
     Rectf m_TextRect{0, 0, 0, 0};
     UTF16String m_Text;
     TextMeshGeometry m_Geometry;
+    Mesh* m_Mesh = nullptr;
     std::vector<Vector2f> m_CursorPositions;
     int m_LastUsedFrame = 0;
 };

@@ -5,6 +5,7 @@
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "tests/Runtime/Filters/Misc/TestFont.h"
@@ -131,11 +132,13 @@ TEST_F(TextMeshGeneratorTest, GoldenLayouts)
         {"spaces between words count", "a a", Aligned(2, false), Row({-25, -15, -10, 0}, 0), Rectf(-25, 0, 25, 16)},
         {"centre, line by line", "ai\naaa", Aligned(1, true), Join(Row({-7, 3, 8}, 0), Row({-15, -5, 5, 15}, 16)), Rectf(-15, 0, 30, 32)},
         {"centre of wrapped lines", "aaa bbb", centreWrap, Join(Row({-15, -5, 5, 15}, 0), Row({-15, -5, 5, 15}, 16)), Rectf(-23, 0, 45, 32)},
-        {"kerning pair", "AV", Params(), Row({0, 8, 18}, 0), Rectf(0, 0, 18, 16)},
-        {"kerning across a space", "A V", Params(), Row({0, 10, 15, 23}, 0), Rectf(0, 0, 23, 16)},
+        // Kerning moves the pen after the glyph's cursor position is taken, and the line width
+        // counts advances only.
+        {"kerning pair", "AV", Params(), Row({0, 10, 18}, 0), Rectf(0, 0, 20, 16)},
+        {"kerning across a space", "A V", Params(), Row({0, 10, 15, 23}, 0), Rectf(0, 0, 25, 16)},
         {"kerning across a newline", "A\nV", Params(), Join(Row({0, 10}, 0), Row({0, 8}, 16)), Rectf(0, 0, 10, 32)},
         {"no kerning the other way round", "VA", Params(), Row({0, 10, 20}, 0), Rectf(0, 0, 20, 16)},
-        {"kerning across markup", "A<b></b>V", Rich(), Join(Row({0}, 0), Row({10, 10, 10, 10, 10, 10, 10, 10, 8 + 10}, 0)), Rectf(0, 0, 18, 16)},
+        {"kerning across markup", "A<b></b>V", Rich(), Join(Row({0}, 0), Row({10, 10, 10, 10, 10, 10, 10, 10, 8 + 10}, 0)), Rectf(0, 0, 20, 16)},
         {"markup off shows the tags", "<b>", Params(), Row({0, 10, 20, 30}, 0), Rectf(0, 0, 30, 16)},
     };
     for (const Case& c : cases)
@@ -201,6 +204,28 @@ TEST_F(TextMeshGeneratorTest, GlyphQuadsAndIndices)
     EXPECT_EQ(geometry.boundsMax.y, 16.0f);
 }
 
+TEST_F(TextMeshGeneratorTest, KerningMovesTheSecondGlyph)
+{
+    struct Case
+    {
+        const char* text;
+        int glyph;  // the V
+        float left; // its quad's left edge: pen + 1
+    } cases[] = {{"AV", 1, 9}, {"VA", 0, 1}, {"A V", 2, 14}, {"A\tV", 2, 15}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Layout(c.text, Params()).GetGeometry().vertices[4 * c.glyph].position.x, c.left);
+    }
+    // At another size of a dynamic font the pair is scaled by size / font size.
+    m_Font->m_ConvertCase = Font::kDynamicFont;
+    Params big;
+    big.size = 32;
+    const TextMeshGeometry& scaled = Layout("AV", big).GetGeometry();
+    // No glyph of this font exists at size 32: A advances 0, and V's empty quad sits at the pen.
+    EXPECT_EQ(scaled.vertices[4].position.x, -4.0f);
+}
+
 TEST_F(TextMeshGeneratorTest, FlippedGlyphSwapsTwoTextureCorners)
 {
     m_Font->GetCharacterRects()['a' - 32].flipped = true;
@@ -249,14 +274,63 @@ TEST_F(TextMeshGeneratorTest, OneIndexListPerMaterial)
     EXPECT_EQ(log.Count(), 0u);
 }
 
+// The mesh holds what the layout wrote: every vertex with its colour and uv, and each material's
+// triangles in its own submesh; it is deleted with its generator.
+TEST_F(TextMeshGeneratorTest, MeshHoldsTheGeometry)
+{
+    LogCapture log;
+    const TextMeshGenerator2& g = Layout("a<material=2><color=red>b</color></material> c", Rich());
+    const TextMeshGeometry& geometry = g.GetGeometry();
+    Mesh* mesh = g.GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetHideFlags(), 13);
+    ASSERT_EQ(mesh->GetVertexCount(), geometry.vertices.size());
+    std::vector<Vector3f> positions(mesh->GetVertexCount());
+    std::vector<ColorRGBA32> colors(mesh->GetVertexCount());
+    std::vector<Vector2f> uvs(mesh->GetVertexCount());
+    mesh->GetVertices(positions.data());
+    mesh->GetColors32(colors.data());
+    mesh->GetUV(0, uvs.data());
+    for (size_t i = 0; i < positions.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(positions[i].x, geometry.vertices[i].position.x);
+        EXPECT_EQ(positions[i].y, geometry.vertices[i].position.y);
+        EXPECT_EQ(colors[i], geometry.vertices[i].color);
+        EXPECT_EQ(uvs[i].x, geometry.vertices[i].uv.x);
+        EXPECT_EQ(uvs[i].y, geometry.vertices[i].uv.y);
+    }
+    ASSERT_EQ(mesh->GetSubMeshCount(), 3u);
+    for (unsigned s = 0; s < 3; ++s)
+    {
+        SCOPED_TRACE(s);
+        Mesh::TemporaryIndexContainer triangles;
+        mesh->GetTriangles(triangles, s);
+        EXPECT_EQ(std::vector<uint32_t>(triangles.begin(), triangles.end()),
+                  std::vector<uint32_t>(geometry.submeshIndices[s].begin(), geometry.submeshIndices[s].end()));
+    }
+    EXPECT_EQ(geometry.submeshIndices[2].size(), 6u);
+    EXPECT_EQ(log.Count(), 0u);
+
+    const int32_t meshID = mesh->GetInstanceID();
+    ASSERT_NE(Object::FindByInstanceID(meshID), nullptr);
+    TextMeshGenerator2::Flush();
+    EXPECT_EQ(Object::FindByInstanceID(meshID), nullptr);
+}
+
 TEST_F(TextMeshGeneratorTest, MaterialsBeyondEightAreMaterialZero)
 {
-    for (const char* text : {"<material=9>b</material>", "<material=-1>b</material>", "<quad material=8>"})
+    struct Case
     {
-        SCOPED_TRACE(text);
+        const char* text;
+        size_t messages; // one for each record that sets the material: a quad has two
+    } cases[] = {{"<material=9>b</material>", 1}, {"<material=-1>b</material>", 1}, {"<quad material=8>", 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
         LogCapture log;
-        const TextMeshGeometry& geometry = Layout(text, Rich()).GetGeometry();
-        EXPECT_EQ(log.CountContaining("Only 8 materials are allowed per TextMesh."), 1u);
+        const TextMeshGeometry& geometry = Layout(c.text, Rich()).GetGeometry();
+        EXPECT_EQ(log.CountContaining("Only 8 materials are allowed per TextMesh."), c.messages);
         ASSERT_FALSE(log.Entries().empty());
         EXPECT_EQ(log.Entries()[0].type, kLogTypeWarning);
         ASSERT_EQ(geometry.submeshIndices.size(), 1u);
