@@ -4,7 +4,7 @@
 
 class Mesh;
 class VBO;
-namespace Quelvar { class ChannelAssigns; }
+namespace Quelvar { struct ChannelAssigns; }
 
 // Asks the mesh for its vertex buffer carrying the channels the assignment needs and draws the
 // subset through it; nothing when the mesh has no buffer.

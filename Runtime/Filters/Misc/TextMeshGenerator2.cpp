@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshSubsetDrawing.h"
 #include "Runtime/Filters/Misc/RichText.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -602,6 +603,13 @@ void TextMeshGenerator2::Flush()
 int TextMeshGenerator2::GetCacheSize()
 {
     return static_cast<int>(Cache().size());
+}
+
+void TextMeshGenerator2::RenderMesh(const Quelvar::ChannelAssigns& channels)
+{
+    m_LastUsedFrame = CurrentFrame();
+    if (m_Mesh != nullptr)
+        DrawMeshSubset(channels, *m_Mesh, 0);
 }
 
 Font* TextMeshGenerator2::GetFont() const

@@ -25,6 +25,7 @@
 #include <vector>
 
 class Mesh;
+namespace Quelvar { struct ChannelAssigns; }
 
 // One vertex of a text mesh: position, colour, first texture coordinate (24 bytes).
 struct TextVertex
@@ -74,6 +75,10 @@ public:
     Vector2f GetCursorPosition(const Rectf& rect, int index) const;
     // The character index nearest to a point.
     int GetCursorIndex(const Rectf& rect, const Vector2f& point) const;
+
+    // Draws submesh 0 of the mesh with the channels a shader pass binds, and marks the
+    // generator used this frame. The other submeshes are drawn by their own materials' owners.
+    void RenderMesh(const Quelvar::ChannelAssigns& channels);
 
     // The font by instance ID; when it no longer resolves, the built-in default font.
     Font* GetFont() const;

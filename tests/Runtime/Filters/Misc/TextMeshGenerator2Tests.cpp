@@ -5,7 +5,9 @@
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
+#include "External/quelvar/Library/ChannelAssigns.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "tests/Runtime/Filters/Misc/TestFont.h"
@@ -316,6 +318,32 @@ TEST_F(TextMeshGeneratorTest, MeshHoldsTheGeometry)
     ASSERT_NE(Object::FindByInstanceID(meshID), nullptr);
     TextMeshGenerator2::Flush();
     EXPECT_EQ(Object::FindByInstanceID(meshID), nullptr);
+}
+
+// Drawing draws submesh 0 through the mesh's buffer and counts as a use of the generator.
+TEST_F(TextMeshGeneratorTest, RenderMeshDrawsSubmeshZeroAndMarksTheGeneratorUsed)
+{
+    RecordingVBODevice device;
+    SetGfxDevice(&device);
+    {
+        TextMeshGenerator2& g = Layout("ab<material=1>c</material>", Rich());
+        ASSERT_EQ(g.GetLastUsedFrame(), 0);
+        AdvanceFrames(3);
+        Quelvar::ChannelAssigns channels;
+        channels.Bind(kVertexChannelVertex, 0);
+        channels.Bind(kVertexChannelColor, 1);
+        channels.Bind(kVertexChannelTexCoord0, 2);
+        g.RenderMesh(channels);
+        EXPECT_EQ(g.GetLastUsedFrame(), GetTimeManager().GetFrameCount());
+        RecordingVBO* vbo = device.Last();
+        ASSERT_NE(vbo, nullptr);
+        ASSERT_EQ(vbo->draws.size(), 1u);
+        EXPECT_EQ(vbo->draws[0].firstIndexByte, 0u);
+        EXPECT_EQ(vbo->draws[0].indexCount, 12u) << "the two glyphs of material 0";
+        EXPECT_EQ(vbo->draws[0].topology, kPrimitiveTriangles);
+        TextMeshGenerator2::Flush();
+    }
+    SetGfxDevice(nullptr);
 }
 
 TEST_F(TextMeshGeneratorTest, MaterialsBeyondEightAreMaterialZero)
