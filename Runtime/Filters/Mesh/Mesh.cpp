@@ -92,7 +92,8 @@ Mesh::~Mesh()
     NotifyUsers(kOnDidModifyMeshDelete);
     while (!m_Users.empty())
         m_Users.front().RemoveFromList();
-    if (m_VBO != nullptr)
+    // A buffer exists only when a device made it; the device outlives its buffers' meshes.
+    if (m_VBO != nullptr && IsGfxDevicePresent())
         GetGfxDevice().DeleteVBO(m_VBO);
     m_VBO = nullptr;
 }

@@ -44,6 +44,9 @@ void Mesh::GetIndexBufferData(IndexBufferData& out) const
 
 void Mesh::UpdateVBO(uint32_t wantedChannels)
 {
+    // Without a device (tools, tests of loading) the buffer waits for the first draw.
+    if (!IsGfxDevicePresent())
+        return;
     if (m_IndexBuffer.empty() && !m_IndicesFreed)
     {
         if (m_VBO != nullptr)
@@ -138,6 +141,7 @@ void Mesh::AfterLoad(AfterLoadMode mode)
     if (!skinned)
         UpdateVBO(wanted);
 
+    // The CPU copies go only once a buffer holds the data.
     if (!m_IsReadable && !skinned && m_VBO != nullptr)
     {
         if (!m_KeepVertices && !m_VBO->HasClientVertexData())

@@ -123,6 +123,30 @@ const InterleavedRoutine kInterleavedRoutines[3][6] = {
     {TransformVerticesInterleaved<true, true, 0>, TransformVerticesInterleaved<true, true, 4>, TransformVerticesInterleaved<true, true, 8>,
      TransformVerticesInterleaved<true, true, 12>, TransformVerticesInterleaved<true, true, 16>, TransformVerticesInterleaved<true, true, 20>},
 };
+// The fast routines read one interleaved stream: every present channel at the position's stride,
+// inside the position's vertex, and the copied block (colour, uv0, uv1) contiguous. Checked here
+// too, so that a caller's wrong flag cannot make a routine read another stream's bytes.
+bool IsOneInterleavedStream(const StrideIterator channels[kVertexChannelCount])
+{
+    const StrideIterator& position = channels[kVertexChannelVertex];
+    const uint8_t* expectedCopy = nullptr;
+    for (int c = 0; c < kVertexChannelCount; ++c)
+    {
+        const StrideIterator& channel = channels[c];
+        if (channel.pointer == nullptr)
+            continue;
+        if (channel.stride != position.stride || channel.pointer < position.pointer ||
+            channel.pointer + kOutputBytes[c] > position.pointer + position.stride)
+            return false;
+        if (c >= kVertexChannelColor && c <= kVertexChannelTexCoord1)
+        {
+            if (expectedCopy != nullptr && channel.pointer != expectedCopy)
+                return false;
+            expectedCopy = channel.pointer + kOutputBytes[c];
+        }
+    }
+    return true;
+}
 } // namespace
 
 void TransformVertices(const StrideIterator channels[kVertexChannelCount], uint32_t vertexCount, const Matrix4x4f& matrix, void* destination,
@@ -139,7 +163,7 @@ void TransformVertices(const StrideIterator channels[kVertexChannelCount], uint3
     const bool hasColor = channels[kVertexChannelColor].pointer != nullptr;
     const bool hasUV0 = channels[kVertexChannelTexCoord0].pointer != nullptr;
     const bool hasUV1 = channels[kVertexChannelTexCoord1].pointer != nullptr;
-    if (useGenericPath || (hasTangent && !hasNormal) || (hasColor && hasUV1 && !hasUV0))
+    if (useGenericPath || (hasTangent && !hasNormal) || (hasColor && hasUV1 && !hasUV0) || !IsOneInterleavedStream(channels))
     {
         TransformVerticesGeneric(channels, vertexCount, m, r, out);
         return;

@@ -464,3 +464,17 @@ TEST_F(MeshTest, AfterLoadStripsNonReadableMeshes)
         }
     }
 }
+
+TEST_F(MeshTest, AfterLoadWithoutDeviceKeepsEverythingForTheFirstDraw)
+{
+    Mesh& mesh = MakeMeshWith(3, {0, 1, 2});
+    mesh.SetIsReadable(false);
+    SetGfxDevice(nullptr);
+    mesh.AfterLoad(kAfterLoadFromDisk);
+    EXPECT_NE(mesh.GetVertexData().GetDataPtr(), nullptr) << "nothing uploaded, nothing freed";
+    EXPECT_FALSE(mesh.GetIndexBuffer().empty());
+    EXPECT_EQ(mesh.GetVBO(), nullptr);
+    SetGfxDevice(&m_Device);
+    EXPECT_NE(mesh.GetSharedVBO(0), nullptr);
+    EXPECT_EQ(m_Device.Last()->indexUpdates.size(), 1u);
+}

@@ -320,3 +320,25 @@ TEST(VertexDataTransform, GenericPathScalesNormalsByTheFirstColumn)
     TransformVertices(channels, 1, collapsed, out, true);
     EXPECT_EQ(out[4], 0.0f) << "a collapsed matrix is not divided by its zero length";
 }
+
+TEST(VertexDataTransform, ChannelsInSeveralStreamsTakeTheGenericPathWhateverTheFlag)
+{
+    // Skinned streams: colour and texture coordinates live in stream 1, so no interleaved routine
+    // may read them from the position's stream.
+    std::mt19937 random(3);
+    VertexData data;
+    ASSERT_TRUE(data.Resize(9, 63, kSkinnedStreamMasks, kFullPrecisionFormats));
+    for (size_t i = 0; i + 4 <= data.GetDataSize(); i += 4)
+    {
+        const float f = float(random() % 1000) / 7.0f;
+        std::memcpy(data.GetDataPtr() + i, &f, 4);
+    }
+    StrideIterator channels[kVertexChannelCount];
+    Iterators(data, channels);
+    Matrix4x4f matrix;
+    matrix.SetTranslate(Vector3f(1, 2, 3));
+    std::vector<uint8_t> flagged(OutputStride(63) * 9), generic(OutputStride(63) * 9);
+    TransformVertices(channels, 9, matrix, flagged.data(), false);
+    TransformVertices(channels, 9, matrix, generic.data(), true);
+    EXPECT_EQ(flagged, generic);
+}
