@@ -76,7 +76,7 @@ enum EngineClassCallbacks
     X(FlareLayer,            ClassID(Behaviour),           false, kClassNoCallbacks, Pending) \
     X(NavMeshLayers,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
     X(HaloManager,           ClassID(LevelGameManager),    false, kClassNoCallbacks, Placeholder) \
-    X(Font,                  ClassID(NamedObject),         false, kClassInit | kClassCleanup, Placeholder) \
+    X(Font,                  ClassID(NamedObject),         false, kClassInit | kClassCleanup, Built) \
     X(PlayerSettings,        ClassID(GlobalGameManager),   false, kClassInit | kClassPostInit | kClassCleanup, Built) \
     X(NamedObject,           ClassID(EditorExtension),     true,  kClassNoCallbacks, Built) \
     X(SkinnedMeshRenderer,   ClassID(Renderer),            false, kClassInit | kClassCleanup, Pending) \

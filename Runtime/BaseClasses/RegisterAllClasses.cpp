@@ -16,6 +16,7 @@
 #include "Runtime/Camera/StandIn/Camera.h"
 #include "Runtime/Camera/StandIn/Renderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Cubemap.h"

@@ -26,6 +26,16 @@ UTF16String::UTF16String(const char* utf8)
     m_Length = written;
 }
 
+UTF16String::UTF16String(const uint16_t* units, int length)
+{
+    if (units == nullptr || length <= 0)
+        return;
+    m_Text = AllocateUnits(length);
+    std::memcpy(m_Text, units, sizeof(uint16_t) * static_cast<size_t>(length));
+    m_Length = length;
+    m_Owns = true;
+}
+
 UTF16String::UTF16String(const UTF16String& other)
 {
     CopyFrom(other);

@@ -16,6 +16,8 @@ public:
     // taken (never too little: a byte yields at most one unit); the length is what the
     // converter wrote, so invalid UTF-8 gives an owned string of length 0.
     explicit UTF16String(const char* utf8);
+    // An owned copy of length code units (null or a length of 0 or less: the empty string).
+    UTF16String(const uint16_t* units, int length);
     // An owned copy; an empty source gives the empty string.
     UTF16String(const UTF16String& other);
     // Frees the old text when owned, then copies as the copy constructor does.

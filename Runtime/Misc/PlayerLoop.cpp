@@ -18,7 +18,8 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Dynamics/StandIn/PhysicsManager.h"
 #include "Runtime/Filters/Deformation/StandIn/SkinnedMeshRenderer.h"
-#include "Runtime/Filters/Misc/StandIn/TextMeshGenerator.h"
+#include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/StandIn/GfxResources.h"
@@ -351,6 +352,8 @@ bool PlayerLoop(bool enableRendering, void (*perFrameHook)())
 
     if (enableRendering)
         PlayerRenderAndPresent();
+    // Glyphs stamped with this count are the ones the frame just drawn used.
+    ++Font::s_FrameCounter;
 
     Step("MirelScene::EndFrame");
     GetScene().EndFrame();

@@ -12,7 +12,7 @@
 #include "Runtime/BaseClasses/ScriptingBridge.h"
 #include "Runtime/Camera/StandIn/Renderer.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Filters/Misc/StandIn/TextMeshGenerator.h"
+#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ParticleSystem/StandIn/ParticleSystem.h"

@@ -4,7 +4,7 @@
 // for every target.
 //
 //   mirel-fuzz-seeds <serialized_file|persistent_load|container_streams|web_stream|cache_info|glsl_fog|
-//                     glsl_program|shader_text|user_defaults|command_line|script_fields> <folder>
+//                     glsl_program|shader_text|user_defaults|command_line|script_fields|rich_text> <folder>
 //
 // Exits with 0 when every seed was written, 1 with a message otherwise.
 #include "tests/Fuzz/LoadingFixtures.h"
@@ -428,6 +428,34 @@ namespace
                                "#warning careful\n// line comment\nSubShader { Pass { ZTest True } } }");
     }
 
+    // ---- Rich-text markup ----------------------------------------------------------------------
+
+    // Texts with markup as UTF-16 units, low byte first (the target's input form); the texts of
+    // the markup tests, well formed and not.
+    void RichTextSeeds()
+    {
+        const char* const texts[] = {
+            "<b>bold</b> and <i>italic</i>",
+            "<color=#ff000080>red</color> <COLOR='Navy'>navy</COLOR> <color=\"#f00\">x</color>",
+            "<size=40>big</size>\n<material=2>two</material>\tend",
+            "x<quad material=1 size=20 x=0.5 y=0 width=0.5 height=1>y",
+            "<b><i>crossed</b></i>",
+            "<b=1>x</b> <width=3> <size=12",
+            "AV A V\nwrap these words at forty pixels",
+        };
+        int n = 0;
+        for (const char* text : texts)
+        {
+            Bytes bytes;
+            for (const char* c = text; *c != '\0'; ++c)
+            {
+                bytes.push_back(static_cast<uint8_t>(*c));
+                bytes.push_back(0);
+            }
+            Seed("markup" + std::to_string(n++), bytes);
+        }
+    }
+
     // ---- Preferences -------------------------------------------------------------------------
 
     void UserDefaultsSeeds()
@@ -735,12 +763,14 @@ int main(int argc, char** argv)
     const std::map<std::string, std::function<void()>> kinds = {
         {"serialized_file", SerializedFileSeeds}, {"persistent_load", PersistentLoadSeeds},
         {"container_streams", ContainerStreamSeeds}, {"glsl_fog", GLSLFogSeeds}, {"glsl_program", GLSLProgramSeeds},
-        {"user_defaults", UserDefaultsSeeds}, {"texture2d", Texture2DSeeds}, {"mesh", MeshSeeds}, {"render_texture", RenderTextureSeeds},     {"command_line", CommandLineSeeds},
+        {"user_defaults", UserDefaultsSeeds}, {"texture2d", Texture2DSeeds}, {"mesh", MeshSeeds}, {"render_texture", RenderTextureSeeds},
+        {"command_line", CommandLineSeeds},
         {"web_stream", WebStreamSeeds},           {"cache_info", CacheInfoSeeds},
         {"shader_text", ShaderTextSeeds},         {"response_headers", ResponseHeaderSeeds},
         {"texture_decompression", TextureDecompressionSeeds},
         {"script_fields", ScriptFieldSeeds},      {"encoded_images", EncodedImageSeeds},
         {"compressed_mesh", [] { CompressedMeshSeeds([](const std::string& name, const std::vector<uint8_t>& bytes) { Seed(name, bytes); }); }},
+        {"rich_text", RichTextSeeds},
     };
     const auto kind = argc == 3 ? kinds.find(argv[1]) : kinds.end();
     if (kind == kinds.end())

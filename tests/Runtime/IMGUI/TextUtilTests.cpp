@@ -85,3 +85,37 @@ TEST(UTF16StringTest, CopiesOwnTheirText_AnEmptyCopyAllocatesNothing)
     EXPECT_TRUE(copy.IsEmpty());
 }
 }
+
+TEST(UTF16StringTest, FromUnits_AnOwnedCopy)
+{
+    const uint16_t source[] = {'a', 0xD800, 0, 0xFFFF};
+    struct Case
+    {
+        const char* name;
+        const uint16_t* units;
+        int length;
+        std::vector<uint16_t> expected;
+    } cases[] = {
+        {"all units, surrogates and zeros kept", source, 4, {'a', 0xD800, 0, 0xFFFF}},
+        {"a prefix", source, 2, {'a', 0xD800}},
+        {"length 0", source, 0, {}},
+        {"negative length", source, -3, {}},
+        {"null", nullptr, 4, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const size_t before = TextBytes();
+        {
+            UTF16String text(c.units, c.length);
+            EXPECT_EQ(Units(text), c.expected);
+            EXPECT_EQ(text.OwnsText(), !c.expected.empty());
+            if (!c.expected.empty())
+            {
+                EXPECT_NE(text.GetText(), c.units);
+            }
+            EXPECT_EQ(TextBytes() - before, c.expected.empty() ? 0u : 2 * c.expected.size());
+        }
+        EXPECT_EQ(TextBytes(), before);
+    }
+}
