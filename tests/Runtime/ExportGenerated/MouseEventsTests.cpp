@@ -3,7 +3,7 @@
 // Also the reflective calls of SetupCoroutine and the equality of NativePointerObject.
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/StandIn/Camera.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Dynamics/StandIn/Colliders.h"
 #include "Runtime/Dynamics/StandIn/PhysicsManager.h"
 #include "Runtime/Input/InputManager.h"
