@@ -260,6 +260,29 @@ TEST_F(GUITexturePixelTest, TheLayersBatchesDrawTheSameFrameAsOneDrawPerElement)
     EXPECT_EQ(differing, 0);
 }
 
+TEST_F(GUITexturePixelTest, ABatchSplitsBeforeItsIndicesPassSixteenBits)
+{
+    Texture2D* texture = NewSolidTexture(4, 4, ColorRGBAf(1, 1, 1, 1));
+    LoadGUIPixelMatrix();
+    GUITextureBatch batch;
+    const int quads = 16400; // 65,600 vertices: more than one chunk's 16-bit indices reach
+    const GfxDeviceStats before = m_Device->GetFrameStats();
+    for (int i = 0; i < quads; ++i)
+        batch.Add(Rectf(static_cast<float>(i % 60), 2.0f, 2.0f, 2.0f), texture, Rectf(0, 0, 1, 1), 0, 0, 0, 0, kAsIs, nullptr);
+    // The first chunk went out when the next quad might not have fitted.
+    const int firstChunkQuads = (m_Device->GetFrameStats().triangles - before.triangles) / 2;
+    EXPECT_LE(firstChunkQuads * 4, 65520);
+    EXPECT_GT(firstChunkQuads * 4 + kGUINineSliceVertices, 65520);
+    batch.Flush();
+    // Every quad drawn, in two chunks.
+    EXPECT_EQ(batch.GetDrawnBatchCount(), 2u);
+    EXPECT_EQ(m_Device->GetFrameStats().drawCalls - before.drawCalls, 2);
+    EXPECT_EQ(m_Device->GetFrameStats().triangles - before.triangles, 2 * quads);
+    EXPECT_EQ(batch.GetQuadCount(), 0u);
+    // The quads of the first chunk were drawn too (white over the fixture's black).
+    ExpectColor(ReadPixel(1, kSize - 3), {255, 255, 255, 255}, 3);
+}
+
 TEST_F(GUITexturePixelTest, ACameraFrameClearsToItsBackgroundAndDrawsItsGUILayer)
 {
     GameObject& cameraObject = CreateGameObject("Camera", "Transform", "Camera", "GUILayer", nullptr);
