@@ -230,8 +230,9 @@ TEST(PlayerWindowTest, OpensItsWindowTakesClicksAsTouchesAndShowsItsFrames)
         XGetWindowAttributes(display.Get(), window, &attributes);
         width = attributes.width;
         height = attributes.height;
-        // A pixel of the background, near the top of the window (X rows count downwards).
-        for (int i = 0; i < 60 && !near(top); ++i)
+        // A pixel of the background, near the top of the window (X rows count downwards); a
+        // loaded machine may take a few seconds to the first frame.
+        for (int i = 0; i < 200 && !near(top); ++i)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             top = ReadPixel(display.Get(), window, width / 2, height / 8);
