@@ -1,18 +1,30 @@
 // Screen-space GUI textures on the OpenGL ES 2.0 device (Mesa pbuffer), side by side in one run.
 //
-// A frame is 1,000 GUI textures, each a 16 x 16 cell of one 256 x 256 atlas (Texture2D), drawn
-// through the real path: DrawGUITexture with the built-in GUI texture material (the project's
-// shader compiled from its text), one dynamic-buffer chunk and one draw per texture. The baseline
-// is the same 1,000 quads batched by hand: written on the CPU into one array (position, colour,
-// uv0), uploaded with one glBufferData and drawn with one glDrawElements from a static index
-// buffer, with a hand-written program that samples the atlas and doubles the vertex colour.
+// A frame is 1,000 screen-space textures of one 256 x 256 atlas (Texture2D), drawn two ways
+// through the engine, each against the same quads batched by hand (written on the CPU into one
+// array of position, colour and uv0, uploaded with one glBufferData and drawn with one
+// glDrawElements from a static index buffer, with a hand-written program that samples the atlas
+// and doubles the vertex colour):
+// - the player's path: 1,000 GUITexture components (the whole atlas each, placed by their pixel
+//   insets) on game objects, drawn by RenderManager::RenderCameras through the camera (clear
+//   mode "nothing") and its GUI layer, which batches them into one dynamic-buffer chunk;
+// - 1,000 separate DrawGUITexture calls, each a 16 x 16 cell of the atlas, one chunk and one draw
+//   each (what the immediate-mode GUI does per control).
 //
 // Printed per path: CPU time of the issuing thread per frame and the frame's wall time with
 // glFinish (medians over the frames), and the ratios real / baseline. The figures belong to the
 // machine; run with LP_NUM_THREADS=2 for Mesa's rasteriser threads.
 #include "External/quelvar/Library/ShaderCompiler.h"
 #include "Platform/EAGL/EAGLContext.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLayers/DrawGUITexture.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -149,7 +161,8 @@ struct RawBatch
         vertices.resize(kQuads * 4);
     }
 
-    void Frame()
+    // wholeTexture: every quad shows the whole atlas (as a GUITexture does), else its cell.
+    void Frame(bool wholeTexture)
     {
         const GLESFunctions& gl = gles();
         uint16_t scratch[kGUINineSliceIndices];
@@ -157,6 +170,8 @@ struct RawBatch
         {
             Rectf screen, source;
             QuadOf(q, screen, source);
+            if (wholeTexture)
+                source = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
             int indexCount = 0;
             BuildGUITextureGeometry(screen, source, 0, 0, 0, 0, ColorRGBA32(128, 128, 128, 255), kAtlas, kAtlas, &vertices[q * 4], scratch, &indexCount);
         }
@@ -212,6 +227,28 @@ int main()
     projection.SetOrtho(0, kSize, kSize, 0, -1, 100); // GUI pixels, y downwards
     const ColorRGBA32 asIs(128, 128, 128, 255);
 
+    // The player's path: a camera with its GUI layer and 1,000 GUI textures of the atlas.
+    GetMessageHandler().InheritHandlers();
+    GetRenderManager().SetWindowRect(Rectf(0, 0, kSize, kSize));
+    GameObject& cameraObject = CreateGameObject("Camera", "Transform", "Camera", "GUILayer", nullptr);
+    Camera* camera = cameraObject.QueryComponent<Camera>();
+    camera->SetClearFlags(Camera::kDontClear);
+    for (int q = 0; q < kQuads; ++q)
+    {
+        Rectf screen, source;
+        QuadOf(q, screen, source);
+        GameObject& element = CreateGameObject("Element", "Transform", "GUITexture", nullptr);
+        element.QueryComponent<Transform>()->SetLocalScale(Vector3f(0.0f, 0.0f, 0.0f));
+        GUITexture* texture = element.QueryComponent<GUITexture>();
+        texture->SetTexture(atlas);
+        // Pixel insets are y upwards: the same rectangle as the GUI-pixel quad.
+        texture->SetPixelInset(Rectf(screen.x, kSize - (screen.y + screen.height), screen.width, screen.height));
+    }
+    const size_t batchesBefore = GUILayer::GetDrawnBatchCount();
+    const Timing player = Measure([&] { GetRenderManager().RenderCameras(); });
+    const size_t batchesPerFrame = (GUILayer::GetDrawnBatchCount() - batchesBefore) / (kFrames + 5);
+
+    device->InvalidateState();
     const Timing real = Measure([&] {
         device->SetViewport(0, 0, kSize, kSize);
         device->SetProjectionMatrix(projection);
@@ -228,12 +265,16 @@ int main()
     RawBatch raw;
     Matrix4x4f mvp = projection; // view identity
     raw.Setup(static_cast<GLuint>(atlas->GetTextureID()), mvp);
-    const Timing batched = Measure([&] { raw.Frame(); });
+    const Timing batchedWhole = Measure([&] { raw.Frame(true); });
+    const Timing batched = Measure([&] { raw.Frame(false); });
     device->InvalidateState();
 
     std::printf("1,000 GUI textures from one atlas per frame (%d frames, medians)\n", kFrames);
-    std::printf("  DrawGUITexture (real path):   CPU %8.1f us   frame %8.1f us\n", real.cpu, real.wall);
-    std::printf("  hand-batched raw GL draw:     CPU %8.1f us   frame %8.1f us\n", batched.cpu, batched.wall);
-    std::printf("  ratio real / batched:         CPU %8.2fx     frame %8.2fx   (goal <= 1.15x)\n", real.cpu / batched.cpu, real.wall / batched.wall);
+    std::printf("  player path (cameras, GUI layer): CPU %8.1f us   frame %8.1f us   (%zu chunk(s) a frame)\n", player.cpu, player.wall, batchesPerFrame);
+    std::printf("  hand-batched raw GL, whole atlas: CPU %8.1f us   frame %8.1f us\n", batchedWhole.cpu, batchedWhole.wall);
+    std::printf("  ratio player / batched:           CPU %8.2fx     frame %8.2fx   (goal <= 1.15x)\n", player.cpu / batchedWhole.cpu, player.wall / batchedWhole.wall);
+    std::printf("  DrawGUITexture per quad:          CPU %8.1f us   frame %8.1f us\n", real.cpu, real.wall);
+    std::printf("  hand-batched raw GL, atlas cells: CPU %8.1f us   frame %8.1f us\n", batched.cpu, batched.wall);
+    std::printf("  ratio per quad / batched:         CPU %8.2fx     frame %8.2fx\n", real.cpu / batched.cpu, real.wall / batched.wall);
     return 0;
 }

@@ -13,7 +13,7 @@
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
-#include "Runtime/Camera/StandIn/Camera.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/StandIn/Renderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Camera/RenderManager.h"
 
-#include "Runtime/Camera/StandIn/Camera.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/StandIn/MirelScene.h"
 #include "Runtime/BaseClasses/Object.h"
 

@@ -3,7 +3,7 @@
 #include "Runtime/ExportGenerated/ScriptingMarshalling.h"
 
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/StandIn/Camera.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"

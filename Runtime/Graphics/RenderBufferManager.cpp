@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/ProcessHooks.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/StandIn/Camera.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Utilities/Logging.h"

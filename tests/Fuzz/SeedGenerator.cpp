@@ -17,6 +17,8 @@
 #include "PlatformDependent/CommonWebPlugin/Crc32.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -161,6 +163,41 @@ namespace
         return bytes;
     }
 
+    // A camera with its GUI layer and a GUI texture naming a texture of the same file: the
+    // camera's stored fields, its consistency corrections and after-load steps.
+    Bytes CameraFile()
+    {
+        GameObject& cameraObject = CreateGameObject("Camera", "Transform", "Camera", "GUILayer", nullptr);
+        GameObject& element = CreateGameObject("Element", "Transform", "GUITexture", nullptr);
+        Camera* camera = cameraObject.QueryComponent<Camera>();
+        camera->SetClearFlags(Camera::kSolidColor);
+        camera->SetNormalizedViewportRect(Rectf(0.25f, 0.0f, 0.5f, 1.0f));
+        camera->SetOrthographic(true);
+        camera->SetHDR(true);
+        Texture2D* texture = static_cast<Texture2D*>(CreateObjectOfClass(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectDefault));
+        texture->InitTexture(2, 2, kTexFormatRGBA32, 0, 1);
+        GUITexture* guiTexture = element.QueryComponent<GUITexture>();
+        guiTexture->SetTexture(texture);
+        guiTexture->SetBorders(1, 0, 1, 0);
+
+        SerializedFileDescription description;
+        std::vector<Object*> objects = { &cameraObject };
+        for (int i = 0; i < cameraObject.GetComponentCount(); ++i)
+            objects.push_back(cameraObject.GetComponentPtrAtIndex(i));
+        objects.push_back(&element);
+        for (int i = 0; i < element.GetComponentCount(); ++i)
+            objects.push_back(element.GetComponentPtrAtIndex(i));
+        objects.push_back(texture);
+        int32_t pathID = 1;
+        for (Object* object : objects)
+            description.objects.push_back(Described(pathID++, object));
+        const Bytes bytes = WriteSerializedFile(description);
+        DestroyObjectWithChecks(&element);
+        DestroyObjectWithChecks(&cameraObject);
+        DeleteObjectWithLabel(texture);
+        return bytes;
+    }
+
     Bytes EmptyFile(uint32_t version)
     {
         SerializedFileDescription description;
@@ -226,6 +263,7 @@ namespace
         for (const Shape& shape : shapes)
             Seed(std::string("assets-") + shape.name, AssetChainFile(shape.version, shape.bigEndian, shape.longPathIDs));
         Seed("scene", SceneFile());
+        Seed("camera", CameraFile());
         Seed("empty-format9", EmptyFile(9));
         Seed("empty-format8", EmptyFile(8));
         Seed("mainData", MainDataFile());
@@ -236,6 +274,7 @@ namespace
     void PersistentLoadSeeds()
     {
         Seed("scene", SceneFile());
+        Seed("camera", CameraFile());
         Seed("materials", MaterialFile());
         Seed("builtin-resources", BuiltinResourcesFile());
         Seed("assets-format9", AssetChainFile(9, false, false));

@@ -1,11 +1,16 @@
 // The player in a real desktop window: an X server of the test's own (Xvfb) stands for the
-// display. The scripted build of the player opens its window there, clears every frame to a
-// colour, and reports mouse button 0 as the engine sees it; the test clicks into the window with
+// display. The scripted build of the player opens its window there, shows the first level's
+// camera frame (its background colour and GUI textures), and reports mouse button 0 as the
+// engine sees it; the test clicks into the window with
 // the X server's test extension, reads the window's pixels back from the server and closes the
 // window as a window manager does, which ends the application.
 #include "tests/Integration/PlayerProcess.h"
+#include "tools/databuilder/LevelDataBuilder.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -195,7 +200,14 @@ TEST(PlayerWindowTest, OpensItsWindowTakesClicksAsTouchesAndShowsItsFrames)
     ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH));
     TempFolder home;
     const std::string script = home / "script.txt";
-    std::ofstream(script) << "1 clear 1 0 0\n1 watch-mouse\n";
+    std::ofstream(script) << "1 watch-mouse\n";
+    // The first level's camera clears to its background; its GUI textures cover the middle.
+    const float* background = DataBuilder::kPlayerScreenBackground;
+    const Pixel expected = {static_cast<int>(std::lround(background[0] * 255)), static_cast<int>(std::lround(background[1] * 255)),
+                            static_cast<int>(std::lround(background[2] * 255))};
+    const auto near = [&](const Pixel& p) {
+        return std::abs(p.r - expected.r) <= 2 && std::abs(p.g - expected.g) <= 2 && std::abs(p.b - expected.b) <= 2;
+    };
 
     // The time limit is far away: closing the window is what ends the run.
     RunResult run;
@@ -210,7 +222,7 @@ TEST(PlayerWindowTest, OpensItsWindowTakesClicksAsTouchesAndShowsItsFrames)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         window = display.FindWindow("Mirel");
     }
-    Pixel centre = {-1, -1, -1};
+    Pixel top = {-1, -1, -1};
     int width = 0, height = 0;
     if (window != 0)
     {
@@ -218,11 +230,12 @@ TEST(PlayerWindowTest, OpensItsWindowTakesClicksAsTouchesAndShowsItsFrames)
         XGetWindowAttributes(display.Get(), window, &attributes);
         width = attributes.width;
         height = attributes.height;
-        // The frames are cleared to red from the first frame on.
-        for (int i = 0; i < 60 && centre.r != 255; ++i)
+        // A pixel of the background, near the top of the window (X rows count downwards); a
+        // loaded machine may take a few seconds to the first frame.
+        for (int i = 0; i < 200 && !near(top); ++i)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            centre = ReadPixel(display.Get(), window, width / 2, height / 2);
+            top = ReadPixel(display.Get(), window, width / 2, height / 8);
         }
         Click(display.Get(), window, 100, 200);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -235,9 +248,7 @@ TEST(PlayerWindowTest, OpensItsWindowTakesClicksAsTouchesAndShowsItsFrames)
     // The default device's screen: 320 x 480 points at scale 2.
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 960);
-    EXPECT_EQ(centre.r, 255) << run.output;
-    EXPECT_EQ(centre.g, 0);
-    EXPECT_EQ(centre.b, 0);
+    EXPECT_TRUE(near(top)) << top.r << ", " << top.g << ", " << top.b << "\n" << run.output;
     // Window pixel (100, 200) is view point (50, 100), screen pixel (100, 960 - 200) with the
     // engine's origin at the bottom left.
     const size_t down = run.output.find("mouse down 100 760");

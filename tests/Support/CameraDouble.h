@@ -3,7 +3,7 @@
 // flags"), and runs a test's action at its turn, so that tests of the render manager see the
 // order of cameras and what a script called while rendering would do. Made with a run-time ID.
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Camera/StandIn/Camera.h"
+#include "Runtime/Camera/Camera.h"
 
 #include <functional>
 #include <string>

@@ -6,7 +6,12 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PlaceholderObject.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/StandIn/Renderer.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageCodecs.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/PreloadData.h"
@@ -333,6 +338,57 @@ namespace DataBuilder
         }
     }
 
+    namespace
+    {
+        // A texture made from a solid-colour PNG file, decoded as the game decodes one.
+        Texture2D* MakePNGTexture(ObjectStore& store, const std::string& name, const uint8_t rgba[4])
+        {
+            constexpr int kSize = 4;
+            std::vector<uint8_t> pixels(kSize * kSize * 4);
+            for (size_t i = 0; i < pixels.size(); ++i)
+                pixels[i] = rgba[i % 4];
+            dynamic_array<uint8_t> png;
+            if (!EncodeImageToPNG(ImageReference(kSize, kSize, kSize * 4, kTexFormatRGBA32, pixels.data()), png))
+                return nullptr;
+            Texture2D* texture = static_cast<Texture2D*>(store.MakeAsset(ClassID(Texture2D), name));
+            if (texture == nullptr || !texture->LoadImage(png.data(), png.size(), false, false))
+                return nullptr;
+            return texture;
+        }
+
+        void AddPlayerScreen(ObjectStore& store, FileSet& files)
+        {
+            GameObject& cameraObject = store.MakeGameObject("Main Camera");
+            Camera* camera = static_cast<Camera*>(store.AddComponent(cameraObject, ClassID(Camera)));
+            store.AddComponent(cameraObject, ClassID(GUILayer));
+            if (camera == nullptr)
+                return;
+            camera->SetClearFlags(Camera::kSolidColor);
+            const float* b = kPlayerScreenBackground;
+            camera->SetBackgroundColor(ColorRGBAf(b[0], b[1], b[2], b[3]));
+            std::vector<GameObject*> elements;
+            for (const PlayerScreenElement& e : kPlayerScreenElements)
+            {
+                Texture2D* texture = MakePNGTexture(store, std::string(e.name) + " Texture", e.rgba);
+                if (texture == nullptr)
+                    continue;
+                GameObject& gameObject = store.MakeGameObject(e.name);
+                Transform* transform = gameObject.QueryComponent<Transform>();
+                transform->SetLocalPosition(Vector3f(e.x, e.y, e.z));
+                transform->SetLocalScale(Vector3f(e.width, e.height, 1.0f));
+                GUITexture* element = static_cast<GUITexture*>(store.AddComponent(gameObject, ClassID(GUITexture)));
+                if (element == nullptr)
+                    continue;
+                element->SetTexture(texture);
+                files.Add(SharedAssetsFile(0), texture);
+                elements.push_back(&gameObject);
+            }
+            files.AddHierarchy(LevelFile(0), cameraObject);
+            for (GameObject* gameObject : elements)
+                files.AddHierarchy(LevelFile(0), *gameObject);
+        }
+    }
+
     std::vector<std::string> PlayerLevelPaths()
     {
         std::vector<std::string> paths;
@@ -365,5 +421,7 @@ namespace DataBuilder
             if (PlaceholderScriptComponent* scriptComponent = dynamic_cast<PlaceholderScriptComponent*>(component))
                 scriptComponent->m_Script = PPtr<Object>(script);
         }
+        // After everything else, so that the path IDs before it stay as they were.
+        AddPlayerScreen(store, files);
     }
 }

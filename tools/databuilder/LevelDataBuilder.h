@@ -82,13 +82,31 @@ namespace DataBuilder
         std::map<std::string, std::vector<Placed>> m_Files;
     };
 
+    // The first level's screen: a camera that clears to a solid colour and carries a GUI layer,
+    // and two GUI textures, each a solid-colour PNG file decoded as the game decodes one
+    // (Texture2D::LoadImage). Placement in fractions of the camera's pixel viewport (centre x,
+    // centre y, width, height), y from the bottom; the second is half transparent and drawn over
+    // the first where they overlap (its z is larger). Tests compare screenshots against these.
+    struct PlayerScreenElement
+    {
+        const char* name;
+        float x, y, z, width, height;
+        uint8_t rgba[4]; // the texture's one colour
+    };
+    inline constexpr float kPlayerScreenBackground[4] = { 0.2f, 0.4f, 0.6f, 1.0f };
+    inline constexpr PlayerScreenElement kPlayerScreenElements[2] = {
+        { "Title", 0.4f, 0.6f, 0.0f, 0.5f, 0.25f, { 230, 40, 40, 255 } },
+        { "Badge", 0.6f, 0.45f, 1.0f, 0.4f, 0.3f, { 250, 210, 30, 128 } },
+    };
+
     // The player's levels as the build ships them. Build settings' levels (given to the
     // "mainData" written with them), then per level: the file that holds it ("mainData" for the
     // first) and its shared-assets file ("sharedassets%d.assets").
     std::vector<std::string> PlayerLevelPaths();
     // Adds the player's levels to the set: level 0 into "mainData" (after the global managers'
     // path IDs), level 1 into "level0", level 2 into "level1", each with its level managers, a
-    // scene of game objects with transforms, renderers and behaviours, and its shared-assets
+    // scene of game objects with transforms, renderers and behaviours (the first level also has
+    // its screen, above, last in its files), and its shared-assets
     // file (its PreloadData at path ID 1, its materials, lightmaps and meshes). Later levels
     // also use assets of the first level's shared file. The levels' script components use one
     // script asset, last in the first level's shared file: the engine module's MonoBehaviour

@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/Logging.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -107,6 +108,34 @@ int BuildGUITextureGeometry(const Rectf& screenRect, const Rectf& sourceRect, in
     return kGUINineSliceVertices;
 }
 
+namespace
+{
+// Binds the texture (with its coordinate scale) to the material and draws the released chunk
+// with every pass.
+void DrawChunkWithMaterial(DynamicVBO& vbo, Texture& texture, Mirel::Material& material)
+{
+    const int mainTex = MainTexPropertyID();
+    material.GetProperties();
+    material.SetTexture(mainTex, &texture);
+    float scaleX = 1.0f, scaleY = 1.0f;
+    GetGUITextureCoordinateScale(texture, scaleX, scaleY);
+    if (Quelvar::TexEnv* env = const_cast<Quelvar::PropertySheet&>(material.GetProperties()).FindTexEnv(mainTex))
+        env->SetUVScale(scaleX, scaleY);
+
+    const int passes = material.GetPassCount();
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        if (const Quelvar::ChannelAssigns* channels = material.SetPass(pass))
+            vbo.Draw(*channels);
+    }
+}
+
+bool IsPlain(int leftBorder, int rightBorder, int topBorder, int bottomBorder)
+{
+    return leftBorder == 0 && rightBorder == 0 && topBorder == 0 && bottomBorder == 0;
+}
+} // namespace
+
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sourceRect, int leftBorder, int rightBorder, int topBorder,
                     int bottomBorder, ColorRGBA32 color, Mirel::Material* material)
 {
@@ -124,7 +153,7 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
     if (vbo == nullptr)
         return;
 
-    const bool plain = leftBorder == 0 && rightBorder == 0 && topBorder == 0 && bottomBorder == 0;
+    const bool plain = IsPlain(leftBorder, rightBorder, topBorder, bottomBorder);
     const uint32_t vertexRoom = plain ? kGUIQuadVertices : kGUINineSliceVertices;
     const uint32_t indexRoom = plain ? kGUIQuadIndices : kGUINineSliceIndices;
     void* vertices = nullptr;
@@ -136,22 +165,77 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
                                                     texture->GetDataWidth(), texture->GetDataHeight(),
                                                     static_cast<GUITextureVertex*>(vertices), static_cast<uint16_t*>(indices), &indexCount);
     vbo->Release(static_cast<uint32_t>(vertexCount), static_cast<uint32_t>(indexCount));
+    DrawChunkWithMaterial(*vbo, *texture, *material);
+}
 
-    // The texture and its coordinate scale (which also scales the texture matrix).
-    const int mainTex = MainTexPropertyID();
-    material->GetProperties();
-    material->SetTexture(mainTex, texture);
-    float scaleX = 1.0f, scaleY = 1.0f;
-    GetGUITextureCoordinateScale(*texture, scaleX, scaleY);
-    if (Quelvar::TexEnv* env = const_cast<Quelvar::PropertySheet&>(material->GetProperties()).FindTexEnv(mainTex))
-        env->SetUVScale(scaleX, scaleY);
+// ---------------------------------------------------------------------------------------------
+// Batches
 
-    const int passes = material->GetPassCount();
-    for (int pass = 0; pass < passes; ++pass)
+void GUITextureBatch::Add(const Rectf& screenRect, Texture* texture, const Rectf& sourceRect, int leftBorder, int rightBorder,
+                          int topBorder, int bottomBorder, ColorRGBA32 color, Mirel::Material* material)
+{
+    Mirel::Material* builtin = GetGUITextureMaterial();
+    if (texture == nullptr)
     {
-        if (const Quelvar::ChannelAssigns* channels = material->SetPass(pass))
-            vbo->Draw(*channels);
+        ErrorString("DrawGUITexture: texture is null");
+        return;
     }
+    if (material == nullptr)
+        material = builtin;
+    if (material == nullptr)
+        return;
+    if (texture != m_Texture || material != m_Material || m_Vertices.size() + kGUINineSliceVertices > kMaxBatchVertices)
+    {
+        Flush();
+        m_Texture = texture;
+        m_Material = material;
+    }
+    const size_t firstVertex = m_Vertices.size(), firstIndex = m_Indices.size();
+    m_Vertices.resize(firstVertex + kGUINineSliceVertices);
+    m_Indices.resize(firstIndex + kGUINineSliceIndices);
+    int indexCount = 0;
+    const int vertexCount = BuildGUITextureGeometry(screenRect, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, color,
+                                                    texture->GetDataWidth(), texture->GetDataHeight(), &m_Vertices[firstVertex],
+                                                    &m_Indices[firstIndex], &indexCount);
+    m_Vertices.resize(firstVertex + static_cast<size_t>(vertexCount));
+    m_Indices.resize(firstIndex + static_cast<size_t>(indexCount));
+    // The quad's indices count from the chunk's start.
+    for (size_t i = firstIndex; i < m_Indices.size(); ++i)
+        m_Indices[i] = static_cast<uint16_t>(m_Indices[i] + firstVertex);
+    ++m_QuadCount;
+}
+
+void GUITextureBatch::Flush()
+{
+    Texture* texture = m_Texture;
+    Mirel::Material* material = m_Material;
+    m_Texture = nullptr;
+    m_Material = nullptr;
+    if (m_Vertices.empty() || texture == nullptr || material == nullptr || !IsGfxDevicePresent())
+    {
+        Clear();
+        return;
+    }
+    DynamicVBO* vbo = GetGfxDevice().GetDynamicVBO();
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    const uint32_t vertexCount = static_cast<uint32_t>(m_Vertices.size()), indexCount = static_cast<uint32_t>(m_Indices.size());
+    if (vbo != nullptr && vbo->Reserve(kGUITextureChannels, vertexCount, indexCount, kDrawIndexedTriangles, &vertices, &indices))
+    {
+        std::memcpy(vertices, m_Vertices.data(), m_Vertices.size() * sizeof(GUITextureVertex));
+        std::memcpy(indices, m_Indices.data(), m_Indices.size() * sizeof(uint16_t));
+        vbo->Release(vertexCount, indexCount);
+        DrawChunkWithMaterial(*vbo, *texture, *material);
+        ++m_DrawnBatches;
+    }
+    Clear();
+}
+
+void GUITextureBatch::Clear()
+{
+    m_Vertices.clear(); // keeps its storage
+    m_Indices.clear();
+    m_QuadCount = 0;
 }
 
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, int leftBorder, int rightBorder, int topBorder, int bottomBorder,

@@ -6,7 +6,10 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 
+#include "Runtime/Allocator/STLAllocator.h"
+
 #include <cstdint>
+#include <vector>
 
 class Texture;
 namespace Mirel
@@ -59,3 +62,32 @@ Mirel::Material* GetGUITextureMaterial();
 // a 2D texture whose width or height is not a power of two, times the used part of its
 // allocated size at the master texture limit (only for textures with mipmaps).
 void GetGUITextureCoordinateScale(const Texture& texture, float& outScaleX, float& outScaleY);
+
+// Consecutive screen-space textures of one texture and material, gathered on the CPU and drawn
+// as one dynamic-buffer chunk (one draw per pass) when the texture or material changes, when the
+// chunk would pass 16-bit indices, or at Flush. Drawing order and each quad's rectangle, colour
+// and borders are those of the same DrawGUITexture calls; the caller keeps the matrices and
+// viewport unchanged between Add and Flush. The storage is kept between flushes. Main thread only.
+class GUITextureBatch
+{
+public:
+    // Adds a quad as DrawGUITexture would draw it (a null texture is the same error).
+    void Add(const Rectf& screenRect, Texture* texture, const Rectf& sourceRect, int leftBorder, int rightBorder, int topBorder,
+             int bottomBorder, ColorRGBA32 color, Mirel::Material* material);
+    // Draws what is gathered (nothing when empty) and empties the batch.
+    void Flush();
+    size_t GetQuadCount() const { return m_QuadCount; }
+    // Chunks drawn since the batch was made (tests and benchmarks).
+    size_t GetDrawnBatchCount() const { return m_DrawnBatches; }
+
+private:
+    static constexpr size_t kMaxBatchVertices = 65520;
+    void Clear();
+
+    std::vector<GUITextureVertex, STLAllocator<GUITextureVertex, kMemRenderer>> m_Vertices;
+    std::vector<uint16_t, STLAllocator<uint16_t, kMemRenderer>> m_Indices;
+    Texture* m_Texture = nullptr;
+    Mirel::Material* m_Material = nullptr;
+    size_t m_QuadCount = 0;
+    size_t m_DrawnBatches = 0;
+};

@@ -1,6 +1,8 @@
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
+#include "Runtime/Camera/ScreenRect.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 
 GUIElement::GUIElement(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode)
@@ -15,6 +17,18 @@ void GUIElement::AddToManager()
 void GUIElement::RemoveFromManager()
 {
     GUILayer::UnregisterGUIElement(GetInstanceID());
+}
+
+float GUIElement::LoadGUIElementMatrices(const Rectf& cameraRect)
+{
+    GfxDevice& device = GetGfxDevice();
+    LoadPixelMatrix(cameraRect, device, true, false);
+    const float mirror = 2.0f * cameraRect.y + cameraRect.height;
+    Matrix4x4f world = Matrix4x4f::identity;
+    world.GetPtr()[5] = -1.0f;
+    world.GetPtr()[13] = mirror;
+    device.SetWorldMatrix(world);
+    return mirror;
 }
 
 void GUIElement::RegisterClass()

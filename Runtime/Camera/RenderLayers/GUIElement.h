@@ -6,6 +6,8 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Math/Rect.h"
 
+class GUITextureBatch;
+
 class GUIElement : public Behaviour
 {
 public:
@@ -18,6 +20,16 @@ public:
     virtual void RenderGUIElement(const Rectf& cameraRect) = 0;
     // The element's pixel rectangle in the camera's pixel viewport.
     virtual Rectf GetScreenRect(const Rectf& cameraRect) = 0;
+    // Adds what RenderGUIElement would draw to the batch, with the matrices of
+    // LoadGUIElementMatrices already loaded, and answers true; false for an element that draws
+    // itself (the default).
+    virtual bool AddToGUITextureBatch(const Rectf& cameraRect, GUITextureBatch& batch) { return false; }
+
+    // The device matrices elements draw with: a pixel matrix over the camera rectangle and a
+    // world matrix that mirrors y about the rectangle's middle (pixel space has y upwards, GUI
+    // drawing y downwards). Returns the mirror line's double (2 y + height): a rectangle r goes
+    // in as (r.x, mirror - (r.y + r.height), r.width, r.height).
+    static float LoadGUIElementMatrices(const Rectf& cameraRect);
 
     // Join and leave the GUI layers' registry (applied at the next layer render).
     void AddToManager() override;

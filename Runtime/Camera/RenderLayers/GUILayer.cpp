@@ -4,9 +4,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/RenderLayers/DrawGUITexture.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/StandIn/Camera.h"
+#include "Runtime/Camera/Camera.h"
 
 #include <algorithm>
 #include <set>
@@ -25,6 +27,8 @@ struct GUIElementRegistry
     };
     std::set<int32_t, std::less<int32_t>, STLAllocator<int32_t, kMemRenderer>> elements;
     std::vector<Change, STLAllocator<Change, kMemRenderer>> pending;
+    // Consecutive elements of one texture draw as one chunk; kept for its storage.
+    GUITextureBatch batch;
 
     void ApplyPendingChanges()
     {
@@ -107,9 +111,32 @@ void GUILayer::Render()
 
     const uint32_t mask = camera->GetCullingMask();
     const Rectf cameraRect = CameraRect(*camera);
+    // Elements that batch go into one chunk per run of equal textures; an element that draws
+    // itself first draws what is gathered, and the batch's matrices are loaded again after it.
+    GUITextureBatch& batch = s_Registry->batch;
+    bool matricesLoaded = false;
+    const bool canDraw = IsGfxDevicePresent() && cameraRect.width > 0.0f && cameraRect.height > 0.0f;
     for (const Entry& entry : sorted)
-        if (IsLayerInMask(*entry.element, mask))
-            entry.element->RenderGUIElement(cameraRect);
+    {
+        if (!IsLayerInMask(*entry.element, mask))
+            continue;
+        if (canDraw && !matricesLoaded)
+        {
+            GUIElement::LoadGUIElementMatrices(cameraRect);
+            matricesLoaded = true;
+        }
+        if (canDraw && entry.element->AddToGUITextureBatch(cameraRect, batch))
+            continue;
+        batch.Flush();
+        entry.element->RenderGUIElement(cameraRect);
+        matricesLoaded = false;
+    }
+    batch.Flush();
+}
+
+size_t GUILayer::GetDrawnBatchCount()
+{
+    return s_Registry != nullptr ? s_Registry->batch.GetDrawnBatchCount() : 0;
 }
 
 GUIElement* GUILayer::HitTest(const Vector3f& screenPosition)

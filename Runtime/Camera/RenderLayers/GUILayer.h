@@ -23,7 +23,8 @@ public:
     void RemoveFromManager() override {}
 
     // Applies the pending registrations, then draws every registered element whose layer the
-    // camera sees, in ascending transform z, in the camera's pixel viewport.
+    // camera sees, in ascending transform z, in the camera's pixel viewport; runs of elements
+    // with one texture and material draw as one dynamic-buffer chunk.
     void Render();
     // The front-most element under the screen position (pixels), or null: outside the camera's
     // viewport, none there, or only elements on layer 2 (never hit) there. Larger z wins; on
@@ -37,6 +38,8 @@ public:
     static size_t GetRegisteredElementCount();
     static bool IsRegisteredElement(int32_t instanceID);
     static size_t GetPendingChangeCount();
+    // Chunks the layers' batch has drawn since class initialisation (tests and benchmarks).
+    static size_t GetDrawnBatchCount();
 
     static void InitializeClass();
     static void CleanupClass();

@@ -81,24 +81,39 @@ Rectf GUITexture::GetScreenRect(const Rectf& cameraRect)
                  height + m_PixelInset.height);
 }
 
+bool GUITexture::CanDraw(const Rectf& cameraRect) const
+{
+    return GetTexture() != nullptr && IsGfxDevicePresent() && cameraRect.width > 0.0f && cameraRect.height > 0.0f;
+}
+
+Rectf GUITexture::GetMirroredScreenRect(const Rectf& cameraRect, float mirror)
+{
+    const Rectf r = GetScreenRect(cameraRect);
+    return Rectf(r.x, mirror - (r.y + r.height), r.width, r.height);
+}
+
+ColorRGBA32 GUITexture::GetVertexColor() const
+{
+    return ColorRGBA32(ToByte(m_Color.r), ToByte(m_Color.g), ToByte(m_Color.b), ToByte(m_Color.a));
+}
+
 void GUITexture::RenderGUIElement(const Rectf& cameraRect)
 {
-    Texture* texture = GetTexture();
-    if (texture == nullptr || !IsGfxDevicePresent() || cameraRect.width <= 0.0f || cameraRect.height <= 0.0f)
+    if (!CanDraw(cameraRect))
         return;
-    GfxDevice& device = GetGfxDevice();
-    LoadPixelMatrix(cameraRect, device, true, false);
-    // Pixel space has y upwards, GUI drawing y downwards: the world matrix mirrors y about the
-    // camera rectangle's middle, and the element's rectangle goes in mirrored.
+    const float mirror = LoadGUIElementMatrices(cameraRect);
+    DrawGUITexture(GetMirroredScreenRect(cameraRect, mirror), GetTexture(), m_LeftBorder, m_RightBorder, m_TopBorder, m_BottomBorder,
+                   GetVertexColor(), nullptr);
+}
+
+bool GUITexture::AddToGUITextureBatch(const Rectf& cameraRect, GUITextureBatch& batch)
+{
+    if (!CanDraw(cameraRect))
+        return true;
     const float mirror = 2.0f * cameraRect.y + cameraRect.height;
-    Matrix4x4f world = Matrix4x4f::identity;
-    world.GetPtr()[5] = -1.0f;
-    world.GetPtr()[13] = mirror;
-    device.SetWorldMatrix(world);
-    const Rectf r = GetScreenRect(cameraRect);
-    const ColorRGBA32 color(ToByte(m_Color.r), ToByte(m_Color.g), ToByte(m_Color.b), ToByte(m_Color.a));
-    DrawGUITexture(Rectf(r.x, mirror - (r.y + r.height), r.width, r.height), texture, m_LeftBorder, m_RightBorder, m_TopBorder,
-                   m_BottomBorder, color, nullptr);
+    batch.Add(GetMirroredScreenRect(cameraRect, mirror), GetTexture(), Rectf(0.0f, 0.0f, 1.0f, 1.0f), m_LeftBorder, m_RightBorder,
+              m_TopBorder, m_BottomBorder, GetVertexColor(), nullptr);
+    return true;
 }
 
 void GUITexture::RegisterClass()

@@ -25,6 +25,8 @@ public:
     // Sets a pixel matrix over the camera rectangle and draws the texture (nothing without one).
     void RenderGUIElement(const Rectf& cameraRect) override;
     Rectf GetScreenRect(const Rectf& cameraRect) override;
+    // The same quad into the layer's batch.
+    bool AddToGUITextureBatch(const Rectf& cameraRect, GUITextureBatch& batch) override;
 
     DECLARE_OBJECT_SERIALIZE()
 
@@ -39,6 +41,10 @@ public:
     static void RegisterClass();
 
 private:
+    bool CanDraw(const Rectf& cameraRect) const;
+    Rectf GetMirroredScreenRect(const Rectf& cameraRect, float mirror);
+    ColorRGBA32 GetVertexColor() const;
+
     PPtr<Texture> m_Texture;
     ColorRGBAf m_Color = ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f);
     Rectf m_PixelInset = Rectf(0.0f, 0.0f, 0.0f, 0.0f);

@@ -1,6 +1,6 @@
 // The Camera bindings over the scene-rendering area's camera and render manager.
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/StandIn/Camera.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
 #include "tests/Runtime/ExportGenerated/EngineCallTest.h"

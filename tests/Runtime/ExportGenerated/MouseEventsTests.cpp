@@ -6,7 +6,7 @@
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/StandIn/Camera.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Dynamics/StandIn/Colliders.h"
 #include "Runtime/Dynamics/StandIn/PhysicsManager.h"
 #include "Runtime/Input/InputManager.h"

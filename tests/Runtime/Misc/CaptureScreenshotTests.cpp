@@ -4,7 +4,8 @@
 
 #include "Platform/Foundation/ApplicationFolders.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/StandIn/Camera.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/StandIn/RenderLoop.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Utilities/File.h"
@@ -34,14 +35,14 @@ namespace
             m_Documents = std::make_unique<TempFolder>();
             SetApplicationFolder(kDocumentsFolder, m_Documents->Path());
             GetRenderManager().SetWindowRect(Rectf(0, 0, kSize, kSize));
-            Camera::SetRenderCallback(nullptr, nullptr);
+            SetRenderLoopHookForTests(nullptr, nullptr);
             ResetTextureSettingsForTests();
         }
 
         void TearDown() override
         {
             WaitForScreenshotWriter();
-            Camera::SetRenderCallback(nullptr, nullptr);
+            SetRenderLoopHookForTests(nullptr, nullptr);
             for (Camera* camera : m_Cameras)
                 DeleteObjectWithLabel(camera);
             SetApplicationFolder(kDocumentsFolder, "");
@@ -255,6 +256,8 @@ TEST_F(ScreenshotTest, SuperSizedCaptureInterleavesOffsetRenderings)
     Camera& orthographic = NewCamera();
     orthographic.SetOrthographic(true);
     orthographic.SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.5f, 0.25f));
+    // Only the perspective camera's clears colour the frame.
+    orthographic.SetClearFlags(Camera::kDontClear);
     RenderManager& renderManager = GetRenderManager();
     renderManager.AddCamera(&perspective);
     renderManager.AddCamera(&orthographic);
@@ -273,11 +276,11 @@ TEST_F(ScreenshotTest, SuperSizedCaptureInterleavesOffsetRenderings)
     RenderLog log;
     log.device = m_Device.get();
     log.clearsOfCamera = perspective.GetInstanceID();
-    Camera::SetRenderCallback(&RenderLog::Render, &log);
+    SetRenderLoopHookForTests(&RenderLog::Render, &log);
     QueueScreenshot("big.png", kFactor);
     CaptureScreenshotToFile();
     WaitForScreenshotWriter();
-    Camera::SetRenderCallback(nullptr, nullptr);
+    SetRenderLoopHookForTests(nullptr, nullptr);
     renderManager.RemoveCamera(&perspective);
     renderManager.RemoveCamera(&orthographic);
 
@@ -364,13 +367,13 @@ TEST_F(ScreenshotTest, SuperSizedCaptureSkipsACameraRemovedDuringIt)
         }
     } remover;
     remover.victim = &second;
-    Camera::SetRenderCallback(&Remover::Render, &remover);
+    SetRenderLoopHookForTests(&Remover::Render, &remover);
     const Matrix4x4f secondBase = second.GetProjectionMatrix();
 
     QueueScreenshot("removed.png", 3);
     CaptureScreenshotToFile();
     WaitForScreenshotWriter();
-    Camera::SetRenderCallback(nullptr, nullptr);
+    SetRenderLoopHookForTests(nullptr, nullptr);
     renderManager.RemoveCamera(&first);
 
     // The first pass asked for the second camera's removal while rendering: it still renders in
@@ -416,11 +419,11 @@ TEST_F(ScreenshotTest, SuperSizedCaptureSharpensMipMappedTexturesAndRestoresThem
     RenderManager& renderManager = GetRenderManager();
     renderManager.AddCamera(&camera);
     BiasLog log{ mipMapped, plain, {} };
-    Camera::SetRenderCallback(&BiasLog::Render, &log);
+    SetRenderLoopHookForTests(&BiasLog::Render, &log);
     const int kFactor = 4;
     QueueScreenshot("sharp.png", kFactor);
     CaptureScreenshotToFile();
-    Camera::SetRenderCallback(nullptr, nullptr);
+    SetRenderLoopHookForTests(nullptr, nullptr);
     renderManager.RemoveCamera(&camera);
 
     // Every rendering saw the lowered bias: 1 + log2(4) = 3 below the texture's own; a texture

@@ -162,9 +162,10 @@ TEST_F(ScriptLevelTest, TheLifecycleRunsInOrderThroughThePlayerLoop)
     ClearLog();
     Frame();
     Frame();
+    // The player's first level has a camera: its frame calls the scripts' OnRenderObject.
     const std::string running = Log();
-    EXPECT_TRUE(running == "FixedUpdate,Update,LateUpdate,FixedUpdate,Update,LateUpdate"
-                || running == "Start,FixedUpdate,Update,LateUpdate,FixedUpdate,Update,LateUpdate") << running;
+    EXPECT_TRUE(running == "FixedUpdate,Update,LateUpdate,OnRenderObject,FixedUpdate,Update,LateUpdate,OnRenderObject"
+                || running == "Start,FixedUpdate,Update,LateUpdate,OnRenderObject,FixedUpdate,Update,LateUpdate,OnRenderObject") << running;
 
     // The disabled one: enabling gives OnEnable, Start at the next pass, then the frame calls.
     ClearLog();
@@ -179,7 +180,7 @@ TEST_F(ScriptLevelTest, TheLifecycleRunsInOrderThroughThePlayerLoop)
     ClearLog();
     offScript->SetEnabled(false);
     Frame();
-    EXPECT_EQ(Log(), "off:OnDisable,FixedUpdate,Update,LateUpdate");
+    EXPECT_EQ(Log(), "off:OnDisable,FixedUpdate,Update,LateUpdate,OnRenderObject");
 
     ClearLog();
     DestroyObjectWithChecks(on);

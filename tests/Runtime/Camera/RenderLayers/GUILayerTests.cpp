@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/StandIn/Camera.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 

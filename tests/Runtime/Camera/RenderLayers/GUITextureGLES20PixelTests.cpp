@@ -11,7 +11,7 @@
 #include "External/quelvar/Library/ShaderCompiler.h"
 #include "Runtime/Camera/ScreenRect.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/StandIn/Camera.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
@@ -25,7 +25,9 @@
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Runtime/GfxDevice/GLES20DrawTestFixture.h"
 
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,16 @@ protected:
         m_Device->SetViewMatrix(Matrix4x4f::identity);
     }
 
+    // The whole frame, bottom row first.
+    std::vector<std::array<uint8_t, 4>> ReadFrame()
+    {
+        std::vector<std::array<uint8_t, 4>> frame;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                frame.push_back(ReadPixel(x, y));
+        return frame;
+    }
+
     Shader* m_Shader = nullptr;
     std::vector<Object*> m_Objects;
     std::vector<GameObject*> m_GameObjects;
@@ -191,6 +203,107 @@ TEST_F(GUITexturePixelTest, TheLayerDrawsItsElementsInZOrderOnTheLayersItSees)
     ExpectColor(ReadPixel(40, 40), {255, 0, 0, 255}, 3);
     ExpectColor(ReadPixel(56, 56), {0, 0, 0, 255});
     ExpectColor(ReadPixel(8, 56), {0, 0, 0, 255});
+}
+
+TEST_F(GUITexturePixelTest, TheLayersBatchesDrawTheSameFrameAsOneDrawPerElement)
+{
+    GameObject& camera = CreateGameObject("Camera", "Transform", "Camera", "GUILayer", nullptr);
+    m_GameObjects.push_back(&camera);
+    Texture2D* pattern = NewTexture(4, 4, [](int x, int y) { return ColorRGBAf(x / 3.0f, y / 3.0f, 0.5f, (x + y) % 2 ? 1.0f : 0.5f); });
+    Texture2D* solid = NewSolidTexture(4, 4, ColorRGBAf(0.2f, 0.9f, 0.4f, 0.75f));
+    struct Element
+    {
+        Texture2D* texture;
+        float x, y, z;
+        ColorRGBAf tint;
+        int border;
+    };
+    // By z: two of the pattern, the solid one, the pattern again (with borders): three chunks.
+    const Element elements[] = {
+        {pattern, 0.3f, 0.3f, 1.0f, ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f), 0},
+        {pattern, 0.5f, 0.4f, 2.0f, ColorRGBAf(0.25f, 0.5f, 0.4f, 0.4f), 0},
+        {solid, 0.6f, 0.6f, 3.0f, ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f), 0},
+        {pattern, 0.45f, 0.7f, 4.0f, ColorRGBAf(0.5f, 0.3f, 0.5f, 0.5f), 1},
+    };
+    std::vector<GUITexture*> textures;
+    for (const Element& e : elements)
+    {
+        GameObject& gameObject = CreateGameObject("Element", "Transform", "GUITexture", nullptr);
+        m_GameObjects.push_back(&gameObject);
+        Transform* transform = gameObject.QueryComponent<Transform>();
+        transform->SetLocalPosition(Vector3f(e.x, e.y, e.z));
+        transform->SetLocalScale(Vector3f(0.45f, 0.4f, 1.0f));
+        GUITexture* texture = gameObject.QueryComponent<GUITexture>();
+        texture->SetTexture(e.texture);
+        texture->SetColor(e.tint);
+        texture->SetBorders(e.border, e.border, e.border, e.border);
+        textures.push_back(texture);
+    }
+
+    // The oracle: each element draws itself, one chunk each, in z order.
+    const Rectf cameraRect = camera.QueryComponent<Camera>()->GetScreenViewportRect(false);
+    for (GUITexture* texture : textures)
+        texture->RenderGUIElement(cameraRect);
+    const std::vector<std::array<uint8_t, 4>> expected = ReadFrame();
+
+    ClearTo(0, 0, 0, 1);
+    const size_t chunksBefore = GUILayer::GetDrawnBatchCount();
+    const int drawsBefore = m_Device->GetFrameStats().drawCalls;
+    camera.QueryComponent<GUILayer>()->Render();
+    EXPECT_EQ(GUILayer::GetDrawnBatchCount() - chunksBefore, 3u);
+    EXPECT_EQ(m_Device->GetFrameStats().drawCalls - drawsBefore, 3);
+    const std::vector<std::array<uint8_t, 4>> actual = ReadFrame();
+    int differing = 0;
+    for (size_t i = 0; i < actual.size(); ++i)
+        for (int c = 0; c < 4; ++c)
+            differing += std::abs(actual[i][c] - expected[i][c]) > 1 ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(GUITexturePixelTest, ABatchSplitsBeforeItsIndicesPassSixteenBits)
+{
+    Texture2D* texture = NewSolidTexture(4, 4, ColorRGBAf(1, 1, 1, 1));
+    LoadGUIPixelMatrix();
+    GUITextureBatch batch;
+    const int quads = 16400; // 65,600 vertices: more than one chunk's 16-bit indices reach
+    const GfxDeviceStats before = m_Device->GetFrameStats();
+    for (int i = 0; i < quads; ++i)
+        batch.Add(Rectf(static_cast<float>(i % 60), 2.0f, 2.0f, 2.0f), texture, Rectf(0, 0, 1, 1), 0, 0, 0, 0, kAsIs, nullptr);
+    // The first chunk went out when the next quad might not have fitted.
+    const int firstChunkQuads = (m_Device->GetFrameStats().triangles - before.triangles) / 2;
+    EXPECT_LE(firstChunkQuads * 4, 65520);
+    EXPECT_GT(firstChunkQuads * 4 + kGUINineSliceVertices, 65520);
+    batch.Flush();
+    // Every quad drawn, in two chunks.
+    EXPECT_EQ(batch.GetDrawnBatchCount(), 2u);
+    EXPECT_EQ(m_Device->GetFrameStats().drawCalls - before.drawCalls, 2);
+    EXPECT_EQ(m_Device->GetFrameStats().triangles - before.triangles, 2 * quads);
+    EXPECT_EQ(batch.GetQuadCount(), 0u);
+    // The quads of the first chunk were drawn too (white over the fixture's black).
+    ExpectColor(ReadPixel(1, kSize - 3), {255, 255, 255, 255}, 3);
+}
+
+TEST_F(GUITexturePixelTest, ACameraFrameClearsToItsBackgroundAndDrawsItsGUILayer)
+{
+    GameObject& cameraObject = CreateGameObject("Camera", "Transform", "Camera", "GUILayer", nullptr);
+    m_GameObjects.push_back(&cameraObject);
+    Camera* camera = cameraObject.QueryComponent<Camera>();
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.5f, 1.0f));
+    GameObject& element = CreateGameObject("Element", "Transform", "GUITexture", nullptr);
+    m_GameObjects.push_back(&element);
+    element.QueryComponent<Transform>()->SetLocalPosition(Vector3f(0.5f, 0.5f, 0.0f));
+    element.QueryComponent<Transform>()->SetLocalScale(Vector3f(0.5f, 0.5f, 1.0f));
+    element.QueryComponent<GUITexture>()->SetTexture(NewSolidTexture(4, 4, ColorRGBAf(1, 0, 0, 1)));
+
+    camera->Render(Camera::kRenderFlagSetRenderTarget);
+    // The camera covers x 0..32: blue there, the element red in its middle (8..24); the right
+    // half keeps the fixture's black.
+    ExpectColor(ReadPixel(2, 2), {0, 0, 255, 255}, 2);
+    ExpectColor(ReadPixel(16, 32), {255, 0, 0, 255}, 3);
+    ExpectColor(ReadPixel(16, 4), {0, 0, 255, 255}, 2);
+    ExpectColor(ReadPixel(48, 32), {0, 0, 0, 255});
 }
 
 TEST_F(GUITexturePixelTest, TheSoftwareCursorIsDrawnAtTheMouseMinusItsHotSpot)

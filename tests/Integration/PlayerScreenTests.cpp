@@ -1,0 +1,108 @@
+// The player's first pixels: the build's player runs on a Data folder written by the data
+// builder, whose first level has a camera clearing to a solid colour and two GUI textures made
+// from PNG files; the screenshot it writes is compared pixel by pixel with the frame those
+// objects describe (background, the first texture, the second blended over it where they
+// overlap), at a small tolerance for the rasteriser's rounding. Pixels within two pixels of a
+// texture's edge are left out: the quads snap to whole pixels.
+#include "tests/Integration/PlayerProcess.h"
+#include "tests/Runtime/Misc/PNGReadBack.h"
+#include "tools/databuilder/LevelDataBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+using namespace player_process;
+
+struct PixelRect
+{
+    float x0, y0, x1, y1; // pixels from the bottom left
+};
+
+PixelRect RectOf(const DataBuilder::PlayerScreenElement& e, int width, int height)
+{
+    const float cx = e.x * width, cy = e.y * height, w = e.width * width, h = e.height * height;
+    return { cx - w * 0.5f, cy - h * 0.5f, cx + w * 0.5f, cy + h * 0.5f };
+}
+
+bool Inside(const PixelRect& r, float x, float y)
+{
+    return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+}
+
+bool NearEdge(const PixelRect& r, float x, float y)
+{
+    const float margin = 2.0f;
+    const bool nearX = std::fabs(x - r.x0) < margin || std::fabs(x - r.x1) < margin;
+    const bool nearY = std::fabs(y - r.y0) < margin || std::fabs(y - r.y1) < margin;
+    return (nearX && y > r.y0 - margin && y < r.y1 + margin) || (nearY && x > r.x0 - margin && x < r.x1 + margin);
+}
+
+// The expected colour at a pixel centre: the background, then each element in drawing order,
+// blended by its alpha (a GUI texture's 0.5 grey colour draws its texture as it is).
+void ExpectedPixel(const PixelRect rects[2], float x, float y, float out[3])
+{
+    for (int c = 0; c < 3; ++c)
+        out[c] = DataBuilder::kPlayerScreenBackground[c] * 255.0f;
+    for (int i = 0; i < 2; ++i)
+    {
+        if (!Inside(rects[i], x, y))
+            continue;
+        const uint8_t* rgba = DataBuilder::kPlayerScreenElements[i].rgba;
+        const float alpha = rgba[3] / 255.0f;
+        for (int c = 0; c < 3; ++c)
+            out[c] = rgba[c] * alpha + out[c] * (1.0f - alpha);
+    }
+}
+} // namespace
+
+TEST(PlayerScreenTest, TheFirstLevelsCameraAndGUITexturesReachTheScreenshot)
+{
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Make());
+    TempFolder home;
+    const RunResult run = RunPlayer("-frames 3 -screenshot-frame 2", bundle.Player(), "XDG_DATA_HOME=" + home.Path());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string path = home / "mirel/Documents/frame2.png";
+    const PNGReadBack shot = ReadPNGFile(path);
+    ASSERT_TRUE(shot.ok) << run.output;
+    ASSERT_GT(shot.width, 0);
+
+    PixelRect rects[2];
+    for (int i = 0; i < 2; ++i)
+        rects[i] = RectOf(DataBuilder::kPlayerScreenElements[i], shot.width, shot.height);
+
+    const int kTolerance = 3;
+    int compared = 0, wrong = 0;
+    int regions[4] = {}; // background, first only, second only, both
+    std::string firstWrong;
+    for (int y = 0; y < shot.height; ++y)
+    {
+        for (int x = 0; x < shot.width; ++x)
+        {
+            const float px = x + 0.5f, py = y + 0.5f;
+            if (NearEdge(rects[0], px, py) || NearEdge(rects[1], px, py))
+                continue;
+            float expected[3];
+            ExpectedPixel(rects, px, py, expected);
+            const uint8_t* actual = shot.PixelFromBottom(x, y);
+            bool ok = true;
+            for (int c = 0; c < 3; ++c)
+                ok = ok && std::abs(static_cast<int>(actual[c]) - static_cast<int>(std::lround(expected[c]))) <= kTolerance;
+            ++compared;
+            regions[(Inside(rects[0], px, py) ? 1 : 0) + (Inside(rects[1], px, py) ? 2 : 0)]++;
+            if (!ok && wrong++ == 0)
+                firstWrong = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is (" + std::to_string(actual[0]) + ", "
+                    + std::to_string(actual[1]) + ", " + std::to_string(actual[2]) + "), expected (" + std::to_string(std::lround(expected[0]))
+                    + ", " + std::to_string(std::lround(expected[1])) + ", " + std::to_string(std::lround(expected[2])) + ")";
+        }
+    }
+    EXPECT_EQ(wrong, 0) << wrong << " of " << compared << " pixels differ; first: " << firstWrong;
+    // Every region of the picture took part.
+    for (int region = 0; region < 4; ++region)
+        EXPECT_GT(regions[region], 1000) << "region " << region;
+}
