@@ -100,6 +100,12 @@ function(mirel_test_compile_settings target)
   endif()
 endfunction()
 
+# By default ctest runs every test case in a process of its own. Under a sanitizer a process costs
+# about 0.2 CPU-seconds to start and to check for leaks at exit (0.03 without one), as much as the
+# cases themselves: CI's sanitizer passes register each test binary as one ctest test that runs
+# all its cases in one process (GoogleTest still prints and fails on each case).
+option(MIREL_TESTS_PER_BINARY "Register each test binary with ctest as one test instead of one test per case" OFF)
+
 # mirel_add_test(<target> LABEL <label> SOURCES ... [DEPS ...] [ENVIRONMENT <VAR=value>...])
 # One GoogleTest binary per area, each test case registered with ctest and labelled.
 function(mirel_add_test target)
@@ -112,9 +118,14 @@ function(mirel_add_test target)
   if(ARG_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ${properties})
+  if(MIREL_TESTS_PER_BINARY)
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES ${properties})
+  else()
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ${properties})
+  endif()
 endfunction()
 
 # mirel_add_benchmark(<target> SOURCES ... [DEPS ...])
