@@ -100,10 +100,12 @@ function(mirel_test_compile_settings target)
   endif()
 endfunction()
 
-# By default ctest runs every test case in a process of its own. Under a sanitizer a process costs
-# about 0.2 CPU-seconds to start and to check for leaks at exit (0.03 without one), as much as the
-# cases themselves: CI's sanitizer passes register each test binary as one ctest test that runs
-# all its cases in one process (GoogleTest still prints and fails on each case).
+# By default ctest runs every test case in a process of its own. Under AddressSanitizer a process
+# costs 0.2 to 0.4 CPU-seconds to start and to check for leaks at exit, far more than most cases
+# take (the Utilities tests: 21.6 CPU-seconds as 54 processes, 0.9 as two): CI's sanitizer passes
+# register each test binary as one ctest test that runs all its cases in one process (GoogleTest
+# still prints each case, and any failing case fails it). The plain pass keeps one test per case:
+# some managed tests (test_mono, test_mono_level) pass only in a process of their own.
 option(MIREL_TESTS_PER_BINARY "Register each test binary with ctest as one test instead of one test per case" OFF)
 
 # mirel_add_test(<target> LABEL <label> SOURCES ... [DEPS ...] [ENVIRONMENT <VAR=value>...])
