@@ -121,8 +121,9 @@ function(mirel_add_test target)
     list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
   if(MIREL_TESTS_PER_BINARY)
+    # A whole binary gets the time its cases had together (ctest's --timeout is per test).
     add_test(NAME ${target} COMMAND ${target})
-    set_tests_properties(${target} PROPERTIES ${properties})
+    set_tests_properties(${target} PROPERTIES ${properties} TIMEOUT 1800)
   else()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
