@@ -105,7 +105,8 @@ endfunction()
 # take (the Utilities tests: 21.6 CPU-seconds as 54 processes, 0.9 as two): CI's sanitizer passes
 # register each test binary as one ctest test that runs all its cases in one process (GoogleTest
 # still prints each case, and any failing case fails it). The plain pass keeps one test per case:
-# some managed tests (test_mono, test_mono_level) pass only in a process of their own.
+# some managed tests (test_mono, test_mono_level) pass only in a process of their own. A test that
+# is not built is then reported as not run, so select only what was built.
 option(MIREL_TESTS_PER_BINARY "Register each test binary with ctest as one test instead of one test per case" OFF)
 
 # mirel_add_test(<target> LABEL <label> SOURCES ... [DEPS ...] [ENVIRONMENT <VAR=value>...])
