@@ -12,7 +12,14 @@ UNITY_FLAG := $(if $(UNITY_BATCH),-DMIREL_UNITY_BATCH_SIZE=$(UNITY_BATCH))
 # DEBUG_INFO=0 compiles without debug information (CI: about a quarter less compile time; a
 # failing test still names its file and line). Sanitizer builds keep their line tables.
 DEBUG_INFO ?= 1
-CONFIG_FLAGS := $(UNITY_FLAG) -DMIREL_DEBUG_INFO=$(if $(filter 0,$(DEBUG_INFO)),OFF,ON)
+# TESTS_PER_BINARY=1 registers each test binary as one ctest test, all its cases in one process
+# (CI's sanitizer passes: a sanitized process costs about 0.2 CPU-seconds to start and end).
+TESTS_PER_BINARY ?= 0
+# BENCH=0 leaves the benchmarks out of the build (CI runs none of them; they were about a third
+# of its compile time). `make bench` builds them.
+BENCH ?= 1
+CONFIG_FLAGS := $(UNITY_FLAG) -DMIREL_DEBUG_INFO=$(if $(filter 0,$(DEBUG_INFO)),OFF,ON) \
+  -DMIREL_TESTS_PER_BINARY=$(if $(filter 1,$(TESTS_PER_BINARY)),ON,OFF)
 
 ifeq ($(SANITIZE),1)
   BUILD_DIR ?= build-asan
@@ -27,6 +34,8 @@ else ifeq ($(SANITIZE),thread)
 else
   BUILD_DIR ?= build
   SANITIZE_FLAG :=
+  # Sanitizer builds never build the benchmarks (their figures would mean nothing).
+  BENCH_FLAG := -DMIREL_BUILD_BENCHMARKS=$(if $(filter 0,$(BENCH)),OFF,ON)
 endif
 
 .PHONY: deps configure build test test-threads-tsan play bench clean
@@ -36,7 +45,7 @@ deps:
 
 configure: deps
 	$(FRESH_IF_NOT_CLANG)
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(COMPILERS) -DMIREL_SANITIZE=$(SANITIZE_FLAG) -DMIREL_MANAGED=$(if $(filter 0,$(MANAGED)),OFF,ON) $(CONFIG_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(COMPILERS) -DMIREL_SANITIZE=$(SANITIZE_FLAG) -DMIREL_MANAGED=$(if $(filter 0,$(MANAGED)),OFF,ON) $(CONFIG_FLAGS) $(BENCH_FLAG) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)

@@ -100,6 +100,15 @@ function(mirel_test_compile_settings target)
   endif()
 endfunction()
 
+# By default ctest runs every test case in a process of its own. Under AddressSanitizer a process
+# costs 0.2 to 0.4 CPU-seconds to start and to check for leaks at exit, far more than most cases
+# take (the Utilities tests: 21.6 CPU-seconds as 54 processes, 0.9 as two): CI's sanitizer passes
+# register each test binary as one ctest test that runs all its cases in one process (GoogleTest
+# still prints each case, and any failing case fails it). The plain pass keeps one test per case:
+# some managed tests (test_mono, test_mono_level) pass only in a process of their own. A test that
+# is not built is then reported as not run, so select only what was built.
+option(MIREL_TESTS_PER_BINARY "Register each test binary with ctest as one test instead of one test per case" OFF)
+
 # mirel_add_test(<target> LABEL <label> SOURCES ... [DEPS ...] [ENVIRONMENT <VAR=value>...])
 # One GoogleTest binary per area, each test case registered with ctest and labelled.
 function(mirel_add_test target)
@@ -112,9 +121,15 @@ function(mirel_add_test target)
   if(ARG_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ${properties})
+  if(MIREL_TESTS_PER_BINARY)
+    # A whole binary gets the time its cases had together (ctest's --timeout is per test).
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES ${properties} TIMEOUT 1800)
+  else()
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ${properties})
+  endif()
 endfunction()
 
 # mirel_add_benchmark(<target> SOURCES ... [DEPS ...])
