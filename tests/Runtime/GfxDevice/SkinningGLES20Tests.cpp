@@ -4,6 +4,7 @@
 #include "tests/Runtime/GfxDevice/GLES20BufferTestFixture.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Filters/Deformation/StandIn/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/JobSchedulerLocal.h"
