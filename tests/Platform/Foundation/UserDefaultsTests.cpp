@@ -291,7 +291,22 @@ TEST_F(UserDefaultsTest, KilledWhileSaving_FileIsTheOldOrTheNewOne)
     fill("new");
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(UserDefaults::Synchronize());
-    const long saveMicroseconds = std::max<long>(1, static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count()));
+    long saveMicroseconds = std::max<long>(1, static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count()));
+    // A forked child saves far slower than its parent when the process is large (every page it
+    // touches is copied first, and sanitizers multiply that): the kills must spread over the
+    // child's save, so time one save in a child as well and take the longer of the two.
+    {
+        const auto forkStart = std::chrono::steady_clock::now();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            _exit(UserDefaults::Synchronize() ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const long childMicroseconds = static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - forkStart).count());
+        saveMicroseconds = std::max(saveMicroseconds, childMicroseconds);
+    }
 
     std::mt19937 random(11);
     int sawOld = 0;
