@@ -289,6 +289,87 @@ TEST_F(GLES20VBOTest, AQuadChunkOfEightVerticesDrawsTwelveIndicesFromTheSharedQu
     ExpectColor(ReadPixel(24, 8), {0, 0, 0, 255});
 }
 
+// Writes `rectangles` copies of one rectangle as an indexed-triangle chunk and releases it.
+void WriteIndexedChunk(DynamicVBO& dynamic, int rectangles, float x0, float y0, float x1, float y1, uint8_t r, uint8_t g, uint8_t b)
+{
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    const uint32_t vertexCount = static_cast<uint32_t>(rectangles) * 4, indexCount = static_cast<uint32_t>(rectangles) * 6;
+    ASSERT_TRUE(dynamic.Reserve(kPositionColorChannels, vertexCount, indexCount, kDrawIndexedTriangles, &vertices, &indices));
+    const ColoredMesh mesh = MakeRectangleMesh(x0, y0, x1, y1, r, g, b);
+    for (int i = 0; i < rectangles; ++i)
+    {
+        WriteChunkRectangle(static_cast<uint8_t*>(vertices) + i * 64, x0, y0, x1, y1, r, g, b);
+        for (size_t k = 0; k < mesh.indices.size(); ++k)
+            static_cast<uint16_t*>(indices)[i * 6 + k] = static_cast<uint16_t>(mesh.indices[k] + i * 4);
+    }
+    dynamic.Release(vertexCount, indexCount);
+}
+
+// Large chunks are copied into GL storage that lasts: one glBufferSubData per stream at the first
+// draw, none at a second draw of the same chunk, the next chunk placed after it without new
+// storage, and a full storage orphaned at the same size; small chunks stay client arrays.
+TEST_F(GLES20VBOTest, LargeChunksAreCopiedIntoStorageKeptAcrossChunksAndSmallOnesDrawFromCPUMemory)
+{
+    DynamicGLES2VBO& dynamic = m_Device->GetDynamicGLES2VBO();
+    const int rectangles = 80; // 320 vertices of 16 bytes: above the client-array limit
+    static_assert(80 * 4 * 16 >= DynamicGLES2VBO::kMinStreamedChunk);
+    WriteIndexedChunk(dynamic, rectangles, 0, 0, 16, 16, 255, 0, 0);
+    const GLuint vertexBuffer = dynamic.GetVertexStorage().buffer, indexBuffer = dynamic.GetIndexStorage().buffer;
+    ASSERT_NE(vertexBuffer, 0u);
+    ASSERT_NE(indexBuffer, 0u);
+    const size_t storageSize = dynamic.GetVertexStorage().size;
+
+    GLESRecorder& calls = Record();
+    dynamic.Draw(PositionColorChannels());
+    EXPECT_EQ(calls.CountOf("glBufferSubData"), 2u) << calls.Dump();
+    EXPECT_EQ(calls.CountOf("glBufferData"), 0u) << "the storage was made when the chunk was reserved";
+    const size_t indexOffset = dynamic.GetIndexStorage().used - rectangles * 6 * sizeof(uint16_t);
+    EXPECT_TRUE(calls.HasCall(GLCallText("glDrawElements", GL_TRIANGLES, rectangles * 6, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(indexOffset))))
+        << calls.Dump();
+    const size_t firstVertexEnd = dynamic.GetVertexStorage().used;
+    calls.Clear();
+    dynamic.Draw(PositionColorChannels());
+    EXPECT_EQ(calls.CountOf("glBufferSubData"), 0u) << "drawn again from the storage";
+    EXPECT_EQ(calls.CountOf("glDrawElements"), 1u);
+
+    calls.Clear();
+    WriteIndexedChunk(dynamic, rectangles, 32, 32, 48, 48, 0, 255, 0);
+    dynamic.Draw(PositionColorChannels());
+    EXPECT_EQ(calls.CountOf("glBufferData"), 0u) << calls.Dump();
+    EXPECT_GT(dynamic.GetVertexStorage().used, firstVertexEnd) << "placed after the first chunk";
+    EXPECT_EQ(dynamic.GetVertexStorage().buffer, vertexBuffer);
+    StopRecording();
+    ExpectColor(ReadPixel(8, 8), {255, 0, 0, 255});
+    ExpectColor(ReadPixel(40, 40), {0, 255, 0, 255});
+
+    // Enough chunks to fill the storage: it is orphaned, not grown, and the last chunk is right.
+    GLESRecorder& more = Record();
+    const size_t chunkBytes = rectangles * 4 * 16;
+    const int chunks = static_cast<int>(storageSize / chunkBytes) + 2;
+    for (int i = 0; i < chunks; ++i)
+    {
+        const uint8_t blue = i + 1 == chunks ? 255 : 64;
+        WriteIndexedChunk(dynamic, rectangles, 0, 32, 16, 48, 0, 0, blue);
+        dynamic.Draw(PositionColorChannels());
+    }
+    EXPECT_GE(more.CountOf("glBufferData"), 1u) << "the full storage is orphaned";
+    EXPECT_EQ(dynamic.GetVertexStorage().size, storageSize);
+    EXPECT_EQ(dynamic.GetVertexStorage().buffer, vertexBuffer);
+    StopRecording();
+    ExpectColor(ReadPixel(8, 40), {0, 0, 255, 255});
+
+    // A chunk of one rectangle is drawn from the CPU index memory, not the storage.
+    WriteIndexedChunk(dynamic, 1, 32, 0, 48, 16, 255, 255, 0);
+    GLESRecorder& small = Record();
+    dynamic.Draw(PositionColorChannels());
+    EXPECT_EQ(small.CountOf("glBufferSubData"), 0u);
+    EXPECT_TRUE(small.HasCall(GLCallText("glDrawElements", GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, dynamic.GetDynamicMemory(GL_ELEMENT_ARRAY_BUFFER, 0))))
+        << small.Dump();
+    StopRecording();
+    ExpectColor(ReadPixel(40, 8), {255, 255, 0, 255});
+}
+
 TEST_F(GLES20VBOTest, AChunkAskedForNoVerticesHasRoomForEight)
 {
     DynamicVBO* dynamic = m_Device->GetDynamicVBO();
