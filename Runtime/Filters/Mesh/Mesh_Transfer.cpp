@@ -1,8 +1,10 @@
 // The stored form of meshes and of their value types: ChannelInfo, StreamInfo and VertexData
-// ("m_VertexData"), SubMesh, BoneInfluence, the empty compressed form an uncompressed mesh
-// carries, and the mesh itself. Reading checks that what was read fits together before anything
+// ("m_VertexData"), SubMesh, BoneInfluence, and the mesh itself (an uncompressed mesh carries an
+// empty CompressedMesh). Reading checks that what was read fits together before anything
 // draws from it.
 #include "Runtime/Filters/Mesh/Mesh.h"
+
+#include "Runtime/Filters/Mesh/CompressedMesh.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
@@ -177,79 +179,6 @@ template void VertexData::Transfer(BinaryReadTransfer&);
 template void VertexData::Transfer(RemapTransfer&);
 template void VertexData::Transfer(TypeTreeTransfer&);
 
-// ---- The compressed form's empty shape ------------------------------------------------------
-
-namespace
-{
-// The two stored forms of a packed bit vector, as an uncompressed mesh carries them (empty); the
-// compression code owns their contents.
-struct StoredPackedFloats
-{
-    uint32_t numItems = 0;
-    float range = 0.0f;
-    float start = 0.0f;
-    dynamic_array<uint8_t> data{kMemTempOverflow};
-    uint8_t bitSize = 0;
-
-    static const char* GetTypeString() { return "PackedBitVector"; }
-    static constexpr bool kMightContainPPtr = false;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(numItems, "m_NumItems");
-        transfer.Transfer(range, "m_Range");
-        transfer.Transfer(start, "m_Start");
-        transfer.Transfer(data, "m_Data");
-        transfer.Align();
-        transfer.Transfer(bitSize, "m_BitSize");
-        transfer.Align();
-    }
-};
-
-struct StoredPackedInts
-{
-    uint32_t numItems = 0;
-    dynamic_array<uint8_t> data{kMemTempOverflow};
-    uint8_t bitSize = 0;
-
-    static const char* GetTypeString() { return "PackedBitVector"; }
-    static constexpr bool kMightContainPPtr = false;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(numItems, "m_NumItems");
-        transfer.Transfer(data, "m_Data");
-        transfer.Align();
-        transfer.Transfer(bitSize, "m_BitSize");
-        transfer.Align();
-    }
-};
-
-struct StoredCompressedMesh
-{
-    StoredPackedFloats vertices, uv, bindPoses, normals, tangents;
-    StoredPackedInts weights, normalSigns, tangentSigns, boneIndices, triangles, colors;
-
-    static const char* GetTypeString() { return "CompressedMesh"; }
-    static constexpr bool kMightContainPPtr = false;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(vertices, "m_Vertices");
-        transfer.Transfer(uv, "m_UV");
-        transfer.Transfer(bindPoses, "m_BindPoses");
-        transfer.Transfer(normals, "m_Normals");
-        transfer.Transfer(tangents, "m_Tangents");
-        transfer.Transfer(weights, "m_Weights");
-        transfer.Transfer(normalSigns, "m_NormalSigns");
-        transfer.Transfer(tangentSigns, "m_TangentSigns");
-        transfer.Transfer(boneIndices, "m_BoneIndices");
-        transfer.Transfer(triangles, "m_Triangles");
-        transfer.Transfer(colors, "m_Colors");
-    }
-};
-} // namespace
-
 // ---- Mesh -------------------------------------------------------------------------------------
 
 bool Mesh::CheckStoredGeometry() const
@@ -357,7 +286,7 @@ void Mesh::Transfer(TransferFunction& transfer)
                 hooks.write(*this, transfer);
             else
             {
-                StoredCompressedMesh empty;
+                CompressedMesh empty;
                 transfer.Transfer(empty, "m_CompressedMesh");
             }
         }
@@ -367,7 +296,7 @@ void Mesh::Transfer(TransferFunction& transfer)
                 refused = !hooks.read(*this, transfer);
             else
             {
-                StoredCompressedMesh stored;
+                CompressedMesh stored;
                 transfer.Transfer(stored, "m_CompressedMesh");
                 if (compressed)
                 {
@@ -382,7 +311,7 @@ void Mesh::Transfer(TransferFunction& transfer)
                 hooks.typeTree(transfer);
             else
             {
-                StoredCompressedMesh empty;
+                CompressedMesh empty;
                 transfer.Transfer(empty, "m_CompressedMesh");
             }
         }
