@@ -11,8 +11,9 @@
 // - 1,000 separate DrawGUITexture calls, each a 16 x 16 cell of the atlas, one chunk and one draw
 //   each (what the immediate-mode GUI does per control).
 //
-// Printed per path: CPU time of the issuing thread per frame and the frame's wall time with
-// glFinish (medians over the frames), and the ratios real / baseline. The figures belong to the
+// The four paths take turns in runs of ten frames. Printed per path: CPU time of the issuing
+// thread per frame and the frame's wall time with glFinish (medians over the frames), and the
+// ratios real / baseline. The figures belong to the
 // machine; run with LP_NUM_THREADS=2 for Mesa's rasteriser threads.
 #include "External/quelvar/Library/ShaderCompiler.h"
 #include "Platform/EAGL/EAGLContext.h"
@@ -39,6 +40,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +48,7 @@
 namespace
 {
 const int kQuads = 1000;
-const int kFrames = 60;
+const int kFrames = 120, kRunFrames = 10;
 const int kSize = 512;
 const int kAtlas = 256, kCell = 16;
 
@@ -95,23 +97,50 @@ struct Timing
     double cpu, wall;
 };
 
-template<class Frame>
-Timing Measure(Frame frame)
+// One way of drawing the frame: what it sets up before a run of its frames (the others touch
+// the GL state between runs), and the frame.
+struct Path
 {
-    for (int i = 0; i < 5; ++i)
-        frame(); // warm-up: programs, buffers, texture upload
-    gles().Finish();
+    std::function<void()> enter;
+    std::function<void()> frame;
     std::vector<double> cpu, wall;
-    for (int f = 0; f < kFrames; ++f)
+};
+
+// The paths take turns in runs of kRunFrames frames, so that a shared machine's load falls on
+// all of them alike; each run starts with two frames that are not counted (state set-up after
+// the other paths). Medians over the counted frames.
+std::vector<Timing> MeasureSideBySide(std::vector<Path>& paths)
+{
+    for (Path& path : paths)
     {
-        const double wallStart = WallMicroseconds();
-        const double cpuStart = ThreadCPUMicroseconds();
-        frame();
-        cpu.push_back(ThreadCPUMicroseconds() - cpuStart);
+        path.enter();
+        for (int i = 0; i < 5; ++i)
+            path.frame(); // warm-up: programs, buffers, texture upload
         gles().Finish();
-        wall.push_back(WallMicroseconds() - wallStart);
     }
-    return {Median(cpu), Median(wall)};
+    for (int run = 0; run < kFrames / kRunFrames; ++run)
+    {
+        for (Path& path : paths)
+        {
+            path.enter();
+            for (int f = -2; f < kRunFrames; ++f)
+            {
+                const double wallStart = WallMicroseconds();
+                const double cpuStart = ThreadCPUMicroseconds();
+                path.frame();
+                const double cpu = ThreadCPUMicroseconds() - cpuStart;
+                gles().Finish();
+                if (f < 0)
+                    continue;
+                path.cpu.push_back(cpu);
+                path.wall.push_back(WallMicroseconds() - wallStart);
+            }
+        }
+    }
+    std::vector<Timing> timings;
+    for (Path& path : paths)
+        timings.push_back({Median(path.cpu), Median(path.wall)});
+    return timings;
 }
 
 // The hand-batched baseline.
@@ -119,6 +148,7 @@ struct RawBatch
 {
     GLuint program = 0, vertexBuffer = 0, indexBuffer = 0;
     std::vector<GUITextureVertex> vertices;
+    GLuint m_Texture = 0;
 
     void Setup(GLuint texture, const Matrix4x4f& mvp)
     {
@@ -143,12 +173,7 @@ struct RawBatch
         gl.UseProgram(program);
         gl.UniformMatrix4fv(gl.GetUniformLocation(program, "u_mvp"), 1, GL_FALSE, mvp.GetPtr());
         gl.Uniform1i(gl.GetUniformLocation(program, "u_tex"), 0);
-        gl.ActiveTexture(GL_TEXTURE0);
-        gl.BindTexture(GL_TEXTURE_2D, texture);
-        gl.Enable(GL_BLEND);
-        gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        gl.Disable(GL_DEPTH_TEST);
-        gl.Disable(GL_CULL_FACE);
+        m_Texture = texture;
 
         std::vector<uint16_t> indices;
         for (int q = 0; q < kQuads; ++q)
@@ -159,6 +184,19 @@ struct RawBatch
         gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(uint16_t), indices.data(), GL_STATIC_DRAW);
         gl.GenBuffers(1, &vertexBuffer);
         vertices.resize(kQuads * 4);
+    }
+
+    // The GL state the batch draws with (the engine's paths change it between runs).
+    void Bind()
+    {
+        const GLESFunctions& gl = gles();
+        gl.UseProgram(program);
+        gl.ActiveTexture(GL_TEXTURE0);
+        gl.BindTexture(GL_TEXTURE_2D, m_Texture);
+        gl.Enable(GL_BLEND);
+        gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl.Disable(GL_DEPTH_TEST);
+        gl.Disable(GL_CULL_FACE);
     }
 
     // wholeTexture: every quad shows the whole atlas (as a GUITexture does), else its cell.
@@ -244,32 +282,37 @@ int main()
         // Pixel insets are y upwards: the same rectangle as the GUI-pixel quad.
         texture->SetPixelInset(Rectf(screen.x, kSize - (screen.y + screen.height), screen.width, screen.height));
     }
-    const size_t batchesBefore = GUILayer::GetDrawnBatchCount();
-    const Timing player = Measure([&] { GetRenderManager().RenderCameras(); });
-    const size_t batchesPerFrame = (GUILayer::GetDrawnBatchCount() - batchesBefore) / (kFrames + 5);
-
-    device->InvalidateState();
-    const Timing real = Measure([&] {
-        device->SetViewport(0, 0, kSize, kSize);
-        device->SetProjectionMatrix(projection);
-        device->SetViewMatrix(Matrix4x4f::identity);
-        for (int q = 0; q < kQuads; ++q)
-        {
-            Rectf screen, source;
-            QuadOf(q, screen, source);
-            DrawGUITexture(screen, atlas, source, 0, 0, 0, 0, asIs, nullptr);
-        }
-    });
-
-    device->InvalidateState();
     RawBatch raw;
-    Matrix4x4f mvp = projection; // view identity
-    raw.Setup(static_cast<GLuint>(atlas->GetTextureID()), mvp);
-    const Timing batchedWhole = Measure([&] { raw.Frame(true); });
-    const Timing batched = Measure([&] { raw.Frame(false); });
+    raw.Setup(static_cast<GLuint>(atlas->GetTextureID()), projection); // view identity
+    const auto engineState = [&] { device->InvalidateState(); };
+    const auto rawState = [&] { raw.Bind(); };
+    std::vector<Path> paths = {
+        {engineState, [&] { GetRenderManager().RenderCameras(); }, {}, {}},
+        {rawState, [&] { raw.Frame(true); }, {}, {}},
+        {engineState,
+         [&] {
+             device->SetViewport(0, 0, kSize, kSize);
+             device->SetProjectionMatrix(projection);
+             device->SetViewMatrix(Matrix4x4f::identity);
+             for (int q = 0; q < kQuads; ++q)
+             {
+                 Rectf screen, source;
+                 QuadOf(q, screen, source);
+                 DrawGUITexture(screen, atlas, source, 0, 0, 0, 0, asIs, nullptr);
+             }
+         },
+         {},
+         {}},
+        {rawState, [&] { raw.Frame(false); }, {}, {}},
+    };
+    const size_t batchesBefore = GUILayer::GetDrawnBatchCount();
+    const std::vector<Timing> timings = MeasureSideBySide(paths);
+    const size_t playerFrames = 5 + static_cast<size_t>(kFrames / kRunFrames) * (kRunFrames + 2);
+    const size_t batchesPerFrame = (GUILayer::GetDrawnBatchCount() - batchesBefore) / playerFrames;
+    const Timing player = timings[0], batchedWhole = timings[1], real = timings[2], batched = timings[3];
     device->InvalidateState();
 
-    std::printf("1,000 GUI textures from one atlas per frame (%d frames, medians)\n", kFrames);
+    std::printf("1,000 GUI textures from one atlas per frame (%d frames a path in turns of %d, medians)\n", kFrames, kRunFrames);
     std::printf("  player path (cameras, GUI layer): CPU %8.1f us   frame %8.1f us   (%zu chunk(s) a frame)\n", player.cpu, player.wall, batchesPerFrame);
     std::printf("  hand-batched raw GL, whole atlas: CPU %8.1f us   frame %8.1f us\n", batchedWhole.cpu, batchedWhole.wall);
     std::printf("  ratio player / batched:           CPU %8.2fx     frame %8.2fx   (goal <= 1.15x)\n", player.cpu / batchedWhole.cpu, player.wall / batchedWhole.wall);

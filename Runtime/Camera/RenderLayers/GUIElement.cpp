@@ -1,5 +1,7 @@
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/ScreenRect.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -7,6 +9,20 @@
 GUIElement::GUIElement(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode)
 {
+}
+
+// The GUI layer keeps the registered elements' pointers between renders: an element destroyed
+// while still registered leaves the registry before its memory goes.
+GUIElement::~GUIElement()
+{
+    if (IsAddedToManager())
+        GUILayer::UnregisterGUIElement(GetInstanceID());
+}
+
+Transform* GUIElement::GetElementTransform()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
 }
 
 void GUIElement::AddToManager()

@@ -7,6 +7,7 @@
 #include "Runtime/Math/Rect.h"
 
 class GUITextureBatch;
+class Transform;
 
 class GUIElement : public Behaviour
 {
@@ -16,14 +17,19 @@ public:
     GUIElement(MemLabelId label, ObjectCreationMode mode);
     int GetClassID() const override { return kClassID; }
 
+    ~GUIElement() override;
     // Draws the element in the camera's pixel viewport.
     virtual void RenderGUIElement(const Rectf& cameraRect) = 0;
     // The element's pixel rectangle in the camera's pixel viewport.
-    virtual Rectf GetScreenRect(const Rectf& cameraRect) = 0;
+    Rectf GetScreenRect(const Rectf& cameraRect) { return ComputeScreenRect(cameraRect, GetElementTransform()); }
+    // The same from the element's transform (GetElementTransform, looked up once by the caller).
+    virtual Rectf ComputeScreenRect(const Rectf& cameraRect, const Transform* transform) = 0;
     // Adds what RenderGUIElement would draw to the batch, with the matrices of
     // LoadGUIElementMatrices already loaded, and answers true; false for an element that draws
     // itself (the default).
-    virtual bool AddToGUITextureBatch(const Rectf& cameraRect, GUITextureBatch& batch) { return false; }
+    virtual bool AddToGUITextureBatch(const Rectf& cameraRect, const Transform* transform, GUITextureBatch& batch) { return false; }
+    // The transform of the element's game object, or null.
+    Transform* GetElementTransform();
 
     // The device matrices elements draw with: a pixel matrix over the camera rectangle and a
     // world matrix that mirrors y about the rectangle's middle (pixel space has y upwards, GUI

@@ -16,6 +16,15 @@
 
 namespace
 {
+// The element of a registered ID, loaded when it is not in memory; null for an ID whose object
+// is gone (an element destroyed without unregistering is skipped).
+GUIElement* ResolveElement(int32_t instanceID)
+{
+    PPtr<GUIElement> element;
+    element.SetInstanceID(instanceID);
+    return element;
+}
+
 // Every registered element by instance ID, and the registrations not applied yet (in the order
 // they were made). One for the process, between class initialisation and cleanup.
 struct GUIElementRegistry
@@ -29,9 +38,16 @@ struct GUIElementRegistry
     std::vector<Change, STLAllocator<Change, kMemRenderer>> pending;
     // Consecutive elements of one texture draw as one chunk; kept for its storage.
     GUITextureBatch batch;
+    // The elements of the set resolved, in set order, kept while the set does not change (an
+    // element leaves the set before it is destroyed, so the pointers stay good). Not kept while
+    // an ID does not resolve: it is tried again at the next render.
+    std::vector<GUIElement*, STLAllocator<GUIElement*, kMemRenderer>> resolved;
+    bool resolvedCurrent = false;
 
     void ApplyPendingChanges()
     {
+        if (!pending.empty())
+            resolvedCurrent = false;
         for (const Change& change : pending)
         {
             if (change.add)
@@ -41,23 +57,31 @@ struct GUIElementRegistry
         }
         pending.clear(); // keeps its storage
     }
+
+    // The registered elements (pending changes applied first); IDs whose object is gone or
+    // cannot be loaded are left out.
+    const std::vector<GUIElement*, STLAllocator<GUIElement*, kMemRenderer>>& ResolvedElements()
+    {
+        ApplyPendingChanges();
+        if (resolvedCurrent)
+            return resolved;
+        resolved.clear();
+        resolvedCurrent = true;
+        for (int32_t id : elements)
+        {
+            if (GUIElement* element = ResolveElement(id))
+                resolved.push_back(element);
+            else
+                resolvedCurrent = false;
+        }
+        return resolved;
+    }
 };
 
 GUIElementRegistry* s_Registry = nullptr;
 
-// The element of a registered ID, loaded when it is not in memory; null for an ID whose object
-// is gone (an element destroyed without unregistering is skipped).
-GUIElement* ResolveElement(int32_t instanceID)
+float LocalZ(const Transform* transform)
 {
-    PPtr<GUIElement> element;
-    element.SetInstanceID(instanceID);
-    return element;
-}
-
-float LocalZ(GUIElement& element)
-{
-    GameObject* gameObject = element.GetGameObjectPtr();
-    Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
     return transform != nullptr ? transform->GetLocalPosition().z : 0.0f;
 }
 
@@ -90,8 +114,8 @@ void GUILayer::Render()
 {
     if (s_Registry == nullptr)
         return;
-    s_Registry->ApplyPendingChanges();
-    if (s_Registry->elements.empty())
+    const auto& elements = s_Registry->ResolvedElements();
+    if (elements.empty())
         return;
     Camera* camera = GetCamera();
     if (camera == nullptr)
@@ -101,12 +125,15 @@ void GUILayer::Render()
     {
         float z;
         GUIElement* element;
+        Transform* transform;
     };
     std::vector<Entry, STLAllocator<Entry, kMemRenderer>> sorted;
-    sorted.reserve(s_Registry->elements.size());
-    for (int32_t id : s_Registry->elements)
-        if (GUIElement* element = ResolveElement(id))
-            sorted.push_back({LocalZ(*element), element});
+    sorted.reserve(elements.size());
+    for (GUIElement* element : elements)
+    {
+        Transform* transform = element->GetElementTransform();
+        sorted.push_back({LocalZ(transform), element, transform});
+    }
     std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) { return a.z < b.z; });
 
     const uint32_t mask = camera->GetCullingMask();
@@ -125,7 +152,7 @@ void GUILayer::Render()
             GUIElement::LoadGUIElementMatrices(cameraRect);
             matricesLoaded = true;
         }
-        if (canDraw && entry.element->AddToGUITextureBatch(cameraRect, batch))
+        if (canDraw && entry.element->AddToGUITextureBatch(cameraRect, entry.transform, batch))
             continue;
         batch.Flush();
         entry.element->RenderGUIElement(cameraRect);
@@ -161,10 +188,11 @@ GUIElement* GUILayer::HitTest(const Vector3f& screenPosition)
         GUIElement* element = ResolveElement(id);
         if (element == nullptr || !IsLayerInMask(*element, mask))
             continue;
-        const Rectf r = element->GetScreenRect(cameraRect);
+        Transform* transform = element->GetElementTransform();
+        const Rectf r = element->ComputeScreenRect(cameraRect, transform);
         if (!(r.x <= qx && qx < r.x + r.width && r.y <= qy && qy < r.y + r.height))
             continue;
-        const float z = LocalZ(*element);
+        const float z = LocalZ(transform);
         if (best == nullptr || z > bestZ)
         {
             best = element;

@@ -66,11 +66,10 @@ void GUITexture::SetBorders(int left, int right, int top, int bottom)
     m_BottomBorder = bottom;
 }
 
-Rectf GUITexture::GetScreenRect(const Rectf& cameraRect)
+Rectf GUITexture::ComputeScreenRect(const Rectf& cameraRect, const Transform* transform)
 {
     Vector3f position(0.0f, 0.0f, 0.0f), scale(0.0f, 0.0f, 0.0f);
-    GameObject* gameObject = GetGameObjectPtr();
-    if (Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr)
+    if (transform != nullptr)
     {
         position = transform->GetLocalPosition();
         scale = transform->GetLocalScale();
@@ -81,14 +80,16 @@ Rectf GUITexture::GetScreenRect(const Rectf& cameraRect)
                  height + m_PixelInset.height);
 }
 
-bool GUITexture::CanDraw(const Rectf& cameraRect) const
+Texture* GUITexture::GetDrawnTexture(const Rectf& cameraRect) const
 {
-    return GetTexture() != nullptr && IsGfxDevicePresent() && cameraRect.width > 0.0f && cameraRect.height > 0.0f;
+    if (!IsGfxDevicePresent() || !(cameraRect.width > 0.0f && cameraRect.height > 0.0f))
+        return nullptr;
+    return GetTexture();
 }
 
-Rectf GUITexture::GetMirroredScreenRect(const Rectf& cameraRect, float mirror)
+Rectf GUITexture::GetMirroredScreenRect(const Rectf& cameraRect, const Transform* transform, float mirror)
 {
-    const Rectf r = GetScreenRect(cameraRect);
+    const Rectf r = ComputeScreenRect(cameraRect, transform);
     return Rectf(r.x, mirror - (r.y + r.height), r.width, r.height);
 }
 
@@ -99,19 +100,21 @@ ColorRGBA32 GUITexture::GetVertexColor() const
 
 void GUITexture::RenderGUIElement(const Rectf& cameraRect)
 {
-    if (!CanDraw(cameraRect))
+    Texture* texture = GetDrawnTexture(cameraRect);
+    if (texture == nullptr)
         return;
     const float mirror = LoadGUIElementMatrices(cameraRect);
-    DrawGUITexture(GetMirroredScreenRect(cameraRect, mirror), GetTexture(), m_LeftBorder, m_RightBorder, m_TopBorder, m_BottomBorder,
-                   GetVertexColor(), nullptr);
+    DrawGUITexture(GetMirroredScreenRect(cameraRect, GetElementTransform(), mirror), texture, m_LeftBorder, m_RightBorder, m_TopBorder,
+                   m_BottomBorder, GetVertexColor(), nullptr);
 }
 
-bool GUITexture::AddToGUITextureBatch(const Rectf& cameraRect, GUITextureBatch& batch)
+bool GUITexture::AddToGUITextureBatch(const Rectf& cameraRect, const Transform* transform, GUITextureBatch& batch)
 {
-    if (!CanDraw(cameraRect))
+    Texture* texture = GetDrawnTexture(cameraRect);
+    if (texture == nullptr)
         return true;
     const float mirror = 2.0f * cameraRect.y + cameraRect.height;
-    batch.Add(GetMirroredScreenRect(cameraRect, mirror), GetTexture(), Rectf(0.0f, 0.0f, 1.0f, 1.0f), m_LeftBorder, m_RightBorder,
+    batch.Add(GetMirroredScreenRect(cameraRect, transform, mirror), texture, Rectf(0.0f, 0.0f, 1.0f, 1.0f), m_LeftBorder, m_RightBorder,
               m_TopBorder, m_BottomBorder, GetVertexColor(), nullptr);
     return true;
 }

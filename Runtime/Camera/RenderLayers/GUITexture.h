@@ -24,9 +24,9 @@ public:
 
     // Sets a pixel matrix over the camera rectangle and draws the texture (nothing without one).
     void RenderGUIElement(const Rectf& cameraRect) override;
-    Rectf GetScreenRect(const Rectf& cameraRect) override;
+    Rectf ComputeScreenRect(const Rectf& cameraRect, const Transform* transform) override;
     // The same quad into the layer's batch.
-    bool AddToGUITextureBatch(const Rectf& cameraRect, GUITextureBatch& batch) override;
+    bool AddToGUITextureBatch(const Rectf& cameraRect, const Transform* transform, GUITextureBatch& batch) override;
 
     DECLARE_OBJECT_SERIALIZE()
 
@@ -41,8 +41,9 @@ public:
     static void RegisterClass();
 
 private:
-    bool CanDraw(const Rectf& cameraRect) const;
-    Rectf GetMirroredScreenRect(const Rectf& cameraRect, float mirror);
+    // The texture to draw, or null when there is nothing to draw (no texture, device or area).
+    Texture* GetDrawnTexture(const Rectf& cameraRect) const;
+    Rectf GetMirroredScreenRect(const Rectf& cameraRect, const Transform* transform, float mirror);
     ColorRGBA32 GetVertexColor() const;
 
     PPtr<Texture> m_Texture;

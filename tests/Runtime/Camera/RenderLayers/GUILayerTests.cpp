@@ -139,4 +139,33 @@ TEST_F(GUILayerTest, ADestroyedElementLeavesTheRegistry)
     EXPECT_FALSE(GUILayer::IsRegisteredElement(id));
     EXPECT_EQ(m_Layer->HitTest(Vector3f(50, 50, 0)), nullptr);
 }
+
+// The layer keeps the elements it resolved between renders: a change of the registry, an
+// element's own destruction included, makes it resolve them again (under AddressSanitizer a
+// kept pointer to a freed element would be reported).
+TEST_F(GUILayerTest, TheLayerDropsWhatItResolvedWhenTheRegistryChanges)
+{
+    GUITexture& kept = NewElement(Rectf(0, 0, 50, 50), 0);
+    GUITexture& destroyed = NewElement(Rectf(0, 0, 100, 100), 1);
+    m_Layer->Render();
+    EXPECT_EQ(m_Layer->HitTest(Vector3f(75, 75, 0)), &destroyed);
+
+    // The component alone, through the engine's destroy path.
+    DestroyObjectWithChecks(&destroyed);
+    m_Layer->Render();
+    EXPECT_EQ(GUILayer::GetRegisteredElementCount(), 1u);
+    EXPECT_EQ(m_Layer->HitTest(Vector3f(25, 25, 0)), &kept);
+
+    // An element freed while still registered (no deactivation first) leaves the registry too.
+    GameObject& gameObject = CreateGameObject("Element", "Transform", "GUITexture", nullptr);
+    m_Made.push_back(&gameObject);
+    GUITexture* freed = gameObject.QueryComponent<GUITexture>();
+    ASSERT_NE(freed, nullptr);
+    m_Layer->Render();
+    ASSERT_EQ(GUILayer::GetRegisteredElementCount(), 2u);
+    gameObject.RemoveComponentAtIndex(1);
+    DeleteObjectImmediate(freed);
+    m_Layer->Render();
+    EXPECT_EQ(GUILayer::GetRegisteredElementCount(), 1u);
+}
 } // namespace
