@@ -37,7 +37,10 @@ Mirel::Material* GetMaterial(Mirel::Material*& material, const char* shaderName)
     if (shader == nullptr)
         return nullptr;
     material = Mirel::Material::CreateMaterial(*shader, 13);
-    GetGUIClipTexture();
+    // The shaders declare the clip texture (eye-linear coordinates through the clip-texture
+    // matrix); the material's own entry takes the texture.
+    if (Texture2D* clipTexture = GetGUIClipTexture())
+        material->SetTexture(Quelvar::PropertyName::Init("_GUIClipTexture"), clipTexture);
     return material;
 }
 } // namespace
