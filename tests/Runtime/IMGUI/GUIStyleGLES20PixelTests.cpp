@@ -250,3 +250,57 @@ TEST_F(GUIStylePixelTest, AClipMovesAndMasksItsContent)
     }
 }
 } // namespace
+
+namespace
+{
+// The text draw renders material slot 0 only: a glyph a material tag moves to slot 1 stays
+// undrawn. The device's view and world matrices are those of before the draw.
+TEST_F(GUIStylePixelTest, GUITextDrawsSubmeshZeroOnlyAndRestoresTheMatrices)
+{
+    style.m_States[GUIStyle::kNormal].textColor = ColorRGBAf(1, 1, 0, 1);
+    style.m_RichText = true;
+    GUIContent content;
+    content.text = UTF16String("a<material=1>b</material>c");
+    const Rectf rect(4, 4, 56, 30);
+    Matrix4x4f viewBefore, worldBefore;
+    Matrix4x4f viewAfter, worldAfter;
+    Repaint([&] {
+        Matrix4x4f world;
+        world.SetTranslate(Vector3f(0, 0, 0.5f));
+        m_Device->SetWorldMatrix(world);
+        CopyMatrix4x4Scalar(viewBefore.GetPtr(), m_Device->GetViewMatrix());
+        CopyMatrix4x4Scalar(worldBefore.GetPtr(), m_Device->GetWorldMatrix());
+        IMGUI::DoLabel(state, rect, content, style);
+        CopyMatrix4x4Scalar(viewAfter.GetPtr(), m_Device->GetViewMatrix());
+        CopyMatrix4x4Scalar(worldAfter.GetPtr(), m_Device->GetWorldMatrix());
+    });
+    EXPECT_TRUE(CompareMatricesApproximately(viewAfter, viewBefore, 1e-6f));
+    EXPECT_TRUE(CompareMatricesApproximately(worldAfter, worldBefore, 1e-6f));
+
+    // The centres of the three glyph quads, from the layout.
+    TextMeshGenerator2* generator = style.GetGenerator(rect, content);
+    ASSERT_NE(generator, nullptr);
+    const Vector2f offset = generator->GetTextOffset(rect);
+    const std::vector<TextVertex>& vertices = generator->GetGeometry().vertices;
+    const auto centre = [&](int glyph) {
+        float x = 0, y = 0;
+        for (int i = 0; i < 4; ++i)
+        {
+            x += vertices[glyph * 4 + i].position.x / 4;
+            y += vertices[glyph * 4 + i].position.y / 4;
+        }
+        return std::array<int, 2>{static_cast<int>(x + offset.x), static_cast<int>(y + offset.y)};
+    };
+    // Characters of the markup have vertices too; the glyphs are the first, the one after the
+    // opening tag and the one after the closing tag.
+    const int opening = static_cast<int>(std::string("a<material=1>").size());
+    const int closing = opening + 1 + static_cast<int>(std::string("</material>").size());
+    ASSERT_GE(vertices.size(), static_cast<size_t>((closing + 1) * 4));
+    const std::array<int, 2> a = centre(0), b = centre(opening), c = centre(closing);
+    EXPECT_GT(b[0], a[0] + 5);
+    EXPECT_GT(c[0], b[0] + 5);
+    ExpectColor(GUIPixel(a[0], a[1]), {255, 255, 0, 255}, 3);
+    ExpectColor(GUIPixel(b[0], b[1]), {0, 0, 0, 255}, 3);
+    ExpectColor(GUIPixel(c[0], c[1]), {255, 255, 0, 255}, 3);
+}
+} // namespace
