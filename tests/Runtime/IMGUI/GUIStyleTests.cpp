@@ -181,6 +181,9 @@ TEST_F(GUIStyleTest, CalcHeightWrapsAtTheWidthLessPadding)
         {"wrapped inside padding", 3, {5, 5, 2, 3}, true, "ab cd ef", false, 40, 53},
         {"wider than the text", 3, {5, 5, 2, 3}, true, "ab cd ef", false, 200, 21},
         {"image left", 0, {}, false, "ab", true, 100, 30},
+        // The wrap width leaves room for the image: 50 - 12 = 38 takes "ab cd" (45) apart.
+        {"wrapped beside an image", 0, {}, true, "ab cd ef", true, 50, 48},
+        {"wrapped above an image", 1, {}, true, "ab cd ef", true, 50, 62},
         {"image above", 1, {0, 0, 1, 1}, false, "ab", true, 100, 48},
         {"image only", 2, {}, false, "ab", true, 100, 30},
         {"text only", 3, {}, false, "ab", true, 100, 16},
