@@ -17,6 +17,8 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "tests/Runtime/Filters/Misc/TestFont.h"
 #include "tests/Support/LogCapture.h"
 
@@ -649,5 +651,80 @@ TEST_F(GUIStyleTest, TheFontFallsBackToTheDefaultFontThenToTheBuiltInOne)
     EXPECT_EQ(style.GetFont(), nullptr);
     EXPECT_TRUE(log.Contains("Couldn't load default font or font material!"));
     EXPECT_FLOAT_EQ(style.GetLineHeight(), 0.0f);
+}
+} // namespace
+
+namespace
+{
+// After the missing case above: a static font put into the built-in resources as "Arial.ttf"
+// is the last fallback, also for a default font set to null.
+TEST_F(GUIStyleTest, TheBuiltInArialIsFoundByNameInTheBuiltInResources)
+{
+    static PathNamePersistentManager* const persistentManager = GetPersistentManager() == nullptr ? new PathNamePersistentManager(0, 2) : nullptr;
+    (void)persistentManager;
+    BuiltinResourceManager& resources = GetBuiltinResourceManager();
+    if (!resources.AreAllResourcesAvailable())
+        resources.RegisterBuiltinResources();
+    const int32_t id = GetPersistentManager()->GetInstanceIDFromPathAndFileID(resources.GetResourcePath(), 10102);
+    Font* arial = static_cast<Font*>(CreateObjectOfClass(ClassID(Font), id, kMemFont, kCreateObjectDefault));
+    ASSERT_NE(arial, nullptr);
+    arial->Reset();
+    arial->m_LineSpacing = 21;
+    arial->AfterLoad(kAfterLoadFromDisk);
+
+    style.m_Font = 0;
+    GUIStyle::SetDefaultFont(nullptr);
+    EXPECT_EQ(GUIStyle::GetDefaultFont(), arial);
+    EXPECT_EQ(style.GetFont(), arial);
+    EXPECT_FLOAT_EQ(style.GetLineHeight(), 21);
+    TestFont other;
+    GUIStyle::SetDefaultFont(other.Get());
+    EXPECT_EQ(style.GetFont(), other.Get());
+    GUIStyle::SetDefaultFont(nullptr);
+    EXPECT_EQ(GUIStyle::GetBuiltinDefaultFont(), arial);
+    DeleteObjectWithLabel(arial);
+    EXPECT_EQ(GUIStyle::GetDefaultFont(), nullptr) << "a deleted font no longer resolves";
+}
+
+// Composing text: the underline under the composed part, then the cursor at its end instead of
+// a selection.
+TEST_F(GUIStyleTest, CompositionUnderlineAndCursor)
+{
+    style.m_States[GUIStyle::kNormal].textColor = ColorRGBAf(1, 0, 0, 1);
+    state.contentColor = ColorRGBAf(1, 1, 1, 0.5f);
+    const ColorRGBAf cursor(0, 1, 0, 1);
+    style.DrawWithTextSelection(state, Rectf(10, 20, 40, 60), Content("abcd"), false, false, false, true, true, 1, 3, cursor, ColorRGBAf(0, 0, 1, 1));
+    const std::vector<GUIDrawRecord> textures = Draws(GUIDrawRecord::kTexture);
+    ASSERT_EQ(textures.size(), 2u);
+    // Line height 16: thickness 1, top 0.95 x 16 - 1 below the line's top.
+    EXPECT_EQ(Describe(textures[0].rect), Describe(Rectf(20, 20 + 15.2f - 1, 21, 1)));
+    EXPECT_EQ(textures[0].color, ColorRGBAf(1, 0, 0, 0.5f));
+    EXPECT_EQ(Describe(textures[1].rect), Describe(Rectf(40, 20, 1, 16)));
+    EXPECT_EQ(textures[1].color, cursor);
+    // Over two lines: to the end of the first line (plus one), then to the end of the part.
+    draws.clear();
+    style.DrawWithTextSelection(state, Rectf(10, 20, 40, 60), Content("ab\ncd"), false, false, false, true, true, 1, 4, cursor, ColorRGBAf(0, 0, 1, 1));
+    const std::vector<GUIDrawRecord> lines = Draws(GUIDrawRecord::kTexture);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(Describe(lines[0].rect), Describe(Rectf(20, 34.2f, 31, 1)));
+    EXPECT_EQ(Describe(lines[1].rect), Describe(Rectf(10, 50.2f, 11, 1)));
+}
+
+TEST_F(GUIStyleTest, CursorPositionsAndIndicesFollowTheContentAndClipOffsets)
+{
+    style.Padding() = {2, 0, 3, 0};
+    style.m_ContentOffset = Vector2f(1, 1);
+    style.m_ClipOffset = Vector2f(4, 0);
+    const GUIContent content = Content("abcd");
+    const Rectf rect(10, 20, 100, 30);
+    // Glyph 2 starts at 10 + 2 + 20, moved by both offsets.
+    EXPECT_EQ(style.GetCursorPixelPosition(rect, content, 2), Vector2f(37, 24));
+    EXPECT_EQ(style.GetCursorStringIndex(rect, content, Vector2f(37, 24)), 2);
+    EXPECT_EQ(style.GetCursorStringIndex(rect, content, Vector2f(58, 24)), 4);
+    // A wrapped image-only style has no layout.
+    style.m_WordWrap = true;
+    style.m_ImagePosition = GUIStyle::kImageOnly;
+    EXPECT_EQ(style.GetCursorPixelPosition(rect, content, 2), Vector2f(0, 0));
+    EXPECT_EQ(style.GetCursorStringIndex(rect, content, Vector2f(37, 24)), 0);
 }
 } // namespace
