@@ -149,6 +149,15 @@ protected:
         GUIClip::EndOnGUI(state);
     }
 
+public:
+    // The cases: one device for all of them, since the global clip texture binding keeps links
+    // into the device's built-in values for the life of the process.
+    void ALabelWithABackgroundAndText();
+    void AClipMovesAndMasksItsContent();
+    void GUITextDrawsSubmeshZeroOnlyAndRestoresTheMatrices();
+
+protected:
+
     TestFont m_Font;
     GUIState state;
     GUIStyle style;
@@ -159,7 +168,7 @@ protected:
 
 // A label "ab" on a blue nine-sliced background, red text: the background fills its rect, the
 // glyph quads lie where the layout puts them, the rest stays clear.
-TEST_F(GUIStylePixelTest, ALabelWithABackgroundAndText)
+void GUIStylePixelTest::ALabelWithABackgroundAndText()
 {
     // 4 x 4 texels: a green one-texel frame around a blue middle.
     Texture2D* background = NewTexture(4, 4, kTexFormatRGBA32, [](int x, int y) {
@@ -220,7 +229,7 @@ TEST_F(GUIStylePixelTest, ALabelWithABackgroundAndText)
 
 // Inside a clip, the clip texture masks what lies outside the clip's visible rect, and local
 // coordinates are the clip's own.
-TEST_F(GUIStylePixelTest, AClipMovesAndMasksItsContent)
+void GUIStylePixelTest::AClipMovesAndMasksItsContent()
 {
     Texture2D* white = NewTexture(4, 4, kTexFormatRGBA32, [](int, int) { return ColorRGBAf(1, 1, 1, 1); });
     style.m_States[GUIStyle::kNormal].background = white->GetInstanceID();
@@ -253,9 +262,31 @@ TEST_F(GUIStylePixelTest, AClipMovesAndMasksItsContent)
 
 namespace
 {
+TEST_F(GUIStylePixelTest, LabelsBackgroundsClipsAndTextReadBack)
+{
+    struct Case
+    {
+        const char* name;
+        void (GUIStylePixelTest::*run)();
+    } const cases[] = {
+        {"a label with a background and text", &GUIStylePixelTest::ALabelWithABackgroundAndText},
+        {"a clip moves and masks its content", &GUIStylePixelTest::AClipMovesAndMasksItsContent},
+        {"text draws submesh 0 only and restores the matrices", &GUIStylePixelTest::GUITextDrawsSubmeshZeroOnlyAndRestoresTheMatrices},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        style = GUIStyle();
+        style.m_Font = m_Font->GetInstanceID();
+        TextMeshGenerator2::Flush();
+        ClearTo(0, 0, 0, 1);
+        (this->*c.run)();
+    }
+}
+
 // The text draw renders material slot 0 only: a glyph a material tag moves to slot 1 stays
 // undrawn. The device's view and world matrices are those of before the draw.
-TEST_F(GUIStylePixelTest, GUITextDrawsSubmeshZeroOnlyAndRestoresTheMatrices)
+void GUIStylePixelTest::GUITextDrawsSubmeshZeroOnlyAndRestoresTheMatrices()
 {
     style.m_States[GUIStyle::kNormal].textColor = ColorRGBAf(1, 1, 0, 1);
     style.m_RichText = true;
