@@ -2,7 +2,7 @@
 // engine records. The managed objects keep the record in their first field ("m_Ptr").
 #include "Runtime/ExportGenerated/InternalCall.h"
 
-#include "Runtime/IMGUI/StandIn/GUIStyle.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>

@@ -1,7 +1,7 @@
 #include "Runtime/IMGUI/GUIEventManager.h"
 
 #include "Runtime/BaseClasses/Behaviour.h"
-#include "Runtime/IMGUI/StandIn/GUIClip.h"
+#include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/StandIn/GUIWindows.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"

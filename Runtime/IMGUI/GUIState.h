@@ -13,7 +13,7 @@
 //
 // GUIIDState: the one source of control IDs (they grow without bound, never reused) and the hot
 // control. Main thread only.
-#include "Runtime/IMGUI/StandIn/GUIClip.h"
+#include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 

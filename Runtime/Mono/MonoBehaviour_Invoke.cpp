@@ -4,7 +4,7 @@
 
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
-#include "Runtime/IMGUI/StandIn/GUIClip.h"
+#include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptingBridge.h"

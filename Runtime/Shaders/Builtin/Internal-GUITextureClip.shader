@@ -3,7 +3,7 @@
 Shader "Hidden/Internal-GUITextureClip" {
 	Properties {
 		_MainTex ("Texture", 2D) = "white" {}
-		_GUIClipTexture ("Clip Texture", 2D) = "" {}
+		_GUIClipTexture ("Clip Texture", 2D) = "" { TexGen EyeLinear Matrix [_GUIClipTextureMatrix] }
 	}
 	SubShader {
 		Tags { "ForceSupported" = "True" "Queue" = "Overlay" "IgnoreProjector" = "True" }

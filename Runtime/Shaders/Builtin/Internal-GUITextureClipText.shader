@@ -1,10 +1,10 @@
-// The immediate-mode GUI's text: the colour, with the alpha of the font texture times the clip
-// texture's alpha.
+// The immediate-mode GUI's text: the vertex colour (rich-text colours) times the text colour,
+// with the alpha also times the font texture's alpha and the clip texture's alpha.
 Shader "Hidden/Internal-GUITextureClipText" {
 	Properties {
 		_MainTex ("Font Texture", 2D) = "white" {}
 		_Color ("Text Color", Color) = (1,1,1,1)
-		_GUIClipTexture ("Clip Texture", 2D) = "" {}
+		_GUIClipTexture ("Clip Texture", 2D) = "" { TexGen EyeLinear Matrix [_GUIClipTextureMatrix] }
 	}
 	SubShader {
 		Tags { "ForceSupported" = "True" "Queue" = "Overlay" "IgnoreProjector" = "True" }
@@ -20,7 +20,8 @@ Shader "Hidden/Internal-GUITextureClipText" {
 			Bind "TexCoord", texcoord
 		}
 		Pass {
-			SetTexture [_MainTex] { combine primary, primary * texture alpha }
+			SetTexture [_MainTex] { constantColor [_Color] combine primary * constant }
+			SetTexture [_MainTex] { combine previous, previous * texture alpha }
 			SetTexture [_GUIClipTexture] { combine previous, previous * texture alpha }
 		}
 	}

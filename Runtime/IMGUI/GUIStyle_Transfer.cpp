@@ -1,4 +1,4 @@
-#include "Runtime/IMGUI/StandIn/GUIStyle.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/TransferFunctions.h"

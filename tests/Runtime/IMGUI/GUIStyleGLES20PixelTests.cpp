@@ -1,0 +1,337 @@
+// GUI styles drawn on the OpenGL ES 2.0 device (Mesa pbuffer) through the real path: the GUI's
+// built-in clip shaders served as built-in resources, the clip texture, real Texture2D objects
+// and a static font whose glyph cells are opaque; a native driver stands in for the scripts and
+// draws a label with a background through the clip stack on a repaint. Pixels are read back.
+#include "Runtime/IMGUI/GUIStyle.h"
+
+#include "External/quelvar/Library/ShaderCompiler.h"
+#include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/IMGUI/GUIClip.h"
+#include "Runtime/IMGUI/GUIClipTexture.h"
+#include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIControls.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/Input/InputEvent.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/Shader.h"
+#include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
+#include "tests/Runtime/Filters/Misc/TestFont.h"
+#include "tests/Runtime/GfxDevice/GLES20DrawTestFixture.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string ReadBuiltinShader(const char* name)
+{
+    std::string text;
+    std::FILE* file = std::fopen((std::string(MIREL_BUILTIN_SHADERS_DIR "/") + name).c_str(), "rb");
+    if (file == nullptr)
+        return text;
+    char buffer[512];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
+        text.append(buffer, got);
+    std::fclose(file);
+    return text;
+}
+
+struct BuiltinShader
+{
+    int32_t localFileID;
+    const char* name;
+};
+const BuiltinShader kShaders[] = {
+    {9000, "Internal-GUITextureClip.shader"},
+    {9001, "Internal-GUITextureClipText.shader"},
+    {9002, "Internal-GUITexture.shader"},
+};
+
+class GUIStylePixelTest : public GLES20DrawTest
+{
+protected:
+    void SetUp() override
+    {
+        InitializeEngineClassesOnce();
+        GLES20DrawTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (GetTimeManagerPtr() == nullptr)
+            SetGameManager(kTimeManagerSlot,
+                           static_cast<TimeManager*>(CreateObjectOfClass(ClassID(TimeManager), 0, kMemBaseObject, kCreateObjectDefault)));
+        static PathNamePersistentManager* const persistentManager = GetPersistentManager() == nullptr ? new PathNamePersistentManager(0, 2) : nullptr;
+        (void)persistentManager;
+        BuiltinResourceManager& resources = GetBuiltinResourceManager();
+        if (!resources.AreAllResourcesAvailable())
+            resources.RegisterBuiltinResources();
+        // The shader objects at their built-in instance IDs, made for each test's device.
+        for (const BuiltinShader& entry : kShaders)
+        {
+            const int32_t id = GetPersistentManager()->GetInstanceIDFromPathAndFileID(resources.GetResourcePath(), entry.localFileID);
+            Shader* shader = CastToShader(CreateObjectOfClass(ClassID(Shader), id, kMemBaseObject, kCreateObjectDefault));
+            ASSERT_NE(shader, nullptr);
+            shader->SetText(ReadBuiltinShader(entry.name));
+            ASSERT_TRUE(shader->IsSupported()) << entry.name;
+            m_Shaders.push_back(shader);
+        }
+        ResetGUIClipTextureForTests();
+        ASSERT_NE(GetGUIBlendMaterial(), nullptr);
+        ASSERT_NE(GetGUITextMaterial(), nullptr);
+        m_Objects.push_back(GetGUIClipTexture());
+
+        if (GetScreenManager() == nullptr)
+        {
+            InitializeScreenManager();
+            m_OwnScreen = true;
+        }
+        GetScreenManager()->SetSize(kSize, kSize);
+        GetRenderManager().SetWindowRect(Rectf(0, 0, kSize, kSize));
+
+        // Opaque glyph cells: every glyph quad draws solid in the text colour.
+        Texture2D* glyphs = NewTexture(128, 8, kTexFormatAlpha8, [](int, int) { return ColorRGBAf(1, 1, 1, 1); });
+        m_Font->m_Texture = PPtr<Texture>(glyphs);
+        style.m_Font = m_Font->GetInstanceID();
+        TextMeshGenerator2::Flush();
+        ClearTo(0, 0, 0, 1);
+    }
+    void TearDown() override
+    {
+        TextMeshGenerator2::Flush();
+        for (Object* object : m_Objects)
+            DeleteObjectWithLabel(object);
+        ResetGUIClipTextureForTests();
+        for (Shader* shader : m_Shaders)
+            DeleteObjectWithLabel(shader);
+        Shader::CleanupClass();
+        Quelvar::InitShaderGlobals();
+        if (m_OwnScreen)
+            ReleaseScreenManager();
+        GLES20DrawTest::TearDown();
+    }
+
+    template<class Texel>
+    Texture2D* NewTexture(int w, int h, int format, Texel texel)
+    {
+        Texture2D* texture = CreateTexture2DFromCode(kAfterLoadFromCode, kMemBaseObject);
+        m_Objects.push_back(texture);
+        EXPECT_TRUE(texture->InitTexture(w, h, format, 0));
+        texture->SetFilterMode(0);
+        texture->SetWrapMode(1);
+        std::vector<ColorRGBAf> colors;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                colors.push_back(texel(x, y));
+        EXPECT_TRUE(texture->SetPixels(0, 0, w, h, static_cast<int>(colors.size()), colors.data()));
+        texture->Apply(false, false);
+        return texture;
+    }
+
+    // GUI pixel (x, y downwards) read back.
+    std::array<uint8_t, 4> GUIPixel(int x, int y) { return ReadPixel(x, kSize - 1 - y); }
+
+    // The native driver: one repaint with the clip stack around the drawing.
+    template<class Draw>
+    void Repaint(Draw draw)
+    {
+        state.GetEvent().type = InputEvent::kRepaint;
+        state.GetEvent().mousePosition = Vector2f(-100, -100);
+        GUIClip::BeginOnGUI(state);
+        draw();
+        GUIClip::EndOnGUI(state);
+    }
+
+public:
+    // The cases: one device for all of them, since the global clip texture binding keeps links
+    // into the device's built-in values for the life of the process.
+    void ALabelWithABackgroundAndText();
+    void AClipMovesAndMasksItsContent();
+    void GUITextDrawsSubmeshZeroOnlyAndRestoresTheMatrices();
+
+protected:
+
+    TestFont m_Font;
+    GUIState state;
+    GUIStyle style;
+    std::vector<Shader*> m_Shaders;
+    std::vector<Object*> m_Objects;
+    bool m_OwnScreen = false;
+};
+
+// A label "ab" on a blue nine-sliced background, red text: the background fills its rect, the
+// glyph quads lie where the layout puts them, the rest stays clear.
+void GUIStylePixelTest::ALabelWithABackgroundAndText()
+{
+    // 4 x 4 texels: a green one-texel frame around a blue middle.
+    Texture2D* background = NewTexture(4, 4, kTexFormatRGBA32, [](int x, int y) {
+        const bool frame = x == 0 || y == 0 || x == 3 || y == 3;
+        return frame ? ColorRGBAf(0, 1, 0, 1) : ColorRGBAf(0, 0, 1, 1);
+    });
+    style.m_States[GUIStyle::kNormal].background = background->GetInstanceID();
+    style.m_States[GUIStyle::kNormal].textColor = ColorRGBAf(1, 0, 0, 1);
+    style.Border() = {1, 1, 1, 1};
+    style.Padding() = {4, 4, 4, 4};
+    GUIContent content;
+    content.text = UTF16String("ab");
+    const Rectf rect(8, 10, 40, 28);
+    Repaint([&] { IMGUI::DoLabel(state, rect, content, style); });
+
+    // Where the layout puts the first glyph: its quad in the text rect at the padded corner.
+    TextMeshGenerator2* generator = style.GetGenerator(rect, content);
+    ASSERT_NE(generator, nullptr);
+    const std::vector<TextVertex>& vertices = generator->GetGeometry().vertices;
+    ASSERT_GE(vertices.size(), 8u);
+    Rectf imageRect, textRect;
+    Vector2f size;
+    GUIStyle::CalcContentRects(Rectf(12, 14, 32, 20), Vector2f(0, 0),
+                               Vector2f(generator->GetTextRect().width, generator->GetTextRect().height), 0, 0, Vector2f(0, 0), imageRect,
+                               textRect, size);
+    const Vector2f offset = generator->GetTextOffset(textRect);
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (int i = 0; i < 4; ++i)
+    {
+        minX = std::min(minX, vertices[i].position.x + offset.x);
+        maxX = std::max(maxX, vertices[i].position.x + offset.x);
+        minY = std::min(minY, vertices[i].position.y + offset.y);
+        maxY = std::max(maxY, vertices[i].position.y + offset.y);
+    }
+    const int glyphX = static_cast<int>((minX + maxX) / 2), glyphY = static_cast<int>((minY + maxY) / 2);
+    ASSERT_GT(maxX - minX, 2.0f);
+
+    struct Sample
+    {
+        const char* name;
+        int x, y;
+        std::array<int, 4> color;
+    } const samples[] = {
+        {"background frame, left", 8, 24, {0, 255, 0, 255}},
+        {"background frame, bottom", 30, 37, {0, 255, 0, 255}},
+        {"background middle", 40, 34, {0, 0, 255, 255}},
+        {"first glyph", glyphX, glyphY, {255, 0, 0, 255}},
+        {"left of the background", 7, 24, {0, 0, 0, 255}},
+        {"right of the background", 48, 24, {0, 0, 0, 255}},
+        {"below the background", 30, 38, {0, 0, 0, 255}},
+    };
+    for (const Sample& s : samples)
+    {
+        SCOPED_TRACE(s.name);
+        ExpectColor(GUIPixel(s.x, s.y), s.color, 3);
+    }
+}
+
+// Inside a clip, the clip texture masks what lies outside the clip's visible rect, and local
+// coordinates are the clip's own.
+void GUIStylePixelTest::AClipMovesAndMasksItsContent()
+{
+    Texture2D* white = NewTexture(4, 4, kTexFormatRGBA32, [](int, int) { return ColorRGBAf(1, 1, 1, 1); });
+    style.m_States[GUIStyle::kNormal].background = white->GetInstanceID();
+    GUIContent content;
+    Repaint([&] {
+        GUIClip::Push(state, Rectf(16, 16, 32, 32), Vector2f(0, 0), Vector2f(0, 0), false);
+        // Local (-8, -8) - (24, 24): cut to the clip's (0, 0) - (24, 24), in GUI pixels 16 .. 40.
+        style.Draw(state, Rectf(-8, -8, 32, 32), content, false, false, false, false);
+        GUIClip::Pop(state);
+    });
+    struct Sample
+    {
+        const char* name;
+        int x, y;
+        std::array<int, 4> color;
+    } const samples[] = {
+        {"inside", 20, 20, {255, 255, 255, 255}},
+        {"last pixel inside", 39, 39, {255, 255, 255, 255}},
+        {"left of the clip", 12, 20, {0, 0, 0, 255}},
+        {"above the clip", 20, 12, {0, 0, 0, 255}},
+        {"past the rect", 41, 41, {0, 0, 0, 255}},
+    };
+    for (const Sample& s : samples)
+    {
+        SCOPED_TRACE(s.name);
+        ExpectColor(GUIPixel(s.x, s.y), s.color, 3);
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F(GUIStylePixelTest, LabelsBackgroundsClipsAndTextReadBack)
+{
+    struct Case
+    {
+        const char* name;
+        void (GUIStylePixelTest::*run)();
+    } const cases[] = {
+        {"a label with a background and text", &GUIStylePixelTest::ALabelWithABackgroundAndText},
+        {"a clip moves and masks its content", &GUIStylePixelTest::AClipMovesAndMasksItsContent},
+        {"text draws submesh 0 only and restores the matrices", &GUIStylePixelTest::GUITextDrawsSubmeshZeroOnlyAndRestoresTheMatrices},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        style = GUIStyle();
+        style.m_Font = m_Font->GetInstanceID();
+        TextMeshGenerator2::Flush();
+        ClearTo(0, 0, 0, 1);
+        (this->*c.run)();
+    }
+}
+
+// The text draw renders material slot 0 only: a glyph a material tag moves to slot 1 stays
+// undrawn. The device's view and world matrices are those of before the draw.
+void GUIStylePixelTest::GUITextDrawsSubmeshZeroOnlyAndRestoresTheMatrices()
+{
+    style.m_States[GUIStyle::kNormal].textColor = ColorRGBAf(1, 1, 0, 1);
+    style.m_RichText = true;
+    GUIContent content;
+    content.text = UTF16String("a<material=1>b</material>c");
+    const Rectf rect(4, 4, 56, 30);
+    Matrix4x4f viewBefore, worldBefore;
+    Matrix4x4f viewAfter, worldAfter;
+    Repaint([&] {
+        Matrix4x4f world;
+        world.SetTranslate(Vector3f(0, 0, 0.5f));
+        m_Device->SetWorldMatrix(world);
+        CopyMatrix4x4Scalar(viewBefore.GetPtr(), m_Device->GetViewMatrix());
+        CopyMatrix4x4Scalar(worldBefore.GetPtr(), m_Device->GetWorldMatrix());
+        IMGUI::DoLabel(state, rect, content, style);
+        CopyMatrix4x4Scalar(viewAfter.GetPtr(), m_Device->GetViewMatrix());
+        CopyMatrix4x4Scalar(worldAfter.GetPtr(), m_Device->GetWorldMatrix());
+    });
+    EXPECT_TRUE(CompareMatricesApproximately(viewAfter, viewBefore, 1e-6f));
+    EXPECT_TRUE(CompareMatricesApproximately(worldAfter, worldBefore, 1e-6f));
+
+    // The centres of the three glyph quads, from the layout.
+    TextMeshGenerator2* generator = style.GetGenerator(rect, content);
+    ASSERT_NE(generator, nullptr);
+    const Vector2f offset = generator->GetTextOffset(rect);
+    const std::vector<TextVertex>& vertices = generator->GetGeometry().vertices;
+    const auto centre = [&](int glyph) {
+        float x = 0, y = 0;
+        for (int i = 0; i < 4; ++i)
+        {
+            x += vertices[glyph * 4 + i].position.x / 4;
+            y += vertices[glyph * 4 + i].position.y / 4;
+        }
+        return std::array<int, 2>{static_cast<int>(x + offset.x), static_cast<int>(y + offset.y)};
+    };
+    // Characters of the markup have vertices too; the glyphs are the first, the one after the
+    // opening tag and the one after the closing tag.
+    const int opening = static_cast<int>(std::string("a<material=1>").size());
+    const int closing = opening + 1 + static_cast<int>(std::string("</material>").size());
+    ASSERT_GE(vertices.size(), static_cast<size_t>((closing + 1) * 4));
+    const std::array<int, 2> a = centre(0), b = centre(opening), c = centre(closing);
+    EXPECT_GT(b[0], a[0] + 5);
+    EXPECT_GT(c[0], b[0] + 5);
+    ExpectColor(GUIPixel(a[0], a[1]), {255, 255, 0, 255}, 3);
+    ExpectColor(GUIPixel(b[0], b[1]), {0, 0, 0, 255}, 3);
+    ExpectColor(GUIPixel(c[0], c[1]), {255, 255, 0, 255}, 3);
+}
+} // namespace
