@@ -1,7 +1,6 @@
 // CPU skinning through the device's skinning pass, on the engine's job scheduler. No GL context:
 // the null device uses the base class's skinning, the buffers are test doubles over BufferedVBO.
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Filters/Deformation/StandIn/SkinMeshInfo.h"
+#include "Runtime/Filters/Mesh/MeshSkinning.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/VBO.h"
@@ -73,17 +72,18 @@ struct SkinSource
         }
     }
 
-    // The record, with a buffer of its own that the pass must free.
+    // The record, with skin matrices of its own that the pass must free.
     SkinMeshInfo Info()
     {
         SkinMeshInfo info;
-        info.bones = bones;
+        info.AllocateBoneMatrices(2);
+        std::memcpy(info.skinMatrices, bones, sizeof(bones));
         info.inVertices = positions.data();
         info.influences = influences.data();
         info.vertexCount = static_cast<int>(influences.size());
         info.inStride = 12;
+        info.outStride = 12;
         info.bonesPerVertex = 1;
-        info.allocatedBuffer = MIREL_MALLOC(kMemVertexData, 64);
         return info;
     }
 };
