@@ -17,20 +17,19 @@ struct BlendedMatrix
     float m[16];
 };
 
-inline void BlendInto(BlendedMatrix& out, const float* bones, const int32_t* index, const float* weight, int count)
+template<int kCount>
+inline void BlendInto(BlendedMatrix& out, const float* bones, const int32_t* index, const float* weight)
 {
     const float* b = bones + 16 * index[0];
     const float w0 = weight[0];
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 3; ++r)
-            out.m[4 * c + r] = b[4 * c + r] * w0;
-    for (int i = 1; i < count; ++i)
+    for (int e = 0; e < 16; ++e)
+        out.m[e] = b[e] * w0;
+    for (int i = 1; i < kCount; ++i)
     {
         const float* bone = bones + 16 * index[i];
         const float w = weight[i];
-        for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 3; ++r)
-                out.m[4 * c + r] = out.m[4 * c + r] + bone[4 * c + r] * w;
+        for (int e = 0; e < 16; ++e)
+            out.m[e] = out.m[e] + bone[e] * w;
     }
 }
 
@@ -41,12 +40,12 @@ inline const float* MatrixOf(const float* bones, const int32_t* influences, size
 }
 inline const float* MatrixOf(const float* bones, const BoneInfluence2* influences, size_t v, BlendedMatrix& scratch)
 {
-    BlendInto(scratch, bones, influences[v].boneIndex, influences[v].weight, 2);
+    BlendInto<2>(scratch, bones, influences[v].boneIndex, influences[v].weight);
     return scratch.m;
 }
 inline const float* MatrixOf(const float* bones, const BoneInfluence* influences, size_t v, BlendedMatrix& scratch)
 {
-    BlendInto(scratch, bones, influences[v].boneIndex, influences[v].weight, 4);
+    BlendInto<4>(scratch, bones, influences[v].boneIndex, influences[v].weight);
     return scratch.m;
 }
 
