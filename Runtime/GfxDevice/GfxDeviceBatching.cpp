@@ -336,6 +336,14 @@ bool GfxDevice::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
         info.Release();
         return false;
     }
+    if (vbo != nullptr && (mapped.stride != info.outStride || mapped.vertexCount < info.vertexCount))
+    {
+        // The job would write past the stream or across its vertices.
+        ErrorString("SkinMesh: the vertex buffer's stream does not fit the skinned vertices");
+        vbo->UnmapVertexStream(0);
+        info.Release();
+        return false;
+    }
     if (SkinJobs().size() >= s_SkinJobCapacity)
     {
         // More meshes than BeginSkinning reserved: running jobs point into the record array,

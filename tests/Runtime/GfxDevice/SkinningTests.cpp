@@ -152,6 +152,34 @@ TEST_F(SkinningTest, AMeshWhoseStreamCannotBeMappedGivesFalseAndLeavesNoRecord)
     EXPECT_FLOAT_EQ(open.output[0], 1.0f);
 }
 
+TEST_F(SkinningTest, AJobThatWouldWritePastOrAcrossTheMappedStreamIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        int vertices; // in the record; the buffer holds 4
+        int outStride;
+    } cases[] = {
+        {"more vertices than the stream", 5, 12},
+        {"another stride than the stream's", 4, 24},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SkinSource source(c.vertices, 1, 1);
+        SkinTargetVBO target(4);
+        SkinMeshInfo info = source.Info();
+        info.outStride = c.outStride;
+        LogCapture log;
+        m_Device.BeginSkinning(1);
+        EXPECT_FALSE(m_Device.SkinMesh(info, &target));
+        m_Device.EndSkinning();
+        EXPECT_TRUE(log.Contains("SkinMesh: the vertex buffer's stream does not fit the skinned vertices"));
+        EXPECT_EQ(target.unmaps, 1) << "mapped, refused, unmapped";
+        EXPECT_EQ(target.output, std::vector<float>(12, -1.0f)) << "nothing written";
+    }
+}
+
 TEST_F(SkinningTest, MoreMeshesThanThePassWasBegunForAreRefused)
 {
     SkinSource source(4, 1, 1);
