@@ -11,7 +11,9 @@
 
 namespace
 {
-// Rows 0..2 of the four columns of a blended matrix (row 3 is never used): element 4c + r.
+// A blended matrix, column-major. All 16 elements are blended although row 3 is never read: a
+// whole contiguous matrix is a loop the compiler turns into vector code (about three times the
+// speed of blending only the 12 used elements, measured with bench_skinning).
 struct BlendedMatrix
 {
     float m[16];
