@@ -53,11 +53,12 @@ build: configure
 test: build
 	@cd $(BUILD_DIR) && ctest -j $(JOBS) --output-on-failure --timeout 300
 
-# The threading tests alone under ThreadSanitizer (what CI runs for races).
+# The threading tests alone under ThreadSanitizer (what CI runs for races), with the skinning
+# jobs on the scheduler's workers.
 test-threads-tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMIREL_SANITIZE=thread $(CONFIG_FLAGS) >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target test_threads test_allocator test_preload test_platform_foundation test_platform_quartzcore test_platform_gamekit
-	@cd build-tsan && ctest -j $(JOBS) --output-on-failure --timeout 300 -L 'Threads|Allocator|Preload|Platform'
+	@cmake --build build-tsan -j $(JOBS) --target test_threads test_allocator test_preload test_platform_foundation test_platform_quartzcore test_platform_gamekit test_meshskinning
+	@cd build-tsan && ctest -j $(JOBS) --output-on-failure --timeout 300 -L 'Threads|Allocator|Preload|Platform|Skinning'
 
 # With a display (DISPLAY set) the player opens its window and runs until the window is closed.
 # Headless: the first level runs for three seconds, frame 60 is written as a PNG screenshot into

@@ -119,7 +119,7 @@ public:
 
     // CPU skinning and batching (64-73), device-independent (GfxDeviceBatching.cpp). Skinning
     // jobs run on the job scheduler's workers between BeginSkinning and EndSkinning; SkinMesh
-    // takes ownership of the record's allocated buffer on every path. One batch is open at a
+    // takes ownership of the record's skin matrices on every path. One batch is open at a
     // time: Begin, the meshes, End.
     virtual void BeginSkinning(int maxSkinCount); // 64
     virtual bool SkinMesh(const SkinMeshInfo& skin, VBO* vbo); // 65: false when the stream cannot be mapped

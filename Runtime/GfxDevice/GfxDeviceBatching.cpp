@@ -10,7 +10,7 @@
 
 #include "Platform/Linux/MachTimebase.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Filters/Deformation/StandIn/SkinMeshInfo.h"
+#include "Runtime/Filters/Mesh/MeshSkinning.h"
 #include "Runtime/Filters/Mesh/VertexData.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/VBO.h"
@@ -132,11 +132,6 @@ dynamic_array<SkinJobRecord>& SkinJobs()
     return *jobs;
 }
 size_t s_SkinJobCapacity = 0; // records reserved by BeginSkinning: jobs keep pointers into the array
-
-int32_t SkinMeshJob(void* userData)
-{
-    return DeformSkinnedMesh(static_cast<SkinJobRecord*>(userData)->info) ? 1 : 0;
-}
 
 // Writes a mesh's indices at `out`, rebased by `offset`, joining it to what the batch holds for
 // strips (two joining indices before it when `join`, one repeat after an odd mesh). Answers the
@@ -334,11 +329,19 @@ void GfxDevice::BeginSkinning(int maxSkinCount)
 
 bool GfxDevice::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
 {
-    SkinMeshInfo info = skin; // the device owns the record's buffer from here on
+    SkinMeshInfo info = skin; // the device owns the record's skin matrices from here on
     VertexStreamData mapped;
     if (vbo != nullptr && !vbo->MapVertexStream(mapped, 0))
     {
-        SkinMeshInfo::Release(info);
+        info.Release();
+        return false;
+    }
+    if (vbo != nullptr && (mapped.stride != info.outStride || mapped.vertexCount < info.vertexCount))
+    {
+        // The job would write past the stream or across its vertices.
+        ErrorString("SkinMesh: the vertex buffer's stream does not fit the skinned vertices");
+        vbo->UnmapVertexStream(0);
+        info.Release();
         return false;
     }
     if (SkinJobs().size() >= s_SkinJobCapacity)
@@ -348,7 +351,7 @@ bool GfxDevice::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
         ErrorString("SkinMesh: more meshes than the skinning pass was begun for");
         if (vbo != nullptr)
             vbo->UnmapVertexStream(0);
-        SkinMeshInfo::Release(info);
+        info.Release();
         return false;
     }
     if (vbo != nullptr)
@@ -356,8 +359,8 @@ bool GfxDevice::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
     SkinJobs().push_back(SkinJobRecord{info, vbo});
     SkinJobRecord* record = &SkinJobs().back();
     JobScheduler* scheduler = GetJobScheduler();
-    if (s_SkinGroup < 0 || scheduler == nullptr || !scheduler->SubmitJob(s_SkinGroup, SkinMeshJob, record, nullptr))
-        SkinMeshJob(record); // no workers to hand it to: skin now
+    if (s_SkinGroup < 0 || scheduler == nullptr || !scheduler->SubmitJob(s_SkinGroup, SkinMeshJob, &record->info, nullptr))
+        SkinMeshJob(&record->info); // no workers to hand it to: skin now
     return true;
 }
 
@@ -371,7 +374,7 @@ void GfxDevice::EndSkinning()
     {
         if (record.vbo != nullptr)
             record.vbo->UnmapVertexStream(0);
-        SkinMeshInfo::Release(record.info);
+        record.info.Release();
     }
     SkinJobs().clear();
     s_SkinJobCapacity = 0;

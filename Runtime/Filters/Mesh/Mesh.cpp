@@ -1,5 +1,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
+
 #include "Runtime/Filters/Mesh/MeshCompressionHooks.h"
+#include "Runtime/Filters/Mesh/MeshSkinning.h"
 
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -767,33 +769,12 @@ void Mesh::RecalculateNormals()
         if (!m_VertexData.HasChannel(kVertexChannelNormal))
             ResizeVertices(count, m_VertexData.GetChannelMask() | kVertexChannelMaskNormal);
         const StrideIterator positions = m_VertexData.GetChannelIterator(kVertexChannelVertex);
-        const StrideIterator normalsIt = m_VertexData.GetChannelIterator(kVertexChannelNormal);
-        if (positions.pointer != nullptr && normalsIt.pointer != nullptr && m_VertexData.GetChannel(kVertexChannelNormal).format == kChannelFormatFloat)
+        StrideIterator normals = m_VertexData.GetChannelIterator(kVertexChannelNormal);
+        if (positions.pointer != nullptr && normals.pointer != nullptr && m_VertexData.GetChannel(kVertexChannelNormal).format == kChannelFormatFloat)
         {
-            dynamic_array<Vector3f> normals = MakeArray<Vector3f>(count, kMemTempOverflow);
-            std::fill(normals.begin(), normals.end(), Vector3f(0, 0, 0));
-            auto position = [&](uint32_t i) { Vector3f p; std::memcpy(&p, positions.pointer + positions.stride * i, sizeof(p)); return p; };
             TemporaryIndexContainer triangles(kMemTempOverflow);
             GetAllTriangles(triangles);
-            for (size_t t = 0; t + 2 < triangles.size(); t += 3)
-            {
-                const uint32_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
-                if (a >= count || b >= count || c >= count)
-                    continue;
-                const Vector3f pa = position(a);
-                const Vector3f face = Cross(position(b) - pa, position(c) - pa);
-                normals[a] += face;
-                normals[b] += face;
-                normals[c] += face;
-            }
-            uint8_t* out = const_cast<uint8_t*>(normalsIt.pointer);
-            for (uint32_t v = 0; v < count; ++v, out += normalsIt.stride)
-            {
-                Vector3f n = normals[v];
-                if (SqrMagnitude(n) != 0.0f)
-                    n = Normalize(n);
-                std::memcpy(out, &n, sizeof(n));
-            }
+            ComputeSmoothNormals(positions, triangles.data(), static_cast<int>(count), static_cast<int>(triangles.size() / 3), normals);
         }
     }
     SetChannelsDirty(kVertexChannelMaskNormal, false);

@@ -203,6 +203,11 @@ bool Mesh::CheckStoredGeometry() const
             problem = "an index is past the vertex count";
     if (problem == nullptr && !m_Skin.empty() && m_Skin.size() != vertexCount)
         problem = "the bone weights do not match the vertex count";
+    // Skinning reads the skin matrix of every bone index; the renderer checks only the largest.
+    for (size_t v = 0; problem == nullptr && v < m_Skin.size(); ++v)
+        for (int i = 0; i < 4; ++i)
+            if (m_Skin[v].boneIndex[i] < 0)
+                problem = "a bone index is negative";
     if (problem == nullptr && vertexCount > 0 && m_VertexData.GetDataPtr() == nullptr)
         problem = "the vertex data is missing";
     if (problem == nullptr)

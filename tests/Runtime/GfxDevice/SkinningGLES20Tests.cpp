@@ -3,8 +3,7 @@
 // it, and the buffers then draw where the bones put them.
 #include "tests/Runtime/GfxDevice/GLES20BufferTestFixture.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Filters/Deformation/StandIn/SkinMeshInfo.h"
+#include "Runtime/Filters/Mesh/MeshSkinning.h"
 #include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/JobSchedulerLocal.h"
@@ -63,18 +62,19 @@ struct SkinnedRectangle
     }
     IndexBufferData Indices() const { return {indices.data(), indices.size() * sizeof(uint16_t), static_cast<int>(indices.size())}; }
 
-    // The record the skinned-mesh renderer hands over, with a buffer of its own that the pass
-    // frees.
+    // The record the skinned-mesh renderer hands over, with skin matrices of its own that the
+    // pass frees.
     SkinMeshInfo Info()
     {
         SkinMeshInfo info;
-        info.bones = bone;
+        info.AllocateBoneMatrices(1);
+        std::memcpy(info.skinMatrices, bone, sizeof(bone));
         info.inVertices = bindPositions.data();
         info.influences = influences.data();
         info.vertexCount = 4;
         info.inStride = 12;
+        info.outStride = 12;
         info.bonesPerVertex = 1;
-        info.allocatedBuffer = MIREL_MALLOC(kMemVertexData, 32);
         return info;
     }
 };

@@ -1,7 +1,6 @@
 // CPU skinning through the device's skinning pass, on the engine's job scheduler. No GL context:
 // the null device uses the base class's skinning, the buffers are test doubles over BufferedVBO.
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Filters/Deformation/StandIn/SkinMeshInfo.h"
+#include "Runtime/Filters/Mesh/MeshSkinning.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/VBO.h"
@@ -73,17 +72,18 @@ struct SkinSource
         }
     }
 
-    // The record, with a buffer of its own that the pass must free.
+    // The record, with skin matrices of its own that the pass must free.
     SkinMeshInfo Info()
     {
         SkinMeshInfo info;
-        info.bones = bones;
+        info.AllocateBoneMatrices(2);
+        std::memcpy(info.skinMatrices, bones, sizeof(bones));
         info.inVertices = positions.data();
         info.influences = influences.data();
         info.vertexCount = static_cast<int>(influences.size());
         info.inStride = 12;
+        info.outStride = 12;
         info.bonesPerVertex = 1;
-        info.allocatedBuffer = MIREL_MALLOC(kMemVertexData, 64);
         return info;
     }
 };
@@ -150,6 +150,34 @@ TEST_F(SkinningTest, AMeshWhoseStreamCannotBeMappedGivesFalseAndLeavesNoRecord)
     EXPECT_EQ(locked.output[0], -1.0f);
     EXPECT_EQ(open.unmaps, 1);
     EXPECT_FLOAT_EQ(open.output[0], 1.0f);
+}
+
+TEST_F(SkinningTest, AJobThatWouldWritePastOrAcrossTheMappedStreamIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        int vertices; // in the record; the buffer holds 4
+        int outStride;
+    } cases[] = {
+        {"more vertices than the stream", 5, 12},
+        {"another stride than the stream's", 4, 24},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SkinSource source(c.vertices, 1, 1);
+        SkinTargetVBO target(4);
+        SkinMeshInfo info = source.Info();
+        info.outStride = c.outStride;
+        LogCapture log;
+        m_Device.BeginSkinning(1);
+        EXPECT_FALSE(m_Device.SkinMesh(info, &target));
+        m_Device.EndSkinning();
+        EXPECT_TRUE(log.Contains("SkinMesh: the vertex buffer's stream does not fit the skinned vertices"));
+        EXPECT_EQ(target.unmaps, 1) << "mapped, refused, unmapped";
+        EXPECT_EQ(target.output, std::vector<float>(12, -1.0f)) << "nothing written";
+    }
 }
 
 TEST_F(SkinningTest, MoreMeshesThanThePassWasBegunForAreRefused)

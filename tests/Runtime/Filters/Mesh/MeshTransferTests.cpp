@@ -254,6 +254,22 @@ TEST_F(MeshTransferTest, TypeTreeNamesTheStoredFieldsInOrder)
     EXPECT_EQ(names, expected) << Dump(tree);
 }
 
+TEST_F(MeshTransferTest, ANegativeBoneIndexIsRefusedOnLoad)
+{
+    // Skinning would read the skin matrix before the first bone.
+    Mesh& source = FillSmallMesh(MakeMesh(), {Matrix4x4f::identity});
+    BoneInfluence w[4] = {};
+    for (int i = 0; i < 4; ++i)
+        w[i] = {{0.5f, 0.5f, 0, 0}, {0, i == 2 ? -1 : 0, 0, 0}};
+    ASSERT_TRUE(source.SetBoneWeights(w, 4));
+    Mesh& mesh = MakeMesh();
+    LogCapture log;
+    ReadMesh(mesh, WriteMesh(source));
+    EXPECT_TRUE(log.Contains("a bone index is negative"));
+    EXPECT_EQ(mesh.GetVertexCount(), 0u);
+    EXPECT_FALSE(mesh.IsSkinned());
+}
+
 TEST_F(MeshTransferTest, InconsistentStreamsAreRefusedOnLoad)
 {
     WithoutCompressionHooks noCompression;   // the "stored compressed" case
