@@ -1,6 +1,6 @@
 #include "Runtime/Camera/StandIn/Culler.h"
 
-#include "Runtime/Camera/StandIn/MirelScene.h"
+#include "Runtime/Camera/MirelScene.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <set>
