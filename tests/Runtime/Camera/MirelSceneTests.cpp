@@ -52,6 +52,8 @@ protected:
     void SetUp() override
     {
         InitializeEngineClassesOnce();
+        // The renderer answers "OnTransformChanged" and "OnLayersChanged" through its base class.
+        InheritMessageHandlersOnce();
         ASSERT_NE(GetScenePtr(), nullptr) << "the SceneSettings class makes the scene";
         ASSERT_EQ(GetScene().GetNodeCount(), 0);
     }

@@ -113,6 +113,8 @@ namespace
         void SetUp() override
         {
             InitializeEngineClassesOnce();
+            // The renderer answers "OnTransformChanged" and "OnLayersChanged" through its base class.
+            InheritMessageHandlersOnce();
             ASSERT_EQ(GetScene().GetNodeCount(), 0);
         }
         void TearDown() override
@@ -243,6 +245,7 @@ namespace
         DestroyGameObjectHierarchy(other.GetGameObject());
         m_Renderers.pop_back();
         EXPECT_EQ(second.events.back(), kRendererEventDestroyed);
+        renderer.RemoveEventCallback(&ListenerLog::Callback, &listener);
     }
 
     TEST_F(SceneRendererTest, SubsetIndicesFollowTheMaterialCount)
