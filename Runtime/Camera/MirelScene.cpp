@@ -124,6 +124,10 @@ MirelScene::~MirelScene()
     EndFrame();
     CleanupOcclusion();
     m_Animations.clear();
+    // Renderers that outlive the scene (engine shutdown) are no longer registered anywhere.
+    for (SceneNode& node : m_Nodes)
+        if (node.renderer != nullptr)
+            AsRenderer(node.renderer)->SetSceneHandle(kInvalidSceneHandle);
 }
 
 SceneHandle MirelScene::AddRenderer(Renderer& renderer)

@@ -73,4 +73,5 @@ void Culler::Flush()
     for (Culler* culler : Cullers())
         culler->FlushResults();
     GetScene().BeginFrame();
+    GetScene().ClearVisibilityFlags();
 }
