@@ -155,8 +155,9 @@ TEST_F(SceneTest, WhileLockedAddingIsRefusedAndRemovalsWaitAndAreAppliedHighestF
     BaseRenderer* fourth = scene.GetNode(3).renderer;
     static_cast<Renderer*>(first)->SetEnabled(false);
     static_cast<Renderer*>(fourth)->SetEnabled(false);
+    EXPECT_EQ(scene.RemoveRenderer(3), fourth) << "asked twice";
     EXPECT_EQ(scene.GetNodeCount(), 5);
-    EXPECT_EQ(scene.GetPendingRemovalCount(), 2);
+    EXPECT_EQ(scene.GetPendingRemovalCount(), 2) << "a node waits once";
     scene.SetLocked(false);
 
     // A waiting node takes part in no cull.
@@ -176,6 +177,39 @@ TEST_F(SceneTest, WhileLockedAddingIsRefusedAndRemovalsWaitAndAreAppliedHighestF
     late.SetQueuedForUpdate(true);
     Renderer::UpdateAllQueued();
     EXPECT_TRUE(late.IsInScene()) << "it joins when it is queued again";
+}
+
+TEST_F(SceneTest, ANodeWaitingForRemovalIsNotTouchedWhenItsRendererIsGone)
+{
+    TestRenderer& doomed = Make("doomed", Vector3f(0, 0, 0));
+    Make("kept", Vector3f(1, 0, 0));
+    Renderer::UpdateAllQueued();
+    MirelScene& scene = GetScene();
+    GetScene().BeginFrame();
+    Cull(BoxParameters());
+    scene.SetLocked(true);
+    doomed.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(2, 0, 0)); // dirty
+    DestroyGameObjectHierarchy(doomed.GetGameObject()); // removal deferred, renderer freed
+    m_Renderers.erase(m_Renderers.begin());
+    scene.SetLocked(false);
+    EXPECT_EQ(scene.GetPendingRemovalCount(), 1);
+    // Neither the bounds update of the cull nor the frame start reach the freed renderer.
+    EXPECT_EQ(Cull(BoxParameters()).size(), 1u);
+    scene.BeginFrame();
+    scene.BeginFrame();
+    scene.ApplyPendingRemovals();
+    EXPECT_EQ(scene.GetNodeCount(), 1);
+}
+
+TEST_F(SceneTest, RenderersOutlivingTheirSceneAreNoLongerRegistered)
+{
+    TestRenderer& renderer = Make("r", Vector3f(0, 0, 0));
+    renderer.SetQueuedForUpdate(false);
+    MirelScene* scene = new MirelScene();
+    renderer.SetSceneHandle(scene->AddRenderer(renderer));
+    EXPECT_EQ(renderer.GetSceneHandle(), 0);
+    delete scene;
+    EXPECT_FALSE(renderer.IsInScene());
 }
 
 TEST_F(SceneTest, BecameVisibleOncePerFrameAndInvisibleAtTheStartOfTheSecondFrameAfter)
@@ -482,6 +516,19 @@ TEST_F(OcclusionSceneTest, StaticObjectsTakeTheFirstIndicesWithPlaceholdersForMi
     ASSERT_EQ(scene.GetNodeCount(), 2);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(static_cast<Renderer*>(scene.GetNode(i).renderer)->GetSceneHandle(), i);
+}
+
+TEST_F(OcclusionSceneTest, TwoObjectsNamingOneRendererGiveTheSecondAPlaceholder)
+{
+    TestRenderer& s0 = Make("s0", Vector3f(0, 0, 0));
+    Renderer::UpdateAllQueued();
+    Map({0, 0}, {&s0});
+    MirelScene& scene = GetScene();
+    ASSERT_EQ(scene.GetNodeCount(), 2);
+    EXPECT_EQ(scene.GetNode(0).renderer, &s0);
+    EXPECT_EQ(s0.GetSceneHandle(), 0);
+    EXPECT_EQ(scene.GetNode(1).renderer, nullptr);
+    EXPECT_EQ(scene.GetNode(1).pvsIndex, 1);
 }
 
 TEST_F(OcclusionSceneTest, TheRuntimeAnswersForStaticObjectsAndTheBufferForDynamicOnes)
