@@ -47,7 +47,7 @@ void Culler::Cull(const CullingParameters& parameters, VisibleNodes& output)
     UpdateRenderingDepth(true);
     m_Culling = true;
     m_Output = &output;
-    // No scene of cullable renderers yet: nothing is visible, whatever the mask.
+    // The scene is culled by the culling area's culler: nothing is visible here.
     (void)parameters;
     m_Culling = false;
     UpdateRenderingDepth(false);
