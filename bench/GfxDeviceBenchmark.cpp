@@ -397,10 +397,10 @@ struct SpriteMesh
     }
 };
 
-class SpriteRenderer : public Renderer
+class SpriteRenderer : public BatchedRenderer
 {
 public:
-    explicit SpriteRenderer(const SpriteMesh& mesh) : Renderer(kRendererMesh), m_Mesh(&mesh) {}
+    explicit SpriteRenderer(const SpriteMesh& mesh) : BatchedRenderer(kRendererMesh), m_Mesh(&mesh) {}
     void Render(int, const Quelvar::ChannelAssigns&) override {}
     bool GetBatchMesh(int, BatchMesh& out) const override
     {

@@ -46,7 +46,7 @@ enum EngineClassCallbacks
     X(Renderer,              ClassID(Component),           true,  kClassInit | kClassCleanup, Built) \
     X(Texture,               ClassID(NamedObject),         true,  kClassNoCallbacks, Built) \
     X(Texture2D,             ClassID(Texture),             false, kClassNoCallbacks, Built) \
-    X(SceneSettings,         ClassID(LevelGameManager),    false, kClassInit | kClassCleanup, Placeholder) \
+    X(SceneSettings,         ClassID(LevelGameManager),    false, kClassInit | kClassCleanup, Built) \
     X(RenderManager,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
     X(Mesh,                  ClassID(NamedObject),         false, kClassNoCallbacks, Built) \
     X(QualitySettings,       ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Built) \

@@ -1,7 +1,8 @@
 #include "Runtime/Camera/RenderManager.h"
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/StandIn/MirelScene.h"
+#include "Runtime/Camera/MirelScene.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/BaseClasses/Object.h"
 
 #include <algorithm>
@@ -188,4 +189,10 @@ RenderManager& GetRenderManager()
 {
     static RenderManager manager;
     return manager;
+}
+
+void UpdateQueuedRenderersAndParticleJobs()
+{
+    // No particle jobs exist yet; the queued renderers bring their scene registration up to date.
+    Renderer::UpdateAllQueued();
 }

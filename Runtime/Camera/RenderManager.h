@@ -99,5 +99,5 @@ private:
 RenderManager& GetRenderManager();
 
 // What the player loop calls before rendering: the pending particle jobs and the queued
-// renderer updates (no renderer or particle system queues any yet).
-inline void UpdateQueuedRenderersAndParticleJobs() {}
+// renderer updates (no particle system queues any yet).
+void UpdateQueuedRenderersAndParticleJobs();

@@ -18,11 +18,11 @@ void BatchRenderer::Init()
     m_ActiveRendererType = kRendererNone;
 }
 
-void BatchRenderer::Add(Renderer* renderer, int subsetIndex, const Quelvar::ChannelAssigns* pass, const Matrix4x4f& worldMatrix, DeviceTransformType transformType)
+void BatchRenderer::Add(BaseRenderer* renderer, int subsetIndex, const Quelvar::ChannelAssigns* pass, const Matrix4x4f& worldMatrix, DeviceTransformType transformType)
 {
     if (renderer == nullptr || pass == nullptr)
         return;
-    const RendererType type = renderer->GetRendererType();
+    const RendererType type = static_cast<RendererType>(renderer->GetRendererType());
     if (pass != m_ActivePass || type != m_ActiveRendererType)
     {
         Flush();
@@ -33,7 +33,7 @@ void BatchRenderer::Add(Renderer* renderer, int subsetIndex, const Quelvar::Chan
     GfxDevice& device = GetGfxDevice();
     // The pass and the renderer decide first: the device's texture-coordinate generation is asked
     // only about draws that could otherwise be queued.
-    const bool batchable = pass->batchingAllowed && (type == kRendererMesh || (type == kRendererParticle && renderer->GetParticleRenderMode() != 4)) &&
+    const bool batchable = pass->batchingAllowed && (type == kRendererMesh || (type == kRendererParticle && GetParticleRenderModeOf(*renderer) != 4)) &&
                            !device.IsPositionRequiredForTexGen() && !device.IsNormalRequiredForTexGen();
     if (!batchable)
     {
@@ -56,9 +56,9 @@ void BatchRenderer::Flush()
     else if (count > 1)
     {
         if (m_ActiveRendererType == kRendererParticle)
-            ParticleRenderer::RenderMultiple(m_Items.data(), count, *m_ActivePass);
+            RenderParticleRenderersMultiple(m_Items.data(), count, *m_ActivePass);
         else if (m_ActiveRendererType == kRendererMesh)
-            MeshRenderer::RenderMultiple(m_Items.data(), count, *m_ActivePass);
+            RenderMeshRenderersMultiple(m_Items.data(), count, *m_ActivePass);
     }
     m_Items.clear();
     m_ActivePass = nullptr;

@@ -6,7 +6,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
-class Renderer;
+class BaseRenderer;
 namespace Quelvar
 {
 struct ChannelAssigns;
@@ -16,7 +16,7 @@ struct ChannelAssigns;
 struct BatchItem
 {
     Matrix4x4f worldMatrix;
-    Renderer* renderer;
+    BaseRenderer* renderer;
     int32_t subsetIndex;                 // which sub-mesh or material slot
     DeviceTransformType transformType;   // as for SetWorldMatrixAndType
 };
@@ -30,7 +30,7 @@ public:
     void Init();
     // Queues the draw when it may be batched (flushing first when the pass or the renderer type
     // changes); draws it at once otherwise.
-    void Add(Renderer* renderer, int subsetIndex, const Quelvar::ChannelAssigns* pass, const Matrix4x4f& worldMatrix, DeviceTransformType transformType);
+    void Add(BaseRenderer* renderer, int subsetIndex, const Quelvar::ChannelAssigns* pass, const Matrix4x4f& worldMatrix, DeviceTransformType transformType);
     // Draws what is queued: one item with its own matrix, more through the renderer's
     // multi-item render. Then the queue, the pass and the renderer type are cleared.
     void Flush();

@@ -4,7 +4,7 @@
 #include "PlatformDependent/iPhonePlayer/StandIn/PlayerPrefs.h"
 #include "Runtime/Audio/StandIn/AudioManager.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Camera/StandIn/MirelScene.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/StandIn/GfxResources.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"

@@ -14,7 +14,7 @@
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/ProcessHooks.h"
 #include "Runtime/BaseClasses/ScriptingBridge.h"
-#include "Runtime/Camera/StandIn/MirelScene.h"
+#include "Runtime/Camera/MirelScene.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Dynamics/StandIn/PhysicsManager.h"
 #include "Runtime/Filters/Deformation/StandIn/SkinnedMeshRenderer.h"

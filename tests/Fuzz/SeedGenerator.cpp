@@ -19,6 +19,8 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
+#include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -252,6 +254,40 @@ namespace
         return bytes;
     }
 
+    // A mesh renderer with materials, static-batch subsets, a batch root and a light-probe
+    // anchor, and the level's scene settings with visibility bytes listing it: the renderer's
+    // stored fields, its consistency corrections and registration, and the settings' data.
+    Bytes RendererFile()
+    {
+        GameObject& statue = CreateGameObject("Statue", "Transform", "MeshRenderer", nullptr);
+        GameObject& root = CreateGameObject("Root", "Transform", nullptr);
+        Renderer* renderer = CastToRenderer(statue.FindComponentDerivedFrom(ClassID(Renderer)));
+        renderer->SetMaterialCount(3);
+        renderer->SetSubsetIndices({2, 0, 1});
+        renderer->SetLightmapIndex(4);
+        renderer->SetStaticBatchRoot(root.QueryComponent<Transform>());
+        renderer->SetLightProbeAnchor(root.QueryComponent<Transform>());
+        SceneSettings* settings = static_cast<SceneSettings*>(CreateObjectOfClass(ClassID(SceneSettings), 0, kMemBaseObject, kCreateObjectDefault));
+        const uint8_t data[] = {0x55, 0x4d, 0x42, 0x00, 1, 0, 0, 0, 3};
+        settings->SetOcclusionBytes(data, sizeof(data));
+        settings->SetPVSObjects({PPtr<Renderer>(renderer), PPtr<Renderer>()});
+        settings->SetPVSPortals(std::vector<OcclusionPortalReference>(1));
+
+        SerializedFileDescription description;
+        std::vector<Object*> objects = { &statue, &root, settings };
+        for (GameObject* gameObject : {&statue, &root})
+            for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+                objects.push_back(gameObject->GetComponentPtrAtIndex(i));
+        int32_t pathID = 1;
+        for (Object* object : objects)
+            description.objects.push_back(Described(pathID++, object));
+        const Bytes bytes = WriteSerializedFile(description);
+        DeleteObjectWithLabel(settings);
+        DestroyObjectWithChecks(&statue);
+        DestroyObjectWithChecks(&root);
+        return bytes;
+    }
+
     void SerializedFileSeeds()
     {
         struct Shape { const char* name; uint32_t version; bool bigEndian; bool longPathIDs; };
@@ -264,6 +300,7 @@ namespace
             Seed(std::string("assets-") + shape.name, AssetChainFile(shape.version, shape.bigEndian, shape.longPathIDs));
         Seed("scene", SceneFile());
         Seed("camera", CameraFile());
+        Seed("renderers", RendererFile());
         Seed("empty-format9", EmptyFile(9));
         Seed("empty-format8", EmptyFile(8));
         Seed("mainData", MainDataFile());
@@ -275,6 +312,7 @@ namespace
     {
         Seed("scene", SceneFile());
         Seed("camera", CameraFile());
+        Seed("renderers", RendererFile());
         Seed("materials", MaterialFile());
         Seed("builtin-resources", BuiltinResourcesFile());
         Seed("assets-format9", AssetChainFile(9, false, false));

@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
-#include "Runtime/Camera/StandIn/Renderer.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageCodecs.h"
 #include "Runtime/Graphics/TextureFormat.h"

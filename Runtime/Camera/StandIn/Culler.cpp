@@ -1,6 +1,6 @@
 #include "Runtime/Camera/StandIn/Culler.h"
 
-#include "Runtime/Camera/StandIn/MirelScene.h"
+#include "Runtime/Camera/MirelScene.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <set>
@@ -47,7 +47,7 @@ void Culler::Cull(const CullingParameters& parameters, VisibleNodes& output)
     UpdateRenderingDepth(true);
     m_Culling = true;
     m_Output = &output;
-    // No scene of cullable renderers yet: nothing is visible, whatever the mask.
+    // The scene is culled by the culling area's culler: nothing is visible here.
     (void)parameters;
     m_Culling = false;
     UpdateRenderingDepth(false);
@@ -73,4 +73,5 @@ void Culler::Flush()
     for (Culler* culler : Cullers())
         culler->FlushResults();
     GetScene().BeginFrame();
+    GetScene().ClearVisibilityFlags();
 }

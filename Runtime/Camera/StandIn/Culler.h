@@ -1,8 +1,9 @@
 #pragma once
 // Stand-in for the culler of the scene-rendering area, under the culler's own names: the
 // rendering-depth counter, the culling parameters a camera fills, the visible-node record and
-// the per-camera Culler. No renderer joins a scene yet, so a cull only empties the camera's
-// visible list (refusing a recursive cull of the same camera); Flush empties every culler's
+// the per-camera Culler. Culling the scene of cullable renderers (Runtime/Camera/MirelScene) into
+// a visible list comes with the culling area, so a cull here only empties the camera's visible
+// list (refusing a recursive cull of the same camera); Flush empties every culler's
 // output and starts a new scene frame. The culling area replaces this file. Main thread only.
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"

@@ -15,12 +15,24 @@ void RenderEachItem(const BatchItem* items, size_t count, const Quelvar::Channel
 }
 } // namespace
 
-void MeshRenderer::RenderMultiple(const BatchItem* items, size_t count, const Quelvar::ChannelAssigns& pass)
+bool GetBatchMeshOf(const BaseRenderer& renderer, int subsetIndex, BatchedRenderer::BatchMesh& out)
+{
+    const BatchedRenderer* batched = dynamic_cast<const BatchedRenderer*>(&renderer);
+    return batched != nullptr && batched->GetBatchMesh(subsetIndex, out);
+}
+
+int GetParticleRenderModeOf(const BaseRenderer& renderer)
+{
+    const BatchedRenderer* batched = dynamic_cast<const BatchedRenderer*>(&renderer);
+    return batched != nullptr ? batched->GetParticleRenderMode() : 0;
+}
+
+void RenderMeshRenderersMultiple(const BatchItem* items, size_t count, const Quelvar::ChannelAssigns& pass)
 {
     // One dynamic batch of triangle lists when every item offers its mesh data with the same
     // channels and all fit one chunk.
     // The meshes are asked for once; the answers are kept for the batch (main thread only).
-    static dynamic_array<Renderer::BatchMesh>* meshes = new dynamic_array<Renderer::BatchMesh>(kMemBatchedGeometry);
+    static dynamic_array<BatchedRenderer::BatchMesh>* meshes = new dynamic_array<BatchedRenderer::BatchMesh>(kMemBatchedGeometry);
     if (meshes->capacity() < count)
         meshes->reserve(count);
     meshes->resize_uninitialized(count);
@@ -30,8 +42,8 @@ void MeshRenderer::RenderMultiple(const BatchItem* items, size_t count, const Qu
     const VertexBufferData* previous = nullptr;
     for (size_t i = 0; i < count && mergeable; ++i)
     {
-        Renderer::BatchMesh& mesh = (*meshes)[i];
-        mergeable = items[i].renderer->GetBatchMesh(items[i].subsetIndex, mesh) && mesh.vertices != nullptr && mesh.indices != nullptr;
+        BatchedRenderer::BatchMesh& mesh = (*meshes)[i];
+        mergeable = GetBatchMeshOf(*items[i].renderer, items[i].subsetIndex, mesh) && mesh.vertices != nullptr && mesh.indices != nullptr;
         if (!mergeable)
             break;
         if (mesh.vertices != previous)
@@ -55,13 +67,13 @@ void MeshRenderer::RenderMultiple(const BatchItem* items, size_t count, const Qu
     }
     for (size_t i = 0; i < count; ++i)
     {
-        const Renderer::BatchMesh& mesh = (*meshes)[i];
+        const BatchedRenderer::BatchMesh& mesh = (*meshes)[i];
         device.DynamicBatchMesh(items[i].worldMatrix, *mesh.vertices, mesh.firstVertex, mesh.vertexCount, *mesh.indices, mesh.firstIndexByte, mesh.indexCount);
     }
     device.EndDynamicBatching(items[0].transformType);
 }
 
-void ParticleRenderer::RenderMultiple(const BatchItem* items, size_t count, const Quelvar::ChannelAssigns& pass)
+void RenderParticleRenderersMultiple(const BatchItem* items, size_t count, const Quelvar::ChannelAssigns& pass)
 {
     RenderEachItem(items, count, pass);
 }

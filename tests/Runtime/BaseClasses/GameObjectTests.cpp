@@ -595,7 +595,8 @@ namespace
         GameObject* other = Root("Other");
         TestComponent* orphan = NewTestComponent(ClassID(Camera));           // m_GameObject null
         TestComponent* foreign = Add(*other, ClassID(Rigidbody));             // belongs to another
-        TestComponent* good = NewTestComponent(ClassID(MeshRenderer));
+        // (A fake of a class without message answers: the renderers answer transform changes.)
+        TestComponent* good = NewTestComponent(ClassID(LODGroup));
         good->SetGameObjectInternal(gameObject);
         const int32_t missingID = -77776;                                     // neither in memory nor loadable
 
@@ -603,7 +604,7 @@ namespace
         AddLoadedEntry(*gameObject, ClassID(Camera), orphan->GetInstanceID());
         AddLoadedEntry(*gameObject, ClassID(Rigidbody), foreign->GetInstanceID());
         AddLoadedEntry(*gameObject, ClassID(AudioSource), other->GetInstanceID());   // not a component
-        AddLoadedEntry(*gameObject, ClassID(MeshRenderer), good->GetInstanceID());
+        AddLoadedEntry(*gameObject, ClassID(LODGroup), good->GetInstanceID());
         AddLoadedEntry(*gameObject, ClassID(Animator), 0);                           // null reference
 
         LogCapture capture;

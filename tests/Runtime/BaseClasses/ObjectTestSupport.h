@@ -29,6 +29,17 @@ inline void InitializeEngineClassesOnce()
     (void)initialized;
 }
 
+// The message handler takes the answers the class callbacks registered, once per test process
+// (it consumes them).
+inline void InheritMessageHandlersOnce()
+{
+    static const bool inherited = [] {
+        GetMessageHandler().InheritHandlers();
+        return true;
+    }();
+    (void)inherited;
+}
+
 // Records (instance ID, mode) of every AfterLoad call of FakeObjects, in call order.
 inline std::vector<std::pair<int32_t, int>>& AfterLoadCalls()
 {

@@ -65,12 +65,7 @@ protected:
     void SetUp() override
     {
         InitializeEngineClassesOnce();
-        // Once: it consumes the handlers the class callbacks registered.
-        static const bool handlers = [] {
-            GetMessageHandler().InheritHandlers();
-            return true;
-        }();
-        (void)handlers;
+        InheritMessageHandlersOnce();
         SetGfxDevice(&m_Device);
         GetRenderManager().SetWindowRect(Rectf(0, 0, 480, 320));
     }

@@ -1,26 +1,34 @@
-// The render manager with recording cameras and a recording scene: the order of cameras by depth,
-// the off-screen list, changes asked for while rendering, the current camera, the viewport kept
+// The render manager with recording cameras and the real scene (its preparation seen through an
+// animation it culls): the order of cameras by depth, the off-screen list, changes asked for
+// while rendering, the scene's removals after each camera, the current camera, the viewport kept
 // around the off-screen step, renderables and the OnRenderObject walk.
 #include "Runtime/Camera/RenderManager.h"
 
 #include "Runtime/BaseClasses/Behaviour.h"
-#include "Runtime/Camera/StandIn/MirelScene.h"
+#include "Runtime/Camera/MirelScene.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Support/CameraDouble.h"
 #include "tests/Support/SurfaceRecordingDevice.h"
+#include "tests/Support/TestRenderer.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-class RecordingScene : public MirelScene
+// Told it is not visible at each camera preparation of the scene (no camera culls it here).
+class PreparationRecorder : public CulledAnimation
 {
 public:
-    explicit RecordingScene(std::vector<std::string>& log) : m_Log(log) {}
-    void PrepareCameraRender() override { m_Log.push_back("prepare"); }
-    void ApplyPendingRemovals() override { m_Log.push_back("removals"); }
+    explicit PreparationRecorder(std::vector<std::string>& log) : m_Log(log) {}
+    int GetCullingLayer() const override { return 0; }
+    bool GetCullingBounds(AABB&) override { return false; }
+    void SetVisible(bool visible) override
+    {
+        if (!visible)
+            m_Log.push_back("prepare");
+    }
 
 private:
     std::vector<std::string>& m_Log;
@@ -33,13 +41,14 @@ protected:
     {
         InitializeEngineClassesOnce();
         SetGfxDevice(&m_Device);
-        SetSceneForTests(&m_Scene);
+        m_Record.animation = &m_Recorder;
+        GetScene().AddAnimation(m_Record);
     }
     void TearDown() override
     {
         for (Object* object : m_Objects)
             DeleteObjectWithLabel(object);
-        SetSceneForTests(nullptr);
+        m_Record.RemoveFromList();
         SetGfxDevice(nullptr);
     }
     CameraDouble& MakeCamera(const std::string& name, float depth)
@@ -53,14 +62,15 @@ protected:
     {
         std::vector<std::string> calls;
         for (const std::string& entry : m_Log)
-            if (entry != "prepare" && entry != "removals")
+            if (entry != "prepare")
                 calls.push_back(entry);
         return calls;
     }
 
     RenderManager m_Manager;
     std::vector<std::string> m_Log;
-    RecordingScene m_Scene { m_Log };
+    PreparationRecorder m_Recorder { m_Log };
+    AnimationCullingRecord m_Record;
     SurfaceRecordingDevice m_Device;
     std::vector<Object*> m_Objects;
 };
@@ -94,7 +104,7 @@ TEST_F(RenderManagerTest, CamerasRenderInAscendingDepthAndEqualDepthsInAddingOrd
             expected.push_back("render " + name + " 2");
         }
         EXPECT_EQ(CameraCalls(), expected);
-        EXPECT_EQ(m_Log.size(), expected.size() + 2 * c.expected.size()) << "each camera between prepare and removals";
+        EXPECT_EQ(m_Log.size(), expected.size() + c.expected.size()) << "the scene prepares each camera";
     }
 }
 
@@ -213,7 +223,7 @@ TEST_F(RenderManagerTest, AnEntryThatNoLongerResolvesIsSkippedButGetsTheSceneCal
     // Freed without leaving the list (the manager here is not the process's one).
     DeleteObjectWithLabel(gone);
     m_Manager.RenderCameras();
-    EXPECT_EQ(m_Log, (std::vector<std::string> {"prepare", "cull a", "render a 2", "removals", "prepare", "removals"}));
+    EXPECT_EQ(m_Log, (std::vector<std::string> {"prepare", "cull a", "render a 2", "prepare"}));
     EXPECT_EQ(m_Manager.GetCurrentCamera(), nullptr);
     EXPECT_EQ(m_Manager.GetOnscreenCameras().size(), 2u) << "it stays until a removal for it arrives";
 }
@@ -300,4 +310,27 @@ TEST_F(RenderManagerTest, OnRenderObjectCallbacksMayUnlinkScriptsDuringTheWalk)
     EXPECT_EQ(invoked, (std::vector<Behaviour*> {&a, &b}));
     EXPECT_EQ(m_Manager.GetRenderObjectScriptCount(), 1);
     nodeB.RemoveFromList();
+}
+
+TEST_F(RenderManagerTest, ARemovalAskedForWhileTheSceneIsLockedIsAppliedAfterThatCamera)
+{
+    TestRenderer& renderer = MakeTestRenderer("r", Vector3f(0, 0, 0));
+    Renderer::UpdateAllQueued();
+    ASSERT_TRUE(renderer.IsInScene());
+    const int nodes = GetScene().GetNodeCount();
+    CameraDouble& a = MakeCamera("a", 0);
+    CameraDouble& b = MakeCamera("b", 1);
+    a.onRender = [&renderer] {
+        GetScene().SetLocked(true); // as the culler's per-object message step holds it
+        renderer.SetEnabled(false);
+        GetScene().SetLocked(false);
+    };
+    int nodesAtB = -1;
+    b.onCull = [&nodesAtB] { nodesAtB = GetScene().GetNodeCount(); };
+    m_Manager.AddCamera(&a);
+    m_Manager.AddCamera(&b);
+    m_Manager.RenderCameras();
+    EXPECT_EQ(nodesAtB, nodes - 1);
+    EXPECT_EQ(GetScene().GetPendingRemovalCount(), 0);
+    DestroyGameObjectHierarchy(renderer.GetGameObject());
 }

@@ -244,10 +244,10 @@ TEST_F(GLES20BatchingTest, MeshesThatDoNotFitTheBatchOrTheirDataAreLeftOut)
 
 // [The batch queue]
 
-class RecordingRenderer : public Renderer
+class RecordingRenderer : public BatchedRenderer
 {
 public:
-    RecordingRenderer(RendererType type, std::vector<std::string>& log, const char* name) : Renderer(type), m_Log(log), m_Name(name) {}
+    RecordingRenderer(RendererType type, std::vector<std::string>& log, const char* name) : BatchedRenderer(type), m_Log(log), m_Name(name) {}
     void Render(int subsetIndex, const Quelvar::ChannelAssigns&) override
     {
         const float x = GetGfxDevice().GetWorldMatrix()[12];
@@ -260,10 +260,10 @@ private:
 };
 
 // A mesh renderer that offers its mesh for merging.
-class MeshOfferingRenderer : public Renderer
+class MeshOfferingRenderer : public BatchedRenderer
 {
 public:
-    explicit MeshOfferingRenderer(ColoredMesh& mesh) : Renderer(kRendererMesh), m_Vertices(mesh.Vertices()), m_Indices(mesh.Indices()) {}
+    explicit MeshOfferingRenderer(ColoredMesh& mesh) : BatchedRenderer(kRendererMesh), m_Vertices(mesh.Vertices()), m_Indices(mesh.Indices()) {}
     void Render(int, const Quelvar::ChannelAssigns&) override { ++renders; }
     bool GetBatchMesh(int, BatchMesh& out) const override
     {

@@ -5,7 +5,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/StandIn/Renderer.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Dynamics/StandIn/Colliders.h"
 #include "Runtime/Filters/Mesh/StandIn/MeshFilter.h"
 #include "Runtime/Misc/GameObjectUtility.h"

@@ -3,7 +3,7 @@
 #include "Runtime/Misc/CreatePrimitive.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/StandIn/Renderer.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "tests/Runtime/Misc/LevelTestSupport.h"

@@ -1,0 +1,47 @@
+#include "Runtime/Camera/BaseRenderer.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Utilities/Logging.h"
+
+#include <string>
+
+void BaseRenderer::SetLightmapIndex(int index)
+{
+    if (index == -1)
+    {
+        m_LightmapIndex = kNoLightmap;
+        return;
+    }
+    if (static_cast<unsigned>(index) <= 255u)
+    {
+        m_LightmapIndex = static_cast<uint8_t>(index);
+        return;
+    }
+    m_LightmapIndex = kNoLightmap;
+    ErrorString("Lightmap index must be less than 256");
+}
+
+namespace
+{
+// Looked up on each use: the keyword table may be rebuilt (CleanupShaderKeywords), which can
+// give the name another index.
+int LODFadeKeyword()
+{
+    static const std::string name = "ENABLE_LOD_FADE";
+    return GetShaderKeywordIndex(name);
+}
+} // namespace
+
+void SetLODFadeAndInverseScale(GfxDevice& device, float lodFade, float invScale)
+{
+    device.SetInverseScale(invScale);
+    device.GetBuiltinParamValues().SetInstanceScale(0.0f, 0.0f, lodFade, invScale);
+    const int keyword = LODFadeKeyword();
+    if (keyword < 0 || keyword >= kMaxShaderKeywords)
+        return;
+    if (lodFade == 0.999f)
+        DisableShaderKeyword(keyword);
+    else
+        EnableShaderKeyword(keyword);
+}
