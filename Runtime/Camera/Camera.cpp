@@ -45,7 +45,7 @@ void CullingMaskField::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Bits, "m_Bits");
 }
 
-void OnTransformChangedMessage(Object* receiver, int, MessageData&)
+void OnCameraTransformChanged(Object* receiver, int, MessageData&)
 {
     static_cast<Camera*>(receiver)->TransformChanged();
 }
@@ -215,7 +215,7 @@ void Camera::TransformChanged()
 void Camera::InitializeClass()
 {
     RegisterFieldRename("Camera", "is ortho graphic", "orthographic");
-    RegisterMessageCallback(kClassID, kOnTransformChanged, &OnTransformChangedMessage, kIntMessageParameter);
+    RegisterMessageCallback(kClassID, kOnTransformChanged, &OnCameraTransformChanged, kIntMessageParameter);
 }
 
 void Camera::RegisterClass()

@@ -38,7 +38,7 @@ Transform* TransformOfRenderer(const Renderer& renderer)
     return gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
 }
 
-void OnTransformChangedMessage(Object* receiver, int, MessageData&)
+void OnRendererTransformChanged(Object* receiver, int, MessageData&)
 {
     static_cast<Renderer*>(receiver)->TransformChanged();
 }
@@ -386,7 +386,7 @@ void Renderer::TransformChanged()
 
 void Renderer::InitializeClass()
 {
-    RegisterMessageCallback(kClassID, kOnTransformChanged, &OnTransformChangedMessage, kIntMessageParameter);
+    RegisterMessageCallback(kClassID, kOnTransformChanged, &OnRendererTransformChanged, kIntMessageParameter);
     RegisterMessageCallback(kClassID, kOnLayersChanged, &OnLayersChangedMessage, kNoMessageParameter);
 }
 
