@@ -44,9 +44,17 @@ endif
 deps:
 	@bash tools/install-deps.sh
 
+CMAKE_ARGS := -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(COMPILERS) -DMIREL_SANITIZE=$(SANITIZE_FLAG) \
+  -DMIREL_MANAGED=$(if $(filter 0,$(MANAGED)),OFF,ON) $(CONFIG_FLAGS) $(BENCH_FLAG)
+# A folder configured by this target with the same settings, and not configured since, is left
+# as it is (ninja configures it again itself when a CMakeLists.txt changes): configuring costs
+# seconds even when nothing changed, and every target below starts with it.
+CONFIGURED := $(BUILD_DIR)/mirel-configured-with
 configure: deps
 	$(FRESH_IF_NOT_CLANG)
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(COMPILERS) -DMIREL_SANITIZE=$(SANITIZE_FLAG) -DMIREL_MANAGED=$(if $(filter 0,$(MANAGED)),OFF,ON) $(CONFIG_FLAGS) $(BENCH_FLAG) >/dev/null
+	@if [ -f $(BUILD_DIR)/build.ninja ] && [ ! $(BUILD_DIR)/CMakeCache.txt -nt $(CONFIGURED) ] && \
+	    [ "$$(cat $(CONFIGURED) 2>/dev/null)" = "$(CMAKE_ARGS)" ]; then :; else \
+	  rm -f $(CONFIGURED) && cmake $(CMAKE_ARGS) >/dev/null && echo "$(CMAKE_ARGS)" > $(CONFIGURED); fi
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -61,7 +69,7 @@ TSAN_TESTS := test_threads test_allocator test_preload test_platform_foundation 
 empty :=
 space := $(empty) $(empty)
 test-threads-tsan: deps
-	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMIREL_SANITIZE=thread -DMIREL_MANAGED=OFF $(CONFIG_FLAGS) >/dev/null
+	@$(MAKE) --no-print-directory configure SANITIZE=thread MANAGED=0
 	@cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
 	@cd build-tsan && ctest -j $(JOBS) --output-on-failure --timeout 300 -L '^($(subst $(space),|,$(TSAN_TESTS)))$$'
 
