@@ -169,4 +169,18 @@ function(mirel_add_benchmark target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark)
 endfunction()
 
+# mirel_find_x11(): the imported targets X11::X11 and X11::Xtst, from pkg-config. CMake's FindX11
+# probes every X extension library with a test compilation each: 6 of the 20 seconds of a
+# configure.
+function(mirel_find_x11)
+  if(TARGET X11::X11)
+    return()
+  endif()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(MIREL_X11 REQUIRED IMPORTED_TARGET GLOBAL x11)
+  pkg_check_modules(MIREL_XTST REQUIRED IMPORTED_TARGET GLOBAL xtst)
+  add_library(X11::X11 ALIAS PkgConfig::MIREL_X11)
+  add_library(X11::Xtst ALIAS PkgConfig::MIREL_XTST)
+endfunction()
+
 include(GoogleTest)
