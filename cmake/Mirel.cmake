@@ -21,6 +21,15 @@ if(MIREL_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
+# Static libraries are thin archives, indexed as they are written: an archive lists its objects
+# instead of copying them, and no separate ranlib runs (the libraries are only linked from the
+# build tree).
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcsT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qsT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_FINISH "")
+endforeach()
+
 # Unity builds: each library's and each test binary's sources are compiled in batches, one
 # translation unit per batch, so the headers they share are parsed once per batch instead of once
 # per source (measured: a batch compiles in 0.35 to 0.45 of the time of its sources one by one).
