@@ -13,7 +13,8 @@ UNITY_FLAG := $(if $(UNITY_BATCH),-DMIREL_UNITY_BATCH_SIZE=$(UNITY_BATCH))
 # failing test still names its file and line). Sanitizer builds keep their line tables.
 DEBUG_INFO ?= 1
 # TESTS_PER_BINARY=1 registers each test binary as one ctest test, all its cases in one process
-# (CI's sanitizer passes: a sanitized process costs about 0.2 CPU-seconds to start and end).
+# (CI: a process costs more to start and end than most cases take, 0.2 CPU-seconds for one
+# that starts Mesa's driver or the managed runtime, more under the sanitizers).
 TESTS_PER_BINARY ?= 0
 # BENCH=0 leaves the benchmarks out of the build (CI runs none of them; they were about a third
 # of its compile time). `make bench` builds them.
@@ -43,9 +44,17 @@ endif
 deps:
 	@bash tools/install-deps.sh
 
+CMAKE_ARGS := -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(COMPILERS) -DMIREL_SANITIZE=$(SANITIZE_FLAG) \
+  -DMIREL_MANAGED=$(if $(filter 0,$(MANAGED)),OFF,ON) $(CONFIG_FLAGS) $(BENCH_FLAG)
+# A folder configured by this target with the same settings, and not configured since, is left
+# as it is (ninja configures it again itself when a CMakeLists.txt changes): configuring costs
+# seconds even when nothing changed, and every target below starts with it.
+CONFIGURED := $(BUILD_DIR)/mirel-configured-with
 configure: deps
 	$(FRESH_IF_NOT_CLANG)
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(COMPILERS) -DMIREL_SANITIZE=$(SANITIZE_FLAG) -DMIREL_MANAGED=$(if $(filter 0,$(MANAGED)),OFF,ON) $(CONFIG_FLAGS) $(BENCH_FLAG) >/dev/null
+	@if [ -f $(BUILD_DIR)/build.ninja ] && [ ! $(BUILD_DIR)/CMakeCache.txt -nt $(CONFIGURED) ] && \
+	    [ "$$(cat $(CONFIGURED) 2>/dev/null)" = "$(CMAKE_ARGS)" ]; then :; else \
+	  rm -f $(CONFIGURED) && cmake $(CMAKE_ARGS) >/dev/null && echo "$(CMAKE_ARGS)" > $(CONFIGURED); fi
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -54,11 +63,16 @@ test: build
 	@cd $(BUILD_DIR) && ctest -j $(JOBS) --output-on-failure --timeout 300
 
 # The threading tests alone under ThreadSanitizer (what CI runs for races), with the skinning
-# jobs on the scheduler's workers.
+# jobs on the scheduler's workers. Only these binaries
+# are built, so the managed side is left out (its configuration is all it would cost); ctest
+# selects them by the label every test has of its binary's name.
+TSAN_TESTS := test_threads test_allocator test_preload test_platform_foundation test_platform_quartzcore test_platform_gamekit test_meshskinning
+empty :=
+space := $(empty) $(empty)
 test-threads-tsan: deps
-	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMIREL_SANITIZE=thread $(CONFIG_FLAGS) >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target test_threads test_allocator test_preload test_platform_foundation test_platform_quartzcore test_platform_gamekit test_meshskinning
-	@cd build-tsan && ctest -j $(JOBS) --output-on-failure --timeout 300 -L 'Threads|Allocator|Preload|Platform|Skinning'
+	@$(MAKE) --no-print-directory configure SANITIZE=thread MANAGED=0
+	@cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
+	@cd build-tsan && ctest -j $(JOBS) --output-on-failure --timeout 300 -L '^($(subst $(space),|,$(TSAN_TESTS)))$$'
 
 # With a display (DISPLAY set) the player opens its window and runs until the window is closed.
 # Headless: the first level runs for three seconds, frame 60 is written as a PNG screenshot into

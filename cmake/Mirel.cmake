@@ -21,6 +21,15 @@ if(MIREL_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
+# Static libraries are thin archives, indexed as they are written: an archive lists its objects
+# instead of copying them, and no separate ranlib runs (the libraries are only linked from the
+# build tree).
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcsT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qsT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_FINISH "")
+endforeach()
+
 # Unity builds: each library's and each test binary's sources are compiled in batches, one
 # translation unit per batch, so the headers they share are parsed once per batch instead of once
 # per source (measured: a batch compiles in 0.35 to 0.45 of the time of its sources one by one).
@@ -100,14 +109,31 @@ function(mirel_test_compile_settings target)
   endif()
 endfunction()
 
-# By default ctest runs every test case in a process of its own. Under AddressSanitizer a process
-# costs 0.2 to 0.4 CPU-seconds to start and to check for leaks at exit, far more than most cases
-# take (the Utilities tests: 21.6 CPU-seconds as 54 processes, 0.9 as two): CI's sanitizer passes
-# register each test binary as one ctest test that runs all its cases in one process (GoogleTest
-# still prints each case, and any failing case fails it). The plain pass keeps one test per case:
-# some managed tests (test_mono, test_mono_level) pass only in a process of their own. A test that
-# is not built is then reported as not run, so select only what was built.
+# By default ctest runs every test case in a process of its own, which is what a developer wants
+# from a failing case. A process costs far more to start and end than most cases take: under
+# AddressSanitizer 0.2 to 0.4 CPU-seconds (the Utilities tests: 21.6 CPU-seconds as 54 processes,
+# 0.9 as two); in the plain build the GL tests load Mesa's driver and the managed tests start the
+# runtime in every process (the plain suite: 332 CPU-seconds as 1663 processes, 75 as 52). CI
+# registers each test binary as one ctest test that runs all its cases in one process
+# (GoogleTest still prints each case, and any failing case fails it). A test that is not built is
+# then reported as not run, so select only what was built: every test also carries its binary's
+# name as a label (`ctest -L '^test_threads$'`).
 option(MIREL_TESTS_PER_BINARY "Register each test binary with ctest as one test instead of one test per case" OFF)
+# The binaries whose cases need a process each, registered per case in either mode:
+# test_mono_level's cases each start the player's engine, which starts once per process. Under
+# ThreadSanitizer the user defaults' kill-while-saving test forks a child after earlier cases'
+# threads, which saves too slowly there in a shared process.
+set(MIREL_TESTS_PER_CASE_DEFAULT test_mono_level)
+if(MIREL_SANITIZE STREQUAL "thread")
+  list(APPEND MIREL_TESTS_PER_CASE_DEFAULT test_platform_foundation)
+endif()
+set(MIREL_TESTS_PER_CASE "${MIREL_TESTS_PER_CASE_DEFAULT}" CACHE STRING
+  "Test binaries that keep one ctest test per case under MIREL_TESTS_PER_BINARY")
+# The binaries that take longest as one process, mostly waiting for the players they run: ctest
+# starts them first so that they do not end the run alone (a fresh build has no timings of its
+# own for ctest to order by).
+set(MIREL_TESTS_LONGEST test_player_runs test_gfxdevice_gles20 test_gfxdevice_gles11 test_integration
+  test_commonwebplugin test_player_window test_shell test_platform_foundation)
 
 # mirel_add_test(<target> LABEL <label> SOURCES ... [DEPS ...] [ENVIRONMENT <VAR=value>...])
 # One GoogleTest binary per area, each test case registered with ctest and labelled.
@@ -121,14 +147,26 @@ function(mirel_add_test target)
   if(ARG_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
-  if(MIREL_TESTS_PER_BINARY)
+  if(MIREL_TESTS_PER_BINARY AND NOT target IN_LIST MIREL_TESTS_PER_CASE)
     # A whole binary gets the time its cases had together (ctest's --timeout is per test).
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES ${properties} TIMEOUT 1800)
+    set_tests_properties(${target} PROPERTIES LABELS "${ARG_LABEL};${target}")
+    list(FIND MIREL_TESTS_LONGEST ${target} rank)
+    if(rank GREATER_EQUAL 0)
+      list(LENGTH MIREL_TESTS_LONGEST count)
+      math(EXPR cost "1000 * (${count} - ${rank})")
+      set_tests_properties(${target} PROPERTIES COST ${cost})
+    endif()
   else()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       PROPERTIES ${properties})
+    # The binary's name joins the cases' labels once ctest has listed them (a list cannot pass
+    # through the discovery's PROPERTIES); the cases of a binary that is not built get none.
+    set(labels ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+    file(WRITE ${labels} "if(DEFINED ${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${ARG_LABEL};${target}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels})
   endif()
 endfunction()
 
@@ -138,6 +176,20 @@ function(mirel_add_benchmark target)
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+endfunction()
+
+# mirel_find_x11(): the imported targets X11::X11 and X11::Xtst, from pkg-config. CMake's FindX11
+# probes every X extension library with a test compilation each: 6 of the 20 seconds of a
+# configure.
+function(mirel_find_x11)
+  if(TARGET X11::X11)
+    return()
+  endif()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(MIREL_X11 REQUIRED IMPORTED_TARGET GLOBAL x11)
+  pkg_check_modules(MIREL_XTST REQUIRED IMPORTED_TARGET GLOBAL xtst)
+  add_library(X11::X11 ALIAS PkgConfig::MIREL_X11)
+  add_library(X11::Xtst ALIAS PkgConfig::MIREL_XTST)
 endfunction()
 
 include(GoogleTest)

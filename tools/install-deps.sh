@@ -16,11 +16,13 @@ packages=(
   mono-runtime libmono-2.0-dev mono-mcs libmono-system4.0-cil libmono-system-security4.0-cil
 )
 
+# One query for all of them (every make target runs this script first: a query per package
+# took seconds on a loaded machine). It fails when a package is unknown: that one is missing.
+installed=" $(dpkg-query -W -f='${Package}\t${Status}\n' "${packages[@]}" 2>/dev/null |
+  awk -F'\t' '$2 == "install ok installed" { printf "%s ", $1 }' || true)"
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [[ "$installed" == *" $p "* ]] || missing+=("$p")
 done
 
 [ ${#missing[@]} -eq 0 ] && exit 0

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "tests/Runtime/GfxDevice/GLTestDisplay.h"
 
 #include <gtest/gtest.h>
 

@@ -25,7 +25,8 @@ namespace
 using ScriptingUtilityTest = ScriptComponentTest;
 
 // A concrete collider for the component queries (the collider classes of the physics area are
-// not built yet). Registered by the fixture below before the engine's classes are.
+// not built yet). Registered by the environment below before any test, so before the engine's
+// classes are set up, whichever test of the process comes first.
 constexpr int kTestColliderClassID = 211;
 class TestCollider : public Component
 {
@@ -39,15 +40,14 @@ public:
     }
 };
 
-class ComponentQueryTest : public ScriptComponentTest
+class TestColliderEnvironment : public ::testing::Environment
 {
-protected:
-    void SetUp() override
-    {
-        ::RegisterClass(kTestColliderClassID, &TestCollider::RegisterClass, nullptr, nullptr, nullptr);
-        ScriptComponentTest::SetUp();
-    }
+public:
+    void SetUp() override { ::RegisterClass(kTestColliderClassID, &TestCollider::RegisterClass, nullptr, nullptr, nullptr); }
 };
+::testing::Environment* const g_TestColliderEnvironment = ::testing::AddGlobalTestEnvironment(new TestColliderEnvironment);
+
+using ComponentQueryTest = ScriptComponentTest;
 
 // The native side of MirelTests.MessageProbe.DestroyOwnGameObject: destroys the component's
 // game object at once.
