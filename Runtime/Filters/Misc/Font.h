@@ -12,9 +12,11 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Serialize/SerializeTraits.h"
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +39,9 @@ struct CharacterInfo
     bool flipped = false;      // stored rotated on the texture
 
     bool IsSameGlyph(const CharacterInfo& other) const { return index == other.index && size == other.size && style == other.style; }
+
+    // "CharacterInfo" version 2: index (as unsigned int), uv, vert, width, flipped, 44 bytes.
+    DECLARE_SERIALIZE_NO_PPTR(CharacterInfo)
 };
 
 // Orders glyph records by index, then size, then style, all ascending.
@@ -79,7 +84,9 @@ public:
     // names!" and uses "Arial". Unless bit 0 of the mode is set, text meshes are refreshed.
     void AfterLoad(AfterLoadMode mode) override;
 
-    // The stored form is NamedObject's until the font's own stored form is read.
+    // "Font" version 4 after NamedObject's fields: the layout values, the default material, the
+    // glyph records (none for a dynamic font), the texture, kerning, pixel scale, the font file,
+    // size, ascent, default style, names, fallback fonts and the rendering mode.
     DECLARE_OBJECT_SERIALIZE()
 
     static void RegisterClass();
@@ -104,11 +111,6 @@ public:
     void GetCharacterRenderInfo(uint16_t character, int size, int style, Rectf& vert, Rectf& uv, bool& flipped);
     // m_LineSpacing scaled by size / m_FontSize when both are non-zero.
     float GetLineSpacing(int size = 0) const;
-
-    // Makes sure the glyphs of a text are on the texture. A static font has them all: true.
-    // Rendering glyphs of a dynamic font at run time is not built: true when every glyph the
-    // text asks for (at the requested size and style) is already there.
-    bool CacheFontForText(const uint16_t* text, int length, int size, int style, const std::vector<TextFormatChange>& formatChanges);
 
     // Dynamic fonts only (else "Font.names can only be set for dynamic fonts."); an equal list
     // changes nothing.
@@ -160,4 +162,93 @@ private:
     std::vector<uint8_t, STLAllocator<uint8_t, kMemFont>> m_FontData;
     FontNames m_FontNames;
     std::vector<PPtr<Font>, STLAllocator<PPtr<Font>, kMemFont>> m_FallbackFonts;
+
+    // ---- Glyph texture packing (DynamicFontTexture.cpp) ------------------------------------
+public:
+    // Renders one glyph of a dynamic font: 8-bit coverage bytes (rows of `pitch` bytes) or null.
+    // The outputs are written only on success; the caller clears them first, so a failure reads
+    // as an empty glyph.
+    typedef const uint8_t* (*GlyphRenderer)(Font& font, unsigned character, int size, unsigned style, int& width, int& height, int& pitch,
+                                            Rectf& vert, float& advance);
+    // The process-wide glyph renderer (tests install fakes); null renders every glyph empty.
+    static void SetGlyphRenderer(GlyphRenderer renderer);
+    static GlyphRenderer GetGlyphRenderer();
+
+    // What a font reaches above its own library when glyphs change: the layout cache, the live
+    // text meshes and the script's rebuild callback. Installed at engine start-up; a null entry
+    // is skipped.
+    struct TextureRebuildHooks
+    {
+        void (*flushTextLayouts)() = nullptr;
+        void (*refreshAllTextMeshes)() = nullptr;
+        void (*invokeRebuildCallback)(Font& font) = nullptr;
+    };
+    static void SetTextureRebuildHooks(const TextureRebuildHooks& hooks);
+    static const TextureRebuildHooks& GetTextureRebuildHooks();
+
+    // Makes sure the glyphs of a text (at the sizes and styles its markup gives each character)
+    // are on a dynamic font's texture, rendering and packing the missing ones. When the texture
+    // is full it is cleared and refilled with the text and the glyphs the current frame uses,
+    // and grows when even that does not fit; then every text layout is flushed, the text meshes
+    // refresh and the script is told. A static font: true at once. False only when a needed
+    // rebuild fails.
+    bool CacheFontForText(const uint16_t* text, int length, int size, int style, const std::vector<TextFormatChange>& formatChanges);
+    // Clears every dynamic glyph and (re)creates the texture at the packing size; false without
+    // a texture, or (with the error) when the size is past min(device maximum, 4096).
+    bool ResetCachedTexture();
+    // Renders one glyph and packs it into the current cell (moving on to the next cell when it
+    // is full); false when the last cell is full.
+    bool AddCharacterToTexture(unsigned character, int size, unsigned style);
+    // Inside the current cell and clear of every used rectangle.
+    bool IsRectFree(int x, int y, int width, int height) const;
+    void ResetPacking();
+    // Doubles the narrower side and widens the cell to fit glyphs of the largest size.
+    void GrowTexture(int largestSize);
+
+    struct PackRect { int x, y, width, height; };
+    struct PackPoint { int x, y; };
+    // Free corners nearest the top-left first: by x + y, then x.
+    struct PackPointLess
+    {
+        bool operator()(const PackPoint& a, const PackPoint& b) const
+        {
+            return a.x + a.y != b.x + b.y ? a.x + a.y < b.x + b.y : a.x < b.x;
+        }
+    };
+    typedef std::set<PackPoint, PackPointLess, STLAllocator<PackPoint, kMemFont>> FreePositions;
+    typedef std::vector<PackRect, STLAllocator<PackRect, kMemFont>> UsedRects;
+
+    // Packing state (tests).
+    unsigned GetTexWidth() const { return m_TexWidth; }
+    unsigned GetTexHeight() const { return m_TexHeight; }
+    unsigned GetCellSize() const { return m_CellSize; }
+    unsigned GetCellIndex() const { return m_CellIndex; }
+    const FreePositions& GetFreePositions() const { return m_FreePositions; }
+    const UsedRects& GetUsedRects() const { return m_UsedRects; }
+    void SetPackingSizeForTests(unsigned width, unsigned height, unsigned cellSize)
+    {
+        m_TexWidth = width;
+        m_TexHeight = height;
+        m_CellSize = cellSize;
+    }
+
+private:
+    // The text of a rebuild: the call's text followed by every glyph stamped in this frame, with
+    // the size and style of each appended glyph (-1 for the text's own characters).
+    struct RetainedText;
+    void BuildRetainedText(const uint16_t* text, int length, RetainedText& out) const;
+    void AddCharacterInfo(const Rectf& uv, const Rectf& vert, float advance, unsigned character, bool flipped, int size, int style);
+    // Finds a free place of width x height in the current cell, moving to later cells.
+    bool FindPlace(int width, int height, int& x, int& y);
+    // Writes a tight glyph image at texture pixel (x, y).
+    void WriteGlyphPixels(const uint8_t* pixels, int x, int y, int width, int height);
+
+    UsedRects m_UsedRects;
+    FreePositions m_FreePositions;
+    FreePositions::iterator m_ScanPosition;
+    unsigned m_TexWidth = 256;
+    unsigned m_TexHeight = 256;
+    unsigned m_CellSize = 1;
+    unsigned m_CellIndex = 0;
+    // ---- end of glyph texture packing ------------------------------------------------------
 };

@@ -1,0 +1,415 @@
+// The glyph texture of a dynamic font: glyphs rendered on demand are packed into the font's own
+// one-byte-per-pixel texture. The texture is cut into square cells packed one after the other;
+// inside a cell a glyph goes to the free corner nearest the top-left that fits, then slides left
+// and up while it can. A full texture is cleared and refilled with what the current frame needs,
+// and grows when even that does not fit.
+#include "Runtime/Filters/Misc/Font.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Filters/Misc/RichText.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Utilities/Logging.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+    Font::GlyphRenderer s_GlyphRenderer = nullptr;
+    Font::TextureRebuildHooks s_RebuildHooks;
+    // Rebuild notifications in progress: a text mesh refreshed during a flush may rebuild the
+    // texture again, and only the outermost call tells the script.
+    int s_RebuildNesting = 0;
+
+    constexpr unsigned kMaxGlyphTextureSize = 4096;
+    constexpr int kAlpha8Format = 1;
+    constexpr size_t kStackClearBytes = 2000;
+
+    unsigned NextPowerOfTwo(unsigned n)
+    {
+        n -= 1;
+        n |= n >> 16;
+        n |= n >> 8;
+        n |= n >> 4;
+        n |= n >> 2;
+        n |= n >> 1;
+        return n + 1;
+    }
+
+    // The device's texture update path: set, glyphs are written into the texture's pixels and
+    // the texture is applied; clear, each glyph is one sub-rectangle upload.
+    bool WritesThroughImage() { return gGraphicsCaps.reservedFlag17; }
+
+    Texture2D* ResolveTexture2D(const PPtr<Texture>& reference)
+    {
+        Texture* texture = reference;
+        return texture != nullptr && texture->IsDerivedFrom(ClassID(Texture2D)) ? static_cast<Texture2D*>(texture) : nullptr;
+    }
+
+    void UploadRect(Texture2D& texture, const uint8_t* pixels, int x, int y, int width, int height)
+    {
+        if (!IsGfxDevicePresent())
+            return;
+        GetGfxDevice().UploadTextureSubData2D(texture.GetTextureID(), pixels, width * height, 0, x, y, width, height, kAlpha8Format);
+    }
+
+    // One-byte pixels of rows `width` wide into the texture's level-0 image at (x, y).
+    void WriteIntoImage(Texture2D& texture, const uint8_t* pixels, int x, int y, int width, int height)
+    {
+        uint8_t* image = texture.GetImageData();
+        const int textureWidth = texture.GetDataWidth();
+        if (image == nullptr || x < 0 || y < 0 || x + width > textureWidth || y + height > texture.GetDataHeight())
+            return;
+        for (int row = 0; row < height; ++row)
+            std::memcpy(image + static_cast<size_t>(y + row) * textureWidth + x, pixels + static_cast<size_t>(row) * width, width);
+    }
+
+    // A format stack entry of the glyph pass: what the markup gives the next characters.
+    struct GlyphFormat
+    {
+        int size;
+        int style;
+    };
+}
+
+struct Font::RetainedText
+{
+    std::vector<uint16_t, STLAllocator<uint16_t, kMemFont>> text;
+    std::vector<int, STLAllocator<int, kMemFont>> sizes;
+    std::vector<int, STLAllocator<int, kMemFont>> styles;
+};
+
+void Font::SetGlyphRenderer(GlyphRenderer renderer) { s_GlyphRenderer = renderer; }
+Font::GlyphRenderer Font::GetGlyphRenderer() { return s_GlyphRenderer; }
+void Font::SetTextureRebuildHooks(const TextureRebuildHooks& hooks) { s_RebuildHooks = hooks; }
+const Font::TextureRebuildHooks& Font::GetTextureRebuildHooks() { return s_RebuildHooks; }
+
+bool Font::CacheFontForText(const uint16_t* text, int length, int size, int style, const std::vector<TextFormatChange>& formatChanges)
+{
+    if (!IsDynamic())
+        return true;
+    if (ResolveTexture2D(m_Texture) == nullptr && !ResetCachedTexture())
+        return false;
+
+    RetainedText retained;
+    bool hasRetained = false;
+    bool added = false;
+    int largestSize = 0;
+    const uint16_t* passText = text;
+    int passLength = length;
+
+    bool passComplete = false;
+    while (!passComplete)
+    {
+        passComplete = true;
+        std::vector<GlyphFormat> stack{{size, style}};
+        size_t nextChange = 0;
+        for (int i = 0; i < passLength; ++i)
+        {
+            while (nextChange < formatChanges.size() && i >= formatChanges[nextChange].start)
+            {
+                const TextFormatChange& change = formatChanges[nextChange++];
+                if (change.flags & TextFormatChange::kClosing)
+                {
+                    if (stack.size() > 1)
+                        stack.pop_back();
+                }
+                else
+                {
+                    GlyphFormat format = stack.back();
+                    if (change.flags & TextFormatChange::kBold)
+                        format.style |= kStyleBold;
+                    if (change.flags & TextFormatChange::kItalic)
+                        format.style |= kStyleItalic;
+                    if (change.flags & TextFormatChange::kSize)
+                        format.size = change.size;
+                    stack.push_back(format);
+                }
+                i += change.skip;
+            }
+            if (i >= passLength)
+                break;
+
+            int glyphSize = stack.back().size;
+            int glyphStyle = stack.back().style;
+            if (hasRetained && retained.sizes[i] != -1)
+            {
+                glyphSize = retained.sizes[i];
+                glyphStyle = retained.styles[i];
+            }
+            if (glyphSize == 0)
+                glyphSize = m_FontSize;
+            largestSize = std::max(largestSize, glyphSize);
+
+            const uint16_t character = passText[i];
+            if (character < 32 || HasCharacterInTexture(character, glyphSize, glyphStyle))
+                continue;
+            if (AddCharacterToTexture(character, glyphSize, static_cast<unsigned>(glyphStyle)))
+            {
+                added = true;
+                continue;
+            }
+
+            // The texture is full: refill it at the same size first, grow it after that.
+            if (hasRetained)
+                GrowTexture(largestSize);
+            else
+            {
+                BuildRetainedText(text, length, retained);
+                hasRetained = true;
+                passText = retained.text.data();
+                passLength = static_cast<int>(retained.text.size());
+            }
+            if (!ResetCachedTexture())
+                return false;
+            passComplete = false;
+            break;
+        }
+    }
+
+    if (added && WritesThroughImage())
+        if (Texture2D* texture = ResolveTexture2D(m_Texture))
+            texture->Apply(false, false);
+
+    if (hasRetained)
+    {
+        ++s_RebuildNesting;
+        if (s_RebuildHooks.flushTextLayouts != nullptr)
+            s_RebuildHooks.flushTextLayouts();
+        if (s_RebuildHooks.refreshAllTextMeshes != nullptr)
+            s_RebuildHooks.refreshAllTextMeshes();
+        --s_RebuildNesting;
+        if (s_RebuildNesting == 0 && s_RebuildHooks.invokeRebuildCallback != nullptr)
+            s_RebuildHooks.invokeRebuildCallback(*this);
+    }
+    return true;
+}
+
+void Font::BuildRetainedText(const uint16_t* text, int length, RetainedText& out) const
+{
+    size_t stamped = 0;
+    for (const CharacterInfo& record : m_CharacterRects)
+        if (record.lastUsedFrame == s_FrameCounter)
+            ++stamped;
+    out.text.assign(text, text + length);
+    out.sizes.assign(length, -1);
+    out.styles.assign(length, -1);
+    out.text.reserve(length + stamped);
+    out.sizes.reserve(length + stamped);
+    out.styles.reserve(length + stamped);
+    for (const CharacterInfo& record : m_CharacterRects)
+    {
+        if (record.lastUsedFrame != s_FrameCounter)
+            continue;
+        out.text.push_back(static_cast<uint16_t>(record.index + m_AsciiStartOffset));
+        out.sizes.push_back(record.size);
+        out.styles.push_back(record.style);
+    }
+}
+
+bool Font::AddCharacterToTexture(unsigned character, int size, unsigned style)
+{
+    int width = 0, height = 0, pitch = 0;
+    Rectf vert(0, 0, 0, 0);
+    float advance = 0;
+    const uint8_t* bitmap = nullptr;
+    if (s_GlyphRenderer != nullptr)
+        bitmap = s_GlyphRenderer(*this, character, size, style | m_DefaultStyle, width, height, pitch, vert, advance);
+    if (bitmap == nullptr && width * height != 0)
+    {
+        width = height = 0;
+        advance = 0;
+    }
+    if (width < 0 || height < 0)
+        width = height = 0;
+
+    // Wide glyphs are stored rotated, so that cells stay tall and narrow.
+    std::vector<uint8_t, STLAllocator<uint8_t, kMemFont>> tight;
+    const uint8_t* pixels = bitmap;
+    bool flipped = false;
+    if (width > height)
+    {
+        tight.resize(static_cast<size_t>(width) * height);
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                tight[static_cast<size_t>(width - 1 - column) * height + (height - 1 - row)] = bitmap[static_cast<size_t>(row) * pitch + column];
+        std::swap(width, height);
+        flipped = true;
+        pixels = tight.data();
+    }
+    else if (bitmap != nullptr && pitch > width)
+    {
+        tight.resize(static_cast<size_t>(width) * height);
+        for (int row = 0; row < height; ++row)
+            std::memcpy(tight.data() + static_cast<size_t>(row) * width, bitmap + static_cast<size_t>(row) * pitch, width);
+        pixels = tight.data();
+    }
+
+    const int padding = m_CharacterPadding;
+    vert = Rectf(vert.x - padding, vert.y + padding, vert.width + 2 * padding, vert.height - 2 * padding);
+    const int cellWidth = width + m_CharacterSpacing + 2 * padding;
+    const int cellHeight = height + m_CharacterSpacing + 2 * padding;
+
+    int x = 0, y = 0;
+    if (!FindPlace(cellWidth, cellHeight, x, y))
+        return false;
+
+    const int tx = x + static_cast<int>((m_CellSize * m_CellIndex) % m_TexWidth);
+    const int ty = y + static_cast<int>(m_CellSize * ((m_CellSize * m_CellIndex) / m_TexWidth));
+    if (pixels != nullptr && width * height != 0)
+        WriteGlyphPixels(pixels, tx + padding, ty + padding, width, height);
+
+    const float texWidth = static_cast<float>(m_TexWidth), texHeight = static_cast<float>(m_TexHeight);
+    const Rectf uv(tx / texWidth, (ty + height + 2 * padding) / texHeight, (width + 2 * padding) / texWidth, -(height + 2 * padding) / texHeight);
+    AddCharacterInfo(uv, vert, advance, character, flipped, size, static_cast<int>(style));
+    return true;
+}
+
+bool Font::FindPlace(int width, int height, int& x, int& y)
+{
+    for (;;)
+    {
+        auto found = m_ScanPosition;
+        while (found != m_FreePositions.end() && !IsRectFree(found->x, found->y, width, height))
+            ++found;
+        if (found == m_FreePositions.end())
+        {
+            if (m_ScanPosition != m_FreePositions.begin())
+            {
+                m_ScanPosition = m_FreePositions.begin();
+                continue;
+            }
+            const unsigned cells = (m_TexHeight / m_CellSize) * (m_TexWidth / m_CellSize);
+            if (m_CellIndex + 1 >= cells)
+                return false;
+            ++m_CellIndex;
+            ResetPacking();
+            continue;
+        }
+
+        x = found->x;
+        y = found->y;
+        // Slide towards the corner; a glyph reaches 0 only from a free position at 0.
+        while (x - 1 > 0 && IsRectFree(x - 1, y, width, height))
+            --x;
+        while (y - 1 > 0 && IsRectFree(x, y - 1, width, height))
+            --y;
+        m_UsedRects.push_back(PackRect{x, y, width, height});
+        m_ScanPosition = std::next(found);
+        m_FreePositions.erase(found);
+        m_FreePositions.insert(PackPoint{x + width, y});
+        m_FreePositions.insert(PackPoint{x, y + height});
+        return true;
+    }
+}
+
+void Font::WriteGlyphPixels(const uint8_t* pixels, int x, int y, int width, int height)
+{
+    Texture2D* texture = ResolveTexture2D(m_Texture);
+    if (texture == nullptr)
+        return;
+    if (WritesThroughImage())
+        WriteIntoImage(*texture, pixels, x, y, width, height);
+    else
+        UploadRect(*texture, pixels, x, y, width, height);
+}
+
+void Font::AddCharacterInfo(const Rectf& uv, const Rectf& vert, float advance, unsigned character, bool flipped, int size, int style)
+{
+    CharacterInfo info;
+    info.index = static_cast<int32_t>(character) - m_AsciiStartOffset;
+    info.uv = uv;
+    info.vert = vert;
+    info.width = advance;
+    info.size = size == m_FontSize ? 0 : size;
+    info.style = style;
+    info.lastUsedFrame = s_FrameCounter;
+    info.flipped = flipped;
+    m_CharacterRects.push_back(info);
+    InsertCharacterInfo(info);
+}
+
+bool Font::IsRectFree(int x, int y, int width, int height) const
+{
+    const int cell = static_cast<int>(m_CellSize);
+    if (x < 0 || y < 0 || x + width > cell || y + height > cell)
+        return false;
+    for (const PackRect& r : m_UsedRects)
+        if (r.x + r.width > x && r.y + r.height > y && r.x < x + width && r.y < y + height)
+            return false;
+    return true;
+}
+
+void Font::ResetPacking()
+{
+    m_FreePositions.clear();
+    m_UsedRects.clear();
+    m_FreePositions.insert(PackPoint{0, 0});
+    m_ScanPosition = m_FreePositions.begin();
+}
+
+void Font::GrowTexture(int largestSize)
+{
+    if (m_TexWidth < m_TexHeight)
+        m_TexWidth *= 2;
+    else
+        m_TexHeight *= 2;
+    m_CellSize = std::min(m_TexWidth, std::max(m_CellSize, NextPowerOfTwo(4u * static_cast<unsigned>(std::max(largestSize, 0)))));
+}
+
+bool Font::ResetCachedTexture()
+{
+    m_CharacterRects.clear();
+    CacheRects();
+
+    const unsigned limit = std::min(static_cast<unsigned>(std::max(gGraphicsCaps.maxTextureSize, 1)), kMaxGlyphTextureSize);
+    if (m_TexWidth > limit || m_TexHeight > limit)
+    {
+        ErrorStringObject("Failed to generate dynamic font texture, because all the needed characters do not fit onto a single texture. "
+                          "Try using less text or a smaller font size.",
+                          GetInstanceID());
+        m_TexWidth = m_TexHeight = limit;
+        return false;
+    }
+
+    Texture2D* texture = ResolveTexture2D(m_Texture);
+    if (texture == nullptr)
+        return false;
+    const bool throughImage = WritesThroughImage();
+    if (throughImage)
+        texture->SetIsReadable(true);
+    else
+        texture->SetIsUnreloadable(true);
+
+    const int width = static_cast<int>(m_TexWidth), height = static_cast<int>(m_TexHeight);
+    if (texture->GetDataWidth() != width || texture->GetDataHeight() != height || texture->GetTextureFormat() != kAlpha8Format)
+    {
+        if (!texture->InitTexture(width, height, kAlpha8Format, 0, 1))
+            return false;
+        texture->UpdateImageData();
+    }
+
+    const size_t bytes = static_cast<size_t>(width) * height;
+    uint8_t stackBuffer[kStackClearBytes];
+    uint8_t* zeros = stackBuffer;
+    if (bytes + 15 >= kStackClearBytes)
+        zeros = static_cast<uint8_t*>(MIREL_MALLOC_ALIGNED(kMemFont, bytes, 16));
+    std::memset(zeros, 0, bytes);
+    if (throughImage)
+    {
+        WriteIntoImage(*texture, zeros, 0, 0, width, height);
+        texture->Apply(false, false);
+    }
+    else
+        UploadRect(*texture, zeros, 0, 0, width, height);
+    if (zeros != stackBuffer)
+        MIREL_FREE(kMemFont, zeros);
+
+    ResetPacking();
+    m_CellIndex = 0;
+    m_CellSize = std::min(m_TexWidth, std::max(m_CellSize, NextPowerOfTwo(8u * static_cast<unsigned>(std::max(m_FontSize, 0)))));
+    return true;
+}
