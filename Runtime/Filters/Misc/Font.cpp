@@ -78,7 +78,11 @@ void Font::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_CharacterSpacing, "m_CharacterSpacing");
     transfer.Transfer(m_CharacterPadding, "m_CharacterPadding");
     transfer.Transfer(m_ConvertCase, "m_ConvertCase");
-    transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial");
+    // The material's identifiers are inner parts of the field (meta flag 1), the field is not.
+    if constexpr (TransferFunction::kIsTypeTreeTransfer)
+        transfer.TransferHiddenPPtr("m_DefaultMaterial", SerializeTraits<PPtr<Mirel::Material>>::GetTypeString(), 0);
+    else
+        transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial");
 
     // A dynamic font makes its glyphs again at run time: it stores none and drops what a
     // stream holds.

@@ -218,6 +218,14 @@ public:
     typedef std::set<PackPoint, PackPointLess, STLAllocator<PackPoint, kMemFont>> FreePositions;
     typedef std::vector<PackRect, STLAllocator<PackRect, kMemFont>> UsedRects;
 
+    // The stored fields without setters of their own (the data builder and the stored form's
+    // tests fill them).
+    typedef std::vector<uint8_t, STLAllocator<uint8_t, kMemFont>> FontData;
+    typedef std::vector<PPtr<Font>, STLAllocator<PPtr<Font>, kMemFont>> FallbackFonts;
+    FontData& GetFontData() { return m_FontData; }
+    FontNames& GetStoredFontNames() { return m_FontNames; }
+    FallbackFonts& GetFallbackFonts() { return m_FallbackFonts; }
+
     // Packing state (tests).
     unsigned GetTexWidth() const { return m_TexWidth; }
     unsigned GetTexHeight() const { return m_TexHeight; }
