@@ -21,6 +21,7 @@
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
@@ -586,6 +587,52 @@ namespace
         }
     }
 
+    // ---- Fonts ----------------------------------------------------------------------------------
+
+    // Fonts written through their own stored form: a static font with glyph records and kerning,
+    // a dynamic font with font data, names and a fallback, and an empty font.
+    void FontSeeds()
+    {
+        for (int kind = 0; kind < 3; ++kind)
+        {
+            Font* font = static_cast<Font*>(CreateObjectOfClass(ClassID(Font), 0, kMemFont, kCreateObjectDefault));
+            font->Reset();
+            font->SetName("seed font");
+            if (kind == 1)
+            {
+                font->m_AsciiStartOffset = 32;
+                font->m_FontSize = 16;
+                for (int i = 0; i < 40; ++i)
+                {
+                    CharacterInfo info;
+                    info.index = i % 3 == 0 ? -1 : i;
+                    info.uv = Rectf(i / 64.0f, 0.5f, 1 / 64.0f, 0.25f);
+                    info.vert = Rectf(1, -2, 8, -12);
+                    info.width = 10;
+                    info.flipped = i % 5 == 0;
+                    font->GetCharacterRects().push_back(info);
+                }
+                font->GetKerningValues()[Font::KerningPair(33, 54)] = -2;
+            }
+            if (kind == 2)
+            {
+                font->m_ConvertCase = Font::kDynamicFont;
+                font->m_FontSize = 14;
+                font->m_Ascent = 11;
+                font->m_CharacterPadding = 1;
+                font->GetFontData().assign(37, 0x5A);
+                font->GetStoredFontNames().push_back(Font::FontString("Test Sans"));
+                font->GetStoredFontNames().push_back(Font::FontString("Test Sans Bold"));
+                font->GetFallbackFonts().push_back(PPtr<Font>());
+            }
+            dynamic_array<uint8_t> stream(kMemDynamicArray);
+            WriteObjectToVector(*font, stream, 0);
+            const char* names[3] = {"empty", "static-glyphs-kerning", "dynamic-data-names"};
+            Seed(names[kind], Bytes(stream.begin(), stream.end()));
+            DeleteObjectWithLabel(font);
+        }
+    }
+
     // ---- Meshes ---------------------------------------------------------------------------------
 
     // Meshes written through their own stored form: positions only with two submeshes, every
@@ -802,7 +849,7 @@ int main(int argc, char** argv)
     const std::map<std::string, std::function<void()>> kinds = {
         {"serialized_file", SerializedFileSeeds}, {"persistent_load", PersistentLoadSeeds},
         {"container_streams", ContainerStreamSeeds}, {"glsl_fog", GLSLFogSeeds}, {"glsl_program", GLSLProgramSeeds},
-        {"user_defaults", UserDefaultsSeeds}, {"texture2d", Texture2DSeeds}, {"mesh", MeshSeeds}, {"render_texture", RenderTextureSeeds},
+        {"user_defaults", UserDefaultsSeeds}, {"texture2d", Texture2DSeeds}, {"mesh", MeshSeeds}, {"font", FontSeeds}, {"render_texture", RenderTextureSeeds},
         {"command_line", CommandLineSeeds},
         {"web_stream", WebStreamSeeds},           {"cache_info", CacheInfoSeeds},
         {"shader_text", ShaderTextSeeds},         {"response_headers", ResponseHeaderSeeds},

@@ -27,6 +27,7 @@ namespace
     constexpr unsigned kMaxGlyphTextureSize = 4096;
     constexpr int kAlpha8Format = 1;
     constexpr size_t kStackClearBytes = 2000;
+    constexpr int kMaxCellMargin = 1024;
 
     unsigned NextPowerOfTwo(unsigned n)
     {
@@ -248,10 +249,13 @@ bool Font::AddCharacterToTexture(unsigned character, int size, unsigned style)
         pixels = tight.data();
     }
 
-    const int padding = m_CharacterPadding;
+    // Spacing and padding come from the stored font: kept within what a texture can hold, so
+    // that no cell size overflows.
+    const int padding = std::clamp(m_CharacterPadding, 0, kMaxCellMargin);
+    const int spacing = std::clamp(m_CharacterSpacing, 0, kMaxCellMargin);
     vert = Rectf(vert.x - padding, vert.y + padding, vert.width + 2 * padding, vert.height - 2 * padding);
-    const int cellWidth = width + m_CharacterSpacing + 2 * padding;
-    const int cellHeight = height + m_CharacterSpacing + 2 * padding;
+    const int cellWidth = width + spacing + 2 * padding;
+    const int cellHeight = height + spacing + 2 * padding;
 
     int x = 0, y = 0;
     if (!FindPlace(cellWidth, cellHeight, x, y))

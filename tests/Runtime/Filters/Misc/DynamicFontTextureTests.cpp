@@ -402,3 +402,26 @@ TEST_F(DynamicFontTextureTest, RebuildFlushesLayoutsAndRefreshesTextMeshes)
     DeleteObjectWithLabel(mesh);
 }
 } // namespace
+
+namespace
+{
+// Spacing and padding come from stored fonts: a negative value counts as 0 and a huge one is
+// bounded, so that no cell size overflows.
+TEST_F(DynamicFontTextureTest, StoredSpacingAndPaddingAreBounded)
+{
+    font->m_CharacterSpacing = -7;
+    font->m_CharacterPadding = -3;
+    FakeGlyphRenderer::Get().glyphs['g'] = FakeGlyph{10, 12, 11, Rectf(1, 11, 10, -12)};
+    ASSERT_TRUE(Cache(u"g"));
+    ASSERT_EQ(font->GetUsedRects().size(), 1u);
+    EXPECT_EQ(font->GetUsedRects()[0].width, 10);
+    EXPECT_EQ(font->GetUsedRects()[0].height, 12);
+    EXPECT_EQ(Record('g')->vert, Rectf(1, 11, 10, -12));
+
+    font->m_CharacterPadding = 2000000000;
+    ASSERT_TRUE(font->ResetCachedTexture());
+    LogCapture log;
+    EXPECT_FALSE(Cache(u"g")) << "a glyph with a 2048-pixel margin fits no texture";
+    EXPECT_EQ(log.CountContaining(kTooLarge), 1u);
+}
+} // namespace
