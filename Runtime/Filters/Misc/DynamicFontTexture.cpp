@@ -227,8 +227,9 @@ bool Font::AddCharacterToTexture(unsigned character, int size, unsigned style)
     if (width < 0 || height < 0)
         width = height = 0;
 
-    // Wide glyphs are stored rotated, so that cells stay tall and narrow.
-    std::vector<uint8_t, STLAllocator<uint8_t, kMemFont>> tight;
+    // Wide glyphs are stored rotated, so that cells stay tall and narrow. The tight image is kept
+    // between glyphs (main thread only).
+    static std::vector<uint8_t, STLAllocator<uint8_t, kMemFont>> tight;
     const uint8_t* pixels = bitmap;
     bool flipped = false;
     if (width > height)
@@ -296,11 +297,26 @@ bool Font::FindPlace(int width, int height, int& x, int& y)
 
         x = found->x;
         y = found->y;
-        // Slide towards the corner; a glyph reaches 0 only from a free position at 0.
-        while (x - 1 > 0 && IsRectFree(x - 1, y, width, height))
-            --x;
-        while (y - 1 > 0 && IsRectFree(x, y - 1, width, height))
-            --y;
+        // Slide left one pixel at a time while the place further left is free, then up the same
+        // way; a glyph reaches 0 only from a free position at 0. The place at (x, y) is free, so
+        // the slide stops at the nearest right (bottom) edge of a rectangle beside it, or at 1:
+        // found in one pass over the rectangles.
+        if (x > 1)
+        {
+            int stop = 1;
+            for (const PackRect& r : m_UsedRects)
+                if (r.y + r.height > y && r.y < y + height && r.x + r.width <= x)
+                    stop = std::max(stop, r.x + r.width);
+            x = stop;
+        }
+        if (y > 1)
+        {
+            int stop = 1;
+            for (const PackRect& r : m_UsedRects)
+                if (r.x + r.width > x && r.x < x + width && r.y + r.height <= y)
+                    stop = std::max(stop, r.y + r.height);
+            y = stop;
+        }
         m_UsedRects.push_back(PackRect{x, y, width, height});
         m_ScanPosition = std::next(found);
         m_FreePositions.erase(found);
@@ -341,8 +357,9 @@ bool Font::IsRectFree(int x, int y, int width, int height) const
     const int cell = static_cast<int>(m_CellSize);
     if (x < 0 || y < 0 || x + width > cell || y + height > cell)
         return false;
-    for (const PackRect& r : m_UsedRects)
-        if (r.x + r.width > x && r.y + r.height > y && r.x < x + width && r.y < y + height)
+    // Newest first: a place that is taken is most often taken by a glyph placed just before.
+    for (auto it = m_UsedRects.rbegin(); it != m_UsedRects.rend(); ++it)
+        if (it->x + it->width > x && it->y + it->height > y && it->x < x + width && it->y < y + height)
             return false;
     return true;
 }
