@@ -23,6 +23,7 @@ namespace
 const char kFontPath[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const int kGlyphs = 1000;
 const int kSize = 16;
+const unsigned kTextureSize = 512;
 
 FT_Library g_Library = nullptr;
 FT_Face g_Face = nullptr;
@@ -78,8 +79,8 @@ bool Setup()
     g_Font->m_FontSize = kSize;
     g_Font->m_Ascent = 15;
     g_Font->m_Texture = PPtr<Texture>(texture);
-    // Large enough for all the glyphs: the fill never rebuilds.
-    g_Font->SetPackingSizeForTests(1024, 1024, 1);
+    // Large enough for all the glyphs: the fill never rebuilds (checked).
+    g_Font->SetPackingSizeForTests(kTextureSize, kTextureSize, 1);
     return g_Font->ResetCachedTexture();
 }
 
@@ -111,11 +112,43 @@ void BM_FillGlyphTexture(benchmark::State& state)
         state.ResumeTiming();
         benchmark::DoNotOptimize(g_Font->CacheFontForText(g_Text.data(), kGlyphs, 0, 0, {}));
     }
-    if (g_Font->GetCharacterRects().size() != static_cast<size_t>(kGlyphs))
-        state.SkipWithError("not every glyph was packed");
+    if (g_Font->GetCharacterRects().size() != static_cast<size_t>(kGlyphs) || g_Font->GetTexHeight() != kTextureSize)
+        state.SkipWithError("the glyphs did not fit the texture without a rebuild");
     state.SetItemsProcessed(state.iterations() * kGlyphs);
 }
 BENCHMARK(BM_FillGlyphTexture)->Unit(benchmark::kMicrosecond);
+
+// The packing alone: every glyph a fixed 9 x 13 bitmap, no FreeType.
+const uint8_t* RenderFixed(Font&, unsigned, int, unsigned, int& width, int& height, int& pitch, Rectf& vert, float& advance)
+{
+    static uint8_t pixels[9 * 13] = {1};
+    width = 9;
+    height = 13;
+    pitch = 9;
+    vert = Rectf(0, 13, 9, -13);
+    advance = 10;
+    return pixels;
+}
+
+void BM_PackingOnly(benchmark::State& state)
+{
+    if (!Setup())
+    {
+        state.SkipWithError("no font");
+        return;
+    }
+    Font::SetGlyphRenderer(&RenderFixed);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        g_Font->ResetCachedTexture();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(g_Font->CacheFontForText(g_Text.data(), kGlyphs, 0, 0, {}));
+    }
+    Font::SetGlyphRenderer(&RenderWithFreeType);
+    state.SetItemsProcessed(state.iterations() * kGlyphs);
+}
+BENCHMARK(BM_PackingOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_CachedGlyphs(benchmark::State& state)
 {
@@ -142,11 +175,13 @@ int main(int argc, char** argv)
     const double baseline = reporter.cpuTime["BM_FreeTypeLoadRender"] / kGlyphs;
     const double fill = reporter.cpuTime["BM_FillGlyphTexture"] / kGlyphs;
     const double cached = reporter.cpuTime["BM_CachedGlyphs"] / kGlyphs;
+    const double packing = reporter.cpuTime["BM_PackingOnly"] / kGlyphs;
     if (baseline > 0 && fill > 0 && cached > 0)
     {
         std::printf("\n%d new glyphs: %.3f us per glyph into the texture, %.3f us bare FreeType load+render: %.2fx (goal <= 1.3x)\n", kGlyphs,
                     fill, baseline, fill / baseline);
-        std::printf("cached glyphs: %.4f us per glyph (%.4fx a new glyph)\n", cached, cached / fill);
+        std::printf("cached glyphs: %.4f us per glyph (%.4fx a new glyph); packing alone (fixed 9 x 13 bitmaps): %.3f us per glyph\n", cached,
+                    cached / fill, packing);
     }
     benchmark::Shutdown();
     return 0;
