@@ -1,6 +1,7 @@
 #include "Runtime/Filters/Misc/Font.h"
 
 #include "Runtime/Filters/Misc/RichText.h"
+#include "Runtime/Filters/Misc/StandIn/BuiltinFontData.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Logging.h"
 
@@ -37,7 +38,10 @@ Font::Font(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-Font::~Font() = default;
+Font::~Font()
+{
+    m_FaceCache.Release();
+}
 
 void Font::Reset()
 {
@@ -59,12 +63,15 @@ IMPLEMENT_OBJECT_SERIALIZE(Font)
 void Font::AfterLoad(AfterLoadMode mode)
 {
     NamedObject::AfterLoad(mode);
+    FillBuiltinFontStandIn(*this);
     CacheRects();
     if (IsDynamic() && m_FontNames.empty())
     {
         ErrorStringObject("Font does not contain font names!", GetInstanceID());
         m_FontNames.push_back(FontString("Arial"));
     }
+    if (IsDynamic())
+        LoadFaces();
     // Bit 0 clear: text meshes built with this font would be rebuilt here; the text mesh
     // component is not part of this engine yet, so there is none to refresh.
 }
@@ -76,8 +83,8 @@ void Font::RegisterClass()
     Object::RegisterClassInfo(kClassID, ClassID(NamedObject), "Font", sizeof(Font), &ProduceObject<Font>, false);
 }
 
-void Font::InitializeClass() {}
-void Font::CleanupClass() {}
+void Font::InitializeClass() { InitializeFontSystem(); }
+void Font::CleanupClass() { CleanupFontSystem(); }
 
 int Font::CharacterToIndex(uint16_t character) const
 {
