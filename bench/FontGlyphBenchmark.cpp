@@ -1,21 +1,33 @@
-// Filling a dynamic font's glyph texture with 1,000 new glyphs (DejaVu Sans at 16 pixels, the
-// first 1,000 codes from '!' that the face maps), rendered by FreeType through the font's glyph
-// renderer, against a baseline measured side by side in the same run: bare FreeType loading and
-// rendering of the same glyphs, the least any glyph cache does. Also the same text once all its
-// glyphs are cached. Prints CPU us per glyph and the ratios to the baseline.
+// Rendering 1,000 different glyphs of DejaVu Sans at 16 pixels (the first 1,000 characters from
+// U+0021 that the face maps), three ways side by side in the same run:
+// - BM_FreeTypeGlyphs, the baseline: bare FreeType, one face opened once, each glyph's index
+//   looked up, loaded unhinted and rendered (FT_Get_Char_Index, FT_Load_Glyph, FT_Render_Glyph);
+// - BM_RenderGlyph: the same glyphs through Font::RenderGlyph of a dynamic font on the same file
+//   (face lookup, transform and size set per glyph, outputs);
+// - BM_RenderGlyphBold: the same with synthesised bold (widened by the face transform).
+// - BM_FillGlyphTexture: the glyph texture of that font filled with the same 1,000 new glyphs
+//   (Font::CacheFontForText: rendering through Font::RenderGlyph, packing, writing the pixels into
+//   the texture, the glyph records), on a texture large enough that the fill never rebuilds;
+// - BM_PackingOnly: the same fill with every glyph a fixed 9 x 13 bitmap (no FreeType);
+// - BM_CachedGlyphs: the same text again once every glyph is on the texture.
+// Prints CPU us per glyph (the figures stay comparable on a machine that runs other work at the
+// same time) and the ratios to the baseline.
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/RichText.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Utilities/File.h"
 #include "bench/RatioReporter.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 
-#include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace
@@ -25,84 +37,109 @@ const int kGlyphs = 1000;
 const int kSize = 16;
 const unsigned kTextureSize = 512;
 
-FT_Library g_Library = nullptr;
-FT_Face g_Face = nullptr;
-std::vector<uint16_t> g_Text;
+std::string g_FontFile;
+std::vector<uint16_t> g_Characters;
 Font* g_Font = nullptr;
 
-// Loads and renders one glyph: the baseline's work and the glyph renderer's.
-bool LoadAndRender(unsigned character)
-{
-    FT_Set_Char_Size(g_Face, 0, kSize * 64, 72, 72);
-    const FT_UInt index = FT_Get_Char_Index(g_Face, character);
-    if (index == 0 || FT_Load_Glyph(g_Face, index, FT_LOAD_NO_HINTING) != 0)
-        return false;
-    return g_Face->glyph->format == FT_GLYPH_FORMAT_BITMAP || FT_Render_Glyph(g_Face->glyph, FT_RENDER_MODE_NORMAL) == 0;
-}
-
-const uint8_t* RenderWithFreeType(Font& font, unsigned character, int size, unsigned style, int& width, int& height, int& pitch, Rectf& vert,
-                                  float& advance)
-{
-    if (!LoadAndRender(character))
-        return nullptr;
-    const FT_Bitmap& bitmap = g_Face->glyph->bitmap;
-    width = static_cast<int>(bitmap.width);
-    height = static_cast<int>(bitmap.rows);
-    pitch = bitmap.pitch;
-    vert = Rectf(static_cast<float>(g_Face->glyph->bitmap_left), static_cast<float>(g_Face->glyph->bitmap_top) - font.m_Ascent,
-                 static_cast<float>(width), -static_cast<float>(height));
-    advance = static_cast<float>(static_cast<int>(g_Face->glyph->advance.x / 64.0 + 0.5));
-    return width * height != 0 ? bitmap.buffer : nullptr;
-}
-
+// The file's bytes and the 1,000 characters, read once.
 bool Setup()
 {
-    if (g_Font != nullptr)
+    if (!g_Characters.empty())
         return true;
-    if (FT_Init_FreeType(&g_Library) != 0 || FT_New_Face(g_Library, kFontPath, 0, &g_Face) != 0)
-    {
-        std::fprintf(stderr, "cannot open %s\n", kFontPath);
+    if (!ReadFileToString(kFontPath, g_FontFile))
         return false;
-    }
-    for (unsigned c = '!'; static_cast<int>(g_Text.size()) < kGlyphs && c < 0xFFFF; ++c)
-        if (FT_Get_Char_Index(g_Face, c) != 0)
-            g_Text.push_back(static_cast<uint16_t>(c));
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    FT_Init_FreeType(&library);
+    if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(g_FontFile.data()), static_cast<FT_Long>(g_FontFile.size()), 0, &face) != 0)
+        return false;
+    for (uint32_t c = 0x21; c < 0xFFFF && static_cast<int>(g_Characters.size()) < kGlyphs; ++c)
+        if (FT_Get_Char_Index(face, c) != 0)
+            g_Characters.push_back(static_cast<uint16_t>(c));
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
 
     InitializeEngineClassesOnce();
     gGraphicsCaps.reservedFlag17 = true; // glyphs are written into the texture's pixels
     gGraphicsCaps.maxTextureSize = 4096;
-    Font::SetGlyphRenderer(&RenderWithFreeType);
-    Texture2D* texture = CreateTexture2DFromCode(kAfterLoadFromCode, kMemTexture);
     g_Font = static_cast<Font*>(CreateObjectOfClass(ClassID(Font), 0, kMemFont, kCreateObjectDefault));
     g_Font->Reset();
     g_Font->m_ConvertCase = Font::kDynamicFont;
     g_Font->m_FontSize = kSize;
-    g_Font->m_Ascent = 15;
-    g_Font->m_Texture = PPtr<Texture>(texture);
+    Font::FontNames names;
+    names.push_back(Font::FontString("DejaVu Sans"));
+    g_Font->SetFontNames(names);
+    g_Font->GetFontData().assign(g_FontFile.begin(), g_FontFile.end());
+    g_Font->m_Texture = PPtr<Texture>(CreateTexture2DFromCode(kAfterLoadFromCode, kMemTexture));
     // Large enough for all the glyphs: the fill never rebuilds (checked).
     g_Font->SetPackingSizeForTests(kTextureSize, kTextureSize, 1);
-    return g_Font->ResetCachedTexture();
+    g_Font->AfterLoad(kAfterLoadFromDisk);
+    return static_cast<int>(g_Characters.size()) == kGlyphs;
 }
 
-void BM_FreeTypeLoadRender(benchmark::State& state)
+void BM_FreeTypeGlyphs(benchmark::State& state)
 {
     if (!Setup())
     {
-        state.SkipWithError("no font");
+        state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");
+        return;
+    }
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    FT_Init_FreeType(&library);
+    FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(g_FontFile.data()), static_cast<FT_Long>(g_FontFile.size()), 0, &face);
+    FT_Set_Char_Size(face, 0, kSize * 64, 72, 72);
+    for (auto _ : state)
+    {
+        unsigned sum = 0;
+        for (uint16_t c : g_Characters)
+        {
+            const FT_UInt index = FT_Get_Char_Index(face, c);
+            if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING) == 0 && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0)
+                sum += face->glyph->bitmap.width;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kGlyphs);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+BENCHMARK(BM_FreeTypeGlyphs)->Unit(benchmark::kMicrosecond);
+
+void RenderAll(benchmark::State& state, int style)
+{
+    if (!Setup())
+    {
+        state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");
         return;
     }
     for (auto _ : state)
-        for (uint16_t c : g_Text)
-            benchmark::DoNotOptimize(LoadAndRender(c));
+    {
+        unsigned sum = 0;
+        for (uint16_t c : g_Characters)
+        {
+            int width = 0, height = 0, pitch = 0;
+            Rectf vert;
+            float advance = 0;
+            if (g_Font->RenderGlyph(c, kSize, style, width, height, pitch, vert, advance) != nullptr)
+                sum += static_cast<unsigned>(width);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
     state.SetItemsProcessed(state.iterations() * kGlyphs);
 }
-BENCHMARK(BM_FreeTypeLoadRender)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderGlyph(benchmark::State& state) { RenderAll(state, 0); }
+BENCHMARK(BM_RenderGlyph)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderGlyphBold(benchmark::State& state) { RenderAll(state, Font::kStyleBold); }
+BENCHMARK(BM_RenderGlyphBold)->Unit(benchmark::kMicrosecond);
 
 void BM_FillGlyphTexture(benchmark::State& state)
 {
     if (!Setup())
     {
-        state.SkipWithError("no font");
+        state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");
         return;
     }
     for (auto _ : state)
@@ -110,7 +147,7 @@ void BM_FillGlyphTexture(benchmark::State& state)
         state.PauseTiming();
         g_Font->ResetCachedTexture();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(g_Font->CacheFontForText(g_Text.data(), kGlyphs, 0, 0, {}));
+        benchmark::DoNotOptimize(g_Font->CacheFontForText(g_Characters.data(), kGlyphs, 0, 0, {}));
     }
     if (g_Font->GetCharacterRects().size() != static_cast<size_t>(kGlyphs) || g_Font->GetTexHeight() != kTextureSize)
         state.SkipWithError("the glyphs did not fit the texture without a rebuild");
@@ -118,7 +155,7 @@ void BM_FillGlyphTexture(benchmark::State& state)
 }
 BENCHMARK(BM_FillGlyphTexture)->Unit(benchmark::kMicrosecond);
 
-// The packing alone: every glyph a fixed 9 x 13 bitmap, no FreeType.
+// Every glyph a fixed 9 x 13 bitmap: the packing without FreeType.
 const uint8_t* RenderFixed(Font&, unsigned, int, unsigned, int& width, int& height, int& pitch, Rectf& vert, float& advance)
 {
     static uint8_t pixels[9 * 13] = {1};
@@ -134,18 +171,19 @@ void BM_PackingOnly(benchmark::State& state)
 {
     if (!Setup())
     {
-        state.SkipWithError("no font");
+        state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");
         return;
     }
+    const Font::GlyphRenderer renderer = Font::GetGlyphRenderer();
     Font::SetGlyphRenderer(&RenderFixed);
     for (auto _ : state)
     {
         state.PauseTiming();
         g_Font->ResetCachedTexture();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(g_Font->CacheFontForText(g_Text.data(), kGlyphs, 0, 0, {}));
+        benchmark::DoNotOptimize(g_Font->CacheFontForText(g_Characters.data(), kGlyphs, 0, 0, {}));
     }
-    Font::SetGlyphRenderer(&RenderWithFreeType);
+    Font::SetGlyphRenderer(renderer);
     state.SetItemsProcessed(state.iterations() * kGlyphs);
 }
 BENCHMARK(BM_PackingOnly)->Unit(benchmark::kMicrosecond);
@@ -154,34 +192,40 @@ void BM_CachedGlyphs(benchmark::State& state)
 {
     if (!Setup())
     {
-        state.SkipWithError("no font");
+        state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");
         return;
     }
     g_Font->ResetCachedTexture();
-    g_Font->CacheFontForText(g_Text.data(), kGlyphs, 0, 0, {});
+    g_Font->CacheFontForText(g_Characters.data(), kGlyphs, 0, 0, {});
     for (auto _ : state)
-        benchmark::DoNotOptimize(g_Font->CacheFontForText(g_Text.data(), kGlyphs, 0, 0, {}));
+        benchmark::DoNotOptimize(g_Font->CacheFontForText(g_Characters.data(), kGlyphs, 0, 0, {}));
     state.SetItemsProcessed(state.iterations() * kGlyphs);
 }
 BENCHMARK(BM_CachedGlyphs)->Unit(benchmark::kMicrosecond);
-} // namespace
+}
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    // CPU time: the figures stay comparable on a machine that runs other work at the same time.
-    const double baseline = reporter.cpuTime["BM_FreeTypeLoadRender"] / kGlyphs;
-    const double fill = reporter.cpuTime["BM_FillGlyphTexture"] / kGlyphs;
-    const double cached = reporter.cpuTime["BM_CachedGlyphs"] / kGlyphs;
-    const double packing = reporter.cpuTime["BM_PackingOnly"] / kGlyphs;
-    if (baseline > 0 && fill > 0 && cached > 0)
+    const double baseline = reporter.realTime["BM_FreeTypeGlyphs"];
+    const double render = reporter.realTime["BM_RenderGlyph"];
+    const double bold = reporter.realTime["BM_RenderGlyphBold"];
+    if (baseline > 0 && render > 0 && bold > 0)
     {
-        std::printf("\n%d new glyphs: %.3f us per glyph into the texture, %.3f us bare FreeType load+render: %.2fx (goal <= 1.3x)\n", kGlyphs,
-                    fill, baseline, fill / baseline);
-        std::printf("cached glyphs: %.4f us per glyph (%.4fx a new glyph); packing alone (fixed 9 x 13 bitmaps): %.3f us per glyph\n", cached,
-                    cached / fill, packing);
+        std::printf("\n%d glyphs at %d px: bare FreeType %.3f us per glyph; Font::RenderGlyph %.3f us (%.2fx), synthesised bold %.3f us (%.2fx)\n",
+                    kGlyphs, kSize, baseline / kGlyphs, render / kGlyphs, render / baseline, bold / kGlyphs, bold / baseline);
+    }
+    const double cpuBaseline = reporter.cpuTime["BM_FreeTypeGlyphs"] / kGlyphs;
+    const double fill = reporter.cpuTime["BM_FillGlyphTexture"] / kGlyphs;
+    const double packing = reporter.cpuTime["BM_PackingOnly"] / kGlyphs;
+    const double cached = reporter.cpuTime["BM_CachedGlyphs"] / kGlyphs;
+    if (cpuBaseline > 0 && fill > 0 && packing > 0 && cached > 0)
+    {
+        std::printf("glyph texture, CPU time: %d new glyphs %.3f us per glyph, %.2fx bare FreeType (%.3f us; goal <= 1.3x); packing alone "
+                    "%.3f us; cached glyphs %.4f us\n",
+                    kGlyphs, fill, fill / cpuBaseline, cpuBaseline, packing, cached);
     }
     benchmark::Shutdown();
     return 0;

@@ -4,7 +4,7 @@
 // for every target.
 //
 //   mirel-fuzz-seeds <serialized_file|persistent_load|container_streams|web_stream|cache_info|glsl_fog|
-//                     glsl_program|shader_text|user_defaults|command_line|script_fields|rich_text> <folder>
+//                     glsl_program|shader_text|user_defaults|command_line|script_fields|rich_text|font_faces> <folder>
 //
 // Exits with 0 when every seed was written, 1 with a message otherwise.
 #include "tests/Fuzz/LoadingFixtures.h"
@@ -496,6 +496,31 @@ namespace
         }
     }
 
+    // ---- Font files ----------------------------------------------------------------------------
+
+    // Small DejaVu fonts and a collection cut down with fontTools at build time, each behind the
+    // target's three option bytes (rendering mode, style, size) in a few combinations.
+    void FontFaceSeeds()
+    {
+        const char* const files[] = {"Sans.ttf", "SerifBoldItalic.ttf", "MonoBold.ttf", "Pair.ttc"};
+        const uint8_t options[][3] = {{0, 0, 15}, {1, 1, 11}, {2, 2, 23}, {3, 3, 7}};
+        int n = 0;
+        for (const char* file : files)
+        {
+            std::string font;
+            if (!ReadFileToString(JoinPath(MIREL_FONT_SEED_FONTS, file), font))
+            {
+                std::fprintf(stderr, "mirel-fuzz-seeds: cannot read %s in %s\n", file, MIREL_FONT_SEED_FONTS);
+                g_Failed = true;
+                continue;
+            }
+            const uint8_t* option = options[n % 4];
+            Bytes bytes(option, option + 3);
+            bytes.insert(bytes.end(), font.begin(), font.end());
+            Seed("font" + std::to_string(n++), bytes);
+        }
+    }
+
     // ---- Preferences -------------------------------------------------------------------------
 
     void UserDefaultsSeeds()
@@ -856,7 +881,7 @@ int main(int argc, char** argv)
         {"texture_decompression", TextureDecompressionSeeds},
         {"script_fields", ScriptFieldSeeds},      {"encoded_images", EncodedImageSeeds},
         {"compressed_mesh", [] { CompressedMeshSeeds([](const std::string& name, const std::vector<uint8_t>& bytes) { Seed(name, bytes); }); }},
-        {"rich_text", RichTextSeeds},
+        {"rich_text", RichTextSeeds},             {"font_faces", FontFaceSeeds},
     };
     const auto kind = argc == 3 ? kinds.find(argv[1]) : kinds.end();
     if (kind == kinds.end())

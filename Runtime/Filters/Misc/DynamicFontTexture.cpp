@@ -18,7 +18,14 @@
 
 namespace
 {
-    Font::GlyphRenderer s_GlyphRenderer = nullptr;
+    // The font's own faces (Font::RenderGlyph); tests install fakes.
+    const uint8_t* RenderWithFontFaces(Font& font, unsigned character, int size, unsigned style, int& width, int& height, int& pitch,
+                                       Rectf& vert, float& advance)
+    {
+        return font.RenderGlyph(static_cast<uint16_t>(character), size, static_cast<int>(style), width, height, pitch, vert, advance);
+    }
+
+    Font::GlyphRenderer s_GlyphRenderer = &RenderWithFontFaces;
     Font::TextureRebuildHooks s_RebuildHooks;
     // Rebuild notifications in progress: a text mesh refreshed during a flush may rebuild the
     // texture again, and only the outermost call tells the script.

@@ -1,6 +1,7 @@
 #include "Runtime/Filters/Misc/Font.h"
 
 #include "Runtime/Filters/Misc/RichText.h"
+#include "Runtime/Filters/Misc/StandIn/BuiltinFontData.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
@@ -43,7 +44,10 @@ Font::Font(MemLabelId label, ObjectCreationMode mode)
     ResetPacking();
 }
 
-Font::~Font() = default;
+Font::~Font()
+{
+    m_FaceCache.Release();
+}
 
 void Font::Reset()
 {
@@ -144,6 +148,7 @@ IMPLEMENT_OBJECT_SERIALIZE(Font)
 void Font::AfterLoad(AfterLoadMode mode)
 {
     NamedObject::AfterLoad(mode);
+    FillBuiltinFontStandIn(*this);
     CacheRects();
     if (IsDynamic() && m_FontNames.empty())
     {
@@ -151,7 +156,10 @@ void Font::AfterLoad(AfterLoadMode mode)
         m_FontNames.push_back(FontString("Arial"));
     }
     if (IsDynamic())
+    {
+        LoadFaces();
         ResetCachedTexture();
+    }
     if ((mode & kAfterLoadFromDisk) == 0 && GetTextureRebuildHooks().refreshAllTextMeshes != nullptr)
         GetTextureRebuildHooks().refreshAllTextMeshes();
 }
@@ -163,8 +171,8 @@ void Font::RegisterClass()
     Object::RegisterClassInfo(kClassID, ClassID(NamedObject), "Font", sizeof(Font), &ProduceObject<Font>, false);
 }
 
-void Font::InitializeClass() {}
-void Font::CleanupClass() {}
+void Font::InitializeClass() { InitializeFontSystem(); }
+void Font::CleanupClass() { CleanupFontSystem(); }
 
 int Font::CharacterToIndex(uint16_t character) const
 {

@@ -11,6 +11,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Filters/Misc/DynamicFontFreeType.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
@@ -90,7 +91,7 @@ public:
     DECLARE_OBJECT_SERIALIZE()
 
     static void RegisterClass();
-    // The face system's start-up and clean-up; nothing to open while no faces are rendered.
+    // The face system's start-up and clean-up: InitializeFontSystem and CleanupFontSystem.
     static void InitializeClass();
     static void CleanupClass();
 
@@ -170,7 +171,8 @@ public:
     // as an empty glyph.
     typedef const uint8_t* (*GlyphRenderer)(Font& font, unsigned character, int size, unsigned style, int& width, int& height, int& pitch,
                                             Rectf& vert, float& advance);
-    // The process-wide glyph renderer (tests install fakes); null renders every glyph empty.
+    // The process-wide glyph renderer: Font::RenderGlyph unless a test installs another; null
+    // renders every glyph empty.
     static void SetGlyphRenderer(GlyphRenderer renderer);
     static GlyphRenderer GetGlyphRenderer();
 
@@ -220,11 +222,8 @@ public:
 
     // The stored fields without setters of their own (the data builder and the stored form's
     // tests fill them).
-    typedef std::vector<uint8_t, STLAllocator<uint8_t, kMemFont>> FontData;
-    typedef std::vector<PPtr<Font>, STLAllocator<PPtr<Font>, kMemFont>> FallbackFonts;
-    FontData& GetFontData() { return m_FontData; }
+    // (GetFontData and GetFallbackFonts are with the faces below.)
     FontNames& GetStoredFontNames() { return m_FontNames; }
-    FallbackFonts& GetFallbackFonts() { return m_FallbackFonts; }
 
     // Packing state (tests).
     unsigned GetTexWidth() const { return m_TexWidth; }
@@ -259,4 +258,26 @@ private:
     unsigned m_CellSize = 1;
     unsigned m_CellIndex = 0;
     // ---- end of glyph texture packing ------------------------------------------------------
+
+    // Faces and glyph rendering (DynamicFontFreeType.cpp)
+public:
+    // Opens face 0 of m_FontData (when there is any) into the face cache under its family name
+    // and style, and under style 0 too when that style is not plain; the family name goes to the
+    // front of m_FontNames. A file that does not open logs "Failed to load font from memory".
+    void LoadFaces();
+    // Rasterises a character at a size (0: m_FontSize) and style (1 bold, 2 italic) with the first
+    // face that has it (own file, fallback fonts, system fonts, the built-in font), synthesising
+    // styles the face lacks. Returns the 8-bit coverage rows (valid until the next call) and
+    // writes the bitmap's width, height and row pitch, the quad relative to the pen and the
+    // baseline (x = left, y = top - m_Ascent, negative height) and the advance in whole pixels.
+    // Null when no face has the character or FreeType fails (outputs untouched), or for an empty
+    // bitmap (outputs written). Characters below 32 are never rendered.
+    const uint8_t* RenderGlyph(uint16_t character, int size, int style, int& width, int& height, int& pitch, Rectf& vert, float& advance);
+    FontFaceCache& GetFaceCache() { return m_FaceCache; }
+    std::vector<uint8_t, STLAllocator<uint8_t, kMemFont>>& GetFontData() { return m_FontData; }
+    FontFallbackFonts& GetFallbackFonts() { return m_FallbackFonts; }
+
+private:
+    // Declared after m_FontData: destroyed first, since its own faces read those bytes.
+    FontFaceCache m_FaceCache;
 };
