@@ -1,7 +1,6 @@
 #include "Runtime/Filters/Misc/Font.h"
 
 #include "Runtime/Filters/Misc/RichText.h"
-#include "Runtime/Filters/Misc/StandIn/BuiltinFontData.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
@@ -148,7 +147,6 @@ IMPLEMENT_OBJECT_SERIALIZE(Font)
 void Font::AfterLoad(AfterLoadMode mode)
 {
     NamedObject::AfterLoad(mode);
-    FillBuiltinFontStandIn(*this);
     CacheRects();
     if (IsDynamic() && m_FontNames.empty())
     {
