@@ -83,6 +83,13 @@ private:
     std::vector<uint8_t> bitmap;
 };
 
+// The glyph renderer the engine starts with (Font::RenderGlyph), kept before any test changes it.
+inline Font::GlyphRenderer FontGlyphRendererDefault()
+{
+    static const Font::GlyphRenderer renderer = Font::GetGlyphRenderer();
+    return renderer;
+}
+
 class DynamicFontFixture : public ::testing::Test
 {
 protected:
@@ -90,6 +97,7 @@ protected:
     {
         InitializeEngineClassesOnce();
         m_SavedCaps = gGraphicsCaps;
+        FontGlyphRendererDefault();
         m_SavedRenderer = Font::GetGlyphRenderer();
         m_SavedHooks = Font::GetTextureRebuildHooks();
         gGraphicsCaps.reservedFlag17 = true;

@@ -11,6 +11,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/IMGUI/TextUtil.h"
 #include "tests/Runtime/Filters/Misc/TestFont.h"
+#include "Runtime/Utilities/File.h"
 #include "tests/Support/LogCapture.h"
 
 #include <cstdint>
@@ -423,5 +424,54 @@ TEST_F(DynamicFontTextureTest, StoredSpacingAndPaddingAreBounded)
     LogCapture log;
     EXPECT_FALSE(Cache(u"g")) << "a glyph with a 2048-pixel margin fits no texture";
     EXPECT_EQ(log.CountContaining(kTooLarge), 1u);
+}
+} // namespace
+
+namespace
+{
+// The font's own FreeType face (DejaVu Sans in m_FontData) through the default glyph renderer:
+// every glyph's pixels on the texture are what Font::RenderGlyph gives for it (rotated for a
+// flipped glyph), and its quad and advance are RenderGlyph's.
+TEST_F(DynamicFontTextureTest, RealGlyphsAndTheirPixelsInTheTexture)
+{
+    std::string file;
+    ASSERT_TRUE(ReadFileToString("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", file)) << "fonts-dejavu-core";
+    Font::SetGlyphRenderer(FontGlyphRendererDefault());
+    font->GetFontData().assign(file.begin(), file.end());
+    font->m_Ascent = 12;
+    font->AfterLoad(kAfterLoadFromDisk);
+    const std::u16string text = u"Hg\u2014mW";
+    ASSERT_TRUE(Cache(text));
+    ASSERT_EQ(font->GetCharacterRects().size(), text.size());
+    bool sawFlipped = false;
+    for (char16_t c : text)
+    {
+        SCOPED_TRACE(static_cast<int>(c));
+        int width = 0, height = 0, pitch = 0;
+        Rectf vert(0, 0, 0, 0);
+        float advance = 0;
+        const uint8_t* bitmap = font->RenderGlyph(c, 16, 0, width, height, pitch, vert, advance);
+        ASSERT_NE(bitmap, nullptr);
+        const std::vector<uint8_t> pixels(bitmap, bitmap + static_cast<size_t>(pitch) * height);
+        const CharacterInfo* info = Record(c);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->vert, vert);
+        EXPECT_EQ(info->width, advance);
+        EXPECT_EQ(info->flipped, width > height);
+        sawFlipped |= info->flipped;
+        const int x0 = CellX(*info, *font), y0 = CellY(*info, *font);
+        int wrong = 0, ink = 0;
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+            {
+                const uint8_t expected = pixels[static_cast<size_t>(row) * pitch + column];
+                const uint8_t actual = info->flipped ? TexturePixel(x0 + height - 1 - row, y0 + width - 1 - column) : TexturePixel(x0 + column, y0 + row);
+                wrong += actual != expected;
+                ink += expected != 0;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(ink, 10);
+    }
+    EXPECT_TRUE(sawFlipped) << "the em dash is wider than high";
 }
 } // namespace

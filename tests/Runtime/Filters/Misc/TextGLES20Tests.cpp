@@ -1,5 +1,5 @@
 // A line of text with a dynamic font drawn on the OpenGL ES 2.0 device (Mesa pbuffer) and read
-// back: the glyphs, rendered by FreeType from DejaVu Sans through the font's glyph renderer, are
+// back: the glyphs, rendered by the font's own FreeType face (DejaVu Sans in m_FontData), are
 // uploaded into the font's texture with sub-rectangle uploads, laid out by the layout cache and
 // drawn from the layout's mesh; the glyphs show where the text is and nowhere else.
 #include "tests/Runtime/GfxDevice/GLES20DrawTestFixture.h"
@@ -13,31 +13,12 @@
 #include "Runtime/IMGUI/TextUtil.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "Runtime/Utilities/File.h"
+
+#include <string>
 
 namespace
 {
-FT_Library s_Library = nullptr;
-FT_Face s_Face = nullptr;
-
-const uint8_t* RenderWithFreeType(Font& font, unsigned character, int size, unsigned, int& width, int& height, int& pitch, Rectf& vert,
-                                  float& advance)
-{
-    FT_Set_Char_Size(s_Face, 0, size * 64, 72, 72);
-    const FT_UInt index = FT_Get_Char_Index(s_Face, character);
-    if (index == 0 || FT_Load_Glyph(s_Face, index, FT_LOAD_NO_HINTING) != 0 || FT_Render_Glyph(s_Face->glyph, FT_RENDER_MODE_NORMAL) != 0)
-        return nullptr;
-    const FT_Bitmap& bitmap = s_Face->glyph->bitmap;
-    width = static_cast<int>(bitmap.width);
-    height = static_cast<int>(bitmap.rows);
-    pitch = bitmap.pitch;
-    vert = Rectf(static_cast<float>(s_Face->glyph->bitmap_left), static_cast<float>(s_Face->glyph->bitmap_top) - font.m_Ascent,
-                 static_cast<float>(width), -static_cast<float>(height));
-    advance = static_cast<float>(static_cast<int>(s_Face->glyph->advance.x / 64.0 + 0.5));
-    return width * height != 0 ? bitmap.buffer : nullptr;
-}
-
 class TextGLES20Test : public GLES20DrawTest
 {
 protected:
@@ -47,13 +28,8 @@ protected:
         GLES20DrawTest::SetUp();
         if (HasFatalFailure())
             return;
-        if (s_Face == nullptr)
-        {
-            ASSERT_EQ(FT_Init_FreeType(&s_Library), 0);
-            ASSERT_EQ(FT_New_Face(s_Library, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &s_Face), 0) << "fonts-dejavu-core";
-        }
-        m_SavedRenderer = Font::GetGlyphRenderer();
-        Font::SetGlyphRenderer(&RenderWithFreeType);
+        std::string file;
+        ASSERT_TRUE(ReadFileToString("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", file)) << "fonts-dejavu-core";
         texture = CreateTexture2DFromCode(kAfterLoadFromCode, kMemTexture);
         texture->SetFilterMode(kTexFilterNearest);
         font = static_cast<Font*>(CreateObjectOfClass(ClassID(Font), 0, kMemFont, kCreateObjectDefault));
@@ -64,6 +40,7 @@ protected:
         font->m_LineSpacing = 16;
         font->m_Texture = PPtr<Texture>(texture);
         font->GetStoredFontNames().push_back(Font::FontString("DejaVu Sans"));
+        font->GetFontData().assign(file.begin(), file.end());
         font->AfterLoad(kAfterLoadFromDisk);
     }
     void TearDown() override
@@ -73,7 +50,6 @@ protected:
             DeleteObjectWithLabel(font);
         if (texture != nullptr)
             DeleteObjectWithLabel(texture);
-        Font::SetGlyphRenderer(m_SavedRenderer);
         GLES20DrawTest::TearDown();
     }
 
@@ -113,7 +89,6 @@ protected:
     Font* font = nullptr;
     Texture2D* texture = nullptr;
     Quelvar::PropertySheet m_Sheet;
-    Font::GlyphRenderer m_SavedRenderer = nullptr;
 };
 } // namespace
 
