@@ -311,20 +311,24 @@ bool Font::FindPlace(int width, int height, int& x, int& y)
         if (x > 1)
         {
             int stop = 1;
-            for (const PackRect& r : m_UsedRects)
+            ForEachInBands(m_RowBands, y, height, [&](const PackRect& r) {
                 if (r.y + r.height > y && r.y < y + height && r.x + r.width <= x)
                     stop = std::max(stop, r.x + r.width);
+            });
             x = stop;
         }
         if (y > 1)
         {
             int stop = 1;
-            for (const PackRect& r : m_UsedRects)
+            ForEachInBands(m_ColumnBands, x, width, [&](const PackRect& r) {
                 if (r.x + r.width > x && r.x < x + width && r.y + r.height <= y)
                     stop = std::max(stop, r.y + r.height);
+            });
             y = stop;
         }
         m_UsedRects.push_back(PackRect{x, y, width, height});
+        AddToBands(m_RowBands, y, height, static_cast<uint32_t>(m_UsedRects.size() - 1));
+        AddToBands(m_ColumnBands, x, width, static_cast<uint32_t>(m_UsedRects.size() - 1));
         m_ScanPosition = std::next(found);
         m_FreePositions.erase(found);
         m_FreePositions.insert(PackPoint{x + width, y});
@@ -364,17 +368,46 @@ bool Font::IsRectFree(int x, int y, int width, int height) const
     const int cell = static_cast<int>(m_CellSize);
     if (x < 0 || y < 0 || x + width > cell || y + height > cell)
         return false;
-    // Newest first: a place that is taken is most often taken by a glyph placed just before.
-    for (auto it = m_UsedRects.rbegin(); it != m_UsedRects.rend(); ++it)
-        if (it->x + it->width > x && it->y + it->height > y && it->x < x + width && it->y < y + height)
-            return false;
+    // Only the rectangles in the rows of bands the place covers can overlap it.
+    const size_t last = std::min(BandOf(std::max(y, y + height - 1)), m_RowBands.size() - 1);
+    for (size_t band = BandOf(y); band <= last && band < m_RowBands.size(); ++band)
+        for (uint32_t i : m_RowBands[band])
+        {
+            const PackRect& r = m_UsedRects[i];
+            if (r.x + r.width > x && r.y + r.height > y && r.x < x + width && r.y < y + height)
+                return false;
+        }
     return true;
+}
+
+template<class Visit>
+void Font::ForEachInBands(const PackBands& bands, int start, int length, Visit visit) const
+{
+    if (bands.empty())
+        return;
+    const size_t last = std::min(BandOf(std::max(start, start + length - 1)), bands.size() - 1);
+    for (size_t band = BandOf(start); band <= last; ++band)
+        for (uint32_t i : bands[band])
+            visit(m_UsedRects[i]);
+}
+
+void Font::AddToBands(PackBands& bands, int start, int length, uint32_t index)
+{
+    const size_t last = BandOf(std::max(start, start + length - 1));
+    if (bands.size() <= last)
+        bands.resize(last + 1);
+    for (size_t band = BandOf(start); band <= last; ++band)
+        bands[band].push_back(index);
 }
 
 void Font::ResetPacking()
 {
     m_FreePositions.clear();
     m_UsedRects.clear();
+    for (auto& band : m_RowBands)
+        band.clear();
+    for (auto& band : m_ColumnBands)
+        band.clear();
     m_FreePositions.insert(PackPoint{0, 0});
     m_ScanPosition = m_FreePositions.begin();
 }

@@ -250,7 +250,18 @@ private:
     // Writes a tight glyph image at texture pixel (x, y).
     void WriteGlyphPixels(const uint8_t* pixels, int x, int y, int width, int height);
 
+    // The used rectangles by 16-pixel bands of rows and of columns (indices into m_UsedRects;
+    // a rectangle is in every band it covers): the overlap and slide tests look only at the
+    // bands of the place they test.
+    typedef std::vector<std::vector<uint32_t, STLAllocator<uint32_t, kMemFont>>, STLAllocator<std::vector<uint32_t, STLAllocator<uint32_t, kMemFont>>, kMemFont>> PackBands;
+    static size_t BandOf(int coordinate) { return static_cast<size_t>(coordinate) >> 4; }
+    template<class Visit>
+    void ForEachInBands(const PackBands& bands, int start, int length, Visit visit) const;
+    static void AddToBands(PackBands& bands, int start, int length, uint32_t index);
+
     UsedRects m_UsedRects;
+    PackBands m_RowBands;
+    PackBands m_ColumnBands;
     FreePositions m_FreePositions;
     FreePositions::iterator m_ScanPosition;
     unsigned m_TexWidth = 256;
