@@ -25,6 +25,9 @@ namespace
     FreeTypeInitFunction g_FreeTypeInit = nullptr;
 
     const char kBuiltinFontName[] = "Arial.ttf";
+    // Glyphs are rendered up to the largest glyph texture's side: a larger one could never be
+    // packed, and its bitmap alone would take gigabytes at sizes a script can ask for.
+    const int kMaxGlyphSize = 4096;
 
     // Cuts the first occurrence of part out of name; true when there was one.
     bool CutFirst(FontFaceName& name, const char* part, size_t length)
@@ -255,6 +258,8 @@ const uint8_t* Font::RenderGlyph(uint16_t character, int size, int style, int& w
         return nullptr;
     if (size == 0)
         size = m_FontSize;
+    if (size <= 0 || size > kMaxGlyphSize)
+        return nullptr;
 
     FT_Face face = FindFaceForCharacter(m_FaceCache, m_FontNames, m_FallbackFonts, style, character);
     if (face == nullptr)
