@@ -9,6 +9,7 @@
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -308,11 +309,13 @@ const uint8_t* Font::RenderGlyph(uint16_t character, int size, int style, int& w
         bitmap = &g_ConversionBitmap;
         if (bitmap->num_grays != 256 && bitmap->num_grays > 1)
         {
-            // Spread the levels over 0-255 (a monochrome bitmap becomes 0 and 255).
+            // Spread the levels over 0-255 (a monochrome bitmap becomes 0 and 255). The padding
+            // at the end of each row is not written by the conversion and may hold any byte:
+            // values above the top level are held at 255.
             const float scale = 1.0f / static_cast<float>(bitmap->num_grays - 1);
             const size_t count = static_cast<size_t>(bitmap->rows) * static_cast<size_t>(bitmap->pitch);
             for (size_t i = 0; i < count; ++i)
-                bitmap->buffer[i] = static_cast<uint8_t>(static_cast<float>(bitmap->buffer[i]) * scale * 255.0f);
+                bitmap->buffer[i] = static_cast<uint8_t>(std::min(static_cast<float>(bitmap->buffer[i]) * scale * 255.0f, 255.0f));
         }
     }
     // Rows stored bottom-up (negative pitch) are not what the packer reads.
