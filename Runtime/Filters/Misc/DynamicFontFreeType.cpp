@@ -9,6 +9,7 @@
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -25,6 +26,9 @@ namespace
     FreeTypeInitFunction g_FreeTypeInit = nullptr;
 
     const char kBuiltinFontName[] = "Arial.ttf";
+    // Glyphs are rendered up to the largest glyph texture's side: a larger one could never be
+    // packed, and its bitmap alone would take gigabytes at sizes a script can ask for.
+    const int kMaxGlyphSize = 4096;
 
     // Cuts the first occurrence of part out of name; true when there was one.
     bool CutFirst(FontFaceName& name, const char* part, size_t length)
@@ -255,6 +259,8 @@ const uint8_t* Font::RenderGlyph(uint16_t character, int size, int style, int& w
         return nullptr;
     if (size == 0)
         size = m_FontSize;
+    if (size <= 0 || size > kMaxGlyphSize)
+        return nullptr;
 
     FT_Face face = FindFaceForCharacter(m_FaceCache, m_FontNames, m_FallbackFonts, style, character);
     if (face == nullptr)
@@ -303,11 +309,13 @@ const uint8_t* Font::RenderGlyph(uint16_t character, int size, int style, int& w
         bitmap = &g_ConversionBitmap;
         if (bitmap->num_grays != 256 && bitmap->num_grays > 1)
         {
-            // Spread the levels over 0-255 (a monochrome bitmap becomes 0 and 255).
+            // Spread the levels over 0-255 (a monochrome bitmap becomes 0 and 255). The padding
+            // at the end of each row is not written by the conversion and may hold any byte:
+            // values above the top level are held at 255.
             const float scale = 1.0f / static_cast<float>(bitmap->num_grays - 1);
             const size_t count = static_cast<size_t>(bitmap->rows) * static_cast<size_t>(bitmap->pitch);
             for (size_t i = 0; i < count; ++i)
-                bitmap->buffer[i] = static_cast<uint8_t>(static_cast<float>(bitmap->buffer[i]) * scale * 255.0f);
+                bitmap->buffer[i] = static_cast<uint8_t>(std::min(static_cast<float>(bitmap->buffer[i]) * scale * 255.0f, 255.0f));
         }
     }
     // Rows stored bottom-up (negative pitch) are not what the packer reads.

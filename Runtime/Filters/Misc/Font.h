@@ -282,7 +282,7 @@ public:
     // writes the bitmap's width, height and row pitch, the quad relative to the pen and the
     // baseline (x = left, y = top - m_Ascent, negative height) and the advance in whole pixels.
     // Null when no face has the character or FreeType fails (outputs untouched), or for an empty
-    // bitmap (outputs written). Characters below 32 are never rendered.
+    // bitmap (outputs written). Characters below 32 are never rendered, nor sizes outside 1-4096.
     const uint8_t* RenderGlyph(uint16_t character, int size, int style, int& width, int& height, int& pitch, Rectf& vert, float& advance);
     FontFaceCache& GetFaceCache() { return m_FaceCache; }
     std::vector<uint8_t, STLAllocator<uint8_t, kMemFont>>& GetFontData() { return m_FontData; }

@@ -212,8 +212,9 @@ TEST(PlayerStartTest, BuiltinResourcesAreFoundByNameAndClass)
     EXPECT_TRUE(capture.Contains("The resource Font stored as material could not be loaded from the resource file!"));
 }
 
-// The default font of the built-in resources: a dynamic font on DejaVu Sans, whose face serves
-// every dynamic font that finds none of its own.
+// The default font of the built-in resources: a dynamic font on DejaVu Sans with its family
+// named "Arial", the first fallback family, so that its face serves every dynamic font that
+// finds none of its own.
 TEST(PlayerStartTest, BuiltinFontIsADynamicFontWhoseFaceIsTheLastResort)
 {
     StartPlayerOnce();
@@ -223,9 +224,9 @@ TEST(PlayerStartTest, BuiltinFontIsADynamicFontWhoseFaceIsTheLastResort)
     EXPECT_TRUE(builtin.IsDynamic());
     EXPECT_EQ(builtin.m_FontSize, 16);
     ASSERT_FALSE(builtin.GetFontNames().empty());
-    EXPECT_EQ(builtin.GetFontNames().front(), "DejaVu Sans");
+    EXPECT_EQ(builtin.GetFontNames().front(), "Arial");
     FT_Face face = nullptr;
-    EXPECT_TRUE(builtin.GetFaceCache().Find(FontFaceKey("DejaVu Sans", 0), face));
+    EXPECT_TRUE(builtin.GetFaceCache().Find(FontFaceKey("Arial", 0), face));
     EXPECT_NE(face, nullptr);
 
     // A dynamic font with no file and a family no one has draws with the built-in face.

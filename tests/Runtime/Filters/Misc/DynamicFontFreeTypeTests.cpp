@@ -281,6 +281,24 @@ TEST(FontRenderGlyphTest, ControlCharactersAndUnmappedCharactersAreNotRendered)
     }
 }
 
+// Sizes come from scripts and styles: one that no glyph texture can hold is refused before
+// FreeType would make its bitmap (a 100,000-pixel glyph would need about 10 GB).
+TEST(FontRenderGlyphTest, SizesOutsideTheGlyphTextureAreNotRendered)
+{
+    TestDynamicFont font(ReadFontFile(DejaVuPath(kSans)), Names({"Arial"}));
+    for (int size : {-16, 4097, 100000})
+    {
+        SCOPED_TRACE(size);
+        const RenderedGlyph glyph = RenderWith(*font, 'A', size, 0);
+        EXPECT_FALSE(glyph.rendered);
+        EXPECT_EQ(glyph.width, -1);
+    }
+    EXPECT_TRUE(RenderWith(*font, 'A', 300, 0).rendered);
+    // A font without a size of its own, asked for its own size.
+    font->m_FontSize = 0;
+    EXPECT_FALSE(RenderWith(*font, 'A', 0, 0).rendered);
+}
+
 // ---- Face lookup ------------------------------------------------------------------------------
 
 TEST(FontFaceLookupTest, BoldInTheNameIsCutOutAndThePlainFaceTriedNext)

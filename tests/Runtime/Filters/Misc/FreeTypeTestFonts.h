@@ -109,14 +109,21 @@ private:
     Font* m_Font;
 };
 
-// Replaces the process-wide system font registry for one test and restores it after.
+// Replaces the process-wide system font registry for one test and restores it after. The engine
+// starts first: its start-up builds the registry.
 class ScopedSystemFontRegistry
 {
 public:
-    explicit ScopedSystemFontRegistry(const SystemFontRegistry& registry) : m_Saved(GetSystemFontRegistry()) { SetSystemFontRegistry(registry); }
+    explicit ScopedSystemFontRegistry(const SystemFontRegistry& registry) : m_Saved(StartedRegistry()) { SetSystemFontRegistry(registry); }
     ~ScopedSystemFontRegistry() { SetSystemFontRegistry(m_Saved); }
 
 private:
+    static SystemFontRegistry StartedRegistry()
+    {
+        InitializeEngineClassesOnce();
+        return GetSystemFontRegistry();
+    }
+
     SystemFontRegistry m_Saved;
 };
 
