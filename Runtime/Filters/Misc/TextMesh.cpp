@@ -90,28 +90,8 @@ void TextMesh::ApplyToMesh()
     m_LastMatrix.Scale(Vector3f(scale, -scale, scale));
 
     const TextMeshGeometry& geometry = generator->GetGeometry();
-    const uint32_t count = static_cast<uint32_t>(geometry.vertices.size());
-    std::vector<Vector3f> positions(count);
-    std::vector<ColorRGBA32> colors(count);
-    std::vector<Vector2f> uvs(count);
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        positions[i] = m_LastMatrix.MultiplyPoint3(geometry.vertices[i].position);
-        colors[i] = geometry.vertices[i].color;
-        uvs[i] = geometry.vertices[i].uv;
-    }
     mesh->Clear(true);
-    mesh->SetVertices(positions.data(), count);
-    mesh->SetColors32(colors.data(), count);
-    mesh->SetUV(0, uvs.data(), count);
-    mesh->SetSubMeshCount(static_cast<unsigned>(geometry.submeshIndices.size()));
-    for (size_t s = 0; s < geometry.submeshIndices.size(); ++s)
-    {
-        const std::vector<uint16_t>& list = geometry.submeshIndices[s];
-        if (!list.empty())
-            mesh->SetIndicesComplex(list.data(), static_cast<uint32_t>(list.size()), static_cast<unsigned>(s), kMeshTopologyTriangles,
-                                    Mesh::k16BitIndices);
-    }
+    CopyTextGeometryToMesh(geometry, &m_LastMatrix, *mesh);
 
     // The layout's box moved by the same matrix: the centre through it, the extents through the
     // absolute values of its 3 x 3 part.
