@@ -282,6 +282,10 @@ bool Font::AddCharacterToTexture(unsigned character, int size, unsigned style)
 
 bool Font::FindPlace(int width, int height, int& x, int& y)
 {
+    // Larger than a whole cell: it fits no cell of this texture, so the later cells are not
+    // tried one by one (a stored font size of 0 leaves cells of one pixel: thousands of them).
+    if (width > static_cast<int>(m_CellSize) || height > static_cast<int>(m_CellSize))
+        return false;
     for (;;)
     {
         auto found = m_ScanPosition;

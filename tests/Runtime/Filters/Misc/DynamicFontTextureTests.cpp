@@ -475,3 +475,23 @@ TEST_F(DynamicFontTextureTest, RealGlyphsAndTheirPixelsInTheTexture)
     EXPECT_TRUE(sawFlipped) << "the em dash is wider than high";
 }
 } // namespace
+
+namespace
+{
+// A stored dynamic font of size 0 packs into cells of one pixel: a glyph larger than a cell
+// fails at once instead of trying every cell, and the call ends with the size limit's message.
+TEST_F(DynamicFontTextureTest, GlyphLargerThanACellFailsWithoutVisitingEveryCell)
+{
+    gGraphicsCaps.maxTextureSize = 1024;
+    font->m_FontSize = 0;
+    font->SetPackingSizeForTests(256, 256, 1);
+    ASSERT_TRUE(font->ResetCachedTexture());
+    ASSERT_EQ(font->GetCellSize(), 1u);
+    EXPECT_FALSE(font->AddCharacterToTexture('a', 0, 0));
+    EXPECT_EQ(font->GetCellIndex(), 0u) << "no cell was visited";
+    LogCapture log;
+    EXPECT_FALSE(Cache(u"a"));
+    EXPECT_EQ(log.CountContaining(kTooLarge), 1u);
+    EXPECT_EQ(font->GetTexWidth(), 1024u);
+}
+} // namespace
