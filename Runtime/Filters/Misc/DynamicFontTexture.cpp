@@ -212,7 +212,7 @@ void Font::BuildRetainedText(const uint16_t* text, int length, RetainedText& out
     {
         if (record.lastUsedFrame != s_FrameCounter)
             continue;
-        out.text.push_back(static_cast<uint16_t>(record.index + m_AsciiStartOffset));
+        out.text.push_back(static_cast<uint16_t>(static_cast<uint32_t>(record.index) + static_cast<uint32_t>(m_AsciiStartOffset)));
         out.sizes.push_back(record.size);
         out.styles.push_back(record.style);
     }
@@ -355,7 +355,7 @@ void Font::WriteGlyphPixels(const uint8_t* pixels, int x, int y, int width, int 
 void Font::AddCharacterInfo(const Rectf& uv, const Rectf& vert, float advance, unsigned character, bool flipped, int size, int style)
 {
     CharacterInfo info;
-    info.index = static_cast<int32_t>(character) - m_AsciiStartOffset;
+    info.index = CharacterToIndex(static_cast<uint16_t>(character));
     info.uv = uv;
     info.vert = vert;
     info.width = advance;

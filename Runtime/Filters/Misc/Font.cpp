@@ -178,7 +178,9 @@ int Font::CharacterToIndex(uint16_t character) const
         character = AsciiUpper(character);
     else if (m_ConvertCase == kLowerCase)
         character = AsciiLower(character);
-    return static_cast<int>(character) - m_AsciiStartOffset;
+    // Wrapping arithmetic: a stored offset far from the character codes gives an index that is
+    // simply not found, not an overflow.
+    return static_cast<int>(static_cast<uint32_t>(character) - static_cast<uint32_t>(m_AsciiStartOffset));
 }
 
 void Font::NormalizeSizeAndStyle(int& size, int& style) const

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -303,5 +304,22 @@ TEST(FontTest, CacheFontForTextOnAStaticFont)
     std::vector<TextFormatChange> none;
     EXPECT_TRUE(font->CacheFontForText(text.data(), 3, 0, 0, none)) << "a static font has every glyph it has";
     EXPECT_EQ(font->GetCharacterRects().size(), 95u);
+}
+} // namespace
+
+namespace
+{
+// A stored ASCII start offset far from the character codes gives indices that are not found
+// (the subtraction wraps instead of overflowing).
+TEST(FontTest, ExtremeStoredOffsetFindsNoGlyph)
+{
+    TestFont font;
+    for (int offset : {std::numeric_limits<int>::min() + 32, std::numeric_limits<int>::max()})
+    {
+        SCOPED_TRACE(offset);
+        font->m_AsciiStartOffset = offset;
+        EXPECT_EQ(font->CharacterToIndex('#'), static_cast<int>(static_cast<uint32_t>('#') - static_cast<uint32_t>(offset)));
+        EXPECT_EQ(font->GetCharacterWidth('#'), 0.0f);
+    }
 }
 } // namespace
