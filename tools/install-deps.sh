@@ -11,6 +11,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev
   libegl-dev libgles-dev libgles1 libegl-mesa0 libgl1-mesa-dri
   libpng-dev libjpeg62-turbo-dev
+  libfreetype-dev fonts-dejavu-core fonts-dejavu-extra python3-fonttools
   flex bison
   libsdl2-dev libx11-dev libxtst-dev xvfb
   mono-runtime libmono-2.0-dev mono-mcs libmono-system4.0-cil libmono-system-security4.0-cil

@@ -44,6 +44,7 @@ enum EngineClassID
     CLASS_ScriptMapper = 94,
     CLASS_Animator = 95,
     CLASS_DelayedCallManager = 98,
+    CLASS_TextMesh = 102,
     CLASS_RenderSettings = 104,
     CLASS_Animation = 111,
     CLASS_MonoBehaviour = 114,

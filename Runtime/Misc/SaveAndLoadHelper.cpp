@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
@@ -80,6 +81,7 @@ bool InitializeEngine()
     InitializeRenderBufferManager();
     InitializeScreenManager();
     GUIEventManager::Create();
+    InstallTextMeshRefreshHooks();
 
     CallInitializeClassCallbacks();
     return true;

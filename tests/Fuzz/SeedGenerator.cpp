@@ -4,7 +4,7 @@
 // for every target.
 //
 //   mirel-fuzz-seeds <serialized_file|persistent_load|container_streams|web_stream|cache_info|glsl_fog|
-//                     glsl_program|shader_text|user_defaults|command_line|script_fields|rich_text> <folder>
+//                     glsl_program|shader_text|user_defaults|command_line|script_fields|rich_text|font_faces> <folder>
 //
 // Exits with 0 when every seed was written, 1 with a message otherwise.
 #include "tests/Fuzz/LoadingFixtures.h"
@@ -23,6 +23,7 @@
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
@@ -533,6 +534,31 @@ namespace
         }
     }
 
+    // ---- Font files ----------------------------------------------------------------------------
+
+    // Small DejaVu fonts and a collection cut down with fontTools at build time, each behind the
+    // target's three option bytes (rendering mode, style, size) in a few combinations.
+    void FontFaceSeeds()
+    {
+        const char* const files[] = {"Sans.ttf", "SerifBoldItalic.ttf", "MonoBold.ttf", "Pair.ttc"};
+        const uint8_t options[][3] = {{0, 0, 15}, {1, 1, 11}, {2, 2, 23}, {3, 3, 7}};
+        int n = 0;
+        for (const char* file : files)
+        {
+            std::string font;
+            if (!ReadFileToString(JoinPath(MIREL_FONT_SEED_FONTS, file), font))
+            {
+                std::fprintf(stderr, "mirel-fuzz-seeds: cannot read %s in %s\n", file, MIREL_FONT_SEED_FONTS);
+                g_Failed = true;
+                continue;
+            }
+            const uint8_t* option = options[n % 4];
+            Bytes bytes(option, option + 3);
+            bytes.insert(bytes.end(), font.begin(), font.end());
+            Seed("font" + std::to_string(n++), bytes);
+        }
+    }
+
     // ---- Preferences -------------------------------------------------------------------------
 
     void UserDefaultsSeeds()
@@ -621,6 +647,52 @@ namespace
                 Seed(stored.name, Bytes(stream.begin(), stream.end()));
             }
             DeleteObjectWithLabel(texture);
+        }
+    }
+
+    // ---- Fonts ----------------------------------------------------------------------------------
+
+    // Fonts written through their own stored form: a static font with glyph records and kerning,
+    // a dynamic font with font data, names and a fallback, and an empty font.
+    void FontSeeds()
+    {
+        for (int kind = 0; kind < 3; ++kind)
+        {
+            Font* font = static_cast<Font*>(CreateObjectOfClass(ClassID(Font), 0, kMemFont, kCreateObjectDefault));
+            font->Reset();
+            font->SetName("seed font");
+            if (kind == 1)
+            {
+                font->m_AsciiStartOffset = 32;
+                font->m_FontSize = 16;
+                for (int i = 0; i < 40; ++i)
+                {
+                    CharacterInfo info;
+                    info.index = i % 3 == 0 ? -1 : i;
+                    info.uv = Rectf(i / 64.0f, 0.5f, 1 / 64.0f, 0.25f);
+                    info.vert = Rectf(1, -2, 8, -12);
+                    info.width = 10;
+                    info.flipped = i % 5 == 0;
+                    font->GetCharacterRects().push_back(info);
+                }
+                font->GetKerningValues()[Font::KerningPair(33, 54)] = -2;
+            }
+            if (kind == 2)
+            {
+                font->m_ConvertCase = Font::kDynamicFont;
+                font->m_FontSize = 14;
+                font->m_Ascent = 11;
+                font->m_CharacterPadding = 1;
+                font->GetFontData().assign(37, 0x5A);
+                font->GetStoredFontNames().push_back(Font::FontString("Test Sans"));
+                font->GetStoredFontNames().push_back(Font::FontString("Test Sans Bold"));
+                font->GetFallbackFonts().push_back(PPtr<Font>());
+            }
+            dynamic_array<uint8_t> stream(kMemDynamicArray);
+            WriteObjectToVector(*font, stream, 0);
+            const char* names[3] = {"empty", "static-glyphs-kerning", "dynamic-data-names"};
+            Seed(names[kind], Bytes(stream.begin(), stream.end()));
+            DeleteObjectWithLabel(font);
         }
     }
 
@@ -840,14 +912,14 @@ int main(int argc, char** argv)
     const std::map<std::string, std::function<void()>> kinds = {
         {"serialized_file", SerializedFileSeeds}, {"persistent_load", PersistentLoadSeeds},
         {"container_streams", ContainerStreamSeeds}, {"glsl_fog", GLSLFogSeeds}, {"glsl_program", GLSLProgramSeeds},
-        {"user_defaults", UserDefaultsSeeds}, {"texture2d", Texture2DSeeds}, {"mesh", MeshSeeds}, {"render_texture", RenderTextureSeeds},
+        {"user_defaults", UserDefaultsSeeds}, {"texture2d", Texture2DSeeds}, {"mesh", MeshSeeds}, {"font", FontSeeds}, {"render_texture", RenderTextureSeeds},
         {"command_line", CommandLineSeeds},
         {"web_stream", WebStreamSeeds},           {"cache_info", CacheInfoSeeds},
         {"shader_text", ShaderTextSeeds},         {"response_headers", ResponseHeaderSeeds},
         {"texture_decompression", TextureDecompressionSeeds},
         {"script_fields", ScriptFieldSeeds},      {"encoded_images", EncodedImageSeeds},
         {"compressed_mesh", [] { CompressedMeshSeeds([](const std::string& name, const std::vector<uint8_t>& bytes) { Seed(name, bytes); }); }},
-        {"rich_text", RichTextSeeds},
+        {"rich_text", RichTextSeeds},             {"font_faces", FontFaceSeeds},
     };
     const auto kind = argc == 3 ? kinds.find(argv[1]) : kinds.end();
     if (kind == kinds.end())

@@ -1,9 +1,12 @@
 #include "tools/databuilder/PlayerDataBuilder.h"
 
+#include "tools/databuilder/BuiltinFont.h"
 #include "tools/databuilder/LevelDataBuilder.h"
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "External/quelvar/Library/ParserShader.h"
@@ -30,6 +33,8 @@ namespace DataBuilder
             return "Normal-Diffuse.shader";
         if (std::strcmp(materialName, "Default-Particle.mat") == 0)
             return "Particle Alpha Blend.shader";
+        if (std::strcmp(materialName, "Arial.ttf") == 0)
+            return "Font.shader";
         return "";
     }
 
@@ -104,6 +109,9 @@ namespace DataBuilder
         ObjectStore objects;
         SerializedFileDescription file;
         std::map<std::string, Shader*> shaders;
+        Mirel::Material* fontMaterial = nullptr;
+        Texture2D* fontTexture = nullptr;
+        std::string fontFile;
         for (const BuiltinResourceRow& row : GetBuiltinResourceRows())
         {
             Object* object = objects.Make(StringToClassID(row.className));
@@ -125,6 +133,24 @@ namespace DataBuilder
                 const auto shader = shaders.find(GetBuiltinMaterialShaderFileName(row.name));
                 if (shader != shaders.end())
                     material->SetShaderReference(shader->second);
+                if (std::strcmp(row.name, "Arial.ttf") == 0)
+                    fontMaterial = material;
+            }
+            else if (object->GetClassID() == ClassID(Texture2D) && std::strcmp(row.name, "Arial.ttf") == 0)
+                fontTexture = static_cast<Texture2D*>(object);
+            else if (object->GetClassID() == ClassID(Font) && std::strcmp(row.name, "Arial.ttf") == 0)
+            {
+                // The default font: dynamic, on DejaVu Sans, drawn with its material into its
+                // glyph texture (both rows come before the font's).
+                Font& font = *static_cast<Font*>(object);
+                if (!ReadFileToString(GetBuiltinFontSourcePath(), fontFile) ||
+                    !MakeBuiltinFont(font, reinterpret_cast<const uint8_t*>(fontFile.data()), fontFile.size()))
+                {
+                    ErrorString(std::string("The built-in font could not be made from ") + GetBuiltinFontSourcePath());
+                    return false;
+                }
+                font.m_DefaultMaterial = PPtr<Mirel::Material>(fontMaterial);
+                font.m_Texture = PPtr<Texture>(fontTexture);
             }
             ObjectDescription stored;
             stored.pathID = row.localFileID;

@@ -1,10 +1,15 @@
 #include "Runtime/Filters/Misc/Font.h"
 
 #include "Runtime/Filters/Misc/RichText.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
+#include "Runtime/Serialize/SerializeTraitsPPtr.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <algorithm>
+#include <limits>
 
 int Font::s_FrameCounter = 0;
 
@@ -35,9 +40,13 @@ Font::Font(MemLabelId label, ObjectCreationMode mode)
     , m_Ascent(0)
     , m_FontRenderingMode(0)
 {
+    ResetPacking();
 }
 
-Font::~Font() = default;
+Font::~Font()
+{
+    m_FaceCache.Release();
+}
 
 void Font::Reset()
 {
@@ -49,9 +58,88 @@ void Font::Reset()
 }
 
 template<class TransferFunction>
+void CharacterInfo::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    // Stored unsigned; -1 (the record's list position) comes back as -1.
+    transfer.Transfer(reinterpret_cast<uint32_t&>(index), "index");
+    transfer.Transfer(uv, "uv");
+    transfer.Transfer(vert, "vert");
+    transfer.Transfer(width, "width");
+    transfer.Transfer(flipped, "flipped");
+    transfer.Align();
+}
+
+template<class TransferFunction>
 void Font::Transfer(TransferFunction& transfer)
 {
     NamedObject::Transfer(transfer);
+    transfer.SetVersion(4);
+    transfer.Transfer(m_AsciiStartOffset, "m_AsciiStartOffset");
+    transfer.Transfer(m_Kerning, "m_Kerning");
+    transfer.Transfer(m_LineSpacing, "m_LineSpacing");
+    transfer.Transfer(m_CharacterSpacing, "m_CharacterSpacing");
+    transfer.Transfer(m_CharacterPadding, "m_CharacterPadding");
+    transfer.Transfer(m_ConvertCase, "m_ConvertCase");
+    // The material's identifiers are inner parts of the field (meta flag 1), the field is not.
+    if constexpr (TransferFunction::kIsTypeTreeTransfer)
+        transfer.TransferHiddenPPtr("m_DefaultMaterial", SerializeTraits<PPtr<Mirel::Material>>::GetTypeString(), 0);
+    else
+        transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial");
+
+    // A dynamic font makes its glyphs again at run time: it stores none and drops what a
+    // stream holds.
+    if constexpr (TransferFunction::kIsWriting || TransferFunction::kIsReading)
+    {
+        if (IsDynamic())
+        {
+            CharacterInfos scratch;
+            transfer.Transfer(scratch, "m_CharacterRects");
+        }
+        else
+            transfer.Transfer(m_CharacterRects, "m_CharacterRects");
+    }
+    else
+        transfer.Transfer(m_CharacterRects, "m_CharacterRects");
+
+    transfer.Transfer(m_Texture, "m_Texture", kTransferMetaHidden);
+    transfer.Transfer(m_KerningValues, "m_KerningValues", kTransferMetaHidden);
+    transfer.Transfer(m_PixelScale, "m_PixelScale", kTransferMetaHidden);
+    transfer.Align();
+
+    if constexpr (!TransferFunction::kIsRemapPPtrTransfer)
+    {
+        // Stored as "char" elements; held as bytes.
+        std::vector<char, STLAllocator<char, kMemFont>> fontData;
+        if constexpr (TransferFunction::kIsWriting)
+            fontData.assign(m_FontData.begin(), m_FontData.end());
+        transfer.Transfer(fontData, "m_FontData", kTransferMetaHidden);
+        if constexpr (TransferFunction::kIsReading)
+            m_FontData.assign(fontData.begin(), fontData.end());
+        transfer.Align();
+
+        // A float in the stream, an int in memory: truncated toward zero, clamped to the int
+        // range (a NaN reads as 0) so that no stored value converts out of range.
+        float fontSize = static_cast<float>(m_FontSize);
+        transfer.Transfer(fontSize, "m_FontSize", kTransferMetaHidden);
+        if constexpr (TransferFunction::kIsReading)
+        {
+            if (!(fontSize == fontSize))
+                m_FontSize = 0;
+            else if (fontSize >= 2147483648.0f)
+                m_FontSize = std::numeric_limits<int>::max();
+            else if (fontSize <= -2147483648.0f)
+                m_FontSize = std::numeric_limits<int>::min();
+            else
+                m_FontSize = static_cast<int>(fontSize);
+        }
+        transfer.Transfer(m_Ascent, "m_Ascent", kTransferMetaHidden);
+        transfer.Transfer(m_DefaultStyle, "m_DefaultStyle", kTransferMetaHidden);
+        transfer.Transfer(m_FontNames, "m_FontNames", kTransferMetaHidden);
+    }
+    transfer.Transfer(m_FallbackFonts, "m_FallbackFonts", kTransferMetaHidden);
+    transfer.Align();
+    transfer.Transfer(m_FontRenderingMode, "m_FontRenderingMode");
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Font)
@@ -65,8 +153,13 @@ void Font::AfterLoad(AfterLoadMode mode)
         ErrorStringObject("Font does not contain font names!", GetInstanceID());
         m_FontNames.push_back(FontString("Arial"));
     }
-    // Bit 0 clear: text meshes built with this font would be rebuilt here; the text mesh
-    // component is not part of this engine yet, so there is none to refresh.
+    if (IsDynamic())
+    {
+        LoadFaces();
+        ResetCachedTexture();
+    }
+    if ((mode & kAfterLoadFromDisk) == 0 && GetTextureRebuildHooks().refreshAllTextMeshes != nullptr)
+        GetTextureRebuildHooks().refreshAllTextMeshes();
 }
 
 void Font::RegisterClass()
@@ -76,8 +169,8 @@ void Font::RegisterClass()
     Object::RegisterClassInfo(kClassID, ClassID(NamedObject), "Font", sizeof(Font), &ProduceObject<Font>, false);
 }
 
-void Font::InitializeClass() {}
-void Font::CleanupClass() {}
+void Font::InitializeClass() { InitializeFontSystem(); }
+void Font::CleanupClass() { CleanupFontSystem(); }
 
 int Font::CharacterToIndex(uint16_t character) const
 {
@@ -85,7 +178,9 @@ int Font::CharacterToIndex(uint16_t character) const
         character = AsciiUpper(character);
     else if (m_ConvertCase == kLowerCase)
         character = AsciiLower(character);
-    return static_cast<int>(character) - m_AsciiStartOffset;
+    // Wrapping arithmetic: a stored offset far from the character codes gives an index that is
+    // simply not found, not an overflow.
+    return static_cast<int>(static_cast<uint32_t>(character) - static_cast<uint32_t>(m_AsciiStartOffset));
 }
 
 void Font::NormalizeSizeAndStyle(int& size, int& style) const
@@ -165,46 +260,6 @@ float Font::GetLineSpacing(int size) const
     return m_LineSpacing;
 }
 
-bool Font::CacheFontForText(const uint16_t* text, int length, int size, int style, const std::vector<TextFormatChange>& formatChanges)
-{
-    if (!IsDynamic())
-        return true;
-    // Walk the text with the sizes and styles the markup gives each character.
-    struct Format { int size, style; };
-    std::vector<Format> stack{{size, style}};
-    size_t next = 0;
-    bool all = true;
-    for (int i = 0; i < length; ++i)
-    {
-        while (next < formatChanges.size() && formatChanges[next].start <= i)
-        {
-            const TextFormatChange& change = formatChanges[next++];
-            if (change.flags & TextFormatChange::kClosing)
-            {
-                if (stack.size() > 1)
-                    stack.pop_back();
-            }
-            else
-            {
-                Format f = stack.back();
-                if (change.flags & TextFormatChange::kBold)
-                    f.style |= kStyleBold;
-                if (change.flags & TextFormatChange::kItalic)
-                    f.style |= kStyleItalic;
-                if (change.flags & TextFormatChange::kSize)
-                    f.size = change.size;
-                stack.push_back(f);
-            }
-            i = std::min(length, i + change.skip);
-        }
-        if (i >= length)
-            break;
-        if (text[i] >= 32 && !HasCharacterInTexture(text[i], stack.back().size, stack.back().style))
-            all = false;
-    }
-    return all;
-}
-
 void Font::SetFontNames(const FontNames& names)
 {
     if (!IsDynamic())
@@ -215,8 +270,7 @@ void Font::SetFontNames(const FontNames& names)
     if (names == m_FontNames)
         return;
     m_FontNames = names;
-    // The glyph texture would be rebuilt for the new faces here; run-time rendering of dynamic
-    // glyphs is not built, so the glyphs on the texture stay.
+    ResetCachedTexture();
 }
 
 void Font::CacheRects()

@@ -11,10 +11,13 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Filters/Misc/DynamicFontFreeType.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Serialize/SerializeTraits.h"
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +40,9 @@ struct CharacterInfo
     bool flipped = false;      // stored rotated on the texture
 
     bool IsSameGlyph(const CharacterInfo& other) const { return index == other.index && size == other.size && style == other.style; }
+
+    // "CharacterInfo" version 2: index (as unsigned int), uv, vert, width, flipped, 44 bytes.
+    DECLARE_SERIALIZE_NO_PPTR(CharacterInfo)
 };
 
 // Orders glyph records by index, then size, then style, all ascending.
@@ -79,11 +85,13 @@ public:
     // names!" and uses "Arial". Unless bit 0 of the mode is set, text meshes are refreshed.
     void AfterLoad(AfterLoadMode mode) override;
 
-    // The stored form is NamedObject's until the font's own stored form is read.
+    // "Font" version 4 after NamedObject's fields: the layout values, the default material, the
+    // glyph records (none for a dynamic font), the texture, kerning, pixel scale, the font file,
+    // size, ascent, default style, names, fallback fonts and the rendering mode.
     DECLARE_OBJECT_SERIALIZE()
 
     static void RegisterClass();
-    // The face system's start-up and clean-up; nothing to open while no faces are rendered.
+    // The face system's start-up and clean-up: InitializeFontSystem and CleanupFontSystem.
     static void InitializeClass();
     static void CleanupClass();
 
@@ -104,11 +112,6 @@ public:
     void GetCharacterRenderInfo(uint16_t character, int size, int style, Rectf& vert, Rectf& uv, bool& flipped);
     // m_LineSpacing scaled by size / m_FontSize when both are non-zero.
     float GetLineSpacing(int size = 0) const;
-
-    // Makes sure the glyphs of a text are on the texture. A static font has them all: true.
-    // Rendering glyphs of a dynamic font at run time is not built: true when every glyph the
-    // text asks for (at the requested size and style) is already there.
-    bool CacheFontForText(const uint16_t* text, int length, int size, int style, const std::vector<TextFormatChange>& formatChanges);
 
     // Dynamic fonts only (else "Font.names can only be set for dynamic fonts."); an equal list
     // changes nothing.
@@ -160,4 +163,132 @@ private:
     std::vector<uint8_t, STLAllocator<uint8_t, kMemFont>> m_FontData;
     FontNames m_FontNames;
     std::vector<PPtr<Font>, STLAllocator<PPtr<Font>, kMemFont>> m_FallbackFonts;
+
+    // ---- Glyph texture packing (DynamicFontTexture.cpp) ------------------------------------
+public:
+    // Renders one glyph of a dynamic font: 8-bit coverage bytes (rows of `pitch` bytes) or null.
+    // The outputs are written only on success; the caller clears them first, so a failure reads
+    // as an empty glyph.
+    typedef const uint8_t* (*GlyphRenderer)(Font& font, unsigned character, int size, unsigned style, int& width, int& height, int& pitch,
+                                            Rectf& vert, float& advance);
+    // The process-wide glyph renderer: Font::RenderGlyph unless a test installs another; null
+    // renders every glyph empty.
+    static void SetGlyphRenderer(GlyphRenderer renderer);
+    static GlyphRenderer GetGlyphRenderer();
+
+    // What a font reaches above its own library when glyphs change: the layout cache, the live
+    // text meshes and the script's rebuild callback. Installed at engine start-up; a null entry
+    // is skipped.
+    struct TextureRebuildHooks
+    {
+        void (*flushTextLayouts)() = nullptr;
+        void (*refreshAllTextMeshes)() = nullptr;
+        void (*invokeRebuildCallback)(Font& font) = nullptr;
+    };
+    static void SetTextureRebuildHooks(const TextureRebuildHooks& hooks);
+    static const TextureRebuildHooks& GetTextureRebuildHooks();
+
+    // Makes sure the glyphs of a text (at the sizes and styles its markup gives each character)
+    // are on a dynamic font's texture, rendering and packing the missing ones. When the texture
+    // is full it is cleared and refilled with the text and the glyphs the current frame uses,
+    // and grows when even that does not fit; then every text layout is flushed, the text meshes
+    // refresh and the script is told. A static font: true at once. False only when a needed
+    // rebuild fails.
+    bool CacheFontForText(const uint16_t* text, int length, int size, int style, const std::vector<TextFormatChange>& formatChanges);
+    // Clears every dynamic glyph and (re)creates the texture at the packing size; false without
+    // a texture, or (with the error) when the size is past min(device maximum, 4096).
+    bool ResetCachedTexture();
+    // Renders one glyph and packs it into the current cell (moving on to the next cell when it
+    // is full); false when the last cell is full.
+    bool AddCharacterToTexture(unsigned character, int size, unsigned style);
+    // Inside the current cell and clear of every used rectangle.
+    bool IsRectFree(int x, int y, int width, int height) const;
+    void ResetPacking();
+    // Doubles the narrower side and widens the cell to fit glyphs of the largest size.
+    void GrowTexture(int largestSize);
+
+    struct PackRect { int x, y, width, height; };
+    struct PackPoint { int x, y; };
+    // Free corners nearest the top-left first: by x + y, then x.
+    struct PackPointLess
+    {
+        bool operator()(const PackPoint& a, const PackPoint& b) const
+        {
+            return a.x + a.y != b.x + b.y ? a.x + a.y < b.x + b.y : a.x < b.x;
+        }
+    };
+    typedef std::set<PackPoint, PackPointLess, STLAllocator<PackPoint, kMemFont>> FreePositions;
+    typedef std::vector<PackRect, STLAllocator<PackRect, kMemFont>> UsedRects;
+
+    // The stored fields without setters of their own (the data builder and the stored form's
+    // tests fill them).
+    // (GetFontData and GetFallbackFonts are with the faces below.)
+    FontNames& GetStoredFontNames() { return m_FontNames; }
+
+    // Packing state (tests).
+    unsigned GetTexWidth() const { return m_TexWidth; }
+    unsigned GetTexHeight() const { return m_TexHeight; }
+    unsigned GetCellSize() const { return m_CellSize; }
+    unsigned GetCellIndex() const { return m_CellIndex; }
+    const FreePositions& GetFreePositions() const { return m_FreePositions; }
+    const UsedRects& GetUsedRects() const { return m_UsedRects; }
+    void SetPackingSizeForTests(unsigned width, unsigned height, unsigned cellSize)
+    {
+        m_TexWidth = width;
+        m_TexHeight = height;
+        m_CellSize = cellSize;
+    }
+
+private:
+    // The text of a rebuild: the call's text followed by every glyph stamped in this frame, with
+    // the size and style of each appended glyph (-1 for the text's own characters).
+    struct RetainedText;
+    void BuildRetainedText(const uint16_t* text, int length, RetainedText& out) const;
+    void AddCharacterInfo(const Rectf& uv, const Rectf& vert, float advance, unsigned character, bool flipped, int size, int style);
+    // Finds a free place of width x height in the current cell, moving to later cells.
+    bool FindPlace(int width, int height, int& x, int& y);
+    // Writes a tight glyph image at texture pixel (x, y).
+    void WriteGlyphPixels(const uint8_t* pixels, int x, int y, int width, int height);
+
+    // The used rectangles by 16-pixel bands of rows and of columns (indices into m_UsedRects;
+    // a rectangle is in every band it covers): the overlap and slide tests look only at the
+    // bands of the place they test.
+    typedef std::vector<std::vector<uint32_t, STLAllocator<uint32_t, kMemFont>>, STLAllocator<std::vector<uint32_t, STLAllocator<uint32_t, kMemFont>>, kMemFont>> PackBands;
+    static size_t BandOf(int coordinate) { return static_cast<size_t>(coordinate) >> 4; }
+    template<class Visit>
+    void ForEachInBands(const PackBands& bands, int start, int length, Visit visit) const;
+    static void AddToBands(PackBands& bands, int start, int length, uint32_t index);
+
+    UsedRects m_UsedRects;
+    PackBands m_RowBands;
+    PackBands m_ColumnBands;
+    FreePositions m_FreePositions;
+    FreePositions::iterator m_ScanPosition;
+    unsigned m_TexWidth = 256;
+    unsigned m_TexHeight = 256;
+    unsigned m_CellSize = 1;
+    unsigned m_CellIndex = 0;
+    // ---- end of glyph texture packing ------------------------------------------------------
+
+    // Faces and glyph rendering (DynamicFontFreeType.cpp)
+public:
+    // Opens face 0 of m_FontData (when there is any) into the face cache under its family name
+    // and style, and under style 0 too when that style is not plain; the family name goes to the
+    // front of m_FontNames. A file that does not open logs "Failed to load font from memory".
+    void LoadFaces();
+    // Rasterises a character at a size (0: m_FontSize) and style (1 bold, 2 italic) with the first
+    // face that has it (own file, fallback fonts, system fonts, the built-in font), synthesising
+    // styles the face lacks. Returns the 8-bit coverage rows (valid until the next call) and
+    // writes the bitmap's width, height and row pitch, the quad relative to the pen and the
+    // baseline (x = left, y = top - m_Ascent, negative height) and the advance in whole pixels.
+    // Null when no face has the character or FreeType fails (outputs untouched), or for an empty
+    // bitmap (outputs written). Characters below 32 are never rendered, nor sizes outside 1-4096.
+    const uint8_t* RenderGlyph(uint16_t character, int size, int style, int& width, int& height, int& pitch, Rectf& vert, float& advance);
+    FontFaceCache& GetFaceCache() { return m_FaceCache; }
+    std::vector<uint8_t, STLAllocator<uint8_t, kMemFont>>& GetFontData() { return m_FontData; }
+    FontFallbackFonts& GetFallbackFonts() { return m_FallbackFonts; }
+
+private:
+    // Declared after m_FontData: destroyed first, since its own faces read those bytes.
+    FontFaceCache m_FaceCache;
 };

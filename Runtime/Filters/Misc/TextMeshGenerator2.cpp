@@ -5,6 +5,7 @@
 #include "Runtime/Filters/Mesh/MeshSubsetDrawing.h"
 #include "Runtime/Filters/Misc/RichText.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Utilities/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
@@ -534,6 +535,33 @@ void TextMeshGenerator2::Generate()
     FillMesh();
 }
 
+void CopyTextGeometryToMesh(const TextMeshGeometry& geometry, const Matrix4x4f* transform, Mesh& mesh)
+{
+    const std::vector<TextVertex>& vertices = geometry.vertices;
+    const uint32_t count = static_cast<uint32_t>(vertices.size());
+    std::vector<Vector3f> positions(count);
+    std::vector<ColorRGBA32> colors(count);
+    std::vector<Vector2f> uvs(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        positions[i] = transform != nullptr ? transform->MultiplyPoint3(vertices[i].position) : vertices[i].position;
+        colors[i] = vertices[i].color;
+        uvs[i] = vertices[i].uv;
+    }
+    mesh.SetVertices(positions.data(), count);
+    mesh.SetColors32(colors.data(), count);
+    mesh.SetUV(0, uvs.data(), count);
+
+    mesh.SetSubMeshCount(static_cast<unsigned>(geometry.submeshIndices.size()));
+    for (size_t s = 0; s < geometry.submeshIndices.size(); ++s)
+    {
+        const std::vector<uint16_t>& list = geometry.submeshIndices[s];
+        if (!list.empty())
+            mesh.SetIndicesComplex(list.data(), static_cast<uint32_t>(list.size()), static_cast<unsigned>(s), kMeshTopologyTriangles,
+                                   Mesh::k16BitIndices);
+    }
+}
+
 void TextMeshGenerator2::FillMesh()
 {
     if (m_Mesh == nullptr)
@@ -548,29 +576,7 @@ void TextMeshGenerator2::FillMesh()
     else
         m_Mesh->Clear(true);
 
-    const std::vector<TextVertex>& vertices = m_Geometry.vertices;
-    const uint32_t count = static_cast<uint32_t>(vertices.size());
-    std::vector<Vector3f> positions(count);
-    std::vector<ColorRGBA32> colors(count);
-    std::vector<Vector2f> uvs(count);
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        positions[i] = vertices[i].position;
-        colors[i] = vertices[i].color;
-        uvs[i] = vertices[i].uv;
-    }
-    m_Mesh->SetVertices(positions.data(), count);
-    m_Mesh->SetColors32(colors.data(), count);
-    m_Mesh->SetUV(0, uvs.data(), count);
-
-    m_Mesh->SetSubMeshCount(static_cast<unsigned>(m_Geometry.submeshIndices.size()));
-    for (size_t s = 0; s < m_Geometry.submeshIndices.size(); ++s)
-    {
-        const std::vector<uint16_t>& list = m_Geometry.submeshIndices[s];
-        if (!list.empty())
-            m_Mesh->SetIndicesComplex(list.data(), static_cast<uint32_t>(list.size()), static_cast<unsigned>(s), kMeshTopologyTriangles,
-                                      Mesh::k16BitIndices);
-    }
+    CopyTextGeometryToMesh(m_Geometry, nullptr, *m_Mesh);
     const Vector3f& lo = m_Geometry.boundsMin;
     const Vector3f& hi = m_Geometry.boundsMax;
     m_Mesh->SetBounds(AABB(Vector3f((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, 0), Vector3f((hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, 0)));

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <vector>
 
+class Matrix4x4f;
 class Mesh;
 namespace Quelvar { struct ChannelAssigns; }
 
@@ -44,6 +45,10 @@ struct TextMeshGeometry
     Vector3f boundsMin{0, 0, 0};
     Vector3f boundsMax{0, 0, 0};
 };
+
+// Writes a layout's vertices (each moved by `transform` when given), colours, uvs and submesh
+// triangle lists into a mesh; the bounds are the caller's.
+void CopyTextGeometryToMesh(const TextMeshGeometry& geometry, const Matrix4x4f* transform, Mesh& mesh);
 
 class TextMeshGenerator2
 {

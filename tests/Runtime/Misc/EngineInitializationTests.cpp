@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
@@ -209,6 +210,46 @@ TEST(PlayerStartTest, BuiltinResourcesAreFoundByNameAndClass)
     resources.RegisterResource(10102, "Font stored as material", "Material");
     EXPECT_EQ(resources.GetResource(ClassID(Material), "Font stored as material"), nullptr);
     EXPECT_TRUE(capture.Contains("The resource Font stored as material could not be loaded from the resource file!"));
+}
+
+// The default font of the built-in resources: a dynamic font on DejaVu Sans with its family
+// named "Arial", the first fallback family, so that its face serves every dynamic font that
+// finds none of its own.
+TEST(PlayerStartTest, BuiltinFontIsADynamicFontWhoseFaceIsTheLastResort)
+{
+    StartPlayerOnce();
+    Object* object = GetBuiltinResourceManager().GetResource(ClassID(Font), "Arial.ttf");
+    ASSERT_NE(object, nullptr);
+    Font& builtin = *static_cast<Font*>(object);
+    EXPECT_TRUE(builtin.IsDynamic());
+    EXPECT_EQ(builtin.m_FontSize, 16);
+    ASSERT_FALSE(builtin.GetFontNames().empty());
+    EXPECT_EQ(builtin.GetFontNames().front(), "Arial");
+    FT_Face face = nullptr;
+    EXPECT_TRUE(builtin.GetFaceCache().Find(FontFaceKey("Arial", 0), face));
+    EXPECT_NE(face, nullptr);
+
+    // A dynamic font with no file and a family no one has draws with the built-in face.
+    Font* font = static_cast<Font*>(CreateObjectOfClass(ClassID(Font), 0, kMemFont, kCreateObjectDefault));
+    font->Reset();
+    font->m_ConvertCase = Font::kDynamicFont;
+    font->m_FontSize = 16;
+    Font::FontNames names;
+    names.push_back(Font::FontString("No Such Family"));
+    font->SetFontNames(names);
+    font->AfterLoad(kAfterLoadFromDisk);
+    int width = 0, height = 0, pitch = 0;
+    Rectf vert;
+    float advance = 0;
+    const uint8_t* pixels = font->RenderGlyph('A', 16, 0, width, height, pitch, vert, advance);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_GT(width, 5);
+    EXPECT_GT(height, 5);
+    EXPECT_GT(advance, 5);
+    // The built-in font opened the face in its own cache; the asking font holds none.
+    EXPECT_TRUE(font->GetFaceCache().IsEmpty());
+    EXPECT_EQ(font->RenderGlyph(0x4E00, 16, 0, width, height, pitch, vert, advance), nullptr);
+    DeleteObjectWithLabel(font);
 }
 
 // Loaders over variations of "mainData" written in this process. Each test starts and ends with

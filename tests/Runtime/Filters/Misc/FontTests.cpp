@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -296,27 +297,29 @@ TEST(FontTest, DynamicFontLoadedWithoutNamesUsesArial)
     EXPECT_EQ(quiet.Count(), 0u);
 }
 
-TEST(FontTest, CacheFontForText)
+TEST(FontTest, CacheFontForTextOnAStaticFont)
 {
     TestFont font;
     const std::vector<uint16_t> text = {'a', 'b', 0x4E00};
     std::vector<TextFormatChange> none;
     EXPECT_TRUE(font->CacheFontForText(text.data(), 3, 0, 0, none)) << "a static font has every glyph it has";
+    EXPECT_EQ(font->GetCharacterRects().size(), 95u);
+}
+} // namespace
 
-    font->m_ConvertCase = Font::kDynamicFont;
-    font->GetCharacterRects().clear();
-    font->CacheRects();
-    font->InsertCharacterInfo(Glyph('a', 5));
-    font->InsertCharacterInfo(Glyph('b', 5));
-    font->m_AsciiStartOffset = 0;
-    EXPECT_TRUE(font->CacheFontForText(text.data(), 2, 0, 0, none));
-    EXPECT_FALSE(font->CacheFontForText(text.data(), 3, 0, 0, none)) << "no glyph is rendered at run time yet";
-    // A bold run asks for bold glyphs.
-    std::vector<TextFormatChange> changes;
-    RichText::Parse(std::vector<uint16_t>{'<', 'b', '>', 'a', '<', '/', 'b', '>'}.data(), 8, changes);
-    const std::vector<uint16_t> bold = {'<', 'b', '>', 'a', '<', '/', 'b', '>'};
-    EXPECT_FALSE(font->CacheFontForText(bold.data(), 8, 0, 0, changes));
-    font->InsertCharacterInfo(Glyph('a', 5, 0, Font::kStyleBold));
-    EXPECT_TRUE(font->CacheFontForText(bold.data(), 8, 0, 0, changes));
+namespace
+{
+// A stored ASCII start offset far from the character codes gives indices that are not found
+// (the subtraction wraps instead of overflowing).
+TEST(FontTest, ExtremeStoredOffsetFindsNoGlyph)
+{
+    TestFont font;
+    for (int offset : {std::numeric_limits<int>::min() + 32, std::numeric_limits<int>::max()})
+    {
+        SCOPED_TRACE(offset);
+        font->m_AsciiStartOffset = offset;
+        EXPECT_EQ(font->CharacterToIndex('#'), static_cast<int>(static_cast<uint32_t>('#') - static_cast<uint32_t>(offset)));
+        EXPECT_EQ(font->GetCharacterWidth('#'), 0.0f);
+    }
 }
 } // namespace

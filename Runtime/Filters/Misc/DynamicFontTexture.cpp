@@ -1,0 +1,480 @@
+// The glyph texture of a dynamic font: glyphs rendered on demand are packed into the font's own
+// one-byte-per-pixel texture. The texture is cut into square cells packed one after the other;
+// inside a cell a glyph goes to the free corner nearest the top-left that fits, then slides left
+// and up while it can. A full texture is cleared and refilled with what the current frame needs,
+// and grows when even that does not fit.
+#include "Runtime/Filters/Misc/Font.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Filters/Misc/RichText.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Utilities/Logging.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+    // The font's own faces (Font::RenderGlyph); tests install fakes.
+    const uint8_t* RenderWithFontFaces(Font& font, unsigned character, int size, unsigned style, int& width, int& height, int& pitch,
+                                       Rectf& vert, float& advance)
+    {
+        return font.RenderGlyph(static_cast<uint16_t>(character), size, static_cast<int>(style), width, height, pitch, vert, advance);
+    }
+
+    Font::GlyphRenderer s_GlyphRenderer = &RenderWithFontFaces;
+    Font::TextureRebuildHooks s_RebuildHooks;
+    // Rebuild notifications in progress: a text mesh refreshed during a flush may rebuild the
+    // texture again, and only the outermost call tells the script.
+    int s_RebuildNesting = 0;
+
+    constexpr unsigned kMaxGlyphTextureSize = 4096;
+    constexpr int kAlpha8Format = 1;
+    constexpr size_t kStackClearBytes = 2000;
+    constexpr int kMaxCellMargin = 1024;
+
+    unsigned NextPowerOfTwo(unsigned n)
+    {
+        n -= 1;
+        n |= n >> 16;
+        n |= n >> 8;
+        n |= n >> 4;
+        n |= n >> 2;
+        n |= n >> 1;
+        return n + 1;
+    }
+
+    // The device's texture update path: set, glyphs are written into the texture's pixels and
+    // the texture is applied; clear, each glyph is one sub-rectangle upload.
+    bool WritesThroughImage() { return gGraphicsCaps.reservedFlag17; }
+
+    Texture2D* ResolveTexture2D(const PPtr<Texture>& reference)
+    {
+        Texture* texture = reference;
+        return texture != nullptr && texture->IsDerivedFrom(ClassID(Texture2D)) ? static_cast<Texture2D*>(texture) : nullptr;
+    }
+
+    void UploadRect(Texture2D& texture, const uint8_t* pixels, int x, int y, int width, int height)
+    {
+        if (!IsGfxDevicePresent())
+            return;
+        GetGfxDevice().UploadTextureSubData2D(texture.GetTextureID(), pixels, width * height, 0, x, y, width, height, kAlpha8Format);
+    }
+
+    // One-byte pixels of rows `width` wide into the texture's level-0 image at (x, y).
+    void WriteIntoImage(Texture2D& texture, const uint8_t* pixels, int x, int y, int width, int height)
+    {
+        uint8_t* image = texture.GetImageData();
+        const int textureWidth = texture.GetDataWidth();
+        if (image == nullptr || x < 0 || y < 0 || x + width > textureWidth || y + height > texture.GetDataHeight())
+            return;
+        for (int row = 0; row < height; ++row)
+            std::memcpy(image + static_cast<size_t>(y + row) * textureWidth + x, pixels + static_cast<size_t>(row) * width, width);
+    }
+
+    // A format stack entry of the glyph pass: what the markup gives the next characters.
+    struct GlyphFormat
+    {
+        int size;
+        int style;
+    };
+}
+
+struct Font::RetainedText
+{
+    std::vector<uint16_t, STLAllocator<uint16_t, kMemFont>> text;
+    std::vector<int, STLAllocator<int, kMemFont>> sizes;
+    std::vector<int, STLAllocator<int, kMemFont>> styles;
+};
+
+void Font::SetGlyphRenderer(GlyphRenderer renderer) { s_GlyphRenderer = renderer; }
+Font::GlyphRenderer Font::GetGlyphRenderer() { return s_GlyphRenderer; }
+void Font::SetTextureRebuildHooks(const TextureRebuildHooks& hooks) { s_RebuildHooks = hooks; }
+const Font::TextureRebuildHooks& Font::GetTextureRebuildHooks() { return s_RebuildHooks; }
+
+bool Font::CacheFontForText(const uint16_t* text, int length, int size, int style, const std::vector<TextFormatChange>& formatChanges)
+{
+    if (!IsDynamic())
+        return true;
+    if (ResolveTexture2D(m_Texture) == nullptr && !ResetCachedTexture())
+        return false;
+
+    RetainedText retained;
+    bool hasRetained = false;
+    bool added = false;
+    int largestSize = 0;
+    const uint16_t* passText = text;
+    int passLength = length;
+
+    bool passComplete = false;
+    while (!passComplete)
+    {
+        passComplete = true;
+        std::vector<GlyphFormat> stack{{size, style}};
+        size_t nextChange = 0;
+        for (int i = 0; i < passLength; ++i)
+        {
+            while (nextChange < formatChanges.size() && i >= formatChanges[nextChange].start)
+            {
+                const TextFormatChange& change = formatChanges[nextChange++];
+                if (change.flags & TextFormatChange::kClosing)
+                {
+                    if (stack.size() > 1)
+                        stack.pop_back();
+                }
+                else
+                {
+                    GlyphFormat format = stack.back();
+                    if (change.flags & TextFormatChange::kBold)
+                        format.style |= kStyleBold;
+                    if (change.flags & TextFormatChange::kItalic)
+                        format.style |= kStyleItalic;
+                    if (change.flags & TextFormatChange::kSize)
+                        format.size = change.size;
+                    stack.push_back(format);
+                }
+                i += change.skip;
+            }
+            if (i >= passLength)
+                break;
+
+            int glyphSize = stack.back().size;
+            int glyphStyle = stack.back().style;
+            if (hasRetained && retained.sizes[i] != -1)
+            {
+                glyphSize = retained.sizes[i];
+                glyphStyle = retained.styles[i];
+            }
+            if (glyphSize == 0)
+                glyphSize = m_FontSize;
+            largestSize = std::max(largestSize, glyphSize);
+
+            const uint16_t character = passText[i];
+            if (character < 32 || HasCharacterInTexture(character, glyphSize, glyphStyle))
+                continue;
+            if (AddCharacterToTexture(character, glyphSize, static_cast<unsigned>(glyphStyle)))
+            {
+                added = true;
+                continue;
+            }
+
+            // The texture is full: refill it at the same size first, grow it after that.
+            if (hasRetained)
+                GrowTexture(largestSize);
+            else
+            {
+                BuildRetainedText(text, length, retained);
+                hasRetained = true;
+                passText = retained.text.data();
+                passLength = static_cast<int>(retained.text.size());
+            }
+            if (!ResetCachedTexture())
+                return false;
+            passComplete = false;
+            break;
+        }
+    }
+
+    if (added && WritesThroughImage())
+        if (Texture2D* texture = ResolveTexture2D(m_Texture))
+            texture->Apply(false, false);
+
+    if (hasRetained)
+    {
+        ++s_RebuildNesting;
+        if (s_RebuildHooks.flushTextLayouts != nullptr)
+            s_RebuildHooks.flushTextLayouts();
+        if (s_RebuildHooks.refreshAllTextMeshes != nullptr)
+            s_RebuildHooks.refreshAllTextMeshes();
+        --s_RebuildNesting;
+        if (s_RebuildNesting == 0 && s_RebuildHooks.invokeRebuildCallback != nullptr)
+            s_RebuildHooks.invokeRebuildCallback(*this);
+    }
+    return true;
+}
+
+void Font::BuildRetainedText(const uint16_t* text, int length, RetainedText& out) const
+{
+    size_t stamped = 0;
+    for (const CharacterInfo& record : m_CharacterRects)
+        if (record.lastUsedFrame == s_FrameCounter)
+            ++stamped;
+    out.text.assign(text, text + length);
+    out.sizes.assign(length, -1);
+    out.styles.assign(length, -1);
+    out.text.reserve(length + stamped);
+    out.sizes.reserve(length + stamped);
+    out.styles.reserve(length + stamped);
+    for (const CharacterInfo& record : m_CharacterRects)
+    {
+        if (record.lastUsedFrame != s_FrameCounter)
+            continue;
+        out.text.push_back(static_cast<uint16_t>(static_cast<uint32_t>(record.index) + static_cast<uint32_t>(m_AsciiStartOffset)));
+        out.sizes.push_back(record.size);
+        out.styles.push_back(record.style);
+    }
+}
+
+bool Font::AddCharacterToTexture(unsigned character, int size, unsigned style)
+{
+    int width = 0, height = 0, pitch = 0;
+    Rectf vert(0, 0, 0, 0);
+    float advance = 0;
+    const uint8_t* bitmap = nullptr;
+    if (s_GlyphRenderer != nullptr)
+        bitmap = s_GlyphRenderer(*this, character, size, style | m_DefaultStyle, width, height, pitch, vert, advance);
+    if (bitmap == nullptr && width * height != 0)
+    {
+        width = height = 0;
+        advance = 0;
+    }
+    if (width < 0 || height < 0)
+        width = height = 0;
+
+    // Wide glyphs are stored rotated, so that cells stay tall and narrow. The tight image is kept
+    // between glyphs (main thread only).
+    static std::vector<uint8_t, STLAllocator<uint8_t, kMemFont>> tight;
+    const uint8_t* pixels = bitmap;
+    bool flipped = false;
+    if (width > height)
+    {
+        tight.resize(static_cast<size_t>(width) * height);
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                tight[static_cast<size_t>(width - 1 - column) * height + (height - 1 - row)] = bitmap[static_cast<size_t>(row) * pitch + column];
+        std::swap(width, height);
+        flipped = true;
+        pixels = tight.data();
+    }
+    else if (bitmap != nullptr && pitch > width)
+    {
+        tight.resize(static_cast<size_t>(width) * height);
+        for (int row = 0; row < height; ++row)
+            std::memcpy(tight.data() + static_cast<size_t>(row) * width, bitmap + static_cast<size_t>(row) * pitch, width);
+        pixels = tight.data();
+    }
+
+    // Spacing and padding come from the stored font: kept within what a texture can hold, so
+    // that no cell size overflows.
+    const int padding = std::clamp(m_CharacterPadding, 0, kMaxCellMargin);
+    const int spacing = std::clamp(m_CharacterSpacing, 0, kMaxCellMargin);
+    vert = Rectf(vert.x - padding, vert.y + padding, vert.width + 2 * padding, vert.height - 2 * padding);
+    const int cellWidth = width + spacing + 2 * padding;
+    const int cellHeight = height + spacing + 2 * padding;
+
+    int x = 0, y = 0;
+    if (!FindPlace(cellWidth, cellHeight, x, y))
+        return false;
+
+    const int tx = x + static_cast<int>((m_CellSize * m_CellIndex) % m_TexWidth);
+    const int ty = y + static_cast<int>(m_CellSize * ((m_CellSize * m_CellIndex) / m_TexWidth));
+    if (pixels != nullptr && width * height != 0)
+        WriteGlyphPixels(pixels, tx + padding, ty + padding, width, height);
+
+    const float texWidth = static_cast<float>(m_TexWidth), texHeight = static_cast<float>(m_TexHeight);
+    const Rectf uv(tx / texWidth, (ty + height + 2 * padding) / texHeight, (width + 2 * padding) / texWidth, -(height + 2 * padding) / texHeight);
+    AddCharacterInfo(uv, vert, advance, character, flipped, size, static_cast<int>(style));
+    return true;
+}
+
+bool Font::FindPlace(int width, int height, int& x, int& y)
+{
+    // Larger than a whole cell: it fits no cell of this texture, so the later cells are not
+    // tried one by one (a stored font size of 0 leaves cells of one pixel: thousands of them).
+    if (width > static_cast<int>(m_CellSize) || height > static_cast<int>(m_CellSize))
+        return false;
+    for (;;)
+    {
+        auto found = m_ScanPosition;
+        while (found != m_FreePositions.end() && !IsRectFree(found->x, found->y, width, height))
+            ++found;
+        if (found == m_FreePositions.end())
+        {
+            if (m_ScanPosition != m_FreePositions.begin())
+            {
+                m_ScanPosition = m_FreePositions.begin();
+                continue;
+            }
+            const unsigned cells = (m_TexHeight / m_CellSize) * (m_TexWidth / m_CellSize);
+            if (m_CellIndex + 1 >= cells)
+                return false;
+            ++m_CellIndex;
+            ResetPacking();
+            continue;
+        }
+
+        x = found->x;
+        y = found->y;
+        // Slide left one pixel at a time while the place further left is free, then up the same
+        // way; a glyph reaches 0 only from a free position at 0. The place at (x, y) is free, so
+        // the slide stops at the nearest right (bottom) edge of a rectangle beside it, or at 1:
+        // found in one pass over the rectangles.
+        if (x > 1)
+        {
+            int stop = 1;
+            ForEachInBands(m_RowBands, y, height, [&](const PackRect& r) {
+                if (r.y + r.height > y && r.y < y + height && r.x + r.width <= x)
+                    stop = std::max(stop, r.x + r.width);
+            });
+            x = stop;
+        }
+        if (y > 1)
+        {
+            int stop = 1;
+            ForEachInBands(m_ColumnBands, x, width, [&](const PackRect& r) {
+                if (r.x + r.width > x && r.x < x + width && r.y + r.height <= y)
+                    stop = std::max(stop, r.y + r.height);
+            });
+            y = stop;
+        }
+        m_UsedRects.push_back(PackRect{x, y, width, height});
+        AddToBands(m_RowBands, y, height, static_cast<uint32_t>(m_UsedRects.size() - 1));
+        AddToBands(m_ColumnBands, x, width, static_cast<uint32_t>(m_UsedRects.size() - 1));
+        m_ScanPosition = std::next(found);
+        m_FreePositions.erase(found);
+        m_FreePositions.insert(PackPoint{x + width, y});
+        m_FreePositions.insert(PackPoint{x, y + height});
+        return true;
+    }
+}
+
+void Font::WriteGlyphPixels(const uint8_t* pixels, int x, int y, int width, int height)
+{
+    Texture2D* texture = ResolveTexture2D(m_Texture);
+    if (texture == nullptr)
+        return;
+    if (WritesThroughImage())
+        WriteIntoImage(*texture, pixels, x, y, width, height);
+    else
+        UploadRect(*texture, pixels, x, y, width, height);
+}
+
+void Font::AddCharacterInfo(const Rectf& uv, const Rectf& vert, float advance, unsigned character, bool flipped, int size, int style)
+{
+    CharacterInfo info;
+    info.index = CharacterToIndex(static_cast<uint16_t>(character));
+    info.uv = uv;
+    info.vert = vert;
+    info.width = advance;
+    info.size = size == m_FontSize ? 0 : size;
+    info.style = style;
+    info.lastUsedFrame = s_FrameCounter;
+    info.flipped = flipped;
+    m_CharacterRects.push_back(info);
+    InsertCharacterInfo(info);
+}
+
+bool Font::IsRectFree(int x, int y, int width, int height) const
+{
+    const int cell = static_cast<int>(m_CellSize);
+    if (x < 0 || y < 0 || x + width > cell || y + height > cell)
+        return false;
+    // Only the rectangles in the rows of bands the place covers can overlap it.
+    const size_t last = std::min(BandOf(std::max(y, y + height - 1)), m_RowBands.size() - 1);
+    for (size_t band = BandOf(y); band <= last && band < m_RowBands.size(); ++band)
+        for (uint32_t i : m_RowBands[band])
+        {
+            const PackRect& r = m_UsedRects[i];
+            if (r.x + r.width > x && r.y + r.height > y && r.x < x + width && r.y < y + height)
+                return false;
+        }
+    return true;
+}
+
+template<class Visit>
+void Font::ForEachInBands(const PackBands& bands, int start, int length, Visit visit) const
+{
+    if (bands.empty())
+        return;
+    const size_t last = std::min(BandOf(std::max(start, start + length - 1)), bands.size() - 1);
+    for (size_t band = BandOf(start); band <= last; ++band)
+        for (uint32_t i : bands[band])
+            visit(m_UsedRects[i]);
+}
+
+void Font::AddToBands(PackBands& bands, int start, int length, uint32_t index)
+{
+    const size_t last = BandOf(std::max(start, start + length - 1));
+    if (bands.size() <= last)
+        bands.resize(last + 1);
+    for (size_t band = BandOf(start); band <= last; ++band)
+        bands[band].push_back(index);
+}
+
+void Font::ResetPacking()
+{
+    m_FreePositions.clear();
+    m_UsedRects.clear();
+    for (auto& band : m_RowBands)
+        band.clear();
+    for (auto& band : m_ColumnBands)
+        band.clear();
+    m_FreePositions.insert(PackPoint{0, 0});
+    m_ScanPosition = m_FreePositions.begin();
+}
+
+void Font::GrowTexture(int largestSize)
+{
+    if (m_TexWidth < m_TexHeight)
+        m_TexWidth *= 2;
+    else
+        m_TexHeight *= 2;
+    m_CellSize = std::min(m_TexWidth, std::max(m_CellSize, NextPowerOfTwo(4u * static_cast<unsigned>(std::max(largestSize, 0)))));
+}
+
+bool Font::ResetCachedTexture()
+{
+    m_CharacterRects.clear();
+    CacheRects();
+
+    const unsigned limit = std::min(static_cast<unsigned>(std::max(gGraphicsCaps.maxTextureSize, 1)), kMaxGlyphTextureSize);
+    if (m_TexWidth > limit || m_TexHeight > limit)
+    {
+        ErrorStringObject("Failed to generate dynamic font texture, because all the needed characters do not fit onto a single texture. "
+                          "Try using less text or a smaller font size.",
+                          GetInstanceID());
+        m_TexWidth = m_TexHeight = limit;
+        return false;
+    }
+
+    Texture2D* texture = ResolveTexture2D(m_Texture);
+    if (texture == nullptr)
+        return false;
+    const bool throughImage = WritesThroughImage();
+    if (throughImage)
+        texture->SetIsReadable(true);
+    else
+        texture->SetIsUnreloadable(true);
+
+    const int width = static_cast<int>(m_TexWidth), height = static_cast<int>(m_TexHeight);
+    if (texture->GetDataWidth() != width || texture->GetDataHeight() != height || texture->GetTextureFormat() != kAlpha8Format)
+    {
+        if (!texture->InitTexture(width, height, kAlpha8Format, 0, 1))
+            return false;
+        texture->UpdateImageData();
+    }
+
+    const size_t bytes = static_cast<size_t>(width) * height;
+    uint8_t stackBuffer[kStackClearBytes];
+    uint8_t* zeros = stackBuffer;
+    if (bytes + 15 >= kStackClearBytes)
+        zeros = static_cast<uint8_t*>(MIREL_MALLOC_ALIGNED(kMemFont, bytes, 16));
+    std::memset(zeros, 0, bytes);
+    if (throughImage)
+    {
+        WriteIntoImage(*texture, zeros, 0, 0, width, height);
+        texture->Apply(false, false);
+    }
+    else
+        UploadRect(*texture, zeros, 0, 0, width, height);
+    if (zeros != stackBuffer)
+        MIREL_FREE(kMemFont, zeros);
+
+    ResetPacking();
+    m_CellIndex = 0;
+    m_CellSize = std::min(m_TexWidth, std::max(m_CellSize, NextPowerOfTwo(8u * static_cast<unsigned>(std::max(m_FontSize, 0)))));
+    return true;
+}
