@@ -276,7 +276,9 @@ TEST_F(UserDefaultsTest, CorruptFileIsReportedAndReadAsEmpty)
 
 // The player killed at random points while it saves: the file is always the old or the new one.
 // The child tells through a pipe when it starts saving; the kill comes within twice the time one
-// save takes here, so it lands before, during and after the first save.
+// save takes here, so it lands before, during and after the first save. On a loaded machine a
+// save can take far longer than it did when timed: after the 40 rounds, rounds go on (up to 200)
+// with the kill window widened or narrowed until kills before and after the save were both seen.
 TEST_F(UserDefaultsTest, KilledWhileSaving_FileIsTheOldOrTheNewOne)
 {
     TempFolder folder;
@@ -311,9 +313,12 @@ TEST_F(UserDefaultsTest, KilledWhileSaving_FileIsTheOldOrTheNewOne)
     std::mt19937 random(11);
     int sawOld = 0;
     int sawNew = 0;
-    for (int round = 0; round < 40; ++round)
+    double window = 2.0 * static_cast<double>(saveMicroseconds);
+    for (int round = 0; round < 200 && (round < 40 || sawOld == 0 || sawNew == 0); ++round)
     {
         SCOPED_TRACE(round);
+        if (round >= 40)
+            window = sawNew == 0 ? window * 2.0 : std::max(1.0, window / 2.0);
         UserDefaults::SetStorageFile(path);
         fill("old");
         ASSERT_TRUE(UserDefaults::Synchronize());
@@ -334,7 +339,7 @@ TEST_F(UserDefaultsTest, KilledWhileSaving_FileIsTheOldOrTheNewOne)
         ASSERT_EQ(read(ready[0], &byte, 1), 1);
         close(ready[0]);
         close(ready[1]);
-        usleep(static_cast<useconds_t>(random() % static_cast<unsigned long>(2 * saveMicroseconds)));
+        usleep(static_cast<useconds_t>(random() % std::max(1ul, static_cast<unsigned long>(std::min(window, 5e6)))));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
