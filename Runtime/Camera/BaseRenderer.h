@@ -16,6 +16,11 @@
 #include <cstdint>
 
 class GfxDevice;
+class Shader;
+namespace Mirel
+{
+class Material;
+}
 namespace Quelvar
 {
 struct ChannelAssigns;
@@ -128,6 +133,13 @@ public:
     void SetReceiveShadows(bool receive) { m_ReceiveShadows = receive; }
     // Set by became-visible, cleared by became-invisible.
     bool IsVisibleInScene() const { return m_IsVisibleInScene; }
+
+    // Copies the per-renderer shader values that the subshader's passes read into the material
+    // (vectors as colours, single floats, 4x4 matrices; other entries ignored) and makes the
+    // device's fixed-function combiners read them again. False without a block; true with one,
+    // also when the subshader reads none of its values. Defined with the renderer component
+    // (BaseRendererOverrides.cpp, which needs materials).
+    bool ApplyPropertyOverrides(Mirel::Material& material, Shader& shader, int subShaderIndex) const;
 
     // The per-renderer shader values (null: none); the renderer takes ownership of a new block.
     const PropertyOverrideBlock* GetPropertyOverrides() const { return m_PropertyOverrides; }

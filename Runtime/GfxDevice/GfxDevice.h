@@ -220,7 +220,7 @@ public:
     virtual void Reserved149(void*) {}
     virtual void Reserved150(void*) {}
     virtual void Reserved151(void*) {}
-    virtual void ResetCombinerCache() {} // 152
+    virtual void InvalidateTextureCombiners() {} // 152: forgets the cached combiner state (the next set applies again)
 
     // Device-independent state, read by other areas.
     BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }

@@ -78,7 +78,7 @@ namespace Quelvar
     // [SECTION] SubShader
 
     SubShader::SubShader(const SubShader& source)
-        : tags(source.tags), lod(source.lod), m_Passes(source.m_Passes)
+        : tags(source.tags), lod(source.lod), usedProperties(source.usedProperties), m_Passes(source.m_Passes)
     {
         for (Pass* pass : m_Passes)
             pass->AddRef();

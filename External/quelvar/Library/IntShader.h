@@ -44,6 +44,10 @@ namespace Quelvar
 
         std::map<int, int> tags;
         int lod = 0;
+        // The property IDs its passes read through their state and texture stages (each once; the
+        // passes a UsePass brings count with their own subshader's). Per-renderer overrides are
+        // applied only for these.
+        std::vector<int> usedProperties;
         int renderPathFlags = 0; // bit n: serves render path n
         bool hasForwardAdd = false;
         bool forwardAddHasShadows = false;

@@ -12,11 +12,19 @@
 #include "External/quelvar/Library/TexEnv.h"
 #include "Runtime/Shaders/PropertyName.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace
 {
     bool g_ShaderGlobalsInitialized = false;
+
+    // Adds a property ID to the subshader's used properties once.
+    void AddUsedProperty(Quelvar::SubShader& target, int id)
+    {
+        if (std::find(target.usedProperties.begin(), target.usedProperties.end(), id) == target.usedProperties.end())
+            target.usedProperties.push_back(id);
+    }
 
     // Every shared pass of the first subshader of the named shader whose name is passName.
     int AddUsePasses(const std::string& useName, Quelvar::SubShader& target, Quelvar::IntShader::Resolver* resolver,
@@ -38,6 +46,7 @@ namespace
             return 0;
         const Quelvar::SubShader& first = source->GetSubShader(0);
         int added = 0;
+        bool usedAdded = false;
         for (int i = 0; i < first.GetTotalPassCount(); ++i)
         {
             Quelvar::Pass* pass = first.GetPass(i);
@@ -46,6 +55,10 @@ namespace
                 pass->AddRef();
                 target.AddPass(pass);
                 ++added;
+                if (!usedAdded)
+                    for (int id : first.usedProperties)
+                        AddUsedProperty(target, id);
+                usedAdded = true;
             }
         }
         return added;
@@ -163,6 +176,8 @@ namespace Quelvar
         }
         subShader->tags = parsed.tags;
         subShader->lod = parsed.lod;
+        for (int id : used.ids)
+            AddUsedProperty(*subShader, id);
         return subShader;
     }
 

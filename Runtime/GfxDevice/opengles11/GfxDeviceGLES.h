@@ -247,7 +247,7 @@ public:
     void ReleaseAndInvalidate() override;
     RenderTextureFormat GetDefaultRTFormat() const override;
     RenderTextureFormat GetDefaultHDRRTFormat() const override { return GetDefaultRTFormat(); }
-    void ResetCombinerCache() override;
+    void InvalidateTextureCombiners() override;
 
     // The format a texture of `format` is uploaded as, with whether it goes up compressed and
     // whether it must be decoded in software first (logged by format family).

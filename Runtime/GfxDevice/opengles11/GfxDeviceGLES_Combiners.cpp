@@ -118,7 +118,7 @@ bool GfxDeviceGLES::DeleteTextureCombiners(TextureCombinersHandle*& handle)
     return false;
 }
 
-void GfxDeviceGLES::ResetCombinerCache()
+void GfxDeviceGLES::InvalidateTextureCombiners()
 {
     m_State.currentCombiners = nullptr;
     m_State.currentCombinerProps = nullptr;

@@ -6,11 +6,16 @@
 #include "Runtime/Camera/MirelScene.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "External/quelvar/Library/PropertySheet.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "tests/Runtime/Serialize/TransferTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Runtime/Shaders/ShaderAssetTestSupport.h"
 #include "tests/Support/TestRenderer.h"
 #include "tools/databuilder/LevelDataBuilder.h"
 
@@ -358,6 +363,73 @@ namespace
         ASSERT_NE(loadedObject, nullptr);
         DestroyObjectWithChecks(&loadedAnchor->GetGameObject());
         DestroyObjectWithChecks(loadedObject);
+    }
+
+    // A device that runs fixed-function passes and counts the combiner invalidations.
+    class CombinerCountingDevice : public CombinerDevice
+    {
+    public:
+        void InvalidateTextureCombiners() override { ++invalidations; }
+        int invalidations = 0;
+    };
+
+    // The per-renderer values reach the material only for the properties the subshader's passes
+    // read (through their state and texture stages, UsePass included); each entry by its type and
+    // column count, the rest ignored, and the combiners are made to read them again.
+    TEST(BaseRendererTest, PropertyOverridesReachTheMaterialForThePropertiesThePassesRead)
+    {
+        InitializeEngineClassesOnce();
+        CombinerCountingDevice device;
+        SetGfxDevice(&device);
+        const GraphicsCaps savedCaps = gGraphicsCaps;
+        gGraphicsCaps.reservedFlag0 = true; // fixed-function passes
+        const auto id = [](const char* name) { return Quelvar::PropertyName::Init(name); };
+        Shader* shader = CastToShader(CreateObjectOfClass(ClassID(Shader), 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_TRUE(shader->SetText("Shader \"Test/Overrides\" { Properties { _Color (\"C\", Color) = (1, 1, 1, 1)"
+                                    " _Cutoff (\"A\", Float) = 0.5 _Unread (\"U\", Float) = 0.25 _Tint (\"T\", Color) = (1, 1, 1, 1) }"
+                                    " SubShader { Pass { AlphaTest Greater [_Cutoff] SetTexture [_Dummy] { constantColor [_Color] combine constant } } } }"));
+        Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
+        ASSERT_NE(material, nullptr);
+        Renderer& renderer = *static_cast<Renderer*>(CreateObjectOfClass(ClassID(MeshRenderer), 0, kMemBaseObject, kCreateObjectDefault));
+
+        // No block: nothing to apply.
+        EXPECT_FALSE(renderer.ApplyPropertyOverrides(*material, *shader, 0));
+        EXPECT_EQ(device.invalidations, 0);
+
+        auto* block = new PropertyOverrideBlock();
+        const float values[] = {0.25f, 0.5f, 0.75f, 1.0f, 0.125f, 0.9f, 7.0f, 8.0f};
+        for (float v : values)
+            block->values.push_back(v);
+        block->entries.push_back({id("_Color"), 1, 4, 0});     // a colour the texture stage reads
+        block->entries.push_back({id("_Cutoff"), 1, 1, 4});    // a float the alpha test reads
+        block->entries.push_back({id("_Unread"), 1, 1, 5});    // not read by any pass: left alone
+        block->entries.push_back({id("_Tint"), 2, 4, 0});      // an unknown type: ignored
+        block->entries.push_back({id("_Cutoff"), 1, 1, 100});  // values outside the block: skipped
+        renderer.SetPropertyOverrides(block);
+        EXPECT_TRUE(renderer.ApplyPropertyOverrides(*material, *shader, 0));
+        EXPECT_EQ(device.invalidations, 1);
+
+        float color[4];
+        material->GetProperties().GetVectorProperty(id("_Color"), color);
+        EXPECT_EQ(std::vector<float>(color, color + 4), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+        EXPECT_FLOAT_EQ(material->GetProperties().GetFloatProperty(id("_Cutoff")), 0.125f);
+        EXPECT_FLOAT_EQ(material->GetProperties().GetFloatProperty(id("_Unread")), 0.25f);
+        material->GetProperties().GetVectorProperty(id("_Tint"), color);
+        EXPECT_EQ(std::vector<float>(color, color + 4), (std::vector<float>{1.0f, 1.0f, 1.0f, 1.0f}));
+
+        // A subshader whose passes read none of the block's properties (only built-in values):
+        // true, and the material keeps its values.
+        Shader* plain = CastToShader(CreateObjectOfClass(ClassID(Shader), 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_TRUE(plain->SetText("Shader \"Test/Plain\" { Properties { _Cutoff (\"A\", Float) = 0.5 } SubShader { Pass { } } }"));
+        Mirel::Material* plainMaterial = Mirel::Material::CreateMaterial(*plain, 0);
+        EXPECT_TRUE(renderer.ApplyPropertyOverrides(*plainMaterial, *plain, 0));
+        EXPECT_FLOAT_EQ(plainMaterial->GetProperties().GetFloatProperty(id("_Cutoff")), 0.5f);
+
+        DeleteObjectWithLabel(&renderer); // frees the block
+        SetGfxDevice(nullptr);
+        gGraphicsCaps = savedCaps;
+        for (Object* object : std::initializer_list<Object*>{plainMaterial, plain, material, shader})
+            DestroyObjectWithChecks(object);
     }
 
     TEST(BaseRendererTest, LODFadeOfExactly0999SwitchesTheFadeKeywordOff)

@@ -160,7 +160,7 @@ TEST_F(GLES11CombinerTest, CombinerWordsReachGLOnlyWhenTheyChange)
     recorder.Clear();
     m_Device->SetTextureCombiners(sameCombiners, &m_Sheet);
     EXPECT_EQ(recorder.Total(), 0u) << recorder.Dump();
-    m_Device->ResetCombinerCache();
+    m_Device->InvalidateTextureCombiners();
     m_Device->SetTexture(kShaderFragment, 1, 1, m_Textures[0], kTexDim2D, 0.0f);
     recorder.Clear();
     m_Device->SetTextureCombiners(sameCombiners, &m_Sheet);
@@ -256,7 +256,7 @@ TEST_F(GLES11TexGenTest, AStagesMatrixPropertyReplacesTheEnvironmentsMatrix)
 
     // Without the override the environment's (identity) matrix is loaded again.
     stage.matrixPropertyID = -1;
-    m_Device->ResetCombinerCache();
+    m_Device->InvalidateTextureCombiners();
     m_Device->SetTextureCombiners(combiners, &m_Sheet);
     m_Device->BeforeDrawCall(false);
     EXPECT_TRUE(CompareMatricesApproximately(TextureMatrix(), Matrix4x4f::identity, 1e-6f));
