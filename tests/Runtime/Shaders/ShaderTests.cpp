@@ -3,9 +3,12 @@
 #include "External/quelvar/Library/IntShader.h"
 #include "External/quelvar/Library/Pass.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Shaders/PropertyName.h"
 #include "tests/Runtime/Serialize/TransferTestSupport.h"
 #include "tests/Runtime/Shaders/ShaderAssetTestSupport.h"
 #include "tests/Support/LogCapture.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -51,6 +54,35 @@ TEST_F(ShaderAssetTest, NoValidSubShadersFallsBackToTheErrorShader)
     EXPECT_FLOAT_EQ(error.GetPass(0)->stages[0].constantColor.x.val, 1.0f);
     EXPECT_FLOAT_EQ(error.GetPass(0)->stages[0].constantColor.y.val, 0.0f);
     EXPECT_FLOAT_EQ(error.GetPass(0)->stages[0].constantColor.z.val, 1.0f);
+}
+
+// Each runtime subshader lists the properties its passes read through their state and texture
+// stages, once each; passes brought by UsePass bring their subshader's list; the fallback
+// chain's copy keeps it.
+TEST_F(ShaderAssetTest, SubshadersListThePropertiesTheirPassesRead)
+{
+    const auto id = [](const char* name) { return Quelvar::PropertyName::Init(name); };
+    const auto has = [](const std::vector<int>& list, int value) { return std::count(list.begin(), list.end(), value); };
+    Shader* base = MakeShader("Shader \"Test/UsedBase\" { Properties { _Color (\"C\", Color) = (1, 1, 1, 1) _Cutoff (\"A\", Float) = 0.5 }"
+                              " SubShader { Pass { Name \"BASE\" AlphaTest Greater [_Cutoff] SetTexture [_Dummy] { constantColor [_Color] combine constant } }"
+                              " Pass { SetTexture [_Dummy] { constantColor [_Color] combine constant } } } }");
+    ASSERT_TRUE(base->IsSupported());
+    const std::vector<int>& used = base->GetShader()->GetSubShader(0).usedProperties;
+    EXPECT_EQ(has(used, id("_Color")), 1);
+    EXPECT_EQ(has(used, id("_Cutoff")), 1);
+    EXPECT_EQ(has(used, -1), 0);
+
+    Shader* user = MakeShader("Shader \"Test/UsedUser\" { Properties { _Spec (\"S\", Float) = 1 }"
+                              " SubShader { UsePass \"Test/UsedBase/BASE\" Pass { AlphaTest Greater [_Spec] } } Fallback \"Test/UsedBase\" }");
+    ASSERT_TRUE(user->IsSupported());
+    ASSERT_EQ(user->GetShader()->GetSubShaderCount(), 2);
+    const std::vector<int>& own = user->GetShader()->GetSubShader(0).usedProperties;
+    EXPECT_EQ(has(own, id("_Color")), 1);
+    EXPECT_EQ(has(own, id("_Cutoff")), 1);
+    EXPECT_EQ(has(own, id("_Spec")), 1);
+    const std::vector<int>& fallback = user->GetShader()->GetSubShader(1).usedProperties;
+    EXPECT_EQ(has(fallback, id("_Color")), 1);
+    EXPECT_EQ(has(fallback, id("_Spec")), 0);
 }
 
 TEST_F(ShaderAssetTest, FallbackThroughTheNameRegistryIsRecordedAsADependency)
