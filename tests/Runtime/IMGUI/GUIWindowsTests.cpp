@@ -296,3 +296,69 @@ TEST_F(GUIWindowsTest, ARepaintOverAWindowMarksTheMouseUsed_AndDrawsTheStylesBac
     SetGfxDevice(nullptr);
 }
 }
+
+namespace
+{
+TEST_F(GUIWindowsTest, BringToFrontAndToBackReorderTheWindows_UnknownIDsChangeNothing)
+{
+    GUIWindows::BringWindowToFront(state, 1);   // no list yet: nothing
+    const auto three = [&] { Register(1, kFront); Register(2, kBack); Register(3, kBack); };
+    Deliver(InputEvent::kLayout, Vector2f(0, 0), three);
+    const auto order = [&] {
+        std::string ids;
+        for (const std::unique_ptr<GUIWindow>& window : state.windows->windows)
+            ids += std::to_string(window->id);
+        return ids;
+    };
+    EXPECT_EQ(order(), "123");
+    GUIWindows::BringWindowToFront(state, 3);
+    GUIWindows::BringWindowToBack(state, 1);
+    GUIWindows::BringWindowToFront(state, 9);
+    GUIWindows::BringWindowToBack(state, 9);
+    TakeCalls();
+    Deliver(InputEvent::kLayout, Vector2f(0, 0), three);
+    EXPECT_EQ(order(), "321");
+    EXPECT_EQ(TakeCalls(), "3@8,2@8,1@8");
+    for (size_t i = 0; i < state.windows->windows.size(); ++i)
+        EXPECT_EQ(state.windows->windows[i]->depth, static_cast<int32_t>(i));
+    // A click on the back window's own part raises it.
+    Deliver(InputEvent::kMouseDown, Vector2f(10, 10), three);
+    EXPECT_EQ(order(), "132");
+}
+
+// Inside a window function: the window's own control-ID list and the focused-window flag only
+// for the focused window; afterwards the caller's list and flag again. A
+// control named there belongs to the window, so focusing it by name focuses the window.
+TEST_F(GUIWindowsTest, AWindowFunctionRunsWithTheWindowsOwnListAndState_AndNamedControlsFocusTheirWindow)
+{
+    BehaviourGUIState script;
+    std::vector<std::string> seen;
+    duringCall = [&](int id) {
+        GUIWindow* window = state.windows->Find(id);
+        EXPECT_EQ(state.GetCurrentList(), &window->controlIDs);
+        EXPECT_EQ(state.windows->currentWindow, window);
+        seen.push_back(std::to_string(id) + (state.focusedWindow != 0 ? " focused" : ""));
+        state.SetNextControlName("field" + std::to_string(id));
+        state.GetControlID(7, kFocusKeyboard);
+    };
+    const auto both = [&] { Register(1, kFront); Register(2, kBack); };
+    // As inside a script's OnGUI call.
+    state.BeginOnGUI(script);
+    Deliver(InputEvent::kLayout, Vector2f(0, 0), both);
+    Deliver(InputEvent::kMouseDown, Vector2f(140, 140), both);
+    EXPECT_EQ(state.GetCurrentList(), &script);
+    EXPECT_EQ(state.focusedWindow, 1);
+    EXPECT_EQ(state.windows->currentWindow, nullptr);
+    state.EndOnGUI();
+    // Two layout passes (the second before the press), then the press.
+    EXPECT_EQ(seen, (std::vector<std::string>{"1", "2", "1", "2", "2 focused"}));
+
+    ASSERT_NE(state.GetNamedControls(), nullptr);
+    EXPECT_EQ(state.GetNamedControls()->at("field1").windowID, 1);
+    state.FocusControl("field1");
+    EXPECT_EQ(state.windows->focusedWindow, 1);
+    EXPECT_EQ(state.keyboardControl, state.GetNamedControls()->at("field1").controlID);
+    state.FocusControl("no such control");
+    EXPECT_EQ(state.windows->focusedWindow, -1);
+}
+}
