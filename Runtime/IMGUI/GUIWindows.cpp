@@ -66,6 +66,12 @@ namespace
     {
         return Target(window.function) != nullptr;
     }
+    // The focused window; -1 is no window, whatever IDs the scripts use.
+    GUIWindow* FocusedWindow(const GUIWindowList& list)
+    {
+        return list.focusedWindow != -1 ? list.Find(list.focusedWindow) : nullptr;
+    }
+
     void CallIfItHasAFunction(GUIWindow* window, GUIState& state)
     {
         if (window != nullptr && HasFunction(*window))
@@ -170,6 +176,7 @@ void GUIWindows::CallWindowFunction(GUIWindow& window, GUIState& state)
     state.contentColor = window.contentColor;
     state.enabled = window.enabled ? 1 : 0;
     GUIClip::SetMatrix(state, window.matrix);
+    GUIWindow* const outerWindow = list.currentWindow;
     list.currentWindow = &window;
 
     InputEvent& event = state.GetEvent();
@@ -204,10 +211,9 @@ void GUIWindows::CallWindowFunction(GUIWindow& window, GUIState& state)
     state.EndOnGUI();
     state.SetCurrentList(outerList);
     GUIClip::Pop(state);
-    // The window list may have been replaced meanwhile only by the state's owner; the record
-    // itself lives until a layout pass, which never runs inside a window function.
+    // Back to the enclosing window (a window pass may run inside a window function).
     if (state.windows != nullptr)
-        state.windows->currentWindow = nullptr;
+        state.windows->currentWindow = outerWindow;
     state.focusedWindow = savedFocus;
 }
 
@@ -260,7 +266,7 @@ void GUIWindows::BeginWindows(GUIState& state, bool clip)
         case InputEvent::kMouseUp:
         case InputEvent::kMouseMove:
         case InputEvent::kMouseDrag:
-            target = hotControl ? list.Find(list.focusedWindow) : FindWindowUnderMouse(state);
+            target = hotControl ? FocusedWindow(list) : FindWindowUnderMouse(state);
             break;
         case InputEvent::kLayout:
             for (const std::unique_ptr<GUIWindow>& window : list.windows)
@@ -272,7 +278,7 @@ void GUIWindows::BeginWindows(GUIState& state, bool clip)
             target = FindWindowUnderMouse(state);
             break;
         default:   // key events, ignored and used events and every later type
-            target = list.Find(list.focusedWindow);
+            target = FocusedWindow(list);
             break;
     }
     CallIfItHasAFunction(target, state);
@@ -298,13 +304,14 @@ void GUIWindows::EndWindows(GUIState& state)
     {
         for (size_t i = list.windows.size(); i-- > 0;)
         {
-            if (!list.windows[i]->used)
+            // The window whose function runs (a pass inside a window function) stays.
+            if (!list.windows[i]->used && list.windows[i].get() != list.currentWindow)
             {
                 list.windows.erase(list.windows.begin() + static_cast<std::ptrdiff_t>(i));
                 list.orderDirty = true;
             }
         }
-        if (list.Find(list.focusedWindow) == nullptr)
+        if (FocusedWindow(list) == nullptr)
             list.focusedWindow = -1;
         if (list.orderDirty)
             list.Sort();
@@ -426,6 +433,6 @@ BehaviourGUIState* GUIWindows::GetFocusedWindowState(GUIState& state)
 {
     if (state.windows == nullptr)
         return nullptr;
-    GUIWindow* window = state.windows->Find(state.windows->focusedWindow);
+    GUIWindow* window = FocusedWindow(*state.windows);
     return window != nullptr ? &window->controlIDs : nullptr;
 }

@@ -42,7 +42,8 @@ protected:
     {
         GUIContent title;
         title.text = UTF16String("Title");
-        return GUIWindows::DoWindow(state, id, rect, Object(id), title, Object(10 + id), nullptr, false);
+        const int index = id < 0 ? 20 : id;   // the fake objects of window -1
+        return GUIWindows::DoWindow(state, id, rect, Object(index), title, Object(10 + index), nullptr, false);
     }
 
     void SetEvent(int type, Vector2f mouse)
@@ -95,7 +96,7 @@ protected:
 private:
     static void CallWindow(ScriptingObjectPtr function, int id, ScriptingObjectPtr, bool, float, float, ScriptingObjectPtr)
     {
-        EXPECT_EQ(function, Object(id));
+        EXPECT_EQ(function, Object(id < 0 ? 20 : id));
         s_Test->m_Calls.push_back(std::to_string(id) + "@" + std::to_string(s_Test->state.GetEvent().type));
         if (s_Test->duringCall)
             s_Test->duringCall(id);
@@ -360,5 +361,45 @@ TEST_F(GUIWindowsTest, AWindowFunctionRunsWithTheWindowsOwnListAndState_AndNamed
     EXPECT_EQ(state.keyboardControl, state.GetNamedControls()->at("field1").controlID);
     state.FocusControl("no such control");
     EXPECT_EQ(state.windows->focusedWindow, -1);
+}
+}
+
+namespace
+{
+// A script's window pass inside a window function (the scripts may open one of their own): its
+// layout deletes the windows not registered since, but never the window whose function runs,
+// whose record the running call still uses.
+TEST_F(GUIWindowsTest, ALayoutPassInsideAWindowFunctionKeepsTheRunningWindow)
+{
+    const auto both = [&] { Register(1, kFront); Register(2, kBack); };
+    Deliver(InputEvent::kLayout, Vector2f(0, 0), both);
+    TakeCalls();
+    bool nested = false;
+    duringCall = [&](int id) {
+        if (id != 1 || nested)
+            return;
+        nested = true;
+        GUIWindows::BeginWindows(state, false);
+        GUIWindows::EndWindows(state);
+        EXPECT_EQ(state.windows->currentWindow, state.windows->Find(1));
+    };
+    Deliver(InputEvent::kLayout, Vector2f(0, 0), both);
+    EXPECT_TRUE(nested);
+    EXPECT_EQ(TakeCalls(), "1@8,1@8");
+    ASSERT_EQ(state.windows->windows.size(), 1u);
+    EXPECT_EQ(FrontID(), 1);
+    EXPECT_EQ(state.windows->currentWindow, nullptr);
+}
+
+// Window IDs are the scripts' own, -1 among them: with no window focused, a key press reaches
+// no window, and window -1 is no focused window.
+TEST_F(GUIWindowsTest, AWindowWithIDMinusOneIsNotTheFocusedWindowWhenNoneIs)
+{
+    const auto one = [&] { Register(-1, kFront); };
+    Deliver(InputEvent::kLayout, Vector2f(0, 0), one);
+    TakeCalls();
+    Deliver(InputEvent::kKeyDown, Vector2f(10, 10), one);
+    EXPECT_EQ(TakeCalls(), "");
+    EXPECT_EQ(GUIWindows::GetFocusedWindowState(state), nullptr);
 }
 }
