@@ -403,3 +403,31 @@ TEST_F(GUIWindowsTest, AWindowWithIDMinusOneIsNotTheFocusedWindowWhenNoneIs)
     EXPECT_EQ(GUIWindows::GetFocusedWindowState(state), nullptr);
 }
 }
+
+namespace
+{
+// A window registered under a GUI matrix that scales by 2: the press and the drag are in screen
+// space, the window's rect stays in the matrix's GUI space.
+TEST_F(GUIWindowsTest, DragWindowUnderAScalingMatrixMovesTheRectInGUISpace)
+{
+    Matrix4x4f scale = Matrix4x4f::identity;
+    scale.Get(0, 0) = 2.0f;
+    scale.Get(1, 1) = 2.0f;
+    Rectf rect(10, 10, 50, 50);
+    const auto registerScaled = [&] {
+        GUIClip::SetMatrix(state, scale);
+        rect = Register(1, rect);
+    };
+    Deliver(InputEvent::kLayout, Vector2f(0, 0), registerScaled);
+    duringCall = [&](int) { GUIWindows::DragWindow(state, Rectf(0, 0, 50, 10)); };
+    // Screen (30, 24): GUI (15, 12), window-local (5, 2), on the drag rect.
+    Deliver(InputEvent::kMouseDown, Vector2f(30, 24), registerScaled);
+    EXPECT_NE(state.GetIDState().hotControl, 0);
+    // Screen (50, 44): the corner moves by (20, 20) on the screen, (10, 10) in GUI space.
+    Deliver(InputEvent::kMouseDrag, Vector2f(50, 44), registerScaled);
+    EXPECT_EQ(GUIWindows::GetWindowRect(state, 1), Rectf(20, 20, 50, 50));
+    Deliver(InputEvent::kMouseUp, Vector2f(50, 44), registerScaled);
+    EXPECT_EQ(state.GetIDState().hotControl, 0);
+    EXPECT_EQ(TakeCalls(), "1@8,1@0,1@3,1@1");
+}
+}
