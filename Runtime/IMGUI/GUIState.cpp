@@ -1,6 +1,6 @@
 #include "Runtime/IMGUI/GUIState.h"
 
-#include "Runtime/IMGUI/StandIn/GUIWindows.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/TextUtil.h"
 #include "Runtime/Input/InputEvent.h"
 
@@ -203,8 +203,8 @@ void GUIState::NameControl(const std::string& name, int controlID)
 {
     if (namedControls == nullptr)
         namedControls = std::make_unique<NamedControlMap>();
-    // Windows come with their own area; until then no window function runs.
-    (*namedControls)[name] = NamedControl{controlID, -1};
+    const GUIWindow* window = windows != nullptr ? windows->currentWindow : nullptr;
+    (*namedControls)[name] = NamedControl{controlID, window != nullptr ? window->id : -1};
     m_NextControlName.reset();
 }
 

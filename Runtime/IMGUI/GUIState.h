@@ -167,6 +167,8 @@ public:
     static int FindNextKeyboardControl(const std::vector<BehaviourGUIState*>& lists, bool forward);
 
     BehaviourGUIState* GetCurrentList() const { return m_CurrentList; }
+    // Puts back the list of an enclosing OnGUI call after a nested one (a window's) ended.
+    void SetCurrentList(BehaviourGUIState* list) { m_CurrentList = list; }
     GUIIDState& GetIDState() const { return *m_IDState; }
 
     // ---- Fields scripts read and write through GUI and GUIUtility ---------------------------

@@ -1,9 +1,10 @@
 // Delivery of queued events and repaints to real OnGUI script components: the tests' scripts
 // (tests/Runtime/Mono/Managed/GUIDispatchProbe.cs) run in the embedded runtime through the
 // scripting bridge's GUI callbacks, which a recording double wraps to see the order of calls.
+#include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 
-#include "Runtime/IMGUI/StandIn/GUIWindows.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Misc/UserAuthorizationManager.h"
 #include "tests/Runtime/Mono/ScriptComponentTestSupport.h"
 
@@ -48,13 +49,13 @@ protected:
         m_Real = GetGUIScriptCallbacks();
         ASSERT_NE(m_Real, nullptr);
         SetGUIScriptCallbacks(&kRecording);
-        GUIWindows::SetPassObserver(&GUIDispatchTest::OnWindowPass, this);
+        SetGUIWindowCallbacks(&kWindowDriver);
     }
 
     void TearDown() override
     {
         ScriptComponentTest::TearDown();
-        GUIWindows::SetPassObserver(nullptr, nullptr);
+        SetGUIWindowCallbacks(nullptr);
         if (m_Real != nullptr)
             SetGUIScriptCallbacks(m_Real);
         s_Test = nullptr;
@@ -87,8 +88,16 @@ protected:
     void Process() { GetGUIEventManager().ProcessQueuedEvents(); }
     void Repaint() { GetGUIEventManager().Repaint(); }
 
-    // The calls since the last read: "name@type" for OnGUI calls, "Begin@type" / "End@type"
-    // for the window passes.
+    // Every OnGUI call from now on registers window 7 at rect, whose function is the script
+    // itself; the window pass shows in the trace by the window's calls.
+    void AddWindowAt(const Rectf& rect)
+    {
+        m_HasWindow = true;
+        m_WindowRect = rect;
+    }
+
+    // The calls since the last read: "name@type" for OnGUI calls, "Win@type" for the calls of
+    // the window's function.
     std::string TakeTrace()
     {
         std::string joined;
@@ -117,19 +126,31 @@ private:
             test->m_Action = nullptr;
             action();
         }
-        return test->m_Real->doGUI(behaviour, layoutType, skinMode);
+        const bool used = test->m_Real->doGUI(behaviour, layoutType, skinMode);
+        if (test->m_HasWindow)
+        {
+            GUIContent title;
+            GUIWindows::DoWindow(GetGUIState(), 7, test->m_WindowRect, static_cast<MonoBehaviour&>(behaviour).GetInstance(), title,
+                                 nullptr, nullptr, false);
+        }
+        return used;
     }
     static void RecordMasterEvent() { s_Test->m_Real->makeMasterEventCurrent(); }
     static bool RecordUsesLayout(Behaviour& behaviour) { return s_Test->m_Real->getUseGUILayout(behaviour); }
     static BehaviourGUIState& RecordState(Behaviour& behaviour) { return s_Test->m_Real->getGUIState(behaviour); }
-    static void OnWindowPass(const char* pass, int eventType, void* userData)
+    static void CallWindow(ScriptingObjectPtr function, int id, ScriptingObjectPtr, bool, float, float, ScriptingObjectPtr)
     {
-        static_cast<GUIDispatchTest*>(userData)->m_Trace.push_back(std::string(pass) + "@" + std::to_string(eventType));
+        EXPECT_NE(function, nullptr);
+        EXPECT_EQ(id, 7);
+        s_Test->m_Trace.push_back("Win@" + std::to_string(GetGUIState().GetEvent().type));
     }
 
     static inline GUIDispatchTest* s_Test = nullptr;
     static constexpr GUIScriptCallbacks kRecording = {&RecordMasterEvent, &RecordUsesLayout, &RecordDoGUI, &RecordState};
+    static constexpr GUIWindowCallbacks kWindowDriver = {&CallWindow, nullptr};
     const GUIScriptCallbacks* m_Real = nullptr;
+    bool m_HasWindow = false;
+    Rectf m_WindowRect{0, 0, 0, 0};
     std::vector<std::string> m_Trace;
     std::string m_ActionTarget;
     std::function<void()> m_Action;
@@ -139,11 +160,13 @@ TEST_F(GUIDispatchTest, DefaultDepth_ScriptsGetEventsAfterTheWindows_AndTheWindo
 {
     ASSERT_NE(AddProbe("A"), nullptr);
     ASSERT_NE(AddProbe("B"), nullptr);
+    // A window under the mouse: the press goes to it before the scripts.
+    AddWindowAt(Rectf(0, 0, 100, 100));
     Queue(MakeEvent(InputEvent::kMouseDown));
     Process();
-    EXPECT_EQ(TakeTrace(), "Begin@8,A@8,B@8,End@8,Begin@0,A@0,End@0,B@0");
+    EXPECT_EQ(TakeTrace(), "A@8,B@8,Win@8,Win@0,A@0,B@0");
     Repaint();
-    EXPECT_EQ(TakeTrace(), "Begin@8,A@8,B@8,End@8,Begin@7,B@7,A@7,End@7");
+    EXPECT_EQ(TakeTrace(), "A@8,B@8,Win@8,B@7,A@7,Win@7");
 }
 
 TEST_F(GUIDispatchTest, DepthMinusOne_TheScriptGetsEventsBeforeTheWindowsAndPaintsAfterThem)
@@ -158,11 +181,12 @@ TEST_F(GUIDispatchTest, DepthMinusOne_TheScriptGetsEventsBeforeTheWindowsAndPain
     // the windows come with Back, the first script of depth 1 or more.
     SetField(front, "depth", -1);
     SetField(low, "depth", 0);
+    AddWindowAt(Rectf(0, 0, 100, 100));
     Queue(MakeEvent(InputEvent::kMouseDown));
     Process();
-    EXPECT_EQ(TakeTrace(), "Begin@8,Front@8,Low@8,Back@8,End@8,Front@0,Low@0,Begin@0,Back@0,End@0");
+    EXPECT_EQ(TakeTrace(), "Front@8,Low@8,Back@8,Win@8,Front@0,Low@0,Win@0,Back@0");
     Repaint();
-    EXPECT_EQ(TakeTrace(), "Begin@8,Front@8,Low@8,Back@8,End@8,Begin@7,Back@7,End@7,Low@7,Front@7");
+    EXPECT_EQ(TakeTrace(), "Front@8,Low@8,Back@8,Win@8,Back@7,Win@7,Low@7,Front@7");
 
     // Without a script of depth 1 or more the windows come with the last one: Low (-2),
     // Front (-1), Back (0).
@@ -170,9 +194,9 @@ TEST_F(GUIDispatchTest, DepthMinusOne_TheScriptGetsEventsBeforeTheWindowsAndPain
     SetField(back, "depth", 0);
     Queue(MakeEvent(InputEvent::kMouseDown));
     Process();
-    EXPECT_EQ(TakeTrace(), "Begin@8,Front@8,Low@8,Back@8,End@8,Low@0,Front@0,Begin@0,Back@0,End@0");
+    EXPECT_EQ(TakeTrace(), "Front@8,Low@8,Back@8,Win@8,Low@0,Front@0,Win@0,Back@0");
     Repaint();
-    EXPECT_EQ(TakeTrace(), "Begin@8,Front@8,Low@8,Back@8,End@8,Begin@7,Back@7,End@7,Front@7,Low@7");
+    EXPECT_EQ(TakeTrace(), "Front@8,Low@8,Back@8,Win@8,Back@7,Win@7,Front@7,Low@7");
 }
 
 TEST_F(GUIDispatchTest, NonLayoutScriptsGetTheEventInTheCollectionPass_AndNeverTheLayoutEvent)
@@ -181,17 +205,18 @@ TEST_F(GUIDispatchTest, NonLayoutScriptsGetTheEventInTheCollectionPass_AndNeverT
     MonoBehaviour* plain = AddProbe("N", false);
     ASSERT_NE(layout, nullptr);
     ASSERT_NE(plain, nullptr);
+    AddWindowAt(Rectf(0, 0, 100, 100));
     Queue(MakeEvent(InputEvent::kMouseDown));
     Process();
-    EXPECT_EQ(TakeTrace(), "N@0,Begin@8,L@8,End@8,Begin@0,L@0,End@0");
+    EXPECT_EQ(TakeTrace(), "N@0,L@8,Win@8,Win@0,L@0");
     Repaint();
-    EXPECT_EQ(TakeTrace(), "N@7,Begin@8,L@8,End@8,Begin@7,L@7,End@7");
+    EXPECT_EQ(TakeTrace(), "N@7,L@8,Win@8,L@7,Win@7");
 
     // A non-layout script that uses the event ends the delivery there.
     SetField(plain, "useOnType", InputEvent::kMouseDown);
     Queue(MakeEvent(InputEvent::kMouseDown));
     Process();
-    EXPECT_EQ(TakeTrace(), "N@0,Begin@8,L@8,End@8");
+    EXPECT_EQ(TakeTrace(), "N@0,L@8,Win@8");
     EXPECT_TRUE(GetGUIEventManager().GetMouseUsed());
 }
 
@@ -200,6 +225,8 @@ TEST_F(GUIDispatchTest, TheMouseUsedFlag_SetByUsedPressesAndReleases_ClearedByEv
     MonoBehaviour* first = AddProbe("First");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(AddProbe("Second"), nullptr);
+    // A window away from the mouse: laid out and painted, never given the mouse events.
+    AddWindowAt(Rectf(500, 500, 10, 10));
     struct Step
     {
         const char* name;
@@ -209,13 +236,13 @@ TEST_F(GUIDispatchTest, TheMouseUsedFlag_SetByUsedPressesAndReleases_ClearedByEv
         const char* calls;
     };
     const Step steps[] = {
-        {"an unused press", InputEvent::kMouseDown, -1, false, "Begin@0,First@0,End@0,Second@0"},
-        {"a used press stops the walk", InputEvent::kMouseDown, InputEvent::kMouseDown, true, "Begin@0,First@0,End@12"},
-        {"an unused release keeps it", InputEvent::kMouseUp, -1, true, "Begin@1,First@1,End@1,Second@1"},
-        {"the repaint clears it", -1, -1, false, "Begin@7,Second@7,First@7,End@7"},
-        {"a used key press does not set it", InputEvent::kKeyDown, InputEvent::kKeyDown, false, "Begin@4,First@4,End@12"},
-        {"a used release", InputEvent::kMouseUp, InputEvent::kMouseUp, true, "Begin@1,First@1,End@12"},
-        {"the next repaint clears it again", -1, -1, false, "Begin@7,Second@7,First@7,End@7"},
+        {"an unused press", InputEvent::kMouseDown, -1, false, "First@0,Second@0"},
+        {"a used press stops the walk", InputEvent::kMouseDown, InputEvent::kMouseDown, true, "First@0"},
+        {"an unused release keeps it", InputEvent::kMouseUp, -1, true, "First@1,Second@1"},
+        {"the repaint clears it", -1, -1, false, "Second@7,First@7,Win@7"},
+        {"a used key press does not set it", InputEvent::kKeyDown, InputEvent::kKeyDown, false, "First@4"},
+        {"a used release", InputEvent::kMouseUp, InputEvent::kMouseUp, true, "First@1"},
+        {"the next repaint clears it again", -1, -1, false, "Second@7,First@7,Win@7"},
     };
     for (const Step& step : steps)
     {
@@ -233,7 +260,7 @@ TEST_F(GUIDispatchTest, TheMouseUsedFlag_SetByUsedPressesAndReleases_ClearedByEv
         EXPECT_EQ(GetGUIEventManager().GetMouseUsed(), step.mouseUsed);
         std::string trace = TakeTrace();
         // The layout pass is the same for every event.
-        const std::string layout = "Begin@8,First@8,Second@8,End@8,";
+        const std::string layout = "First@8,Second@8,Win@8,";
         ASSERT_EQ(trace.compare(0, layout.size(), layout), 0) << trace;
         EXPECT_EQ(trace.substr(layout.size()), step.calls);
     }
@@ -325,9 +352,10 @@ TEST_F(GUIDispatchTest, AScriptDestroyedDuringTheDeliveryIsNotCalledAgain)
     ASSERT_NE(AddProbe("C"), nullptr);
     // During A's layout call B's game object goes at once: B is in the ordered list already.
     DuringCallOf("A", [&] { DestroyObjectWithChecks(doomed->GetGameObjectPtr()); });
+    AddWindowAt(Rectf(0, 0, 100, 100));
     Queue(MakeEvent(InputEvent::kMouseDown));
     Process();
-    EXPECT_EQ(TakeTrace(), "Begin@8,A@8,C@8,End@8,Begin@0,A@0,End@0,C@0");
+    EXPECT_EQ(TakeTrace(), "A@8,C@8,Win@8,Win@0,A@0,C@0");
     EXPECT_EQ(GetGUIEventManager().GetScriptCount(), 2);
 }
 
@@ -338,27 +366,31 @@ TEST_F(GUIDispatchTest, WhileThePermissionDialogIsPending_OnlyItGetsEvents_WithA
     UserAuthorizationManager& authorization = GetUserAuthorizationManager();
     AsyncOperation* request = authorization.RequestUserAuthorization(16);
     ASSERT_TRUE(authorization.IsRequestPending());
+    AddWindowAt(Rectf(0, 0, 100, 100));
 
     Queue(MakeEvent(InputEvent::kMouseDown));
     Process();
     Repaint();
     // The dialog's game object has no name.
-    EXPECT_EQ(TakeTrace(), "Begin@8,@8,End@8,Begin@0,@0,End@0,Begin@8,@8,End@8,Begin@7,@7,End@7");
+    EXPECT_EQ(TakeTrace(), "@8,Win@8,Win@0,@0,@8,Win@8,@7,Win@7");
 
     authorization.ReplyToUserAuthorizationRequest(false);
     Repaint();
-    EXPECT_EQ(TakeTrace(), "Begin@8,Game@8,End@8,Begin@7,Game@7,End@7");
+    EXPECT_EQ(TakeTrace(), "Game@8,Win@8,Game@7,Win@7");
     request->Release();
 }
 
 TEST_F(GUIDispatchTest, WithoutLayoutScripts_TheWindowsAreNeitherLaidOutNorGivenEventsNorPainted)
 {
     ASSERT_NE(AddProbe("N", false), nullptr);
+    // The script registers a window under the mouse in every call.
+    AddWindowAt(Rectf(0, 0, 100, 100));
     Queue(MakeEvent(InputEvent::kMouseDown));
     Process();
     Repaint();
-    // The repaint's window pass only opens (it saves and restores the GUI state there).
-    EXPECT_EQ(TakeTrace(), "N@0,N@7,Begin@7");
+    EXPECT_EQ(TakeTrace(), "N@0,N@7");
+    ASSERT_NE(GetGUIEventManager().GetPersistentState().windows, nullptr);
+    EXPECT_EQ(GetGUIEventManager().GetPersistentState().windows->windows.size(), 1u);
 }
 
 TEST_F(GUIDispatchTest, TabAndShiftTabCycleKeyboardFocusAcrossTheScripts)

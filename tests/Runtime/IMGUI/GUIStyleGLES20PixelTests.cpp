@@ -1,7 +1,8 @@
 // GUI styles drawn on the OpenGL ES 2.0 device (Mesa pbuffer) through the real path: the GUI's
 // built-in clip shaders served as built-in resources, the clip texture, real Texture2D objects
 // and a static font whose glyph cells are opaque; a native driver stands in for the scripts and
-// draws a label with a background through the clip stack on a repaint. Pixels are read back.
+// draws a label with a background through the clip stack on a repaint, and a window with a
+// button and a label through the windows. Pixels are read back.
 #include "Runtime/IMGUI/GUIStyle.h"
 
 #include "External/quelvar/Library/ShaderCompiler.h"
@@ -16,6 +17,7 @@
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -27,6 +29,8 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -155,8 +159,36 @@ public:
     void ALabelWithABackgroundAndText();
     void AClipMovesAndMasksItsContent();
     void GUITextDrawsSubmeshZeroOnlyAndRestoresTheMatrices();
+    void AWindowWithAButtonAndALabel();
 
 protected:
+    // Whether any GUI pixel of the rect (x, y, width, height) has this colour.
+    bool AnyPixelOf(int x0, int y0, int width, int height, std::array<int, 4> color)
+    {
+        for (int y = y0; y < y0 + height; ++y)
+            for (int x = x0; x < x0 + width; ++x)
+            {
+                const std::array<uint8_t, 4> p = GUIPixel(x, y);
+                if (std::abs(p[0] - color[0]) <= 3 && std::abs(p[1] - color[1]) <= 3 && std::abs(p[2] - color[2]) <= 3)
+                    return true;
+            }
+        return false;
+    }
+
+    // The windows' native driver: a window function runs windowContents; a window style is the
+    // address of a native style.
+    static void CallWindow(ScriptingObjectPtr, int, ScriptingObjectPtr, bool, float, float, ScriptingObjectPtr)
+    {
+        if (s_WindowTest != nullptr && s_WindowTest->windowContents)
+            s_WindowTest->windowContents();
+    }
+    static void DrawWindowStyle(GUIState& state, ScriptingObjectPtr style, const Rectf& rect, const GUIContent& content, bool isHover,
+                                bool isActive, bool on, bool hasKeyboardFocus)
+    {
+        reinterpret_cast<const GUIStyle*>(style)->Draw(state, rect, content, isHover, isActive, on, hasKeyboardFocus);
+    }
+    static inline GUIStylePixelTest* s_WindowTest = nullptr;
+    std::function<void()> windowContents;
 
     TestFont m_Font;
     GUIState state;
@@ -272,6 +304,7 @@ TEST_F(GUIStylePixelTest, LabelsBackgroundsClipsAndTextReadBack)
         {"a label with a background and text", &GUIStylePixelTest::ALabelWithABackgroundAndText},
         {"a clip moves and masks its content", &GUIStylePixelTest::AClipMovesAndMasksItsContent},
         {"text draws submesh 0 only and restores the matrices", &GUIStylePixelTest::GUITextDrawsSubmeshZeroOnlyAndRestoresTheMatrices},
+        {"a window with a button and a label", &GUIStylePixelTest::AWindowWithAButtonAndALabel},
     };
     for (const Case& c : cases)
     {
@@ -333,5 +366,93 @@ void GUIStylePixelTest::GUITextDrawsSubmeshZeroOnlyAndRestoresTheMatrices()
     ExpectColor(GUIPixel(a[0], a[1]), {255, 255, 0, 255}, 3);
     ExpectColor(GUIPixel(b[0], b[1]), {0, 0, 0, 255}, 3);
     ExpectColor(GUIPixel(c[0], c[1]), {255, 255, 0, 255}, 3);
+}
+} // namespace
+
+namespace
+{
+// A window registered by a native driver standing in for a script: the layout pass runs its
+// function once, the repaint draws its grey background with a white title and, inside the
+// window's clip, a button (blue, red text "ab") and a label (green) at window-local places.
+void GUIStylePixelTest::AWindowWithAButtonAndALabel()
+{
+    FakeScriptingBridge bridge;   // the window's weak handles of its function and style
+    static constexpr GUIWindowCallbacks kDriver = {&CallWindow, &DrawWindowStyle};
+    SetGUIWindowCallbacks(&kDriver);
+    s_WindowTest = this;
+
+    Texture2D* grey = NewTexture(4, 4, kTexFormatRGBA32, [](int, int) { return ColorRGBAf(0.5f, 0.5f, 0.5f, 1); });
+    Texture2D* blue = NewTexture(4, 4, kTexFormatRGBA32, [](int, int) { return ColorRGBAf(0, 0, 1, 1); });
+    Texture2D* green = NewTexture(4, 4, kTexFormatRGBA32, [](int, int) { return ColorRGBAf(0, 1, 0, 1); });
+    GUIStyle windowStyle;
+    windowStyle.m_Font = m_Font->GetInstanceID();
+    windowStyle.m_States[GUIStyle::kNormal].background = grey->GetInstanceID();
+    windowStyle.m_States[GUIStyle::kNormal].textColor = ColorRGBAf(1, 1, 1, 1);
+    windowStyle.m_States[GUIStyle::kOnNormal] = windowStyle.m_States[GUIStyle::kNormal];
+    windowStyle.Padding() = {2, 2, 2, 2};
+    style.m_States[GUIStyle::kNormal].background = blue->GetInstanceID();
+    style.m_States[GUIStyle::kNormal].textColor = ColorRGBAf(1, 0, 0, 1);
+    style.Padding() = {2, 2, 2, 2};
+    GUIStyle labelStyle;
+    labelStyle.m_Font = m_Font->GetInstanceID();
+    labelStyle.m_States[GUIStyle::kNormal].background = green->GetInstanceID();
+
+    GUIContent buttonText;
+    buttonText.text = UTF16String("ab");
+    GUIContent empty;
+    int calls = 0;
+    windowContents = [&] {
+        ++calls;
+        IMGUI::DoButton(state, Rectf(4, 16, 24, 16), buttonText, style);
+        IMGUI::DoLabel(state, Rectf(32, 16, 20, 16), empty, labelStyle);
+    };
+    GUIContent title;
+    title.text = UTF16String("W");
+    const Rectf windowRect(4, 4, 56, 40);
+    // One event: the window pass around the script's OnGUI, which registers the window.
+    const auto event = [&](int type) {
+        state.GetEvent().type = type;
+        state.GetEvent().mousePosition = Vector2f(-100, -100);
+        GUIWindows::BeginWindows(state, true);
+        GUIClip::BeginOnGUI(state);
+        GUIWindows::DoWindow(state, 1, windowRect, reinterpret_cast<ScriptingObjectPtr>(this), title,
+                             reinterpret_cast<ScriptingObjectPtr>(&windowStyle), nullptr, false);
+        GUIClip::EndOnGUI(state);
+        GUIClip::BeginOnGUI(state);
+        GUIWindows::EndWindows(state);
+        GUIClip::EndOnGUI(state);
+    };
+    event(InputEvent::kLayout);
+    EXPECT_EQ(calls, 1);
+    event(InputEvent::kRepaint);
+    EXPECT_EQ(calls, 2);
+
+    struct Sample
+    {
+        const char* name;
+        int x, y;
+        std::array<int, 4> color;
+    } const samples[] = {
+        {"window background", 6, 42, {128, 128, 128, 255}},
+        {"window background between the controls", 34, 30, {128, 128, 128, 255}},
+        {"button background, window-local (5, 30)", 9, 34, {0, 0, 255, 255}},
+        {"label, window-local (50, 30)", 54, 34, {0, 255, 0, 255}},
+        {"left of the window", 3, 20, {0, 0, 0, 255}},
+        {"below the window", 30, 44, {0, 0, 0, 255}},
+        {"right of the window", 60, 20, {0, 0, 0, 255}},
+    };
+    for (const Sample& s : samples)
+    {
+        SCOPED_TRACE(s.name);
+        ExpectColor(GUIPixel(s.x, s.y), s.color, 3);
+    }
+    EXPECT_TRUE(AnyPixelOf(8, 20, 24, 16, {255, 0, 0, 255})) << "the button's text";
+    EXPECT_TRUE(AnyPixelOf(4, 4, 56, 12, {255, 255, 255, 255})) << "the window's title";
+    EXPECT_FALSE(AnyPixelOf(0, 0, 64, 4, {255, 255, 255, 255})) << "nothing above the window";
+
+    state.windows.reset();
+    windowContents = nullptr;
+    s_WindowTest = nullptr;
+    SetGUIWindowCallbacks(nullptr);
 }
 } // namespace
