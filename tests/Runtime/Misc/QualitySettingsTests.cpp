@@ -4,7 +4,7 @@
 
 #include "Platform/Foundation/UserDefaults.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/Camera/StandIn/LODGroupManager.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
