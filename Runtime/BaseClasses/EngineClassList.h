@@ -89,5 +89,5 @@ enum EngineClassCallbacks
     X(GUIElement,            ClassID(Behaviour),           true,  kClassNoCallbacks, Built) \
     X(GUITexture,            ClassID(GUIElement),          false, kClassNoCallbacks, Built) \
     X(NavMeshSettings,       ClassID(LevelGameManager),    false, kClassInit | kClassCleanup, Placeholder) \
-    X(LODGroup,              ClassID(Component),           false, kClassInit | kClassCleanup, Pending) \
+    X(LODGroup,              ClassID(Component),           false, kClassInit | kClassCleanup, Built) \
     X(Motion,                ClassID(NamedObject),         true,  kClassNoCallbacks, Pending)

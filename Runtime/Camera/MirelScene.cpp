@@ -2,6 +2,7 @@
 
 #include "Platform/Umbra/OcclusionRuntime.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/StandIn/Culler.h"
 #include "Runtime/Filters/Renderer.h"
@@ -347,9 +348,9 @@ int MirelScene::CullNodes(CullingParameters& parameters, int* indices)
 
 void MirelScene::CullScene(CullingParameters& parameters, CullSceneCallback* callback, void* context)
 {
-    // The LOD masks of this camera come with the LOD groups; without them no node is
-    // LOD-filtered.
-    parameters.lodMasks = nullptr;
+    // This camera's level mask per LOD group, read by the node test.
+    LODGroupManager* lodGroups = GetLODGroupManager();
+    parameters.lodMasks = lodGroups != nullptr ? lodGroups->CalculateLODMasks(parameters) : nullptr;
     const size_t count = m_Nodes.size();
     IndexBuffer indices(count);
     const int visible = count != 0 ? CullNodes(parameters, indices.Get()) : 0;

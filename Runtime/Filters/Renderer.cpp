@@ -4,10 +4,12 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/MirelScene.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/Material.h"
 
+#include <algorithm>
 #include <cmath>
 
 using Mirel::Material;
@@ -79,7 +81,8 @@ Renderer::~Renderer()
     EventManager::InvokeEvent(m_Listeners, this, kRendererEventDestroyed);
     GetEventManager().RemoveAllEvents(m_Listeners);
     m_Listeners = nullptr;
-    // The LOD group's list of renderers comes with the LOD groups; the pointer is only cleared.
+    if (m_LODGroup != nullptr)
+        m_LODGroup->RemoveFromCachedRenderers(this);
     m_LODGroup = nullptr;
     m_UpdateQueueLink.RemoveFromList();
     // A renderer destroyed without being deactivated must not stay in the scene.
@@ -321,9 +324,15 @@ void Renderer::RefreshSceneNode()
     GameObject* gameObject = GetGameObjectPtr();
     node.wantsRenderMessage = gameObject != nullptr && (gameObject->GetSupportedMessages() & kSupportsWillRenderObject) != 0 ? 1 : 0;
     node.layer = GetLayer();
-    // LOD fields: the LOD groups come later; a renderer without a group has 0 and 0.
-    node.lodGroupIndex = 0;
-    node.lodMask = 0;
+    RefreshSceneLODFields(node);
+}
+
+void Renderer::RefreshSceneLODFields(SceneNode& node) const
+{
+    // A renderer without a group is not LOD-controlled. A group that is not registered has
+    // index -1 and claims no renderer, so a claimed renderer's group index is 0 or above.
+    node.lodGroupIndex = m_LODGroup != nullptr ? std::max(m_LODGroup->GetLODGroupIndex(), 0) : 0;
+    node.lodMask = m_LODGroup != nullptr ? static_cast<int>(m_LODGroup->GetLODMask(*this)) : 0;
 }
 
 void Renderer::RemoveFromScene()

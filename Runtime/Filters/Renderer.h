@@ -154,6 +154,8 @@ protected:
     bool WantsSceneNode() const;
     // Writes bounds, layer, message byte and LOD fields into the scene's node.
     void RefreshSceneNode();
+    // The node's LOD group index and LOD mask from the group that claimed this renderer.
+    void RefreshSceneLODFields(SceneNode& node) const;
     // Leaves the scene; a renderer that was visible becomes invisible.
     void RemoveFromScene();
 

@@ -2,7 +2,7 @@
 
 #include "PlatformDependent/iPhonePlayer/StandIn/PlayerPrefs.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/Camera/StandIn/LODGroupManager.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Serialize/TransferFunctions.h"

@@ -18,6 +18,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Filters/Renderer.h"
@@ -256,11 +257,12 @@ namespace
     }
 
     // A mesh renderer with materials, static-batch subsets, a batch root and a light-probe
-    // anchor, and the level's scene settings with visibility bytes listing it: the renderer's
-    // stored fields, its consistency corrections and registration, and the settings' data.
+    // anchor, a LOD group listing it in two levels, and the level's scene settings with
+    // visibility bytes listing it: the renderer's and the group's stored fields, their
+    // consistency corrections and registration, and the settings' data.
     Bytes RendererFile()
     {
-        GameObject& statue = CreateGameObject("Statue", "Transform", "MeshRenderer", nullptr);
+        GameObject& statue = CreateGameObject("Statue", "Transform", "MeshRenderer", "LODGroup", nullptr);
         GameObject& root = CreateGameObject("Root", "Transform", nullptr);
         Renderer* renderer = CastToRenderer(statue.FindComponentDerivedFrom(ClassID(Renderer)));
         renderer->SetMaterialCount(3);
@@ -268,6 +270,15 @@ namespace
         renderer->SetLightmapIndex(4);
         renderer->SetStaticBatchRoot(root.QueryComponent<Transform>());
         renderer->SetLightProbeAnchor(root.QueryComponent<Transform>());
+        LODGroup* group = static_cast<LODGroup*>(statue.FindComponentDerivedFrom(ClassID(LODGroup)));
+        std::vector<LODGroup::LOD> lods(3);
+        lods[0].screenRelativeHeight = 0.6f;
+        lods[1].screenRelativeHeight = 0.3f;
+        lods[2].screenRelativeHeight = 0.1f;
+        lods[0].renderers.push_back(LODGroup::LODRenderer{PPtr<Renderer>(renderer)});
+        lods[2].renderers.push_back(LODGroup::LODRenderer{PPtr<Renderer>(renderer)});
+        group->SetLODs(lods);
+        group->SetScreenRelativeTransitionHeight(0.05f);
         SceneSettings* settings = static_cast<SceneSettings*>(CreateObjectOfClass(ClassID(SceneSettings), 0, kMemBaseObject, kCreateObjectDefault));
         const uint8_t data[] = {0x55, 0x4d, 0x42, 0x00, 1, 0, 0, 0, 3};
         settings->SetOcclusionBytes(data, sizeof(data));

@@ -4,7 +4,7 @@
 
 #include "Platform/Foundation/UserDefaults.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/Camera/StandIn/LODGroupManager.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -84,7 +84,12 @@ namespace
         void TearDown() override
         {
             DeleteObjectImmediate(m_Settings);
-            CleanupLODGroupManager();
+            // The manager belongs to the LODGroup class: only its settings go back to defaults.
+            if (LODGroupManager* lod = GetLODGroupManager())
+            {
+                lod->SetLODBias(1.0f);
+                lod->SetMaximumLODLevel(0);
+            }
             ReleaseScreenManager();
             UserDefaults::SetStorageFile("");
             ResetTextureSettingsForTests();
@@ -304,7 +309,7 @@ TEST_F(QualitySettingsTest, ApplyingALevelSetsTexturesAndLevelOfDetail)
     EXPECT_EQ(anisoMaximum, 16);
     DeleteObjectImmediate(texture);
 
-    InitializeLODGroupManager();
+    ASSERT_NE(GetLODGroupManager(), nullptr) << "the LODGroup class makes the manager";
     struct Case
     {
         const char* name;
