@@ -130,8 +130,6 @@ namespace
         {ClassID(AnimationClip), "AnimationClip", "m_UseCompression", "m_Compressed"},
         {ClassID(RenderSettings), "RenderSettings", "m_Ambient", "m_AmbientLight"},
         {ClassID(PhysicsManager), "PhysicsManager", "m_BounceTreshold", "m_BounceThreshold"},
-        {ClassID(SkinnedMeshRenderer), "SkinnedMeshRenderer", "m_LodMesh", "m_Mesh"},
-        {ClassID(SkinnedMeshRenderer), "SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen"},
         {ClassID(MonoBehaviour), "GUISkin", "customStyles", "m_CustomStyles"},
     };
 

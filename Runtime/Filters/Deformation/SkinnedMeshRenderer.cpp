@@ -9,6 +9,7 @@
 #include "Runtime/Filters/Mesh/VertexData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Serialize/FieldRenameRegistry.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/VBO.h"
 #include "Runtime/Utilities/Logging.h"
@@ -683,6 +684,8 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& target)
 
 void SkinnedMeshRenderer::InitializeClass()
 {
+    RegisterFieldRename("SkinnedMeshRenderer", "m_LodMesh", "m_Mesh");
+    RegisterFieldRename("SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen");
     RegisterMessageCallback(kClassID, kOnBecameVisible, &OnBecameVisibleMessage, kNoMessageParameter);
     RegisterMessageCallback(kClassID, kOnBecameInvisible, &OnBecameInvisibleMessage, kNoMessageParameter);
     RegisterMessageCallback(kClassID, kOnDidModifyMeshDelete, &OnMeshDeleted, kNoMessageParameter);

@@ -13,7 +13,9 @@
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Serialize/FieldRenameRegistry.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/VBO.h"
 #include "External/quelvar/Library/ChannelAssigns.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
@@ -300,26 +302,49 @@ namespace
 
     TEST_F(SkinnedMeshRendererTest, ExtraChannelsInTheSkinnedStreamAreReportedAndSkinnedAnyway)
     {
-        const uint32_t stream0 = m_Mesh->GetVertexData().GetStream(0).channelMask;
-        LogCapture log;
-        SkinMeshInfo info;
-        info.Clear();
-        ASSERT_TRUE(m_Renderer->PrepareSkin(info, m_Mesh->GetAvailableChannels(), 0));
-        info.Release();
-        EXPECT_EQ(log.CountContaining("Skinned mesh stream should contain only positions"), 0u);
+        const uint32_t channels = kVertexChannelMaskVertex | kVertexChannelMaskNormal | kVertexChannelMaskTexCoord0;
+        const uint32_t oneStream[kMaxVertexStreams] = {channels, 0, 0, 0};
+        struct Case
+        {
+            const char* name;
+            const uint32_t* streamMasks;
+            bool reported;
+        };
+        const Case cases[] = {
+            {"positions and normals apart from the rest", kSkinnedStreamMasks, false},
+            {"texture coordinates in stream 0", oneStream, true},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            m_Mesh->ResizeVertices(4, channels, c.streamMasks, kFullPrecisionFormats);
+            const uint32_t stream0 = m_Mesh->GetVertexData().GetStream(0).channelMask;
+            LogCapture log;
+            SkinMeshInfo info;
+            info.Clear();
+            EXPECT_TRUE(m_Renderer->PrepareSkin(info, channels, SkinnedMeshRenderer::kPrepareCPUOutput | SkinnedMeshRenderer::kPrepareNoVertexBuffer));
+            char expected[128];
+            std::snprintf(expected, sizeof(expected), "Skinned mesh stream should contain only positions, normals and tangents. channelMask was %x", stream0);
+            EXPECT_EQ(log.CountContaining(expected), c.reported ? 1u : 0u);
+            // Skinned anyway: the positions land in the CPU output at the stream's stride.
+            EXPECT_TRUE(DeformSkinnedMesh(info));
+            info.Release();
+            ASSERT_EQ(m_Renderer->GetCPUOutput().size(), size_t(info.outStride) * 4u);
+            Vector3f p;
+            std::memcpy(&p, m_Renderer->GetCPUOutput().data() + 3 * info.outStride, sizeof(p));
+            ExpectNear(p, Vector3f(1, 1, 0));
+        }
+    }
 
-        // Colours asked for by the pass are added by the mesh; when they land in stream 0 the
-        // message names the stream's channels.
-        SkinMeshInfo withColour;
-        withColour.Clear();
-        ASSERT_TRUE(m_Renderer->PrepareSkin(withColour, m_Mesh->GetAvailableChannels() | kVertexChannelMaskColor, 0));
-        withColour.Release();
-        EXPECT_TRUE(m_Mesh->GetVertexData().HasChannel(kVertexChannelColor)) << "white colours added";
-        const uint32_t after = m_Mesh->GetVertexData().GetStream(0).channelMask;
-        const bool extra = (after & ~(kVertexChannelMaskVertex | kVertexChannelMaskNormal | kVertexChannelMaskTangent)) != 0;
-        char expected[128];
-        std::snprintf(expected, sizeof(expected), "channelMask was %x", after);
-        EXPECT_EQ(log.CountContaining(expected), extra ? 1u : 0u) << "stream 0 before " << stream0 << " after " << after;
+    TEST_F(SkinnedMeshRendererTest, ARendererWhoseBoundsFollowTheBonesIsQueuedForTheNextFrame)
+    {
+        m_Renderer->SetUpdateWhenOffscreen(true);
+        Renderer::UpdateAllQueued();
+        EXPECT_TRUE(m_Renderer->IsInScene());
+        EXPECT_TRUE(m_Renderer->IsQueuedForUpdate()) << "queued again, behind the walk";
+        m_Renderer->SetUpdateWhenOffscreen(false);
+        Renderer::UpdateAllQueued();
+        EXPECT_FALSE(m_Renderer->IsQueuedForUpdate());
     }
 
     TEST_F(SkinnedMeshRendererTest, BonesPerVertexOtherThanOneMarkTheTransformNonUniform)
@@ -449,6 +474,44 @@ namespace
         ASSERT_GE(all.size(), expected.size());
         EXPECT_TRUE(TransferTest::SameBytes(expected, TransferTest::Bytes(all.end() - expected.size(), all.end())));
         DeleteObjectWithLabel(read);
+    }
+
+    TEST_F(SkinnedMeshRendererTest, TypeTreeNamesTheFieldsAndTheOldMeshNameIsRegistered)
+    {
+        TypeTree tree;
+        GenerateTypeTree(*m_Renderer, tree, 0);
+        EXPECT_EQ(tree.m_Version, 2);
+        struct Case
+        {
+            const char* name;
+            const char* type;
+            uint32_t metaFlag;
+        };
+        const Case cases[] = {
+            {"m_Quality", "int", 0x800},
+            {"m_UpdateWhenOffscreen", "bool", 0x800},
+            {"m_Mesh", "PPtr<Mesh>", 0},
+            {"m_Bones", "vector", 1},
+            {"m_RootBone", "PPtr<Transform>", 0},
+            {"m_AABB", "AABB", 0},
+            {"m_DirtyAABB", "bool", 1},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            const TypeTree* field = FindTypeTreeNodeByPath(tree, c.name);
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->m_Type, c.type);
+            EXPECT_EQ(field->m_MetaFlag & (0x800 | 1), c.metaFlag);
+        }
+        // No reader converts by the registry yet: the old mesh name must name the field.
+        const OldFieldNameSet* oldNames = FindOldFieldNames("SkinnedMeshRenderer", "m_Mesh");
+        ASSERT_NE(oldNames, nullptr);
+        EXPECT_EQ(oldNames->count("m_LodMesh"), 1u);
+        EXPECT_EQ(FindTypeTreeNodeByPath(tree, "m_LodMesh"), nullptr);
+        const OldFieldNameSet* oldAnimation = FindOldFieldNames("SkinnedMeshRenderer", "m_DisableAnimationWhenOffscreen");
+        ASSERT_NE(oldAnimation, nullptr);
+        EXPECT_EQ(oldAnimation->count("m_Animation"), 1u);
     }
 
     class SkinnedMeshRendererFileTest : public ::testing::Test, public PersistentManagerFixture
