@@ -541,11 +541,8 @@ void SkinnedMeshRenderer::Render(int subsetIndex, const Quelvar::ChannelAssigns&
         if (!SkinNow(channels.sourceMask))
             return;
     }
-    if (m_PropertyOverrides != nullptr)
-    {
-        // The per-renderer values reach the device through the property-override path, which
-        // the runtime shaders do not expose yet (BaseRenderer::ApplyPropertyOverrides).
-    }
+    // The per-renderer property-override block is not applied here yet: the runtime shaders
+    // expose no override path (BaseRenderer::ApplyPropertyOverrides is still to come).
     DrawMeshSubset(*m_VBO, *mesh, channels, subsetIndex);
 }
 
