@@ -138,7 +138,8 @@ namespace
             for (GameObject* bone : m_Bones)
                 DestroyGameObjectHierarchy(*bone);
             DestroyGameObjectHierarchy(*m_Object);
-            DeleteObjectWithLabel(m_Mesh);
+            if (m_Mesh != nullptr)
+                DeleteObjectWithLabel(m_Mesh);
             for (Mesh* mesh : m_OtherMeshes)
                 DeleteObjectWithLabel(mesh);
             Renderer::UpdateAllQueued();
@@ -237,6 +238,27 @@ namespace
         EXPECT_EQ(vbo->maps, 2);
         EXPECT_EQ(vbo->vertexUpdates, 1) << "the static channels are filled once";
         ExpectNear(vbo->Position(3), Vector3f(-1, 1, 0));
+    }
+
+    TEST_F(SkinnedMeshRendererTest, AChangedMeshIsRefilledAndSkinnedAtTheNextDrawAndADeletedOneForgotten)
+    {
+        Seen(true);
+        m_Renderer->Render(0, Channels());
+        MappingVBO* vbo = static_cast<MappingVBO*>(m_Renderer->GetSkinVertexBuffer());
+        ASSERT_NE(vbo, nullptr);
+        ASSERT_EQ(vbo->vertexUpdates, 1);
+        const Vector3f moved[4] = {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+        m_Mesh->SetVertices(moved, 4);   // tells its users "OnDidModifyMesh"
+        m_Renderer->Render(0, Channels());
+        EXPECT_EQ(vbo->vertexUpdates, 2) << "the static channels are refilled";
+        EXPECT_EQ(vbo->maps, 2) << "and skinned again before the draw";
+        ExpectNear(vbo->Position(3), Vector3f(1, 1, 1));
+
+        DeleteObjectWithLabel(m_Mesh);
+        m_Mesh = nullptr;
+        m_Renderer->Render(0, Channels());
+        EXPECT_EQ(vbo->draws.size(), 2u) << "nothing drawn without a mesh";
+        EXPECT_EQ(m_Renderer->GetMesh(), nullptr);
     }
 
     TEST_F(SkinnedMeshRendererTest, TheSkinnedVerticesAreInTheRootSpaceWithoutScale)
