@@ -324,6 +324,10 @@ bool SkinnedMeshRenderer::PrepareSkin(SkinMeshInfo& info, uint32_t channelMask, 
     Mesh* mesh = m_CachedMesh;
     if (mesh == nullptr || !mesh->IsSkinned())
         return false;
+    // The kernels read one influence per vertex: weights left over from fewer vertices would be
+    // read past their end.
+    if (mesh->GetSkin().size() < mesh->GetVertexCount())
+        return false;
 
     const int boneCount = static_cast<int>(m_Bones.size());
     if (static_cast<size_t>(boneCount) != mesh->GetBindposes().size() || mesh->GetMaxBoneIndex() >= boneCount)

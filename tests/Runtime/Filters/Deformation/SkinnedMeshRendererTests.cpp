@@ -309,6 +309,17 @@ namespace
         }
     }
 
+    TEST_F(SkinnedMeshRendererTest, MoreVerticesThanWeightsAreNotSkinned)
+    {
+        const Vector3f positions[6] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 2, 0}, {3, 3, 0}};
+        m_Mesh->SetVertices(positions, 6);
+        SkinMeshInfo info;
+        info.Clear();
+        const bool prepared = m_Renderer->PrepareSkin(info, m_Mesh->GetAvailableChannels(), 0);
+        info.Release();
+        EXPECT_TRUE(!prepared || m_Mesh->GetSkin().size() >= 6) << "every skinned vertex has its weights";
+    }
+
     TEST_F(SkinnedMeshRendererTest, AMeshWithoutSkinIsNotDrawnAndSaysSo)
     {
         Mesh& plain = MakeMesh();
