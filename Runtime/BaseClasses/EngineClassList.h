@@ -79,7 +79,7 @@ enum EngineClassCallbacks
     X(Font,                  ClassID(NamedObject),         false, kClassInit | kClassCleanup, Built) \
     X(PlayerSettings,        ClassID(GlobalGameManager),   false, kClassInit | kClassPostInit | kClassCleanup, Built) \
     X(NamedObject,           ClassID(EditorExtension),     true,  kClassNoCallbacks, Built) \
-    X(SkinnedMeshRenderer,   ClassID(Renderer),            false, kClassInit | kClassCleanup, Pending) \
+    X(SkinnedMeshRenderer,   ClassID(Renderer),            false, kClassInit | kClassCleanup, Built) \
     X(BuildSettings,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(ResourceManager,       ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(PreloadData,           ClassID(NamedObject),         false, kClassNoCallbacks, Built) \

@@ -16,6 +16,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
@@ -130,8 +131,6 @@ namespace
         {ClassID(AnimationClip), "AnimationClip", "m_UseCompression", "m_Compressed"},
         {ClassID(RenderSettings), "RenderSettings", "m_Ambient", "m_AmbientLight"},
         {ClassID(PhysicsManager), "PhysicsManager", "m_BounceTreshold", "m_BounceThreshold"},
-        {ClassID(SkinnedMeshRenderer), "SkinnedMeshRenderer", "m_LodMesh", "m_Mesh"},
-        {ClassID(SkinnedMeshRenderer), "SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen"},
         {ClassID(MonoBehaviour), "GUISkin", "customStyles", "m_CustomStyles"},
     };
 

@@ -17,7 +17,7 @@
 #include "Runtime/Camera/MirelScene.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Dynamics/StandIn/PhysicsManager.h"
-#include "Runtime/Filters/Deformation/StandIn/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/GameCode/CallDelayed.h"
@@ -338,7 +338,7 @@ bool PlayerLoop(bool enableRendering, void (*perFrameHook)())
     {
         Step("SkinnedMeshRenderer::UpdateAllSkinnedMeshes");
         TimedStep timed(s_FrameTimingStats.skinning);
-        SkinnedMeshRenderer::UpdateAllSkinnedMeshes(1);
+        SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true);
     }
     Step("ProcessSendMessageQueue");
     ProcessSendMessageQueue(GetSendMessageQueue());
