@@ -404,6 +404,15 @@ bool Mesh::SetBoneWeights(const BoneInfluence* values, uint32_t count)
     }
     else
     {
+        // Skinning reads the skin matrix of every bone index; the renderer checks only the
+        // largest one, so a negative index would read before the first matrix.
+        for (uint32_t v = 0; v < count; ++v)
+            for (int i = 0; i < 4; ++i)
+                if (values[v].boneIndex[i] < 0)
+                {
+                    ErrorString("Mesh.boneWeights holds a negative bone index.");
+                    return false;
+                }
         m_Skin.assign(values, values + count);
         SetChannelsDirty(0, false);
     }

@@ -353,6 +353,14 @@ TEST_F(MeshTest, BoneWeightsAndSkinCaches)
     EXPECT_EQ(bounds[1].m_Min, Vector3f(10, 0, 0));
     EXPECT_EQ(bounds[0].m_Min, Vector3f(1, 2, -1)) << "vertex 1 through bone 0";
 
+    // A negative bone index is refused and the weights stay as they were.
+    BoneInfluence negative[3] = {influences[0], influences[1], influences[2]};
+    negative[1].boneIndex[3] = -1;
+    EXPECT_FALSE(mesh.SetBoneWeights(negative, 3));
+    EXPECT_EQ(log.CountContaining("Mesh.boneWeights holds a negative bone index."), 1u);
+    ASSERT_TRUE(mesh.IsSkinned());
+    EXPECT_EQ(mesh.GetMaxBoneIndex(), 7);
+
     EXPECT_TRUE(mesh.SetBoneWeights(nullptr, 0));
     EXPECT_FALSE(mesh.IsSkinned());
     EXPECT_EQ(mesh.GetVertexData().GetStream(0).channelMask, 1u);

@@ -260,8 +260,10 @@ TEST_F(MeshTransferTest, ANegativeBoneIndexIsRefusedOnLoad)
     Mesh& source = FillSmallMesh(MakeMesh(), {Matrix4x4f::identity});
     BoneInfluence w[4] = {};
     for (int i = 0; i < 4; ++i)
-        w[i] = {{0.5f, 0.5f, 0, 0}, {0, i == 2 ? -1 : 0, 0, 0}};
+        w[i] = {{0.5f, 0.5f, 0, 0}, {0, 0, 0, 0}};
     ASSERT_TRUE(source.SetBoneWeights(w, 4));
+    // The setter refuses negative indices: a stored file is what can still carry one.
+    source.GetSkin()[2].boneIndex[1] = -1;
     Mesh& mesh = MakeMesh();
     LogCapture log;
     ReadMesh(mesh, WriteMesh(source));
