@@ -14,9 +14,11 @@
 #include "Runtime/Utilities/File.h"
 #include "tests/Support/LogCapture.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -184,6 +186,111 @@ TEST_F(DynamicFontTextureTest, PlacementSlidesTowardsTheCornerWithoutOverlap)
     };
     EXPECT_FALSE(last.x - 1 > 0 && freeAmongOthers(last.x - 1, last.y));
     EXPECT_FALSE(last.y - 1 > 0 && freeAmongOthers(last.x, last.y - 1));
+}
+
+// A plain reading of the packing rules (every used rectangle tested, the slide one pixel at a
+// time) as the reference for the packer, whose lookups are built for speed: over several cells
+// of glyphs of mixed sizes, wide ones among them, every glyph lands where the reference puts it.
+class ReferencePacker
+{
+public:
+    explicit ReferencePacker(int cellSize, unsigned cells) : m_Cell(cellSize), m_Cells(cells) { Reset(); }
+
+    bool Place(int width, int height, Font::PackRect& placed)
+    {
+        for (;;)
+        {
+            auto found = m_Scan;
+            while (found != m_Free.end() && !IsFree(found->x, found->y, width, height))
+                ++found;
+            if (found == m_Free.end())
+            {
+                if (m_Scan != m_Free.begin())
+                {
+                    m_Scan = m_Free.begin();
+                    continue;
+                }
+                if (m_CellIndex + 1 >= m_Cells)
+                    return false;
+                ++m_CellIndex;
+                Reset();
+                continue;
+            }
+            int x = found->x, y = found->y;
+            while (x - 1 > 0 && IsFree(x - 1, y, width, height))
+                --x;
+            while (y - 1 > 0 && IsFree(x, y - 1, width, height))
+                --y;
+            placed = Font::PackRect{x, y, width, height};
+            m_Used.push_back(placed);
+            m_Scan = std::next(found);
+            m_Free.erase(found);
+            m_Free.insert(Font::PackPoint{x + width, y});
+            m_Free.insert(Font::PackPoint{x, y + height});
+            return true;
+        }
+    }
+    unsigned CellIndex() const { return m_CellIndex; }
+
+private:
+    bool IsFree(int x, int y, int width, int height) const
+    {
+        if (x < 0 || y < 0 || x + width > m_Cell || y + height > m_Cell)
+            return false;
+        for (const Font::PackRect& r : m_Used)
+            if (r.x + r.width > x && r.y + r.height > y && r.x < x + width && r.y < y + height)
+                return false;
+        return true;
+    }
+    void Reset()
+    {
+        m_Used.clear();
+        m_Free.clear();
+        m_Free.insert(Font::PackPoint{0, 0});
+        m_Scan = m_Free.begin();
+    }
+
+    int m_Cell;
+    unsigned m_Cells;
+    unsigned m_CellIndex = 0;
+    std::vector<Font::PackRect> m_Used;
+    std::set<Font::PackPoint, Font::PackPointLess> m_Free;
+    std::set<Font::PackPoint, Font::PackPointLess>::iterator m_Scan;
+};
+
+TEST_F(DynamicFontTextureTest, PlacementsMatchAPlainReadingOfThePackingRules)
+{
+    ASSERT_EQ(font->GetCellSize(), 128u); // four cells on the 256 x 256 texture
+    ReferencePacker reference(128, 4);
+    uint32_t seed = 2024;
+    auto next = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+    };
+    const int margin = font->m_CharacterSpacing + 2 * font->m_CharacterPadding;
+    int glyphs = 0;
+    for (unsigned c = 0x100; c < 0x100 + 600; ++c)
+    {
+        FakeGlyph glyph;
+        glyph.width = 1 + next(28);
+        glyph.height = 1 + next(28);
+        FakeGlyphRenderer::Get().glyphs[c] = glyph;
+        const int cellW = std::min(glyph.width, glyph.height) + margin, cellH = std::max(glyph.width, glyph.height) + margin;
+        Font::PackRect expected{};
+        if (!reference.Place(cellW, cellH, expected))
+            break;
+        SCOPED_TRACE(testing::Message() << "glyph " << glyphs << ", " << cellW << " x " << cellH);
+        ASSERT_TRUE(Cache(std::u16string(1, static_cast<char16_t>(c))));
+        ASSERT_EQ(font->GetCellIndex(), reference.CellIndex());
+        const Font::PackRect placed = font->GetUsedRects().back();
+        ASSERT_EQ(placed.x, expected.x);
+        ASSERT_EQ(placed.y, expected.y);
+        ASSERT_EQ(placed.width, expected.width);
+        ASSERT_EQ(placed.height, expected.height);
+        ++glyphs;
+    }
+    EXPECT_GT(reference.CellIndex(), 2u) << "the glyphs spread over several cells";
+    EXPECT_GT(glyphs, 100);
 }
 
 TEST_F(DynamicFontTextureTest, IsRectFreeIsStrictAtEdges)
