@@ -11,7 +11,9 @@
 // - BM_PackingOnly: the same fill with every glyph a fixed 9 x 13 bitmap (no FreeType);
 // - BM_CachedGlyphs: the same text again once every glyph is on the texture.
 // Prints CPU us per glyph (the figures stay comparable on a machine that runs other work at the
-// same time) and the ratios to the baseline.
+// same time) and the ratios to the baseline. The fill's goal ratio is measured once more with
+// the baseline and the fill in alternating passes (median CPU time of each), so that a change in
+// the machine's load falls on both alike.
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/RichText.h"
@@ -26,7 +28,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -77,19 +81,25 @@ bool Setup()
     return static_cast<int>(g_Characters.size()) == kGlyphs;
 }
 
-void BM_FreeTypeGlyphs(benchmark::State& state)
+// The baseline: one face of the file, opened once at the benchmark's size.
+struct BareFace
 {
-    if (!Setup())
-    {
-        state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");
-        return;
-    }
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    FT_Init_FreeType(&library);
-    FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(g_FontFile.data()), static_cast<FT_Long>(g_FontFile.size()), 0, &face);
-    FT_Set_Char_Size(face, 0, kSize * 64, 72, 72);
-    for (auto _ : state)
+
+    BareFace()
+    {
+        FT_Init_FreeType(&library);
+        FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(g_FontFile.data()), static_cast<FT_Long>(g_FontFile.size()), 0, &face);
+        FT_Set_Char_Size(face, 0, kSize * 64, 72, 72);
+    }
+    ~BareFace()
+    {
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+
+    unsigned RenderAll()
     {
         unsigned sum = 0;
         for (uint16_t c : g_Characters)
@@ -98,11 +108,55 @@ void BM_FreeTypeGlyphs(benchmark::State& state)
             if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING) == 0 && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0)
                 sum += face->glyph->bitmap.width;
         }
-        benchmark::DoNotOptimize(sum);
+        return sum;
     }
+};
+
+double ThreadCpuMicroseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Alternating passes of the baseline and of the fill; the medians' CPU us per glyph.
+void MeasureFillInterleaved(double& baseline, double& fill)
+{
+    constexpr int kPasses = 41;
+    BareFace bare;
+    std::vector<double> bareTimes, fillTimes;
+    for (int pass = 0; pass < kPasses; ++pass)
+    {
+        double start = ThreadCpuMicroseconds();
+        benchmark::DoNotOptimize(bare.RenderAll());
+        bareTimes.push_back(ThreadCpuMicroseconds() - start);
+
+        g_Font->ResetCachedTexture();
+        start = ThreadCpuMicroseconds();
+        benchmark::DoNotOptimize(g_Font->CacheFontForText(g_Characters.data(), kGlyphs, 0, 0, {}));
+        fillTimes.push_back(ThreadCpuMicroseconds() - start);
+    }
+    baseline = Median(bareTimes) / kGlyphs;
+    fill = Median(fillTimes) / kGlyphs;
+}
+
+void BM_FreeTypeGlyphs(benchmark::State& state)
+{
+    if (!Setup())
+    {
+        state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");
+        return;
+    }
+    BareFace bare;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bare.RenderAll());
     state.SetItemsProcessed(state.iterations() * kGlyphs);
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
 }
 BENCHMARK(BM_FreeTypeGlyphs)->Unit(benchmark::kMicrosecond);
 
@@ -226,6 +280,13 @@ int main(int argc, char** argv)
         std::printf("glyph texture, CPU time: %d new glyphs %.3f us per glyph, %.2fx bare FreeType (%.3f us; goal <= 1.3x); packing alone "
                     "%.3f us; cached glyphs %.4f us\n",
                     kGlyphs, fill, fill / cpuBaseline, cpuBaseline, packing, cached);
+    }
+    if (Setup())
+    {
+        double baseline = 0, fill = 0;
+        MeasureFillInterleaved(baseline, fill);
+        std::printf("glyph texture, alternating passes (median CPU): bare FreeType %.3f us per glyph, fill %.3f us, %.2fx (goal <= 1.3x)\n",
+                    baseline, fill, fill / baseline);
     }
     benchmark::Shutdown();
     return 0;

@@ -283,7 +283,11 @@ const uint8_t* Font::RenderGlyph(uint16_t character, int size, int style, int& w
     transform.yx = 0;
     transform.yy = 0x10000;
     FT_Set_Transform(face, &transform, nullptr);
-    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size * 64.0), 72, 72) != 0)
+    // Sizes are whole pixels at 72 dpi and set nowhere else on these faces: a face already at
+    // this size in both directions needs no new request (the request recomputes the scaled
+    // metrics, a good part of a small glyph's cost).
+    const FT_Size_Metrics& metrics = face->size->metrics;
+    if ((metrics.x_ppem != size || metrics.y_ppem != size) && FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size) * 64, 72, 72) != 0)
         return nullptr;
 
     const FT_UInt glyphIndex = FT_Get_Char_Index(face, character);

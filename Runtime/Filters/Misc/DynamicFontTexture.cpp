@@ -288,14 +288,14 @@ bool Font::FindPlace(int width, int height, int& x, int& y)
         return false;
     for (;;)
     {
-        auto found = m_ScanPosition;
-        while (found != m_FreePositions.end() && !IsRectFree(found->x, found->y, width, height))
+        size_t found = m_ScanPosition;
+        while (found < m_FreePositions.size() && !IsRectFree(m_FreePositions[found].x, m_FreePositions[found].y, width, height))
             ++found;
-        if (found == m_FreePositions.end())
+        if (found == m_FreePositions.size())
         {
-            if (m_ScanPosition != m_FreePositions.begin())
+            if (m_ScanPosition != 0)
             {
-                m_ScanPosition = m_FreePositions.begin();
+                m_ScanPosition = 0;
                 continue;
             }
             const unsigned cells = (m_TexHeight / m_CellSize) * (m_TexWidth / m_CellSize);
@@ -306,37 +306,47 @@ bool Font::FindPlace(int width, int height, int& x, int& y)
             continue;
         }
 
-        x = found->x;
-        y = found->y;
+        x = m_FreePositions[found].x;
+        y = m_FreePositions[found].y;
         // Slide left one pixel at a time while the place further left is free, then up the same
         // way; a glyph reaches 0 only from a free position at 0. The place at (x, y) is free, so
-        // the slide stops at the nearest right (bottom) edge of a rectangle beside it, or at 1:
-        // found in one pass over the rectangles.
+        // the slide stops just right of (below) the nearest covered pixel in its rows (columns),
+        // or at 1.
+        const PackOccupancy& occupancy = GetOccupancy();
         if (x > 1)
         {
             int stop = 1;
-            ForEachInBands(m_RowBands, y, height, [&](const PackRect& r) {
-                if (r.y + r.height > y && r.y < y + height && r.x + r.width <= x)
-                    stop = std::max(stop, r.x + r.width);
-            });
+            for (int row = y; row < y + height; ++row)
+                stop = std::max(stop, occupancy.LastCoveredBefore(row, x) + 1);
             x = stop;
         }
         if (y > 1)
         {
-            int stop = 1;
-            ForEachInBands(m_ColumnBands, x, width, [&](const PackRect& r) {
-                if (r.x + r.width > x && r.x < x + width && r.y + r.height <= y)
-                    stop = std::max(stop, r.y + r.height);
-            });
-            y = stop;
+            int row = y - 1;
+            while (row >= 1 && occupancy.IsRowRangeClear(row, x, width))
+                --row;
+            y = row + 1;
         }
         m_UsedRects.push_back(PackRect{x, y, width, height});
-        AddToBands(m_RowBands, y, height, static_cast<uint32_t>(m_UsedRects.size() - 1));
-        AddToBands(m_ColumnBands, x, width, static_cast<uint32_t>(m_UsedRects.size() - 1));
-        m_ScanPosition = std::next(found);
-        m_FreePositions.erase(found);
-        m_FreePositions.insert(PackPoint{x + width, y});
-        m_FreePositions.insert(PackPoint{x, y + height});
+        m_Occupancy.Mark(x, y, width, height);
+        // The next search starts after the position taken; a new corner that sorts before that
+        // waits for a search that starts over.
+        m_FreePositions.erase(m_FreePositions.begin() + static_cast<std::ptrdiff_t>(found));
+        m_ScanPosition = found;
+        // A corner on the cell's edge or under a used rectangle can never take a glyph (nothing
+        // is ever uncovered before the cell is reset), so it is not kept for the scans to skip.
+        for (const PackPoint corner : {PackPoint{x + width, y}, PackPoint{x, y + height}})
+        {
+            if (!IsRectFree(corner.x, corner.y, 1, 1))
+                continue;
+            const auto at = std::lower_bound(m_FreePositions.begin(), m_FreePositions.end(), corner, PackPointLess());
+            if (at != m_FreePositions.end() && !PackPointLess()(corner, *at))
+                continue;
+            const size_t index = static_cast<size_t>(at - m_FreePositions.begin());
+            m_FreePositions.insert(at, corner);
+            if (index <= m_ScanPosition)
+                ++m_ScanPosition;
+        }
         return true;
     }
 }
@@ -372,48 +382,93 @@ bool Font::IsRectFree(int x, int y, int width, int height) const
     const int cell = static_cast<int>(m_CellSize);
     if (x < 0 || y < 0 || x + width > cell || y + height > cell)
         return false;
-    // Only the rectangles in the rows of bands the place covers can overlap it.
-    const size_t last = std::min(BandOf(std::max(y, y + height - 1)), m_RowBands.size() - 1);
-    for (size_t band = BandOf(y); band <= last && band < m_RowBands.size(); ++band)
-        for (uint32_t i : m_RowBands[band])
-        {
-            const PackRect& r = m_UsedRects[i];
-            if (r.x + r.width > x && r.y + r.height > y && r.x < x + width && r.y < y + height)
-                return false;
-        }
+    const PackOccupancy& occupancy = GetOccupancy();
+    for (int row = y; row < y + height; ++row)
+        if (!occupancy.IsRowRangeClear(row, x, width))
+            return false;
     return true;
 }
 
-template<class Visit>
-void Font::ForEachInBands(const PackBands& bands, int start, int length, Visit visit) const
+const Font::PackOccupancy& Font::GetOccupancy() const
 {
-    if (bands.empty())
-        return;
-    const size_t last = std::min(BandOf(std::max(start, start + length - 1)), bands.size() - 1);
-    for (size_t band = BandOf(start); band <= last; ++band)
-        for (uint32_t i : bands[band])
-            visit(m_UsedRects[i]);
+    if (m_Occupancy.GetSize() != m_CellSize)
+    {
+        m_Occupancy.Reset(m_CellSize);
+        for (const PackRect& r : m_UsedRects)
+            m_Occupancy.Mark(r.x, r.y, r.width, r.height);
+    }
+    return m_Occupancy;
 }
 
-void Font::AddToBands(PackBands& bands, int start, int length, uint32_t index)
+void Font::PackOccupancy::Reset(unsigned size)
 {
-    const size_t last = BandOf(std::max(start, start + length - 1));
-    if (bands.size() <= last)
-        bands.resize(last + 1);
-    for (size_t band = BandOf(start); band <= last; ++band)
-        bands[band].push_back(index);
+    m_Size = size;
+    m_WordsPerRow = (size + 63) / 64;
+    m_Bits.assign(static_cast<size_t>(m_WordsPerRow) * size, 0);
+}
+
+namespace
+{
+    // The bits of columns [first, last] (0-63) of one word.
+    uint64_t PackColumnMask(int first, int last)
+    {
+        const uint64_t upTo = last == 63 ? ~uint64_t(0) : (uint64_t(1) << (last + 1)) - 1;
+        return upTo & ~((uint64_t(1) << first) - 1);
+    }
+}
+
+// Rectangles are clipped to the cell: a cell made smaller than the rectangles in it (tests)
+// keeps what still lies inside.
+void Font::PackOccupancy::Mark(int x, int y, int width, int height)
+{
+    const int size = static_cast<int>(m_Size);
+    const int x0 = std::max(x, 0), x1 = std::min(x + width, size);
+    const int y0 = std::max(y, 0), y1 = std::min(y + height, size);
+    if (x0 >= x1)
+        return;
+    for (int row = y0; row < y1; ++row)
+    {
+        uint64_t* words = m_Bits.data() + static_cast<size_t>(row) * m_WordsPerRow;
+        for (int word = x0 >> 6; word <= (x1 - 1) >> 6; ++word)
+            words[word] |= PackColumnMask(std::max(x0 - word * 64, 0), std::min(x1 - 1 - word * 64, 63));
+    }
+}
+
+bool Font::PackOccupancy::IsRowRangeClear(int row, int x, int width) const
+{
+    if (width <= 0)
+        return true;
+    const uint64_t* words = m_Bits.data() + static_cast<size_t>(row) * m_WordsPerRow;
+    const int last = x + width - 1;
+    for (int word = x >> 6; word <= last >> 6; ++word)
+        if (words[word] & PackColumnMask(std::max(x - word * 64, 0), std::min(last - word * 64, 63)))
+            return false;
+    return true;
+}
+
+int Font::PackOccupancy::LastCoveredBefore(int row, int x) const
+{
+    if (x <= 0)
+        return -1;
+    const uint64_t* words = m_Bits.data() + static_cast<size_t>(row) * m_WordsPerRow;
+    int word = (x - 1) >> 6;
+    uint64_t bits = words[word] & PackColumnMask(0, (x - 1) & 63);
+    while (bits == 0)
+    {
+        if (--word < 0)
+            return -1;
+        bits = words[word];
+    }
+    return word * 64 + 63 - __builtin_clzll(bits);
 }
 
 void Font::ResetPacking()
 {
     m_FreePositions.clear();
     m_UsedRects.clear();
-    for (auto& band : m_RowBands)
-        band.clear();
-    for (auto& band : m_ColumnBands)
-        band.clear();
-    m_FreePositions.insert(PackPoint{0, 0});
-    m_ScanPosition = m_FreePositions.begin();
+    m_Occupancy.Reset(m_CellSize);
+    m_FreePositions.push_back(PackPoint{0, 0});
+    m_ScanPosition = 0;
 }
 
 void Font::GrowTexture(int largestSize)

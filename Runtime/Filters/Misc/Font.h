@@ -217,7 +217,8 @@ public:
             return a.x + a.y != b.x + b.y ? a.x + a.y < b.x + b.y : a.x < b.x;
         }
     };
-    typedef std::set<PackPoint, PackPointLess, STLAllocator<PackPoint, kMemFont>> FreePositions;
+    // Kept sorted by PackPointLess, without duplicates (a cell holds at most a few hundred).
+    typedef std::vector<PackPoint, STLAllocator<PackPoint, kMemFont>> FreePositions;
     typedef std::vector<PackRect, STLAllocator<PackRect, kMemFont>> UsedRects;
 
     // The stored fields without setters of their own (the data builder and the stored form's
@@ -250,20 +251,33 @@ private:
     // Writes a tight glyph image at texture pixel (x, y).
     void WriteGlyphPixels(const uint8_t* pixels, int x, int y, int width, int height);
 
-    // The used rectangles by 16-pixel bands of rows and of columns (indices into m_UsedRects;
-    // a rectangle is in every band it covers): the overlap and slide tests look only at the
-    // bands of the place they test.
-    typedef std::vector<std::vector<uint32_t, STLAllocator<uint32_t, kMemFont>>, STLAllocator<std::vector<uint32_t, STLAllocator<uint32_t, kMemFont>>, kMemFont>> PackBands;
-    static size_t BandOf(int coordinate) { return static_cast<size_t>(coordinate) >> 4; }
-    template<class Visit>
-    void ForEachInBands(const PackBands& bands, int start, int length, Visit visit) const;
-    static void AddToBands(PackBands& bands, int start, int length, uint32_t index);
+    // Which pixels of the current cell the used rectangles cover, one bit each, row by row.
+    // The overlap test and both slides read a few words per row of the place they test. It is
+    // sized to the cell lazily (the cell size may change after a packing reset) and then rebuilt
+    // from m_UsedRects.
+    class PackOccupancy
+    {
+    public:
+        void Reset(unsigned size);
+        unsigned GetSize() const { return m_Size; }
+        void Mark(int x, int y, int width, int height);
+        // Whether no pixel of columns [x, x + width) of the row is covered (in-cell ranges).
+        bool IsRowRangeClear(int row, int x, int width) const;
+        // The last covered column before x in the row, or -1.
+        int LastCoveredBefore(int row, int x) const;
+
+    private:
+        std::vector<uint64_t, STLAllocator<uint64_t, kMemFont>> m_Bits;
+        unsigned m_Size = 0;
+        unsigned m_WordsPerRow = 0;
+    };
+    const PackOccupancy& GetOccupancy() const;
 
     UsedRects m_UsedRects;
-    PackBands m_RowBands;
-    PackBands m_ColumnBands;
+    mutable PackOccupancy m_Occupancy;
     FreePositions m_FreePositions;
-    FreePositions::iterator m_ScanPosition;
+    // Where the next search starts: the free position after the last one taken.
+    size_t m_ScanPosition = 0;
     unsigned m_TexWidth = 256;
     unsigned m_TexHeight = 256;
     unsigned m_CellSize = 1;
