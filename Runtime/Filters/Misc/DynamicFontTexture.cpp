@@ -314,19 +314,9 @@ bool Font::FindPlace(int width, int height, int& x, int& y)
         // or at 1.
         const PackOccupancy& occupancy = GetOccupancy();
         if (x > 1)
-        {
-            int stop = 1;
-            for (int row = y; row < y + height; ++row)
-                stop = std::max(stop, occupancy.LastCoveredBefore(row, x) + 1);
-            x = stop;
-        }
+            x = std::max(1, occupancy.LastCoveredColumnBefore(x, y, height) + 1);
         if (y > 1)
-        {
-            int row = y - 1;
-            while (row >= 1 && occupancy.IsRowRangeClear(row, x, width))
-                --row;
-            y = row + 1;
-        }
+            y = std::max(1, occupancy.LastCoveredRowBefore(x, width, y) + 1);
         m_UsedRects.push_back(PackRect{x, y, width, height});
         m_Occupancy.Mark(x, y, width, height);
         // The next search starts after the position taken; a new corner that sorts before that
@@ -382,11 +372,7 @@ bool Font::IsRectFree(int x, int y, int width, int height) const
     const int cell = static_cast<int>(m_CellSize);
     if (x < 0 || y < 0 || x + width > cell || y + height > cell)
         return false;
-    const PackOccupancy& occupancy = GetOccupancy();
-    for (int row = y; row < y + height; ++row)
-        if (!occupancy.IsRowRangeClear(row, x, width))
-            return false;
-    return true;
+    return width <= 0 || height <= 0 || GetOccupancy().IsClear(x, y, width, height);
 }
 
 const Font::PackOccupancy& Font::GetOccupancy() const
@@ -417,8 +403,27 @@ namespace
     }
 }
 
-// Rectangles are clipped to the cell: a cell made smaller than the rectangles in it (tests)
-// keeps what still lies inside.
+Font::PackOccupancy::Span::Span(int x, int width)
+    : first(x >> 6)
+    , last((x + width - 1) >> 6)
+{
+    const int end = x + width - 1;
+    firstMask = PackColumnMask(x & 63, first == last ? end & 63 : 63);
+    lastMask = PackColumnMask(first == last ? x & 63 : 0, end & 63);
+}
+
+bool Font::PackOccupancy::IsRowClear(const uint64_t* row, const Span& span) const
+{
+    if (span.first == span.last)
+        return (row[span.first] & span.firstMask) == 0;
+    if (row[span.first] & span.firstMask || row[span.last] & span.lastMask)
+        return false;
+    for (int word = span.first + 1; word < span.last; ++word)
+        if (row[word] != 0)
+            return false;
+    return true;
+}
+
 void Font::PackOccupancy::Mark(int x, int y, int width, int height)
 {
     const int size = static_cast<int>(m_Size);
@@ -426,40 +431,54 @@ void Font::PackOccupancy::Mark(int x, int y, int width, int height)
     const int y0 = std::max(y, 0), y1 = std::min(y + height, size);
     if (x0 >= x1)
         return;
+    const Span span(x0, x1 - x0);
     for (int row = y0; row < y1; ++row)
     {
         uint64_t* words = m_Bits.data() + static_cast<size_t>(row) * m_WordsPerRow;
-        for (int word = x0 >> 6; word <= (x1 - 1) >> 6; ++word)
-            words[word] |= PackColumnMask(std::max(x0 - word * 64, 0), std::min(x1 - 1 - word * 64, 63));
+        words[span.first] |= span.firstMask;
+        for (int word = span.first + 1; word < span.last; ++word)
+            words[word] = ~uint64_t(0);
+        words[span.last] |= span.lastMask;
     }
 }
 
-bool Font::PackOccupancy::IsRowRangeClear(int row, int x, int width) const
+bool Font::PackOccupancy::IsClear(int x, int y, int width, int height) const
 {
-    if (width <= 0)
-        return true;
-    const uint64_t* words = m_Bits.data() + static_cast<size_t>(row) * m_WordsPerRow;
-    const int last = x + width - 1;
-    for (int word = x >> 6; word <= last >> 6; ++word)
-        if (words[word] & PackColumnMask(std::max(x - word * 64, 0), std::min(last - word * 64, 63)))
+    const Span span(x, width);
+    for (int row = y; row < y + height; ++row)
+        if (!IsRowClear(Row(row), span))
             return false;
     return true;
 }
 
-int Font::PackOccupancy::LastCoveredBefore(int row, int x) const
+int Font::PackOccupancy::LastCoveredColumnBefore(int x, int y, int height) const
 {
     if (x <= 0)
         return -1;
-    const uint64_t* words = m_Bits.data() + static_cast<size_t>(row) * m_WordsPerRow;
-    int word = (x - 1) >> 6;
-    uint64_t bits = words[word] & PackColumnMask(0, (x - 1) & 63);
-    while (bits == 0)
+    const int lastWord = (x - 1) >> 6;
+    const uint64_t mask = PackColumnMask(0, (x - 1) & 63);
+    int last = -1;
+    for (int row = y; row < y + height; ++row)
     {
-        if (--word < 0)
-            return -1;
-        bits = words[word];
+        const uint64_t* words = Row(row);
+        // Only a column further right than the best so far matters.
+        int word = lastWord;
+        uint64_t bits = words[word] & mask;
+        while (bits == 0 && --word >= 0 && word * 64 + 63 > last)
+            bits = words[word];
+        if (bits != 0)
+            last = std::max(last, word * 64 + 63 - __builtin_clzll(bits));
     }
-    return word * 64 + 63 - __builtin_clzll(bits);
+    return last;
+}
+
+int Font::PackOccupancy::LastCoveredRowBefore(int x, int width, int y) const
+{
+    const Span span(x, width);
+    for (int row = y - 1; row >= 0; --row)
+        if (!IsRowClear(Row(row), span))
+            return row;
+    return -1;
 }
 
 void Font::ResetPacking()

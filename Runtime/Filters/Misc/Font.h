@@ -260,13 +260,27 @@ private:
     public:
         void Reset(unsigned size);
         unsigned GetSize() const { return m_Size; }
+        // Rectangles are clipped to the cell.
         void Mark(int x, int y, int width, int height);
-        // Whether no pixel of columns [x, x + width) of the row is covered (in-cell ranges).
-        bool IsRowRangeClear(int row, int x, int width) const;
-        // The last covered column before x in the row, or -1.
-        int LastCoveredBefore(int row, int x) const;
+        // The arguments below lie inside the cell, with widths and heights of at least 1.
+        // Whether no pixel of the rectangle is covered.
+        bool IsClear(int x, int y, int width, int height) const;
+        // The last covered column before x in rows [y, y + height), or -1.
+        int LastCoveredColumnBefore(int x, int y, int height) const;
+        // The last covered row before y in columns [x, x + width), or -1.
+        int LastCoveredRowBefore(int x, int width, int y) const;
 
     private:
+        // The words of columns [x, x + width) and the column bits in the first and last of them.
+        struct Span
+        {
+            int first, last;
+            uint64_t firstMask, lastMask;
+            Span(int x, int width);
+        };
+        bool IsRowClear(const uint64_t* row, const Span& span) const;
+        const uint64_t* Row(int row) const { return m_Bits.data() + static_cast<size_t>(row) * m_WordsPerRow; }
+
         std::vector<uint64_t, STLAllocator<uint64_t, kMemFont>> m_Bits;
         unsigned m_Size = 0;
         unsigned m_WordsPerRow = 0;
