@@ -40,9 +40,12 @@ namespace
         return true;
     }
 
-    bool MapsCharacter(FT_Face face, uint32_t character)
+    bool MapsCharacter(FT_Face face, uint32_t character, unsigned* glyphIndex)
     {
-        return face != nullptr && FT_Get_Char_Index(face, character) != 0;
+        const FT_UInt index = face != nullptr ? FT_Get_Char_Index(face, character) : 0;
+        if (glyphIndex != nullptr)
+            *glyphIndex = index;
+        return index != 0;
     }
 }
 
@@ -187,21 +190,23 @@ FT_Face GetFaceForKey(FontFaceCache& cache, const FontFaceKey& key, const FontFa
     return face;
 }
 
-FT_Face FindFaceWithCharacter(FontFaceCache& cache, const FontFaceKey& key, const FontFallbackFonts& fallbackFonts, uint32_t character)
+FT_Face FindFaceWithCharacter(FontFaceCache& cache, const FontFaceKey& key, const FontFallbackFonts& fallbackFonts, uint32_t character,
+                              unsigned* glyphIndex)
 {
     FT_Face face = GetFaceForKey(cache, key, fallbackFonts);
-    if (MapsCharacter(face, character))
+    if (MapsCharacter(face, character, glyphIndex))
         return face;
     if (key.style != 0)
     {
         face = GetFaceForKey(cache, FontFaceKey(key.family, 0), fallbackFonts);
-        if (MapsCharacter(face, character))
+        if (MapsCharacter(face, character, glyphIndex))
             return face;
     }
     return nullptr;
 }
 
-FT_Face FindFaceForCharacter(FontFaceCache& cache, const FontFaceNames& names, const FontFallbackFonts& fallbackFonts, int style, uint32_t character)
+FT_Face FindFaceForCharacter(FontFaceCache& cache, const FontFaceNames& names, const FontFallbackFonts& fallbackFonts, int style, uint32_t character,
+                             unsigned* glyphIndex)
 {
     static const char kBold[] = " Bold";
     static const char kItalic[] = " Italic";
@@ -212,11 +217,11 @@ FT_Face FindFaceForCharacter(FontFaceCache& cache, const FontFaceNames& names, c
             key.style |= Font::kStyleBold;
         if (CutFirst(key.family, kItalic, sizeof(kItalic) - 1))
             key.style |= Font::kStyleItalic;
-        if (FT_Face face = FindFaceWithCharacter(cache, key, fallbackFonts, character))
+        if (FT_Face face = FindFaceWithCharacter(cache, key, fallbackFonts, character, glyphIndex))
             return face;
     }
     for (const std::string& name : GetDefaultFallbackFontNames())
-        if (FT_Face face = FindFaceWithCharacter(cache, FontFaceKey(name.c_str(), style), fallbackFonts, character))
+        if (FT_Face face = FindFaceWithCharacter(cache, FontFaceKey(name.c_str(), style), fallbackFonts, character, glyphIndex))
             return face;
     return nullptr;
 }
@@ -262,14 +267,16 @@ const uint8_t* Font::RenderGlyph(uint16_t character, int size, int style, int& w
     if (size <= 0 || size > kMaxGlyphSize)
         return nullptr;
 
-    FT_Face face = FindFaceForCharacter(m_FaceCache, m_FontNames, m_FallbackFonts, style, character);
+    // The face found maps the character: its glyph index comes with it.
+    unsigned glyphIndex = 0;
+    FT_Face face = FindFaceForCharacter(m_FaceCache, m_FontNames, m_FallbackFonts, style, character, &glyphIndex);
     if (face == nullptr)
     {
         Object* object = GetBuiltinResourceManager().GetResource(ClassID(Font), kBuiltinFontName);
         if (object == nullptr || object->GetClassID() != ClassID(Font))
             return nullptr;
         Font* builtin = static_cast<Font*>(object);
-        face = FindFaceForCharacter(builtin->m_FaceCache, m_FontNames, builtin->m_FallbackFonts, style, character);
+        face = FindFaceForCharacter(builtin->m_FaceCache, m_FontNames, builtin->m_FallbackFonts, style, character, &glyphIndex);
         if (face == nullptr)
             return nullptr;
     }
@@ -290,9 +297,6 @@ const uint8_t* Font::RenderGlyph(uint16_t character, int size, int style, int& w
     if ((metrics.x_ppem != size || metrics.y_ppem != size) && FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size) * 64, 72, 72) != 0)
         return nullptr;
 
-    const FT_UInt glyphIndex = FT_Get_Char_Index(face, character);
-    if (glyphIndex == 0)
-        return nullptr;
     const FT_Int32 loadFlags = FontRenderingModeToLoadFlags(m_FontRenderingMode);
     if (FT_Load_Glyph(face, glyphIndex, loadFlags) != 0)
         return nullptr;

@@ -106,7 +106,10 @@ int EngineStyleFromFreeTypeStyle(long styleFlags);
 // (lazily, once: a file that does not open leaves a null entry). Null when no face is found.
 FT_Face GetFaceForKey(FontFaceCache& cache, const FontFaceKey& key, const FontFallbackFonts& fallbackFonts);
 // The key's face when it maps the character to a glyph; else, for a styled key, the plain face.
-FT_Face FindFaceWithCharacter(FontFaceCache& cache, const FontFaceKey& key, const FontFallbackFonts& fallbackFonts, uint32_t character);
+// The glyph's index in the face found goes to glyphIndex (when given).
+FT_Face FindFaceWithCharacter(FontFaceCache& cache, const FontFaceKey& key, const FontFallbackFonts& fallbackFonts, uint32_t character,
+                              unsigned* glyphIndex = nullptr);
 // Each name in order (the first " Bold" and then the first " Italic" cut out of it and OR-ed into
 // the style as 1 and 2), then the default fallback families with the requested style.
-FT_Face FindFaceForCharacter(FontFaceCache& cache, const FontFaceNames& names, const FontFallbackFonts& fallbackFonts, int style, uint32_t character);
+FT_Face FindFaceForCharacter(FontFaceCache& cache, const FontFaceNames& names, const FontFallbackFonts& fallbackFonts, int style, uint32_t character,
+                             unsigned* glyphIndex = nullptr);

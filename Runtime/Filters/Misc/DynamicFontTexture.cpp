@@ -286,10 +286,14 @@ bool Font::FindPlace(int width, int height, int& x, int& y)
     // tried one by one (a stored font size of 0 leaves cells of one pixel: thousands of them).
     if (width > static_cast<int>(m_CellSize) || height > static_cast<int>(m_CellSize))
         return false;
+    // Free positions lie inside the cell: only the far edges need a test.
+    const PackOccupancy& occupancy = GetOccupancy();
+    const int cell = static_cast<int>(m_CellSize);
+    const auto fits = [&](const PackPoint& p) { return p.x + width <= cell && p.y + height <= cell && occupancy.IsClear(p.x, p.y, width, height); };
     for (;;)
     {
         size_t found = m_ScanPosition;
-        while (found < m_FreePositions.size() && !IsRectFree(m_FreePositions[found].x, m_FreePositions[found].y, width, height))
+        while (found < m_FreePositions.size() && !fits(m_FreePositions[found]))
             ++found;
         if (found == m_FreePositions.size())
         {
@@ -312,7 +316,6 @@ bool Font::FindPlace(int width, int height, int& x, int& y)
         // way; a glyph reaches 0 only from a free position at 0. The place at (x, y) is free, so
         // the slide stops just right of (below) the nearest covered pixel in its rows (columns),
         // or at 1.
-        const PackOccupancy& occupancy = GetOccupancy();
         if (x > 1)
             x = std::max(1, occupancy.LastCoveredColumnBefore(x, y, height) + 1);
         if (y > 1)
@@ -372,7 +375,7 @@ bool Font::IsRectFree(int x, int y, int width, int height) const
     const int cell = static_cast<int>(m_CellSize);
     if (x < 0 || y < 0 || x + width > cell || y + height > cell)
         return false;
-    return width <= 0 || height <= 0 || GetOccupancy().IsClear(x, y, width, height);
+    return GetOccupancy().IsClear(x, y, width, height);
 }
 
 const Font::PackOccupancy& Font::GetOccupancy() const
@@ -444,8 +447,13 @@ void Font::PackOccupancy::Mark(int x, int y, int width, int height)
 
 bool Font::PackOccupancy::IsClear(int x, int y, int width, int height) const
 {
+    if (width <= 0 || height <= 0)
+        return true;
+    // The bottom row first: a place that is not free mostly runs into a glyph below it.
     const Span span(x, width);
-    for (int row = y; row < y + height; ++row)
+    if (!IsRowClear(Row(y + height - 1), span))
+        return false;
+    for (int row = y; row < y + height - 1; ++row)
         if (!IsRowClear(Row(row), span))
             return false;
     return true;
@@ -474,6 +482,8 @@ int Font::PackOccupancy::LastCoveredColumnBefore(int x, int y, int height) const
 
 int Font::PackOccupancy::LastCoveredRowBefore(int x, int width, int y) const
 {
+    if (width <= 0)
+        return -1;
     const Span span(x, width);
     for (int row = y - 1; row >= 0; --row)
         if (!IsRowClear(Row(row), span))

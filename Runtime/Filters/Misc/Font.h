@@ -262,7 +262,7 @@ private:
         unsigned GetSize() const { return m_Size; }
         // Rectangles are clipped to the cell.
         void Mark(int x, int y, int width, int height);
-        // The arguments below lie inside the cell, with widths and heights of at least 1.
+        // The rectangles below lie inside the cell; an empty one covers nothing.
         // Whether no pixel of the rectangle is covered.
         bool IsClear(int x, int y, int width, int height) const;
         // The last covered column before x in rows [y, y + height), or -1.
