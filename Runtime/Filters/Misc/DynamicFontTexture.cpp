@@ -289,7 +289,15 @@ bool Font::FindPlace(int width, int height, int& x, int& y)
     // Free positions lie inside the cell: only the far edges need a test.
     const PackOccupancy& occupancy = GetOccupancy();
     const int cell = static_cast<int>(m_CellSize);
-    const auto fits = [&](const PackPoint& p) { return p.x + width <= cell && p.y + height <= cell && occupancy.IsClear(p.x, p.y, width, height); };
+    // Empty places and rectangles (glyph cells without spacing or padding) are rare and have no
+    // pixels in the bitmap, yet overlap what they lie strictly inside: with any of them the
+    // rectangles themselves are tested, one pixel of slide at a time.
+    const bool plain = width <= 0 || height <= 0 || m_EmptyRectCount != 0;
+    const auto fits = [&](const PackPoint& p) {
+        if (plain)
+            return IsRectFree(p.x, p.y, width, height);
+        return p.x + width <= cell && p.y + height <= cell && occupancy.IsClear(p.x, p.y, width, height);
+    };
     for (;;)
     {
         size_t found = m_ScanPosition;
@@ -316,22 +324,30 @@ bool Font::FindPlace(int width, int height, int& x, int& y)
         // way; a glyph reaches 0 only from a free position at 0. The place at (x, y) is free, so
         // the slide stops just right of (below) the nearest covered pixel in its rows (columns),
         // or at 1.
-        if (x > 1)
-            x = std::max(1, occupancy.LastCoveredColumnBefore(x, y, height) + 1);
-        if (y > 1)
-            y = std::max(1, occupancy.LastCoveredRowBefore(x, width, y) + 1);
+        if (plain)
+        {
+            while (x - 1 > 0 && IsRectFree(x - 1, y, width, height))
+                --x;
+            while (y - 1 > 0 && IsRectFree(x, y - 1, width, height))
+                --y;
+        }
+        else
+        {
+            if (x > 1)
+                x = std::max(1, occupancy.LastCoveredColumnBefore(x, y, height) + 1);
+            if (y > 1)
+                y = std::max(1, occupancy.LastCoveredRowBefore(x, width, y) + 1);
+        }
         m_UsedRects.push_back(PackRect{x, y, width, height});
         m_Occupancy.Mark(x, y, width, height);
+        if (width <= 0 || height <= 0)
+            ++m_EmptyRectCount;
         // The next search starts after the position taken; a new corner that sorts before that
         // waits for a search that starts over.
         m_FreePositions.erase(m_FreePositions.begin() + static_cast<std::ptrdiff_t>(found));
         m_ScanPosition = found;
-        // A corner on the cell's edge or under a used rectangle can never take a glyph (nothing
-        // is ever uncovered before the cell is reset), so it is not kept for the scans to skip.
         for (const PackPoint corner : {PackPoint{x + width, y}, PackPoint{x, y + height}})
         {
-            if (!IsRectFree(corner.x, corner.y, 1, 1))
-                continue;
             const auto at = std::lower_bound(m_FreePositions.begin(), m_FreePositions.end(), corner, PackPointLess());
             if (at != m_FreePositions.end() && !PackPointLess()(corner, *at))
                 continue;
@@ -375,7 +391,12 @@ bool Font::IsRectFree(int x, int y, int width, int height) const
     const int cell = static_cast<int>(m_CellSize);
     if (x < 0 || y < 0 || x + width > cell || y + height > cell)
         return false;
-    return GetOccupancy().IsClear(x, y, width, height);
+    if (width > 0 && height > 0 && m_EmptyRectCount == 0)
+        return GetOccupancy().IsClear(x, y, width, height);
+    for (const PackRect& r : m_UsedRects)
+        if (r.x + r.width > x && r.y + r.height > y && r.x < x + width && r.y < y + height)
+            return false;
+    return true;
 }
 
 const Font::PackOccupancy& Font::GetOccupancy() const
@@ -447,8 +468,6 @@ void Font::PackOccupancy::Mark(int x, int y, int width, int height)
 
 bool Font::PackOccupancy::IsClear(int x, int y, int width, int height) const
 {
-    if (width <= 0 || height <= 0)
-        return true;
     // The bottom row first: a place that is not free mostly runs into a glyph below it.
     const Span span(x, width);
     if (!IsRowClear(Row(y + height - 1), span))
@@ -482,8 +501,6 @@ int Font::PackOccupancy::LastCoveredColumnBefore(int x, int y, int height) const
 
 int Font::PackOccupancy::LastCoveredRowBefore(int x, int width, int y) const
 {
-    if (width <= 0)
-        return -1;
     const Span span(x, width);
     for (int row = y - 1; row >= 0; --row)
         if (!IsRowClear(Row(row), span))
@@ -495,6 +512,7 @@ void Font::ResetPacking()
 {
     m_FreePositions.clear();
     m_UsedRects.clear();
+    m_EmptyRectCount = 0;
     m_Occupancy.Reset(m_CellSize);
     m_FreePositions.push_back(PackPoint{0, 0});
     m_ScanPosition = 0;

@@ -262,7 +262,7 @@ private:
         unsigned GetSize() const { return m_Size; }
         // Rectangles are clipped to the cell.
         void Mark(int x, int y, int width, int height);
-        // The rectangles below lie inside the cell; an empty one covers nothing.
+        // The rectangles below lie inside the cell, at least one pixel wide and high.
         // Whether no pixel of the rectangle is covered.
         bool IsClear(int x, int y, int width, int height) const;
         // The last covered column before x in rows [y, y + height), or -1.
@@ -289,6 +289,8 @@ private:
 
     UsedRects m_UsedRects;
     mutable PackOccupancy m_Occupancy;
+    // Used rectangles without pixels in the current cell (see FindPlace).
+    unsigned m_EmptyRectCount = 0;
     FreePositions m_FreePositions;
     // Where the next search starts: the free position after the last one taken.
     size_t m_ScanPosition = 0;

@@ -258,39 +258,60 @@ private:
     std::set<Font::PackPoint, Font::PackPointLess>::iterator m_Scan;
 };
 
+// Two runs: the fixture's spacing and padding with glyphs of 1 to 28 pixels; then no spacing or
+// padding with empty glyphs among them (a zero-width place still overlaps a rectangle it lies
+// strictly inside).
 TEST_F(DynamicFontTextureTest, PlacementsMatchAPlainReadingOfThePackingRules)
 {
     ASSERT_EQ(font->GetCellSize(), 128u); // four cells on the 256 x 256 texture
-    ReferencePacker reference(128, 4);
-    uint32_t seed = 2024;
-    auto next = [&seed](int n) {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
-    };
-    const int margin = font->m_CharacterSpacing + 2 * font->m_CharacterPadding;
-    int glyphs = 0;
-    for (unsigned c = 0x100; c < 0x100 + 600; ++c)
+    struct Run { bool margins; int smallest; uint32_t seed; };
+    for (const Run run : {Run{true, 1, 2024}, Run{false, 0, 77}})
     {
-        FakeGlyph glyph;
-        glyph.width = 1 + next(28);
-        glyph.height = 1 + next(28);
-        FakeGlyphRenderer::Get().glyphs[c] = glyph;
-        const int cellW = std::min(glyph.width, glyph.height) + margin, cellH = std::max(glyph.width, glyph.height) + margin;
-        Font::PackRect expected{};
-        if (!reference.Place(cellW, cellH, expected))
-            break;
-        SCOPED_TRACE(testing::Message() << "glyph " << glyphs << ", " << cellW << " x " << cellH);
-        ASSERT_TRUE(Cache(std::u16string(1, static_cast<char16_t>(c))));
-        ASSERT_EQ(font->GetCellIndex(), reference.CellIndex());
-        const Font::PackRect placed = font->GetUsedRects().back();
-        ASSERT_EQ(placed.x, expected.x);
-        ASSERT_EQ(placed.y, expected.y);
-        ASSERT_EQ(placed.width, expected.width);
-        ASSERT_EQ(placed.height, expected.height);
-        ++glyphs;
+        SCOPED_TRACE(run.margins ? "with spacing and padding" : "without, empty glyphs among them");
+        if (!run.margins)
+        {
+            font->m_CharacterSpacing = 0;
+            font->m_CharacterPadding = 0;
+        }
+        ASSERT_TRUE(font->ResetCachedTexture());
+        ASSERT_EQ(font->GetCellSize(), 128u);
+        ReferencePacker reference(128, 4);
+        uint32_t seed = run.seed;
+        auto next = [&seed](int n) {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+        };
+        const int margin = font->m_CharacterSpacing + 2 * font->m_CharacterPadding;
+        int glyphs = 0, empty = 0;
+        const unsigned first = run.margins ? 0x100 : 0x400;
+        for (unsigned c = first; c < first + 600; ++c)
+        {
+            FakeGlyph glyph;
+            glyph.width = run.smallest + next(29 - run.smallest);
+            glyph.height = run.smallest + next(29 - run.smallest);
+            FakeGlyphRenderer::Get().glyphs[c] = glyph;
+            const int cellW = std::min(glyph.width, glyph.height) + margin, cellH = std::max(glyph.width, glyph.height) + margin;
+            Font::PackRect expected{};
+            if (!reference.Place(cellW, cellH, expected))
+                break;
+            SCOPED_TRACE(testing::Message() << "glyph " << glyphs << ", " << cellW << " x " << cellH);
+            ASSERT_TRUE(Cache(std::u16string(1, static_cast<char16_t>(c))));
+            ASSERT_EQ(font->GetCellIndex(), reference.CellIndex());
+            const Font::PackRect placed = font->GetUsedRects().back();
+            ASSERT_EQ(placed.x, expected.x);
+            ASSERT_EQ(placed.y, expected.y);
+            ASSERT_EQ(placed.width, expected.width);
+            ASSERT_EQ(placed.height, expected.height);
+            ++glyphs;
+            empty += cellW == 0 ? 1 : 0;
+        }
+        EXPECT_GT(reference.CellIndex(), 2u) << "the glyphs spread over several cells";
+        EXPECT_GT(glyphs, 100);
+        if (!run.margins)
+        {
+            EXPECT_GT(empty, 5);
+        }
     }
-    EXPECT_GT(reference.CellIndex(), 2u) << "the glyphs spread over several cells";
-    EXPECT_GT(glyphs, 100);
 }
 
 TEST_F(DynamicFontTextureTest, IsRectFreeIsStrictAtEdges)
