@@ -1,7 +1,6 @@
 namespace MirelEngine
 {
-    // A shader with its property values. The bare class so far: scripts receive the GUI's
-    // materials as objects of it.
+    // A shader with its property values, as the engine draws with it.
     public class Material : Object
     {
     }

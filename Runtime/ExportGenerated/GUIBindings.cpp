@@ -6,9 +6,6 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 
-#include <mono/metadata/class.h>
-#include <mono/metadata/object.h>
-
 GUIState& GetGUIStateForScripts()
 {
     GUIState::Create();
@@ -17,29 +14,13 @@ GUIState& GetGUIStateForScripts()
 
 namespace
 {
-// The three fields of the managed GUIContent, looked up again only when another class (a new
-// engine module) arrives.
-struct GUIContentFields
+enum GUIContentField
 {
-    MonoClass* klass = nullptr;
-    MonoClassField* text = nullptr;
-    MonoClassField* image = nullptr;
-    MonoClassField* tooltip = nullptr;
+    kContentText,
+    kContentImage,
+    kContentTooltip,
 };
-
-const GUIContentFields& FieldsOfContent(MonoObject* content)
-{
-    static GUIContentFields fields;
-    MonoClass* klass = mono_object_get_class(content);
-    if (fields.klass != klass)
-    {
-        fields.klass = klass;
-        fields.text = mono_class_get_field_from_name(klass, "m_Text");
-        fields.image = mono_class_get_field_from_name(klass, "m_Image");
-        fields.tooltip = mono_class_get_field_from_name(klass, "m_Tooltip");
-    }
-    return fields;
-}
+ManagedFieldTable<3> s_GUIContentFields({"m_Text", "m_Image", "m_Tooltip"});
 
 template<class T>
 T ReadContentField(MonoObject* content, MonoClassField* field)
@@ -56,10 +37,10 @@ const GUIContent& ScriptGUIContentToTemp(MonoObject* content)
     static GUIContent temp;
     if (content == nullptr)
         RaiseNullReferenceException();
-    const GUIContentFields& fields = FieldsOfContent(content);
-    temp.text.BorrowScriptString(ReadContentField<MonoString*>(content, fields.text));
-    temp.tooltip.BorrowScriptString(ReadContentField<MonoString*>(content, fields.tooltip));
-    const Texture* image = ScriptingWrapperTo<Texture>(ReadContentField<MonoObject*>(content, fields.image));
+    MonoClassField* const* fields = s_GUIContentFields.FieldsOf(content);
+    temp.text.BorrowScriptString(ReadContentField<MonoString*>(content, fields[kContentText]));
+    temp.tooltip.BorrowScriptString(ReadContentField<MonoString*>(content, fields[kContentTooltip]));
+    const Texture* image = ScriptingWrapperTo<Texture>(ReadContentField<MonoObject*>(content, fields[kContentImage]));
     temp.image = image != nullptr ? image->GetInstanceID() : 0;
     return temp;
 }

@@ -18,32 +18,18 @@
 
 namespace
 {
-// The two fields, looked up again only when another class (a new engine module) arrives.
-struct EventFields
+enum EventField
 {
-    MonoClass* klass = nullptr;
-    MonoClassField* record = nullptr;
-    MonoClassField* ownsRecord = nullptr;
+    kEventRecord,
+    kEventOwnsRecord,
 };
-
-const EventFields& FieldsOfEvent(MonoObject* self)
-{
-    static EventFields fields;
-    MonoClass* klass = mono_object_get_class(self);
-    if (fields.klass != klass)
-    {
-        fields.klass = klass;
-        fields.record = mono_class_get_field_from_name(klass, "m_Ptr");
-        fields.ownsRecord = mono_class_get_field_from_name(klass, "m_OwnsRecord");
-    }
-    return fields;
-}
+ManagedFieldTable<2> s_EventFields({"m_Ptr", "m_OwnsRecord"});
 
 InputEvent* EventRecord(MonoObject* self)
 {
     InputEvent* record = nullptr;
     if (self != nullptr)
-        if (MonoClassField* field = FieldsOfEvent(self).record)
+        if (MonoClassField* field = s_EventFields.FieldsOf(self)[kEventRecord])
             mono_field_get_value(self, field, &record);
     return record;
 }
@@ -51,17 +37,18 @@ InputEvent* EventRecord(MonoObject* self)
 // Stores the record and whether the object owns it.
 void SetEventRecord(MonoObject* self, InputEvent* record, bool owns)
 {
-    const EventFields& fields = FieldsOfEvent(self);
-    const MonoBoolean ownsValue = owns;
-    mono_field_set_value(self, fields.record, &record);
-    if (fields.ownsRecord != nullptr)
-        mono_field_set_value(self, fields.ownsRecord, &ownsValue);
+    MonoClassField* const* fields = s_EventFields.FieldsOf(self);
+    MonoBoolean ownsValue = owns;
+    if (fields[kEventRecord] != nullptr)
+        mono_field_set_value(self, fields[kEventRecord], &record);
+    if (fields[kEventOwnsRecord] != nullptr)
+        mono_field_set_value(self, fields[kEventOwnsRecord], &ownsValue);
 }
 
 bool OwnsEventRecord(MonoObject* self)
 {
     MonoBoolean owns = 0;
-    if (MonoClassField* field = FieldsOfEvent(self).ownsRecord)
+    if (MonoClassField* field = s_EventFields.FieldsOf(self)[kEventOwnsRecord])
         mono_field_get_value(self, field, &owns);
     return owns != 0;
 }

@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 class GUIBindingsTest : public BindingsProbeTest
 {
@@ -100,6 +101,26 @@ protected:
     {
         EXPECT_NE(boxed, nullptr) << raised;
         return boxed != nullptr && *static_cast<MonoBoolean*>(mono_object_unbox(boxed)) != 0;
+    }
+
+    // GUI.DoWindow (no function or skin, force-rect on) from compiled code: the answered rect;
+    // what it raised lands in `raised`.
+    std::vector<float> DoWindow(int id, const std::vector<float>& rect, MonoObject* title, MonoObject* style)
+    {
+        MonoArray* result = Floats(4);
+        int32_t windowID = id;
+        void* arguments[] = {&windowID, Floats({rect[0], rect[1], rect[2], rect[3]}), title, style, result};
+        Probe("GUIBindingsProbe", "DoWindow", arguments, 5);
+        return Read(result);
+    }
+    // GUILayoutUtility.Internal_GetWindowRect.
+    std::vector<float> WindowRect(int id)
+    {
+        MonoArray* result = Floats(4);
+        int32_t windowID = id;
+        void* arguments[] = {&windowID, result};
+        Probe("GUIBindingsProbe", "GetWindowRect", arguments, 2);
+        return Read(result);
     }
 
     GUIState* state = nullptr;

@@ -8,9 +8,12 @@ namespace MirelTests
     {
         static Matrix4x4 M(float[] m)
         {
+            // Column-major, as the fields stand.
             Matrix4x4 matrix = new Matrix4x4();
-            for (int i = 0; i < 16; i++)
-                matrix[i] = m[i];
+            matrix.m00 = m[0]; matrix.m10 = m[1]; matrix.m20 = m[2]; matrix.m30 = m[3];
+            matrix.m01 = m[4]; matrix.m11 = m[5]; matrix.m21 = m[6]; matrix.m31 = m[7];
+            matrix.m02 = m[8]; matrix.m12 = m[9]; matrix.m22 = m[10]; matrix.m32 = m[11];
+            matrix.m03 = m[12]; matrix.m13 = m[13]; matrix.m23 = m[14]; matrix.m33 = m[15];
             return matrix;
         }
 
@@ -88,6 +91,44 @@ namespace MirelTests
             result[1] = e.mousePosition.y;
             result[2] = e.delta.x;
             result[3] = e.delta.y;
+        }
+
+        static Rect R(float[] r)
+        {
+            return new Rect(r[0], r[1], r[2], r[3]);
+        }
+
+        static void Put(Rect r, float[] result)
+        {
+            result[0] = r.x;
+            result[1] = r.y;
+            result[2] = r.width;
+            result[3] = r.height;
+        }
+
+        // GUI.DoWindow with no function or skin and force-rect on; the answered rect goes into
+        // result. Returns what was raised, or null.
+        public static object DoWindow(int id, float[] rect, GUIContent title, GUIStyle style, float[] result)
+        {
+            try
+            {
+                Put(GUI.DoWindow(id, R(rect), null, title, style, null, true), result);
+                return null;
+            }
+            catch (System.Exception e)
+            {
+                return e;
+            }
+        }
+
+        public static void GetWindowRect(int id, float[] result)
+        {
+            Put(GUILayoutUtility.Internal_GetWindowRect(id), result);
+        }
+
+        public static void MoveWindow(int id, float[] rect)
+        {
+            GUILayoutUtility.Internal_MoveWindow(id, R(rect));
         }
 
         public static Event NewEvent()
