@@ -25,14 +25,6 @@ std::string GUITextOf(const UTF16String* text)
         ascii += static_cast<char>(text->GetText()[i]);
     return ascii;
 }
-
-void ExpectGUIRect(const Rectf& actual, const Rectf& expected)
-{
-    EXPECT_FLOAT_EQ(actual.x, expected.x);
-    EXPECT_FLOAT_EQ(actual.y, expected.y);
-    EXPECT_FLOAT_EQ(actual.width, expected.width);
-    EXPECT_FLOAT_EQ(actual.height, expected.height);
-}
 }
 
 // ---- Tooltips -------------------------------------------------------------------------------
@@ -122,7 +114,8 @@ TEST_F(GUIBindingsTest, ControlIDsComeFromTheCurrentListAndTheRectFormRecordsThe
     EXPECT_EQ(list.entries[0].id, first);
     EXPECT_EQ(list.entries[1].id, second);
     EXPECT_NE(first, second);
-    ExpectGUIRect(list.entries[1].rect, rect);
+    const Rectf& recorded = list.entries[1].rect;
+    EXPECT_EQ((std::vector<float>{recorded.x, recorded.y, recorded.width, recorded.height}), (std::vector<float>{3, 4, 50, 20}));
 }
 
 TEST_F(GUIBindingsTest, StateFlagsAndNumbersReadAndWriteTheGUIState)
