@@ -14,5 +14,8 @@ namespace MirelEngine
         Layout = 8,
         Ignore = 11,
         Used = 12,
+        // Command events; they carry a command name.
+        ValidateCommand = 13,
+        ExecuteCommand = 14,
     }
 }

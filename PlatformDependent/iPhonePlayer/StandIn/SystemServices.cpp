@@ -103,3 +103,25 @@ int GetPreferredSystemLanguage()
     }();
     return s_Language;
 }
+
+namespace
+{
+std::mutex s_CopyBufferLock;
+std::string& CopyBuffer()
+{
+    static std::string text;
+    return text;
+}
+}
+
+std::string GetSystemCopyBuffer()
+{
+    std::lock_guard<std::mutex> lock(s_CopyBufferLock);
+    return CopyBuffer();
+}
+
+void SetSystemCopyBuffer(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(s_CopyBufferLock);
+    CopyBuffer() = text;
+}

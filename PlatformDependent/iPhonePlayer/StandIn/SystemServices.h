@@ -1,7 +1,7 @@
 #pragma once
 // Stand-in for the system services of the platform-services area that scripts reach through
-// the application bindings: opening a URL, the network's reachability and the user's preferred
-// language. Replaced by the platform-services area.
+// the application bindings: opening a URL, the network's reachability, the user's preferred
+// language and the copy buffer. Replaced by the platform-services area.
 #include <string>
 #include <vector>
 
@@ -22,6 +22,11 @@ int LanguageCodeForTag(const std::string& tag);
 // The user's preferred language: the first entry of LANGUAGE, else LC_ALL, LC_MESSAGES or LANG
 // (the first one set); 40 when none names a known language. Computed once.
 int GetPreferredSystemLanguage();
+
+// The process-wide copy buffer (UTF-8), "" until set. Any thread; the copy is taken under a
+// lock.
+std::string GetSystemCopyBuffer();
+void SetSystemCopyBuffer(const std::string& text);
 
 namespace SystemInfo
 {

@@ -1,0 +1,78 @@
+using System.Runtime.CompilerServices;
+
+namespace MirelEngine
+{
+    // The engine's GUI clip stack and GUI matrix. Holds no state: every member forwards to the
+    // engine, value types by reference.
+    public sealed class GUIClip
+    {
+        // Pushes a clip rect (in the current clip's space) with its scroll and render offsets;
+        // resetOffset: drawing is offset from this clip's own place.
+        public static void Push(Rect screenRect, Vector2 scrollOffset, Vector2 renderOffset, bool resetOffset)
+        {
+            INTERNAL_CALL_Push(ref screenRect, ref scrollOffset, ref renderOffset, resetOffset);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Push(ref Rect screenRect, ref Vector2 scrollOffset, ref Vector2 renderOffset, bool resetOffset);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Pop();
+
+        // A point of the current clip's space in screen space.
+        public static Vector2 Unclip(Vector2 pos)
+        {
+            Unclip_Vector2(ref pos);
+            return pos;
+        }
+
+        static void Unclip_Vector2(ref Vector2 pos)
+        {
+            INTERNAL_CALL_Unclip_Vector2(ref pos);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Unclip_Vector2(ref Vector2 pos);
+
+        // A rect of the current clip's space in GUI space.
+        public static Rect Unclip(Rect rect)
+        {
+            Unclip_Rect(ref rect);
+            return rect;
+        }
+
+        static void Unclip_Rect(ref Rect rect)
+        {
+            INTERNAL_CALL_Unclip_Rect(ref rect);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Unclip_Rect(ref Rect rect);
+
+        // A screen point in the current clip's space.
+        public static Vector2 Clip(Vector2 absolutePos)
+        {
+            Clip_Vector2(ref absolutePos);
+            return absolutePos;
+        }
+
+        static void Clip_Vector2(ref Vector2 absolutePos)
+        {
+            INTERNAL_CALL_Clip_Vector2(ref absolutePos);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Clip_Vector2(ref Vector2 absolutePos);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Matrix4x4 GetMatrix();
+
+        public static void SetMatrix(Matrix4x4 m)
+        {
+            INTERNAL_CALL_SetMatrix(ref m);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_SetMatrix(ref Matrix4x4 m);
+    }
+}

@@ -1,0 +1,130 @@
+#pragma once
+// A fixture for the GUI and event bindings: the engine module loaded, the global GUI state made
+// (and removed again when the test made it), an event inside the root clip, and helpers that
+// make the managed GUI objects the bindings take.
+#include "tests/Runtime/ExportGenerated/BindingsProbeTest.h"
+
+#include "Runtime/IMGUI/GUIClip.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/TextUtil.h"
+#include "Runtime/Input/InputEvent.h"
+#include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Mono/ScriptingWrapper.h"
+
+#include <gtest/gtest.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+class GUIBindingsTest : public BindingsProbeTest
+{
+protected:
+    void SetUp() override
+    {
+        BindingsProbeTest::SetUp();
+        m_MadeState = GetGUIStatePtr() == nullptr;
+        GUIState::Create();
+        state = &GetGUIState();
+        state->GetEvent().type = InputEvent::kLayout;
+        state->GetEvent().mousePosition = Vector2f(5, 5);
+        GUIClip::BeginOnGUI(*state);
+    }
+
+    void TearDown() override
+    {
+        GetGUIIDState().hotControl = 0;
+        if (m_MadeState)
+            GUIState::Cleanup();
+        BindingsProbeTest::TearDown();
+    }
+
+    // A managed object of an engine-module class; construct: its parameterless constructor runs.
+    MonoObject* NewEngineObject(const char* className, bool construct = true)
+    {
+        MonoObject* object = mono_object_new(mono_domain_get(), EngineClass(className));
+        if (construct && object != nullptr)
+            mono_runtime_object_init(object);
+        return object;
+    }
+
+    void SetStringField(MonoObject* object, const char* field, const char* text)
+    {
+        MonoString* value = text != nullptr ? ScriptingStringNew(text) : nullptr;
+        mono_field_set_value(object, mono_class_get_field_from_name(mono_object_get_class(object), field), value);
+    }
+
+    MonoObject* NewContent(const char* text, const char* tooltip)
+    {
+        MonoObject* content = NewEngineObject("GUIContent");
+        SetStringField(content, "m_Text", text);
+        SetStringField(content, "m_Tooltip", tooltip);
+        return content;
+    }
+
+    // A managed GUIStyle with its engine record.
+    MonoObject* NewStyle() { return NewEngineObject("GUIStyle"); }
+
+    // The engine record a managed style or event keeps in m_Ptr.
+    static void* NativeStylePointer(MonoObject* object)
+    {
+        void* pointer = nullptr;
+        mono_field_get_value(object, mono_class_get_field_from_name(mono_object_get_class(object), "m_Ptr"), &pointer);
+        return pointer;
+    }
+
+    // Runs a static method of the tests' managed module; its exception lands in `raised`.
+    MonoObject* Probe(const char* className, const char* method, void** arguments = nullptr, int count = 0)
+    {
+        MonoObject* result = InvokeTestStatic(className, method, arguments, count);
+        if (result != nullptr && mono_class_is_subclass_of(mono_object_get_class(result), mono_get_exception_class(), false))
+        {
+            raised = DescribeManagedException(result);
+            return nullptr;
+        }
+        raised.clear();
+        return result;
+    }
+
+    static std::string StringOrNull(MonoObject* text)
+    {
+        return text != nullptr ? ScriptingStringToStdString(reinterpret_cast<MonoString*>(text)) : std::string("<null>");
+    }
+    int32_t IntResult(MonoObject* boxed)
+    {
+        EXPECT_NE(boxed, nullptr) << raised;
+        return boxed != nullptr ? *static_cast<int32_t*>(mono_object_unbox(boxed)) : -12345;
+    }
+    bool BoolResult(MonoObject* boxed)
+    {
+        EXPECT_NE(boxed, nullptr) << raised;
+        return boxed != nullptr && *static_cast<MonoBoolean*>(mono_object_unbox(boxed)) != 0;
+    }
+
+    // GUI.DoWindow (no function or skin, force-rect on) from compiled code: the answered rect;
+    // what it raised lands in `raised`.
+    std::vector<float> DoWindow(int id, const std::vector<float>& rect, MonoObject* title, MonoObject* style)
+    {
+        MonoArray* result = Floats(4);
+        int32_t windowID = id;
+        void* arguments[] = {&windowID, Floats({rect[0], rect[1], rect[2], rect[3]}), title, style, result};
+        Probe("GUIBindingsProbe", "DoWindow", arguments, 5);
+        return Read(result);
+    }
+    // GUILayoutUtility.Internal_GetWindowRect.
+    std::vector<float> WindowRect(int id)
+    {
+        MonoArray* result = Floats(4);
+        int32_t windowID = id;
+        void* arguments[] = {&windowID, result};
+        Probe("GUIBindingsProbe", "GetWindowRect", arguments, 2);
+        return Read(result);
+    }
+
+    GUIState* state = nullptr;
+
+private:
+    bool m_MadeState = false;
+};
