@@ -12,6 +12,8 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
 
+#include <mono/metadata/object.h>
+
 #include <cstdint>
 
 int LoadImageCompressionRequest(int textureFormat)

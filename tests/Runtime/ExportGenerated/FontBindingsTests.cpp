@@ -2,6 +2,7 @@
 // glyph records in the managed layout, glyph caching and queries on a dynamic font (its glyphs
 // rendered by the tests' fake renderer), the names of dynamic and static fonts and the material.
 #include "Runtime/ExportGenerated/FontBindings.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -290,8 +291,16 @@ TEST_F(FontBindingsTest, Material_NullRoundTripAndAReference)
     EXPECT_EQ(raised, "");
 
     void* none[] = {nullptr};
-    Call("Font", "get_material", nullptr, nullptr, 0);
-    EXPECT_EQ(raised, "System.NullReferenceException");
     Call("Font", "set_characterInfo", self, none, 1);
+    EXPECT_EQ(raised, "System.NullReferenceException");
+    Call("Font", "set_fontNames", self, none, 1);
+    EXPECT_EQ(raised, "System.NullReferenceException");
+
+    // A font destroyed behind its wrapper raises before anything.
+    Font* gone = NewFont(false);
+    MonoObject* goneSelf = GetScriptingWrapper(gone);
+    made.pop_back();
+    DeleteObjectWithLabel(gone);
+    Call("Font", "get_material", goneSelf, nullptr, 0);
     EXPECT_EQ(raised, "System.NullReferenceException");
 }

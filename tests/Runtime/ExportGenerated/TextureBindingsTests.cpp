@@ -8,6 +8,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
 #include "tests/Runtime/ExportGenerated/EngineCallTest.h"
+#include "tests/Runtime/Mono/MonoTestRuntime.h"
 #include "tests/Support/EncodedImages.h"
 
 #include <gtest/gtest.h>
@@ -55,11 +56,14 @@ protected:
 
     int IntResult(MonoObject* boxed) { return boxed != nullptr ? *static_cast<int*>(mono_object_unbox(boxed)) : -1; }
 
+    // Texture2D.GetPixel from compiled managed code (a colour result comes back in registers).
     ColorRGBAf GetPixel(MonoObject* self, int x, int y)
     {
-        void* arguments[] = {&x, &y};
-        MonoObject* boxed = Call("Texture2D", "GetPixel", self, arguments, 2);
-        return boxed != nullptr ? *static_cast<ColorRGBAf*>(mono_object_unbox(boxed)) : ColorRGBAf(-1, -1, -1, -1);
+        MonoArray* result = ScriptingArrayNew(mono_get_single_class(), 4);
+        void* arguments[] = {self, &x, &y, result};
+        InvokeTestStatic("TextureProbe", "GetPixel", arguments, 4);
+        const float* c = static_cast<const float*>(ScriptingArrayElements(result, sizeof(float)));
+        return ColorRGBAf(c[0], c[1], c[2], c[3]);
     }
 
     MonoArray* Colors(const std::vector<ColorRGBAf>& colors)
