@@ -17,15 +17,25 @@
 
 #include <vector>
 
+namespace
+{
+// The fields both glyph records carry under the same names.
+template<class From, class To>
+void CopyGlyphFields(const From& from, To& to)
+{
+    to.index = from.index;
+    to.vert = from.vert;
+    to.uv = from.uv;
+    to.width = from.width;
+    to.size = from.size;
+    to.style = from.style;
+}
+}
+
 ScriptingCharacterInfo CharacterInfoToScripting(const CharacterInfo& info)
 {
     ScriptingCharacterInfo result{};
-    result.index = info.index;
-    result.vert = info.vert;
-    result.uv = info.uv;
-    result.width = info.width;
-    result.size = info.size;
-    result.style = info.style;
+    CopyGlyphFields(info, result);
     result.flipped = info.flipped ? 1 : 0;
     return result;
 }
@@ -33,12 +43,7 @@ ScriptingCharacterInfo CharacterInfoToScripting(const CharacterInfo& info)
 CharacterInfo CharacterInfoFromScripting(const ScriptingCharacterInfo& info)
 {
     CharacterInfo result;
-    result.index = info.index;
-    result.vert = info.vert;
-    result.uv = info.uv;
-    result.width = info.width;
-    result.size = info.size;
-    result.style = info.style;
+    CopyGlyphFields(info, result);
     result.lastUsedFrame = 0;
     result.flipped = info.flipped != 0;
     return result;

@@ -115,32 +115,30 @@ bool SameRect(const Rectf& a, const Rectf& b)
 {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
+
+// The fields both glyph records carry, bar the flipped flag (a byte in one, a bool in the other).
+template<class Record>
+void ExpectSameGlyph(const Record& actual, const CharacterInfo& expected)
+{
+    EXPECT_EQ(actual.index, expected.index);
+    EXPECT_TRUE(SameRect(actual.uv, expected.uv));
+    EXPECT_TRUE(SameRect(actual.vert, expected.vert));
+    EXPECT_EQ(actual.width, expected.width);
+    EXPECT_EQ(actual.size, expected.size);
+    EXPECT_EQ(actual.style, expected.style);
+}
 }
 
 TEST_F(FontBindingsTest, CharacterInfo_TheManagedRecordHasTheEngineBindingsLayout)
 {
-    MonoClass* klass = EngineClass("CharacterInfo");
-    ASSERT_NE(klass, nullptr);
-    uint32_t alignment = 0;
-    EXPECT_EQ(mono_class_value_size(klass, &alignment), static_cast<int>(sizeof(ScriptingCharacterInfo)));
-    struct Field
-    {
-        const char* name;
-        size_t offset;
-    };
-    const Field fields[] = {
-        {"index", offsetof(ScriptingCharacterInfo, index)}, {"vert", offsetof(ScriptingCharacterInfo, vert)},
-        {"uv", offsetof(ScriptingCharacterInfo, uv)},       {"width", offsetof(ScriptingCharacterInfo, width)},
-        {"size", offsetof(ScriptingCharacterInfo, size)},   {"style", offsetof(ScriptingCharacterInfo, style)},
-        {"flipped", offsetof(ScriptingCharacterInfo, flipped)},
-    };
-    for (const Field& field : fields)
-    {
-        MonoClassField* managed = mono_class_get_field_from_name(klass, field.name);
-        ASSERT_NE(managed, nullptr) << field.name;
-        // Value-type field offsets count the object header of a boxed value.
-        EXPECT_EQ(mono_field_get_offset(managed) - sizeof(MonoObject), field.offset) << field.name;
-    }
+    ExpectManagedRecordLayout(EngineClass("CharacterInfo"), sizeof(ScriptingCharacterInfo),
+                              {{"index", offsetof(ScriptingCharacterInfo, index)},
+                               {"vert", offsetof(ScriptingCharacterInfo, vert)},
+                               {"uv", offsetof(ScriptingCharacterInfo, uv)},
+                               {"width", offsetof(ScriptingCharacterInfo, width)},
+                               {"size", offsetof(ScriptingCharacterInfo, size)},
+                               {"style", offsetof(ScriptingCharacterInfo, style)},
+                               {"flipped", offsetof(ScriptingCharacterInfo, flipped)}});
 }
 
 TEST_F(FontBindingsTest, CharacterInfo_ConversionKeepsEachFieldAndClearsTheUseStamp)
@@ -155,21 +153,11 @@ TEST_F(FontBindingsTest, CharacterInfo_ConversionKeepsEachFieldAndClearsTheUseSt
     engine.lastUsedFrame = 77;
     engine.flipped = true;
     const ScriptingCharacterInfo managed = CharacterInfoToScripting(engine);
-    EXPECT_EQ(managed.index, 65);
-    EXPECT_TRUE(SameRect(managed.uv, engine.uv));
-    EXPECT_TRUE(SameRect(managed.vert, engine.vert));
-    EXPECT_EQ(managed.width, 9.5f);
-    EXPECT_EQ(managed.size, 24);
-    EXPECT_EQ(managed.style, 3);
+    ExpectSameGlyph(managed, engine);
     EXPECT_EQ(managed.flipped, 1);
 
     const CharacterInfo back = CharacterInfoFromScripting(managed);
-    EXPECT_EQ(back.index, 65);
-    EXPECT_TRUE(SameRect(back.uv, engine.uv));
-    EXPECT_TRUE(SameRect(back.vert, engine.vert));
-    EXPECT_EQ(back.width, 9.5f);
-    EXPECT_EQ(back.size, 24);
-    EXPECT_EQ(back.style, 3);
+    ExpectSameGlyph(back, engine);
     EXPECT_EQ(back.lastUsedFrame, 0);
     EXPECT_TRUE(back.flipped);
 }

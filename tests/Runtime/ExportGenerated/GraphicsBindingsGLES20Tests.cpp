@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "External/quelvar/Library/ShaderCompiler.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
+#include "tests/Runtime/Camera/RenderLayers/GUITextureShaderTestSupport.h"
 #include "tests/Runtime/ExportGenerated/EngineCallTest.h"
 #include "tests/Runtime/GfxDevice/GLES20DrawTestFixture.h"
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
@@ -30,19 +31,6 @@
 
 namespace
 {
-std::string ReadGUITextureShader()
-{
-    std::string text;
-    std::FILE* file = std::fopen(MIREL_BUILTIN_SHADERS_DIR "/Internal-GUITexture.shader", "rb");
-    if (file == nullptr)
-        return text;
-    char buffer[512];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
-        text.append(buffer, got);
-    std::fclose(file);
-    return text;
-}
-
 class DrawTextureBindingTest : public GLES20DrawTest
 {
 protected:
@@ -56,16 +44,8 @@ protected:
         m_Working = std::make_unique<ScopedWorkingFolder>(TestDataFolder());
         m_Manager = std::make_unique<MonoManager>(std::vector<std::string>{"MirelEngine.dll"});
         ASSERT_EQ(m_Manager->AfterLoad(), kReloadAssemblySuccess);
-        // The GUI texture shader as the built-in resource DrawGUITexture's default material
-        // loads, registered once per process; the shader object is made for each test's device.
-        static PathNamePersistentManager* const persistentManager = GetPersistentManager() == nullptr ? new PathNamePersistentManager(0, 2) : nullptr;
-        (void)persistentManager;
-        static const int32_t shaderID = GetBuiltinResourceManager().RegisterResource(9002, "Internal-GUITexture.shader", "Shader");
-        ASSERT_NE(shaderID, 0);
-        m_Shader = CastToShader(CreateObjectOfClass(ClassID(Shader), shaderID, kMemBaseObject, kCreateObjectDefault));
+        m_Shader = CreateGUITextureShaderForTest();
         ASSERT_NE(m_Shader, nullptr);
-        m_Shader->SetText(ReadGUITextureShader());
-        ASSERT_TRUE(m_Shader->IsSupported());
         ASSERT_NE(GetGUITextureMaterial(), nullptr);
         GetRenderManager().SetWindowRect(Rectf(0, 0, kSize, kSize));
         ClearTo(0, 0, 0, 1);

@@ -78,30 +78,14 @@ TEST_F(ScreenBindingsTest, WithoutAScreenManagerTheScreenIsEmptyAndRequestsAreDr
 
 TEST_F(ScreenBindingsTest, DrawTextureRecord_TheManagedRecordHasTheBindingsLayout)
 {
-    MonoClass* klass = EngineClass("Internal_DrawTextureArguments");
-    ASSERT_NE(klass, nullptr);
-    uint32_t alignment = 0;
-    EXPECT_EQ(mono_class_value_size(klass, &alignment), static_cast<int>(sizeof(ScriptingDrawTextureArguments)));
-    struct Field
-    {
-        const char* name;
-        size_t offset;
-    };
-    const Field fields[] = {
-        {"screenRect", offsetof(ScriptingDrawTextureArguments, screenRect)},
-        {"texture", offsetof(ScriptingDrawTextureArguments, texture)},
-        {"sourceRect", offsetof(ScriptingDrawTextureArguments, sourceRect)},
-        {"leftBorder", offsetof(ScriptingDrawTextureArguments, leftBorder)},
-        {"rightBorder", offsetof(ScriptingDrawTextureArguments, rightBorder)},
-        {"topBorder", offsetof(ScriptingDrawTextureArguments, topBorder)},
-        {"bottomBorder", offsetof(ScriptingDrawTextureArguments, bottomBorder)},
-        {"color", offsetof(ScriptingDrawTextureArguments, color)},
-        {"mat", offsetof(ScriptingDrawTextureArguments, material)},
-    };
-    for (const Field& field : fields)
-    {
-        MonoClassField* managed = mono_class_get_field_from_name(klass, field.name);
-        ASSERT_NE(managed, nullptr) << field.name;
-        EXPECT_EQ(mono_field_get_offset(managed) - sizeof(MonoObject), field.offset) << field.name;
-    }
+    ExpectManagedRecordLayout(EngineClass("Internal_DrawTextureArguments"), sizeof(ScriptingDrawTextureArguments),
+                              {{"screenRect", offsetof(ScriptingDrawTextureArguments, screenRect)},
+                               {"texture", offsetof(ScriptingDrawTextureArguments, texture)},
+                               {"sourceRect", offsetof(ScriptingDrawTextureArguments, sourceRect)},
+                               {"leftBorder", offsetof(ScriptingDrawTextureArguments, leftBorder)},
+                               {"rightBorder", offsetof(ScriptingDrawTextureArguments, rightBorder)},
+                               {"topBorder", offsetof(ScriptingDrawTextureArguments, topBorder)},
+                               {"bottomBorder", offsetof(ScriptingDrawTextureArguments, bottomBorder)},
+                               {"color", offsetof(ScriptingDrawTextureArguments, color)},
+                               {"mat", offsetof(ScriptingDrawTextureArguments, material)}});
 }
