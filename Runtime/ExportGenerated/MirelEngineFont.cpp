@@ -15,7 +15,11 @@
 
 #include <mono/metadata/object.h>
 
+#include <string>
 #include <vector>
+
+// The strings of a managed string array as UTF-8 (MirelEngineGameCenterPlatform.cpp).
+std::vector<std::string> ScriptingStringArrayToVector(MonoArray* array);
 
 namespace
 {
@@ -97,12 +101,8 @@ void Font_Set_Custom_PropFontNames(MonoObject* self, MonoArray* names)
     if (names == nullptr)
         RaiseNullReferenceException();
     Font::FontNames converted;
-    const int count = ScriptingArrayLength(names);
-    for (int i = 0; i < count; ++i)
-    {
-        const std::string name = ScriptingStringToStdString(mono_array_get(names, MonoString*, i));
+    for (const std::string& name : ScriptingStringArrayToVector(names))
         converted.push_back(Font::FontString(name.data(), name.size()));
-    }
     font.SetFontNames(converted);
 }
 
