@@ -283,6 +283,10 @@ TEST_F(FontBindingsTest, Material_NullRoundTripAndAReference)
     EXPECT_EQ(raised, "System.NullReferenceException");
     Call("Font", "set_fontNames", self, none, 1);
     EXPECT_EQ(raised, "System.NullReferenceException");
+    int zero = 0;
+    void* noText[] = {nullptr, &zero, &zero};
+    Call("Font", "RequestCharactersInTexture", self, noText, 3);
+    EXPECT_EQ(raised, "System.NullReferenceException");
 
     // A font destroyed behind its wrapper raises before anything.
     Font* gone = NewFont(false);

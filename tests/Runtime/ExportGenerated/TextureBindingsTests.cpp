@@ -348,3 +348,26 @@ TEST_F(TextureBindingsTest, NullOrDestroyedTexturesRaiseBeforeAnything)
         EXPECT_EQ(raised, "System.NullReferenceException");
     }
 }
+
+TEST_F(TextureBindingsTest, BadArgumentsFromScriptsRaiseOrReadAsEmpty)
+{
+    MonoObject* texture = Create(4, 4, 4);
+    ASSERT_NE(texture, nullptr);
+    int zero = 0, two = 2, huge = 100000, negative = -3;
+
+    void* nullColors[] = {&zero, &zero, &two, &two, nullptr, &zero};
+    Call("Texture2D", "SetPixels", texture, nullColors, 6);
+    EXPECT_EQ(raised, "System.NullReferenceException");
+
+    // A block whose element count does not fit an array is refused before anything is made.
+    void* hugeBlock[] = {&zero, &zero, &huge, &huge, &zero};
+    EXPECT_EQ(Call("Texture2D", "GetPixels", texture, hugeBlock, 5), nullptr);
+    EXPECT_NE(raised.find("System.IndexOutOfRangeException"), std::string::npos) << raised;
+
+    // A negative size is an empty block.
+    void* negativeBlock[] = {&zero, &zero, &negative, &negative, &zero};
+    MonoArray* empty = reinterpret_cast<MonoArray*>(Call("Texture2D", "GetPixels", texture, negativeBlock, 5));
+    EXPECT_EQ(raised, "");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(ScriptingArrayLength(empty), 0);
+}
