@@ -44,6 +44,19 @@ bool EngineCallTest::CallBool(const char* className, const char* methodName, Mon
     return result != nullptr && *static_cast<MonoBoolean*>(mono_object_unbox(result)) != 0;
 }
 
+void ExpectManagedRecordLayout(MonoClass* klass, size_t nativeSize, std::initializer_list<ManagedFieldOffset> fields)
+{
+    ASSERT_NE(klass, nullptr);
+    uint32_t alignment = 0;
+    EXPECT_EQ(mono_class_value_size(klass, &alignment), static_cast<int>(nativeSize)) << mono_class_get_name(klass);
+    for (const ManagedFieldOffset& field : fields)
+    {
+        MonoClassField* managed = mono_class_get_field_from_name(klass, field.name);
+        ASSERT_NE(managed, nullptr) << field.name;
+        EXPECT_EQ(mono_field_get_offset(managed) - sizeof(MonoObject), field.offset) << field.name;
+    }
+}
+
 namespace
 {
 // An object field of the exception's class or a base class (null when none has it).

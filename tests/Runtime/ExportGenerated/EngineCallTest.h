@@ -7,6 +7,8 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 
 class EngineCallTest : public EngineModuleTest
@@ -27,6 +29,16 @@ protected:
 
     std::string raised;
 };
+
+// One field of a managed value type and where the engine's mirror of the record keeps it.
+struct ManagedFieldOffset
+{
+    const char* name;
+    size_t offset;
+};
+// Checks that the managed value type has the native record's size and each field at the native
+// offset (the runtime counts value-type field offsets from a boxed value's header).
+void ExpectManagedRecordLayout(MonoClass* klass, size_t nativeSize, std::initializer_list<ManagedFieldOffset> fields);
 
 // "<Class>: <message>" of a managed exception; "" for null.
 std::string DescribeManagedException(MonoObject* exception);

@@ -24,6 +24,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
+#include "tests/Runtime/Camera/RenderLayers/GUITextureShaderTestSupport.h"
 #include "tests/Runtime/Filters/Misc/TestFont.h"
 #include "tests/Runtime/GfxDevice/GLES20DrawTestFixture.h"
 
@@ -36,19 +37,6 @@
 
 namespace
 {
-std::string ReadBuiltinShader(const char* name)
-{
-    std::string text;
-    std::FILE* file = std::fopen((std::string(MIREL_BUILTIN_SHADERS_DIR "/") + name).c_str(), "rb");
-    if (file == nullptr)
-        return text;
-    char buffer[512];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
-        text.append(buffer, got);
-    std::fclose(file);
-    return text;
-}
-
 struct BuiltinShader
 {
     int32_t localFileID;
@@ -83,7 +71,7 @@ protected:
             const int32_t id = GetPersistentManager()->GetInstanceIDFromPathAndFileID(resources.GetResourcePath(), entry.localFileID);
             Shader* shader = CastToShader(CreateObjectOfClass(ClassID(Shader), id, kMemBaseObject, kCreateObjectDefault));
             ASSERT_NE(shader, nullptr);
-            shader->SetText(ReadBuiltinShader(entry.name));
+            shader->SetText(ReadBuiltinShaderText(entry.name));
             ASSERT_TRUE(shader->IsSupported()) << entry.name;
             m_Shaders.push_back(shader);
         }

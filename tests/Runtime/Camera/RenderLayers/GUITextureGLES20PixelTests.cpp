@@ -23,6 +23,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
+#include "tests/Runtime/Camera/RenderLayers/GUITextureShaderTestSupport.h"
 #include "tests/Runtime/GfxDevice/GLES20DrawTestFixture.h"
 
 #include <array>
@@ -33,19 +34,6 @@
 
 namespace
 {
-std::string ReadBuiltinShader(const char* name)
-{
-    std::string text;
-    std::FILE* file = std::fopen((std::string(MIREL_BUILTIN_SHADERS_DIR "/") + name).c_str(), "rb");
-    if (file == nullptr)
-        return text;
-    char buffer[512];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
-        text.append(buffer, got);
-    std::fclose(file);
-    return text;
-}
-
 class GUITexturePixelTest : public GLES20DrawTest
 {
 protected:
@@ -55,17 +43,8 @@ protected:
         GLES20DrawTest::SetUp();
         if (HasFatalFailure())
             return;
-        // The built-in resource entry of the GUI texture shader, once per process (it takes its
-        // instance ID from the persistent manager); the shader object itself is made for each
-        // test's device (its passes hold the device's states).
-        static PathNamePersistentManager* const persistentManager = GetPersistentManager() == nullptr ? new PathNamePersistentManager(0, 2) : nullptr;
-        (void)persistentManager;
-        static const int32_t shaderID = GetBuiltinResourceManager().RegisterResource(9002, "Internal-GUITexture.shader", "Shader");
-        ASSERT_NE(shaderID, 0);
-        m_Shader = CastToShader(CreateObjectOfClass(ClassID(Shader), shaderID, kMemBaseObject, kCreateObjectDefault));
+        m_Shader = CreateGUITextureShaderForTest();
         ASSERT_NE(m_Shader, nullptr);
-        m_Shader->SetText(ReadBuiltinShader("Internal-GUITexture.shader"));
-        ASSERT_TRUE(m_Shader->IsSupported());
         ASSERT_NE(GetGUITextureMaterial(), nullptr);
         GetRenderManager().SetWindowRect(Rectf(0, 0, kSize, kSize));
         ClearTo(0, 0, 0, 1);

@@ -1,0 +1,180 @@
+// Graphics.DrawTexture called from managed code as scripts call it, drawn on the OpenGL ES 2.0
+// device (Mesa pbuffer) through DrawGUITexture with the project's GUI texture shader, pixels
+// read back: the default material, a given material, a source rectangle, and a null texture.
+#include "Runtime/Camera/RenderLayers/DrawGUITexture.h"
+
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingWrapper.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "External/quelvar/Library/ShaderCompiler.h"
+#include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
+#include "tests/Runtime/Camera/RenderLayers/GUITextureShaderTestSupport.h"
+#include "tests/Runtime/ExportGenerated/EngineCallTest.h"
+#include "tests/Runtime/GfxDevice/GLES20DrawTestFixture.h"
+#include "tests/Runtime/Mono/MonoTestRuntime.h"
+#include "tests/Support/LogCapture.h"
+
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+class DrawTextureBindingTest : public GLES20DrawTest
+{
+protected:
+    void SetUp() override
+    {
+        EnsureTestScriptingRuntime();
+        InitializeEngineClassesOnce();
+        GLES20DrawTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Working = std::make_unique<ScopedWorkingFolder>(TestDataFolder());
+        m_Manager = std::make_unique<MonoManager>(std::vector<std::string>{"MirelEngine.dll"});
+        ASSERT_EQ(m_Manager->AfterLoad(), kReloadAssemblySuccess);
+        m_Shader = CreateGUITextureShaderForTest();
+        ASSERT_NE(m_Shader, nullptr);
+        ASSERT_NE(GetGUITextureMaterial(), nullptr);
+        GetRenderManager().SetWindowRect(Rectf(0, 0, kSize, kSize));
+        ClearTo(0, 0, 0, 1);
+        // Window pixel space with y downwards, as the GUI pass draws.
+        Matrix4x4f projection;
+        projection.SetOrtho(0, kSize, kSize, 0, -1, 100);
+        m_Device->SetProjectionMatrix(projection);
+        m_Device->SetViewMatrix(Matrix4x4f::identity);
+    }
+    void TearDown() override
+    {
+        for (Object* object : m_Objects)
+            DeleteObjectWithLabel(object);
+        DeleteObjectWithLabel(m_Shader);
+        Shader::CleanupClass();
+        Quelvar::InitShaderGlobals();
+        m_Manager.reset();
+        m_Working.reset();
+        GLES20DrawTest::TearDown();
+    }
+
+    // A 2 x 2 texture: bottom row red, top row blue, point sampled.
+    MonoObject* NewTexture()
+    {
+        Texture2D* texture = CreateTexture2DFromCode(kAfterLoadFromCode, kMemBaseObject);
+        m_Objects.push_back(texture);
+        EXPECT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, 0));
+        texture->SetFilterMode(0);
+        texture->SetWrapMode(1);
+        const ColorRGBAf red(1, 0, 0, 1), blue(0, 0, 1, 1);
+        const ColorRGBAf texels[] = {red, red, blue, blue};
+        EXPECT_TRUE(texture->SetPixels(0, 0, 2, 2, 4, texels));
+        texture->Apply(false, false);
+        return GetScriptingWrapper(texture);
+    }
+
+    // The DrawTexture form with this many parameters (the forms used here have unique counts).
+    MonoMethod* DrawTextureMethod(int parameterCount)
+    {
+        MonoClass* graphics = mono_class_from_name(m_Manager->GetEngineImage(), "MirelEngine", "Graphics");
+        MonoMethod* method = graphics != nullptr ? mono_class_get_method_from_name(graphics, "DrawTexture", parameterCount) : nullptr;
+        EXPECT_NE(method, nullptr) << "DrawTexture with " << parameterCount << " parameters";
+        return method;
+    }
+
+    // Graphics.DrawTexture(Rect, Texture).
+    std::string DrawTexture(const Rectf& screenRect, MonoObject* texture)
+    {
+        Rectf rect = screenRect;
+        void* arguments[] = {&rect, texture};
+        return Invoke(DrawTextureMethod(2), arguments);
+    }
+
+    // Graphics.DrawTexture(Rect, Texture, Rect, int, int, int, int, Material).
+    std::string DrawTexture(const Rectf& screenRect, MonoObject* texture, const Rectf& sourceRect, MonoObject* material)
+    {
+        Rectf rect = screenRect, source = sourceRect;
+        int zero = 0;
+        void* arguments[] = {&rect, texture, &source, &zero, &zero, &zero, &zero, material};
+        return Invoke(DrawTextureMethod(8), arguments);
+    }
+
+    std::string Invoke(MonoMethod* method, void** arguments)
+    {
+        if (method == nullptr)
+            return "no method";
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(method, nullptr, arguments, &exception);
+        return DescribeManagedException(exception);
+    }
+
+    int DrawCalls() { return m_Device->GetFrameStats().drawCalls; }
+
+    std::vector<Object*> m_Objects;
+    Shader* m_Shader = nullptr;
+
+private:
+    std::unique_ptr<ScopedWorkingFolder> m_Working;
+    std::unique_ptr<MonoManager> m_Manager;
+};
+
+void ExpectPixel(const std::array<uint8_t, 4>& actual, const std::array<int, 4>& expected)
+{
+    for (int channel = 0; channel < 4; ++channel)
+        EXPECT_NEAR(actual[channel], expected[channel], 3) << "channel " << channel;
+}
+
+const std::array<int, 4> kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255};
+}
+
+TEST_F(DrawTextureBindingTest, ANullMaterialDrawsWithTheDefaultGUITextureMaterial)
+{
+    MonoObject* texture = NewTexture();
+    const int before = DrawCalls();
+    ASSERT_EQ(DrawTexture(Rectf(8, 8, 16, 16), texture), "");
+    EXPECT_EQ(DrawCalls() - before, 1);
+    // GUI y 8..24 = window rows 40..56; the top row (blue) drawn above the bottom row (red).
+    ExpectPixel(ReadPixel(16, 52), kBlue);
+    ExpectPixel(ReadPixel(16, 44), kRed);
+    ExpectPixel(ReadPixel(26, 48), kBlack);
+    ExpectPixel(ReadPixel(16, 38), kBlack);
+}
+
+TEST_F(DrawTextureBindingTest, TheSourceRectAndAGivenMaterialGoThrough)
+{
+    MonoObject* texture = NewTexture();
+    MonoObject* material = GetScriptingWrapper(GetGUITextureMaterial());
+    ASSERT_NE(material, nullptr);
+    // Only the texture's bottom half (red), over the whole rectangle.
+    ASSERT_EQ(DrawTexture(Rectf(32, 8, 16, 16), texture, Rectf(0, 0, 1, 0.5f), material), "");
+    ExpectPixel(ReadPixel(40, 52), kRed);
+    ExpectPixel(ReadPixel(40, 44), kRed);
+}
+
+TEST_F(DrawTextureBindingTest, ANullTextureIsReportedAndNothingIsDrawn)
+{
+    LogCapture log;
+    const int before = DrawCalls();
+    EXPECT_EQ(DrawTexture(Rectf(0, 0, kSize, kSize), nullptr), "");
+    EXPECT_TRUE(log.Contains("DrawGUITexture: texture is null"));
+    EXPECT_EQ(DrawCalls(), before);
+    ExpectPixel(ReadPixel(32, 32), kBlack);
+
+    // A texture destroyed behind its wrapper counts as null too.
+    MonoObject* texture = NewTexture();
+    DeleteObjectWithLabel(m_Objects.back());
+    m_Objects.pop_back();
+    log.Clear();
+    EXPECT_EQ(DrawTexture(Rectf(0, 0, kSize, kSize), texture), "");
+    EXPECT_TRUE(log.Contains("DrawGUITexture: texture is null"));
+    ExpectPixel(ReadPixel(32, 32), kBlack);
+}
