@@ -239,3 +239,35 @@ TEST_F(GUISkinLoadTest, TheSkinImagesAreSmallPicturesOfTheirOwn)
     ASSERT_TRUE(button != nullptr && hover != nullptr);
     EXPECT_GT(hover->GetPixel(0, 5, 5).r, button->GetPixel(0, 5, 5).r) << "hover is lighter";
 }
+
+// A skin made with new: one absent custom style, settings with the values a new GUISettings
+// starts with; the loaded built-in skin differs from it where its stored values do.
+TEST_F(GUISkinLoadTest, ANewSkinHasOneAbsentCustomStyleAndDefaultSettings)
+{
+    LogCapture log;
+    MonoObject* skin = ScriptingObjectNew(EngineClass("GUISkin"));
+    MonoObject* exception = nullptr;
+    RunDefaultConstructor(skin, &exception);
+    ASSERT_EQ(exception, nullptr) << DescribeManagedException(exception);
+
+    MonoArray* custom = reinterpret_cast<MonoArray*>(ObjectField(skin, "m_CustomStyles"));
+    ASSERT_EQ(ScriptingArrayLength(custom), 1);
+    EXPECT_EQ(mono_array_get(custom, MonoObject*, 0), nullptr);
+    for (const char* field : kBuiltinSkinStyleFields)
+        EXPECT_EQ(ObjectField(skin, field), nullptr) << field;
+
+    MonoObject* settings = ObjectField(skin, "m_Settings");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_NE(ValueField<MonoBoolean>(settings, "m_DoubleClickSelectsWord"), 0);
+    EXPECT_NE(ValueField<MonoBoolean>(settings, "m_TripleClickSelectsLine"), 0);
+    EXPECT_EQ(ValueField<ColorRGBAf>(settings, "m_CursorColor"), ColorRGBAf(1, 1, 1, 1));
+    EXPECT_EQ(ValueField<float>(settings, "m_CursorFlashSpeed"), -1.0f);
+    EXPECT_EQ(ValueField<ColorRGBAf>(settings, "m_SelectionColor"), ColorRGBAf(0.5f, 0.5f, 1, 1));
+    // The data builder starts its stored settings from the same values.
+    const BuiltinSkinSettings builder;
+    EXPECT_EQ(ValueField<MonoBoolean>(settings, "m_DoubleClickSelectsWord") != 0, builder.doubleClickSelectsWord);
+    EXPECT_EQ(ValueField<MonoBoolean>(settings, "m_TripleClickSelectsLine") != 0, builder.tripleClickSelectsLine);
+    EXPECT_EQ(ValueField<ColorRGBAf>(settings, "m_CursorColor"), builder.cursorColor);
+    EXPECT_EQ(ValueField<float>(settings, "m_CursorFlashSpeed"), builder.cursorFlashSpeed);
+    EXPECT_EQ(ValueField<ColorRGBAf>(settings, "m_SelectionColor"), builder.selectionColor);
+}

@@ -4,9 +4,10 @@ namespace MirelEngine
 {
     // How the text fields of a skin behave: word and line selection by double and triple click,
     // the cursor's colour and flash speed (negative: the platform's), the selection colour.
-    // Stored with its skin, its fields in this order.
+    // This part: the fields stored with the skin, in this order, with the values a new object
+    // starts with.
     [Serializable]
-    public sealed class GUISettings
+    public sealed partial class GUISettings
     {
         [SerializeField] internal bool m_DoubleClickSelectsWord = true;
         [SerializeField] internal bool m_TripleClickSelectsLine = true;
