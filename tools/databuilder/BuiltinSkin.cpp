@@ -52,7 +52,7 @@ namespace DataBuilder
             kScrollView,
         };
 
-        // Text anchors and image positions of the records.
+        // Text anchors and clipping of the records.
         constexpr int kUpperLeft = 0, kUpperCenter = 1, kMiddleCenter = 4;
         constexpr int kClipText = 1;
 
@@ -60,172 +60,108 @@ namespace DataBuilder
         const ColorRGBAf kTextBright(1.0f, 1.0f, 1.0f, 1.0f);
         const ColorRGBAf kTextDim(0.75f, 0.75f, 0.75f, 1.0f);
 
-        void SetOffset(RectOffset& offset, int left, int right, int top, int bottom)
+        // How one style looks: an image per state (null: none), the four offsets (border,
+        // margin, padding, overflow as left, right, top, bottom), text anchor and layout.
+        enum BarKind { kNotABar, kHorizontalBar, kVerticalBar };
+        struct StyleRow
         {
-            offset = RectOffset {left, right, top, bottom};
+            int slot;
+            const char* images[GUIStyle::kStateCount];
+            int offsets[GUIStyle::kOffsetCount][4];
+            int alignment;
+            BarKind bar;
+            float thickness;       // a bar's fixed cross size
+            bool wordWrap;
+            bool clipText;
+        };
+
+        const char* const kThumbImages[GUIStyle::kStateCount] = {"slider thumb.png", "slidert humb hover.png", "slider thumb active.png"};
+        const char* const kTextFieldImages[GUIStyle::kStateCount] = {"textfield.png", "textfield hover.png", nullptr, "textfield on.png"};
+
+        // The arrow buttons of the scrollbars take no room: the bars scroll by dragging and by
+        // page clicks. The scroll view draws nothing of its own.
+        const StyleRow kStyleRows[] = {
+            {kBox, {"box.png"}, {{6, 6, 6, 6}, {4, 4, 4, 4}, {4, 4, 4, 4}}, kUpperCenter, kNotABar, 0, false, false},
+            {kButton, {"button.png", "button hover.png", "button active.png", nullptr, "button on.png", "button on hover.png", "button active.png"},
+             {{6, 6, 4, 4}, {4, 4, 4, 4}, {6, 6, 3, 3}}, kMiddleCenter, kNotABar, 0, false, false},
+            {kToggle, {"toggle.png", "toggle hover.png", "toggle active.png", nullptr, "toggle on.png", "toggle on hover.png", "toggle on active.png"},
+             {{14, 0, 14, 0}, {4, 4, 4, 4}, {15, 0, 3, 0}, {-1, 0, -4, 0}}, kUpperLeft, kNotABar, 0, false, false},
+            {kLabel, {}, {{}, {4, 4, 4, 4}, {3, 3, 3, 3}}, kUpperLeft, kNotABar, 0, true, false},
+            {kTextField, {}, {{3, 3, 3, 3}, {4, 4, 4, 4}, {3, 3, 3, 3}}, kUpperLeft, kNotABar, 0, false, true},
+            {kTextArea, {}, {{3, 3, 3, 3}, {4, 4, 4, 4}, {3, 3, 3, 3}}, kUpperLeft, kNotABar, 0, true, true},
+            {kWindow, {"window.png", nullptr, nullptr, nullptr, "window on.png"},
+             {{8, 8, 18, 8}, {}, {8, 8, 20, 8}}, kUpperCenter, kNotABar, 0, false, false},
+            {kHorizontalSlider, {"horizontalslider.png"}, {{3, 3, 0, 0}, {4, 4, 4, 4}, {-1, -1, 0, 0}}, kUpperLeft, kHorizontalBar, 12, false, false},
+            {kHorizontalSliderThumb, {}, {{4, 4, 0, 0}, {}, {7, 7, 0, 0}}, kUpperLeft, kHorizontalBar, 12, false, false},
+            {kVerticalSlider, {"verticalslider.png"}, {{0, 0, 3, 3}, {4, 4, 4, 4}, {0, 0, -1, -1}}, kUpperLeft, kVerticalBar, 12, false, false},
+            {kVerticalSliderThumb, {}, {{0, 0, 4, 4}, {}, {0, 0, 7, 7}}, kUpperLeft, kVerticalBar, 12, false, false},
+            {kHorizontalScrollbar, {"horizontal scrollbar.png"}, {{9, 9, 0, 0}, {4, 4, 1, 4}}, kUpperLeft, kHorizontalBar, 15, false, false},
+            {kHorizontalScrollbarThumb, {"horizontal scrollbar thumb.png"},
+             {{6, 6, 6, 6}, {}, {6, 6, 0, 0}}, kUpperLeft, kHorizontalBar, 13, false, false},
+            {kVerticalScrollbar, {"vertical scrollbar.png"}, {{0, 0, 9, 9}, {1, 4, 4, 4}}, kUpperLeft, kVerticalBar, 15, false, false},
+            {kVerticalScrollbarThumb, {"vertical scrollbar thumb.png"}, {{6, 6, 6, 6}, {}, {0, 0, 6, 6}}, kUpperLeft, kVerticalBar, 13, false, false},
+        };
+
+        // Text colours: bright where the pointer or the keyboard is, dim on the resting box and
+        // text fields.
+        ColorRGBAf StateTextColor(int slot, int state)
+        {
+            if (state == GUIStyle::kHover || state == GUIStyle::kOnHover || state == GUIStyle::kFocused)
+                return kTextBright;
+            if (state == GUIStyle::kNormal && (slot == kBox || slot == kTextField || slot == kTextArea))
+                return kTextDim;
+            return kText;
         }
 
-        void SetBackground(BuiltinSkinStyle& style, int state, const char* image, const ColorRGBAf& text)
+        void ApplyStyleRow(const StyleRow& row, BuiltinSkinStyle& style)
         {
-            style.backgrounds[state] = std::string(kSkinImagePrefix) + image;
-            style.record.m_States[state].textColor = text;
-        }
-
-        void SetAllTextColors(BuiltinSkinStyle& style, const ColorRGBAf& text)
-        {
-            for (GUIStyleState& state : style.record.m_States)
-                state.textColor = text;
-        }
-
-        // A bar or thumb drawn as its image only, with a fixed cross size.
-        void MakeBarPart(BuiltinSkinStyle& style, bool horizontal, float thickness)
-        {
-            style.record.m_ImagePosition = GUIStyle::kImageOnly;
-            if (horizontal)
-                style.record.m_FixedHeight = thickness;
-            else
+            const char* const* images = row.images;
+            if (row.slot == kHorizontalSliderThumb || row.slot == kVerticalSliderThumb)
+                images = kThumbImages;
+            else if (row.slot == kTextField || row.slot == kTextArea)
+                images = kTextFieldImages;
+            for (int state = 0; state < GUIStyle::kStateCount; ++state)
             {
-                style.record.m_FixedWidth = thickness;
+                if (images[state] != nullptr)
+                    style.backgrounds[state] = std::string(kSkinImagePrefix) + images[state];
+            }
+            for (int i = 0; i < GUIStyle::kOffsetCount; ++i)
+                style.record.m_Offsets[i] = RectOffset {row.offsets[i][0], row.offsets[i][1], row.offsets[i][2], row.offsets[i][3]};
+            style.record.m_Alignment = row.alignment;
+            style.record.m_WordWrap = row.wordWrap;
+            style.record.m_TextClipping = row.clipText ? kClipText : 0;
+            if (row.bar != kNotABar)
+                style.record.m_ImagePosition = GUIStyle::kImageOnly;
+            if (row.bar == kHorizontalBar)
+                style.record.m_FixedHeight = row.thickness;
+            else if (row.bar == kVerticalBar)
+            {
+                style.record.m_FixedWidth = row.thickness;
                 style.record.m_StretchWidth = false;
                 style.record.m_StretchHeight = true;
             }
         }
 
-        void SetThumbImages(BuiltinSkinStyle& style)
-        {
-            SetBackground(style, GUIStyle::kNormal, "slider thumb.png", kText);
-            SetBackground(style, GUIStyle::kHover, "slidert humb hover.png", kText);
-            SetBackground(style, GUIStyle::kActive, "slider thumb active.png", kText);
-        }
-
-        void SetTextFieldImages(BuiltinSkinStyle& style)
-        {
-            SetBackground(style, GUIStyle::kNormal, "textfield.png", kTextDim);
-            SetBackground(style, GUIStyle::kHover, "textfield hover.png", kText);
-            SetBackground(style, GUIStyle::kFocused, "textfield on.png", kTextBright);
-            SetOffset(style.record.m_Offsets[GUIStyle::kBorder], 3, 3, 3, 3);
-            SetOffset(style.record.m_Offsets[GUIStyle::kMargin], 4, 4, 4, 4);
-            SetOffset(style.record.m_Offsets[GUIStyle::kPadding], 3, 3, 3, 3);
-            style.record.m_TextClipping = kClipText;
-        }
-
         BuiltinSkinDescription DescribeBuiltinSkin()
         {
             BuiltinSkinDescription skin;
-            for (int i = 0; i < kBuiltinSkinStyleCount; ++i)
+            for (int slot = 0; slot < kBuiltinSkinStyleCount; ++slot)
             {
-                skin.styles[i].record.m_Name = kStyleNames[i];
-                SetAllTextColors(skin.styles[i], kText);
+                skin.styles[slot].record.m_Name = kStyleNames[slot];
+                for (int state = 0; state < GUIStyle::kStateCount; ++state)
+                    skin.styles[slot].record.m_States[state].textColor = StateTextColor(slot, state);
             }
-
-            BuiltinSkinStyle& box = skin.styles[kBox];
-            SetBackground(box, GUIStyle::kNormal, "box.png", kTextDim);
-            SetOffset(box.record.m_Offsets[GUIStyle::kBorder], 6, 6, 6, 6);
-            SetOffset(box.record.m_Offsets[GUIStyle::kMargin], 4, 4, 4, 4);
-            SetOffset(box.record.m_Offsets[GUIStyle::kPadding], 4, 4, 4, 4);
-            box.record.m_Alignment = kUpperCenter;
-
-            BuiltinSkinStyle& button = skin.styles[kButton];
-            SetBackground(button, GUIStyle::kNormal, "button.png", kText);
-            SetBackground(button, GUIStyle::kHover, "button hover.png", kTextBright);
-            SetBackground(button, GUIStyle::kActive, "button active.png", kText);
-            SetBackground(button, GUIStyle::kOnNormal, "button on.png", kTextBright);
-            SetBackground(button, GUIStyle::kOnHover, "button on hover.png", kTextBright);
-            SetBackground(button, GUIStyle::kOnActive, "button active.png", kText);
-            SetOffset(button.record.m_Offsets[GUIStyle::kBorder], 6, 6, 4, 4);
-            SetOffset(button.record.m_Offsets[GUIStyle::kMargin], 4, 4, 4, 4);
-            SetOffset(button.record.m_Offsets[GUIStyle::kPadding], 6, 6, 3, 3);
-            button.record.m_Alignment = kMiddleCenter;
-
-            BuiltinSkinStyle& toggle = skin.styles[kToggle];
-            SetBackground(toggle, GUIStyle::kNormal, "toggle.png", kText);
-            SetBackground(toggle, GUIStyle::kHover, "toggle hover.png", kTextBright);
-            SetBackground(toggle, GUIStyle::kActive, "toggle active.png", kText);
-            SetBackground(toggle, GUIStyle::kOnNormal, "toggle on.png", kText);
-            SetBackground(toggle, GUIStyle::kOnHover, "toggle on hover.png", kTextBright);
-            SetBackground(toggle, GUIStyle::kOnActive, "toggle on active.png", kText);
-            SetOffset(toggle.record.m_Offsets[GUIStyle::kBorder], 14, 0, 14, 0);
-            SetOffset(toggle.record.m_Offsets[GUIStyle::kMargin], 4, 4, 4, 4);
-            SetOffset(toggle.record.m_Offsets[GUIStyle::kPadding], 15, 0, 3, 0);
-            SetOffset(toggle.record.m_Offsets[GUIStyle::kOverflow], -1, 0, -4, 0);
-            toggle.record.m_Alignment = kUpperLeft;
-
-            BuiltinSkinStyle& label = skin.styles[kLabel];
-            SetOffset(label.record.m_Offsets[GUIStyle::kPadding], 3, 3, 3, 3);
-            SetOffset(label.record.m_Offsets[GUIStyle::kMargin], 4, 4, 4, 4);
-            label.record.m_WordWrap = true;
-
-            SetTextFieldImages(skin.styles[kTextField]);
-            SetTextFieldImages(skin.styles[kTextArea]);
-            skin.styles[kTextArea].record.m_WordWrap = true;
-
-            BuiltinSkinStyle& window = skin.styles[kWindow];
-            SetBackground(window, GUIStyle::kNormal, "window.png", kText);
-            SetBackground(window, GUIStyle::kOnNormal, "window on.png", kTextBright);
-            SetOffset(window.record.m_Offsets[GUIStyle::kBorder], 8, 8, 18, 8);
-            SetOffset(window.record.m_Offsets[GUIStyle::kPadding], 8, 8, 20, 8);
-            window.record.m_Alignment = kUpperCenter;
-            window.record.m_ContentOffset = Vector2f(0, -18);
-
-            BuiltinSkinStyle& hSlider = skin.styles[kHorizontalSlider];
-            SetBackground(hSlider, GUIStyle::kNormal, "horizontalslider.png", kText);
-            SetOffset(hSlider.record.m_Offsets[GUIStyle::kBorder], 3, 3, 0, 0);
-            SetOffset(hSlider.record.m_Offsets[GUIStyle::kMargin], 4, 4, 4, 4);
-            SetOffset(hSlider.record.m_Offsets[GUIStyle::kPadding], -1, -1, 0, 0);
-            MakeBarPart(hSlider, true, 12);
-
-            BuiltinSkinStyle& hThumb = skin.styles[kHorizontalSliderThumb];
-            SetThumbImages(hThumb);
-            SetOffset(hThumb.record.m_Offsets[GUIStyle::kBorder], 4, 4, 0, 0);
-            SetOffset(hThumb.record.m_Offsets[GUIStyle::kPadding], 7, 7, 0, 0);
-            MakeBarPart(hThumb, true, 12);
-
-            BuiltinSkinStyle& vSlider = skin.styles[kVerticalSlider];
-            SetBackground(vSlider, GUIStyle::kNormal, "verticalslider.png", kText);
-            SetOffset(vSlider.record.m_Offsets[GUIStyle::kBorder], 0, 0, 3, 3);
-            SetOffset(vSlider.record.m_Offsets[GUIStyle::kMargin], 4, 4, 4, 4);
-            SetOffset(vSlider.record.m_Offsets[GUIStyle::kPadding], 0, 0, -1, -1);
-            MakeBarPart(vSlider, false, 12);
-
-            BuiltinSkinStyle& vThumb = skin.styles[kVerticalSliderThumb];
-            SetThumbImages(vThumb);
-            SetOffset(vThumb.record.m_Offsets[GUIStyle::kBorder], 0, 0, 4, 4);
-            SetOffset(vThumb.record.m_Offsets[GUIStyle::kPadding], 0, 0, 7, 7);
-            MakeBarPart(vThumb, false, 12);
-
-            BuiltinSkinStyle& hBar = skin.styles[kHorizontalScrollbar];
-            SetBackground(hBar, GUIStyle::kNormal, "horizontal scrollbar.png", kText);
-            SetOffset(hBar.record.m_Offsets[GUIStyle::kBorder], 9, 9, 0, 0);
-            SetOffset(hBar.record.m_Offsets[GUIStyle::kMargin], 4, 4, 1, 4);
-            MakeBarPart(hBar, true, 15);
-
-            BuiltinSkinStyle& hBarThumb = skin.styles[kHorizontalScrollbarThumb];
-            SetBackground(hBarThumb, GUIStyle::kNormal, "horizontal scrollbar thumb.png", kText);
-            SetOffset(hBarThumb.record.m_Offsets[GUIStyle::kBorder], 6, 6, 6, 6);
-            SetOffset(hBarThumb.record.m_Offsets[GUIStyle::kPadding], 6, 6, 0, 0);
-            MakeBarPart(hBarThumb, true, 13);
-
-            BuiltinSkinStyle& vBar = skin.styles[kVerticalScrollbar];
-            SetBackground(vBar, GUIStyle::kNormal, "vertical scrollbar.png", kText);
-            SetOffset(vBar.record.m_Offsets[GUIStyle::kBorder], 0, 0, 9, 9);
-            SetOffset(vBar.record.m_Offsets[GUIStyle::kMargin], 1, 4, 4, 4);
-            MakeBarPart(vBar, false, 15);
-
-            BuiltinSkinStyle& vBarThumb = skin.styles[kVerticalScrollbarThumb];
-            SetBackground(vBarThumb, GUIStyle::kNormal, "vertical scrollbar thumb.png", kText);
-            SetOffset(vBarThumb.record.m_Offsets[GUIStyle::kBorder], 6, 6, 6, 6);
-            SetOffset(vBarThumb.record.m_Offsets[GUIStyle::kPadding], 0, 0, 6, 6);
-            MakeBarPart(vBarThumb, false, 13);
-
-            // The arrow buttons take no room: the bars scroll by dragging and by page clicks.
+            for (const StyleRow& row : kStyleRows)
+                ApplyStyleRow(row, skin.styles[row.slot]);
             for (int arrow : {kHorizontalScrollbarLeftButton, kHorizontalScrollbarRightButton, kVerticalScrollbarUpButton, kVerticalScrollbarDownButton})
                 skin.styles[arrow].record.m_StretchWidth = false;
+            skin.styles[kWindow].record.m_ContentOffset = Vector2f(0, -18);
 
             // The toolbar's first, middle and last cells: the button, joined at the inner sides.
             const char* const cellSuffixes[] = {"left", "mid", "right"};
             for (int cell = 0; cell < 3; ++cell)
             {
-                BuiltinSkinStyle style = button;
+                BuiltinSkinStyle style = skin.styles[kButton];
                 style.record.m_Name = std::string(kStyleNames[kButton]) + cellSuffixes[cell];
                 RectOffset& margin = style.record.m_Offsets[GUIStyle::kMargin];
                 margin.left = cell == 0 ? 4 : 0;

@@ -5,26 +5,19 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/ExportGenerated/GUIStyleBindings.h"
-#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/ResourceManager.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
-#include "Runtime/Utilities/File.h"
 #include "tests/Runtime/ExportGenerated/EngineCallTest.h"
-#include "tests/Runtime/Mono/MonoTestRuntime.h"
+#include "tests/Runtime/ExportGenerated/PlayerEngineSuite.h"
 #include "tests/Support/LogCapture.h"
-#include "tests/Support/TempFolder.h"
 #include "tools/databuilder/BuiltinSkin.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 using namespace DataBuilder;
@@ -34,33 +27,13 @@ namespace
 class GUISkinLoadTest : public ::testing::Test
 {
 protected:
-    // The player's engine starts once per process (its global managers cannot be loaded twice).
-    static void SetUpTestSuite()
-    {
-        EnsureTestScriptingRuntime();
-        s_Application = new TempFolder();
-        s_Data = *s_Application / "Data";
-        CreateDirectoryRecursive(s_Data);
-        const std::string command = std::string("'") + MIREL_DATABUILDER_PATH + "' '" + s_Data + "' > /dev/null";
-        if (std::system(command.c_str()) != 0)
-            return;
-        ConsoleCapture console;
-        s_Started = PlayerInitEngineNoGraphics(s_Data, s_Application->Path()) && PlayerInitEngineGraphics();
-        SetGfxDevice(new GfxDeviceNull());
-        s_Printed = console.Stop();
-
-        ScopedWorkingFolder working(TestDataFolder());
-        s_Manager = new MonoManager(std::vector<std::string>{"MirelEngine.dll"});
-        s_Loaded = s_Manager->AfterLoad() == kReloadAssemblySuccess;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_Started) << s_Printed;
-        ASSERT_TRUE(s_Loaded);
+        ASSERT_TRUE(SharedPlayerEngine().started) << SharedPlayerEngine().printed;
+        ASSERT_TRUE(SharedPlayerEngine().loaded);
     }
 
-    static MonoClass* EngineClass(const char* name) { return mono_class_from_name(s_Manager->GetEngineImage(), "MirelEngine", name); }
+    static MonoClass* EngineClass(const char* name) { return mono_class_from_name(SharedPlayerEngine().manager->GetEngineImage(), "MirelEngine", name); }
 
     // GUIUtility.Internal_LoadSkin(slot); what it raised lands in `raised`.
     MonoObject* LoadSkin(int slot)
@@ -146,19 +119,7 @@ protected:
 
     std::string raised;
 
-    static TempFolder* s_Application;
-    static std::string s_Data;
-    static MonoManager* s_Manager;
-    static bool s_Started;
-    static bool s_Loaded;
-    static std::string s_Printed;
 };
-TempFolder* GUISkinLoadTest::s_Application = nullptr;
-std::string GUISkinLoadTest::s_Data;
-MonoManager* GUISkinLoadTest::s_Manager = nullptr;
-bool GUISkinLoadTest::s_Started = false;
-bool GUISkinLoadTest::s_Loaded = false;
-std::string GUISkinLoadTest::s_Printed;
 }
 
 TEST_F(GUISkinLoadTest, TheBuiltinSkinLoadsWithItsStoredFields)
