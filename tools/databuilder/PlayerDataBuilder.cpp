@@ -1,11 +1,13 @@
 #include "tools/databuilder/PlayerDataBuilder.h"
 
 #include "tools/databuilder/BuiltinFont.h"
+#include "tools/databuilder/BuiltinMeshes.h"
 #include "tools/databuilder/BuiltinSkin.h"
 #include "tools/databuilder/LevelDataBuilder.h"
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/BuildSettings.h"
