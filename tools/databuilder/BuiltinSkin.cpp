@@ -14,6 +14,7 @@
 #include "Runtime/Utilities/Logging.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <new>
 
@@ -33,15 +34,16 @@ namespace DataBuilder
 
         // ---- The skin's styles ------------------------------------------------------------
 
-        // The style names are the keys the skin's style cache registers them under; the slider
-        // and scrollbar parts are their bar's key followed by the suffix the controls append.
-        const char* const kStyleNames[kBuiltinSkinStyleCount] = {
-            "box", "button", "toggle", "label", "textfield", "textarea", "window",
-            "horizontalslider", "horizontalsliderthumb", "verticalslider", "verticalsliderthumb",
-            "horizontalscrollbar", "horizontalscrollbarthumb", "horizontalscrollbarleftbutton", "horizontalscrollbarrightbutton",
-            "verticalscrollbar", "verticalscrollbarthumb", "verticalscrollbarupbutton", "verticalscrollbardownbutton",
-            "scrollview",
-        };
+        // A style's name: the key the skin's style cache registers it under, its field's name
+        // without "m_" in lower case ("m_TextField": "textfield"). So the slider and scrollbar
+        // parts are their bar's key followed by the suffix the controls append ("thumb",
+        // "leftbutton", "rightbutton", "upbutton", "downbutton").
+        std::string StyleName(int slot)
+        {
+            std::string name = kBuiltinSkinStyleFields[slot] + 2;
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            return name;
+        }
 
         enum SkinStyle
         {
@@ -147,7 +149,7 @@ namespace DataBuilder
             BuiltinSkinDescription skin;
             for (int slot = 0; slot < kBuiltinSkinStyleCount; ++slot)
             {
-                skin.styles[slot].record.m_Name = kStyleNames[slot];
+                skin.styles[slot].record.m_Name = StyleName(slot);
                 for (int state = 0; state < GUIStyle::kStateCount; ++state)
                     skin.styles[slot].record.m_States[state].textColor = StateTextColor(slot, state);
             }
@@ -162,7 +164,7 @@ namespace DataBuilder
             for (int cell = 0; cell < 3; ++cell)
             {
                 BuiltinSkinStyle style = skin.styles[kButton];
-                style.record.m_Name = std::string(kStyleNames[kButton]) + cellSuffixes[cell];
+                style.record.m_Name = StyleName(kButton) + cellSuffixes[cell];
                 RectOffset& margin = style.record.m_Offsets[GUIStyle::kMargin];
                 margin.left = cell == 0 ? 4 : 0;
                 margin.right = cell == 2 ? 4 : 0;

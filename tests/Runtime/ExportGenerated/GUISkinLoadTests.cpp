@@ -19,6 +19,7 @@
 #include <mono/metadata/object.h>
 
 #include <string>
+#include <utility>
 
 using namespace DataBuilder;
 
@@ -142,11 +143,24 @@ TEST_F(GUISkinLoadTest, TheBuiltinSkinLoadsWithItsStoredFields)
     for (int i = 0; i < kBuiltinSkinStyleCount; ++i)
         ExpectStyle(ObjectField(skin, kBuiltinSkinStyleFields[i]), expected.styles[i]);
 
+    // The names the skin's look-ups by name will use: each style's key, and the variants the
+    // toolbar and the scrollbars ask for.
+    const std::pair<const char*, const char*> names[] = {
+        {"m_Button", "button"}, {"m_TextField", "textfield"}, {"m_HorizontalScrollbarThumb", "horizontalscrollbarthumb"},
+        {"m_VerticalScrollbarDownButton", "verticalscrollbardownbutton"}, {"m_ScrollView", "scrollview"},
+    };
+    for (const auto& [field, name] : names)
+        EXPECT_EQ(GetNativeRecord<GUIStyle>(ObjectField(skin, field))->m_Name, name) << field;
+
     MonoArray* custom = reinterpret_cast<MonoArray*>(ObjectField(skin, "m_CustomStyles"));
     ASSERT_EQ(ScriptingArrayLength(custom), static_cast<int>(expected.customStyles.size()));
     ASSERT_FALSE(expected.customStyles.empty());
     for (size_t i = 0; i < expected.customStyles.size(); ++i)
         ExpectStyle(mono_array_get(custom, MonoObject*, i), expected.customStyles[i]);
+    ASSERT_EQ(ScriptingArrayLength(custom), 3);
+    const char* const cells[] = {"buttonleft", "buttonmid", "buttonright"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(GetNativeRecord<GUIStyle>(mono_array_get(custom, MonoObject*, i))->m_Name, cells[i]);
 
     MonoObject* settings = ObjectField(skin, "m_Settings");
     ASSERT_NE(settings, nullptr);
