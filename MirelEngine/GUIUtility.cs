@@ -113,5 +113,10 @@ namespace MirelEngine
                 return false;
             return exception is GUIPassExitException || exception.InnerException is GUIPassExitException;
         }
+
+        // The skin of a slot of the engine's skin table (0: the built-in game skin); null when
+        // the slot names no skin.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern GUISkin Internal_LoadSkin(int skinNo);
     }
 }

@@ -31,10 +31,74 @@ namespace MirelEngine
                 Cleanup();
         }
 
+        public extern int left
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern int right
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern int top
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern int bottom
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        // left + right
+        public extern int horizontal
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        // top + bottom
+        public extern int vertical
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        // The rect grown by the offsets; the argument is not changed.
+        public Rect Add(Rect rect)
+        {
+            return INTERNAL_CALL_Add(this, ref rect);
+        }
+
+        // The rect shrunk by the offsets; the argument is not changed.
+        public Rect Remove(Rect rect)
+        {
+            return INTERNAL_CALL_Remove(this, ref rect);
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Init();
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Cleanup();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Rect INTERNAL_CALL_Add(RectOffset self, ref Rect rect);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Rect INTERNAL_CALL_Remove(RectOffset self, ref Rect rect);
     }
 }

@@ -1,14 +1,52 @@
 #pragma once
-// The native style record that a managed GUIStyle hands to an internal call (its "m_Ptr").
-// Managed code passes the pointer itself; a style whose record is gone (freed by Cleanup, or
-// never made) arrives as null, and the call raises NullReferenceException rather than touching
-// freed memory.
+// The native records behind the managed GUIStyle, GUIStyleState and RectOffset objects. Each
+// managed object keeps its record in its first field, "m_Ptr": a style owns its record; a state
+// or rect offset either owns one made by its own Init or borrows a pointer into a style's record.
+//
+// Internal calls on the managed object raise NullReferenceException (empty message) for a null
+// object or a null record and change nothing; calls that take the native style pointer itself
+// raise it for a null pointer (a style whose record is gone, freed by Cleanup or never made)
+// rather than touching freed memory.
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingTypes.h"
 
 inline GUIStyle& NativeStyleOrRaise(GUIStyle* style)
 {
     if (style == nullptr)
         RaiseNullReferenceException();
     return *style;
+}
+
+// The record pointer in "m_Ptr" of a managed object of one of the three classes; null for a null
+// object. Safe on the finaliser thread.
+void* GetNativeRecordPointer(MonoObject* self);
+void SetNativeRecordPointer(MonoObject* self, void* record);
+
+template<class Record>
+Record* GetNativeRecord(MonoObject* self)
+{
+    return static_cast<Record*>(GetNativeRecordPointer(self));
+}
+
+// Frees the record an object owns and clears its pointer; nothing for an object without one.
+template<class Record>
+void ReleaseNativeRecord(MonoObject* self)
+{
+    if (Record* record = GetNativeRecord<Record>(self))
+    {
+        SetNativeRecordPointer(self, nullptr);
+        delete record;
+    }
+}
+
+// The record of a managed object that must have one: raises NullReferenceException (empty
+// message) for a null object or a null record.
+template<class Record>
+Record& GetNativeRecordOrRaise(MonoObject* self)
+{
+    Record* record = GetNativeRecord<Record>(self);
+    if (record == nullptr)
+        RaiseNullReferenceException();
+    return *record;
 }

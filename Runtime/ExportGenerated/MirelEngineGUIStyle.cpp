@@ -1,58 +1,150 @@
-// Internal calls of MirelEngine.GUIStyle and MirelEngine.RectOffset that create and free their
-// engine records. The managed objects keep the record in their first field ("m_Ptr").
+// Internal calls of MirelEngine.GUIStyle: the style's engine record (made, copied, freed), its
+// single fields, the pointers to its states and rect offsets that borrowing wrappers keep, and
+// the measuring that needs no content. Scripts set font size and alignment through these every
+// frame, so each call is one field access behind the record check.
+#include "Runtime/ExportGenerated/GUIStyleBindings.h"
 #include "Runtime/ExportGenerated/InternalCall.h"
 
-#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/Mono/ScriptingStrings.h"
 
-#include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
 namespace
 {
-MonoClassField* RecordPointerField(MonoObject* self)
-{
-    return mono_class_get_field_from_name(mono_object_get_class(self), "m_Ptr");
-}
-
-template<class Record>
-Record* GetRecord(MonoObject* self)
-{
-    void* pointer = nullptr;
-    if (MonoClassField* field = self != nullptr ? RecordPointerField(self) : nullptr)
-        mono_field_get_value(self, field, &pointer);
-    return static_cast<Record*>(pointer);
-}
-
-template<class Record>
-void SetRecord(MonoObject* self, Record* record)
-{
-    if (MonoClassField* field = self != nullptr ? RecordPointerField(self) : nullptr)
-        mono_field_set_value(self, field, &record);
-}
-
 void GUIStyle_CUSTOM_Init(MonoObject* self)
 {
-    SetRecord(self, new GUIStyle());
+    SetNativeRecordPointer(self, new GUIStyle());
 }
 
-// The pointer stays as it was: the object is going.
+void GUIStyle_CUSTOM_InitCopy(MonoObject* self, MonoObject* other)
+{
+    const GUIStyle& source = GetNativeRecordOrRaise<GUIStyle>(other);
+    SetNativeRecordPointer(self, new GUIStyle(source));
+}
+
+// Runs on the finaliser thread. The pointer is cleared, so that a call on the object after it
+// (a resurrected object, a second Cleanup) raises instead of reaching freed memory.
 void GUIStyle_CUSTOM_Cleanup(MonoObject* self)
 {
-    delete GetRecord<GUIStyle>(self);
+    ReleaseNativeRecord<GUIStyle>(self);
 }
 
-void RectOffset_CUSTOM_Init(MonoObject* self)
+MonoString* GUIStyle_Get_Custom_PropName(MonoObject* self)
 {
-    SetRecord(self, new RectOffset());
+    return ScriptingStringNewFromStdString(GetNativeRecordOrRaise<GUIStyle>(self).m_Name);
 }
 
-void RectOffset_CUSTOM_Cleanup(MonoObject* self)
+void GUIStyle_Set_Custom_PropName(MonoObject* self, MonoString* value)
 {
-    delete GetRecord<RectOffset>(self);
+    GUIStyle& style = GetNativeRecordOrRaise<GUIStyle>(self);
+    style.m_Name = ScriptingStringToStdString(value);
+}
+
+// Managed code asks only for 0-7 and 0-3; any other index would point past the record, so it is
+// refused before anything is handed out.
+void* GUIStyle_CUSTOM_GetStyleStatePtr(MonoObject* self, int index)
+{
+    GUIStyle& style = GetNativeRecordOrRaise<GUIStyle>(self);
+    if (index < 0 || index >= GUIStyle::kStateCount)
+        RaiseIndexOutOfRangeExceptionFormat("GUIStyle state index %d is not in 0 to %d", index, GUIStyle::kStateCount - 1);
+    return &style.m_States[index];
+}
+
+void* GUIStyle_CUSTOM_GetRectOffsetPtr(MonoObject* self, int index)
+{
+    GUIStyle& style = GetNativeRecordOrRaise<GUIStyle>(self);
+    if (index < 0 || index >= GUIStyle::kOffsetCount)
+        RaiseIndexOutOfRangeExceptionFormat("GUIStyle rect offset index %d is not in 0 to %d", index, GUIStyle::kOffsetCount - 1);
+    return &style.m_Offsets[index];
+}
+
+void GUIStyle_Set_Custom_PropFontSize(MonoObject* self, int value)
+{
+    GetNativeRecordOrRaise<GUIStyle>(self).m_FontSize = value;
+}
+
+void GUIStyle_Set_Custom_PropAlignment(MonoObject* self, int value)
+{
+    GetNativeRecordOrRaise<GUIStyle>(self).m_Alignment = value;
+}
+
+void GUIStyle_CUSTOM_INTERNAL_get_contentOffset(MonoObject* self, Vector2f* value)
+{
+    *value = GetNativeRecordOrRaise<GUIStyle>(self).m_ContentOffset;
+}
+
+void GUIStyle_CUSTOM_INTERNAL_set_contentOffset(MonoObject* self, const Vector2f* value)
+{
+    GetNativeRecordOrRaise<GUIStyle>(self).m_ContentOffset = *value;
+}
+
+void GUIStyle_CUSTOM_INTERNAL_set_Internal_clipOffset(MonoObject* self, const Vector2f* value)
+{
+    GetNativeRecordOrRaise<GUIStyle>(self).m_ClipOffset = *value;
+}
+
+float GUIStyle_Get_Custom_PropFixedWidth(MonoObject* self)
+{
+    return GetNativeRecordOrRaise<GUIStyle>(self).m_FixedWidth;
+}
+
+float GUIStyle_Get_Custom_PropFixedHeight(MonoObject* self)
+{
+    return GetNativeRecordOrRaise<GUIStyle>(self).m_FixedHeight;
+}
+
+MonoBoolean GUIStyle_Get_Custom_PropStretchWidth(MonoObject* self)
+{
+    return GetNativeRecordOrRaise<GUIStyle>(self).m_StretchWidth;
+}
+
+void GUIStyle_Set_Custom_PropStretchWidth(MonoObject* self, MonoBoolean value)
+{
+    GetNativeRecordOrRaise<GUIStyle>(self).m_StretchWidth = value != 0;
+}
+
+MonoBoolean GUIStyle_Get_Custom_PropStretchHeight(MonoObject* self)
+{
+    return GetNativeRecordOrRaise<GUIStyle>(self).m_StretchHeight;
+}
+
+void GUIStyle_Set_Custom_PropStretchHeight(MonoObject* self, MonoBoolean value)
+{
+    GetNativeRecordOrRaise<GUIStyle>(self).m_StretchHeight = value != 0;
+}
+
+float GUIStyle_CUSTOM_Internal_GetLineHeight(GUIStyle* style)
+{
+    return NativeStyleOrRaise(style).GetLineHeight();
+}
+
+// The real time of the last mouse-down, mouse-up or key-down event; managed code phases the
+// cursor blink from it.
+float GUIStyle_CUSTOM_Internal_GetCursorFlashOffset()
+{
+    const GUIEventManager* manager = GetGUIEventManagerPtr();
+    return manager != nullptr ? manager->GetLastInputEventTime() : 0.0f;
 }
 }
 
 MIREL_INTERNAL_CALL(GUIStyle, Init, GUIStyle_CUSTOM_Init)
+MIREL_INTERNAL_CALL(GUIStyle, InitCopy, GUIStyle_CUSTOM_InitCopy)
 MIREL_INTERNAL_CALL(GUIStyle, Cleanup, GUIStyle_CUSTOM_Cleanup)
-MIREL_INTERNAL_CALL(RectOffset, Init, RectOffset_CUSTOM_Init)
-MIREL_INTERNAL_CALL(RectOffset, Cleanup, RectOffset_CUSTOM_Cleanup)
+MIREL_INTERNAL_CALL(GUIStyle, get_name, GUIStyle_Get_Custom_PropName)
+MIREL_INTERNAL_CALL(GUIStyle, set_name, GUIStyle_Set_Custom_PropName)
+MIREL_INTERNAL_CALL(GUIStyle, GetStyleStatePtr, GUIStyle_CUSTOM_GetStyleStatePtr)
+MIREL_INTERNAL_CALL(GUIStyle, GetRectOffsetPtr, GUIStyle_CUSTOM_GetRectOffsetPtr)
+MIREL_INTERNAL_CALL(GUIStyle, set_fontSize, GUIStyle_Set_Custom_PropFontSize)
+MIREL_INTERNAL_CALL(GUIStyle, set_alignment, GUIStyle_Set_Custom_PropAlignment)
+MIREL_INTERNAL_CALL(GUIStyle, INTERNAL_get_contentOffset, GUIStyle_CUSTOM_INTERNAL_get_contentOffset)
+MIREL_INTERNAL_CALL(GUIStyle, INTERNAL_set_contentOffset, GUIStyle_CUSTOM_INTERNAL_set_contentOffset)
+MIREL_INTERNAL_CALL(GUIStyle, INTERNAL_set_Internal_clipOffset, GUIStyle_CUSTOM_INTERNAL_set_Internal_clipOffset)
+MIREL_INTERNAL_CALL(GUIStyle, get_fixedWidth, GUIStyle_Get_Custom_PropFixedWidth)
+MIREL_INTERNAL_CALL(GUIStyle, get_fixedHeight, GUIStyle_Get_Custom_PropFixedHeight)
+MIREL_INTERNAL_CALL(GUIStyle, get_stretchWidth, GUIStyle_Get_Custom_PropStretchWidth)
+MIREL_INTERNAL_CALL(GUIStyle, set_stretchWidth, GUIStyle_Set_Custom_PropStretchWidth)
+MIREL_INTERNAL_CALL(GUIStyle, get_stretchHeight, GUIStyle_Get_Custom_PropStretchHeight)
+MIREL_INTERNAL_CALL(GUIStyle, set_stretchHeight, GUIStyle_Set_Custom_PropStretchHeight)
+MIREL_INTERNAL_CALL(GUIStyle, Internal_GetLineHeight, GUIStyle_CUSTOM_Internal_GetLineHeight)
+MIREL_INTERNAL_CALL(GUIStyle, Internal_GetCursorFlashOffset, GUIStyle_CUSTOM_Internal_GetCursorFlashOffset)

@@ -1,10 +1,13 @@
 #include "tools/databuilder/PlayerDataBuilder.h"
 
 #include "tools/databuilder/BuiltinFont.h"
+#include "tools/databuilder/BuiltinMeshes.h"
+#include "tools/databuilder/BuiltinSkin.h"
 #include "tools/databuilder/LevelDataBuilder.h"
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -112,9 +115,34 @@ namespace DataBuilder
         Mirel::Material* fontMaterial = nullptr;
         Texture2D* fontTexture = nullptr;
         std::string fontFile;
+        // The skin and its script are objects of the builder's own (stored as the scripting
+        // bridge stores them, whether or not this process runs the managed runtime); the skin
+        // is made last, when its script and images exist.
+        std::vector<BuilderObject> skinObjects;
+        std::map<std::string, Object*> skinImages;
+        Object* skinScript = nullptr;
+        const BuiltinResourceRow* skinRow = nullptr;
         for (const BuiltinResourceRow& row : GetBuiltinResourceRows())
         {
-            Object* object = objects.Make(StringToClassID(row.className));
+            const int classID = StringToClassID(row.className);
+            if (classID == ClassID(MonoBehaviour) && std::strcmp(row.name, kBuiltinSkinResourceName) == 0)
+            {
+                skinRow = &row;
+                continue;
+            }
+            if (classID == ClassID(MonoScript) && std::strcmp(row.name, kBuiltinSkinScriptName) == 0)
+            {
+                skinObjects.push_back(MakeBuiltinSkinScript(row.name));
+                skinScript = skinObjects.back().get();
+                if (skinScript == nullptr)
+                    return false;
+                ObjectDescription stored;
+                stored.pathID = row.localFileID;
+                stored.object = skinScript;
+                file.objects.push_back(stored);
+                continue;
+            }
+            Object* object = objects.Make(classID);
             if (object == nullptr)
                 return false;
             object->SetName(row.name);
@@ -138,6 +166,12 @@ namespace DataBuilder
             }
             else if (object->GetClassID() == ClassID(Texture2D) && std::strcmp(row.name, "Arial.ttf") == 0)
                 fontTexture = static_cast<Texture2D*>(object);
+            else if (object->GetClassID() == ClassID(Texture2D) && IsBuiltinSkinImage(row.name))
+            {
+                if (!MakeBuiltinSkinImage(*static_cast<Texture2D*>(object), row.name))
+                    return false;
+                skinImages[row.name] = object;
+            }
             else if (object->GetClassID() == ClassID(Font) && std::strcmp(row.name, "Arial.ttf") == 0)
             {
                 // The default font: dynamic, on DejaVu Sans, drawn with its material into its
@@ -155,6 +189,19 @@ namespace DataBuilder
             ObjectDescription stored;
             stored.pathID = row.localFileID;
             stored.object = object;
+            file.objects.push_back(stored);
+        }
+        if (skinRow != nullptr && skinScript != nullptr)
+        {
+            skinObjects.push_back(MakeBuiltinSkin(skinRow->name, *skinScript, [&skinImages](const std::string& row) {
+                const auto image = skinImages.find(row);
+                return image != skinImages.end() ? image->second : nullptr;
+            }));
+            if (skinObjects.back() == nullptr)
+                return false;
+            ObjectDescription stored;
+            stored.pathID = skinRow->localFileID;
+            stored.object = skinObjects.back().get();
             file.objects.push_back(stored);
         }
         return WriteSerializedFile(file, path);

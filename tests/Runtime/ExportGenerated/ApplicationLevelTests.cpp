@@ -14,6 +14,7 @@
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
 #include "Runtime/Utilities/File.h"
+#include "tests/Runtime/ExportGenerated/PlayerEngineSuite.h"
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TempFolder.h"
@@ -35,32 +36,10 @@ namespace
 class ApplicationLevelTest : public ::testing::Test
 {
 protected:
-    // The player's engine starts once per process (its global managers cannot be loaded twice).
-    static void SetUpTestSuite()
-    {
-        EnsureTestScriptingRuntime();
-        s_Application = new TempFolder();
-        s_Data = *s_Application / "Data";
-        CreateDirectoryRecursive(s_Data);
-        const std::string command = std::string("'") + MIREL_DATABUILDER_PATH + "' '" + s_Data + "' > /dev/null";
-        if (std::system(command.c_str()) != 0)
-            return;
-        ConsoleCapture console;
-        s_Started = PlayerInitEngineNoGraphics(s_Data, s_Application->Path()) && PlayerInitEngineGraphics();
-        if (s_Started)
-            PlayerLoadFirstLevel();
-        SetGfxDevice(new GfxDeviceNull());
-        s_Printed = console.Stop();
-
-        ScopedWorkingFolder working(TestDataFolder());
-        s_Manager = new MonoManager(std::vector<std::string>{"MirelEngine.dll", "MirelEditor.dll", "MirelTestScripts.dll"});
-        s_Loaded = s_Manager->AfterLoad() == kReloadAssemblySuccess;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_Started) << s_Printed;
-        ASSERT_TRUE(s_Loaded);
+        ASSERT_TRUE(SharedPlayerEngine().started) << SharedPlayerEngine().printed;
+        ASSERT_TRUE(SharedPlayerEngine().loaded);
     }
 
     // ApplicationProbe.LoadLevelForm: the form's managed AsyncOperation (null when none).
@@ -98,19 +77,7 @@ protected:
         return nullptr;
     }
 
-    static TempFolder* s_Application;
-    static std::string s_Data;
-    static MonoManager* s_Manager;
-    static bool s_Started;
-    static bool s_Loaded;
-    static std::string s_Printed;
 };
-TempFolder* ApplicationLevelTest::s_Application = nullptr;
-std::string ApplicationLevelTest::s_Data;
-MonoManager* ApplicationLevelTest::s_Manager = nullptr;
-bool ApplicationLevelTest::s_Started = false;
-bool ApplicationLevelTest::s_Loaded = false;
-std::string ApplicationLevelTest::s_Printed;
 }
 
 TEST_F(ApplicationLevelTest, EveryFormPassesNameIndexModeAndMustComplete)
@@ -183,7 +150,7 @@ TEST_F(ApplicationLevelTest, AScriptOnALevelLoadsTheNextLevelInThePlayer)
         set.Add("sharedassets1.assets", script);
         set.AddHierarchy("level0", loader);
         for (const std::string& file : set.GetFiles())
-            ASSERT_TRUE(set.Write(file, s_Data + "/" + file));
+            ASSERT_TRUE(set.Write(file, SharedPlayerEngine().data + "/" + file));
     }
 
     // Kept across the loads by the script API; a wrapper whose object is gone is ignored.
@@ -191,7 +158,7 @@ TEST_F(ApplicationLevelTest, AScriptOnALevelLoadsTheNextLevelInThePlayer)
     GameObject& gone = CreateGameObject("Gone", "Transform", nullptr);
     MonoObject* goneWrapper = GetScriptingWrapper(&gone);
     DestroyObjectWithChecks(&gone);
-    MonoClass* application = mono_class_from_name(s_Manager->GetEngineImage(), "MirelEngine", "Application");
+    MonoClass* application = mono_class_from_name(SharedPlayerEngine().manager->GetEngineImage(), "MirelEngine", "Application");
     MonoMethod* keep = mono_class_get_method_from_name(application, "DontDestroyOnLoad", 1);
     ASSERT_NE(keep, nullptr);
     for (MonoObject* target : {GetScriptingWrapper(&keeper), goneWrapper, static_cast<MonoObject*>(nullptr)})

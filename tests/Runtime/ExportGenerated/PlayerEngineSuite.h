@@ -1,0 +1,62 @@
+#pragma once
+// The player's engine over a Data folder that the data builder tool writes (its built-in
+// resources included) with its first level loaded, and a script manager that has loaded the
+// engine module and the tests' scripts: started once per process, since the engine's global
+// managers cannot be loaded twice, and shared by every suite of the process
+// (SharedPlayerEngine).
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Utilities/File.h"
+#include "tests/Runtime/Mono/MonoTestRuntime.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TempFolder.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+struct PlayerEngineSuite
+{
+    // Writes the Data folder, starts the engine and loads the first level, then loads the
+    // assemblies (relative to the build's Data folder) into a new script manager.
+    void Start()
+    {
+        EnsureTestScriptingRuntime();
+        application = new TempFolder();
+        data = *application / "Data";
+        CreateDirectoryRecursive(data);
+        const std::string command = std::string("'") + MIREL_DATABUILDER_PATH + "' '" + data + "' > /dev/null";
+        if (std::system(command.c_str()) != 0)
+            return;
+        ConsoleCapture console;
+        started = PlayerInitEngineNoGraphics(data, application->Path()) && PlayerInitEngineGraphics();
+        if (started)
+            PlayerLoadFirstLevel();
+        SetGfxDevice(new GfxDeviceNull());
+        printed = console.Stop();
+
+        ScopedWorkingFolder working(TestDataFolder());
+        manager = new MonoManager(std::vector<std::string>{"MirelEngine.dll", "MirelEditor.dll", "MirelTestScripts.dll"});
+        loaded = manager->AfterLoad() == kReloadAssemblySuccess;
+    }
+
+    // Kept for the whole process, like the engine.
+    TempFolder* application = nullptr;
+    std::string data;
+    MonoManager* manager = nullptr;
+    bool started = false;
+    bool loaded = false;
+    std::string printed;   // what the start-up printed, for a failure message
+};
+
+// Started by the first call.
+inline PlayerEngineSuite& SharedPlayerEngine()
+{
+    static PlayerEngineSuite* s_Engine = [] {
+        PlayerEngineSuite* engine = new PlayerEngineSuite();
+        engine->Start();
+        return engine;
+    }();
+    return *s_Engine;
+}
