@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "External/quelvar/Library/IntShader.h"
 #include "External/quelvar/Library/ShaderTags.h"
@@ -102,17 +103,13 @@ void DrawQueueRange(RenderLoop& loop, int renderingPath, RenderObjectList& objec
         loop.vertexLitLoop->PrepareRender(loop, objects, opaque, sRGB);
 }
 
-// The built-in texture slot of a name, looked up once by the caller's static.
-int BuiltinTextureSlot(const char* name)
+// The index of a built-in name within its group (-1: not a built-in of that group). The
+// property-name registry builds the built-in tables on its first use, so it is asked first.
+int BuiltinSlot(const char* name, int group)
 {
-    int index = -1;
-    return FindBuiltinTextureParam(name, index) ? index : -1;
-}
-
-int BuiltinVectorSlot(const char* name)
-{
-    int index = -1;
-    return FindBuiltinVectorParam(name, index) ? index : -1;
+    using Quelvar::PropertyName;
+    const int id = PropertyName::Init(name);
+    return id != PropertyName::kNoProperty && (id & PropertyName::kBuiltinGroupMask) == group ? id & ~PropertyName::kBuiltinGroupMask : -1;
 }
 
 void BindBuiltinTexture(BuiltinShaderParamValues& values, int slot, TextureID texture)
@@ -335,10 +332,10 @@ bool SetupObjectLightmaps(const LightmapSettings* settings, int lightmapIndex, c
 
     if (IsGfxDevicePresent())
     {
-        static const int kLightmapSlot = BuiltinTextureSlot("mirel_Lightmap");
-        static const int kLightmapIndSlot = BuiltinTextureSlot("mirel_LightmapInd");
-        static const int kLightmapThirdSlot = BuiltinTextureSlot("mirel_LightmapThird");
-        static const int kLightmapST = BuiltinVectorSlot("mirel_LightmapST");
+        static const int kLightmapSlot = BuiltinSlot("mirel_Lightmap", Quelvar::PropertyName::kBuiltinTexEnvGroup);
+        static const int kLightmapIndSlot = BuiltinSlot("mirel_LightmapInd", Quelvar::PropertyName::kBuiltinTexEnvGroup);
+        static const int kLightmapThirdSlot = BuiltinSlot("mirel_LightmapThird", Quelvar::PropertyName::kBuiltinTexEnvGroup);
+        static const int kLightmapST = BuiltinSlot("mirel_LightmapST", Quelvar::PropertyName::kBuiltinVectorGroup);
         BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
         const TextureID* entry = ids + lightmapIndex * LightmapSettings::kTexIDsPerLightmap;
         const TextureID black = GetBlackTexture();

@@ -323,6 +323,8 @@ TEST_F(RenderLoopTest, LightmapKeywordsAndBindingsOfOneObject)
         {"past the list", true, 2, kSingleLightmapsMode, false, false},
         {"no lightmap settings", false, 0, kSingleLightmapsMode, false, false},
     };
+    // The registry builds the built-in tables; the lookups below need them.
+    Quelvar::PropertyName::Init("mirel_LightmapST");
     int slot = -1;
     ASSERT_TRUE(FindBuiltinTextureParam("mirel_LightmapThird", slot));
     int stSlot = -1;
