@@ -1,11 +1,13 @@
 // The culler with a real camera, real renderers on real game objects and the one scene: the
 // visible list and its transform caches, "OnPreCull" and the pre-cull hook with a culling mask of
 // 0, "OnWillRenderObject" only for the renderers that want it (and not for nodes that skip the
-// callback), a recursive cull of the same camera, and the flush guard.
+// callback), a recursive cull of the same camera, the flush guard, and each visible renderer's
+// LOD cross-fade.
 #include "Runtime/Camera/Culler.h"
 
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/MirelScene.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -310,4 +313,49 @@ TEST_F(CullerTest, FlushingEmptiesEveryCullerAndReportsWhileRendering)
     ASSERT_EQ(first.GetVisibleNodes().size(), 1u);
     first.SetEnabled(false);
     EXPECT_TRUE(first.GetVisibleNodes().empty());
+}
+
+TEST_F(CullerTest, AVisibleRendererCarriesTheCrossFadeOfItsLevel)
+{
+    LODGroupManager& manager = *GetLODGroupManager();
+    // One group of size 1 at (0, 0, 1.5) with levels at heights 0.5 and 0.1 and a transition band
+    // of 0.1: seen from the origin (60 degrees) level 0 fades into level 1 with a fade of
+    // (2 - 1.5 * 2 tan 30) / 0.5.
+    const int group = manager.AddLODGroup();
+    const float heights[2] = {0.5f, 0.1f};
+    manager.SetLODGroupData(group, nullptr, Vector3f(0, 0, 1.5f), 1.0f, heights, 2, 0.1f);
+    const float fade = (2.0f - 1.5f * 2.0f * std::tan(30.0f * 3.14159265f / 180.0f)) / 0.5f;
+
+    Camera& camera = NewCamera();
+    TestRenderer& detailed = NewRenderer("level 0", Vector3f(0, 0, 1.5f));
+    TestRenderer& coarse = NewRenderer("level 1", Vector3f(0.2f, 0, 1.5f));
+    TestRenderer& plain = NewRenderer("no group", Vector3f(-0.2f, 0, 1.5f));
+    Renderer::UpdateAllQueued();
+    const struct
+    {
+        TestRenderer* renderer;
+        int mask;
+        float fade;
+    } cases[] = {{&detailed, 1, fade}, {&coarse, 2, 1.0f - fade}, {&plain, 0, 0.999f}};
+    for (const auto& c : cases)
+    {
+        SceneNode& node = GetScene().GetNode(c.renderer->GetSceneHandle());
+        node.lodGroupIndex = c.mask != 0 ? group : 0;
+        node.lodMask = c.mask;
+    }
+
+    camera.Cull();
+
+    manager.RemoveLODGroup(group);
+    ASSERT_EQ(camera.GetVisibleNodes().size(), 3u);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.renderer->name);
+        auto node = std::find_if(camera.GetVisibleNodes().begin(), camera.GetVisibleNodes().end(),
+                                 [&](const VisibleNode& visible) { return visible.renderer == c.renderer; });
+        ASSERT_NE(node, camera.GetVisibleNodes().end());
+        EXPECT_NEAR(node->lodFade, c.fade, 1e-4f);
+    }
+    EXPECT_GT(fade, 0.1f);
+    EXPECT_LT(fade, 0.9f);
 }
