@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/MirelScene.h"
-#include "Runtime/Camera/StandIn/Culler.h"
+#include "Runtime/Camera/Culler.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Math/Plane.h"

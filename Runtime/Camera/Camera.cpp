@@ -7,7 +7,8 @@
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ScreenRect.h"
-#include "Runtime/Camera/StandIn/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/StandIn/ImageFilters.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -20,6 +21,8 @@
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Utilities/Logging.h"
 #include "Runtime/Shaders/PropertyName.h"
@@ -526,6 +529,15 @@ void Camera::Cull()
 
 void Camera::CustomCull(bool useOcclusionCulling)
 {
+    // A cull of this camera from inside its own cull (a script answering one of its messages)
+    // is refused by the culler before anything changes: emptying the list here would take the
+    // outer cull's results away from under it.
+    if (m_Culler != nullptr && m_Culler->IsCulling())
+    {
+        CullingParameters unused;
+        m_Culler->Cull(unused, m_VisibleNodes);
+        return;
+    }
     m_VisibleNodes.clear(); // keeps its storage
     if (!IsValidToRender())
         return;
@@ -534,6 +546,8 @@ void Camera::CustomCull(bool useOcclusionCulling)
     SendMessageToGameObject(kOnPreCull, data);
     CullingParameters parameters;
     CalculateCullingParameters(parameters, useOcclusionCulling);
+    if (parameters.cullingMask != 0 && s_PreCullHook != nullptr)
+        s_PreCullHook(static_cast<int>(parameters.cullingMask));
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject != nullptr && gameObject->IsActive() && GetEnabled())
     {
@@ -640,9 +654,16 @@ void Camera::Render(int renderFlags)
 void Camera::SetupRender(int renderFlags)
 {
     m_UsesHDRThisFrame = IsHDRUsed();
-    // Image filters prepare their buffers here (flag 4) once they exist; there are none yet, so
-    // the first filter buffer is always null.
-    m_CurrentTargetTexture = ShouldRenderToBackbuffer() ? nullptr : GetTargetTexture();
+    ImageFilters& filters = *m_RenderLoop->imageFilters;
+    if (renderFlags & kRenderFlagPrepareImageFilters)
+        filters.Prepare(HasImageEffects(), m_UsesHDRThisFrame);
+    if (ShouldRenderToBackbuffer())
+        m_CurrentTargetTexture = nullptr;
+    else
+    {
+        RenderTexture* first = filters.GetFirstTemporary();
+        m_CurrentTargetTexture = first != nullptr ? first : GetTargetTexture();
+    }
 
     RenderManager& manager = GetRenderManager();
     const RectInt viewport = RectfToRectInt(GetScreenViewportRect(false));
@@ -792,9 +813,53 @@ void Camera::UpdateDepthTextures()
     const QualitySetting* quality = CurrentQuality();
     if (quality != nullptr && quality->softParticles && (mode & kDepthTextureModeDepth))
         EnableShaderKeyword(kSoftParticles);
-    // The depth and depth-normals textures are drawn with the replacement-shader drawing of the
-    // render loops, which come later; until then no depth texture is drawn and the global
-    // properties keep their previous values.
+    if (!IsValidToRender())
+        return;
+    static const int kDepthTextureProperty = Quelvar::PropertyName::Init("_CameraDepthTexture");
+    static const int kDepthNormalsProperty = Quelvar::PropertyName::Init("_CameraDepthNormalsTexture");
+    if (mode & kDepthTextureModeDepth)
+        RenderDepthTexture(m_DepthTexture, kRTFormatDepth, UsableShader("Hidden/Camera-DepthTexture"), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), kDepthTextureProperty);
+    if (mode & kDepthTextureModeDepthNormals)
+        RenderDepthTexture(m_DepthNormalsTexture, kRTFormatARGB32, UsableShader("Hidden/Camera-DepthNormalTexture"), ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f), kDepthNormalsProperty);
+    const GfxDeviceRenderer renderer = IsGfxDevicePresent() ? GetGfxDevice().GetRenderer() : kGfxRendererNull;
+    if ((mode & (kDepthTextureModeDepth | kDepthTextureModeDepthNormals)) && (renderer == kGfxRendererOpenGLES || renderer == kGfxRendererOpenGLES20))
+        RenderTexture::SetActive(m_CurrentTargetTexture, -1, 0);
+}
+
+Shader* Camera::UsableShader(const char* name)
+{
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader(name) : nullptr;
+    return shader != nullptr && shader->IsSupported() ? shader : nullptr;
+}
+
+void Camera::RenderDepthTexture(RenderTexture*& slot, int format, Shader* shader, const ColorRGBAf& clearColor, int property)
+{
+    // Without a usable shader nothing is drawn and the global property keeps its last texture.
+    RenderBufferManager* pool = GetRenderBufferManager();
+    if (shader == nullptr || pool == nullptr || !IsGfxDevicePresent())
+        return;
+    if (slot != nullptr)
+        pool->ReleaseTempBuffer(slot);
+    // The camera's viewport size, a 16-bit depth buffer, never sRGB.
+    slot = pool->GetTempBuffer(-1, -1, RenderTexture::kDepthFormat16, format, 0, RenderBufferManager::kColorSpaceLinear);
+    if (slot == nullptr)
+        return;
+    RenderTexture::SetActive(slot, -1, 0);
+    const float rgba[4] = { clearColor.r, clearColor.g, clearColor.b, clearColor.a };
+    GetGfxDevice().Clear(kGfxClearAll, rgba, 1.0f, 0);
+    SetupRender(0);
+    UpdateRenderingDepth(true);
+    RenderWithReplacement(m_VisibleNodes, *shader, "RenderType");
+    UpdateRenderingDepth(false);
+    GetGfxDevice().SetNormalizationBackface(0, false);
+    Quelvar::GetGlobalProperties().SetTexture(property, slot);
+}
+
+void Camera::RenderSkybox()
+{
+    // Skybox materials come with the render settings and the skybox component; until then no
+    // camera has one, so there is nothing to draw.
 }
 
 void Camera::ReleaseTemporaryTextures()

@@ -16,7 +16,7 @@
 // name "is ortho graphic" loads into "orthographic".
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Camera/StandIn/Culler.h"
+#include "Runtime/Camera/Culler.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -26,6 +26,7 @@
 #include <cstdint>
 
 class RenderTexture;
+class Shader;
 struct RenderLoop;
 
 class Camera : public Behaviour
@@ -59,9 +60,14 @@ public:
     // ---- Culling and rendering --------------------------------------------------------------
     // CustomCull with the camera's use-occlusion-culling flag.
     virtual void Cull();
-    // Empties the visible list, then (when the camera can render and is enabled on an active
-    // game object) sends "OnPreCull" and culls with the camera's own parameters.
+    // Empties the visible list; for a camera that can render sends "OnPreCull", calls the
+    // pre-cull hook (when installed and the culling mask is not 0) and, when the camera is
+    // enabled on an active game object, culls the scene into the visible list.
     void CustomCull(bool useOcclusionCulling);
+    // The engine's managed pre-cull hook, called with the culling mask (null: none). The
+    // scripting layer installs it when the managed module has one.
+    typedef void (*PreCullHook)(int cullingMask);
+    static void SetPreCullHook(PreCullHook hook) { s_PreCullHook = hook; }
     void CalculateCullingParameters(CullingParameters& parameters, bool useOcclusionCulling);
     // The six frustum planes of the matrix (left, right, bottom, top, near, far), near and far
     // rebuilt from the camera's transform; outFarPlaneBase = dot(forward, position).
@@ -79,7 +85,11 @@ public:
     static uint32_t GetClearBits(int clearFlags, bool skyboxAvailable);
     void SetupShaderCameraParams();
     void ReleaseTemporaryTextures();
+    // Called by the render-loop dispatch after the opaque queues: the skybox, only for clear
+    // flags 1 with a skybox material.
+    void RenderSkybox();
     const VisibleNodes& GetVisibleNodes() const { return m_VisibleNodes; }
+    RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
 
     // ---- Stored properties (clear flags 1 skybox, 2 solid colour, 3 depth, 4 nothing) -----------
     int GetClearFlags() const { return static_cast<int>(m_ClearFlags); }
@@ -126,6 +136,8 @@ public:
     void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    // The image effects after the opaque queues move the rest of the frame into their buffer.
+    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
     bool GetUsesHDRThisFrame() const { return m_UsesHDRThisFrame; }
 
     // ---- Viewport, projection and matrices ------------------------------------------------------
@@ -189,6 +201,11 @@ private:
     void MarkProjectionDirty() { m_DirtyProjection = true; m_DirtyWorldToClip = true; }
     bool ScreenToWorldPoint(const Vector3f& screenPoint, Vector3f& out);
     void UpdateDepthTextures();
+    // A shader of the name registry that runs on this device, or null.
+    static Shader* UsableShader(const char* name);
+    // Draws the visible list into a new temporary texture of the slot with the shader's
+    // "RenderType" subshaders and sets it as the global texture property.
+    void RenderDepthTexture(RenderTexture*& slot, int format, Shader* shader, const ColorRGBAf& clearColor, int property);
     RenderTexture* ResolvedTargetTexture() const;
 
     // Stored, in transfer order.
@@ -230,4 +247,6 @@ private:
     int m_DepthTextureMode = 0;
     RenderTexture* m_DepthTexture = nullptr;         // temporary, only inside Render
     RenderTexture* m_DepthNormalsTexture = nullptr;  // likewise
+
+    static inline PreCullHook s_PreCullHook = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "Runtime/Camera/LODGroupManager.h"
 
-#include "Runtime/Camera/StandIn/Culler.h"
+#include "Runtime/Camera/Culler.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/SceneSettings.h"
-#include "Runtime/Camera/StandIn/Culler.h"
+#include "Runtime/Camera/Culler.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Math/Plane.h"
 #include "Runtime/Utilities/Logging.h"

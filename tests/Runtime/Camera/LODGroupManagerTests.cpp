@@ -3,7 +3,7 @@
 // level), the fade of a renderer, and the removal of an entry from the middle.
 #include "Runtime/Camera/LODGroupManager.h"
 
-#include "Runtime/Camera/StandIn/Culler.h"
+#include "Runtime/Camera/Culler.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/MirelScene.h"
-#include "Runtime/Camera/StandIn/Culler.h"
+#include "Runtime/Camera/Culler.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"

@@ -7,7 +7,7 @@
 #include "Platform/Umbra/OcclusionRuntime.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Camera/SceneSettings.h"
-#include "Runtime/Camera/StandIn/Culler.h"
+#include "Runtime/Camera/Culler.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestRenderer.h"
