@@ -95,17 +95,17 @@ protected:
         return renderer;
     }
 
-    // Queues each renderer's subset with its cached drawing matrix and type, as the render loops
-    // do, and flushes; answers the draw calls made.
+    // Queues each renderer's submesh of a material slot with its cached drawing matrix and type,
+    // as the render loops do, and flushes; answers the draw calls made.
     int DrawQueued(const std::vector<std::pair<MeshRenderer*, int>>& draws)
     {
         const int before = m_Device->GetFrameStats().drawCalls;
         BatchRenderer queue;
-        for (const auto& [renderer, subset] : draws)
+        for (const auto& [renderer, material] : draws)
         {
             renderer->GetWorldBounds();
             const RendererTransformCache& info = renderer->GetTransformInfo();
-            queue.Add(renderer, subset, &m_Pass, info.worldMatrix, info.transformType);
+            queue.Add(renderer, renderer->GetSubmeshForMaterial(material), &m_Pass, info.worldMatrix, info.transformType);
         }
         queue.Flush();
         return m_Device->GetFrameStats().drawCalls - before;

@@ -5,6 +5,7 @@
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 
 #include "External/quelvar/Library/ChannelAssigns.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -23,6 +24,12 @@
 
 namespace
 {
+// The mesh filter is not one of the player's classes: the tests register it with the engine's.
+const bool s_MeshFilterRegistered = [] {
+    RegisterClass(MeshFilter::kClassID, &MeshFilter::RegisterClass, nullptr, nullptr, nullptr);
+    return true;
+}();
+
 // Records the batching calls and the single draws (one line each).
 class BatchRecordingDevice : public RecordingVBODevice
 {
@@ -88,11 +95,10 @@ protected:
         m_Settings->SetEnableDynamicBatching(true);
         SetGameManager(kBuildSettingsSlot, m_Settings);
         m_Pass.Bind(Quelvar::kSourceVertex, 0);
-        // The device's inverse scale before a run.
-        m_Device.SetInverseScale(0.5f);
     }
     void TearDown() override
     {
+        EXPECT_TRUE(s_MeshFilterRegistered);
         for (GameObject* object : m_Objects)
             DestroyGameObjectHierarchy(*object);
         for (Mesh* mesh : m_Meshes)
@@ -144,6 +150,7 @@ protected:
     std::vector<std::string> Render(const std::vector<BatchItem>& items)
     {
         m_Device.log.clear();
+        m_Device.SetInverseScale(0.5f);
         MeshRenderer::RenderMultiple(items.data(), items.size(), m_Pass);
         return m_Device.log;
     }
@@ -191,7 +198,7 @@ TEST_F(MeshRendererTest, TheMeshesDynamicBatchingTakes)
 TEST_F(MeshRendererTest, RunsOfSmallMeshesBecomeOneDynamicBatchSplitOnTransformTypeAndStaticRenderers)
 {
     Mesh& quad = Quad();
-    Mesh& big = NewMesh(301, {{6, kMeshTopologyTriangles}});
+    Mesh& big = NewMesh(301, {{303, kMeshTopologyTriangles}});
     Mesh& combined = NewMesh(8, {{6, kMeshTopologyTriangles}, {6, kMeshTopologyTriangles}});
     MeshRenderer& a = NewRenderer(&quad);
     MeshRenderer& b = NewRenderer(&quad);
@@ -452,7 +459,6 @@ TEST_F(MeshRendererTest, ANonUniformlyScaledRendererDrawsAScaledCopyRebuiltOnlyW
 
 TEST_F(MeshRendererTest, TheMeshFilterHandsItsMeshToTheRenderer)
 {
-    MeshFilter::RegisterClass();
     Mesh& mesh = Quad();
     GameObject& object = CreateGameObject("f", "Transform", "MeshRenderer", nullptr);
     m_Objects.push_back(&object);
