@@ -18,6 +18,7 @@
 // glDrawElements from a static index buffer.
 //
 // Printed: CPU time of the issuing thread per frame (median over the frames) and GL calls per draw.
+#include "bench/FrameClock.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
@@ -27,6 +28,7 @@
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Filters/Mesh/VertexData.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "External/quelvar/Library/ChannelAssigns.h"
 #include "External/quelvar/Library/SubProgram.h"
@@ -51,19 +53,6 @@ namespace
 const int kDrawsPerFrame = 1000;
 const int kFrames = 40;
 const int kSize = 256;
-
-double ThreadCPUMicroseconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 void DrawDeviceQuad(GfxDeviceGLES20& device)
 {

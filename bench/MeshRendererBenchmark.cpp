@@ -7,6 +7,7 @@
 // drawn with one call. The three are measured in turn, frame after frame, on the OpenGL ES 2.0
 // device (Mesa pbuffer). Prints the CPU time of the issuing thread per frame (median over the
 // frames) and the ratios to the hand-batched draw.
+#include "bench/FrameClock.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -34,19 +35,6 @@ namespace
 constexpr int kRenderers = 2000;
 constexpr int kFrames = 61;
 constexpr int kTarget = 256;
-
-double ThreadMicroseconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
-}
-
-double MedianOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 Vector3f PlaceOf(int i)
 {
@@ -139,18 +127,18 @@ int main()
     int drawsOn = 0, drawsOff = 0;
     for (int frame = -1; frame < kFrames; ++frame)
     {
-        double start = ThreadMicroseconds();
+        double start = ThreadCPUMicroseconds();
         handBatchedFrame();
-        double end = ThreadMicroseconds();
+        double end = ThreadCPUMicroseconds();
         gles().Finish();
         if (frame >= 0)
             baseline.push_back(end - start);
 
         settings->SetEnableDynamicBatching(true);
         int draws = device->GetFrameStats().drawCalls;
-        start = ThreadMicroseconds();
+        start = ThreadCPUMicroseconds();
         queuedFrame();
-        end = ThreadMicroseconds();
+        end = ThreadCPUMicroseconds();
         drawsOn = device->GetFrameStats().drawCalls - draws;
         gles().Finish();
         if (frame >= 0)
@@ -158,16 +146,16 @@ int main()
 
         settings->SetEnableDynamicBatching(false);
         draws = device->GetFrameStats().drawCalls;
-        start = ThreadMicroseconds();
+        start = ThreadCPUMicroseconds();
         queuedFrame();
-        end = ThreadMicroseconds();
+        end = ThreadCPUMicroseconds();
         drawsOff = device->GetFrameStats().drawCalls - draws;
         gles().Finish();
         if (frame >= 0)
             off.push_back(end - start);
     }
 
-    const double base = MedianOf(baseline), batched = MedianOf(on), unbatched = MedianOf(off);
+    const double base = Median(baseline), batched = Median(on), unbatched = Median(off);
     std::printf("%d mesh renderers of one 4-vertex quad, one pass, CPU time per frame (median of %d frames, measured in turn):\n", kRenderers, kFrames);
     std::printf("  hand-batched: one combined mesh, one draw:        %9.1f us\n", base);
     std::printf("  batch queue, dynamic batching on  (%4d draws):   %9.1f us  ratio %6.2f\n", drawsOn, batched, batched / base);

@@ -12,7 +12,8 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
-#include "tests/Runtime/GfxDevice/GLES20DrawTestFixture.h"
+#include "tests/Runtime/Filters/Mesh/MeshRendererTestSupport.h"
+#include "tests/Runtime/GfxDevice/GLES20BufferTestFixture.h"
 #include "tests/Runtime/GfxDevice/VertexDataBuilder.h"
 
 #include <vector>
@@ -23,34 +24,25 @@ const std::array<int, 4> kBlack = {0, 0, 0, 255};
 const std::array<int, 4> kRed = {255, 0, 0, 255};
 const std::array<int, 4> kBlue = {0, 0, 255, 255};
 
-class MeshRendererGLES20Test : public GLES20DrawTest
+class MeshRendererGLES20Test : public GLES20BufferTest
 {
 protected:
     void SetUp() override
     {
         InitializeEngineClassesOnce();
         InheritMessageHandlersOnce();
-        GLES20DrawTest::SetUp();
+        GLES20BufferTest::SetUp();
         if (HasFatalFailure())
             return;
         ClearTo(0, 0, 0, 1);
-        TextureCombinersHandle* none = m_Device->CreateTextureCombiners(0, nullptr, nullptr);
-        m_Device->SetTextureCombiners(none, nullptr);
-        m_Device->DeleteTextureCombiners(none);
-        m_Settings = static_cast<BuildSettings*>(CreateObjectOfClass(ClassID(BuildSettings), 0, kMemBaseObject, kCreateObjectDefault));
-        m_Settings->SetEnableDynamicBatching(true);
-        SetGameManager(kBuildSettingsSlot, m_Settings);
+        UseNoTextures();
+        m_Scene.Begin();
         m_Pass = PositionColorChannels();
     }
     void TearDown() override
     {
-        for (GameObject* object : m_Objects)
-            DestroyGameObjectHierarchy(*object);
-        for (Mesh* mesh : m_Meshes)
-            DeleteObjectWithLabel(mesh);
-        SetGameManager(kBuildSettingsSlot, nullptr);
-        DeleteObjectImmediate(m_Settings);
-        GLES20DrawTest::TearDown();
+        m_Scene.End();
+        GLES20BufferTest::TearDown();
     }
 
     // Rectangles in pixel space, one submesh each, all of one colour per rectangle.
@@ -61,8 +53,7 @@ protected:
     };
     Mesh& NewMesh(const std::vector<Rect>& rects)
     {
-        Mesh& mesh = *static_cast<Mesh*>(CreateObjectOfClass(ClassID(Mesh), 0, kMemBaseObject, kCreateObjectDefault));
-        m_Meshes.push_back(&mesh);
+        Mesh& mesh = m_Scene.NewMesh();
         std::vector<Vector3f> positions;
         std::vector<ColorRGBA32> colors;
         for (const Rect& r : rects)
@@ -85,13 +76,10 @@ protected:
 
     MeshRenderer& NewRenderer(Mesh& mesh, const Vector3f& position, const Vector3f& scale = Vector3f(1, 1, 1))
     {
-        GameObject& object = CreateGameObject("r", "Transform", "MeshRenderer", nullptr);
-        m_Objects.push_back(&object);
-        Transform& transform = *object.QueryComponent<Transform>();
+        MeshRenderer& renderer = m_Scene.NewRenderer(&mesh);
+        Transform& transform = *renderer.GetGameObject().QueryComponent<Transform>();
         transform.SetPosition(position);
         transform.SetLocalScale(scale);
-        MeshRenderer& renderer = *object.QueryComponent<MeshRenderer>();
-        renderer.SetSharedMesh(PPtr<Mesh>(&mesh));
         return renderer;
     }
 
@@ -111,10 +99,8 @@ protected:
         return m_Device->GetFrameStats().drawCalls - before;
     }
 
-    BuildSettings* m_Settings = nullptr;
+    MeshRendererScene m_Scene;
     Quelvar::ChannelAssigns m_Pass;
-    std::vector<GameObject*> m_Objects;
-    std::vector<Mesh*> m_Meshes;
 };
 
 TEST_F(MeshRendererGLES20Test, ARunOfSmallMeshesIsOneDrawCallWithTheSamePixelsAsOneByOne)
@@ -127,7 +113,7 @@ TEST_F(MeshRendererGLES20Test, ARunOfSmallMeshesIsOneDrawCallWithTheSamePixelsAs
     for (bool batching : {true, false})
     {
         SCOPED_TRACE(batching ? "dynamic batching" : "one by one");
-        m_Settings->SetEnableDynamicBatching(batching);
+        m_Scene.settings->SetEnableDynamicBatching(batching);
         ClearTo(0, 0, 0, 1);
         const GfxDeviceStats before = m_Device->GetFrameStats();
         EXPECT_EQ(DrawQueued(moved), batching ? 1 : 3);

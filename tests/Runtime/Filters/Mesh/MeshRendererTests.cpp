@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "tests/Runtime/Filters/Mesh/MeshRendererTestSupport.h"
 #include "tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -91,39 +92,24 @@ protected:
         InitializeEngineClassesOnce();
         InheritMessageHandlersOnce();
         SetGfxDevice(&m_Device);
-        m_Settings = static_cast<BuildSettings*>(CreateObjectOfClass(ClassID(BuildSettings), 0, kMemBaseObject, kCreateObjectDefault));
-        m_Settings->SetEnableDynamicBatching(true);
-        SetGameManager(kBuildSettingsSlot, m_Settings);
+        m_Scene.Begin();
+        m_Settings = m_Scene.settings;
         m_Pass.Bind(Quelvar::kSourceVertex, 0);
     }
     void TearDown() override
     {
         EXPECT_TRUE(s_MeshFilterRegistered);
-        for (GameObject* object : m_Objects)
-            DestroyGameObjectHierarchy(*object);
-        for (Mesh* mesh : m_Meshes)
-            DeleteObjectWithLabel(mesh);
-        SetGameManager(kBuildSettingsSlot, nullptr);
-        DeleteObjectImmediate(m_Settings);
+        m_Scene.End();
         SetGfxDevice(nullptr);
     }
 
-    MeshRenderer& NewRenderer(Mesh* mesh)
-    {
-        GameObject& object = CreateGameObject("r", "Transform", "MeshRenderer", nullptr);
-        m_Objects.push_back(&object);
-        MeshRenderer& renderer = *object.QueryComponent<MeshRenderer>();
-        if (mesh != nullptr)
-            renderer.SetSharedMesh(PPtr<Mesh>(mesh));
-        return renderer;
-    }
+    MeshRenderer& NewRenderer(Mesh* mesh) { return m_Scene.NewRenderer(mesh); }
 
     // A mesh of vertexCount positions on a circle; each submesh gets its index list (indices
     // taken modulo the vertex count) with its topology.
     Mesh& NewMesh(uint32_t vertexCount, const std::vector<std::pair<uint32_t, int>>& submeshes)
     {
-        Mesh& mesh = *static_cast<Mesh*>(CreateObjectOfClass(ClassID(Mesh), 0, kMemBaseObject, kCreateObjectDefault));
-        m_Meshes.push_back(&mesh);
+        Mesh& mesh = m_Scene.NewMesh();
         std::vector<Vector3f> positions;
         for (uint32_t i = 0; i < vertexCount; ++i)
             positions.push_back(Vector3f(std::cos(i * 0.1f), std::sin(i * 0.1f), static_cast<float>(i % 3)));
@@ -156,10 +142,9 @@ protected:
     }
 
     BatchRecordingDevice m_Device;
+    MeshRendererScene m_Scene;
     BuildSettings* m_Settings = nullptr;
     Quelvar::ChannelAssigns m_Pass;
-    std::vector<GameObject*> m_Objects;
-    std::vector<Mesh*> m_Meshes;
 };
 
 typedef std::vector<std::string> Log;
@@ -394,7 +379,7 @@ TEST_F(MeshRendererTest, ChangingTheMeshEndsStaticBatchingAndFollowsTheMeshMessa
     EXPECT_FLOAT_EQ(renderer.GetTransformInfo().localAABB.GetExtent().x, second.GetBounds().GetExtent().x);
 
     // A deleted mesh is forgotten: nothing is drawn.
-    m_Meshes.pop_back();
+    m_Scene.meshes.pop_back();
     DeleteObjectWithLabel(&second);
     EXPECT_EQ(renderer.GetCachedMesh(), nullptr);
     EXPECT_EQ(renderer.GetMeshForRendering(), nullptr);
@@ -461,7 +446,7 @@ TEST_F(MeshRendererTest, TheMeshFilterHandsItsMeshToTheRenderer)
 {
     Mesh& mesh = Quad();
     GameObject& object = CreateGameObject("f", "Transform", "MeshRenderer", nullptr);
-    m_Objects.push_back(&object);
+    m_Scene.objects.push_back(&object);
     MeshFilter* filter = static_cast<MeshFilter*>(AddComponentByClassName(object, "MeshFilter", nullptr));
     ASSERT_NE(filter, nullptr);
     EXPECT_EQ(filter->GetClassID(), 33);
@@ -471,7 +456,7 @@ TEST_F(MeshRendererTest, TheMeshFilterHandsItsMeshToTheRenderer)
 
     // Without a renderer the filter keeps the mesh alone.
     GameObject& bare = CreateGameObject("g", "Transform", nullptr);
-    m_Objects.push_back(&bare);
+    m_Scene.objects.push_back(&bare);
     MeshFilter* lone = static_cast<MeshFilter*>(AddComponentByClassName(bare, "MeshFilter", nullptr));
     ASSERT_NE(lone, nullptr);
     lone->SetSharedMesh(PPtr<Mesh>(&mesh));
