@@ -9,7 +9,7 @@
 // frames) and the ratios to the hand-batched draw.
 #include "bench/FrameClock.h"
 #include "Platform/EAGL/EAGLContext.h"
-#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"

@@ -24,6 +24,7 @@ using namespace LevelTests;
 namespace
 {
     // Class IDs the engine leaves free (below the class count).
+    constexpr int kTestRegistrationEntry = 200;
     constexpr int kTestSphereCollider = 201;
     constexpr int kTestCapsuleCollider = 202;
     constexpr int kTestBoxCollider = 203;
@@ -75,7 +76,8 @@ namespace
     }
 
     const bool s_Registered = [] {
-        RegisterClass(MeshFilter::kClassID, &RegisterPrimitiveTestClasses, nullptr, nullptr, nullptr);
+        // Under a free ID past the engine's classes: the colliders' base is registered by then.
+        RegisterClass(kTestRegistrationEntry, &RegisterPrimitiveTestClasses, nullptr, nullptr, nullptr);
         return true;
     }();
 }
