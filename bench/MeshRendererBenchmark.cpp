@@ -26,7 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -122,44 +122,39 @@ int main()
         DrawMeshSubset(pass, *handBatched, 0);
     };
 
+    // One frame of a kind: its CPU time kept (not for the warm-up frame) and its draw calls
+    // counted; the GPU finishes outside the measurement.
+    struct Series
+    {
+        std::vector<double> times;
+        int draws = 0;
+    };
+    auto measure = [&](Series& series, bool keep, const std::function<void()>& frame) {
+        const int before = device->GetFrameStats().drawCalls;
+        const double start = ThreadCPUMicroseconds();
+        frame();
+        const double end = ThreadCPUMicroseconds();
+        series.draws = device->GetFrameStats().drawCalls - before;
+        gles().Finish();
+        if (keep)
+            series.times.push_back(end - start);
+    };
     // A frame of each before measuring: buffers made, programs compiled.
-    std::vector<double> on, off, baseline;
-    int drawsOn = 0, drawsOff = 0;
+    Series on, off, baseline;
     for (int frame = -1; frame < kFrames; ++frame)
     {
-        double start = ThreadCPUMicroseconds();
-        handBatchedFrame();
-        double end = ThreadCPUMicroseconds();
-        gles().Finish();
-        if (frame >= 0)
-            baseline.push_back(end - start);
-
+        measure(baseline, frame >= 0, handBatchedFrame);
         settings->SetEnableDynamicBatching(true);
-        int draws = device->GetFrameStats().drawCalls;
-        start = ThreadCPUMicroseconds();
-        queuedFrame();
-        end = ThreadCPUMicroseconds();
-        drawsOn = device->GetFrameStats().drawCalls - draws;
-        gles().Finish();
-        if (frame >= 0)
-            on.push_back(end - start);
-
+        measure(on, frame >= 0, queuedFrame);
         settings->SetEnableDynamicBatching(false);
-        draws = device->GetFrameStats().drawCalls;
-        start = ThreadCPUMicroseconds();
-        queuedFrame();
-        end = ThreadCPUMicroseconds();
-        drawsOff = device->GetFrameStats().drawCalls - draws;
-        gles().Finish();
-        if (frame >= 0)
-            off.push_back(end - start);
+        measure(off, frame >= 0, queuedFrame);
     }
 
-    const double base = Median(baseline), batched = Median(on), unbatched = Median(off);
+    const double base = Median(baseline.times), batched = Median(on.times), unbatched = Median(off.times);
     std::printf("%d mesh renderers of one 4-vertex quad, one pass, CPU time per frame (median of %d frames, measured in turn):\n", kRenderers, kFrames);
     std::printf("  hand-batched: one combined mesh, one draw:        %9.1f us\n", base);
-    std::printf("  batch queue, dynamic batching on  (%4d draws):   %9.1f us  ratio %6.2f\n", drawsOn, batched, batched / base);
-    std::printf("  batch queue, dynamic batching off (%4d draws):   %9.1f us  ratio %6.2f\n", drawsOff, unbatched, unbatched / base);
+    std::printf("  batch queue, dynamic batching on  (%4d draws):   %9.1f us  ratio %6.2f\n", on.draws, batched, batched / base);
+    std::printf("  batch queue, dynamic batching off (%4d draws):   %9.1f us  ratio %6.2f\n", off.draws, unbatched, unbatched / base);
     std::printf("  dynamic batching on / off:                          ratio %6.2f\n", batched / unbatched);
 
     device->DeleteTextureCombiners(noTextures);
