@@ -12,12 +12,13 @@
 // each program's uniform values.
 //
 // Sprites: a frame is 1,000 textured-sprite quads (position, colour, uv0), each with its own
-// world matrix, queued through the batch queue (BatchRenderer), merged by the mesh renderer into
-// one dynamic batch and drawn from the device's dynamic buffer; against the same quads batched by
+// world matrix, queued through the batch queue (BatchRenderer), merged by the run's multi-item
+// render into one dynamic batch and drawn from the device's dynamic buffer; against the same quads batched by
 // hand: transformed on the CPU into one array, uploaded with one glBufferData and drawn with one
 // glDrawElements from a static index buffer.
 //
 // Printed: CPU time of the issuing thread per frame (median over the frames) and GL calls per draw.
+#include "bench/FrameClock.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
@@ -26,7 +27,8 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
-#include "Runtime/Graphics/StandIn/Renderer.h"
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Filters/Mesh/VertexData.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "External/quelvar/Library/ChannelAssigns.h"
 #include "External/quelvar/Library/SubProgram.h"
@@ -51,19 +53,6 @@ namespace
 const int kDrawsPerFrame = 1000;
 const int kFrames = 40;
 const int kSize = 256;
-
-double ThreadCPUMicroseconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 void DrawDeviceQuad(GfxDeviceGLES20& device)
 {
@@ -397,20 +386,36 @@ struct SpriteMesh
     }
 };
 
-class SpriteRenderer : public BatchedRenderer
+class SpriteRenderer : public BaseRenderer
 {
 public:
-    explicit SpriteRenderer(const SpriteMesh& mesh) : BatchedRenderer(kRendererMesh), m_Mesh(&mesh) {}
+    explicit SpriteRenderer(const SpriteMesh& mesh) : BaseRenderer(kRendererMesh), m_Mesh(&mesh) {}
+    SpriteRenderer(const SpriteRenderer& other) : BaseRenderer(kRendererMesh), m_Mesh(other.m_Mesh) {}
     void Render(int, const Quelvar::ChannelAssigns&) override {}
-    bool GetBatchMesh(int, BatchMesh& out) const override
-    {
-        out = {&m_Mesh->vertexData, &m_Mesh->indexData, 0, 4, 0, 6};
-        return true;
-    }
+    void RefreshTransformCache() override {}
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 0; }
+    int32_t GetMaterialInstanceID(int) const override { return 0; }
+    const SpriteMesh& GetMesh() const { return *m_Mesh; }
 
 private:
     const SpriteMesh* m_Mesh;
 };
+
+// The sprites' multi-item render: the whole run as one dynamic batch (the mesh renderer's own
+// choice of runs is measured with real mesh renderers in bench_meshrenderer).
+void MergeSprites(const BatchItem* items, size_t count, const Quelvar::ChannelAssigns& pass)
+{
+    GfxDevice& device = GetGfxDevice();
+    if (!device.BeginDynamicBatching(pass, (1u << 0) | (1u << 2) | (1u << 3), count * 4, count * 6, kPrimitiveTriangles))
+        return;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const SpriteMesh& mesh = static_cast<const SpriteRenderer*>(items[i].renderer)->GetMesh();
+        device.DynamicBatchMesh(items[i].worldMatrix, mesh.vertexData, 0, 4, mesh.indexData, 0, 6);
+    }
+    device.EndDynamicBatching(items[0].transformType);
+}
 
 Matrix4x4f SpriteMatrix(int i)
 {
@@ -655,6 +660,7 @@ int main()
         pass.Bind(Quelvar::kSourceColor, 2);
         TextureCombinersHandle* noTextures = device->CreateTextureCombiners(0, nullptr, nullptr);
         BatchRenderer queue;
+        SetBatchMultiItemRender(kRendererMesh, &MergeSprites);
         auto deviceFrame = [&] {
             for (int i = 0; i < kDrawsPerFrame; ++i)
                 queue.Add(&sprites[i], 0, &pass, matrices[i], 0);
@@ -679,6 +685,7 @@ int main()
                                  [&] { directFromMemory.Setup(mesh, matrices, projection, vertexText, fragmentText); },
                                  [&] { directFromMemory.Frame(); }, [&] { directFromMemory.Teardown(); });
         Print("Sprites, one batch per frame", "BatchRenderer + dynamic VBO", "hand-batched, drawn from CPU memory", m, 1.15);
+        SetBatchMultiItemRender(kRendererMesh, nullptr);
         device->DeleteTextureCombiners(noTextures);
     }
 

@@ -1,8 +1,29 @@
 #include "Runtime/GfxDevice/BatchRenderer.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/StandIn/Renderer.h"
+#include "Runtime/Graphics/ParticleSystem/StandIn/ParticleSystemRenderer.h"
 #include "External/quelvar/Library/ChannelAssigns.h"
+
+namespace
+{
+// The multi-item renders by renderer type (main thread only).
+BatchMultiItemRender* s_MultiItemRenders[256] = {};
+
+void RenderBatchItemsOneByOne(const BatchItem* items, size_t count, const Quelvar::ChannelAssigns& pass)
+{
+    GfxDevice& device = GetGfxDevice();
+    for (size_t i = 0; i < count; ++i)
+    {
+        device.SetWorldMatrixAndType(items[i].worldMatrix, items[i].transformType);
+        items[i].renderer->Render(items[i].subsetIndex, pass);
+    }
+}
+} // namespace
+
+void SetBatchMultiItemRender(uint8_t rendererType, BatchMultiItemRender* render)
+{
+    s_MultiItemRenders[rendererType] = render;
+}
 
 BatchRenderer::BatchRenderer()
     : m_Items(kMemBatchedGeometry)
@@ -33,7 +54,7 @@ void BatchRenderer::Add(BaseRenderer* renderer, int subsetIndex, const Quelvar::
     GfxDevice& device = GetGfxDevice();
     // The pass and the renderer decide first: the device's texture-coordinate generation is asked
     // only about draws that could otherwise be queued.
-    const bool batchable = pass->batchingAllowed && (type == kRendererMesh || (type == kRendererParticle && GetParticleRenderModeOf(*renderer) != 4)) &&
+    const bool batchable = pass->batchingAllowed && (type == kRendererMesh || (type == kRendererParticle && static_cast<const ParticleSystemRenderer*>(renderer)->GetRenderMode() != 4)) &&
                            !device.IsPositionRequiredForTexGen() && !device.IsNormalRequiredForTexGen();
     if (!batchable)
     {
@@ -47,19 +68,11 @@ void BatchRenderer::Add(BaseRenderer* renderer, int subsetIndex, const Quelvar::
 void BatchRenderer::Flush()
 {
     const size_t count = m_Items.size();
-    if (count == 1)
-    {
-        const BatchItem& item = m_Items[0];
-        GetGfxDevice().SetWorldMatrixAndType(item.worldMatrix, item.transformType);
-        item.renderer->Render(item.subsetIndex, *m_ActivePass);
-    }
-    else if (count > 1)
-    {
-        if (m_ActiveRendererType == kRendererParticle)
-            RenderParticleRenderersMultiple(m_Items.data(), count, *m_ActivePass);
-        else if (m_ActiveRendererType == kRendererMesh)
-            RenderMeshRenderersMultiple(m_Items.data(), count, *m_ActivePass);
-    }
+    BatchMultiItemRender* render = s_MultiItemRenders[m_ActiveRendererType];
+    if (count > 1 && render != nullptr)
+        render(m_Items.data(), count, *m_ActivePass);
+    else if (count > 0)
+        RenderBatchItemsOneByOne(m_Items.data(), count, *m_ActivePass);
     m_Items.clear();
     m_ActivePass = nullptr;
     m_ActiveRendererType = kRendererNone;

@@ -6,6 +6,9 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <cstddef>
+#include <cstdint>
+
 class BaseRenderer;
 namespace Quelvar
 {
@@ -20,6 +23,14 @@ struct BatchItem
     int32_t subsetIndex;                 // which sub-mesh or material slot
     DeviceTransformType transformType;   // as for SetWorldMatrixAndType
 };
+
+// A renderer class's multi-item render: draws a run of queued items of its renderer type with
+// the pass, merging what it can.
+typedef void BatchMultiItemRender(const BatchItem* items, size_t count, const Quelvar::ChannelAssigns& pass);
+// Installed by the renderer classes that merge runs when they are initialised (the mesh renderer
+// for type 1), removed with null at their cleanup. A type without one has its runs drawn item
+// by item, each with its own matrix.
+void SetBatchMultiItemRender(uint8_t rendererType, BatchMultiItemRender* render);
 
 class BatchRenderer
 {

@@ -51,6 +51,8 @@ public:
     int GetLevelCount() const { return static_cast<int>(m_Levels.size()); }
     const ClassHashMap& GetRuntimeClassHashes() const { return m_RuntimeClassHashes; }
     bool GetEnableDynamicBatching() const { return m_EnableDynamicBatching; }
+    // For the data tools that build the manager.
+    void SetEnableDynamicBatching(bool enable) { m_EnableDynamicBatching = enable; }
     bool GetIsEmbedded() const { return m_IsEmbedded; }
     bool GetIsDebugBuild() const { return m_IsDebugBuild; }
     bool GetUsesOnMouseEvents() const { return m_UsesOnMouseEvents; }

@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Dynamics/StandIn/Colliders.h"
-#include "Runtime/Filters/Mesh/StandIn/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ResourceManager.h"
 
@@ -41,8 +41,9 @@ GameObject* CreatePrimitive(unsigned type)
     GameObject& gameObject = CreateGameObject(primitive.name, "MeshFilter", primitive.collider, "MeshRenderer", nullptr);
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
 
-    if (Component* meshFilter = FindComponentDerivedFromClassNamed(gameObject, "MeshFilter"))
-        static_cast<MeshFilter*>(meshFilter)->SetSharedMesh(PPtr<Object>(resources.GetResource(ClassID(Mesh), primitive.mesh)));
+    Component* meshFilter = FindComponentDerivedFromClassNamed(gameObject, "MeshFilter");
+    if (meshFilter != nullptr && meshFilter->IsDerivedFrom(MeshFilter::kClassID))
+        static_cast<MeshFilter*>(meshFilter)->SetSharedMesh(PPtr<Mesh>(static_cast<Mesh*>(resources.GetResource(ClassID(Mesh), primitive.mesh))));
 
     if (type == kPrimitiveCapsule || type == kPrimitiveCylinder)
     {

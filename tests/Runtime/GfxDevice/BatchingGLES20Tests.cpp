@@ -4,7 +4,7 @@
 
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
-#include "Runtime/Graphics/StandIn/Renderer.h"
+#include "Runtime/Graphics/ParticleSystem/StandIn/ParticleSystemRenderer.h"
 
 #include <iterator>
 #include <string>
@@ -244,66 +244,66 @@ TEST_F(GLES20BatchingTest, MeshesThatDoNotFitTheBatchOrTheirDataAreLeftOut)
 
 // [The batch queue]
 
-class RecordingRenderer : public BatchedRenderer
+// A renderer that logs its draws with the world matrix's x offset. Without a multi-item render
+// installed for its type (the device's tests install none), a run is drawn item by item.
+template<class Base>
+class RecordingRenderer : public Base
 {
 public:
-    RecordingRenderer(RendererType type, std::vector<std::string>& log, const char* name) : BatchedRenderer(type), m_Log(log), m_Name(name) {}
+    template<class... Args>
+    RecordingRenderer(std::vector<std::string>& log, const char* name, Args... args) : Base(args...), m_Log(log), m_Name(name) {}
     void Render(int subsetIndex, const Quelvar::ChannelAssigns&) override
     {
         const float x = GetGfxDevice().GetWorldMatrix()[12];
         m_Log.push_back(m_Name + ":" + std::to_string(subsetIndex) + "@" + std::to_string(static_cast<int>(x)));
     }
+    void RefreshTransformCache() override {}
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 0; }
+    int32_t GetMaterialInstanceID(int) const override { return 0; }
 
 private:
     std::vector<std::string>& m_Log;
     std::string m_Name;
 };
 
-// A mesh renderer that offers its mesh for merging.
-class MeshOfferingRenderer : public BatchedRenderer
+// A multi-item render installed for the mesh type while a test runs.
+std::vector<size_t>& MultiItemRuns()
 {
-public:
-    explicit MeshOfferingRenderer(ColoredMesh& mesh) : BatchedRenderer(kRendererMesh), m_Vertices(mesh.Vertices()), m_Indices(mesh.Indices()) {}
-    void Render(int, const Quelvar::ChannelAssigns&) override { ++renders; }
-    bool GetBatchMesh(int, BatchMesh& out) const override
-    {
-        out = {&m_Vertices, &m_Indices, 0, static_cast<uint32_t>(m_Vertices.vertexCount), 0, static_cast<uint32_t>(m_Indices.count)};
-        return true;
-    }
-    int renders = 0;
+    static std::vector<size_t> runs;
+    return runs;
+}
 
-private:
-    VertexBufferData m_Vertices;
-    IndexBufferData m_Indices;
-};
-
-TEST_F(GLES20BatchingTest, AQueuedRunOfMeshesIsDrawnAsOneDynamicBatch)
+void RecordMultiItemRun(const BatchItem*, size_t count, const Quelvar::ChannelAssigns&)
 {
-    ColoredMesh red = MakeRectangleMesh(0, 0, 16, 16, 255, 0, 0);
-    ColoredMesh blue = MakeRectangleMesh(0, 0, 16, 16, 0, 0, 255);
-    MeshOfferingRenderer first(red), second(blue), third(red);
+    MultiItemRuns().push_back(count);
+}
+
+TEST_F(GLES20BatchingTest, RunsOfSeveralItemsGoToTheMultiItemRenderOfTheirType)
+{
+    std::vector<std::string> log;
+    RecordingRenderer<BaseRenderer> mesh(log, "mesh", static_cast<uint8_t>(kRendererMesh));
     Quelvar::ChannelAssigns pass = PositionColorChannels();
     BatchRenderer queue;
-    const GfxDeviceStats before = m_Device->GetFrameStats();
-    queue.Add(&first, 0, &pass, Translation(0, 0), kNoScale);
-    queue.Add(&second, 0, &pass, Translation(24, 24), kNoScale);
-    queue.Add(&third, 0, &pass, Translation(48, 48), kNoScale);
+    MultiItemRuns().clear();
+    SetBatchMultiItemRender(kRendererMesh, &RecordMultiItemRun);
+    queue.Add(&mesh, 0, &pass, Translation(10, 0), kNoScale);
+    queue.Add(&mesh, 1, &pass, Translation(20, 0), kNoScale);
+    queue.Add(&mesh, 2, &pass, Translation(30, 0), kNoScale);
     queue.Flush();
-    EXPECT_EQ(first.renders + second.renders + third.renders, 0) << "merged, not drawn one by one";
-    const GfxDeviceStats& stats = m_Device->GetFrameStats();
-    EXPECT_EQ(stats.drawCalls - before.drawCalls, 1);
-    EXPECT_EQ(stats.batchedObjects - before.batchedObjects, 3);
-    ExpectColor(ReadPixel(8, 8), {255, 0, 0, 255});
-    ExpectColor(ReadPixel(32, 32), {0, 0, 255, 255});
-    ExpectColor(ReadPixel(56, 56), {255, 0, 0, 255});
-    ExpectColor(ReadPixel(40, 8), {0, 0, 0, 255});
+    // One item is drawn directly, also with a multi-item render installed.
+    queue.Add(&mesh, 3, &pass, Translation(40, 0), kNoScale);
+    queue.Flush();
+    SetBatchMultiItemRender(kRendererMesh, nullptr);
+    EXPECT_EQ(MultiItemRuns(), (std::vector<size_t>{3}));
+    EXPECT_EQ(log, (std::vector<std::string>{"mesh:3@40"}));
 }
 
 TEST_F(GLES20BatchingTest, TheQueueDrawsAtOnceWhatCannotBeBatchedAndFlushesRunsWithTheirMatrices)
 {
     std::vector<std::string> log;
-    RecordingRenderer mesh(kRendererMesh, log, "mesh");
-    RecordingRenderer particles(kRendererParticle, log, "particles");
+    RecordingRenderer<BaseRenderer> mesh(log, "mesh", static_cast<uint8_t>(kRendererMesh));
+    RecordingRenderer<ParticleSystemRenderer> particles(log, "particles");
     Quelvar::ChannelAssigns pass = PositionColorChannels();
     Quelvar::ChannelAssigns unbatchedPass = PositionColorChannels();
     unbatchedPass.batchingAllowed = false;
@@ -322,7 +322,7 @@ TEST_F(GLES20BatchingTest, TheQueueDrawsAtOnceWhatCannotBeBatchedAndFlushesRunsW
 
     // A pass that forbids batching and particles of mode 4 are drawn at once.
     queue.Add(&mesh, 2, &unbatchedPass, Translation(3, 0), kNoScale);
-    particles.SetParticleRenderMode(4);
+    particles.SetRenderMode(4);
     queue.Add(&particles, 0, &pass, Translation(4, 0), kNoScale);
     EXPECT_EQ(log, (std::vector<std::string>{"mesh:2@3", "particles:0@4"}));
     EXPECT_EQ(queue.GetQueuedCount(), 0u);
@@ -333,7 +333,7 @@ TEST_F(GLES20BatchingTest, TheQueueDrawsAtOnceWhatCannotBeBatchedAndFlushesRunsW
     queue.Add(&mesh, 0, &pass, Translation(10, 0), kNoScale);
     queue.Add(&mesh, 1, &pass, Translation(20, 0), kNoScale);
     EXPECT_EQ(queue.GetQueuedCount(), 2u);
-    particles.SetParticleRenderMode(0);
+    particles.SetRenderMode(0);
     queue.Add(&particles, 5, &pass, Translation(30, 0), kNoScale);
     EXPECT_EQ(log, (std::vector<std::string>{"mesh:0@10", "mesh:1@20"}));
     EXPECT_EQ(queue.GetQueuedCount(), 1u);

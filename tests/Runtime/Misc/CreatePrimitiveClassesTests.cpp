@@ -1,13 +1,14 @@
-// Primitives with the classes the meshes and physics areas will bring, here test classes under
-// their names: every component in its order, the built-in mesh through the mesh filter, the
-// capsule's height, the box and mesh colliders reset after the mesh, the default material.
+// Primitives with the mesh filter and, for the colliders the physics area will bring, test classes
+// under their names: every component in its order, the built-in mesh through the mesh filter
+// into the mesh renderer, the capsule's height, the box and mesh colliders reset after the mesh,
+// the default material.
 #include "Runtime/Misc/CreatePrimitive.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Dynamics/StandIn/Colliders.h"
-#include "Runtime/Filters/Mesh/StandIn/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "tests/Runtime/Misc/LevelTestSupport.h"
@@ -23,7 +24,7 @@ using namespace LevelTests;
 namespace
 {
     // Class IDs the engine leaves free (below the class count).
-    constexpr int kTestMeshFilter = 200;
+    constexpr int kTestRegistrationEntry = 200;
     constexpr int kTestSphereCollider = 201;
     constexpr int kTestCapsuleCollider = 202;
     constexpr int kTestBoxCollider = 203;
@@ -35,19 +36,14 @@ namespace
         return events;
     }
 
-    class TestMeshFilter : public MeshFilter
+    // The mesh the game object's mesh filter holds when a collider is called.
+    std::string FilterMeshOf(const Component& component)
     {
-    public:
-        using MeshFilter::MeshFilter;
-        int GetClassID() const override { return kTestMeshFilter; }
-        void SetSharedMesh(PPtr<Object> mesh) override
-        {
-            m_Mesh = mesh;
-            Object* object = mesh.GetInstanceID() != 0 ? Object::FindByInstanceID(mesh.GetInstanceID()) : nullptr;
-            Events().push_back(std::string("mesh ") + (object != nullptr ? object->GetName() : "none"));
-        }
-        PPtr<Object> m_Mesh;
-    };
+        GameObject* gameObject = component.GetGameObjectPtr();
+        Component* filter = gameObject != nullptr ? gameObject->FindComponentDerivedFrom(MeshFilter::kClassID) : nullptr;
+        Mesh* mesh = filter != nullptr ? static_cast<MeshFilter*>(filter)->GetSharedMesh().Get() : nullptr;
+        return std::string(" [") + (mesh != nullptr ? mesh->GetName() : "none") + "]";
+    }
 
     template<int kClassIDValue>
     class TestCollider : public CapsuleCollider
@@ -55,9 +51,12 @@ namespace
     public:
         using CapsuleCollider::CapsuleCollider;
         int GetClassID() const override { return kClassIDValue; }
-        void SetHeight(float height) override { Events().push_back("height " + std::to_string(height)); }
-        void Reset() override { Events().push_back("reset " + ClassIDToString(kClassIDValue)); }
-        void AfterLoad(AfterLoadMode mode) override { Events().push_back("afterload" + std::to_string(int(mode)) + " " + ClassIDToString(kClassIDValue)); }
+        void SetHeight(float height) override { Events().push_back("height " + std::to_string(height) + FilterMeshOf(*this)); }
+        void Reset() override { Events().push_back("reset " + ClassIDToString(kClassIDValue) + FilterMeshOf(*this)); }
+        void AfterLoad(AfterLoadMode mode) override
+        {
+            Events().push_back("afterload" + std::to_string(int(mode)) + " " + ClassIDToString(kClassIDValue) + FilterMeshOf(*this));
+        }
     };
 
     template<class T>
@@ -69,7 +68,7 @@ namespace
 
     void RegisterPrimitiveTestClasses()
     {
-        Object::RegisterClassInfo(kTestMeshFilter, ClassID(Component), "MeshFilter", sizeof(TestMeshFilter), &Produce<TestMeshFilter>, false);
+        MeshFilter::RegisterClass();
         Object::RegisterClassInfo(kTestSphereCollider, ClassID(Collider), "SphereCollider", sizeof(TestCollider<kTestSphereCollider>), &Produce<TestCollider<kTestSphereCollider>>, false);
         Object::RegisterClassInfo(kTestCapsuleCollider, ClassID(Collider), "CapsuleCollider", sizeof(TestCollider<kTestCapsuleCollider>), &Produce<TestCollider<kTestCapsuleCollider>>, false);
         Object::RegisterClassInfo(kTestBoxCollider, ClassID(Collider), "BoxCollider", sizeof(TestCollider<kTestBoxCollider>), &Produce<TestCollider<kTestBoxCollider>>, false);
@@ -77,7 +76,8 @@ namespace
     }
 
     const bool s_Registered = [] {
-        RegisterClass(kTestMeshFilter, &RegisterPrimitiveTestClasses, nullptr, nullptr, nullptr);
+        // Under a free ID past the engine's classes: the colliders' base is registered by then.
+        RegisterClass(kTestRegistrationEntry, &RegisterPrimitiveTestClasses, nullptr, nullptr, nullptr);
         return true;
     }();
 }
@@ -91,16 +91,17 @@ TEST(CreatePrimitiveTest, EachTypeBuildsItsGameObject)
         unsigned type;
         const char* name;
         const char* collider;
-        std::vector<std::string> events;   // after the components were made
+        const char* mesh;
+        std::vector<std::string> events;   // the collider's calls once the mesh was set
     };
     const Case cases[] = {
-        {0, "Sphere", "SphereCollider", {"mesh New-Sphere.fbx"}},
-        {1, "Capsule", "CapsuleCollider", {"mesh New-Capsule.fbx", "height 2.000000"}},
+        {0, "Sphere", "SphereCollider", "New-Sphere.fbx", {}},
+        {1, "Capsule", "CapsuleCollider", "New-Capsule.fbx", {"height 2.000000 [New-Capsule.fbx]"}},
         // A cylinder's collider is a capsule collider.
-        {2, "Cylinder", "CapsuleCollider", {"mesh New-Cylinder.fbx", "height 2.000000"}},
+        {2, "Cylinder", "CapsuleCollider", "New-Cylinder.fbx", {"height 2.000000 [New-Cylinder.fbx]"}},
         // The cube's mesh is the one without "New-"; its collider fits itself to it afterwards.
-        {3, "Cube", "BoxCollider", {"mesh Cube.fbx", "reset BoxCollider", "afterload0 BoxCollider"}},
-        {4, "Plane", "MeshCollider", {"mesh New-Plane.fbx", "reset MeshCollider", "afterload0 MeshCollider"}},
+        {3, "Cube", "BoxCollider", "Cube.fbx", {"reset BoxCollider [Cube.fbx]", "afterload0 BoxCollider [Cube.fbx]"}},
+        {4, "Plane", "MeshCollider", "New-Plane.fbx", {"reset MeshCollider [New-Plane.fbx]", "afterload0 MeshCollider [New-Plane.fbx]"}},
     };
     Object* material = GetBuiltinResourceManager().GetResource(ClassID(Material), "Default-Diffuse.mat");
     ASSERT_NE(material, nullptr);
@@ -118,20 +119,23 @@ TEST(CreatePrimitiveTest, EachTypeBuildsItsGameObject)
             ClassIDToString(primitive->GetComponentPtrAtIndex(2)->GetClassID()), ClassIDToString(primitive->GetComponentPtrAtIndex(3)->GetClassID())};
         EXPECT_EQ(classes, (std::vector<std::string>{"Transform", "MeshFilter", c.collider, "MeshRenderer"}));
 
-        // What happened after the components were made (their own creation resets come first).
+        // What the collider was asked once the mesh was set (its creation reset comes first,
+        // before the filter has a mesh).
         std::vector<std::string> after;
-        bool meshSet = false;
         for (const std::string& event : Events())
-        {
-            meshSet = meshSet || event.rfind("mesh ", 0) == 0;
-            if (meshSet)
+            if (event.find(" [none]") == std::string::npos)
                 after.push_back(event);
-        }
         EXPECT_EQ(after, c.events);
+        EXPECT_FALSE(Events().empty()) << "the collider was made";
         Events().clear();
 
-        Renderer* renderer = CastToRenderer(primitive->GetComponentPtrAtIndex(3));
+        // The filter handed its mesh to the renderer.
+        Mesh* builtin = static_cast<Mesh*>(GetBuiltinResourceManager().GetResource(ClassID(Mesh), c.mesh));
+        ASSERT_NE(builtin, nullptr);
+        EXPECT_EQ(static_cast<MeshFilter*>(primitive->GetComponentPtrAtIndex(1))->GetSharedMesh().Get(), builtin);
+        MeshRenderer* renderer = static_cast<MeshRenderer*>(CastToRenderer(primitive->GetComponentPtrAtIndex(3)));
         ASSERT_NE(renderer, nullptr);
+        EXPECT_EQ(renderer->GetCachedMesh(), builtin);
         ASSERT_GE(renderer->GetMaterialCount(), 1);
         EXPECT_EQ(renderer->GetMaterial(0).GetInstanceID(), material->GetInstanceID());
         DestroyObjectWithChecks(primitive);

@@ -1,0 +1,170 @@
+// 2,000 small mesh renderers (game objects with a transform and a mesh renderer, one shared
+// 4-vertex quad with positions and colours, spread over the target) drawn with one pass, as a
+// render loop does: each renderer's subset queued through the device's batch queue with its
+// cached drawing matrix, then flushed. Measured with dynamic batching on (the mesh renderer
+// merges the run into dynamic batches) and off (one draw per renderer), against the least any
+// draw of the same geometry costs: the same 2,000 quads already in place in one combined mesh,
+// drawn with one call. The three are measured in turn, frame after frame, on the OpenGL ES 2.0
+// device (Mesa pbuffer). Prints the CPU time of the issuing thread per frame (median over the
+// frames) and the ratios to the hand-batched draw.
+#include "bench/FrameClock.h"
+#include "Platform/EAGL/EAGLContext.h"
+#include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Filters/Mesh/MeshSubsetDrawing.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/GfxDevice/GLESFunctions.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "tests/Runtime/GfxDevice/VertexDataBuilder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int kRenderers = 2000;
+constexpr int kFrames = 61;
+constexpr int kTarget = 256;
+
+Vector3f PlaceOf(int i)
+{
+    return Vector3f(static_cast<float>((i * 7) % (kTarget - 4)), static_cast<float>((i * 13) % (kTarget - 4)), 0.0f);
+}
+
+// Quads of 4 x 4 pixels at the given offsets, one submesh.
+Mesh* NewQuadsMesh(const std::vector<Vector3f>& offsets)
+{
+    Mesh* mesh = static_cast<Mesh*>(CreateObjectOfClass(ClassID(Mesh), 0, kMemBaseObject, kCreateObjectDefault));
+    std::vector<Vector3f> positions;
+    std::vector<ColorRGBA32> colors;
+    std::vector<uint32_t> indices;
+    for (const Vector3f& o : offsets)
+    {
+        const uint32_t first = static_cast<uint32_t>(positions.size());
+        positions.insert(positions.end(), {o, o + Vector3f(0, 4, 0), o + Vector3f(4, 4, 0), o + Vector3f(4, 0, 0)});
+        colors.insert(colors.end(), 4, ColorRGBA32(255, 255, 255, 255));
+        indices.insert(indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+    }
+    mesh->SetVertices(positions.data(), static_cast<uint32_t>(positions.size()));
+    mesh->SetColors32(colors.data(), static_cast<uint32_t>(colors.size()));
+    mesh->SetIndicesComplex(indices.data(), static_cast<uint32_t>(indices.size()), 0, kMeshTopologyTriangles, 0);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+} // namespace
+
+int main()
+{
+    std::unique_ptr<EAGLContext> context(EAGLContext::Create(kEAGLRenderingAPIOpenGLES2, kTarget, kTarget));
+    if (!context)
+    {
+        std::fprintf(stderr, "no OpenGL ES 2.0 pbuffer context: %s\n", EAGLContext::GetLastError());
+        return 1;
+    }
+    InitializeEngine();
+    Object::InitializeInstanceIDCounter();
+    CallPostInitializeClassCallbacks();
+    GetMessageHandler().InheritHandlers();
+    std::unique_ptr<GfxDeviceGLES20> device(static_cast<GfxDeviceGLES20*>(CreateGLES20GfxDevice()));
+    if (!device)
+        return 1;
+    SetGfxDevice(device.get());
+    BuildSettings* settings = static_cast<BuildSettings*>(CreateObjectOfClass(ClassID(BuildSettings), 0, kMemBaseObject, kCreateObjectDefault));
+    SetGameManager(kBuildSettingsSlot, settings);
+
+    Matrix4x4f projection;
+    projection.SetOrtho(0, kTarget, 0, kTarget, -1, 1);
+    device->SetViewport(0, 0, kTarget, kTarget);
+    device->SetProjectionMatrix(projection);
+    device->SetViewMatrix(Matrix4x4f::identity);
+    TextureCombinersHandle* noTextures = device->CreateTextureCombiners(0, nullptr, nullptr);
+    device->SetTextureCombiners(noTextures, nullptr);
+    const Quelvar::ChannelAssigns pass = PositionColorChannels();
+
+    Mesh* quad = NewQuadsMesh({Vector3f(0, 0, 0)});
+    std::vector<Vector3f> places;
+    std::vector<GameObject*> objects;
+    std::vector<MeshRenderer*> renderers;
+    for (int i = 0; i < kRenderers; ++i)
+    {
+        GameObject& object = CreateGameObject("r", "Transform", "MeshRenderer", nullptr);
+        object.QueryComponent<Transform>()->SetPosition(PlaceOf(i));
+        MeshRenderer* renderer = object.QueryComponent<MeshRenderer>();
+        renderer->SetSharedMesh(PPtr<Mesh>(quad));
+        renderer->GetWorldBounds();
+        objects.push_back(&object);
+        renderers.push_back(renderer);
+        places.push_back(PlaceOf(i));
+    }
+    Mesh* handBatched = NewQuadsMesh(places);
+
+    BatchRenderer queue;
+    auto queuedFrame = [&] {
+        for (MeshRenderer* renderer : renderers)
+        {
+            const RendererTransformCache& info = renderer->GetTransformInfo();
+            queue.Add(renderer, 0, &pass, info.worldMatrix, info.transformType);
+        }
+        queue.Flush();
+    };
+    auto handBatchedFrame = [&] {
+        device->SetWorldMatrixAndType(Matrix4x4f::identity, 0);
+        DrawMeshSubset(pass, *handBatched, 0);
+    };
+
+    // One frame of a kind: its CPU time kept (not for the warm-up frame) and its draw calls
+    // counted; the GPU finishes outside the measurement.
+    struct Series
+    {
+        std::vector<double> times;
+        int draws = 0;
+    };
+    auto measure = [&](Series& series, bool keep, const std::function<void()>& frame) {
+        const int before = device->GetFrameStats().drawCalls;
+        const double start = ThreadCPUMicroseconds();
+        frame();
+        const double end = ThreadCPUMicroseconds();
+        series.draws = device->GetFrameStats().drawCalls - before;
+        gles().Finish();
+        if (keep)
+            series.times.push_back(end - start);
+    };
+    // A frame of each before measuring: buffers made, programs compiled.
+    Series on, off, baseline;
+    for (int frame = -1; frame < kFrames; ++frame)
+    {
+        measure(baseline, frame >= 0, handBatchedFrame);
+        settings->SetEnableDynamicBatching(true);
+        measure(on, frame >= 0, queuedFrame);
+        settings->SetEnableDynamicBatching(false);
+        measure(off, frame >= 0, queuedFrame);
+    }
+
+    const double base = Median(baseline.times), batched = Median(on.times), unbatched = Median(off.times);
+    std::printf("%d mesh renderers of one 4-vertex quad, one pass, CPU time per frame (median of %d frames, measured in turn):\n", kRenderers, kFrames);
+    std::printf("  hand-batched: one combined mesh, one draw:        %9.1f us\n", base);
+    std::printf("  batch queue, dynamic batching on  (%4d draws):   %9.1f us  ratio %6.2f\n", on.draws, batched, batched / base);
+    std::printf("  batch queue, dynamic batching off (%4d draws):   %9.1f us  ratio %6.2f\n", off.draws, unbatched, unbatched / base);
+    std::printf("  dynamic batching on / off:                          ratio %6.2f\n", batched / unbatched);
+
+    device->DeleteTextureCombiners(noTextures);
+    for (GameObject* object : objects)
+        DestroyGameObjectHierarchy(*object);
+    DeleteObjectWithLabel(quad);
+    DeleteObjectWithLabel(handBatched);
+    SetGameManager(kBuildSettingsSlot, nullptr);
+    DeleteObjectImmediate(settings);
+    SetGfxDevice(nullptr);
+    device.reset();
+    return 0;
+}
