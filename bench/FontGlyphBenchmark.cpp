@@ -125,17 +125,24 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Alternating passes of the baseline and of the fill; the medians' CPU us per glyph.
-void MeasureFillInterleaved(double& baseline, double& fill)
+unsigned RenderThroughFont(int style);
+
+// Alternating passes of the baseline, of Font::RenderGlyph alone and of the fill; the medians'
+// CPU us per glyph.
+void MeasureFillInterleaved(double& baseline, double& render, double& fill)
 {
     constexpr int kPasses = 41;
     BareFace bare;
-    std::vector<double> bareTimes, fillTimes;
+    std::vector<double> bareTimes, renderTimes, fillTimes;
     for (int pass = 0; pass < kPasses; ++pass)
     {
         double start = ThreadCpuMicroseconds();
         benchmark::DoNotOptimize(bare.RenderAll());
         bareTimes.push_back(ThreadCpuMicroseconds() - start);
+
+        start = ThreadCpuMicroseconds();
+        benchmark::DoNotOptimize(RenderThroughFont(0));
+        renderTimes.push_back(ThreadCpuMicroseconds() - start);
 
         g_Font->ResetCachedTexture();
         start = ThreadCpuMicroseconds();
@@ -143,6 +150,7 @@ void MeasureFillInterleaved(double& baseline, double& fill)
         fillTimes.push_back(ThreadCpuMicroseconds() - start);
     }
     baseline = Median(bareTimes) / kGlyphs;
+    render = Median(renderTimes) / kGlyphs;
     fill = Median(fillTimes) / kGlyphs;
 }
 
@@ -168,19 +176,22 @@ void RenderAll(benchmark::State& state, int style)
         return;
     }
     for (auto _ : state)
-    {
-        unsigned sum = 0;
-        for (uint16_t c : g_Characters)
-        {
-            int width = 0, height = 0, pitch = 0;
-            Rectf vert;
-            float advance = 0;
-            if (g_Font->RenderGlyph(c, kSize, style, width, height, pitch, vert, advance) != nullptr)
-                sum += static_cast<unsigned>(width);
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+        benchmark::DoNotOptimize(RenderThroughFont(style));
     state.SetItemsProcessed(state.iterations() * kGlyphs);
+}
+
+unsigned RenderThroughFont(int style)
+{
+    unsigned sum = 0;
+    for (uint16_t c : g_Characters)
+    {
+        int width = 0, height = 0, pitch = 0;
+        Rectf vert;
+        float advance = 0;
+        if (g_Font->RenderGlyph(c, kSize, style, width, height, pitch, vert, advance) != nullptr)
+            sum += static_cast<unsigned>(width);
+    }
+    return sum;
 }
 
 void BM_RenderGlyph(benchmark::State& state) { RenderAll(state, 0); }
@@ -283,10 +294,11 @@ int main(int argc, char** argv)
     }
     if (Setup())
     {
-        double baseline = 0, fill = 0;
-        MeasureFillInterleaved(baseline, fill);
-        std::printf("glyph texture, alternating passes (median CPU): bare FreeType %.3f us per glyph, fill %.3f us, %.2fx (goal <= 1.3x)\n",
-                    baseline, fill, fill / baseline);
+        double baseline = 0, render = 0, fill = 0;
+        MeasureFillInterleaved(baseline, render, fill);
+        std::printf("glyph texture, alternating passes (median CPU): bare FreeType %.3f us per glyph, Font::RenderGlyph %.3f us (%.2fx), "
+                    "fill %.3f us, %.2fx (goal <= 1.3x)\n",
+                    baseline, render, render / baseline, fill, fill / baseline);
     }
     benchmark::Shutdown();
     return 0;
