@@ -186,6 +186,8 @@ TEST_F(GUIStyleBindingsTest, StateAndOffsetPointersPointIntoTheStyleRecord)
     ColorRGBAf green(0, 1, 0, 1);
     Set("GUIStyleState", "INTERNAL_set_textColor", onFocused, &green);
     EXPECT_EQ(record.m_States[GUIStyle::kOnFocused].textColor, green);
+    // Made without its source style, the wrapper would free the borrowed state when finalised.
+    SetNativeRecordPointer(onFocused, nullptr);
 
     struct Case
     {
