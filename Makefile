@@ -22,27 +22,21 @@ BENCH ?= 1
 CONFIG_FLAGS := $(UNITY_FLAG) -DMIREL_DEBUG_INFO=$(if $(filter 0,$(DEBUG_INFO)),OFF,ON) \
   -DMIREL_TESTS_PER_BINARY=$(if $(filter 1,$(TESTS_PER_BINARY)),ON,OFF)
 
-# Both sanitizer builds use clang; a folder configured with another compiler is configured
-# afresh.
-SANITIZER_COMPILERS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 ifeq ($(SANITIZE),1)
   BUILD_DIR ?= build-asan
   SANITIZE_FLAG := address
-  # clang: the same build also links the fuzz targets (tests/Fuzz).
-  COMPILERS := $(SANITIZER_COMPILERS)
+  # clang: the same build also links the fuzz targets (tests/Fuzz); a folder configured with
+  # another compiler is configured afresh.
+  COMPILERS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  FRESH_IF_NOT_CLANG := @if [ -f $(BUILD_DIR)/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' $(BUILD_DIR)/CMakeCache.txt; then rm -rf $(BUILD_DIR); fi
 else ifeq ($(SANITIZE),thread)
   BUILD_DIR ?= build-tsan
   SANITIZE_FLAG := thread
-  # clang compiles the instrumented engine in about three quarters of gcc's CPU time.
-  COMPILERS := $(SANITIZER_COMPILERS)
 else
   BUILD_DIR ?= build
   SANITIZE_FLAG :=
   # Sanitizer builds never build the benchmarks (their figures would mean nothing).
   BENCH_FLAG := -DMIREL_BUILD_BENCHMARKS=$(if $(filter 0,$(BENCH)),OFF,ON)
-endif
-ifneq ($(COMPILERS),)
-  FRESH_IF_NOT_CLANG := @if [ -f $(BUILD_DIR)/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' $(BUILD_DIR)/CMakeCache.txt; then rm -rf $(BUILD_DIR); fi
 endif
 
 .PHONY: deps configure build test test-threads-tsan play bench clean
