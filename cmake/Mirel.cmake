@@ -91,7 +91,7 @@ endfunction()
 # against -O2 (GoogleTest's macros expand to much code that -O2 works hard on) and keeps every
 # variable visible in a debugger. The engine's own libraries keep the build type's optimisation.
 # In the AddressSanitizer build test code is not optimised at all: clang's -Og is its -O1, which
-# with ASan's and UBSan's instrumentation costs about 2.8 times the CPU time of -O0 on a test
+# with ASan's and UBSan's instrumentation costs about 2.4 times the CPU time of -O0 on a test
 # source, and the sanitizers miss nothing in unoptimised code (every local stays in memory, where
 # ASan watches it). The engine's libraries keep -O1 there.
 if(MIREL_SANITIZE STREQUAL "address")
