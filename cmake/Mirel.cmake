@@ -90,8 +90,17 @@ endfunction()
 # Test code is compiled for debugging, not speed: -Og halves the compile time of a test source
 # against -O2 (GoogleTest's macros expand to much code that -O2 works hard on) and keeps every
 # variable visible in a debugger. The engine's own libraries keep the build type's optimisation.
+# In the AddressSanitizer build test code is not optimised at all: clang's -Og is its -O1, which
+# with ASan's and UBSan's instrumentation costs about 2.4 times the CPU time of -O0 on a test
+# source, and the sanitizers miss nothing in unoptimised code (every local stays in memory, where
+# ASan watches it). The engine's libraries keep -O1 there.
+if(MIREL_SANITIZE STREQUAL "address")
+  set(MIREL_TEST_COMPILE_OPTIONS -O0)
+else()
+  set(MIREL_TEST_COMPILE_OPTIONS -Og)
+endif()
 # Fixture descriptions use designated initialisers and name only the fields they set.
-set(MIREL_TEST_COMPILE_OPTIONS -Og -Wno-missing-field-initializers)
+list(APPEND MIREL_TEST_COMPILE_OPTIONS -Wno-missing-field-initializers)
 # The fuzz targets need the coverage instrumentation in the engine's libraries and in their own
 # sources; test code gains nothing from it and compiles about 0.85 of the time without it.
 if(MIREL_FUZZ)
