@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PlaceholderObject.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageCodecs.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -227,7 +228,7 @@ namespace DataBuilder
     }
 
     // The skin as a script object: the script component's own part, then the fields of
-    // MirelEngine.GUISkin as the script field walk stores them (styles in their stored form, the
+    // MirelEngine.GUISkin as the script field walk stores them (the font reference, styles in their stored form, the
     // custom styles as a counted array, the settings walked in place with each bool aligned).
     class BuiltinSkinObject : public PlaceholderScriptComponent
     {
@@ -236,6 +237,7 @@ namespace DataBuilder
 
         DECLARE_OBJECT_SERIALIZE()
 
+        PPtr<Font> m_Font;
         GUIStyle m_Styles[kBuiltinSkinStyleCount];
         std::vector<GUIStyle> m_CustomStyles;
         BuiltinSkinSettings m_Settings;
@@ -245,6 +247,7 @@ namespace DataBuilder
     void BuiltinSkinObject::Transfer(TransferFunction& transfer)
     {
         PlaceholderScriptComponent::Transfer(transfer);
+        transfer.Transfer(m_Font, "m_Font");
         for (int i = 0; i < kBuiltinSkinStyleCount; ++i)
             transfer.Transfer(m_Styles[i], kBuiltinSkinStyleFields[i]);
         transfer.Transfer(m_CustomStyles, "m_CustomStyles");
@@ -326,7 +329,7 @@ namespace DataBuilder
         return object;
     }
 
-    BuilderObject MakeBuiltinSkin(const char* name, Object& script, const std::function<Object*(const std::string&)>& textureByRow)
+    BuilderObject MakeBuiltinSkin(const char* name, Object& script, Font* font, const std::function<Object*(const std::string&)>& textureByRow)
     {
         BuilderObject object = MakeBuilderObject<BuiltinSkinObject>();
         BuiltinSkinObject* skin = static_cast<BuiltinSkinObject*>(object.get());
@@ -334,6 +337,7 @@ namespace DataBuilder
             return object;
         skin->m_Name = name;
         skin->m_Script = PPtr<Object>(&script);
+        skin->m_Font = PPtr<Font>(font);
         const auto toRecord = [&textureByRow](const BuiltinSkinStyle& style) {
             GUIStyle record = style.record;
             for (int state = 0; state < GUIStyle::kStateCount; ++state)
