@@ -228,8 +228,9 @@ namespace DataBuilder
     }
 
     // The skin as a script object: the script component's own part, then the fields of
-    // MirelEngine.GUISkin as the script field walk stores them (the font reference, styles in their stored form, the
-    // custom styles as a counted array, the settings walked in place with each bool aligned).
+    // MirelEngine.GUISkin as the script field walk stores them (the font reference, styles in
+    // their stored form, the custom styles as a counted array, the settings walked in place with
+    // each bool aligned).
     class BuiltinSkinObject : public PlaceholderScriptComponent
     {
     public:
@@ -237,6 +238,7 @@ namespace DataBuilder
 
         DECLARE_OBJECT_SERIALIZE()
 
+        // None: the GUI then draws with the built-in default font.
         PPtr<Font> m_Font;
         GUIStyle m_Styles[kBuiltinSkinStyleCount];
         std::vector<GUIStyle> m_CustomStyles;
@@ -329,7 +331,7 @@ namespace DataBuilder
         return object;
     }
 
-    BuilderObject MakeBuiltinSkin(const char* name, Object& script, Font* font, const std::function<Object*(const std::string&)>& textureByRow)
+    BuilderObject MakeBuiltinSkin(const char* name, Object& script, const std::function<Object*(const std::string&)>& textureByRow)
     {
         BuilderObject object = MakeBuilderObject<BuiltinSkinObject>();
         BuiltinSkinObject* skin = static_cast<BuiltinSkinObject*>(object.get());
@@ -337,7 +339,6 @@ namespace DataBuilder
             return object;
         skin->m_Name = name;
         skin->m_Script = PPtr<Object>(&script);
-        skin->m_Font = PPtr<Font>(font);
         const auto toRecord = [&textureByRow](const BuiltinSkinStyle& style) {
             GUIStyle record = style.record;
             for (int state = 0; state < GUIStyle::kStateCount; ++state)

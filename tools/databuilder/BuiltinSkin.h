@@ -7,7 +7,7 @@
 // The skin is written in the stored form of a script object (the script component's own part,
 // then the script's fields as the script field walk writes them), so that a process without the
 // managed runtime writes what the player reads into a GUISkin. Its fields, in the class's order:
-// the font, the twenty built-in styles, the custom styles, the settings.
+// the font (none: the built-in default font is used), the twenty built-in styles, the custom styles, the settings.
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Math/Color.h"
 
@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-class Font;
 class Object;
 class Texture2D;
 
@@ -69,8 +68,7 @@ namespace DataBuilder
 
     // The skin's script asset (class 115): MirelEngine.GUISkin of "MirelEngine.dll".
     BuilderObject MakeBuiltinSkinScript(const char* name);
-    // The skin object (class 114) of the description, referencing its script and its font (the
-    // built-in font; null for none); textureByRow
+    // The skin object (class 114) of the description, referencing its script; textureByRow
     // gives the texture object written for a skin image row (null when there is none).
-    BuilderObject MakeBuiltinSkin(const char* name, Object& script, Font* font, const std::function<Object*(const std::string&)>& textureByRow);
+    BuilderObject MakeBuiltinSkin(const char* name, Object& script, const std::function<Object*(const std::string&)>& textureByRow);
 }

@@ -114,7 +114,6 @@ namespace DataBuilder
         std::map<std::string, Shader*> shaders;
         Mirel::Material* fontMaterial = nullptr;
         Texture2D* fontTexture = nullptr;
-        Font* builtinFont = nullptr;
         std::string fontFile;
         // The skin and its script are objects of the builder's own (stored as the scripting
         // bridge stores them, whether or not this process runs the managed runtime); the skin
@@ -184,7 +183,6 @@ namespace DataBuilder
                     ErrorString(std::string("The built-in font could not be made from ") + GetBuiltinFontSourcePath());
                     return false;
                 }
-                builtinFont = &font;
                 font.m_DefaultMaterial = PPtr<Mirel::Material>(fontMaterial);
                 font.m_Texture = PPtr<Texture>(fontTexture);
             }
@@ -195,7 +193,7 @@ namespace DataBuilder
         }
         if (skinRow != nullptr && skinScript != nullptr)
         {
-            skinObjects.push_back(MakeBuiltinSkin(skinRow->name, *skinScript, builtinFont, [&skinImages](const std::string& row) {
+            skinObjects.push_back(MakeBuiltinSkin(skinRow->name, *skinScript, [&skinImages](const std::string& row) {
                 const auto image = skinImages.find(row);
                 return image != skinImages.end() ? image->second : nullptr;
             }));

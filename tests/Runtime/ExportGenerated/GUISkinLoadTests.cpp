@@ -140,12 +140,9 @@ TEST_F(GUISkinLoadTest, TheBuiltinSkinLoadsWithItsStoredFields)
     EXPECT_EQ(ScriptingWrapperToObject(skin), resource);
     EXPECT_EQ(GetScriptingWrapper(resource), skin);
 
-    // The skin's font, stored before the styles, is the built-in font of the same file.
-    MonoObject* font = ObjectField(skin, "m_Font");
-    ASSERT_NE(font, nullptr);
-    Object* builtinFont = GetBuiltinResourceManager().GetResource(ClassID(Font), "Arial.ttf");
-    ASSERT_NE(builtinFont, nullptr);
-    EXPECT_EQ(ScriptingWrapperToObject(font), builtinFont);
+    // The skin's font reference, stored before the styles, is none: the GUI draws with the
+    // built-in default font.
+    EXPECT_EQ(ObjectField(skin, "m_Font"), nullptr);
 
     const BuiltinSkinDescription& expected = GetBuiltinSkinDescription();
     for (int i = 0; i < kBuiltinSkinStyleCount; ++i)

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -30,6 +31,7 @@
 #include "tests/Runtime/GfxDevice/GLES20DrawTestFixture.h"
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
 
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
@@ -87,6 +89,9 @@ protected:
             m_Shaders.push_back(shader);
         }
         ResetGUIClipTextureForTests();
+        // The white texture the selection and cursor draw with.
+        InitializeBuiltinTextures();
+        ASSERT_NE(GetWhiteTexture(), nullptr);
         ASSERT_NE(GetGUIBlendMaterial(), nullptr);
         ASSERT_NE(GetGUITextMaterial(), nullptr);
         m_Objects.push_back(GetGUIClipTexture());
@@ -116,6 +121,7 @@ protected:
         for (Object* object : m_Objects)
             DeleteObjectWithLabel(object);
         ResetGUIClipTextureForTests();
+        CleanupBuiltinTexturesForTests();
         for (Shader* shader : m_Shaders)
             DeleteObjectWithLabel(shader);
         Shader::CleanupClass();

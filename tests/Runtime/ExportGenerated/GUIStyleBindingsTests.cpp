@@ -456,7 +456,6 @@ TEST_F(GUIStyleBindingsTest, ContentMeasuringAndCursorMappingGoThroughTheStyle)
     GUIStyle& record = *GetNativeRecord<GUIStyle>(style);
     record.m_Font = font->GetInstanceID();
     record.Padding() = RectOffset {3, 4, 2, 1};
-    record.m_WordWrap = true;
     void* target = &record;
 
     const auto native = [](const char* text) {
@@ -476,6 +475,8 @@ TEST_F(GUIStyleBindingsTest, ContentMeasuringAndCursorMappingGoThroughTheStyle)
         MonoObject* content = NewContent(each.text);
         const GUIContent expected = native(each.text);
 
+        // One line, unwrapped, for the size; wrapped at the width for the height.
+        record.m_WordWrap = false;
         Vector2f size(-1, -1);
         void* sizeArguments[] = {&target, content, &size};
         Call("GUIStyle", "Internal_CalcSize", sizeArguments, 3);
@@ -484,6 +485,7 @@ TEST_F(GUIStyleBindingsTest, ContentMeasuringAndCursorMappingGoThroughTheStyle)
         EXPECT_GT(size.x, previousWidth);
         previousWidth = size.x;
 
+        record.m_WordWrap = true;
         float width = each.width;
         void* heightArguments[] = {&target, content, &width};
         const float height = Unbox<float>(Call("GUIStyle", "Internal_CalcHeight", heightArguments, 3));
