@@ -176,13 +176,13 @@ namespace MirelEngine
 
         // Registers the window for this event (the engine keeps weak references to the function,
         // style and skin) and answers its rect, which a move since the last call overrides.
-        internal static Rect DoWindow(int id, Rect clientRect, WindowContentCallback func, GUIContent title, GUIStyle style, ScriptableObject skin, bool forceRectOnLayout)
+        internal static Rect DoWindow(int id, Rect clientRect, WindowContentCallback func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout)
         {
             return INTERNAL_CALL_DoWindow(id, ref clientRect, func, title, style, skin, forceRectOnLayout);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern Rect INTERNAL_CALL_DoWindow(int id, ref Rect clientRect, WindowContentCallback func, GUIContent title, GUIStyle style, ScriptableObject skin, bool forceRectOnLayout);
+        static extern Rect INTERNAL_CALL_DoWindow(int id, ref Rect clientRect, WindowContentCallback func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout);
 
         // Inside a window function: the part of the window (window coordinates) that drags it.
         public static void DragWindow(Rect position)

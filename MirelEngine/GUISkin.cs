@@ -2,7 +2,7 @@ using System;
 
 namespace MirelEngine
 {
-    // Everything a GUI needs to look one way: twenty styles, one per standard control, the
+    // Everything a GUI needs to look one way: a font, twenty styles, one per standard control, the
     // styles a game adds, and the text-field settings. A skin is a scriptable object stored as
     // an asset; the engine's built-in one is "GameSkin/GameSkin.guiskin". The GUI controls read
     // the style fields directly.
@@ -11,6 +11,8 @@ namespace MirelEngine
     // reordering them changes the stored form).
     public sealed class GUISkin : ScriptableObject
     {
+        // The font GUI text draws with while the skin is current.
+        [SerializeField] internal Font m_Font;
         [SerializeField] internal GUIStyle m_Box;
         [SerializeField] internal GUIStyle m_Button;
         [SerializeField] internal GUIStyle m_Toggle;
@@ -41,6 +43,7 @@ namespace MirelEngine
             m_CustomStyles = new GUIStyle[1];
         }
 
+        public Font font { get { return m_Font; } }
         public GUIStyle box { get { return m_Box; } }
         public GUIStyle button { get { return m_Button; } }
         public GUIStyle toggle { get { return m_Toggle; } }

@@ -11,6 +11,37 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 
+#include <cstdint>
+
+// The argument records of the style's draw calls, managed value types read in place (the
+// pointer is the full native width).
+struct GUIStyleDrawArguments
+{
+    GUIStyle* target;
+    Rectf position;
+    int32_t isHover;
+    int32_t isActive;
+    int32_t on;
+    int32_t hasKeyboardFocus;
+};
+
+struct GUIStyleDrawWithTextSelectionArguments
+{
+    GUIStyle* target;
+    Rectf position;
+    int32_t firstSelectedCharacter;
+    int32_t lastSelectedCharacter;
+    ColorRGBAf cursorColor;
+    ColorRGBAf selectionColor;
+    int32_t isHover;
+    int32_t isActive;
+    int32_t on;
+    int32_t hasKeyboardFocus;
+    // With keyboard focus: the range is drawn as a composition, then the selection collapses to
+    // the last index.
+    int32_t drawSelectionAsComposition;
+};
+
 inline GUIStyle& NativeStyleOrRaise(GUIStyle* style)
 {
     if (style == nullptr)

@@ -1,10 +1,17 @@
 // Internal calls of MirelEngine.GUIStyle: the style's engine record (made, copied, freed), its
-// single fields, the pointers to its states and rect offsets that borrowing wrappers keep, and
-// the measuring that needs no content. Scripts set font size and alignment through these every
-// frame, so each call is one field access behind the record check.
+// single fields, the pointers to its states and rect offsets that borrowing wrappers keep, the
+// fonts, and the measuring and drawing of content. Scripts set font size and alignment through
+// these every frame, so each call is one field access behind the record check.
+//
+// The measuring and drawing calls take the native style pointer; a null one (a style whose
+// record is gone) raises before the content is converted or anything is drawn.
+#include "Runtime/ExportGenerated/GUIBindings.h"
 #include "Runtime/ExportGenerated/GUIStyleBindings.h"
 #include "Runtime/ExportGenerated/InternalCall.h"
+#include "Runtime/ExportGenerated/ScriptingMarshalling.h"
 
+#include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 
@@ -57,6 +64,14 @@ void* GUIStyle_CUSTOM_GetRectOffsetPtr(MonoObject* self, int index)
     if (index < 0 || index >= GUIStyle::kOffsetCount)
         RaiseIndexOutOfRangeExceptionFormat("GUIStyle rect offset index %d is not in 0 to %d", index, GUIStyle::kOffsetCount - 1);
     return &style.m_Offsets[index];
+}
+
+// Only the instance ID is kept: a font destroyed later reads as no font.
+void GUIStyle_Set_Custom_PropFont(MonoObject* self, MonoObject* font)
+{
+    GUIStyle& style = GetNativeRecordOrRaise<GUIStyle>(self);
+    const Font* native = ScriptingWrapperTo<Font>(font);
+    style.m_Font = native != nullptr ? native->GetInstanceID() : 0;
 }
 
 void GUIStyle_Set_Custom_PropFontSize(MonoObject* self, int value)
@@ -119,6 +134,71 @@ float GUIStyle_CUSTOM_Internal_GetLineHeight(GUIStyle* style)
     return NativeStyleOrRaise(style).GetLineHeight();
 }
 
+// Null (or a destroyed font) brings the built-in default font back.
+void GUIStyle_CUSTOM_SetDefaultFont(MonoObject* font)
+{
+    GUIStyle::SetDefaultFont(ScriptingWrapperTo<Font>(font));
+}
+
+float GUIStyle_CUSTOM_Internal_CalcHeight(GUIStyle* style, MonoObject* content, float width)
+{
+    const GUIStyle& nativeStyle = NativeStyleOrRaise(style);
+    return nativeStyle.CalcHeight(ScriptGUIContentToTemp(content), width);
+}
+
+void GUIStyle_CUSTOM_Internal_CalcSize(GUIStyle* style, MonoObject* content, Vector2f* result)
+{
+    const GUIStyle& nativeStyle = NativeStyleOrRaise(style);
+    *result = nativeStyle.CalcSize(ScriptGUIContentToTemp(content));
+}
+
+int GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorStringIndex(GUIStyle* style, const Rectf* position, MonoObject* content,
+                                                                 const Vector2f* cursorPixelPosition)
+{
+    const GUIStyle& nativeStyle = NativeStyleOrRaise(style);
+    return nativeStyle.GetCursorStringIndex(*position, ScriptGUIContentToTemp(content), *cursorPixelPosition);
+}
+
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition(GUIStyle* style, const Rectf* position, MonoObject* content, int cursorStringIndex,
+                                                                   Vector2f* result)
+{
+    const GUIStyle& nativeStyle = NativeStyleOrRaise(style);
+    *result = nativeStyle.GetCursorPixelPosition(*position, ScriptGUIContentToTemp(content), cursorStringIndex);
+}
+
+void GUIStyle_CUSTOM_Internal_Draw(MonoObject* content, const GUIStyleDrawArguments* arguments)
+{
+    const GUIStyle& nativeStyle = NativeStyleOrRaise(arguments->target);
+    const GUIContent& nativeContent = ScriptGUIContentToTemp(content);
+    nativeStyle.Draw(GetGUIStateForScripts(), arguments->position, nativeContent, arguments->isHover != 0, arguments->isActive != 0,
+                     arguments->on != 0, arguments->hasKeyboardFocus != 0);
+}
+
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2(GUIStyle* style, const Rectf* position, MonoObject* content, int controlID, MonoBoolean on)
+{
+    const GUIStyle& nativeStyle = NativeStyleOrRaise(style);
+    const GUIContent& nativeContent = ScriptGUIContentToTemp(content);
+    nativeStyle.DrawForControl(GetGUIStateForScripts(), *position, nativeContent, controlID, on != 0);
+}
+
+void GUIStyle_CUSTOM_Internal_DrawWithTextSelection(MonoObject* content, const GUIStyleDrawWithTextSelectionArguments* arguments)
+{
+    const GUIStyle& nativeStyle = NativeStyleOrRaise(arguments->target);
+    const GUIContent& nativeContent = ScriptGUIContentToTemp(content);
+    nativeStyle.DrawWithTextSelection(GetGUIStateForScripts(), arguments->position, nativeContent, arguments->isHover != 0,
+                                      arguments->isActive != 0, arguments->on != 0, arguments->hasKeyboardFocus != 0,
+                                      arguments->drawSelectionAsComposition != 0, arguments->firstSelectedCharacter,
+                                      arguments->lastSelectedCharacter, arguments->cursorColor, arguments->selectionColor);
+}
+
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawCursor(GUIStyle* style, const Rectf* position, MonoObject* content, int cursorStringIndex,
+                                                       const ColorRGBAf* cursorColor)
+{
+    const GUIStyle& nativeStyle = NativeStyleOrRaise(style);
+    const GUIContent& nativeContent = ScriptGUIContentToTemp(content);
+    nativeStyle.DrawCursor(GetGUIStateForScripts(), *position, nativeContent, cursorStringIndex, *cursorColor);
+}
+
 // The real time of the last mouse-down, mouse-up or key-down event; managed code phases the
 // cursor blink from it.
 float GUIStyle_CUSTOM_Internal_GetCursorFlashOffset()
@@ -135,6 +215,7 @@ MIREL_INTERNAL_CALL(GUIStyle, get_name, GUIStyle_Get_Custom_PropName)
 MIREL_INTERNAL_CALL(GUIStyle, set_name, GUIStyle_Set_Custom_PropName)
 MIREL_INTERNAL_CALL(GUIStyle, GetStyleStatePtr, GUIStyle_CUSTOM_GetStyleStatePtr)
 MIREL_INTERNAL_CALL(GUIStyle, GetRectOffsetPtr, GUIStyle_CUSTOM_GetRectOffsetPtr)
+MIREL_INTERNAL_CALL(GUIStyle, set_font, GUIStyle_Set_Custom_PropFont)
 MIREL_INTERNAL_CALL(GUIStyle, set_fontSize, GUIStyle_Set_Custom_PropFontSize)
 MIREL_INTERNAL_CALL(GUIStyle, set_alignment, GUIStyle_Set_Custom_PropAlignment)
 MIREL_INTERNAL_CALL(GUIStyle, INTERNAL_get_contentOffset, GUIStyle_CUSTOM_INTERNAL_get_contentOffset)
@@ -148,3 +229,12 @@ MIREL_INTERNAL_CALL(GUIStyle, get_stretchHeight, GUIStyle_Get_Custom_PropStretch
 MIREL_INTERNAL_CALL(GUIStyle, set_stretchHeight, GUIStyle_Set_Custom_PropStretchHeight)
 MIREL_INTERNAL_CALL(GUIStyle, Internal_GetLineHeight, GUIStyle_CUSTOM_Internal_GetLineHeight)
 MIREL_INTERNAL_CALL(GUIStyle, Internal_GetCursorFlashOffset, GUIStyle_CUSTOM_Internal_GetCursorFlashOffset)
+MIREL_INTERNAL_CALL(GUIStyle, SetDefaultFont, GUIStyle_CUSTOM_SetDefaultFont)
+MIREL_INTERNAL_CALL(GUIStyle, Internal_CalcHeight, GUIStyle_CUSTOM_Internal_CalcHeight)
+MIREL_INTERNAL_CALL(GUIStyle, Internal_CalcSize, GUIStyle_CUSTOM_Internal_CalcSize)
+MIREL_INTERNAL_CALL(GUIStyle, INTERNAL_CALL_Internal_GetCursorStringIndex, GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorStringIndex)
+MIREL_INTERNAL_CALL(GUIStyle, INTERNAL_CALL_Internal_GetCursorPixelPosition, GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition)
+MIREL_INTERNAL_CALL(GUIStyle, Internal_Draw, GUIStyle_CUSTOM_Internal_Draw)
+MIREL_INTERNAL_CALL(GUIStyle, INTERNAL_CALL_Internal_Draw2, GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2)
+MIREL_INTERNAL_CALL(GUIStyle, Internal_DrawWithTextSelection, GUIStyle_CUSTOM_Internal_DrawWithTextSelection)
+MIREL_INTERNAL_CALL(GUIStyle, INTERNAL_CALL_Internal_DrawCursor, GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawCursor)

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PlaceholderObject.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageCodecs.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -227,8 +228,9 @@ namespace DataBuilder
     }
 
     // The skin as a script object: the script component's own part, then the fields of
-    // MirelEngine.GUISkin as the script field walk stores them (styles in their stored form, the
-    // custom styles as a counted array, the settings walked in place with each bool aligned).
+    // MirelEngine.GUISkin as the script field walk stores them (the font reference, styles in
+    // their stored form, the custom styles as a counted array, the settings walked in place with
+    // each bool aligned).
     class BuiltinSkinObject : public PlaceholderScriptComponent
     {
     public:
@@ -236,6 +238,8 @@ namespace DataBuilder
 
         DECLARE_OBJECT_SERIALIZE()
 
+        // None: the GUI then draws with the built-in default font.
+        PPtr<Font> m_Font;
         GUIStyle m_Styles[kBuiltinSkinStyleCount];
         std::vector<GUIStyle> m_CustomStyles;
         BuiltinSkinSettings m_Settings;
@@ -245,6 +249,7 @@ namespace DataBuilder
     void BuiltinSkinObject::Transfer(TransferFunction& transfer)
     {
         PlaceholderScriptComponent::Transfer(transfer);
+        transfer.Transfer(m_Font, "m_Font");
         for (int i = 0; i < kBuiltinSkinStyleCount; ++i)
             transfer.Transfer(m_Styles[i], kBuiltinSkinStyleFields[i]);
         transfer.Transfer(m_CustomStyles, "m_CustomStyles");

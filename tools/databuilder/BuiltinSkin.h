@@ -7,7 +7,7 @@
 // The skin is written in the stored form of a script object (the script component's own part,
 // then the script's fields as the script field walk writes them), so that a process without the
 // managed runtime writes what the player reads into a GUISkin. Its fields, in the class's order:
-// the twenty built-in styles, the custom styles, the settings.
+// the font (none: the built-in default font is used), the twenty built-in styles, the custom styles, the settings.
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Math/Color.h"
 

@@ -505,3 +505,23 @@ TEST_F(GUIBindingsTest, WindowFocusAndOrderGoToTheWindowList)
     Call("GUI", "BringWindowToBack", argument, 1);
     EXPECT_GT(state->windows->Find(2)->depth, state->windows->Find(1)->depth);
 }
+
+// The window call takes the style and the skin as their managed classes, the objects the window
+// keeps weak references to.
+TEST_F(GUIBindingsTest, TheWindowCallTakesAGUIStyleAndAGUISkin)
+{
+    for (const char* name : {"DoWindow", "INTERNAL_CALL_DoWindow"})
+    {
+        SCOPED_TRACE(name);
+        MonoMethod* method = EngineMethod("GUI", name, 7);
+        ASSERT_NE(method, nullptr);
+        MonoMethodSignature* signature = mono_method_signature(method);
+        void* iterator = nullptr;
+        std::vector<MonoClass*> parameters;
+        while (MonoType* type = mono_signature_get_params(signature, &iterator))
+            parameters.push_back(mono_class_from_mono_type(type));
+        ASSERT_EQ(parameters.size(), 7u);
+        EXPECT_EQ(parameters[4], EngineClass("GUIStyle"));
+        EXPECT_EQ(parameters[5], EngineClass("GUISkin"));
+    }
+}

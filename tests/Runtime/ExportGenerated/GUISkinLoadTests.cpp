@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/ExportGenerated/GUIStyleBindings.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"
@@ -139,6 +140,10 @@ TEST_F(GUISkinLoadTest, TheBuiltinSkinLoadsWithItsStoredFields)
     EXPECT_EQ(ScriptingWrapperToObject(skin), resource);
     EXPECT_EQ(GetScriptingWrapper(resource), skin);
 
+    // The skin's font reference, stored before the styles, is none: the GUI draws with the
+    // built-in default font.
+    EXPECT_EQ(ObjectField(skin, "m_Font"), nullptr);
+
     const BuiltinSkinDescription& expected = GetBuiltinSkinDescription();
     for (int i = 0; i < kBuiltinSkinStyleCount; ++i)
         ExpectStyle(ObjectField(skin, kBuiltinSkinStyleFields[i]), expected.styles[i]);
@@ -171,6 +176,27 @@ TEST_F(GUISkinLoadTest, TheBuiltinSkinLoadsWithItsStoredFields)
     EXPECT_EQ(ValueField<ColorRGBAf>(settings, "m_SelectionColor"), expected.settings.selectionColor);
     EXPECT_FALSE(ValueField<ColorRGBAf>(settings, "m_SelectionColor") == ColorRGBAf(0.5f, 0.5f, 1, 1))
         << "the stored colour, not the one a new GUISettings starts with";
+}
+
+// With the player's built-in resources present, a null default font brings back the built-in
+// font of the resources file.
+TEST_F(GUISkinLoadTest, ANullDefaultFontRestoresTheBuiltinFont)
+{
+    Object* builtinFont = GetBuiltinResourceManager().GetResource(ClassID(Font), "Arial.ttf");
+    ASSERT_NE(builtinFont, nullptr);
+    MonoMethod* setDefault = mono_class_get_method_from_name(EngineClass("GUIStyle"), "SetDefaultFont", 1);
+    ASSERT_NE(setDefault, nullptr);
+    // Another font as the default first.
+    Object* other = CreateObjectOfClass(ClassID(Font), 0, kMemFont, kCreateObjectDefault);
+    ASSERT_NE(other, nullptr);
+    GUIStyle::SetDefaultFont(static_cast<Font*>(other));
+    ASSERT_EQ(GUIStyle::GetDefaultFont(), other);
+    void* arguments[] = {nullptr};
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(setDefault, nullptr, arguments, &exception);
+    EXPECT_EQ(DescribeManagedException(exception), "");
+    EXPECT_EQ(GUIStyle::GetDefaultFont(), builtinFont);
+    DeleteObjectWithLabel(other);
 }
 
 TEST_F(GUISkinLoadTest, SlotsOfTheSkinTable)

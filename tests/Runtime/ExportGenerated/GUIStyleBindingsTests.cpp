@@ -1,18 +1,24 @@
 // The internal calls of MirelEngine.GUIStyle, GUIStyleState and RectOffset over their engine
 // records, called through the runtime as scripts call them: new records and their defaults,
-// field round trips, the pointers borrowing wrappers keep, rect arithmetic, and the refusal of
-// objects without a record.
+// field round trips, the pointers borrowing wrappers keep, rect arithmetic, fonts, measuring
+// content, the draw argument records, and the refusal of objects without a record.
 #include "Runtime/ExportGenerated/GUIStyleBindings.h"
+#include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/TextUtil.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Mono/ScriptingWrapper.h"
 #include "tests/Runtime/ExportGenerated/EngineCallTest.h"
+#include "tests/Runtime/Filters/Misc/TestFont.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -43,6 +49,14 @@ protected:
         void* arguments[] = {value};
         Call(className, method, self, arguments, 1);
         EXPECT_EQ(raised, "") << className << "." << method;
+    }
+
+    // A managed GUIContent with this text.
+    MonoObject* NewContent(const char* text)
+    {
+        MonoObject* content = New("GUIContent");
+        mono_field_set_value(content, mono_class_get_field_from_name(EngineClass("GUIContent"), "m_Text"), ScriptingStringNew(text));
+        return content;
     }
 
     static void ExpectRect(const Rectf& actual, const Rectf& expected)
@@ -325,10 +339,180 @@ TEST_F(GUIStyleBindingsTest, ObjectsWithoutRecordRaiseNullReference)
     Call("GUIStyle", "InitCopy", copy, sources, 1);
     EXPECT_EQ(raised, "System.NullReferenceException");
 
-    // The calls on a native style pointer.
+    // The calls on a native style pointer, and the draw calls whose argument record carries a
+    // null style: refused before the content is read or anything is drawn (the content here is
+    // null too, which would raise the same exception, so a real content is passed).
+    MonoObject* content = NewContent("text");
     void* noStyle = nullptr;
-    void* styleArguments[] = {&noStyle};
-    Call("GUIStyle", "Internal_GetLineHeight", styleArguments, 1);
+    Rectf rect(0, 0, 10, 10);
+    Vector2f point(1, 1);
+    ColorRGBAf color(1, 1, 1, 1);
+    int index = 0;
+    float width = 50;
+    MonoBoolean on = 1;
+    GUIStyleDrawArguments draw = {nullptr, rect, 1, 1, 1, 1};
+    GUIStyleDrawWithTextSelectionArguments selection = {nullptr, rect, 0, 2, color, color, 1, 1, 1, 1, 1};
+    struct NativeCase
+    {
+        const char* method;
+        std::vector<void*> arguments;
+    };
+    const NativeCase nativeCases[] = {
+        {"Internal_GetLineHeight", {&noStyle}},
+        {"Internal_CalcHeight", {&noStyle, content, &width}},
+        {"Internal_CalcSize", {&noStyle, content, &point}},
+        {"INTERNAL_CALL_Internal_GetCursorStringIndex", {&noStyle, &rect, content, &point}},
+        {"INTERNAL_CALL_Internal_GetCursorPixelPosition", {&noStyle, &rect, content, &index, &point}},
+        {"Internal_Draw", {content, &draw}},
+        {"INTERNAL_CALL_Internal_Draw2", {&noStyle, &rect, content, &index, &on}},
+        {"Internal_DrawWithTextSelection", {content, &selection}},
+        {"INTERNAL_CALL_Internal_DrawCursor", {&noStyle, &rect, content, &index, &color}},
+    };
+    for (const NativeCase& each : nativeCases)
+    {
+        SCOPED_TRACE(each.method);
+        std::vector<void*> arguments = each.arguments;
+        point = Vector2f(1, 1);
+        Call("GUIStyle", each.method, arguments.data(), static_cast<int>(arguments.size()));
+        EXPECT_EQ(raised, "System.NullReferenceException");
+        EXPECT_EQ(point, Vector2f(1, 1)) << "no result written";
+    }
+
+    // set_font checks the style like every other accessor.
+    void* noFont[] = {nullptr};
+    Call("GUIStyle", "set_font", NewWithoutRecord("GUIStyle"), noFont, 1);
     EXPECT_EQ(raised, "System.NullReferenceException");
+}
+
+// The draw argument records are read in place: the engine's mirrors must match the managed
+// layouts field by field.
+TEST_F(GUIStyleBindingsTest, DrawArgumentRecordsMatchTheManagedLayouts)
+{
+    ExpectManagedRecordLayout(EngineClass("Internal_DrawArguments"), sizeof(GUIStyleDrawArguments),
+                              {{"target", offsetof(GUIStyleDrawArguments, target)},
+                               {"position", offsetof(GUIStyleDrawArguments, position)},
+                               {"isHover", offsetof(GUIStyleDrawArguments, isHover)},
+                               {"isActive", offsetof(GUIStyleDrawArguments, isActive)},
+                               {"on", offsetof(GUIStyleDrawArguments, on)},
+                               {"hasKeyboardFocus", offsetof(GUIStyleDrawArguments, hasKeyboardFocus)}});
+    using Selection = GUIStyleDrawWithTextSelectionArguments;
+    ExpectManagedRecordLayout(EngineClass("Internal_DrawWithTextSelectionArguments"), sizeof(Selection),
+                              {{"target", offsetof(Selection, target)},
+                               {"position", offsetof(Selection, position)},
+                               {"firstPos", offsetof(Selection, firstSelectedCharacter)},
+                               {"lastPos", offsetof(Selection, lastSelectedCharacter)},
+                               {"cursorColor", offsetof(Selection, cursorColor)},
+                               {"selectionColor", offsetof(Selection, selectionColor)},
+                               {"isHover", offsetof(Selection, isHover)},
+                               {"isActive", offsetof(Selection, isActive)},
+                               {"on", offsetof(Selection, on)},
+                               {"hasKeyboardFocus", offsetof(Selection, hasKeyboardFocus)},
+                               {"drawSelectionAsComposition", offsetof(Selection, drawSelectionAsComposition)}});
+}
+
+TEST_F(GUIStyleBindingsTest, SetFontKeepsTheInstanceIDAndTheDefaultFontCanBeRestored)
+{
+    TestFont font;
+    MonoObject* wrapper = GetScriptingWrapper(font.Get());
+    ASSERT_NE(wrapper, nullptr);
+    MonoObject* style = New("GUIStyle");
+    const GUIStyle& record = *GetNativeRecord<GUIStyle>(style);
+
+    Set("GUIStyle", "set_font", style, wrapper);
+    EXPECT_EQ(record.m_Font, font->GetInstanceID());
+    EXPECT_EQ(record.GetFont(), font.Get());
+    Set("GUIStyle", "set_font", style, nullptr);
+    EXPECT_EQ(record.m_Font, 0) << "null clears the font";
+
+    Font* const before = GUIStyle::GetDefaultFont();
+    void* arguments[] = {wrapper};
+    Call("GUIStyle", "SetDefaultFont", arguments, 1);
+    ASSERT_EQ(raised, "");
+    EXPECT_EQ(GUIStyle::GetDefaultFont(), font.Get());
+    EXPECT_EQ(record.GetFont(), font.Get()) << "a style without a font of its own takes the default";
+    arguments[0] = nullptr;
+    Call("GUIStyle", "SetDefaultFont", arguments, 1);
+    ASSERT_EQ(raised, "");
+    EXPECT_NE(GUIStyle::GetDefaultFont(), font.Get());
+    EXPECT_EQ(GUIStyle::GetDefaultFont(), GUIStyle::GetBuiltinDefaultFont());
+    GUIStyle::SetDefaultFont(before);
+
+    // A font destroyed behind its wrapper is no font.
+    Font* gone = static_cast<Font*>(CreateObjectOfClass(ClassID(Font), 0, kMemFont, kCreateObjectDefault));
+    gone->Reset();
+    gone->AfterLoad(kAfterLoadFromDisk);
+    MonoObject* goneWrapper = GetScriptingWrapper(gone);
+    ASSERT_NE(goneWrapper, nullptr);
+    Set("GUIStyle", "set_font", style, wrapper);
+    DeleteObjectWithLabel(gone);
+    Set("GUIStyle", "set_font", style, goneWrapper);
+    EXPECT_EQ(record.m_Font, 0);
+}
+
+// Measuring through the managed calls gives what the style measures for the same content; the
+// content's text reaches the style (a longer text measures wider).
+TEST_F(GUIStyleBindingsTest, ContentMeasuringAndCursorMappingGoThroughTheStyle)
+{
+    TestFont font;
+    MonoObject* style = New("GUIStyle");
+    GUIStyle& record = *GetNativeRecord<GUIStyle>(style);
+    record.m_Font = font->GetInstanceID();
+    record.Padding() = RectOffset {3, 4, 2, 1};
+    void* target = &record;
+
+    const auto native = [](const char* text) {
+        GUIContent content;
+        content.text = UTF16String(text);
+        return content;
+    };
+    struct Case
+    {
+        const char* text;
+        float width;
+    } const cases[] = {{"Wi", 200}, {"Hello World", 200}, {"Hello World again and again", 60}};
+    float previousWidth = 0;
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.text);
+        MonoObject* content = NewContent(each.text);
+        const GUIContent expected = native(each.text);
+
+        // One line, unwrapped, for the size; wrapped at the width for the height.
+        record.m_WordWrap = false;
+        Vector2f size(-1, -1);
+        void* sizeArguments[] = {&target, content, &size};
+        Call("GUIStyle", "Internal_CalcSize", sizeArguments, 3);
+        ASSERT_EQ(raised, "");
+        EXPECT_EQ(size, record.CalcSize(expected));
+        EXPECT_GT(size.x, previousWidth);
+        previousWidth = size.x;
+
+        record.m_WordWrap = true;
+        float width = each.width;
+        void* heightArguments[] = {&target, content, &width};
+        const float height = Unbox<float>(Call("GUIStyle", "Internal_CalcHeight", heightArguments, 3));
+        EXPECT_EQ(height, record.CalcHeight(expected, each.width));
+
+        Rectf rect(10, 20, each.width, 40);
+        for (int index : {0, 2})
+        {
+            Vector2f pixel(-1, -1);
+            void* pixelArguments[] = {&target, &rect, content, &index, &pixel};
+            Call("GUIStyle", "INTERNAL_CALL_Internal_GetCursorPixelPosition", pixelArguments, 5);
+            ASSERT_EQ(raised, "");
+            EXPECT_EQ(pixel, record.GetCursorPixelPosition(rect, expected, index)) << index;
+
+            void* indexArguments[] = {&target, &rect, content, &pixel};
+            EXPECT_EQ(Unbox<int>(Call("GUIStyle", "INTERNAL_CALL_Internal_GetCursorStringIndex", indexArguments, 4)), index)
+                << "the pixel of a character maps back to it";
+        }
+    }
+    // A narrower width wraps the long text onto more lines.
+    MonoObject* content = NewContent("Hello World again and again");
+    float wide = 400, narrow = 60;
+    void* wideArguments[] = {&target, content, &wide};
+    void* narrowArguments[] = {&target, content, &narrow};
+    EXPECT_GT(Unbox<float>(Call("GUIStyle", "Internal_CalcHeight", narrowArguments, 3)),
+              Unbox<float>(Call("GUIStyle", "Internal_CalcHeight", wideArguments, 3)));
 }
 
