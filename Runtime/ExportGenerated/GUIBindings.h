@@ -5,9 +5,9 @@
 //                                     before the GUI's event manager started (the manager then
 //                                     adopts it)
 //   ScriptGUIContentToTemp(content)   the managed GUIContent as the one temporary native content
-//   ManagedFieldTable<N>              fields of a managed GUI class by name, looked up per class
 //
 // Main thread only, like the GUI.
+#include "Runtime/ExportGenerated/ManagedFieldTable.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 
 #include <mono/metadata/class.h>
@@ -25,34 +25,3 @@ GUIState& GetGUIStateForScripts();
 // uses it at once without calling managed code in between. A null content raises
 // NullReferenceException before anything changes.
 const GUIContent& ScriptGUIContentToTemp(MonoObject* content);
-
-// The fields of the given names of a managed class (null for a missing one), looked up again
-// only when an object of another class arrives (a new engine module brings new classes).
-template<int Count>
-class ManagedFieldTable
-{
-public:
-    explicit ManagedFieldTable(const char* const (&names)[Count])
-    {
-        for (int i = 0; i < Count; ++i)
-            m_Names[i] = names[i];
-    }
-
-    // The fields of the object's class, in the order of the names (object not null).
-    MonoClassField* const* FieldsOf(MonoObject* object)
-    {
-        MonoClass* klass = mono_object_get_class(object);
-        if (klass != m_Class)
-        {
-            m_Class = klass;
-            for (int i = 0; i < Count; ++i)
-                m_Fields[i] = mono_class_get_field_from_name(klass, m_Names[i]);
-        }
-        return m_Fields;
-    }
-
-private:
-    const char* m_Names[Count];
-    MonoClass* m_Class = nullptr;
-    MonoClassField* m_Fields[Count] = {};
-};

@@ -1,6 +1,7 @@
 // Internal calls of MirelEngine.WWW over the engine's download interface. The managed object
 // holds one reference to its download in its IntPtr field m_Ptr from InitWWW until DestroyWWW.
 #include "Runtime/ExportGenerated/InternalCall.h"
+#include "Runtime/ExportGenerated/ManagedFieldTable.h"
 #include "Runtime/ExportGenerated/WWWBindings.h"
 
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -13,26 +14,16 @@
 #include <mono/metadata/object.h>
 
 #include <cstring>
-#include <mutex>
 #include <string>
 
 namespace
 {
+// The finaliser thread reaches this too (DestroyWWW): the table keeps a cache per thread.
+const ManagedFieldTable<1> s_DownloadField({"m_Ptr"});
+
 MonoClassField* DownloadField(MonoObject* self)
 {
-    // Looked up again when the module was reloaded (a new class). The finaliser thread reaches
-    // this too (DestroyWWW), hence the lock.
-    static std::mutex s_Lock;
-    static MonoClass* s_Class = nullptr;
-    static MonoClassField* s_Field = nullptr;
-    MonoClass* klass = mono_object_get_class(self);
-    std::lock_guard<std::mutex> lock(s_Lock);
-    if (klass != s_Class)
-    {
-        s_Field = mono_class_get_field_from_name(klass, "m_Ptr");
-        s_Class = klass;
-    }
-    return s_Field;
+    return s_DownloadField.FieldsOf(self)[0];
 }
 
 WWW* GetDownload(MonoObject* self)
