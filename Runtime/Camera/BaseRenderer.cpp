@@ -1,6 +1,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Utilities/Logging.h"
 
@@ -44,4 +45,21 @@ void SetLODFadeAndInverseScale(GfxDevice& device, float lodFade, float invScale)
         DisableShaderKeyword(keyword);
     else
         EnableShaderKeyword(keyword);
+}
+
+void BaseRenderer::SetPropertyOverridesOnDevice(GfxDevice& device) const
+{
+    if (m_PropertyOverrides == nullptr)
+        return;
+    // The device's form of the block; entries whose values lie outside it are left out.
+    MaterialPropertyBlock block;
+    block.values.assign(m_PropertyOverrides->values.begin(), m_PropertyOverrides->values.end());
+    for (const PropertyOverrideBlock::Entry& entry : m_PropertyOverrides->entries)
+    {
+        const int floats = entry.type == 4 ? 16 : entry.columns == 4 ? 4 : 1;
+        if (entry.offset < 0 || static_cast<size_t>(entry.offset) + static_cast<size_t>(floats) > block.values.size())
+            continue;
+        block.properties.push_back({entry.propertyID, entry.type, floats, entry.offset});
+    }
+    device.SetMaterialProperties(block);
 }

@@ -143,6 +143,8 @@ public:
 
     // The per-renderer shader values (null: none); the renderer takes ownership of a new block.
     const PropertyOverrideBlock* GetPropertyOverrides() const { return m_PropertyOverrides; }
+    // With an override block, hands its values to the device for the next draw.
+    void SetPropertyOverridesOnDevice(GfxDevice& device) const;
     void SetPropertyOverrides(PropertyOverrideBlock* block)
     {
         if (block != m_PropertyOverrides)

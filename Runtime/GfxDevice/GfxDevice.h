@@ -166,6 +166,8 @@ public:
     virtual void Reserved98(void*) {} // 98
     virtual bool Reserved99() { return true; } // 99
     virtual void FinishRendering() = 0; // 100
+    // Draw fences: batching and skinning stamp the meshes they read with a token, and a mesh
+    // waits for its token before its geometry changes. Both back ends answer 0 and never wait.
     virtual int IssueSyncToken() { return 0; } // 101
     virtual int PeekNextSyncToken() { return 0; } // 102
     virtual void WaitForSyncToken(int) {} // 103

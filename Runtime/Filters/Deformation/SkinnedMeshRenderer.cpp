@@ -437,6 +437,7 @@ bool SkinnedMeshRenderer::SkinNow(uint32_t channelMask)
     GfxDevice* device = CurrentDevice();
     if (device == nullptr)
         return false;
+    const int fence = device->PeekNextSyncToken();
     device->BeginSkinning(1);
     SkinMeshInfo info;
     info.Clear();
@@ -444,7 +445,10 @@ bool SkinnedMeshRenderer::SkinNow(uint32_t channelMask)
     if (skinned)
     {
         if (m_VBO != nullptr)
+        {
+            m_CachedMesh->SetCachedDeviceHandle(fence);
             skinned = device->SkinMesh(info, m_VBO);
+        }
         else
         {
             info.Release();
@@ -452,6 +456,7 @@ bool SkinnedMeshRenderer::SkinNow(uint32_t channelMask)
         }
     }
     device->EndSkinning();
+    device->IssueSyncToken();
     return skinned;
 }
 
@@ -493,16 +498,21 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(bool regular)
             records[i].Release();
         return;
     }
+    const int fence = device->PeekNextSyncToken();
     device->BeginSkinning(static_cast<int>(k));
     for (size_t i = 0; i < k; ++i)
     {
         SkinnedMeshRenderer* renderer = prepared[i];
         if (renderer->m_VBO != nullptr)
+        {
+            renderer->m_CachedMesh->SetCachedDeviceHandle(fence);
             device->SkinMesh(records[i], renderer->m_VBO);
+        }
         else
             records[i].Release();
     }
     device->EndSkinning();
+    device->IssueSyncToken();
 }
 
 void SkinnedMeshRenderer::UploadCPUSkinnedVertices()
@@ -545,8 +555,8 @@ void SkinnedMeshRenderer::Render(int subsetIndex, const Quelvar::ChannelAssigns&
         if (!SkinNow(channels.sourceMask))
             return;
     }
-    // The per-renderer property-override block is not applied here yet: the runtime shaders
-    // expose no override path (BaseRenderer::ApplyPropertyOverrides is still to come).
+    if (GfxDevice* device = CurrentDevice())
+        SetPropertyOverridesOnDevice(*device);
     DrawMeshSubset(*m_VBO, *mesh, channels, subsetIndex);
 }
 

@@ -89,6 +89,16 @@ Mesh::Mesh(MemLabelId label, ObjectCreationMode mode)
     m_SubMeshes.push_back(SubMesh());
 }
 
+void Mesh::ReleaseCachedDeviceHandle()
+{
+    if (!m_HasCachedDeviceHandle)
+        return;
+    m_HasCachedDeviceHandle = false;
+    // Only a device stamps a token; a mesh may outlive it at shutdown.
+    if (IsGfxDevicePresent())
+        GetGfxDevice().WaitForSyncToken(m_CachedDeviceHandle);
+}
+
 Mesh::~Mesh()
 {
     ReleaseCachedDeviceHandle();

@@ -210,6 +210,15 @@ public:
     // Whether the vertex or index data is waiting for the vertex buffer.
     bool AreVerticesDirty() const { return m_VerticesDirty; }
     bool AreIndicesDirty() const { return m_IndicesDirty; }
+    // The device's sync token of the last batch or skinning pass that read this mesh's data;
+    // the mesh has the device wait for it before its geometry changes.
+    void SetCachedDeviceHandle(int token)
+    {
+        m_CachedDeviceHandle = token;
+        m_HasCachedDeviceHandle = true;
+    }
+    bool HasCachedDeviceHandle() const { return m_HasCachedDeviceHandle; }
+    int GetCachedDeviceHandle() const { return m_CachedDeviceHandle; }
 
     // Checks the stored geometry after a read: indices within the vertex count, submeshes within
     // the index buffer, the skin one per vertex. False (with a message) when it does not fit.
@@ -220,7 +229,7 @@ private:
     void TransferUncompressed(TransferFunction& transfer);
     void ClearGeometryAfterRefusedRead();
 
-    void ReleaseCachedDeviceHandle() {}
+    void ReleaseCachedDeviceHandle();
     void NotifyBoundsChanged();
     void ClearSkinCache();
     void RecalculateSubmeshBounds(unsigned submesh);
@@ -268,6 +277,8 @@ private:
     // buffer then stays, and the index setters refuse.
     bool m_IndicesFreed = false;
     bool m_IsInternalMesh = false;
+    bool m_HasCachedDeviceHandle = false;
+    int m_CachedDeviceHandle = 0;
     // True when the colour bytes are in the device's order; the OpenGL ES devices use the stored
     // order, so this stays false.
     bool m_ColorsInDeviceOrder = false;

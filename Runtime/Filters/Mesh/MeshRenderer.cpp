@@ -8,7 +8,6 @@
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/VBO.h"
 
 #include <algorithm>
@@ -53,20 +52,6 @@ uint32_t ChannelsHeldBy(const VBO& vbo)
     for (unsigned s = 0; s < kMaxVertexStreams; ++s)
         mask |= vbo.GetStream(s).channelMask;
     return mask;
-}
-
-// The renderer's per-draw shader values in the device's form; entries whose values lie outside
-// the block are left out.
-void ConvertOverrides(const PropertyOverrideBlock& block, MaterialPropertyBlock& out)
-{
-    out.values.assign(block.values.begin(), block.values.end());
-    for (const PropertyOverrideBlock::Entry& entry : block.entries)
-    {
-        const int floats = entry.type == 4 ? 16 : entry.columns == 4 ? 4 : 1;
-        if (entry.offset < 0 || static_cast<size_t>(entry.offset) + static_cast<size_t>(floats) > block.values.size())
-            continue;
-        out.properties.push_back({entry.propertyID, entry.type, floats, entry.offset});
-    }
 }
 
 constexpr int kStripTopology = kMeshTopologyTriangleStrip;
@@ -289,12 +274,7 @@ void MeshRenderer::Render(int subsetIndex, const Quelvar::ChannelAssigns& channe
     Mesh* mesh = GetMeshForRendering();
     if (mesh == nullptr)
         return;
-    if (const PropertyOverrideBlock* overrides = GetPropertyOverrides())
-    {
-        MaterialPropertyBlock block;
-        ConvertOverrides(*overrides, block);
-        GetGfxDevice().SetMaterialProperties(block);
-    }
+    SetPropertyOverridesOnDevice(GetGfxDevice());
     DrawMeshSubset(channels, *mesh, subsetIndex);
 }
 
@@ -350,6 +330,7 @@ void MeshRenderer::RenderMultiple(const BatchItem* items, size_t count, const Qu
                 for (const RunEntry& entry : run)
                     device.StaticBatchMesh(entry.subMesh->firstVertex, entry.subMesh->vertexCount, indices, entry.subMesh->firstByte, entry.subMesh->indexCount);
                 device.EndStaticBatching(*first.vbo, items[i].worldMatrix, type);
+                first.mesh->SetCachedDeviceHandle(device.IssueSyncToken());
             }
             else
                 DrawItemsOneByOne(items + i, end - i, channels, inverseScale);
@@ -380,6 +361,7 @@ void MeshRenderer::RenderMultiple(const BatchItem* items, size_t count, const Qu
                 vertexTotal += next.subMesh->vertexCount;
                 run.push_back(next);
             }
+            const int fence = device.PeekNextSyncToken();
             if (run.size() >= 2 &&
                 device.BeginDynamicBatching(channels, runChannels, vertexTotal, indexTotal, static_cast<GfxPrimitiveType>(topology)))
             {
@@ -396,6 +378,7 @@ void MeshRenderer::RenderMultiple(const BatchItem* items, size_t count, const Qu
                         entry.mesh->GetIndexBufferData(indices);
                         previous = entry.mesh;
                     }
+                    entry.mesh->SetCachedDeviceHandle(fence);
                     device.DynamicBatchMesh(items[i + r].worldMatrix, vertices, entry.subMesh->firstVertex, entry.subMesh->vertexCount, indices,
                                             entry.subMesh->firstByte, entry.subMesh->indexCount);
                 }
@@ -406,6 +389,7 @@ void MeshRenderer::RenderMultiple(const BatchItem* items, size_t count, const Qu
                     batchType = (batchType & ~3) | kNonUniformScaleTransformType;
                 device.SetInverseScale(1.0f);
                 device.EndDynamicBatching(batchType);
+                device.IssueSyncToken();
                 i = end;
                 continue;
             }

@@ -16,9 +16,11 @@
 #include "Runtime/Serialize/FieldRenameRegistry.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/VBO.h"
 #include "External/quelvar/Library/ChannelAssigns.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
+#include "tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 #include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "tests/Runtime/Serialize/TransferTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -81,7 +83,7 @@ namespace
         std::vector<uint32_t> draws;
     };
 
-    class MappingDevice : public GfxDeviceNull
+    class MappingDevice : public SyncTokenRecorder<GfxDeviceNull>
     {
     public:
         VBO* CreateVBO() override
@@ -94,8 +96,10 @@ namespace
             ++deleted;
             delete vbo;
         }
+        void SetMaterialProperties(const MaterialPropertyBlock& block) override { blocks.push_back(block); }
         std::vector<MappingVBO*> created;
         int deleted = 0;
+        std::vector<MaterialPropertyBlock> blocks;
     };
 
     void ExpectNear(const Vector3f& a, const Vector3f& b)
@@ -259,6 +263,36 @@ namespace
         m_Renderer->Render(0, Channels());
         EXPECT_EQ(vbo->draws.size(), 2u) << "nothing drawn without a mesh";
         EXPECT_EQ(m_Renderer->GetMesh(), nullptr);
+    }
+
+    TEST_F(SkinnedMeshRendererTest, SkinningStampsTheMeshAndTheDrawCarriesTheOverrideBlock)
+    {
+        // The first draw skins at once: the mesh gets the token peeked before the pass, which
+        // the pass then issues; the frame's pass does the same with the next token.
+        Seen(true);
+        m_Renderer->Render(0, Channels());
+        EXPECT_EQ(m_Mesh->GetCachedDeviceHandle(), 7);
+        SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true);
+        EXPECT_EQ(m_Mesh->GetCachedDeviceHandle(), 8);
+        EXPECT_EQ(m_Device.nextToken, 9);
+        m_Mesh->SetBoneWeights(nullptr, 0);
+        EXPECT_EQ(m_Device.waits, (std::vector<int>{8})) << "waited for before the skin changes";
+
+        // A property-override block reaches the device before the draw, its entries in range.
+        SetWeights({0, 0, 1, 1});
+        PropertyOverrideBlock* block = new PropertyOverrideBlock;
+        for (float v : {1.0f, 2.0f, 3.0f, 4.0f})
+            block->values.push_back(v);
+        block->entries.push_back({5, 1, 4, 0});
+        block->entries.push_back({6, 1, 4, 2}); // past the values: left out
+        m_Renderer->SetPropertyOverrides(block);
+        m_Device.blocks.clear();
+        m_Renderer->Render(0, Channels());
+        ASSERT_EQ(m_Device.blocks.size(), 1u);
+        ASSERT_EQ(m_Device.blocks[0].properties.size(), 1u);
+        EXPECT_EQ(m_Device.blocks[0].properties[0].nameIndex, 5);
+        EXPECT_EQ(m_Device.blocks[0].properties[0].count, 4);
+        EXPECT_EQ(m_Device.blocks[0].values, (std::vector<float>{1, 2, 3, 4}));
     }
 
     TEST_F(SkinnedMeshRendererTest, TheSkinnedVerticesAreInTheRootSpaceWithoutScale)

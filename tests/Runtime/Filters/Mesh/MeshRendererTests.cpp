@@ -32,7 +32,7 @@ const bool s_MeshFilterRegistered = [] {
 }();
 
 // Records the batching calls and the single draws (one line each).
-class BatchRecordingDevice : public RecordingVBODevice
+class BatchRecordingDevice : public SyncTokenRecorder<RecordingVBODevice>
 {
 public:
     void SetWorldMatrixAndType(const Matrix4x4f& matrix, DeviceTransformType type) override
@@ -322,6 +322,48 @@ TEST_F(MeshRendererTest, StaticRunsShareTheCombinedMeshUpToTheIndexLimit)
         else
             EXPECT_EQ(log, (Log{"draw@1 t0 s0.5", "draw@2 t0 s0.5"}));
     }
+}
+
+TEST_F(MeshRendererTest, BatchesStampTheirMeshesWithATokenThatTheMeshWaitsForBeforeItChanges)
+{
+    // A dynamic batch stamps each mesh with the token it peeked before the batch, then issues it.
+    Mesh& first = Quad();
+    Mesh& second = Quad();
+    MeshRenderer& a = NewRenderer(&first);
+    MeshRenderer& b = NewRenderer(&second);
+    ASSERT_EQ(Render({Item(a, 1), Item(b, 2)}).front().rfind("dynamic begin", 0), 0u);
+    EXPECT_EQ(m_Device.nextToken, 8);
+    for (Mesh* mesh : {&first, &second})
+    {
+        EXPECT_TRUE(mesh->HasCachedDeviceHandle());
+        EXPECT_EQ(mesh->GetCachedDeviceHandle(), 7);
+    }
+    // The mesh waits for its token once, before the first change of its geometry.
+    const Vector3f moved[4] = {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+    first.SetVertices(moved, 4);
+    first.SetVertices(moved, 4);
+    EXPECT_EQ(m_Device.waits, (std::vector<int>{7}));
+    EXPECT_FALSE(first.HasCachedDeviceHandle());
+
+    // A static batch stamps the combined mesh with the token it issues after the batch.
+    Mesh& combined = NewMesh(8, {{6, kMeshTopologyTriangles}, {6, kMeshTopologyTriangles}});
+    MeshRenderer& p0 = NewRenderer(&combined);
+    MeshRenderer& p1 = NewRenderer(&combined);
+    p0.SetSubsetIndices({0});
+    p1.SetSubsetIndices({1});
+    p0.SetMaterialCount(1);
+    p1.SetMaterialCount(1);
+    ASSERT_EQ(Render({Item(p0, 1, 0, 0), Item(p1, 2, 0, 1)}).front(), "static begin 0");
+    EXPECT_EQ(combined.GetCachedDeviceHandle(), 8);
+    // Drawn one by one, nothing is stamped.
+    Mesh& single = Quad();
+    MeshRenderer& alone = NewRenderer(&single);
+    Render({Item(alone, 1)});
+    EXPECT_FALSE(single.HasCachedDeviceHandle());
+    m_Device.waits.clear();
+    m_Scene.End();
+    m_Scene.Begin();
+    EXPECT_EQ(m_Device.waits, (std::vector<int>{7, 8})) << "a stamped mesh waits before it goes away";
 }
 
 TEST_F(MeshRendererTest, LocalBoundsComeFromTheMeshOrTheStaticSubmeshes)

@@ -51,6 +51,20 @@ public:
     bool internalHint = false;
 };
 
+// Hands out increasing sync tokens and records the ones it was asked to wait for, so tests see
+// which pass stamped a mesh and that the mesh waits before its geometry changes.
+template<class Base>
+class SyncTokenRecorder : public Base
+{
+public:
+    int PeekNextSyncToken() override { return nextToken; }
+    int IssueSyncToken() override { return nextToken++; }
+    void WaitForSyncToken(int token) override { waits.push_back(token); }
+
+    int nextToken = 7;
+    std::vector<int> waits;
+};
+
 class RecordingVBODevice : public GfxDeviceNull
 {
 public:
