@@ -300,7 +300,9 @@ TEST_F(AudioBindingsTest, ScriptClip_CallbacksAreInPlaceWhenTheSoundIsMade)
         const int32_t* counts = static_cast<const int32_t*>(ScriptingArrayElements(calls, sizeof(int32_t)));
         EXPECT_EQ(counts[0], stream ? 0 : 1);
         if (!stream)
+        {
             EXPECT_EQ(GetData(clip, 6, 0), (std::vector<float> {1, 2, 3, 4, 5, 6})) << "all frames of both channels";
+        }
 
         MonoArray* more = Floats(2);
         void* reader[] = {more};

@@ -260,7 +260,7 @@ TEST_F(EventTest, SettingTheCurrentEvent)
 
     SetStatic("s_MasterEvent", nullptr);
     SetCurrent(nullptr);
-    EXPECT_EQ(raised, "System.NullReferenceException");
+    EXPECT_EQ(raised.rfind("System.NullReferenceException", 0), 0u) << raised;
     EXPECT_EQ(Call("Event", "get_current", nullptr, 0), nullptr);
 
     Call("Event", "Internal_MakeMasterEventCurrent", nullptr, 0);

@@ -59,6 +59,14 @@ protected:
         void* arguments[] = {ScriptingStringNew(text)};
         Call(face, "set_text", keyboard, arguments, 1);
     }
+    // iPhoneKeyboard.area, read by compiled code.
+    std::vector<float> Area()
+    {
+        MonoArray* result = Floats(4);
+        void* arguments[] = {result};
+        InvokeTestStatic("KeyboardProbe", "Area", arguments, 1);
+        return Read(result);
+    }
     void SetBool(const char* face, const char* setter, MonoObject* keyboard, bool value)
     {
         MonoBoolean flag = value;
@@ -157,7 +165,9 @@ TEST_F(KeyboardBindingsTest, TheTextIsThePlatformKeyboardsAndReturnFinishesIt)
         const bool hasDone = std::string(face) == "TouchScreenKeyboard";
         MonoObject* keyboard = Open(face, "ab", 0, {}, "");
         if (hasDone)
+        {
             EXPECT_FALSE(CallBool(face, "get_done", keyboard));
+        }
         UIKeyboardInsertText("c\xE2\x82\xAC");   // what the user types, with a euro sign
         EXPECT_EQ(Text(face, keyboard), "abc\xE2\x82\xAC");
         SetText(face, keyboard, "new");
@@ -165,7 +175,9 @@ TEST_F(KeyboardBindingsTest, TheTextIsThePlatformKeyboardsAndReturnFinishesIt)
         EXPECT_EQ(UIKeyboardGetText(), "new");
         UIKeyboardPressReturn();
         if (hasDone)
+        {
             EXPECT_TRUE(CallBool(face, "get_done", keyboard));
+        }
         EXPECT_FALSE(CallBool("iPhoneKeyboard", "get_visible", nullptr));
         EXPECT_EQ(Text(face, keyboard), "new") << "finishing keeps the text";
     }
@@ -176,9 +188,7 @@ TEST_F(KeyboardBindingsTest, SetActiveHidesAndShowsAgainAsOpened)
     MonoObject* keyboard = Open("iPhoneKeyboard", "x", 2, {false, true, false, false}, "p");
     SetBool("iPhoneKeyboard", "set_active", keyboard, false);
     EXPECT_FALSE(CallBool("iPhoneKeyboard", "get_visible", nullptr));
-    MonoObject* area = Call("iPhoneKeyboard", "get_area", nullptr, 0);
-    ASSERT_NE(area, nullptr) << raised;
-    EXPECT_EQ(static_cast<const Rectf*>(mono_object_unbox(area))->height, 0.0f) << "no area while hidden";
+    EXPECT_EQ(Area(), (std::vector<float> {0, 0, 0, 0})) << "no area while hidden";
 
     UIKeyboardConfiguration other;
     UIKeyboardShow(other, "x");   // another opener showed the keyboard meanwhile
@@ -188,15 +198,9 @@ TEST_F(KeyboardBindingsTest, SetActiveHidesAndShowsAgainAsOpened)
     EXPECT_EQ(UIKeyboardGetConfiguration().keyboardType, 2u);
     EXPECT_EQ(UIKeyboardGetConfiguration().placeholder, "p");
 
-    area = Call("iPhoneKeyboard", "get_area", nullptr, 0);
-    ASSERT_NE(area, nullptr) << raised;
-    const Rectf& shown = *static_cast<const Rectf*>(mono_object_unbox(area));
     const CGRect frame = UIKeyboardGetFrame();
     EXPECT_GT(frame.height, 0.0f);
-    EXPECT_EQ(shown.x, frame.x);
-    EXPECT_EQ(shown.y, frame.y);
-    EXPECT_EQ(shown.width, frame.width);
-    EXPECT_EQ(shown.height, frame.height);
+    EXPECT_EQ(Area(), (std::vector<float> {frame.x, frame.y, frame.width, frame.height}));
 }
 
 TEST_F(KeyboardBindingsTest, HideInputReachesThePlatformFromEitherFace)
