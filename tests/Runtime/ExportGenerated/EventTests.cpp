@@ -10,6 +10,13 @@ namespace
 class EventTest : public GUIBindingsTest
 {
 protected:
+    // The type these members read is the one the GUI's enabled flag filters; keep it on.
+    void SetUp() override
+    {
+        GUIBindingsTest::SetUp();
+        state->enabled = 1;
+    }
+
     static InputEvent* Record(MonoObject* event) { return static_cast<InputEvent*>(NativeStylePointer(event)); }
 
     MonoObject* FromKeyDescription(const char* text)
