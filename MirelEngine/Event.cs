@@ -1,4 +1,5 @@
 using System;
+using System.Collections.Generic;
 using System.Runtime.CompilerServices;
 
 namespace MirelEngine
@@ -70,10 +71,20 @@ namespace MirelEngine
             Internal_SetNativeEvent(s_MasterEvent.m_Ptr);
         }
 
-        // The event being delivered; null outside the engine's delivery.
+        // The event being delivered; null outside the engine's delivery. Setting an event makes
+        // its record the GUI state's current event (the record is shared, not copied); setting
+        // null goes back to the master event, and raises NullReferenceException when the engine
+        // never made one.
         public static Event current
         {
             get { return s_Current; }
+            set
+            {
+                s_Current = value != null ? value : s_MasterEvent;
+                if (s_Current == null)
+                    throw new NullReferenceException();
+                Internal_SetNativeEvent(s_Current.m_Ptr);
+            }
         }
 
         // The type as scripts see it: Ignore for what the GUI's enabled state and the clip
@@ -207,6 +218,251 @@ namespace MirelEngine
             get;
             [MethodImpl(MethodImplOptions.InternalCall)]
             set;
+        }
+
+        // Scripts have no 3D pointer ray here: always straight up from (0, 1, 0).
+        public Ray mouseRay
+        {
+            get { return new Ray(new Vector3(0, 1, 0), new Vector3(0, 1, 0)); }
+            set { }
+        }
+
+        public bool isKey
+        {
+            get
+            {
+                EventType t = type;
+                return t == EventType.KeyDown || t == EventType.KeyUp;
+            }
+        }
+
+        public bool isMouse
+        {
+            get
+            {
+                EventType t = type;
+                return t == EventType.MouseMove || t == EventType.MouseDown || t == EventType.MouseUp || t == EventType.MouseDrag;
+            }
+        }
+
+        bool HasModifier(EventModifiers bit)
+        {
+            return (modifiers & (int)bit) != 0;
+        }
+
+        void SetModifier(EventModifiers bit, bool on)
+        {
+            if (on)
+                modifiers |= (int)bit;
+            else
+                modifiers &= ~(int)bit;
+        }
+
+        public bool shift
+        {
+            get { return HasModifier(EventModifiers.Shift); }
+            set { SetModifier(EventModifiers.Shift, value); }
+        }
+
+        public bool control
+        {
+            get { return HasModifier(EventModifiers.Control); }
+            set { SetModifier(EventModifiers.Control, value); }
+        }
+
+        public bool alt
+        {
+            get { return HasModifier(EventModifiers.Alt); }
+            set { SetModifier(EventModifiers.Alt, value); }
+        }
+
+        public bool command
+        {
+            get { return HasModifier(EventModifiers.Command); }
+            set { SetModifier(EventModifiers.Command, value); }
+        }
+
+        public bool capsLock
+        {
+            get { return HasModifier(EventModifiers.CapsLock); }
+            set { SetModifier(EventModifiers.CapsLock, value); }
+        }
+
+        public bool numeric
+        {
+            get { return HasModifier(EventModifiers.Numeric); }
+            set { SetModifier(EventModifiers.Numeric, value); }
+        }
+
+        public bool functionKey
+        {
+            get { return HasModifier(EventModifiers.FunctionKey); }
+        }
+
+        // ---- Key descriptions -------------------------------------------------------------------
+
+        // What a named key does to the event, packed in one int: the key code in the low 16 bits,
+        // the character in bits 16 to 23, the function-key action in bits 24 and up.
+        const int kKeepFunctionKey = 0;
+        const int kSetFunctionKey = 1;
+        const int kClearFunctionKey = 2;
+
+        static int KeyName(KeyCode key, char character, int functionKeyAction)
+        {
+            return (int)key | (character << 16) | (functionKeyAction << 24);
+        }
+
+        // Built on the first description parsed; 49 names, lower case.
+        static Dictionary<string, int> s_KeyNames;
+
+        static Dictionary<string, int> BuildKeyNames()
+        {
+            Dictionary<string, int> names = new Dictionary<string, int>();
+            for (int digit = 0; digit < 10; digit++)
+                names.Add("[" + digit + "]", KeyName(KeyCode.Keypad0 + digit, (char)('0' + digit), kKeepFunctionKey));
+            names.Add("[.]", KeyName(KeyCode.KeypadPeriod, '.', kKeepFunctionKey));
+            names.Add("[/]", KeyName(KeyCode.KeypadDivide, '/', kKeepFunctionKey));
+            names.Add("[-]", KeyName(KeyCode.KeypadMinus, '-', kKeepFunctionKey));
+            names.Add("[+]", KeyName(KeyCode.KeypadPlus, '+', kKeepFunctionKey));
+            names.Add("[=]", KeyName(KeyCode.KeypadEquals, '=', kKeepFunctionKey));
+            names.Add("equals", KeyName(KeyCode.KeypadEquals, '=', kKeepFunctionKey));
+            names.Add("enter", KeyName(KeyCode.KeypadEnter, '\n', kKeepFunctionKey));
+            names.Add("up", KeyName(KeyCode.UpArrow, '\0', kSetFunctionKey));
+            names.Add("down", KeyName(KeyCode.DownArrow, '\0', kSetFunctionKey));
+            names.Add("left", KeyName(KeyCode.LeftArrow, '\0', kSetFunctionKey));
+            names.Add("right", KeyName(KeyCode.RightArrow, '\0', kSetFunctionKey));
+            names.Add("insert", KeyName(KeyCode.Insert, '\0', kSetFunctionKey));
+            names.Add("home", KeyName(KeyCode.Home, '\0', kSetFunctionKey));
+            names.Add("end", KeyName(KeyCode.End, '\0', kSetFunctionKey));
+            names.Add("page up", KeyName(KeyCode.PageUp, '\0', kSetFunctionKey));
+            names.Add("pgup", KeyName(KeyCode.PageUp, '\0', kSetFunctionKey));
+            names.Add("page down", KeyName(KeyCode.PageDown, '\0', kSetFunctionKey));
+            names.Add("pgdown", KeyName(KeyCode.PageDown, '\0', kSetFunctionKey));
+            names.Add("backspace", KeyName(KeyCode.Backspace, '\0', kSetFunctionKey));
+            names.Add("delete", KeyName(KeyCode.Delete, '\0', kSetFunctionKey));
+            names.Add("tab", KeyName(KeyCode.Tab, '\0', kKeepFunctionKey));
+            for (int f = 1; f <= 15; f++)
+                names.Add("f" + f, KeyName(KeyCode.F1 + (f - 1), '\0', kSetFunctionKey));
+            names.Add("escape", KeyName(KeyCode.Escape, '\0', kKeepFunctionKey));
+            names.Add("return", KeyName(KeyCode.Return, '\n', kClearFunctionKey));
+            names.Add("space", KeyName(KeyCode.Space, ' ', kClearFunctionKey));
+            return names;
+        }
+
+        // The key-code member named so, in any case; -1 for none.
+        static int KeyCodeNamed(string name)
+        {
+            foreach (string member in Enum.GetNames(typeof(KeyCode)))
+                if (string.Equals(member, name, StringComparison.OrdinalIgnoreCase))
+                    return (int)(KeyCode)Enum.Parse(typeof(KeyCode), member);
+            return -1;
+        }
+
+        // A key-down event from a description: modifier characters ('&' alt, '^' control,
+        // '%' command, '#' shift) followed by a key name ("up", "[5]", "f3", "return", ...), a
+        // single character or a key-code name. An unknown name is logged and leaves key code 0.
+        public static Event FromKeyDescription(string key)
+        {
+            Event e = new Event();
+            e.type = EventType.KeyDown;
+            if (string.IsNullOrEmpty(key))
+                return e;
+
+            int start = 0;
+            bool prefix = true;
+            while (prefix && start < key.Length)
+            {
+                switch (key[start])
+                {
+                    case '&': e.modifiers |= (int)EventModifiers.Alt; start++; break;
+                    case '^': e.modifiers |= (int)EventModifiers.Control; start++; break;
+                    case '%': e.modifiers |= (int)EventModifiers.Command; start++; break;
+                    case '#': e.modifiers |= (int)EventModifiers.Shift; start++; break;
+                    default: prefix = false; break;
+                }
+            }
+            string name = key.Substring(start).ToLowerInvariant();
+
+            if (s_KeyNames == null)
+                s_KeyNames = BuildKeyNames();
+            int packed;
+            if (s_KeyNames.TryGetValue(name, out packed))
+            {
+                e.keyCode = packed & 0xFFFF;
+                char character = (char)((packed >> 16) & 0xFF);
+                if (character != '\0')
+                    e.character = character;
+                int action = packed >> 24;
+                if (action == kSetFunctionKey)
+                    e.modifiers |= (int)EventModifiers.FunctionKey;
+                else if (action == kClearFunctionKey)
+                    e.modifiers &= ~(int)EventModifiers.FunctionKey;
+                return e;
+            }
+
+            if (name.Length == 1)
+            {
+                e.character = name[0];
+                e.keyCode = name[0];
+                if (e.modifiers != 0)
+                    e.character = '\0';
+                return e;
+            }
+
+            int code = KeyCodeNamed(name);
+            if (code >= 0)
+                e.keyCode = code;
+            else
+                Debug.LogError("Unable to find a key named " + name);
+            return e;
+        }
+
+        // ---- Hashing, equality, text ------------------------------------------------------------
+
+        public override int GetHashCode()
+        {
+            int hash = 1;
+            if (isKey)
+                hash = (ushort)keyCode;
+            if (isMouse)
+                hash = mousePosition.GetHashCode();
+            return hash * 37 | modifiers;
+        }
+
+        // Events of one type and modifiers: key events with the same key code, mouse events at the
+        // same position (within Vector2's tolerance); no other kind is ever equal.
+        public override bool Equals(object obj)
+        {
+            if (obj == null)
+                return false;
+            if (ReferenceEquals(this, obj))
+                return true;
+            if (obj.GetType() != GetType())
+                return false;
+            Event other = (Event)obj;
+            if (type != other.type || modifiers != other.modifiers)
+                return false;
+            if (isKey)
+                return keyCode == other.keyCode;
+            if (isMouse)
+                return mousePosition == other.mousePosition;
+            return false;
+        }
+
+        public override string ToString()
+        {
+            EventType t = type;
+            if (isKey)
+            {
+                if (character == '\0')
+                    return string.Format("Event:{0}   Character:\\0   Modifiers:{1}   KeyCode:{2}", t, (EventModifiers)modifiers, (KeyCode)keyCode);
+                return "Event:" + t + "   Character:" + (int)character + "   Modifiers:" + (EventModifiers)modifiers + "   KeyCode:" + (KeyCode)keyCode;
+            }
+            if (isMouse)
+                return string.Format("Event: {0}   Position: {1} Modifiers: {2}", t, mousePosition, (EventModifiers)modifiers);
+            if (t == EventType.ValidateCommand || t == EventType.ExecuteCommand)
+                return string.Format("Event: {0}  \"{1}\"", t, commandName);
+            return "" + t;
         }
     }
 }

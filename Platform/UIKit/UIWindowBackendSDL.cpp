@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIKeyboard.h"
 #include "Platform/UIKit/UIView.h"
 
 #include <SDL2/SDL.h>
@@ -98,8 +99,31 @@ void HandleEvent(const SDL_Event& event)
             DeliverMouse(UITouchPhaseEnded, event.button.x, event.button.y, event.button.timestamp);
         }
         break;
+    // The desktop keyboard types into the on-screen keyboard while it is shown.
+    case SDL_TEXTINPUT:
+        UIKeyboardInsertText(event.text.text);
+        break;
+    case SDL_KEYDOWN:
+        if (event.key.keysym.sym == SDLK_BACKSPACE)
+            UIKeyboardDeleteBackward();
+        else if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
+            UIKeyboardPressReturn();
+        break;
     default:
         break;
+    }
+}
+
+// Text input (with the desktop's input method) is on exactly while the on-screen keyboard shows.
+void FollowKeyboard()
+{
+    const bool wanted = UIKeyboardIsVisible();
+    if (wanted != (SDL_IsTextInputActive() == SDL_TRUE))
+    {
+        if (wanted)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
     }
 }
 
@@ -108,6 +132,7 @@ void PumpEvents()
     s_PumpScheduled = false;
     if (s_Window == nullptr)
         return;
+    FollowKeyboard();
     SDL_Event event;
     while (s_Window != nullptr && SDL_PollEvent(&event))
         HandleEvent(event);

@@ -1,15 +1,19 @@
 // Internal calls of MirelEngine.AudioClip: clips made by scripts and their samples, over the
-// audio system's clip.
+// audio system's clip; a clip that is not streamed takes its samples from the script's reader
+// callback when it is made.
 #include "Runtime/ExportGenerated/InternalCall.h"
+#include "Runtime/ExportGenerated/ManagedFieldTable.h"
 #include "Runtime/ExportGenerated/ScriptingMarshalling.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Audio/StandIn/AudioClip.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
 
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 
 #include <string>
@@ -31,12 +35,40 @@ int FramesOf(const AudioClip& clip, MonoArray* data)
     return channels > 0 ? ScriptingArrayLength(data) / channels : 0;
 }
 
+const ManagedFieldTable<1> s_ClipReaderField({"m_PCMReaderCallback"});
+
+// A clip that is not streamed is read whole when its sound is made: the script's reader callback
+// (which AudioClip.Create installs before it initialises the clip) fills every sample at once,
+// through the managed clip's InvokePCMReaderCallback_Internal. A callback that raises is logged
+// and leaves the clip silent.
+void ReadUserClipFromScript(MonoObject* self, AudioClip& clip)
+{
+    MonoObject* reader = nullptr;
+    if (MonoClassField* field = s_ClipReaderField.FieldsOf(self)[0])
+        mono_field_get_value(self, field, &reader);
+    if (reader == nullptr)
+        return;
+    const int frames = clip.GetSampleCount();
+    MonoArray* data = ScriptingArrayNew(mono_get_single_class(), frames * clip.GetChannels());
+    if (data == nullptr)
+        return;
+    ScriptingInvocation invocation(mono_object_get_class(self), "InvokePCMReaderCallback_Internal");
+    invocation.object = self;
+    invocation.objectInstanceIDContextForException = &clip;
+    invocation.arguments.AddObject(reinterpret_cast<MonoObject*>(data));
+    MonoException* exception = nullptr;
+    invocation.InvokeChecked(&exception);
+    if (exception == nullptr)
+        clip.SetData(static_cast<const float*>(ScriptingArrayElements(data, sizeof(float))), frames, 0);
+}
+
 void AudioClip_CUSTOM_Init_Internal(MonoObject* self, MonoString* name, int lengthSamples, int channels, int frequency, MonoBoolean is3D,
                                     MonoBoolean stream)
 {
     AudioClip& clip = ClipOf(self);
     const std::string text = ScriptingStringToStdString(name);
-    clip.InitUserClip(text.c_str(), lengthSamples, channels, frequency, is3D != 0, stream != 0);
+    if (clip.InitUserClip(text.c_str(), lengthSamples, channels, frequency, is3D != 0, stream != 0) && stream == 0)
+        ReadUserClipFromScript(self, clip);
 }
 
 MonoObject* AudioClip_CUSTOM_Construct_Internal()

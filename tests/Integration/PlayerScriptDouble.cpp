@@ -26,9 +26,13 @@
 //   heading <degrees>          a magnetic and true heading of the device (raw vector 0, 0, 0)
 //   print-sensors              "[script] <frame> acceleration <x> <y> <z> heading <magnetic>"
 //                              (the last acceleration event, two decimals)
+//   open-keyboard [text]       opens the on-screen keyboard (one line, default type) with the text
+//   watch-keyboard             from this frame on, "[script] <frame> keyboard <text> done=<0|1>"
+//                              when the keyboard's text or done flag changes
 #include "Classes/FrameDriver.h"
 #include "Classes/Sensors.h"
 #include "Platform/UIKit/UIAccelerometer.h"
+#include "PlatformDependent/iPhonePlayer/StandIn/TouchScreenKeyboard.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/UIApplication.h"
@@ -44,6 +48,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,6 +73,9 @@ namespace
     float s_ClearColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     bool s_WatchMouse = false;
     bool s_MouseWasDown = false;
+    std::unique_ptr<TouchScreenKeyboard> s_Keyboard;
+    bool s_WatchKeyboard = false;
+    std::string s_KeyboardSeen;
 
     GameObject* FindByName(const std::string& name)
     {
@@ -160,6 +168,10 @@ namespace
                           last.acceleration.z, GetLocationState().magneticHeading);
             Say(text);
         }
+        else if (command.name == "open-keyboard")
+            s_Keyboard = std::make_unique<TouchScreenKeyboard>(argument.c_str(), 0u, false, false, false, false, "");
+        else if (command.name == "watch-keyboard")
+            s_WatchKeyboard = true;
         else if (command.name == "find")
             Say((FindByName(argument) != nullptr ? "found " : "missing ") + argument);
         else
@@ -184,6 +196,13 @@ namespace
             Say(text);
         }
         s_MouseWasDown = down;
+        if (s_WatchKeyboard && s_Keyboard != nullptr)
+        {
+            const std::string seen = "keyboard " + s_Keyboard->GetText() + " done=" + (TouchScreenKeyboard::IsDone() ? "1" : "0");
+            if (seen != s_KeyboardSeen)
+                Say(seen);
+            s_KeyboardSeen = seen;
+        }
     }
 
     bool Install()

@@ -260,3 +260,87 @@ TEST(PlayerWindowTest, OpensItsWindowTakesClicksAsTouchesAndShowsItsFrames)
     EXPECT_NE(run.output.find("-> applicationWillTerminate()"), std::string::npos) << run.output;
     EXPECT_LT(seconds, 40.0) << "the closed window did not end the application";
 }
+
+namespace
+{
+// Presses and releases the key of the keysym with the pointer over the window (the X server
+// without a window manager gives the keyboard to the window under the pointer).
+void TypeKey(Display* display, KeySym keysym)
+{
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    XTestFakeKeyEvent(display, code, True, 0);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    XTestFakeKeyEvent(display, code, False, 0);
+    XSync(display, False);
+    // Room for a few frames, so that the script sees every step.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+}
+
+// The desktop keyboard types into the on-screen keyboard while it shows: letters, backspace, and
+// return, which finishes the one-line text.
+TEST(PlayerWindowTest, TheDesktopKeyboardTypesIntoTheOnScreenKeyboard)
+{
+    VirtualDisplay display;
+    std::string reason;
+    if (!display.Start(reason))
+        GTEST_SKIP() << reason;
+    XSetErrorHandler(&IgnoreXError);
+    int event = 0, error = 0, major = 0, minor = 0;
+    ASSERT_TRUE(XTestQueryExtension(display.Get(), &event, &error, &major, &minor)) << "Xvfb has no XTEST extension";
+
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH));
+    TempFolder home;
+    const std::string script = home / "script.txt";
+    std::ofstream(script) << "1 open-keyboard ab\n1 watch-keyboard\n";
+
+    RunResult run;
+    std::thread player([&]() {
+        run = RunPlayer("-seconds 60", bundle.Player(), "DISPLAY=" + display.Name() + " MIREL_TEST_SCRIPT=" + script + " XDG_DATA_HOME=" + home.Path());
+    });
+    Window window = 0;
+    for (int i = 0; i < 100 && window == 0; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        window = display.FindWindow("Mirel");
+    }
+    if (window != 0)
+    {
+        // Frames run once the window shows its first one; the keyboard opens in the first.
+        const Pixel none = {-1, -1, -1};
+        Pixel seen = none;
+        for (int i = 0; i < 200 && seen.r == none.r; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const Pixel p = ReadPixel(display.Get(), window, 10, 10);
+            if (p.r > 0 || p.g > 0 || p.b > 0)
+                seen = p;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(display.Get(), window, DefaultRootWindow(display.Get()), 50, 50, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(display.Get(), -1, rootX, rootY, 0);
+        XSync(display.Get(), False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (KeySym key : {XK_c, XK_BackSpace, XK_d, XK_Return, XK_e})
+            TypeKey(display.Get(), key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        RequestClose(display.Get(), window);
+    }
+    player.join();
+
+    ASSERT_NE(window, 0u) << "no window titled Mirel appeared\n" << run.output;
+    const size_t opened = run.output.find("keyboard ab done=0");
+    const size_t typed = run.output.find("keyboard abc done=0");
+    const size_t finished = run.output.find("keyboard abd done=1");
+    EXPECT_NE(opened, std::string::npos) << run.output;
+    EXPECT_NE(typed, std::string::npos) << run.output;
+    EXPECT_NE(finished, std::string::npos) << run.output;
+    EXPECT_LT(opened, typed);
+    EXPECT_LT(typed, finished);
+    EXPECT_EQ(run.output.find("abde"), std::string::npos) << "typing after return reaches no hidden keyboard\n" << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+}

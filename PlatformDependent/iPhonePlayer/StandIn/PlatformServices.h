@@ -1,9 +1,10 @@
 #pragma once
 // Stand-in for what the player uses of the platform services: the touch input (iPhoneInput.h),
-// the on-screen keyboard, the queue of messages native code sends to named game objects. Nothing feeds
-// these queues yet and no keyboard opens.
+// the on-screen keyboard (TouchScreenKeyboard.h), the queue of messages native code sends to named
+// game objects. Nothing feeds these queues yet.
 // The platform-services area replaces this file.
 #include "Platform/UIKit/UIApplication.h"
+#include "PlatformDependent/iPhonePlayer/StandIn/TouchScreenKeyboard.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
 
 #include <string>
@@ -27,15 +28,6 @@ inline void QueueLocalNotification(const UINotification& notification) { GetNoti
 inline void QueueRemoteNotification(const UINotification& notification) { GetNotificationQueues().remote.push_back(notification); }
 inline void SetRemoteNotificationDeviceToken(const std::string& token) { GetNotificationQueues().deviceToken = token; }
 inline void SetRemoteNotificationError(const std::string& error) { GetNotificationQueues().registrationError = error; }
-
-namespace TouchScreenKeyboard
-{
-    inline void CreateDelegate() {}
-    inline void CloseIfOpen() {}
-    // The keyboard's views around an interface rotation; no keyboard opens yet.
-    inline void HideViewsForRotation() {}
-    inline void RestoreViewsAfterRotation() {}
-}
 
 class SendMessageQueue
 {

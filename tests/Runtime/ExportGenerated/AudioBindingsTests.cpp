@@ -279,3 +279,41 @@ TEST_F(AudioBindingsTest, DisabledSource_PlaysNothing_AndShortcutsFindIt)
     EXPECT_TRUE(log.Contains("Can not play a disabled audio source"));
     EXPECT_TRUE(source->GetOneShots().empty());
 }
+
+// Create installs the callbacks before the engine makes the sound: a clip that is not streamed
+// is filled by its reader right then; a streamed one is read later, so its reader waits. Both
+// callbacks answer the engine's calls by name afterwards.
+TEST_F(AudioBindingsTest, ScriptClip_CallbacksAreInPlaceWhenTheSoundIsMade)
+{
+    for (bool stream : {false, true})
+    {
+        SCOPED_TRACE(stream ? "streamed" : "not streamed");
+        MonoArray* calls = ScriptingArrayNew(mono_get_int32_class(), 3);
+        int frames = 3;
+        int channels = 2;
+        MonoBoolean streamed = stream ? 1 : 0;
+        void* arguments[] = {ScriptingStringNew("AbCallbacks"), &frames, &channels, &streamed, calls};
+        MonoObject* clip = InvokeTestStatic("AudioClipProbe", "CreateWithCallbacks", arguments, 5);
+        ASSERT_NE(clip, nullptr);
+        ASSERT_EQ(mono_object_get_class(clip), EngineClass("AudioClip")) << DescribeManagedException(clip);
+        made.push_back(static_cast<AudioClip*>(GetCachedPtrFromScriptingWrapper(clip)));
+        const int32_t* counts = static_cast<const int32_t*>(ScriptingArrayElements(calls, sizeof(int32_t)));
+        EXPECT_EQ(counts[0], stream ? 0 : 1);
+        if (!stream)
+        {
+            EXPECT_EQ(GetData(clip, 6, 0), (std::vector<float> {1, 2, 3, 4, 5, 6})) << "all frames of both channels";
+        }
+
+        MonoArray* more = Floats(2);
+        void* reader[] = {more};
+        Call("AudioClip", "InvokePCMReaderCallback_Internal", clip, reader, 1);
+        EXPECT_EQ(raised, "");
+        EXPECT_EQ(Read(more), (std::vector<float> {1, 2}));
+        int position = 5;
+        void* setPosition[] = {&position};
+        Call("AudioClip", "InvokePCMSetPositionCallback_Internal", clip, setPosition, 1);
+        EXPECT_EQ(counts[0], stream ? 1 : 2);
+        EXPECT_EQ(counts[1], 1);
+        EXPECT_EQ(counts[2], 5);
+    }
+}

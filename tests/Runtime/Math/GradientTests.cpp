@@ -246,6 +246,9 @@ TEST(GradientTest, EvaluateBlendsColourAndAlphaSeparately)
     const Gradient singleAlpha = MakeGradient({{0, black}, {65535, red}}, {{0, 10}});
     const Gradient singleColour = MakeGradient({{0, red}}, {{0, 0}, {65535, 200}});
     const Gradient sameTimes = MakeGradient({{30000, black}, {30000, red}}, {{0, 0}, {65535, 255}});
+    // Both key colours opaque, but only one alpha key in use.
+    Gradient opaqueSingleAlpha = MakeGradient({{0, ColorRGBA32(0, 255, 0, 0)}, {65535, ColorRGBA32(255, 0, 0, 0)}}, {{0, 255}, {65535, 255}});
+    opaqueSingleAlpha.m_NumAlphaKeys = 1;
     struct Case
     {
         const char* name;
@@ -259,6 +262,7 @@ TEST(GradientTest, EvaluateBlendsColourAndAlphaSeparately)
         {"below 0 gives the first key", &blackToRed, -1.0f, ColorRGBA32(0, 0, 0, 255)},
         {"NaN counts as time 0", &blackToRed, std::numeric_limits<float>::quiet_NaN(), ColorRGBA32(0, 0, 0, 255)},
         {"one alpha key leaves the colour step's alpha", &singleAlpha, 0.5f, ColorRGBA32(127, 0, 0, 5)},
+        {"opaque keys, one alpha key: the colour blends, alpha stays 255", &opaqueSingleAlpha, 0.5f, ColorRGBA32(127, 127, 0, 255)},
         {"one colour key leaves white, alpha blends", &singleColour, 0.5f, ColorRGBA32(255, 255, 255, 100)},
         {"two keys at one time: weight 0, the first colour", &sameTimes, 0.9f, ColorRGBA32(0, 0, 0, 229)},
         {"before two keys at one time: clamped to them", &sameTimes, 0.1f, ColorRGBA32(0, 0, 0, 24)},
