@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/CullingMaskField.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ScreenRect.h"
@@ -28,20 +29,6 @@
 
 namespace
 {
-// The stored form of the light's culling mask: "BitField" version 2 of "m_Bits".
-struct LightMaskField
-{
-    uint32_t m_Bits;
-    DECLARE_SERIALIZE_NO_PPTR(BitField)
-};
-
-template<class TransferFunction>
-void LightMaskField::Transfer(TransferFunction& transfer)
-{
-    transfer.SetVersion(2);
-    transfer.Transfer(m_Bits, "m_Bits");
-}
-
 // Keyword indexes 0 to 4 of the fixed keyword table.
 enum { kKeywordSpot = 0, kKeywordDirectional = 1, kKeywordDirectionalCookie = 2, kKeywordPoint = 3, kKeywordPointCookie = 4, kLightKeywordCount = 5 };
 
@@ -149,7 +136,7 @@ void Light::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_DrawHalo, "m_DrawHalo");
     transfer.Align();
     transfer.Transfer(m_RenderMode, "m_RenderMode");
-    LightMaskField mask { m_CullingMask };
+    CullingMaskField mask { m_CullingMask };
     transfer.Transfer(mask, "m_CullingMask");
     m_CullingMask = mask.m_Bits;
     transfer.Transfer(m_Lightmapping, "m_Lightmapping");
@@ -193,38 +180,32 @@ void Light::RegisterClass()
 
 void Light::SetType(int type)
 {
-    m_Type = type;
-    Precalc();
+    SetAndPrecalc(m_Type, type);
 }
 
 void Light::SetColor(const ColorRGBAf& color)
 {
-    m_Color = color;
-    Precalc();
+    SetAndPrecalc(m_Color, color);
 }
 
 void Light::SetIntensity(float intensity)
 {
-    m_Intensity = intensity;
-    Precalc();
+    SetAndPrecalc(m_Intensity, intensity);
 }
 
 void Light::SetRange(float range)
 {
-    m_Range = range;
-    Precalc();
+    SetAndPrecalc(m_Range, range);
 }
 
 void Light::SetSpotAngle(float angle)
 {
-    m_SpotAngle = angle;
-    Precalc();
+    SetAndPrecalc(m_SpotAngle, angle);
 }
 
 void Light::SetCookieSize(float size)
 {
-    m_CookieSize = size;
-    Precalc();
+    SetAndPrecalc(m_CookieSize, size);
 }
 
 Texture* Light::GetCookie() const

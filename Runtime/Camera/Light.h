@@ -169,6 +169,12 @@ public:
     static void RegisterClass();
 
 private:
+    template<class T>
+    void SetAndPrecalc(T& field, const T& value)
+    {
+        field = value;
+        Precalc();
+    }
     Transform* GetTransformPtr() const;
     bool IsActiveAndEnabled() const;
     void UpdateTransformCache();

@@ -1,5 +1,5 @@
 #pragma once
-// A camera (480×320 window, at the origin looking down -z unless moved) and lights on game
+// A camera (480×320 window, at the origin unless moved, turned to look down world -z) and lights on game
 // objects, with one quality level of a test's shadow distance and projection, for the light
 // culling and shadow culling tests.
 #include "Runtime/BaseClasses/GameManagerTable.h"
@@ -18,6 +18,19 @@
 
 #include <cmath>
 #include <vector>
+
+// A light of the type on a new active game object (listed in made) at the pose.
+inline Light& MakeLightObject(std::vector<GameObject*>& made, int type, const Vector3f& position, const Quaternionf& rotation)
+{
+    GameObject& gameObject = CreateGameObject("Light", "Transform", "Light", nullptr);
+    made.push_back(&gameObject);
+    Transform* transform = gameObject.QueryComponent<Transform>();
+    transform->SetPosition(position);
+    transform->SetRotation(rotation);
+    Light& light = *gameObject.QueryComponent<Light>();
+    light.SetType(type);
+    return light;
+}
 
 class LightCullingTest : public ::testing::Test
 {
@@ -56,18 +69,15 @@ protected:
     {
         GameObject& gameObject = CreateGameObject("Camera", "Transform", "Camera", nullptr);
         m_Made.push_back(&gameObject);
-        gameObject.QueryComponent<Transform>()->SetPosition(position);
+        Transform* transform = gameObject.QueryComponent<Transform>();
+        transform->SetPosition(position);
+        // A camera looks along its transform's z axis: half a turn about y faces it down -z.
+        transform->SetRotation(FacingAway());
         return *gameObject.QueryComponent<Camera>();
     }
     Light& NewLight(int type, const Vector3f& position, float range, const Quaternionf& rotation = Quaternionf::identity)
     {
-        GameObject& gameObject = CreateGameObject("Light", "Transform", "Light", nullptr);
-        m_Made.push_back(&gameObject);
-        Transform* transform = gameObject.QueryComponent<Transform>();
-        transform->SetPosition(position);
-        transform->SetRotation(rotation);
-        Light& light = *gameObject.QueryComponent<Light>();
-        light.SetType(type);
+        Light& light = MakeLightObject(m_Made, type, position, rotation);
         light.SetRange(range);
         return light;
     }

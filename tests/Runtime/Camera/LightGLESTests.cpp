@@ -10,6 +10,8 @@
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Runtime/GfxDevice/GLES11TestFixture.h"
 
+#include <GLES/gl.h>
+
 #include <vector>
 
 namespace

@@ -93,7 +93,7 @@ TEST_F(LightLevelTest, ALoadedLevelsLightsAndRenderSettingsAreLive)
     const std::string sun = UniqueName("Sun");
     const std::string off = UniqueName("Switched Off");
     LightDescription point;
-    point.position = Vector3f(0, 1, -6);
+    point.position = Vector3f(0, 1, 6); // ahead of the level's unturned camera
     point.range = 4.0f;
     point.color = ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f);
     point.intensity = 2.0f;
@@ -129,7 +129,7 @@ TEST_F(LightLevelTest, ALoadedLevelsLightsAndRenderSettingsAreLive)
     EXPECT_TRUE(InManager(*lampLight));
     EXPECT_TRUE(InManager(*sunLight));
     EXPECT_FALSE(InManager(*offLight));
-    EXPECT_EQ(lampLight->GetWorldPosition(), Vector3f(0, 1, -6));
+    EXPECT_EQ(lampLight->GetWorldPosition(), Vector3f(0, 1, 6));
     EXPECT_EQ(lampLight->GetFinalColor(), ColorRGBAf(2.0f, 1.0f, 0.5f, 2.0f));
     EXPECT_NE(lampLight->GetHaloHandle(), 0);
 

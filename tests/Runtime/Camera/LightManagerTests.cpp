@@ -94,7 +94,9 @@ TEST_F(LightManagerTest, CullingListsTheLightsThatCanLightAndFlagsThem)
             EXPECT_EQ(visible->onScreen != 0, c.onScreen);
             EXPECT_EQ(visible->inShadowRange != 0, c.inShadowRange);
             if (!c.onScreen)
+            {
                 EXPECT_EQ(light.GetScreenRect(), Rectf(0, 0, 0, 0));
+            }
         }
         m_Manager.RemoveLight(light);
     }

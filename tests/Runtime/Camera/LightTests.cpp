@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -23,6 +24,7 @@
 #include "External/quelvar/Library/PropertySheet.h"
 #include "External/quelvar/Library/TexEnv.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
+#include "tests/Runtime/Camera/LightCullingTestSupport.h"
 #include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tools/databuilder/LevelDataBuilder.h"
@@ -71,14 +73,7 @@ protected:
     }
     Light& NewLight(int type, const Vector3f& position = Vector3f(0, 0, 0), const Quaternionf& rotation = Quaternionf::identity)
     {
-        GameObject& gameObject = CreateGameObject("Light", "Transform", "Light", nullptr);
-        m_Made.push_back(&gameObject);
-        Transform* transform = gameObject.QueryComponent<Transform>();
-        transform->SetPosition(position);
-        transform->SetRotation(rotation);
-        Light& light = *gameObject.QueryComponent<Light>();
-        light.SetType(type);
-        return light;
+        return MakeLightObject(m_Made, type, position, rotation);
     }
     Texture2D* NewTexture()
     {

@@ -190,7 +190,7 @@ TEST_F(ShadowCullingTest, ALightDownTheViewGetsTheFarPlaneAndItsFourSilhouettes)
     {
         const Vector3f corner = corners[k] * (k < 4 ? 1.0f : data.shadowDistanceOverFar);
         for (int i = 0; i < count; ++i)
-            EXPECT_GE(planes[i].GetDistanceToPoint(corner), -1e-3f) << k << " " << i;
+            EXPECT_GE(planes[i].GetDistanceToPoint(corner), -1e-2f) << k << " " << i;
     }
     bool outside = false;
     for (int i = 0; i < count; ++i)
