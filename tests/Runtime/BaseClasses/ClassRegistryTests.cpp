@@ -207,10 +207,10 @@ namespace
 
         dynamic_array<int> behaviours;
         Object::FindAllDerivedClasses(8, behaviours, true);
-        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 20, 81, 82, 92, 95, 111, 114, 124, 186 }));
+        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 20, 81, 82, 92, 95, 108, 111, 114, 124, 186 }));
         behaviours.clear();
         Object::FindAllDerivedClasses(8, behaviours, false);
-        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 8, 20, 81, 82, 92, 95, 111, 114, 124, 180, 185, 186 }));
+        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 8, 20, 81, 82, 92, 95, 108, 111, 114, 124, 180, 185, 186 }));
     }
 
     TEST_F(ClassRegistryTest, ClassesWhoseCodeIsNotBuiltCreateNothing)

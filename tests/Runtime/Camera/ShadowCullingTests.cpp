@@ -5,7 +5,10 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Geometry/FrustumCorners.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "tests/Runtime/Camera/LightCullingTestSupport.h"
+#include "tests/Runtime/Shaders/ShaderAssetTestSupport.h"
 
 #include <limits>
 #include <random>
@@ -27,6 +30,78 @@ public:
     int GetMaterialCount() const override { return 0; }
     int32_t GetMaterialInstanceID(int) const override { return 0; }
 };
+
+// A casting renderer whose material slots hold the given instance IDs.
+class SlotsRendererDouble : public CasterRendererDouble
+{
+public:
+    explicit SlotsRendererDouble(std::vector<int32_t> slots) : m_Slots(std::move(slots)) { SetCastShadows(true); }
+    int GetMaterialCount() const override { return static_cast<int>(m_Slots.size()); }
+    int32_t GetMaterialInstanceID(int index) const override { return m_Slots[index]; }
+
+private:
+    std::vector<int32_t> m_Slots;
+};
+
+// Shadow culling with materials whose shaders have, or lack, a shadow caster pass.
+class ShadowCasterTest : public ShadowCullingTest
+{
+protected:
+    // Shaders compile their fixed-function passes only on a device that makes texture combiners.
+    void SetUp() override
+    {
+        ShadowCullingTest::SetUp();
+        m_SavedCaps = gGraphicsCaps;
+        gGraphicsCaps.reservedFlag0 = true;
+        static CombinerDevice device;
+        SetGfxDevice(&device);
+    }
+    void TearDown() override
+    {
+        for (auto it = m_Assets.rbegin(); it != m_Assets.rend(); ++it)
+            if (Object* object = Object::FindByInstanceID(*it))
+                DeleteObjectWithLabel(object);
+        gGraphicsCaps = m_SavedCaps;
+        ShadowCullingTest::TearDown();
+    }
+    int32_t NewMaterial(bool withCasterPass)
+    {
+        Shader* shader = static_cast<Shader*>(CreateObjectOfClass(ClassID(Shader), 0, kMemBaseObject, kCreateObjectDefault));
+        m_Assets.push_back(shader->GetInstanceID());
+        shader->SetText(withCasterPass ? "Shader \"Test/Casts\" { SubShader { Pass { } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } } }"
+                                       : "Shader \"Test/Plain\" { SubShader { Pass { } } }");
+        Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
+        m_Assets.push_back(material->GetInstanceID());
+        return material->GetInstanceID();
+    }
+    void StartContext(ShadowCullData& data, const Light* light)
+    {
+        m_Context = ShadowCasterCullContext();
+        m_Context.cullData = &data;
+        m_Context.light = light;
+        m_Context.layerMask = ~0u;
+        m_Casters.clear();
+        m_Materials.clear();
+        m_Context.casters = &m_Casters;
+        m_Context.casterMaterials = &m_Materials;
+    }
+
+    ShadowCasterCullContext m_Context;
+    dynamic_array<ShadowCasterData> m_Casters;
+    dynamic_array<ShadowCasterMaterial> m_Materials;
+
+private:
+    GraphicsCaps m_SavedCaps;
+    std::vector<int32_t> m_Assets;
+};
+
+SceneNode NodeOf(BaseRenderer& renderer)
+{
+    SceneNode node;
+    node.renderer = &renderer;
+    node.layer = 0;
+    return node;
+}
 } // namespace
 
 TEST_F(ShadowCullingTest, TheFadeFactorShrinksWithTheFieldOfView)
@@ -291,4 +366,103 @@ TEST_F(ShadowCullingTest, CastersAreChosenByFlagsLayersAndLayerDistances)
         context.layerMask = ~(1u << 7);
         EXPECT_EQ(CanCastShadow(context, node, AABB(c.center, Vector3f(0.5f, 0.5f, 0.5f))), c.expected);
     }
+}
+
+TEST_F(ShadowCasterTest, OnlySlotsWhoseShaderHasACasterPassAreKept)
+{
+    Camera& camera = NewCamera();
+    ShadowCullData data;
+    SetupShadowCullData(camera, camera.GetPosition(), data);
+    StartContext(data, nullptr);
+    const int32_t casts = NewMaterial(true);
+    const int32_t plain = NewMaterial(false);
+    const int32_t castsToo = NewMaterial(true);
+
+    SlotsRendererDouble mixed({casts, plain, 0, castsToo});
+    const SceneNode mixedNode = NodeOf(mixed);
+    const AABB mixedBounds(Vector3f(1, 2, -5), Vector3f(1, 1, 1));
+    AddShadowCaster(mixedNode, mixedBounds, m_Context, true);
+    ASSERT_EQ(m_Materials.size(), 2u);
+    EXPECT_EQ(m_Materials[0].subsetIndex, 0);
+    EXPECT_EQ(m_Materials[0].material->GetInstanceID(), casts);
+    EXPECT_EQ(m_Materials[1].subsetIndex, 3);
+    EXPECT_EQ(m_Materials[1].material->GetInstanceID(), castsToo);
+    ASSERT_EQ(m_Casters.size(), 1u);
+    EXPECT_EQ(m_Casters[0].node, &mixedNode);
+    EXPECT_EQ(m_Casters[0].firstMaterial, 0);
+    EXPECT_EQ(m_Casters[0].endMaterial, 2);
+    EXPECT_EQ(m_Context.casterBounds.m_Min, Vector3f(0, 1, -6));
+    EXPECT_EQ(m_Context.casterBounds.m_Max, Vector3f(2, 3, -4));
+
+    // No caster pass anywhere: neither a record nor material entries nor bounds.
+    SlotsRendererDouble plainOnly({plain, 0});
+    const SceneNode plainNode = NodeOf(plainOnly);
+    AddShadowCaster(plainNode, AABB(Vector3f(50, 0, 0), Vector3f(1, 1, 1)), m_Context, true);
+    EXPECT_EQ(m_Materials.size(), 2u);
+    EXPECT_EQ(m_Casters.size(), 1u);
+    EXPECT_EQ(m_Context.casterBounds.m_Max, Vector3f(2, 3, -4));
+
+    // A second caster's entries follow the first's; bounds left alone when not asked to grow.
+    SlotsRendererDouble single({castsToo});
+    const SceneNode singleNode = NodeOf(single);
+    AddShadowCaster(singleNode, AABB(Vector3f(50, 0, 0), Vector3f(1, 1, 1)), m_Context, false);
+    ASSERT_EQ(m_Casters.size(), 2u);
+    EXPECT_EQ(m_Casters[1].firstMaterial, 2);
+    EXPECT_EQ(m_Casters[1].endMaterial, 3);
+    EXPECT_EQ(m_Context.casterBounds.m_Max, Vector3f(2, 3, -4));
+}
+
+TEST_F(ShadowCasterTest, PointCastersMustTouchTheLightsRange)
+{
+    Camera& camera = NewCamera();
+    ShadowCullData data;
+    SetupShadowCullData(camera, camera.GetPosition(), data);
+    Light& light = NewLight(kLightPoint, Vector3f(0, 0, -10), 5.0f);
+    StartContext(data, &light);
+    SlotsRendererDouble renderer({NewMaterial(true)});
+    const SceneNode node = NodeOf(renderer);
+    struct Case
+    {
+        const char* name;
+        Vector3f center;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"around the light", Vector3f(0, 0, -10), true},
+        {"box reaching into the range", Vector3f(5.5f, 0, -10), true},
+        {"box just outside", Vector3f(0, 0, -16.5f), false},
+        {"far away", Vector3f(30, 0, 0), false},
+    };
+    size_t accepted = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const AABB bounds(c.center, Vector3f(1, 1, 1));
+        EXPECT_EQ(CullPointCaster(&m_Context, node, bounds), c.expected);
+        accepted += c.expected ? 1 : 0;
+        EXPECT_EQ(m_Casters.size(), accepted);
+    }
+    renderer.SetCastShadows(false);
+    EXPECT_FALSE(CullPointCaster(&m_Context, node, AABB(Vector3f(0, 0, -10), Vector3f(1, 1, 1))));
+    EXPECT_EQ(m_Casters.size(), accepted);
+}
+
+TEST_F(ShadowCasterTest, DirectionalCastersOutsideTheCullPlanesDoNotGrowTheBounds)
+{
+    Camera& camera = NewCamera();
+    ShadowCullData data;
+    SetupShadowCullData(camera, camera.GetPosition(), data);
+    StartContext(data, nullptr);
+    SlotsRendererDouble renderer({NewMaterial(true)});
+    const SceneNode node = NodeOf(renderer);
+
+    const AABB inside(Vector3f(0, 0, -5), Vector3f(1, 1, 1));
+    EXPECT_TRUE(CullDirectionalCaster(&m_Context, node, inside));
+    ASSERT_EQ(m_Casters.size(), 1u);
+    EXPECT_EQ(m_Context.casterBounds.m_Min, Vector3f(-1, -1, -6));
+    // Behind the camera: still a caster (it may throw a shadow forward), bounds unchanged.
+    const AABB behind(Vector3f(0, 0, 40), Vector3f(1, 1, 1));
+    EXPECT_TRUE(CullDirectionalCaster(&m_Context, node, behind));
+    EXPECT_EQ(m_Casters.size(), 2u);
+    EXPECT_EQ(m_Context.casterBounds.m_Max, Vector3f(1, 1, -4));
 }
