@@ -337,6 +337,17 @@ float Light::AttenuationAtSqrDistance(float sqrDistance) const
     return 1.0f / (1.0f + sqrDistance * QuadraticAttenuation(m_Range));
 }
 
+namespace
+{
+    void StoreVector4(float out[4], const Vector3f& v, float w)
+    {
+        out[0] = v.x;
+        out[1] = v.y;
+        out[2] = v.z;
+        out[3] = w;
+    }
+} // namespace
+
 void Light::ComputeVertexLightData(VertexLightData& out) const
 {
     out.type = m_Type;
@@ -344,36 +355,22 @@ void Light::ComputeVertexLightData(VertexLightData& out) const
     switch (m_Type)
     {
     case kLightSpot:
-        out.position[0] = m_WorldPosition.x;
-        out.position[1] = m_WorldPosition.y;
-        out.position[2] = m_WorldPosition.z;
-        out.position[3] = 1.0f;
-        out.spotDirection[0] = forward.x;
-        out.spotDirection[1] = forward.y;
-        out.spotDirection[2] = forward.z;
-        out.spotDirection[3] = 0.0f;
+        StoreVector4(out.position, m_WorldPosition, 1.0f);
+        StoreVector4(out.spotDirection, forward, 0.0f);
         out.spotAngle = m_SpotAngle;
         out.quadAtten = QuadraticAttenuation(m_Range);
         break;
     case kLightDirectional:
-        out.position[0] = forward.x;
-        out.position[1] = forward.y;
-        out.position[2] = forward.z;
-        out.position[3] = 0.0f;
+        StoreVector4(out.position, forward, 0.0f);
+        StoreVector4(out.spotDirection, Vector3f(1.0f, 0.0f, 0.0f), 0.0f);
         out.quadAtten = 0.0f;
         out.spotAngle = -1.0f;
-        out.spotDirection[0] = 1.0f;
-        out.spotDirection[1] = out.spotDirection[2] = out.spotDirection[3] = 0.0f;
         break;
     case kLightPoint:
-        out.position[0] = m_WorldPosition.x;
-        out.position[1] = m_WorldPosition.y;
-        out.position[2] = m_WorldPosition.z;
-        out.position[3] = 1.0f;
+        StoreVector4(out.position, m_WorldPosition, 1.0f);
+        StoreVector4(out.spotDirection, Vector3f(1.0f, 0.0f, 0.0f), 0.0f);
         out.spotAngle = -1.0f;
         out.quadAtten = QuadraticAttenuation(m_Range);
-        out.spotDirection[0] = 1.0f;
-        out.spotDirection[1] = out.spotDirection[2] = out.spotDirection[3] = 0.0f;
         break;
     case kLightArea:
         break;
