@@ -68,7 +68,8 @@ enum EngineClassCallbacks
     X(ScriptMapper,          ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(Animator,              ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \
     X(DelayedCallManager,    ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
-    X(RenderSettings,        ClassID(LevelGameManager),    false, kClassInit | kClassPostInit | kClassCleanup, Placeholder) \
+    X(RenderSettings,        ClassID(LevelGameManager),    false, kClassInit | kClassPostInit | kClassCleanup, Built) \
+    X(Light,                 ClassID(Behaviour),           false, kClassInit | kClassCleanup, Built) \
     X(Animation,             ClassID(Behaviour),           false, kClassInit | kClassCleanup, Pending) \
     X(MonoBehaviour,         ClassID(Behaviour),           false, kClassInit | kClassCleanup, Placeholder) \
     X(MonoScript,            ClassID(TextAsset),           false, kClassNoCallbacks, Placeholder) \

@@ -14,6 +14,8 @@
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
@@ -21,7 +23,6 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GameCode/CallDelayed.h"
-#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -129,29 +130,14 @@ namespace
         {ClassID(Animation), "Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics"},
         {ClassID(Animation), "Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible"},
         {ClassID(AnimationClip), "AnimationClip", "m_UseCompression", "m_Compressed"},
-        {ClassID(RenderSettings), "RenderSettings", "m_Ambient", "m_AmbientLight"},
         {ClassID(PhysicsManager), "PhysicsManager", "m_BounceTreshold", "m_BounceThreshold"},
         {ClassID(MonoBehaviour), "GUISkin", "customStyles", "m_CustomStyles"},
     };
 
-    // The post-initialisations of classes whose code is not built yet that the engine already
-    // needs, entered as the classes' own code will run them: the render settings build the
-    // built-in textures.
-    struct PendingPostInitialize
-    {
-        int classID;
-        ClassCallback* postInitialize;
-    };
-    constexpr PendingPostInitialize kPendingPostInitializations[] = {
-        {ClassID(RenderSettings), &InitializeBuiltinTextures},
-    };
-
+    // The post-initialisation of a class whose code is not built yet: none needs one now.
     template<int kClassIDValue>
     void PendingClassPostInitialize()
     {
-        for (const PendingPostInitialize& entry : kPendingPostInitializations)
-            if (entry.classID == kClassIDValue)
-                entry.postInitialize();
     }
 
     template<int kClassIDValue>
@@ -252,7 +238,7 @@ namespace
 #undef MIREL_ROW_Built
 
     constexpr size_t kEngineClassCount = sizeof(kEngineClasses) / sizeof(kEngineClasses[0]);
-    static_assert(kEngineClassCount == 63, "the player registers 63 classes");
+    static_assert(kEngineClassCount == 64, "the player registers 64 classes");
 
     constexpr bool RowsAreValid()
     {

@@ -1,5 +1,7 @@
 #include "Runtime/Camera/Camera.h"
 
+#include "Runtime/Camera/CullingMaskField.h"
+
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ProcessHooks.h"
@@ -34,20 +36,6 @@
 
 namespace
 {
-// The stored form of the culling mask: "BitField" version 2 of "m_Bits".
-struct CullingMaskField
-{
-    uint32_t m_Bits;
-    DECLARE_SERIALIZE_NO_PPTR(BitField)
-};
-
-template<class TransferFunction>
-void CullingMaskField::Transfer(TransferFunction& transfer)
-{
-    transfer.SetVersion(2);
-    transfer.Transfer(m_Bits, "m_Bits");
-}
-
 void OnCameraTransformChanged(Object* receiver, int, MessageData&)
 {
     static_cast<Camera*>(receiver)->TransformChanged();

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ProcessHooks.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderLoops/StandIn/DrawingRenderLoops.h"
 #include "Runtime/Camera/RenderLoops/StandIn/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"

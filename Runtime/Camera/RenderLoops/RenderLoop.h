@@ -7,7 +7,7 @@
 // here: the replacement-shader drawing of the depth textures, the image-effect step, and two
 // per-object operations of both loops (the world matrix, an object's lightmaps). Main thread only.
 #include "Runtime/Camera/Culler.h"
-#include "Runtime/Camera/RenderLoops/StandIn/LightCulling.h"
+#include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"

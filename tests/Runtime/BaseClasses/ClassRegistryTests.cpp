@@ -65,6 +65,7 @@ namespace
         { 95, "Animator", 8, false, "ic" },
         { 98, "DelayedCallManager", 6, false, "-" },
         { 104, "RenderSettings", 3, false, "ipc" },
+        { 108, "Light", 8, false, "ic" },
         { 111, "Animation", 8, false, "ic" },
         { 114, "MonoBehaviour", 8, false, "ic" },
         { 115, "MonoScript", 49, false, "-" },
@@ -114,7 +115,7 @@ namespace
 
     TEST_F(ClassRegistryTest, EveryClassOfTheTableIsRegisteredWhole)
     {
-        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 63u);
+        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 64u);
         EXPECT_EQ(GetClassRegistry().GetMaximumClassID(), 221);
         for (const ExpectedClass& c : kExpected)
         {
@@ -206,10 +207,10 @@ namespace
 
         dynamic_array<int> behaviours;
         Object::FindAllDerivedClasses(8, behaviours, true);
-        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 20, 81, 82, 92, 95, 111, 114, 124, 186 }));
+        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 20, 81, 82, 92, 95, 108, 111, 114, 124, 186 }));
         behaviours.clear();
         Object::FindAllDerivedClasses(8, behaviours, false);
-        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 8, 20, 81, 82, 92, 95, 111, 114, 124, 180, 185, 186 }));
+        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 8, 20, 81, 82, 92, 95, 108, 111, 114, 124, 180, 185, 186 }));
     }
 
     TEST_F(ClassRegistryTest, ClassesWhoseCodeIsNotBuiltCreateNothing)
