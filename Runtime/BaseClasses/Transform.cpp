@@ -47,18 +47,43 @@ namespace
         return Float4Lanes{v.x, v.y, v.z, 0.0F};
     }
 
-    // RotateVectorByQuat on lanes: the rotation matrix's columns times v's components, summed in
-    // the scalar form's order ((column0 * x + column1 * y) + column2 * z).
-    [[gnu::always_inline]] inline Float4Lanes RotateLanesByQuat(const Quaternionf& q, const Float4Lanes& v)
+    // The columns of the rotation matrix of q, from the same products as RotateVectorByQuat.
+    void RotationColumnsOf(const Quaternionf& q, float columns[3][4])
     {
         const float x = q.x * 2.0F, y = q.y * 2.0F, z = q.z * 2.0F;
         const float xx = q.x * x, yy = q.y * y, zz = q.z * z;
         const float xy = q.x * y, xz = q.x * z, yz = q.y * z;
         const float wx = q.w * x, wy = q.w * y, wz = q.w * z;
-        const Float4Lanes column0 = {1.0F - (yy + zz), xy + wz, xz - wy, 0.0F};
-        const Float4Lanes column1 = {xy - wz, 1.0F - (xx + zz), yz + wx, 0.0F};
-        const Float4Lanes column2 = {xz + wy, yz - wx, 1.0F - (xx + yy), 0.0F};
-        return column0 * v[0] + column1 * v[1] + column2 * v[2];
+        const float matrix[3][4] = {
+            {1.0F - (yy + zz), xy + wz, xz - wy, 0.0F},
+            {xy - wz, 1.0F - (xx + zz), yz + wx, 0.0F},
+            {xz + wy, yz - wx, 1.0F - (xx + yy), 0.0F},
+        };
+        std::memcpy(columns, matrix, sizeof(matrix));
+    }
+
+    [[gnu::always_inline]] inline Float4Lanes ColumnLanes(const float column[4])
+    {
+        Float4Lanes lanes;
+        std::memcpy(&lanes, column, sizeof(lanes));
+        return lanes;
+    }
+
+    // RotateVectorByQuat on lanes, over the matrix's columns: the columns times v's components,
+    // summed in the scalar form's order ((column0 * x + column1 * y) + column2 * z).
+    [[gnu::always_inline]] inline Float4Lanes RotateLanesByColumns(const float columns[3][4], const Float4Lanes& v)
+    {
+        return ColumnLanes(columns[0]) * v[0] + ColumnLanes(columns[1]) * v[1] + ColumnLanes(columns[2]) * v[2];
+    }
+
+    // RotateVectorByQuat(Conjugate(q), v) over the columns of q's matrix: the conjugate's matrix
+    // is the transpose bit for bit (its products differ from q's only in sign), so each result
+    // component is one column's dot product with v, in the scalar form's order.
+    [[gnu::always_inline]] inline Vector3f InverseRotateByColumns(const float c[3][4], const Vector3f& v)
+    {
+        return Vector3f(c[0][0] * v.x + c[0][1] * v.y + c[0][2] * v.z,
+                        c[1][0] * v.x + c[1][1] * v.y + c[1][2] * v.z,
+                        c[2][0] * v.x + c[2][1] * v.y + c[2][2] * v.z);
     }
 
     // Normalised, identity when shorter than 1e-5.
@@ -139,6 +164,7 @@ int CombineTransformType(int bits, Transform* transform)
 
 Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     : Component(label, mode)
+    , m_LocalRotation(Quaternionf::identity)
     , m_LocalPosition(Vector3f::zero)
     , m_LocalScale(Vector3f::zero)
     , m_CachedTransformType(0)
@@ -148,6 +174,7 @@ Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     , m_LinksToCheck(0)
     , m_Children(kMemTransform)
 {
+    RebuildRotationColumns();
 }
 
 Transform::~Transform() = default;
@@ -157,7 +184,7 @@ Transform::~Transform() = default;
 void Transform::Reset()
 {
     Component::Reset();
-    m_LocalRotation = Quaternionf::identity;
+    AssignLocalRotation(Quaternionf::identity);
     m_LocalPosition = Vector3f::zero;
     m_LocalScale = Vector3f(1.0F, 1.0F, 1.0F);
     RecalculateTransformType();
@@ -184,7 +211,7 @@ void Transform::CheckConsistency()
     RepairNonFinite(m_LocalRotation.GetPtr(), 4);
     RepairNonFinite(m_LocalPosition.GetPtr(), 3);
     RepairNonFinite(m_LocalScale.GetPtr(), 3);
-    m_LocalRotation = NormalizeSafe(m_LocalRotation);
+    AssignLocalRotation(NormalizeSafe(m_LocalRotation));
 
     CheckHierarchyLinks();
 }
@@ -352,14 +379,14 @@ Vector3f Transform::GetPosition()
 {
     // A root answers its stored value as it is. Below a parent the walk runs on four-float lanes
     // (x, y, z, unused): the same operations in the same order per component as
-    // RotateVectorByQuat(rotation, Scale(position, scale)) + position, so the same bits, but the
-    // result leaves in one register instead of being packed through the stack for the return.
+    // RotateVectorByQuat(rotation, Scale(position, scale)) + position, so the same bits, with each
+    // ancestor's rotation matrix as it was built when its rotation was written.
     Transform* t = GetParent();
     if (t == nullptr)
         return m_LocalPosition;
     Float4Lanes position = LanesOf(m_LocalPosition);
     for (; t != nullptr; t = t->GetParent())
-        position = RotateLanesByQuat(t->m_LocalRotation, position * LanesOf(t->m_LocalScale)) + LanesOf(t->m_LocalPosition);
+        position = RotateLanesByColumns(t->m_RotationColumns, position * LanesOf(t->m_LocalScale)) + LanesOf(t->m_LocalPosition);
     return Vector3f(position[0], position[1], position[2]);
 }
 
@@ -409,7 +436,7 @@ Vector3f Transform::InverseTransformPoint(const Vector3f& point)
     Transform* father = GetParent();
     Vector3f local = father != nullptr ? father->InverseTransformPoint(point) : point;
     local -= m_LocalPosition;
-    local = RotateVectorByQuat(Conjugate(m_LocalRotation), local);
+    local = InverseRotateByColumns(m_RotationColumns, local);
     if (m_LocalTransformType != kNoScaleTransformType)
         local = Scale(local, InverseScale(m_LocalScale));
     return local;
@@ -638,6 +665,17 @@ void Transform::RecalculateTransformType()
 
 // ---- Pose writes ---------------------------------------------------------------------------------
 
+void Transform::AssignLocalRotation(const Quaternionf& rotation)
+{
+    m_LocalRotation = rotation;
+    RebuildRotationColumns();
+}
+
+void Transform::RebuildRotationColumns()
+{
+    RotationColumnsOf(m_LocalRotation, m_RotationColumns);
+}
+
 void Transform::StoreWorldPosition(const Vector3f& position)
 {
     Transform* father = GetParent();
@@ -647,7 +685,7 @@ void Transform::StoreWorldPosition(const Vector3f& position)
 void Transform::StoreLocalRotation(const Quaternionf& rotation)
 {
     Transform* father = GetParent();
-    m_LocalRotation = NormalizeSafe(father != nullptr ? Conjugate(father->GetRotation()) * rotation : rotation);
+    AssignLocalRotation(NormalizeSafe(father != nullptr ? Conjugate(father->GetRotation()) * rotation : rotation));
 }
 
 void Transform::SetLocalPosition(const Vector3f& position)
@@ -669,7 +707,7 @@ void Transform::AlignLocalPointTo(const Vector3f& worldTarget, const Vector3f& l
 
 void Transform::SetLocalRotation(const Quaternionf& rotation)
 {
-    m_LocalRotation = NormalizeSafe(rotation);
+    AssignLocalRotation(NormalizeSafe(rotation));
     SendTransformChanged(kRotationChanged);
 }
 
@@ -682,7 +720,7 @@ void Transform::SetRotation(const Quaternionf& rotation)
 void Transform::SetRotationUnnormalized(const Quaternionf& rotation)
 {
     Transform* father = GetParent();
-    m_LocalRotation = father != nullptr ? Conjugate(father->GetRotation()) * rotation : rotation;
+    AssignLocalRotation(father != nullptr ? Conjugate(father->GetRotation()) * rotation : rotation);
     SendTransformChanged(kRotationChanged);
 }
 
@@ -704,7 +742,7 @@ void Transform::RotateAroundLocal(const Vector3f& localAxis, float radians)
         return;
     const Vector3f axis = Normalize(localAxis) * std::sin(radians * 0.5F);
     const Quaternionf turn(axis.x, axis.y, axis.z, std::cos(radians * 0.5F));
-    m_LocalRotation = NormalizeSafe(m_LocalRotation * turn);
+    AssignLocalRotation(NormalizeSafe(m_LocalRotation * turn));
     SendTransformChanged(kRotationChanged);
 }
 
@@ -737,7 +775,7 @@ void Transform::SetPositionAndRotationUnnormalized(const Vector3f& position, con
 {
     StoreWorldPosition(position);
     Transform* father = GetParent();
-    m_LocalRotation = father != nullptr ? Conjugate(father->GetRotation()) * rotation : rotation;
+    AssignLocalRotation(father != nullptr ? Conjugate(father->GetRotation()) * rotation : rotation);
     SendTransformChanged(kPositionChanged | kRotationChanged);
 }
 
@@ -972,7 +1010,10 @@ void Transform::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_LocalPosition, "m_LocalPosition", kPoseMetaFlags);
     transfer.Transfer(m_LocalScale, "m_LocalScale", kPoseMetaFlags);
     if constexpr (TransferFunction::kIsReading)
+    {
+        RebuildRotationColumns();
         RecalculateTransformType();
+    }
     if ((transfer.GetFlags() & kTransferCopySerializedData) == 0)
     {
         transfer.Transfer(m_Children, "m_Children", kComponentReferenceMetaFlags);

@@ -46,7 +46,7 @@ public:
     // Slots of the chain that GetLocalToWorldMatrix walks without allocating.
     enum { kMaxCachedChain = 32 };
 
-    // Zero position and scale, rotation left unset (Reset or a read gives the pose), no cache.
+    // Zero position and scale, identity rotation (Reset or a read gives the pose), no cache.
     Transform(MemLabelId label, ObjectCreationMode mode);
     // Frees the children storage only: detaching is the destroyer's job.
     ~Transform() override;
@@ -187,8 +187,15 @@ private:
     int CalculateLocalToWorldMatrix(Matrix4x4f& matrix);
     void StoreLocalRotation(const Quaternionf& rotation);
     void StoreWorldPosition(const Vector3f& position);
+    // The one way m_LocalRotation changes: it also rebuilds m_RotationColumns.
+    void AssignLocalRotation(const Quaternionf& rotation);
+    void RebuildRotationColumns();
 
     Quaternionf m_LocalRotation;
+    // The rotation matrix of m_LocalRotation, column by column as (x, y, z, 0), built whenever the
+    // rotation is written or read from a file: the world-position walks and InverseTransformPoint
+    // use it instead of building it from the quaternion for every ancestor on every call.
+    float m_RotationColumns[3][4];
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;
     Matrix4x4f m_CachedLocalToWorld;

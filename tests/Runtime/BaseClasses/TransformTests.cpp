@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -232,25 +233,47 @@ namespace
         checkAll("after rotating the root, leaves first");
     }
 
+    // q * v * conjugate(q) through q's rotation matrix, one component at a time.
+    Vector3f ScalarRotate(const Quaternionf& q, const Vector3f& v)
+    {
+        const float x = q.x * 2.0F, y = q.y * 2.0F, z = q.z * 2.0F;
+        const float xx = q.x * x, yy = q.y * y, zz = q.z * z;
+        const float xy = q.x * y, xz = q.x * z, yz = q.y * z;
+        const float wx = q.w * x, wy = q.w * y, wz = q.w * z;
+        return Vector3f((1.0F - (yy + zz)) * v.x + (xy - wz) * v.y + (xz + wy) * v.z,
+                        (xy + wz) * v.x + (1.0F - (xx + zz)) * v.y + (yz - wx) * v.z,
+                        (xz - wy) * v.x + (yz + wx) * v.y + (1.0F - (xx + yy)) * v.z);
+    }
+
     // The scalar form of the world-position walk: rotate(scale(position)) + parent position, one
-    // ancestor at a time. GetPosition must give exactly these bits.
+    // ancestor at a time, from the local rotations as they are now. GetPosition must give
+    // exactly these bits.
     Vector3f ScalarWorldPosition(Transform* transform)
     {
         Vector3f p = transform->GetLocalPosition();
         for (Transform* t = transform->GetParent(); t != nullptr; t = t->GetParent())
-        {
-            const Quaternionf& q = t->GetLocalRotation();
-            const Vector3f v = Scale(p, t->GetLocalScale());
-            const float x = q.x * 2.0F, y = q.y * 2.0F, z = q.z * 2.0F;
-            const float xx = q.x * x, yy = q.y * y, zz = q.z * z;
-            const float xy = q.x * y, xz = q.x * z, yz = q.y * z;
-            const float wx = q.w * x, wy = q.w * y, wz = q.w * z;
-            const Vector3f rotated((1.0F - (yy + zz)) * v.x + (xy - wz) * v.y + (xz + wy) * v.z,
-                                   (xy + wz) * v.x + (1.0F - (xx + zz)) * v.y + (yz - wx) * v.z,
-                                   (xz - wy) * v.x + (yz + wx) * v.y + (1.0F - (xx + yy)) * v.z);
-            p = rotated + t->GetLocalPosition();
-        }
+            p = ScalarRotate(t->GetLocalRotation(), Scale(p, t->GetLocalScale())) + t->GetLocalPosition();
         return p;
+    }
+
+    // The scalar form of InverseTransformPoint: from the root down, subtract the position, rotate
+    // by the conjugate, divide by the scale (0 for an axis of scale up to 1e-5 in size).
+    Vector3f ScalarInverseTransformPoint(Transform* transform, const Vector3f& point)
+    {
+        Vector3f local = transform->GetParent() != nullptr ? ScalarInverseTransformPoint(transform->GetParent(), point) : point;
+        local = ScalarRotate(Conjugate(transform->GetLocalRotation()), local - transform->GetLocalPosition());
+        if (transform->GetLocalTransformType() != kNoScaleTransformType)
+            for (int i = 0; i < 3; ++i)
+                local[i] *= std::fabs(transform->GetLocalScale()[i]) > 1e-5F ? 1.0F / transform->GetLocalScale()[i] : 0.0F;
+        return local;
+    }
+
+    ::testing::AssertionResult SameBits(const Vector3f& expected, const Vector3f& actual)
+    {
+        if (std::memcmp(&expected, &actual, sizeof(Vector3f)) == 0)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "expected (" << expected.x << ", " << expected.y << ", " << expected.z << ") got ("
+                                             << actual.x << ", " << actual.y << ", " << actual.z << ")";
     }
 
     TEST_F(TransformTest, WorldPositionIsBitForBitTheScalarWalk)
@@ -267,16 +290,63 @@ namespace
             Transform* t = nullptr;
             for (int i = 0; i < each.depth; ++i)
                 t = Posed(("Bit" + std::to_string(i)).c_str(), t, kPoses[i % 5]);
-            const Vector3f expected = ScalarWorldPosition(t);
-            const Vector3f actual = t->GetPosition();
-            EXPECT_EQ(std::memcmp(&expected, &actual, sizeof(Vector3f)), 0)
-                << actual.x << " " << actual.y << " " << actual.z << " against " << expected.x << " " << expected.y << " " << expected.z;
+            EXPECT_TRUE(SameBits(ScalarWorldPosition(t), t->GetPosition()));
 
-            // Setting the world position stores what the parent's InverseTransformPoint gives.
+            // Setting the world position stores the parent's InverseTransformPoint, which is the
+            // scalar form's bits too.
             const Vector3f target(0.7F, -2.5F, 3.25F);
-            const Vector3f local = t->GetParent() != nullptr ? t->GetParent()->InverseTransformPoint(target) : target;
+            EXPECT_TRUE(SameBits(ScalarInverseTransformPoint(t, target), t->InverseTransformPoint(target)));
+            const Vector3f local = t->GetParent() != nullptr ? ScalarInverseTransformPoint(t->GetParent(), target) : target;
             t->SetPosition(target);
-            EXPECT_EQ(std::memcmp(&local, &t->GetLocalPosition(), sizeof(Vector3f)), 0);
+            EXPECT_TRUE(SameBits(local, t->GetLocalPosition()));
+        }
+    }
+
+    // The walks read each ancestor's rotation matrix kept beside its rotation: every way the
+    // rotation changes (setters, the silent one, a reset, a repair, a read from data, a
+    // re-parenting) must reach what the walk of a child and InverseTransformPoint give.
+    TEST_F(TransformTest, EveryRotationChangeReachesTheWalks)
+    {
+        Transform* top = Posed("Top", nullptr, kPoses[1]);
+        Transform* other = Posed("Other", nullptr, kPoses[3]);
+        Transform* parent = Posed("Parent", top, kPoses[2]);
+        Transform* child = Posed("Child", parent, kPoses[0]);
+        const Quaternionf turn = AxisAngle(Vector3f(2, -1, 0.5F), 0.9F);
+
+        dynamic_array<uint8_t> saved;
+        WriteObjectToVector(*parent, saved, kTransferCopySerializedData);
+
+        struct Case { const char* name; std::function<void()> change; };
+        const Case cases[] = {
+            { "local rotation", [&] { parent->SetLocalRotation(turn); } },
+            { "world rotation", [&] { parent->SetRotation(turn); } },
+            { "unnormalised", [&] { parent->SetRotationUnnormalized(Quaternionf(0.2F, 0.4F, -0.1F, 1.5F)); } },
+            { "euler angles", [&] { parent->SetLocalEulerAngles(Vector3f(30, -45, 120)); } },
+            { "rotate around", [&] { parent->RotateAround(Vector3f(0, 1, 1), 0.4F); } },
+            { "rotate around local", [&] { parent->RotateAroundLocal(Vector3f(1, 0, 0), -1.1F); } },
+            { "position and rotation", [&] { parent->SetPositionAndRotation(Vector3f(1, 1, 1), Conjugate(turn)); } },
+            { "both, unnormalised", [&] { parent->SetPositionAndRotationUnnormalized(Vector3f(0, 2, 0), Quaternionf(0, 0, 0.5F, 0.5F)); } },
+            { "silently", [&] { parent->SetPositionAndRotationSilently(Vector3f(-1, 0, 3), turn * turn); } },
+            { "consistency repair", [&] {
+                 parent->SetRotationUnnormalized(Quaternionf(0, 3, 0, 4));
+                 parent->CheckConsistency();
+             } },
+            { "read from data", [&] {
+                 parent->SetLocalRotation(turn);
+                 ReadObjectFromVector(*parent, saved, kTransferCopySerializedData);
+             } },
+            { "re-parented keeping the world pose", [&] { parent->SetParent(other, Transform::kWorldPositionStays); } },
+            { "reset", [&] { parent->Reset(); } },
+        };
+        const Vector3f target(-1.5F, 0.25F, 4.0F);
+        for (const Case& test : cases)
+        {
+            SCOPED_TRACE(test.name);
+            const Quaternionf before = parent->GetLocalRotation();
+            test.change();
+            EXPECT_NE(std::memcmp(&before, &parent->GetLocalRotation(), sizeof(Quaternionf)), 0) << "the case changes nothing";
+            EXPECT_TRUE(SameBits(ScalarWorldPosition(child), child->GetPosition()));
+            EXPECT_TRUE(SameBits(ScalarInverseTransformPoint(child, target), child->InverseTransformPoint(target)));
         }
     }
 
