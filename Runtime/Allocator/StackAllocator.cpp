@@ -58,8 +58,7 @@ StackAllocator::~StackAllocator()
 
 void* StackAllocator::AllocateOverflow(size_t size, int alignment)
 {
-    // Also every request made while the top is itself an overflow allocation: its end lies
-    // outside the block.
+    // Also every request made while the top is itself an overflow allocation.
     const size_t h = HeaderSpace(alignment);
     if (size > ~size_t(0) - h - static_cast<size_t>(alignment))
         return nullptr;     // size + header space would wrap around to a small region

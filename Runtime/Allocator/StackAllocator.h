@@ -55,12 +55,18 @@ public:
         uint64_t below = 0;
         if (m_Top != nullptr)
         {
+            // While the top is an overflow allocation every request overflows too. Its end is
+            // not enough to tell: an overflow block mapped just below the block ends a few bytes
+            // under it, and rounded up to a large alignment that end lies inside the block, on
+            // top of its live allocations.
+            if (!InBlock(m_Top))
+                return nullptr;
             const Header* top = HeaderOf(m_Top);
             end = m_Top + (top->sizeWord >> 1);
             below = top->totals;
         }
         char* start = RoundUp(end, alignment);
-        if (!InBlock(start))     // also every request made while the top is an overflow allocation
+        if (!InBlock(start))
             return nullptr;
         const size_t room = static_cast<size_t>(m_BlockEnd - start);
         const size_t total = RoundUp(size + h, alignment);

@@ -248,3 +248,55 @@ TEST(StackAllocator, AHugeRequestIsNeverCarvedFromTheBlock)
     EXPECT_EQ(0, stack.GetNumberOfAllocations());
     EXPECT_EQ(0u, stack.GetAllocatedMemorySize());
 }
+
+TEST(StackAllocator, WhileTheTopOverflowedNoRequestLandsInTheBlock)
+{
+    // An overflow block that the C library maps directly below the stack's block ends a few
+    // bytes under the block's start: its end rounded up to a large alignment lies inside the
+    // block, on top of the live allocation there. Sizes above the C library's largest mapping
+    // threshold give both their own mappings, next to each other.
+    constexpr size_t kBlockSize = size_t(48) << 20;
+    constexpr size_t kOverflowSize = size_t(40) << 20;
+    StackAllocator stack(kBlockSize, "test");
+    const size_t firstSize = kBlockSize - 4096;
+    char* first = static_cast<char*>(stack.Allocate(firstSize, 16));
+    ASSERT_NE(nullptr, first);
+    char* big = static_cast<char*>(stack.Allocate(kOverflowSize, 16));
+    ASSERT_NE(nullptr, big);
+    ASSERT_TRUE(big + kOverflowSize <= first || big >= first + firstSize);
+
+    // The block starts one header space (32 bytes for alignment 16) below the first allocation.
+    const uintptr_t blockStart = reinterpret_cast<uintptr_t>(first) - 32;
+    const uintptr_t blockEnd = blockStart + kBlockSize;
+    const uintptr_t overflowEnd = reinterpret_cast<uintptr_t>(big) + kOverflowSize;
+    int alignment = 0;
+    for (uintptr_t a = 16; a <= kBlockSize / 4 && alignment == 0; a <<= 1)
+    {
+        const uintptr_t start = (overflowEnd + a - 1) & ~(a - 1);
+        if (start >= blockStart && start + 2 * a < blockEnd)
+            alignment = static_cast<int>(a);
+    }
+    if (alignment != 0)
+    {
+        char* p;
+        {
+            // Alignments above the default allocator's limit are refused, with the report.
+            LogCapture capture;
+            ConsoleCapture console;
+            p = static_cast<char*>(stack.Allocate(16, alignment));
+        }
+        if (p != nullptr)
+        {
+            EXPECT_TRUE(reinterpret_cast<uintptr_t>(p) < blockStart || reinterpret_cast<uintptr_t>(p) >= blockEnd)
+                << "aligned " << alignment << " at " << static_cast<void*>(p) << ", block from " << reinterpret_cast<void*>(blockStart);
+            EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % static_cast<uintptr_t>(alignment));
+            stack.Deallocate(p);
+        }
+    }
+    stack.Deallocate(big);
+    stack.Deallocate(first);
+    EXPECT_EQ(0, stack.GetNumberOfAllocations());
+    if (alignment == 0)
+        GTEST_SKIP() << "the overflow block (" << static_cast<void*>(big) << ") was not mapped just below the stack's block ("
+                     << reinterpret_cast<void*>(blockStart) << "): earlier tests left gaps in the address space";
+}
