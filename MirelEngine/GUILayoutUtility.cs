@@ -37,7 +37,7 @@ namespace MirelEngine
         internal static void Begin(int instanceID)
         {
             AutoLayoutCache cache = SelectLayoutCache(instanceID, false);
-            if (Event.current.type == EventType.Layout)
+            if (IsLayoutEvent())
             {
                 current.topLevel = cache.topLevel = new AutoLayoutGroup();
                 current.layoutGroups.Clear();
@@ -50,6 +50,14 @@ namespace MirelEngine
                 current.layoutGroups = cache.layoutGroups;
                 current.windows = cache.windows;
             }
+        }
+
+        // Whether the event being delivered is the layout event; no event at all (a pass run
+        // outside the engine's delivery) counts as another event.
+        internal static bool IsLayoutEvent()
+        {
+            Event current = Event.current;
+            return current != null && current.type == EventType.Layout;
         }
 
         // The passes over the current owner's layout (at most the screen's size), then over

@@ -121,7 +121,7 @@ namespace MirelEngine
         {
             try
             {
-                if (Event.current.type == EventType.Layout)
+                if (GUILayoutUtility.IsLayoutEvent())
                 {
                     if (layoutKind == 1)
                         GUILayoutUtility.Layout();
