@@ -7,6 +7,7 @@
 #include "Runtime/ExportGenerated/GUIStyleBindings.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
@@ -37,15 +38,31 @@ protected:
         ASSERT_EQ(raised, "");
         m_DepthBefore = state->onGUIDepth;
         state->onGUIDepth = 1;
+        // Skins made with new get their engine object through the script of their class.
+        m_SkinScript = MonoScript::CreateForClass(EngineClass("GUISkin"));
+        ASSERT_NE(m_SkinScript, nullptr);
     }
 
     void TearDown() override
     {
+        if (m_SkinScript != nullptr)
+            DestroyObjectWithChecks(m_SkinScript);
         state->onGUIDepth = m_DepthBefore;
         GUIBindingsTest::TearDown();
     }
 
-    MonoObject* Pass(const char* method, void** arguments = nullptr, int count = 0) { return Probe("GUIPassProbe", method, arguments, count); }
+    // GUIPassProbe.<method>; what it raised lands in `raised`.
+    MonoObject* Pass(const char* method, void** arguments = nullptr, int count = 0)
+    {
+        MonoMethod* probe = GetTestMethod("GUIPassProbe", method, count);
+        EXPECT_NE(probe, nullptr) << method;
+        if (probe == nullptr)
+            return nullptr;
+        MonoObject* exception = nullptr;
+        MonoObject* result = mono_runtime_invoke(probe, nullptr, arguments, &exception);
+        raised = DescribeManagedException(exception);
+        return exception != nullptr ? nullptr : result;
+    }
 
     // GUIPassProbe.NewSkin with these custom style names (null: an absent entry); an empty
     // list keeps the new skin's own array.
@@ -104,6 +121,7 @@ protected:
 
 private:
     int m_DepthBefore = 0;
+    MonoScript* m_SkinScript = nullptr;
 };
 }
 
@@ -116,11 +134,12 @@ TEST_F(GUIPassTest, StateObjectsAreKeptPerControlIDAndReplacedForAnotherExactTyp
         void* arguments[] = {&k, &control};
         return Pass("GetState", arguments, 2);
     };
-    auto find = [&](int kind, int control = id) {
+    auto findAt = [&](int kind, int control) {
         int32_t k = kind;
         void* arguments[] = {&k, &control};
         return Pass("FindState", arguments, 2);
     };
+    auto find = [&](int kind) { return findAt(kind, id); };
 
     EXPECT_EQ(find(kBase), nullptr) << "nothing is kept before the first get";
     MonoObject* first = get(kBase);
@@ -141,7 +160,7 @@ TEST_F(GUIPassTest, StateObjectsAreKeptPerControlIDAndReplacedForAnotherExactTyp
     EXPECT_NE(again, derived);
     EXPECT_NE(again, first);
     EXPECT_EQ(find(kDerived), nullptr);
-    EXPECT_EQ(find(kBase, id + 1), nullptr) << "another control ID keeps its own";
+    EXPECT_EQ(findAt(kBase, id + 1), nullptr) << "another control ID keeps its own";
 
     // A type without a parameterless constructor raises from the instance creation.
     EXPECT_EQ(get(kNoDefaultConstructor), nullptr);
