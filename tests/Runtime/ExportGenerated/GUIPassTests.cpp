@@ -219,6 +219,18 @@ TEST_F(GUIPassTest, LineHeightRoundsHalvesToTheEvenNeighbour)
     }
 }
 
+TEST_F(GUIPassTest, DrawingAControlWithoutContentLogsAndDrawsNothing)
+{
+    MonoObject* style = NewStyle();
+    SetEventType(InputEvent::kRepaint);
+    LogCapture log;
+    void* arguments[] = {style};
+    Pass("DrawWithoutContent", arguments, 1);
+    EXPECT_EQ(raised, "") << "nothing reaches the engine to raise";
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_EQ(log.Entries()[0].type, kLogTypeError);
+}
+
 TEST_F(GUIPassTest, TheCursorShowsForTheFirstHalfOfEachFlashPeriod)
 {
     const float colour[] = {0.25f, 0.5f, 0.75f, 1};

@@ -203,6 +203,12 @@ namespace MirelTests
             GUILayoutUtility.current.windows.entries.Add(new AutoLayoutEntry(0, 0, 0, 0, null));
         }
 
+        // Draws the style for a control with no content at all.
+        public static void DrawWithoutContent(GUIStyle style)
+        {
+            style.Draw(new Rect(0, 0, 10, 10), null, 5);
+        }
+
         public static bool GUIChanged()
         {
             return GUI.changed;
