@@ -4,9 +4,9 @@ using System.Runtime.CompilerServices;
 namespace MirelEngine
 {
     // The immediate-mode GUI's script state and its native controls: colours, flags, depth,
-    // matrix and tooltips of the engine's GUI state; the label, button and toggle that run in the
-    // engine; named controls; the windows; the GUI materials. The managed controls, skins and
-    // layout come with the rest of the immediate-mode GUI.
+    // matrix and tooltips of the engine's GUI state; the current skin; the label, button and toggle
+    // that run in the engine; named controls; the windows; the GUI materials. The managed
+    // controls and layout come with the rest of the immediate-mode GUI.
     public partial class GUI
     {
         // A window's content function, called with the window's ID.
@@ -101,6 +101,32 @@ namespace MirelEngine
         {
             get { return GUIClip.GetMatrix(); }
             set { GUIClip.SetMatrix(value); }
+        }
+
+        // ---- Skin ---------------------------------------------------------------------------
+
+        // The skin of the forms without a style argument; set before every OnGUI call.
+        static GUISkin s_Skin;
+
+        // Inside OnGUI only. Setting no skin (or a destroyed one) installs the default skin;
+        // the skin set becomes the current one.
+        public static GUISkin skin
+        {
+            get
+            {
+                GUIUtility.RequireInsideOnGUI();
+                return s_Skin;
+            }
+            set
+            {
+                GUIUtility.RequireInsideOnGUI();
+                if (!value)
+                    value = GUIUtility.GetDefaultSkin();
+                s_Skin = value;
+                // No default skin either: nothing to make current.
+                if ((object)value != null)
+                    value.MakeCurrent();
+            }
         }
 
         // ---- Tooltips -----------------------------------------------------------------------

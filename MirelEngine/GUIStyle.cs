@@ -44,6 +44,35 @@ namespace MirelEngine
     {
         // The engine record; first field, read by the engine.
         internal IntPtr m_Ptr;
+        // Wrappers of the record's states (normal ... on-focused) and offsets (border, padding,
+        // margin, overflow), made on first use and kept: each call answers the same object.
+        GUIStyleState m_Normal;
+        GUIStyleState m_Hover;
+        GUIStyleState m_Active;
+        GUIStyleState m_Focused;
+        GUIStyleState m_OnNormal;
+        GUIStyleState m_OnHover;
+        GUIStyleState m_OnActive;
+        GUIStyleState m_OnFocused;
+        RectOffset m_Border;
+        RectOffset m_Padding;
+        RectOffset m_Margin;
+        RectOffset m_Overflow;
+
+        // The engine's numbering of the offsets in the record (not the field order above).
+        const int kBorderIndex = 0;
+        const int kMarginIndex = 1;
+        const int kPaddingIndex = 2;
+        const int kOverflowIndex = 3;
+
+        // Whether text drawing shows keyboard focus.
+        internal static bool showKeyboardFocus;
+        static GUIStyle s_None;
+
+        static GUIStyle()
+        {
+            showKeyboardFocus = true;
+        }
 
         public GUIStyle()
         {
@@ -59,6 +88,180 @@ namespace MirelEngine
         ~GUIStyle()
         {
             Cleanup();
+        }
+
+        // The shared style that stands for "no style": controls compare against this object to
+        // draw no background.
+        public static GUIStyle none
+        {
+            get
+            {
+                if (s_None == null)
+                    s_None = new GUIStyle();
+                return s_None;
+            }
+        }
+
+        // ---- States and offsets (borrowing wrappers, made once) ----------------------------
+
+        public GUIStyleState normal { get { return State(ref m_Normal, 0); } }
+        public GUIStyleState hover { get { return State(ref m_Hover, 1); } }
+        public GUIStyleState active { get { return State(ref m_Active, 2); } }
+        public GUIStyleState focused { get { return State(ref m_Focused, 3); } }
+        public GUIStyleState onNormal { get { return State(ref m_OnNormal, 4); } }
+        public GUIStyleState onHover { get { return State(ref m_OnHover, 5); } }
+        public GUIStyleState onActive { get { return State(ref m_OnActive, 6); } }
+        public GUIStyleState onFocused { get { return State(ref m_OnFocused, 7); } }
+
+        public RectOffset border { get { return Offset(ref m_Border, kBorderIndex); } }
+        public RectOffset margin { get { return Offset(ref m_Margin, kMarginIndex); } }
+        public RectOffset padding { get { return Offset(ref m_Padding, kPaddingIndex); } }
+        public RectOffset overflow { get { return Offset(ref m_Overflow, kOverflowIndex); } }
+
+        GUIStyleState State(ref GUIStyleState cached, int index)
+        {
+            if (cached == null)
+                cached = new GUIStyleState(this, GetStyleStatePtr(index));
+            return cached;
+        }
+
+        RectOffset Offset(ref RectOffset cached, int index)
+        {
+            if (cached == null)
+                cached = new RectOffset(this, GetRectOffsetPtr(index));
+            return cached;
+        }
+
+        // The height of one line of text in the style's font, rounded to whole pixels (halves
+        // to the even neighbour).
+        public float lineHeight
+        {
+            get { return Mathf.Round(Internal_GetLineHeight(m_Ptr)); }
+        }
+
+        public override string ToString()
+        {
+            return "GUIStyle '" + name + "'";
+        }
+
+        // ---- Drawing ------------------------------------------------------------------------
+
+        public void Draw(Rect position, GUIContent content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Internal_Draw(m_Ptr, position, content, isHover, isActive, on, hasKeyboardFocus);
+        }
+
+        // Hover, active and keyboard focus follow the control's ID.
+        public void Draw(Rect position, GUIContent content, int controlID)
+        {
+            Draw(position, content, controlID, false);
+        }
+
+        public void Draw(Rect position, GUIContent content, int controlID, bool on)
+        {
+            if (content == null)
+            {
+                Debug.LogError("GUIStyle.Draw: the content to draw is null; nothing was drawn");
+                return;
+            }
+            Internal_Draw2(m_Ptr, position, content, controlID, on);
+        }
+
+        internal static void Internal_Draw(IntPtr target, Rect position, GUIContent content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Internal_DrawArguments arguments = new Internal_DrawArguments();
+            arguments.target = target;
+            arguments.position = position;
+            arguments.isHover = isHover ? 1 : 0;
+            arguments.isActive = isActive ? 1 : 0;
+            arguments.on = on ? 1 : 0;
+            arguments.hasKeyboardFocus = hasKeyboardFocus ? 1 : 0;
+            Internal_Draw(content, ref arguments);
+        }
+
+        // The blinking text cursor before the character at the index; drawn on repaint only.
+        public void DrawCursor(Rect position, GUIContent content, int controlID, int characterIndex)
+        {
+            Event current = Event.current;
+            if (current == null || current.type != EventType.Repaint)
+                return;
+            Internal_DrawCursor(m_Ptr, position, content, characterIndex, CurrentCursorColor());
+        }
+
+        public void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter, int lastSelectedCharacter)
+        {
+            DrawWithTextSelection(position, content, controlID, firstSelectedCharacter, lastSelectedCharacter, false);
+        }
+
+        // The text with the range between the two indices selected (or, with keyboard focus and
+        // drawSelectionAsComposition, drawn as the keyboard's composition).
+        public void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter, int lastSelectedCharacter, bool drawSelectionAsComposition)
+        {
+            Color cursorColor = CurrentCursorColor();
+            GUISettings settings = GUI.skin.settings;
+            Event current = Event.current;
+            Internal_DrawWithTextSelectionArguments arguments = new Internal_DrawWithTextSelectionArguments();
+            arguments.target = m_Ptr;
+            arguments.position = position;
+            arguments.firstPos = firstSelectedCharacter;
+            arguments.lastPos = lastSelectedCharacter;
+            arguments.cursorColor = cursorColor;
+            arguments.selectionColor = settings.selectionColor;
+            arguments.isHover = current != null && position.Contains(current.mousePosition) ? 1 : 0;
+            arguments.isActive = controlID == GUIUtility.hotControl ? 1 : 0;
+            arguments.on = 0;
+            arguments.hasKeyboardFocus = controlID == GUIUtility.keyboardControl && showKeyboardFocus ? 1 : 0;
+            arguments.drawSelectionAsComposition = drawSelectionAsComposition ? 1 : 0;
+            Internal_DrawWithTextSelection(content, ref arguments);
+        }
+
+        // The cursor colour of the current skin at this moment: the time since the last input
+        // event decides the blink phase.
+        static Color CurrentCursorColor()
+        {
+            return CursorColorAt(Time.realtimeSinceStartup, Internal_GetCursorFlashOffset(), GUI.skin.settings);
+        }
+
+        // The cursor colour at a moment (seconds since start-up) for a cursor whose blinking
+        // restarted at flashOffset: shown for the first half of every flash period, always when
+        // the period is 0, transparent otherwise.
+        internal static Color CursorColorAt(float realtime, float flashOffset, GUISettings settings)
+        {
+            float period = settings.cursorFlashSpeed;
+            float phase = (float)(((double)realtime - flashOffset) % period / period);
+            if (period == 0 || phase < 0.5f)
+                return settings.cursorColor;
+            return new Color(0, 0, 0, 0);
+        }
+
+        // ---- Measuring and cursor positions -------------------------------------------------
+
+        // The pixel position of the cursor before the character at the index.
+        public Vector2 GetCursorPixelPosition(Rect position, GUIContent content, int cursorStringIndex)
+        {
+            Vector2 result;
+            Internal_GetCursorPixelPosition(m_Ptr, position, content, cursorStringIndex, out result);
+            return result;
+        }
+
+        // The character index nearest to the pixel position.
+        public int GetCursorStringIndex(Rect position, GUIContent content, Vector2 cursorPixelPosition)
+        {
+            return Internal_GetCursorStringIndex(m_Ptr, position, content, cursorPixelPosition);
+        }
+
+        // The size the content takes in this style without wrapping.
+        public Vector2 CalcSize(GUIContent content)
+        {
+            Vector2 result;
+            Internal_CalcSize(m_Ptr, content, out result);
+            return result;
+        }
+
+        // The height the content takes in this style at the width.
+        public float CalcHeight(GUIContent content, float width)
+        {
+            return Internal_CalcHeight(m_Ptr, content, width);
         }
 
         // Run by the engine after it stored new values into the style's record.

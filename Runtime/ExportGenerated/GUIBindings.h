@@ -5,6 +5,7 @@
 //                                     before the GUI's event manager started (the manager then
 //                                     adopts it)
 //   ScriptGUIContentToTemp(content)   the managed GUIContent as the one temporary native content
+//   GetGUIPassExitCount()             how often managed code left a GUI pass
 //
 // Main thread only, like the GUI.
 #include "Runtime/ExportGenerated/ManagedFieldTable.h"
@@ -25,3 +26,8 @@ GUIState& GetGUIStateForScripts();
 // uses it at once without calling managed code in between. A null content raises
 // NullReferenceException before anything changes.
 const GUIContent& ScriptGUIContentToTemp(MonoObject* content);
+
+// How often managed code has left a GUI pass through GUIUtility.Internal_ExitGUI since start-up
+// (the end of every EndGUI, and an OnGUI call ended by the exit exception). Nothing else happens
+// natively when a pass is left; the count shows that it was.
+int GetGUIPassExitCount();

@@ -94,15 +94,24 @@ void GUIUtility_Set_Custom_PropSystemCopyBuffer(MonoString* text)
     SetSystemCopyBuffer(ScriptingStringArgToStdString(&text));
 }
 
-// Leaving a GUI pass early is the managed exception's work; nothing to do natively.
+// Main thread only, like the GUI.
+int g_GUIPassExitCount = 0;
+
+// Leaving a GUI pass is the managed side's work; it is only counted here.
 void GUIUtility_CUSTOM_Internal_ExitGUI()
 {
+    ++g_GUIPassExitCount;
 }
 
 // The player keeps no undo history.
 void GUIUtility_CUSTOM_UpdateUndoName()
 {
 }
+}
+
+int GetGUIPassExitCount()
+{
+    return g_GUIPassExitCount;
 }
 
 MIREL_INTERNAL_CALL(GUIUtility, GetControlID, GUIUtility_CUSTOM_GetControlID)
