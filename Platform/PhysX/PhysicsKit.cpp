@@ -159,20 +159,26 @@ PhysicsTriangleMesh* PhysicsSDK::CreateTriangleMesh(PhysicsStream& stream)
     return mesh;
 }
 
+namespace
+{
+// Deletes mesh when the SDK holds it; a mesh it does not hold is left alone.
+template<class KitMesh>
+void ReleaseHeldMesh(std::vector<KitMesh*>& held, KitMesh& mesh)
+{
+    auto it = std::find(held.begin(), held.end(), &mesh);
+    if (it == held.end())
+        return;
+    held.erase(it);
+    delete &mesh;
+}
+} // namespace
+
 void PhysicsSDK::ReleaseConvexMesh(PhysicsConvexMesh& mesh)
 {
-    auto it = std::find(m_ConvexMeshes.begin(), m_ConvexMeshes.end(), &mesh);
-    if (it == m_ConvexMeshes.end())
-        return;
-    m_ConvexMeshes.erase(it);
-    delete &mesh;
+    ReleaseHeldMesh(m_ConvexMeshes, mesh);
 }
 
 void PhysicsSDK::ReleaseTriangleMesh(PhysicsTriangleMesh& mesh)
 {
-    auto it = std::find(m_TriangleMeshes.begin(), m_TriangleMeshes.end(), &mesh);
-    if (it == m_TriangleMeshes.end())
-        return;
-    m_TriangleMeshes.erase(it);
-    delete &mesh;
+    ReleaseHeldMesh(m_TriangleMeshes, mesh);
 }

@@ -122,6 +122,26 @@ void MeshPhysicsData::PrepareThreaded(const Mesh& mesh)
     }
 }
 
+namespace
+{
+// A cooked stream becomes the kit's mesh (replacing one made by an earlier load); the stream goes.
+template<class KitMesh>
+void MakeKitMeshFromStream(PhysicsSDK* sdk, PhysicsStream*& stream, KitMesh*& mesh, KitMesh* (PhysicsSDK::*create)(PhysicsStream&),
+                 void (PhysicsSDK::*release)(KitMesh&))
+{
+    if (stream == nullptr)
+        return;
+    if (sdk != nullptr)
+    {
+        if (mesh != nullptr)
+            (sdk->*release)(*mesh);
+        mesh = (sdk->*create)(*stream);
+    }
+    delete stream;
+    stream = nullptr;
+}
+} // namespace
+
 void MeshPhysicsData::AfterLoad(int loadMode)
 {
     if (HasData() && (loadMode & 1) == 0)
@@ -129,28 +149,8 @@ void MeshPhysicsData::AfterLoad(int loadMode)
     if ((loadMode & 2) == 0)
         return;
     PhysicsSDK* sdk = GetPhysicsSDK();
-    if (m_TriangleStream != nullptr)
-    {
-        if (sdk != nullptr)
-        {
-            if (m_TriangleMesh != nullptr)
-                sdk->ReleaseTriangleMesh(*m_TriangleMesh);
-            m_TriangleMesh = sdk->CreateTriangleMesh(*m_TriangleStream);
-        }
-        delete m_TriangleStream;
-        m_TriangleStream = nullptr;
-    }
-    if (m_ConvexStream != nullptr)
-    {
-        if (sdk != nullptr)
-        {
-            if (m_ConvexMesh != nullptr)
-                sdk->ReleaseConvexMesh(*m_ConvexMesh);
-            m_ConvexMesh = sdk->CreateConvexMesh(*m_ConvexStream);
-        }
-        delete m_ConvexStream;
-        m_ConvexStream = nullptr;
-    }
+    MakeKitMeshFromStream(sdk, m_TriangleStream, m_TriangleMesh, &PhysicsSDK::CreateTriangleMesh, &PhysicsSDK::ReleaseTriangleMesh);
+    MakeKitMeshFromStream(sdk, m_ConvexStream, m_ConvexMesh, &PhysicsSDK::CreateConvexMesh, &PhysicsSDK::ReleaseConvexMesh);
 }
 
 void MeshPhysicsData::SetDirty()

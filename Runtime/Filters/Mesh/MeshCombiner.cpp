@@ -60,7 +60,7 @@ StrideIterator CombineSourceChannel(const Mesh& mesh, int channel, dynamic_array
 }
 
 template<class T>
-T ReadAt(const StrideIterator& it, uint32_t v)
+T CombineReadAt(const StrideIterator& it, uint32_t v)
 {
     T value;
     std::memcpy(&value, it.pointer + it.stride * v, sizeof(T));
@@ -68,7 +68,7 @@ T ReadAt(const StrideIterator& it, uint32_t v)
 }
 
 template<class T>
-void WriteAt(const StrideIterator& it, uint32_t v, const T& value)
+void CombineWriteAt(const StrideIterator& it, uint32_t v, const T& value)
 {
     std::memcpy(const_cast<uint8_t*>(it.pointer) + it.stride * v, &value, sizeof(T));
 }
@@ -81,7 +81,7 @@ struct CombineNormalTransform
     bool nonUniform;
 };
 
-CombineNormalTransform MakeNormalTransform(const Matrix4x4f& transform)
+CombineNormalTransform MakeCombineNormalTransform(const Matrix4x4f& transform)
 {
     CombineNormalTransform result;
     float scale = 1.0f;
@@ -102,7 +102,7 @@ CombineNormalTransform MakeNormalTransform(const Matrix4x4f& transform)
     return result;
 }
 
-Vector3f TransformNormal(const CombineNormalTransform& normal, const Vector3f& n)
+Vector3f CombineTransformNormal(const CombineNormalTransform& normal, const Vector3f& n)
 {
     Vector3f out = normal.matrix.MultiplyVector3(n);
     if (normal.nonUniform)
@@ -114,7 +114,7 @@ Vector3f TransformNormal(const CombineNormalTransform& normal, const Vector3f& n
     return out;
 }
 
-float Determinant3x3(const Matrix4x4f& m)
+float CombineDeterminant3x3(const Matrix4x4f& m)
 {
     return m.Get(0, 0) * (m.Get(1, 1) * m.Get(2, 2) - m.Get(1, 2) * m.Get(2, 1)) -
            m.Get(0, 1) * (m.Get(1, 0) * m.Get(2, 2) - m.Get(1, 2) * m.Get(2, 0)) +
@@ -167,6 +167,13 @@ void CombineMeshes(const CombineInstances& instances, Mesh& destination, bool me
         if (!mesh->GetIsReadable())
         {
             ErrorStringObject(FormatString("Cannot combine mesh that does not allow access: %s", mesh->GetName()), mesh->GetInstanceID());
+            return;
+        }
+        // The destination is cleared before the sources are read: as its own source it would be
+        // read after it was emptied and resized.
+        if (mesh == &destination)
+        {
+            ErrorStringObject(FormatString("Cannot combine a mesh into itself: %s", mesh->GetName()), mesh->GetInstanceID());
             return;
         }
     }
@@ -223,7 +230,7 @@ void CombineVertices(const CombineInstances& instances, Mesh& destination, bool 
         normalTransforms.resize_uninitialized(instances.size());
         for (size_t i = 0; i < instances.size(); ++i)
             if (IsCombineInstanceValid(instances[i]))
-                normalTransforms[i] = MakeNormalTransform(instances[i].transform);
+                normalTransforms[i] = MakeCombineNormalTransform(instances[i].transform);
     }
 
     const VertexData& target = destination.GetVertexData();
@@ -248,34 +255,34 @@ void CombineVertices(const CombineInstances& instances, Mesh& destination, bool 
             case kVertexChannelVertex:
                 for (uint32_t v = 0; v < count; ++v)
                 {
-                    const Vector3f p = ReadAt<Vector3f>(in, v);
-                    WriteAt(out, first + v, useMatrices ? instance.transform.MultiplyPoint3(p) : p);
+                    const Vector3f p = CombineReadAt<Vector3f>(in, v);
+                    CombineWriteAt(out, first + v, useMatrices ? instance.transform.MultiplyPoint3(p) : p);
                 }
                 break;
             case kVertexChannelNormal:
                 for (uint32_t v = 0; v < count; ++v)
                 {
-                    Vector3f n = in.pointer != nullptr ? ReadAt<Vector3f>(in, v) : Vector3f(0, 1, 0);
+                    Vector3f n = in.pointer != nullptr ? CombineReadAt<Vector3f>(in, v) : Vector3f(0, 1, 0);
                     if (in.pointer != nullptr && useMatrices)
-                        n = TransformNormal(normalTransforms[i], n);
-                    WriteAt(out, first + v, n);
+                        n = CombineTransformNormal(normalTransforms[i], n);
+                    CombineWriteAt(out, first + v, n);
                 }
                 break;
             case kVertexChannelTangent:
                 for (uint32_t v = 0; v < count; ++v)
                 {
-                    Vector4f t = in.pointer != nullptr ? ReadAt<Vector4f>(in, v) : Vector4f(1, 0, 0, 1);
+                    Vector4f t = in.pointer != nullptr ? CombineReadAt<Vector4f>(in, v) : Vector4f(1, 0, 0, 1);
                     if (in.pointer != nullptr && useMatrices)
                     {
-                        const Vector3f xyz = TransformNormal(normalTransforms[i], Vector3f(t.x, t.y, t.z));
+                        const Vector3f xyz = CombineTransformNormal(normalTransforms[i], Vector3f(t.x, t.y, t.z));
                         t = Vector4f(xyz.x, xyz.y, xyz.z, t.w);
                     }
-                    WriteAt(out, first + v, t);
+                    CombineWriteAt(out, first + v, t);
                 }
                 break;
             case kVertexChannelTexCoord0:
                 for (uint32_t v = 0; v < count; ++v)
-                    WriteAt(out, first + v, in.pointer != nullptr ? ReadAt<Vector2f>(in, v) : Vector2f(0, 0));
+                    CombineWriteAt(out, first + v, in.pointer != nullptr ? CombineReadAt<Vector2f>(in, v) : Vector2f(0, 0));
                 break;
             case kVertexChannelTexCoord1:
             {
@@ -285,16 +292,16 @@ void CombineVertices(const CombineInstances& instances, Mesh& destination, bool 
                 const bool scaled = HasLightmapTilingOffset(instance);
                 for (uint32_t v = 0; v < count; ++v)
                 {
-                    Vector2f uv = in.pointer != nullptr ? ReadAt<Vector2f>(in, v) : Vector2f(0, 0);
+                    Vector2f uv = in.pointer != nullptr ? CombineReadAt<Vector2f>(in, v) : Vector2f(0, 0);
                     if (in.pointer != nullptr && scaled)
                         uv = Vector2f(uv.x * so.x + so.z, uv.y * so.y + so.w);
-                    WriteAt(out, first + v, uv);
+                    CombineWriteAt(out, first + v, uv);
                 }
                 break;
             }
             default: // colours
                 for (uint32_t v = 0; v < count; ++v)
-                    WriteAt(out, first + v, in.pointer != nullptr ? ReadAt<ColorRGBA32>(in, v) : ColorRGBA32(255, 255, 255, 255));
+                    CombineWriteAt(out, first + v, in.pointer != nullptr ? CombineReadAt<ColorRGBA32>(in, v) : ColorRGBA32(255, 255, 255, 255));
                 break;
             }
             first += count;
@@ -356,7 +363,7 @@ void CombineIndices(const CombineInstances& instances, Mesh& destination, bool m
         {
             instance.mesh->GetTriangles(triangles, static_cast<unsigned>(instance.subMeshIndex));
             // A mirroring matrix flips the winding: the triangle list is reversed.
-            if (Determinant3x3(instance.transform) < 0.0f)
+            if (CombineDeterminant3x3(instance.transform) < 0.0f)
                 std::reverse(triangles.begin(), triangles.end());
             for (uint32_t index : triangles)
                 indices.push_back(static_cast<uint16_t>(index + vertexOffset));

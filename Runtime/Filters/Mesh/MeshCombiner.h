@@ -24,7 +24,7 @@ typedef dynamic_array<CombineInstance> CombineInstances;
 bool IsCombineInstanceValid(const CombineInstance& instance);
 
 // Refuses (error, destination unchanged) a destination or a source that does not allow access,
-// and a total above the mesh's vertex limit; warns about null meshes and bad submesh indices.
+// an instance of the destination itself and a total above the mesh's vertex limit; warns about null meshes and bad submesh indices.
 // Then combines vertices and indices, recalculates the bounds ("OnDidModifyMeshBounds" to the
 // destination's users) and applies the destination's stream formats.
 void CombineMeshes(const CombineInstances& instances, Mesh& destination, bool mergeSubMeshes, bool useMatrices);

@@ -3,6 +3,8 @@
 // mesh, and the SDK counts what it releases.
 #include "Platform/PhysX/PhysicsKit.h"
 
+#include "Runtime/Dynamics/StandIn/PhysicsMemoryStream.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,25 +13,13 @@
 
 namespace
 {
-class BytesStream : public PhysicsStream
+// The physics integration's memory stream, with a copy of what it holds.
+MemoryStream StreamOf(const std::vector<uint8_t>& bytes)
 {
-public:
-    void StoreBytes(const void* data, size_t count) override
-    {
-        const uint8_t* p = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), p, p + count);
-    }
-    bool ReadBytes(void* out, size_t count) override
-    {
-        if (count > bytes.size() - position)
-            return false;
-        std::memcpy(out, bytes.data() + position, count);
-        position += count;
-        return true;
-    }
-    std::vector<uint8_t> bytes;
-    size_t position = 0;
-};
+    MemoryStream stream;
+    stream.StoreBytes(bytes.data(), bytes.size());
+    return stream;
+}
 
 // Points padded to 16 bytes and 16-bit triangles padded to 8, so the strides are honoured.
 struct PaddedPoint
@@ -69,7 +59,7 @@ TEST(PhysicsKitTest, TriangleMeshesRoundTripWithStridesAndTheFlip)
         PhysicsTriangleMeshDesc desc = TriangleDesc();
         if (flip)
             desc.flags |= kPhysicsMeshFlipNormals;
-        BytesStream stream;
+        MemoryStream stream;
         ASSERT_TRUE(PhysicsCookTriangleMesh(desc, stream));
         PhysicsSDK sdk;
         PhysicsTriangleMesh* mesh = sdk.CreateTriangleMesh(stream);
@@ -90,7 +80,7 @@ TEST(PhysicsKitTest, ThirtyTwoBitIndicesAndConvexHullsRoundTrip)
     desc.flags = 0;
     desc.triangles = wide;
     desc.triangleStrideBytes = 12;
-    BytesStream triangles;
+    MemoryStream triangles;
     ASSERT_TRUE(PhysicsCookTriangleMesh(desc, triangles));
 
     PhysicsConvexMeshDesc convexDesc;
@@ -98,7 +88,7 @@ TEST(PhysicsKitTest, ThirtyTwoBitIndicesAndConvexHullsRoundTrip)
     convexDesc.pointStrideBytes = sizeof(PaddedPoint);
     convexDesc.points = kPoints;
     convexDesc.flags = kPhysicsConvexComputeHull;
-    BytesStream convex;
+    MemoryStream convex;
     ASSERT_TRUE(PhysicsCookConvexMesh(convexDesc, convex));
 
     PhysicsSDK sdk;
@@ -138,9 +128,9 @@ TEST(PhysicsKitTest, UnusableDescriptionsAreRefusedAndWriteNothing)
         SCOPED_TRACE(c.name);
         PhysicsTriangleMeshDesc desc = TriangleDesc();
         c.change(desc);
-        BytesStream stream;
+        MemoryStream stream;
         EXPECT_FALSE(PhysicsCookTriangleMesh(desc, stream));
-        EXPECT_TRUE(stream.bytes.empty());
+        EXPECT_TRUE(stream.GetBytes().empty());
     }
 
     // A convex description must either ask for the hull or give its triangles.
@@ -148,33 +138,37 @@ TEST(PhysicsKitTest, UnusableDescriptionsAreRefusedAndWriteNothing)
     convex.numVertices = 4;
     convex.pointStrideBytes = sizeof(PaddedPoint);
     convex.points = kPoints;
-    BytesStream stream;
+    MemoryStream stream;
     EXPECT_FALSE(PhysicsCookConvexMesh(convex, stream));
-    EXPECT_TRUE(stream.bytes.empty());
+    EXPECT_TRUE(stream.GetBytes().empty());
 }
 
 TEST(PhysicsKitTest, StreamsThatDoNotHoldAMeshOfTheKindMakeNone)
 {
-    BytesStream cooked;
+    MemoryStream cooked;
     ASSERT_TRUE(PhysicsCookTriangleMesh(TriangleDesc(), cooked));
+    const std::vector<uint8_t> bytes = cooked.GetBytes();
     PhysicsSDK sdk;
     {
-        BytesStream wrongKind = cooked;
+        MemoryStream wrongKind = StreamOf(bytes);
         EXPECT_EQ(sdk.CreateConvexMesh(wrongKind), nullptr);
     }
     // Every cut short of the whole record fails.
-    for (size_t length = 0; length < cooked.bytes.size(); length += 5)
+    for (size_t length = 0; length < bytes.size(); length += 5)
     {
         SCOPED_TRACE(length);
-        BytesStream cut;
-        cut.bytes.assign(cooked.bytes.begin(), cooked.bytes.begin() + static_cast<std::ptrdiff_t>(length));
+        MemoryStream cut = StreamOf(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)));
         EXPECT_EQ(sdk.CreateTriangleMesh(cut), nullptr);
     }
     // An index rewritten past the points.
-    BytesStream forged = cooked;
+    std::vector<uint8_t> forged = bytes;
     const uint32_t big = 4;
-    std::memcpy(forged.bytes.data() + forged.bytes.size() - 4, &big, 4);
-    EXPECT_EQ(sdk.CreateTriangleMesh(forged), nullptr);
-    EXPECT_EQ(sdk.GetTriangleMeshCount(), 0);
+    std::memcpy(forged.data() + forged.size() - 4, &big, 4);
+    MemoryStream forgedStream = StreamOf(forged);
+    EXPECT_EQ(sdk.CreateTriangleMesh(forgedStream), nullptr);
+    // The whole record still makes its mesh.
+    MemoryStream whole = StreamOf(bytes);
+    EXPECT_NE(sdk.CreateTriangleMesh(whole), nullptr);
+    EXPECT_EQ(sdk.GetTriangleMeshCount(), 1);
     EXPECT_EQ(sdk.GetConvexMeshCount(), 0);
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Dynamics/StandIn/PhysicsMemoryStream.h"
 #include "Runtime/Filters/Mesh/CollisionMeshData.h"
 #include "Runtime/Math/Color.h"
+#include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 #include <memory>
@@ -308,4 +309,43 @@ TEST_F(CollisionMeshDataTest, DirtinessNeedsDataAndFollowsTheLoadMode)
         // Only a threaded integration turns the stream into a mesh.
         EXPECT_EQ(mesh.GetMeshPhysicsData().GetConvexMesh() != nullptr, c.mode == kAfterLoadThreadedIntegration);
     }
+}
+
+namespace
+{
+class CollisionMeshDataFileTest : public MeshTestFixture, public PersistentManagerFixture
+{
+};
+} // namespace
+
+TEST_F(CollisionMeshDataFileTest, AMeshLoadedOnTheLoadingThreadIsCookedBeforeItsVerticesGo)
+{
+    // Stored without access: once its buffer holds the vertices, the CPU copies are freed, so
+    // only the loading thread's cooking can have read them.
+    std::string path;
+    {
+        Mesh& stored = MakeMeshWith(4, {0, 1, 2, 2, 1, 3});
+        stored.SetIsReadable(false);
+        stored.SetMeshUsageFlags(kMeshUsageCookTriangles);
+        DataBuilder::SerializedFileDescription file;
+        file.objects.push_back(DataBuilder::ObjectDescription{.pathID = 1, .object = &stored});
+        path = folder.Write("meshes.assets", DataBuilder::WriteSerializedFile(file));
+    }
+    std::thread loading([&] { manager->LoadFileCompletelyThreaded(path, nullptr, nullptr, -1, false, nullptr); });
+    loading.join();
+    SteppingClock clock(0.001);
+    manager->SetIntegrationAllowed(true);
+    manager->IntegrateThreadedObjects(10.0f);
+    manager->SetIntegrationAllowed(false);
+
+    Mesh* loaded = dynamic_cast<Mesh*>(Object::FindByInstanceID(manager->GetInstanceIDFromPathAndFileID(path, 1)));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetVertexData().GetDataPtr(), nullptr) << "the CPU vertices are gone";
+    const PhysicsTriangleMesh* cooked = loaded->GetMeshPhysicsData().GetTriangleMesh();
+    ASSERT_NE(cooked, nullptr);
+    EXPECT_EQ(cooked->GetTriangles(), (std::vector<uint32_t> {0, 1, 2, 2, 1, 3}));
+    EXPECT_EQ(cooked->GetPoints()[3], Vector3f(3, 6, -3));
+    EXPECT_EQ(loaded->GetMeshPhysicsData().GetConvexMesh(), nullptr);
+    EXPECT_FALSE(loaded->GetMeshPhysicsData().IsDirty());
+    DeleteObjectImmediate(loaded);
 }

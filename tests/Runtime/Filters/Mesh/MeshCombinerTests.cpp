@@ -327,12 +327,14 @@ TEST_F(MeshCombinerTest, RefusalsLeaveTheDestinationAsItWas)
         bool destinationReadable;
         bool sourceReadable;
         uint32_t bigVertexCount; // of a third instance
+        bool destinationAsSource;
         const char* message;
     };
     const Case cases[] = {
-        {"destination without access", false, true, 0, "Cannot combine into mesh that does not allow access: target"},
-        {"source without access", true, false, 0, "Cannot combine mesh that does not allow access: locked"},
-        {"past the vertex limit", true, true, 65533, "Mesh.vertices is too large. A mesh may not have more than 65000 vertices."},
+        {"destination without access", false, true, 0, false, "Cannot combine into mesh that does not allow access: target"},
+        {"source without access", true, false, 0, false, "Cannot combine mesh that does not allow access: locked"},
+        {"past the vertex limit", true, true, 65533, false, "Mesh.vertices is too large. A mesh may not have more than 65000 vertices."},
+        {"destination among the sources", true, true, 0, true, "Cannot combine a mesh into itself: target"},
     };
     for (const Case& c : cases)
     {
@@ -347,6 +349,8 @@ TEST_F(MeshCombinerTest, RefusalsLeaveTheDestinationAsItWas)
         CombineInstances instances = Instances({Instance(&source), Instance(&locked)});
         if (c.bigVertexCount != 0)
             instances.push_back(Instance(&MakeMeshWith(c.bigVertexCount)));
+        if (c.destinationAsSource)
+            instances.push_back(Instance(&destination));
         LogCapture log;
         CombineMeshes(instances, destination, true, true);
         EXPECT_EQ(log.CountContaining(c.message), 1u);
