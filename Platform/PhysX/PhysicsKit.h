@@ -40,27 +40,25 @@ enum PhysicsHeightFieldAxis
 };
 
 // Points are three floats each; strides in bytes. The arrays belong to the caller and are read
-// during the cooking call only.
-struct PhysicsConvexMeshDesc
+// during the cooking call only. What both descriptions share:
+struct PhysicsSimpleTriangleMesh
 {
     uint32_t numVertices = 0;
     uint32_t numTriangles = 0;
     uint32_t pointStrideBytes = 0;
     uint32_t triangleStrideBytes = 0;
     const void* points = nullptr;
-    const void* triangles = nullptr;
+    const void* triangles = nullptr; // three indices per triangle (16-bit by the flag, else 32)
     uint32_t flags = 0;
 };
 
-struct PhysicsTriangleMeshDesc
+// Triangles of a convex description are 32-bit; kPhysicsConvexComputeHull needs none.
+struct PhysicsConvexMeshDesc : PhysicsSimpleTriangleMesh
 {
-    uint32_t numVertices = 0;
-    uint32_t numTriangles = 0;
-    uint32_t pointStrideBytes = 0;
-    uint32_t triangleStrideBytes = 0;
-    const void* points = nullptr;
-    const void* triangles = nullptr; // three indices per triangle, 16- or 32-bit by the flags
-    uint32_t flags = 0;
+};
+
+struct PhysicsTriangleMeshDesc : PhysicsSimpleTriangleMesh
+{
     PhysicsHeightFieldAxis heightFieldVerticalAxis = kPhysicsHeightFieldAxisNone;
     float convexEdgeThreshold = 0.001f;
 };
