@@ -1,7 +1,9 @@
 // Fuzz target: the stored form of a mesh (submeshes, index buffer, skin, bind poses, vertex data
 // with its channel and stream tables), then what draws and reads from it: the after-load step and
 // vertex buffer on a device whose buffers copy what they are given, every getter, the triangle
-// lists of each submesh, the bounds and normals, the skin caches and the batching transform.
+// lists of each submesh, the bounds and normals, the skin caches and the batching transform; the
+// collision data cooked as the loading thread would and made into the physics kit's meshes, and
+// the mesh combined into another.
 // Input: the object's stream.
 //
 // Whatever the bytes, a mesh either holds geometry whose every index, submesh range and channel
@@ -10,6 +12,8 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Platform/PhysX/PhysicsKit.h"
+#include "Runtime/Filters/Mesh/MeshCombiner.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Math/Color.h"
@@ -134,7 +138,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::vector<uint8_t> out(size_t(count) * 64 + 16);
             TransformVertices(channels, count, Matrix4x4f::identity, out.data(), !oneStream);
         }
-        mesh->AfterLoad(kAfterLoadFromDisk);
+        // Both parts cooked, whatever the stored usage flags say.
+        mesh->SetMeshUsageFlags(kMeshUsageCookConvex | kMeshUsageCookTriangles);
+        mesh->AfterLoadOnLoadingThread();
+        mesh->AfterLoad(kAfterLoadThreadedIntegration);
+        if (const PhysicsTriangleMesh* cooked = mesh->GetMeshPhysicsData().GetTriangleMesh())
+            for (uint32_t index : cooked->GetTriangles())
+                MIREL_FUZZ_CHECK(index < cooked->GetPoints().size(), "cooked index %u past %zu points", index, cooked->GetPoints().size());
+
+        Mesh* combined = static_cast<Mesh*>(CreateObjectOfClass(ClassID(Mesh), 0, kMemBaseObject, kCreateObjectDefault));
+        CombineInstances instances;
+        for (unsigned s = 0; s < mesh->GetSubMeshCount() && s < 4; ++s)
+        {
+            CombineInstance instance;
+            instance.mesh = mesh;
+            instance.subMeshIndex = static_cast<int>(s);
+            instance.transform.SetScale(Vector3f(-1.0f, 2.0f, 1.0f));
+            instance.lightmapTilingOffset = Vector4f(0.5f, 2.0f, 0.25f, 0.0f);
+            instances.push_back(instance);
+        }
+        CombineMeshes(instances, *combined, (size & 1) != 0, true);
+        MIREL_FUZZ_CHECK(combined->CheckStoredGeometry(), "the combined mesh does not fit its buffers");
+        DeleteObjectWithLabel(combined);
+
         mesh->GetSharedVBO(kVertexChannelMaskAll);
         mesh->RecalculateBounds();
         mesh->RecalculateNormals();

@@ -109,6 +109,7 @@ Mesh::~Mesh()
     if (m_VBO != nullptr && IsGfxDevicePresent())
         GetGfxDevice().DeleteVBO(m_VBO);
     m_VBO = nullptr;
+    m_PhysicsData.Release();
 }
 
 void Mesh::RegisterClass()
@@ -218,7 +219,7 @@ void Mesh::SetChannelsDirty(uint32_t channelMask, bool indicesDirty)
     m_IndicesDirty |= indicesDirty;
     if ((channelMask & kVertexChannelMaskVertex) != 0 || indicesDirty)
     {
-        m_CollisionMeshDirty = true;
+        m_PhysicsData.SetDirty();
         m_CachedBonesAABB.clear();
     }
     NotifyUsers(kOnDidModifyMesh);
@@ -661,7 +662,7 @@ bool Mesh::SetIndicesComplex(const void* indices, uint32_t count, unsigned subme
     RecalculateSubmeshBounds(submesh);
     NotifyBoundsChanged();
     if ((options & kRebuildCollisionTriangles) != 0)
-        m_CollisionMeshDirty = true;
+        m_PhysicsData.SetDirty();
     SetChannelsDirty(0, true);
     return true;
 }

@@ -12,6 +12,7 @@
 // geometry in "m_CompressedMesh" only; the compression code plugs in through
 // SetMeshCompressionHooks.
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Filters/Mesh/CollisionMeshData.h"
 #include "Runtime/Filters/Mesh/VertexData.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -203,6 +204,8 @@ public:
     MatrixContainer& GetBindposes() { return m_BindPose; }
     const MatrixContainer& GetBindposes() const { return m_BindPose; }
     bool IsSkinned() const { return !m_Skin.empty(); }
+    MeshPhysicsData& GetMeshPhysicsData() { return m_PhysicsData; }
+    const MeshPhysicsData& GetMeshPhysicsData() const { return m_PhysicsData; }
 
     void AddUser(MeshUserNode& node) { m_Users.push_back(node); }
     // Tells every user (used by the setters; tests reach it through a user's message handler).
@@ -262,8 +265,8 @@ private:
     dynamic_array<BoneInfluence2> m_CachedSkin2;
     dynamic_array<int32_t> m_CachedSkin1;
     int m_MaxBoneIndex = -1;
-    // Whether the prepared physics data must be cooked again (the physics side reads it).
-    bool m_CollisionMeshDirty = true;
+    // Collision data cooked for the physics kit, and whether it is out of date.
+    MeshPhysicsData m_PhysicsData;
 
     List<MeshUserNode> m_Users;
 

@@ -123,15 +123,15 @@ bool Mesh::CopyToVBO(uint32_t wantedChannels, VBO& vbo)
 
 void Mesh::AfterLoadOnLoadingThread()
 {
-    // The physics preparation of the loading thread belongs to the physics side, not built yet.
+    // Cooks what the usage flags ask for while the CPU copies are sure to be here.
+    m_PhysicsData.PrepareThreaded(*this);
 }
 
 void Mesh::AfterLoad(AfterLoadMode mode)
 {
     NamedObject::AfterLoad(mode);
     ClearSkinCache();
-    if ((mode & 1) == 0)
-        m_CollisionMeshDirty = true;
+    m_PhysicsData.AfterLoad(mode);
     ApplyStreamFormats();
 
     const bool skinned = IsSkinned();
