@@ -5,7 +5,8 @@
 // full) on the STL memory label, hashed with Robert Jenkins' 32-bit integer hash. Instance IDs
 // are even, so -1 and -2 are free to serve as the empty and deleted keys; they can never be
 // stored. Guarded by the object-creation lock except on the main thread (see Object.h).
-// Include only where the map itself is needed: Object.h does not pull sparsehash in.
+// Object.h includes it: Object::FindByInstanceID, the first step of every reference
+// dereference, is inline.
 #include "Runtime/Allocator/STLAllocator.h"
 
 #include <cstddef>

@@ -28,7 +28,6 @@ namespace
         ~CreationLock() { CreationMutex().Unlock(); }
     };
 
-    InstanceIDMap* s_IDToPointer = nullptr;   // created by InitializeAllClasses, deleted by CleanupAllClasses
     int32_t s_InstanceIDCounter = -10;        // the last run-time ID handed out
     std::atomic<bool> s_DisableImmediateDestruction { false };
     PersistentManagerInterface* s_PersistentManager = nullptr;
@@ -41,6 +40,8 @@ namespace
         Object::RegisterInstanceID(object);
     }
 }
+
+InstanceIDMap* Object::s_IDToPointer = nullptr;
 
 // ---------------------------------------------------------------------------------------------
 // Test access to the run-time counter (declared in tests only).
@@ -170,11 +171,6 @@ void Object::RegisterInstanceIDLocked(Object* object)
 {
     CreationLock lock;
     RegisterInstanceID(object);
-}
-
-Object* Object::FindByInstanceID(int32_t instanceID)
-{
-    return s_IDToPointer != nullptr ? s_IDToPointer->Find(instanceID) : nullptr;
 }
 
 Object* Object::FindByInstanceIDLocked(int32_t instanceID)
@@ -325,16 +321,6 @@ Object* LoadObjectForInstanceID(int32_t instanceID)
     return s_PersistentManager->ReadObjectOnMainThread(instanceID);
 }
 
-Object* InstanceIDToObject(int32_t instanceID)
-{
-    if (instanceID == 0)
-        return nullptr;
-    Object* object = Object::FindByInstanceID(instanceID);
-    if (object != nullptr)
-        return object;
-    return LoadObjectForInstanceID(instanceID);
-}
-
 Object* CheckedObjectCast(Object* object, int classID, int32_t contextInstanceID)
 {
     if (object == nullptr || object->IsDerivedFrom(classID))
@@ -360,10 +346,8 @@ Object* InstanceIDToObjectThreadSafe(int32_t instanceID)
 
 void ClearLoadedInstanceIDs(int32_t* instanceIDs, int count)
 {
-    if (s_IDToPointer == nullptr)
-        return;
     for (int i = 0; i < count; ++i)
-        if (s_IDToPointer->Find(instanceIDs[i]) != nullptr)
+        if (Object::FindByInstanceID(instanceIDs[i]) != nullptr)
             instanceIDs[i] = 0;
 }
 
@@ -371,6 +355,11 @@ void CleanupAllClasses()
 {
     GetClassRegistry().CallCleanupClassCallbacks();
     CreationLock lock;
+    Object::DeleteInstanceIDMap();
+}
+
+void Object::DeleteInstanceIDMap()
+{
     if (s_IDToPointer != nullptr)
     {
         s_IDToPointer->~InstanceIDMap();

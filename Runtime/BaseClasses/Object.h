@@ -12,6 +12,7 @@
 // creates objects in mode 1 (unregistered) for the persistent manager to register later.
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ScriptingBridge.h"
 
 #include <cstddef>
@@ -121,8 +122,13 @@ public:
     // Inserts (object's ID, object) into the map; an existing entry is not replaced.
     static void RegisterInstanceID(Object* object);
     static void RegisterInstanceIDLocked(Object* object);
-    // Map lookup only: null when the map does not exist yet or the ID is absent.
-    static Object* FindByInstanceID(int32_t instanceID);
+    // Map lookup only: null when the map does not exist yet or the ID is absent. Inline: it is
+    // the first step of every reference dereference.
+    static Object* FindByInstanceID(int32_t instanceID)
+    {
+        const InstanceIDMap* map = s_IDToPointer;
+        return map != nullptr ? map->Find(instanceID) : nullptr;
+    }
     static Object* FindByInstanceIDLocked(int32_t instanceID);
     // Lowers the run-time counter to -10000 unless it is already below -9999.
     static void InitializeInstanceIDCounter();
@@ -154,6 +160,13 @@ public:
     static void RegisterClass();
 
 private:
+    // Created by InitializeAllClasses, deleted by CleanupAllClasses; guarded by the
+    // object-creation lock except on the main thread.
+    static InstanceIDMap* s_IDToPointer;
+    // CleanupAllClasses, under the object-creation lock.
+    static void DeleteInstanceIDMap();
+    friend void CleanupAllClasses();
+
     int32_t m_InstanceID;
     uint32_t m_ObjectFlags;
     MemLabelId m_MemLabel;
@@ -188,8 +201,15 @@ void DeleteObjectImmediate(Object* object);
 
 // Loads a stored object through the persistent manager; null for IDs <= 0.
 Object* LoadObjectForInstanceID(int32_t instanceID);
-// Map lookup, and a load when the entry is missing or null: a PPtr dereference.
-Object* InstanceIDToObject(int32_t instanceID);
+// Map lookup, and a load when the entry is missing or null: a PPtr dereference. The lookup is
+// inline; only a miss leaves it.
+inline Object* InstanceIDToObject(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    Object* object = Object::FindByInstanceID(instanceID);
+    return object != nullptr ? object : LoadObjectForInstanceID(instanceID);
+}
 // InstanceIDToObject on the main thread; from other threads a locked lookup and the persistent
 // manager's thread-safe load.
 Object* InstanceIDToObjectThreadSafe(int32_t instanceID);

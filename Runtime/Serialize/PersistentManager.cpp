@@ -17,7 +17,10 @@ namespace
     PersistentManager* s_Instance = nullptr;
 
     constexpr size_t kFileCacheBlockSize = 7168;
-    constexpr int kIntegrationNodeSize = 64;
+    // The larger of the integration list's node (two links and the 24-byte record) and the
+    // index's node (a link and the ID with the record's position): every block a whole-file load
+    // takes is touched, so a block wider than the nodes costs memory and page faults per object.
+    constexpr int kIntegrationNodeSize = 40;
     constexpr int kIntegrationBubbleSize = 16384;
 
     std::string ToLowerString(const std::string& text)
@@ -76,6 +79,9 @@ PersistentManager::PersistentManager(int unused, int maxCachedBlocks)
     , m_IntegrationList(IntegrationList::allocator_type(&m_IntegrationPool, kMemPoolAlloc))
     , m_IntegrationIndex(0, std::hash<int32_t>(), std::equal_to<int32_t>(), decltype(m_IntegrationIndex)::allocator_type(&m_IntegrationPool, kMemPoolAlloc))
 {
+    static_assert(sizeof(IntegrationRecord) + 2 * sizeof(void*) <= kIntegrationNodeSize, "a list node fits a pool block");
+    static_assert(sizeof(void*) + sizeof(std::pair<const int32_t, IntegrationList::iterator>) <= kIntegrationNodeSize,
+                  "an index node fits a pool block");
     s_Instance = this;
     SetPersistentManagerInterface(this);
     SetLocalIdentifierConverter(this);
