@@ -146,6 +146,12 @@ namespace MirelEngine
 
         // ---- Drawing ------------------------------------------------------------------------
 
+        // The background only: the empty content.
+        public void Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Internal_Draw(m_Ptr, position, GUIContent.none, isHover, isActive, on, hasKeyboardFocus);
+        }
+
         public void Draw(Rect position, GUIContent content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
         {
             Internal_Draw(m_Ptr, position, content, isHover, isActive, on, hasKeyboardFocus);

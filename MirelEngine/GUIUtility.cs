@@ -173,6 +173,17 @@ namespace MirelEngine
             return Internal_GetNextControlID2(0, focus, position);
         }
 
+        // The content forms take the content's text hash as the hint (0 for no text).
+        public static int GetControlID(GUIContent contents, FocusType focus)
+        {
+            return GetControlID(contents.hash, focus);
+        }
+
+        public static int GetControlID(GUIContent contents, FocusType focus, Rect position)
+        {
+            return Internal_GetNextControlID2(contents.hash, focus, position);
+        }
+
         // ---- State objects ------------------------------------------------------------------
 
         // The object kept for the control ID when it is of exactly this type; otherwise a new

@@ -167,6 +167,36 @@ TEST_F(GUIPassTest, StateObjectsAreKeptPerControlIDAndReplacedForAnotherExactTyp
     EXPECT_NE(raised.find("MissingMethodException"), std::string::npos) << raised;
 }
 
+TEST_F(GUIPassTest, TheContentFormsOfGetControlIDTakeTheTextsHashAsTheHint)
+{
+    BehaviourGUIState list;
+    state->GetEvent().type = InputEvent::kMouseDown;
+    state->BeginOnGUI(list);
+    struct Case
+    {
+        const char* text;
+        bool withRect;
+    };
+    const Case cases[] = {{"", false}, {"", true}, {"OK", false}, {"OK", true}};
+    for (const Case& c : cases)
+    {
+        MonoString* text = mono_string_new(mono_domain_get(), c.text);
+        bool withRect = c.withRect;
+        void* arguments[] = {text, &withRect};
+        Pass("ContentControlID", arguments, 2);
+        EXPECT_EQ(raised, "");
+    }
+    state->EndOnGUI();
+    ASSERT_EQ(list.entries.size(), 4u);
+    // Empty text is hint 0, as the plain focus form; text gives its hash times 37.
+    EXPECT_EQ(list.entries[0].hint, 0);
+    EXPECT_EQ(list.entries[1].hint, 0);
+    EXPECT_NE(list.entries[2].hint, 0);
+    EXPECT_EQ(list.entries[2].hint, list.entries[3].hint);
+    const Rectf& recorded = list.entries[3].rect;
+    EXPECT_EQ((std::vector<float>{recorded.x, recorded.y, recorded.width, recorded.height}), (std::vector<float>{3, 4, 50, 20}));
+}
+
 TEST_F(GUIPassTest, StateAndOffsetWrappersBorrowTheirEngineIndexOnceEach)
 {
     MonoObject* style = NewStyle();

@@ -25,6 +25,15 @@ namespace MirelTests
     {
         static readonly Type[] s_StateTypes = { typeof(GUIPassState), typeof(GUIPassDerivedState), typeof(GUIPassStateWithArgument) };
 
+        // A control ID taken through the content forms (withRect: the rect form at 3, 4, 50, 20).
+        public static int ContentControlID(string text, bool withRect)
+        {
+            GUIContent content = new GUIContent(text);
+            if (withRect)
+                return GUIUtility.GetControlID(content, FocusType.Keyboard, new Rect(3, 4, 50, 20));
+            return GUIUtility.GetControlID(content, FocusType.Keyboard);
+        }
+
         // kind: index into the three state types.
         public static object GetState(int kind, int controlID)
         {
