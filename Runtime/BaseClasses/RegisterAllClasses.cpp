@@ -14,6 +14,7 @@
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
@@ -252,7 +253,7 @@ namespace
 #undef MIREL_ROW_Built
 
     constexpr size_t kEngineClassCount = sizeof(kEngineClasses) / sizeof(kEngineClasses[0]);
-    static_assert(kEngineClassCount == 63, "the player registers 63 classes");
+    static_assert(kEngineClassCount == 64, "the player registers 64 classes");
 
     constexpr bool RowsAreValid()
     {

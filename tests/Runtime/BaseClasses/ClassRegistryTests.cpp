@@ -85,6 +85,7 @@ namespace
         { 185, "GUIElement", 8, true, "-" },
         { 186, "GUITexture", 185, false, "-" },
         { 196, "NavMeshSettings", 3, false, "ic" },
+        { 197, "LightProbes", 130, false, "-" },
         { 205, "LODGroup", 2, false, "ic" },
         { 207, "Motion", 130, true, "-" },
     };
@@ -114,7 +115,7 @@ namespace
 
     TEST_F(ClassRegistryTest, EveryClassOfTheTableIsRegisteredWhole)
     {
-        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 63u);
+        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 64u);
         EXPECT_EQ(GetClassRegistry().GetMaximumClassID(), 221);
         for (const ExpectedClass& c : kExpected)
         {
