@@ -151,8 +151,8 @@ namespace
             {"neighbour across the face", Vector3f(1.2f, 1.6f, 0.6f), 0, -1, 1, Vector4f(0.4f, 0.3f, 0.2f, 0.1f), 210, 0},
             // From the outer cell (behind its triangle: (0,0,0,-1)) through cell 0 into cell 1.
             {"stale hint in the outer cell", Vector3f(1.2f, 1.6f, 0.6f), -1, 2, 1, Vector4f(0.4f, 0.3f, 0.2f, 0.1f), 210, 0},
-            // A given index in range wins over the renderer's.
-            {"caller's index first", Vector3f(0.5f, 1.1f, 0.6f), 1, 2, 0, Vector4f(0.1f, 0.2f, 0.3f, 0.4f), 300, 0},
+            // From cell 1 (w3 = -0.53) back across the shared face.
+            {"back across the face", Vector3f(0.5f, 1.1f, 0.6f), 1, 2, 0, Vector4f(0.1f, 0.2f, 0.3f, 0.4f), 300, 0},
             // A hint beyond the cell count (new probe data) restarts at cell 0.
             {"hint past the count", Vector3f(0.5f, 1.1f, 0.6f), 5, 7, 0, Vector4f(0.1f, 0.2f, 0.3f, 0.4f), 300, 0},
             // 0.5 P0 + 0.5 P2 lies on two faces of cell 0: zero weights, no step.
