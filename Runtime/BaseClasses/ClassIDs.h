@@ -67,6 +67,7 @@ enum EngineClassID
     CLASS_GUIElement = 185,
     CLASS_GUITexture = 186,
     CLASS_NavMeshSettings = 196,
+    CLASS_LightProbes = 197,
     CLASS_LODGroup = 205,
     CLASS_Motion = 207,
 };

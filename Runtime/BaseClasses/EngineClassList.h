@@ -90,5 +90,6 @@ enum EngineClassCallbacks
     X(GUIElement,            ClassID(Behaviour),           true,  kClassNoCallbacks, Built) \
     X(GUITexture,            ClassID(GUIElement),          false, kClassNoCallbacks, Built) \
     X(NavMeshSettings,       ClassID(LevelGameManager),    false, kClassInit | kClassCleanup, Placeholder) \
+    X(LightProbes,           ClassID(NamedObject),         false, kClassNoCallbacks, Built) \
     X(LODGroup,              ClassID(Component),           false, kClassInit | kClassCleanup, Built) \
     X(Motion,                ClassID(NamedObject),         true,  kClassNoCallbacks, Pending)

@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Logging.h"
@@ -27,6 +28,18 @@ void LightmapSettings::AfterLoad(AfterLoadMode mode)
 {
     LevelGameManager::AfterLoad(mode);
     RebuildLightmapTexIDs();
+}
+
+LightProbes* LightmapSettings::GetLightProbes() const
+{
+    Object* object = m_LightProbes.Get();
+    // Not CastToLightProbes: that lives in a library above this one.
+    return object != nullptr && object->IsDerivedFrom(ClassID(LightProbes)) ? static_cast<LightProbes*>(object) : nullptr;
+}
+
+void LightmapSettings::SetLightProbes(LightProbes* probes)
+{
+    m_LightProbes = PPtr<Object>(probes);
 }
 
 void LightmapSettings::SetLightmaps(const LightmapList& lightmaps)

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class LightProbes;
 class Texture2D;
 
 // One lightmap: the main and indirect textures, and a third texture that is not serialized.
@@ -67,8 +68,10 @@ public:
     // render loops bind. GetLightmapTexIDCount() lightmaps.
     const TextureID* GetLightmapTexIDs() const { return m_LightmapTexIDs.data(); }
     int GetLightmapTexIDCount() const { return m_LightmapTexIDCount; }
-    // The light-probes object (loaded when needed), or null.
-    Object* GetLightProbes() const { return m_LightProbes.Get(); }
+    // The light-probes object (loaded when needed), or null (also when the reference names an
+    // object of another class).
+    LightProbes* GetLightProbes() const;
+    void SetLightProbes(LightProbes* probes);
 
     int GetLightmapsMode() const { return m_LightmapsMode; }
     void SetLightmapsMode(int mode) { m_LightmapsMode = mode; }
@@ -86,7 +89,7 @@ private:
 
     dynamic_array<TextureID> m_LightmapTexIDs;   // derived, not serialized
     int m_LightmapTexIDCount = 0;
-    PPtr<Object> m_LightProbes;   // the light-probes asset (its class is not in this player yet)
+    PPtr<Object> m_LightProbes;   // the light-probes asset
     LightmapList m_Lightmaps;
     int m_LightmapsMode;
     int m_BakedColorSpace;

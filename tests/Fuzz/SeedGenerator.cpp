@@ -18,10 +18,12 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
@@ -300,6 +302,41 @@ namespace
         return bytes;
     }
 
+    // The lightmap settings and the light probes they refer to: a tetrahedron of four probes
+    // and an outer cell below its face z = 0, with their stored fields and after-load checks.
+    Bytes LightProbesFile()
+    {
+        LightProbes* probes = CastToLightProbes(CreateObjectOfClass(ClassID(LightProbes), 0, kMemBaseObject, kCreateObjectDefault));
+        LightmapSettings* settings = CastToLightmapSettings(CreateObjectOfClass(ClassID(LightmapSettings), 0, kMemBaseObject, kCreateObjectDefault));
+        probes->SetName("Probes");
+        std::vector<LightProbeCoefficients> coefficients(4);
+        for (int i = 0; i < 4; ++i)
+            coefficients[i].sh[i] = 1.0f;
+        std::vector<LightProbeCell> cells(2);
+        const int inner[4] = {0, 1, 2, 3}, outer[4] = {3, 1, 0, LightProbeCell::kCubicMarker};
+        const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        for (int i = 0; i < 4; ++i)
+        {
+            cells[0].indices[i] = inner[i];
+            cells[1].indices[i] = outer[i];
+        }
+        cells[0].neighbors[2] = 1;
+        cells[1].neighbors[3] = 0;
+        std::copy(identity, identity + 9, cells[0].matrix);
+        cells[1].matrix[8] = 1.0f;
+        cells[1].matrix[10] = 1.0f;
+        probes->SetData({Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, 0)},
+                        std::vector<Vector3f>(4, Vector3f(0, 0, -1)), coefficients, cells);
+        settings->SetLightProbes(probes);
+        SerializedFileDescription description;
+        description.objects.push_back(Described(1, settings));
+        description.objects.push_back(Described(2, probes));
+        const Bytes bytes = WriteSerializedFile(description);
+        DeleteObjectWithLabel(settings);
+        DeleteObjectWithLabel(probes);
+        return bytes;
+    }
+
     void SerializedFileSeeds()
     {
         struct Shape { const char* name; uint32_t version; bool bigEndian; bool longPathIDs; };
@@ -318,6 +355,7 @@ namespace
         Seed("mainData", MainDataFile());
         Seed("builtin-resources", BuiltinResourcesFile());
         Seed("materials", MaterialFile());
+        Seed("light-probes", LightProbesFile());
     }
 
     void PersistentLoadSeeds()
@@ -330,6 +368,7 @@ namespace
         Seed("assets-format9", AssetChainFile(9, false, false));
         Seed("assets-format8", AssetChainFile(8, false, false));
         Seed("mainData", MainDataFile());
+        Seed("light-probes", LightProbesFile());
     }
 
     // ---- Container payloads ------------------------------------------------------------------

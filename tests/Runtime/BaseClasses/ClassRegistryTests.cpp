@@ -86,6 +86,7 @@ namespace
         { 185, "GUIElement", 8, true, "-" },
         { 186, "GUITexture", 185, false, "-" },
         { 196, "NavMeshSettings", 3, false, "ic" },
+        { 197, "LightProbes", 130, false, "-" },
         { 205, "LODGroup", 2, false, "ic" },
         { 207, "Motion", 130, true, "-" },
     };
