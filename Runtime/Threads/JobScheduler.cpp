@@ -339,6 +339,23 @@ bool JobScheduler::PickJob(int& currentGroup, int& job, int& count, int& finishe
     return false;
 }
 
+bool JobScheduler::HasUnclaimedJobs() const
+{
+    for (int i = 0; i < m_GroupCount; ++i)
+        if (m_Groups[i].jobCount.load(std::memory_order_seq_cst) > m_Groups[i].nextJob.load(std::memory_order_seq_cst))
+            return true;
+    return false;
+}
+
+bool JobScheduler::TakeBackIdleAnnouncement()
+{
+    int idle = m_IdleCount.load(std::memory_order_acquire);
+    while (idle > 0)
+        if (m_IdleCount.compare_exchange_weak(idle, idle - 1, std::memory_order_acq_rel, std::memory_order_acquire))
+            return true;
+    return false;   // a waker took it: its signal is on the way
+}
+
 int JobScheduler::WorkerLoop(void* data)
 {
     JobScheduler& scheduler = *static_cast<JobScheduler*>(data);
@@ -358,6 +375,12 @@ int JobScheduler::WorkerLoop(void* data)
         }
 
         scheduler.m_IdleCount.fetch_add(1, std::memory_order_seq_cst);
+        // Jobs that came in while this worker was looking elsewhere, and whose submitter or
+        // waiter saw no sleeper to wake yet: stay awake for them when no wake-up was spent on
+        // this worker's announcement in the meantime (WaitForGroup's check and this one cannot
+        // both miss each other).
+        if (scheduler.HasUnclaimedJobs() && scheduler.TakeBackIdleAnnouncement())
+            continue;
         // A worker that cannot sleep stops instead of spinning: the waiting threads run the jobs
         // it would have taken.
         if (!scheduler.m_IdleSemaphore.WaitForSignal())
@@ -384,9 +407,11 @@ bool JobScheduler::WaitForGroup(int group)
     if (remaining != 0)
     {
         m_ActiveGroup.store(group, std::memory_order_relaxed);
-        // Every job is in. Awake workers wake the sleepers for what is left after their next
-        // claim (PassOnWakeUp); only when none is awake does the waiter spend the wake-up.
-        if (m_IdleCount.load(std::memory_order_relaxed) == m_WorkerCount)
+        // Every job is in. A polling worker wakes the sleepers for what is left after its claim
+        // (PassOnWakeUp); without one, the awake workers may all be held by long jobs, and the
+        // waiter spends the wake-up.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (m_PollingWorkers.load(std::memory_order_relaxed) == 0)
             PassOnWakeUp(jobGroup, true);
         int finished = 0;
         int count = 0;

@@ -83,6 +83,10 @@ private:
     // ones stays with the workers that keep up.
     void PassOnWakeUp(JobGroup& group, bool submitterPaused);
     void WakeIdleWorkers(int count);
+    // For a worker that has announced its sleep: whether any group has unclaimed jobs, and
+    // taking the announcement back (false when a waker already counted it off).
+    bool HasUnclaimedJobs() const;
+    bool TakeBackIdleAnnouncement();
 
     JobGroup* m_Groups = nullptr;
     int m_GroupCount = 0;
