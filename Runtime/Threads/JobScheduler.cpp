@@ -409,8 +409,9 @@ bool JobScheduler::WaitForGroup(int group)
         m_ActiveGroup.store(group, std::memory_order_relaxed);
         // Every job is in. A polling worker wakes the sleepers for what is left after its claim
         // (PassOnWakeUp); without one, the awake workers may all be held by long jobs, and the
-        // waiter spends the wake-up.
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        // waiter spends the wake-up. The idle count is read with a read-modify-write: a worker
+        // announcing its sleep after it then sees every job submitted (see WorkerLoop).
+        m_IdleCount.fetch_add(0, std::memory_order_seq_cst);
         if (m_PollingWorkers.load(std::memory_order_relaxed) == 0)
             PassOnWakeUp(jobGroup, true);
         int finished = 0;
