@@ -183,7 +183,7 @@ bool JobScheduler::SubmitJob(int group, JobFunction function, void* userData, in
     // wake the next sleepers (PassOnWakeUp), and so does WaitForGroup.
     if (m_IdleCount.load(std::memory_order_relaxed) == m_WorkerCount)
         WakeIdleWorkers(1);
-    // Workers look at the active group first, and the polling worker only at it.
+    // Workers coming through the lock look at the active group first.
     if (m_ActiveGroup.load(std::memory_order_relaxed) != group)
         m_ActiveGroup.store(group, std::memory_order_relaxed);
     return true;
@@ -257,9 +257,6 @@ bool JobScheduler::PollForJobs(int groupIndex, int& job, int& count)
         else
             for (int pause = 0; pause < kPausesPerPoll; ++pause)
                 CpuRelax();
-        // Jobs submitted into another group made it the active one: look there instead.
-        if (m_ActiveGroup.load(std::memory_order_relaxed) != groupIndex)
-            break;
         // While the submitter keeps adding jobs, wait for a batch of them (each claim pulls the
         // line it writes); once it has paused, take whatever is there.
         const int submitted = group.jobCount.load(std::memory_order_relaxed);

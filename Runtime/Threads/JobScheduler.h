@@ -76,7 +76,8 @@ private:
     // yet counted; they are counted before the worker waits or leaves the group.
     bool PickJob(int& currentGroup, int& job, int& count, int& finished);
     // Polls the group for the submitter's next jobs when no other worker does; false when none
-    // came or another group became the active one.
+    // came. A poller keeps to its group: jobs of a new group reach it through the lock once the
+    // poll ends, which keeps it off the lines of a submitter that fills the new group quickly.
     bool PollForJobs(int groupIndex, int& job, int& count);
     // After a claim: wakes one sleeper for the jobs left behind once the submitter is done or has
     // paused, so that a small batch of long jobs spreads over the workers while a stream of short
