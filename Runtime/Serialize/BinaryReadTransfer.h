@@ -116,10 +116,10 @@ public:
     {
         int32_t read;
         m_Reader.Read(read);
-        // Common case: the elements fit in the locked block. read < 2^31 and the size < 2^32,
-        // so the product cannot overflow 64 bits.
+        // Common case: the elements fit in what is left of the window. read < 2^31 and the
+        // size < 2^32, so the product cannot overflow 64 bits.
         if (read >= 0 && minimumElementSize <= 0xffffffffu &&
-            static_cast<uint64_t>(read) * minimumElementSize <= m_Reader.GetBytesLeftInBlock())
+            static_cast<uint64_t>(read) * minimumElementSize <= m_Reader.GetBytesLeftInWindow())
         {
             count = read;
             return true;

@@ -14,6 +14,7 @@ void CacheWrapReader::InitRead(CacheReaderBase& cacher, size_t position, size_t 
         m_Cacher->UnlockCacheBlock(m_Block);
     m_Cacher = &cacher;
     m_BlockSize = cacher.GetCacheSize();
+    m_Length = cacher.GetFileLength();
     m_WindowStart = position;
     m_WindowEnd = position + size;
     m_OutOfRange = false;
@@ -34,9 +35,8 @@ size_t CacheWrapReader::EndRead()
     return position;
 }
 
-void CacheWrapReader::LockBlockAt(size_t position)
+void CacheWrapReader::LockBlock(size_t block)
 {
-    const size_t block = position / m_BlockSize;
     if (block != m_Block)
     {
         if (m_Block != kNoBlock)
@@ -45,15 +45,28 @@ void CacheWrapReader::LockBlockAt(size_t position)
         uint8_t* end;
         m_Cacher->LockCacheBlock(block, &begin, &end);
         m_Block = block;
+        m_BlockStart = block * m_BlockSize;
         m_Begin = begin;
         m_Valid = begin != nullptr ? static_cast<size_t>(end - begin) : 0;
     }
     // Every block's valid end is cut to the window, so that the bounds-free fast path never
     // reads past this object's bytes.
-    const size_t blockStart = block * m_BlockSize;
-    const size_t windowInBlock = m_WindowEnd > blockStart ? m_WindowEnd - blockStart : 0;
+    const size_t windowInBlock = m_WindowEnd > m_BlockStart ? m_WindowEnd - m_BlockStart : 0;
     m_Valid = std::min(m_Valid, windowInBlock);
-    m_Offset = position - block * m_BlockSize;
+}
+
+void CacheWrapReader::LockBlockAt(size_t position)
+{
+    // Reads walk forward: the locked block or the next one, without a division.
+    size_t block;
+    if (m_Block != kNoBlock && position - m_BlockStart < m_BlockSize)
+        block = m_Block;
+    else if (m_Block != kNoBlock && position - m_BlockStart - m_BlockSize < m_BlockSize)
+        block = m_Block + 1;
+    else
+        block = position / m_BlockSize;
+    LockBlock(block);
+    m_Offset = position - m_BlockStart;
 }
 
 void CacheWrapReader::ReportCorruption(const char* reason)
@@ -74,8 +87,8 @@ bool CacheWrapReader::CheckBounds(size_t position, size_t size)
         return false;
     char reason[96];
     const size_t end = position + size;
-    if (end < position || end > m_Cacher->GetFileLength())
-        std::snprintf(reason, sizeof(reason), "Position out of bounds! %zu > %zu", end, m_Cacher->GetFileLength());
+    if (end < position || end > m_Length)
+        std::snprintf(reason, sizeof(reason), "Position out of bounds! %zu > %zu", end, m_Length);
     else if (end > m_WindowEnd)
         std::snprintf(reason, sizeof(reason), "Position out of bounds! %zu > %zu", end, m_WindowEnd);
     else if (position < m_WindowStart)
@@ -86,9 +99,36 @@ bool CacheWrapReader::CheckBounds(size_t position, size_t size)
     return false;
 }
 
+bool CacheWrapReader::ReadIntoNextBlock(void* destination, size_t size)
+{
+    // The locked block is whole (not cut by the window or the source's end), the cursor inside
+    // it and the read inside the window: the rest lies at the start of the next block.
+    const size_t position = m_BlockStart + m_Offset;
+    const size_t end = position + size;
+    if (m_OutOfRange || m_Block == kNoBlock || m_Valid != m_BlockSize || m_Offset > m_Valid || size > m_BlockSize ||
+        end > m_WindowEnd || end > m_Length || position < m_WindowStart)
+        return false;
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    const size_t inBlock = m_Valid - m_Offset;
+    CopyBytes(out, m_Begin + m_Offset, inBlock);
+    LockBlock(m_Block + 1);
+    const size_t rest = size - inBlock;
+    if (m_Begin == nullptr || rest > m_Valid)
+    {
+        std::memset(out + inBlock, 0, rest);
+        m_Offset = rest;
+        return true;
+    }
+    CopyBytes(out + inBlock, m_Begin, rest);
+    m_Offset = rest;
+    return true;
+}
+
 void CacheWrapReader::ReadSlow(void* destination, size_t size)
 {
     if (size == 0)
+        return;
+    if (ReadIntoNextBlock(destination, size))
         return;
     uint8_t* out = static_cast<uint8_t*>(destination);
     size_t position = GetPosition();
@@ -109,7 +149,7 @@ void CacheWrapReader::ReadSlow(void* destination, size_t size)
     }
 
     // Whole blocks straight from the source, bypassing the cache.
-    const size_t limit = std::min(m_Cacher->GetFileLength(), position + size);
+    const size_t limit = std::min(m_Length, position + size);
     const size_t wholeBlocks = limit > position ? (limit - position) / m_BlockSize : 0;
     if (wholeBlocks > 0)
     {
@@ -118,7 +158,7 @@ void CacheWrapReader::ReadSlow(void* destination, size_t size)
         out += bytes;
         size -= bytes;
         position += bytes;
-        m_Offset = position - m_Block * m_BlockSize;   // past the locked block: next read is slow
+        m_Offset = position - m_BlockStart;    // past the locked block: next read is slow
     }
 
     while (size > 0)
@@ -165,7 +205,7 @@ void CacheWrapReader::Skip(size_t size)
         return;
     m_Offset += size;
     if (m_Offset > m_Valid)
-        SetPosition(m_Block * m_BlockSize + m_Offset);
+        SetPosition(m_BlockStart + m_Offset);
 }
 
 void CacheWrapReader::SetPosition(size_t position)

@@ -126,16 +126,13 @@ public:
     }
     void SetPosition(size_t position);
 
-    size_t GetPosition() const { return m_Block == kNoBlock ? m_WindowStart : m_Block * m_BlockSize + m_Offset; }
+    size_t GetPosition() const { return m_Block == kNoBlock ? m_WindowStart : m_BlockStart + m_Offset; }
     // Bytes between the cursor and the window's end: what a count read from the data may claim.
     size_t GetBytesLeftInWindow() const
     {
         const size_t position = GetPosition();
         return position < m_WindowEnd ? m_WindowEnd - position : 0;
     }
-    // Bytes readable from the locked block without leaving it (or the window): a cheap lower
-    // bound of GetBytesLeftInWindow.
-    size_t GetBytesLeftInBlock() const { return m_Valid > m_Offset ? m_Valid - m_Offset : 0; }
     bool IsOutOfRange() const { return m_OutOfRange; }
     // Logs the corruption message (once per read) and stops the read: every later read is zeros.
     void ReportCorruption(const char* reason);
@@ -155,7 +152,11 @@ private:
 
     bool CheckBounds(size_t position, size_t size);
     void ReadSlow(void* destination, size_t size);
+    // A read of at most one block that runs from the locked (full) block into the next: the
+    // common way a run of small reads crosses blocks. False when it is not that case.
+    bool ReadIntoNextBlock(void* destination, size_t size);
     void LockBlockAt(size_t position);
+    void LockBlock(size_t block);
     void ZeroFill(void* destination, size_t size) { std::memset(destination, 0, size); }
 
     // The cursor is an offset into the locked block; it may stand past the block's valid bytes
@@ -166,6 +167,8 @@ private:
     CacheReaderBase* m_Cacher = nullptr;    // borrowed
     size_t m_Block = kNoBlock;
     size_t m_BlockSize = 0;
+    size_t m_BlockStart = 0;                // absolute position of the locked block's begin
+    size_t m_Length = 0;                    // the cacher's length, read once per InitRead
     size_t m_WindowStart = 0;
     size_t m_WindowEnd = 0;
     bool m_OutOfRange = false;

@@ -177,11 +177,15 @@ bool JobScheduler::SubmitJob(int group, JobFunction function, void* userData, in
     // wakes it, and WaitForGroup runs whatever is left.
     jobGroup.jobCount.store(index + 1, std::memory_order_release);
 
-    // A polling worker takes the job without a wake-up; otherwise one sleeper is woken, and
-    // each worker that finds more jobs than it claims wakes the next (see PickJob), so that the
-    // submitter pays for at most one wake-up per job and none while a worker keeps up.
-    if (m_IdleCount.load(std::memory_order_relaxed) > 0 && m_PollingWorkers.load(std::memory_order_relaxed) == 0)
+    // Only when every worker sleeps does the submission wake one. While the submitter keeps
+    // adding jobs the awake workers take batches of them, and more workers would only compete for
+    // the lines it writes; once it is done or pauses, workers that leave jobs behind their claim
+    // wake the next sleepers (PassOnWakeUp), and so does WaitForGroup.
+    if (m_IdleCount.load(std::memory_order_relaxed) == m_WorkerCount)
         WakeIdleWorkers(1);
+    // Workers coming through the lock look at the active group first.
+    if (m_ActiveGroup.load(std::memory_order_relaxed) != group)
+        m_ActiveGroup.store(group, std::memory_order_relaxed);
     return true;
 }
 
@@ -237,12 +241,14 @@ void JobScheduler::FinishJobs(JobGroup& group, int& finished)
         group.semaphore.Signal();
 }
 
-bool JobScheduler::PollForJobs(JobGroup& group, int& job, int& count)
+bool JobScheduler::PollForJobs(int groupIndex, int& job, int& count)
 {
     int expected = 0;
     if (!m_PollingWorkers.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
         return false;
+    JobGroup& group = m_Groups[groupIndex];
     bool found = false;
+    bool paused = false;
     int seen = group.jobCount.load(std::memory_order_relaxed);
     for (int poll = 0; poll < kWorkerPollCount && !found; ++poll)
     {
@@ -254,12 +260,25 @@ bool JobScheduler::PollForJobs(JobGroup& group, int& job, int& count)
         // While the submitter keeps adding jobs, wait for a batch of them (each claim pulls the
         // line it writes); once it has paused, take whatever is there.
         const int submitted = group.jobCount.load(std::memory_order_relaxed);
-        job = ClaimJobs(group, count, submitted == seen ? 1 : kJobsPerWorkerClaim);
+        paused = submitted == seen;
+        job = ClaimJobs(group, count, paused ? 1 : kJobsPerWorkerClaim);
         seen = submitted;
         found = job >= 0;
     }
     m_PollingWorkers.store(0, std::memory_order_release);
+    if (found)
+        PassOnWakeUp(group, paused);
     return found;
+}
+
+void JobScheduler::PassOnWakeUp(JobGroup& group, bool submitterPaused)
+{
+    if (m_IdleCount.load(std::memory_order_relaxed) <= 0)
+        return;
+    const int submitted = group.jobCount.load(std::memory_order_relaxed);
+    if (submitted - group.nextJob.load(std::memory_order_relaxed) > 0 &&
+        (submitterPaused || submitted == static_cast<int>(group.jobs.size())))
+        WakeIdleWorkers(1);
 }
 
 bool JobScheduler::PickJob(int& currentGroup, int& job, int& count, int& finished)
@@ -270,7 +289,10 @@ bool JobScheduler::PickJob(int& currentGroup, int& job, int& count, int& finishe
     {
         job = ClaimJobs(m_Groups[currentGroup], count, kJobsPerWorkerClaim);
         if (job >= 0)
+        {
+            PassOnWakeUp(m_Groups[currentGroup], false);
             return true;
+        }
     }
 
     // Out of work: the jobs run so far are reported now, before any waiting.
@@ -281,7 +303,7 @@ bool JobScheduler::PickJob(int& currentGroup, int& job, int& count, int& finishe
     // goes through the lock towards sleep: short jobs are submitted faster than a sleeping worker
     // can be woken. One worker polls at a time; the poll only reads the group's counters until
     // a job is there.
-    if (onActiveGroup && PollForJobs(m_Groups[currentGroup], job, count))
+    if (onActiveGroup && PollForJobs(currentGroup, job, count))
         return true;
 
     if (!m_Lock.WaitForSignal())
@@ -304,17 +326,31 @@ bool JobScheduler::PickJob(int& currentGroup, int& job, int& count, int& finishe
             m_ActiveGroup.store(index, std::memory_order_relaxed);
             currentGroup = index;
             m_Lock.Signal();
-            // A full claim left behind this one: pass the wake-up on to one more sleeper.
-            JobGroup& group = m_Groups[index];
-            if (m_IdleCount.load(std::memory_order_relaxed) > 0 &&
-                group.jobCount.load(std::memory_order_relaxed) - group.nextJob.load(std::memory_order_relaxed) >= kMaxJobsPerClaim)
-                WakeIdleWorkers(1);
+            // Jobs left behind this claim: pass the wake-up on to one more sleeper.
+            PassOnWakeUp(m_Groups[index], false);
             return true;
         }
     }
 
     m_Lock.Signal();
     return false;
+}
+
+bool JobScheduler::HasUnclaimedJobs() const
+{
+    for (int i = 0; i < m_GroupCount; ++i)
+        if (m_Groups[i].jobCount.load(std::memory_order_seq_cst) > m_Groups[i].nextJob.load(std::memory_order_seq_cst))
+            return true;
+    return false;
+}
+
+bool JobScheduler::TakeBackIdleAnnouncement()
+{
+    int idle = m_IdleCount.load(std::memory_order_acquire);
+    while (idle > 0)
+        if (m_IdleCount.compare_exchange_weak(idle, idle - 1, std::memory_order_acq_rel, std::memory_order_acquire))
+            return true;
+    return false;   // a waker took it: its signal is on the way
 }
 
 int JobScheduler::WorkerLoop(void* data)
@@ -336,6 +372,12 @@ int JobScheduler::WorkerLoop(void* data)
         }
 
         scheduler.m_IdleCount.fetch_add(1, std::memory_order_seq_cst);
+        // Jobs that came in while this worker was looking elsewhere, and whose submitter or
+        // waiter saw no sleeper to wake yet: stay awake for them when no wake-up was spent on
+        // this worker's announcement in the meantime (WaitForGroup's check and this one cannot
+        // both miss each other).
+        if (scheduler.HasUnclaimedJobs() && scheduler.TakeBackIdleAnnouncement())
+            continue;
         // A worker that cannot sleep stops instead of spinning: the waiting threads run the jobs
         // it would have taken.
         if (!scheduler.m_IdleSemaphore.WaitForSignal())
@@ -362,6 +404,13 @@ bool JobScheduler::WaitForGroup(int group)
     if (remaining != 0)
     {
         m_ActiveGroup.store(group, std::memory_order_relaxed);
+        // Every job is in. A polling worker wakes the sleepers for what is left after its claim
+        // (PassOnWakeUp); without one, the awake workers may all be held by long jobs, and the
+        // waiter spends the wake-up. The idle count is read with a read-modify-write: a worker
+        // announcing its sleep after it then sees every job submitted (see WorkerLoop).
+        m_IdleCount.fetch_add(0, std::memory_order_seq_cst);
+        if (m_PollingWorkers.load(std::memory_order_relaxed) == 0)
+            PassOnWakeUp(jobGroup, true);
         int finished = 0;
         int count = 0;
         for (int job = ClaimJobs(jobGroup, count); job >= 0; job = ClaimJobs(jobGroup, count))

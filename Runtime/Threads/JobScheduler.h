@@ -6,10 +6,12 @@
 // group's unclaimed jobs itself. Workers claim jobs with one compare-and-swap on the group's
 // next-job index, a share of the unclaimed jobs at a time (a worker that keeps up with the
 // submitter waits for a batch of them while the submitter keeps adding; one job when few are
-// left once it pauses), and
-// sleep on one shared semaphore when no group has work. At most one worker at a time keeps
-// polling for the submitter's next jobs; the others sleep, and a worker that finds more work than
-// it takes wakes one sleeper, so that workers beyond the work there is cost the submitter nothing.
+// left once it pauses), and sleep on one shared semaphore when no group has work. At most one
+// worker at a time keeps polling the active group for the submitter's next jobs. A submission
+// wakes a worker only when all of them sleep; once the submitter is done or has paused, a
+// worker that leaves jobs behind its claim wakes the next sleeper (and so does the waiter), so
+// that a few long jobs spread over every worker while a stream of short ones, which one worker
+// keeps up with, does not draw the others into competing for the submitter's lines.
 // Without workers every job runs inside SubmitJob. Jobs may run on any worker or on the waiting
 // thread, in parallel with each other.
 #include "Runtime/Threads/Semaphore.h"
@@ -73,9 +75,19 @@ private:
     // currentGroup and the attachment counts. finished: the worker's jobs of currentGroup not
     // yet counted; they are counted before the worker waits or leaves the group.
     bool PickJob(int& currentGroup, int& job, int& count, int& finished);
-    // Polls the group for the submitter's next jobs when no other worker does; false when none came.
-    bool PollForJobs(JobGroup& group, int& job, int& count);
+    // Polls the group for the submitter's next jobs when no other worker does; false when none
+    // came. A poller keeps to its group: jobs of a new group reach it through the lock once the
+    // poll ends, which keeps it off the lines of a submitter that fills the new group quickly.
+    bool PollForJobs(int groupIndex, int& job, int& count);
+    // After a claim: wakes one sleeper for the jobs left behind once the submitter is done or has
+    // paused, so that a small batch of long jobs spreads over the workers while a stream of short
+    // ones stays with the workers that keep up.
+    void PassOnWakeUp(JobGroup& group, bool submitterPaused);
     void WakeIdleWorkers(int count);
+    // For a worker that has announced its sleep: whether any group has unclaimed jobs, and
+    // taking the announcement back (false when a waker already counted it off).
+    bool HasUnclaimedJobs() const;
+    bool TakeBackIdleAnnouncement();
 
     JobGroup* m_Groups = nullptr;
     int m_GroupCount = 0;

@@ -183,6 +183,74 @@ TEST(CacheWrapReader, SkipAlignAndEndRead)
     EXPECT_EQ(517u, reader.EndRead());
 }
 
+TEST(CacheWrapReader, WindowedReadsSkipsAndSeeksAgainstTheSource)
+{
+    // Random reads (mostly small, crossing blocks; some larger than a block), skips, alignments
+    // and seeks back and forth, inside windows that start and end mid-block or on a boundary, on
+    // a source whose last block is short. Every byte must be the source's until the window is
+    // left, then zero; one block is locked at a time and none after EndRead.
+    const dynamic_array<uint8_t> data = Pattern(1000);
+    struct Case
+    {
+        size_t blockSize;
+        size_t start;
+        size_t size;
+    };
+    const Case cases[] = {{96, 0, 1000}, {100, 37, 463}, {100, 100, 700}, {96, 250, 333}, {256, 3, 997}, {4, 10, 90}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "blocks of " << c.blockSize << ", window " << c.start << "+" << c.size);
+        std::mt19937 random(static_cast<unsigned>(c.blockSize * 7 + c.start));
+        RecordingCacher cacher(data, c.blockSize);
+        LogCapture capture;
+        ConsoleCapture console;
+        CacheWrapReader reader;
+        reader.InitRead(cacher, c.start, c.size);
+        const size_t windowEnd = c.start + c.size;
+        size_t position = c.start;
+        bool left = false;
+        for (int step = 0; step < 300 && !left; ++step)
+        {
+            const unsigned kind = random() % 10;
+            if (kind == 0)
+            {
+                position = c.start + random() % c.size;
+                reader.SetPosition(position);
+                continue;
+            }
+            if (kind == 1)
+            {
+                const size_t aligned = (position + 3) & ~size_t(3);
+                reader.Align();
+                position = aligned;
+                left = position > windowEnd;
+                continue;
+            }
+            const size_t size = kind == 2 ? random() % (3 * c.blockSize) : random() % 13;
+            std::vector<uint8_t> read(size, 0xee);
+            reader.Read(read.data(), size);
+            ASSERT_LE(cacher.lockCount, 1);
+            if (position + size > windowEnd)
+            {
+                EXPECT_EQ(std::vector<uint8_t>(size, 0), read) << "step " << step << ": a read past the window is zeros";
+                left = true;
+                break;
+            }
+            ASSERT_EQ(std::vector<uint8_t>(data.begin() + position, data.begin() + position + size), read) << "step " << step << " at " << position;
+            position += size;
+            ASSERT_EQ(position, reader.GetPosition());
+        }
+        EXPECT_EQ(left, reader.IsOutOfRange());
+        if (!left)
+            EXPECT_EQ(position, reader.EndRead());
+        else
+            reader.EndRead();
+        EXPECT_EQ(0, cacher.lockCount);
+        EXPECT_EQ(left ? 1u : 0u, capture.CountContaining("is corrupted"));
+        console.Stop();
+    }
+}
+
 TEST(CacheWrapRoundTrip, RandomPiecesThroughMemoryAndFileCachers)
 {
     std::mt19937 random(9);

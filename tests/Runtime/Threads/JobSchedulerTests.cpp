@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <memory>
 #include <random>
@@ -307,4 +308,67 @@ TEST(JobScheduler, WorkerThatCannotSleepStopsAndTheWaiterRunsTheJobs)
 
     RunGroupAndCheck(scheduler, 100);
     EXPECT_EQ(1u, capture.CountContaining("Failed to wait on a semaphore (errno:22)\n")) << "the worker must not spin on its failed sleep";
+}
+
+namespace
+{
+    // Jobs that each wait until all of them have started: they finish only when every job of
+    // the group runs at the same time, on the workers and the waiter.
+    struct Rendezvous
+    {
+        int expected = 0;
+        std::atomic<int> arrived{0};
+        std::atomic<int> metEveryone{0};
+    };
+
+    int32_t MeetEveryone(void* data)
+    {
+        Rendezvous* rendezvous = static_cast<Rendezvous*>(data);
+        rendezvous->arrived.fetch_add(1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (rendezvous->arrived.load() < rendezvous->expected && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        if (rendezvous->arrived.load() >= rendezvous->expected)
+            rendezvous->metEveryone.fetch_add(1);
+        return 0;
+    }
+
+    int32_t NothingToDo(void*) { return 0; }
+}
+
+TEST(JobScheduler, FewJobsSpreadOverEveryWorker)
+{
+    // As many jobs as workers plus the waiter, far fewer than a claim's worth: every worker must
+    // be woken for them, also while a worker is still polling the group run just before (which
+    // sits on another group than the new one).
+    struct Case
+    {
+        int workers;
+        bool afterAnotherGroup;
+    };
+    const Case cases[] = {{1, false}, {3, false}, {1, true}, {3, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.workers << " workers" << (c.afterAnotherGroup ? ", right after another group" : ""));
+        JobScheduler scheduler(c.workers, 4, -1);
+        for (int round = 0; round < 3; ++round)
+        {
+            if (c.afterAnotherGroup)
+            {
+                const int warm = scheduler.BeginGroup(200);
+                ASSERT_GE(warm, 0);
+                for (int i = 0; i < 200; ++i)
+                    ASSERT_TRUE(scheduler.SubmitJob(warm, &NothingToDo, nullptr, nullptr));
+                ASSERT_TRUE(scheduler.WaitForGroup(warm));
+            }
+            Rendezvous rendezvous;
+            rendezvous.expected = c.workers + 1;
+            const int group = scheduler.BeginGroup(rendezvous.expected);
+            ASSERT_GE(group, 0);
+            for (int i = 0; i < rendezvous.expected; ++i)
+                ASSERT_TRUE(scheduler.SubmitJob(group, &MeetEveryone, &rendezvous, nullptr));
+            ASSERT_TRUE(scheduler.WaitForGroup(group));
+            EXPECT_EQ(rendezvous.expected, rendezvous.metEveryone.load()) << "round " << round;
+        }
+    }
 }
