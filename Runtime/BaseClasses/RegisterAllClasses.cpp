@@ -239,7 +239,7 @@ namespace
 #undef MIREL_ROW_Built
 
     constexpr size_t kEngineClassCount = sizeof(kEngineClasses) / sizeof(kEngineClasses[0]);
-    static_assert(kEngineClassCount == 64, "the player registers 64 classes");
+    static_assert(kEngineClassCount == 65, "the player registers 65 classes");
 
     constexpr bool RowsAreValid()
     {

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
 #include <vector>
