@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/ScreenRect.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/StandIn/ImageFilters.h"
@@ -687,8 +688,7 @@ void Camera::DoRender()
     ColorRGBAf color = m_BackgroundColor;
     if (linear)
         color = ColorRGBAf(SRGBToLinear(color.r), SRGBToLinear(color.g), SRGBToLinear(color.b), color.a);
-    // Skybox materials come with the render settings and the skybox component.
-    const bool skyboxAvailable = false;
+    const bool skyboxAvailable = GetCameraSkyboxMaterial(*this) != nullptr;
     ClearCamera(static_cast<int>(m_ClearFlags), GetRenderRectangle(), color, skyboxAvailable);
     if (IsGfxDevicePresent())
         GetGfxDevice().SetSRGBWrite(false);
@@ -846,8 +846,10 @@ void Camera::RenderDepthTexture(RenderTexture*& slot, int format, Shader* shader
 
 void Camera::RenderSkybox()
 {
-    // Skybox materials come with the render settings and the skybox component; until then no
-    // camera has one, so there is nothing to draw.
+    if (m_ClearFlags != kSkybox || !IsGfxDevicePresent())
+        return;
+    if (Mirel::Material* material = GetCameraSkyboxMaterial(*this))
+        DrawSkybox(*material, *this);
 }
 
 void Camera::ReleaseTemporaryTextures()

@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/opengles11/GfxDeviceGLES.h"
 
 #include "Platform/Linux/MachTimebase.h"
-#include "Runtime/Camera/StandIn/RenderLoopPassCaching.h"
+#include "Runtime/Camera/RenderLoops/TextureCombinerCaching.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles11/VBOGLES.h"
 #include "External/quelvar/Library/ChannelAssigns.h"
@@ -148,7 +148,7 @@ void GfxDeviceGLES::SetTextureCombiners(TextureCombinersHandle* handle, const Qu
 {
     const TextureCombinersGLES* combiners = reinterpret_cast<const TextureCombinersGLES*>(handle);
     DeviceStateGLES& s = m_State;
-    const bool cached = IsRenderLoopPassCachingEnabled() && combiners == s.currentCombiners && props == s.currentCombinerProps;
+    const bool cached = GetTextureCombinerCaching() && combiners == s.currentCombiners && props == s.currentCombinerProps;
     if (!cached && combiners != nullptr)
     {
         s.currentCombiners = combiners;

@@ -6,7 +6,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/ShaderTextureDouble.h"
 
-#include "Runtime/Camera/StandIn/RenderLoopPassCaching.h"
+#include "Runtime/Camera/RenderLoops/TextureCombinerCaching.h"
 #include "Runtime/GfxDevice/opengles11/VBOGLES.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -30,7 +30,7 @@ class GLES11CombinerTest : public GLES11DeviceTest
 protected:
     void TearDown() override
     {
-        SetRenderLoopPassCachingEnabled(false);
+        SetTextureCombinerCaching(false);
         GLES11DeviceTest::TearDown();
     }
 
@@ -156,7 +156,7 @@ TEST_F(GLES11CombinerTest, CombinerWordsReachGLOnlyWhenTheyChange)
 
     // While the render loop caches passes, the current combiners with the current sheet issue
     // no GL call at all.
-    SetRenderLoopPassCachingEnabled(true);
+    SetTextureCombinerCaching(true);
     recorder.Clear();
     m_Device->SetTextureCombiners(sameCombiners, &m_Sheet);
     EXPECT_EQ(recorder.Total(), 0u) << recorder.Dump();

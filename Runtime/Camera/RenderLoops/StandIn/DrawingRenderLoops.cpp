@@ -4,20 +4,15 @@ namespace
 {
 RenderLoopHook s_DrawingLoopHook = nullptr;
 void* s_DrawingLoopHookData = nullptr;
+} // namespace
 
 void CallDrawingLoopHook(RenderLoop& loop, bool opaque)
 {
     if (opaque && s_DrawingLoopHook != nullptr && loop.camera != nullptr)
         s_DrawingLoopHook(*loop.camera, s_DrawingLoopHookData);
 }
-} // namespace
 
 void ForwardShaderRenderLoop::PrepareRender(RenderLoop& loop, RenderObjectList&, bool opaque, bool)
-{
-    CallDrawingLoopHook(loop, opaque);
-}
-
-void VertexLitRenderLoop::PrepareRender(RenderLoop& loop, RenderObjectList&, bool opaque, bool)
 {
     CallDrawingLoopHook(loop, opaque);
 }

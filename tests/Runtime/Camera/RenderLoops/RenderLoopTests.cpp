@@ -378,6 +378,9 @@ TEST_F(RenderLoopTest, TheDepthTextureDrawsTheVisibleListWithTheRenderTypeSubsha
     InitializeRenderBufferManager();
     gGraphicsCaps.shaderLevel = 20;
     gGraphicsCaps.hasRenderToTexture = true;
+    // The camera's own lists go to the forward loop, which draws nothing here: only the depth
+    // texture's draws are recorded.
+    gGraphicsCaps.reservedFlag2 = true;
     // The null device makes no surfaces: the temporary cannot be created on it (logged), but it
     // is still handed out and drawn into.
     LogCapture log;

@@ -1,0 +1,16 @@
+#include "Runtime/Camera/RenderLoops/TextureCombinerCaching.h"
+
+namespace
+{
+bool s_TextureCombinerCaching = false;
+}
+
+bool GetTextureCombinerCaching()
+{
+    return s_TextureCombinerCaching;
+}
+
+void SetTextureCombinerCaching(bool enabled)
+{
+    s_TextureCombinerCaching = enabled;
+}
