@@ -33,8 +33,10 @@ void LightmapSettings::AfterLoad(AfterLoadMode mode)
 LightProbes* LightmapSettings::GetLightProbes() const
 {
     Object* object = m_LightProbes.Get();
-    // Not CastToLightProbes: that lives in a library above this one.
-    return object != nullptr && object->IsDerivedFrom(ClassID(LightProbes)) ? static_cast<LightProbes*>(object) : nullptr;
+    // The probes class lives in a library above this one, so neither its checked cast nor a
+    // static_cast (which the sanitizer build checks against the class's type information) is at
+    // hand here. LightProbes derives from Object alone, so the object's address is the probes'.
+    return object != nullptr && object->IsDerivedFrom(ClassID(LightProbes)) ? reinterpret_cast<LightProbes*>(object) : nullptr;
 }
 
 void LightmapSettings::SetLightProbes(LightProbes* probes)
