@@ -57,8 +57,9 @@ struct ForwardLightsBlock
     const Light* const* GetLights() const { return reinterpret_cast<const Light* const*>(this + 1); }
 };
 
-// Lights of one vertex-lit object: a count, then the lights.
-struct VertexLightsBlock
+// Lights of one vertex-lit object: a count, then the lights (the header is padded to a pointer's
+// alignment so that the lights after it are aligned).
+struct alignas(alignof(const void*)) VertexLightsBlock
 {
     int lightCount;
     const Light* const* GetLights() const { return reinterpret_cast<const Light* const*>(this + 1); }
