@@ -186,19 +186,28 @@ void Click(Display* display, Window window, int x, int y)
 }
 }
 
-TEST(PlayerWindowTest, OpensItsWindowTakesClicksAsTouchesAndShowsItsFrames)
+// A virtual display with the XTEST extension, the scripted player's bundle and a home folder.
+class PlayerWindowTest : public ::testing::Test
 {
-    VirtualDisplay display;
-    std::string reason;
-    if (!display.Start(reason))
-        GTEST_SKIP() << reason;
-    XSetErrorHandler(&IgnoreXError);
-    int event = 0, error = 0, major = 0, minor = 0;
-    ASSERT_TRUE(XTestQueryExtension(display.Get(), &event, &error, &major, &minor)) << "Xvfb has no XTEST extension";
+protected:
+    void SetUp() override
+    {
+        std::string reason;
+        if (!display.Start(reason))
+            GTEST_SKIP() << reason;
+        XSetErrorHandler(&IgnoreXError);
+        int event = 0, error = 0, major = 0, minor = 0;
+        ASSERT_TRUE(XTestQueryExtension(display.Get(), &event, &error, &major, &minor)) << "Xvfb has no XTEST extension";
+        ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH));
+    }
 
+    VirtualDisplay display;
     PlayerBundle bundle;
-    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH));
     TempFolder home;
+};
+
+TEST_F(PlayerWindowTest, OpensItsWindowTakesClicksAsTouchesAndShowsItsFrames)
+{
     const std::string script = home / "script.txt";
     std::ofstream(script) << "1 watch-mouse\n";
     // The first level's camera clears to its background; its GUI textures cover the middle.
@@ -280,19 +289,8 @@ void TypeKey(Display* display, KeySym keysym)
 
 // The desktop keyboard types into the on-screen keyboard while it shows: letters, backspace, and
 // return, which finishes the one-line text.
-TEST(PlayerWindowTest, TheDesktopKeyboardTypesIntoTheOnScreenKeyboard)
+TEST_F(PlayerWindowTest, TheDesktopKeyboardTypesIntoTheOnScreenKeyboard)
 {
-    VirtualDisplay display;
-    std::string reason;
-    if (!display.Start(reason))
-        GTEST_SKIP() << reason;
-    XSetErrorHandler(&IgnoreXError);
-    int event = 0, error = 0, major = 0, minor = 0;
-    ASSERT_TRUE(XTestQueryExtension(display.Get(), &event, &error, &major, &minor)) << "Xvfb has no XTEST extension";
-
-    PlayerBundle bundle;
-    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH));
-    TempFolder home;
     const std::string script = home / "script.txt";
     std::ofstream(script) << "1 open-keyboard ab\n1 watch-keyboard\n";
 
