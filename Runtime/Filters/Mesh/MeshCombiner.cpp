@@ -255,7 +255,8 @@ void CombineVertices(const CombineInstances& instances, Mesh& destination, bool 
             case kVertexChannelVertex:
                 for (uint32_t v = 0; v < count; ++v)
                 {
-                    const Vector3f p = CombineReadAt<Vector3f>(in, v);
+                    // Loaded data can hold vertices without positions: they combine at the origin.
+                    const Vector3f p = in.pointer != nullptr ? CombineReadAt<Vector3f>(in, v) : Vector3f(0, 0, 0);
                     CombineWriteAt(out, first + v, useMatrices ? instance.transform.MultiplyPoint3(p) : p);
                 }
                 break;

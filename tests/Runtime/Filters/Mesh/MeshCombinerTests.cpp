@@ -216,6 +216,25 @@ TEST_F(MeshCombinerTest, NormalsAndTangentsFollowTheNormalMatrixAndMissingOnesGe
     }
 }
 
+TEST_F(MeshCombinerTest, AMeshWithoutPositionsCombinesAtTheOrigin)
+{
+    // Loaded data may give vertices other channels but no positions.
+    Mesh& noPositions = MakeMesh();
+    noPositions.ResizeVertices(3, kVertexChannelMaskNormal);
+    const uint32_t triangle[3] = {0, 1, 2};
+    ASSERT_TRUE(noPositions.SetIndicesComplex(triangle, 3, 0, kMeshTopologyTriangles, 0));
+    ASSERT_FALSE(noPositions.GetVertexData().HasChannel(kVertexChannelVertex));
+    Mesh& quad = MakeQuad(2.0f);
+    Mesh& destination = MakeMesh();
+    CombineMeshes(Instances({Instance(&quad, Scale(2, 2, 2)), Instance(&noPositions, Scale(2, 2, 2))}), destination, true, true);
+    const std::vector<Vector3f> positions = Positions(destination);
+    ASSERT_EQ(positions.size(), 7u);
+    EXPECT_EQ(positions[2], Vector3f(2, 2, 4));
+    for (int v = 4; v < 7; ++v)
+        EXPECT_EQ(positions[v], Vector3f(0, 0, 0));
+    EXPECT_EQ(SubmeshTriangles(destination, 0).size(), 9u);
+}
+
 TEST_F(MeshCombinerTest, TextureCoordinatesColoursAndTheLightmapScaleOffset)
 {
     const Vector2f uv0[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
