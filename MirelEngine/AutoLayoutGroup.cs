@@ -87,9 +87,10 @@ namespace MirelEngine
             cursor = 0;
         }
 
-        // The axis-neutral view of an entry's bounds and margins that one measuring or placing
-        // routine serves both axes with: "start" is left or top, "end" right or bottom.
-        struct Axis
+        // The axis-neutral view of an entry's bounds and margins and of a style's sizes that one
+        // measuring or placing routine serves both axes with: "start" is left or top, "end"
+        // right or bottom.
+        protected struct Axis
         {
             public bool horizontal;
 
@@ -99,6 +100,44 @@ namespace MirelEngine
             public int Start(RectOffset m) { return horizontal ? m.left : m.top; }
             public int End(RectOffset m) { return horizontal ? m.right : m.bottom; }
             public int Sum(RectOffset m) { return horizontal ? m.horizontal : m.vertical; }
+            public float Fixed(GUIStyle s) { return horizontal ? s.fixedWidth : s.fixedHeight; }
+            public bool Stretches(GUIStyle s) { return horizontal ? s.stretchWidth : s.stretchHeight; }
+
+            public void SetBounds(AutoLayoutEntry e, float min, float max)
+            {
+                if (horizontal)
+                {
+                    e.minWidth = min;
+                    e.maxWidth = max;
+                }
+                else
+                {
+                    e.minHeight = min;
+                    e.maxHeight = max;
+                }
+            }
+
+            public void SetStretch(AutoLayoutEntry e, int weight)
+            {
+                if (horizontal)
+                    e.stretchWidth = weight;
+                else
+                    e.stretchHeight = weight;
+            }
+
+            public void SetStartEnd(RectOffset m, int start, int end)
+            {
+                if (horizontal)
+                {
+                    m.left = start;
+                    m.right = end;
+                }
+                else
+                {
+                    m.top = start;
+                    m.bottom = end;
+                }
+            }
 
             public void Measure(AutoLayoutEntry e)
             {
@@ -117,8 +156,8 @@ namespace MirelEngine
             }
         }
 
-        static readonly Axis kWidths = new Axis { horizontal = true };
-        static readonly Axis kHeights = new Axis { horizontal = false };
+        protected static readonly Axis kWidths = new Axis { horizontal = true };
+        protected static readonly Axis kHeights = new Axis { horizontal = false };
 
         // Along the axis the children stack on, they add up (with collapsed margins between
         // them); across it the largest child counts.
@@ -129,88 +168,76 @@ namespace MirelEngine
 
         public override void MeasureWidth()
         {
-            GUIStyle s = style;
-            if (entries.Count == 0)
-            {
-                maxWidth = minWidth = s.padding.horizontal;
-                return;
-            }
-            int startMargin, endMargin;
-            MeasureChildren(kWidths, out m_ChildMinWidth, out m_ChildMaxWidth, out m_StretchableCountX, out startMargin, out endMargin);
-
-            float startPadding, endPadding;
-            if ((object)s != (object)GUIStyle.none || m_UserSpecifiedHeight)
-            {
-                RectOffset padding = s.padding;
-                startPadding = Mathf.Max(padding.left, startMargin);
-                endPadding = Mathf.Max(padding.right, endMargin);
-            }
-            else
-            {
-                m_Margin.left = startMargin;
-                m_Margin.right = endMargin;
-                startPadding = endPadding = 0;
-            }
-            minWidth = Mathf.Max(minWidth, (float)((double)m_ChildMinWidth + startPadding + endPadding));
-            if (maxWidth == 0)
-            {
-                stretchWidth += m_StretchableCountX + (s.stretchWidth ? 1 : 0);
-                maxWidth = (float)((double)m_ChildMaxWidth + startPadding + endPadding);
-            }
-            else
-            {
-                stretchWidth = 0;
-            }
-            maxWidth = Mathf.Max(maxWidth, minWidth);
-            float fixedWidth = s.fixedWidth;
-            if (fixedWidth != 0)
-            {
-                maxWidth = minWidth = fixedWidth;
-                stretchWidth = 0;
-            }
+            Measure(kWidths);
         }
 
         public override void MeasureHeight()
         {
+            Measure(kHeights);
+        }
+
+        // The group's bounds and stretch weight along the axis from its children, paddings and
+        // style. With the empty style and no option on the other axis, the collapsed outer
+        // margins become the group's own margin instead of paddings.
+        protected void Measure(Axis axis)
+        {
             GUIStyle s = style;
+            RectOffset padding = s.padding;
             if (entries.Count == 0)
             {
-                maxHeight = minHeight = s.padding.vertical;
+                float sum = axis.Sum(padding);
+                axis.SetBounds(this, sum, sum);
                 return;
             }
-            int startMargin, endMargin;
-            MeasureChildren(kHeights, out m_ChildMinHeight, out m_ChildMaxHeight, out m_StretchableCountY, out startMargin, out endMargin);
+            float childMin, childMax;
+            int stretchable, startMargin, endMargin;
+            MeasureChildren(axis, out childMin, out childMax, out stretchable, out startMargin, out endMargin);
+            if (axis.horizontal)
+            {
+                m_ChildMinWidth = childMin;
+                m_ChildMaxWidth = childMax;
+                m_StretchableCountX = stretchable;
+            }
+            else
+            {
+                m_ChildMinHeight = childMin;
+                m_ChildMaxHeight = childMax;
+                m_StretchableCountY = stretchable;
+            }
 
             float startPadding, endPadding;
-            if ((object)s != (object)GUIStyle.none || m_UserSpecifiedWidth)
+            bool otherAxisOption = axis.horizontal ? m_UserSpecifiedHeight : m_UserSpecifiedWidth;
+            if ((object)s != (object)GUIStyle.none || otherAxisOption)
             {
-                RectOffset padding = s.padding;
-                startPadding = Mathf.Max(padding.top, startMargin);
-                endPadding = Mathf.Max(padding.bottom, endMargin);
+                startPadding = Mathf.Max(axis.Start(padding), startMargin);
+                endPadding = Mathf.Max(axis.End(padding), endMargin);
             }
             else
             {
-                m_Margin.top = startMargin;
-                m_Margin.bottom = endMargin;
+                axis.SetStartEnd(m_Margin, startMargin, endMargin);
                 startPadding = endPadding = 0;
             }
-            minHeight = Mathf.Max(minHeight, (float)((double)m_ChildMinHeight + startPadding + endPadding));
-            if (maxHeight == 0)
+            float min = Mathf.Max(axis.Min(this), (float)((double)childMin + startPadding + endPadding));
+            float max = axis.Max(this);
+            int stretch = axis.Stretch(this);
+            if (max == 0)
             {
-                stretchHeight += m_StretchableCountY + (s.stretchHeight ? 1 : 0);
-                maxHeight = (float)((double)m_ChildMaxHeight + startPadding + endPadding);
+                stretch += stretchable + (axis.Stretches(s) ? 1 : 0);
+                max = (float)((double)childMax + startPadding + endPadding);
             }
             else
             {
-                stretchHeight = 0;
+                stretch = 0;
             }
-            maxHeight = Mathf.Max(maxHeight, minHeight);
-            float fixedHeight = s.fixedHeight;
-            if (fixedHeight != 0)
+            max = Mathf.Max(max, min);
+            float fixedSize = axis.Fixed(s);
+            if (fixedSize != 0)
             {
-                maxHeight = minHeight = fixedHeight;
-                stretchHeight = 0;
+                min = max = fixedSize;
+                stretch = 0;
             }
+            axis.SetBounds(this, min, max);
+            axis.SetStretch(this, stretch);
         }
 
         // Measures every child along the axis and combines them: the children's minimum and

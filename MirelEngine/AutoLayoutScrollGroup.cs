@@ -38,27 +38,53 @@ namespace MirelEngine
 
         public override void MeasureWidth()
         {
-            float w0 = minWidth, w1 = maxWidth;
-            if (allowHorizontalScroll)
+            MeasureScrolling(kWidths, allowHorizontalScroll);
+        }
+
+        public override void MeasureHeight()
+        {
+            MeasureScrolling(kHeights, allowVerticalScroll);
+        }
+
+        // Along an axis that may scroll the group's own options do not bound the content: the
+        // content's sizes are kept as the calculated ones, and the group asks for at most 32 (or
+        // what its options said). A needed horizontal bar adds its room to the heights.
+        void MeasureScrolling(Axis axis, bool scrolls)
+        {
+            float min0 = axis.Min(this), max0 = axis.Max(this);
+            if (scrolls)
+                axis.SetBounds(this, 0, 0);
+            Measure(axis);
+            float min = axis.Min(this), max = axis.Max(this);
+            if (axis.horizontal)
             {
-                minWidth = 0;
-                maxWidth = 0;
+                calcMinWidth = min;
+                calcMaxWidth = max;
             }
-            base.MeasureWidth();
-            calcMinWidth = minWidth;
-            calcMaxWidth = maxWidth;
-            if (allowHorizontalScroll)
+            else
             {
-                if (minWidth > kScrollingMinimum)
-                    minWidth = kScrollingMinimum;
-                if (w0 != 0)
-                    minWidth = w0;
-                if (w1 != 0)
+                calcMinHeight = min;
+                calcMaxHeight = max;
+                if (needsHorizontalScrollbar)
                 {
-                    maxWidth = w1;
-                    stretchWidth = 0;
+                    float room = HorizontalBarRoom();
+                    min = (float)((double)min + room);
+                    max = (float)((double)max + room);
                 }
             }
+            if (scrolls)
+            {
+                if (min > kScrollingMinimum)
+                    min = kScrollingMinimum;
+                if (min0 != 0)
+                    min = min0;
+                if (max0 != 0)
+                {
+                    max = max0;
+                    axis.SetStretch(this, 0);
+                }
+            }
+            axis.SetBounds(this, min, max);
         }
 
         public override void PlaceHorizontally(float x, float width)
@@ -86,37 +112,6 @@ namespace MirelEngine
                 base.PlaceHorizontally(x, client);
                 rect.width = width;
                 clientWidth = client;
-            }
-        }
-
-        public override void MeasureHeight()
-        {
-            float h0 = minHeight, h1 = maxHeight;
-            if (allowVerticalScroll)
-            {
-                minHeight = 0;
-                maxHeight = 0;
-            }
-            base.MeasureHeight();
-            calcMinHeight = minHeight;
-            calcMaxHeight = maxHeight;
-            if (needsHorizontalScrollbar)
-            {
-                float room = HorizontalBarRoom();
-                minHeight = (float)((double)minHeight + room);
-                maxHeight = (float)((double)maxHeight + room);
-            }
-            if (allowVerticalScroll)
-            {
-                if (minHeight > kScrollingMinimum)
-                    minHeight = kScrollingMinimum;
-                if (h0 != 0)
-                    minHeight = h0;
-                if (h1 != 0)
-                {
-                    maxHeight = h1;
-                    stretchHeight = 0;
-                }
             }
         }
 

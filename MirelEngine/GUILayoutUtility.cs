@@ -130,19 +130,31 @@ namespace MirelEngine
         // each of its windows.
         internal static void Layout()
         {
-            AutoLayoutGroup top = current.topLevel;
-            if (top.windowID == -1)
-                LayoutWithin(top, Mathf.Min(Screen.width, top.maxWidth), Mathf.Min(Screen.height, top.maxHeight));
+            if (current.topLevel.windowID == -1)
+                LayoutOnScreen(true);
             else
-                LayoutOneGroup(top);
+                LayoutOneGroup(current.topLevel);
             LayoutEachChildGroup(current.windows);
         }
 
         // The same over the whole screen, whatever the layout's own bounds.
         internal static void LayoutWholeScreen()
         {
-            LayoutWithin(current.topLevel, Screen.width, Screen.height);
+            LayoutOnScreen(false);
             LayoutEachChildGroup(current.windows);
+        }
+
+        // The root group measured and placed at (0, 0) on the screen; capped: no larger than
+        // the maximum each axis's measuring pass found.
+        static void LayoutOnScreen(bool capped)
+        {
+            AutoLayoutGroup top = current.topLevel;
+            top.MeasureWidth();
+            float width = Screen.width;
+            top.PlaceHorizontally(0, capped ? Mathf.Min(width, top.maxWidth) : width);
+            top.MeasureHeight();
+            float height = Screen.height;
+            top.PlaceVertically(0, capped ? Mathf.Min(height, top.maxHeight) : height);
         }
 
         // Each child (a group: anything else raises the invalid-cast exception) within its
@@ -166,15 +178,6 @@ namespace MirelEngine
             float maxHeight = group.maxHeight;
             group.MeasureHeight();
             group.PlaceVertically(group.rect.y, Mathf.Clamp(group.maxHeight, minHeight, maxHeight));
-        }
-
-        // Width pass, placing at x 0 within the width, then the same for heights.
-        static void LayoutWithin(AutoLayoutGroup group, float width, float height)
-        {
-            group.MeasureWidth();
-            group.PlaceHorizontally(0, width);
-            group.MeasureHeight();
-            group.PlaceVertically(0, height);
         }
 
         // (0, 0, 0, 0) for a window the engine does not know.

@@ -63,6 +63,31 @@ namespace MirelTests
             return new AutoLayoutEntry(0, 0, 0, 0, null);
         }
 
+        // Minimum and maximum width and height.
+        public static void SetBounds(object entry, float[] bounds)
+        {
+            AutoLayoutEntry e = (AutoLayoutEntry)entry;
+            e.minWidth = bounds[0];
+            e.maxWidth = bounds[1];
+            e.minHeight = bounds[2];
+            e.maxHeight = bounds[3];
+        }
+
+        public static void SetStretchHeight(object entry, int weight)
+        {
+            ((AutoLayoutEntry)entry).stretchHeight = weight;
+        }
+
+        public static void SetWindowsCursor(int cursor)
+        {
+            GUILayoutUtility.current.windows.cursor = cursor;
+        }
+
+        public static int WindowsCursor()
+        {
+            return GUILayoutUtility.current.windows.cursor;
+        }
+
         public static object NewGroup()
         {
             return new AutoLayoutGroup();
@@ -80,6 +105,20 @@ namespace MirelTests
                 options[i] = new AutoLayoutOption((AutoLayoutOption.Type)kinds[i], value);
             }
             ((AutoLayoutEntry)entry).TakeOptions(options);
+        }
+
+        // TakeOptions; answers the name of the exception's type it raised, "" for none.
+        public static string TakeOptionsRaises(object entry, int[] kinds, float[] values, bool wrongBox)
+        {
+            try
+            {
+                TakeOptions(entry, kinds, values, wrongBox);
+                return "";
+            }
+            catch (Exception e)
+            {
+                return e.GetType().Name;
+            }
         }
 
         public static void TakeNoOptions(object entry)
@@ -221,6 +260,42 @@ namespace MirelTests
             AutoLayoutOption option = which == 0 ? GUILayout.Width(size) : GUILayout.Height(size);
             result[0] = (int)option.type;
             result[1] = (float)option.value;
+        }
+    
+        // A root group stacking `rows` side-by-side groups of `perRow` entries each (the entries
+        // share one style with margins 2 and every third stretches), for timing the passes.
+        public static object Tree(int rows, int perRow)
+        {
+            GUIStyle look = new GUIStyle();
+            look.margin.left = look.margin.right = look.margin.top = look.margin.bottom = 2;
+            AutoLayoutGroup root = new AutoLayoutGroup();
+            for (int r = 0; r < rows; r++)
+            {
+                AutoLayoutGroup row = new AutoLayoutGroup();
+                row.isVertical = false;
+                row.spacing = 1;
+                for (int i = 0; i < perRow; i++)
+                {
+                    AutoLayoutEntry entry = new AutoLayoutEntry(10 + i % 7, 20 + i % 11, 12, 18, look);
+                    entry.stretchWidth = i % 3 == 0 ? 1 : 0;
+                    row.entries.Add(entry);
+                }
+                root.entries.Add(row);
+            }
+            return root;
+        }
+
+        // The four passes over the tree, `passes` times, into width x height.
+        public static void LayoutPasses(object tree, int passes, float width, float height)
+        {
+            AutoLayoutGroup root = (AutoLayoutGroup)tree;
+            for (int i = 0; i < passes; i++)
+            {
+                root.MeasureWidth();
+                root.PlaceHorizontally(0, width);
+                root.MeasureHeight();
+                root.PlaceVertically(0, height);
+            }
         }
     }
 }

@@ -165,3 +165,28 @@ namespace MirelTests
         }
     }
 }
+
+namespace MirelTests
+{
+    // An OnGUI script that declares one window with the default skin's window style and no
+    // title; its function draws a button (the skin's button style, no text) inside it.
+    public class GUIWindowPixelBehaviour : MonoBehaviour
+    {
+        public static Rect windowRect = new Rect(24, 16, 96, 96);
+        public static Rect buttonRect = new Rect(16, 28, 40, 24);
+        public static int functionCalls;
+
+        void OnGUI()
+        {
+            GUI.Window(3, windowRect, DrawWindow, GUIContent.none);
+        }
+
+        static void DrawWindow(int id)
+        {
+            functionCalls++;
+            GUI.DoButton(buttonRect, GUIContent.none, GUI.skin.button.m_Ptr);
+        }
+
+        public static int FunctionCalls() { return functionCalls; }
+    }
+}
