@@ -286,8 +286,8 @@ namespace MirelEngine
                 return;
             }
 
-            // Side by side along this axis: the widest child; a stacked width includes the
-            // children's margins, of which the smallest are taken off again.
+            // Across the stacking axis the largest child counts: widths with the children's
+            // margins (the smallest are taken off again), heights without.
             bool withMargins = axis.horizontal;
             float largestMin = 0, largestMax = 0;
             foreach (AutoLayoutEntry e in entries)

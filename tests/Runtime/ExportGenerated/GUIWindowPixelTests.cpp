@@ -115,8 +115,10 @@ protected:
         console.Stop();
 
         ScopedWorkingFolder working(TestDataFolder());
+        LogCapture loading;
         s_Manager = new MonoManager(std::vector<std::string>{"MirelEngine.dll", "MirelEditor.dll", "MirelTestScripts.dll"});
         s_Started = s_Manager->AfterLoad() == kReloadAssemblySuccess;
+        s_WindowCallBackMissing = loading.Contains("CallWindowDelegate");
     }
 
     // Writes and loads (additively) a level with one game object carrying the window script.
@@ -170,6 +172,8 @@ protected:
     static inline GfxDevice* s_Device = nullptr;
     static inline MonoManager* s_Manager = nullptr;
     static inline bool s_Started = false;
+    // Whether loading the engine module logged that the window call-back is missing.
+    static inline bool s_WindowCallBackMissing = true;
 };
 }
 
@@ -177,6 +181,7 @@ TEST_F(GUIWindowPixelTest, AWindowWithAButtonFromAnOnGUIScriptReachesTheFrame)
 {
     ASSERT_NE(s_Context, nullptr) << "No OpenGL ES 2.0 pbuffer context: " << EAGLContext::GetLastError();
     ASSERT_TRUE(s_Started);
+    EXPECT_FALSE(s_WindowCallBackMissing) << "the engine finds GUI.CallWindowDelegate";
     PlayerLoop();
     const Frame before = Capture();
 
