@@ -16,6 +16,23 @@ namespace MirelEngine
         // Mirrors the three groups of the selected cache.
         internal static AutoLayoutCache current = new AutoLayoutCache();
 
+        internal static Rect kDummyRect = new Rect(0, 0, 1, 1);
+
+        // The style of the spacers; made on first use and shared by every group.
+        internal static GUIStyle s_SpaceStyle;
+
+        // Spacers never stretch on their own, whatever a caller set.
+        internal static GUIStyle spaceStyle
+        {
+            get
+            {
+                if (s_SpaceStyle == null)
+                    s_SpaceStyle = new GUIStyle();
+                s_SpaceStyle.stretchWidth = false;
+                return s_SpaceStyle;
+            }
+        }
+
         // Makes the owner's (or window's) cache the current one, creating it on first use.
         internal static AutoLayoutCache SelectLayoutCache(int instanceID, bool isWindow)
         {
@@ -26,10 +43,39 @@ namespace MirelEngine
                 cache = new AutoLayoutCache();
                 table[instanceID] = cache;
             }
+            TakeGroupsOf(cache);
+            return cache;
+        }
+
+        // The current record's three groups, put back after calls that select other caches.
+        internal struct SavedLayout
+        {
+            AutoLayoutGroup m_TopLevel;
+            Stack m_LayoutGroups;
+            AutoLayoutGroup m_Windows;
+
+            internal static SavedLayout Save()
+            {
+                SavedLayout saved;
+                saved.m_TopLevel = current.topLevel;
+                saved.m_LayoutGroups = current.layoutGroups;
+                saved.m_Windows = current.windows;
+                return saved;
+            }
+
+            internal void Restore()
+            {
+                current.topLevel = m_TopLevel;
+                current.layoutGroups = m_LayoutGroups;
+                current.windows = m_Windows;
+            }
+        }
+
+        static void TakeGroupsOf(AutoLayoutCache cache)
+        {
             current.topLevel = cache.topLevel;
             current.layoutGroups = cache.layoutGroups;
             current.windows = cache.windows;
-            return cache;
         }
 
         // Starts the owner's layout: new groups on the layout event, the groups the layout
@@ -38,18 +84,38 @@ namespace MirelEngine
         {
             AutoLayoutCache cache = SelectLayoutCache(instanceID, false);
             if (IsLayoutEvent())
-            {
-                current.topLevel = cache.topLevel = new AutoLayoutGroup();
-                current.layoutGroups.Clear();
-                current.layoutGroups.Push(current.topLevel);
-                current.windows = cache.windows = new AutoLayoutGroup();
-            }
+                StartGroups(cache, new AutoLayoutGroup());
             else
+                TakeGroupsOf(cache);
+        }
+
+        // Starts the layout of one window's content: on the layout event a new root group with
+        // the window's style, ID and options (the window forms fix its width and height). A
+        // window without a style lays out as one with the empty style.
+        internal static void BeginWindow(int windowID, GUIStyle style, AutoLayoutOption[] options)
+        {
+            AutoLayoutCache cache = SelectLayoutCache(windowID, true);
+            if (!IsLayoutEvent())
             {
-                current.topLevel = cache.topLevel;
-                current.layoutGroups = cache.layoutGroups;
-                current.windows = cache.windows;
+                TakeGroupsOf(cache);
+                return;
             }
+            AutoLayoutGroup top = new AutoLayoutGroup();
+            top.style = style != null ? style : GUIStyle.none;
+            top.windowID = windowID;
+            if (options != null)
+                top.TakeOptions(options);
+            StartGroups(cache, top);
+        }
+
+        // The root group of the cache and of the current record, alone on the group stack, and
+        // an empty group of windows.
+        static void StartGroups(AutoLayoutCache cache, AutoLayoutGroup top)
+        {
+            current.topLevel = cache.topLevel = top;
+            current.layoutGroups.Clear();
+            current.layoutGroups.Push(top);
+            current.windows = cache.windows = new AutoLayoutGroup();
         }
 
         // Whether the event being delivered is the layout event; no event at all (a pass run
@@ -64,19 +130,31 @@ namespace MirelEngine
         // each of its windows.
         internal static void Layout()
         {
-            AutoLayoutGroup top = current.topLevel;
-            if (top.windowID == -1)
-                LayoutWithin(top, Mathf.Min(Screen.width, top.maxWidth), Mathf.Min(Screen.height, top.maxHeight));
+            if (current.topLevel.windowID == -1)
+                LayoutOnScreen(true);
             else
-                LayoutOneGroup(top);
+                LayoutOneGroup(current.topLevel);
             LayoutEachChildGroup(current.windows);
         }
 
         // The same over the whole screen, whatever the layout's own bounds.
         internal static void LayoutWholeScreen()
         {
-            LayoutWithin(current.topLevel, Screen.width, Screen.height);
+            LayoutOnScreen(false);
             LayoutEachChildGroup(current.windows);
+        }
+
+        // The root group measured and placed at (0, 0) on the screen; capped: no larger than
+        // the maximum each axis's measuring pass found.
+        static void LayoutOnScreen(bool capped)
+        {
+            AutoLayoutGroup top = current.topLevel;
+            top.MeasureWidth();
+            float width = Screen.width;
+            top.PlaceHorizontally(0, capped ? Mathf.Min(width, top.maxWidth) : width);
+            top.MeasureHeight();
+            float height = Screen.height;
+            top.PlaceVertically(0, capped ? Mathf.Min(height, top.maxHeight) : height);
         }
 
         // Each child (a group: anything else raises the invalid-cast exception) within its
@@ -100,15 +178,6 @@ namespace MirelEngine
             float maxHeight = group.maxHeight;
             group.MeasureHeight();
             group.PlaceVertically(group.rect.y, Mathf.Clamp(group.maxHeight, minHeight, maxHeight));
-        }
-
-        // Width pass, placing at x 0 within the width, then the same for heights.
-        static void LayoutWithin(AutoLayoutGroup group, float width, float height)
-        {
-            group.MeasureWidth();
-            group.PlaceHorizontally(0, width);
-            group.MeasureHeight();
-            group.PlaceVertically(0, height);
         }
 
         // (0, 0, 0, 0) for a window the engine does not know.

@@ -12,6 +12,8 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/TextUtil.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
 #include "Runtime/Shaders/Material.h"
@@ -155,6 +157,32 @@ void GUI_CUSTOM_FocusControl(MonoString* name)
 
 // ---- Windows --------------------------------------------------------------------------------
 
+// What the window list calls back for the windows scripts register: the managed
+// GUI.CallWindowDelegate runs a window's function with its layout (an exception it raises is
+// logged and ends that window's call), and the managed style's record draws the background.
+void CallScriptWindowDelegate(ScriptingObjectPtr function, int windowID, ScriptingObjectPtr skin, bool forceRect, float width, float height,
+                              ScriptingObjectPtr style)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoMethod* method = manager != nullptr ? manager->GetCommonClasses().guiCallWindowDelegate : nullptr;
+    if (method == nullptr)
+        return;
+    int32_t id = windowID;
+    int32_t force = forceRect ? 1 : 0;
+    void* arguments[] = {function, &id, skin, &force, &width, &height, style};
+    MonoException* exception = nullptr;
+    InvokeStaticMethodLogged(method, arguments, &exception);
+}
+
+void DrawScriptWindowStyle(GUIState& state, ScriptingObjectPtr style, const Rectf& rect, const GUIContent& content, bool isHover, bool isActive,
+                           bool on, bool hasKeyboardFocus)
+{
+    if (const GUIStyle* record = GetNativeRecord<GUIStyle>(style))
+        record->Draw(state, rect, content, isHover, isActive, on, hasKeyboardFocus);
+}
+
+const GUIWindowCallbacks kScriptWindowCallbacks = {&CallScriptWindowDelegate, &DrawScriptWindowStyle};
+
 // The window keeps weak handles of the function, the style object and the skin object, and
 // copies of the title. Answers the window's rect: the one passed in, or the stored one when the
 // window was moved since its last registration.
@@ -162,6 +190,8 @@ Rectf GUI_CUSTOM_INTERNAL_CALL_DoWindow(int32_t id, const Rectf* clientRect, Mon
                                         MonoObject* skin, MonoBoolean forceRectOnLayout)
 {
     const GUIContent& nativeTitle = ScriptGUIContentToTemp(title);
+    // The window's function and style are script objects: the script side calls and draws them.
+    SetGUIWindowCallbacks(&kScriptWindowCallbacks);
     return GUIWindows::DoWindow(GetGUIStateForScripts(), id, *clientRect, function, nativeTitle, style, skin, forceRectOnLayout != 0);
 }
 
