@@ -74,11 +74,9 @@ TEST_P(PlayerLitSceneTest, TheScreenshotShowsTheLitQuadInFrontOfTheSky)
     PlayerBundle bundle;
     ASSERT_TRUE(bundle.Make(MIREL_PLAYER_PATH, std::string("--lit-scene ") + param.device));
     TempFolder home;
-    const PlayerScreenshot taken = TakePlayerScreenshot(bundle, home);
-    ASSERT_EQ(taken.run.exitCode, 0) << taken.run.output;
+    PlayerScreenshot taken;
+    ASSERT_TRUE(TakePlayerScreenshot(bundle, home, taken));
     const PNGReadBack& shot = taken.shot;
-    ASSERT_TRUE(shot.ok) << taken.run.output;
-    ASSERT_GT(shot.width, 0);
 
     float colors[7][3];
     for (int face = 0; face < 6; ++face)

@@ -64,11 +64,9 @@ TEST(PlayerScreenTest, TheFirstLevelsCameraAndGUITexturesReachTheScreenshot)
     PlayerBundle bundle;
     ASSERT_TRUE(bundle.Make());
     TempFolder home;
-    const PlayerScreenshot taken = TakePlayerScreenshot(bundle, home);
-    ASSERT_EQ(taken.run.exitCode, 0) << taken.run.output;
+    PlayerScreenshot taken;
+    ASSERT_TRUE(TakePlayerScreenshot(bundle, home, taken));
     const PNGReadBack& shot = taken.shot;
-    ASSERT_TRUE(shot.ok) << taken.run.output;
-    ASSERT_GT(shot.width, 0);
 
     PixelRect rects[2];
     for (int i = 0; i < 2; ++i)

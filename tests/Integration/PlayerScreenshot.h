@@ -4,6 +4,8 @@
 #include "tests/Integration/PlayerProcess.h"
 #include "tests/Runtime/Misc/PNGReadBack.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -18,15 +20,18 @@ namespace player_process
     };
 
     // Runs the bundle's player for three frames, headless, with its documents in home, and reads
-    // back the screenshot of frame 2.
-    inline PlayerScreenshot TakePlayerScreenshot(const PlayerBundle& bundle, const TempFolder& home)
+    // back the screenshot of frame 2; fails with the player's output when the run fails or the
+    // picture cannot be read.
+    inline ::testing::AssertionResult TakePlayerScreenshot(const PlayerBundle& bundle, const TempFolder& home, PlayerScreenshot& result)
     {
-        PlayerScreenshot result;
         result.run = RunPlayer("-frames 3 -screenshot-frame 2", bundle.Player(), "XDG_DATA_HOME=" + home.Path());
         result.path = home / "mirel/Documents/frame2.png";
-        if (result.run.exitCode == 0)
-            result.shot = ReadPNGFile(result.path);
-        return result;
+        if (result.run.exitCode != 0)
+            return ::testing::AssertionFailure() << "the player ended with " << result.run.exitCode << ":\n" << result.run.output;
+        result.shot = ReadPNGFile(result.path);
+        if (!result.shot.ok || result.shot.width <= 0)
+            return ::testing::AssertionFailure() << "no screenshot could be read from " << result.path << ":\n" << result.run.output;
+        return ::testing::AssertionSuccess();
     }
 
     struct ScreenshotComparison
