@@ -25,6 +25,7 @@ enum EngineClassID
     CLASS_SceneSettings = 29,
     CLASS_RenderManager = 30,
     CLASS_Mesh = 43,
+    CLASS_Skybox = 45,
     CLASS_QualitySettings = 47,
     CLASS_Shader = 48,
     CLASS_TextAsset = 49,

@@ -49,6 +49,7 @@ enum EngineClassCallbacks
     X(SceneSettings,         ClassID(LevelGameManager),    false, kClassInit | kClassCleanup, Built) \
     X(RenderManager,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
     X(Mesh,                  ClassID(NamedObject),         false, kClassNoCallbacks, Built) \
+    X(Skybox,                ClassID(Behaviour),           false, kClassNoCallbacks, Built) \
     X(QualitySettings,       ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Built) \
     X(Shader,                ClassID(TextAsset),           false, kClassCleanup, Built) \
     X(TextAsset,             ClassID(NamedObject),         false, kClassNoCallbacks, Built) \

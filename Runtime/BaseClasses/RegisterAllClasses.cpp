@@ -19,6 +19,7 @@
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -239,7 +240,7 @@ namespace
 #undef MIREL_ROW_Built
 
     constexpr size_t kEngineClassCount = sizeof(kEngineClasses) / sizeof(kEngineClasses[0]);
-    static_assert(kEngineClassCount == 65, "the player registers 65 classes");
+    static_assert(kEngineClassCount == 66, "the player registers 66 classes");
 
     constexpr bool RowsAreValid()
     {

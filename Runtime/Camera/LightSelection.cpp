@@ -3,6 +3,9 @@
 #include "Runtime/BaseClasses/ProcessHooks.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -202,6 +205,18 @@ size_t AppendLightList(RenderLoopMemoryBlock& buffer, size_t headerBytes, int co
 {
     return buffer.Append(headerBytes + sizeof(Light*) * static_cast<size_t>(count));
 }
+
+// The level's light probes when the node's renderer samples them (its use-light-probes flag is
+// set and the lightmap settings have probes with cells), with that renderer; null otherwise.
+const LightProbes* FindLightProbesForNode(const VisibleNode& node, Renderer*& renderer)
+{
+    renderer = dynamic_cast<Renderer*>(node.renderer);
+    if (renderer == nullptr || !renderer->GetUseLightProbes())
+        return nullptr;
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const LightProbes* probes = settings != nullptr ? settings->GetLightProbes() : nullptr;
+    return probes != nullptr && probes->GetCellCount() > 0 ? probes : nullptr;
+}
 } // namespace
 
 size_t FindForwardLightsForObject(const LightManager& manager, const VisibleNode& node, bool lightmapped,
@@ -217,11 +232,13 @@ size_t FindForwardLightsForObject(const VisibleLights& lights, const Light* main
                                   bool noAddPass, const ColorRGBAf& ambient, RenderLoopMemoryBlock& buffer,
                                   LightImportanceList& scratch)
 {
-    // Light probes are not in this player: no object samples them, so only a lightmapped object
-    // is baked-lit.
-    const bool usesProbes = false;
-    (void)dualLightmaps;
-    const bool bakedLit = lightmapped;
+    // An object that samples the level's light probes takes its baked lighting from them, so
+    // lights baked into the probes are left out for it (unless dual lightmaps keep the
+    // real-time lights near the camera).
+    Renderer* probeRenderer = nullptr;
+    const LightProbes* probes = FindLightProbesForNode(node, probeRenderer);
+    const bool usesProbes = probes != nullptr;
+    const bool bakedLit = lightmapped || (usesProbes && !dualLightmaps);
     const size_t scratchStart = scratch.size();
     const int count = FindLightsForNode(lights, node, scratch, bakedLit);
     const LightWithImportance* sorted = scratch.data() + scratchStart;
@@ -246,7 +263,7 @@ size_t FindForwardLightsForObject(const VisibleLights& lights, const Light* main
 
     if (const Light* main = mainLight)
     {
-        if ((main->GetCullingMask() & layerMask) != 0 && main->GetCookie() == nullptr && !(usesProbes && IsAutoLightmapped(*main)))
+        if ((main->GetCullingMask() & layerMask) != 0 && main->GetCookie() == nullptr && !(usesProbes && !dualLightmaps && IsAutoLightmapped(*main)))
             header.mainLight = main;
     }
     header.sh[0] = ambient.r * 3.54490781f;
@@ -327,6 +344,18 @@ size_t FindForwardLightsForObject(const VisibleLights& lights, const Light* main
         float vertexFade;
         if (NeighbourFade(sorted, count, last, vertexFade))
             header.lastVertexLightBlend = vertexFade;
+    }
+
+    if (usesProbes)
+    {
+        float interpolated[kSHFloatCount];
+        int cell = -1;
+        Vector4f weights;
+        float t = 0.0f;
+        InterpolateLightProbes(*probes, probeRenderer->GetLightProbeSamplePosition(&node.worldAABB), probeRenderer, interpolated, cell,
+                               weights, t);
+        for (int i = 0; i < kSHFloatCount; ++i)
+            header.sh[i] += interpolated[i];
     }
 
     header.addLightCount = addBefore;

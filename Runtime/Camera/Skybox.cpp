@@ -9,6 +9,8 @@
 #include "Runtime/Shaders/Shader.h"
 #include "External/quelvar/Library/IntShader.h"
 #include "Runtime/Shaders/VBO.h"
+#include "Runtime/Serialize/SerializeTraitsPPtr.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 
 #include <cstring>
 
@@ -27,8 +29,54 @@ namespace
 constexpr uint32_t kSkyboxFaceChannels = (1u << 0) | (1u << 3);
 }
 
-Mirel::Material* GetCameraSkyboxMaterial(const Camera&)
+Skybox::Skybox(MemLabelId label, ObjectCreationMode mode)
+    : Behaviour(label, mode)
 {
+}
+
+void Skybox::Reset()
+{
+    Behaviour::Reset();
+    m_Material = PPtr<Mirel::Material>();
+}
+
+template<class TransferFunction>
+void Skybox::Transfer(TransferFunction& transfer)
+{
+    Behaviour::Transfer(transfer);
+    transfer.Transfer(m_Material, "m_Material");
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(Skybox)
+
+Mirel::Material* Skybox::GetMaterial() const
+{
+    return m_Material.Get();
+}
+
+void Skybox::SetMaterial(Mirel::Material* material)
+{
+    m_Material = PPtr<Mirel::Material>(material);
+}
+
+void Skybox::RegisterClass()
+{
+    if (Object::GetClassInfo(ClassID(Behaviour)) == nullptr)
+        Behaviour::RegisterClass();
+    Object::RegisterClassInfo(kClassID, ClassID(Behaviour), "Skybox", sizeof(Skybox), &ProduceObject<Skybox>, false);
+}
+
+Mirel::Material* GetCameraSkyboxMaterial(const Camera& camera)
+{
+    if (GameObject* gameObject = camera.GetGameObjectPtr())
+    {
+        const Skybox* skybox = gameObject->QueryComponent<Skybox>();
+        if (skybox != nullptr && skybox->GetEnabled())
+        {
+            if (Mirel::Material* material = skybox->GetMaterial())
+                return material;
+        }
+    }
     const RenderSettings* settings = GetRenderSettingsPtr();
     return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
 }

@@ -74,10 +74,12 @@ namespace player_process
         }
 
         // player: the executable to run from this bundle (the player or a test build of it).
-        bool Make(const std::string& player = MIREL_PLAYER_PATH) const
+        // builderOptions: options of the data builder tool before the folder ("": the player's
+        // own Data folder).
+        bool Make(const std::string& player = MIREL_PLAYER_PATH, const std::string& builderOptions = "") const
         {
             Place(player, Player());
-            const std::string command = std::string("'") + MIREL_DATABUILDER_PATH + "' '" + Data() + "' >/dev/null 2>&1";
+            const std::string command = std::string("'") + MIREL_DATABUILDER_PATH + "' " + builderOptions + " '" + Data() + "' >/dev/null 2>&1";
             if (std::system(command.c_str()) != 0)
                 return false;
             const fs::path managed = fs::path(MIREL_PLAYER_PATH).parent_path() / "Data" / "Managed";

@@ -4,8 +4,7 @@
 // objects describe (background, the first texture, the second blended over it where they
 // overlap), at a small tolerance for the rasteriser's rounding. Pixels within two pixels of a
 // texture's edge are left out: the quads snap to whole pixels.
-#include "tests/Integration/PlayerProcess.h"
-#include "tests/Runtime/Misc/PNGReadBack.h"
+#include "tests/Integration/PlayerScreenshot.h"
 #include "tools/databuilder/LevelDataBuilder.h"
 
 #include <gtest/gtest.h>
@@ -65,43 +64,24 @@ TEST(PlayerScreenTest, TheFirstLevelsCameraAndGUITexturesReachTheScreenshot)
     PlayerBundle bundle;
     ASSERT_TRUE(bundle.Make());
     TempFolder home;
-    const RunResult run = RunPlayer("-frames 3 -screenshot-frame 2", bundle.Player(), "XDG_DATA_HOME=" + home.Path());
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    const std::string path = home / "mirel/Documents/frame2.png";
-    const PNGReadBack shot = ReadPNGFile(path);
-    ASSERT_TRUE(shot.ok) << run.output;
-    ASSERT_GT(shot.width, 0);
+    PlayerScreenshot taken;
+    ASSERT_TRUE(TakePlayerScreenshot(bundle, home, taken));
+    const PNGReadBack& shot = taken.shot;
 
     PixelRect rects[2];
     for (int i = 0; i < 2; ++i)
         rects[i] = RectOf(DataBuilder::kPlayerScreenElements[i], shot.width, shot.height);
 
-    const int kTolerance = 3;
-    int compared = 0, wrong = 0;
     int regions[4] = {}; // background, first only, second only, both
-    std::string firstWrong;
-    for (int y = 0; y < shot.height; ++y)
-    {
-        for (int x = 0; x < shot.width; ++x)
-        {
-            const float px = x + 0.5f, py = y + 0.5f;
-            if (NearEdge(rects[0], px, py) || NearEdge(rects[1], px, py))
-                continue;
-            float expected[3];
-            ExpectedPixel(rects, px, py, expected);
-            const uint8_t* actual = shot.PixelFromBottom(x, y);
-            bool ok = true;
-            for (int c = 0; c < 3; ++c)
-                ok = ok && std::abs(static_cast<int>(actual[c]) - static_cast<int>(std::lround(expected[c]))) <= kTolerance;
-            ++compared;
-            regions[(Inside(rects[0], px, py) ? 1 : 0) + (Inside(rects[1], px, py) ? 2 : 0)]++;
-            if (!ok && wrong++ == 0)
-                firstWrong = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is (" + std::to_string(actual[0]) + ", "
-                    + std::to_string(actual[1]) + ", " + std::to_string(actual[2]) + "), expected (" + std::to_string(std::lround(expected[0]))
-                    + ", " + std::to_string(std::lround(expected[1])) + ", " + std::to_string(std::lround(expected[2])) + ")";
-        }
-    }
-    EXPECT_EQ(wrong, 0) << wrong << " of " << compared << " pixels differ; first: " << firstWrong;
+    const ScreenshotComparison comparison = CompareScreenshot(shot, 3, [&](int x, int y, float expected[3]) {
+        const float px = x + 0.5f, py = y + 0.5f;
+        if (NearEdge(rects[0], px, py) || NearEdge(rects[1], px, py))
+            return false;
+        ExpectedPixel(rects, px, py, expected);
+        regions[(Inside(rects[0], px, py) ? 1 : 0) + (Inside(rects[1], px, py) ? 2 : 0)]++;
+        return true;
+    });
+    EXPECT_EQ(comparison.wrong, 0) << comparison.wrong << " of " << comparison.compared << " pixels differ; first: " << comparison.firstWrong;
     // Every region of the picture took part.
     for (int region = 0; region < 4; ++region)
         EXPECT_GT(regions[region], 1000) << "region " << region;

@@ -3,29 +3,38 @@
 // with the engine's own classes and writer.
 //
 //   mirel-databuilder <data folder>
+//   mirel-databuilder --lit-scene gles11|gles20 <data folder>
 //
-// The folder is created when missing. Exits with 0 on success, 1 with a message otherwise.
+// The second form writes a Data folder whose one level is the lit scene of
+// LitSceneDataBuilder.h, for the OpenGL ES 1.1 or the 2.0 device. The folder is created when
+// missing. Exits with 0 on success, 1 with a message otherwise.
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/File.h"
+#include "tools/databuilder/LitSceneDataBuilder.h"
 #include "tools/databuilder/PlayerDataBuilder.h"
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const bool litScene = argc == 4 && std::strcmp(argv[1], "--lit-scene") == 0 &&
+                          (std::strcmp(argv[2], "gles11") == 0 || std::strcmp(argv[2], "gles20") == 0);
+    if (argc != 2 && !litScene)
     {
-        std::fprintf(stderr, "usage: %s <data folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--lit-scene gles11|gles20] <data folder>\n", argv[0]);
         return 1;
     }
-    const std::string folder = argv[1];
+    const std::string folder = argv[argc - 1];
     if (!CreateDirectoryRecursive(folder))
     {
         std::fprintf(stderr, "%s: cannot create the folder %s\n", argv[0], folder.c_str());
         return 1;
     }
     InitializeEngine();
-    if (!DataBuilder::WritePlayerData(folder))
+    const bool written = litScene ? DataBuilder::WriteLitScenePlayerData(folder, std::strcmp(argv[2], "gles11") == 0)
+                                  : DataBuilder::WritePlayerData(folder);
+    if (!written)
     {
         std::fprintf(stderr, "%s: could not write the data folder %s\n", argv[0], folder.c_str());
         return 1;

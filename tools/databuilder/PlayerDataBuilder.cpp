@@ -90,6 +90,8 @@ namespace DataBuilder
                 return false;
             if (classID == ClassID(BuildSettings))
                 static_cast<BuildSettings*>(object)->SetLevels(description.levels);
+            if (description.configureManager)
+                description.configureManager(*object);
             ObjectDescription stored;
             stored.pathID = MainDataPathID(slot);
             stored.object = object;

@@ -9,6 +9,7 @@
 // destroyed afterwards.
 #include "tools/databuilder/SerializedFileBuilder.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -26,6 +27,8 @@ namespace DataBuilder
         std::map<int, int> replacedSlots;
         // Further objects, at path IDs above the managers'.
         std::vector<ObjectDescription> extraObjects;
+        // Called with each global manager the file stores, after its defaults (null: none).
+        std::function<void(Object& manager)> configureManager;
     };
 
     // The path ID of a slot's manager in "mainData".

@@ -45,6 +45,7 @@ namespace
         { 29, "SceneSettings", 3, false, "ic" },
         { 30, "RenderManager", 6, false, "-" },
         { 43, "Mesh", 130, false, "-" },
+        { 45, "Skybox", 8, false, "-" },
         { 47, "QualitySettings", 6, false, "ic" },
         { 48, "Shader", 49, false, "c" },
         { 49, "TextAsset", 130, false, "-" },
@@ -116,7 +117,7 @@ namespace
 
     TEST_F(ClassRegistryTest, EveryClassOfTheTableIsRegisteredWhole)
     {
-        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 65u);
+        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 66u);
         EXPECT_EQ(GetClassRegistry().GetMaximumClassID(), 221);
         for (const ExpectedClass& c : kExpected)
         {
@@ -208,10 +209,10 @@ namespace
 
         dynamic_array<int> behaviours;
         Object::FindAllDerivedClasses(8, behaviours, true);
-        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 20, 81, 82, 92, 95, 108, 111, 114, 124, 186 }));
+        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 20, 45, 81, 82, 92, 95, 108, 111, 114, 124, 186 }));
         behaviours.clear();
         Object::FindAllDerivedClasses(8, behaviours, false);
-        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 8, 20, 81, 82, 92, 95, 108, 111, 114, 124, 180, 185, 186 }));
+        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 8, 20, 45, 81, 82, 92, 95, 108, 111, 114, 124, 180, 185, 186 }));
     }
 
     TEST_F(ClassRegistryTest, ClassesWhoseCodeIsNotBuiltCreateNothing)

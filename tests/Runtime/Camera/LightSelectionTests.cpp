@@ -1,10 +1,16 @@
 // Per-object light selection: which visible lights reach an object and how important each is,
 // the split of the sorted lights between the main light, per-pixel, vertex and spherical-harmonics
 // lighting, the fades at the per-pixel and vertex boundaries, the vertex-lit light list, the SH
-// projection of a light and its packing into shader vectors, and the base pass's shader values.
+// projection of a light and its packing into shader vectors, the base pass's shader values, and
+// light probes: which objects sample them, the lights baked into them left out, their
+// interpolated coefficients added to the object's SH.
 #include "Runtime/Camera/LightSelection.h"
 
+#include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -455,5 +461,148 @@ TEST_F(LightSelectionTest, ForwardBaseShaderValues)
     expect4("_WorldSpaceLightPos0", 0, 0, -1, 0);
     const ColorRGBAf& final = sun.GetFinalColor();
     expect4("_LightColor0", final.r, final.g, final.b, final.a);
+}
+
+// One tetrahedron with probe 3 at the origin and probes 0 to 2 on the unit axes, so that its
+// weight matrix is the identity; probe i has every coefficient equal to (i + 1) / 10, except
+// that probe 0's first red coefficient is 2.
+class LightSelectionProbesTest : public LightSelectionTest
+{
+protected:
+    void SetUp() override
+    {
+        LightSelectionTest::SetUp();
+        m_Settings = CastToLightmapSettings(CreateObjectOfClass(ClassID(LightmapSettings), 0, kMemBaseObject, kCreateObjectDefault));
+        m_PreviousSettings = FindGameManager(kLightmapSettingsSlot);
+        SetGameManager(kLightmapSettingsSlot, m_Settings);
+        m_Probes = CastToLightProbes(CreateObjectOfClass(ClassID(LightProbes), 0, kMemBaseObject, kCreateObjectDefault));
+        std::vector<LightProbeCoefficients> coefficients(4);
+        for (int probe = 0; probe < 4; ++probe)
+            for (float& c : coefficients[probe].sh)
+                c = (probe + 1) / 10.0f;
+        coefficients[0].sh[0] = 2.0f;
+        LightProbeCell cell;
+        const int indices[4] = { 0, 1, 2, 3 };
+        std::copy(indices, indices + 4, cell.indices);
+        const float identity[9] = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
+        std::copy(identity, identity + 9, cell.matrix);
+        m_Probes->SetData({ { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 }, { 0, 0, 0 } }, std::vector<Vector3f>(4), coefficients, { cell });
+        m_Settings->SetLightProbes(m_Probes);
+
+        GameObject& object = CreateGameObject("Probed", "Transform", "MeshRenderer", nullptr);
+        m_Made.push_back(&object);
+        m_Probed = object.QueryComponent<MeshRenderer>();
+        m_Probed->SetUseLightProbes(true);
+        // The object's bounds centre (its sample position) is the tetrahedron's centroid.
+        m_Node.renderer = m_Probed;
+        m_Node.worldAABB = AABB(Vector3f(0.25f, 0.25f, 0.25f), Vector3f(0.1f, 0.1f, 0.1f));
+        m_Node.localAABB = m_Node.worldAABB;
+    }
+    void TearDown() override
+    {
+        SetGameManager(kLightmapSettingsSlot, m_PreviousSettings);
+        DeleteObjectImmediate(m_Settings);
+        DeleteObjectImmediate(m_Probes);
+        LightSelectionTest::TearDown();
+    }
+    const ForwardLightsBlock& ForwardWithProbes(bool dual, bool lightmapped = false, const Light* main = nullptr)
+    {
+        m_Buffer.Clear();
+        const size_t offset = FindForwardLightsForObject(m_Lights, main, m_Node, lightmapped, dual, false, 4, false,
+                                                         ColorRGBAf(0, 0, 0, 0), m_Buffer, m_Scratch);
+        return *reinterpret_cast<const ForwardLightsBlock*>(m_Buffer.At(offset));
+    }
+    // The centroid's blend: a quarter of each probe.
+    static float Blend(int index) { return index == 0 ? (2.0f + 0.2f + 0.3f + 0.4f) / 4.0f : (0.1f + 0.2f + 0.3f + 0.4f) / 4.0f; }
+
+    LightmapSettings* m_Settings = nullptr;
+    GameManager* m_PreviousSettings = nullptr;
+    LightProbes* m_Probes = nullptr;
+    MeshRenderer* m_Probed = nullptr;
+};
+
+TEST_F(LightSelectionProbesTest, InterpolatedCoefficientsAreAddedForObjectsThatUseProbes)
+{
+    const ColorRGBAf ambient(0.5f, 0.25f, 0.125f, 1.0f);
+    struct Case
+    {
+        const char* name;
+        bool useFlag, probesSet, cells, doubleRenderer;
+        bool sampled;
+    };
+    const Case cases[] = {
+        { "flag set, probes with cells", true, true, true, false, true },
+        { "flag clear", false, true, true, false, false },
+        { "no probes in the lightmap settings", true, false, true, false, false },
+        { "probes without cells", true, true, false, false, false },
+        { "not a renderer component", true, true, true, true, false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Probed->SetUseLightProbes(c.useFlag);
+        m_Settings->SetLightProbes(c.probesSet ? m_Probes : nullptr);
+        LightProbes* empty = nullptr;
+        if (!c.cells)
+        {
+            empty = CastToLightProbes(CreateObjectOfClass(ClassID(LightProbes), 0, kMemBaseObject, kCreateObjectDefault));
+            m_Settings->SetLightProbes(empty);
+        }
+        m_Node.renderer = c.doubleRenderer ? static_cast<BaseRenderer*>(&m_Renderer) : m_Probed;
+        m_Probed->LightProbeSearchHint() = -1;
+        m_Buffer.Clear();
+        const size_t offset = FindForwardLightsForObject(m_Lights, nullptr, m_Node, false, false, false, 4, false, ambient, m_Buffer, m_Scratch);
+        const ForwardLightsBlock& block = *reinterpret_cast<const ForwardLightsBlock*>(m_Buffer.At(offset));
+        const float a[3] = { ambient.r, ambient.g, ambient.b };
+        for (int i = 0; i < kSHFloatCount; ++i)
+        {
+            const float base = i < 3 ? a[i] * 3.54490781f : 0.0f;
+            EXPECT_NEAR(block.sh[i], base + (c.sampled ? Blend(i) : 0.0f), 1e-5f) << i;
+        }
+        // The walk's cell is kept as the renderer's hint.
+        EXPECT_EQ(m_Probed->LightProbeSearchHint(), c.sampled ? 0 : -1);
+        if (empty != nullptr)
+            DeleteObjectImmediate(empty);
+    }
+    m_Node.renderer = m_Probed;
+}
+
+TEST_F(LightSelectionProbesTest, LightsBakedIntoTheProbesAreLeftOutUnlessLightmapsAreDual)
+{
+    // A point light and a directional light, both baked (actually lightmapped, lightmapping
+    // Auto), and a real-time-only point light.
+    Light& bakedPoint = Add(kLightPoint, Vector3f(0.25f, 0.25f, 2.0f), 1.0f, kLightRenderModeNotImportant, 10.0f);
+    Light& bakedSun = Add(kLightDirectional, Vector3f(0, 0, 0), 1.0f);
+    Light& realtime = Add(kLightPoint, Vector3f(0.25f, 2.0f, 0.25f), 0.5f, kLightRenderModeNotImportant, 10.0f);
+    realtime.SetLightmappingMode(kLightmappingRealtimeOnly);
+    for (Light* light : { &bakedPoint, &bakedSun })
+    {
+        light->SetActuallyLightmapped(true);
+        light->SetLightmappingMode(kLightmappingAuto);
+    }
+    struct Case
+    {
+        const char* name;
+        bool useFlag, dual;
+        bool bakedKept;
+    };
+    const Case cases[] = {
+        { "probes, single lightmaps", true, false, false },
+        { "probes, dual lightmaps", true, true, true },
+        { "no probes", false, false, true },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Probed->SetUseLightProbes(c.useFlag);
+        // The light manager's main light is the baked sun.
+        const ForwardLightsBlock& block = ForwardWithProbes(c.dual, false, &bakedSun);
+        EXPECT_EQ(block.mainLight, c.bakedKept ? &bakedSun : nullptr);
+        std::vector<const Light*> expected;
+        if (c.bakedKept)
+            expected.push_back(&bakedPoint);
+        expected.push_back(&realtime);
+        EXPECT_EQ(Vertex(block), expected);
+    }
 }
 } // namespace

@@ -8,18 +8,10 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 
-#include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/Transform.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
-#include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
+#include "tests/Runtime/Camera/CameraGLES11TestSupport.h"
 #include "tests/Runtime/Filters/Mesh/MeshRendererTestSupport.h"
-#include "tests/Runtime/GfxDevice/GLES11TestFixture.h"
 
 #include <cmath>
 #include <string>
@@ -39,46 +31,9 @@ const char kLitRed[] = "Shader \"Test/LitRed\" { SubShader { Pass { Tags { \"Lig
                        " Material { Diffuse (1,0,0,1) } Lighting On } } }";
 const char kWholeCube[] = "Shader \"Test/SkyCube\" { SubShader { Pass { Cull Off ZWrite Off Color (1,1,0,1) } } }";
 
-class SkyboxGLES11Test : public GLES11DeviceTest
+class SkyboxGLES11Test : public CameraGLES11Test
 {
 protected:
-    void SetUp() override
-    {
-        InitializeEngineClassesOnce();
-        InheritMessageHandlersOnce();
-        GLES11DeviceTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        GetRenderManager().SetWindowRect(Rectf(0, 0, kSize, kSize));
-        m_Settings = static_cast<RenderSettings*>(CreateObjectOfClass(ClassID(RenderSettings), 0, kMemBaseObject, kCreateObjectDefault));
-        m_Settings->Reset();
-        m_PreviousSettings = FindGameManager(kRenderSettingsSlot);
-        SetGameManager(kRenderSettingsSlot, m_Settings);
-        m_CameraObject = &CreateGameObject("Camera", "Transform", "Camera", nullptr);
-        m_Camera = m_CameraObject->QueryComponent<Camera>();
-    }
-    void TearDown() override
-    {
-        if (m_CameraObject != nullptr)
-            DestroyObjectWithChecks(m_CameraObject);
-        if (m_Settings != nullptr)
-        {
-            SetGameManager(kRenderSettingsSlot, m_PreviousSettings);
-            DeleteObjectImmediate(m_Settings);
-        }
-        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-            DeleteObjectWithLabel(*it);
-        GLES11DeviceTest::TearDown();
-    }
-    Mirel::Material* MakeSkyMaterial(const char* text)
-    {
-        Shader* shader = static_cast<Shader*>(CreateObjectOfClass(ClassID(Shader), 0, kMemBaseObject, kCreateObjectDefault));
-        m_Objects.push_back(shader);
-        shader->SetText(text);
-        Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
-        m_Objects.push_back(material);
-        return material;
-    }
     // Clears to black, sets the camera's view and draws its skybox.
     void RenderSky()
     {
@@ -93,17 +48,11 @@ protected:
         EXPECT_EQ(pixel[1], g) << x << "," << y;
         EXPECT_EQ(pixel[2], b) << x << "," << y;
     }
-
-    RenderSettings* m_Settings = nullptr;
-    GameManager* m_PreviousSettings = nullptr;
-    GameObject* m_CameraObject = nullptr;
-    Camera* m_Camera = nullptr;
-    std::vector<Object*> m_Objects;
 };
 
 TEST_F(SkyboxGLES11Test, SixPassFacesAndWholeCube)
 {
-    m_Settings->SetSkyboxMaterial(MakeSkyMaterial(kSixFaces));
+    m_Settings->SetSkyboxMaterial(MakeMaterial(kSixFaces));
     // Looking along +z, then turned half about y to look along -z.
     const struct
     {
@@ -117,7 +66,7 @@ TEST_F(SkyboxGLES11Test, SixPassFacesAndWholeCube)
         ExpectPixel(kSize / 2, kSize / 2, view.r, view.g, 0);
     }
 
-    m_Settings->SetSkyboxMaterial(MakeSkyMaterial(kWholeCube));
+    m_Settings->SetSkyboxMaterial(MakeMaterial(kWholeCube));
     RenderSky();
     for (int y : { 1, kSize / 2, kSize - 2 })
         for (int x : { 1, kSize / 2, kSize - 2 })
@@ -130,7 +79,7 @@ TEST_F(SkyboxGLES11Test, SixPassFacesAndWholeCube)
 
 TEST_F(SkyboxGLES11Test, LitMeshThroughTheVertexLitLoopInFrontOfTheSky)
 {
-    m_Settings->SetSkyboxMaterial(MakeSkyMaterial(kWholeCube));
+    m_Settings->SetSkyboxMaterial(MakeMaterial(kWholeCube));
     m_Settings->SetAmbientLight(ColorRGBAf(0, 0, 0, 1));
     MeshRendererScene scene;
     scene.Begin();
@@ -145,7 +94,7 @@ TEST_F(SkyboxGLES11Test, LitMeshThroughTheVertexLitLoopInFrontOfTheSky)
     mesh.RecalculateBounds();
     MeshRenderer& renderer = scene.NewRenderer(&mesh);
     renderer.SetMaterialCount(1);
-    renderer.SetMaterial(0, Renderer::MaterialReference(MakeSkyMaterial(kLitRed)));
+    renderer.SetMaterial(0, Renderer::MaterialReference(MakeMaterial(kLitRed)));
 
     // A white directional light shining along +z, onto the quad's front.
     GameObject& lightObject = CreateGameObject("Sun", "Transform", "Light", nullptr);

@@ -1,5 +1,6 @@
-// The camera's skybox: the material taken from the render settings, nothing drawn for other clear
-// flags, the far-scaled cube and the infinite-far projection (perspective and orthographic), the
+// The camera's skybox: the material taken from an enabled Skybox component on the camera or else
+// from the render settings, the component's stored form, nothing drawn for other clear flags,
+// the far-scaled cube and the infinite-far projection (perspective and orthographic), the
 // six-pass face sequence through the dynamic vertex buffer versus the whole cube per pass in
 // immediate mode, and the device matrices restored afterwards.
 #include "Runtime/Camera/Skybox.h"
@@ -10,8 +11,10 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/VBO.h"
+#include "tests/Runtime/Serialize/TransferTestSupport.h"
 #include "tests/Runtime/Shaders/ShaderAssetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -226,5 +229,80 @@ TEST_F(SkyboxTest, InfiniteFarProjectionAndFarScaledCube)
         EXPECT_EQ(std::memcmp(device.GetWorldMatrix(), before.GetPtr(), sizeof(float) * 16), 0);
         EXPECT_EQ(std::memcmp(device.GetProjectionMatrix(), beforeProjection.GetPtr(), sizeof(float) * 16), 0);
     }
+}
+TEST_F(SkyboxTest, AnEnabledSkyboxComponentWithAMaterialReplacesTheRenderSettingsOne)
+{
+    Mirel::Material* settingsMaterial = MakeMaterial(*MakeShader(kOnePass));
+    m_Settings->SetSkyboxMaterial(settingsMaterial);
+    struct Case
+    {
+        const char* name;
+        bool enabled;
+        int material; // 0 none, 1 a live material, 2 a material destroyed since
+        bool own;     // the component's material is the camera's
+    };
+    const Case cases[] = {
+        { "enabled with a material", true, 1, true },
+        { "disabled", false, 1, false },
+        { "enabled without a material", true, 0, false },
+        { "enabled, its material destroyed", true, 2, false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Skybox* skybox = static_cast<Skybox*>(AddComponentChecked(*m_CameraObject, ClassID(Skybox), nullptr, nullptr));
+        ASSERT_NE(skybox, nullptr);
+        Mirel::Material* own = nullptr;
+        if (c.material != 0)
+        {
+            own = Mirel::Material::CreateMaterial(*MakeShader(kSixPass), 0);
+            skybox->SetMaterial(own);
+            if (c.material == 2)
+            {
+                DeleteObjectWithLabel(own);
+                own = nullptr;
+            }
+        }
+        skybox->SetEnabled(c.enabled);
+        EXPECT_EQ(GetCameraSkyboxMaterial(*m_Camera), c.own ? own : settingsMaterial);
+        // The material found is the one drawn: six faces for the component's, one cube for the
+        // settings'.
+        m_Device->Forget();
+        m_Camera->RenderSkybox();
+        EXPECT_EQ(m_Device->vbo.draws.size(), c.own ? 6u : 0u);
+        EXPECT_EQ(m_Device->immediate.size(), c.own ? 0u : 1u);
+        DestroyObjectWithChecks(skybox);
+        if (own != nullptr)
+            DeleteObjectWithLabel(own);
+    }
+    // No component, no settings material: nothing.
+    m_Settings->SetSkyboxMaterial(nullptr);
+    EXPECT_EQ(GetCameraSkyboxMaterial(*m_Camera), nullptr);
+}
+
+TEST_F(SkyboxTest, TheComponentStoresItsSwitchAndMaterialReference)
+{
+    using namespace TransferTest;
+    Skybox* skybox = static_cast<Skybox*>(CreateObjectOfClass(ClassID(Skybox), 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(skybox, nullptr);
+    skybox->Reset();
+    EXPECT_EQ(skybox->GetMaterial(), nullptr);
+    Mirel::Material* material = MakeMaterial(*MakeShader(kOnePass));
+    skybox->SetMaterial(material);
+    skybox->SetEnabled(false);
+    dynamic_array<uint8_t> written;
+    WriteObjectToVector(*skybox, written, 0);
+    // Game object (none), the switch padded to 4, the material reference (in memory: its
+    // instance ID, then path ID 0).
+    StreamBuilder expected;
+    expected.I32(0).I32(0).U8(0).Pad().I32(material->GetInstanceID()).I32(0);
+    EXPECT_TRUE(SameBytes(expected.Get(), ToBytes(written)));
+
+    Skybox* read = static_cast<Skybox*>(CreateObjectOfClass(ClassID(Skybox), 0, kMemBaseObject, kCreateObjectDefault));
+    ReadObjectFromVector(*read, written, 0);
+    EXPECT_FALSE(read->GetEnabled());
+    EXPECT_EQ(read->GetMaterial(), material);
+    DeleteObjectWithLabel(read);
+    DeleteObjectWithLabel(skybox);
 }
 } // namespace
