@@ -24,6 +24,7 @@ enum EngineClassID
     CLASS_Texture2D = 28,
     CLASS_SceneSettings = 29,
     CLASS_RenderManager = 30,
+    CLASS_MeshFilter = 33,
     CLASS_Mesh = 43,
     CLASS_Skybox = 45,
     CLASS_QualitySettings = 47,

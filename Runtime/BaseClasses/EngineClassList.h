@@ -48,6 +48,7 @@ enum EngineClassCallbacks
     X(Texture2D,             ClassID(Texture),             false, kClassNoCallbacks, Built) \
     X(SceneSettings,         ClassID(LevelGameManager),    false, kClassInit | kClassCleanup, Built) \
     X(RenderManager,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
+    X(MeshFilter,            ClassID(Component),           false, kClassNoCallbacks, Built) \
     X(Mesh,                  ClassID(NamedObject),         false, kClassNoCallbacks, Built) \
     X(Skybox,                ClassID(Behaviour),           false, kClassNoCallbacks, Built) \
     X(QualitySettings,       ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Built) \

@@ -2,6 +2,22 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+
+template<class TransferFunction>
+void MeshFilter::Transfer(TransferFunction& transfer)
+{
+    Component::Transfer(transfer);
+    transfer.Transfer(m_Mesh, "m_Mesh");
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(MeshFilter)
+
+void MeshFilter::AfterLoad(AfterLoadMode mode)
+{
+    Component::AfterLoad(mode);
+    SetSharedMesh(m_Mesh);
+}
 
 void MeshFilter::SetSharedMesh(PPtr<Mesh> mesh)
 {

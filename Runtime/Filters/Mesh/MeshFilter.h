@@ -10,11 +10,16 @@ class Mesh;
 class MeshFilter : public Component
 {
 public:
-    static constexpr int kClassID = 33;
+    static constexpr int kClassID = ClassID(MeshFilter);
 
     MeshFilter(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
 
     int GetClassID() const override { return kClassID; }
+
+    // The Component fields, then "m_Mesh" ("PPtr<Mesh>").
+    DECLARE_OBJECT_SERIALIZE()
+    // A loaded filter hands its mesh to the game object's renderer.
+    void AfterLoad(AfterLoadMode mode) override;
 
     // Stores the reference and hands it to the game object's mesh renderer when there is one.
     void SetSharedMesh(PPtr<Mesh> mesh);

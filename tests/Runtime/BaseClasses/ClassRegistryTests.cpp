@@ -44,6 +44,7 @@ namespace
         { 28, "Texture2D", 27, false, "-" },
         { 29, "SceneSettings", 3, false, "ic" },
         { 30, "RenderManager", 6, false, "-" },
+        { 33, "MeshFilter", 2, false, "-" },
         { 43, "Mesh", 130, false, "-" },
         { 45, "Skybox", 8, false, "-" },
         { 47, "QualitySettings", 6, false, "ic" },
@@ -117,7 +118,7 @@ namespace
 
     TEST_F(ClassRegistryTest, EveryClassOfTheTableIsRegisteredWhole)
     {
-        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 66u);
+        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 67u);
         EXPECT_EQ(GetClassRegistry().GetMaximumClassID(), 221);
         for (const ExpectedClass& c : kExpected)
         {

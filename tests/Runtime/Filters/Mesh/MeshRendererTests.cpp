@@ -12,6 +12,8 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "tests/Runtime/Serialize/TransferTestSupport.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -503,5 +505,35 @@ TEST_F(MeshRendererTest, TheMeshFilterHandsItsMeshToTheRenderer)
     ASSERT_NE(lone, nullptr);
     lone->SetSharedMesh(PPtr<Mesh>(&mesh));
     EXPECT_EQ(lone->GetSharedMesh().Get(), &mesh);
+}
+TEST_F(MeshRendererTest, ALoadedMeshFilterHandsItsStoredMeshToTheRenderer)
+{
+    using namespace TransferTest;
+    Mesh& mesh = Quad();
+    GameObject& source = CreateGameObject("stored", "Transform", nullptr);
+    m_Scene.objects.push_back(&source);
+    MeshFilter* stored = static_cast<MeshFilter*>(AddComponentByClassName(source, "MeshFilter", nullptr));
+    ASSERT_NE(stored, nullptr);
+    stored->SetSharedMesh(PPtr<Mesh>(&mesh));
+    dynamic_array<uint8_t> written;
+    WriteObjectToVector(*stored, written, 0);
+    // The game object reference, then the mesh reference (in memory: instance ID, path ID 0).
+    StreamBuilder expected;
+    expected.I32(source.GetInstanceID()).I32(0).I32(mesh.GetInstanceID()).I32(0);
+    EXPECT_TRUE(SameBytes(expected.Get(), ToBytes(written)));
+
+    // Read into the filter of an object with a renderer, as a level load does: the stream names
+    // that object and the mesh.
+    GameObject& loaded = CreateGameObject("loaded", "Transform", "MeshRenderer", "MeshFilter", nullptr);
+    m_Scene.objects.push_back(&loaded);
+    MeshFilter* filter = loaded.QueryComponent<MeshFilter>();
+    ASSERT_NE(filter, nullptr);
+    ASSERT_EQ(loaded.QueryComponent<MeshRenderer>()->GetCachedMesh(), nullptr);
+    StreamBuilder level;
+    level.I32(loaded.GetInstanceID()).I32(0).I32(mesh.GetInstanceID()).I32(0);
+    ReadObjectFromVector(*filter, ToArray(level.Get()), 0);
+    filter->AfterLoad(kAfterLoadFromDisk);
+    EXPECT_EQ(filter->GetSharedMesh().Get(), &mesh);
+    EXPECT_EQ(loaded.QueryComponent<MeshRenderer>()->GetCachedMesh(), &mesh);
 }
 } // namespace
