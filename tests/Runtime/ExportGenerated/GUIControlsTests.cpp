@@ -29,18 +29,14 @@ struct DrawnCell
     int state;   // the style state whose background was drawn; -1 for a texture of no state
 };
 
-class GUIControlsTest : public GUIBindingsTest
+class GUIControlsTest : public InsideOnGUITest
 {
 protected:
     void SetUp() override
     {
-        GUIBindingsTest::SetUp();
-        Call("Event", "Internal_MakeMasterEventCurrent");
-        ASSERT_EQ(raised, "");
-        m_DepthBefore = state->onGUIDepth;
-        state->onGUIDepth = 1;
-        m_SkinScript = MonoScript::CreateForClass(EngineClass("GUISkin"));
-        ASSERT_NE(m_SkinScript, nullptr);
+        InsideOnGUITest::SetUp();
+        if (HasFatalFailure())
+            return;
         if (!IsGfxDevicePresent())
         {
             SetGfxDevice(&m_Device);
@@ -62,10 +58,7 @@ protected:
             DeleteObjectWithLabel(texture);
         if (m_OwnDevice)
             SetGfxDevice(nullptr);
-        if (m_SkinScript != nullptr)
-            DestroyObjectWithChecks(m_SkinScript);
-        state->onGUIDepth = m_DepthBefore;
-        GUIBindingsTest::TearDown();
+        InsideOnGUITest::TearDown();
     }
 
     static void Record(const GUIDrawRecord& record, void* self)
@@ -143,8 +136,6 @@ protected:
 private:
     GfxDeviceNull m_Device;
     bool m_OwnDevice = false;
-    int m_DepthBefore = 0;
-    MonoScript* m_SkinScript = nullptr;
 };
 
 // Toolbar and grid calls with their arguments kept alive for the call.

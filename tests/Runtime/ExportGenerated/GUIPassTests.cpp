@@ -26,31 +26,9 @@
 
 namespace
 {
-class GUIPassTest : public GUIBindingsTest
+class GUIPassTest : public InsideOnGUITest
 {
 protected:
-    void SetUp() override
-    {
-        GUIBindingsTest::SetUp();
-        // The master event becomes the GUI state's current event, as the engine makes it
-        // before every delivery.
-        Call("Event", "Internal_MakeMasterEventCurrent");
-        ASSERT_EQ(raised, "");
-        m_DepthBefore = state->onGUIDepth;
-        state->onGUIDepth = 1;
-        // Skins made with new get their engine object through the script of their class.
-        m_SkinScript = MonoScript::CreateForClass(EngineClass("GUISkin"));
-        ASSERT_NE(m_SkinScript, nullptr);
-    }
-
-    void TearDown() override
-    {
-        if (m_SkinScript != nullptr)
-            DestroyObjectWithChecks(m_SkinScript);
-        state->onGUIDepth = m_DepthBefore;
-        GUIBindingsTest::TearDown();
-    }
-
     // GUIPassProbe.<method>; what it raised lands in `raised`.
     MonoObject* Pass(const char* method, void** arguments = nullptr, int count = 0)
     {
@@ -118,10 +96,6 @@ protected:
     }
 
     void SetEventType(InputEvent::Type type) { state->GetEvent().type = type; }
-
-private:
-    int m_DepthBefore = 0;
-    MonoScript* m_SkinScript = nullptr;
 };
 }
 

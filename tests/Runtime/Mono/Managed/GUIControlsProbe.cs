@@ -12,15 +12,7 @@ namespace MirelTests
 
         static Rect ToRect(float[] values)
         {
-            return new Rect(values[0], values[1], values[2], values[3]);
-        }
-
-        static void Store(Rect rect, float[] to)
-        {
-            to[0] = rect.x;
-            to[1] = rect.y;
-            to[2] = rect.width;
-            to[3] = rect.height;
+            return GUIBindingsProbe.R(values);
         }
 
         static string[] Texts(int count)
@@ -95,8 +87,8 @@ namespace MirelTests
         {
             Rect screen, source;
             bool draws = GUI.ScaledTextureRects(ToRect(position), (ImageScaleMode)scaleMode, imageAspect, out screen, out source);
-            Store(screen, screenRect);
-            Store(source, sourceRect);
+            GUIBindingsProbe.Put(screen, screenRect);
+            GUIBindingsProbe.Put(source, sourceRect);
             return draws;
         }
 
