@@ -204,7 +204,9 @@ TEST_F(GUIControlsTest, ABoxTakesOnePassiveControlIDOnEveryEventAndDrawsOnRepain
         EXPECT_NE(list.entries[0].hint, 0);
         EXPECT_NE(list.entries[0].hint, list.entries[1].hint);
         if (after != -1)
+        {
             EXPECT_EQ(next, after) << "the control after the box keeps its ID";
+        }
         after = next;
         if (type == InputEvent::kRepaint)
         {
@@ -213,7 +215,9 @@ TEST_F(GUIControlsTest, ABoxTakesOnePassiveControlIDOnEveryEventAndDrawsOnRepain
             EXPECT_EQ(draws[0].state, GUIStyle::kNormal);
         }
         else
+        {
             EXPECT_TRUE(draws.empty());
+        }
     }
 }
 
@@ -430,9 +434,13 @@ TEST_F(GUIControlsTest, DrawTextureReachesTheEngineOnRepaintAndForAKnownModeOnly
         LogCapture log;
         Deliver(c.type, 10, 10, "DrawTextureWithoutImage", {Floats({0, 0, 100, 100}), &mode, &aspect});
         if (c.raises != nullptr)
+        {
             EXPECT_EQ(raised.find(c.raises), 0u) << raised;
+        }
         else
+        {
             EXPECT_EQ(raised, "");
+        }
         EXPECT_EQ(log.CountContaining("texture is null"), c.reachesEngine ? 1u : 0u);
     }
 }

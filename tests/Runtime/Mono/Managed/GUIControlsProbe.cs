@@ -93,10 +93,18 @@ namespace MirelTests
         }
 
         // GUI.DrawTexture without an image: the engine reports the missing texture when the call
-        // reaches it.
-        public static void DrawTextureWithoutImage(float[] position, int scaleMode, float imageAspect)
+        // reaches it. Answers what was raised, or null.
+        public static Exception DrawTextureWithoutImage(float[] position, int scaleMode, float imageAspect)
         {
-            GUI.DrawTexture(ToRect(position), null, (ImageScaleMode)scaleMode, true, imageAspect);
+            try
+            {
+                GUI.DrawTexture(ToRect(position), null, (ImageScaleMode)scaleMode, true, imageAspect);
+                return null;
+            }
+            catch (Exception e)
+            {
+                return e;
+            }
         }
     }
 
