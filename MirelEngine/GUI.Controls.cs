@@ -13,7 +13,7 @@ namespace MirelEngine
 
         static Rect s_ToolTipRect;
 
-        // A rect scripts may keep for their tooltip; the GUI itself does not use it.
+        // Where a tooltip is shown; kept here only, no control reads it.
         internal static Rect tooltipRect
         {
             get { return s_ToolTipRect; }
