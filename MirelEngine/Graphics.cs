@@ -42,8 +42,9 @@ namespace MirelEngine
             DrawTexture(ref arguments);
         }
 
+        // Also the GUI's texture drawing, which fills the record itself.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void DrawTexture(ref Internal_DrawTextureArguments arguments);
+        internal static extern void DrawTexture(ref Internal_DrawTextureArguments arguments);
     }
 
     // The arguments of a texture draw, passed to the engine as one record in this field order.

@@ -15,6 +15,7 @@
 #include "Runtime/Mono/ScriptingWrapper.h"
 #include "Runtime/Utilities/File.h"
 #include "tests/Runtime/ExportGenerated/PlayerEngineSuite.h"
+#include "tests/Runtime/ExportGenerated/ScriptLevel.h"
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TempFolder.h"
@@ -66,17 +67,6 @@ protected:
         mono_runtime_invoke(destroy, wrapper, nullptr, &exception);
         EXPECT_EQ(exception, nullptr);
     }
-
-    static GameObject* Find(const char* name)
-    {
-        dynamic_array<Object*> all(kMemDynamicArray);
-        Object::FindAllDerivedObjects(ClassID(GameObject), &all, true);
-        for (Object* object : all)
-            if (std::string(name) == object->GetName() && !object->IsPersistent())
-                return static_cast<GameObject*>(object);
-        return nullptr;
-    }
-
 };
 }
 
@@ -183,8 +173,8 @@ TEST_F(ApplicationLevelTest, AScriptOnALevelLoadsTheNextLevelInThePlayer)
     EXPECT_EQ(ScriptingStringToStdString(reinterpret_cast<MonoString*>(InvokeTestStatic("LevelLoaderProbe", "GetNote", nullptr, 0))),
               "started in Town, loading");
     // The single load replaced the scene: the loader is gone.
-    EXPECT_EQ(Find("Loader"), nullptr);
-    EXPECT_EQ(Find("Keeper"), &keeper);
+    EXPECT_EQ(FindLevelObject("Loader"), nullptr);
+    EXPECT_EQ(FindLevelObject("Keeper"), &keeper);
     DestroyObjectWithChecks(&keeper);
     ReleaseWrapper(first);
 }

@@ -8,6 +8,8 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/TextUtil.h"
 #include "Runtime/Input/InputEvent.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
 
@@ -127,4 +129,34 @@ protected:
 
 private:
     bool m_MadeState = false;
+};
+
+// The same inside an OnGUI call: the master event is the GUI state's current event, as the
+// engine makes it before every delivery, the OnGUI depth is 1, and skins made with new get their
+// engine object through the script of their class.
+class InsideOnGUITest : public GUIBindingsTest
+{
+protected:
+    void SetUp() override
+    {
+        GUIBindingsTest::SetUp();
+        Call("Event", "Internal_MakeMasterEventCurrent");
+        ASSERT_EQ(raised, "");
+        m_DepthBefore = state->onGUIDepth;
+        state->onGUIDepth = 1;
+        m_SkinScript = MonoScript::CreateForClass(EngineClass("GUISkin"));
+        ASSERT_NE(m_SkinScript, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (m_SkinScript != nullptr)
+            DestroyObjectWithChecks(m_SkinScript);
+        state->onGUIDepth = m_DepthBefore;
+        GUIBindingsTest::TearDown();
+    }
+
+private:
+    int m_DepthBefore = 0;
+    MonoScript* m_SkinScript = nullptr;
 };

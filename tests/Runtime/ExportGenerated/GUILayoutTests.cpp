@@ -5,7 +5,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIStyle.h"
-#include "tests/Runtime/ExportGenerated/GUIInsideOnGUITest.h"
+#include "tests/Runtime/ExportGenerated/GUIBindingsTest.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/object.h>
@@ -83,14 +83,14 @@ LayoutLook LayoutPadded(int left, int right, int top, int bottom)
 
 enum LayoutPass { kMeasureWidth = 0, kMeasureHeight = 1, kPlaceHorizontally = 2, kPlaceVertically = 3 };
 
-class GUILayoutTest : public GUIInsideOnGUITest
+class GUILayoutTest : public InsideOnGUITest
 {
 protected:
     void TearDown() override
     {
         if (m_OwnScreen)
             ReleaseScreenManager();
-        GUIInsideOnGUITest::TearDown();
+        InsideOnGUITest::TearDown();
     }
 
     MonoObject* Layout(const char* method, void** arguments, int count)

@@ -11,7 +11,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
-#include "tests/Runtime/ExportGenerated/GUIInsideOnGUITest.h"
+#include "tests/Runtime/ExportGenerated/GUIBindingsTest.h"
 #include "tests/Runtime/Filters/Misc/TestFont.h"
 #include "tests/Support/LogCapture.h"
 
@@ -26,7 +26,7 @@
 
 namespace
 {
-class GUIPassTest : public GUIInsideOnGUITest
+class GUIPassTest : public InsideOnGUITest
 {
 protected:
     // GUIPassProbe.<method>; what it raised lands in `raised`.

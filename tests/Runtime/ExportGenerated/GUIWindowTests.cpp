@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/ScriptingBridge.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIWindows.h"
-#include "tests/Runtime/ExportGenerated/GUIInsideOnGUITest.h"
+#include "tests/Runtime/ExportGenerated/GUIBindingsTest.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/object.h>
@@ -16,12 +16,12 @@ namespace
 {
 enum { kWindowRecord = 0, kWindowDrag = 1, kWindowAddEntry = 2, kWindowDisturb = 3 };
 
-class GUIWindowTest : public GUIInsideOnGUITest
+class GUIWindowTest : public InsideOnGUITest
 {
 protected:
     void SetUp() override
     {
-        GUIInsideOnGUITest::SetUp();
+        InsideOnGUITest::SetUp();
         if (HasFatalFailure())
             return;
         Window("Reset");
@@ -33,7 +33,7 @@ protected:
         state->EndOnGUI();
         state->windows.reset();
         Window("ResetMatrix");
-        GUIInsideOnGUITest::TearDown();
+        InsideOnGUITest::TearDown();
     }
 
     MonoObject* Window(const char* method, void** arguments = nullptr, int count = 0)

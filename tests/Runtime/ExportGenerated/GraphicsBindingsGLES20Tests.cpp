@@ -6,6 +6,8 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
@@ -82,14 +84,16 @@ protected:
         return GetScriptingWrapper(texture);
     }
 
-    // The DrawTexture form with this many parameters (the forms used here have unique counts).
-    MonoMethod* DrawTextureMethod(int parameterCount)
+    // The engine class's method of that name with this many parameters (the forms used here
+    // have unique counts).
+    MonoMethod* EngineMethod(const char* className, const char* name, int parameterCount)
     {
-        MonoClass* graphics = mono_class_from_name(m_Manager->GetEngineImage(), "MirelEngine", "Graphics");
-        MonoMethod* method = graphics != nullptr ? mono_class_get_method_from_name(graphics, "DrawTexture", parameterCount) : nullptr;
-        EXPECT_NE(method, nullptr) << "DrawTexture with " << parameterCount << " parameters";
+        MonoClass* klass = mono_class_from_name(m_Manager->GetEngineImage(), "MirelEngine", className);
+        MonoMethod* method = klass != nullptr ? mono_class_get_method_from_name(klass, name, parameterCount) : nullptr;
+        EXPECT_NE(method, nullptr) << className << "." << name << " with " << parameterCount << " parameters";
         return method;
     }
+    MonoMethod* DrawTextureMethod(int parameterCount) { return EngineMethod("Graphics", "DrawTexture", parameterCount); }
 
     // Graphics.DrawTexture(Rect, Texture).
     std::string DrawTexture(const Rectf& screenRect, MonoObject* texture)
@@ -177,4 +181,63 @@ TEST_F(DrawTextureBindingTest, ANullTextureIsReportedAndNothingIsDrawn)
     EXPECT_EQ(DrawTexture(Rectf(0, 0, kSize, kSize), texture), "");
     EXPECT_TRUE(log.Contains("DrawGUITexture: texture is null"));
     ExpectPixel(ReadPixel(32, 32), kBlack);
+}
+
+// GUI.DrawTexture of an image twice as wide as high (columns red, green, blue, yellow) into the
+// square window on a repaint of the GUI state: stretched, cropped to its middle half, fitted into
+// the middle half of the height; nothing for an unknown mode or on another event.
+TEST_F(DrawTextureBindingTest, GUIDrawTextureStretchesCropsOrFitsTheImageOnRepaintOnly)
+{
+    const bool madeState = GetGUIStatePtr() == nullptr;
+    GUIState::Create();
+    ASSERT_EQ(Invoke(EngineMethod("Event", "Internal_MakeMasterEventCurrent", 0), nullptr), "");
+
+    Texture2D* stripes = CreateTexture2DFromCode(kAfterLoadFromCode, kMemBaseObject);
+    m_Objects.push_back(stripes);
+    ASSERT_TRUE(stripes->InitTexture(4, 2, kTexFormatRGBA32, 0));
+    stripes->SetFilterMode(0);
+    stripes->SetWrapMode(1);
+    const ColorRGBAf red(1, 0, 0, 1), green(0, 1, 0, 1), blue(0, 0, 1, 1), yellow(1, 1, 0, 1);
+    const ColorRGBAf texels[] = {red, green, blue, yellow, red, green, blue, yellow};
+    ASSERT_TRUE(stripes->SetPixels(0, 0, 4, 2, 8, texels));
+    stripes->Apply(false, false);
+    const std::array<int, 4> kGreen{0, 255, 0, 255}, kYellow{255, 255, 0, 255};
+
+    struct Sample
+    {
+        int x, y;   // GUI pixels, y down
+        std::array<int, 4> colour;
+    };
+    const struct
+    {
+        const char* name;
+        int eventType;
+        int32_t mode;
+        std::vector<Sample> samples;
+    } cases[] = {
+        {"stretched", InputEvent::kRepaint, 0, {{8, 4, kRed}, {24, 32, kGreen}, {40, 32, kBlue}, {56, 60, kYellow}}},
+        {"cropped", InputEvent::kRepaint, 1, {{2, 4, kGreen}, {30, 32, kGreen}, {34, 32, kBlue}, {62, 60, kBlue}}},
+        {"fitted", InputEvent::kRepaint, 2, {{8, 8, kBlack}, {8, 20, kRed}, {56, 44, kYellow}, {56, 56, kBlack}}},
+        {"an unknown mode", InputEvent::kRepaint, 3, {{32, 32, kBlack}}},
+        {"a layout event", InputEvent::kLayout, 0, {{32, 32, kBlack}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClearTo(0, 0, 0, 1);
+        GetGUIState().GetEvent().type = c.eventType;
+        Rectf position(0, 0, kSize, kSize);
+        int32_t mode = c.mode;
+        MonoBoolean alphaBlend = 1;
+        float aspect = 0;
+        void* arguments[] = {&position, GetScriptingWrapper(stripes), &mode, &alphaBlend, &aspect};
+        ASSERT_EQ(Invoke(EngineMethod("GUI", "DrawTexture", 5), arguments), "");
+        for (const Sample& sample : c.samples)
+        {
+            SCOPED_TRACE(std::to_string(sample.x) + ", " + std::to_string(sample.y));
+            ExpectPixel(ReadPixel(sample.x, kSize - 1 - sample.y), sample.colour);
+        }
+    }
+    if (madeState)
+        GUIState::Cleanup();
 }

@@ -19,8 +19,10 @@
 struct PlayerEngineSuite
 {
     // Writes the Data folder, starts the engine and loads the first level, then loads the
-    // assemblies (relative to the build's Data folder) into a new script manager.
-    void Start()
+    // assemblies (relative to the build's Data folder) into a new script manager. device: the
+    // graphics device the engine draws with from the start (kept for the process); none: a null
+    // device once the engine runs.
+    void Start(GfxDevice* device = nullptr)
     {
         EnsureTestScriptingRuntime();
         application = new TempFolder();
@@ -29,11 +31,14 @@ struct PlayerEngineSuite
         const std::string command = std::string("'") + MIREL_DATABUILDER_PATH + "' '" + data + "' > /dev/null";
         if (std::system(command.c_str()) != 0)
             return;
+        if (device != nullptr)
+            SetGfxDevice(device);
         ConsoleCapture console;
         started = PlayerInitEngineNoGraphics(data, application->Path()) && PlayerInitEngineGraphics();
         if (started)
             PlayerLoadFirstLevel();
-        SetGfxDevice(new GfxDeviceNull());
+        if (device == nullptr)
+            SetGfxDevice(new GfxDeviceNull());
         printed = console.Stop();
 
         ScopedWorkingFolder working(TestDataFolder());
@@ -50,12 +55,12 @@ struct PlayerEngineSuite
     std::string printed;   // what the start-up printed, for a failure message
 };
 
-// Started by the first call.
-inline PlayerEngineSuite& SharedPlayerEngine()
+// Started by the first call, with the device makeDevice answers then (none: the null device).
+inline PlayerEngineSuite& SharedPlayerEngine(GfxDevice* (*makeDevice)() = nullptr)
 {
-    static PlayerEngineSuite* s_Engine = [] {
+    static PlayerEngineSuite* s_Engine = [makeDevice] {
         PlayerEngineSuite* engine = new PlayerEngineSuite();
-        engine->Start();
+        engine->Start(makeDevice != nullptr ? makeDevice() : nullptr);
         return engine;
     }();
     return *s_Engine;

@@ -93,12 +93,13 @@ namespace MirelTests
             result[3] = e.delta.y;
         }
 
-        static Rect R(float[] r)
+        // Rects in and out of the probes as four floats (x, y, width, height).
+        internal static Rect R(float[] r)
         {
             return new Rect(r[0], r[1], r[2], r[3]);
         }
 
-        static void Put(Rect r, float[] result)
+        internal static void Put(Rect r, float[] result)
         {
             result[0] = r.x;
             result[1] = r.y;

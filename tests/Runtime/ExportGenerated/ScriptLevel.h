@@ -1,0 +1,63 @@
+#pragma once
+// A level of a test's own for the player's engine (PlayerEngineSuite): the data builder writes
+// it into the engine's Data folder with one game object carrying one of the tests' script
+// classes, and the player loads it additively and runs a frame, as a script's level load does.
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "tests/Runtime/ExportGenerated/PlayerEngineSuite.h"
+#include "tests/Runtime/Mono/MonoTestRuntime.h"
+#include "tools/databuilder/LevelDataBuilder.h"
+#include "tools/databuilder/ScriptDataBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// Writes the level and loads it; the game object is named objectName, its script is
+// MirelTests.<scriptClass> of the tests' module.
+inline void LoadScriptLevel(const std::string& level, const char* scriptClass, const char* objectName)
+{
+    using namespace DataBuilder;
+    MonoScript* probe = MonoScript::CreateForClass(GetTestClass(scriptClass));
+    ASSERT_NE(probe, nullptr) << scriptClass;
+    const std::string assembly = probe->GetAssemblyName();
+    DestroyObjectWithChecks(probe);
+    {
+        ObjectStore store;
+        FileSet set;
+        for (int slot = kFirstLevelManagerSlot; slot < kManagerSlotCount; ++slot)
+            set.Add(level, store.Make(GetGameManagerTable().classIDs[slot]));
+        set.Add(level + ".assets", store.Make<PreloadData>(), 1);
+        MonoScript* script = MakeScript(store, scriptClass, "MirelTests", assembly);
+        ASSERT_NE(script, nullptr);
+        GameObject& holder = store.MakeGameObject(objectName);
+        AddScriptComponent(store, holder, *script, true);
+        set.Add(level + ".assets", script);
+        set.AddHierarchy(level, holder);
+        for (const std::string& file : set.GetFiles())
+            ASSERT_TRUE(set.Write(file, SharedPlayerEngine().data + "/" + file));
+    }
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(level, level + ".assets", -1, kLevelLoadAdditive, false);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    PlayerLoop();
+    ASSERT_TRUE(operation->IsFinished());
+    operation->Release();
+}
+
+// The level's game object of that name (not the stored one).
+inline GameObject* FindLevelObject(const char* objectName)
+{
+    dynamic_array<Object*> all(kMemDynamicArray);
+    Object::FindAllDerivedObjects(ClassID(GameObject), &all, true);
+    for (Object* object : all)
+        if (std::string(objectName) == object->GetName() && !object->IsPersistent())
+            return static_cast<GameObject*>(object);
+    return nullptr;
+}
