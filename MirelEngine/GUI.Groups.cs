@@ -239,8 +239,8 @@ namespace MirelEngine
         static void TakeScrollbarControlIDs()
         {
             GUIUtility.GetControlID(s_SliderHint, FocusType.Passive);
-            GUIUtility.GetControlID(s_RepeatButtonHint, FocusType.Passive);
-            GUIUtility.GetControlID(s_RepeatButtonHint, FocusType.Passive);
+            GUIUtility.GetControlID(s_RepeatButtonHash, FocusType.Passive);
+            GUIUtility.GetControlID(s_RepeatButtonHash, FocusType.Passive);
         }
 
         public static void EndScrollView()

@@ -4,12 +4,12 @@ namespace MirelEngine
     // with the pointer over it, and once more when released over it.
     public partial class GUI
     {
-        static readonly int s_RepeatButtonHint = "repeatButton".GetHashCode();
+        static readonly int s_RepeatButtonHash = "repeatButton".GetHashCode();
 
         internal static bool RepeatButtonControl(Rect position, GUIContent content, GUIStyle style, FocusType focusType)
         {
             GUIUtility.RequireInsideOnGUI();
-            int id = GUIUtility.GetControlID(s_RepeatButtonHint, focusType, position);
+            int id = GUIUtility.GetControlID(s_RepeatButtonHash, focusType, position);
             Event current = Event.current;
             switch (current.GetTypeForControl(id))
             {
