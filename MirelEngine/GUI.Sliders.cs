@@ -67,9 +67,7 @@ namespace MirelEngine
         // The thumb and buttons are the current skin's styles named after the trough's style.
         public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue, GUIStyle style)
         {
-            string name = style.name;
-            return ScrollbarControl(position, value, size, leftValue, rightValue, style, skin.GetStyle(name + GUISkin.kThumbSuffix),
-                                    skin.GetStyle(name + GUISkin.kLeftButtonSuffix), skin.GetStyle(name + GUISkin.kRightButtonSuffix), true);
+            return NamedScrollbar(position, value, size, leftValue, rightValue, style, GUISkin.kLeftButtonSuffix, GUISkin.kRightButtonSuffix, true);
         }
 
         public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue)
@@ -80,9 +78,16 @@ namespace MirelEngine
 
         public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue, GUIStyle style)
         {
+            return NamedScrollbar(position, value, size, topValue, bottomValue, style, GUISkin.kUpButtonSuffix, GUISkin.kDownButtonSuffix, false);
+        }
+
+        // The thumb, then the minus and the plus button looked up by the trough's name and suffix.
+        static float NamedScrollbar(Rect position, float value, float size, float from, float to, GUIStyle style, string minusSuffix, string plusSuffix,
+                                    bool horiz)
+        {
             string name = style.name;
-            return ScrollbarControl(position, value, size, topValue, bottomValue, style, skin.GetStyle(name + GUISkin.kThumbSuffix),
-                                    skin.GetStyle(name + GUISkin.kUpButtonSuffix), skin.GetStyle(name + GUISkin.kDownButtonSuffix), false);
+            return ScrollbarControl(position, value, size, from, to, style, skin.GetStyle(name + GUISkin.kThumbSuffix), skin.GetStyle(name + minusSuffix),
+                                    skin.GetStyle(name + plusSuffix), horiz);
         }
 
         // The trough between the two buttons (their fixed sizes along the axis), then the buttons;
