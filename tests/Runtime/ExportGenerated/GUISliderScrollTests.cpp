@@ -195,12 +195,12 @@ protected:
     }
 
     // A probe call that may raise: what it raised lands in `raised`.
-    void MayRaise(const char* method)
+    void MayRaise(const char* method, void** arguments = nullptr, int count = 0)
     {
-        MonoMethod* probe = GetTestMethod("GUIScrollProbe", method, 0);
+        MonoMethod* probe = GetTestMethod("GUIScrollProbe", method, count);
         ASSERT_NE(probe, nullptr) << method;
         MonoObject* exception = nullptr;
-        mono_runtime_invoke(probe, nullptr, nullptr, &exception);
+        mono_runtime_invoke(probe, nullptr, arguments, &exception);
         raised = DescribeManagedException(exception);
     }
 
@@ -928,5 +928,30 @@ TEST_F(GUIScrollViewTest, EndScrollViewWithoutAnOpenViewRaisesAndChangesNothing)
         GUIClip::Pop(*state);
         state->EndOnGUI();
         GUIClip::EndOnGUI(*state);
+    }
+}
+
+TEST_F(GUISliderScrollTest, TheFullFormsOutsideOnGUIRaiseBeforeTheyChangeAnything)
+{
+    state->GetEvent().type = kRepaint;
+    GUIClip::BeginOnGUI(*state);
+    ASSERT_EQ(state->onGUIDepth, 0);
+    for (int32_t which : {0, 1, 2, 3})
+    {
+        SCOPED_TRACE(which);
+        void* arguments[] = {&which};
+        MayRaise("FullForm", arguments, 1);
+        EXPECT_NE(raised.find("ArgumentException"), std::string::npos) << raised;
+        EXPECT_EQ(state->clip.stack.size(), 1u) << "no clip was pushed";
+        EXPECT_EQ(Hot(), 0);
+    }
+    GUIClip::EndOnGUI(*state);
+    // Inside an OnGUI call the same forms run and leave the clip stack balanced.
+    for (int32_t which : {0, 1, 2, 3})
+    {
+        SCOPED_TRACE(which);
+        OnEvent(kRepaint, Vector2f(-50, -50), "FullForm", {&which});
+        EXPECT_EQ(raised, "");
+        EXPECT_EQ(stackAfterCall, 1u);
     }
 }

@@ -129,6 +129,28 @@ namespace MirelTests
             GUI.EndScrollView();
         }
 
+        // One of the full forms, called as it is (which: 0 group, 1 slider, 2 scrollbar, 3 scroll
+        // view begun and ended).
+        public static void FullForm(int which)
+        {
+            Rect r = new Rect(0, 0, 100, 20);
+            GUIStyle s = GUIStyle.none;
+            if (which == 0)
+            {
+                GUI.BeginGroup(r, GUIContent.none, s);
+                GUI.EndGroup();
+            }
+            else if (which == 1)
+                GUI.Slider(r, 5, 0, 0, 10, s, s, true, 1);
+            else if (which == 2)
+                GUI.ScrollbarControl(r, 5, 1, 0, 10, s, s, s, s, true);
+            else
+            {
+                GUI.BeginScrollView(r, Vector2.zero, r, false, false, s, s, null);
+                GUI.EndScrollView();
+            }
+        }
+
         public static void ScrollToOutsideViews()
         {
             GUI.ScrollTo(new Rect(0, 0, 10, 10));
