@@ -287,6 +287,8 @@ TEST_F(FlareAndHaloTest, ImageRectanglesOfEachTextureLayout)
         { 1, 4, 0.75f, 1.0f, 0.5f, 0.625f, true },   { 1, 5, 0.5f, 0.75f, 0.625f, 0.75f, true },
         { 2, 0, 0.0f, 1.0f, 0.0f, 1.0f, true },      { 3, 0, 0.0f, 0.5f, 0.0f, 0.5f, true },
         { 3, 3, 0.5f, 1.0f, 0.5f, 1.0f, true },      { 5, 5, 0.25f, 0.5f, 0.25f, 0.5f, true },
+        // A negative layout reads as layout 0.
+        { -1, 1, 0.0f, 0.5f, 0.5f, 0.75f, true },
     };
     for (const Case& c : cases)
     {
@@ -372,6 +374,11 @@ TEST_F(FlareAndHaloTest, QuadCornersColoursAndTextureCoordinates)
     // Without a texture nothing is shrunk: image 1 of layout 3 keeps u [0.5, 1].
     EXPECT_FLOAT_EQ(c[1].u, 0.5f);
     EXPECT_FLOAT_EQ(c[0].u, 1.0f);
+    // A texture set later is the one whose half texel shrinks the rectangle.
+    centred->SetTexture(texture);
+    centred->BuildQuads(Vector3f(0.0f, 0.0f, -10.0f), 1.0f, light, c);
+    EXPECT_FLOAT_EQ(c[1].u, 0.5f + 1.0f / 32);
+    EXPECT_FLOAT_EQ(c[0].u, 1.0f - 1.0f / 32);
 }
 
 TEST_F(FlareAndHaloTest, VisibleFlaresAreDrawnInCameraSpaceThroughTheFlareMaterial)

@@ -239,6 +239,7 @@ TEST_F(ImageFiltersTest, ChainsPingPongBetweenTemporariesAndEndInTheTarget)
         // Filter buffers hold their picture upside down.
         EXPECT_LT(first->GetTexelSizeY(), 0.0f);
 
+        LogCapture log;
         g_Calls.clear();
         filters.DoRender(target, true, true, false, false);
         EXPECT_EQ(NameCalls(first, second, target), c.afterOpaqueCalls);
@@ -264,6 +265,8 @@ TEST_F(ImageFiltersTest, ChainsPingPongBetweenTemporariesAndEndInTheTarget)
         EXPECT_EQ(filters.GetFirstTemporary(), nullptr);
         EXPECT_EQ(filters.GetSecondTemporary(), nullptr);
         EXPECT_EQ(m_Device.sRGBWrites, std::vector<bool> { false });
+        // The camera's own target is never handed back to the pool.
+        EXPECT_EQ(log.Count(), 0u);
     }
 }
 

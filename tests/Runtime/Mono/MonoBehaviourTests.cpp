@@ -111,6 +111,16 @@ TEST_F(MonoBehaviourTest, OnRenderImageMakesTheScriptAnImageFilterOfItsCamera)
     EXPECT_FALSE(camera->HasImageEffects());
     behaviour->SetEnabled(true);
     EXPECT_TRUE(camera->HasImageEffects());
+
+    // The method's attributes give the filter's flags.
+    MonoBehaviour* opaque = AddScript(gameObject, "OpaqueRenderImageProbe");
+    ASSERT_NE(opaque, nullptr);
+    ASSERT_EQ(filters.GetAfterOpaqueFilters().size(), 1u);
+    EXPECT_EQ(filters.GetAfterOpaqueFilters()[0].behaviour, opaque);
+    EXPECT_TRUE(filters.GetAfterOpaqueFilters()[0].outputsLDR);
+    EXPECT_EQ(filters.GetFinalFilters().size(), 1u);
+    opaque->SetEnabled(false);
+    EXPECT_TRUE(filters.GetAfterOpaqueFilters().empty());
     DestroyObjectWithChecks(&gameObject);
     DeleteObjectImmediate(texture);
 }

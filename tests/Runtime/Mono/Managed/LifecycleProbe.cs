@@ -45,6 +45,17 @@ namespace MirelTests
         }
     }
 
+    // An image filter that runs after the opaque geometry and writes a low-dynamic-range result.
+    public class OpaqueRenderImageProbe : LifecycleProbe
+    {
+        [ImageEffectOpaque]
+        [ImageEffectTransformsToLDR]
+        void OnRenderImage(RenderTexture source, RenderTexture destination)
+        {
+            Note("OpaqueOnRenderImage");
+        }
+    }
+
     // The same callbacks, tagged "off" from its constructor (a level's script fields are not
     // read yet, so the tag cannot come from the file).
     public class TaggedLifecycleProbe : LifecycleProbe
