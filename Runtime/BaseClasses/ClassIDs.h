@@ -48,6 +48,7 @@ enum EngineClassID
     CLASS_DelayedCallManager = 98,
     CLASS_TextMesh = 102,
     CLASS_Light = 108,
+    CLASS_Flare = 121,
     CLASS_RenderSettings = 104,
     CLASS_Animation = 111,
     CLASS_MonoBehaviour = 114,

@@ -76,9 +76,10 @@ enum EngineClassCallbacks
     X(MonoBehaviour,         ClassID(Behaviour),           false, kClassInit | kClassCleanup, Placeholder) \
     X(MonoScript,            ClassID(TextAsset),           false, kClassNoCallbacks, Placeholder) \
     X(MonoManager,           ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
-    X(FlareLayer,            ClassID(Behaviour),           false, kClassNoCallbacks, Pending) \
+    X(Flare,                 ClassID(NamedObject),         false, kClassNoCallbacks, Built) \
+    X(FlareLayer,            ClassID(Behaviour),           false, kClassNoCallbacks, Built) \
     X(NavMeshLayers,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
-    X(HaloManager,           ClassID(LevelGameManager),    false, kClassNoCallbacks, Placeholder) \
+    X(HaloManager,           ClassID(LevelGameManager),    false, kClassNoCallbacks, Built) \
     X(Font,                  ClassID(NamedObject),         false, kClassInit | kClassCleanup, Built) \
     X(PlayerSettings,        ClassID(GlobalGameManager),   false, kClassInit | kClassPostInit | kClassCleanup, Built) \
     X(NamedObject,           ClassID(EditorExtension),     true,  kClassNoCallbacks, Built) \

@@ -14,6 +14,8 @@
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/LightProbes.h"
@@ -241,7 +243,7 @@ namespace
 #undef MIREL_ROW_Built
 
     constexpr size_t kEngineClassCount = sizeof(kEngineClasses) / sizeof(kEngineClasses[0]);
-    static_assert(kEngineClassCount == 67, "the player registers 67 classes");
+    static_assert(kEngineClassCount == 68, "the player registers 68 classes");
 
     constexpr bool RowsAreValid()
     {

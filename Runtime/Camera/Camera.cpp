@@ -6,12 +6,13 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ProcessHooks.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/ScreenRect.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
-#include "Runtime/Camera/RenderLoops/StandIn/ImageFilters.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -327,6 +328,16 @@ bool Camera::HasImageEffects() const
     return m_RenderLoop != nullptr && RenderLoopHasImageFilters(*m_RenderLoop);
 }
 
+void Camera::AddImageFilter(const ImageFilter& filter)
+{
+    m_RenderLoop->imageFilters->AddImageFilter(filter);
+}
+
+void Camera::RemoveImageFilter(const ImageFilter& filter)
+{
+    m_RenderLoop->imageFilters->RemoveImageFilter(filter.behaviour, filter.callback);
+}
+
 bool Camera::ShouldRenderToBackbuffer() const
 {
     if (HasImageEffects() || GetTargetTexture() != nullptr)
@@ -623,6 +634,10 @@ void Camera::Render(int renderFlags)
     {
         // Lens flares come with the flare layer; scripts' OnRenderObject, then the image effects
         // after all objects.
+        GameObject* gameObject = GetGameObjectPtr();
+        FlareLayer* flareLayer = gameObject != nullptr ? gameObject->QueryComponent<FlareLayer>() : nullptr;
+        if (flareLayer != nullptr && flareLayer->GetEnabled())
+            GetFlareManager().RenderFlares();
         GetRenderManager().InvokeOnRenderObjectCallbacks();
         RunImageEffects(*m_RenderLoop, GetTargetTexture(), false);
     }

@@ -27,6 +27,7 @@
 
 class RenderTexture;
 class Shader;
+struct ImageFilter;
 struct RenderLoop;
 
 class Camera : public Behaviour
@@ -90,6 +91,9 @@ public:
     void RenderSkybox();
     const VisibleNodes& GetVisibleNodes() const { return m_VisibleNodes; }
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+    // A script's image filter joins or leaves the camera's lists (ImageFilters.h).
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
 
     // ---- Stored properties (clear flags 1 skybox, 2 solid colour, 3 depth, 4 nothing) -----------
     int GetClearFlags() const { return static_cast<int>(m_ClearFlags); }

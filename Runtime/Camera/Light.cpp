@@ -7,7 +7,8 @@
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ScreenRect.h"
-#include "Runtime/Camera/StandIn/HaloAndFlareEntries.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -32,8 +33,6 @@ namespace
 // Keyword indexes 0 to 4 of the fixed keyword table.
 enum { kKeywordSpot = 0, kKeywordDirectional = 1, kKeywordDirectionalCookie = 2, kKeywordPoint = 3, kKeywordPointCookie = 4, kLightKeywordCount = 5 };
 
-// The lens flare asset class (its code is not in this player yet).
-constexpr int kFlareClassID = 121;
 constexpr float kLightDegreesToRadians = 3.14159265358979323846f / 180.0f;
 
 int s_LightTexture0 = Quelvar::PropertyName::kNoProperty;
@@ -516,7 +515,7 @@ void Light::RefreshHalo(bool shown)
 void Light::RefreshFlare(bool shown)
 {
     Object* flare = m_Flare.Get();
-    if (flare != nullptr && !flare->IsDerivedFrom(kFlareClassID))
+    if (flare != nullptr && !flare->IsDerivedFrom(ClassID(Flare)))
         flare = nullptr;
     FlareManager& flares = GetFlareManager();
     if (flare != nullptr && shown)

@@ -1,7 +1,10 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
@@ -10,6 +13,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingMethod.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
 #include "Runtime/Serialize/FieldRenameRegistry.h"
@@ -360,8 +364,30 @@ void MonoBehaviour::AddToManager()
                 return;
         }
     }
-    // Image filters (OnRenderImage on a camera's game object) and the audio custom filter join
-    // here when the scene rendering and audio areas give cameras and filters to join.
+    // An image filter of the camera on the same game object; the audio custom filter joins here
+    // when the audio area gives filters to join.
+    if (Camera* camera = ImageFilterCamera())
+        camera->AddImageFilter(MakeImageFilter());
+}
+
+Camera* MonoBehaviour::ImageFilterCamera() const
+{
+    if (m_Methods == nullptr || m_Methods[MonoScript::kRenderImageFilter] == nullptr)
+        return nullptr;
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->QueryComponent<Camera>() : nullptr;
+}
+
+ImageFilter MonoBehaviour::MakeImageFilter()
+{
+    const CommonScriptingClasses& common = GetMonoManager().GetCommonClasses();
+    ScriptingMethod* method = m_Methods[MonoScript::kRenderImageFilter];
+    ImageFilter filter;
+    filter.behaviour = this;
+    filter.callback = &MonoBehaviour::CallOnRenderImageFilter;
+    filter.outputsLDR = ScriptingMethodHasAttribute(method, common.imageEffectTransformsToLDR);
+    filter.afterOpaque = ScriptingMethodHasAttribute(method, common.imageEffectOpaque);
+    return filter;
 }
 
 void MonoBehaviour::RemoveFromManager()
@@ -369,6 +395,8 @@ void MonoBehaviour::RemoveFromManager()
     UnlinkLists();
     if (GetInstance() == nullptr || m_Methods == nullptr)
         return;
+    if (Camera* camera = ImageFilterCamera())
+        camera->RemoveImageFilter(MakeImageFilter());
 
     if (m_DidAwake != 0)
     {

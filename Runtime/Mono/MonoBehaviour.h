@@ -22,6 +22,9 @@
 #include <memory>
 #include <string>
 
+class Camera;
+class RenderTexture;
+struct ImageFilter;
 class BehaviourGUIState;
 class MonoScript;
 struct MessageData;
@@ -110,6 +113,10 @@ public:
     static void CallDelayedStartCall(Object* object, void* userData);
     // The render manager's list: the start rule, then OnRenderObject on an active game object.
     void CallOnRenderObject();
+    // The camera's image-filter callback: the start rule, then OnRenderImage with the wrappers of
+    // both render textures (null stays null).
+    void CallOnRenderImage(RenderTexture* source, RenderTexture* destination);
+    static void CallOnRenderImageFilter(Behaviour* behaviour, RenderTexture* source, RenderTexture* destination);
 
     // Engine messages: the general callback of the class and its can-handle test.
     static void HandleMessage(Object* receiver, int messageID, MessageData& data);
@@ -154,6 +161,10 @@ public:
     static void CallRenderObject(Behaviour& behaviour);
 
 private:
+    // The camera of the game object when the script is an image filter (null otherwise).
+    Camera* ImageFilterCamera() const;
+    // The filter record: this component, CallOnRenderImageFilter and the method's two attributes.
+    ImageFilter MakeImageFilter();
     // Runs Main and then Start once, the first time any callback asks.
     void CallStartRule();
     // Start rule, then the per-frame method of the slot when bound, cached and active.

@@ -1,6 +1,7 @@
 // The calls of a script component into its script: the start rule and the per-frame calls,
 // calls by name with one converted argument, engine messages and the OnGUI pass.
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Graphics/RenderTexture.h"
 
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
@@ -169,6 +170,27 @@ void MonoBehaviour::CallOnRenderObject()
     invocation.object = GetInstance();
     invocation.objectInstanceIDContextForException = this;
     invocation.Invoke();
+}
+
+void MonoBehaviour::CallOnRenderImage(RenderTexture* source, RenderTexture* destination)
+{
+    if (GetInstance() == nullptr)
+        return;
+    CallStartRule();
+    ScriptingMethod* method = GetCachedMethod(MonoScript::kRenderImageFilter);
+    if (method == nullptr || GetInstance() == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.object = GetInstance();
+    invocation.objectInstanceIDContextForException = this;
+    invocation.arguments.AddObject(source != nullptr ? GetScriptingWrapper(source) : nullptr);
+    invocation.arguments.AddObject(destination != nullptr ? GetScriptingWrapper(destination) : nullptr);
+    invocation.Invoke();
+}
+
+void MonoBehaviour::CallOnRenderImageFilter(Behaviour* behaviour, RenderTexture* source, RenderTexture* destination)
+{
+    static_cast<MonoBehaviour*>(behaviour)->CallOnRenderImage(source, destination);
 }
 
 // ---- Calls by name --------------------------------------------------------------------------

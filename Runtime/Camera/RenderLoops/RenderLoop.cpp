@@ -5,7 +5,7 @@
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderLoops/StandIn/DrawingRenderLoops.h"
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
-#include "Runtime/Camera/RenderLoops/StandIn/ImageFilters.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ScreenRect.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"

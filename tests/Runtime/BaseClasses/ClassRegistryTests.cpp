@@ -72,6 +72,7 @@ namespace
         { 114, "MonoBehaviour", 8, false, "ic" },
         { 115, "MonoScript", 49, false, "-" },
         { 116, "MonoManager", 6, false, "-" },
+        { 121, "Flare", 130, false, "-" },
         { 124, "FlareLayer", 8, false, "-" },
         { 126, "NavMeshLayers", 6, false, "-" },
         { 127, "HaloManager", 3, false, "-" },
@@ -118,7 +119,7 @@ namespace
 
     TEST_F(ClassRegistryTest, EveryClassOfTheTableIsRegisteredWhole)
     {
-        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 67u);
+        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 68u);
         EXPECT_EQ(GetClassRegistry().GetMaximumClassID(), 221);
         for (const ExpectedClass& c : kExpected)
         {
@@ -220,7 +221,7 @@ namespace
     {
         // The rows of later subsystems are registered with their base chain and flags, but
         // their factories make nothing until the class exists.
-        for (int id : { ClassID(Rigidbody), ClassID(FlareLayer), ClassID(AudioSource), ClassID(AnimationClip) })
+        for (int id : { ClassID(Rigidbody), ClassID(Animator), ClassID(AudioSource), ClassID(AnimationClip) })
         {
             SCOPED_TRACE(id);
             EXPECT_EQ(CreateObjectOfClass(id, 0, kMemBaseObject, kCreateObjectDefault), nullptr);

@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Camera/StandIn/HaloAndFlareEntries.h"
+#include "tests/Runtime/Camera/HaloManagerTestSupport.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
@@ -440,7 +440,9 @@ TEST_F(LightTest, OnlyEnabledLightsOnActiveGameObjectsAreInTheLightManager)
 
 TEST_F(LightTest, AHaloFollowsTheLightWhileItIsShownAndGoesWithIt)
 {
-    HaloManager& halos = *GetHaloManager();
+    ScopedHaloManager scoped;
+    HaloManager& halos = scoped.Get();
+    ASSERT_EQ(GetHaloManager(), &halos);
     const size_t before = halos.GetHalos().size();
     Light& light = NewLight(kLightPoint, Vector3f(1, 2, 3));
     light.GetGameObject().SetLayer(5);

@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/ProcessHooks.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
-#include "Runtime/Camera/StandIn/HaloAndFlareEntries.h"
+#include "tests/Runtime/Camera/HaloManagerTestSupport.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
@@ -221,12 +221,13 @@ TEST_F(RenderSettingsTest, AfterLoadSetsTheTexturesTurnsTheLightsOffAndRefreshes
     InitializeBuiltinTextures();
     ASSERT_NE(GetHaloFalloffTexture(), nullptr);
 
+    ScopedHaloManager scoped;
     GameObject& gameObject = CreateGameObject("Lamp", "Transform", "Light", nullptr);
     m_Made.push_back(&gameObject);
     Light& light = *gameObject.QueryComponent<Light>();
     light.SetDrawHalo(true);
     ASSERT_NE(light.GetHaloHandle(), 0);
-    const HaloManager& halos = *GetHaloManager();
+    const HaloManager& halos = scoped.Get();
     const auto haloSize = [&] {
         for (const HaloManager::Halo& halo : halos.GetHalos())
             if (halo.handle == light.GetHaloHandle())

@@ -237,12 +237,11 @@ namespace
         EXPECT_EQ(error, "Can't add component because the component 'Rigidbody' can't be produced.");
         EXPECT_EQ(ComponentClasses(gameObject), (std::vector<std::string> { "Transform" }));
 
-        // A flare layer needs a camera: the camera is added, then the flare layer (no code yet)
-        // fails, and the camera stays.
+        // A flare layer needs a camera: the camera is added before it.
         error.clear();
-        EXPECT_EQ(AddComponentChecked(gameObject, ClassID(FlareLayer), nullptr, &error), nullptr);
-        EXPECT_EQ(error, "Can't add component because the component 'FlareLayer' can't be produced.");
-        EXPECT_EQ(ComponentClasses(gameObject), (std::vector<std::string> { "Transform", "Camera" }));
+        EXPECT_NE(AddComponentChecked(gameObject, ClassID(FlareLayer), nullptr, &error), nullptr);
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(ComponentClasses(gameObject), (std::vector<std::string> { "Transform", "Camera", "FlareLayer" }));
     }
 
     TEST_F(GameObjectUtilityTest, AddByNameResolvesClassesAndScripts)

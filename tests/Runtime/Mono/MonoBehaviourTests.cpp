@@ -1,7 +1,13 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -69,6 +75,54 @@ TEST_F(MonoBehaviourTest, OnRenderObjectComesThroughTheRenderManagerWhileEnabled
     GetRenderManager().InvokeOnRenderObjectCallbacks();
     EXPECT_EQ(LifecycleLog(), "");
     DestroyObjectWithChecks(&gameObject);
+}
+
+TEST_F(MonoBehaviourTest, OnRenderImageMakesTheScriptAnImageFilterOfItsCamera)
+{
+    GameObject& plain = NewGameObject("NoCamera");
+    ASSERT_NE(AddScript(plain, "RenderImageProbe"), nullptr);
+
+    GameObject& gameObject = NewGameObject("Eye");
+    std::string error;
+    Camera* camera = static_cast<Camera*>(AddComponentChecked(gameObject, ClassID(Camera), nullptr, &error));
+    ASSERT_NE(camera, nullptr) << error;
+    EXPECT_FALSE(camera->HasImageEffects());
+    MonoBehaviour* behaviour = AddScript(gameObject, "RenderImageProbe");
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_TRUE(camera->HasImageEffects());
+    const ImageFilters& filters = *camera->GetRenderLoop().imageFilters;
+    ASSERT_EQ(filters.GetFinalFilters().size(), 1u);
+    EXPECT_TRUE(filters.GetAfterOpaqueFilters().empty());
+    const ImageFilter filter = filters.GetFinalFilters()[0];
+    EXPECT_EQ(filter.behaviour, behaviour);
+    EXPECT_FALSE(filter.outputsLDR);
+
+    // The callback runs the start rule first, then passes the textures' wrappers.
+    RenderTexture* texture = static_cast<RenderTexture*>(CreateObjectOfClass(ClassID(RenderTexture), 0, kMemBaseObject, kCreateObjectDefault));
+    ClearLogs();
+    filter.callback(filter.behaviour, texture, nullptr);
+    EXPECT_EQ(LifecycleLog(), "Start,OnRenderImage(source,null)");
+    ClearLogs();
+    filter.callback(filter.behaviour, nullptr, texture);
+    EXPECT_EQ(LifecycleLog(), "OnRenderImage(null,destination)");
+
+    // Leaving its manager takes the filter away.
+    behaviour->SetEnabled(false);
+    EXPECT_FALSE(camera->HasImageEffects());
+    behaviour->SetEnabled(true);
+    EXPECT_TRUE(camera->HasImageEffects());
+
+    // The method's attributes give the filter's flags.
+    MonoBehaviour* opaque = AddScript(gameObject, "OpaqueRenderImageProbe");
+    ASSERT_NE(opaque, nullptr);
+    ASSERT_EQ(filters.GetAfterOpaqueFilters().size(), 1u);
+    EXPECT_EQ(filters.GetAfterOpaqueFilters()[0].behaviour, opaque);
+    EXPECT_TRUE(filters.GetAfterOpaqueFilters()[0].outputsLDR);
+    EXPECT_EQ(filters.GetFinalFilters().size(), 1u);
+    opaque->SetEnabled(false);
+    EXPECT_TRUE(filters.GetAfterOpaqueFilters().empty());
+    DestroyObjectWithChecks(&gameObject);
+    DeleteObjectImmediate(texture);
 }
 
 TEST_F(MonoBehaviourTest, AddedDisabled_AwakeOnly_EnablingGivesOnEnableThenStartAtTheNextPass)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 
 // The text of a file of Runtime/Shaders/Builtin; empty when it cannot be read.
@@ -24,22 +25,36 @@ inline std::string ReadBuiltinShaderText(const char* name)
     return text;
 }
 
-// The GUI texture shader as the built-in resource DrawGUITexture's default material loads. The
+// A shader of Runtime/Shaders/Builtin as the built-in resource of that file ID and name. The
 // resource entry is registered once per process (it takes its instance ID from the persistent
 // manager); the shader object is made for each test's device (its passes hold the device's
 // states) and deleted by the caller. Null, with a test failure, when it cannot be had.
-inline Shader* CreateGUITextureShaderForTest()
+// allResources: the whole built-in table is registered first (otherwise only the resources
+// served before it, the halo and GUI texture shaders, are found); decide it once per process.
+inline Shader* CreateBuiltinShaderForTest(int fileID, const char* name, bool allResources = false)
 {
     static PathNamePersistentManager* const persistentManager = GetPersistentManager() == nullptr ? new PathNamePersistentManager(0, 2) : nullptr;
     (void)persistentManager;
-    static const int32_t shaderID = GetBuiltinResourceManager().RegisterResource(9002, "Internal-GUITexture.shader", "Shader");
+    if (allResources && !GetBuiltinResourceManager().AreAllResourcesAvailable())
+        GetBuiltinResourceManager().RegisterBuiltinResources();
+    static std::map<int, int32_t> registered;
+    auto entry = registered.find(fileID);
+    if (entry == registered.end())
+        entry = registered.emplace(fileID, GetBuiltinResourceManager().RegisterResource(fileID, name, "Shader")).first;
+    const int32_t shaderID = entry->second;
     Shader* shader = shaderID != 0 ? CastToShader(CreateObjectOfClass(ClassID(Shader), shaderID, kMemBaseObject, kCreateObjectDefault)) : nullptr;
     if (shader == nullptr)
     {
-        ADD_FAILURE() << "no GUI texture shader object";
+        ADD_FAILURE() << "no shader object for " << name;
         return nullptr;
     }
-    shader->SetText(ReadBuiltinShaderText("Internal-GUITexture.shader"));
+    shader->SetText(ReadBuiltinShaderText(name));
     EXPECT_TRUE(shader->IsSupported());
     return shader;
+}
+
+// The GUI texture shader as the built-in resource DrawGUITexture's default material loads.
+inline Shader* CreateGUITextureShaderForTest()
+{
+    return CreateBuiltinShaderForTest(9002, "Internal-GUITexture.shader");
 }

@@ -10,7 +10,7 @@ namespace MirelTests
         static List<string> s_Log = new List<string>();
         public string tag = "";
 
-        void Note(string callback)
+        protected void Note(string callback)
         {
             s_Log.Add(tag.Length > 0 ? tag + ":" + callback : callback);
         }
@@ -34,6 +34,26 @@ namespace MirelTests
         void FixedUpdate() { Note("FixedUpdate"); }
         void OnDisable() { Note("OnDisable"); }
         void OnDestroy() { Note("OnDestroy"); }
+    }
+
+    // The lifecycle callbacks and the image-filter method, which notes whether each texture came.
+    public class RenderImageProbe : LifecycleProbe
+    {
+        void OnRenderImage(RenderTexture source, RenderTexture destination)
+        {
+            Note("OnRenderImage(" + (source != null ? "source" : "null") + "," + (destination != null ? "destination" : "null") + ")");
+        }
+    }
+
+    // An image filter that runs after the opaque geometry and writes a low-dynamic-range result.
+    public class OpaqueRenderImageProbe : LifecycleProbe
+    {
+        [ImageEffectOpaque]
+        [ImageEffectTransformsToLDR]
+        void OnRenderImage(RenderTexture source, RenderTexture destination)
+        {
+            Note("OpaqueOnRenderImage");
+        }
     }
 
     // The same callbacks, tagged "off" from its constructor (a level's script fields are not
