@@ -152,16 +152,12 @@ void DrawRenderables(RenderManager::Renderables::const_iterator& it, const Rende
 
 bool ForwardOpaqueLess::operator()(const ForwardPassEntry& pa, const ForwardPassEntry& pb) const
 {
-    const RenderObject& a = objects[pa.objectIndex];
-    const RenderObject& b = objects[pb.objectIndex];
-    return RenderPassLess(a, b, IsForwardFirstPass(pa), IsForwardFirstPass(pb), CompareForwardBatchKeys(a, b, pa, pb), pa.objectIndex, pb.objectIndex, true);
+    return RenderPassEntryLess(objects, pa, pb, true, IsForwardFirstPass, CompareForwardBatchKeys);
 }
 
 bool ForwardTransparentLess::operator()(const ForwardPassEntry& pa, const ForwardPassEntry& pb) const
 {
-    const RenderObject& a = objects[pa.objectIndex];
-    const RenderObject& b = objects[pb.objectIndex];
-    return RenderPassLess(a, b, IsForwardFirstPass(pa), IsForwardFirstPass(pb), CompareForwardBatchKeys(a, b, pa, pb), pa.objectIndex, pb.objectIndex, false);
+    return RenderPassEntryLess(objects, pa, pb, false, IsForwardFirstPass, CompareForwardBatchKeys);
 }
 
 bool IsForwardPassUsable(bool softVegetation, bool passNeedsSoftVegetation, int lightMode, bool lightmapped, bool rgbm, bool noBasePass, bool hasAddLights)

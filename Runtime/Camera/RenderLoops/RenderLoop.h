@@ -127,6 +127,14 @@ const VisibleLights& GetRenderLoopVisibleLights();
 // index. Transparent: queue, sort distance ascending, first pass first, the batch keys, object
 // index.
 bool RenderPassLess(const RenderObject& a, const RenderObject& b, bool firstA, bool firstB, int batchKeys, int indexA, int indexB, bool opaque);
+// The same over two pass entries of a loop, with the loop's first-pass test and key comparison.
+template<class Entry, class FirstPass, class BatchKeys>
+bool RenderPassEntryLess(const RenderObject* objects, const Entry& pa, const Entry& pb, bool opaque, FirstPass firstPass, BatchKeys batchKeys)
+{
+    const RenderObject& a = objects[pa.objectIndex];
+    const RenderObject& b = objects[pb.objectIndex];
+    return RenderPassLess(a, b, firstPass(pa), firstPass(pb), batchKeys(a, b, pa, pb), pa.objectIndex, pb.objectIndex, opaque);
+}
 
 // Called with the loop's camera when a drawing loop is handed a camera's opaque list (null: none).
 typedef void (*RenderLoopHook)(Camera& camera, void* userData);

@@ -109,16 +109,12 @@ int CompareBatchKeys(const RenderObject& a, const RenderObject& b, const VertexL
 
 bool VertexLitOpaqueLess::operator()(const VertexLitPassEntry& pa, const VertexLitPassEntry& pb) const
 {
-    const RenderObject& a = objects[pa.objectIndex];
-    const RenderObject& b = objects[pb.objectIndex];
-    return RenderPassLess(a, b, IsFirstPass(pa), IsFirstPass(pb), CompareBatchKeys(a, b, pa, pb), pa.objectIndex, pb.objectIndex, true);
+    return RenderPassEntryLess(objects, pa, pb, true, IsFirstPass, CompareBatchKeys);
 }
 
 bool VertexLitTransparentLess::operator()(const VertexLitPassEntry& pa, const VertexLitPassEntry& pb) const
 {
-    const RenderObject& a = objects[pa.objectIndex];
-    const RenderObject& b = objects[pb.objectIndex];
-    return RenderPassLess(a, b, IsFirstPass(pa), IsFirstPass(pb), CompareBatchKeys(a, b, pa, pb), pa.objectIndex, pb.objectIndex, false);
+    return RenderPassEntryLess(objects, pa, pb, false, IsFirstPass, CompareBatchKeys);
 }
 
 bool IsVertexPassUsable(bool softVegetation, bool passNeedsSoftVegetation, int lightMode, bool lightmapped, bool rgbm)

@@ -38,14 +38,14 @@ const char kShowMap[] = "Shader \"Test/ShowShadowMap\" { Properties { _MainTex (
                         " Pass { Cull Off ZWrite Off ZTest Always SetTexture [_MainTex] { combine texture } } } }";
 
 // The additional pass of the lit scene: white where the light reaches, black in its shadow (the
-// shadow map's depth nearer than the fragment's), over a black base pass.
-#define MIREL_TEST_GLSL_VERTEX                                                                                        \
-    "#ifdef VERTEX\n"                                                                                                \
-    "attribute highp vec4 _glesVertex;\n"                                                                            \
-    "uniform highp mat4 glstate_matrix_mvp;\n"                                                                       \
-    "uniform highp mat4 _Object2World;\n"                                                                            \
-    "uniform highp mat4 _World2Shadow;\n"                                                                            \
-    "varying highp vec4 shadowCoord;\n"                                                                              \
+// shadow map's depth nearer than the fragment's), over a black base pass; and a shadow caster.
+#define MIREL_TEST_SHADOW_VERTEX                                                                                          \
+    "#ifdef VERTEX\n"                                                                                                        \
+    "attribute highp vec4 _glesVertex;\n"                                                                                    \
+    "uniform highp mat4 glstate_matrix_mvp;\n"                                                                               \
+    "uniform highp mat4 _Object2World;\n"                                                                                    \
+    "uniform highp mat4 _World2Shadow;\n"                                                                                    \
+    "varying highp vec4 shadowCoord;\n"                                                                                      \
     "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; shadowCoord = _World2Shadow * (_Object2World * _glesVertex); }\n" \
     "#endif\n"
 const char kLitGround[] =
@@ -53,16 +53,16 @@ const char kLitGround[] =
     " Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (0,0,0,1) }"
     " Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One ZWrite Off ZTest LEqual"
     "  Program \"vp\" {"
-    "   SubProgram \"gles \" { Keywords { \"SHADOWS_OFF\" } Bind \"vertex\" Vertex \"!!GLES\n" MIREL_TEST_GLSL_VERTEX
+    "   SubProgram \"gles \" { Keywords { \"SHADOWS_OFF\" } Bind \"vertex\" Vertex \"!!GLES\n" MIREL_TEST_SHADOW_VERTEX
     "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n\" }"
-    "   SubProgram \"gles \" { Keywords { \"SHADOWS_DEPTH\" } Bind \"vertex\" Vertex \"!!GLES\n" MIREL_TEST_GLSL_VERTEX
+    "   SubProgram \"gles \" { Keywords { \"SHADOWS_DEPTH\" } Bind \"vertex\" Vertex \"!!GLES\n" MIREL_TEST_SHADOW_VERTEX
     "#ifdef FRAGMENT\nuniform highp sampler2D _ShadowMapTexture;\nvarying highp vec4 shadowCoord;\n"
     "void main() { highp vec3 c = shadowCoord.xyz / shadowCoord.w; highp float d = texture2D(_ShadowMapTexture, c.xy).r;"
     " gl_FragColor = vec4(c.z - 0.01 > d ? 0.0 : 1.0); }\n#endif\n\" } }"
     "  Program \"fp\" { SubProgram \"gles \" { Keywords { \"SHADOWS_OFF\" } \"!!GLES\" }"
     "   SubProgram \"gles \" { Keywords { \"SHADOWS_DEPTH\" } \"!!GLES\" } } }"
     " Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Cull Off } } }";
-#undef MIREL_TEST_GLSL_VERTEX
+#undef MIREL_TEST_SHADOW_VERTEX
 
 // Straight down: the transform's z axis along world -y.
 Quaternionf LookingDown()
@@ -113,21 +113,27 @@ protected:
     std::vector<Object*> m_Objects;
 };
 
+// A horizontal quad of the half size about the origin, facing up.
+Mesh& HorizontalQuad(MeshRendererScene& scene, float half)
+{
+    Mesh& mesh = scene.NewMesh();
+    const Vector3f positions[4] = { { -half, 0, -half }, { -half, 0, half }, { half, 0, half }, { half, 0, -half } };
+    const Vector3f normals[4] = { { 0, 1, 0 }, { 0, 1, 0 }, { 0, 1, 0 }, { 0, 1, 0 } };
+    mesh.SetVertices(positions, 4);
+    mesh.SetNormals(normals, 4);
+    const uint32_t indices[6] = { 0, 1, 2, 0, 2, 3 };
+    mesh.SetIndicesComplex(indices, 6, 0, kMeshTopologyTriangles, 0);
+    mesh.RecalculateBounds();
+    return mesh;
+}
+
 TEST_F(SpotShadowGLES20Test, CasterDepthInTheMapReadBack)
 {
     ASSERT_TRUE(AreShadowsSupported()) << "the OpenGL ES 2.0 device on Mesa takes depth render textures";
     MeshRendererScene scene;
     scene.Begin();
     // A horizontal unit quad at y = 2, under the light.
-    Mesh& mesh = scene.NewMesh();
-    const Vector3f positions[4] = { { -0.5f, 0, -0.5f }, { -0.5f, 0, 0.5f }, { 0.5f, 0, 0.5f }, { 0.5f, 0, -0.5f } };
-    const Vector3f normals[4] = { { 0, 1, 0 }, { 0, 1, 0 }, { 0, 1, 0 }, { 0, 1, 0 } };
-    mesh.SetVertices(positions, 4);
-    mesh.SetNormals(normals, 4);
-    const uint32_t indices[6] = { 0, 1, 2, 0, 2, 3 };
-    ASSERT_TRUE(mesh.SetIndicesComplex(indices, 6, 0, kMeshTopologyTriangles, 0));
-    mesh.RecalculateBounds();
-    MeshRenderer& renderer = scene.NewRenderer(&mesh);
+    MeshRenderer& renderer = scene.NewRenderer(&HorizontalQuad(scene, 0.5f));
     renderer.SetMaterialCount(1);
     renderer.SetMaterial(0, Renderer::MaterialReference(MakeMaterial(kCaster)));
     renderer.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(0, 2, 0));
@@ -200,20 +206,6 @@ TEST_F(SpotShadowGLES20Test, CasterDepthInTheMapReadBack)
 
     GetRenderBufferManager()->ReleaseTempBuffer(map);
     scene.End();
-}
-
-// A horizontal quad of the half size at the position, facing up.
-Mesh& HorizontalQuad(MeshRendererScene& scene, float half)
-{
-    Mesh& mesh = scene.NewMesh();
-    const Vector3f positions[4] = { { -half, 0, -half }, { -half, 0, half }, { half, 0, half }, { half, 0, -half } };
-    const Vector3f normals[4] = { { 0, 1, 0 }, { 0, 1, 0 }, { 0, 1, 0 }, { 0, 1, 0 } };
-    mesh.SetVertices(positions, 4);
-    mesh.SetNormals(normals, 4);
-    const uint32_t indices[6] = { 0, 1, 2, 0, 2, 3 };
-    mesh.SetIndicesComplex(indices, 6, 0, kMeshTopologyTriangles, 0);
-    mesh.RecalculateBounds();
-    return mesh;
 }
 
 TEST_F(SpotShadowGLES20Test, LitShadowedSceneThroughTheForwardLoop)
