@@ -4,6 +4,7 @@
 // cleared depth elsewhere; the world-to-shadow matrix maps the caster onto the map's centre.
 // Then a whole camera render through the forward loop: a ground lit by a per-pixel spot light
 // whose additional pass reads the light's shadow map, and the shadow of a quad on it.
+// Last, a directional light whose shadow is collected into a screen texture first.
 #include "Runtime/Camera/Shadows.h"
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ScreenRect.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/Quaternion.h"
@@ -63,6 +65,46 @@ const char kLitGround[] =
     "   SubProgram \"gles \" { Keywords { \"SHADOWS_DEPTH\" } \"!!GLES\" } } }"
     " Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Cull Off } } }";
 #undef MIREL_TEST_SHADOW_VERTEX
+
+// The screen-space shadows of a directional light: the collector pass writes black where the
+// light's map has something nearer, white elsewhere; the base pass shows the collected texture at
+// its own screen position (and white without shadows).
+#define MIREL_TEST_COLLECT_VERTEX                                                                                         \
+    "#ifdef VERTEX\n"                                                                                                        \
+    "attribute highp vec4 _glesVertex;\n"                                                                                    \
+    "uniform highp mat4 glstate_matrix_mvp;\n"                                                                               \
+    "uniform highp mat4 _Object2World;\n"                                                                                    \
+    "uniform highp mat4 _World2Shadow;\n"                                                                                    \
+    "varying highp vec4 shadowCoord;\n"                                                                                      \
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; shadowCoord = _World2Shadow * (_Object2World * _glesVertex); }\n" \
+    "#endif\n"
+#define MIREL_TEST_PLAIN_VERTEX                                                                                           \
+    "#ifdef VERTEX\n"                                                                                                        \
+    "attribute highp vec4 _glesVertex;\n"                                                                                    \
+    "uniform highp mat4 glstate_matrix_mvp;\n"                                                                               \
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"                                                      \
+    "#endif\n"
+const char kCollectedGround[] =
+    "Shader \"Test/CollectedShadowGround\" { SubShader {"
+    " Pass { Tags { \"LightMode\" = \"ForwardBase\" }"
+    "  Program \"vp\" {"
+    "   SubProgram \"gles \" { Keywords { \"SHADOWS_OFF\" } Bind \"vertex\" Vertex \"!!GLES\n" MIREL_TEST_PLAIN_VERTEX
+    "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n\" }"
+    "   SubProgram \"gles \" { Keywords { \"SHADOWS_SCREEN\" } Bind \"vertex\" Vertex \"!!GLES\n" MIREL_TEST_PLAIN_VERTEX
+    "#ifdef FRAGMENT\nuniform highp sampler2D _ShadowMapTexture;\n"
+    "void main() { gl_FragColor = texture2D(_ShadowMapTexture, gl_FragCoord.xy / 64.0); }\n#endif\n\" } }"
+    "  Program \"fp\" { SubProgram \"gles \" { Keywords { \"SHADOWS_OFF\" } \"!!GLES\" }"
+    "   SubProgram \"gles \" { Keywords { \"SHADOWS_SCREEN\" } \"!!GLES\" } } }"
+    " Pass { Tags { \"LightMode\" = \"ShadowCollector\" } ZWrite On ZTest LEqual"
+    "  Program \"vp\" {"
+    "   SubProgram \"gles \" { Keywords { \"SHADOWS_DEPTH\" } Bind \"vertex\" Vertex \"!!GLES\n" MIREL_TEST_COLLECT_VERTEX
+    "#ifdef FRAGMENT\nuniform highp sampler2D _ShadowMapTexture;\nvarying highp vec4 shadowCoord;\n"
+    "void main() { highp vec3 c = shadowCoord.xyz / shadowCoord.w; highp float d = texture2D(_ShadowMapTexture, c.xy).r;"
+    " gl_FragColor = vec4(vec3(c.z - 0.004 > d ? 0.0 : 1.0), 1.0); }\n#endif\n\" } }"
+    "  Program \"fp\" { SubProgram \"gles \" { Keywords { \"SHADOWS_DEPTH\" } \"!!GLES\" } } }"
+    " Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Cull Off } } }";
+#undef MIREL_TEST_COLLECT_VERTEX
+#undef MIREL_TEST_PLAIN_VERTEX
 
 // Straight down: the transform's z axis along world -y.
 Quaternionf LookingDown()
@@ -298,6 +340,97 @@ TEST_F(SpotShadowGLES20Test, LitShadowedSceneThroughTheForwardLoop)
 
     scene.End();
     SetGameManager(kRenderSettingsSlot, previousSettings);
+    SetGameManager(kQualitySettingsSlot, previousQuality);
+}
+// The device is told it collects shadows into a screen texture: the main directional light's
+// map is read by the receivers' collector pass into a screen-size texture, which the base pass
+// then shows; both textures are back in the pool after the frame.
+TEST_F(SpotShadowGLES20Test, DirectionalShadowCollectedIntoAScreenTexture)
+{
+    ASSERT_TRUE(AreShadowsSupported());
+    struct CapsGuard
+    {
+        bool saved = gGraphicsCaps.hasScreenSpaceShadows;
+        ~CapsGuard() { gGraphicsCaps.hasScreenSpaceShadows = saved; }
+    } capsGuard;
+    gGraphicsCaps.hasScreenSpaceShadows = true;
+    QualitySettings* quality = static_cast<QualitySettings*>(CreateObjectOfClass(ClassID(QualitySettings), 0, kMemBaseObject, kCreateObjectDefault));
+    m_Objects.push_back(quality);
+    GameManager* previousQuality = FindGameManager(kQualitySettingsSlot);
+    SetGameManager(kQualitySettingsSlot, quality);
+    QualitySettings::QualitySettingList levels = quality->GetQualitySettings();
+    for (QualitySetting& level : levels)
+    {
+        level.shadows = 1;
+        level.shadowDistance = 20.0f;
+        level.shadowCascades = 1;
+        level.pixelLightCount = 1;
+    }
+    quality->SetQualitySettings(levels);
+
+    MeshRendererScene scene;
+    scene.Begin();
+    Mirel::Material* material = MakeMaterial(kCollectedGround);
+    ASSERT_TRUE(material->GetShader()->IsSupported());
+    ASSERT_NE(material->GetShader()->GetShadowCollectorPass(), nullptr);
+    MeshRenderer& ground = scene.NewRenderer(&HorizontalQuad(scene, 4.0f));
+    ground.SetMaterialCount(1);
+    ground.SetMaterial(0, Renderer::MaterialReference(material));
+    ground.SetCastShadows(false);
+    MeshRenderer& caster = scene.NewRenderer(&HorizontalQuad(scene, 0.5f));
+    caster.SetMaterialCount(1);
+    caster.SetMaterial(0, Renderer::MaterialReference(material));
+    caster.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(0, 2, 0));
+
+    GameObject& cameraObject = Track(CreateGameObject("Camera", "Transform", "Camera", nullptr));
+    cameraObject.QueryComponent<Transform>()->SetPosition(Vector3f(0, 10, 0));
+    cameraObject.QueryComponent<Transform>()->SetRotation(LookingDown());
+    Camera& camera = *cameraObject.QueryComponent<Camera>();
+    camera.SetRenderingPath(Camera::kRenderPathForward);
+    camera.SetClearFlags(Camera::kSolidColor);
+    camera.SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+
+    // 135 degrees about x: the light shines down and along -z at 45 degrees, so the caster's
+    // shadow falls 2 units towards -z of it.
+    GameObject& lightObject = Track(CreateGameObject("Sun", "Transform", "Light", nullptr));
+    lightObject.QueryComponent<Transform>()->SetRotation(Quaternionf(0.9238795f, 0.0f, 0.0f, 0.3826834f));
+    Light& light = *lightObject.QueryComponent<Light>();
+    light.SetType(kLightDirectional);
+    light.SetRenderMode(kLightRenderModeImportant);
+
+    auto pixelOf = [&](const Vector3f& world) {
+        Vector3f screen;
+        EXPECT_TRUE(CameraProject(world, camera.GetWorldToClipMatrix(), camera.GetCameraToWorldMatrix(), RectInt { 0, 0, kSize, kSize }, screen));
+        return std::array<int, 2> { static_cast<int>(screen.x), static_cast<int>(screen.y) };
+    };
+    const std::array<int, 2> inShadow = pixelOf(Vector3f(0, 0, -2));
+    const std::array<int, 2> litGround = pixelOf(Vector3f(0, 0, 2));
+    const std::array<int, 2> onCaster = pixelOf(Vector3f(0, 2, 0));
+
+    for (int shadows : { kShadowNone, kShadowHard })
+    {
+        SCOPED_TRACE(shadows);
+        light.SetShadows(shadows);
+        ClearTo(0, 0, 0, 1);
+        Renderer::UpdateAllQueued();
+        camera.Cull();
+        camera.Render(0);
+        const std::array<uint8_t, 4> shadowPixel = ReadPixel(inShadow[0], inShadow[1]);
+        const std::array<uint8_t, 4> litPixel = ReadPixel(litGround[0], litGround[1]);
+        const std::array<uint8_t, 4> casterPixel = ReadPixel(onCaster[0], onCaster[1]);
+        EXPECT_EQ(litPixel[0], 255);
+        EXPECT_EQ(litPixel[2], 255);
+        EXPECT_EQ(casterPixel[1], 255);
+        EXPECT_EQ(shadowPixel[0], shadows == kShadowNone ? 255 : 0) << inShadow[0] << "," << inShadow[1];
+        EXPECT_EQ(shadowPixel[1], shadows == kShadowNone ? 255 : 0);
+        // The depth map and the screen texture both went back to the pool.
+        EXPECT_EQ(GetRenderBufferManager()->GetTakenCount(), 0u);
+    }
+    const std::array<uint8_t, 4> background = ReadPixel(0, 0);
+    EXPECT_EQ(background[2], 255);
+    EXPECT_EQ(background[0], 0);
+
+    scene.End();
     SetGameManager(kQualitySettingsSlot, previousQuality);
 }
 } // namespace
