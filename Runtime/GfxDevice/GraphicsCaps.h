@@ -77,6 +77,8 @@ struct GraphicsCaps
     bool hasNPOTRenderTextures = false;  // render textures of any size (clamped, no mip maps)
     bool hasSampleableDepthSurface = false; // a render texture's depth surface can be bound as a texture
     bool hasFullscreenSupport = false;   // the drawing surface can leave or enter full screen
+    bool hasScreenSpaceShadows = false;  // shadows collected into a screen-size texture (neither OpenGL ES device)
+    bool forbidSoftShadows = false;      // soft shadows are never blurred on this device
 
     // OpenGL ES 1.1 part (filled by InitGLES).
     struct GLES

@@ -3,13 +3,14 @@
 #include "Runtime/BaseClasses/ProcessHooks.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LightManager.h"
-#include "Runtime/Camera/RenderLoops/StandIn/DrawingRenderLoops.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ScreenRect.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -122,7 +123,58 @@ void BindBuiltinTexture(BuiltinShaderParamValues& values, int slot, TextureID te
     record.texture = texture;
     record.dimension = Quelvar::kShaderTexDim2D;
 }
+RenderLoopHook s_DrawingLoopHook = nullptr;
+void* s_DrawingLoopHookData = nullptr;
 } // namespace
+
+void CallDrawingLoopHook(RenderLoop& loop, bool opaque)
+{
+    if (opaque && s_DrawingLoopHook != nullptr && loop.camera != nullptr)
+        s_DrawingLoopHook(*loop.camera, s_DrawingLoopHookData);
+}
+
+void SetRenderLoopHookForTests(RenderLoopHook hook, void* userData)
+{
+    s_DrawingLoopHook = hook;
+    s_DrawingLoopHookData = userData;
+}
+
+Vector4f GetLightmapScaleOffset(const BaseRenderer& renderer, int staticBatchKey)
+{
+    if (staticBatchKey != 0)
+        return Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
+    const LightmapTilingOffset& tiling = renderer.GetLightmapTilingOffset();
+    return Vector4f(tiling.x, tiling.y, tiling.z, tiling.w);
+}
+
+bool CanDecodeRGBMLightmaps()
+{
+    return gGraphicsCaps.reservedFlag14 && gGraphicsCaps.maxTexUnits > 2;
+}
+
+const VisibleLights& GetRenderLoopVisibleLights()
+{
+    static const VisibleLights kNone;
+    LightManager* manager = GetLightManager();
+    if (manager == nullptr)
+        return kNone;
+    return manager->IsCullingAsJob() ? GetJobCulledLights() : manager->GetVisibleLights();
+}
+
+bool RenderPassLess(const RenderObject& a, const RenderObject& b, bool firstA, bool firstB, int batchKeys, int indexA, int indexB, bool opaque)
+{
+    if (a.queue != b.queue)
+        return a.queue < b.queue;
+    if (!opaque && a.sortDistance != b.sortDistance)
+        return a.sortDistance < b.sortDistance;
+    if (firstA != firstB)
+        return firstA;
+    if (batchKeys != 0)
+        return batchKeys < 0;
+    if (opaque && a.sortDistance != b.sortDistance)
+        return a.sortDistance > b.sortDistance;
+    return indexA < indexB;
+}
 
 // ---------------------------------------------------------------------------------------------
 // The loop object

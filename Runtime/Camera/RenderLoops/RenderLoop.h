@@ -7,6 +7,7 @@
 // here: the replacement-shader drawing of the depth textures, the image-effect step, and two
 // per-object operations of both loops (the world matrix, an object's lightmaps). Main thread only.
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -113,6 +114,33 @@ bool SetupObjectLightmaps(const LightmapSettings* settings, int lightmapIndex, c
 
 // The current quality level's "softVegetation" flag.
 bool IsSoftVegetationOn();
+
+// Lightmap tiling of an object as scale x, scale y, offset x, offset y; statically batched
+// geometry carries its tiling in its vertices: (1, 1, 0, 0).
+Vector4f GetLightmapScaleOffset(const BaseRenderer& renderer, int staticBatchKey);
+// The device decodes RGBM lightmaps in fixed function (a capability flag and more than two units).
+bool CanDecodeRGBMLightmaps();
+// The visible lights of the camera being drawn (the culling job's when it culled them).
+const VisibleLights& GetRenderLoopVisibleLights();
+// The pass order both drawing loops share. Opaque: queue, first pass first, the loop's batch
+// keys (batchKeys: their comparison, -1, 0 or 1), sort distance descending (near to far), object
+// index. Transparent: queue, sort distance ascending, first pass first, the batch keys, object
+// index.
+bool RenderPassLess(const RenderObject& a, const RenderObject& b, bool firstA, bool firstB, int batchKeys, int indexA, int indexB, bool opaque);
+// The same over two pass entries of a loop, with the loop's first-pass test and key comparison.
+template<class Entry, class FirstPass, class BatchKeys>
+bool RenderPassEntryLess(const RenderObject* objects, const Entry& pa, const Entry& pb, bool opaque, FirstPass firstPass, BatchKeys batchKeys)
+{
+    const RenderObject& a = objects[pa.objectIndex];
+    const RenderObject& b = objects[pb.objectIndex];
+    return RenderPassLess(a, b, firstPass(pa), firstPass(pb), batchKeys(a, b, pa, pb), pa.objectIndex, pb.objectIndex, opaque);
+}
+
+// Called with the loop's camera when a drawing loop is handed a camera's opaque list (null: none).
+typedef void (*RenderLoopHook)(Camera& camera, void* userData);
+void SetRenderLoopHookForTests(RenderLoopHook hook, void* userData);
+// Calls the hook for a camera's opaque list.
+void CallDrawingLoopHook(RenderLoop& loop, bool opaque);
 
 // The material a renderer draws its slot with: the referenced one, or the default material
 // when the reference is empty or gone.

@@ -1,7 +1,5 @@
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 
-#include "Runtime/Camera/RenderLoops/StandIn/DrawingRenderLoops.h"
-
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culler.h"
@@ -32,37 +30,12 @@ bool IsPassUsableForObject(Quelvar::Pass& pass, bool softVegetation, bool lightm
     return IsVertexPassUsable(softVegetation, pass.IsSoftVegetation(), mode, lightmapped, rgbm);
 }
 
-// Lightmap tiling as scale x, scale y, offset x, offset y; statically batched geometry carries its
-// tiling in its vertices.
-Vector4f LightmapScaleOffset(const BaseRenderer& renderer, int staticBatchKey)
-{
-    if (staticBatchKey != 0)
-        return Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
-    const LightmapTilingOffset& tiling = renderer.GetLightmapTilingOffset();
-    return Vector4f(tiling.x, tiling.y, tiling.z, tiling.w);
-}
-
 bool HasLightmapTexture(const LightmapSettings* settings, int lightmapIndex)
 {
     if (settings == nullptr || lightmapIndex < 0)
         return false;
     const LightmapSettings::LightmapList& lightmaps = settings->GetLightmaps();
     return lightmapIndex < static_cast<int>(lightmaps.size()) && lightmaps[static_cast<size_t>(lightmapIndex)].m_Lightmap.Get() != nullptr;
-}
-
-// The device decodes RGBM lightmaps in fixed function (a capability flag and more than two units).
-bool CanDecodeRGBMLightmaps()
-{
-    return gGraphicsCaps.reservedFlag14 && gGraphicsCaps.maxTexUnits > 2;
-}
-
-const VisibleLights& CurrentVisibleLights()
-{
-    static const VisibleLights kNone;
-    LightManager* manager = GetLightManager();
-    if (manager == nullptr)
-        return kNone;
-    return manager->IsCullingAsJob() ? GetJobCulledLights() : manager->GetVisibleLights();
 }
 
 // The state that decides whether two consecutive draws may share a batch.
@@ -136,32 +109,12 @@ int CompareBatchKeys(const RenderObject& a, const RenderObject& b, const VertexL
 
 bool VertexLitOpaqueLess::operator()(const VertexLitPassEntry& pa, const VertexLitPassEntry& pb) const
 {
-    const RenderObject& a = objects[pa.objectIndex];
-    const RenderObject& b = objects[pb.objectIndex];
-    if (a.queue != b.queue)
-        return a.queue < b.queue;
-    if (IsFirstPass(pa) != IsFirstPass(pb))
-        return IsFirstPass(pa);
-    if (const int keys = CompareBatchKeys(a, b, pa, pb))
-        return keys < 0;
-    if (a.sortDistance != b.sortDistance)
-        return a.sortDistance > b.sortDistance;
-    return pa.objectIndex < pb.objectIndex;
+    return RenderPassEntryLess(objects, pa, pb, true, IsFirstPass, CompareBatchKeys);
 }
 
 bool VertexLitTransparentLess::operator()(const VertexLitPassEntry& pa, const VertexLitPassEntry& pb) const
 {
-    const RenderObject& a = objects[pa.objectIndex];
-    const RenderObject& b = objects[pb.objectIndex];
-    if (a.queue != b.queue)
-        return a.queue < b.queue;
-    if (a.sortDistance != b.sortDistance)
-        return a.sortDistance < b.sortDistance;
-    if (IsFirstPass(pa) != IsFirstPass(pb))
-        return IsFirstPass(pa);
-    if (const int keys = CompareBatchKeys(a, b, pa, pb))
-        return keys < 0;
-    return pa.objectIndex < pb.objectIndex;
+    return RenderPassEntryLess(objects, pa, pb, false, IsFirstPass, CompareBatchKeys);
 }
 
 bool IsVertexPassUsable(bool softVegetation, bool passNeedsSoftVegetation, int lightMode, bool lightmapped, bool rgbm)
@@ -206,7 +159,7 @@ void VertexLitRenderLoop::PrepareRender(RenderLoop& loop, RenderObjectList& obje
     const bool softVegetation = IsSoftVegetationOn();
     const bool rgbm = CanDecodeRGBMLightmaps();
     const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
-    const VisibleLights& lights = CurrentVisibleLights();
+    const VisibleLights& lights = GetRenderLoopVisibleLights();
 
     for (size_t k = 0; k < objects.size(); ++k)
     {
@@ -304,7 +257,7 @@ void VertexLitRenderLoop::PerformRendering(bool sRGBWrite)
         state.passIndex = PassIndexOf(entry);
         state.lights = &GetLightList(record);
         state.lightmapIndex = object.lightmapIndex;
-        state.lightmapScaleOffset = LightmapScaleOffset(renderer, object.staticBatchKey);
+        state.lightmapScaleOffset = GetLightmapScaleOffset(renderer, object.staticBatchKey);
         if (hasPrevious && state.lightmapIndex != previous.lightmapIndex)
             device.InvalidateTextureCombiners();
 

@@ -5,7 +5,7 @@
 #include "Platform/Foundation/ApplicationFolders.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderLoops/StandIn/DrawingRenderLoops.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Utilities/File.h"

@@ -378,8 +378,8 @@ TEST_F(RenderLoopTest, TheDepthTextureDrawsTheVisibleListWithTheRenderTypeSubsha
     InitializeRenderBufferManager();
     gGraphicsCaps.shaderLevel = 20;
     gGraphicsCaps.hasRenderToTexture = true;
-    // The camera's own lists go to the forward loop, which draws nothing here: only the depth
-    // texture's draws are recorded.
+    // The camera's own lists go to the forward loop, which draws both slots after the depth
+    // texture's draws.
     gGraphicsCaps.reservedFlag2 = true;
     // The null device makes no surfaces: the temporary cannot be created on it (logged), but it
     // is still handed out and drawn into.
@@ -389,16 +389,22 @@ TEST_F(RenderLoopTest, TheDepthTextureDrawsTheVisibleListWithTheRenderTypeSubsha
     m_Camera->SetDepthTextureMode(Camera::kDepthTextureModeDepth);
     const int property = Quelvar::PropertyName::Init("_CameraDepthTexture");
 
-    // Without the shader in the name registry nothing is drawn.
+    // Without the shader in the name registry the depth texture draws nothing: only the
+    // camera's own draws of both slots.
     m_Camera->Cull();
     m_Camera->Render(0);
-    EXPECT_TRUE(m_Draws.empty());
+    const std::vector<DrawRecord> ownDraws = m_Draws;
+    EXPECT_EQ(ownDraws.size(), 2u);
+    m_Draws.clear();
 
     MakeShader("Shader \"Hidden/Camera-DepthTexture\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { } } }");
     m_Camera->Cull();
     m_Camera->Render(0);
-    // Only the slot whose shader has an opaque RenderType is drawn.
-    EXPECT_EQ(m_Draws, (std::vector<DrawRecord> {{"drawn", 0, 0}}));
+    // Only the slot whose shader has an opaque RenderType is drawn into the depth texture, before
+    // the camera's own draws.
+    std::vector<DrawRecord> expected = {{"drawn", 0, 0}};
+    expected.insert(expected.end(), ownDraws.begin(), ownDraws.end());
+    EXPECT_EQ(m_Draws, expected);
     const Quelvar::TexEnv* environment = Quelvar::GetGlobalProperties().GetTexEnvProperty(property);
     ASSERT_NE(environment, nullptr);
     EXPECT_NE(environment->GetBindingTexture(), 0u);
