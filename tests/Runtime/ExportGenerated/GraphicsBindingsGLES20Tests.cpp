@@ -82,6 +82,23 @@ protected:
         return GetScriptingWrapper(texture);
     }
 
+    // A 4 x 4 texture of columns: green, red, red, white at half alpha; point sampled.
+    MonoObject* NewColumnTexture()
+    {
+        Texture2D* texture = CreateTexture2DFromCode(kAfterLoadFromCode, kMemBaseObject);
+        m_Objects.push_back(texture);
+        EXPECT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0));
+        texture->SetFilterMode(0);
+        texture->SetWrapMode(1);
+        const ColorRGBAf columns[4] = {ColorRGBAf(0, 1, 0, 1), ColorRGBAf(1, 0, 0, 1), ColorRGBAf(1, 0, 0, 1), ColorRGBAf(1, 1, 1, 0.5f)};
+        ColorRGBAf texels[16];
+        for (int i = 0; i < 16; ++i)
+            texels[i] = columns[i % 4];
+        EXPECT_TRUE(texture->SetPixels(0, 0, 4, 4, 16, texels));
+        texture->Apply(false, false);
+        return GetScriptingWrapper(texture);
+    }
+
     // The DrawTexture form with this many parameters (the forms used here have unique counts).
     MonoMethod* DrawTextureMethod(int parameterCount)
     {
@@ -147,6 +164,24 @@ TEST_F(DrawTextureBindingTest, ANullMaterialDrawsWithTheDefaultGUITextureMateria
     ExpectPixel(ReadPixel(16, 44), kRed);
     ExpectPixel(ReadPixel(26, 48), kBlack);
     ExpectPixel(ReadPixel(16, 38), kBlack);
+}
+
+// DrawTexture(Rect, Texture) goes down the chain of forms with the whole texture, no borders
+// (the first texel column keeps its stretched width of four pixels) and the colour 128 grey,
+// which the shader doubles to draw the texels as they are (half alpha stays half).
+TEST_F(DrawTextureBindingTest, TheShortestFormDrawsTheWholeTextureUntintedWithoutBorders)
+{
+    MonoObject* texture = NewColumnTexture();
+    ASSERT_EQ(DrawTexture(Rectf(8, 8, 16, 16), texture), "");
+    // Texel columns at GUI x 8..12, 12..16, 16..20, 20..24; window rows 40..56.
+    ExpectPixel(ReadPixel(9, 48), {0, 255, 0, 255});
+    ExpectPixel(ReadPixel(11, 48), {0, 255, 0, 255});
+    ExpectPixel(ReadPixel(13, 48), kRed);
+    ExpectPixel(ReadPixel(18, 48), kRed);
+    const std::array<uint8_t, 4> half = ReadPixel(22, 48);
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(half[channel], 128, 4) << "channel " << channel;
+    ExpectPixel(ReadPixel(26, 48), kBlack);
 }
 
 TEST_F(DrawTextureBindingTest, TheSourceRectAndAGivenMaterialGoThrough)
