@@ -67,36 +67,35 @@ protected:
         GLES20DrawTest::TearDown();
     }
 
-    // A 2 x 2 texture: bottom row red, top row blue, point sampled.
-    MonoObject* NewTexture()
+    // A size x size texture of the texels (rows from the bottom), point sampled and clamped.
+    MonoObject* NewTexture(int size, const ColorRGBAf* texels)
     {
         Texture2D* texture = CreateTexture2DFromCode(kAfterLoadFromCode, kMemBaseObject);
         m_Objects.push_back(texture);
-        EXPECT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, 0));
+        EXPECT_TRUE(texture->InitTexture(size, size, kTexFormatRGBA32, 0));
         texture->SetFilterMode(0);
         texture->SetWrapMode(1);
-        const ColorRGBAf red(1, 0, 0, 1), blue(0, 0, 1, 1);
-        const ColorRGBAf texels[] = {red, red, blue, blue};
-        EXPECT_TRUE(texture->SetPixels(0, 0, 2, 2, 4, texels));
+        EXPECT_TRUE(texture->SetPixels(0, 0, size, size, size * size, texels));
         texture->Apply(false, false);
         return GetScriptingWrapper(texture);
     }
 
-    // A 4 x 4 texture of columns: green, red, red, white at half alpha; point sampled.
+    // A 2 x 2 texture: bottom row red, top row blue.
+    MonoObject* NewTexture()
+    {
+        const ColorRGBAf red(1, 0, 0, 1), blue(0, 0, 1, 1);
+        const ColorRGBAf texels[] = {red, red, blue, blue};
+        return NewTexture(2, texels);
+    }
+
+    // A 4 x 4 texture of columns: green, red, red, white at half alpha.
     MonoObject* NewColumnTexture()
     {
-        Texture2D* texture = CreateTexture2DFromCode(kAfterLoadFromCode, kMemBaseObject);
-        m_Objects.push_back(texture);
-        EXPECT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0));
-        texture->SetFilterMode(0);
-        texture->SetWrapMode(1);
         const ColorRGBAf columns[4] = {ColorRGBAf(0, 1, 0, 1), ColorRGBAf(1, 0, 0, 1), ColorRGBAf(1, 0, 0, 1), ColorRGBAf(1, 1, 1, 0.5f)};
         ColorRGBAf texels[16];
         for (int i = 0; i < 16; ++i)
             texels[i] = columns[i % 4];
-        EXPECT_TRUE(texture->SetPixels(0, 0, 4, 4, 16, texels));
-        texture->Apply(false, false);
-        return GetScriptingWrapper(texture);
+        return NewTexture(4, texels);
     }
 
     // The DrawTexture form with this many parameters (the forms used here have unique counts).

@@ -66,6 +66,17 @@ namespace MirelTests
             }
         }
 
+        delegate float Component(int element, int index);
+
+        static float[] Flatten(int elements, int components, Component component)
+        {
+            float[] flat = new float[elements * components];
+            for (int i = 0; i < elements; ++i)
+                for (int c = 0; c < components; ++c)
+                    flat[components * i + c] = component(i, c);
+            return flat;
+        }
+
         // The channel read back, its elements' components one after the other.
         public static float[] GetChannel(Mesh mesh, string channel)
         {
@@ -74,58 +85,21 @@ namespace MirelTests
             case "vertices":
             case "normals":
                 Vector3[] v3 = channel == "vertices" ? mesh.vertices : mesh.normals;
-                float[] f3 = new float[v3.Length * 3];
-                for (int i = 0; i < v3.Length; ++i)
-                {
-                    f3[3 * i] = v3[i].x;
-                    f3[3 * i + 1] = v3[i].y;
-                    f3[3 * i + 2] = v3[i].z;
-                }
-                return f3;
+                return Flatten(v3.Length, 3, delegate(int i, int c) { return c == 0 ? v3[i].x : c == 1 ? v3[i].y : v3[i].z; });
             case "tangents":
                 Vector4[] v4 = mesh.tangents;
-                float[] f4 = new float[v4.Length * 4];
-                for (int i = 0; i < v4.Length; ++i)
-                {
-                    f4[4 * i] = v4[i].x;
-                    f4[4 * i + 1] = v4[i].y;
-                    f4[4 * i + 2] = v4[i].z;
-                    f4[4 * i + 3] = v4[i].w;
-                }
-                return f4;
+                return Flatten(v4.Length, 4, delegate(int i, int c) { return c == 0 ? v4[i].x : c == 1 ? v4[i].y : c == 2 ? v4[i].z : v4[i].w; });
             case "uv":
             case "uv1":
             case "uv2":
                 Vector2[] v2 = channel == "uv" ? mesh.uv : channel == "uv1" ? mesh.uv1 : mesh.uv2;
-                float[] f2 = new float[v2.Length * 2];
-                for (int i = 0; i < v2.Length; ++i)
-                {
-                    f2[2 * i] = v2[i].x;
-                    f2[2 * i + 1] = v2[i].y;
-                }
-                return f2;
+                return Flatten(v2.Length, 2, delegate(int i, int c) { return c == 0 ? v2[i].x : v2[i].y; });
             case "colors":
-                Color[] c = mesh.colors;
-                float[] fc = new float[c.Length * 4];
-                for (int i = 0; i < c.Length; ++i)
-                {
-                    fc[4 * i] = c[i].r;
-                    fc[4 * i + 1] = c[i].g;
-                    fc[4 * i + 2] = c[i].b;
-                    fc[4 * i + 3] = c[i].a;
-                }
-                return fc;
+                Color[] col = mesh.colors;
+                return Flatten(col.Length, 4, delegate(int i, int c) { return c == 0 ? col[i].r : c == 1 ? col[i].g : c == 2 ? col[i].b : col[i].a; });
             case "colors32":
                 Color32[] c32 = mesh.colors32;
-                float[] f32 = new float[c32.Length * 4];
-                for (int i = 0; i < c32.Length; ++i)
-                {
-                    f32[4 * i] = c32[i].r;
-                    f32[4 * i + 1] = c32[i].g;
-                    f32[4 * i + 2] = c32[i].b;
-                    f32[4 * i + 3] = c32[i].a;
-                }
-                return f32;
+                return Flatten(c32.Length, 4, delegate(int i, int c) { return c == 0 ? c32[i].r : c == 1 ? c32[i].g : c == 2 ? c32[i].b : c32[i].a; });
             default:
                 throw new ArgumentException(channel);
             }
