@@ -207,4 +207,41 @@ namespace MirelTests
             return new int[] { collected, style.border.left };
         }
     }
+
+    // A script of a level that makes a mesh and a texture when it starts: the mesh goes to the
+    // game object's skinned renderer, the texture is drawn in every repaint of the GUI pass.
+    public class MeshLevelBehaviour : MonoBehaviour
+    {
+        public static Mesh made;
+        public static Texture2D painted;
+        public static int draws;
+
+        public static Mesh Made() { return made; }
+        public static Texture2D Painted() { return painted; }
+        public static int Draws() { return draws; }
+
+        void Start()
+        {
+            made = new Mesh();
+            made.vertices = new Vector3[] { new Vector3(0, 0, 0), new Vector3(1, 0, 0), new Vector3(1, 1, 0), new Vector3(0, 1, 0) };
+            made.uv = new Vector2[] { new Vector2(0, 0), new Vector2(1, 0), new Vector2(1, 1), new Vector2(0, 1) };
+            made.triangles = new int[] { 0, 1, 2, 0, 2, 3 };
+            painted = new Texture2D(4, 4);
+            Color[] texels = new Color[16];
+            for (int i = 0; i < texels.Length; ++i)
+                texels[i] = new Color(0, 1, 0, 1);
+            painted.SetPixels(0, 0, 4, 4, texels);
+            painted.Apply();
+            GetComponent<SkinnedMeshRenderer>().sharedMesh = made;
+        }
+
+        void OnGUI()
+        {
+            if (painted != null && Event.current.type == EventType.Repaint)
+            {
+                Graphics.DrawTexture(new Rect(0, 0, 8, 8), painted);
+                ++draws;
+            }
+        }
+    }
 }
