@@ -15,6 +15,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
 #include "tests/Runtime/ExportGenerated/PlayerEngineSuite.h"
+#include "tests/Runtime/ExportGenerated/ScriptLevelSupport.h"
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
 #include "tests/Support/LogCapture.h"
 #include "tools/databuilder/LevelDataBuilder.h"
@@ -39,44 +40,9 @@ protected:
     }
 
     // Writes and loads (additively) a level with one game object carrying the OnGUI script.
-    static void LoadGUILevel()
-    {
-        MonoScript* probe = MonoScript::CreateForClass(GetTestClass("GUIPassBehaviour"));
-        const std::string assembly = probe->GetAssemblyName();
-        DestroyObjectWithChecks(probe);
+    static void LoadGUILevel() { LoadScriptLevel("guipass-level", "GUIPassBehaviour", "GUI pass"); }
 
-        const std::string level = "guipass-level";
-        {
-            ObjectStore store;
-            FileSet set;
-            for (int slot = kFirstLevelManagerSlot; slot < kManagerSlotCount; ++slot)
-                set.Add(level, store.Make(GetGameManagerTable().classIDs[slot]));
-            set.Add(level + ".assets", store.Make<PreloadData>(), 1);
-            MonoScript* script = MakeScript(store, "GUIPassBehaviour", "MirelTests", assembly);
-            ASSERT_NE(script, nullptr);
-            GameObject& holder = store.MakeGameObject("GUI pass");
-            AddScriptComponent(store, holder, *script, true);
-            set.Add(level + ".assets", script);
-            set.AddHierarchy(level, holder);
-            for (const std::string& file : set.GetFiles())
-                ASSERT_TRUE(set.Write(file, SharedPlayerEngine().data + "/" + file));
-        }
-        PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(level, level + ".assets", -1, kLevelLoadAdditive, false);
-        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-        PlayerLoop();
-        ASSERT_TRUE(operation->IsFinished());
-        operation->Release();
-    }
-
-    static GameObject* FindHolder()
-    {
-        dynamic_array<Object*> all(kMemDynamicArray);
-        Object::FindAllDerivedObjects(ClassID(GameObject), &all, true);
-        for (Object* object : all)
-            if (std::string("GUI pass") == object->GetName() && !object->IsPersistent())
-                return static_cast<GameObject*>(object);
-        return nullptr;
-    }
+    static GameObject* FindHolder() { return FindLoadedGameObject("GUI pass"); }
 
     // The script's mode for the next passes, its records cleared.
     static void Steer(int mode)

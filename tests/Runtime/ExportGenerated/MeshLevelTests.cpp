@@ -3,30 +3,21 @@
 // starts the script, which gives its new mesh to the renderer, and the GUI pass draws its new
 // texture.
 #include "Runtime/BaseClasses/ClassIDs.h"
-#include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/PreloadData.h"
-#include "Runtime/Misc/PreloadLevelOperation.h"
-#include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
-#include "tests/Runtime/ExportGenerated/PlayerEngineSuite.h"
+#include "tests/Runtime/ExportGenerated/ScriptLevelSupport.h"
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
 #include "tests/Support/LogCapture.h"
-#include "tools/databuilder/LevelDataBuilder.h"
-#include "tools/databuilder/ScriptDataBuilder.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/object.h>
 
 #include <string>
-
-using namespace DataBuilder;
 
 namespace
 {
@@ -43,41 +34,8 @@ protected:
     // script; answers the loaded game object.
     static GameObject* LoadMeshLevel()
     {
-        MonoScript* probe = MonoScript::CreateForClass(GetTestClass("MeshLevelBehaviour"));
-        const std::string assembly = probe->GetAssemblyName();
-        DestroyObjectWithChecks(probe);
-
-        const std::string level = "mesh-level";
-        {
-            ObjectStore store;
-            FileSet set;
-            for (int slot = kFirstLevelManagerSlot; slot < kManagerSlotCount; ++slot)
-                set.Add(level, store.Make(GetGameManagerTable().classIDs[slot]));
-            set.Add(level + ".assets", store.Make<PreloadData>(), 1);
-            MonoScript* script = MakeScript(store, "MeshLevelBehaviour", "MirelTests", assembly);
-            EXPECT_NE(script, nullptr);
-            if (script == nullptr)
-                return nullptr;
-            GameObject& holder = store.MakeGameObject("Run-time mesh");
-            store.AddComponent(holder, ClassID(SkinnedMeshRenderer));
-            AddScriptComponent(store, holder, *script, true);
-            set.Add(level + ".assets", script);
-            set.AddHierarchy(level, holder);
-            for (const std::string& file : set.GetFiles())
-                EXPECT_TRUE(set.Write(file, SharedPlayerEngine().data + "/" + file));
-        }
-        PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(level, level + ".assets", -1, kLevelLoadAdditive, false);
-        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-        PlayerLoop();
-        EXPECT_TRUE(operation->IsFinished());
-        operation->Release();
-
-        dynamic_array<Object*> all(kMemDynamicArray);
-        Object::FindAllDerivedObjects(ClassID(GameObject), &all, true);
-        for (Object* object : all)
-            if (std::string("Run-time mesh") == object->GetName() && !object->IsPersistent())
-                return static_cast<GameObject*>(object);
-        return nullptr;
+        LoadScriptLevel("mesh-level", "MeshLevelBehaviour", "Run-time mesh", {ClassID(SkinnedMeshRenderer)});
+        return FindLoadedGameObject("Run-time mesh");
     }
 
     template<class T>
