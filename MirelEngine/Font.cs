@@ -6,6 +6,31 @@ namespace MirelEngine
     // at run time (dynamic).
     public sealed class Font : Object
     {
+        // Called after the font's texture was rebuilt (its glyphs moved).
+        public delegate void FontTextureRebuildCallback();
+
+        FontTextureRebuildCallback m_FontTextureRebuildCallback;
+
+        public event FontTextureRebuildCallback textureRebuilt
+        {
+            add { m_FontTextureRebuildCallback += value; }
+            remove { m_FontTextureRebuildCallback -= value; }
+        }
+
+        // The whole callback; setting it replaces every delegate added before.
+        public FontTextureRebuildCallback textureRebuildCallback
+        {
+            get { return m_FontTextureRebuildCallback; }
+            set { m_FontTextureRebuildCallback = value; }
+        }
+
+        // Called by the engine when the texture of this font was rebuilt.
+        void InvokeFontTextureRebuildCallback_Internal()
+        {
+            if (m_FontTextureRebuildCallback != null)
+                m_FontTextureRebuildCallback();
+        }
+
         // The material text of this font is drawn with; null for none.
         public extern Material material
         {

@@ -89,6 +89,11 @@ namespace MirelEngine
             return INTERNAL_CALL_Remove(this, ref rect);
         }
 
+        public override string ToString()
+        {
+            return string.Format("RectOffset (l:{0} r:{1} t:{2} b:{3})", left, right, top, bottom);
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Init();
 

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoScriptingBridge.h"
 
 #include "Runtime/BaseClasses/ScriptingBridge.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -58,16 +59,43 @@ public:
 };
 
 MonoScriptingBridge g_Bridge;
+
+// A font's texture was rebuilt: its managed wrapper's InvokeFontTextureRebuildCallback_Internal
+// calls the script's callback. A font without a wrapper has no callback; an exception the
+// callback raises is logged with the font as context.
+void InvokeFontTextureRebuildCallbackInScripts(Font& font)
+{
+    if (font.GetScriptHandle() == 0)
+        return;
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoMethod* method = manager != nullptr ? manager->GetCommonClasses().fontInvokeFontTextureRebuildCallback_Internal : nullptr;
+    MonoObject* wrapper = method != nullptr ? GetScriptingWrapper(&font) : nullptr;
+    if (wrapper == nullptr)
+        return;
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(method, wrapper, nullptr, &exception);
+    if (exception != nullptr)
+        LogScriptException(reinterpret_cast<MonoException*>(exception), font.GetInstanceID(), nullptr);
+}
+
+void SetFontRebuildScriptCallback(void (*callback)(Font& font))
+{
+    Font::TextureRebuildHooks hooks = Font::GetTextureRebuildHooks();
+    hooks.invokeRebuildCallback = callback;
+    Font::SetTextureRebuildHooks(hooks);
+}
 }
 
 void InstallMonoScriptingBridge()
 {
     SetScriptingBridge(&g_Bridge);
     InstallMonoGUIScriptCallbacks();
+    SetFontRebuildScriptCallback(&InvokeFontTextureRebuildCallbackInScripts);
 }
 
 void RemoveMonoScriptingBridge()
 {
+    SetFontRebuildScriptCallback(nullptr);
     SetGUIScriptCallbacks(nullptr);
     SetScriptingBridge(nullptr);
 }

@@ -1,6 +1,7 @@
 // The Font bindings over the real fonts, called through the runtime as scripts call them: the
 // glyph records in the managed layout, glyph caching and queries on a dynamic font (its glyphs
-// rendered by the tests' fake renderer), the names of dynamic and static fonts and the material.
+// rendered by the tests' fake renderer), the names of dynamic and static fonts, the material, the
+// script's texture-rebuilt callback and the short forms of the glyph calls.
 #include "Runtime/ExportGenerated/FontBindings.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Filters/Misc/Font.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "tests/Runtime/ExportGenerated/EngineCallTest.h"
 #include "tests/Runtime/Filters/Misc/DynamicFontTestSupport.h"
+#include "tests/Runtime/Mono/MonoTestRuntime.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -295,4 +297,97 @@ TEST_F(FontBindingsTest, Material_NullRoundTripAndAReference)
     DeleteObjectWithLabel(gone);
     Call("Font", "get_material", goneSelf, nullptr, 0);
     EXPECT_EQ(raised, "System.NullReferenceException");
+}
+
+namespace
+{
+std::vector<int> RebuildCalls()
+{
+    MonoArray* counts = reinterpret_cast<MonoArray*>(InvokeTestStatic("MeshProbe", "Rebuilds", nullptr, 0));
+    const int* elements = static_cast<const int*>(ScriptingArrayElements(counts, sizeof(int)));
+    return std::vector<int>(elements, elements + ScriptingArrayLength(counts));
+}
+
+void WatchRebuilds(MonoObject* font, int mode)
+{
+    void* arguments[] = {font, &mode};
+    InvokeTestStatic("MeshProbe", "WatchRebuilds", arguments, 2);
+}
+
+void RequestFromScript(MonoObject* font, const char* text, int size)
+{
+    void* arguments[] = {font, ScriptingStringNew(text), &size};
+    InvokeTestStatic("MeshProbe", "Request", arguments, 3);
+}
+
+std::vector<int> ReadGlyphFromScript(MonoObject* font, char16_t character)
+{
+    uint16_t c = character;
+    void* arguments[] = {font, &c};
+    MonoArray* read = reinterpret_cast<MonoArray*>(InvokeTestStatic("MeshProbe", "ReadGlyph", arguments, 2));
+    const int* elements = static_cast<const int*>(ScriptingArrayElements(read, sizeof(int)));
+    return std::vector<int>(elements, elements + ScriptingArrayLength(read));
+}
+}
+
+// A request that overflows the dynamic font's texture rebuilds it; the engine then calls the
+// font wrapper's callback: every delegate added through the event, and after the setter only
+// the one it set.
+TEST_F(FontBindingsTest, TheEngineCallsTheScriptsTextureRebuiltCallback)
+{
+    ASSERT_NE(Font::GetTextureRebuildHooks().invokeRebuildCallback, nullptr) << "installed with the scripting runtime";
+    Font* font = NewFont(true);
+    MonoObject* self = GetScriptingWrapper(font);
+    for (unsigned c = 'A'; c <= 'T'; ++c)
+        FakeGlyphRenderer::Get().glyphs[c] = FakeGlyph{60, 60, 61, Rectf(0, 60, 60, -60)};
+
+    WatchRebuilds(self, 0);
+    RequestFromScript(self, "ABCDEFGH", -1);
+    EXPECT_EQ(RebuildCalls(), (std::vector<int>{0, 0, 0})) << "the glyphs fit: no rebuild";
+    RequestFromScript(self, "IJKLMNOPQRST", -1);
+    EXPECT_EQ(RebuildCalls(), (std::vector<int>{1, 1, 0}));
+
+    // The engine's hook on its own (as a later rebuild calls it): the setter replaced both.
+    WatchRebuilds(self, 1);
+    Font::GetTextureRebuildHooks().invokeRebuildCallback(*font);
+    EXPECT_EQ(RebuildCalls(), (std::vector<int>{0, 0, 1}));
+
+    // A callback that raises is logged with the font; the engine goes on.
+    WatchRebuilds(self, 3);
+    LogCapture log;
+    Font::GetTextureRebuildHooks().invokeRebuildCallback(*font);
+    EXPECT_TRUE(log.Contains("the rebuild callback raised"));
+
+    // A font nobody wrapped has no callback to call.
+    Font* unwrapped = NewFont(true);
+    log.Clear();
+    Font::GetTextureRebuildHooks().invokeRebuildCallback(*unwrapped);
+    EXPECT_EQ(unwrapped->GetCachedScriptingObject(), nullptr);
+    EXPECT_EQ(log.Count(), 0u);
+}
+
+// The short forms ask for size 0 (the font's own size) and style 0.
+TEST_F(FontBindingsTest, TheShortGlyphCallsUseSizeZeroAndStyleZero)
+{
+    Font* font = NewFont(true);
+    MonoObject* self = GetScriptingWrapper(font);
+    for (char16_t c : std::u16string(u"WQB"))
+        FakeGlyphRenderer::Get().glyphs[c] = FakeGlyph{10, 12, 11, Rectf(0, 11, 10, -12), false};
+
+    RequestFromScript(self, "W", -1);
+    ASSERT_EQ(FakeGlyphRenderer::Get().calls.size(), 1u);
+    EXPECT_EQ(FakeGlyphRenderer::Get().calls[0].size, 16) << "size 0 renders at the font's size";
+    EXPECT_EQ(FakeGlyphRenderer::Get().calls[0].style, 0u);
+    EXPECT_EQ(ReadGlyphFromScript(self, u'W'), (std::vector<int>{0, 0}));
+
+    RequestFromScript(self, "Q", 20);
+    ASSERT_EQ(FakeGlyphRenderer::Get().calls.size(), 2u);
+    EXPECT_EQ(FakeGlyphRenderer::Get().calls[1].size, 20);
+    EXPECT_EQ(FakeGlyphRenderer::Get().calls[1].style, 0u);
+    EXPECT_EQ(ReadGlyphFromScript(self, u'Q'), (std::vector<int>{-1, -1})) << "the short read asks for size 0";
+
+    Request(self, "B", 0, 1);
+    EXPECT_EQ(ReadGlyphFromScript(self, u'B'), (std::vector<int>{-1, -1})) << "the short read asks for style 0";
+    Request(self, "B", 0, 0);
+    EXPECT_EQ(ReadGlyphFromScript(self, u'B'), (std::vector<int>{0, 0}));
 }

@@ -69,19 +69,35 @@ protected:
         GLES20DrawTest::TearDown();
     }
 
-    // A 2 x 2 texture: bottom row red, top row blue, point sampled.
-    MonoObject* NewTexture()
+    // A size x size texture of the texels (rows from the bottom), point sampled and clamped.
+    MonoObject* NewTexture(int size, const ColorRGBAf* texels)
     {
         Texture2D* texture = CreateTexture2DFromCode(kAfterLoadFromCode, kMemBaseObject);
         m_Objects.push_back(texture);
-        EXPECT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, 0));
+        EXPECT_TRUE(texture->InitTexture(size, size, kTexFormatRGBA32, 0));
         texture->SetFilterMode(0);
         texture->SetWrapMode(1);
-        const ColorRGBAf red(1, 0, 0, 1), blue(0, 0, 1, 1);
-        const ColorRGBAf texels[] = {red, red, blue, blue};
-        EXPECT_TRUE(texture->SetPixels(0, 0, 2, 2, 4, texels));
+        EXPECT_TRUE(texture->SetPixels(0, 0, size, size, size * size, texels));
         texture->Apply(false, false);
         return GetScriptingWrapper(texture);
+    }
+
+    // A 2 x 2 texture: bottom row red, top row blue.
+    MonoObject* NewTexture()
+    {
+        const ColorRGBAf red(1, 0, 0, 1), blue(0, 0, 1, 1);
+        const ColorRGBAf texels[] = {red, red, blue, blue};
+        return NewTexture(2, texels);
+    }
+
+    // A 4 x 4 texture of columns: green, red, red, white at half alpha.
+    MonoObject* NewColumnTexture()
+    {
+        const ColorRGBAf columns[4] = {ColorRGBAf(0, 1, 0, 1), ColorRGBAf(1, 0, 0, 1), ColorRGBAf(1, 0, 0, 1), ColorRGBAf(1, 1, 1, 0.5f)};
+        ColorRGBAf texels[16];
+        for (int i = 0; i < 16; ++i)
+            texels[i] = columns[i % 4];
+        return NewTexture(4, texels);
     }
 
     // The engine class's method of that name with this many parameters (the forms used here
@@ -151,6 +167,24 @@ TEST_F(DrawTextureBindingTest, ANullMaterialDrawsWithTheDefaultGUITextureMateria
     ExpectPixel(ReadPixel(16, 44), kRed);
     ExpectPixel(ReadPixel(26, 48), kBlack);
     ExpectPixel(ReadPixel(16, 38), kBlack);
+}
+
+// DrawTexture(Rect, Texture) goes down the chain of forms with the whole texture, no borders
+// (the first texel column keeps its stretched width of four pixels) and the colour 128 grey,
+// which the shader doubles to draw the texels as they are (half alpha stays half).
+TEST_F(DrawTextureBindingTest, TheShortestFormDrawsTheWholeTextureUntintedWithoutBorders)
+{
+    MonoObject* texture = NewColumnTexture();
+    ASSERT_EQ(DrawTexture(Rectf(8, 8, 16, 16), texture), "");
+    // Texel columns at GUI x 8..12, 12..16, 16..20, 20..24; window rows 40..56.
+    ExpectPixel(ReadPixel(9, 48), {0, 255, 0, 255});
+    ExpectPixel(ReadPixel(11, 48), {0, 255, 0, 255});
+    ExpectPixel(ReadPixel(13, 48), kRed);
+    ExpectPixel(ReadPixel(18, 48), kRed);
+    const std::array<uint8_t, 4> half = ReadPixel(22, 48);
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(half[channel], 128, 4) << "channel " << channel;
+    ExpectPixel(ReadPixel(26, 48), kBlack);
 }
 
 TEST_F(DrawTextureBindingTest, TheSourceRectAndAGivenMaterialGoThrough)

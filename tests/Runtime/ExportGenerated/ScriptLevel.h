@@ -20,13 +20,14 @@
 
 #include <string>
 
-// Writes the level and loads it; the game object is named objectName, its script is
-// MirelTests.<scriptClass> of the tests' module.
-inline void LoadScriptLevel(const std::string& level, const char* scriptClass, const char* objectName)
+// Writes the level and loads it; the game object is named objectName, carries the engine
+// components of componentClassIDs and, after them, the script MirelTests.<scriptClass> of the
+// tests' module.
+inline void LoadScriptLevel(const std::string& level, const char* scriptClass, const std::string& objectName,
+                            std::initializer_list<int> componentClassIDs = {})
 {
     using namespace DataBuilder;
     MonoScript* probe = MonoScript::CreateForClass(GetTestClass(scriptClass));
-    ASSERT_NE(probe, nullptr) << scriptClass;
     const std::string assembly = probe->GetAssemblyName();
     DestroyObjectWithChecks(probe);
     {
@@ -38,6 +39,8 @@ inline void LoadScriptLevel(const std::string& level, const char* scriptClass, c
         MonoScript* script = MakeScript(store, scriptClass, "MirelTests", assembly);
         ASSERT_NE(script, nullptr);
         GameObject& holder = store.MakeGameObject(objectName);
+        for (int classID : componentClassIDs)
+            store.AddComponent(holder, classID);
         AddScriptComponent(store, holder, *script, true);
         set.Add(level + ".assets", script);
         set.AddHierarchy(level, holder);
@@ -52,12 +55,12 @@ inline void LoadScriptLevel(const std::string& level, const char* scriptClass, c
 }
 
 // The level's game object of that name (not the stored one).
-inline GameObject* FindLevelObject(const char* objectName)
+inline GameObject* FindLevelObject(const std::string& objectName)
 {
     dynamic_array<Object*> all(kMemDynamicArray);
     Object::FindAllDerivedObjects(ClassID(GameObject), &all, true);
     for (Object* object : all)
-        if (std::string(objectName) == object->GetName() && !object->IsPersistent())
+        if (objectName == object->GetName() && !object->IsPersistent())
             return static_cast<GameObject*>(object);
     return nullptr;
 }
