@@ -47,12 +47,7 @@ class GUIControlsPlayerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        PlayerEngineSuite& engine = SharedPlayerEngine(&MakePlayerPbufferDevice<kWidth, kHeight>);
-        ASSERT_TRUE(engine.started) << engine.printed;
-        ASSERT_TRUE(engine.loaded);
-        ASSERT_TRUE(IsGfxDevicePresent());
-        GetScreenManager()->SetSize(kWidth, kHeight);
-        GetRenderManager().SetWindowRect(Rectf(0, 0, kWidth, kHeight));
+        ASSERT_TRUE((StartPlayerEngineOnPbuffer<kWidth, kHeight>()));
         iPhoneInput::SetTouchViewSize(kWidth, kHeight);
         SetApplicationFolder(kDocumentsFolder, m_Documents.Path());
     }
