@@ -1,0 +1,182 @@
+#include "tools/databuilder/ShadowSceneDataBuilder.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/StringFunctions.h"
+#include "tools/databuilder/LevelDataBuilder.h"
+#include "tools/databuilder/LightingDataBuilder.h"
+#include "tools/databuilder/LitSceneDataBuilder.h"
+#include "tools/databuilder/PlayerDataBuilder.h"
+
+namespace DataBuilder
+{
+    namespace
+    {
+        // Every quality level: hard shadows out to this distance, one per-pixel light.
+        constexpr float kShadowSceneShadowDistance = 40.0f;
+
+        std::string GLSLColor(const float c[3])
+        {
+            return FormatString("vec3(%.6f, %.6f, %.6f)", c[0], c[1], c[2]);
+        }
+
+        // The base pass draws the base colour. The additional pass adds lit × the light's colour;
+        // with the light's shadow map bound (SHADOWS_DEPTH) only where the map's depth is not
+        // nearer to the light than the fragment's. The caster pass writes depth from both sides.
+        std::string ShadowedShaderText(const std::string& name, const float base[3], const float lit[3])
+        {
+            const std::string vertex = "#ifdef VERTEX\n"
+                                       "attribute highp vec4 _glesVertex;\n"
+                                       "uniform highp mat4 glstate_matrix_mvp;\n"
+                                       "uniform highp mat4 _Object2World;\n"
+                                       "uniform highp mat4 _World2Shadow;\n"
+                                       "varying highp vec4 shadowCoord;\n"
+                                       "void main() { gl_Position = glstate_matrix_mvp * _glesVertex;"
+                                       " shadowCoord = _World2Shadow * (_Object2World * _glesVertex); }\n"
+                                       "#endif\n";
+            const std::string light = "uniform lowp vec4 _LightColor0;\n";
+            const std::string unshadowed = "#ifdef FRAGMENT\n" + light +
+                                           "void main() { gl_FragColor = vec4(" + GLSLColor(lit) + " * _LightColor0.rgb, 1.0); }\n#endif\n";
+            const std::string shadowed = "#ifdef FRAGMENT\n" + light +
+                                         "uniform highp sampler2D _ShadowMapTexture;\nvarying highp vec4 shadowCoord;\n"
+                                         "void main() { highp vec3 c = shadowCoord.xyz / shadowCoord.w;"
+                                         " highp float d = texture2D(_ShadowMapTexture, c.xy).r;"
+                                         " lowp float reached = c.z - 0.01 > d ? 0.0 : 1.0;"
+                                         " gl_FragColor = vec4(" + GLSLColor(lit) + " * _LightColor0.rgb * reached, 1.0); }\n#endif\n";
+            return "Shader \"" + name + "\" { SubShader {"
+                   " Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color " + ColorText(base) + " }"
+                   " Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One ZWrite Off ZTest LEqual"
+                   "  Program \"vp\" {"
+                   "   SubProgram \"gles \" { Keywords { \"SHADOWS_OFF\" } Bind \"vertex\" Vertex \"!!GLES\n" + vertex + unshadowed + "\" }"
+                   "   SubProgram \"gles \" { Keywords { \"SHADOWS_DEPTH\" } Bind \"vertex\" Vertex \"!!GLES\n" + vertex + shadowed + "\" } }"
+                   "  Program \"fp\" { SubProgram \"gles \" { Keywords { \"SHADOWS_OFF\" } \"!!GLES\" }"
+                   "   SubProgram \"gles \" { Keywords { \"SHADOWS_DEPTH\" } \"!!GLES\" } } }"
+                   " Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Cull Off } } }";
+        }
+
+        // A square of the half size in the xz plane about the origin, facing up.
+        Mesh* MakeSquareMesh(ObjectStore& store, const std::string& name, float half)
+        {
+            Mesh* mesh = static_cast<Mesh*>(store.MakeAsset(ClassID(Mesh), name));
+            if (mesh == nullptr)
+                return nullptr;
+            const Vector3f positions[4] = { { -half, 0, -half }, { -half, 0, half }, { half, 0, half }, { half, 0, -half } };
+            const Vector3f normals[4] = { { 0, 1, 0 }, { 0, 1, 0 }, { 0, 1, 0 }, { 0, 1, 0 } };
+            mesh->SetVertices(positions, 4);
+            mesh->SetNormals(normals, 4);
+            const uint32_t indices[6] = { 0, 1, 2, 0, 2, 3 };
+            if (!mesh->SetIndicesComplex(indices, 6, 0, kMeshTopologyTriangles, 0))
+                return nullptr;
+            mesh->RecalculateBounds();
+            return mesh;
+        }
+
+        // A game object at the height with a mesh filter holding the mesh and a mesh renderer
+        // drawing it with the material.
+        MeshRenderer* AddSquareObject(ObjectStore& store, const std::string& name, Mesh* mesh, Mirel::Material* material, float height)
+        {
+            GameObject& object = store.MakeGameObject(name);
+            object.QueryComponent<Transform>()->SetPosition(Vector3f(0.0f, height, 0.0f));
+            MeshFilter* filter = static_cast<MeshFilter*>(store.AddComponent(object, ClassID(MeshFilter)));
+            MeshRenderer* renderer = static_cast<MeshRenderer*>(store.AddComponent(object, ClassID(MeshRenderer)));
+            if (filter == nullptr || renderer == nullptr)
+                return nullptr;
+            filter->SetSharedMesh(PPtr<Mesh>(mesh));
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(0, Renderer::MaterialReference(material));
+            return renderer;
+        }
+    }
+
+    bool WriteShadowScenePlayerData(const std::string& folder)
+    {
+        ObjectStore store;
+        FileSet files;
+        const std::string level = "mainData";
+        const std::string shared = "sharedassets0.assets";
+
+        std::vector<Object*> assets;
+        Mirel::Material* groundMaterial = MakeShadedMaterial(
+            store, "Shadow Scene Ground", ShadowedShaderText("Shadow Scene/Ground", kShadowSceneGroundBase, kShadowSceneGroundLit), assets);
+        Mirel::Material* casterMaterial = MakeShadedMaterial(
+            store, "Shadow Scene Caster", ShadowedShaderText("Shadow Scene/Caster", kShadowSceneCasterBase, kShadowSceneCasterLit), assets);
+        Mesh* groundMesh = MakeSquareMesh(store, "Shadow Scene Ground", kShadowSceneGroundHalfSize);
+        Mesh* casterMesh = MakeSquareMesh(store, "Shadow Scene Caster", kShadowSceneCasterHalfSize);
+        if (groundMaterial == nullptr || casterMaterial == nullptr || groundMesh == nullptr || casterMesh == nullptr)
+            return false;
+        assets.push_back(groundMesh);
+        assets.push_back(casterMesh);
+        const float noAmbient[3] = { 0.0f, 0.0f, 0.0f };
+        if (!WriteSceneAssets(store, files, shared, assets) || !AddLevelManagers(store, files, level, noAmbient, nullptr))
+            return false;
+
+        // Straight down: the transform's z axis along world -y, its y axis along world +z.
+        const Quaternionf down(0.7071068f, 0.0f, 0.0f, 0.7071068f);
+        GameObject& cameraObject = store.MakeGameObject("Shadow Camera");
+        cameraObject.QueryComponent<Transform>()->SetPosition(Vector3f(0.0f, kShadowSceneCameraHeight, 0.0f));
+        cameraObject.QueryComponent<Transform>()->SetRotation(down);
+        Camera* camera = static_cast<Camera*>(store.AddComponent(cameraObject, ClassID(Camera)));
+        if (camera == nullptr)
+            return false;
+        camera->SetClearFlags(Camera::kSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(kShadowSceneBackground[0], kShadowSceneBackground[1], kShadowSceneBackground[2], 1.0f));
+        camera->SetFov(kShadowSceneFieldOfView);
+        camera->SetRenderingPath(Camera::kRenderPathForward);
+
+        LightDescription spot;
+        spot.type = kLightSpot;
+        spot.color = ColorRGBAf(kShadowSceneLightColor[0], kShadowSceneLightColor[1], kShadowSceneLightColor[2], 1.0f);
+        spot.intensity = kShadowSceneLightIntensity;
+        spot.range = kShadowSceneLightRange;
+        spot.spotAngle = kShadowSceneSpotAngle;
+        spot.position = Vector3f(kShadowSceneLightX, kShadowSceneLightHeight, 0.0f);
+        spot.rotation = down;
+        spot.shadows = kShadowHard;
+        Light* light = AddLight(store, "Shadow Scene Spot", spot);
+        if (light == nullptr)
+            return false;
+        light->SetRenderMode(kLightRenderModeImportant);
+        // The finest map: its texels stay well under a screen pixel on the ground.
+        light->SetShadowResolutionSetting(3);
+
+        MeshRenderer* ground = AddSquareObject(store, "Shadow Ground", groundMesh, groundMaterial, 0.0f);
+        MeshRenderer* caster = AddSquareObject(store, "Shadow Caster", casterMesh, casterMaterial, kShadowSceneCasterHeight);
+        if (ground == nullptr || caster == nullptr)
+            return false;
+        ground->SetCastShadows(false);
+
+        files.AddHierarchy(level, cameraObject);
+        files.AddHierarchy(level, light->GetGameObject());
+        files.AddHierarchy(level, ground->GetGameObject());
+        files.AddHierarchy(level, caster->GetGameObject());
+
+        MainDataDescription mainData;
+        mainData.levels = { "Levels/Shadow.level" };
+        mainData.configureManager = [](Object& manager) {
+            if (manager.GetClassID() == ClassID(PlayerSettings))
+                static_cast<PlayerSettings&>(manager).SetTargetGlesGraphics(1);
+            if (manager.GetClassID() == ClassID(QualitySettings))
+            {
+                QualitySettings& quality = static_cast<QualitySettings&>(manager);
+                QualitySettings::QualitySettingList levels = quality.GetQualitySettings();
+                for (QualitySetting& setting : levels)
+                {
+                    setting.shadows = 1;
+                    setting.shadowDistance = kShadowSceneShadowDistance;
+                    setting.pixelLightCount = 1;
+                }
+                quality.SetQualitySettings(levels);
+            }
+        };
+        return WritePlayerDataFolder(mainData, files.Describe(level), folder) && files.Write(shared, JoinPath(folder, shared));
+    }
+}
