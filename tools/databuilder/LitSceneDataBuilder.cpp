@@ -51,18 +51,11 @@ namespace DataBuilder
         // vertex following bone 0 whose bind pose is the identity.
         Mesh* MakeQuadMesh(ObjectStore& store)
         {
-            Mesh* mesh = static_cast<Mesh*>(store.MakeAsset(ClassID(Mesh), "Lit Quad"));
+            const float h = kLitSceneQuadHalfSize;
+            const Vector3f corners[4] = { { -h, -h, 0 }, { -h, h, 0 }, { h, h, 0 }, { h, -h, 0 } };
+            Mesh* mesh = MakeQuadMeshAsset(store, "Lit Quad", corners, Vector3f(0, 0, -1));
             if (mesh == nullptr)
                 return nullptr;
-            const float h = kLitSceneQuadHalfSize;
-            const Vector3f positions[4] = { { -h, -h, 0 }, { -h, h, 0 }, { h, h, 0 }, { h, -h, 0 } };
-            const Vector3f normals[4] = { { 0, 0, -1 }, { 0, 0, -1 }, { 0, 0, -1 }, { 0, 0, -1 } };
-            mesh->SetVertices(positions, 4);
-            mesh->SetNormals(normals, 4);
-            const uint32_t indices[6] = { 0, 1, 2, 0, 2, 3 };
-            if (!mesh->SetIndicesComplex(indices, 6, 0, kMeshTopologyTriangles, 0))
-                return nullptr;
-            mesh->RecalculateBounds();
             const BoneInfluence influence = { { 1, 0, 0, 0 }, { 0, 0, 0, 0 } };
             const BoneInfluence influences[4] = { influence, influence, influence, influence };
             if (!mesh->SetBoneWeights(influences, 4))
@@ -70,6 +63,21 @@ namespace DataBuilder
             mesh->SetBindposes(&Matrix4x4f::identity, 1);
             return mesh;
         }
+    }
+
+    Mesh* MakeQuadMeshAsset(ObjectStore& store, const std::string& name, const Vector3f corners[4], const Vector3f& normal)
+    {
+        Mesh* mesh = static_cast<Mesh*>(store.MakeAsset(ClassID(Mesh), name));
+        if (mesh == nullptr)
+            return nullptr;
+        const Vector3f normals[4] = { normal, normal, normal, normal };
+        mesh->SetVertices(corners, 4);
+        mesh->SetNormals(normals, 4);
+        const uint32_t indices[6] = { 0, 1, 2, 0, 2, 3 };
+        if (!mesh->SetIndicesComplex(indices, 6, 0, kMeshTopologyTriangles, 0))
+            return nullptr;
+        mesh->RecalculateBounds();
+        return mesh;
     }
 
     std::string ColorText(const float c[3])

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+class Mesh;
 class Object;
+struct Vector3f;
 namespace Mirel { class Material; }
 
 namespace DataBuilder
@@ -56,6 +58,9 @@ namespace DataBuilder
     // it, both appended to assets; null when either class makes no object.
     Mirel::Material* MakeShadedMaterial(ObjectStore& store, const std::string& name, const std::string& shaderText,
                                         std::vector<Object*>& assets);
+    // A mesh asset of two triangles (corners 0, 1, 2 and 0, 2, 3) with the one normal at every
+    // corner and its bounds; null when the mesh class makes no object or takes no indices.
+    Mesh* MakeQuadMeshAsset(ObjectStore& store, const std::string& name, const Vector3f corners[4], const Vector3f& normal);
     // The level managers at the path IDs after the global managers', the render settings with
     // the ambient and (when not null) the sky material.
     bool AddLevelManagers(ObjectStore& store, FileSet& files, const std::string& level, const float ambient[3], Mirel::Material* sky);

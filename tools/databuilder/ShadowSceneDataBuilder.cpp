@@ -66,18 +66,8 @@ namespace DataBuilder
         // A square of the half size in the xz plane about the origin, facing up.
         Mesh* MakeSquareMesh(ObjectStore& store, const std::string& name, float half)
         {
-            Mesh* mesh = static_cast<Mesh*>(store.MakeAsset(ClassID(Mesh), name));
-            if (mesh == nullptr)
-                return nullptr;
-            const Vector3f positions[4] = { { -half, 0, -half }, { -half, 0, half }, { half, 0, half }, { half, 0, -half } };
-            const Vector3f normals[4] = { { 0, 1, 0 }, { 0, 1, 0 }, { 0, 1, 0 }, { 0, 1, 0 } };
-            mesh->SetVertices(positions, 4);
-            mesh->SetNormals(normals, 4);
-            const uint32_t indices[6] = { 0, 1, 2, 0, 2, 3 };
-            if (!mesh->SetIndicesComplex(indices, 6, 0, kMeshTopologyTriangles, 0))
-                return nullptr;
-            mesh->RecalculateBounds();
-            return mesh;
+            const Vector3f corners[4] = { { -half, 0, -half }, { -half, 0, half }, { half, 0, half }, { half, 0, -half } };
+            return MakeQuadMeshAsset(store, name, corners, Vector3f(0, 1, 0));
         }
 
         // A game object at the height with a mesh filter holding the mesh and a mesh renderer

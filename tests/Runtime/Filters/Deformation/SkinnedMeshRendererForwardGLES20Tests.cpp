@@ -6,19 +6,11 @@
 // skinned normals' angle to the light.
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 
-#include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/BaseClasses/Transform.h"
-#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
-#include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
+#include "tests/Runtime/Camera/CameraGLESTestSupport.h"
+#include "tests/Runtime/Filters/Deformation/SkinnedQuadTestSupport.h"
 #include "tests/Runtime/Filters/Mesh/MeshRendererTestSupport.h"
 #include "tests/Runtime/GfxDevice/GLES20DrawTestFixture.h"
 
@@ -53,22 +45,15 @@ const char kSkinnedForwardRed[] =
 constexpr float kForwardSkinnedDepth = 5.0f;
 constexpr float kForwardSkinnedDegrees = 3.14159265f / 180.0f;
 
-class SkinnedMeshForwardGLES20Test : public GLES20DrawTest
+class SkinnedMeshForwardGLES20Test : public CameraGLESTest<GLES20DrawTest>
 {
 protected:
     void SetUp() override
     {
-        InitializeEngineClassesOnce();
-        InheritMessageHandlersOnce();
-        GLES20DrawTest::SetUp();
+        CameraGLESTest::SetUp();
         if (HasFatalFailure())
             return;
-        GetRenderManager().SetWindowRect(Rectf(0, 0, kSize, kSize));
-        m_Settings = static_cast<RenderSettings*>(CreateObjectOfClass(ClassID(RenderSettings), 0, kMemBaseObject, kCreateObjectDefault));
-        m_Settings->Reset();
         m_Settings->SetAmbientLight(ColorRGBAf(0, 0, 0, 1));
-        m_PreviousSettings = FindGameManager(kRenderSettingsSlot);
-        SetGameManager(kRenderSettingsSlot, m_Settings);
         // One per-pixel light, no shadows.
         m_Quality = static_cast<QualitySettings*>(CreateObjectOfClass(ClassID(QualitySettings), 0, kMemBaseObject, kCreateObjectDefault));
         QualitySettings::QualitySettingList levels = m_Quality->GetQualitySettings();
@@ -81,52 +66,36 @@ protected:
         m_PreviousQuality = FindGameManager(kQualitySettingsSlot);
         SetGameManager(kQualitySettingsSlot, m_Quality);
         m_Scene.Begin();
+        m_Camera->SetRenderingPath(Camera::kRenderPathForward);
+        m_Camera->SetClearFlags(Camera::kSolidColor);
+        m_Camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+        m_Camera->SetFov(60.0f);
     }
     void TearDown() override
     {
         for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
             DestroyObjectWithChecks(*it);
-        if (m_Settings != nullptr)
+        if (m_Quality != nullptr)
         {
             m_Scene.End();
             Renderer::UpdateAllQueued();
-            SetGameManager(kRenderSettingsSlot, m_PreviousSettings);
             SetGameManager(kQualitySettingsSlot, m_PreviousQuality);
-            DeleteObjectImmediate(m_Settings);
             DeleteObjectImmediate(m_Quality);
         }
-        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-            DeleteObjectWithLabel(*it);
-        GLES20DrawTest::TearDown();
+        CameraGLESTest::TearDown();
     }
     GameObject& Make(const char* name, const char* component)
     {
         m_Made.push_back(&CreateGameObject(name, "Transform", component, nullptr));
         return *m_Made.back();
     }
-    Mirel::Material* MakeMaterial(const char* text)
-    {
-        Shader* shader = static_cast<Shader*>(CreateObjectOfClass(ClassID(Shader), 0, kMemBaseObject, kCreateObjectDefault));
-        m_Objects.push_back(shader);
-        shader->SetText(text);
-        Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
-        m_Objects.push_back(material);
-        return material;
-    }
     // The pixel row (from the bottom) that shows height y at the quad's depth.
-    static float RowOf(float y)
-    {
-        const float ndc = y / (kForwardSkinnedDepth * std::tan(30.0f * kForwardSkinnedDegrees));
-        return (ndc + 1.0f) * 0.5f * kSize;
-    }
+    static float RowOf(float y) { return TwoBoneQuadRowOf(y, kForwardSkinnedDepth, kSize); }
 
-    RenderSettings* m_Settings = nullptr;
-    GameManager* m_PreviousSettings = nullptr;
     QualitySettings* m_Quality = nullptr;
     GameManager* m_PreviousQuality = nullptr;
     MeshRendererScene m_Scene;
     std::vector<GameObject*> m_Made;
-    std::vector<Object*> m_Objects;
 };
 
 TEST_F(SkinnedMeshForwardGLES20Test, TheSkinnedQuadFollowsItsBonesThroughTheForwardLoop)
@@ -134,38 +103,12 @@ TEST_F(SkinnedMeshForwardGLES20Test, TheSkinnedQuadFollowsItsBonesThroughTheForw
     Mirel::Material* material = MakeMaterial(kSkinnedForwardRed);
     ASSERT_TRUE(material->GetShader()->IsSupported());
 
-    // Bind pose: the quad around the origin facing -z; vertices 0 and 1 (below) follow bone 0,
-    // vertices 2 and 3 (above) bone 1; identity bind poses, so a bone at p turned by r moves a
-    // vertex v to p + r v and turns its normal by r.
     Mesh& mesh = m_Scene.NewMesh();
-    const Vector3f positions[4] = { { -0.5f, -0.5f, 0 }, { 0.5f, -0.5f, 0 }, { -0.5f, 0.5f, 0 }, { 0.5f, 0.5f, 0 } };
-    const Vector3f normals[4] = { { 0, 0, -1 }, { 0, 0, -1 }, { 0, 0, -1 }, { 0, 0, -1 } };
-    mesh.SetVertices(positions, 4);
-    mesh.SetNormals(normals, 4);
-    const uint32_t triangles[6] = { 0, 2, 1, 1, 2, 3 };
-    ASSERT_TRUE(mesh.SetIndicesComplex(triangles, 6, 0, kMeshTopologyTriangles, 0));
-    mesh.RecalculateBounds();
-    const Matrix4x4f poses[2] = { Matrix4x4f::identity, Matrix4x4f::identity };
-    mesh.SetBindposes(poses, 2);
-    const BoneInfluence weights[4] = { { { 1, 0, 0, 0 }, { 0, 0, 0, 0 } }, { { 1, 0, 0, 0 }, { 0, 0, 0, 0 } },
-                                       { { 1, 0, 0, 0 }, { 1, 0, 0, 0 } }, { { 1, 0, 0, 0 }, { 1, 0, 0, 0 } } };
-    ASSERT_TRUE(mesh.SetBoneWeights(weights, 4));
-
-    GameObject& cameraObject = Make("Camera", "Camera");
-    Camera& camera = *cameraObject.QueryComponent<Camera>();
-    camera.SetRenderingPath(Camera::kRenderPathForward);
-    camera.SetClearFlags(Camera::kSolidColor);
-    camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-    camera.SetFov(60.0f);
+    ASSERT_TRUE(MakeTwoBoneQuad(mesh));
 
     Transform* bones[2] = { Make("Bone0", nullptr).QueryComponent<Transform>(), Make("Bone1", nullptr).QueryComponent<Transform>() };
     SkinnedMeshRenderer& renderer = *Make("Skinned", "SkinnedMeshRenderer").QueryComponent<SkinnedMeshRenderer>();
-    renderer.SetBones({ PPtr<Transform>(bones[0]), PPtr<Transform>(bones[1]) });
-    renderer.SetQuality(1);
-    renderer.SetUpdateWhenOffscreen(true);
-    renderer.SetMesh(&mesh);
-    renderer.SetMaterialCount(1);
-    renderer.SetMaterial(0, Renderer::MaterialReference(material));
+    SetUpTwoBoneRenderer(renderer, bones, mesh, material);
 
     // A white directional light shining along +z onto the quad's front, at half intensity: the
     // forward loop's main light.
@@ -194,30 +137,15 @@ TEST_F(SkinnedMeshForwardGLES20Test, TheSkinnedQuadFollowsItsBonesThroughTheForw
         ClearTo(0, 0, 1, 1);
         Renderer::UpdateAllQueued();
         SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true);
-        camera.Cull();
-        camera.Render(0);
+        m_Camera->Cull();
+        m_Camera->Render(0);
 
         // The centre column stays at the quad's depth whatever the turn; the turned normal's
         // cosine to the light (towards -z) is the cosine of the yaw.
         const int expectedRed = static_cast<int>(std::lround(255.0f * 0.5f * std::cos(frames[frame].yaw * kForwardSkinnedDegrees)));
-        const float bottom = RowOf(-0.5f), top = RowOf(frames[frame].upperHeight + 0.5f);
-        int covered = 0, expectedCovered = 0;
-        for (int y = 1; y < kSize - 1; ++y)
-        {
-            const float centre = y + 0.5f;
-            if (std::fabs(centre - bottom) < 1.5f || std::fabs(centre - top) < 1.5f)
-                continue;
-            const bool inside = centre > bottom && centre < top;
-            const std::array<uint8_t, 4> pixel = ReadPixel(kSize / 2, y);
-            // The camera's black clear (not the blue one before the render) around the quad.
-            EXPECT_NEAR(pixel[0], inside ? expectedRed : 0, 3) << "row " << y;
-            EXPECT_LT(pixel[1], 3) << "row " << y;
-            EXPECT_LT(pixel[2], 3) << "row " << y;
-            covered += pixel[0] > expectedRed / 2 ? 1 : 0;
-            expectedCovered += inside ? 1 : 0;
-        }
-        EXPECT_EQ(covered, expectedCovered);
-        EXPECT_GT(expectedCovered, 0);
+        // The camera's black clear (not the blue one before the render) around the quad.
+        ExpectTwoBoneQuadColumn([this](int x, int y) { return ReadPixel(x, y); }, kSize, RowOf(-0.5f),
+                                RowOf(frames[frame].upperHeight + 0.5f), expectedRed);
     }
 }
 } // namespace
