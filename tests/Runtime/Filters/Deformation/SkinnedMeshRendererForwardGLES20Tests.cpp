@@ -103,20 +103,12 @@ TEST_F(SkinnedMeshForwardGLES20Test, TheSkinnedQuadFollowsItsBonesThroughTheForw
     Mirel::Material* material = MakeMaterial(kSkinnedForwardRed);
     ASSERT_TRUE(material->GetShader()->IsSupported());
 
-    Mesh& mesh = m_Scene.NewMesh();
-    ASSERT_TRUE(MakeTwoBoneQuad(mesh));
-
-    Transform* bones[2] = { Make("Bone0", nullptr).QueryComponent<Transform>(), Make("Bone1", nullptr).QueryComponent<Transform>() };
-    SkinnedMeshRenderer& renderer = *Make("Skinned", "SkinnedMeshRenderer").QueryComponent<SkinnedMeshRenderer>();
-    SetUpTwoBoneRenderer(renderer, bones, mesh, material);
-
-    // A white directional light shining along +z onto the quad's front, at half intensity: the
-    // forward loop's main light.
-    Light& light = *Make("Sun", "Light").QueryComponent<Light>();
-    light.SetType(kLightDirectional);
-    light.SetColor(ColorRGBAf(1, 1, 1, 1));
-    light.SetIntensity(0.5f);
-    light.SetRenderMode(kLightRenderModeImportant);
+    TwoBoneQuadScene quad;
+    ASSERT_TRUE(MakeTwoBoneQuadScene([this](const char* name, const char* component) -> GameObject& { return Make(name, component); },
+                                     m_Scene.NewMesh(), material, quad));
+    Transform* const* bones = quad.bones;
+    // The white directional light is the forward loop's main light.
+    quad.light->SetRenderMode(kLightRenderModeImportant);
 
     struct BonePose
     {
@@ -129,7 +121,7 @@ TEST_F(SkinnedMeshForwardGLES20Test, TheSkinnedQuadFollowsItsBonesThroughTheForw
         SCOPED_TRACE(frame);
         Quaternionf turn;
         EulerToQuaternion(turn, Vector3f(0.0f, frames[frame].yaw * kForwardSkinnedDegrees, 0.0f));
-        for (Transform* bone : bones)
+        for (Transform* bone : quad.bones)
             bone->SetRotation(turn);
         bones[0]->SetPosition(Vector3f(0, 0, kForwardSkinnedDepth));
         bones[1]->SetPosition(Vector3f(0, frames[frame].upperHeight, kForwardSkinnedDepth));

@@ -63,17 +63,10 @@ TEST_F(SkinnedMeshGLES11Test, TheSkinnedQuadFollowsItsBonesThroughTheVertexLitLo
 {
     Mirel::Material* material = MakeMaterial(kSkinnedLitRed);
 
-    Mesh& mesh = m_Scene.NewMesh();
-    ASSERT_TRUE(MakeTwoBoneQuad(mesh));
-    Transform* bones[2] = { Make("Bone0", nullptr).QueryComponent<Transform>(), Make("Bone1", nullptr).QueryComponent<Transform>() };
-    SkinnedMeshRenderer& renderer = *Make("Skinned", "SkinnedMeshRenderer").QueryComponent<SkinnedMeshRenderer>();
-    SetUpTwoBoneRenderer(renderer, bones, mesh, material);
-
-    // A white directional light shining along +z onto the quad's front, at half intensity.
-    Light& light = *Make("Sun", "Light").QueryComponent<Light>();
-    light.SetType(kLightDirectional);
-    light.SetColor(ColorRGBAf(1, 1, 1, 1));
-    light.SetIntensity(0.5f);
+    TwoBoneQuadScene quad;
+    ASSERT_TRUE(MakeTwoBoneQuadScene([this](const char* name, const char* component) -> GameObject& { return Make(name, component); },
+                                     m_Scene.NewMesh(), material, quad));
+    Transform* const* bones = quad.bones;
 
     bones[0]->SetPosition(Vector3f(0, 0, kSkinnedQuadDepth));
     // The upper bone's height per frame: the quad's top edge is half a unit above it; its bottom

@@ -1,9 +1,11 @@
 #pragma once
 // The two-bone quad of the skinned renderer's pixel tests: a unit quad around the origin facing
 // -z whose lower vertices follow bone 0 and upper vertices bone 1 (identity bind poses, so a
-// bone at p turned by r moves a vertex v to p + r v), its renderer, and the check of the pixel
-// column through the quad's centre.
+// bone at p turned by r moves a vertex v to p + r v and turns its normal by r), its renderer and
+// light, and the check of the pixel column through the quad's centre.
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 
@@ -32,15 +34,40 @@ inline ::testing::AssertionResult MakeTwoBoneQuad(Mesh& mesh)
     return ::testing::AssertionSuccess();
 }
 
-// The renderer draws the quad with the material, skinned by the two bones on every frame.
-inline void SetUpTwoBoneRenderer(SkinnedMeshRenderer& renderer, Transform* const bones[2], Mesh& mesh, Mirel::Material* material)
+struct TwoBoneQuadScene
 {
-    renderer.SetBones({ PPtr<Transform>(bones[0]), PPtr<Transform>(bones[1]) });
+    Transform* bones[2] = {};
+    SkinnedMeshRenderer* renderer = nullptr;
+    Light* light = nullptr;
+};
+
+// The quad in the mesh, its two bones and its renderer (drawing it with the material, skinned on
+// every frame), and a white directional light shining along +z onto the quad's front at half
+// intensity, each on a game object made by make(name, component) (the fixture's, which destroys
+// them).
+template<class Make>
+::testing::AssertionResult MakeTwoBoneQuadScene(Make make, Mesh& mesh, Mirel::Material* material, TwoBoneQuadScene& scene)
+{
+    const ::testing::AssertionResult made = MakeTwoBoneQuad(mesh);
+    if (!made)
+        return made;
+    scene.bones[0] = make("Bone0", nullptr).template QueryComponent<Transform>();
+    scene.bones[1] = make("Bone1", nullptr).template QueryComponent<Transform>();
+    scene.renderer = make("Skinned", "SkinnedMeshRenderer").template QueryComponent<SkinnedMeshRenderer>();
+    scene.light = make("Sun", "Light").template QueryComponent<Light>();
+    if (scene.renderer == nullptr || scene.light == nullptr)
+        return ::testing::AssertionFailure() << "no renderer or light was made";
+    SkinnedMeshRenderer& renderer = *scene.renderer;
+    renderer.SetBones({ PPtr<Transform>(scene.bones[0]), PPtr<Transform>(scene.bones[1]) });
     renderer.SetQuality(1);
     renderer.SetUpdateWhenOffscreen(true);
     renderer.SetMesh(&mesh);
     renderer.SetMaterialCount(1);
     renderer.SetMaterial(0, Renderer::MaterialReference(material));
+    scene.light->SetType(kLightDirectional);
+    scene.light->SetColor(ColorRGBAf(1, 1, 1, 1));
+    scene.light->SetIntensity(0.5f);
+    return ::testing::AssertionSuccess();
 }
 
 // The pixel row (from the bottom) of a size-pixel picture with a 60 degree field of view that
