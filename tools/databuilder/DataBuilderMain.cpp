@@ -4,11 +4,12 @@
 //
 //   mirel-databuilder <data folder>
 //   mirel-databuilder --lit-scene gles11|gles20 <data folder>
-//   mirel-databuilder --shadow-scene <data folder>
+//   mirel-databuilder --shadow-scene spot|directional <data folder>
 //
 // The second form writes a Data folder whose one level is the lit scene of
 // LitSceneDataBuilder.h, for the OpenGL ES 1.1 or the 2.0 device; the third one whose level is
-// the shadowed scene of ShadowSceneDataBuilder.h. The folder is created when missing. Exits with 0 on success, 1 with a message otherwise.
+// the shadowed scene of ShadowSceneDataBuilder.h with its spot or its directional light. The
+// folder is created when missing. Exits with 0 on success, 1 with a message otherwise.
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/File.h"
 #include "tools/databuilder/LitSceneDataBuilder.h"
@@ -22,10 +23,11 @@ int main(int argc, char** argv)
 {
     const bool litScene = argc == 4 && std::strcmp(argv[1], "--lit-scene") == 0 &&
                           (std::strcmp(argv[2], "gles11") == 0 || std::strcmp(argv[2], "gles20") == 0);
-    const bool shadowScene = argc == 3 && std::strcmp(argv[1], "--shadow-scene") == 0;
+    const bool shadowScene = argc == 4 && std::strcmp(argv[1], "--shadow-scene") == 0 &&
+                             (std::strcmp(argv[2], "spot") == 0 || std::strcmp(argv[2], "directional") == 0);
     if (argc != 2 && !litScene && !shadowScene)
     {
-        std::fprintf(stderr, "usage: %s [--lit-scene gles11|gles20 | --shadow-scene] <data folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--lit-scene gles11|gles20 | --shadow-scene spot|directional] <data folder>\n", argv[0]);
         return 1;
     }
     const std::string folder = argv[argc - 1];
@@ -36,7 +38,7 @@ int main(int argc, char** argv)
     }
     InitializeEngine();
     const bool written = litScene      ? DataBuilder::WriteLitScenePlayerData(folder, std::strcmp(argv[2], "gles11") == 0)
-                         : shadowScene ? DataBuilder::WriteShadowScenePlayerData(folder)
+                         : shadowScene ? DataBuilder::WriteShadowScenePlayerData(folder, std::strcmp(argv[2], "directional") == 0)
                                        : DataBuilder::WritePlayerData(folder);
     if (!written)
     {

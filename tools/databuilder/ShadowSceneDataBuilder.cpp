@@ -17,22 +17,24 @@
 #include "tools/databuilder/LitSceneDataBuilder.h"
 #include "tools/databuilder/PlayerDataBuilder.h"
 
+#include <cmath>
+
 namespace DataBuilder
 {
     namespace
     {
         // Every quality level: hard shadows out to this distance, one per-pixel light.
-        constexpr float kShadowSceneShadowDistance = 40.0f;
+        constexpr float kShadowSceneShadowDistance = 15.0f;
 
         std::string GLSLColor(const float c[3])
         {
             return FormatString("vec3(%.6f, %.6f, %.6f)", c[0], c[1], c[2]);
         }
 
-        // The base pass draws the base colour. The additional pass adds lit × the light's colour;
-        // with the light's shadow map bound (SHADOWS_DEPTH) only where the map's depth is not
-        // nearer to the light than the fragment's. The caster pass writes depth from both sides.
-        std::string ShadowedShaderText(const std::string& name, const float base[3], const float lit[3])
+        // The light's program: added + lit × the light's colour; with the light's shadow map bound
+        // (the shadowed keyword) only where the map's depth is not nearer to the light than the
+        // fragment's.
+        std::string LightProgram(const char* shadowedKeyword, const float added[3], const float lit[3])
         {
             const std::string vertex = "#ifdef VERTEX\n"
                                        "attribute highp vec4 _glesVertex;\n"
@@ -43,24 +45,36 @@ namespace DataBuilder
                                        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex;"
                                        " shadowCoord = _World2Shadow * (_Object2World * _glesVertex); }\n"
                                        "#endif\n";
+            const std::string color = GLSLColor(added) + " + " + GLSLColor(lit) + " * _LightColor0.rgb";
             const std::string light = "uniform lowp vec4 _LightColor0;\n";
-            const std::string unshadowed = "#ifdef FRAGMENT\n" + light +
-                                           "void main() { gl_FragColor = vec4(" + GLSLColor(lit) + " * _LightColor0.rgb, 1.0); }\n#endif\n";
+            const std::string unshadowed = "#ifdef FRAGMENT\n" + light + "void main() { gl_FragColor = vec4(" + color + ", 1.0); }\n#endif\n";
             const std::string shadowed = "#ifdef FRAGMENT\n" + light +
                                          "uniform highp sampler2D _ShadowMapTexture;\nvarying highp vec4 shadowCoord;\n"
                                          "void main() { highp vec3 c = shadowCoord.xyz / shadowCoord.w;"
                                          " highp float d = texture2D(_ShadowMapTexture, c.xy).r;"
                                          " lowp float reached = c.z - 0.01 > d ? 0.0 : 1.0;"
-                                         " gl_FragColor = vec4(" + GLSLColor(lit) + " * _LightColor0.rgb * reached, 1.0); }\n#endif\n";
-            return "Shader \"" + name + "\" { SubShader {"
-                   " Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color " + ColorText(base) + " }"
-                   " Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One ZWrite Off ZTest LEqual"
-                   "  Program \"vp\" {"
+                                         " gl_FragColor = vec4(" + color + " * reached, 1.0); }\n#endif\n";
+            const std::string keyword = shadowedKeyword;
+            return "  Program \"vp\" {"
                    "   SubProgram \"gles \" { Keywords { \"SHADOWS_OFF\" } Bind \"vertex\" Vertex \"!!GLES\n" + vertex + unshadowed + "\" }"
-                   "   SubProgram \"gles \" { Keywords { \"SHADOWS_DEPTH\" } Bind \"vertex\" Vertex \"!!GLES\n" + vertex + shadowed + "\" } }"
+                   "   SubProgram \"gles \" { Keywords { \"" + keyword + "\" } Bind \"vertex\" Vertex \"!!GLES\n" + vertex + shadowed + "\" } }"
                    "  Program \"fp\" { SubProgram \"gles \" { Keywords { \"SHADOWS_OFF\" } \"!!GLES\" }"
-                   "   SubProgram \"gles \" { Keywords { \"SHADOWS_DEPTH\" } \"!!GLES\" } } }"
-                   " Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Cull Off } } }";
+                   "   SubProgram \"gles \" { Keywords { \"" + keyword + "\" } \"!!GLES\" } }";
+        }
+
+        // Spot: the base pass draws the base colour and the light's additional pass adds its lit
+        // colour over it (the spot's map bound as SHADOWS_DEPTH). Directional: the main light in
+        // the base pass, base colour plus lit colour (its map bound under the main light's
+        // keyword, SHADOWS_SCREEN). The caster pass writes depth from both sides.
+        std::string ShadowedShaderText(const std::string& name, const float base[3], const float lit[3], bool directional)
+        {
+            const float none[3] = { 0.0f, 0.0f, 0.0f };
+            const std::string passes =
+                directional ? " Pass { Tags { \"LightMode\" = \"ForwardBase\" }" + LightProgram("SHADOWS_SCREEN", base, lit) + " }"
+                            : " Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color " + ColorText(base) + " }"
+                              " Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One ZWrite Off ZTest LEqual" +
+                                  LightProgram("SHADOWS_DEPTH", none, lit) + " }";
+            return "Shader \"" + name + "\" { SubShader {" + passes + " Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Cull Off } } }";
         }
 
         // A square of the half size in the xz plane about the origin, facing up.
@@ -87,7 +101,7 @@ namespace DataBuilder
         }
     }
 
-    bool WriteShadowScenePlayerData(const std::string& folder)
+    bool WriteShadowScenePlayerData(const std::string& folder, bool directional)
     {
         ObjectStore store;
         FileSet files;
@@ -96,9 +110,9 @@ namespace DataBuilder
 
         std::vector<Object*> assets;
         Mirel::Material* groundMaterial = MakeShadedMaterial(
-            store, "Shadow Scene Ground", ShadowedShaderText("Shadow Scene/Ground", kShadowSceneGroundBase, kShadowSceneGroundLit), assets);
+            store, "Shadow Scene Ground", ShadowedShaderText("Shadow Scene/Ground", kShadowSceneGroundBase, kShadowSceneGroundLit, directional), assets);
         Mirel::Material* casterMaterial = MakeShadedMaterial(
-            store, "Shadow Scene Caster", ShadowedShaderText("Shadow Scene/Caster", kShadowSceneCasterBase, kShadowSceneCasterLit), assets);
+            store, "Shadow Scene Caster", ShadowedShaderText("Shadow Scene/Caster", kShadowSceneCasterBase, kShadowSceneCasterLit, directional), assets);
         Mesh* groundMesh = MakeSquareMesh(store, "Shadow Scene Ground", kShadowSceneGroundHalfSize);
         Mesh* casterMesh = MakeSquareMesh(store, "Shadow Scene Caster", kShadowSceneCasterHalfSize);
         if (groundMaterial == nullptr || casterMaterial == nullptr || groundMesh == nullptr || casterMesh == nullptr)
@@ -122,16 +136,28 @@ namespace DataBuilder
         camera->SetFov(kShadowSceneFieldOfView);
         camera->SetRenderingPath(Camera::kRenderPathForward);
 
-        LightDescription spot;
-        spot.type = kLightSpot;
-        spot.color = ColorRGBAf(kShadowSceneLightColor[0], kShadowSceneLightColor[1], kShadowSceneLightColor[2], 1.0f);
-        spot.intensity = kShadowSceneLightIntensity;
-        spot.range = kShadowSceneLightRange;
-        spot.spotAngle = kShadowSceneSpotAngle;
-        spot.position = Vector3f(kShadowSceneLightX, kShadowSceneLightHeight, 0.0f);
-        spot.rotation = down;
-        spot.shadows = kShadowHard;
-        Light* light = AddLight(store, "Shadow Scene Spot", spot);
+        LightDescription description;
+        description.color = ColorRGBAf(kShadowSceneLightColor[0], kShadowSceneLightColor[1], kShadowSceneLightColor[2], 1.0f);
+        description.intensity = kShadowSceneLightIntensity;
+        description.shadows = kShadowHard;
+        if (directional)
+        {
+            // A quarter turn about the axis (x, y, 0) that is perpendicular to both +z and the
+            // direction: the transform's z axis along the direction.
+            const float* d = kShadowSceneSunDirection;
+            const float s = std::sqrt(0.5f);
+            description.type = kLightDirectional;
+            description.rotation = Quaternionf(-d[1] * s, d[0] * s, 0.0f, s);
+        }
+        else
+        {
+            description.type = kLightSpot;
+            description.range = kShadowSceneLightRange;
+            description.spotAngle = kShadowSceneSpotAngle;
+            description.position = Vector3f(kShadowSceneLightX, kShadowSceneLightHeight, 0.0f);
+            description.rotation = down;
+        }
+        Light* light = AddLight(store, "Shadow Scene Light", description);
         if (light == nullptr)
             return false;
         light->SetRenderMode(kLightRenderModeImportant);

@@ -1,11 +1,12 @@
 #pragma once
 // A player Data folder whose one level is a shadowed scene drawn through the forward loop on the
 // OpenGL ES 2.0 device: a camera looking straight down on a square ground, a smaller square
-// caster floating between them, and a spot light shining straight down beside the caster with
-// hard shadows on (the quality levels all have shadows on). Both squares are mesh renderers
-// (mesh filter and mesh renderer with a mesh asset). Their shaders draw a constant base colour
-// in the base pass and, in the light's additional pass, add the material's light colour times
-// the light's colour wherever the light's shadow map holds nothing nearer to the light.
+// caster floating between them, and a light with hard shadows on (the quality levels all have
+// shadows on): a spot light shining straight down beside the caster, or a directional light
+// shining down at a slant. Both squares are mesh renderers (mesh filter and mesh renderer with a
+// mesh asset). Their shaders draw a base colour plus the material's lit colour times the light's
+// colour wherever the light's shadow map holds nothing nearer to the light: the spot light in its
+// additional pass over the base pass, the directional light (the main light) in the base pass.
 // Everything the scene is made of is described below, so that a test can work out the frame.
 //
 // The class registry must be initialised.
@@ -37,8 +38,12 @@ namespace DataBuilder
     inline constexpr float kShadowSceneLightColor[3] = { 1.0f, 0.9f, 0.8f };
     inline constexpr float kShadowSceneLightIntensity = 0.8f;
 
+    // Or a directional light shining along this direction (unit length, no z).
+    inline constexpr float kShadowSceneSunDirection[3] = { -0.6f, -0.8f, 0.0f };
+
     // Writes the whole Data folder (the global managers with an OpenGL ES 2.0 context and
     // shadows on in every quality level, the level in "mainData" with its
-    // "sharedassets0.assets", the built-in resources) into folder, which must exist.
-    bool WriteShadowScenePlayerData(const std::string& folder);
+    // "sharedassets0.assets", the built-in resources) into folder, which must exist; the level's
+    // light is the directional one when directional is set, else the spot light.
+    bool WriteShadowScenePlayerData(const std::string& folder, bool directional);
 }
