@@ -4,14 +4,17 @@
 //
 //   mirel-databuilder <data folder>
 //   mirel-databuilder --lit-scene gles11|gles20 <data folder>
+//   mirel-databuilder --shadow-scene spot|directional <data folder>
 //
 // The second form writes a Data folder whose one level is the lit scene of
-// LitSceneDataBuilder.h, for the OpenGL ES 1.1 or the 2.0 device. The folder is created when
-// missing. Exits with 0 on success, 1 with a message otherwise.
+// LitSceneDataBuilder.h, for the OpenGL ES 1.1 or the 2.0 device; the third one whose level is
+// the shadowed scene of ShadowSceneDataBuilder.h with its spot or its directional light. The
+// folder is created when missing. Exits with 0 on success, 1 with a message otherwise.
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/File.h"
 #include "tools/databuilder/LitSceneDataBuilder.h"
 #include "tools/databuilder/PlayerDataBuilder.h"
+#include "tools/databuilder/ShadowSceneDataBuilder.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,9 +23,11 @@ int main(int argc, char** argv)
 {
     const bool litScene = argc == 4 && std::strcmp(argv[1], "--lit-scene") == 0 &&
                           (std::strcmp(argv[2], "gles11") == 0 || std::strcmp(argv[2], "gles20") == 0);
-    if (argc != 2 && !litScene)
+    const bool shadowScene = argc == 4 && std::strcmp(argv[1], "--shadow-scene") == 0 &&
+                             (std::strcmp(argv[2], "spot") == 0 || std::strcmp(argv[2], "directional") == 0);
+    if (argc != 2 && !litScene && !shadowScene)
     {
-        std::fprintf(stderr, "usage: %s [--lit-scene gles11|gles20] <data folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--lit-scene gles11|gles20 | --shadow-scene spot|directional] <data folder>\n", argv[0]);
         return 1;
     }
     const std::string folder = argv[argc - 1];
@@ -32,8 +37,9 @@ int main(int argc, char** argv)
         return 1;
     }
     InitializeEngine();
-    const bool written = litScene ? DataBuilder::WriteLitScenePlayerData(folder, std::strcmp(argv[2], "gles11") == 0)
-                                  : DataBuilder::WritePlayerData(folder);
+    const bool written = litScene      ? DataBuilder::WriteLitScenePlayerData(folder, std::strcmp(argv[2], "gles11") == 0)
+                         : shadowScene ? DataBuilder::WriteShadowScenePlayerData(folder, std::strcmp(argv[2], "directional") == 0)
+                                       : DataBuilder::WritePlayerData(folder);
     if (!written)
     {
         std::fprintf(stderr, "%s: could not write the data folder %s\n", argv[0], folder.c_str());

@@ -28,11 +28,6 @@ namespace DataBuilder
     {
         constexpr float kLitSceneDegrees = 3.14159265358979f / 180.0f;
 
-        std::string ColorText(const float c[3])
-        {
-            return FormatString("(%.6f,%.6f,%.6f,1)", c[0], c[1], c[2]);
-        }
-
         // One unlit pass per sky face, in the face order of the skybox's cube table.
         std::string SkyShaderText()
         {
@@ -52,37 +47,15 @@ namespace DataBuilder
                    " Material { Diffuse " + color + " Ambient " + color + " } Lighting On } } }";
         }
 
-        Mirel::Material* MakeShadedMaterial(ObjectStore& store, const std::string& name, const std::string& shaderText,
-                                            std::vector<Object*>& assets)
-        {
-            Shader* shader = CastToShader(store.MakeAsset(ClassID(Shader), name));
-            Mirel::Material* material = CastToMaterial(store.MakeAsset(ClassID(Material), name));
-            if (shader == nullptr || material == nullptr)
-                return nullptr;
-            // The stored text only: the shader compiles when the player loads it.
-            shader->TextAsset::SetScriptText(shaderText, true);
-            material->SetShaderReference(shader);
-            assets.push_back(shader);
-            assets.push_back(material);
-            return material;
-        }
-
         // A square in the xy plane facing -z (towards a camera behind it looking along +z), every
         // vertex following bone 0 whose bind pose is the identity.
         Mesh* MakeQuadMesh(ObjectStore& store)
         {
-            Mesh* mesh = static_cast<Mesh*>(store.MakeAsset(ClassID(Mesh), "Lit Quad"));
+            const float h = kLitSceneQuadHalfSize;
+            const Vector3f corners[4] = { { -h, -h, 0 }, { -h, h, 0 }, { h, h, 0 }, { h, -h, 0 } };
+            Mesh* mesh = MakeQuadMeshAsset(store, "Lit Quad", corners, Vector3f(0, 0, -1));
             if (mesh == nullptr)
                 return nullptr;
-            const float h = kLitSceneQuadHalfSize;
-            const Vector3f positions[4] = { { -h, -h, 0 }, { -h, h, 0 }, { h, h, 0 }, { h, -h, 0 } };
-            const Vector3f normals[4] = { { 0, 0, -1 }, { 0, 0, -1 }, { 0, 0, -1 }, { 0, 0, -1 } };
-            mesh->SetVertices(positions, 4);
-            mesh->SetNormals(normals, 4);
-            const uint32_t indices[6] = { 0, 1, 2, 0, 2, 3 };
-            if (!mesh->SetIndicesComplex(indices, 6, 0, kMeshTopologyTriangles, 0))
-                return nullptr;
-            mesh->RecalculateBounds();
             const BoneInfluence influence = { { 1, 0, 0, 0 }, { 0, 0, 0, 0 } };
             const BoneInfluence influences[4] = { influence, influence, influence, influence };
             if (!mesh->SetBoneWeights(influences, 4))
@@ -90,6 +63,78 @@ namespace DataBuilder
             mesh->SetBindposes(&Matrix4x4f::identity, 1);
             return mesh;
         }
+    }
+
+    Mesh* MakeQuadMeshAsset(ObjectStore& store, const std::string& name, const Vector3f corners[4], const Vector3f& normal)
+    {
+        Mesh* mesh = static_cast<Mesh*>(store.MakeAsset(ClassID(Mesh), name));
+        if (mesh == nullptr)
+            return nullptr;
+        const Vector3f normals[4] = { normal, normal, normal, normal };
+        mesh->SetVertices(corners, 4);
+        mesh->SetNormals(normals, 4);
+        const uint32_t indices[6] = { 0, 1, 2, 0, 2, 3 };
+        if (!mesh->SetIndicesComplex(indices, 6, 0, kMeshTopologyTriangles, 0))
+            return nullptr;
+        mesh->RecalculateBounds();
+        return mesh;
+    }
+
+    std::string ColorText(const float c[3])
+    {
+        return FormatString("(%.6f,%.6f,%.6f,1)", c[0], c[1], c[2]);
+    }
+
+    Mirel::Material* MakeShadedMaterial(ObjectStore& store, const std::string& name, const std::string& shaderText,
+                                        std::vector<Object*>& assets)
+    {
+        Shader* shader = CastToShader(store.MakeAsset(ClassID(Shader), name));
+        Mirel::Material* material = CastToMaterial(store.MakeAsset(ClassID(Material), name));
+        if (shader == nullptr || material == nullptr)
+            return nullptr;
+        // The stored text only: the shader compiles when the player loads it.
+        shader->TextAsset::SetScriptText(shaderText, true);
+        material->SetShaderReference(shader);
+        assets.push_back(shader);
+        assets.push_back(material);
+        return material;
+    }
+
+    bool AddLevelManagers(ObjectStore& store, FileSet& files, const std::string& level, const float ambient[3], Mirel::Material* sky)
+    {
+        int32_t pathID = kFirstLevelManagerSlot + 1;
+        for (int slot = kFirstLevelManagerSlot; slot < kManagerSlotCount; ++slot)
+        {
+            Object* manager = store.Make(GetGameManagerTable().classIDs[slot]);
+            if (manager == nullptr)
+                return false;
+            if (slot == kRenderSettingsSlot)
+            {
+                RenderSettings& settings = *static_cast<RenderSettings*>(manager);
+                FogAndAmbient fogAndAmbient;
+                fogAndAmbient.ambient = ColorRGBAf(ambient[0], ambient[1], ambient[2], 1.0f);
+                ConfigureRenderSettings(settings, fogAndAmbient);
+                if (sky != nullptr)
+                    settings.SetSkyboxMaterial(sky);
+            }
+            files.Add(level, manager, pathID++);
+        }
+        return true;
+    }
+
+    bool WriteSceneAssets(ObjectStore& store, FileSet& files, const std::string& shared, const std::vector<Object*>& assets)
+    {
+        PreloadData* preload = store.Make<PreloadData>();
+        if (preload == nullptr)
+            return false;
+        preload->SetName("Scene");
+        files.Add(shared, preload, 1);
+        for (Object* asset : assets)
+        {
+            files.Add(shared, asset);
+            preload->m_Assets.push_back(PPtr<Object>(asset));
+        }
+        return true;
     }
 
     bool WriteLitScenePlayerData(const std::string& folder, bool gles11)
@@ -107,33 +152,10 @@ namespace DataBuilder
         if (sky == nullptr || hiddenSky == nullptr || lit == nullptr || quad == nullptr)
             return false;
         assets.push_back(quad);
-        PreloadData* preload = store.Make<PreloadData>();
-        preload->SetName("Lit");
-        files.Add(shared, preload, 1);
-        for (Object* asset : assets)
-        {
-            files.Add(shared, asset);
-            preload->m_Assets.push_back(PPtr<Object>(asset));
-        }
-
         // The level managers after the global managers' path IDs; the render settings carry the
         // ambient and a sky the camera does not show.
-        int32_t pathID = kFirstLevelManagerSlot + 1;
-        for (int slot = kFirstLevelManagerSlot; slot < kManagerSlotCount; ++slot)
-        {
-            Object* manager = store.Make(GetGameManagerTable().classIDs[slot]);
-            if (manager == nullptr)
-                return false;
-            if (slot == kRenderSettingsSlot)
-            {
-                RenderSettings& settings = *static_cast<RenderSettings*>(manager);
-                FogAndAmbient fogAndAmbient;
-                fogAndAmbient.ambient = ColorRGBAf(kLitSceneAmbient[0], kLitSceneAmbient[1], kLitSceneAmbient[2], 1.0f);
-                ConfigureRenderSettings(settings, fogAndAmbient);
-                settings.SetSkyboxMaterial(hiddenSky);
-            }
-            files.Add(level, manager, pathID++);
-        }
+        if (!WriteSceneAssets(store, files, shared, assets) || !AddLevelManagers(store, files, level, kLitSceneAmbient, hiddenSky))
+            return false;
 
         Quaternionf view;
         EulerToQuaternion(view, Vector3f(0.0f, kLitSceneCameraYaw * kLitSceneDegrees, 0.0f));

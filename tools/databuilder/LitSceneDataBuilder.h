@@ -8,9 +8,18 @@
 //
 // The class registry must be initialised.
 #include <string>
+#include <vector>
+
+class Mesh;
+class Object;
+struct Vector3f;
+namespace Mirel { class Material; }
 
 namespace DataBuilder
 {
+    class FileSet;
+    class ObjectStore;
+
     // The camera sits at the origin turned about +y by the yaw, so it looks along
     // (sin yaw, 0, cos yaw) and sees the +z face of the sky on its left and the +x face on its
     // right; vertical field of view in degrees.
@@ -41,4 +50,20 @@ namespace DataBuilder
     // through the vertex-lit loop as on a device without programmable shading; otherwise an
     // OpenGL ES 2.0 context, and the camera's own rendering path is the vertex-lit one.
     bool WriteLitScenePlayerData(const std::string& folder, bool gles11);
+
+    // Pieces the scene builders share.
+    // "(r,g,b,1)" for a shader text.
+    std::string ColorText(const float c[3]);
+    // A shader asset holding the text (compiled when the player loads it) and a material over
+    // it, both appended to assets; null when either class makes no object.
+    Mirel::Material* MakeShadedMaterial(ObjectStore& store, const std::string& name, const std::string& shaderText,
+                                        std::vector<Object*>& assets);
+    // A mesh asset of two triangles (corners 0, 1, 2 and 0, 2, 3) with the one normal at every
+    // corner and its bounds; null when the mesh class makes no object or takes no indices.
+    Mesh* MakeQuadMeshAsset(ObjectStore& store, const std::string& name, const Vector3f corners[4], const Vector3f& normal);
+    // The level managers at the path IDs after the global managers', the render settings with
+    // the ambient and (when not null) the sky material.
+    bool AddLevelManagers(ObjectStore& store, FileSet& files, const std::string& level, const float ambient[3], Mirel::Material* sky);
+    // The assets in the shared file after a preload table that lists them all.
+    bool WriteSceneAssets(ObjectStore& store, FileSet& files, const std::string& shared, const std::vector<Object*>& assets);
 }
