@@ -38,6 +38,11 @@ protected:
     void TearDown() override
     {
         GetGUIIDState().hotControl = 0;
+        // A test may have made a script-side record (the master event) current: the state gets
+        // its own back, so that later tests of the process start from it. (A test that took the
+        // state down leaves none.)
+        if (state != nullptr)
+            state->SetEvent(nullptr);
         if (m_MadeState)
             GUIState::Cleanup();
         BindingsProbeTest::TearDown();

@@ -1,18 +1,14 @@
 #pragma once
-// The player's engine drawing on an OpenGL ES 2.0 pbuffer (Mesa) of 320 x 240: the pbuffer and
-// its device are made before the engine starts and kept for the process; each test runs frames
+// The player's engine drawing on an OpenGL ES 2.0 pbuffer (Mesa) of 320 x 240
+// (MakePlayerPbufferDevice, made before the engine starts); each test runs frames
 // of the player loop (with touches fed through the player's input layer) and reads the frames
 // back through the engine's own screenshots.
-#include "Platform/EAGL/EAGLContext.h"
 #include "Platform/Foundation/ApplicationFolders.h"
-#include "PlatformDependent/iPhonePlayer/StandIn/DeviceQueries.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/GfxDevice/GLExtensions.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "tests/Runtime/ExportGenerated/PlayerEnginePbuffer.h"
 #include "tests/Runtime/ExportGenerated/ScriptLevel.h"
 #include "tests/Runtime/Misc/PNGReadBack.h"
 #include "tests/Support/TempFolder.h"
@@ -20,25 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 constexpr int kPlayerPbufferWidth = 320, kPlayerPbufferHeight = 240;
-
-inline GfxDevice* MakePlayerPbufferDevice()
-{
-    gGraphicsCaps = GraphicsCaps();
-    ResetDeviceQueriesForTests();
-    ResetGLExtensionString();
-    static std::unique_ptr<EAGLContext> s_Context(EAGLContext::Create(kEAGLRenderingAPIOpenGLES2, kPlayerPbufferWidth, kPlayerPbufferHeight));
-    if (s_Context == nullptr)
-        return nullptr;
-    GfxDevice* device = CreateGLES20GfxDevice();
-    if (device != nullptr)
-        device->SetViewport(0, 0, kPlayerPbufferWidth, kPlayerPbufferHeight);
-    return device;
-}
 
 typedef std::array<int, 3> RGB;
 
@@ -70,7 +52,7 @@ class PlayerPbufferTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        PlayerEngineSuite& engine = SharedPlayerEngine(&MakePlayerPbufferDevice);
+        PlayerEngineSuite& engine = SharedPlayerEngine(&MakePlayerPbufferDevice<kPlayerPbufferWidth, kPlayerPbufferHeight>);
         ASSERT_TRUE(engine.started) << engine.printed;
         ASSERT_TRUE(engine.loaded);
         ASSERT_TRUE(IsGfxDevicePresent());
