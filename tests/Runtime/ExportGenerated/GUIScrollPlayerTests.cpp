@@ -41,12 +41,7 @@ class GUIScrollPlayerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        PlayerEngineSuite& engine = SharedPlayerEngine(&MakePlayerPbufferDevice<kWidth, kHeight>);
-        ASSERT_TRUE(engine.started) << engine.printed;
-        ASSERT_TRUE(engine.loaded);
-        ASSERT_TRUE(IsGfxDevicePresent());
-        GetScreenManager()->SetSize(kWidth, kHeight);
-        GetRenderManager().SetWindowRect(Rectf(0, 0, kWidth, kHeight));
+        ASSERT_TRUE((StartPlayerEngineOnPbuffer<kWidth, kHeight>()));
     }
 
     // Writes and loads (additively) a level with one game object carrying the OnGUI script.

@@ -1,12 +1,10 @@
 #pragma once
 // The player's engine drawing on an OpenGL ES 2.0 pbuffer (Mesa) of 320 x 240
-// (MakePlayerPbufferDevice, made before the engine starts); each test runs frames
+// (StartPlayerEngineOnPbuffer); each test runs frames
 // of the player loop (with touches fed through the player's input layer) and reads the frames
 // back through the engine's own screenshots.
 #include "Platform/Foundation/ApplicationFolders.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
-#include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "tests/Runtime/ExportGenerated/PlayerEnginePbuffer.h"
 #include "tests/Runtime/ExportGenerated/ScriptLevel.h"
@@ -52,12 +50,7 @@ class PlayerPbufferTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        PlayerEngineSuite& engine = SharedPlayerEngine(&MakePlayerPbufferDevice<kPlayerPbufferWidth, kPlayerPbufferHeight>);
-        ASSERT_TRUE(engine.started) << engine.printed;
-        ASSERT_TRUE(engine.loaded);
-        ASSERT_TRUE(IsGfxDevicePresent());
-        GetScreenManager()->SetSize(kPlayerPbufferWidth, kPlayerPbufferHeight);
-        GetRenderManager().SetWindowRect(Rectf(0, 0, kPlayerPbufferWidth, kPlayerPbufferHeight));
+        ASSERT_TRUE((StartPlayerEngineOnPbuffer<kPlayerPbufferWidth, kPlayerPbufferHeight>()));
         iPhoneInput::SetTouchViewSize(kPlayerPbufferWidth, kPlayerPbufferHeight);
         SetApplicationFolder(kDocumentsFolder, m_Documents.Path());
     }
