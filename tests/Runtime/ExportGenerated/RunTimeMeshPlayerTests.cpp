@@ -146,7 +146,6 @@ TEST_F(RunTimeMeshPlayerTest, TheScreenshotShowsTheMeshAndTheTextureTheScriptMad
             const Vector2f p(x + 0.5f, y + 0.5f);
             RGB expected = background;
             int kind = 0;
-            float nearest = 1e9f; // distance to the nearest edge of what decides the pixel
             const float u = (p.x - drawn.x) / drawn.width * texelsWide, v = (p.y - drawn.y) / drawn.height * texelsHigh;
             const float inTexture = std::min(std::min(p.x - drawn.x, drawn.x + drawn.width - p.x), std::min(p.y - drawn.y, drawn.y + drawn.height - p.y));
             if (inTexture > -1.0f)
@@ -162,21 +161,21 @@ TEST_F(RunTimeMeshPlayerTest, TheScreenshotShowsTheMeshAndTheTextureTheScriptMad
             }
             else
             {
+                // The triangle the pixel lies deepest in (a square's shared diagonal is left
+                // out with the edges).
+                float deepest = -1e9f;
                 for (const ScreenTriangle& t : triangles)
                 {
                     const float depth = DepthInTriangle(t, p);
-                    nearest = std::min(nearest, std::fabs(depth));
-                    if (depth > 0)
+                    if (depth > deepest)
                     {
-                        expected = t.color;
-                        kind = 1;
+                        deepest = depth;
+                        expected = depth > 0 ? t.color : background;
                     }
                 }
-                // A shared diagonal inside one square is no edge of the square.
-                if (nearest < 1.0f && !(kind == 1 && std::count_if(triangles.begin(), triangles.end(), [&](const ScreenTriangle& t) {
-                                                         return DepthInTriangle(t, p) > -1.0f;
-                                                     }) == 2))
+                if (std::fabs(deepest) < 1.0f)
                     continue;
+                kind = deepest > 0 ? 1 : 0;
             }
             ++counted[kind];
             if (!PixelIs(shot, x, y, expected) && ++wrong <= 5)
