@@ -160,7 +160,7 @@ bool NeedsEyePosition(const FixedFunctionStateGLES20& key)
         return true;
     for (int i = 0; i < key.texUnitCount; ++i)
     {
-        if (key.texUnitTexGen[i] == kTexGenCubeReflect || key.texUnitTexGen[i] == kTexGenEyeLinear)
+        if (key.texUnitTexGen[i] == kTexGenCubeReflect)
             return true;
     }
     return false;
@@ -293,12 +293,6 @@ std::string GenerateVertexShader(const FixedFunctionStateGLES20& key)
         }
         else if (key.texUnitTexGen[i] == kTexGenObject)
             out << "    v_texGenObjCoord" << i << " = (" << matrix << " * _glesMultiTexCoord" << i << ").xyzw;\n";
-        else if (key.texUnitTexGen[i] == kTexGenEyeLinear)
-        {
-            // Coordinates from the eye-space position (the GUI's clip texture).
-            out << "    vec4 tmpTexCoord" << i << " = (" << matrix << " * eyePosition).xyzw;\n";
-            out << "    v_texCoord" << i << " = tmpTexCoord" << i << ".xy / tmpTexCoord" << i << ".w;\n";
-        }
         else
         {
             out << "    vec4 tmpTexCoord" << i << " = (" << matrix << " * _glesMultiTexCoord" << i << ").xyzw;\n";

@@ -4,32 +4,24 @@
 // (the first level's camera background around them). A touch fed through the player's input
 // layer (the view's touch callbacks, the emulated mouse, the GUI's queued events) clicks the
 // button, and the next frame shows the toolbar's next cell selected.
-#include "Platform/Foundation/ApplicationFolders.h"
-#include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
-#include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/IMGUI/GUIClipTexture.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
-#include "tests/Runtime/ExportGenerated/PlayerEnginePbuffer.h"
-#include "tests/Runtime/ExportGenerated/ScriptLevel.h"
-#include "tests/Runtime/Misc/PNGReadBack.h"
-#include "tests/Support/TempFolder.h"
+#include "tests/Runtime/ExportGenerated/PlayerPbufferTest.h"
 #include "tools/databuilder/BuiltinSkin.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/object.h>
 
-#include <array>
+#include <algorithm>
 #include <cmath>
-#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
-constexpr int kWidth = 320, kHeight = 240;
-
-typedef std::array<int, 3> RGB;
+constexpr int kWidth = kPlayerPbufferWidth, kHeight = kPlayerPbufferHeight;
 
 // The centre texel of a built-in skin image, as the data builder makes it.
 RGB SkinImageFill(const char* image)
@@ -42,62 +34,14 @@ RGB SkinImageFill(const char* image)
     return {static_cast<int>(std::lround(c.r * 255)), static_cast<int>(std::lround(c.g * 255)), static_cast<int>(std::lround(c.b * 255))};
 }
 
-class GUIControlsPlayerTest : public ::testing::Test
+class GUIControlsPlayerTest : public PlayerPbufferTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE((StartPlayerEngineOnPbuffer<kWidth, kHeight>()));
-        iPhoneInput::SetTouchViewSize(kWidth, kHeight);
-        SetApplicationFolder(kDocumentsFolder, m_Documents.Path());
-    }
-
-    void TearDown() override
-    {
-        WaitForScreenshotWriter();
-        SetApplicationFolder(kDocumentsFolder, "");
-    }
-
-    // One frame of the player with the touch's change, as the view and the frame driver hand
-    // it on: the touch callbacks, the mouse emulation, then the player loop.
-    void Frame(int touchPhase = -1, float x = 0, float y = 0)
-    {
-        if (touchPhase >= 0)
-        {
-            UITouch touch;
-            touch.id = 1;
-            touch.phase = static_cast<UITouchPhase>(touchPhase);
-            touch.x = touch.previousX = x;
-            touch.y = touch.previousY = y;
-            const UITouchSet touches = {touch};
-            UIEvent event;
-            event.allTouches = touches;
-            if (touchPhase == UITouchPhaseBegan)
-                iPhoneInput::TouchesBegan(touches, event);
-            else
-                iPhoneInput::TouchesEnded(touches, event);
-        }
-        iPhoneInput::UpdateMouseEmulation();
-        PlayerLoop();
-    }
-
-    // The engine's screenshot of the frame the last player loop drew.
-    PNGReadBack Screenshot(const char* name)
-    {
-        QueueScreenshot(name, 0);
-        const std::string path = GetPendingScreenshotPath();
-        CaptureScreenshotToFile();
-        WaitForScreenshotWriter();
-        return ReadPNGFile(path);
-    }
-
     static int Script(const char* getter)
     {
         MonoObject* value = InvokeTestStatic("GUIControlsBehaviour", getter, nullptr, 0);
         return value != nullptr ? *static_cast<int32_t*>(mono_object_unbox(value)) : -1;
     }
-
-    TempFolder m_Documents;
 };
 
 // Every pixel of the block (GUI coordinates, y down) is the colour, within the rasteriser's
@@ -108,16 +52,64 @@ protected:
     {
         for (int x = x0; x < x0 + width; ++x)
         {
-            const uint8_t* pixel = shot.PixelFromBottom(x, shot.height - 1 - y);
-            for (int c = 0; c < 3; ++c)
-            {
-                if (std::abs(pixel[c] - expected[c]) > 3)
-                    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << int(pixel[0]) << ", " << int(pixel[1])
-                                                         << ", " << int(pixel[2]) << "), expected (" << expected[0] << ", " << expected[1]
-                                                         << ", " << expected[2] << ")";
-            }
+            if (!PixelIs(shot, x, y, expected))
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << DescribePixel(shot, x, y) << ", expected ("
+                                                     << expected[0] << ", " << expected[1] << ", " << expected[2] << ")";
         }
     }
+    return ::testing::AssertionSuccess();
+}
+
+// The glyph quads (GUI pixels) of every text drawn inside the clip of the toolbar at origin
+// (its visible rect: (0, 0) and the toolbar's size).
+struct ToolbarTexts
+{
+    Rectf toolbar;
+    std::vector<Rectf> glyphs;
+
+    static void Record(const GUIDrawRecord& record, void* userData)
+    {
+        ToolbarTexts& texts = *static_cast<ToolbarTexts*>(userData);
+        const Rectf& t = texts.toolbar;
+        if (record.kind != GUIDrawRecord::kText || record.clipRect != Rectf(0, 0, t.width, t.height))
+            return;
+        const Vector2f offset = record.generator->GetTextOffset(record.rect);
+        const std::vector<TextVertex>& vertices = record.generator->GetGeometry().vertices;
+        // Four vertices a character; the last four are the text's closing newline.
+        for (size_t first = 0; first + 8 <= vertices.size(); first += 4)
+        {
+            float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+            for (size_t i = first; i < first + 4; ++i)
+            {
+                minX = std::min(minX, vertices[i].position.x);
+                maxX = std::max(maxX, vertices[i].position.x);
+                minY = std::min(minY, vertices[i].position.y);
+                maxY = std::max(maxY, vertices[i].position.y);
+            }
+            texts.glyphs.push_back(Rectf(t.x + offset.x + minX, t.y + offset.y + minY, maxX - minX, maxY - minY));
+        }
+    }
+};
+
+// The glyph's ink (the pixels of its quad, and one around it, that stand clearly off the fill)
+// spans the quad's width: a glyph cut short shows only part of it, a missing one none.
+::testing::AssertionResult GlyphDrawnWhole(const PNGReadBack& shot, const Rectf& quad, const RGB& fill)
+{
+    const int x0 = static_cast<int>(std::floor(quad.x)) - 1, x1 = static_cast<int>(std::ceil(quad.x + quad.width)) + 1;
+    const int y0 = static_cast<int>(std::floor(quad.y)) - 1, y1 = static_cast<int>(std::ceil(quad.y + quad.height)) + 1;
+    int minX = x1, maxX = x0 - 1;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (!PixelIs(shot, x, y, fill, 40))
+            {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+            }
+    if (maxX < minX)
+        return ::testing::AssertionFailure() << "no ink in the glyph quad at x " << quad.x << " .. " << quad.x + quad.width;
+    if (minX > quad.x + 2 || maxX + 1 < quad.x + quad.width - 2)
+        return ::testing::AssertionFailure() << "ink in x " << minX << " .. " << maxX + 1 << ", the glyph quad spans " << quad.x << " .. "
+                                             << quad.x + quad.width;
     return ::testing::AssertionSuccess();
 }
 }
@@ -128,11 +120,12 @@ TEST_F(GUIControlsPlayerTest, AClickOnTheButtonSelectsTheToolbarsNextCellInTheNe
     LoadScriptLevel("guicontrols-level", "GUIControlsBehaviour", "GUI controls");
     GameObject* holder = FindLevelObject("GUI controls");
     ASSERT_NE(holder, nullptr);
+    ToolbarTexts texts{Rectf(20, 180, 240, 40), {}};
+    SetGUIDrawObserver(&ToolbarTexts::Record, &texts);
     Frame();
+    SetGUIDrawObserver(nullptr, nullptr);
 
-    const float* clear = DataBuilder::kPlayerScreenBackground;
-    const RGB background = {static_cast<int>(std::lround(clear[0] * 255)), static_cast<int>(std::lround(clear[1] * 255)),
-                            static_cast<int>(std::lround(clear[2] * 255))};
+    const RGB background = ToRGB(DataBuilder::kPlayerScreenBackground);
     const RGB normal = SkinImageFill("button.png"), on = SkinImageFill("button on.png"), active = SkinImageFill("button active.png");
     ASSERT_NE(normal, on);
     ASSERT_NE(normal, active);
@@ -158,7 +151,14 @@ TEST_F(GUIControlsPlayerTest, AClickOnTheButtonSelectsTheToolbarsNextCellInTheNe
             EXPECT_TRUE(BlockIs(shot, e.x, e.y, e.width, e.height, background)) << e.name;
     };
 
-    expectFrame(Screenshot("before.png"), normal, 0);
+    const PNGReadBack before = Screenshot("before.png");
+    expectFrame(before, normal, 0);
+    // The cells' texts "A", "B" and "C", left to right (the selected cell draws last), each
+    // drawn whole inside the toolbar's clip.
+    ASSERT_EQ(texts.glyphs.size(), 3u);
+    std::sort(texts.glyphs.begin(), texts.glyphs.end(), [](const Rectf& a, const Rectf& b) { return a.x < b.x; });
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(GlyphDrawnWhole(before, texts.glyphs[i], i == 0 ? on : normal)) << cells[i].name;
 
     // The finger goes down on the button (view points, y down): the button holds the mouse and
     // draws active; nothing is selected yet.

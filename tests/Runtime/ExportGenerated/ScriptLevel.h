@@ -20,6 +20,32 @@
 
 #include <string>
 
+// The assembly's full name of one of the tests' script classes, as a script asset records it.
+inline std::string TestScriptAssemblyName(const char* scriptClass)
+{
+    MonoScript* probe = MonoScript::CreateForClass(GetTestClass(scriptClass));
+    const std::string assembly = probe->GetAssemblyName();
+    DestroyObjectWithChecks(probe);
+    return assembly;
+}
+
+// Writes the set's files into the engine's Data folder.
+inline void WriteLevelFiles(const DataBuilder::FileSet& set)
+{
+    for (const std::string& file : set.GetFiles())
+        ASSERT_TRUE(set.Write(file, SharedPlayerEngine().data + "/" + file));
+}
+
+// Loads a level written there (additively, its shared file level + ".assets"), then runs a frame.
+inline void LoadWrittenLevel(const std::string& level)
+{
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(level, level + ".assets", -1, kLevelLoadAdditive, false);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    PlayerLoop();
+    ASSERT_TRUE(operation->IsFinished());
+    operation->Release();
+}
+
 // Writes the level and loads it; the game object is named objectName, carries the engine
 // components of componentClassIDs and, after them, the script MirelTests.<scriptClass> of the
 // tests' module.
@@ -27,9 +53,7 @@ inline void LoadScriptLevel(const std::string& level, const char* scriptClass, c
                             std::initializer_list<int> componentClassIDs = {})
 {
     using namespace DataBuilder;
-    MonoScript* probe = MonoScript::CreateForClass(GetTestClass(scriptClass));
-    const std::string assembly = probe->GetAssemblyName();
-    DestroyObjectWithChecks(probe);
+    const std::string assembly = TestScriptAssemblyName(scriptClass);
     {
         ObjectStore store;
         FileSet set;
@@ -44,14 +68,9 @@ inline void LoadScriptLevel(const std::string& level, const char* scriptClass, c
         AddScriptComponent(store, holder, *script, true);
         set.Add(level + ".assets", script);
         set.AddHierarchy(level, holder);
-        for (const std::string& file : set.GetFiles())
-            ASSERT_TRUE(set.Write(file, SharedPlayerEngine().data + "/" + file));
+        WriteLevelFiles(set);
     }
-    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(level, level + ".assets", -1, kLevelLoadAdditive, false);
-    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-    PlayerLoop();
-    ASSERT_TRUE(operation->IsFinished());
-    operation->Release();
+    LoadWrittenLevel(level);
 }
 
 // The level's game object of that name (not the stored one).

@@ -28,7 +28,9 @@
 #include "tests/Runtime/Filters/Misc/TestFont.h"
 #include "tests/Runtime/GfxDevice/GLES20DrawTestFixture.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -146,6 +148,7 @@ public:
     // into the device's built-in values for the life of the process.
     void ALabelWithABackgroundAndText();
     void AClipMovesAndMasksItsContent();
+    void TextInAClipIsCutAtTheClipsEdges();
     void GUITextDrawsSubmeshZeroOnlyAndRestoresTheMatrices();
     void AWindowWithAButtonAndALabel();
 
@@ -278,6 +281,88 @@ void GUIStylePixelTest::AClipMovesAndMasksItsContent()
         ExpectColor(GUIPixel(s.x, s.y), s.color, 3);
     }
 }
+
+// Text placed well inside a pushed clip (its layout origin far from the clip's corner): the
+// clip masks it at the clip's own right and bottom edges, not nearer. Every GUI pixel is
+// compared with what the glyph quads (opaque cells) and the clip's visible rect give; pixels
+// within a pixel of an edge are left out.
+void GUIStylePixelTest::TextInAClipIsCutAtTheClipsEdges()
+{
+    style.m_States[GUIStyle::kNormal].textColor = ColorRGBAf(1, 0, 0, 1);
+    GUIContent content;
+    content.text = UTF16String("abcd");
+    const Rectf rect(12, 6, 60, 24); // clip-local
+    TextMeshGenerator2* generator = style.GetGenerator(rect, content);
+    ASSERT_NE(generator, nullptr);
+    Rectf imageRect, textRect;
+    Vector2f size;
+    GUIStyle::CalcContentRects(rect, Vector2f(0, 0), Vector2f(generator->GetTextRect().width, generator->GetTextRect().height), 0, 0,
+                               Vector2f(0, 0), imageRect, textRect, size);
+    const Vector2f offset = generator->GetTextOffset(textRect);
+    ASSERT_GT(offset.x, 8.0f);
+    const std::vector<TextVertex>& vertices = generator->GetGeometry().vertices;
+    ASSERT_GE(vertices.size(), 16u);
+    std::vector<Rectf> quads; // clip-local
+    for (int glyph = 0; glyph < 4; ++glyph)
+    {
+        float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+        for (int i = 0; i < 4; ++i)
+        {
+            const Vector3f& p = vertices[glyph * 4 + i].position;
+            minX = std::min(minX, p.x + offset.x);
+            maxX = std::max(maxX, p.x + offset.x);
+            minY = std::min(minY, p.y + offset.y);
+            maxY = std::max(maxY, p.y + offset.y);
+        }
+        quads.push_back(Rectf(minX, minY, maxX - minX, maxY - minY));
+    }
+    // The clip's right edge runs through the third glyph, its bottom edge through every glyph.
+    const float clipWidth = 38;
+    const float clipHeight = std::floor(quads[0].y + quads[0].height / 2);
+    ASSERT_LT(quads[2].x + 2, clipWidth);
+    ASSERT_GT(quads[2].x + quads[2].width - 2, clipWidth);
+    ASSERT_GT(clipHeight, quads[0].y + 2);
+    const Vector2f clipAt(4, 10);
+    Repaint([&] {
+        GUIClip::Push(state, Rectf(clipAt.x, clipAt.y, clipWidth, clipHeight), Vector2f(0, 0), Vector2f(0, 0), false);
+        IMGUI::DoLabel(state, rect, content, style);
+        GUIClip::Pop(state);
+    });
+
+    std::vector<uint8_t> frame(kSize * kSize * 4);
+    ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, kSize, kSize, frame.data()));
+    // Distance of a point into a rect (negative outside).
+    const auto depth = [](const Rectf& r, float x, float y) {
+        return std::min(std::min(x - r.x, r.x + r.width - x), std::min(y - r.y, r.y + r.height - y));
+    };
+    const Rectf visible(0, 0, clipWidth, clipHeight);
+    int drawn = 0, wrong = 0;
+    for (int y = 0; y < kSize; ++y)
+    {
+        for (int x = 0; x < kSize; ++x)
+        {
+            const float lx = x + 0.5f - clipAt.x, ly = y + 0.5f - clipAt.y;
+            float inGlyph = -1e9f;
+            for (const Rectf& q : quads)
+                inGlyph = std::max(inGlyph, depth(q, lx, ly));
+            const float inside = std::min(inGlyph, depth(visible, lx, ly));
+            if (std::fabs(inside) < 1.0f)
+                continue;
+            const uint8_t* p = &frame[((kSize - 1 - y) * kSize + x) * 4];
+            const bool red = p[0] > 128 && p[1] < 64 && p[2] < 64;
+            const bool black = p[0] < 64 && p[1] < 64 && p[2] < 64;
+            if (inside > 0 ? !red : !black)
+            {
+                if (++wrong <= 5)
+                    ADD_FAILURE() << "GUI pixel (" << x << ", " << y << ") is (" << int(p[0]) << ", " << int(p[1]) << ", " << int(p[2]) << "), expected "
+                                  << (inside > 0 ? "the text" : "clear");
+            }
+            drawn += inside > 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(drawn, 0);
+}
 } // namespace
 
 namespace
@@ -291,6 +376,7 @@ TEST_F(GUIStylePixelTest, LabelsBackgroundsClipsAndTextReadBack)
     } const cases[] = {
         {"a label with a background and text", &GUIStylePixelTest::ALabelWithABackgroundAndText},
         {"a clip moves and masks its content", &GUIStylePixelTest::AClipMovesAndMasksItsContent},
+        {"text in a clip is cut at the clip's edges", &GUIStylePixelTest::TextInAClipIsCutAtTheClipsEdges},
         {"text draws submesh 0 only and restores the matrices", &GUIStylePixelTest::GUITextDrawsSubmeshZeroOnlyAndRestoresTheMatrices},
         {"a window with a button and a label", &GUIStylePixelTest::AWindowWithAButtonAndALabel},
     };
