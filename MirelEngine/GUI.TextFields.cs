@@ -150,8 +150,11 @@ namespace MirelEngine
                     GUIUtility.hotControl = id;
                     if (s_HotTextField != -1 && s_HotTextField != id)
                     {
-                        TextEditState previous = (TextEditState)GUIUtility.GetStateObject(typeof(TextEditState), s_HotTextField);
-                        previous.keyboardOnScreen = null;
+                        // Looked up, not made: whatever another control keeps under that ID
+                        // stays as it is.
+                        TextEditState previous = GUIUtility.FindStateObject(typeof(TextEditState), s_HotTextField) as TextEditState;
+                        if (previous != null)
+                            previous.keyboardOnScreen = null;
                     }
                     s_HotTextField = id;
                     if (GUIUtility.keyboardControl != id)

@@ -218,6 +218,23 @@ TEST_F(TextFieldTest, PressingASecondFieldTakesTheKeyboardOver)
     EXPECT_EQ(value(1), "two??");
 }
 
+// The field that had the keyboard is looked up by its control ID; an object another control
+// keeps under that ID meanwhile is not replaced.
+TEST_F(TextFieldTest, TakingTheKeyboardOverLeavesOtherControlsStateAlone)
+{
+    MonoArray* first = Floats({10, 10, 100, 20});
+    MonoArray* second = Floats({10, 40, 100, 20});
+    MonoArray* texts = ScriptingArrayNew(mono_get_string_class(), 2);
+    mono_array_setref(texts, 0, ScriptingStringNew("one"));
+    mono_array_setref(texts, 1, ScriptingStringNew("two"));
+    Deliver(InputEvent::kMouseDown, 20, 15, "TwoFields", {first, second, texts});
+    int firstID = state->keyboardControl;
+    ASSERT_NE(firstID, 0);
+    EXPECT_TRUE(BoolResult(Deliver(InputEvent::kMouseDown, 20, 45, "OtherStateAfterTakeOver", {first, second, &firstID})));
+    EXPECT_NE(state->keyboardControl, firstID) << "the second field took the keyboard";
+    EXPECT_EQ(UIKeyboardGetText(), "b");
+}
+
 TEST_F(TextFieldTest, PasswordsAreMaskedOnRepaintAndMouseDownOnly)
 {
     const struct

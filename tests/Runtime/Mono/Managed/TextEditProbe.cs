@@ -268,6 +268,18 @@ namespace MirelTests
             return result;
         }
 
+        // The first of the two fields is pressed, then its control ID's state object is taken
+        // over by another kind of control; pressing the second field leaves that object alone.
+        // True when the other control's object is still there.
+        public static bool OtherStateAfterTakeOver(float[] first, float[] second, int firstID)
+        {
+            object other = GUIUtility.GetStateObject(typeof(System.Text.StringBuilder), firstID);
+            GUI.skin = s_Skin;
+            GUIUtility.GetControlID(FocusType.Keyboard, GUIBindingsProbe.R(first));
+            GUI.TextField(GUIBindingsProbe.R(second), "b");
+            return GUIUtility.FindStateObject(typeof(System.Text.StringBuilder), firstID) == other;
+        }
+
         public static string Masked(string password)
         {
             return GUI.MaskedPasswordText(password, '#');
