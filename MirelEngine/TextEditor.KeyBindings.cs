@@ -176,9 +176,11 @@ namespace MirelEngine
         }
 
         // Binds the key description to the operation, replacing an earlier binding of an equal
-        // key event.
+        // key event. The table is built first, so that a binding made before the first key
+        // event neither fails nor keeps the other bindings from being made.
         public static void BindKey(string key, TextEditAction action)
         {
+            BuildKeyBindings();
             s_KeyActions[Event.FromKeyDescription(key)] = action;
         }
 
