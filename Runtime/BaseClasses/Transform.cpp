@@ -381,11 +381,17 @@ Vector3f Transform::GetPosition()
     // (x, y, z, unused): the same operations in the same order per component as
     // RotateVectorByQuat(rotation, Scale(position, scale)) + position, so the same bits, with each
     // ancestor's rotation matrix as it was built when its rotation was written.
-    Transform* t = GetParent();
+    // The father as GetParent gives it, without its out-of-line call in the common case: links
+    // already checked and the reference already resolved (a plain pointer, or null).
+    const auto walkParent = [](Transform* transform) {
+        return !transform->m_LinksToCheck && transform->m_Father.IsResolved() ? reinterpret_cast<Transform*>(transform->m_Father.GetWord())
+                                                                              : transform->GetParent();
+    };
+    Transform* t = walkParent(this);
     if (t == nullptr)
         return m_LocalPosition;
     Float4Lanes position = LanesOf(m_LocalPosition);
-    for (; t != nullptr; t = t->GetParent())
+    for (; t != nullptr; t = walkParent(t))
         position = RotateLanesByColumns(t->m_RotationColumns, position * LanesOf(t->m_LocalScale)) + LanesOf(t->m_LocalPosition);
     return Vector3f(position[0], position[1], position[2]);
 }
@@ -433,7 +439,8 @@ Vector3f Transform::TransformPoint(const Vector3f& point)
 
 Vector3f Transform::InverseTransformPoint(const Vector3f& point)
 {
-    Transform* father = GetParent();
+    // As in GetPosition: the father without the call when its link is checked and resolved.
+    Transform* father = !m_LinksToCheck && m_Father.IsResolved() ? reinterpret_cast<Transform*>(m_Father.GetWord()) : GetParent();
     Vector3f local = father != nullptr ? father->InverseTransformPoint(point) : point;
     local -= m_LocalPosition;
     local = InverseRotateByColumns(m_RotationColumns, local);

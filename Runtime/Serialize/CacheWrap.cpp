@@ -15,6 +15,7 @@ void CacheWrapReader::InitRead(CacheReaderBase& cacher, size_t position, size_t 
     m_Cacher = &cacher;
     m_BlockSize = cacher.GetCacheSize();
     m_Length = cacher.GetFileLength();
+    m_ContiguousSource = cacher.IsContiguousMemory();
     m_WindowStart = position;
     m_WindowEnd = position + size;
     m_OutOfRange = false;
@@ -48,6 +49,8 @@ void CacheWrapReader::LockBlock(size_t block)
         m_BlockStart = block * m_BlockSize;
         m_Begin = begin;
         m_Valid = begin != nullptr ? static_cast<size_t>(end - begin) : 0;
+        if (m_ContiguousSource && begin != nullptr && m_Length > m_BlockStart)
+            m_Valid = m_Length - m_BlockStart;
     }
     // Every block's valid end is cut to the window, so that the bounds-free fast path never
     // reads past this object's bytes.

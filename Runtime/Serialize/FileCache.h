@@ -31,6 +31,10 @@ public:
     virtual size_t GetFileLength() const = 0;
     // The base address of the whole source, where it has one; logs and returns null otherwise.
     virtual const uint8_t* GetAddressOfMemory() const;
+    // True when the source is one piece of memory that stays put while it is read: every block's
+    // bytes are followed by the next block's, so a locked block's bytes may be read on to the
+    // source's end without locking the blocks after it.
+    virtual bool IsContiguousMemory() const { return false; }
 };
 
 class CacheWriterBase
@@ -145,6 +149,7 @@ public:
     std::string GetPathName() const override { return "MemoryStream"; }
     size_t GetFileLength() const override { return m_Data.size(); }
     const uint8_t* GetAddressOfMemory() const override { return m_Data.data(); }
+    bool IsContiguousMemory() const override { return true; }
 
 private:
     const dynamic_array<uint8_t>& m_Data;

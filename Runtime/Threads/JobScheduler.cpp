@@ -6,6 +6,7 @@
 #include "Runtime/Utilities/Logging.h"
 
 #include <cassert>
+#include <chrono>
 #include <thread>
 
 namespace
@@ -36,6 +37,21 @@ namespace
         std::this_thread::yield();
 #endif
     }
+
+    // A cheap running count for telling quick batches of jobs from slow ones: the time-stamp
+    // counter where there is one (a few nanoseconds to read), else the steady clock.
+    inline uint64_t BatchTicks()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        return __builtin_ia32_rdtsc();
+#else
+        return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+#endif
+    }
+    // A batch that runs in fewer ticks than this (about a microsecond at the usual counter rates)
+    // is over before a sleeping worker could be woken to help: waking one would only add a
+    // thread competing for the job lines.
+    constexpr uint64_t kQuickBatchTicks = 4096;
 
     JobScheduler* g_JobScheduler = nullptr;
 }
@@ -135,6 +151,7 @@ int JobScheduler::BeginGroup(int jobCount)
 
     group.nextJob.store(0, std::memory_order_relaxed);
     group.jobCount.store(0, std::memory_order_relaxed);
+    group.quickJobs.store(false, std::memory_order_relaxed);
     const int64_t reserved = (static_cast<int64_t>(jobCount) + kJobReserveGranularity - 1) / kJobReserveGranularity * kJobReserveGranularity;
     group.jobs.reserve(static_cast<size_t>(reserved));
     group.jobs.resize_uninitialized(static_cast<size_t>(jobCount));
@@ -199,6 +216,7 @@ void JobScheduler::WakeIdleWorkers(int count)
             m_IdleCount.fetch_add(1, std::memory_order_acq_rel);
             return;
         }
+        m_WakesInFlight.fetch_add(1, std::memory_order_relaxed);
         m_IdleSemaphore.Signal();
     }
 }
@@ -211,7 +229,12 @@ int JobScheduler::ClaimJobs(JobGroup& group, int& count, int minimum) const
         const int unclaimed = group.jobCount.load(std::memory_order_acquire) - next;
         if (unclaimed <= 0 || unclaimed < minimum)
             return -1;
-        int take = unclaimed / (2 * (m_WorkerCount + 1));
+        // A share among the threads that are claiming: the awake workers and the waiter. Sleepers
+        // do not count, or a lone worker keeping up with the submitter would claim a job at a time
+        // and pull the submitter's line once per job.
+        const int idle = m_IdleCount.load(std::memory_order_relaxed);
+        const int claimers = m_WorkerCount - (idle > 0 ? idle : 0) + 1;
+        int take = unclaimed / (2 * claimers);
         take = take < 1 ? 1 : take > kMaxJobsPerClaim ? kMaxJobsPerClaim : take;
         if (group.nextJob.compare_exchange_weak(next, next + take, std::memory_order_acq_rel, std::memory_order_acquire))
         {
@@ -228,6 +251,23 @@ void JobScheduler::RunJob(JobGroup& group, int job)
     const int32_t result = info.function(info.userData);
     if (info.resultSlot != nullptr)
         *info.resultSlot = result;
+}
+
+void JobScheduler::RunJobs(JobGroup& group, int job, int count)
+{
+    const uint64_t start = BatchTicks();
+    for (int i = 0; i < count; ++i)
+        RunJob(group, job + i);
+    const bool quick = BatchTicks() - start < kQuickBatchTicks;
+    // The flag's line is the claimers' own; it is written only when the verdict changes.
+    const bool wasQuick = group.quickJobs.load(std::memory_order_relaxed);
+    if (wasQuick != quick)
+        group.quickJobs.store(quick, std::memory_order_relaxed);
+    // Slow jobs with more of them left: one more worker pays off, whether or not the submitter
+    // is still adding. One slow run among quick ones (this thread was descheduled in it, say)
+    // only withdraws the verdict; the next run decides.
+    if (!quick && !wasQuick)
+        PassOnWakeUp(group, true);
 }
 
 void JobScheduler::FinishJobs(JobGroup& group, int& finished)
@@ -273,7 +313,9 @@ bool JobScheduler::PollForJobs(int groupIndex, int& job, int& count)
 
 void JobScheduler::PassOnWakeUp(JobGroup& group, bool submitterPaused)
 {
-    if (m_IdleCount.load(std::memory_order_relaxed) <= 0)
+    // Jobs known to be quick are left to the threads already on them: they drain the rest
+    // sooner than a woken worker could start.
+    if (m_IdleCount.load(std::memory_order_relaxed) <= 0 || group.quickJobs.load(std::memory_order_relaxed))
         return;
     const int submitted = group.jobCount.load(std::memory_order_relaxed);
     if (submitted - group.nextJob.load(std::memory_order_relaxed) > 0 &&
@@ -364,9 +406,7 @@ int JobScheduler::WorkerLoop(void* data)
         int count = 0;
         if (scheduler.PickJob(currentGroup, job, count, finished))
         {
-            JobGroup& group = scheduler.m_Groups[currentGroup];
-            for (int i = 0; i < count; ++i)
-                RunJob(group, job + i);
+            scheduler.RunJobs(scheduler.m_Groups[currentGroup], job, count);
             finished += count;
             continue;
         }
@@ -382,6 +422,7 @@ int JobScheduler::WorkerLoop(void* data)
         // it would have taken.
         if (!scheduler.m_IdleSemaphore.WaitForSignal())
             break;
+        scheduler.m_WakesInFlight.fetch_sub(1, std::memory_order_relaxed);
     }
     if (currentGroup != -1)
         scheduler.FinishJobs(scheduler.m_Groups[currentGroup], finished);
@@ -409,14 +450,13 @@ bool JobScheduler::WaitForGroup(int group)
         // waiter spends the wake-up. The idle count is read with a read-modify-write: a worker
         // announcing its sleep after it then sees every job submitted (see WorkerLoop).
         m_IdleCount.fetch_add(0, std::memory_order_seq_cst);
-        if (m_PollingWorkers.load(std::memory_order_relaxed) == 0)
+        if (m_PollingWorkers.load(std::memory_order_relaxed) == 0 && m_WakesInFlight.load(std::memory_order_relaxed) == 0)
             PassOnWakeUp(jobGroup, true);
         int finished = 0;
         int count = 0;
         for (int job = ClaimJobs(jobGroup, count); job >= 0; job = ClaimJobs(jobGroup, count))
         {
-            for (int i = 0; i < count; ++i)
-                RunJob(jobGroup, job + i);
+            RunJobs(jobGroup, job, count);
             finished += count;
         }
         FinishJobs(jobGroup, finished);

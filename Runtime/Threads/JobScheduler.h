@@ -11,7 +11,11 @@
 // wakes a worker only when all of them sleep; once the submitter is done or has paused, a
 // worker that leaves jobs behind its claim wakes the next sleeper (and so does the waiter), so
 // that a few long jobs spread over every worker while a stream of short ones, which one worker
-// keeps up with, does not draw the others into competing for the submitter's lines.
+// keeps up with, does not draw the others into competing for the submitter's lines. Runs of jobs
+// are timed: once a run of a group's jobs is over sooner than a sleeper could be woken, nobody
+// wakes a sleeper for that group's leftovers any more (the threads on it drain them sooner), until
+// a run is slow again; two slow runs in a row wake one more sleeper each. The waiter spends no
+// wake-up while an earlier one has not yet brought its worker up: that worker passes it on.
 // Without workers every job runs inside SubmitJob. Jobs may run on any worker or on the waiting
 // thread, in parallel with each other.
 #include "Runtime/Threads/Semaphore.h"
@@ -68,6 +72,10 @@ private:
     int ClaimJobs(JobGroup& group, int& count, int minimum = 1) const;
     // Runs the job and stores its result.
     static void RunJob(JobGroup& group, int job);
+    // Runs a claimed run of jobs and times it: a quick run marks the group's jobs as quick (no
+    // more wake-ups for what is left of it), a slow one clears that and wakes one more sleeper
+    // when jobs are left.
+    void RunJobs(JobGroup& group, int job, int count);
     // Counts finished jobs off the group's active counter (one atomic operation for a run of
     // jobs) and signals the group when that ends it; sets finished to 0.
     static void FinishJobs(JobGroup& group, int& finished);
@@ -100,6 +108,7 @@ private:
     alignas(64) std::atomic<int> m_IdleCount{0};    // workers that announced they are going to sleep
     std::atomic<int> m_ActiveGroup{0};      // where workers look first
     alignas(64) std::atomic<int> m_PollingWorkers{0};   // 0 or 1: the worker polling for jobs
+    std::atomic<int> m_WakesInFlight{0};    // idle signals sent whose worker is not up yet
 
     friend struct JobSchedulerTestAccess;
 };

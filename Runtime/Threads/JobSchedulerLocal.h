@@ -23,6 +23,9 @@ struct JobScheduler::JobGroup
     // brings a finished group to 0, and then 1 more, back to -1.
     alignas(64) std::atomic<int> activeCount{-1};
     alignas(64) std::atomic<int> nextJob{0};    // next unclaimed job, advanced by compare-and-swap
+    // Set while the last timed run of the group's jobs was quick: the jobs left are then not
+    // worth waking a sleeper for. Beside the next-job index, which every claimer writes anyway.
+    std::atomic<bool> quickJobs{false};
     alignas(64) std::atomic<int> jobCount{0};   // jobs submitted; written by the submitting thread
     alignas(64) dynamic_array<JobInfo> jobs{kMemDynamicArray};  // sized at BeginGroup, never reallocated while in use
     int attachedWorkers = 0;                // workers whose current group this is; under the lock

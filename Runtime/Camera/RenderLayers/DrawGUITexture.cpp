@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/VBO.h"
 #include "Runtime/Utilities/Logging.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -190,15 +191,17 @@ void GUITextureBatch::Add(const Rectf& screenRect, Texture* texture, const Rectf
         m_Texture = texture;
         m_Material = material;
     }
+    // Room for exactly what the quad writes: growing the arrays value-initialises the new
+    // elements, which for a plain quad in nine-slice room would be four times the bytes it needs.
+    const bool plain = IsPlain(leftBorder, rightBorder, topBorder, bottomBorder);
     const size_t firstVertex = m_Vertices.size(), firstIndex = m_Indices.size();
-    m_Vertices.resize(firstVertex + kGUINineSliceVertices);
-    m_Indices.resize(firstIndex + kGUINineSliceIndices);
+    m_Vertices.resize(firstVertex + (plain ? kGUIQuadVertices : kGUINineSliceVertices));
+    m_Indices.resize(firstIndex + (plain ? kGUIQuadIndices : kGUINineSliceIndices));
     int indexCount = 0;
-    const int vertexCount = BuildGUITextureGeometry(screenRect, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, color,
-                                                    texture->GetDataWidth(), texture->GetDataHeight(), &m_Vertices[firstVertex],
-                                                    &m_Indices[firstIndex], &indexCount);
-    m_Vertices.resize(firstVertex + static_cast<size_t>(vertexCount));
-    m_Indices.resize(firstIndex + static_cast<size_t>(indexCount));
+    [[maybe_unused]] const int vertexCount =
+        BuildGUITextureGeometry(screenRect, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, color, texture->GetDataWidth(),
+                                texture->GetDataHeight(), &m_Vertices[firstVertex], &m_Indices[firstIndex], &indexCount);
+    assert(firstVertex + static_cast<size_t>(vertexCount) == m_Vertices.size() && firstIndex + static_cast<size_t>(indexCount) == m_Indices.size());
     // The quad's indices count from the chunk's start.
     for (size_t i = firstIndex; i < m_Indices.size(); ++i)
         m_Indices[i] = static_cast<uint16_t>(m_Indices[i] + firstVertex);

@@ -333,29 +333,21 @@ void ForwardShaderRenderLoop::PrepareRender(RenderLoop& loop, RenderObjectList& 
         m_Objects.push_back(record);
 
         const bool hasAddLights = GetLightsBlock(record).addLightCount > 0;
-        const int passCount = sub.GetPassCount();
-        int usable = 0;
-        for (int p = 0; p < passCount && usable < kForwardMaxUsablePassCount; ++p)
-        {
-            Quelvar::Pass& pass = *sub.GetPass(p);
-            if (IsForwardPassUsable(softVegetation, pass.IsSoftVegetation(), pass.GetLightMode() >> 16, lightmapped, rgbm, noBasePass, hasAddLights))
-                ++usable;
-        }
-        bool first = true;
-        for (int p = 0; p < passCount; ++p)
-        {
-            Quelvar::Pass& pass = *sub.GetPass(p);
-            const int mode = pass.GetLightMode() >> 16;
-            if (!IsForwardPassUsable(softVegetation, pass.IsSoftVegetation(), mode, lightmapped, rgbm, noBasePass, hasAddLights))
-                continue;
-            uint32_t data = (static_cast<uint32_t>(p) & kForwardPassIndexMask) | (static_cast<uint32_t>(mode & 0xFF) << kForwardLightModeShift);
-            if (first)
-                data |= kForwardFirstPass;
-            if (usable >= 2)
-                data |= kForwardMultiPass;
-            first = false;
-            m_Passes.push_back(ForwardPassEntry { static_cast<int>(k), data });
-        }
+        ForEachUsablePass(
+            sub.GetPassCount(), kForwardMaxUsablePassCount,
+            [&](int p) {
+                Quelvar::Pass& pass = *sub.GetPass(p);
+                return IsForwardPassUsable(softVegetation, pass.IsSoftVegetation(), pass.GetLightMode() >> 16, lightmapped, rgbm, noBasePass, hasAddLights);
+            },
+            [&](int p, bool first, bool multi) {
+                const int mode = sub.GetPass(p)->GetLightMode() >> 16;
+                uint32_t data = (static_cast<uint32_t>(p) & kForwardPassIndexMask) | (static_cast<uint32_t>(mode & 0xFF) << kForwardLightModeShift);
+                if (first)
+                    data |= kForwardFirstPass;
+                if (multi)
+                    data |= kForwardMultiPass;
+                m_Passes.push_back(ForwardPassEntry { static_cast<int>(k), data });
+            });
     }
 
     if (opaque)

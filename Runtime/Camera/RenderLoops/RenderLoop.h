@@ -136,6 +136,26 @@ bool RenderPassEntryLess(const RenderObject* objects, const Entry& pa, const Ent
     return RenderPassLess(a, b, firstPass(pa), firstPass(pb), batchKeys(a, b, pa, pb), pa.objectIndex, pb.objectIndex, opaque);
 }
 
+// The passes of an object that a loop draws: usable(p) says whether pass p is drawn; emit(p,
+// first, multi) is called for each drawn pass in order, first for the first of them, multi when
+// at least two of the first maxCounted passes are drawn (counting stops there).
+template<class Usable, class Emit>
+void ForEachUsablePass(int passCount, int maxCounted, Usable usable, Emit emit)
+{
+    int count = 0;
+    for (int p = 0; p < passCount && count < maxCounted; ++p)
+        if (usable(p))
+            ++count;
+    bool first = true;
+    for (int p = 0; p < passCount; ++p)
+    {
+        if (!usable(p))
+            continue;
+        emit(p, first, count >= 2);
+        first = false;
+    }
+}
+
 // Called with the loop's camera when a drawing loop is handed a camera's opaque list (null: none).
 typedef void (*RenderLoopHook)(Camera& camera, void* userData);
 void SetRenderLoopHookForTests(RenderLoopHook hook, void* userData);

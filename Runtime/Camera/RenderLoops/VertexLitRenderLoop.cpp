@@ -179,26 +179,17 @@ void VertexLitRenderLoop::PrepareRender(RenderLoop& loop, RenderObjectList& obje
         m_Objects.push_back(record);
 
         const Quelvar::SubShader& sub = shader->GetSubShader(subShader);
-        const int passCount = sub.GetPassCount();
-        int usable = 0;
-        for (int p = 0; p < passCount && usable < kMaxUsablePassCount; ++p)
-        {
-            if (IsPassUsableForObject(*sub.GetPass(p), softVegetation, lightmapped, rgbm))
-                ++usable;
-        }
-        bool first = true;
-        for (int p = 0; p < passCount; ++p)
-        {
-            if (!IsPassUsableForObject(*sub.GetPass(p), softVegetation, lightmapped, rgbm))
-                continue;
-            uint32_t data = static_cast<uint32_t>(p) & kVertexLitPassIndexMask;
-            if (first)
-                data |= kVertexLitFirstPass;
-            if (usable >= 2)
-                data |= kVertexLitMultiPass;
-            first = false;
-            m_Passes.push_back(VertexLitPassEntry { static_cast<int>(k), data });
-        }
+        ForEachUsablePass(
+            sub.GetPassCount(), kMaxUsablePassCount,
+            [&](int p) { return IsPassUsableForObject(*sub.GetPass(p), softVegetation, lightmapped, rgbm); },
+            [&](int p, bool first, bool multi) {
+                uint32_t data = static_cast<uint32_t>(p) & kVertexLitPassIndexMask;
+                if (first)
+                    data |= kVertexLitFirstPass;
+                if (multi)
+                    data |= kVertexLitMultiPass;
+                m_Passes.push_back(VertexLitPassEntry { static_cast<int>(k), data });
+            });
     }
 
     if (opaque)

@@ -27,7 +27,10 @@ protected:
     void SetUp() override
     {
         BindingsProbeTest::SetUp();
+        // Every test starts on a fresh state (outside OnGUI, no windows, no tooltip ...), whatever
+        // an earlier test of the process left; a state that was there stays, renewed, after it.
         m_MadeState = GetGUIStatePtr() == nullptr;
+        GUIState::Cleanup();
         GUIState::Create();
         state = &GetGUIState();
         state->GetEvent().type = InputEvent::kLayout;
@@ -38,6 +41,10 @@ protected:
     void TearDown() override
     {
         GetGUIIDState().hotControl = 0;
+        // A test may have made a script-side record (the master event) current: a state that
+        // stays gets its own back. (A test that took the state down leaves none.)
+        if (state != nullptr)
+            state->SetEvent(nullptr);
         if (m_MadeState)
             GUIState::Cleanup();
         BindingsProbeTest::TearDown();

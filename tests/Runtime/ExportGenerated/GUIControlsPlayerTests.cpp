@@ -4,18 +4,14 @@
 // (the first level's camera background around them). A touch fed through the player's input
 // layer (the view's touch callbacks, the emulated mouse, the GUI's queued events) clicks the
 // button, and the next frame shows the toolbar's next cell selected.
-#include "Platform/EAGL/EAGLContext.h"
 #include "Platform/Foundation/ApplicationFolders.h"
-#include "PlatformDependent/iPhonePlayer/StandIn/DeviceQueries.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/GfxDevice/GLExtensions.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
+#include "tests/Runtime/ExportGenerated/PlayerEnginePbuffer.h"
 #include "tests/Runtime/ExportGenerated/ScriptLevel.h"
 #include "tests/Runtime/Misc/PNGReadBack.h"
 #include "tests/Support/TempFolder.h"
@@ -32,21 +28,6 @@
 namespace
 {
 constexpr int kWidth = 320, kHeight = 240;
-
-// The pbuffer and its device, made before the engine starts and kept for the process.
-GfxDevice* MakePbufferDevice()
-{
-    gGraphicsCaps = GraphicsCaps();
-    ResetDeviceQueriesForTests();
-    ResetGLExtensionString();
-    static std::unique_ptr<EAGLContext> s_Context(EAGLContext::Create(kEAGLRenderingAPIOpenGLES2, kWidth, kHeight));
-    if (s_Context == nullptr)
-        return nullptr;
-    GfxDevice* device = CreateGLES20GfxDevice();
-    if (device != nullptr)
-        device->SetViewport(0, 0, kWidth, kHeight);
-    return device;
-}
 
 typedef std::array<int, 3> RGB;
 
@@ -66,12 +47,7 @@ class GUIControlsPlayerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        PlayerEngineSuite& engine = SharedPlayerEngine(&MakePbufferDevice);
-        ASSERT_TRUE(engine.started) << engine.printed;
-        ASSERT_TRUE(engine.loaded);
-        ASSERT_TRUE(IsGfxDevicePresent());
-        GetScreenManager()->SetSize(kWidth, kHeight);
-        GetRenderManager().SetWindowRect(Rectf(0, 0, kWidth, kHeight));
+        ASSERT_TRUE((StartPlayerEngineOnPbuffer<kWidth, kHeight>()));
         iPhoneInput::SetTouchViewSize(kWidth, kHeight);
         SetApplicationFolder(kDocumentsFolder, m_Documents.Path());
     }

@@ -4,100 +4,22 @@
 // the rects those controls must take (the viewport's content under a clip of its own), and with
 // a frame without the script's drawing and one with the slider and the view moved, so that the
 // comparison is neither between two empty frames nor blind to where things are.
-#include "Platform/EAGL/EAGLContext.h"
-#include "Runtime/BaseClasses/ClassIDs.h"
-#include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/PreloadData.h"
-#include "Runtime/Misc/PreloadLevelOperation.h"
-#include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Utilities/File.h"
-#include "tests/Runtime/Mono/MonoTestRuntime.h"
+#include "tests/Runtime/ExportGenerated/PlayerEnginePbuffer.h"
+#include "tests/Runtime/ExportGenerated/ScriptLevel.h"
 #include "tests/Support/LogCapture.h"
-#include "tests/Support/TempFolder.h"
-#include "tools/databuilder/LevelDataBuilder.h"
-#include "tools/databuilder/ScriptDataBuilder.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/object.h>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
-
-using namespace DataBuilder;
 
 namespace
 {
 const int kWidth = 160, kHeight = 120;
-
-// The player's engine over a Data folder of the data builder's, drawing on a pbuffer through the
-// OpenGL ES 2.0 device, with the tests' scripts loaded; started once for the process.
-struct GLPlayerEngine
-{
-    void Start()
-    {
-        EnsureTestScriptingRuntime();
-        application = std::make_unique<TempFolder>();
-        data = *application / "Data";
-        CreateDirectoryRecursive(data);
-        const std::string command = std::string("'") + MIREL_DATABUILDER_PATH + "' '" + data + "' > /dev/null";
-        if (std::system(command.c_str()) != 0)
-        {
-            printed = "the data builder failed";
-            return;
-        }
-        context.reset(EAGLContext::Create(kEAGLRenderingAPIOpenGLES2, kWidth, kHeight));
-        if (context == nullptr)
-        {
-            printed = std::string("no OpenGL ES 2.0 pbuffer: ") + EAGLContext::GetLastError();
-            return;
-        }
-        ConsoleCapture console;
-        started = PlayerInitEngineNoGraphics(data, application->Path());
-        if (started)
-        {
-            SetGfxDevice(CreateGLES20GfxDevice());
-            if (ScreenManager* screen = GetScreenManager())
-                screen->SetSize(kWidth, kHeight);
-            GetRenderManager().SetWindowRect(Rectf(0, 0, kWidth, kHeight));
-            started = IsGfxDevicePresent() && PlayerInitEngineGraphics();
-        }
-        if (started)
-            PlayerLoadFirstLevel();
-        printed = console.Stop();
-
-        ScopedWorkingFolder working(TestDataFolder());
-        manager = new MonoManager(std::vector<std::string>{"MirelEngine.dll", "MirelEditor.dll", "MirelTestScripts.dll"});
-        loaded = manager->AfterLoad() == kReloadAssemblySuccess;
-    }
-
-    std::unique_ptr<TempFolder> application;
-    std::unique_ptr<EAGLContext> context;
-    std::string data;
-    MonoManager* manager = nullptr;
-    bool started = false;
-    bool loaded = false;
-    std::string printed;
-};
-
-GLPlayerEngine& SharedGLPlayerEngine()
-{
-    static GLPlayerEngine* s_Engine = [] {
-        GLPlayerEngine* engine = new GLPlayerEngine();
-        engine->Start();
-        return engine;
-    }();
-    return *s_Engine;
-}
 
 struct Frame
 {
@@ -119,40 +41,11 @@ class GUIScrollPlayerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        GLPlayerEngine& engine = SharedGLPlayerEngine();
-        ASSERT_TRUE(engine.started) << engine.printed;
-        ASSERT_TRUE(engine.loaded);
+        ASSERT_TRUE((StartPlayerEngineOnPbuffer<kWidth, kHeight>()));
     }
 
     // Writes and loads (additively) a level with one game object carrying the OnGUI script.
-    static void LoadLevel()
-    {
-        MonoScript* probe = MonoScript::CreateForClass(GetTestClass("GUIScrollBehaviour"));
-        const std::string assembly = probe->GetAssemblyName();
-        DestroyObjectWithChecks(probe);
-
-        const std::string level = "guiscroll-level";
-        {
-            ObjectStore store;
-            FileSet set;
-            for (int slot = kFirstLevelManagerSlot; slot < kManagerSlotCount; ++slot)
-                set.Add(level, store.Make(GetGameManagerTable().classIDs[slot]));
-            set.Add(level + ".assets", store.Make<PreloadData>(), 1);
-            MonoScript* script = MakeScript(store, "GUIScrollBehaviour", "MirelTests", assembly);
-            ASSERT_NE(script, nullptr);
-            GameObject& holder = store.MakeGameObject("GUI scroll");
-            AddScriptComponent(store, holder, *script, true);
-            set.Add(level + ".assets", script);
-            set.AddHierarchy(level, holder);
-            for (const std::string& file : set.GetFiles())
-                ASSERT_TRUE(set.Write(file, SharedGLPlayerEngine().data + "/" + file));
-        }
-        PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(level, level + ".assets", -1, kLevelLoadAdditive, false);
-        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-        PlayerLoop();
-        ASSERT_TRUE(operation->IsFinished());
-        operation->Release();
-    }
+    static void LoadLevel() { LoadScriptLevel("guiscroll-level", "GUIScrollBehaviour", "GUI scroll"); }
 
     // One frame of the player loop with the script in the mode, read back.
     static Frame FrameIn(int mode)

@@ -1,8 +1,10 @@
-// Primitives in the player's own class set, where the mesh filter and the colliders do not exist
-// yet: the game object is made with what can be added and the rest is skipped.
+// Primitives in the player's own class set, where the colliders do not exist yet: the game object
+// is made with what can be added (the mesh filter hands its built-in mesh to the renderer) and
+// the rest is skipped.
 #include "Runtime/Misc/CreatePrimitive.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -21,10 +23,11 @@ TEST(CreatePrimitiveWithThePlayersClassesTest, MissingClassesAreRefusedAndTheirS
         unsigned type;
         const char* name;
         const char* collider;
+        const char* mesh;
     };
     const Case cases[] = {
-        {0, "Sphere", "SphereCollider"}, {1, "Capsule", "CapsuleCollider"}, {2, "Cylinder", "CapsuleCollider"},
-        {3, "Cube", "BoxCollider"}, {4, "Plane", "MeshCollider"},
+        {0, "Sphere", "SphereCollider", "New-Sphere.fbx"}, {1, "Capsule", "CapsuleCollider", "New-Capsule.fbx"},
+        {2, "Cylinder", "CapsuleCollider", "New-Cylinder.fbx"}, {3, "Cube", "BoxCollider", "Cube.fbx"}, {4, "Plane", "MeshCollider", "New-Plane.fbx"},
     };
     for (const Case& c : cases)
     {
@@ -33,15 +36,21 @@ TEST(CreatePrimitiveWithThePlayersClassesTest, MissingClassesAreRefusedAndTheirS
         GameObject* primitive = CreatePrimitive(c.type);
         ASSERT_NE(primitive, nullptr);
         EXPECT_STREQ(primitive->GetName(), c.name);
-        EXPECT_TRUE(log.Contains("Can't add component because class 'MeshFilter' doesn't exist!"));
+        // The colliders come with the physics area; the mesh filter is one of the player's classes.
         EXPECT_TRUE(log.Contains(std::string("Can't add component because class '") + c.collider + "' doesn't exist!"));
-        EXPECT_EQ(log.Count(), 2u);
-        // The transform (the renderer's requirement) and the renderer with the default material.
-        ASSERT_EQ(primitive->GetComponentCount(), 2);
+        EXPECT_EQ(log.Count(), 1u);
+        // The transform (the renderer's requirement), the mesh filter with the built-in mesh, and
+        // the renderer with that mesh and the default material.
+        ASSERT_EQ(primitive->GetComponentCount(), 3);
         EXPECT_EQ(primitive->GetComponentPtrAtIndex(0)->GetClassID(), ClassID(Transform));
-        Renderer* renderer = CastToRenderer(primitive->GetComponentPtrAtIndex(1));
+        ASSERT_EQ(primitive->GetComponentPtrAtIndex(1)->GetClassID(), ClassID(MeshFilter));
+        const MeshFilter* filter = static_cast<const MeshFilter*>(primitive->GetComponentPtrAtIndex(1));
+        Object* mesh = GetBuiltinResourceManager().GetResource(ClassID(Mesh), c.mesh);
+        EXPECT_EQ(filter->GetSharedMesh().GetInstanceID(), mesh != nullptr ? mesh->GetInstanceID() : 0);
+        Renderer* renderer = CastToRenderer(primitive->GetComponentPtrAtIndex(2));
         ASSERT_NE(renderer, nullptr);
         EXPECT_EQ(renderer->GetClassID(), ClassID(MeshRenderer));
+        EXPECT_EQ(static_cast<MeshRenderer*>(renderer)->GetSharedMesh().GetInstanceID(), filter->GetSharedMesh().GetInstanceID());
         ASSERT_EQ(renderer->GetMaterialCount(), 1);
         Object* material = GetBuiltinResourceManager().GetResource(ClassID(Material), "Default-Diffuse.mat");
         ASSERT_NE(material, nullptr);

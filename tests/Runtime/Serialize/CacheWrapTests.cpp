@@ -23,7 +23,8 @@ namespace
     class RecordingCacher : public CacheReaderBase
     {
     public:
-        RecordingCacher(const dynamic_array<uint8_t>& data, size_t blockSize) : m_Data(data), m_BlockSize(blockSize) {}
+        RecordingCacher(const dynamic_array<uint8_t>& data, size_t blockSize, bool contiguous = false)
+            : m_Data(data), m_BlockSize(blockSize), m_Contiguous(contiguous) {}
 
         void DirectRead(void* destination, size_t position, size_t size) override
         {
@@ -42,6 +43,7 @@ namespace
         size_t GetCacheSize() const override { return m_BlockSize; }
         std::string GetPathName() const override { return "recorded"; }
         size_t GetFileLength() const override { return m_Data.size(); }
+        bool IsContiguousMemory() const override { return m_Contiguous; }
 
         std::vector<size_t> locked;
         std::vector<std::pair<size_t, size_t>> directReads;
@@ -50,6 +52,7 @@ namespace
     private:
         const dynamic_array<uint8_t>& m_Data;
         size_t m_BlockSize;
+        bool m_Contiguous;
     };
 }
 
@@ -67,6 +70,29 @@ TEST(CacheWrapReader, ReadCrossingABlockBoundary)
     EXPECT_EQ(4u, cacher.locked.back());     // block 4 stays locked
     EXPECT_EQ(1, cacher.lockCount);
     EXPECT_TRUE(cacher.directReads.empty());
+    reader.EndRead();
+    EXPECT_EQ(0, cacher.lockCount);
+}
+
+TEST(CacheWrapReader, OnePieceOfMemoryIsReadOnWithoutLockingTheNextBlocks)
+{
+    const dynamic_array<uint8_t> data = Pattern(1000);
+    RecordingCacher cacher(data, 100, true);
+    CacheWrapReader reader;
+    reader.InitRead(cacher, 0, 950);
+    reader.SetPosition(396);
+    std::vector<uint8_t> bytes(500);
+    reader.Read(bytes.data(), 10);
+    reader.Read(bytes.data() + 10, 490);
+    EXPECT_EQ(0, std::memcmp(bytes.data(), data.data() + 396, 500));
+    EXPECT_EQ(896u, reader.GetPosition());
+    EXPECT_EQ(std::vector<size_t>({0, 3}), cacher.locked);     // the first block and block 3, nothing after
+    EXPECT_TRUE(cacher.directReads.empty());
+    // The window still ends the read.
+    uint8_t past[60];
+    reader.Read(past, sizeof(past));
+    EXPECT_TRUE(reader.IsOutOfRange());
+    EXPECT_EQ(std::vector<uint8_t>(sizeof(past), 0), std::vector<uint8_t>(past, past + sizeof(past)));
     reader.EndRead();
     EXPECT_EQ(0, cacher.lockCount);
 }
@@ -188,20 +214,26 @@ TEST(CacheWrapReader, WindowedReadsSkipsAndSeeksAgainstTheSource)
     // Random reads (mostly small, crossing blocks; some larger than a block), skips, alignments
     // and seeks back and forth, inside windows that start and end mid-block or on a boundary, on
     // a source whose last block is short. Every byte must be the source's until the window is
-    // left, then zero; one block is locked at a time and none after EndRead.
+    // left, then zero; one block is locked at a time and none after EndRead. A source of one
+    // piece of memory lets the cursor read on past its locked block: the same must hold there,
+    // the window and the source's end still cutting every read.
     const dynamic_array<uint8_t> data = Pattern(1000);
     struct Case
     {
         size_t blockSize;
         size_t start;
         size_t size;
+        bool contiguous;
     };
-    const Case cases[] = {{96, 0, 1000}, {100, 37, 463}, {100, 100, 700}, {96, 250, 333}, {256, 3, 997}, {4, 10, 90}};
+    const Case cases[] = {{96, 0, 1000, false}, {100, 37, 463, false}, {100, 100, 700, false}, {96, 250, 333, false},
+                          {256, 3, 997, false}, {4, 10, 90, false}, {96, 0, 1000, true}, {100, 37, 463, true},
+                          {256, 3, 997, true}, {4, 10, 90, true}, {96, 250, 333, true}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "blocks of " << c.blockSize << ", window " << c.start << "+" << c.size);
+        SCOPED_TRACE(testing::Message() << "blocks of " << c.blockSize << ", window " << c.start << "+" << c.size
+                                        << (c.contiguous ? ", one piece of memory" : ""));
         std::mt19937 random(static_cast<unsigned>(c.blockSize * 7 + c.start));
-        RecordingCacher cacher(data, c.blockSize);
+        RecordingCacher cacher(data, c.blockSize, c.contiguous);
         LogCapture capture;
         ConsoleCapture console;
         CacheWrapReader reader;
@@ -468,6 +500,7 @@ TEST(MemoryCachers, BlocksAndAddresses)
     reader.LockCacheBlock(2, &begin, &end);
     EXPECT_EQ(nullptr, begin);
     EXPECT_EQ(data.data(), reader.GetAddressOfMemory());
+    EXPECT_TRUE(reader.IsContiguousMemory());
 
     uint8_t* blocks[3] = {const_cast<uint8_t*>(data.data()), const_cast<uint8_t*>(data.data()) + 100, const_cast<uint8_t*>(data.data()) + 200};
     MemoryCacherReadBlocks blocked(blocks, 300, 100);
@@ -475,6 +508,7 @@ TEST(MemoryCachers, BlocksAndAddresses)
     blocked.DirectRead(copy, 50, 150);
     EXPECT_EQ(0, std::memcmp(copy, data.data() + 50, 150));
     EXPECT_EQ(data.data(), blocked.GetAddressOfMemory());
+    EXPECT_FALSE(blocked.IsContiguousMemory()) << "borrowed blocks may lie anywhere";
 
     LogCapture capture;
     ConsoleCapture console;
@@ -482,6 +516,7 @@ TEST(MemoryCachers, BlocksAndAddresses)
     WriteBytesToFile(data.data(), 10, folder / "f");
     FileCacherRead file(folder / "f", 7168, 1);
     EXPECT_EQ(nullptr, file.GetAddressOfMemory());
+    EXPECT_FALSE(file.IsContiguousMemory());
     console.Stop();
     EXPECT_TRUE(capture.Contains("GetAddressOfMemory called on CacheReaderBase which does not support it"));
 }

@@ -197,10 +197,11 @@ TEST_F(GUITexturePixelTest, TheLayersBatchesDrawTheSameFrameAsOneDrawPerElement)
         ColorRGBAf tint;
         int border;
     };
-    // By z: two of the pattern, the solid one, the pattern again (with borders): three chunks.
+    // By z: two of the pattern (a plain quad, then nine slices in the same chunk), the solid one,
+    // the pattern again (with borders): three chunks.
     const Element elements[] = {
         {pattern, 0.3f, 0.3f, 1.0f, ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f), 0},
-        {pattern, 0.5f, 0.4f, 2.0f, ColorRGBAf(0.25f, 0.5f, 0.4f, 0.4f), 0},
+        {pattern, 0.5f, 0.4f, 2.0f, ColorRGBAf(0.25f, 0.5f, 0.4f, 0.4f), 1},
         {solid, 0.6f, 0.6f, 3.0f, ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f), 0},
         {pattern, 0.45f, 0.7f, 4.0f, ColorRGBAf(0.5f, 0.3f, 0.5f, 0.5f), 1},
     };
