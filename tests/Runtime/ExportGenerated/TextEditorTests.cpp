@@ -2,9 +2,7 @@
 // character class, moves, selections, deletions, undo, the copy buffer, paragraphs, focus, the
 // mouse, key bindings and drawing with scrolling and composition. Pixel positions come from a
 // test font (10 pixels a glyph, 5 for space and 'i', lines of 16).
-#include "Platform/UIKit/UIKeyboard.h"
 #include "Runtime/ExportGenerated/GUIStyleBindings.h"
-#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/IMGUI/GUIClipTexture.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Input/InputManager.h"
@@ -20,29 +18,20 @@
 
 namespace
 {
-class TextEditorTest : public InsideOnGUITest
+class TextEditorTest : public OnGUIEventTest
 {
 public:
     void SetUp() override
     {
-        InsideOnGUITest::SetUp();
+        OnGUIEventTest::SetUp();
         if (HasFatalFailure())
             return;
-        if (!IsGfxDevicePresent())
-        {
-            SetGfxDevice(&m_Device);
-            m_OwnDevice = true;
-        }
         SetGUIDrawObserver(&RecordTextureDraw, this);
-        UIKeyboardResetForTests();
     }
     void TearDown() override
     {
-        UIKeyboardResetForTests();
         SetGUIDrawObserver(nullptr, nullptr);
-        if (m_OwnDevice)
-            SetGfxDevice(nullptr);
-        InsideOnGUITest::TearDown();
+        OnGUIEventTest::TearDown();
     }
     static void RecordTextureDraw(const GUIDrawRecord& record, void* self)
     {
@@ -94,10 +83,6 @@ public:
 
     TestFont m_Font;
     std::vector<Rectf> textureDraws;
-
-private:
-    GfxDeviceNull m_Device;
-    bool m_OwnDevice = false;
 };
 
 struct ActionCase

@@ -2,18 +2,13 @@
 // level the data builder writes holds an OnGUI script with one text field in the built-in skin,
 // a touch fed through the player's input layer presses the field, which opens the on-screen
 // keyboard, and what the user types on it shows in the field in the engine's next screenshot.
-#include "Platform/EAGL/EAGLContext.h"
 #include "Platform/Foundation/ApplicationFolders.h"
 #include "Platform/UIKit/UIKeyboard.h"
-#include "PlatformDependent/iPhonePlayer/StandIn/DeviceQueries.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
-#include "Runtime/Camera/RenderManager.h"
-#include "Runtime/GfxDevice/GLExtensions.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
-#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Mono/ScriptingStrings.h"
+#include "tests/Runtime/ExportGenerated/PlayerEnginePbuffer.h"
+#include "tests/Runtime/ExportGenerated/PlayerTouchFrame.h"
 #include "tests/Runtime/ExportGenerated/ScriptLevel.h"
 #include "tests/Runtime/Misc/PNGReadBack.h"
 #include "tests/Support/TempFolder.h"
@@ -21,38 +16,18 @@
 #include <gtest/gtest.h>
 #include <mono/metadata/object.h>
 
-#include <memory>
 #include <string>
 
 namespace
 {
 constexpr int kFieldShotWidth = 320, kFieldShotHeight = 240;
 
-GfxDevice* MakeTextFieldPbufferDevice()
-{
-    gGraphicsCaps = GraphicsCaps();
-    ResetDeviceQueriesForTests();
-    ResetGLExtensionString();
-    static std::unique_ptr<EAGLContext> s_Context(EAGLContext::Create(kEAGLRenderingAPIOpenGLES2, kFieldShotWidth, kFieldShotHeight));
-    if (s_Context == nullptr)
-        return nullptr;
-    GfxDevice* device = CreateGLES20GfxDevice();
-    if (device != nullptr)
-        device->SetViewport(0, 0, kFieldShotWidth, kFieldShotHeight);
-    return device;
-}
-
 class TextFieldPlayerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        PlayerEngineSuite& engine = SharedPlayerEngine(&MakeTextFieldPbufferDevice);
-        ASSERT_TRUE(engine.started) << engine.printed;
-        ASSERT_TRUE(engine.loaded);
-        ASSERT_TRUE(IsGfxDevicePresent());
-        GetScreenManager()->SetSize(kFieldShotWidth, kFieldShotHeight);
-        GetRenderManager().SetWindowRect(Rectf(0, 0, kFieldShotWidth, kFieldShotHeight));
+        ASSERT_TRUE((StartPlayerEngineOnPbuffer<kFieldShotWidth, kFieldShotHeight>()));
         iPhoneInput::SetTouchViewSize(kFieldShotWidth, kFieldShotHeight);
         SetApplicationFolder(kDocumentsFolder, m_Documents.Path());
         UIKeyboardResetForTests();
@@ -65,37 +40,8 @@ protected:
         UIKeyboardResetForTests();
     }
 
-    // One frame with the touch's change (phase -1: none), as the view and the frame driver hand
-    // it on: the touch callbacks, the mouse emulation, then the player loop.
-    void Frame(int touchPhase = -1, float x = 0, float y = 0)
-    {
-        if (touchPhase >= 0)
-        {
-            UITouch touch;
-            touch.id = 1;
-            touch.phase = static_cast<UITouchPhase>(touchPhase);
-            touch.x = touch.previousX = x;
-            touch.y = touch.previousY = y;
-            const UITouchSet touches = {touch};
-            UIEvent event;
-            event.allTouches = touches;
-            if (touchPhase == UITouchPhaseBegan)
-                iPhoneInput::TouchesBegan(touches, event);
-            else
-                iPhoneInput::TouchesEnded(touches, event);
-        }
-        iPhoneInput::UpdateMouseEmulation();
-        PlayerLoop();
-    }
-
-    PNGReadBack Screenshot(const char* name)
-    {
-        QueueScreenshot(name, 0);
-        const std::string path = GetPendingScreenshotPath();
-        CaptureScreenshotToFile();
-        WaitForScreenshotWriter();
-        return ReadPNGFile(path);
-    }
+    void Frame(int touchPhase = -1, float x = 0, float y = 0) { PlayerFrameWithTouch(touchPhase, x, y); }
+    PNGReadBack Screenshot(const char* name) { return PlayerScreenshot(name); }
 
     static std::string FieldText()
     {

@@ -5,7 +5,6 @@
 #include "Platform/UIKit/UIKeyboard.h"
 #include "Runtime/ExportGenerated/GUIStyleBindings.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
-#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/IMGUI/GUIClipTexture.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "tests/Runtime/ExportGenerated/GUIBindingsTest.h"
@@ -40,19 +39,14 @@ void RecordDrawnText(const GUIDrawRecord& record, void* drawn)
     }
 }
 
-class TextFieldTest : public InsideOnGUITest
+class TextFieldTest : public OnGUIEventTest
 {
 protected:
     void SetUp() override
     {
-        InsideOnGUITest::SetUp();
+        OnGUIEventTest::SetUp();
         if (HasFatalFailure())
             return;
-        if (!IsGfxDevicePresent())
-        {
-            SetGfxDevice(&m_Device);
-            m_OwnDevice = true;
-        }
         UIKeyboardResetForTests();
         Run("UseSkin", {NewStyle(), NewStyle()});
         ASSERT_EQ(raised, "");
@@ -62,9 +56,7 @@ protected:
     {
         UIKeyboardResetForTests();
         state->keyboardControl = 0;
-        if (m_OwnDevice)
-            SetGfxDevice(nullptr);
-        InsideOnGUITest::TearDown();
+        OnGUIEventTest::TearDown();
     }
 
     MonoObject* Run(const char* method, std::initializer_list<void*> arguments)
@@ -77,16 +69,8 @@ protected:
     // brackets an OnGUI call; the event's type afterwards lands in typeAfter.
     MonoObject* Deliver(int type, float x, float y, const char* method, std::initializer_list<void*> arguments)
     {
-        InputEvent& event = state->GetEvent();
-        event.type = type;
-        event.mousePosition = Vector2f(x, y);
-        event.delta = Vector2f(0, 0);
-        GUIClip::BeginOnGUI(*state);
-        state->BeginOnGUI(list);
-        MonoObject* result = Run(method, arguments);
-        state->EndOnGUI();
-        GUIClip::EndOnGUI(*state);
-        typeAfter = event.type;
+        MonoObject* result = DeliverEvent(type, x, y, [&]() { return Run(method, arguments); });
+        typeAfter = state->GetEvent().type;
         EXPECT_EQ(raised, "") << method;
         return result;
     }
@@ -106,12 +90,7 @@ protected:
         return StringOrNull(Deliver(type, x, y, "Password", {rect, ScriptingStringNew(password.c_str()), &before}));
     }
 
-    BehaviourGUIState list;
     int typeAfter = 0;
-
-private:
-    GfxDeviceNull m_Device;
-    bool m_OwnDevice = false;
 };
 
 const char* const kKinds[] = {"field", "area", "fieldStyled", "areaStyled"};
