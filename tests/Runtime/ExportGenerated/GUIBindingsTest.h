@@ -4,6 +4,7 @@
 // make the managed GUI objects the bindings take.
 #include "tests/Runtime/ExportGenerated/BindingsProbeTest.h"
 
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/TextUtil.h"
@@ -166,4 +167,54 @@ protected:
 private:
     int m_DepthBefore = 0;
     MonoScript* m_SkinScript = nullptr;
+};
+
+// The same with a graphics device (a null one when none is present), so that drawing reaches
+// the GUI's draw observer, and events delivered one by one as the engine delivers them to an
+// OnGUI call.
+class OnGUIEventTest : public InsideOnGUITest
+{
+protected:
+    void SetUp() override
+    {
+        InsideOnGUITest::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (!IsGfxDevicePresent())
+        {
+            SetGfxDevice(&m_Device);
+            m_OwnDevice = true;
+        }
+    }
+
+    void TearDown() override
+    {
+        if (m_OwnDevice)
+            SetGfxDevice(nullptr);
+        m_OwnDevice = false;
+        InsideOnGUITest::TearDown();
+    }
+
+    // One event (type, mouse position in screen space) with the call made inside the bracket the
+    // engine puts around an OnGUI call; the call's result.
+    template<class Call>
+    MonoObject* DeliverEvent(int type, float x, float y, Call call)
+    {
+        InputEvent& event = state->GetEvent();
+        event.type = type;
+        event.mousePosition = Vector2f(x, y);
+        event.delta = Vector2f(0, 0);
+        GUIClip::BeginOnGUI(*state);
+        state->BeginOnGUI(list);
+        MonoObject* result = call();
+        state->EndOnGUI();
+        GUIClip::EndOnGUI(*state);
+        return result;
+    }
+
+    BehaviourGUIState list;
+
+private:
+    GfxDeviceNull m_Device;
+    bool m_OwnDevice = false;
 };

@@ -4,7 +4,6 @@
 // drawing, and where DrawTexture puts an image. Drawing is seen through the GUI's draw observer;
 // every state of the styles has a background texture of its own, so a draw names its state.
 #include "Runtime/ExportGenerated/GUIStyleBindings.h"
-#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/IMGUI/GUIClipTexture.h"
@@ -29,19 +28,14 @@ struct DrawnCell
     int state;   // the style state whose background was drawn; -1 for a texture of no state
 };
 
-class GUIControlsTest : public InsideOnGUITest
+class GUIControlsTest : public OnGUIEventTest
 {
 protected:
     void SetUp() override
     {
-        InsideOnGUITest::SetUp();
+        OnGUIEventTest::SetUp();
         if (HasFatalFailure())
             return;
-        if (!IsGfxDevicePresent())
-        {
-            SetGfxDevice(&m_Device);
-            m_OwnDevice = true;
-        }
         for (int i = 0; i < GUIStyle::kStateCount; ++i)
         {
             Texture2D* texture = CreateTexture2DFromCode(kAfterLoadFromCode, kMemBaseObject);
@@ -56,9 +50,7 @@ protected:
         SetGUIDrawObserver(nullptr, nullptr);
         for (Texture2D* texture : m_Backgrounds)
             DeleteObjectWithLabel(texture);
-        if (m_OwnDevice)
-            SetGfxDevice(nullptr);
-        InsideOnGUITest::TearDown();
+        OnGUIEventTest::TearDown();
     }
 
     static void Record(const GUIDrawRecord& record, void* self)
@@ -112,17 +104,8 @@ protected:
     // the engine brackets an OnGUI call; the draws of the call replace the last ones.
     MonoObject* Deliver(int type, float x, float y, const char* method, std::initializer_list<void*> arguments)
     {
-        InputEvent& event = state->GetEvent();
-        event.type = type;
-        event.mousePosition = Vector2f(x, y);
-        event.delta = Vector2f(0, 0);
         draws.clear();
-        GUIClip::BeginOnGUI(*state);
-        state->BeginOnGUI(list);
-        MonoObject* result = ProbeCall(method, arguments);
-        state->EndOnGUI();
-        GUIClip::EndOnGUI(*state);
-        return result;
+        return DeliverEvent(type, x, y, [&]() { return ProbeCall(method, arguments); });
     }
 
     int Hot() const { return GetGUIIDState().hotControl; }
@@ -130,12 +113,7 @@ protected:
     static std::vector<float> Corners(const Rectf& r) { return {r.x, r.y, r.width, r.height}; }
 
     std::vector<DrawnCell> draws;
-    BehaviourGUIState list;
     std::vector<Texture2D*> m_Backgrounds;
-
-private:
-    GfxDeviceNull m_Device;
-    bool m_OwnDevice = false;
 };
 
 // Toolbar and grid calls with their arguments kept alive for the call.

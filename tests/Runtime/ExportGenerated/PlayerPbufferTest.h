@@ -7,6 +7,7 @@
 #include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "tests/Runtime/ExportGenerated/PlayerEnginePbuffer.h"
+#include "tests/Runtime/ExportGenerated/PlayerTouchFrame.h"
 #include "tests/Runtime/ExportGenerated/ScriptLevel.h"
 #include "tests/Runtime/Misc/PNGReadBack.h"
 #include "tests/Support/TempFolder.h"
@@ -61,38 +62,9 @@ protected:
         SetApplicationFolder(kDocumentsFolder, "");
     }
 
-    // One frame of the player with the touch's change, as the view and the frame driver hand
-    // it on: the touch callbacks, the mouse emulation, then the player loop.
-    void Frame(int touchPhase = -1, float x = 0, float y = 0)
-    {
-        if (touchPhase >= 0)
-        {
-            UITouch touch;
-            touch.id = 1;
-            touch.phase = static_cast<UITouchPhase>(touchPhase);
-            touch.x = touch.previousX = x;
-            touch.y = touch.previousY = y;
-            const UITouchSet touches = {touch};
-            UIEvent event;
-            event.allTouches = touches;
-            if (touchPhase == UITouchPhaseBegan)
-                iPhoneInput::TouchesBegan(touches, event);
-            else
-                iPhoneInput::TouchesEnded(touches, event);
-        }
-        iPhoneInput::UpdateMouseEmulation();
-        PlayerLoop();
-    }
-
-    // The engine's screenshot of the frame the last player loop drew.
-    PNGReadBack Screenshot(const char* name)
-    {
-        QueueScreenshot(name, 0);
-        const std::string path = GetPendingScreenshotPath();
-        CaptureScreenshotToFile();
-        WaitForScreenshotWriter();
-        return ReadPNGFile(path);
-    }
+    // One frame with the touch's change; the engine's screenshot of the last frame drawn.
+    void Frame(int touchPhase = -1, float x = 0, float y = 0) { PlayerFrameWithTouch(touchPhase, x, y); }
+    PNGReadBack Screenshot(const char* name) { return PlayerScreenshot(name); }
 
     TempFolder m_Documents;
 };
