@@ -6,6 +6,7 @@
 // frames), the ratio of the four-light frame to the one-light frame and the cost of each light
 // beyond the first.
 #include "bench/FrameClock.h"
+#include "bench/GLES20BenchEngine.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -59,20 +60,9 @@ Mesh* NewQuad()
 
 int main()
 {
-    std::unique_ptr<EAGLContext> context(EAGLContext::Create(kEAGLRenderingAPIOpenGLES2, kTarget, kTarget));
-    if (!context)
-    {
-        std::fprintf(stderr, "no OpenGL ES 2.0 pbuffer context: %s\n", EAGLContext::GetLastError());
+    GLES20BenchEngine engine;
+    if (!StartGLES20BenchEngine(kTarget, engine))
         return 1;
-    }
-    InitializeEngine();
-    Object::InitializeInstanceIDCounter();
-    CallPostInitializeClassCallbacks();
-    GetMessageHandler().InheritHandlers();
-    std::unique_ptr<GfxDeviceGLES20> device(static_cast<GfxDeviceGLES20*>(CreateGLES20GfxDevice()));
-    if (!device)
-        return 1;
-    SetGfxDevice(device.get());
     if (GetRenderBufferManager() == nullptr)
         InitializeRenderBufferManager();
     GetRenderManager().SetWindowRect(Rectf(0, 0, kTarget, kTarget));
@@ -137,11 +127,11 @@ int main()
     auto measure = [&](Series& series, bool keep, int lightCount) {
         for (int i = 0; i < kLights; ++i)
             lights[static_cast<size_t>(i)]->SetEnabled(i < lightCount);
-        const int before = device->GetFrameStats().drawCalls;
+        const int before = engine.device->GetFrameStats().drawCalls;
         const double start = ThreadCPUMicroseconds();
         frame();
         const double end = ThreadCPUMicroseconds();
-        series.draws = device->GetFrameStats().drawCalls - before;
+        series.draws = engine.device->GetFrameStats().drawCalls - before;
         gles().Finish();
         if (keep)
             series.times.push_back(end - start);
@@ -171,6 +161,6 @@ int main()
     SetGameManager(kBuildSettingsSlot, nullptr);
     DeleteObjectImmediate(settings);
     SetGfxDevice(nullptr);
-    device.reset();
+    engine.device.reset();
     return 0;
 }

@@ -8,6 +8,7 @@
 // device (Mesa pbuffer). Prints the CPU time of the issuing thread per frame (median over the
 // frames) and the ratios to the hand-batched draw.
 #include "bench/FrameClock.h"
+#include "bench/GLES20BenchEngine.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -65,30 +66,19 @@ Mesh* NewQuadsMesh(const std::vector<Vector3f>& offsets)
 
 int main()
 {
-    std::unique_ptr<EAGLContext> context(EAGLContext::Create(kEAGLRenderingAPIOpenGLES2, kTarget, kTarget));
-    if (!context)
-    {
-        std::fprintf(stderr, "no OpenGL ES 2.0 pbuffer context: %s\n", EAGLContext::GetLastError());
+    GLES20BenchEngine engine;
+    if (!StartGLES20BenchEngine(kTarget, engine))
         return 1;
-    }
-    InitializeEngine();
-    Object::InitializeInstanceIDCounter();
-    CallPostInitializeClassCallbacks();
-    GetMessageHandler().InheritHandlers();
-    std::unique_ptr<GfxDeviceGLES20> device(static_cast<GfxDeviceGLES20*>(CreateGLES20GfxDevice()));
-    if (!device)
-        return 1;
-    SetGfxDevice(device.get());
     BuildSettings* settings = static_cast<BuildSettings*>(CreateObjectOfClass(ClassID(BuildSettings), 0, kMemBaseObject, kCreateObjectDefault));
     SetGameManager(kBuildSettingsSlot, settings);
 
     Matrix4x4f projection;
     projection.SetOrtho(0, kTarget, 0, kTarget, -1, 1);
-    device->SetViewport(0, 0, kTarget, kTarget);
-    device->SetProjectionMatrix(projection);
-    device->SetViewMatrix(Matrix4x4f::identity);
-    TextureCombinersHandle* noTextures = device->CreateTextureCombiners(0, nullptr, nullptr);
-    device->SetTextureCombiners(noTextures, nullptr);
+    engine.device->SetViewport(0, 0, kTarget, kTarget);
+    engine.device->SetProjectionMatrix(projection);
+    engine.device->SetViewMatrix(Matrix4x4f::identity);
+    TextureCombinersHandle* noTextures = engine.device->CreateTextureCombiners(0, nullptr, nullptr);
+    engine.device->SetTextureCombiners(noTextures, nullptr);
     const Quelvar::ChannelAssigns pass = PositionColorChannels();
 
     Mesh* quad = NewQuadsMesh({Vector3f(0, 0, 0)});
@@ -118,7 +108,7 @@ int main()
         queue.Flush();
     };
     auto handBatchedFrame = [&] {
-        device->SetWorldMatrixAndType(Matrix4x4f::identity, 0);
+        engine.device->SetWorldMatrixAndType(Matrix4x4f::identity, 0);
         DrawMeshSubset(pass, *handBatched, 0);
     };
 
@@ -130,11 +120,11 @@ int main()
         int draws = 0;
     };
     auto measure = [&](Series& series, bool keep, const std::function<void()>& frame) {
-        const int before = device->GetFrameStats().drawCalls;
+        const int before = engine.device->GetFrameStats().drawCalls;
         const double start = ThreadCPUMicroseconds();
         frame();
         const double end = ThreadCPUMicroseconds();
-        series.draws = device->GetFrameStats().drawCalls - before;
+        series.draws = engine.device->GetFrameStats().drawCalls - before;
         gles().Finish();
         if (keep)
             series.times.push_back(end - start);
@@ -157,7 +147,7 @@ int main()
     std::printf("  batch queue, dynamic batching off (%4d draws):   %9.1f us  ratio %6.2f\n", off.draws, unbatched, unbatched / base);
     std::printf("  dynamic batching on / off:                          ratio %6.2f\n", batched / unbatched);
 
-    device->DeleteTextureCombiners(noTextures);
+    engine.device->DeleteTextureCombiners(noTextures);
     for (GameObject* object : objects)
         DestroyGameObjectHierarchy(*object);
     DeleteObjectWithLabel(quad);
@@ -165,6 +155,6 @@ int main()
     SetGameManager(kBuildSettingsSlot, nullptr);
     DeleteObjectImmediate(settings);
     SetGfxDevice(nullptr);
-    device.reset();
+    engine.device.reset();
     return 0;
 }
