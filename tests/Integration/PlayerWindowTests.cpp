@@ -398,11 +398,13 @@ TEST_F(PlayerWindowTextFieldTest, TypingOnTheDesktopKeyboardChangesTheFieldsText
     const Window window = WaitForWindow();
     if (window != 0)
     {
-        // Frames run once the window shows the levels' background; then room for the level
-        // load and its first frames.
+        // Frames run once the window shows the levels' background; the second level's field
+        // shows once its load has finished (a loaded machine may take seconds for both).
         for (int i = 0; i < 200 && !isBackground(ReadPixel(display.Get(), window, 400, 600)); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        for (int i = 0; i < 200 && isBackground(ReadPixel(display.Get(), window, 100, 40)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         // The press and release on the field (window pixels are screen pixels here), then the
         // keys with the pointer still over the window.
         Click(display.Get(), window, 100, 40);
