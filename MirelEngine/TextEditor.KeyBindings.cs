@@ -184,10 +184,10 @@ namespace MirelEngine
             s_KeyActions[Event.FromKeyDescription(key)] = action;
         }
 
-        static void BindKeys(object[] pairs)
+        static void BindKeys(Hashtable table, object[] pairs)
         {
             for (int i = 0; i < pairs.Length; i += 2)
-                BindKey((string)pairs[i], (TextEditAction)pairs[i + 1]);
+                table[Event.FromKeyDescription((string)pairs[i])] = pairs[i + 1];
         }
 
         // The common keys, then the keys of the platform this player runs on.
@@ -195,10 +195,27 @@ namespace MirelEngine
         {
             if (s_KeyActions != null)
                 return;
-            s_KeyActions = new Hashtable();
-            BindKeys(s_CommonKeys);
-            int platform = (int)Application.platform;
-            BindKeys(platform == 2 || platform == 5 || platform == 7 ? s_ControlKeys : s_CommandKeys);
+            s_KeyActions = MakeKeyBindings((int)Application.platform);
+        }
+
+        // A fresh key table for the platform (its RuntimePlatform number): the common keys, then
+        // the control-key set on platforms 2, 5 and 7 and the command-key set on every other.
+        internal static Hashtable MakeKeyBindings(int platform)
+        {
+            Hashtable table = new Hashtable();
+            BindKeys(table, s_CommonKeys);
+            BindKeys(table, platform == 2 || platform == 5 || platform == 7 ? s_ControlKeys : s_CommandKeys);
+            return table;
+        }
+
+        // Puts another key table in place of the one key events use and returns the one it
+        // replaced (null: built again on the next key event). This player always reports a
+        // command-key platform; tests run the other platform's keys through it.
+        internal static Hashtable ReplaceKeyBindings(Hashtable table)
+        {
+            Hashtable replaced = s_KeyActions;
+            s_KeyActions = table;
+            return replaced;
         }
 
         // Draws the text shown for the editor (the composition string of the input method, when

@@ -1,9 +1,12 @@
-// Internal calls of MirelEngine.AsyncOperation: the release of the engine operation a managed
-// operation holds.
+// Internal calls of MirelEngine.AsyncOperation and its subclass AssetBundleCreateRequest: the
+// release of the engine operation a managed operation holds, and the bundle a creation made.
 #include "Runtime/ExportGenerated/AsyncOperationBindings.h"
 #include "Runtime/ExportGenerated/InternalCall.h"
 
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Misc/AssetBundleCreateOperation.h"
 #include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Mono/ScriptingWrapper.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -50,13 +53,23 @@ void AsyncOperation_CUSTOM_InternalDestroy(MonoObject* self)
     StorePointer(self, nullptr);
     operation->Release();
 }
+
+// The bundle's object (live, else loaded from its file), wrapped; null when the operation made
+// none, when that object is gone, or when the request holds an operation of another kind.
+MonoObject* AssetBundleCreateRequest_Get_Custom_PropAssetBundle(MonoObject* self)
+{
+    AsyncOperation* operation = ScriptingAsyncOperationPtr(self);
+    if (operation == nullptr)
+        RaiseNullReferenceException();
+    AssetBundleCreateOperation* creation = dynamic_cast<AssetBundleCreateOperation*>(operation);
+    Object* bundle = creation != nullptr ? InstanceIDToObject(creation->GetAssetBundleInstanceID()) : nullptr;
+    return bundle != nullptr ? GetScriptingWrapper(bundle) : nullptr;
 }
 
-MonoObject* CreateScriptingAsyncOperation(AsyncOperation* operation)
+MonoObject* NewManagedOperation(MonoClass* klass, AsyncOperation* operation)
 {
     if (operation == nullptr)
         return nullptr;
-    MonoClass* klass = ManagedAsyncOperationClass();
     MonoObject* managed = klass != nullptr && PointerField() != nullptr ? mono_object_new(mono_domain_get(), klass) : nullptr;
     if (managed == nullptr)
     {
@@ -65,6 +78,18 @@ MonoObject* CreateScriptingAsyncOperation(AsyncOperation* operation)
     }
     StorePointer(managed, operation);
     return managed;
+}
+}
+
+MonoObject* CreateScriptingAsyncOperation(AsyncOperation* operation)
+{
+    return NewManagedOperation(ManagedAsyncOperationClass(), operation);
+}
+
+MonoObject* CreateScriptingAssetBundleCreateRequest(AssetBundleCreateOperation* operation)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    return NewManagedOperation(manager != nullptr ? manager->GetCommonClasses().assetBundleCreateRequest : nullptr, operation);
 }
 
 AsyncOperation* ScriptingAsyncOperationPtr(MonoObject* managedOperation)
@@ -78,3 +103,4 @@ AsyncOperation* ScriptingAsyncOperationPtr(MonoObject* managedOperation)
 }
 
 MIREL_INTERNAL_CALL(AsyncOperation, InternalDestroy, AsyncOperation_CUSTOM_InternalDestroy)
+MIREL_INTERNAL_CALL(AssetBundleCreateRequest, get_assetBundle, AssetBundleCreateRequest_Get_Custom_PropAssetBundle)

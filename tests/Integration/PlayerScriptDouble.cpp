@@ -29,6 +29,14 @@
 //   open-keyboard [text]       opens the on-screen keyboard (one line, default type) with the text
 //   watch-keyboard             from this frame on, "[script] <frame> keyboard <text> done=<0|1>"
 //                              when the keyboard's text or done flag changes
+//   load-assembly <name>       loads the managed assembly of that name from the Managed folder
+//                              (the tests' own module is compiled into this player):
+//                              "[script] <frame> loaded <name>" or "... cannot load <name>"
+//   watch-ui-keyboard          from this frame on, whenever the on-screen keyboard (whoever
+//                              opened it: a script's text field, say) shows or hides or its text
+//                              changes, takes a screenshot two frames later, when the GUI has
+//                              drawn the change: "[script] <frame> ui-keyboard <shown|hidden>
+//                              '<text>' shot <path>"
 #include "Classes/FrameDriver.h"
 #include "Classes/Sensors.h"
 #include "Platform/UIKit/UIAccelerometer.h"
@@ -36,6 +44,9 @@
 #include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIKeyboard.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Mono/MonoRuntimeAdapter.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -45,6 +56,8 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 
+#include <mono/metadata/assembly.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -52,6 +65,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+// The tests' managed module, compiled ahead of time and linked into this player.
+extern "C" {
+extern void* mono_aot_module_MirelTestScripts_info;
+}
 
 namespace
 {
@@ -76,6 +94,13 @@ namespace
     std::unique_ptr<TouchScreenKeyboard> s_Keyboard;
     bool s_WatchKeyboard = false;
     std::string s_KeyboardSeen;
+    bool s_WatchUIKeyboard = false;
+    std::string s_UIKeyboardSeen;
+    // What the keyboard showed when it last changed, and the frames until its screenshot (-1:
+    // none due).
+    std::string s_UIKeyboardPending;
+    int s_UIKeyboardShotIn = -1;
+    int s_UIKeyboardShots = 0;
 
     GameObject* FindByName(const std::string& name)
     {
@@ -172,6 +197,17 @@ namespace
             s_Keyboard = std::make_unique<TouchScreenKeyboard>(argument.c_str(), 0u, false, false, false, false, "");
         else if (command.name == "watch-keyboard")
             s_WatchKeyboard = true;
+        else if (command.name == "watch-ui-keyboard")
+            s_WatchUIKeyboard = true;
+        else if (command.name == "load-assembly")
+        {
+            MonoAssemblyName* name = mono_assembly_name_new(argument.c_str());
+            MonoImageOpenStatus status = MONO_IMAGE_OK;
+            MonoAssembly* assembly = name != nullptr ? mono_assembly_load(name, nullptr, &status) : nullptr;
+            if (name != nullptr)
+                mono_assembly_name_free(name);
+            Say((assembly != nullptr ? "loaded " : "cannot load ") + argument);
+        }
         else if (command.name == "find")
             Say((FindByName(argument) != nullptr ? "found " : "missing ") + argument);
         else
@@ -203,10 +239,28 @@ namespace
                 Say(seen);
             s_KeyboardSeen = seen;
         }
+        if (s_WatchUIKeyboard)
+        {
+            const std::string seen = std::string(UIKeyboardIsVisible() ? "shown" : "hidden") + " '" + UIKeyboardGetText() + "'";
+            if (seen != s_UIKeyboardSeen)
+            {
+                // A change within the two frames moves the screenshot on; each shot shows a
+                // state the keyboard kept for its frames.
+                s_UIKeyboardPending = seen;
+                s_UIKeyboardShotIn = 2;
+            }
+            s_UIKeyboardSeen = seen;
+            if (s_UIKeyboardShotIn >= 0 && s_UIKeyboardShotIn-- == 0)
+            {
+                QueueScreenshot("keyboard" + std::to_string(s_UIKeyboardShots++) + ".png", 0);
+                Say("ui-keyboard " + s_UIKeyboardPending + " shot " + GetPendingScreenshotPath());
+            }
+        }
     }
 
     bool Install()
     {
+        MonoRuntimeAdapter::RegisterAotModule(mono_aot_module_MirelTestScripts_info);
         const char* path = std::getenv("MIREL_TEST_SCRIPT");
         if (path == nullptr)
             return false;

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,22 @@ TEST(PlayerStartupTest, StartsTheModulesAheadOfTimeOnlyAndShutsDown)
     EXPECT_EQ(Find(run.output, "JIT compile"), std::string::npos);
     EXPECT_EQ(Find(run.output, "Failed loading assembly"), std::string::npos);
     EXPECT_EQ(Find(run.output, "Unhandled"), std::string::npos) << run.output;
+    // Every well-known class and method the script manager looks up is found, except the
+    // animation system's types, whose bindings come with that system.
+    const std::set<std::string> stillToCome = {
+        "Unable to find type MirelEngine.AnimationCurve", "Unable to find type MirelEngine.Keyframe",
+        "Unable to find type MirelEngine.AnimationEvent", "Unable to find type MirelEngine.AnimatorStateInfo",
+        "Unable to find type MirelEngine.AnimatorTransitionInfo", "Unable to find type MirelEngine.AnimationInfo",
+    };
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const bool missing = line.find("Unable to find type ") != std::string::npos || line.find("Unable to find method ") != std::string::npos;
+        if (missing)
+        {
+            EXPECT_EQ(stillToCome.count(line), 1u) << line;
+        }
+    }
 
     // After the modules, the first level loads and at exit the engine is torn down: neither logs
     // anything (the one source line that follows is the module's own log line).

@@ -5,6 +5,8 @@
 // the X server's test extension, reads the window's pixels back from the server and closes the
 // window as a window manager does, which ends the application.
 #include "tests/Integration/PlayerProcess.h"
+#include "tests/Runtime/Misc/PNGReadBack.h"
+#include "tools/databuilder/ScriptLevelDataBuilder.h"
 #include "tools/databuilder/LevelDataBuilder.h"
 
 #include <gtest/gtest.h>
@@ -198,7 +200,22 @@ protected:
         XSetErrorHandler(&IgnoreXError);
         int event = 0, error = 0, major = 0, minor = 0;
         ASSERT_TRUE(XTestQueryExtension(display.Get(), &event, &error, &major, &minor)) << "Xvfb has no XTEST extension";
-        ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH));
+        ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, BuilderOptions()));
+    }
+
+    // The data builder's options for the bundle's Data folder ("": the player's own).
+    virtual std::string BuilderOptions() const { return ""; }
+
+    // The player's window once it shows; 0 when none appeared within five seconds.
+    Window WaitForWindow() const
+    {
+        Window window = 0;
+        for (int i = 0; i < 100 && window == 0; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            window = display.FindWindow("Mirel");
+        }
+        return window;
     }
 
     VirtualDisplay display;
@@ -225,12 +242,7 @@ TEST_F(PlayerWindowTest, OpensItsWindowTakesClicksAsTouchesAndShowsItsFrames)
         run = RunPlayer("-seconds 60", bundle.Player(), "DISPLAY=" + display.Name() + " MIREL_TEST_SCRIPT=" + script + " XDG_DATA_HOME=" + home.Path());
     });
 
-    Window window = 0;
-    for (int i = 0; i < 100 && window == 0; ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        window = display.FindWindow("Mirel");
-    }
+    const Window window = WaitForWindow();
     Pixel top = {-1, -1, -1};
     int width = 0, height = 0;
     if (window != 0)
@@ -298,12 +310,7 @@ TEST_F(PlayerWindowTest, TheDesktopKeyboardTypesIntoTheOnScreenKeyboard)
     std::thread player([&]() {
         run = RunPlayer("-seconds 60", bundle.Player(), "DISPLAY=" + display.Name() + " MIREL_TEST_SCRIPT=" + script + " XDG_DATA_HOME=" + home.Path());
     });
-    Window window = 0;
-    for (int i = 0; i < 100 && window == 0; ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        window = display.FindWindow("Mirel");
-    }
+    const Window window = WaitForWindow();
     if (window != 0)
     {
         // Frames run once the window shows its first one; the keyboard opens in the first.
@@ -341,4 +348,116 @@ TEST_F(PlayerWindowTest, TheDesktopKeyboardTypesIntoTheOnScreenKeyboard)
     EXPECT_LT(typed, finished);
     EXPECT_EQ(run.output.find("abde"), std::string::npos) << "typing after return reaches no hidden keyboard\n" << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+namespace
+{
+// The path after "<what> shot " in the output, "" when the line is missing.
+std::string ShotPath(const std::string& output, const std::string& what)
+{
+    const std::string marker = what + " shot ";
+    const size_t at = output.find(marker);
+    if (at == std::string::npos)
+        return "";
+    const size_t start = at + marker.size();
+    return output.substr(start, output.find('\n', start) - start);
+}
+}
+
+// The Data folder's second level runs the tests' OnGUI script with one text field in the
+// default skin (MirelTests.TextFieldBehaviour, its field at (20, 20, 200, 40) in screen pixels
+// from the top left); the scripted player loads the tests' module, then that level.
+class PlayerWindowTextFieldTest : public PlayerWindowTest
+{
+protected:
+    std::string BuilderOptions() const override
+    {
+        return "--script-level 'MirelTestScripts, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null' MirelTests TextFieldBehaviour";
+    }
+};
+
+// A click on the field opens the on-screen keyboard; keys typed on the desktop keyboard through
+// the X server reach it, and the field's next frames draw the text: the player's screenshots
+// change inside the field and nowhere else. Return finishes the text, which the field keeps.
+TEST_F(PlayerWindowTextFieldTest, TypingOnTheDesktopKeyboardChangesTheFieldsTextOnTheScreen)
+{
+    const std::string script = home / "script.txt";
+    std::ofstream(script) << "1 load-assembly MirelTestScripts\n1 load-level #1\n1 watch-ui-keyboard\n";
+
+    const float* b = DataBuilder::kScriptLevelBackground;
+    const Pixel background = {static_cast<int>(std::lround(b[0] * 255)), static_cast<int>(std::lround(b[1] * 255)),
+                              static_cast<int>(std::lround(b[2] * 255))};
+    const auto isBackground = [&](const Pixel& p) {
+        return std::abs(p.r - background.r) <= 2 && std::abs(p.g - background.g) <= 2 && std::abs(p.b - background.b) <= 2;
+    };
+
+    RunResult run;
+    std::thread player([&]() {
+        run = RunPlayer("-seconds 60", bundle.Player(), "DISPLAY=" + display.Name() + " MIREL_TEST_SCRIPT=" + script + " XDG_DATA_HOME=" + home.Path());
+    });
+    const Window window = WaitForWindow();
+    if (window != 0)
+    {
+        // Frames run once the window shows the levels' background; the second level's field
+        // shows once its load has finished (a loaded machine may take seconds for both).
+        for (int i = 0; i < 200 && !isBackground(ReadPixel(display.Get(), window, 400, 600)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int i = 0; i < 200 && isBackground(ReadPixel(display.Get(), window, 100, 40)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The press and release on the field (window pixels are screen pixels here), then the
+        // keys with the pointer still over the window.
+        Click(display.Get(), window, 100, 40);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (KeySym key : {XK_W, XK_W, XK_W, XK_W, XK_Return})
+        {
+            if (key == XK_W)
+            {
+                // An upper-case W: the shift key held around the letter.
+                const KeyCode shift = XKeysymToKeycode(display.Get(), XK_Shift_L);
+                XTestFakeKeyEvent(display.Get(), shift, True, 0);
+                XSync(display.Get(), False);
+                TypeKey(display.Get(), XK_w);
+                XTestFakeKeyEvent(display.Get(), shift, False, 0);
+                XSync(display.Get(), False);
+            }
+            else
+                TypeKey(display.Get(), key);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        RequestClose(display.Get(), window);
+    }
+    player.join();
+
+    ASSERT_NE(window, 0u) << "no window titled Mirel appeared\n" << run.output;
+    ASSERT_NE(run.output.find("[script] 1 loaded MirelTestScripts"), std::string::npos) << run.output;
+    // The keyboard's states, in this order, each with its screenshot.
+    const std::string opened = ShotPath(run.output, "ui-keyboard shown ''");
+    const std::string typed = ShotPath(run.output, "ui-keyboard shown 'WWWW'");
+    const std::string done = ShotPath(run.output, "ui-keyboard hidden 'WWWW'");
+    ASSERT_FALSE(opened.empty()) << "the click opened no keyboard\n" << run.output;
+    ASSERT_FALSE(typed.empty()) << "the keys did not reach the keyboard\n" << run.output;
+    ASSERT_FALSE(done.empty()) << "return did not finish the text\n" << run.output;
+    EXPECT_LT(run.output.find(opened), run.output.find(typed));
+    EXPECT_LT(run.output.find(typed), run.output.find(done));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+
+    const PNGReadBack before = ReadPNGFile(opened), after = ReadPNGFile(typed), finished = ReadPNGFile(done);
+    ASSERT_TRUE(before.ok && after.ok && finished.ok) << opened << "\n" << typed << "\n" << done;
+    ASSERT_EQ(before.width, 640);
+    ASSERT_EQ(before.height, 960);
+    ASSERT_EQ(after.width, before.width);
+    ASSERT_EQ(finished.width, before.width);
+    // The text goes inside the field, left-aligned after the padding; nothing outside the
+    // field changes.
+    const int width = before.width, height = before.height;
+    const uint8_t* clear = before.PixelFromBottom(400, height - 1 - 600);
+    EXPECT_TRUE(isBackground(Pixel{clear[0], clear[1], clear[2]})) << "the screenshot shows the level";
+    EXPECT_GT(CountChangedPixels(before, after, 22, 22, 196, 36), 60) << "the typed text is drawn in the field";
+    EXPECT_EQ(CountChangedPixels(before, after, 0, 62, width, height - 62), 0) << "below the field";
+    EXPECT_EQ(CountChangedPixels(before, after, 222, 0, width - 222, 62), 0) << "right of the field";
+    EXPECT_EQ(CountChangedPixels(before, after, 0, 0, 18, 62), 0) << "left of the field";
+    EXPECT_EQ(CountChangedPixels(before, after, 18, 0, 204, 18), 0) << "above the field";
+    // Finished, the field keeps the text and draws it the same.
+    EXPECT_EQ(CountChangedPixels(after, finished, 0, 0, width, height), 0);
 }

@@ -5,7 +5,9 @@
 #include "PlatformDependent/iPhonePlayer/StandIn/DeviceIdentity.h"
 #include "Runtime/Animation/StandIn/AnimationClip.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/ExportGenerated/AsyncOperationBindings.h"
+#include "Runtime/Misc/AssetBundleCreateOperation.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -23,6 +25,8 @@
 #include <mono/metadata/object.h>
 
 #include <sys/utsname.h>
+
+#include <cstddef>
 
 #include <string>
 #include <vector>
@@ -138,6 +142,85 @@ TEST_F(BaseClassBindingsTest, AsyncOperationMadeWithNew_HoldsNothing_AndItsFinal
     MonoObject* exception = nullptr;
     mono_runtime_invoke(finalize, managed, nullptr, &exception);
     EXPECT_EQ(DescribeManagedException(exception), "");
+}
+
+// A bundle creation's request answers the object behind the instance ID its engine operation
+// holds, looked up at each call: null before the operation made one, the object's wrapper while
+// it lives, null again once it is destroyed. A request holding another kind of operation answers
+// null; one holding none raises.
+TEST_F(BaseClassBindingsTest, AssetBundleCreateRequest_AnswersTheObjectBehindItsInstanceID)
+{
+    AssetBundleCreateOperation* creation = new AssetBundleCreateOperation();
+    creation->Retain();   // the test's own; the managed request takes over the first
+    MonoObject* request = CreateScriptingAssetBundleCreateRequest(creation);
+    ASSERT_NE(request, nullptr);
+    EXPECT_STREQ(mono_class_get_name(mono_object_get_class(request)), "AssetBundleCreateRequest");
+    EXPECT_EQ(ScriptingAsyncOperationPtr(request), creation);
+    EXPECT_FALSE(creation->IsFinished());
+    EXPECT_EQ(Call("AssetBundleCreateRequest", "get_assetBundle", request, nullptr, 0), nullptr);
+    EXPECT_EQ(raised, "");
+
+    GameObject* bundle = NewGameObject("Bundle stand-in");
+    creation->Complete(bundle->GetInstanceID());
+    EXPECT_TRUE(creation->IsFinished());
+    EXPECT_EQ(creation->GetProgress(), 1.0f);
+    MonoObject* answered = Call("AssetBundleCreateRequest", "get_assetBundle", request, nullptr, 0);
+    EXPECT_EQ(raised, "");
+    EXPECT_EQ(answered, GetScriptingWrapper(bundle));
+    EXPECT_EQ(GetCachedPtrFromScriptingWrapper(answered), bundle);
+
+    DestroyObjectWithChecks(bundle);
+    EXPECT_EQ(Call("AssetBundleCreateRequest", "get_assetBundle", request, nullptr, 0), nullptr) << "the object is gone";
+    EXPECT_EQ(raised, "");
+
+    // The request gives its reference back like any operation.
+    Call("AsyncOperation", "InternalDestroy", request, nullptr, 0);
+    EXPECT_EQ(raised, "");
+    EXPECT_EQ(creation->GetReferenceCount(), 1);
+    Call("AssetBundleCreateRequest", "get_assetBundle", request, nullptr, 0);
+    EXPECT_EQ(raised, "System.NullReferenceException") << "a request without an operation";
+    creation->Release();
+
+    // A request made with new holds nothing; one over another operation's record answers null.
+    MonoObject* empty = mono_object_new(mono_domain_get(), EngineClass("AssetBundleCreateRequest"));
+    Call("AssetBundleCreateRequest", ".ctor", empty, nullptr, 0);
+    EXPECT_EQ(raised, "");
+    Call("AssetBundleCreateRequest", "get_assetBundle", empty, nullptr, 0);
+    EXPECT_EQ(raised, "System.NullReferenceException");
+    MonoObject* unload = InvokeTestStatic("BaseClassProbe", "UnloadUnused", nullptr, 0);
+    ASSERT_NE(unload, nullptr);
+    MonoClassField* pointer = mono_class_get_field_from_name(EngineClass("AsyncOperation"), "m_Ptr");
+    AsyncOperation* other = ScriptingAsyncOperationPtr(unload);
+    ASSERT_NE(other, nullptr);
+    mono_field_set_value(empty, pointer, &other);
+    EXPECT_EQ(Call("AssetBundleCreateRequest", "get_assetBundle", empty, nullptr, 0), nullptr);
+    EXPECT_EQ(raised, "");
+    void* none = nullptr;
+    mono_field_set_value(empty, pointer, &none);
+}
+
+// The stored records of the small value types scripts hand to the engine: the screen manager's
+// resolution, the legacy emitter's particle (48 bytes), a cache's description and the two
+// gradient keys.
+TEST_F(BaseClassBindingsTest, SmallValueTypesKeepTheirStoredLayout)
+{
+    ExpectManagedRecordLayout(EngineClass("Resolution"), sizeof(Resolution),
+                              {{"m_Width", offsetof(Resolution, width)}, {"m_Height", offsetof(Resolution, height)},
+                               {"m_RefreshRate", offsetof(Resolution, refreshRate)}});
+    ExpectManagedRecordLayout(EngineClass("Particle"), 48,
+                              {{"m_Position", 0}, {"m_Velocity", 12}, {"m_Size", 24}, {"m_Rotation", 28}, {"m_AngularVelocity", 32},
+                               {"m_Energy", 36}, {"m_StartEnergy", 40}, {"m_Color", 44}});
+    ExpectManagedRecordLayout(EngineClass("CacheIndex"), sizeof(void*) + 8,
+                              {{"name", 0}, {"bytesUsed", sizeof(void*)}, {"expires", sizeof(void*) + 4}});
+    ExpectManagedRecordLayout(EngineClass("GradientColorKey"), 20, {{"color", 0}, {"time", 16}});
+    ExpectManagedRecordLayout(EngineClass("GradientAlphaKey"), 8, {{"alpha", 0}, {"time", 4}});
+    // Both requests are engine operations: AsyncOperation's field holds their record.
+    for (const char* request : {"AssetBundleRequest", "AssetBundleCreateRequest"})
+    {
+        SCOPED_TRACE(request);
+        EXPECT_EQ(mono_class_get_parent(EngineClass(request)), EngineClass("AsyncOperation"));
+        EXPECT_EQ(mono_class_instance_size(EngineClass(request)), mono_class_instance_size(EngineClass("AsyncOperation")));
+    }
 }
 
 TEST_F(BaseClassBindingsTest, ScriptableObjectMadeWithNew_IsWarnedAndBound)

@@ -144,4 +144,20 @@ TEST_F(InternalCallRegistrationTest, ReloadFindsTheBindingsTypesAndMethods)
         for (const CapturedLog& entry : log.Entries())
             EXPECT_EQ((entry.message + "\n").find(line), std::string::npos) << entry.message;
     }
+    // The only required entries still missing are the animation system's types, whose bindings
+    // come with that system.
+    const std::set<std::string> animationTypes = {
+        "Unable to find type MirelEngine.AnimationCurve", "Unable to find type MirelEngine.Keyframe",
+        "Unable to find type MirelEngine.AnimationEvent", "Unable to find type MirelEngine.AnimatorStateInfo",
+        "Unable to find type MirelEngine.AnimatorTransitionInfo", "Unable to find type MirelEngine.AnimationInfo",
+    };
+    for (const CapturedLog& entry : log.Entries())
+    {
+        const bool missing = entry.message.find("Unable to find type ") != std::string::npos ||
+                             entry.message.find("Unable to find method ") != std::string::npos;
+        if (missing)
+        {
+            EXPECT_EQ(animationTypes.count(entry.message.substr(0, entry.message.find('\n'))), 1u) << entry.message;
+        }
+    }
 }

@@ -468,6 +468,87 @@ TEST_F(TextEditorTest, KeyEventsRunTheCommonAndThePlatformBindingsWhateverTheCap
     EXPECT_EQ(CopyBuffer(), "ab");
 }
 
+// A platform with a control key only (platform numbers 2, 5 and 7) binds the common keys, then
+// its own set in place of the command-key set: control for words and the clipboard, alt for
+// word ends, home and end for the displayed line, shift-delete and the insert keys for the
+// clipboard. Its table is put in place for each event (this player reports a command-key
+// platform) and the player's own table comes back after.
+TEST_F(TextEditorTest, APlatformWithAControlKeyBindsTheCommonKeysThenItsOwnSet)
+{
+    SetCopyBuffer("XY");
+    MonoObject* style = FontStyle();
+    const struct
+    {
+        const char* key;
+        const char* text;
+        int cursor, anchor;
+        const char* after;   // handled|text|cursor|anchor
+    } cases[] = {
+        // The common keys stay.
+        {"left", "abc", 2, 2, "1|abc|1|1"},
+        {"#right", "abc", 2, 2, "1|abc|3|2"},
+        {"backspace", "abc", 1, 1, "1|bc|0|0"},
+        // The control-key set.
+        {"home", "abc", 2, 2, "1|abc|0|0"},
+        {"end", "abc", 1, 1, "1|abc|3|3"},
+        {"home", "ab\ncd", 4, 4, "1|ab\ncd|3|3"},
+        {"end", "ab\ncd", 0, 0, "1|ab\ncd|2|2"},
+        {"^left", "foo bar", 7, 7, "1|foo bar|4|4"},
+        {"^right", "foo bar", 0, 0, "1|foo bar|3|3"},
+        // Word ends: from the end of "foo bar" the previous word end is where "bar" starts.
+        {"&left", "foo bar", 7, 7, "1|foo bar|4|4"},
+        {"&right", "foo bar", 0, 0, "1|foo bar|4|4"},
+        {"^down", "ab\ncd", 0, 0, "1|ab\ncd|2|2"},
+        {"&up", "ab\ncd", 4, 4, "1|ab\ncd|3|3"},
+        {"#^left", "foo bar", 7, 7, "1|foo bar|4|7"},
+        {"#^right", "foo bar", 0, 0, "1|foo bar|4|0"},
+        {"#home", "abc", 2, 2, "1|abc|0|2"},
+        {"#end", "abc", 1, 1, "1|abc|3|1"},
+        {"^delete", "foo bar", 0, 0, "1|bar|0|0"},
+        {"^backspace", "foo bar", 7, 7, "1|foo |4|4"},
+        {"%backspace", "ab\ncd", 5, 5, "1|ab\n|3|3"},
+        {"^a", "abc", 1, 1, "1|abc|0|3"},
+        {"^x", "abc", 0, 1, "1|bc|0|0"},
+        {"^c", "abc", 0, 2, "1|abc|0|2"},
+        {"^v", "abc", 1, 1, "1|aXYbc|3|3"},
+        {"#delete", "abc", 0, 1, "1|bc|0|0"},
+        {"^insert", "abc", 0, 2, "1|abc|0|2"},
+        {"#insert", "abc", 1, 1, "1|aXYbc|3|3"},
+        // The command-key set's own keys are not bound here.
+        {"%a", "abc", 1, 1, "0|abc|1|1"},
+        {"%v", "abc", 1, 1, "0|abc|1|1"},
+        {"^e", "ab\ncd", 0, 0, "0|ab\ncd|0|0"},
+        {"^b", "abc", 2, 2, "0|abc|2|2"},
+        {"%up", "abc", 2, 2, "0|abc|2|2"},
+    };
+    for (int platform : {2, 5, 7})
+        for (const auto& c : cases)
+            for (MonoBoolean capsLock : {MonoBoolean(0), MonoBoolean(1)})
+            {
+                SCOPED_TRACE(std::string(c.key) + " on platform " + std::to_string(platform) + (capsLock ? " with caps lock" : ""));
+                int cursor = c.cursor, anchor = c.anchor;
+                EXPECT_EQ(RunString("KeyOnPlatform", {ScriptingStringNew(c.text), &cursor, &anchor, ScriptingStringNew(c.key), &capsLock, &platform, style}),
+                          std::string(c.after) + "|kept");
+                SetCopyBuffer("XY");
+            }
+    // The copies wrote the buffer.
+    int cursor = 0, anchor = 2, platform = 2;
+    MonoBoolean off = 0;
+    RunString("KeyOnPlatform", {ScriptingStringNew("abc"), &cursor, &anchor, ScriptingStringNew("^insert"), &off, &platform, style});
+    EXPECT_EQ(CopyBuffer(), "ab");
+
+    // 11 common keys and 26 of their own; the command-key platforms 11 and 37.
+    for (const auto& [platform, count] : {std::pair{2, 37}, std::pair{5, 37}, std::pair{7, 37}, std::pair{8, 48}, std::pair{0, 48}})
+    {
+        SCOPED_TRACE(platform);
+        int p = platform;
+        EXPECT_EQ(IntResult(Run("KeyBindingCount", {&p})), count);
+    }
+    // The player's own table is back: control-x is not bound on this platform.
+    cursor = 0, anchor = 1;
+    EXPECT_EQ(RunString("Key", {ScriptingStringNew("abc"), &cursor, &anchor, ScriptingStringNew("^x"), &off}), "0|abc|0|1|kept");
+}
+
 TEST_F(TextEditorTest, BindKeyReplacesTheBindingOfAnEqualKeyEvent)
 {
     int selectAll = 44, moveLineStart = 4;

@@ -35,25 +35,6 @@ protected:
     }
 };
 
-// Pixels of the block (GUI coordinates, y down) that differ between the two shots by more than
-// the rasteriser's rounding.
-int ChangedPixels(const PNGReadBack& a, const PNGReadBack& b, int x0, int y0, int width, int height)
-{
-    int changed = 0;
-    for (int y = y0; y < y0 + height; ++y)
-        for (int x = x0; x < x0 + width; ++x)
-        {
-            const uint8_t* p = a.PixelFromBottom(x, a.height - 1 - y);
-            const uint8_t* q = b.PixelFromBottom(x, b.height - 1 - y);
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(p[c] - q[c]) > 3)
-                {
-                    ++changed;
-                    break;
-                }
-        }
-    return changed;
-}
 }
 
 TEST_F(TextFieldPlayerTest, WhatIsTypedOnTheKeyboardShowsInTheFieldInTheNextFrame)
@@ -85,9 +66,9 @@ TEST_F(TextFieldPlayerTest, WhatIsTypedOnTheKeyboardShowsInTheFieldInTheNextFram
 
     // The text shows inside the field, left-aligned after its padding; nothing changes outside
     // the field.
-    EXPECT_GT(ChangedPixels(pressed, typed, 22, 22, 120, 36), 30) << "the typed text is drawn";
-    EXPECT_EQ(ChangedPixels(pressed, typed, 0, 70, kPlayerPbufferWidth, kPlayerPbufferHeight - 70), 0);
-    EXPECT_EQ(ChangedPixels(pressed, typed, 230, 0, kPlayerPbufferWidth - 230, 70), 0);
+    EXPECT_GT(CountChangedPixels(pressed, typed, 22, 22, 120, 36), 30) << "the typed text is drawn";
+    EXPECT_EQ(CountChangedPixels(pressed, typed, 0, 70, kPlayerPbufferWidth, kPlayerPbufferHeight - 70), 0);
+    EXPECT_EQ(CountChangedPixels(pressed, typed, 230, 0, kPlayerPbufferWidth - 230, 70), 0);
 
     // Done: the field keeps the text and draws it the same.
     UIKeyboardPressReturn();
@@ -95,7 +76,7 @@ TEST_F(TextFieldPlayerTest, WhatIsTypedOnTheKeyboardShowsInTheFieldInTheNextFram
     EXPECT_EQ(FieldText(), "WWWW");
     const PNGReadBack done = Screenshot("done.png");
     ASSERT_TRUE(done.ok);
-    EXPECT_EQ(ChangedPixels(typed, done, 22, 22, 120, 36), 0);
+    EXPECT_EQ(CountChangedPixels(typed, done, 22, 22, 120, 36), 0);
 
     DestroyObjectWithChecks(holder);
 }

@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -37,4 +38,25 @@ inline PNGReadBack ReadPNGFile(const std::string& path)
     result.ok = png_image_finish_read(&image, nullptr, result.rgba.data(), 0, nullptr) != 0;
     png_image_free(&image);
     return result;
+}
+
+// Pixels of the block (x0, y0, width, height; counted from the top left, as the GUI places
+// controls) that differ between two pictures of one size by more than the tolerance in a
+// channel: what a change of a control redraws, and nothing else.
+inline int CountChangedPixels(const PNGReadBack& a, const PNGReadBack& b, int x0, int y0, int width, int height, int tolerance = 3)
+{
+    int changed = 0;
+    for (int y = y0; y < y0 + height; ++y)
+        for (int x = x0; x < x0 + width; ++x)
+        {
+            const uint8_t* p = &a.rgba[(static_cast<size_t>(y) * a.width + x) * 4];
+            const uint8_t* q = &b.rgba[(static_cast<size_t>(y) * b.width + x) * 4];
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(p[c] - q[c]) > tolerance)
+                {
+                    ++changed;
+                    break;
+                }
+        }
+    return changed;
 }

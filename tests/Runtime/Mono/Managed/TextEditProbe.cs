@@ -1,4 +1,5 @@
 using System;
+using System.Collections;
 using MirelEngine;
 
 namespace MirelTests
@@ -186,6 +187,34 @@ namespace MirelTests
             int before = evt.modifiers;
             bool handled = editor.ApplyKeyEvent(evt);
             return (handled ? 1 : 0) + "|" + editor.content.text + "|" + editor.cursor + "|" + editor.anchor + "|" + (evt.modifiers == before ? "kept" : "changed");
+        }
+
+        // Key through the key table of another platform (its RuntimePlatform number), put in
+        // place for this one event, on an editor measuring with the style (the displayed-line
+        // keys need one with a font); the player's own table comes back after.
+        public static string KeyOnPlatform(string text, int cursor, int anchor, string key, bool capsLock, int platform, GUIStyle style)
+        {
+            Hashtable own = TextEditState.ReplaceKeyBindings(TextEditState.MakeKeyBindings(platform));
+            try
+            {
+                TextEditState editor = Editor(text, cursor, anchor, style);
+                Event evt = Event.FromKeyDescription(key);
+                if (capsLock)
+                    evt.modifiers |= (int)EventModifiers.CapsLock;
+                int before = evt.modifiers;
+                bool handled = editor.ApplyKeyEvent(evt);
+                return (handled ? 1 : 0) + "|" + editor.content.text + "|" + editor.cursor + "|" + editor.anchor + "|" + (evt.modifiers == before ? "kept" : "changed");
+            }
+            finally
+            {
+                TextEditState.ReplaceKeyBindings(own);
+            }
+        }
+
+        // How many key events the platform's table binds.
+        public static int KeyBindingCount(int platform)
+        {
+            return TextEditState.MakeKeyBindings(platform).Count;
         }
 
         public static void BindKey(string key, int action)
