@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -109,6 +110,14 @@ int main()
         }
     }
 
+    if (std::getenv("MIREL_BENCH_ROUNDS") != nullptr)
+        for (int config = 0; config < kConfigs; ++config)
+        {
+            std::printf("  rounds, %d workers:", workerCounts[config]);
+            for (double v : samples[config])
+                std::printf(" %.1f", v);
+            std::printf("\n");
+        }
     std::printf("  %-22s %8.2f ns/job\n", "plain calls", Median(plain));
     const double inlineCost = Median(samples[0]);
     std::printf("  %-22s %8.2f ns/job\n", "inline (no workers)", inlineCost);
