@@ -250,14 +250,16 @@ void JobScheduler::WakeIdleWorkers(int count)
             m_IdleCount.fetch_add(1, std::memory_order_acq_rel);
             return;
         }
+        // Marked before the post: the worker it wakes clears the mark, and may do so at once.
+        const uint64_t now = Ticks();
+        m_WakeUpSent.store(now != 0 ? now : 1, std::memory_order_relaxed);
         if (!m_IdleSemaphore.Signal())
         {
             // Nobody was woken: the sleeper stays counted as asleep, and no wake-up is on its way.
             m_IdleCount.fetch_add(1, std::memory_order_acq_rel);
+            m_WakeUpSent.store(0, std::memory_order_relaxed);
             return;
         }
-        const uint64_t now = Ticks();
-        m_WakeUpSent.store(now != 0 ? now : 1, std::memory_order_relaxed);
     }
 }
 
