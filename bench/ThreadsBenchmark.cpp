@@ -4,11 +4,17 @@
 // in turn, round after round, so that a busy moment of the machine hits them alike; between two
 // measurements the previous scheduler's workers are given time to fall asleep. Prints the
 // median nanoseconds per job of 21 rounds.
+//
+// The 1-worker and 4-worker schedulers, whose costs the second goal compares, run the same job
+// count into the same group index back to back in every round, in alternating order; the goal
+// is judged on the median of the rounds' ratios, each taken between two measurements made a few
+// milliseconds apart (a slow phase of the machine then slows both sides of a pair).
 #include "Runtime/Threads/JobScheduler.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -35,12 +41,14 @@ namespace
         return samples[samples.size() / 2];
     }
 
-    void RunGroup(JobScheduler& scheduler)
+    // Returns the group index used, so that the comparison can check both sides used the same.
+    int RunGroup(JobScheduler& scheduler)
     {
         const int group = scheduler.BeginGroup(kJobs);
         for (int i = 0; i < kJobs; ++i)
             scheduler.SubmitJob(group, &EmptyJob, nullptr, nullptr);
         scheduler.WaitForGroup(group);
+        return group;
     }
 }
 
@@ -56,6 +64,8 @@ int main()
 
     const int workerCounts[] = {0, 1, 2, 4};
     constexpr int kConfigs = sizeof(workerCounts) / sizeof(workerCounts[0]);
+    constexpr int kOneWorker = 1;
+    constexpr int kFourWorkers = 3;
     std::vector<std::unique_ptr<JobScheduler>> schedulers;
     for (int workers : workerCounts)
         schedulers.push_back(std::make_unique<JobScheduler>(workers, JobScheduler::kDefaultGroupCount, -1));
@@ -64,39 +74,69 @@ int main()
 
     std::vector<double> plain;
     std::vector<std::vector<double>> samples(kConfigs);
+    std::vector<double> fourToOne;      // per round: 4 workers' cost / 1 worker's, measured back to back
+    bool sameGroup = true;
+    auto measure = [&](int config) {
+        int group = -1;
+        auto work = [&] { group = RunGroup(*schedulers[config]); };
+        const double cost = NanosecondsPerJob(work);
+        samples[config].push_back(cost);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return std::make_pair(cost, group);
+    };
     for (int round = 0; round < kRounds; ++round)
     {
         plain.push_back(NanosecondsPerJob(plainCalls));
-        // A different configuration goes first in each round.
-        for (int i = 0; i < kConfigs; ++i)
+        // Three slots in a different order each round: inline, 2 workers, and the 1-vs-4 pair,
+        // whose two sides swap places every round.
+        for (int slot = 0; slot < 3; ++slot)
         {
-            const int config = (round + i) % kConfigs;
-            auto work = [&] { RunGroup(*schedulers[config]); };
-            samples[config].push_back(NanosecondsPerJob(work));
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            switch ((round + slot) % 3)
+            {
+                case 0: measure(0); break;
+                case 1: measure(2); break;
+                default:
+                {
+                    const bool oneFirst = round % 2 == 0;
+                    const auto first = measure(oneFirst ? kOneWorker : kFourWorkers);
+                    const auto second = measure(oneFirst ? kFourWorkers : kOneWorker);
+                    const double one = oneFirst ? first.first : second.first;
+                    const double four = oneFirst ? second.first : first.first;
+                    sameGroup = sameGroup && first.second == second.second;
+                    fourToOne.push_back(four / one);
+                    break;
+                }
+            }
         }
     }
 
+    if (std::getenv("MIREL_BENCH_ROUNDS") != nullptr)
+        for (int config = 0; config < kConfigs; ++config)
+        {
+            std::printf("  rounds, %d workers:", workerCounts[config]);
+            for (double v : samples[config])
+                std::printf(" %.1f", v);
+            std::printf("\n");
+        }
     std::printf("  %-22s %8.2f ns/job\n", "plain calls", Median(plain));
     const double inlineCost = Median(samples[0]);
     std::printf("  %-22s %8.2f ns/job\n", "inline (no workers)", inlineCost);
-    double oneWorker = 0.0;
-    double fourWorkers = 0.0;
     for (int config = 1; config < kConfigs; ++config)
     {
         const int workers = workerCounts[config];
         const double cost = Median(samples[config]);
-        if (workers == 1)
-            oneWorker = cost;
-        if (workers == 4)
-            fourWorkers = cost;
         char label[32];
         std::snprintf(label, sizeof(label), "%d worker%s", workers, workers == 1 ? "" : "s");
-        std::printf("  %-22s %8.2f ns/job  (%.1fx inline)\n", label, cost, cost / inlineCost);
+        std::printf("  %-22s %8.2f ns/job  (%.2fx inline)\n", label, cost, cost / inlineCost);
     }
+    const double fourWorkers = Median(samples[kFourWorkers]);
+    const double ratio = Median(fourToOne);
+    const auto [lowest, highest] = std::minmax_element(fourToOne.begin(), fourToOne.end());
+    std::printf("  4 workers / 1 worker, per round: median %.2fx (%.2fx-%.2fx over %zu rounds)%s\n", ratio, *lowest, *highest,
+                fourToOne.size(), sameGroup ? "" : " [the pair used different group indices]");
 
     std::printf("goal: under 100 ns/job with 4 workers: %s (%.2f ns/job)\n", fourWorkers < 100.0 ? "met" : "NOT met", fourWorkers);
-    std::printf("goal: 4 workers not slower than 1: %s (%.2fx the cost of 1 worker)\n", fourWorkers <= oneWorker ? "met" : "NOT met",
-                fourWorkers / oneWorker);
+    std::printf("goal: 4 workers not slower than 1: %s (%.2fx the cost of 1 worker, median of the rounds' ratios)\n",
+                ratio <= 1.0 ? "met" : "NOT met", ratio);
     return 0;
 }

@@ -12,21 +12,26 @@
 namespace
 {
     constexpr int kJobReserveGranularity = 256;
-    // A worker that has caught up with the submitter polls its group this many times, with
-    // pauses in between so as not to steal the lines the submitter writes, before it gives up on
-    // the group (some tens of microseconds in all).
-    constexpr int kWorkerPollCount = 256;
-    constexpr int kPausesPerPoll = 16;
+    // A worker that has caught up with the submitter polls its group this many times, about a
+    // microsecond apart, before it gives up on the group and goes to sleep. Each poll reads the
+    // line the submitter writes per job and makes it fetch that line back: the spacing keeps that
+    // to a small share of the submitter's time.
+    constexpr int kWorkerPollCount = 64;
+    constexpr uint64_t kPollSpacingTicks = 2500;
     // The poller gives its processor away every so many polls: when there are more threads than
     // processors, the submitter it waits for may be the one it runs beside.
     constexpr int kPollsPerYield = 8;
     // A claim takes at most this many jobs, and at most an even share of the unclaimed ones among
-    // the workers and the waiter, so that the others still find work.
-    constexpr int kMaxJobsPerClaim = 64;
-    // A worker that keeps up with the submitter claims only this many at a time (fewer once the
-    // submitter pauses), so that it takes the submitter's line once per batch, not per job.
-    constexpr int kJobsPerWorkerClaim = 16;
-    // Keeps 1 + the reserved job count within the active counter.
+    // the workers and the waiter; the others take the back of a claim that is left over.
+    constexpr int kMaxJobsPerClaim = 1024;
+    // A worker that keeps up with a submitter still adding jobs waits for this many (fewer once it
+    // pauses), so that it takes the submitter's line once per batch, not per job.
+    constexpr int kJobsPerFollowerClaim = 64;
+    // A thread starts the jobs of its range this many at a time: a thread that loses its processor
+    // holds up no more than these.
+    constexpr int kJobsPerStart = 16;
+    constexpr int kJobsPerLineCycle = 8;    // 8 records of 24 bytes: 3 cache lines
+    // Keeps 1 + the reserved job count within the active counter, and job indices in 32 bits.
     constexpr int kMaxJobsPerGroup = 0x7fffffff - 1;
 
     inline void CpuRelax()
@@ -38,9 +43,10 @@ namespace
 #endif
     }
 
-    // A cheap running count for telling quick batches of jobs from slow ones: the time-stamp
-    // counter where there is one (a few nanoseconds to read), else the steady clock.
-    inline uint64_t BatchTicks()
+    // A cheap running count for telling quick batches of jobs from slow ones and for spacing
+    // polls: the time-stamp counter where there is one (a few nanoseconds to read), else the
+    // steady clock.
+    inline uint64_t Ticks()
     {
 #if defined(__x86_64__) || defined(__i386__)
         return __builtin_ia32_rdtsc();
@@ -52,6 +58,15 @@ namespace
     // is over before a sleeping worker could be woken to help: waking one would only add a
     // thread competing for the job lines.
     constexpr uint64_t kQuickBatchTicks = 4096;
+    // Jobs that take fewer ticks than this each (some 25 nanoseconds, about what fetching a line
+    // of job records written on another processor costs) are over sooner on the thread whose
+    // cache holds their records: a worker running them slows the submitter, which has to fetch
+    // its lines back, by more than it takes off the waiter.
+    constexpr uint64_t kTinyJobTicks = 64;
+    // A wake-up that has not brought its worker up after this long (about a millisecond) is no
+    // longer counted on: its worker may be starved of a processor, or the wake-up may have been
+    // lost to a failed semaphore call.
+    constexpr uint64_t kWakeUpExpiryTicks = 2500000;
 
     JobScheduler* g_JobScheduler = nullptr;
 }
@@ -73,16 +88,23 @@ JobScheduler::JobScheduler(int workerCount, int groupCount, int firstProcessor)
     m_IdleSemaphore.Create();
 
     m_Groups = new JobGroup[groupCount];
+    m_Ranges = new ClaimedRange[static_cast<size_t>(groupCount) * (workerCount + 1)];
     for (int i = 0; i < groupCount; ++i)
+    {
         m_Groups[i].semaphore.Create();
+        m_Groups[i].ranges = m_Ranges + static_cast<size_t>(i) * (workerCount + 1);
+    }
 
     if (workerCount > 0)
     {
+        m_LiveWorkers.store(workerCount, std::memory_order_relaxed);
         m_Workers = new Thread[workerCount];
+        m_WorkerContexts = new WorkerContext[workerCount];
         for (int i = 0; i < workerCount; ++i)
         {
+            m_WorkerContexts[i] = WorkerContext{this, i};
             m_Workers[i].SetName("MirelWorker");
-            m_Workers[i].Run(&JobScheduler::WorkerLoop, this, 0, firstProcessor >= 0 ? firstProcessor + i : -1);
+            m_Workers[i].Run(&JobScheduler::WorkerLoop, &m_WorkerContexts[i], 0, firstProcessor >= 0 ? firstProcessor + i : -1);
         }
     }
 }
@@ -97,11 +119,13 @@ JobScheduler::~JobScheduler()
         for (int i = 0; i < m_WorkerCount; ++i)
             m_Workers[i].WaitForExit(true);
         delete[] m_Workers;
+        delete[] m_WorkerContexts;
     }
 
     for (int i = 0; i < m_GroupCount; ++i)
         m_Groups[i].semaphore.Destroy();
     delete[] m_Groups;
+    delete[] m_Ranges;
     m_IdleSemaphore.Destroy();
     m_Lock.Destroy();
 }
@@ -152,9 +176,17 @@ int JobScheduler::BeginGroup(int jobCount)
     group.nextJob.store(0, std::memory_order_relaxed);
     group.jobCount.store(0, std::memory_order_relaxed);
     group.quickJobs.store(false, std::memory_order_relaxed);
+    group.tinyJobs.store(false, std::memory_order_relaxed);
+    for (int i = 0; i <= m_WorkerCount; ++i)
+        group.ranges[i].range.store(0, std::memory_order_relaxed);
     const int64_t reserved = (static_cast<int64_t>(jobCount) + kJobReserveGranularity - 1) / kJobReserveGranularity * kJobReserveGranularity;
     group.jobs.reserve(static_cast<size_t>(reserved));
     group.jobs.resize_uninitialized(static_cast<size_t>(jobCount));
+    group.firstLineJob = -1;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(group.jobs.data());
+    for (int job = 0; job < kJobsPerLineCycle && group.firstLineJob < 0; ++job)
+        if ((base + job * sizeof(JobInfo)) % 64 == 0)
+            group.firstLineJob = job;
     // Every job the caller may submit is counted now: submitting then writes nothing that the
     // workers write too. WaitForGroup takes back the count of the jobs never submitted.
     group.activeCount.store(1 + jobCount, std::memory_order_seq_cst);
@@ -198,7 +230,9 @@ bool JobScheduler::SubmitJob(int group, JobFunction function, void* userData, in
     // adding jobs the awake workers take batches of them, and more workers would only compete for
     // the lines it writes; once it is done or pauses, workers that leave jobs behind their claim
     // wake the next sleepers (PassOnWakeUp), and so does WaitForGroup.
-    if (m_IdleCount.load(std::memory_order_relaxed) == m_WorkerCount)
+    // Tiny jobs are left to this thread and the waiter altogether.
+    if (m_IdleCount.load(std::memory_order_relaxed) >= m_LiveWorkers.load(std::memory_order_relaxed) &&
+        !jobGroup.tinyJobs.load(std::memory_order_relaxed))
         WakeIdleWorkers(1);
     // Workers coming through the lock look at the active group first.
     if (m_ActiveGroup.load(std::memory_order_relaxed) != group)
@@ -216,33 +250,81 @@ void JobScheduler::WakeIdleWorkers(int count)
             m_IdleCount.fetch_add(1, std::memory_order_acq_rel);
             return;
         }
-        m_WakesInFlight.fetch_add(1, std::memory_order_relaxed);
-        m_IdleSemaphore.Signal();
+        // Marked before the post: the worker it wakes clears the mark, and may do so at once.
+        const uint64_t now = Ticks();
+        m_WakeUpSent.store(now != 0 ? now : 1, std::memory_order_relaxed);
+        if (!m_IdleSemaphore.Signal())
+        {
+            // Nobody was woken: the sleeper stays counted as asleep, and no wake-up is on its way.
+            m_IdleCount.fetch_add(1, std::memory_order_acq_rel);
+            m_WakeUpSent.store(0, std::memory_order_relaxed);
+            return;
+        }
     }
 }
 
-int JobScheduler::ClaimJobs(JobGroup& group, int& count, int minimum) const
+bool JobScheduler::WakeUpOnItsWay() const
+{
+    const uint64_t sent = m_WakeUpSent.load(std::memory_order_relaxed);
+    return sent != 0 && Ticks() - sent < kWakeUpExpiryTicks;
+}
+
+bool JobScheduler::ClaimJobs(JobGroup& group, ClaimedRange& range, int minimum, bool lineAligned) const
 {
     int next = group.nextJob.load(std::memory_order_acquire);
     for (;;)
     {
-        const int unclaimed = group.jobCount.load(std::memory_order_acquire) - next;
+        const int submitted = group.jobCount.load(std::memory_order_acquire);
+        const int unclaimed = submitted - next;
         if (unclaimed <= 0 || unclaimed < minimum)
-            return -1;
+            return false;
         // A share among the threads that are claiming: the awake workers and the waiter. Sleepers
         // do not count, or a lone worker keeping up with the submitter would claim a job at a time
         // and pull the submitter's line once per job.
         const int idle = m_IdleCount.load(std::memory_order_relaxed);
         const int claimers = m_WorkerCount - (idle > 0 ? idle : 0) + 1;
         int take = unclaimed / (2 * claimers);
+        take = take < minimum ? minimum : take;
         take = take < 1 ? 1 : take > kMaxJobsPerClaim ? kMaxJobsPerClaim : take;
+        if (lineAligned && group.firstLineJob >= 0)
+        {
+            // End where a line of records starts: the submitter may be writing the next one.
+            const int end = (next + take - group.firstLineJob) / kJobsPerLineCycle * kJobsPerLineCycle + group.firstLineJob;
+            if (end > next)
+                take = end - next;
+        }
         if (group.nextJob.compare_exchange_weak(next, next + take, std::memory_order_acq_rel, std::memory_order_acquire))
         {
-            count = take;
-            return next;
+            range.range.store(ClaimedRange::Pack(next, next + take), std::memory_order_release);
+            return true;
         }
         CpuRelax();     // lost the race to another claimer: let it finish with the line
     }
+}
+
+bool JobScheduler::StealJobs(JobGroup& group, int self)
+{
+    const int ranges = m_WorkerCount + 1;
+    for (int i = 1; i < ranges; ++i)
+    {
+        ClaimedRange& victim = group.ranges[(self + i) % ranges];
+        uint64_t range = victim.range.load(std::memory_order_acquire);
+        for (;;)
+        {
+            const int first = ClaimedRange::First(range);
+            const int end = ClaimedRange::End(range);
+            if (first >= end)
+                break;
+            // The back half, or the last job: the owner works from the front.
+            const int middle = first + (end - first) / 2;
+            if (victim.range.compare_exchange_weak(range, ClaimedRange::Pack(first, middle), std::memory_order_acq_rel, std::memory_order_acquire))
+            {
+                group.ranges[self].range.store(ClaimedRange::Pack(middle, end), std::memory_order_release);
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void JobScheduler::RunJob(JobGroup& group, int job)
@@ -253,35 +335,57 @@ void JobScheduler::RunJob(JobGroup& group, int job)
         *info.resultSlot = result;
 }
 
-void JobScheduler::RunJobs(JobGroup& group, int job, int count)
+int JobScheduler::RunJobs(JobGroup& group, ClaimedRange& range)
 {
-    const uint64_t start = BatchTicks();
-    for (int i = 0; i < count; ++i)
-        RunJob(group, job + i);
-    const bool quick = BatchTicks() - start < kQuickBatchTicks;
-    // The flag's line is the claimers' own; it is written only when the verdict changes.
+    const uint64_t start = Ticks();
+    int ran = 0;
+    uint64_t current = range.range.load(std::memory_order_acquire);
+    for (;;)
+    {
+        const int first = ClaimedRange::First(current);
+        const int end = ClaimedRange::End(current);
+        if (first >= end)
+            break;
+        const int count = end - first < kJobsPerStart ? end - first : kJobsPerStart;
+        const uint64_t rest = ClaimedRange::Pack(first + count, end);
+        // Fails when a thief took the back meanwhile: current then holds what is left.
+        if (!range.range.compare_exchange_weak(current, rest, std::memory_order_acq_rel, std::memory_order_acquire))
+            continue;
+        for (int i = 0; i < count; ++i)
+            RunJob(group, first + i);
+        ran += count;
+        current = rest;
+    }
+    if (ran == 0)
+        return 0;
+
+    const uint64_t ticks = Ticks() - start;
+    const bool quick = ticks < kQuickBatchTicks;
+    const bool tiny = ticks < kTinyJobTicks * static_cast<uint64_t>(ran);
+    // The flags' line is the claimers' own; each is written only when its verdict changes.
     const bool wasQuick = group.quickJobs.load(std::memory_order_relaxed);
     if (wasQuick != quick)
         group.quickJobs.store(quick, std::memory_order_relaxed);
+    if (group.tinyJobs.load(std::memory_order_relaxed) != tiny)
+        group.tinyJobs.store(tiny, std::memory_order_relaxed);
     // Slow jobs with more of them left: one more worker pays off, whether or not the submitter
     // is still adding. One slow run among quick ones (this thread was descheduled in it, say)
     // only withdraws the verdict; the next run decides.
     if (!quick && !wasQuick)
         PassOnWakeUp(group, true);
+    return ran;
 }
 
-void JobScheduler::FinishJobs(JobGroup& group, int& finished)
+void JobScheduler::FinishJobs(JobGroup& group, int finished)
 {
     if (finished == 0)
         return;
     // Releases the jobs' results to whoever sees the counter reach 0.
-    const int count = finished;
-    finished = 0;
-    if (group.activeCount.fetch_sub(count, std::memory_order_acq_rel) - count == 0)
+    if (group.activeCount.fetch_sub(finished, std::memory_order_acq_rel) - finished == 0)
         group.semaphore.Signal();
 }
 
-bool JobScheduler::PollForJobs(int groupIndex, int& job, int& count)
+bool JobScheduler::PollForJobs(int groupIndex, ClaimedRange& range)
 {
     int expected = 0;
     if (!m_PollingWorkers.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
@@ -294,16 +398,18 @@ bool JobScheduler::PollForJobs(int groupIndex, int& job, int& count)
     {
         if (poll % kPollsPerYield == kPollsPerYield - 1)
             std::this_thread::yield();
-        else
-            for (int pause = 0; pause < kPausesPerPoll; ++pause)
+        const uint64_t due = Ticks() + kPollSpacingTicks;
+        while (Ticks() < due)
+            for (int pause = 0; pause < 8; ++pause)
                 CpuRelax();
-        // While the submitter keeps adding jobs, wait for a batch of them (each claim pulls the
-        // line it writes); once it has paused, take whatever is there.
+        if (group.tinyJobs.load(std::memory_order_relaxed))
+            break;      // left to the submitter and the waiter
+        // While the submitter keeps adding jobs, wait for a batch of them that ends on a line of
+        // records; once it has paused, take whatever is there.
         const int submitted = group.jobCount.load(std::memory_order_relaxed);
         paused = submitted == seen;
-        job = ClaimJobs(group, count, paused ? 1 : kJobsPerWorkerClaim);
+        found = ClaimJobs(group, range, paused ? 1 : kJobsPerFollowerClaim, !paused);
         seen = submitted;
-        found = job >= 0;
     }
     m_PollingWorkers.store(0, std::memory_order_release);
     if (found)
@@ -315,7 +421,8 @@ void JobScheduler::PassOnWakeUp(JobGroup& group, bool submitterPaused)
 {
     // Jobs known to be quick are left to the threads already on them: they drain the rest
     // sooner than a woken worker could start.
-    if (m_IdleCount.load(std::memory_order_relaxed) <= 0 || group.quickJobs.load(std::memory_order_relaxed))
+    if (m_IdleCount.load(std::memory_order_relaxed) <= 0 || group.quickJobs.load(std::memory_order_relaxed) ||
+        group.tinyJobs.load(std::memory_order_relaxed))
         return;
     const int submitted = group.jobCount.load(std::memory_order_relaxed);
     if (submitted - group.nextJob.load(std::memory_order_relaxed) > 0 &&
@@ -323,29 +430,33 @@ void JobScheduler::PassOnWakeUp(JobGroup& group, bool submitterPaused)
         WakeIdleWorkers(1);
 }
 
-bool JobScheduler::PickJob(int& currentGroup, int& job, int& count, int& finished)
+bool JobScheduler::PickJobs(int self, int& currentGroup)
 {
-    // Fast path: keep working on the active group without the lock while it has jobs.
-    const bool onActiveGroup = currentGroup != -1 && currentGroup == m_ActiveGroup.load(std::memory_order_relaxed);
+    // Fast path: keep working on the active group without the lock while it has jobs; a batch at
+    // a time while the submitter is still adding them.
+    // Groups of tiny jobs are left to their submitter and waiter.
+    const bool onActiveGroup = currentGroup != -1 && currentGroup == m_ActiveGroup.load(std::memory_order_relaxed) &&
+                               !m_Groups[currentGroup].tinyJobs.load(std::memory_order_relaxed);
     if (onActiveGroup)
     {
-        job = ClaimJobs(m_Groups[currentGroup], count, kJobsPerWorkerClaim);
-        if (job >= 0)
+        JobGroup& group = m_Groups[currentGroup];
+        ClaimedRange& range = group.ranges[self];
+        if (ClaimJobs(group, range, kJobsPerFollowerClaim, true))
         {
-            PassOnWakeUp(m_Groups[currentGroup], false);
+            PassOnWakeUp(group, false);
             return true;
         }
+        // No batch left: the back of a range another thread holds, when the jobs are slow enough
+        // to be worth it (quick ones are over before this thread would get to them).
+        if (!group.quickJobs.load(std::memory_order_relaxed) && StealJobs(group, self))
+            return true;
     }
 
-    // Out of work: the jobs run so far are reported now, before any waiting.
-    if (currentGroup != -1)
-        FinishJobs(m_Groups[currentGroup], finished);
-
-    // A worker that has caught up with the submitter polls a moment for its next job before it
+    // A worker that has caught up with the submitter polls a moment for its next jobs before it
     // goes through the lock towards sleep: short jobs are submitted faster than a sleeping worker
     // can be woken. One worker polls at a time; the poll only reads the group's counters until
-    // a job is there.
-    if (onActiveGroup && PollForJobs(currentGroup, job, count))
+    // jobs are there.
+    if (onActiveGroup && PollForJobs(currentGroup, m_Groups[currentGroup].ranges[self]))
         return true;
 
     if (!m_Lock.WaitForSignal())
@@ -361,15 +472,15 @@ bool JobScheduler::PickJob(int& currentGroup, int& job, int& count, int& finishe
     for (int i = 0; i < m_GroupCount; ++i)
     {
         const int index = (start + i) % m_GroupCount;
-        job = ClaimJobs(m_Groups[index], count);
-        if (job >= 0)
+        JobGroup& group = m_Groups[index];
+        if (!group.tinyJobs.load(std::memory_order_relaxed) && ClaimJobs(group, group.ranges[self]))
         {
-            ++m_Groups[index].attachedWorkers;
+            ++group.attachedWorkers;
             m_ActiveGroup.store(index, std::memory_order_relaxed);
             currentGroup = index;
             m_Lock.Signal();
             // Jobs left behind this claim: pass the wake-up on to one more sleeper.
-            PassOnWakeUp(m_Groups[index], false);
+            PassOnWakeUp(group, false);
             return true;
         }
     }
@@ -381,7 +492,8 @@ bool JobScheduler::PickJob(int& currentGroup, int& job, int& count, int& finishe
 bool JobScheduler::HasUnclaimedJobs() const
 {
     for (int i = 0; i < m_GroupCount; ++i)
-        if (m_Groups[i].jobCount.load(std::memory_order_seq_cst) > m_Groups[i].nextJob.load(std::memory_order_seq_cst))
+        if (m_Groups[i].jobCount.load(std::memory_order_seq_cst) > m_Groups[i].nextJob.load(std::memory_order_seq_cst) &&
+            !m_Groups[i].tinyJobs.load(std::memory_order_relaxed))
             return true;
     return false;
 }
@@ -397,17 +509,18 @@ bool JobScheduler::TakeBackIdleAnnouncement()
 
 int JobScheduler::WorkerLoop(void* data)
 {
-    JobScheduler& scheduler = *static_cast<JobScheduler*>(data);
+    const WorkerContext& context = *static_cast<const WorkerContext*>(data);
+    JobScheduler& scheduler = *context.scheduler;
+    const int self = context.index;
     int currentGroup = -1;
-    int finished = 0;       // jobs of currentGroup run but not yet counted off its active counter
     while (!scheduler.m_Quit.load(std::memory_order_acquire))
     {
-        int job = -1;
-        int count = 0;
-        if (scheduler.PickJob(currentGroup, job, count, finished))
+        if (scheduler.PickJobs(self, currentGroup))
         {
-            scheduler.RunJobs(scheduler.m_Groups[currentGroup], job, count);
-            finished += count;
+            JobGroup& group = scheduler.m_Groups[currentGroup];
+            // Counted off at once: a worker that loses its processor after its run holds up no
+            // waiter.
+            FinishJobs(group, scheduler.RunJobs(group, group.ranges[self]));
             continue;
         }
 
@@ -418,14 +531,20 @@ int JobScheduler::WorkerLoop(void* data)
         // both miss each other).
         if (scheduler.HasUnclaimedJobs() && scheduler.TakeBackIdleAnnouncement())
             continue;
-        // A worker that cannot sleep stops instead of spinning: the waiting threads run the jobs
-        // it would have taken.
         if (!scheduler.m_IdleSemaphore.WaitForSignal())
+        {
+            // A worker that cannot sleep stops instead of spinning: the waiting threads run the
+            // jobs it would have taken. It leaves no trace in the counts the wakers go by: its
+            // announcement is taken back, or, when a waker already counted it off, the wake-up
+            // meant for it is no longer waited for (its signal, if posted, wakes another sleeper
+            // for nothing).
+            scheduler.m_LiveWorkers.fetch_sub(1, std::memory_order_acq_rel);
+            if (!scheduler.TakeBackIdleAnnouncement())
+                scheduler.m_WakeUpSent.store(0, std::memory_order_relaxed);
             break;
-        scheduler.m_WakesInFlight.fetch_sub(1, std::memory_order_relaxed);
+        }
+        scheduler.m_WakeUpSent.store(0, std::memory_order_relaxed);
     }
-    if (currentGroup != -1)
-        scheduler.FinishJobs(scheduler.m_Groups[currentGroup], finished);
     return 0;
 }
 
@@ -450,15 +569,14 @@ bool JobScheduler::WaitForGroup(int group)
         // waiter spends the wake-up. The idle count is read with a read-modify-write: a worker
         // announcing its sleep after it then sees every job submitted (see WorkerLoop).
         m_IdleCount.fetch_add(0, std::memory_order_seq_cst);
-        if (m_PollingWorkers.load(std::memory_order_relaxed) == 0 && m_WakesInFlight.load(std::memory_order_relaxed) == 0)
+        if (m_PollingWorkers.load(std::memory_order_relaxed) == 0 && !WakeUpOnItsWay())
             PassOnWakeUp(jobGroup, true);
+        // The unclaimed jobs, then the backs of the ranges other threads hold: this thread never
+        // waits for a job that has not started.
+        ClaimedRange& range = jobGroup.ranges[m_WorkerCount];
         int finished = 0;
-        int count = 0;
-        for (int job = ClaimJobs(jobGroup, count); job >= 0; job = ClaimJobs(jobGroup, count))
-        {
-            RunJobs(jobGroup, job, count);
-            finished += count;
-        }
+        while (ClaimJobs(jobGroup, range) || StealJobs(jobGroup, m_WorkerCount))
+            finished += RunJobs(jobGroup, range);
         FinishJobs(jobGroup, finished);
 
         if (!jobGroup.semaphore.WaitForSignal())

@@ -3,21 +3,28 @@
 //
 // A caller reserves a job group (BeginGroup), submits at most the reserved number of jobs into
 // it (SubmitJob) and later waits for it (WaitForGroup); while waiting, the caller runs the
-// group's unclaimed jobs itself. Workers claim jobs with one compare-and-swap on the group's
-// next-job index, a share of the unclaimed jobs at a time (a worker that keeps up with the
-// submitter waits for a batch of them while the submitter keeps adding; one job when few are
-// left once it pauses), and sleep on one shared semaphore when no group has work. At most one
-// worker at a time keeps polling the active group for the submitter's next jobs. A submission
-// wakes a worker only when all of them sleep; once the submitter is done or has paused, a
-// worker that leaves jobs behind its claim wakes the next sleeper (and so does the waiter), so
-// that a few long jobs spread over every worker while a stream of short ones, which one worker
-// keeps up with, does not draw the others into competing for the submitter's lines. Runs of jobs
-// are timed: once a run of a group's jobs is over sooner than a sleeper could be woken, nobody
-// wakes a sleeper for that group's leftovers any more (the threads on it drain them sooner), until
-// a run is slow again; two slow runs in a row wake one more sleeper each. The waiter spends no
-// wake-up while an earlier one has not yet brought its worker up: that worker passes it on.
-// Without workers every job runs inside SubmitJob. Jobs may run on any worker or on the waiting
-// thread, in parallel with each other.
+// group's unclaimed jobs itself. Without workers every job runs inside SubmitJob. Jobs may run on
+// any worker or on the waiting thread, in parallel with each other.
+//
+// Claiming: a thread takes a run of the group's next jobs with one compare-and-swap on the
+// group's next-job index (a share of the unclaimed ones) into a range of its own, and starts them
+// a few at a time from the front of that range; a thread that finds no unclaimed job left takes
+// the back half of another thread's range. So a worker that loses its processor holds up at most
+// the few jobs it has started: the waiter takes over the rest of its range instead of waiting for
+// it.
+//
+// The submitter's lines: SubmitJob writes the job record and the job count and reads nothing
+// that other threads write per job. At most one worker at a time follows a submitter that is still
+// adding jobs, and it reads the job count at most about once a microsecond and claims whole cache
+// lines of records, so that the submitter seldom has to fetch its own lines back, however many
+// workers there are. A submission wakes a worker only when all of them sleep; once the submitter
+// is done or has paused, a worker that leaves jobs behind its claim wakes the next sleeper (and
+// so does the waiter), so that a few long jobs spread over every worker while a stream of short
+// ones, which one worker keeps up with, does not draw the others in. Runs of jobs are timed: once
+// a run of a group's jobs is over sooner than a sleeper could be woken, nobody wakes a sleeper for
+// that group's leftovers any more, until a run is slow again; two slow runs in a row wake one more
+// sleeper each. The waiter spends no wake-up while an earlier one has not yet brought its worker up
+// (for at most a millisecond: a wake-up lost to a failed semaphore call is not waited for).
 #include "Runtime/Threads/Semaphore.h"
 
 #include <atomic>
@@ -64,29 +71,39 @@ public:
 
 private:
     struct JobGroup;
+    struct ClaimedRange;
+    struct WorkerContext
+    {
+        JobScheduler* scheduler;
+        int index;
+    };
 
-    static int WorkerLoop(void* scheduler);
-    // Claims a run of the group's next jobs: its first job, or -1 when fewer than minimum (or
-    // none) are unclaimed. count: the run's length, at most a share of the unclaimed jobs among
-    // claimers.
-    int ClaimJobs(JobGroup& group, int& count, int minimum = 1) const;
+    static int WorkerLoop(void* context);
+    // Claims a run of the group's next jobs into the claimer's range (which must be empty): false
+    // when fewer than minimum (or none) are unclaimed. The run is at most a share of the unclaimed
+    // jobs among the claimers; with lineAligned it ends on a cache line of job records (the
+    // submitter may still be writing the line after it).
+    bool ClaimJobs(JobGroup& group, ClaimedRange& range, int minimum = 1, bool lineAligned = false) const;
+    // Takes the back half of another claimer's range of the group into this claimer's (empty)
+    // range; false when every other range is empty.
+    bool StealJobs(JobGroup& group, int self);
+    // Runs the jobs of the range, a few at a time from its front, until it is empty (thieves may
+    // take its back meanwhile), and times them: a quick run marks the group's jobs as quick (no
+    // more wake-ups for what is left of it), a slow one clears that and wakes one more sleeper
+    // when jobs are left. Returns the number of jobs this thread ran.
+    int RunJobs(JobGroup& group, ClaimedRange& range);
     // Runs the job and stores its result.
     static void RunJob(JobGroup& group, int job);
-    // Runs a claimed run of jobs and times it: a quick run marks the group's jobs as quick (no
-    // more wake-ups for what is left of it), a slow one clears that and wakes one more sleeper
-    // when jobs are left.
-    void RunJobs(JobGroup& group, int job, int count);
     // Counts finished jobs off the group's active counter (one atomic operation for a run of
-    // jobs) and signals the group when that ends it; sets finished to 0.
-    static void FinishJobs(JobGroup& group, int& finished);
-    // Finds a job for a worker whose current group is currentGroup (-1 = none); updates
-    // currentGroup and the attachment counts. finished: the worker's jobs of currentGroup not
-    // yet counted; they are counted before the worker waits or leaves the group.
-    bool PickJob(int& currentGroup, int& job, int& count, int& finished);
+    // jobs) and signals the group when that ends it.
+    static void FinishJobs(JobGroup& group, int finished);
+    // Finds jobs for worker self, whose current group is currentGroup (-1 = none), and leaves them
+    // in its range of that group; updates currentGroup and the attachment counts.
+    bool PickJobs(int self, int& currentGroup);
     // Polls the group for the submitter's next jobs when no other worker does; false when none
     // came. A poller keeps to its group: jobs of a new group reach it through the lock once the
     // poll ends, which keeps it off the lines of a submitter that fills the new group quickly.
-    bool PollForJobs(int groupIndex, int& job, int& count);
+    bool PollForJobs(int groupIndex, ClaimedRange& range);
     // After a claim: wakes one sleeper for the jobs left behind once the submitter is done or has
     // paused, so that a small batch of long jobs spreads over the workers while a stream of short
     // ones stays with the workers that keep up.
@@ -96,19 +113,27 @@ private:
     // taking the announcement back (false when a waker already counted it off).
     bool HasUnclaimedJobs() const;
     bool TakeBackIdleAnnouncement();
+    // Whether a wake-up sent earlier may still be bringing its worker up.
+    bool WakeUpOnItsWay() const;
 
+    // Read for every job, written only at construction, destruction and when a worker stops.
     JobGroup* m_Groups = nullptr;
     int m_GroupCount = 0;
     int m_WorkerCount = 0;
     Thread* m_Workers = nullptr;            // m_WorkerCount threads, null without workers
+    WorkerContext* m_WorkerContexts = nullptr;
+    ClaimedRange* m_Ranges = nullptr;       // the groups' claimed ranges, m_WorkerCount + 1 per group
     std::atomic<bool> m_Quit{false};
-    Semaphore m_Lock;                       // guards group reservation, attachment, the active group's choice
+    std::atomic<int> m_LiveWorkers{0};      // workers still running (one whose sleep failed has stopped)
+    // Written when a worker takes the lock or goes to sleep: apart from the fields above.
+    alignas(64) Semaphore m_Lock;           // guards group reservation, attachment, the active group's choice
     KernelSemaphore m_IdleSemaphore;        // idle workers sleep here
-    // Read for every job, written seldom: apart from the lines the claimers write.
     alignas(64) std::atomic<int> m_IdleCount{0};    // workers that announced they are going to sleep
     std::atomic<int> m_ActiveGroup{0};      // where workers look first
     alignas(64) std::atomic<int> m_PollingWorkers{0};   // 0 or 1: the worker polling for jobs
-    std::atomic<int> m_WakesInFlight{0};    // idle signals sent whose worker is not up yet
+    // When the last wake-up was sent (time-stamp ticks, never 0), 0 once a worker came up from its
+    // sleep or no wake-up was sent.
+    std::atomic<uint64_t> m_WakeUpSent{0};
 
     friend struct JobSchedulerTestAccess;
 };

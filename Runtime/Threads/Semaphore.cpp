@@ -32,10 +32,14 @@ bool KernelSemaphore::WaitForSignal()
     return true;
 }
 
-void KernelSemaphore::Signal()
+bool KernelSemaphore::Signal()
 {
     if (const int result = m_Semaphore.Signal(); result != 0)
+    {
         ReportSemaphoreError("post to", result, __FILE__, __LINE__);
+        return false;
+    }
+    return true;
 }
 
 void KernelSemaphore::Destroy()

@@ -18,7 +18,8 @@ public:
     // Waits for a signal; an interruption by a signal handler is not one and the wait goes on.
     // Returns false (logged) when the wait failed: the caller was not signalled.
     bool WaitForSignal();
-    void Signal();
+    // Returns false (logged) when the post failed: no waiter was woken by it.
+    bool Signal();
     void Destroy();
 
     const PosixSemaphore& GetPlatformSemaphore() const { return m_Semaphore; }

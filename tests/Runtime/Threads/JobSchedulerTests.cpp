@@ -20,6 +20,22 @@ struct JobSchedulerTestAccess
 {
     static const JobScheduler::JobGroup& Group(const JobScheduler& scheduler, int index) { return scheduler.m_Groups[index]; }
     static const Thread& Worker(const JobScheduler& scheduler, int index) { return scheduler.m_Workers[index]; }
+    static const PosixSemaphore& IdleSemaphore(const JobScheduler& scheduler) { return scheduler.m_IdleSemaphore.GetPlatformSemaphore(); }
+    static int IdleCount(const JobScheduler& scheduler) { return scheduler.m_IdleCount.load(); }
+    // Makes it look as if worker `worker` had claimed jobs [first, end) of the group and not
+    // started them: the group's unclaimed jobs begin at end.
+    static void ClaimForWorker(JobScheduler& scheduler, int group, int worker, int first, int end)
+    {
+        JobScheduler::JobGroup& jobGroup = scheduler.m_Groups[group];
+        jobGroup.nextJob.store(end);
+        jobGroup.ranges[worker].range.store(JobScheduler::ClaimedRange::Pack(first, end));
+    }
+    static void Unclaim(JobScheduler& scheduler, int group, int worker)
+    {
+        JobScheduler::JobGroup& jobGroup = scheduler.m_Groups[group];
+        jobGroup.ranges[worker].range.store(0);
+        jobGroup.nextJob.store(0);
+    }
 };
 
 namespace
@@ -208,10 +224,28 @@ TEST(JobScheduler, JobArraysAreReservedInMultiplesOf256)
     }
 }
 
+namespace
+{
+    // A job that takes a couple of microseconds: long enough that workers follow the submitter,
+    // claim from each other and take over the backs of each other's ranges.
+    int32_t SlowRecordJob(void* data)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(2);
+        while (std::chrono::steady_clock::now() < end)
+        {
+        }
+        return RecordJob(data);
+    }
+}
+
 TEST(JobScheduler, GroupsFromSeveralThreadsAgainstAnOracle)
 {
     // Two threads begin, fill and wait for groups of random sizes at the same time; every job
-    // must run exactly once and leave its result.
+    // must run exactly once and leave its result. Tiny jobs stay with their submitter and waiter
+    // once measured; slow ones are spread over the workers.
+    for (JobScheduler::JobFunction function : {&RecordJob, &SlowRecordJob})
+    {
+    SCOPED_TRACE(function == &RecordJob ? "tiny jobs" : "slow jobs");
     JobScheduler scheduler(3, 4, -1);
     auto producer = [&](unsigned seed) {
         std::mt19937 random(seed);
@@ -226,7 +260,7 @@ TEST(JobScheduler, GroupsFromSeveralThreadsAgainstAnOracle)
             for (int i = 0; i < count; ++i)
             {
                 records[i].value = i + round;
-                ASSERT_TRUE(scheduler.SubmitJob(group, &RecordJob, &records[i], &results[i]));
+                ASSERT_TRUE(scheduler.SubmitJob(group, function, &records[i], &results[i]));
             }
             ASSERT_TRUE(scheduler.WaitForGroup(group));
             for (int i = 0; i < count; ++i)
@@ -241,6 +275,7 @@ TEST(JobScheduler, GroupsFromSeveralThreadsAgainstAnOracle)
     producer(1u);
     other.join();
     EXPECT_EQ(0u, capture.Count());
+    }
 }
 
 namespace
@@ -317,6 +352,7 @@ namespace
     struct Rendezvous
     {
         int expected = 0;
+        std::chrono::seconds patience{20};
         std::atomic<int> arrived{0};
         std::atomic<int> metEveryone{0};
     };
@@ -325,7 +361,7 @@ namespace
     {
         Rendezvous* rendezvous = static_cast<Rendezvous*>(data);
         rendezvous->arrived.fetch_add(1);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + rendezvous->patience;
         while (rendezvous->arrived.load() < rendezvous->expected && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
         if (rendezvous->arrived.load() >= rendezvous->expected)
@@ -369,6 +405,96 @@ TEST(JobScheduler, FewJobsSpreadOverEveryWorker)
                 ASSERT_TRUE(scheduler.SubmitJob(group, &MeetEveryone, &rendezvous, nullptr));
             ASSERT_TRUE(scheduler.WaitForGroup(group));
             EXPECT_EQ(rendezvous.expected, rendezvous.metEveryone.load()) << "round " << round;
+        }
+    }
+}
+
+TEST(JobScheduler, AFailedWakeUpLeavesNoWakeUpCountedAsOnItsWay)
+{
+    // The post that should wake a sleeping worker fails once. The sleeper stays asleep, so it must
+    // still count as one, and nothing may wait for the wake-up: later groups must still get a
+    // worker woken for them (a rendezvous of the waiter and one worker).
+    LogCapture capture;
+    JobScheduler scheduler(2, 4, -1);
+    while (JobSchedulerTestAccess::IdleCount(scheduler) != 2)
+        std::this_thread::yield();
+    {
+        SemaphoreFaults faults({kPosixSemaphoreSignal, EINVAL, &JobSchedulerTestAccess::IdleSemaphore(scheduler), false, 1});
+        const int group = scheduler.BeginGroup(1);
+        ASSERT_GE(group, 0);
+        ASSERT_TRUE(scheduler.SubmitJob(group, &NothingToDo, nullptr, nullptr));
+        ASSERT_TRUE(scheduler.WaitForGroup(group));
+        EXPECT_EQ(1, faults.Injected());
+    }
+    EXPECT_EQ(1u, capture.CountContaining("Failed to post to a semaphore (errno:22)\n"));
+
+    for (int round = 0; round < 3; ++round)
+    {
+        Rendezvous rendezvous;
+        rendezvous.expected = 2;
+        rendezvous.patience = std::chrono::seconds(10);
+        const int group = scheduler.BeginGroup(2);
+        ASSERT_GE(group, 0);
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(scheduler.SubmitJob(group, &MeetEveryone, &rendezvous, nullptr));
+        ASSERT_TRUE(scheduler.WaitForGroup(group));
+        EXPECT_EQ(2, rendezvous.metEveryone.load()) << "round " << round << ": no worker was woken";
+    }
+}
+
+TEST(JobScheduler, TheWaiterTakesOverJobsAStalledWorkerClaimed)
+{
+    // The only worker is held by a job of another group, as a worker that lost its processor
+    // would be, right after it claimed every job of a second group. Waiting for the second group
+    // must run those jobs on the waiter, each once, instead of waiting for the worker.
+    struct Case
+    {
+        int jobs;
+        int claimed;    // how many of them the stalled worker holds (the first ones)
+    };
+    const Case cases[] = {{1, 1}, {10, 10}, {100, 37}, {1000, 1000}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.claimed << " of " << c.jobs << " jobs claimed");
+        JobScheduler scheduler(1, 4, -1);
+        BlockingJob blocker;
+        const int held = scheduler.BeginGroup(1);
+        ASSERT_GE(held, 0);
+        ASSERT_TRUE(scheduler.SubmitJob(held, &RunBlockingJob, &blocker, nullptr));
+        blocker.started.wait(false);
+
+        std::vector<JobRecord> records(c.jobs);
+        std::vector<int32_t> results(c.jobs, -1);
+        const int group = scheduler.BeginGroup(c.jobs);
+        ASSERT_GE(group, 0);
+        for (int i = 0; i < c.jobs; ++i)
+        {
+            records[i].value = i;
+            ASSERT_TRUE(scheduler.SubmitJob(group, &RecordJob, &records[i], &results[i]));
+        }
+        JobSchedulerTestAccess::ClaimForWorker(scheduler, group, 0, 0, c.claimed);
+
+        // Waited for on another thread, so that a waiter stuck on the worker can be let go.
+        std::atomic<bool> waited{false};
+        std::thread waiter([&] {
+            EXPECT_TRUE(scheduler.WaitForGroup(group));
+            waited.store(true);
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!waited.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        EXPECT_TRUE(waited.load()) << "the waiter waited for jobs the stalled worker had not started";
+        if (!waited.load())
+            JobSchedulerTestAccess::Unclaim(scheduler, group, 0);     // the worker runs them once released
+        blocker.released.store(true);
+        blocker.released.notify_all();
+        waiter.join();
+        ASSERT_TRUE(scheduler.WaitForGroup(held));
+
+        for (int i = 0; i < c.jobs; ++i)
+        {
+            ASSERT_EQ(1, records[i].runs.load()) << "job " << i;
+            ASSERT_EQ(i * 3 + 1, results[i]) << "job " << i;
         }
     }
 }
