@@ -17,6 +17,9 @@ namespace
     bool g_ScriptHasMethod = false;
     void ScriptMessage(Object* receiver, int messageID, MessageData& data) { RecordTestMessage(receiver, messageID, data); }
     bool ScriptHasMethod(Object*, int, MessageData&) { return g_ScriptHasMethod; }
+    // The engine's Camera and LODGroup take transform changes themselves; the test components
+    // standing in for them here are neither, so that message is taken off their handlers.
+    void IgnoreMessage(Object*, int, MessageData&) {}
 
     class GameObjectTest : public ::testing::Test
     {
@@ -27,6 +30,8 @@ namespace
             RegisterMessageCallback(ClassID(Camera), kOnLayersChanged, &RecordTestMessage, 0);
             RegisterMessageCallback(ClassID(Camera), kOnDidAddComponent, &RecordTestMessage, ClassID(Component));
             RegisterMessageCallback(ClassID(Camera), kOnTriggerEnter, &RecordTestMessage, ClassID(Collider));
+            for (int fakedClass : {ClassID(Camera), ClassID(LODGroup)})
+                RegisterMessageCallback(fakedClass, kOnTransformChanged, &IgnoreMessage, kIntMessageParameter);
             RegisterAllMessagesHandler(ClassID(MonoBehaviour), &ScriptMessage, &ScriptHasMethod);
             GetMessageHandler().InheritHandlers();
             ComponentEvents().clear();
@@ -595,7 +600,7 @@ namespace
         GameObject* other = Root("Other");
         TestComponent* orphan = NewTestComponent(ClassID(Camera));           // m_GameObject null
         TestComponent* foreign = Add(*other, ClassID(Rigidbody));             // belongs to another
-        // (A fake of a class without message answers: the renderers answer transform changes.)
+        // (A fake of a class whose transform-change answer the fixture takes off.)
         TestComponent* good = NewTestComponent(ClassID(LODGroup));
         good->SetGameObjectInternal(gameObject);
         const int32_t missingID = -77776;                                     // neither in memory nor loadable
