@@ -113,6 +113,24 @@ public:
         ReadSlow(&value, sizeof(T));
     }
 
+    // An SInt32 element count. `left` is set to the bytes after it in the locked block, all of
+    // which lie in the window (the block's valid end is cut to it): a count whose elements fit
+    // there needs no further check. 0 when the count came through the slow path.
+    int32_t ReadCount(size_t& left)
+    {
+        int32_t value;
+        if (m_Offset + sizeof(value) <= m_Valid)
+        {
+            std::memcpy(&value, m_Begin + m_Offset, sizeof(value));
+            m_Offset += sizeof(value);
+            left = m_Valid - m_Offset;
+            return value;
+        }
+        ReadSlow(&value, sizeof(value));
+        left = 0;
+        return value;
+    }
+
     void ReadAcrossBlocks(void* destination, size_t size);
     void Skip(size_t size);
     // Forward to the next multiple of 4 (block sizes are multiples of 4).
