@@ -15,7 +15,6 @@ void CacheWrapReader::InitRead(CacheReaderBase& cacher, size_t position, size_t 
     m_Cacher = &cacher;
     m_BlockSize = cacher.GetCacheSize();
     m_Length = cacher.GetFileLength();
-    m_ContiguousSource = cacher.IsContiguousMemory();
     m_WindowStart = position;
     m_WindowEnd = position + size;
     m_OutOfRange = false;
@@ -44,13 +43,15 @@ void CacheWrapReader::LockBlock(size_t block)
             m_Cacher->UnlockCacheBlock(m_Block);
         uint8_t* begin;
         uint8_t* end;
-        m_Cacher->LockCacheBlock(block, &begin, &end);
+        uint8_t* runEnd;
+        m_Cacher->LockCacheBlockRun(block, &begin, &end, &runEnd);
         m_Block = block;
         m_BlockStart = block * m_BlockSize;
         m_Begin = begin;
-        m_Valid = begin != nullptr ? static_cast<size_t>(end - begin) : 0;
-        if (m_ContiguousSource && begin != nullptr && m_Length > m_BlockStart)
-            m_Valid = m_Length - m_BlockStart;
+        // The bytes that follow the block in the same memory (a source in one piece, a file's
+        // read-ahead buffer) are read on without locking their blocks; never past the source.
+        m_Valid = begin != nullptr ? static_cast<size_t>(std::max(end, runEnd) - begin) : 0;
+        m_Valid = std::min(m_Valid, m_Length > m_BlockStart ? m_Length - m_BlockStart : 0);
     }
     // Every block's valid end is cut to the window, so that the bounds-free fast path never
     // reads past this object's bytes.

@@ -190,9 +190,6 @@ private:
     size_t m_WindowStart = 0;
     size_t m_WindowEnd = 0;
     bool m_OutOfRange = false;
-    // The source is one piece of memory: a locked block's valid bytes run on to the source's end
-    // (still cut to the window), so a read never crosses a block boundary on the fast path.
-    bool m_ContiguousSource = false;
     ResourceImage* m_ActiveImage = nullptr;
     ResourceImage* m_Images[3] = {nullptr, nullptr, nullptr};   // borrowed
 };
