@@ -100,4 +100,18 @@ TEST(InstanceIDIndexTest, AReservedBatchInsertsWithoutGrowing)
     EXPECT_EQ(index.find(0), nullptr);
     EXPECT_FALSE(index.erase(0));
     EXPECT_EQ(index.size(), 1000u);
+
+    // Integrated one by one (scattered order) until empty, then the next batch: nothing of the
+    // first is found, all of the second is.
+    for (int32_t i = 0; i < 1000; ++i)
+        ASSERT_TRUE(index.erase(2 * ((i * 7919) % 1000 + 1)));
+    EXPECT_TRUE(index.empty());
+    for (int32_t i = 0; i < 1000; ++i)
+        *index.try_emplace(-2 * (i + 1)).first = i;
+    for (int32_t i = 0; i < 1000; ++i)
+    {
+        EXPECT_FALSE(index.contains(2 * (i + 1)));
+        ASSERT_NE(index.find(-2 * (i + 1)), nullptr);
+        EXPECT_EQ(*index.find(-2 * (i + 1)), i);
+    }
 }
