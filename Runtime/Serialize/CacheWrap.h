@@ -88,10 +88,10 @@ public:
 
     void Read(void* destination, size_t size)
     {
-        if (m_Offset + size <= m_Valid)
+        if (m_Cursor + size <= m_End)
         {
-            CopyBytes(destination, m_Begin + m_Offset, size);
-            m_Offset += size;
+            CopyBytes(destination, m_Cursor, size);
+            m_Cursor += size;
             return;
         }
         ReadSlow(destination, size);
@@ -102,12 +102,12 @@ public:
     template<class T>
     void Read(T& value)
     {
-        if (m_Offset + sizeof(T) <= m_Valid)
+        if (m_Cursor + sizeof(T) <= m_End)
         {
             T loaded;
-            std::memcpy(&loaded, m_Begin + m_Offset, sizeof(T));
+            std::memcpy(&loaded, m_Cursor, sizeof(T));
             value = loaded;
-            m_Offset += sizeof(T);
+            m_Cursor += sizeof(T);
             return;
         }
         ReadSlow(&value, sizeof(T));
@@ -119,11 +119,11 @@ public:
     int32_t ReadCount(size_t& left)
     {
         int32_t value;
-        if (m_Offset + sizeof(value) <= m_Valid)
+        if (m_Cursor + sizeof(value) <= m_End)
         {
-            std::memcpy(&value, m_Begin + m_Offset, sizeof(value));
-            m_Offset += sizeof(value);
-            left = m_Valid - m_Offset;
+            std::memcpy(&value, m_Cursor, sizeof(value));
+            m_Cursor += sizeof(value);
+            left = static_cast<size_t>(m_End - m_Cursor);
             return value;
         }
         ReadSlow(&value, sizeof(value));
@@ -136,15 +136,16 @@ public:
     // Forward to the next multiple of 4 (block sizes are multiples of 4).
     void Align()
     {
-        const size_t aligned = (m_Offset + 3) & ~size_t(3);
+        const size_t offset = Offset();
+        const size_t aligned = (offset + 3) & ~size_t(3);
         if (aligned <= m_Valid)
-            m_Offset = aligned;
+            m_Cursor = m_Begin + aligned;
         else
-            Skip(aligned - m_Offset);
+            Skip(aligned - offset);
     }
     void SetPosition(size_t position);
 
-    size_t GetPosition() const { return m_Block == kNoBlock ? m_WindowStart : m_BlockStart + m_Offset; }
+    size_t GetPosition() const { return m_Block == kNoBlock ? m_WindowStart : m_BlockStart + Offset(); }
     // Bytes between the cursor and the window's end: what a count read from the data may claim.
     size_t GetBytesLeftInWindow() const
     {
@@ -177,11 +178,23 @@ private:
     void LockBlock(size_t block);
     void ZeroFill(void* destination, size_t size) { std::memset(destination, 0, size); }
 
-    // The cursor is an offset into the locked block; it may stand past the block's valid bytes
-    // (after a direct read of whole blocks), in which case the next read takes the slow path.
-    uint8_t* m_Begin = nullptr;
+    // Stands in for the bytes of a block that has none (past the source), so that the cursor is
+    // always an address inside or after a real array.
+    static uint8_t* NoBytes()
+    {
+        static uint8_t none[1];
+        return none;
+    }
+    bool HasBytes() const { return m_Begin != NoBytes(); }
+    size_t Offset() const { return static_cast<size_t>(m_Cursor - m_Begin); }
+
+    // The cursor points into the locked block's bytes (m_Begin + offset); it may stand past the
+    // block's valid bytes (after a direct read of whole blocks), in which case the next read takes
+    // the slow path. The fast path reads [m_Cursor, m_End), m_End = m_Begin + m_Valid.
+    uint8_t* m_Begin = NoBytes();
+    uint8_t* m_Cursor = NoBytes();
+    uint8_t* m_End = NoBytes();
     size_t m_Valid = 0;
-    size_t m_Offset = 0;
     CacheReaderBase* m_Cacher = nullptr;    // borrowed
     size_t m_Block = kNoBlock;
     size_t m_BlockSize = 0;
