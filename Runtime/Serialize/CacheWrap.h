@@ -23,6 +23,10 @@ struct StreamingInfo
 // Copies size bytes; small copies (most fields, short strings and arrays) stay inline instead of
 // calling the library. Constant sizes fold to plain moves. size 0 does nothing (an empty array's
 // data may be null). The ranges must not overlap.
+//
+// Strings and arrays read one after another have sizes that vary from record to record, so a
+// branch per size class would be mispredicted often: sizes of 4 to 15 bytes and of 16 to 64
+// bytes are each one class of four overlapping moves at offsets picked without branches.
 inline void CopyBytes(void* destination, const void* source, size_t size)
 {
     uint8_t* out = static_cast<uint8_t*>(destination);
@@ -31,39 +35,36 @@ inline void CopyBytes(void* destination, const void* source, size_t size)
     {
         std::memcpy(out, in, size);
     }
-    else if (size > 16)
+    else if (size >= 16)
     {
-        // 17 ... 64 bytes: the first and last 16 and, beyond 32, the first and last 32. Loads
-        // before stores, so that the moves may overlap.
-        uint8_t head[16], tail[16];
-        std::memcpy(head, in, 16);
-        std::memcpy(tail, in + size - 16, 16);
-        if (size > 32)
-        {
-            uint8_t head2[16], tail2[16];
-            std::memcpy(head2, in + 16, 16);
-            std::memcpy(tail2, in + size - 32, 16);
-            std::memcpy(out + 16, head2, 16);
-            std::memcpy(out + size - 32, tail2, 16);
-        }
-        std::memcpy(out, head, 16);
-        std::memcpy(out + size - 16, tail, 16);
-    }
-    else if (size >= 8)
-    {
-        uint64_t head, tail;
-        std::memcpy(&head, in, 8);
-        std::memcpy(&tail, in + size - 8, 8);
-        std::memcpy(out, &head, 8);
-        std::memcpy(out + size - 8, &tail, 8);
+        // Chunks at 0, 16 (or size - 16 below 32), size - 32 (or 0 below 32) and size - 16:
+        // together they cover every byte. Loads before stores, so that the moves may overlap.
+        const size_t second = size < 32 ? size - 16 : 16;
+        const size_t third = size < 32 ? 0 : size - 32;
+        uint8_t a[16], b[16], c[16], d[16];
+        std::memcpy(a, in, 16);
+        std::memcpy(b, in + second, 16);
+        std::memcpy(c, in + third, 16);
+        std::memcpy(d, in + size - 16, 16);
+        std::memcpy(out, a, 16);
+        std::memcpy(out + second, b, 16);
+        std::memcpy(out + third, c, 16);
+        std::memcpy(out + size - 16, d, 16);
     }
     else if (size >= 4)
     {
-        uint32_t head, tail;
-        std::memcpy(&head, in, 4);
-        std::memcpy(&tail, in + size - 4, 4);
-        std::memcpy(out, &head, 4);
-        std::memcpy(out + size - 4, &tail, 4);
+        // The same with 4-byte chunks for 4 ... 15 bytes.
+        const size_t second = size < 8 ? size - 4 : 4;
+        const size_t third = size < 8 ? 0 : size - 8;
+        uint32_t a, b, c, d;
+        std::memcpy(&a, in, 4);
+        std::memcpy(&b, in + second, 4);
+        std::memcpy(&c, in + third, 4);
+        std::memcpy(&d, in + size - 4, 4);
+        std::memcpy(out, &a, 4);
+        std::memcpy(out + second, &b, 4);
+        std::memcpy(out + third, &c, 4);
+        std::memcpy(out + size - 4, &d, 4);
     }
     else
     {
