@@ -114,17 +114,18 @@ public:
     // minimumElementSize bytes. On failure logs, stops the read and sets count to 0.
     bool ReadElementCount(int32_t& count, size_t minimumElementSize)
     {
-        int32_t read;
-        m_Reader.Read(read);
-        // Common case: the elements fit in what is left of the window. read < 2^31 and the
-        // size < 2^32, so the product cannot overflow 64 bits.
+        size_t leftInBlock;
+        const int32_t read = m_Reader.ReadCount(leftInBlock);
+        // Common case: the elements fit in what is left of the locked block, which lies inside
+        // the window. read < 2^31 and the size < 2^32, so the product cannot overflow 64 bits.
         if (read >= 0 && minimumElementSize <= 0xffffffffu &&
-            static_cast<uint64_t>(read) * minimumElementSize <= m_Reader.GetBytesLeftInWindow())
+            static_cast<uint64_t>(read) * minimumElementSize <= leftInBlock)
         {
             count = read;
             return true;
         }
-        // By value: the count stays in a register on the common path.
+        // Elements that run on past the block (or a bad count): the full check against the
+        // window. By value: the count stays in a register on the common path.
         count = CheckElementCount(read, minimumElementSize);
         return count >= 0 ? true : (count = 0, false);
     }

@@ -15,7 +15,6 @@ void CacheWrapReader::InitRead(CacheReaderBase& cacher, size_t position, size_t 
     m_Cacher = &cacher;
     m_BlockSize = cacher.GetCacheSize();
     m_Length = cacher.GetFileLength();
-    m_ContiguousSource = cacher.IsContiguousMemory();
     m_WindowStart = position;
     m_WindowEnd = position + size;
     m_OutOfRange = false;
@@ -31,8 +30,8 @@ size_t CacheWrapReader::EndRead()
     if (m_Block != kNoBlock)
         m_Cacher->UnlockCacheBlock(m_Block);
     m_Block = kNoBlock;
-    m_Begin = nullptr;
-    m_Valid = m_Offset = 0;
+    m_Begin = m_Cursor = m_End = NoBytes();
+    m_Valid = 0;
     return position;
 }
 
@@ -44,18 +43,21 @@ void CacheWrapReader::LockBlock(size_t block)
             m_Cacher->UnlockCacheBlock(m_Block);
         uint8_t* begin;
         uint8_t* end;
-        m_Cacher->LockCacheBlock(block, &begin, &end);
+        uint8_t* runEnd;
+        m_Cacher->LockCacheBlockRun(block, &begin, &end, &runEnd);
         m_Block = block;
         m_BlockStart = block * m_BlockSize;
-        m_Begin = begin;
-        m_Valid = begin != nullptr ? static_cast<size_t>(end - begin) : 0;
-        if (m_ContiguousSource && begin != nullptr && m_Length > m_BlockStart)
-            m_Valid = m_Length - m_BlockStart;
+        m_Begin = begin != nullptr ? begin : NoBytes();
+        // The bytes that follow the block in the same memory (a source in one piece, a file's
+        // read-ahead buffer) are read on without locking their blocks; never past the source.
+        m_Valid = begin != nullptr ? static_cast<size_t>(std::max(end, runEnd) - begin) : 0;
+        m_Valid = std::min(m_Valid, m_Length > m_BlockStart ? m_Length - m_BlockStart : 0);
     }
     // Every block's valid end is cut to the window, so that the bounds-free fast path never
     // reads past this object's bytes.
     const size_t windowInBlock = m_WindowEnd > m_BlockStart ? m_WindowEnd - m_BlockStart : 0;
     m_Valid = std::min(m_Valid, windowInBlock);
+    m_End = m_Begin + m_Valid;
 }
 
 void CacheWrapReader::LockBlockAt(size_t position)
@@ -69,7 +71,7 @@ void CacheWrapReader::LockBlockAt(size_t position)
     else
         block = position / m_BlockSize;
     LockBlock(block);
-    m_Offset = position - m_BlockStart;
+    m_Cursor = m_Begin + (position - m_BlockStart);
 }
 
 void CacheWrapReader::ReportCorruption(const char* reason)
@@ -82,6 +84,7 @@ void CacheWrapReader::ReportCorruption(const char* reason)
     LogMessage(text, 0, __FILE__, __LINE__, 0x11, 0, 0);
     m_OutOfRange = true;
     m_Valid = 0;    // every later read takes the slow path, which zero-fills
+    m_End = m_Begin;
 }
 
 bool CacheWrapReader::CheckBounds(size_t position, size_t size)
@@ -106,24 +109,25 @@ bool CacheWrapReader::ReadIntoNextBlock(void* destination, size_t size)
 {
     // The locked block is whole (not cut by the window or the source's end), the cursor inside
     // it and the read inside the window: the rest lies at the start of the next block.
-    const size_t position = m_BlockStart + m_Offset;
+    const size_t offset = Offset();
+    const size_t position = m_BlockStart + offset;
     const size_t end = position + size;
-    if (m_OutOfRange || m_Block == kNoBlock || m_Valid != m_BlockSize || m_Offset > m_Valid || size > m_BlockSize ||
+    if (m_OutOfRange || m_Block == kNoBlock || m_Valid != m_BlockSize || offset > m_Valid || size > m_BlockSize ||
         end > m_WindowEnd || end > m_Length || position < m_WindowStart)
         return false;
     uint8_t* out = static_cast<uint8_t*>(destination);
-    const size_t inBlock = m_Valid - m_Offset;
-    CopyBytes(out, m_Begin + m_Offset, inBlock);
+    const size_t inBlock = m_Valid - offset;
+    CopyBytes(out, m_Begin + offset, inBlock);
     LockBlock(m_Block + 1);
     const size_t rest = size - inBlock;
-    if (m_Begin == nullptr || rest > m_Valid)
+    if (!HasBytes() || rest > m_Valid)
     {
         std::memset(out + inBlock, 0, rest);
-        m_Offset = rest;
+        m_Cursor = m_Begin + rest;
         return true;
     }
     CopyBytes(out + inBlock, m_Begin, rest);
-    m_Offset = rest;
+    m_Cursor = m_Begin + rest;
     return true;
 }
 
@@ -161,7 +165,7 @@ void CacheWrapReader::ReadSlow(void* destination, size_t size)
         out += bytes;
         size -= bytes;
         position += bytes;
-        m_Offset = position - m_BlockStart;    // past the locked block: next read is slow
+        m_Cursor = m_Begin + (position - m_BlockStart);    // past the locked block: next read is slow
     }
 
     while (size > 0)
@@ -183,32 +187,34 @@ void CacheWrapReader::ReadAcrossBlocks(void* destination, size_t size)
     }
     LockBlockAt(position);
     uint8_t* out = static_cast<uint8_t*>(destination);
-    const size_t inBlock = m_Offset < m_Valid ? std::min(size, m_Valid - m_Offset) : 0;
+    const size_t offset = Offset();
+    const size_t inBlock = offset < m_Valid ? std::min(size, m_Valid - offset) : 0;
     if (inBlock > 0)
-        std::memcpy(out, m_Begin + m_Offset, inBlock);
+        std::memcpy(out, m_Begin + offset, inBlock);
     if (inBlock == size)
     {
-        m_Offset += size;
+        m_Cursor += size;
         return;
     }
     // Runs past the block: lock the next one and copy the remainder from its begin.
     LockBlockAt(position + size);
     const size_t rest = size - inBlock;
-    if (m_Begin == nullptr || m_Offset < rest || m_Offset > m_Valid)
+    const size_t next = Offset();
+    if (!HasBytes() || next < rest || next > m_Valid)
     {
         std::memset(out + inBlock, 0, rest);
         return;
     }
-    std::memcpy(out + inBlock, m_Begin + m_Offset - rest, rest);
+    std::memcpy(out + inBlock, m_Begin + next - rest, rest);
 }
 
 void CacheWrapReader::Skip(size_t size)
 {
     if (m_OutOfRange)
         return;
-    m_Offset += size;
-    if (m_Offset > m_Valid)
-        SetPosition(m_BlockStart + m_Offset);
+    m_Cursor += size;
+    if (Offset() > m_Valid)
+        SetPosition(m_BlockStart + Offset());
 }
 
 void CacheWrapReader::SetPosition(size_t position)

@@ -23,6 +23,10 @@ struct StreamingInfo
 // Copies size bytes; small copies (most fields, short strings and arrays) stay inline instead of
 // calling the library. Constant sizes fold to plain moves. size 0 does nothing (an empty array's
 // data may be null). The ranges must not overlap.
+//
+// Strings and arrays read one after another have sizes that vary from record to record, so a
+// branch per size class would be mispredicted often: sizes of 4 to 15 bytes and of 16 to 64
+// bytes are each one class of four overlapping moves at offsets picked without branches.
 inline void CopyBytes(void* destination, const void* source, size_t size)
 {
     uint8_t* out = static_cast<uint8_t*>(destination);
@@ -31,39 +35,36 @@ inline void CopyBytes(void* destination, const void* source, size_t size)
     {
         std::memcpy(out, in, size);
     }
-    else if (size > 16)
+    else if (size >= 16)
     {
-        // 17 ... 64 bytes: the first and last 16 and, beyond 32, the first and last 32. Loads
-        // before stores, so that the moves may overlap.
-        uint8_t head[16], tail[16];
-        std::memcpy(head, in, 16);
-        std::memcpy(tail, in + size - 16, 16);
-        if (size > 32)
-        {
-            uint8_t head2[16], tail2[16];
-            std::memcpy(head2, in + 16, 16);
-            std::memcpy(tail2, in + size - 32, 16);
-            std::memcpy(out + 16, head2, 16);
-            std::memcpy(out + size - 32, tail2, 16);
-        }
-        std::memcpy(out, head, 16);
-        std::memcpy(out + size - 16, tail, 16);
-    }
-    else if (size >= 8)
-    {
-        uint64_t head, tail;
-        std::memcpy(&head, in, 8);
-        std::memcpy(&tail, in + size - 8, 8);
-        std::memcpy(out, &head, 8);
-        std::memcpy(out + size - 8, &tail, 8);
+        // Chunks at 0, 16 (or size - 16 below 32), size - 32 (or 0 below 32) and size - 16:
+        // together they cover every byte. Loads before stores, so that the moves may overlap.
+        const size_t second = size < 32 ? size - 16 : 16;
+        const size_t third = size < 32 ? 0 : size - 32;
+        uint8_t a[16], b[16], c[16], d[16];
+        std::memcpy(a, in, 16);
+        std::memcpy(b, in + second, 16);
+        std::memcpy(c, in + third, 16);
+        std::memcpy(d, in + size - 16, 16);
+        std::memcpy(out, a, 16);
+        std::memcpy(out + second, b, 16);
+        std::memcpy(out + third, c, 16);
+        std::memcpy(out + size - 16, d, 16);
     }
     else if (size >= 4)
     {
-        uint32_t head, tail;
-        std::memcpy(&head, in, 4);
-        std::memcpy(&tail, in + size - 4, 4);
-        std::memcpy(out, &head, 4);
-        std::memcpy(out + size - 4, &tail, 4);
+        // The same with 4-byte chunks for 4 ... 15 bytes.
+        const size_t second = size < 8 ? size - 4 : 4;
+        const size_t third = size < 8 ? 0 : size - 8;
+        uint32_t a, b, c, d;
+        std::memcpy(&a, in, 4);
+        std::memcpy(&b, in + second, 4);
+        std::memcpy(&c, in + third, 4);
+        std::memcpy(&d, in + size - 4, 4);
+        std::memcpy(out, &a, 4);
+        std::memcpy(out + second, &b, 4);
+        std::memcpy(out + third, &c, 4);
+        std::memcpy(out + size - 4, &d, 4);
     }
     else
     {
@@ -88,10 +89,10 @@ public:
 
     void Read(void* destination, size_t size)
     {
-        if (m_Offset + size <= m_Valid)
+        if (m_Cursor + size <= m_End)
         {
-            CopyBytes(destination, m_Begin + m_Offset, size);
-            m_Offset += size;
+            CopyBytes(destination, m_Cursor, size);
+            m_Cursor += size;
             return;
         }
         ReadSlow(destination, size);
@@ -102,15 +103,33 @@ public:
     template<class T>
     void Read(T& value)
     {
-        if (m_Offset + sizeof(T) <= m_Valid)
+        if (m_Cursor + sizeof(T) <= m_End)
         {
             T loaded;
-            std::memcpy(&loaded, m_Begin + m_Offset, sizeof(T));
+            std::memcpy(&loaded, m_Cursor, sizeof(T));
             value = loaded;
-            m_Offset += sizeof(T);
+            m_Cursor += sizeof(T);
             return;
         }
         ReadSlow(&value, sizeof(T));
+    }
+
+    // An SInt32 element count. `left` is set to the bytes after it in the locked block, all of
+    // which lie in the window (the block's valid end is cut to it): a count whose elements fit
+    // there needs no further check. 0 when the count came through the slow path.
+    int32_t ReadCount(size_t& left)
+    {
+        int32_t value;
+        if (m_Cursor + sizeof(value) <= m_End)
+        {
+            std::memcpy(&value, m_Cursor, sizeof(value));
+            m_Cursor += sizeof(value);
+            left = static_cast<size_t>(m_End - m_Cursor);
+            return value;
+        }
+        ReadSlow(&value, sizeof(value));
+        left = 0;
+        return value;
     }
 
     void ReadAcrossBlocks(void* destination, size_t size);
@@ -118,15 +137,16 @@ public:
     // Forward to the next multiple of 4 (block sizes are multiples of 4).
     void Align()
     {
-        const size_t aligned = (m_Offset + 3) & ~size_t(3);
+        const size_t offset = Offset();
+        const size_t aligned = (offset + 3) & ~size_t(3);
         if (aligned <= m_Valid)
-            m_Offset = aligned;
+            m_Cursor = m_Begin + aligned;
         else
-            Skip(aligned - m_Offset);
+            Skip(aligned - offset);
     }
     void SetPosition(size_t position);
 
-    size_t GetPosition() const { return m_Block == kNoBlock ? m_WindowStart : m_BlockStart + m_Offset; }
+    size_t GetPosition() const { return m_Block == kNoBlock ? m_WindowStart : m_BlockStart + Offset(); }
     // Bytes between the cursor and the window's end: what a count read from the data may claim.
     size_t GetBytesLeftInWindow() const
     {
@@ -159,11 +179,23 @@ private:
     void LockBlock(size_t block);
     void ZeroFill(void* destination, size_t size) { std::memset(destination, 0, size); }
 
-    // The cursor is an offset into the locked block; it may stand past the block's valid bytes
-    // (after a direct read of whole blocks), in which case the next read takes the slow path.
-    uint8_t* m_Begin = nullptr;
+    // Stands in for the bytes of a block that has none (past the source), so that the cursor is
+    // always an address inside or after a real array.
+    static uint8_t* NoBytes()
+    {
+        static uint8_t none[1];
+        return none;
+    }
+    bool HasBytes() const { return m_Begin != NoBytes(); }
+    size_t Offset() const { return static_cast<size_t>(m_Cursor - m_Begin); }
+
+    // The cursor points into the locked block's bytes (m_Begin + offset); it may stand past the
+    // block's valid bytes (after a direct read of whole blocks), in which case the next read takes
+    // the slow path. The fast path reads [m_Cursor, m_End), m_End = m_Begin + m_Valid.
+    uint8_t* m_Begin = NoBytes();
+    uint8_t* m_Cursor = NoBytes();
+    uint8_t* m_End = NoBytes();
     size_t m_Valid = 0;
-    size_t m_Offset = 0;
     CacheReaderBase* m_Cacher = nullptr;    // borrowed
     size_t m_Block = kNoBlock;
     size_t m_BlockSize = 0;
@@ -172,9 +204,6 @@ private:
     size_t m_WindowStart = 0;
     size_t m_WindowEnd = 0;
     bool m_OutOfRange = false;
-    // The source is one piece of memory: a locked block's valid bytes run on to the source's end
-    // (still cut to the window), so a read never crosses a block boundary on the fast path.
-    bool m_ContiguousSource = false;
     ResourceImage* m_ActiveImage = nullptr;
     ResourceImage* m_Images[3] = {nullptr, nullptr, nullptr};   // borrowed
 };

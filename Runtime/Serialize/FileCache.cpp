@@ -22,6 +22,15 @@ const uint8_t* CacheReaderBase::GetAddressOfMemory() const
     return nullptr;
 }
 
+void CacheReaderBase::LockCacheBlockRun(size_t block, uint8_t** begin, uint8_t** end, uint8_t** runEnd)
+{
+    LockCacheBlock(block, begin, end);
+    *runEnd = *end;
+    const size_t start = block * GetCacheSize();
+    if (*begin != nullptr && IsContiguousMemory() && GetFileLength() > start)
+        *runEnd = *begin + (GetFileLength() - start);
+}
+
 uint8_t* CacheWriterBase::GetAddressOfMemory()
 {
     ErrorString("GetAddressOfMemory called on CacheWriterBase which does not support it");
@@ -112,6 +121,14 @@ void FileCacherRead::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end
     cached.lockCount++;
     *begin = cached.data;
     *end = cached.data != nullptr ? cached.data + ValidBytes(m_FileSize, block, m_CacheSize) : nullptr;
+}
+
+void FileCacherRead::LockCacheBlockRun(size_t block, uint8_t** begin, uint8_t** end, uint8_t** runEnd)
+{
+    FileCacherRead::LockCacheBlock(block, begin, end);
+    // m_LastEntry is the block just locked.
+    const bool inReadAhead = m_LastEntry != nullptr && m_LastEntry->inReadAhead && *begin != nullptr;
+    *runEnd = inReadAhead ? m_ReadAhead + m_ReadAheadValid : *end;
 }
 
 uint8_t* FileCacherRead::FromReadAhead(size_t block, size_t valid)

@@ -35,6 +35,11 @@ public:
     // bytes are followed by the next block's, so a locked block's bytes may be read on to the
     // source's end without locking the blocks after it.
     virtual bool IsContiguousMemory() const { return false; }
+    // LockCacheBlock, and *runEnd: the end of the memory that runs on unbroken from *begin and
+    // stays put while the block is locked (at or after *end). Reads may go on past the block's
+    // end up to it without locking the blocks after it. By default the block's own end, or the
+    // source's end for one piece of memory.
+    virtual void LockCacheBlockRun(size_t block, uint8_t** begin, uint8_t** end, uint8_t** runEnd);
 };
 
 class CacheWriterBase
@@ -65,6 +70,9 @@ public:
 
     void DirectRead(void* destination, size_t position, size_t size) override;
     void LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end) override;
+    // A block served from the read-ahead buffer runs on to the end of what the buffer holds:
+    // the buffer is never refilled while a block in it is locked.
+    void LockCacheBlockRun(size_t block, uint8_t** begin, uint8_t** end, uint8_t** runEnd) override;
     void UnlockCacheBlock(size_t block) override;
     size_t GetCacheSize() const override { return m_CacheSize; }
     std::string GetPathName() const override { return m_Path; }
@@ -150,6 +158,11 @@ public:
     size_t GetFileLength() const override { return m_Data.size(); }
     const uint8_t* GetAddressOfMemory() const override { return m_Data.data(); }
     bool IsContiguousMemory() const override { return true; }
+    void LockCacheBlockRun(size_t block, uint8_t** begin, uint8_t** end, uint8_t** runEnd) override
+    {
+        MemoryCacheReader::LockCacheBlock(block, begin, end);
+        *runEnd = *begin != nullptr ? const_cast<uint8_t*>(m_Data.data()) + m_Data.size() : nullptr;
+    }
 
 private:
     const dynamic_array<uint8_t>& m_Data;

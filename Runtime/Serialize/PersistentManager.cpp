@@ -77,11 +77,9 @@ PersistentManager::PersistentManager(int unused, int maxCachedBlocks)
     : m_MaxCachedBlocks(maxCachedBlocks)
     , m_IntegrationPool(false, "Remapper pool", kIntegrationNodeSize, kIntegrationBubbleSize, kMemPoolAlloc)
     , m_IntegrationList(IntegrationList::allocator_type(&m_IntegrationPool, kMemPoolAlloc))
-    , m_IntegrationIndex(0, std::hash<int32_t>(), std::equal_to<int32_t>(), decltype(m_IntegrationIndex)::allocator_type(&m_IntegrationPool, kMemPoolAlloc))
+    , m_IntegrationIndex(kMemPoolAlloc)
 {
     static_assert(sizeof(IntegrationRecord) + 2 * sizeof(void*) <= kIntegrationNodeSize, "a list node fits a pool block");
-    static_assert(sizeof(void*) + sizeof(std::pair<const int32_t, IntegrationList::iterator>) <= kIntegrationNodeSize,
-                  "an index node fits a pool block");
     s_Instance = this;
     SetPersistentManagerInterface(this);
     SetLocalIdentifierConverter(this);

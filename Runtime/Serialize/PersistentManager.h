@@ -15,6 +15,7 @@
 // object-creation lock. The main thread only try-locks the integration mutex while it
 // integrates within a time budget.
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
+#include "Runtime/Serialize/InstanceIDIndex.h"
 #include "Runtime/Serialize/LocalIdentifierConverter.h"
 #include "Runtime/Serialize/PoolAllocator.h"
 #include "Runtime/Serialize/Remapper.h"
@@ -31,7 +32,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -209,9 +209,9 @@ private:
     // Integration state, guarded by m_IntegrationMutex.
     MemoryPool m_IntegrationPool;
     IntegrationList m_IntegrationList;
-    // Its nodes come from the records' pool too: a whole-file load adds one per object.
-    std::unordered_map<int32_t, IntegrationList::iterator, std::hash<int32_t>, std::equal_to<int32_t>,
-                       PoolAllocator<std::pair<const int32_t, IntegrationList::iterator>>> m_IntegrationIndex;
+    // The record of each instance ID in the list: a flat table, so that a whole-file load, which
+    // reserves for its object count, adds its records without allocating.
+    InstanceIDIndex<IntegrationList::iterator> m_IntegrationIndex;
     std::set<int32_t> m_LoadingSet;
     bool m_IntegrationAllowed = false;
 };

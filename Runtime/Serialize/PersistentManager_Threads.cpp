@@ -31,7 +31,8 @@ PersistentManager::IntegrationList::iterator PersistentManager::AddIntegrationRe
     std::lock_guard<Mutex> lock(m_IntegrationMutex);
     m_IntegrationList.push_back(IntegrationRecord { instanceID, nullptr, false });
     IntegrationList::iterator record = std::prev(m_IntegrationList.end());
-    m_IntegrationIndex[instanceID] = record;
+    if (IntegrationList::iterator* indexed = m_IntegrationIndex.try_emplace(instanceID).first)
+        *indexed = record;
     if (addToLoadingSet)
         m_LoadingSet.insert(instanceID);
     return record;
@@ -64,7 +65,7 @@ bool PersistentManager::AddIntegrationRecordUnlessKnown(int32_t instanceID, Inte
         return false;
     m_IntegrationList.push_back(IntegrationRecord { instanceID, nullptr, false });
     record = std::prev(m_IntegrationList.end());
-    indexed->second = record;
+    *indexed = record;
     return true;
 }
 
@@ -102,9 +103,8 @@ Object* PersistentManager::LoadObject(int32_t instanceID)
     std::lock_guard<Mutex> lock(m_Mutex);
     {
         std::lock_guard<Mutex> integrationLock(m_IntegrationMutex);
-        auto found = m_IntegrationIndex.find(instanceID);
-        if (found != m_IntegrationIndex.end())
-            return found->second->object;
+        if (IntegrationList::iterator* found = m_IntegrationIndex.find(instanceID))
+            return (*found)->object;
     }
     int32_t fileIndex, pathID;
     if (!m_Remapper.InstanceIDToIdentifier(instanceID, fileIndex, pathID) || fileIndex == -1)
@@ -121,7 +121,7 @@ void PersistentManager::PrepareThreadedLoad(int32_t* instanceIDs, int count)
     {
         std::lock_guard<Mutex> lock(m_IntegrationMutex);
         for (int i = 0; i < count; ++i)
-            if (m_IntegrationIndex.count(instanceIDs[i]) != 0)
+            if (m_IntegrationIndex.contains(instanceIDs[i]))
                 instanceIDs[i] = 0;
     }
     LockObjectCreation();
@@ -143,7 +143,7 @@ void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int coun
             // Indexed here means read earlier in this batch: a list that names an object twice
             // reads it once.
             std::lock_guard<Mutex> integrationLock(m_IntegrationMutex);
-            loading = instanceID == 0 || m_LoadingSet.count(instanceID) != 0 || m_IntegrationIndex.count(instanceID) != 0;
+            loading = instanceID == 0 || m_LoadingSet.count(instanceID) != 0 || m_IntegrationIndex.contains(instanceID);
         }
         int32_t fileIndex, pathID;
         SerializedFile* file = nullptr;
@@ -336,10 +336,10 @@ void PersistentManager::RunAfterLoadForQueue(AfterLoadQueue& queue)
 Object* PersistentManager::IntegrateObjectIfThreadLoaded(int32_t instanceID)
 {
     std::unique_lock<Mutex> integration(m_IntegrationMutex);
-    auto found = m_IntegrationIndex.find(instanceID);
-    if (found == m_IntegrationIndex.end())
+    IntegrationList::iterator* found = m_IntegrationIndex.find(instanceID);
+    if (found == nullptr)
         return nullptr;
-    IntegrationList::iterator record = found->second;
+    IntegrationList::iterator record = *found;
     if (!record->complete)
     {
         integration.unlock();
@@ -361,12 +361,12 @@ bool PersistentManager::HasThreadedObjectsToIntegrate()
 bool PersistentManager::IsInstanceIDBeingLoaded(int32_t instanceID)
 {
     std::lock_guard<Mutex> lock(m_IntegrationMutex);
-    return m_IntegrationIndex.count(instanceID) != 0 || m_LoadingSet.count(instanceID) != 0;
+    return m_IntegrationIndex.contains(instanceID) || m_LoadingSet.count(instanceID) != 0;
 }
 
 Object* PersistentManager::FindThreadLoadedObject(int32_t instanceID)
 {
     std::lock_guard<Mutex> lock(m_IntegrationMutex);
-    auto found = m_IntegrationIndex.find(instanceID);
-    return found != m_IntegrationIndex.end() ? found->second->object : nullptr;
+    IntegrationList::iterator* found = m_IntegrationIndex.find(instanceID);
+    return found != nullptr ? (*found)->object : nullptr;
 }

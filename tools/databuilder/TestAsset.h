@@ -27,7 +27,10 @@ public:
     void AfterLoadOnLoadingThread() override
     {
         ++m_LoadingThreadCalls;
-        ++s_LoadingThreadCount;
+        // Loading-thread steps run one at a time, under the persistent manager's main mutex: a
+        // plain read and write of the count, not a locked increment. A real asset's step does
+        // its own object's work; the benchmarks measure the load, not a shared counter.
+        s_LoadingThreadCount.store(s_LoadingThreadCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
 
     DECLARE_OBJECT_SERIALIZE()
@@ -43,7 +46,8 @@ public:
     int m_LoadingThreadCalls = 0;
     // Every AfterLoad of any TestAsset, in order, from any thread.
     static std::atomic<int> s_AfterLoadCount;
-    // Every loading-thread step of any TestAsset: the objects read on the loading thread.
+    // Every loading-thread step of any TestAsset: the objects read on the loading thread. Written
+    // only under the persistent manager's main mutex; read from any thread.
     static std::atomic<int> s_LoadingThreadCount;
 };
 

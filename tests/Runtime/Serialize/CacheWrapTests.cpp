@@ -216,28 +216,35 @@ TEST(CacheWrapReader, WindowedReadsSkipsAndSeeksAgainstTheSource)
     // a source whose last block is short. Every byte must be the source's until the window is
     // left, then zero; one block is locked at a time and none after EndRead. A source of one
     // piece of memory lets the cursor read on past its locked block: the same must hold there,
-    // the window and the source's end still cutting every read.
+    // the window and the source's end still cutting every read. A file on disk does the same
+    // inside its read-ahead buffer (16 blocks), and across the ends of the buffer.
     const dynamic_array<uint8_t> data = Pattern(1000);
+    TempFolder folder;
+    ASSERT_TRUE(WriteBytesToFile(data.data(), data.size(), folder / "source"));
+    enum Source { kBlocks, kOnePiece, kFile };
     struct Case
     {
         size_t blockSize;
         size_t start;
         size_t size;
-        bool contiguous;
+        Source source;
     };
-    const Case cases[] = {{96, 0, 1000, false}, {100, 37, 463, false}, {100, 100, 700, false}, {96, 250, 333, false},
-                          {256, 3, 997, false}, {4, 10, 90, false}, {96, 0, 1000, true}, {100, 37, 463, true},
-                          {256, 3, 997, true}, {4, 10, 90, true}, {96, 250, 333, true}};
+    const Case cases[] = {{96, 0, 1000, kBlocks}, {100, 37, 463, kBlocks}, {100, 100, 700, kBlocks}, {96, 250, 333, kBlocks},
+                          {256, 3, 997, kBlocks}, {4, 10, 90, kBlocks}, {96, 0, 1000, kOnePiece}, {100, 37, 463, kOnePiece},
+                          {256, 3, 997, kOnePiece}, {4, 10, 90, kOnePiece}, {96, 250, 333, kOnePiece},
+                          {20, 0, 1000, kFile}, {16, 37, 900, kFile}, {8, 3, 997, kFile}, {100, 250, 333, kFile}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "blocks of " << c.blockSize << ", window " << c.start << "+" << c.size
-                                        << (c.contiguous ? ", one piece of memory" : ""));
+                                        << (c.source == kOnePiece ? ", one piece of memory" : c.source == kFile ? ", file" : ""));
         std::mt19937 random(static_cast<unsigned>(c.blockSize * 7 + c.start));
-        RecordingCacher cacher(data, c.blockSize, c.contiguous);
+        RecordingCacher cacher(data, c.blockSize, c.source == kOnePiece);
+        FileCacherRead file(folder / "source", c.blockSize, 2);
+        CacheReaderBase& source = c.source == kFile ? static_cast<CacheReaderBase&>(file) : cacher;
         LogCapture capture;
         ConsoleCapture console;
         CacheWrapReader reader;
-        reader.InitRead(cacher, c.start, c.size);
+        reader.InitRead(source, c.start, c.size);
         const size_t windowEnd = c.start + c.size;
         size_t position = c.start;
         bool left = false;
@@ -262,6 +269,7 @@ TEST(CacheWrapReader, WindowedReadsSkipsAndSeeksAgainstTheSource)
             std::vector<uint8_t> read(size, 0xee);
             reader.Read(read.data(), size);
             ASSERT_LE(cacher.lockCount, 1);
+            ASSERT_LE(file.GetCachedBlockCount(), 2u);
             if (position + size > windowEnd)
             {
                 EXPECT_EQ(std::vector<uint8_t>(size, 0), read) << "step " << step << ": a read past the window is zeros";
@@ -468,6 +476,37 @@ TEST(FileCacherRead, BlocksReadAheadOrAloneHoldTheFilesBytes)
         }
         EXPECT_LE(cacher.GetCachedBlockCount(), 2u);
     }
+}
+
+TEST(FileCacherRead, ReadsRunOnThroughTheReadAheadBufferWithoutLockingLaterBlocks)
+{
+    // 40 blocks of 64 bytes: the first lock reads 16 blocks ahead. Reading 4 bytes at a time from
+    // block 0 into block 5 keeps block 0 the only one locked; past the buffer's end the next
+    // blocks are read ahead again, and every value is the file's.
+    TempFolder folder;
+    constexpr size_t kBlock = 64;
+    const dynamic_array<uint8_t> data = Pattern(40 * kBlock + 20);
+    ASSERT_TRUE(WriteBytesToFile(data.data(), data.size(), folder / "file"));
+    FileCacherRead cacher(folder / "file", kBlock, 2);
+    CacheWrapReader reader;
+    reader.InitRead(cacher, 0, data.size());
+    for (size_t position = 0; position + 4 <= data.size(); position += 4)
+    {
+        uint32_t value = 0;
+        reader.Read(value);
+        uint32_t expected;
+        std::memcpy(&expected, data.data() + position, 4);
+        ASSERT_EQ(expected, value) << "at " << position;
+        if (position == 5 * kBlock)
+        {
+            EXPECT_TRUE(cacher.IsBlockCached(0));
+            for (size_t block = 1; block <= 5; ++block)
+                EXPECT_FALSE(cacher.IsBlockCached(block)) << "block " << block;
+        }
+    }
+    EXPECT_EQ(data.size() - data.size() % 4, reader.EndRead());
+    EXPECT_FALSE(reader.IsOutOfRange());
+    EXPECT_LE(cacher.GetCachedBlockCount(), 2u);
 }
 
 TEST(FileCacherRead, MissingFileFailsEveryRead)
