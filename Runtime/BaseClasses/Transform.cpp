@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/TransformInline.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -15,7 +16,6 @@
 namespace
 {
     constexpr float kScaleTolerance = 1e-4F;
-    constexpr float kInverseScaleEpsilon = 1e-5F;
     constexpr float kAxisEpsilon = 1e-5F;
     constexpr float kRadiansToDegrees = 57.295776F;
     constexpr float kDegreesToRadians = 0.017453294F;
@@ -39,14 +39,6 @@ namespace
                         (xz - wy) * v.x + (yz + wx) * v.y + (1.0F - (xx + yy)) * v.z);
     }
 
-    // Four floats worked on lane by lane (x, y, z and an unused fourth).
-    typedef float Float4Lanes __attribute__((vector_size(16)));
-
-    [[gnu::always_inline]] inline Float4Lanes LanesOf(const Vector3f& v)
-    {
-        return Float4Lanes{v.x, v.y, v.z, 0.0F};
-    }
-
     // The columns of the rotation matrix of q, from the same products as RotateVectorByQuat.
     void RotationColumnsOf(const Quaternionf& q, float columns[3][4])
     {
@@ -62,30 +54,6 @@ namespace
         std::memcpy(columns, matrix, sizeof(matrix));
     }
 
-    [[gnu::always_inline]] inline Float4Lanes ColumnLanes(const float column[4])
-    {
-        Float4Lanes lanes;
-        std::memcpy(&lanes, column, sizeof(lanes));
-        return lanes;
-    }
-
-    // RotateVectorByQuat on lanes, over the matrix's columns: the columns times v's components,
-    // summed in the scalar form's order ((column0 * x + column1 * y) + column2 * z).
-    [[gnu::always_inline]] inline Float4Lanes RotateLanesByColumns(const float columns[3][4], const Float4Lanes& v)
-    {
-        return ColumnLanes(columns[0]) * v[0] + ColumnLanes(columns[1]) * v[1] + ColumnLanes(columns[2]) * v[2];
-    }
-
-    // RotateVectorByQuat(Conjugate(q), v) over the columns of q's matrix: the conjugate's matrix
-    // is the transpose bit for bit (its products differ from q's only in sign), so each result
-    // component is one column's dot product with v, in the scalar form's order.
-    [[gnu::always_inline]] inline Vector3f InverseRotateByColumns(const float c[3][4], const Vector3f& v)
-    {
-        return Vector3f(c[0][0] * v.x + c[0][1] * v.y + c[0][2] * v.z,
-                        c[1][0] * v.x + c[1][1] * v.y + c[1][2] * v.z,
-                        c[2][0] * v.x + c[2][1] * v.y + c[2][2] * v.z);
-    }
-
     // Normalised, identity when shorter than 1e-5.
     Quaternionf NormalizeSafe(const Quaternionf& q)
     {
@@ -93,15 +61,6 @@ namespace
         if (length < kAxisEpsilon)
             return Quaternionf::identity;
         return Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
-    }
-
-    // 1/scale per axis; 0 where the absolute scale is not above 1e-5.
-    Vector3f InverseScale(const Vector3f& scale)
-    {
-        Vector3f inverse;
-        for (int i = 0; i < 3; ++i)
-            inverse[i] = std::fabs(scale[i]) > kInverseScaleEpsilon ? 1.0F / scale[i] : 0.0F;
-        return inverse;
     }
 
     bool IsFiniteBits(float value)
@@ -377,23 +336,7 @@ void Transform::SupportedMessagesDidChange(uint32_t mask)
 
 Vector3f Transform::GetPosition()
 {
-    // A root answers its stored value as it is. Below a parent the walk runs on four-float lanes
-    // (x, y, z, unused): the same operations in the same order per component as
-    // RotateVectorByQuat(rotation, Scale(position, scale)) + position, so the same bits, with each
-    // ancestor's rotation matrix as it was built when its rotation was written.
-    // The father as GetParent gives it, without its out-of-line call in the common case: links
-    // already checked and the reference already resolved (a plain pointer, or null).
-    const auto walkParent = [](Transform* transform) {
-        return !transform->m_LinksToCheck && transform->m_Father.IsResolved() ? reinterpret_cast<Transform*>(transform->m_Father.GetWord())
-                                                                              : transform->GetParent();
-    };
-    Transform* t = walkParent(this);
-    if (t == nullptr)
-        return m_LocalPosition;
-    Float4Lanes position = LanesOf(m_LocalPosition);
-    for (; t != nullptr; t = walkParent(t))
-        position = RotateLanesByColumns(t->m_RotationColumns, position * LanesOf(t->m_LocalScale)) + LanesOf(t->m_LocalPosition);
-    return Vector3f(position[0], position[1], position[2]);
+    return GetPositionInline();
 }
 
 Quaternionf Transform::GetRotation()
@@ -439,14 +382,8 @@ Vector3f Transform::TransformPoint(const Vector3f& point)
 
 Vector3f Transform::InverseTransformPoint(const Vector3f& point)
 {
-    // As in GetPosition: the father without the call when its link is checked and resolved.
-    Transform* father = !m_LinksToCheck && m_Father.IsResolved() ? reinterpret_cast<Transform*>(m_Father.GetWord()) : GetParent();
-    Vector3f local = father != nullptr ? father->InverseTransformPoint(point) : point;
-    local -= m_LocalPosition;
-    local = InverseRotateByColumns(m_RotationColumns, local);
-    if (m_LocalTransformType != kNoScaleTransformType)
-        local = Scale(local, InverseScale(m_LocalScale));
-    return local;
+    Transform* father = FollowFather();
+    return InverseLocalStep(father != nullptr ? father->InverseTransformPoint(point) : point);
 }
 
 Vector3f Transform::TransformDirection(const Vector3f& direction)
@@ -578,7 +515,7 @@ Matrix4x4f Transform::GetWorldToLocalMatrix()
     if (m_LocalTransformType != kNoScaleTransformType)
     {
         Matrix4x4f inverseScale;
-        inverseScale.SetScale(InverseScale(m_LocalScale));
+        inverseScale.SetScale(TransformLanes::InverseScale(m_LocalScale));
         MultiplyMatrices4x4Neon(inverseScale.GetPtr(), matrix.GetPtr(), matrix.GetPtr());
     }
     if (Transform* father = GetParent())
@@ -703,8 +640,7 @@ void Transform::SetLocalPosition(const Vector3f& position)
 
 void Transform::SetPosition(const Vector3f& position)
 {
-    StoreWorldPosition(position);
-    SendTransformChanged(kPositionChanged);
+    SetPositionInline(position);
 }
 
 void Transform::AlignLocalPointTo(const Vector3f& worldTarget, const Vector3f& localPoint)

@@ -68,6 +68,8 @@ public:
     const Quaternionf& GetLocalRotation() const { return m_LocalRotation; }
     const Vector3f& GetLocalScale() const { return m_LocalScale; }
     Vector3f GetPosition();
+    // GetPosition inline (TransformInline.h), for the callers that make the most of them.
+    Vector3f GetPositionInline();
     Quaternionf GetRotation();
     // World position and rotation in one walk; returns the combined type of the chain.
     TransformType GetPositionAndRotation(Vector3f& position, Quaternionf& rotation);
@@ -101,6 +103,8 @@ public:
     // ---- Pose writes (each sends its change flags) --------------------------------------------
     void SetLocalPosition(const Vector3f& position);
     void SetPosition(const Vector3f& position);
+    // SetPosition inline (TransformInline.h).
+    void SetPositionInline(const Vector3f& position);
     void AlignLocalPointTo(const Vector3f& worldTarget, const Vector3f& localPoint);
     // Normalised; identity when shorter than 1e-5.
     void SetLocalRotation(const Quaternionf& rotation);
@@ -159,6 +163,8 @@ public:
     // Clears the caches of the subtree, sends "OnTransformChanged" where it is handled and
     // refreshes active states on a parent change; children get the flags plus kPositionChanged.
     void SendTransformChanged(int flags);
+    // SendTransformChanged, inline when all it does is clear the cache flag (TransformInline.h).
+    void SendTransformChangedInline(int flags);
     void InvalidateCachedMatrices();
     // Recomputes the local type from the local scale.
     void RecalculateTransformType();
@@ -171,6 +177,15 @@ private:
         if (m_LinksToCheck)
             CheckHierarchyLinks();
     }
+    // GetParent without its out-of-line call in the common case: links already checked and the
+    // reference already resolved (a plain pointer, or null).
+    Transform* FollowFather()
+    {
+        return !m_LinksToCheck && m_Father.IsResolved() ? reinterpret_cast<Transform*>(m_Father.GetWord()) : GetParent();
+    }
+    // This transform's step of InverseTransformPoint (TransformInline.h): a point in the father's
+    // space to local space.
+    Vector3f InverseLocalStep(const Vector3f& pointInFather) const;
     // The link part of the consistency check (CheckConsistency runs it too): a father chain that
     // comes back to this transform is cut here (this transform becomes a root), a father that
     // does not list this transform gets it appended, and a child entry stays only when it

@@ -4,6 +4,7 @@
 #include "Runtime/ExportGenerated/ScriptingMarshalling.h"
 
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/TransformInline.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -28,12 +29,12 @@ MonoObject* TransformWrapper(Transform* transform)
 
 void Transform_CUSTOM_INTERNAL_get_position(MonoObject* self, Vector3f* value)
 {
-    *value = TransformOf(self).GetPosition();
+    *value = TransformOf(self).GetPositionInline();
 }
 
 void Transform_CUSTOM_INTERNAL_set_position(MonoObject* self, const Vector3f* value)
 {
-    TransformOf(self).SetPosition(*value);
+    TransformOf(self).SetPositionInline(*value);
 }
 
 void Transform_CUSTOM_INTERNAL_get_localPosition(MonoObject* self, Vector3f* value)

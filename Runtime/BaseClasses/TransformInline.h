@@ -1,0 +1,107 @@
+#pragma once
+// Inline definitions of the transform's most used pose operations, for Transform.cpp and for the
+// script bindings, which make them once per property access: the world-position walk, one step
+// of InverseTransformPoint, SetPosition and the change notification. Transform.cpp's out-of-line
+// forms call these, so every caller gets the same arithmetic, bit for bit.
+#include "Runtime/BaseClasses/Transform.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace TransformLanes
+{
+// Four floats worked on lane by lane (x, y, z and an unused fourth).
+typedef float Float4 __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline Float4 LanesOf(const Vector3f& v)
+{
+    return Float4{v.x, v.y, v.z, 0.0F};
+}
+
+[[gnu::always_inline]] inline Float4 ColumnLanes(const float column[4])
+{
+    Float4 lanes;
+    std::memcpy(&lanes, column, sizeof(lanes));
+    return lanes;
+}
+
+// The rotation of v by a quaternion (q * v * conjugate(q)) on lanes, over the columns of its
+// matrix: the columns times v's components, summed as ((column0 * x + column1 * y) + column2 * z),
+// the order of the scalar form.
+[[gnu::always_inline]] inline Float4 RotateByColumns(const float columns[3][4], const Float4& v)
+{
+    return ColumnLanes(columns[0]) * v[0] + ColumnLanes(columns[1]) * v[1] + ColumnLanes(columns[2]) * v[2];
+}
+
+// The rotation by the conjugate quaternion over the columns of q's matrix: the conjugate's matrix
+// is the transpose bit for bit (its products differ from q's only in sign), so each result
+// component is one column's dot product with v, in the scalar form's order.
+[[gnu::always_inline]] inline Vector3f InverseRotateByColumns(const float c[3][4], const Vector3f& v)
+{
+    return Vector3f(c[0][0] * v.x + c[0][1] * v.y + c[0][2] * v.z,
+                    c[1][0] * v.x + c[1][1] * v.y + c[1][2] * v.z,
+                    c[2][0] * v.x + c[2][1] * v.y + c[2][2] * v.z);
+}
+
+// 1/scale per axis; 0 where the absolute scale is not above 1e-5.
+[[gnu::always_inline]] inline Vector3f InverseScale(const Vector3f& scale)
+{
+    constexpr float kInverseScaleEpsilon = 1e-5F;
+    Vector3f inverse;
+    for (int i = 0; i < 3; ++i)
+        inverse[i] = std::fabs(scale[i]) > kInverseScaleEpsilon ? 1.0F / scale[i] : 0.0F;
+    return inverse;
+}
+}
+
+// A root answers its stored value as it is. Below a parent the walk runs on four-float lanes:
+// per ancestor the same operations in the same order per component as
+// RotateVectorByQuat(rotation, Scale(position, scale)) + position, so the same bits, with each
+// ancestor's rotation matrix as it was built when its rotation was written.
+[[gnu::always_inline]] inline Vector3f Transform::GetPositionInline()
+{
+    using namespace TransformLanes;
+    Transform* t = FollowFather();
+    if (t == nullptr)
+        return m_LocalPosition;
+    Float4 position = LanesOf(m_LocalPosition);
+    for (; t != nullptr; t = t->FollowFather())
+        position = RotateByColumns(t->m_RotationColumns, position * LanesOf(t->m_LocalScale)) + LanesOf(t->m_LocalPosition);
+    return Vector3f(position[0], position[1], position[2]);
+}
+
+// This transform's part of InverseTransformPoint: a point in the father's space to local space.
+[[gnu::always_inline]] inline Vector3f Transform::InverseLocalStep(const Vector3f& pointInFather) const
+{
+    using namespace TransformLanes;
+    Vector3f local = pointInFather;
+    local -= m_LocalPosition;
+    local = InverseRotateByColumns(m_RotationColumns, local);
+    if (m_LocalTransformType != kNoScaleTransformType)
+        local = Scale(local, InverseScale(m_LocalScale));
+    return local;
+}
+
+// The father's InverseTransformPoint of the position (the position itself for a root), with the
+// father's step inline when the father is a root, then the change (SetPosition).
+[[gnu::always_inline]] inline void Transform::SetPositionInline(const Vector3f& position)
+{
+    if (Transform* father = FollowFather())
+    {
+        Transform* grandfather = father->FollowFather();
+        m_LocalPosition = grandfather == nullptr ? father->InverseLocalStep(position) : father->InverseTransformPoint(position);
+    }
+    else
+        m_LocalPosition = position;
+    SendTransformChangedInline(kPositionChanged);
+}
+
+// SendTransformChanged with its whole work inline when that is clearing the cache flag: no
+// message handled here, no parent change, links checked and no children to visit.
+[[gnu::always_inline]] inline void Transform::SendTransformChangedInline(int flags)
+{
+    if (!m_SendsChangeMessage && (flags & kParentChanged) == 0 && !m_LinksToCheck && m_Children.empty())
+        m_HasCachedMatrix = 0;
+    else
+        SendTransformChanged(flags);
+}
