@@ -23,6 +23,8 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -31,7 +33,7 @@ namespace
 {
 const int kCalls = 10000;
 const int kFinds = 100;
-const int kRounds = 5;
+const int kRounds = 10;
 
 std::unique_ptr<MonoManager> g_Manager;
 MonoMethod* g_CallEmpty = nullptr;
@@ -183,6 +185,49 @@ BENCHMARK(BM_RootPositionGet);
 BENCHMARK(BM_RootPositionSet);
 BENCHMARK(BM_FindByPath1000);
 
+// The measured loop and its baseline loop run alternately, kPairs times each (one call of the
+// managed loop, kCalls accesses, a pair); the best of each side is kept. A slow phase of the
+// machine then slows both sides of the pairs it covers, which the rounds of the cases above,
+// seconds apart, do not guarantee.
+struct Paired
+{
+    double baseline;   // ns per access
+    double measured;
+};
+
+Paired RunPaired(MonoMethod* baseline, void** baselineArguments, MonoMethod* measured, void** measuredArguments)
+{
+    constexpr int kPairs = 2000;
+    const auto timeOne = [](MonoMethod* method, void** arguments) {
+        MonoObject* exception = nullptr;
+        const auto start = std::chrono::steady_clock::now();
+        mono_runtime_invoke(method, nullptr, arguments, &exception);
+        const auto end = std::chrono::steady_clock::now();
+        return exception != nullptr ? -1.0 : std::chrono::duration<double, std::nano>(end - start).count() / kCalls;
+    };
+    Paired best{1e30, 1e30};
+    for (int pair = 0; pair < kPairs; ++pair)
+    {
+        const double b = timeOne(baseline, baselineArguments);
+        const double m = timeOne(measured, measuredArguments);
+        if (b < 0.0 || m < 0.0)
+            return Paired{0.0, 0.0};
+        best.baseline = std::min(best.baseline, b);
+        best.measured = std::min(best.measured, m);
+    }
+    return best;
+}
+
+void PrintPaired(const char* what, MonoMethod* baseline, MonoMethod* measured, MonoObject* transform, const char* goal)
+{
+    int count = kCalls;
+    void* baselineArguments[] = {mono_gchandle_get_target(g_EmptyPoseProbe), &count};
+    void* measuredArguments[] = {transform, &count};
+    const Paired paired = RunPaired(baseline, baselineArguments, measured, measuredArguments);
+    std::printf("%-28s %8.2f ns per call against %.2f ns of the same-shape empty call: %5.2fx%s\n", what, paired.measured, paired.baseline,
+                paired.baseline > 0.0 ? paired.measured / paired.baseline : 0.0, goal);
+}
+
 int main(int argc, char** argv)
 {
     RatioReporter reporter;
@@ -214,5 +259,10 @@ int main(int argc, char** argv)
     print("root position set:", perCall("BM_RootPositionSet", kCalls), emptySet, "");
     const double find = perCall("BM_FindByPath1000", kFinds);
     std::printf("%-28s %8.2f ns per call, %.2fx the empty internal call\n", "Find by path, 1,000 objects:", find, ratio(find, empty));
+
+    std::printf("\ninterleaved pairs, best of each side:\n");
+    PrintPaired("transform.position get:", g_EmptyGetPositions, g_GetPositions, g_Transform, " (goal <= 1.5x)");
+    PrintPaired("transform.position set:", g_EmptySetPositions, g_SetPositions, g_Transform, " (goal <= 1.5x)");
+    PrintPaired("root position get:", g_EmptyGetPositions, g_GetPositions, g_RootTransform, "");
     return 0;
 }

@@ -121,6 +121,8 @@ int CombineTransformType(int bits, Transform* transform)
     return ClearUniformWhenNonUniform(bits);
 }
 
+uint64_t Transform::s_PoseStamp = 1;
+
 Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     : Component(label, mode)
     , m_LocalRotation(Quaternionf::identity)
@@ -131,6 +133,8 @@ Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     , m_LocalTransformType(0)
     , m_SendsChangeMessage(0)
     , m_LinksToCheck(0)
+    , m_CachedWorldPosition(Vector3f::zero)
+    , m_WorldPositionStamp(0)
     , m_Children(kMemTransform)
 {
     RebuildRotationColumns();
@@ -146,6 +150,7 @@ void Transform::Reset()
     AssignLocalRotation(Quaternionf::identity);
     m_LocalPosition = Vector3f::zero;
     m_LocalScale = Vector3f(1.0F, 1.0F, 1.0F);
+    PoseWritten();
     RecalculateTransformType();
     m_HasCachedMatrix = 0;
     if (GetGameObjectPtr() != nullptr)
@@ -170,6 +175,7 @@ void Transform::CheckConsistency()
     RepairNonFinite(m_LocalRotation.GetPtr(), 4);
     RepairNonFinite(m_LocalPosition.GetPtr(), 3);
     RepairNonFinite(m_LocalScale.GetPtr(), 3);
+    PoseWritten();
     AssignLocalRotation(NormalizeSafe(m_LocalRotation));
 
     CheckHierarchyLinks();
@@ -245,6 +251,7 @@ void Transform::CheckHierarchyLinks()
             ErrorStringObject("CheckConsistency: Transform hierarchy has a cycle. Detaching the transform from its parent.", instanceID);
             RemoveFromParentChildren();
             m_Father.SetObject(nullptr);
+            PoseWritten();
         }
     }
 
@@ -337,6 +344,17 @@ void Transform::SupportedMessagesDidChange(uint32_t mask)
 Vector3f Transform::GetPosition()
 {
     return GetPositionInline();
+}
+
+Vector3f Transform::CacheWorldPosition()
+{
+    // The stamp before the walk: a walk that resolves or repairs links, or loads an ancestor,
+    // writes poses or links on the way and so leaves its own result stale.
+    const uint64_t stamp = s_PoseStamp;
+    const Vector3f position = WalkWorldPosition();
+    m_CachedWorldPosition = position;
+    m_WorldPositionStamp = stamp;
+    return position;
 }
 
 Quaternionf Transform::GetRotation()
@@ -613,6 +631,7 @@ void Transform::AssignLocalRotation(const Quaternionf& rotation)
 {
     m_LocalRotation = rotation;
     RebuildRotationColumns();
+    PoseWritten();
 }
 
 void Transform::RebuildRotationColumns()
@@ -624,6 +643,7 @@ void Transform::StoreWorldPosition(const Vector3f& position)
 {
     Transform* father = GetParent();
     m_LocalPosition = father != nullptr ? father->InverseTransformPoint(position) : position;
+    PoseWritten();
 }
 
 void Transform::StoreLocalRotation(const Quaternionf& rotation)
@@ -635,6 +655,7 @@ void Transform::StoreLocalRotation(const Quaternionf& rotation)
 void Transform::SetLocalPosition(const Vector3f& position)
 {
     m_LocalPosition = position;
+    PoseWritten();
     SendTransformChanged(kPositionChanged);
 }
 
@@ -692,6 +713,7 @@ void Transform::RotateAroundLocal(const Vector3f& localAxis, float radians)
 void Transform::SetLocalScale(const Vector3f& scale)
 {
     m_LocalScale = scale;
+    PoseWritten();
     RecalculateTransformType();
     SendTransformChanged(kScaleChanged | kRotationChanged | kPositionChanged);
 }
@@ -699,10 +721,12 @@ void Transform::SetLocalScale(const Vector3f& scale)
 void Transform::SetWorldRotationAndScale(const Matrix3x3f& rotationAndScale)
 {
     m_LocalScale = Vector3f(1.0F, 1.0F, 1.0F);
+    PoseWritten();
     Matrix3x3f inverse = GetWorldRotationAndScale();
     inverse.Invert();
     const Matrix3x3f local = Multiply3x3(inverse, rotationAndScale);
     m_LocalScale = Vector3f(local.Get(0, 0), local.Get(1, 1), local.Get(2, 2));
+    PoseWritten();
     RecalculateTransformType();
     SendTransformChanged(kScaleChanged | kRotationChanged | kPositionChanged);
 }
@@ -806,6 +830,7 @@ bool Transform::SetParent(Transform* newParent, int options)
         newParent->m_Children.push_back(child);
     }
     m_Father.SetObject(newParent);
+    PoseWritten();
 
     if (options & kWorldPositionStays)
     {
@@ -967,6 +992,8 @@ void Transform::Transfer(TransferFunction& transfer)
             if ((transfer.GetFlags() & kTransferFileLocalReferences) != 0)
                 m_LinksToCheck = 1;
     }
+    // Reading (and remapping the references) writes the pose and the father link.
+    PoseWritten();
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Transform)

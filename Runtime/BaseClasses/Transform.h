@@ -141,7 +141,11 @@ public:
     // end.
     Transform* GetChild(int index);
     TransformList& GetChildrenInternal() { return m_Children; }
-    void SetParentInternal(Transform* father) { m_Father.SetObject(father); }
+    void SetParentInternal(Transform* father)
+    {
+        m_Father.SetObject(father);
+        PoseWritten();
+    }
 
     // Refused (false) when this or the new parent's game object is being destroyed, when the
     // game object of the current father or of the new parent is activating or deactivating
@@ -177,6 +181,12 @@ private:
         if (m_LinksToCheck)
             CheckHierarchyLinks();
     }
+    // Every write of a local pose field or of the father link, on any transform, ends here: it
+    // makes every cached world position stale (see m_CachedWorldPosition).
+    static void PoseWritten() { ++s_PoseStamp; }
+    // The world-position walk, its result kept with the stamp read before it (Transform.cpp).
+    Vector3f CacheWorldPosition();
+
     // GetParent without its out-of-line call in the common case: links already checked and the
     // reference already resolved (a plain pointer, or null).
     Transform* FollowFather()
@@ -186,6 +196,8 @@ private:
     // This transform's step of InverseTransformPoint (TransformInline.h): a point in the father's
     // space to local space.
     Vector3f InverseLocalStep(const Vector3f& pointInFather) const;
+    // GetPosition's walk up the fathers (TransformInline.h), uncached.
+    Vector3f WalkWorldPosition();
     // The link part of the consistency check (CheckConsistency runs it too): a father chain that
     // comes back to this transform is cut here (this transform becomes a root), a father that
     // does not list this transform gets it appended, and a child entry stays only when it
@@ -219,6 +231,13 @@ private:
     uint8_t m_LocalTransformType;
     uint8_t m_SendsChangeMessage;
     uint8_t m_LinksToCheck;          // set by a read from a file, cleared by CheckHierarchyLinks
+    // The world position as GetPosition's walk last gave it, and s_PoseStamp as it was before that
+    // walk. The value holds while the stamps are equal: a pose or link written anywhere since
+    // (the silent setter's too) changes s_PoseStamp, so a read never answers a stale position and
+    // never differs by a bit from the walk. It is no part of m_HasCachedMatrix's cache.
+    Vector3f m_CachedWorldPosition;
+    uint64_t m_WorldPositionStamp;   // 0: none (s_PoseStamp starts at 1 and only grows)
+    static uint64_t s_PoseStamp;
     TransformList m_Children;
     LazyObjectReference<Transform> m_Father;
 };

@@ -54,11 +54,20 @@ typedef float Float4 __attribute__((vector_size(16)));
 }
 }
 
+// The world position: the cached one while no pose or link has been written since it was
+// computed, else the walk (CacheWorldPosition).
+[[gnu::always_inline]] inline Vector3f Transform::GetPositionInline()
+{
+    if (m_WorldPositionStamp == s_PoseStamp)
+        return m_CachedWorldPosition;
+    return CacheWorldPosition();
+}
+
 // A root answers its stored value as it is. Below a parent the walk runs on four-float lanes:
 // per ancestor the same operations in the same order per component as
 // RotateVectorByQuat(rotation, Scale(position, scale)) + position, so the same bits, with each
 // ancestor's rotation matrix as it was built when its rotation was written.
-[[gnu::always_inline]] inline Vector3f Transform::GetPositionInline()
+[[gnu::always_inline]] inline Vector3f Transform::WalkWorldPosition()
 {
     using namespace TransformLanes;
     Transform* t = FollowFather();
@@ -93,6 +102,7 @@ typedef float Float4 __attribute__((vector_size(16)));
     }
     else
         m_LocalPosition = position;
+    PoseWritten();
     SendTransformChangedInline(kPositionChanged);
 }
 
