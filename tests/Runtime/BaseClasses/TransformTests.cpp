@@ -350,6 +350,57 @@ namespace
         }
     }
 
+    // A world position once read is kept until a pose or a link is written: each write below, on
+    // an ancestor, made after the child's position was read, must reach the child's next read.
+    TEST_F(TransformTest, AKeptWorldPositionNeverOutlivesAWrite)
+    {
+        Transform* top = Posed("Top", nullptr, kPoses[1]);
+        Transform* other = Posed("Other", nullptr, kPoses[3]);
+        Transform* parent = Posed("Parent", top, kPoses[2]);
+        Transform* child = Posed("Child", parent, kPoses[0]);
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+
+        dynamic_array<uint8_t> saved;
+        WriteObjectToVector(*parent, saved, kTransferCopySerializedData);
+
+        struct Case { const char* name; std::function<void()> change; };
+        const Case cases[] = {
+            { "local position above", [&] { top->SetLocalPosition(Vector3f(4, -3, 2)); } },
+            { "world position", [&] { parent->SetPosition(Vector3f(-2, 5, 1)); } },
+            { "local scale above", [&] { top->SetLocalScale(Vector3f(2, 0.5F, 3)); } },
+            { "world rotation and scale", [&] { parent->SetWorldRotationAndScale(Matrix3x3f::identity); } },
+            { "position and rotation", [&] { parent->SetPositionAndRotation(Vector3f(1, 1, 1), kPoses[4].rotation); } },
+            { "silently", [&] { parent->SetPositionAndRotationSilently(Vector3f(-1, 0, 3), kPoses[1].rotation); } },
+            { "re-parented keeping the local pose", [&] { parent->SetParent(other, 0); } },
+            { "link written directly", [&] {
+                 parent->RemoveFromParentChildren();
+                 parent->SetParentInternal(nullptr);
+             } },
+            { "linked again", [&] { parent->SetParent(top, 0); } },
+            { "read from data", [&] {
+                 parent->SetLocalPosition(Vector3f(7, 7, 7));
+                 child->GetPosition();
+                 ReadObjectFromVector(*parent, saved, kTransferCopySerializedData);
+             } },
+            { "consistency repair", [&] {
+                 parent->SetLocalPosition(Vector3f(nan, 1, 2));
+                 child->GetPosition();
+                 parent->CheckConsistency();
+             } },
+            { "reset above", [&] { top->Reset(); } },
+        };
+        for (const Case& test : cases)
+        {
+            SCOPED_TRACE(test.name);
+            const Vector3f before = child->GetPosition();
+            test.change();
+            const Vector3f expected = ScalarWorldPosition(child);
+            EXPECT_NE(std::memcmp(&before, &expected, sizeof(Vector3f)), 0) << "the case moves nothing";
+            EXPECT_TRUE(SameBits(expected, child->GetPosition()));
+            EXPECT_TRUE(SameBits(expected, child->GetPosition())) << "the second read";
+        }
+    }
+
     TEST_F(TransformTest, ChainTypeCarriesTheNegativeParityAndNonUniformScale)
     {
         struct Case { const char* name; Vector3f parent, child; int expected; };
