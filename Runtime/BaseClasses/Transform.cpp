@@ -637,6 +637,12 @@ void Transform::AssignLocalRotation(const Quaternionf& rotation)
 void Transform::RebuildRotationColumns()
 {
     RotationColumnsOf(m_LocalRotation, m_RotationColumns);
+    for (int column = 0; column < 3; ++column)
+    {
+        for (int row = 0; row < 3; ++row)
+            m_InverseRotationColumns[column][row] = m_RotationColumns[row][column];
+        m_InverseRotationColumns[column][3] = 0.0F;
+    }
 }
 
 void Transform::StoreWorldPosition(const Vector3f& position)

@@ -214,7 +214,7 @@ private:
     int CalculateLocalToWorldMatrix(Matrix4x4f& matrix);
     void StoreLocalRotation(const Quaternionf& rotation);
     void StoreWorldPosition(const Vector3f& position);
-    // The one way m_LocalRotation changes: it also rebuilds m_RotationColumns.
+    // The one way m_LocalRotation changes: it also rebuilds both rotation matrices.
     void AssignLocalRotation(const Quaternionf& rotation);
     void RebuildRotationColumns();
 
@@ -223,6 +223,9 @@ private:
     // rotation is written or read from a file: the world-position walks and InverseTransformPoint
     // use it instead of building it from the quaternion for every ancestor on every call.
     float m_RotationColumns[3][4];
+    // The same matrix transposed, column by column as (x, y, z, 0): the matrix of the conjugate
+    // rotation, bit for bit, which InverseTransformPoint's steps rotate by.
+    float m_InverseRotationColumns[3][4];
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;
     Matrix4x4f m_CachedLocalToWorld;

@@ -33,16 +33,6 @@ typedef float Float4 __attribute__((vector_size(16)));
     return ColumnLanes(columns[0]) * v[0] + ColumnLanes(columns[1]) * v[1] + ColumnLanes(columns[2]) * v[2];
 }
 
-// The rotation by the conjugate quaternion over the columns of q's matrix: the conjugate's matrix
-// is the transpose bit for bit (its products differ from q's only in sign), so each result
-// component is one column's dot product with v, in the scalar form's order.
-[[gnu::always_inline]] inline Vector3f InverseRotateByColumns(const float c[3][4], const Vector3f& v)
-{
-    return Vector3f(c[0][0] * v.x + c[0][1] * v.y + c[0][2] * v.z,
-                    c[1][0] * v.x + c[1][1] * v.y + c[1][2] * v.z,
-                    c[2][0] * v.x + c[2][1] * v.y + c[2][2] * v.z);
-}
-
 // 1/scale per axis; 0 where the absolute scale is not above 1e-5.
 [[gnu::always_inline]] inline Vector3f InverseScale(const Vector3f& scale)
 {
@@ -83,12 +73,13 @@ typedef float Float4 __attribute__((vector_size(16)));
 [[gnu::always_inline]] inline Vector3f Transform::InverseLocalStep(const Vector3f& pointInFather) const
 {
     using namespace TransformLanes;
-    Vector3f local = pointInFather;
-    local -= m_LocalPosition;
-    local = InverseRotateByColumns(m_RotationColumns, local);
+    // The conjugate's matrix is the transpose of the rotation's bit for bit (their products differ
+    // only in sign), so over its columns each component is the scalar form's dot product of a
+    // column of the rotation's matrix with the point, in the same order.
+    Float4 local = RotateByColumns(m_InverseRotationColumns, LanesOf(pointInFather) - LanesOf(m_LocalPosition));
     if (m_LocalTransformType != kNoScaleTransformType)
-        local = Scale(local, InverseScale(m_LocalScale));
-    return local;
+        local *= LanesOf(InverseScale(m_LocalScale));
+    return Vector3f(local[0], local[1], local[2]);
 }
 
 // The father's InverseTransformPoint of the position (the position itself for a root), with the
