@@ -667,7 +667,10 @@ void Transform::SetLocalPosition(const Vector3f& position)
 
 void Transform::SetPosition(const Vector3f& position)
 {
-    SetPositionInline(position);
+    if (TrySetPositionDirectly(position))
+        return;
+    StoreWorldPosition(position);
+    SendTransformChanged(kPositionChanged);
 }
 
 void Transform::AlignLocalPointTo(const Vector3f& worldTarget, const Vector3f& localPoint)

@@ -70,6 +70,8 @@ public:
     Vector3f GetPosition();
     // GetPosition inline (TransformInline.h), for the callers that make the most of them.
     Vector3f GetPositionInline();
+    // The world position kept from the last walk; null when a pose or link has been written since.
+    const Vector3f* GetKeptWorldPosition() const { return m_WorldPositionStamp == s_PoseStamp ? &m_CachedWorldPosition : nullptr; }
     Quaternionf GetRotation();
     // World position and rotation in one walk; returns the combined type of the chain.
     TransformType GetPositionAndRotation(Vector3f& position, Quaternionf& rotation);
@@ -103,8 +105,9 @@ public:
     // ---- Pose writes (each sends its change flags) --------------------------------------------
     void SetLocalPosition(const Vector3f& position);
     void SetPosition(const Vector3f& position);
-    // SetPosition inline (TransformInline.h).
-    void SetPositionInline(const Vector3f& position);
+    // SetPosition inline in its commonest case (TransformInline.h): false, with nothing done, when
+    // the case is another one.
+    bool TrySetPositionDirectly(const Vector3f& position);
     void AlignLocalPointTo(const Vector3f& worldTarget, const Vector3f& localPoint);
     // Normalised; identity when shorter than 1e-5.
     void SetLocalRotation(const Quaternionf& rotation);
@@ -167,8 +170,6 @@ public:
     // Clears the caches of the subtree, sends "OnTransformChanged" where it is handled and
     // refreshes active states on a parent change; children get the flags plus kPositionChanged.
     void SendTransformChanged(int flags);
-    // SendTransformChanged, inline when all it does is clear the cache flag (TransformInline.h).
-    void SendTransformChangedInline(int flags);
     void InvalidateCachedMatrices();
     // Recomputes the local type from the local scale.
     void RecalculateTransformType();

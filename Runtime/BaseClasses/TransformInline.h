@@ -33,14 +33,26 @@ typedef float Float4 __attribute__((vector_size(16)));
     return ColumnLanes(columns[0]) * v[0] + ColumnLanes(columns[1]) * v[1] + ColumnLanes(columns[2]) * v[2];
 }
 
+constexpr float kInverseScaleEpsilon = 1e-5F;
+
 // 1/scale per axis; 0 where the absolute scale is not above 1e-5.
-[[gnu::always_inline]] inline Vector3f InverseScale(const Vector3f& scale)
+inline Vector3f InverseScale(const Vector3f& scale)
 {
-    constexpr float kInverseScaleEpsilon = 1e-5F;
     Vector3f inverse;
     for (int i = 0; i < 3; ++i)
         inverse[i] = std::fabs(scale[i]) > kInverseScaleEpsilon ? 1.0F / scale[i] : 0.0F;
     return inverse;
+}
+
+// InverseScale on lanes: the same test (|s| > 1e-5 is s > 1e-5 or s < -1e-5, false for a NaN as
+// fabs's is) and the same correctly rounded division per lane; the unused lane divides 1 by 1.
+[[gnu::always_inline]] inline Float4 InverseScaleLanes(const Vector3f& scale)
+{
+    typedef int Int4 __attribute__((vector_size(16)));
+    const Float4 s = {scale.x, scale.y, scale.z, 1.0F};
+    const Int4 kept = (s > kInverseScaleEpsilon) | (s < -kInverseScaleEpsilon);
+    const Float4 zero = {0.0F, 0.0F, 0.0F, 0.0F};
+    return kept ? 1.0F / s : zero;
 }
 }
 
@@ -48,8 +60,8 @@ typedef float Float4 __attribute__((vector_size(16)));
 // computed, else the walk (CacheWorldPosition).
 [[gnu::always_inline]] inline Vector3f Transform::GetPositionInline()
 {
-    if (m_WorldPositionStamp == s_PoseStamp)
-        return m_CachedWorldPosition;
+    if (const Vector3f* kept = GetKeptWorldPosition())
+        return *kept;
     return CacheWorldPosition();
 }
 
@@ -78,31 +90,26 @@ typedef float Float4 __attribute__((vector_size(16)));
     // column of the rotation's matrix with the point, in the same order.
     Float4 local = RotateByColumns(m_InverseRotationColumns, LanesOf(pointInFather) - LanesOf(m_LocalPosition));
     if (m_LocalTransformType != kNoScaleTransformType)
-        local *= LanesOf(InverseScale(m_LocalScale));
+        local *= InverseScaleLanes(m_LocalScale);
     return Vector3f(local[0], local[1], local[2]);
 }
 
-// The father's InverseTransformPoint of the position (the position itself for a root), with the
-// father's step inline when the father is a root, then the change (SetPosition).
-[[gnu::always_inline]] inline void Transform::SetPositionInline(const Vector3f& position)
+// SetPosition wholly inline in the case most script writes meet: this transform's links checked,
+// no children, no component handling the change message, and either no father or a father that
+// is a root with its links checked. Then SetPosition stores the position, or the father's step of
+// it, and its change only clears the cache flag. False, with nothing done, in any other case.
+[[gnu::always_inline]] inline bool Transform::TrySetPositionDirectly(const Vector3f& position)
 {
-    if (Transform* father = FollowFather())
-    {
-        Transform* grandfather = father->FollowFather();
-        m_LocalPosition = grandfather == nullptr ? father->InverseLocalStep(position) : father->InverseTransformPoint(position);
-    }
-    else
+    if (m_LinksToCheck || m_SendsChangeMessage || !m_Children.empty() || !m_Father.IsResolved())
+        return false;
+    Transform* father = reinterpret_cast<Transform*>(m_Father.GetWord());
+    if (father == nullptr)
         m_LocalPosition = position;
-    PoseWritten();
-    SendTransformChangedInline(kPositionChanged);
-}
-
-// SendTransformChanged with its whole work inline when that is clearing the cache flag: no
-// message handled here, no parent change, links checked and no children to visit.
-[[gnu::always_inline]] inline void Transform::SendTransformChangedInline(int flags)
-{
-    if (!m_SendsChangeMessage && (flags & kParentChanged) == 0 && !m_LinksToCheck && m_Children.empty())
-        m_HasCachedMatrix = 0;
+    else if (!father->m_LinksToCheck && father->m_Father.GetWord() == 0)
+        m_LocalPosition = father->InverseLocalStep(position);
     else
-        SendTransformChanged(flags);
+        return false;
+    PoseWritten();
+    m_HasCachedMatrix = 0;
+    return true;
 }
