@@ -110,6 +110,9 @@ inline Vector3f InverseScale(const Vector3f& scale)
     else
         return false;
     PoseWritten();
-    m_HasCachedMatrix = 0;
+    // Written only when set: a store here, still on its way when the next call reads the flags
+    // beside it in one load, would hold that load up.
+    if (m_HasCachedMatrix)
+        m_HasCachedMatrix = 0;
     return true;
 }
