@@ -5,7 +5,9 @@
 // (GameObject.Find of a path in a scene of 1,000 game objects: 10 roots of 99 children each).
 // Two baselines: MirelTests.EmptyPoseProbe's loops, the same managed property and loop over an
 // empty internal call of the same shape (self, out / ref Vector3), which the goal is measured
-// against; and EngineApiProbe.CallEmpty, an empty call without arguments.
+// against; and EngineApiProbe.CallEmpty, an empty call without arguments. A last pair times
+// reads that each follow a pose write on another transform (so no kept world position answers
+// them) against the same loop over the empty calls.
 // Every case runs in kRounds rounds side by side and keeps its best round, so that a busy moment
 // of the machine slows one round of every case rather than one case.
 // Prints ns per call and the ratios.
@@ -42,6 +44,9 @@ MonoMethod* g_SetPositions = nullptr;
 MonoMethod* g_FindPaths = nullptr;
 MonoObject* g_Transform = nullptr;
 MonoObject* g_RootTransform = nullptr;
+MonoObject* g_OtherTransform = nullptr;   // a leaf under another root, written between reads
+MonoMethod* g_GetAfterWrites = nullptr;
+MonoMethod* g_EmptyGetAfterWrites = nullptr;
 MonoMethod* g_EmptyGetPositions = nullptr;
 MonoMethod* g_EmptySetPositions = nullptr;
 uint32_t g_EmptyPoseProbe = 0;   // pinned GC handle of the EmptyPoseProbe object
@@ -71,6 +76,8 @@ void BuildScene()
         {
             GameObject& child = CreateGameObject("Child" + std::to_string(c), "Transform", nullptr);
             child.QueryComponent<Transform>()->SetParent(parent);
+            if (r == 0 && c == 0)
+                g_OtherTransform = GetScriptingWrapper(child.QueryComponent<Transform>());
             if (r == 9 && c == 98)
                 g_Transform = GetScriptingWrapper(child.QueryComponent<Transform>());
         }
@@ -99,11 +106,15 @@ bool Start()
     g_EmptyPoseProbe = mono_gchandle_new(probe, true);
     g_EmptyGetPositions = mono_class_get_method_from_name(emptyPose, "GetPositions", 2);
     g_EmptySetPositions = mono_class_get_method_from_name(emptyPose, "SetPositions", 2);
+    g_EmptyGetAfterWrites = mono_class_get_method_from_name(emptyPose, "GetPositionsAfterWrites", 3);
+    g_GetAfterWrites = mono_class_get_method_from_name(scene, "GetPositionsAfterWrites", 3);
     g_CallEmpty = mono_class_get_method_from_name(empty, "CallEmpty", 1);
     g_GetPositions = mono_class_get_method_from_name(scene, "GetPositions", 2);
     g_SetPositions = mono_class_get_method_from_name(scene, "SetPositions", 2);
     g_FindPaths = mono_class_get_method_from_name(scene, "FindPaths", 2);
     BuildScene();
+    if (g_EmptyGetAfterWrites == nullptr || g_GetAfterWrites == nullptr || g_OtherTransform == nullptr)
+        return false;
     return g_CallEmpty != nullptr && g_EmptyGetPositions != nullptr && g_EmptySetPositions != nullptr && g_GetPositions != nullptr && g_SetPositions != nullptr && g_FindPaths != nullptr && g_Transform != nullptr;
 }
 
@@ -218,14 +229,18 @@ Paired RunPaired(MonoMethod* baseline, void** baselineArguments, MonoMethod* mea
     return best;
 }
 
+void PrintPaired(const char* what, const Paired& paired, const char* goal)
+{
+    std::printf("%-28s %8.2f ns per call against %.2f ns of the same-shape empty call: %5.2fx%s\n", what, paired.measured, paired.baseline,
+                paired.baseline > 0.0 ? paired.measured / paired.baseline : 0.0, goal);
+}
+
 void PrintPaired(const char* what, MonoMethod* baseline, MonoMethod* measured, MonoObject* transform, const char* goal)
 {
     int count = kCalls;
     void* baselineArguments[] = {mono_gchandle_get_target(g_EmptyPoseProbe), &count};
     void* measuredArguments[] = {transform, &count};
-    const Paired paired = RunPaired(baseline, baselineArguments, measured, measuredArguments);
-    std::printf("%-28s %8.2f ns per call against %.2f ns of the same-shape empty call: %5.2fx%s\n", what, paired.measured, paired.baseline,
-                paired.baseline > 0.0 ? paired.measured / paired.baseline : 0.0, goal);
+    PrintPaired(what, RunPaired(baseline, baselineArguments, measured, measuredArguments), goal);
 }
 
 int main(int argc, char** argv)
@@ -264,5 +279,12 @@ int main(int argc, char** argv)
     PrintPaired("transform.position get:", g_EmptyGetPositions, g_GetPositions, g_Transform, " (goal <= 1.5x)");
     PrintPaired("transform.position set:", g_EmptySetPositions, g_SetPositions, g_Transform, " (goal <= 1.5x)");
     PrintPaired("root position get:", g_EmptyGetPositions, g_GetPositions, g_RootTransform, "");
+    // The read that no kept world position answers: each follows a localPosition write on another
+    // transform; the baseline makes an empty set and an empty get per step.
+    int count = kCalls;
+    MonoObject* probe = mono_gchandle_get_target(g_EmptyPoseProbe);
+    void* baselineArguments[] = {probe, probe, &count};
+    void* measuredArguments[] = {g_Transform, g_OtherTransform, &count};
+    PrintPaired("write elsewhere, then get:", RunPaired(g_EmptyGetAfterWrites, baselineArguments, g_GetAfterWrites, measuredArguments), "");
     return 0;
 }

@@ -124,5 +124,17 @@ namespace MirelTests
             for (int i = 0; i < count; ++i)
                 t.position = p;
         }
+
+        public static float GetPositionsAfterWrites(EmptyPoseProbe t, EmptyPoseProbe other, int count)
+        {
+            Vector3 p = new Vector3(1.0f, 2.0f, 3.0f);
+            float sum = 0.0f;
+            for (int i = 0; i < count; ++i)
+            {
+                other.position = p;
+                sum += t.position.x;
+            }
+            return sum;
+        }
     }
 }
