@@ -302,6 +302,36 @@ namespace
         }
     }
 
+    // The inverse steps of SetPosition and InverseTransformPoint on lanes, under a parent of each
+    // kind of scale: axes at, around and beyond the 1e-5 cut, zero, negative, and a unit scale
+    // within the tolerance (type 0, so not divided by). Each must give the scalar form's bits,
+    // below a root (the direct write) and one level deeper (the full path).
+    TEST_F(TransformTest, InverseStepsKeepTheScalarBitsForEveryScale)
+    {
+        struct Case { const char* name; Vector3f scale; };
+        const Case cases[] = {
+            { "zero axis", Vector3f(0, 2, 3) },
+            { "at the cut", Vector3f(1e-5F, -1e-5F, 4) },
+            { "just beyond the cut", Vector3f(2e-5F, -2e-5F, 0.25F) },
+            { "negative", Vector3f(-3, -0.5F, -7) },
+            { "unit within tolerance", Vector3f(1.00005F, 1, 0.99999F) },
+        };
+        const Vector3f target(0.7F, -2.5F, 3.25F);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            Transform* root = Posed("Scaled", nullptr, { Vector3f(1, -2, 0.5F), AxisAngle(Vector3f(1, 2, -1), 0.8F), c.scale });
+            Transform* child = Posed("Child", root, kPoses[2]);
+            Transform* grandchild = Posed("Grandchild", child, kPoses[4]);
+            child->SetPosition(target);
+            EXPECT_TRUE(SameBits(ScalarInverseTransformPoint(root, target), child->GetLocalPosition()));
+            EXPECT_TRUE(SameBits(ScalarWorldPosition(child), child->GetPosition()));
+            grandchild->SetPosition(target);
+            EXPECT_TRUE(SameBits(ScalarInverseTransformPoint(child, target), grandchild->GetLocalPosition()));
+            EXPECT_TRUE(SameBits(ScalarInverseTransformPoint(grandchild, target), grandchild->InverseTransformPoint(target)));
+        }
+    }
+
     // The walks read each ancestor's rotation matrix kept beside its rotation: every way the
     // rotation changes (setters, the silent one, a reset, a repair, a read from data, a
     // re-parenting) must reach what the walk of a child and InverseTransformPoint give.
