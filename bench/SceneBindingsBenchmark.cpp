@@ -286,5 +286,18 @@ int main(int argc, char** argv)
     void* baselineArguments[] = {probe, probe, &count};
     void* measuredArguments[] = {g_Transform, g_OtherTransform, &count};
     PrintPaired("write elsewhere, then get:", RunPaired(g_EmptyGetAfterWrites, baselineArguments, g_GetAfterWrites, measuredArguments), "");
+
+    // The same against the empty call without arguments (what the figures before the same-shape
+    // baseline were measured against).
+    std::printf("\ninterleaved pairs against the empty call without arguments:\n");
+    void* emptyArguments[] = {&count};
+    const auto againstEmpty = [&](const char* what, MonoMethod* measured, MonoObject* transform) {
+        void* arguments[] = {transform, &count};
+        const Paired paired = RunPaired(g_CallEmpty, emptyArguments, measured, arguments);
+        std::printf("%-28s %8.2f ns per call against %.2f ns: %5.2fx\n", what, paired.measured, paired.baseline,
+                    paired.baseline > 0.0 ? paired.measured / paired.baseline : 0.0);
+    };
+    againstEmpty("transform.position get:", g_GetPositions, g_Transform);
+    againstEmpty("transform.position set:", g_SetPositions, g_Transform);
     return 0;
 }

@@ -88,7 +88,11 @@ inline Vector3f InverseScale(const Vector3f& scale)
     // The conjugate's matrix is the transpose of the rotation's bit for bit (their products differ
     // only in sign), so over its columns each component is the scalar form's dot product of a
     // column of the rotation's matrix with the point, in the same order.
-    Float4 local = RotateByColumns(m_InverseRotationColumns, LanesOf(pointInFather) - LanesOf(m_LocalPosition));
+    // The subtraction per component, then each difference spread over the lanes.
+    const float x = pointInFather.x - m_LocalPosition.x;
+    const float y = pointInFather.y - m_LocalPosition.y;
+    const float z = pointInFather.z - m_LocalPosition.z;
+    Float4 local = ColumnLanes(m_InverseRotationColumns[0]) * x + ColumnLanes(m_InverseRotationColumns[1]) * y + ColumnLanes(m_InverseRotationColumns[2]) * z;
     if (m_LocalTransformType != kNoScaleTransformType)
         local *= InverseScaleLanes(m_LocalScale);
     return Vector3f(local[0], local[1], local[2]);
