@@ -346,17 +346,6 @@ Vector3f Transform::GetPosition()
     return GetPositionInline();
 }
 
-Vector3f Transform::CacheWorldPosition()
-{
-    // The stamp before the walk: a walk that resolves or repairs links, or loads an ancestor,
-    // writes poses or links on the way and so leaves its own result stale.
-    const uint64_t stamp = s_PoseStamp;
-    const Vector3f position = WalkWorldPosition();
-    m_CachedWorldPosition = position;
-    m_WorldPositionStamp = stamp;
-    return position;
-}
-
 Quaternionf Transform::GetRotation()
 {
     Quaternionf rotation = m_LocalRotation;

@@ -185,7 +185,7 @@ private:
     // Every write of a local pose field or of the father link, on any transform, ends here: it
     // makes every cached world position stale (see m_CachedWorldPosition).
     static void PoseWritten() { ++s_PoseStamp; }
-    // The world-position walk, its result kept with the stamp read before it (Transform.cpp).
+    // The world-position walk, its result kept with the stamp read before it (TransformInline.h).
     Vector3f CacheWorldPosition();
 
     // GetParent without its out-of-line call in the common case: links already checked and the

@@ -81,6 +81,17 @@ inline Vector3f InverseScale(const Vector3f& scale)
     return Vector3f(position[0], position[1], position[2]);
 }
 
+[[gnu::always_inline]] inline Vector3f Transform::CacheWorldPosition()
+{
+    // The stamp before the walk: a walk that resolves or repairs links, or loads an ancestor,
+    // writes poses or links on the way and so leaves its own result stale.
+    const uint64_t stamp = s_PoseStamp;
+    const Vector3f position = WalkWorldPosition();
+    m_CachedWorldPosition = position;
+    m_WorldPositionStamp = stamp;
+    return position;
+}
+
 // This transform's part of InverseTransformPoint: a point in the father's space to local space.
 [[gnu::always_inline]] inline Vector3f Transform::InverseLocalStep(const Vector3f& pointInFather) const
 {
