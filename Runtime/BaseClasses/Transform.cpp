@@ -121,7 +121,7 @@ int CombineTransformType(int bits, Transform* transform)
     return ClearUniformWhenNonUniform(bits);
 }
 
-uint64_t Transform::s_PoseStamp = 1;
+std::atomic<uint64_t> Transform::s_PoseStamp{1};
 
 Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     : Component(label, mode)

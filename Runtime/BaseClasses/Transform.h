@@ -12,6 +12,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -71,7 +72,7 @@ public:
     // GetPosition inline (TransformInline.h), for the callers that make the most of them.
     Vector3f GetPositionInline();
     // The world position kept from the last walk; null when a pose or link has been written since.
-    const Vector3f* GetKeptWorldPosition() const { return m_WorldPositionStamp == s_PoseStamp ? &m_CachedWorldPosition : nullptr; }
+    const Vector3f* GetKeptWorldPosition() const { return m_WorldPositionStamp == s_PoseStamp.load(std::memory_order_relaxed) ? &m_CachedWorldPosition : nullptr; }
     Quaternionf GetRotation();
     // World position and rotation in one walk; returns the combined type of the chain.
     TransformType GetPositionAndRotation(Vector3f& position, Quaternionf& rotation);
@@ -183,8 +184,9 @@ private:
             CheckHierarchyLinks();
     }
     // Every write of a local pose field or of the father link, on any transform, ends here: it
-    // makes every cached world position stale (see m_CachedWorldPosition).
-    static void PoseWritten() { ++s_PoseStamp; }
+    // makes every cached world position stale (see m_CachedWorldPosition). Loading writes poses
+    // on the loading thread too: the stamp is atomic so that no increment is ever lost.
+    static void PoseWritten() { s_PoseStamp.fetch_add(1, std::memory_order_relaxed); }
     // The world-position walk, its result kept with the stamp read before it (TransformInline.h).
     Vector3f CacheWorldPosition();
 
@@ -241,7 +243,7 @@ private:
     // never differs by a bit from the walk. It is no part of m_HasCachedMatrix's cache.
     Vector3f m_CachedWorldPosition;
     uint64_t m_WorldPositionStamp;   // 0: none (s_PoseStamp starts at 1 and only grows)
-    static uint64_t s_PoseStamp;
+    static std::atomic<uint64_t> s_PoseStamp;
     TransformList m_Children;
     LazyObjectReference<Transform> m_Father;
 };

@@ -85,7 +85,7 @@ inline Vector3f InverseScale(const Vector3f& scale)
 {
     // The stamp before the walk: a walk that resolves or repairs links, or loads an ancestor,
     // writes poses or links on the way and so leaves its own result stale.
-    const uint64_t stamp = s_PoseStamp;
+    const uint64_t stamp = s_PoseStamp.load(std::memory_order_relaxed);
     const Vector3f position = WalkWorldPosition();
     m_CachedWorldPosition = position;
     m_WorldPositionStamp = stamp;
