@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/TransformInline.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -15,7 +16,6 @@
 namespace
 {
     constexpr float kScaleTolerance = 1e-4F;
-    constexpr float kInverseScaleEpsilon = 1e-5F;
     constexpr float kAxisEpsilon = 1e-5F;
     constexpr float kRadiansToDegrees = 57.295776F;
     constexpr float kDegreesToRadians = 0.017453294F;
@@ -39,14 +39,6 @@ namespace
                         (xz - wy) * v.x + (yz + wx) * v.y + (1.0F - (xx + yy)) * v.z);
     }
 
-    // Four floats worked on lane by lane (x, y, z and an unused fourth).
-    typedef float Float4Lanes __attribute__((vector_size(16)));
-
-    [[gnu::always_inline]] inline Float4Lanes LanesOf(const Vector3f& v)
-    {
-        return Float4Lanes{v.x, v.y, v.z, 0.0F};
-    }
-
     // The columns of the rotation matrix of q, from the same products as RotateVectorByQuat.
     void RotationColumnsOf(const Quaternionf& q, float columns[3][4])
     {
@@ -62,30 +54,6 @@ namespace
         std::memcpy(columns, matrix, sizeof(matrix));
     }
 
-    [[gnu::always_inline]] inline Float4Lanes ColumnLanes(const float column[4])
-    {
-        Float4Lanes lanes;
-        std::memcpy(&lanes, column, sizeof(lanes));
-        return lanes;
-    }
-
-    // RotateVectorByQuat on lanes, over the matrix's columns: the columns times v's components,
-    // summed in the scalar form's order ((column0 * x + column1 * y) + column2 * z).
-    [[gnu::always_inline]] inline Float4Lanes RotateLanesByColumns(const float columns[3][4], const Float4Lanes& v)
-    {
-        return ColumnLanes(columns[0]) * v[0] + ColumnLanes(columns[1]) * v[1] + ColumnLanes(columns[2]) * v[2];
-    }
-
-    // RotateVectorByQuat(Conjugate(q), v) over the columns of q's matrix: the conjugate's matrix
-    // is the transpose bit for bit (its products differ from q's only in sign), so each result
-    // component is one column's dot product with v, in the scalar form's order.
-    [[gnu::always_inline]] inline Vector3f InverseRotateByColumns(const float c[3][4], const Vector3f& v)
-    {
-        return Vector3f(c[0][0] * v.x + c[0][1] * v.y + c[0][2] * v.z,
-                        c[1][0] * v.x + c[1][1] * v.y + c[1][2] * v.z,
-                        c[2][0] * v.x + c[2][1] * v.y + c[2][2] * v.z);
-    }
-
     // Normalised, identity when shorter than 1e-5.
     Quaternionf NormalizeSafe(const Quaternionf& q)
     {
@@ -93,15 +61,6 @@ namespace
         if (length < kAxisEpsilon)
             return Quaternionf::identity;
         return Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
-    }
-
-    // 1/scale per axis; 0 where the absolute scale is not above 1e-5.
-    Vector3f InverseScale(const Vector3f& scale)
-    {
-        Vector3f inverse;
-        for (int i = 0; i < 3; ++i)
-            inverse[i] = std::fabs(scale[i]) > kInverseScaleEpsilon ? 1.0F / scale[i] : 0.0F;
-        return inverse;
     }
 
     bool IsFiniteBits(float value)
@@ -162,6 +121,8 @@ int CombineTransformType(int bits, Transform* transform)
     return ClearUniformWhenNonUniform(bits);
 }
 
+std::atomic<uint64_t> Transform::s_PoseStamp{1};
+
 Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     : Component(label, mode)
     , m_LocalRotation(Quaternionf::identity)
@@ -172,6 +133,8 @@ Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     , m_LocalTransformType(0)
     , m_SendsChangeMessage(0)
     , m_LinksToCheck(0)
+    , m_CachedWorldPosition(Vector3f::zero)
+    , m_WorldPositionStamp(0)
     , m_Children(kMemTransform)
 {
     RebuildRotationColumns();
@@ -187,6 +150,7 @@ void Transform::Reset()
     AssignLocalRotation(Quaternionf::identity);
     m_LocalPosition = Vector3f::zero;
     m_LocalScale = Vector3f(1.0F, 1.0F, 1.0F);
+    PoseWritten();
     RecalculateTransformType();
     m_HasCachedMatrix = 0;
     if (GetGameObjectPtr() != nullptr)
@@ -211,6 +175,7 @@ void Transform::CheckConsistency()
     RepairNonFinite(m_LocalRotation.GetPtr(), 4);
     RepairNonFinite(m_LocalPosition.GetPtr(), 3);
     RepairNonFinite(m_LocalScale.GetPtr(), 3);
+    PoseWritten();
     AssignLocalRotation(NormalizeSafe(m_LocalRotation));
 
     CheckHierarchyLinks();
@@ -286,6 +251,7 @@ void Transform::CheckHierarchyLinks()
             ErrorStringObject("CheckConsistency: Transform hierarchy has a cycle. Detaching the transform from its parent.", instanceID);
             RemoveFromParentChildren();
             m_Father.SetObject(nullptr);
+            PoseWritten();
         }
     }
 
@@ -377,23 +343,7 @@ void Transform::SupportedMessagesDidChange(uint32_t mask)
 
 Vector3f Transform::GetPosition()
 {
-    // A root answers its stored value as it is. Below a parent the walk runs on four-float lanes
-    // (x, y, z, unused): the same operations in the same order per component as
-    // RotateVectorByQuat(rotation, Scale(position, scale)) + position, so the same bits, with each
-    // ancestor's rotation matrix as it was built when its rotation was written.
-    // The father as GetParent gives it, without its out-of-line call in the common case: links
-    // already checked and the reference already resolved (a plain pointer, or null).
-    const auto walkParent = [](Transform* transform) {
-        return !transform->m_LinksToCheck && transform->m_Father.IsResolved() ? reinterpret_cast<Transform*>(transform->m_Father.GetWord())
-                                                                              : transform->GetParent();
-    };
-    Transform* t = walkParent(this);
-    if (t == nullptr)
-        return m_LocalPosition;
-    Float4Lanes position = LanesOf(m_LocalPosition);
-    for (; t != nullptr; t = walkParent(t))
-        position = RotateLanesByColumns(t->m_RotationColumns, position * LanesOf(t->m_LocalScale)) + LanesOf(t->m_LocalPosition);
-    return Vector3f(position[0], position[1], position[2]);
+    return GetPositionInline();
 }
 
 Quaternionf Transform::GetRotation()
@@ -439,14 +389,8 @@ Vector3f Transform::TransformPoint(const Vector3f& point)
 
 Vector3f Transform::InverseTransformPoint(const Vector3f& point)
 {
-    // As in GetPosition: the father without the call when its link is checked and resolved.
-    Transform* father = !m_LinksToCheck && m_Father.IsResolved() ? reinterpret_cast<Transform*>(m_Father.GetWord()) : GetParent();
-    Vector3f local = father != nullptr ? father->InverseTransformPoint(point) : point;
-    local -= m_LocalPosition;
-    local = InverseRotateByColumns(m_RotationColumns, local);
-    if (m_LocalTransformType != kNoScaleTransformType)
-        local = Scale(local, InverseScale(m_LocalScale));
-    return local;
+    Transform* father = FollowFather();
+    return InverseLocalStep(father != nullptr ? father->InverseTransformPoint(point) : point);
 }
 
 Vector3f Transform::TransformDirection(const Vector3f& direction)
@@ -578,7 +522,7 @@ Matrix4x4f Transform::GetWorldToLocalMatrix()
     if (m_LocalTransformType != kNoScaleTransformType)
     {
         Matrix4x4f inverseScale;
-        inverseScale.SetScale(InverseScale(m_LocalScale));
+        inverseScale.SetScale(TransformLanes::InverseScale(m_LocalScale));
         MultiplyMatrices4x4Neon(inverseScale.GetPtr(), matrix.GetPtr(), matrix.GetPtr());
     }
     if (Transform* father = GetParent())
@@ -676,17 +620,25 @@ void Transform::AssignLocalRotation(const Quaternionf& rotation)
 {
     m_LocalRotation = rotation;
     RebuildRotationColumns();
+    PoseWritten();
 }
 
 void Transform::RebuildRotationColumns()
 {
     RotationColumnsOf(m_LocalRotation, m_RotationColumns);
+    for (int column = 0; column < 3; ++column)
+    {
+        for (int row = 0; row < 3; ++row)
+            m_InverseRotationColumns[column][row] = m_RotationColumns[row][column];
+        m_InverseRotationColumns[column][3] = 0.0F;
+    }
 }
 
 void Transform::StoreWorldPosition(const Vector3f& position)
 {
     Transform* father = GetParent();
     m_LocalPosition = father != nullptr ? father->InverseTransformPoint(position) : position;
+    PoseWritten();
 }
 
 void Transform::StoreLocalRotation(const Quaternionf& rotation)
@@ -698,11 +650,14 @@ void Transform::StoreLocalRotation(const Quaternionf& rotation)
 void Transform::SetLocalPosition(const Vector3f& position)
 {
     m_LocalPosition = position;
+    PoseWritten();
     SendTransformChanged(kPositionChanged);
 }
 
 void Transform::SetPosition(const Vector3f& position)
 {
+    if (TrySetPositionDirectly(position))
+        return;
     StoreWorldPosition(position);
     SendTransformChanged(kPositionChanged);
 }
@@ -756,6 +711,7 @@ void Transform::RotateAroundLocal(const Vector3f& localAxis, float radians)
 void Transform::SetLocalScale(const Vector3f& scale)
 {
     m_LocalScale = scale;
+    PoseWritten();
     RecalculateTransformType();
     SendTransformChanged(kScaleChanged | kRotationChanged | kPositionChanged);
 }
@@ -763,10 +719,12 @@ void Transform::SetLocalScale(const Vector3f& scale)
 void Transform::SetWorldRotationAndScale(const Matrix3x3f& rotationAndScale)
 {
     m_LocalScale = Vector3f(1.0F, 1.0F, 1.0F);
+    PoseWritten();
     Matrix3x3f inverse = GetWorldRotationAndScale();
     inverse.Invert();
     const Matrix3x3f local = Multiply3x3(inverse, rotationAndScale);
     m_LocalScale = Vector3f(local.Get(0, 0), local.Get(1, 1), local.Get(2, 2));
+    PoseWritten();
     RecalculateTransformType();
     SendTransformChanged(kScaleChanged | kRotationChanged | kPositionChanged);
 }
@@ -870,6 +828,7 @@ bool Transform::SetParent(Transform* newParent, int options)
         newParent->m_Children.push_back(child);
     }
     m_Father.SetObject(newParent);
+    PoseWritten();
 
     if (options & kWorldPositionStays)
     {
@@ -1031,6 +990,8 @@ void Transform::Transfer(TransferFunction& transfer)
             if ((transfer.GetFlags() & kTransferFileLocalReferences) != 0)
                 m_LinksToCheck = 1;
     }
+    // Reading (and remapping the references) writes the pose and the father link.
+    PoseWritten();
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Transform)

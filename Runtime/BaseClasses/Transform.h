@@ -12,6 +12,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -68,6 +69,10 @@ public:
     const Quaternionf& GetLocalRotation() const { return m_LocalRotation; }
     const Vector3f& GetLocalScale() const { return m_LocalScale; }
     Vector3f GetPosition();
+    // GetPosition inline (TransformInline.h), for the callers that make the most of them.
+    Vector3f GetPositionInline();
+    // The world position kept from the last walk; null when a pose or link has been written since.
+    const Vector3f* GetKeptWorldPosition() const { return m_WorldPositionStamp == s_PoseStamp.load(std::memory_order_relaxed) ? &m_CachedWorldPosition : nullptr; }
     Quaternionf GetRotation();
     // World position and rotation in one walk; returns the combined type of the chain.
     TransformType GetPositionAndRotation(Vector3f& position, Quaternionf& rotation);
@@ -101,6 +106,9 @@ public:
     // ---- Pose writes (each sends its change flags) --------------------------------------------
     void SetLocalPosition(const Vector3f& position);
     void SetPosition(const Vector3f& position);
+    // SetPosition inline in its commonest case (TransformInline.h): false, with nothing done, when
+    // the case is another one.
+    bool TrySetPositionDirectly(const Vector3f& position);
     void AlignLocalPointTo(const Vector3f& worldTarget, const Vector3f& localPoint);
     // Normalised; identity when shorter than 1e-5.
     void SetLocalRotation(const Quaternionf& rotation);
@@ -137,7 +145,11 @@ public:
     // end.
     Transform* GetChild(int index);
     TransformList& GetChildrenInternal() { return m_Children; }
-    void SetParentInternal(Transform* father) { m_Father.SetObject(father); }
+    void SetParentInternal(Transform* father)
+    {
+        m_Father.SetObject(father);
+        PoseWritten();
+    }
 
     // Refused (false) when this or the new parent's game object is being destroyed, when the
     // game object of the current father or of the new parent is activating or deactivating
@@ -171,6 +183,24 @@ private:
         if (m_LinksToCheck)
             CheckHierarchyLinks();
     }
+    // Every write of a local pose field or of the father link, on any transform, ends here: it
+    // makes every cached world position stale (see m_CachedWorldPosition). Loading writes poses
+    // on the loading thread too: the stamp is atomic so that no increment is ever lost.
+    static void PoseWritten() { s_PoseStamp.fetch_add(1, std::memory_order_relaxed); }
+    // The world-position walk, its result kept with the stamp read before it (TransformInline.h).
+    Vector3f CacheWorldPosition();
+
+    // GetParent without its out-of-line call in the common case: links already checked and the
+    // reference already resolved (a plain pointer, or null).
+    Transform* FollowFather()
+    {
+        return !m_LinksToCheck && m_Father.IsResolved() ? reinterpret_cast<Transform*>(m_Father.GetWord()) : GetParent();
+    }
+    // This transform's step of InverseTransformPoint (TransformInline.h): a point in the father's
+    // space to local space.
+    Vector3f InverseLocalStep(const Vector3f& pointInFather) const;
+    // GetPosition's walk up the fathers (TransformInline.h), uncached.
+    Vector3f WalkWorldPosition();
     // The link part of the consistency check (CheckConsistency runs it too): a father chain that
     // comes back to this transform is cut here (this transform becomes a root), a father that
     // does not list this transform gets it appended, and a child entry stays only when it
@@ -187,7 +217,7 @@ private:
     int CalculateLocalToWorldMatrix(Matrix4x4f& matrix);
     void StoreLocalRotation(const Quaternionf& rotation);
     void StoreWorldPosition(const Vector3f& position);
-    // The one way m_LocalRotation changes: it also rebuilds m_RotationColumns.
+    // The one way m_LocalRotation changes: it also rebuilds both rotation matrices.
     void AssignLocalRotation(const Quaternionf& rotation);
     void RebuildRotationColumns();
 
@@ -196,6 +226,9 @@ private:
     // rotation is written or read from a file: the world-position walks and InverseTransformPoint
     // use it instead of building it from the quaternion for every ancestor on every call.
     float m_RotationColumns[3][4];
+    // The same matrix transposed, column by column as (x, y, z, 0): the matrix of the conjugate
+    // rotation, bit for bit, which InverseTransformPoint's steps rotate by.
+    float m_InverseRotationColumns[3][4];
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;
     Matrix4x4f m_CachedLocalToWorld;
@@ -204,6 +237,13 @@ private:
     uint8_t m_LocalTransformType;
     uint8_t m_SendsChangeMessage;
     uint8_t m_LinksToCheck;          // set by a read from a file, cleared by CheckHierarchyLinks
+    // The world position as GetPosition's walk last gave it, and s_PoseStamp as it was before that
+    // walk. The value holds while the stamps are equal: a pose or link written anywhere since
+    // (the silent setter's too) changes s_PoseStamp, so a read never answers a stale position and
+    // never differs by a bit from the walk. It is no part of m_HasCachedMatrix's cache.
+    Vector3f m_CachedWorldPosition;
+    uint64_t m_WorldPositionStamp;   // 0: none (s_PoseStamp starts at 1 and only grows)
+    static std::atomic<uint64_t> s_PoseStamp;
     TransformList m_Children;
     LazyObjectReference<Transform> m_Father;
 };

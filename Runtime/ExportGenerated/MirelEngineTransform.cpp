@@ -4,6 +4,7 @@
 #include "Runtime/ExportGenerated/ScriptingMarshalling.h"
 
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/TransformInline.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -26,14 +27,40 @@ MonoObject* TransformWrapper(Transform* transform)
     return transform != nullptr ? GetScriptingWrapper(transform) : nullptr;
 }
 
+// The position accessors take the object and the answer without any call in their commonest
+// cases (a kept world position; a write below a root or on one), the rest through the ordinary
+// path, kept out of line so that the common one needs no stack frame.
+Transform* CachedTransformOf(MonoObject* self)
+{
+    return self != nullptr ? static_cast<Transform*>(GetCachedPtrFromScriptingWrapperFast(self)) : nullptr;
+}
+
+[[gnu::noinline]] void GetPositionThroughTheWalk(MonoObject* self, Vector3f* value)
+{
+    *value = TransformOf(self).GetPositionInline();
+}
+
+[[gnu::noinline]] void SetPositionThroughTheFullPath(MonoObject* self, const Vector3f* value)
+{
+    TransformOf(self).SetPosition(*value);
+}
+
 void Transform_CUSTOM_INTERNAL_get_position(MonoObject* self, Vector3f* value)
 {
-    *value = TransformOf(self).GetPosition();
+    if (Transform* transform = CachedTransformOf(self))
+        if (const Vector3f* kept = transform->GetKeptWorldPosition())
+        {
+            *value = *kept;
+            return;
+        }
+    GetPositionThroughTheWalk(self, value);
 }
 
 void Transform_CUSTOM_INTERNAL_set_position(MonoObject* self, const Vector3f* value)
 {
-    TransformOf(self).SetPosition(*value);
+    Transform* transform = CachedTransformOf(self);
+    if (transform == nullptr || !transform->TrySetPositionDirectly(*value))
+        SetPositionThroughTheFullPath(self, value);
 }
 
 void Transform_CUSTOM_INTERNAL_get_localPosition(MonoObject* self, Vector3f* value)

@@ -302,6 +302,36 @@ namespace
         }
     }
 
+    // The inverse steps of SetPosition and InverseTransformPoint on lanes, under a parent of each
+    // kind of scale: axes at, around and beyond the 1e-5 cut, zero, negative, and a unit scale
+    // within the tolerance (type 0, so not divided by). Each must give the scalar form's bits,
+    // below a root (the direct write) and one level deeper (the full path).
+    TEST_F(TransformTest, InverseStepsKeepTheScalarBitsForEveryScale)
+    {
+        struct Case { const char* name; Vector3f scale; };
+        const Case cases[] = {
+            { "zero axis", Vector3f(0, 2, 3) },
+            { "at the cut", Vector3f(1e-5F, -1e-5F, 4) },
+            { "just beyond the cut", Vector3f(2e-5F, -2e-5F, 0.25F) },
+            { "negative", Vector3f(-3, -0.5F, -7) },
+            { "unit within tolerance", Vector3f(1.00005F, 1, 0.99999F) },
+        };
+        const Vector3f target(0.7F, -2.5F, 3.25F);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            Transform* root = Posed("Scaled", nullptr, { Vector3f(1, -2, 0.5F), AxisAngle(Vector3f(1, 2, -1), 0.8F), c.scale });
+            Transform* child = Posed("Child", root, kPoses[2]);
+            Transform* grandchild = Posed("Grandchild", child, kPoses[4]);
+            child->SetPosition(target);
+            EXPECT_TRUE(SameBits(ScalarInverseTransformPoint(root, target), child->GetLocalPosition()));
+            EXPECT_TRUE(SameBits(ScalarWorldPosition(child), child->GetPosition()));
+            grandchild->SetPosition(target);
+            EXPECT_TRUE(SameBits(ScalarInverseTransformPoint(child, target), grandchild->GetLocalPosition()));
+            EXPECT_TRUE(SameBits(ScalarInverseTransformPoint(grandchild, target), grandchild->InverseTransformPoint(target)));
+        }
+    }
+
     // The walks read each ancestor's rotation matrix kept beside its rotation: every way the
     // rotation changes (setters, the silent one, a reset, a repair, a read from data, a
     // re-parenting) must reach what the walk of a child and InverseTransformPoint give.
@@ -347,6 +377,57 @@ namespace
             EXPECT_NE(std::memcmp(&before, &parent->GetLocalRotation(), sizeof(Quaternionf)), 0) << "the case changes nothing";
             EXPECT_TRUE(SameBits(ScalarWorldPosition(child), child->GetPosition()));
             EXPECT_TRUE(SameBits(ScalarInverseTransformPoint(child, target), child->InverseTransformPoint(target)));
+        }
+    }
+
+    // A world position once read is kept until a pose or a link is written: each write below, on
+    // an ancestor, made after the child's position was read, must reach the child's next read.
+    TEST_F(TransformTest, AKeptWorldPositionNeverOutlivesAWrite)
+    {
+        Transform* top = Posed("Top", nullptr, kPoses[1]);
+        Transform* other = Posed("Other", nullptr, kPoses[3]);
+        Transform* parent = Posed("Parent", top, kPoses[2]);
+        Transform* child = Posed("Child", parent, kPoses[0]);
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+
+        dynamic_array<uint8_t> saved;
+        WriteObjectToVector(*parent, saved, kTransferCopySerializedData);
+
+        struct Case { const char* name; std::function<void()> change; };
+        const Case cases[] = {
+            { "local position above", [&] { top->SetLocalPosition(Vector3f(4, -3, 2)); } },
+            { "world position", [&] { parent->SetPosition(Vector3f(-2, 5, 1)); } },
+            { "local scale above", [&] { top->SetLocalScale(Vector3f(2, 0.5F, 3)); } },
+            { "world rotation and scale", [&] { parent->SetWorldRotationAndScale(Matrix3x3f::identity); } },
+            { "position and rotation", [&] { parent->SetPositionAndRotation(Vector3f(1, 1, 1), kPoses[4].rotation); } },
+            { "silently", [&] { parent->SetPositionAndRotationSilently(Vector3f(-1, 0, 3), kPoses[1].rotation); } },
+            { "re-parented keeping the local pose", [&] { parent->SetParent(other, 0); } },
+            { "link written directly", [&] {
+                 parent->RemoveFromParentChildren();
+                 parent->SetParentInternal(nullptr);
+             } },
+            { "linked again", [&] { parent->SetParent(top, 0); } },
+            { "read from data", [&] {
+                 parent->SetLocalPosition(Vector3f(7, 7, 7));
+                 child->GetPosition();
+                 ReadObjectFromVector(*parent, saved, kTransferCopySerializedData);
+             } },
+            { "consistency repair", [&] {
+                 parent->SetLocalPosition(Vector3f(nan, 1, 2));
+                 child->GetPosition();
+                 parent->CheckConsistency();
+             } },
+            { "reset above", [&] { top->Reset(); } },
+        };
+        for (const Case& test : cases)
+        {
+            SCOPED_TRACE(test.name);
+            const Vector3f before = child->GetPosition();
+            test.change();
+            const Vector3f expected = ScalarWorldPosition(child);
+            EXPECT_NE(std::memcmp(&before, &expected, sizeof(Vector3f)), 0) << "the case moves nothing";
+            EXPECT_TRUE(SameBits(expected, child->GetPosition()));
+            EXPECT_TRUE(SameBits(expected, child->GetPosition())) << "the second read";
         }
     }
 

@@ -90,4 +90,51 @@ namespace MirelTests
             return null;
         }
     }
+
+    // Empty internal calls of the shape of Transform's position accessors (self, out / ref
+    // Vector3) behind a property written the same way, and the same loops as SceneProbe's
+    // position loops: the position benchmarks' baseline, which differs from the measured path
+    // only in the engine work behind the call. The calls are registered by the benchmarks.
+    public sealed class EmptyPoseProbe
+    {
+        public Vector3 position
+        {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get { Vector3 value; INTERNAL_get_position(out value); return value; }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            set { INTERNAL_set_position(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_position(out Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_position(ref Vector3 value);
+
+        public static float GetPositions(EmptyPoseProbe t, int count)
+        {
+            float sum = 0.0f;
+            for (int i = 0; i < count; ++i)
+                sum += t.position.x;
+            return sum;
+        }
+
+        public static void SetPositions(EmptyPoseProbe t, int count)
+        {
+            Vector3 p = new Vector3(1.0f, 2.0f, 3.0f);
+            for (int i = 0; i < count; ++i)
+                t.position = p;
+        }
+
+        public static float GetPositionsAfterWrites(EmptyPoseProbe t, EmptyPoseProbe other, int count)
+        {
+            Vector3 p = new Vector3(1.0f, 2.0f, 3.0f);
+            float sum = 0.0f;
+            for (int i = 0; i < count; ++i)
+            {
+                other.position = p;
+                sum += t.position.x;
+            }
+            return sum;
+        }
+    }
 }

@@ -267,6 +267,19 @@ namespace MirelTests
                 t.position = p;
         }
 
+        // Each read after a pose write on another transform: no kept world position answers it.
+        public static float GetPositionsAfterWrites(Transform t, Transform other, int count)
+        {
+            Vector3 p = new Vector3(1.0f, 2.0f, 3.0f);
+            float sum = 0.0f;
+            for (int i = 0; i < count; ++i)
+            {
+                other.localPosition = p;
+                sum += t.position.x;
+            }
+            return sum;
+        }
+
         public static int FindPaths(string path, int count)
         {
             int found = 0;
