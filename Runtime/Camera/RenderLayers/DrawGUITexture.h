@@ -77,6 +77,8 @@ public:
     // Draws what is gathered (nothing when empty) and empties the batch.
     void Flush();
     size_t GetQuadCount() const { return m_QuadCount; }
+    // The texture of the quads gathered since the last flush, or null.
+    Texture* GetTexture() const { return m_Texture; }
     // Chunks drawn since the batch was made (tests and benchmarks).
     size_t GetDrawnBatchCount() const { return m_DrawnBatches; }
 
@@ -86,6 +88,7 @@ private:
 
     std::vector<GUITextureVertex, STLAllocator<GUITextureVertex, kMemRenderer>> m_Vertices;
     std::vector<uint16_t, STLAllocator<uint16_t, kMemRenderer>> m_Indices;
+    size_t m_VertexCount = 0, m_IndexCount = 0; // written into the storage above
     Texture* m_Texture = nullptr;
     Mirel::Material* m_Material = nullptr;
     size_t m_QuadCount = 0;

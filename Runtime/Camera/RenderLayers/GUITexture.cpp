@@ -14,9 +14,15 @@
 
 namespace
 {
+// Round(clamp(value, 0, 1) * 255), halves away from zero, NaN as 0, without a library call (one
+// per channel per element per frame): the product lies in [0, 255], where adding 0.5 in double
+// precision is exact and truncation then rounds as lround does.
 unsigned char ToByte(float value)
 {
-    return static_cast<unsigned char>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+    const float scaled = std::clamp(value, 0.0f, 1.0f) * 255.0f;
+    if (!(scaled >= 0.0f))
+        return 0;
+    return static_cast<unsigned char>(static_cast<int>(static_cast<double>(scaled) + 0.5));
 }
 } // namespace
 
@@ -93,9 +99,14 @@ Rectf GUITexture::GetMirroredScreenRect(const Rectf& cameraRect, const Transform
     return Rectf(r.x, mirror - (r.y + r.height), r.width, r.height);
 }
 
+ColorRGBA32 GUITexture::ToVertexColor(const ColorRGBAf& color)
+{
+    return ColorRGBA32(ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
+}
+
 ColorRGBA32 GUITexture::GetVertexColor() const
 {
-    return ColorRGBA32(ToByte(m_Color.r), ToByte(m_Color.g), ToByte(m_Color.b), ToByte(m_Color.a));
+    return ToVertexColor(m_Color);
 }
 
 void GUITexture::RenderGUIElement(const Rectf& cameraRect)
@@ -110,7 +121,14 @@ void GUITexture::RenderGUIElement(const Rectf& cameraRect)
 
 bool GUITexture::AddToGUITextureBatch(const Rectf& cameraRect, const Transform* transform, GUITextureBatch& batch)
 {
-    Texture* texture = GetDrawnTexture(cameraRect);
+    // The texture the batch gathers is taken as it is when it is this element's (elements of one
+    // atlas, one after the other): no lookup by instance ID. Nothing between two adds can
+    // destroy it, and the batch forgets it at its flush.
+    Texture* gathered = batch.GetTexture();
+    Texture* texture = gathered != nullptr && gathered->GetInstanceID() == m_Texture.GetInstanceID() && IsGfxDevicePresent() &&
+                               cameraRect.width > 0.0f && cameraRect.height > 0.0f
+                           ? gathered
+                           : GetDrawnTexture(cameraRect);
     if (texture == nullptr)
         return true;
     const float mirror = 2.0f * cameraRect.y + cameraRect.height;
