@@ -31,18 +31,6 @@ bool IsPowerOfTwo(int value)
     return value > 0 && (value & (value - 1)) == 0;
 }
 
-// floor(v) for every float, without the library call the build's instruction set needs for it
-// (four per quad): values of 2^23 and more are whole already (as are infinities; NaN passes).
-float FloorToWhole(float v)
-{
-    if (!(std::fabs(v) < 8388608.0f))
-        return v;
-    float whole = static_cast<float>(static_cast<int32_t>(v)); // towards zero
-    if (whole > v)
-        whole -= 1.0f;
-    return whole == 0.0f ? std::copysign(0.0f, v) : whole; // floor(-0) is -0
-}
-
 // (size >> limit) / (allocated >> limit), 1 when the divisor is below 1.
 float UsedFraction(int size, int allocated, int limit)
 {
@@ -77,24 +65,21 @@ int BuildGUITextureGeometry(const Rectf& screenRect, const Rectf& sourceRect, in
                             ColorRGBA32 color, int textureWidth, int textureHeight, GUITextureVertex* outVertices, uint16_t* outIndices,
                             int* outIndexCount)
 {
-    // Whole pixels: floor(v + 0.5), also for negative coordinates.
-    const float x0 = FloorToWhole(screenRect.x + 0.5f), x1 = FloorToWhole(screenRect.x + screenRect.width + 0.5f);
-    const float y0 = FloorToWhole(screenRect.y + 0.5f), y1 = FloorToWhole(screenRect.y + screenRect.height + 0.5f);
     const float uMin = sourceRect.x, uMax = sourceRect.x + sourceRect.width;
     const float vMin = sourceRect.y, vMax = sourceRect.y + sourceRect.height;
-
     if (leftBorder == 0 && rightBorder == 0 && topBorder == 0 && bottomBorder == 0)
     {
-        outVertices[0] = {x0, y1, 0.0f, color, uMin, vMin};
-        outVertices[1] = {x1, y1, 0.0f, color, uMax, vMin};
-        outVertices[2] = {x0, y0, 0.0f, color, uMin, vMax};
-        outVertices[3] = {x1, y0, 0.0f, color, uMax, vMax};
+        WriteGUIPlainQuad(screenRect, uMin, vMin, uMax, vMax, color, outVertices);
         const uint16_t indices[kGUIQuadIndices] = {0, 2, 1, 1, 2, 3};
         for (int i = 0; i < kGUIQuadIndices; ++i)
             outIndices[i] = indices[i];
         *outIndexCount = kGUIQuadIndices;
         return kGUIQuadVertices;
     }
+
+    // Whole pixels: floor(v + 0.5), also for negative coordinates.
+    const float x0 = FloorGUICoordinate(screenRect.x + 0.5f), x1 = FloorGUICoordinate(screenRect.x + screenRect.width + 0.5f);
+    const float y0 = FloorGUICoordinate(screenRect.y + 0.5f), y1 = FloorGUICoordinate(screenRect.y + screenRect.height + 0.5f);
 
     // Nine slices: four columns and four rows (from y1 towards y0), vertex = row * 4 + column.
     const float w = static_cast<float>(textureWidth), h = static_cast<float>(textureHeight);
@@ -202,6 +187,7 @@ void GUITextureBatch::Add(const Rectf& screenRect, Texture* texture, const Rectf
         Flush();
         m_Texture = texture;
         m_Material = material;
+        m_MaterialIsBuiltin = material == builtin;
     }
     // The arrays are storage that only grows (by whole steps, never value-initialised per
     // quad); the counts say what is written.
@@ -231,6 +217,7 @@ void GUITextureBatch::Flush()
     Mirel::Material* material = m_Material;
     m_Texture = nullptr;
     m_Material = nullptr;
+    m_MaterialIsBuiltin = false;
     if (m_VertexCount == 0 || texture == nullptr || material == nullptr || !IsGfxDevicePresent())
     {
         Clear();

@@ -130,8 +130,9 @@ const size_t kSortPrefetchDistance = 32;
     PrefetchObject<sizeof(GameObject)>(element.gameObject);
     if (element.transform != nullptr)
     {
+        // (The two vectors may straddle a line boundary: their first and last bytes.)
         __builtin_prefetch(&element.transform->GetLocalPosition());
-        __builtin_prefetch(&element.transform->GetLocalScale());
+        __builtin_prefetch(reinterpret_cast<const char*>(&element.transform->GetLocalScale()) + sizeof(Vector3f) - 1);
     }
 }
 

@@ -123,15 +123,18 @@ bool GUITexture::AddToGUITextureBatch(const Rectf& cameraRect, const Transform* 
 {
     // The texture the batch gathers is taken as it is when it is this element's (elements of one
     // atlas, one after the other): no lookup by instance ID. Nothing between two adds can
-    // destroy it, and the batch forgets it at its flush.
+    // destroy it, and the batch forgets it at its flush. A plain quad of it goes in without the
+    // batch's general checks.
     Texture* gathered = batch.GetTexture();
-    Texture* texture = gathered != nullptr && gathered->GetInstanceID() == m_Texture.GetInstanceID() && IsGfxDevicePresent() &&
-                               cameraRect.width > 0.0f && cameraRect.height > 0.0f
-                           ? gathered
-                           : GetDrawnTexture(cameraRect);
+    const bool sameTexture = gathered != nullptr && gathered->GetInstanceID() == m_Texture.GetInstanceID() && IsGfxDevicePresent() &&
+                             cameraRect.width > 0.0f && cameraRect.height > 0.0f;
+    const float mirror = 2.0f * cameraRect.y + cameraRect.height;
+    if (sameTexture && m_LeftBorder == 0 && m_RightBorder == 0 && m_TopBorder == 0 && m_BottomBorder == 0 &&
+        batch.AddPlainQuadOfGatheredTexture(GetMirroredScreenRect(cameraRect, transform, mirror), GetVertexColor()))
+        return true;
+    Texture* texture = sameTexture ? gathered : GetDrawnTexture(cameraRect);
     if (texture == nullptr)
         return true;
-    const float mirror = 2.0f * cameraRect.y + cameraRect.height;
     batch.Add(GetMirroredScreenRect(cameraRect, transform, mirror), texture, Rectf(0.0f, 0.0f, 1.0f, 1.0f), m_LeftBorder, m_RightBorder,
               m_TopBorder, m_BottomBorder, GetVertexColor(), nullptr);
     return true;

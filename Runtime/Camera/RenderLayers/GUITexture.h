@@ -13,7 +13,7 @@
 
 class Texture;
 
-class GUITexture : public GUIElement
+class GUITexture final : public GUIElement
 {
 public:
     static constexpr int kClassID = ClassID(GUITexture);
