@@ -36,7 +36,7 @@ inline constexpr int kGUINineSliceVertices = 16, kGUINineSliceIndices = 54;
 
 // floor(v) for every float, without the library call the build's instruction set needs for it:
 // values of 2^23 and more are whole already (as are infinities; NaN passes); floor(-0) is -0.
-inline float FloorGUICoordinate(float v)
+[[gnu::always_inline]] inline float FloorGUICoordinate(float v)
 {
     if (!(std::fabs(v) < 8388608.0f))
         return v;
@@ -49,7 +49,7 @@ inline float FloorGUICoordinate(float v)
 // The four vertices of a plain quad: screenRect snapped to whole pixels (floor(v + 0.5), also
 // for negative coordinates), (x0, y1) with (uMin, vMin), (x1, y1) with (uMax, vMin), (x0, y0)
 // with (uMin, vMax), (x1, y0) with (uMax, vMax). Its triangles are 0, 2, 1 and 1, 2, 3.
-inline void WriteGUIPlainQuad(const Rectf& screenRect, float uMin, float vMin, float uMax, float vMax, ColorRGBA32 color,
+[[gnu::always_inline]] inline void WriteGUIPlainQuad(const Rectf& screenRect, float uMin, float vMin, float uMax, float vMax, ColorRGBA32 color,
                               GUITextureVertex* out)
 {
     const float x0 = FloorGUICoordinate(screenRect.x + 0.5f), x1 = FloorGUICoordinate(screenRect.x + screenRect.width + 0.5f);
@@ -110,7 +110,7 @@ public:
     // for a batch that gathers a texture with the built-in material and has room, without Add's
     // checks: the common case of many plain quads of one atlas. False (nothing added) otherwise;
     // the caller then calls Add.
-    bool AddPlainQuadOfGatheredTexture(const Rectf& screenRect, ColorRGBA32 color)
+    [[gnu::always_inline]] bool AddPlainQuadOfGatheredTexture(const Rectf& screenRect, ColorRGBA32 color)
     {
         if (m_Texture == nullptr || !m_MaterialIsBuiltin || m_VertexCount + kGUINineSliceVertices > kMaxBatchVertices ||
             m_VertexCount + kGUIQuadVertices > m_Vertices.size() || m_IndexCount + kGUIQuadIndices > m_Indices.size())
