@@ -11,7 +11,7 @@
 #include "Runtime/Shaders/VBO.h"
 #include "Runtime/Utilities/Logging.h"
 
-#include <cassert>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -65,24 +65,21 @@ int BuildGUITextureGeometry(const Rectf& screenRect, const Rectf& sourceRect, in
                             ColorRGBA32 color, int textureWidth, int textureHeight, GUITextureVertex* outVertices, uint16_t* outIndices,
                             int* outIndexCount)
 {
-    // Whole pixels: floor(v + 0.5), also for negative coordinates.
-    const float x0 = std::floor(screenRect.x + 0.5f), x1 = std::floor(screenRect.x + screenRect.width + 0.5f);
-    const float y0 = std::floor(screenRect.y + 0.5f), y1 = std::floor(screenRect.y + screenRect.height + 0.5f);
     const float uMin = sourceRect.x, uMax = sourceRect.x + sourceRect.width;
     const float vMin = sourceRect.y, vMax = sourceRect.y + sourceRect.height;
-
     if (leftBorder == 0 && rightBorder == 0 && topBorder == 0 && bottomBorder == 0)
     {
-        outVertices[0] = {x0, y1, 0.0f, color, uMin, vMin};
-        outVertices[1] = {x1, y1, 0.0f, color, uMax, vMin};
-        outVertices[2] = {x0, y0, 0.0f, color, uMin, vMax};
-        outVertices[3] = {x1, y0, 0.0f, color, uMax, vMax};
+        WriteGUIPlainQuad(screenRect, uMin, vMin, uMax, vMax, color, outVertices);
         const uint16_t indices[kGUIQuadIndices] = {0, 2, 1, 1, 2, 3};
         for (int i = 0; i < kGUIQuadIndices; ++i)
             outIndices[i] = indices[i];
         *outIndexCount = kGUIQuadIndices;
         return kGUIQuadVertices;
     }
+
+    // Whole pixels: floor(v + 0.5), also for negative coordinates.
+    const float x0 = FloorGUICoordinate(screenRect.x + 0.5f), x1 = FloorGUICoordinate(screenRect.x + screenRect.width + 0.5f);
+    const float y0 = FloorGUICoordinate(screenRect.y + 0.5f), y1 = FloorGUICoordinate(screenRect.y + screenRect.height + 0.5f);
 
     // Nine slices: four columns and four rows (from y1 towards y0), vertex = row * 4 + column.
     const float w = static_cast<float>(textureWidth), h = static_cast<float>(textureHeight);
@@ -185,26 +182,32 @@ void GUITextureBatch::Add(const Rectf& screenRect, Texture* texture, const Rectf
         material = builtin;
     if (material == nullptr)
         return;
-    if (texture != m_Texture || material != m_Material || m_Vertices.size() + kGUINineSliceVertices > kMaxBatchVertices)
+    if (texture != m_Texture || material != m_Material || m_VertexCount + kGUINineSliceVertices > kMaxBatchVertices)
     {
         Flush();
         m_Texture = texture;
         m_Material = material;
+        m_MaterialIsBuiltin = material == builtin;
     }
-    // Room for exactly what the quad writes: growing the arrays value-initialises the new
-    // elements, which for a plain quad in nine-slice room would be four times the bytes it needs.
+    // The arrays are storage that only grows (by whole steps, never value-initialised per
+    // quad); the counts say what is written.
+    const size_t firstVertex = m_VertexCount, firstIndex = m_IndexCount;
+    if (firstVertex + kGUINineSliceVertices > m_Vertices.size())
+        m_Vertices.resize(std::max<size_t>(2 * m_Vertices.size(), firstVertex + kGUINineSliceVertices));
+    if (firstIndex + kGUINineSliceIndices > m_Indices.size())
+        m_Indices.resize(std::max<size_t>(2 * m_Indices.size(), firstIndex + kGUINineSliceIndices));
+    // (The texture's size matters only to the borders.)
     const bool plain = IsPlain(leftBorder, rightBorder, topBorder, bottomBorder);
-    const size_t firstVertex = m_Vertices.size(), firstIndex = m_Indices.size();
-    m_Vertices.resize(firstVertex + (plain ? kGUIQuadVertices : kGUINineSliceVertices));
-    m_Indices.resize(firstIndex + (plain ? kGUIQuadIndices : kGUINineSliceIndices));
     int indexCount = 0;
-    [[maybe_unused]] const int vertexCount =
-        BuildGUITextureGeometry(screenRect, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, color, texture->GetDataWidth(),
-                                texture->GetDataHeight(), &m_Vertices[firstVertex], &m_Indices[firstIndex], &indexCount);
-    assert(firstVertex + static_cast<size_t>(vertexCount) == m_Vertices.size() && firstIndex + static_cast<size_t>(indexCount) == m_Indices.size());
+    const int vertexCount = BuildGUITextureGeometry(screenRect, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, color,
+                                                    plain ? 0 : texture->GetDataWidth(), plain ? 0 : texture->GetDataHeight(),
+                                                    &m_Vertices[firstVertex], &m_Indices[firstIndex], &indexCount);
     // The quad's indices count from the chunk's start.
-    for (size_t i = firstIndex; i < m_Indices.size(); ++i)
-        m_Indices[i] = static_cast<uint16_t>(m_Indices[i] + firstVertex);
+    uint16_t* indices = &m_Indices[firstIndex];
+    for (int i = 0; i < indexCount; ++i)
+        indices[i] = static_cast<uint16_t>(indices[i] + firstVertex);
+    m_VertexCount += static_cast<size_t>(vertexCount);
+    m_IndexCount += static_cast<size_t>(indexCount);
     ++m_QuadCount;
 }
 
@@ -214,7 +217,8 @@ void GUITextureBatch::Flush()
     Mirel::Material* material = m_Material;
     m_Texture = nullptr;
     m_Material = nullptr;
-    if (m_Vertices.empty() || texture == nullptr || material == nullptr || !IsGfxDevicePresent())
+    m_MaterialIsBuiltin = false;
+    if (m_VertexCount == 0 || texture == nullptr || material == nullptr || !IsGfxDevicePresent())
     {
         Clear();
         return;
@@ -222,11 +226,11 @@ void GUITextureBatch::Flush()
     DynamicVBO* vbo = GetGfxDevice().GetDynamicVBO();
     void* vertices = nullptr;
     void* indices = nullptr;
-    const uint32_t vertexCount = static_cast<uint32_t>(m_Vertices.size()), indexCount = static_cast<uint32_t>(m_Indices.size());
+    const uint32_t vertexCount = static_cast<uint32_t>(m_VertexCount), indexCount = static_cast<uint32_t>(m_IndexCount);
     if (vbo != nullptr && vbo->Reserve(kGUITextureChannels, vertexCount, indexCount, kDrawIndexedTriangles, &vertices, &indices))
     {
-        std::memcpy(vertices, m_Vertices.data(), m_Vertices.size() * sizeof(GUITextureVertex));
-        std::memcpy(indices, m_Indices.data(), m_Indices.size() * sizeof(uint16_t));
+        std::memcpy(vertices, m_Vertices.data(), m_VertexCount * sizeof(GUITextureVertex));
+        std::memcpy(indices, m_Indices.data(), m_IndexCount * sizeof(uint16_t));
         vbo->Release(vertexCount, indexCount);
         DrawChunkWithMaterial(*vbo, *texture, *material);
         ++m_DrawnBatches;
@@ -236,8 +240,8 @@ void GUITextureBatch::Flush()
 
 void GUITextureBatch::Clear()
 {
-    m_Vertices.clear(); // keeps its storage
-    m_Indices.clear();
+    m_VertexCount = 0; // the storage stays
+    m_IndexCount = 0;
     m_QuadCount = 0;
 }
 

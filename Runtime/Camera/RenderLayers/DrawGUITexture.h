@@ -8,6 +8,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,32 @@ inline constexpr uint32_t kGUITextureChannels = (1u << 0) | (1u << 2) | (1u << 3
 // Vertices and indices of a plain quad and of a nine-slice.
 inline constexpr int kGUIQuadVertices = 4, kGUIQuadIndices = 6;
 inline constexpr int kGUINineSliceVertices = 16, kGUINineSliceIndices = 54;
+
+// floor(v) for every float, without the library call the build's instruction set needs for it:
+// values of 2^23 and more are whole already (as are infinities; NaN passes); floor(-0) is -0.
+[[gnu::always_inline]] inline float FloorGUICoordinate(float v)
+{
+    if (!(std::fabs(v) < 8388608.0f))
+        return v;
+    float whole = static_cast<float>(static_cast<int32_t>(v)); // towards zero
+    if (whole > v)
+        whole -= 1.0f;
+    return whole == 0.0f ? std::copysign(0.0f, v) : whole;
+}
+
+// The four vertices of a plain quad: screenRect snapped to whole pixels (floor(v + 0.5), also
+// for negative coordinates), (x0, y1) with (uMin, vMin), (x1, y1) with (uMax, vMin), (x0, y0)
+// with (uMin, vMax), (x1, y0) with (uMax, vMax). Its triangles are 0, 2, 1 and 1, 2, 3.
+[[gnu::always_inline]] inline void WriteGUIPlainQuad(const Rectf& screenRect, float uMin, float vMin, float uMax, float vMax, ColorRGBA32 color,
+                              GUITextureVertex* out)
+{
+    const float x0 = FloorGUICoordinate(screenRect.x + 0.5f), x1 = FloorGUICoordinate(screenRect.x + screenRect.width + 0.5f);
+    const float y0 = FloorGUICoordinate(screenRect.y + 0.5f), y1 = FloorGUICoordinate(screenRect.y + screenRect.height + 0.5f);
+    out[0] = {x0, y1, 0.0f, color, uMin, vMin};
+    out[1] = {x1, y1, 0.0f, color, uMax, vMin};
+    out[2] = {x0, y0, 0.0f, color, uMin, vMax};
+    out[3] = {x1, y0, 0.0f, color, uMax, vMax};
+}
 
 // Writes the vertices and triangle-list indices of the texture's quad (room for the nine-slice
 // counts) and returns the vertex count; *outIndexCount gets the index count. screenRect is in
@@ -77,6 +104,31 @@ public:
     // Draws what is gathered (nothing when empty) and empties the batch.
     void Flush();
     size_t GetQuadCount() const { return m_QuadCount; }
+    // The texture of the quads gathered since the last flush, or null.
+    Texture* GetTexture() const { return m_Texture; }
+    // What Add(screenRect, GetTexture(), whole texture, no borders, color, null material) does,
+    // for a batch that gathers a texture with the built-in material and has room, without Add's
+    // checks: the common case of many plain quads of one atlas. False (nothing added) otherwise;
+    // the caller then calls Add.
+    [[gnu::always_inline]] bool AddPlainQuadOfGatheredTexture(const Rectf& screenRect, ColorRGBA32 color)
+    {
+        if (m_Texture == nullptr || !m_MaterialIsBuiltin || m_VertexCount + kGUINineSliceVertices > kMaxBatchVertices ||
+            m_VertexCount + kGUIQuadVertices > m_Vertices.size() || m_IndexCount + kGUIQuadIndices > m_Indices.size())
+            return false;
+        WriteGUIPlainQuad(screenRect, 0.0f, 0.0f, 1.0f, 1.0f, color, &m_Vertices[m_VertexCount]);
+        const uint16_t first = static_cast<uint16_t>(m_VertexCount);
+        uint16_t* indices = &m_Indices[m_IndexCount];
+        indices[0] = first;
+        indices[1] = static_cast<uint16_t>(first + 2);
+        indices[2] = static_cast<uint16_t>(first + 1);
+        indices[3] = static_cast<uint16_t>(first + 1);
+        indices[4] = static_cast<uint16_t>(first + 2);
+        indices[5] = static_cast<uint16_t>(first + 3);
+        m_VertexCount += kGUIQuadVertices;
+        m_IndexCount += kGUIQuadIndices;
+        ++m_QuadCount;
+        return true;
+    }
     // Chunks drawn since the batch was made (tests and benchmarks).
     size_t GetDrawnBatchCount() const { return m_DrawnBatches; }
 
@@ -86,8 +138,10 @@ private:
 
     std::vector<GUITextureVertex, STLAllocator<GUITextureVertex, kMemRenderer>> m_Vertices;
     std::vector<uint16_t, STLAllocator<uint16_t, kMemRenderer>> m_Indices;
+    size_t m_VertexCount = 0, m_IndexCount = 0; // written into the storage above
     Texture* m_Texture = nullptr;
     Mirel::Material* m_Material = nullptr;
+    bool m_MaterialIsBuiltin = false; // m_Material is the built-in GUI texture material
     size_t m_QuadCount = 0;
     size_t m_DrawnBatches = 0;
 };

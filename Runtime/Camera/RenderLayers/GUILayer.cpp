@@ -38,11 +38,26 @@ struct GUIElementRegistry
     std::vector<Change, STLAllocator<Change, kMemRenderer>> pending;
     // Consecutive elements of one texture draw as one chunk; kept for its storage.
     GUITextureBatch batch;
-    // The elements of the set resolved, in set order, kept while the set does not change (an
-    // element leaves the set before it is destroyed, so the pointers stay good). Not kept while
-    // an ID does not resolve: it is tried again at the next render.
-    std::vector<GUIElement*, STLAllocator<GUIElement*, kMemRenderer>> resolved;
+    // The elements of the set resolved, in set order, with their game objects and transforms,
+    // kept while the set does not change. An element leaves the set before it is destroyed, and
+    // its game object and transform go only after their components (the element among them),
+    // so the pointers stay good while the entry is kept. Not kept while an ID does not resolve:
+    // it is tried again at the next render.
+    struct Resolved
+    {
+        GUIElement* element;
+        GameObject* gameObject;
+        Transform* transform;
+    };
+    std::vector<Resolved, STLAllocator<Resolved, kMemRenderer>> resolved;
     bool resolvedCurrent = false;
+    // A render's elements in drawing order; its storage is kept between renders.
+    struct Entry
+    {
+        float z;
+        Resolved resolved;
+    };
+    std::vector<Entry, STLAllocator<Entry, kMemRenderer>> sortedStorage;
 
     void ApplyPendingChanges()
     {
@@ -60,7 +75,7 @@ struct GUIElementRegistry
 
     // The registered elements (pending changes applied first); IDs whose object is gone or
     // cannot be loaded are left out.
-    const std::vector<GUIElement*, STLAllocator<GUIElement*, kMemRenderer>>& ResolvedElements()
+    const std::vector<Resolved, STLAllocator<Resolved, kMemRenderer>>& ResolvedElements()
     {
         ApplyPendingChanges();
         if (resolvedCurrent)
@@ -70,7 +85,7 @@ struct GUIElementRegistry
         for (int32_t id : elements)
         {
             if (GUIElement* element = ResolveElement(id))
-                resolved.push_back(element);
+                resolved.push_back({element, element->GetGameObjectPtr(), element->GetElementTransform()});
             else
                 resolvedCurrent = false;
         }
@@ -80,14 +95,54 @@ struct GUIElementRegistry
 
 GUIElementRegistry* s_Registry = nullptr;
 
+// Asks for the cache lines of an object ahead of their use. A layer's elements, their game
+// objects and transforms lie all over the heap and are mostly out of the cache when a frame
+// starts; read one after the other, each element would wait on several misses in turn. (The
+// helpers are inlined by force: a call to a function that only prefetches counts as free of
+// effects, and the compiler drops it.)
+template<size_t kBytes>
+[[gnu::always_inline]] inline void PrefetchObject(const void* object)
+{
+    static_assert(kBytes > 0 && kBytes <= 256);
+    if (object == nullptr)
+        return;
+    const char* first = static_cast<const char*>(object);
+    __builtin_prefetch(first);
+    if constexpr (kBytes > 64)
+        __builtin_prefetch(first + 64);
+    if constexpr (kBytes > 128)
+        __builtin_prefetch(first + 128);
+    if constexpr (kBytes > 192)
+        __builtin_prefetch(first + 192);
+    __builtin_prefetch(first + kBytes - 1); // the last line, when the object straddles one more
+}
+
+// How many elements ahead of its use an element's memory is asked for: in the drawing loop, and
+// in the short loop that reads the z of each transform.
+const size_t kPrefetchDistance = 8;
+const size_t kSortPrefetchDistance = 32;
+
+[[gnu::always_inline]] inline void PrefetchForDrawing(const GUIElementRegistry::Resolved& element)
+{
+    // The element's own fields (the textured element's are at the end of its 100-odd bytes), its
+    // game object's layer, its transform's local position and scale.
+    PrefetchObject<128>(element.element);
+    PrefetchObject<sizeof(GameObject)>(element.gameObject);
+    if (element.transform != nullptr)
+    {
+        // (The two vectors may straddle a line boundary: their first and last bytes.)
+        __builtin_prefetch(&element.transform->GetLocalPosition());
+        __builtin_prefetch(reinterpret_cast<const char*>(&element.transform->GetLocalScale()) + sizeof(Vector3f) - 1);
+    }
+}
+
 float LocalZ(const Transform* transform)
 {
     return transform != nullptr ? transform->GetLocalPosition().z : 0.0f;
 }
 
-bool IsLayerInMask(GUIElement& element, uint32_t mask)
+bool IsLayerInMask(const GameObject* gameObject, uint32_t mask)
 {
-    GameObject* gameObject = element.GetGameObjectPtr();
     const uint32_t layer = gameObject != nullptr ? gameObject->GetLayer() : 0;
     return layer < 32 && (mask & (1u << layer)) != 0;
 }
@@ -121,20 +176,22 @@ void GUILayer::Render()
     if (camera == nullptr)
         return;
 
-    struct Entry
-    {
-        float z;
-        GUIElement* element;
-        Transform* transform;
-    };
-    std::vector<Entry, STLAllocator<Entry, kMemRenderer>> sorted;
+    // Sorted by z, stably; a layer whose elements are in order already (all at one z, the
+    // common case) keeps that order without sorting.
+    // (Taken out of the registry for the render, so that a render started from an element's
+    // drawing would only make its own.)
+    auto sorted = std::move(s_Registry->sortedStorage);
+    sorted.clear();
     sorted.reserve(elements.size());
-    for (GUIElement* element : elements)
+    for (size_t i = 0; i < elements.size(); ++i)
     {
-        Transform* transform = element->GetElementTransform();
-        sorted.push_back({LocalZ(transform), element, transform});
+        if (i + kSortPrefetchDistance < elements.size() && elements[i + kSortPrefetchDistance].transform != nullptr)
+            __builtin_prefetch(&elements[i + kSortPrefetchDistance].transform->GetLocalPosition());
+        sorted.push_back({LocalZ(elements[i].transform), elements[i]});
     }
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) { return a.z < b.z; });
+    const auto byZ = [](const GUIElementRegistry::Entry& a, const GUIElementRegistry::Entry& b) { return a.z < b.z; };
+    if (!std::is_sorted(sorted.begin(), sorted.end(), byZ))
+        std::stable_sort(sorted.begin(), sorted.end(), byZ);
 
     const uint32_t mask = camera->GetCullingMask();
     const Rectf cameraRect = CameraRect(*camera);
@@ -143,22 +200,26 @@ void GUILayer::Render()
     GUITextureBatch& batch = s_Registry->batch;
     bool matricesLoaded = false;
     const bool canDraw = IsGfxDevicePresent() && cameraRect.width > 0.0f && cameraRect.height > 0.0f;
-    for (const Entry& entry : sorted)
+    for (size_t i = 0; i < sorted.size(); ++i)
     {
-        if (!IsLayerInMask(*entry.element, mask))
+        if (i + kPrefetchDistance < sorted.size())
+            PrefetchForDrawing(sorted[i + kPrefetchDistance].resolved);
+        const GUIElementRegistry::Resolved& element = sorted[i].resolved;
+        if (!IsLayerInMask(element.gameObject, mask))
             continue;
         if (canDraw && !matricesLoaded)
         {
             GUIElement::LoadGUIElementMatrices(cameraRect);
             matricesLoaded = true;
         }
-        if (canDraw && entry.element->AddToGUITextureBatch(cameraRect, entry.transform, batch))
+        if (canDraw && element.element->AddToGUITextureBatch(cameraRect, element.transform, batch))
             continue;
         batch.Flush();
-        entry.element->RenderGUIElement(cameraRect);
+        element.element->RenderGUIElement(cameraRect);
         matricesLoaded = false;
     }
     batch.Flush();
+    s_Registry->sortedStorage = std::move(sorted);
 }
 
 size_t GUILayer::GetDrawnBatchCount()
@@ -186,7 +247,7 @@ GUIElement* GUILayer::HitTest(const Vector3f& screenPosition)
     for (int32_t id : s_Registry->elements)
     {
         GUIElement* element = ResolveElement(id);
-        if (element == nullptr || !IsLayerInMask(*element, mask))
+        if (element == nullptr || !IsLayerInMask(element->GetGameObjectPtr(), mask))
             continue;
         Transform* transform = element->GetElementTransform();
         const Rectf r = element->ComputeScreenRect(cameraRect, transform);

@@ -14,9 +14,43 @@
 
 namespace
 {
-unsigned char ToByte(float value)
+// Round(clamp(value, 0, 1) * 255), halves away from zero, NaN as 0, without a library call (one
+// per channel per element per frame): the product lies in [0, 255], where adding 0.5 in double
+// precision is exact and truncation then rounds as lround does.
+[[gnu::always_inline]] inline unsigned char ToByte(float value)
 {
-    return static_cast<unsigned char>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+    const float scaled = std::clamp(value, 0.0f, 1.0f) * 255.0f;
+    if (!(scaled >= 0.0f))
+        return 0;
+    return static_cast<unsigned char>(static_cast<int>(static_cast<double>(scaled) + 0.5));
+}
+
+// (Inlined into the batching path, which runs once per element per frame.)
+[[gnu::always_inline]] inline ColorRGBA32 VertexColorOf(const ColorRGBAf& color)
+{
+    return ColorRGBA32(ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
+}
+
+// The element's pixel rectangle: the transform's position and scale in the camera rectangle, plus
+// the pixel inset.
+[[gnu::always_inline]] inline Rectf ScreenRectOf(const Rectf& cameraRect, const Transform* transform, const Rectf& pixelInset)
+{
+    Vector3f position(0.0f, 0.0f, 0.0f), scale(0.0f, 0.0f, 0.0f);
+    if (transform != nullptr)
+    {
+        position = transform->GetLocalPosition();
+        scale = transform->GetLocalScale();
+    }
+    const float width = scale.x * cameraRect.width, height = scale.y * cameraRect.height;
+    const float centreX = cameraRect.x + position.x * cameraRect.width, centreY = cameraRect.y + position.y * cameraRect.height;
+    return Rectf(centreX - width * 0.5f + pixelInset.x, centreY - height * 0.5f + pixelInset.y, width + pixelInset.width,
+                 height + pixelInset.height);
+}
+
+[[gnu::always_inline]] inline Rectf MirroredScreenRectOf(const Rectf& cameraRect, const Transform* transform, const Rectf& pixelInset, float mirror)
+{
+    const Rectf r = ScreenRectOf(cameraRect, transform, pixelInset);
+    return Rectf(r.x, mirror - (r.y + r.height), r.width, r.height);
 }
 } // namespace
 
@@ -68,16 +102,7 @@ void GUITexture::SetBorders(int left, int right, int top, int bottom)
 
 Rectf GUITexture::ComputeScreenRect(const Rectf& cameraRect, const Transform* transform)
 {
-    Vector3f position(0.0f, 0.0f, 0.0f), scale(0.0f, 0.0f, 0.0f);
-    if (transform != nullptr)
-    {
-        position = transform->GetLocalPosition();
-        scale = transform->GetLocalScale();
-    }
-    const float width = scale.x * cameraRect.width, height = scale.y * cameraRect.height;
-    const float centreX = cameraRect.x + position.x * cameraRect.width, centreY = cameraRect.y + position.y * cameraRect.height;
-    return Rectf(centreX - width * 0.5f + m_PixelInset.x, centreY - height * 0.5f + m_PixelInset.y, width + m_PixelInset.width,
-                 height + m_PixelInset.height);
+    return ScreenRectOf(cameraRect, transform, m_PixelInset);
 }
 
 Texture* GUITexture::GetDrawnTexture(const Rectf& cameraRect) const
@@ -89,13 +114,17 @@ Texture* GUITexture::GetDrawnTexture(const Rectf& cameraRect) const
 
 Rectf GUITexture::GetMirroredScreenRect(const Rectf& cameraRect, const Transform* transform, float mirror)
 {
-    const Rectf r = ComputeScreenRect(cameraRect, transform);
-    return Rectf(r.x, mirror - (r.y + r.height), r.width, r.height);
+    return MirroredScreenRectOf(cameraRect, transform, m_PixelInset, mirror);
+}
+
+ColorRGBA32 GUITexture::ToVertexColor(const ColorRGBAf& color)
+{
+    return VertexColorOf(color);
 }
 
 ColorRGBA32 GUITexture::GetVertexColor() const
 {
-    return ColorRGBA32(ToByte(m_Color.r), ToByte(m_Color.g), ToByte(m_Color.b), ToByte(m_Color.a));
+    return ToVertexColor(m_Color);
 }
 
 void GUITexture::RenderGUIElement(const Rectf& cameraRect)
@@ -110,10 +139,20 @@ void GUITexture::RenderGUIElement(const Rectf& cameraRect)
 
 bool GUITexture::AddToGUITextureBatch(const Rectf& cameraRect, const Transform* transform, GUITextureBatch& batch)
 {
-    Texture* texture = GetDrawnTexture(cameraRect);
+    // The texture the batch gathers is taken as it is when it is this element's (elements of one
+    // atlas, one after the other): no lookup by instance ID. Nothing between two adds can
+    // destroy it, and the batch forgets it at its flush. A plain quad of it goes in without the
+    // batch's general checks.
+    Texture* gathered = batch.GetTexture();
+    const bool sameTexture = gathered != nullptr && gathered->GetInstanceID() == m_Texture.GetInstanceID() && IsGfxDevicePresent() &&
+                             cameraRect.width > 0.0f && cameraRect.height > 0.0f;
+    const float mirror = 2.0f * cameraRect.y + cameraRect.height;
+    if (sameTexture && m_LeftBorder == 0 && m_RightBorder == 0 && m_TopBorder == 0 && m_BottomBorder == 0 &&
+        batch.AddPlainQuadOfGatheredTexture(MirroredScreenRectOf(cameraRect, transform, m_PixelInset, mirror), VertexColorOf(m_Color)))
+        return true;
+    Texture* texture = sameTexture ? gathered : GetDrawnTexture(cameraRect);
     if (texture == nullptr)
         return true;
-    const float mirror = 2.0f * cameraRect.y + cameraRect.height;
     batch.Add(GetMirroredScreenRect(cameraRect, transform, mirror), texture, Rectf(0.0f, 0.0f, 1.0f, 1.0f), m_LeftBorder, m_RightBorder,
               m_TopBorder, m_BottomBorder, GetVertexColor(), nullptr);
     return true;

@@ -13,7 +13,7 @@
 
 class Texture;
 
-class GUITexture : public GUIElement
+class GUITexture final : public GUIElement
 {
 public:
     static constexpr int kClassID = ClassID(GUITexture);
@@ -37,6 +37,9 @@ public:
     const Rectf& GetPixelInset() const { return m_PixelInset; }
     void SetPixelInset(const Rectf& inset) { m_PixelInset = inset; }
     void SetBorders(int left, int right, int top, int bottom);
+    // The vertex colour an element's colour draws with: each channel clamped to 0..1, times 255,
+    // rounded to the nearest byte (halves up); NaN gives 0.
+    static ColorRGBA32 ToVertexColor(const ColorRGBAf& color);
 
     static void RegisterClass();
 

@@ -47,6 +47,8 @@ TEST(DrawGUITexture, PlainQuadIsSnappedToWholePixels)
         {"10.4 wide 20.2 spans 10..31", Rectf(10.4f, 5.0f, 20.2f, 8.0f), 10, 31, 5, 13},
         {"halves round up", Rectf(0.5f, 1.5f, 2.0f, 2.0f), 1, 3, 2, 4},
         {"negative coordinates floor, not truncate", Rectf(-3.7f, -0.6f, 1.0f, 0.2f), -4, -3, -1, 0},
+        {"negative halves round up", Rectf(-2.5f, -1.5f, 1.0f, -1.0f), -2, -1, -1, -2},
+        {"beyond 32-bit integers", Rectf(-1.0e10f, 3.0e9f, 2.0e10f, 1.0e9f), -1.0e10f, 1.0e10f, 3.0e9f, 4.0e9f},
         {"negative height (y upwards)", Rectf(96.0f, 54.0f, 32.0f, -32.0f), 96, 128, 54, 22},
     };
     for (const Case& c : cases)

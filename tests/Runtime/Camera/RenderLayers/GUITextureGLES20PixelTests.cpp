@@ -197,10 +197,11 @@ TEST_F(GUITexturePixelTest, TheLayersBatchesDrawTheSameFrameAsOneDrawPerElement)
         ColorRGBAf tint;
         int border;
     };
-    // By z: two of the pattern (a plain quad, then nine slices in the same chunk), the solid one,
-    // the pattern again (with borders): three chunks.
+    // By z: three of the pattern (two plain quads, the second added the short way, then nine
+    // slices in the same chunk), the solid one, the pattern again (with borders): three chunks.
     const Element elements[] = {
         {pattern, 0.3f, 0.3f, 1.0f, ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f), 0},
+        {pattern, 0.62f, 0.25f, 1.5f, ColorRGBAf(0.4f, 0.3f, 0.5f, 0.6f), 0},
         {pattern, 0.5f, 0.4f, 2.0f, ColorRGBAf(0.25f, 0.5f, 0.4f, 0.4f), 1},
         {solid, 0.6f, 0.6f, 3.0f, ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f), 0},
         {pattern, 0.45f, 0.7f, 4.0f, ColorRGBAf(0.5f, 0.3f, 0.5f, 0.5f), 1},
@@ -244,23 +245,39 @@ TEST_F(GUITexturePixelTest, ABatchSplitsBeforeItsIndicesPassSixteenBits)
 {
     Texture2D* texture = NewSolidTexture(4, 4, ColorRGBAf(1, 1, 1, 1));
     LoadGUIPixelMatrix();
-    GUITextureBatch batch;
-    const int quads = 16400; // 65,600 vertices: more than one chunk's 16-bit indices reach
-    const GfxDeviceStats before = m_Device->GetFrameStats();
-    for (int i = 0; i < quads; ++i)
-        batch.Add(Rectf(static_cast<float>(i % 60), 2.0f, 2.0f, 2.0f), texture, Rectf(0, 0, 1, 1), 0, 0, 0, 0, kAsIs, nullptr);
-    // The first chunk went out when the next quad might not have fitted.
-    const int firstChunkQuads = (m_Device->GetFrameStats().triangles - before.triangles) / 2;
-    EXPECT_LE(firstChunkQuads * 4, 65520);
-    EXPECT_GT(firstChunkQuads * 4 + kGUINineSliceVertices, 65520);
-    batch.Flush();
-    // Every quad drawn, in two chunks.
-    EXPECT_EQ(batch.GetDrawnBatchCount(), 2u);
-    EXPECT_EQ(m_Device->GetFrameStats().drawCalls - before.drawCalls, 2);
-    EXPECT_EQ(m_Device->GetFrameStats().triangles - before.triangles, 2 * quads);
-    EXPECT_EQ(batch.GetQuadCount(), 0u);
-    // The quads of the first chunk were drawn too (white over the fixture's black).
-    ExpectColor(ReadPixel(1, kSize - 3), {255, 255, 255, 255}, 3);
+    // Each quad through Add, or the short way for plain quads of the gathered texture (Add when
+    // that refuses, as the GUI texture does).
+    const struct
+    {
+        const char* name;
+        bool shortWay;
+    } ways[] = {{"Add", false}, {"plain quads of the gathered texture", true}};
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE(way.name);
+        GUITextureBatch batch;
+        const int quads = 16400; // 65,600 vertices: more than one chunk's 16-bit indices reach
+        const GfxDeviceStats before = m_Device->GetFrameStats();
+        for (int i = 0; i < quads; ++i)
+        {
+            const Rectf screen(static_cast<float>(i % 60), 2.0f, 2.0f, 2.0f);
+            if (!way.shortWay || !batch.AddPlainQuadOfGatheredTexture(screen, kAsIs))
+                batch.Add(screen, texture, Rectf(0, 0, 1, 1), 0, 0, 0, 0, kAsIs, nullptr);
+        }
+        // The first chunk went out when the next quad might not have fitted.
+        const int firstChunkQuads = (m_Device->GetFrameStats().triangles - before.triangles) / 2;
+        EXPECT_LE(firstChunkQuads * 4, 65520);
+        EXPECT_GT(firstChunkQuads * 4 + kGUINineSliceVertices, 65520);
+        batch.Flush();
+        // Every quad drawn, in two chunks.
+        EXPECT_EQ(batch.GetDrawnBatchCount(), 2u);
+        EXPECT_EQ(m_Device->GetFrameStats().drawCalls - before.drawCalls, 2);
+        EXPECT_EQ(m_Device->GetFrameStats().triangles - before.triangles, 2 * quads);
+        EXPECT_EQ(batch.GetQuadCount(), 0u);
+        // The quads of the first chunk were drawn too (white over the fixture's black).
+        ExpectColor(ReadPixel(1, kSize - 3), {255, 255, 255, 255}, 3);
+        ClearTo(0, 0, 0, 1);
+    }
 }
 
 TEST_F(GUITexturePixelTest, ACameraFrameClearsToItsBackgroundAndDrawsItsGUILayer)

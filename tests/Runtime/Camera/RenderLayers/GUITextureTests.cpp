@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 class GUITextureFileTest : public ::testing::Test, public PersistentManagerFixture
@@ -59,5 +61,35 @@ TEST_F(GUITextureFileTest, ALevelsGUITextureReadsBackWithItsTextureAndPlacement)
     EXPECT_STREQ(loadedGameObject->GetName(), "Logo");
     DestroyObjectWithChecks(loadedGameObject);
     DeleteObjectWithLabel(loadedTexture);
+}
+// Channels clamp to 0..1 and round to the nearest of 256 steps, halves up. The product 255 * v
+// must not be rounded through float: 255 * 0x1.0101p-9 is 0.49999997, which plus 0.5 in float
+// is 1.
+TEST(GUITextureColor, ChannelsClampAndRoundToTheNearestByte)
+{
+    struct Case
+    {
+        const char* name;
+        float value;
+        uint8_t expected;
+    } const cases[] = {
+        {"0", 0.0f, 0},
+        {"1", 1.0f, 255},
+        {"0.5 (127.5) rounds up", 0.5f, 128},
+        {"just below half a step", 0x1.0101p-9f, 0},
+        {"one step", 1.0f / 255.0f, 1},
+        {"below 0", -0.25f, 0},
+        {"above 1", 3.0f, 255},
+        {"NaN", std::nanf(""), 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ColorRGBA32 color = GUITexture::ToVertexColor(ColorRGBAf(c.value, 0.25f, 1.0f, c.value));
+        EXPECT_EQ(color.r, c.expected);
+        EXPECT_EQ(color.g, 64); // 63.75
+        EXPECT_EQ(color.b, 255);
+        EXPECT_EQ(color.a, c.expected);
+    }
 }
 } // namespace
