@@ -87,6 +87,9 @@ private:
     BaseAllocator* m_Allocators[kMaxAllocators];
     int m_NumAllocators;
     BaseAllocator* m_AllocatorMap[kMemLabelCount];
+    // Per fixed label (0 ... 76): its allocator when that is a default allocator, else null. Lets
+    // the common requests call the default allocator directly, without the virtual call.
+    BaseAllocator* m_DefaultAllocatorMap[kMemLabelSeperator];
 };
 
 namespace MemoryManagerDetail
