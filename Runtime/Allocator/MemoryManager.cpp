@@ -70,6 +70,7 @@ MemoryManager::MemoryManager()
     , m_Allocators{}
     , m_NumAllocators(0)
     , m_AllocatorMap{}
+    , m_DefaultAllocatorMap{}
 {
     m_FrontAllocator = CarveFromArena<TempFront>("ALLOC_TEMP_THREAD");
     BaseAllocator* created[] = {
@@ -96,6 +97,11 @@ MemoryManager::MemoryManager()
         m_AllocatorMap[label] = created[4];
     for (MemLabelId label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
         m_AllocatorMap[label] = created[5];
+
+    for (int label = 0; label < kMemLabelSeperator; ++label)
+        for (int i : {1, 3, 4, 5})
+            if (m_AllocatorMap[label] == created[i] && created[i] != nullptr)
+                m_DefaultAllocatorMap[label] = created[i];
 }
 
 BaseAllocator* MemoryManager::GetAllocator(MemLabelId label)
@@ -119,12 +125,29 @@ BaseAllocator* MemoryManager::GetAllocatorContainingPointer(const void* p)
 
 void* MemoryManagerDetail::AllocateOutOfLine(size_t size, int alignment, MemLabelId label, int options, const char* file, int line)
 {
-    return GetMemoryManager().AllocateSlow(size, alignment, label, options, file, line);
+    MemoryManager& manager = GetMemoryManager();
+    // A fixed label on a default allocator (most requests): straight to it, a direct call.
+    if (static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelSeperator) && size != 0)
+        if (BaseAllocator* allocator = manager.m_DefaultAllocatorMap[label])
+        {
+            const int rounded = MemoryManager::RoundAlignment(alignment);
+            void* p = static_cast<DefaultAllocator*>(allocator)->Allocate(size, rounded);
+            if (p == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+                manager.OutOfMemoryError(size, rounded, label, line, file);
+            return p;
+        }
+    return manager.AllocateSlow(size, alignment, label, options, file, line);
 }
 
 void MemoryManagerDetail::DeallocateOutOfLine(void* p, MemLabelId label)
 {
-    GetMemoryManager().DeallocateSlow(p, label);
+    MemoryManager& manager = GetMemoryManager();
+    if (static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelSeperator) && p != nullptr)
+        if (BaseAllocator* allocator = manager.m_DefaultAllocatorMap[label])
+            if (static_cast<DefaultAllocator*>(allocator)->TryDeallocate(p))
+                return;
+    // Not the label's allocator's (the search asks it once more: a rare path).
+    manager.DeallocateSlow(p, label);
 }
 
 void* MemoryManager::AllocateSlow(size_t size, int alignment, MemLabelId label, int options, const char* file, int line)

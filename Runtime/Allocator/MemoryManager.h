@@ -87,6 +87,9 @@ private:
     BaseAllocator* m_Allocators[kMaxAllocators];
     int m_NumAllocators;
     BaseAllocator* m_AllocatorMap[kMemLabelCount];
+    // Per fixed label (0 ... 76): its allocator when that is a default allocator, else null. Lets
+    // the common requests call the default allocator directly, without the virtual call.
+    BaseAllocator* m_DefaultAllocatorMap[kMemLabelSeperator];
 };
 
 namespace MemoryManagerDetail
@@ -95,7 +98,7 @@ namespace MemoryManagerDetail
     // stack allocator (null when it does not fit, or the label is not temporary), and the
     // release of its top (false otherwise). Everything else is out of line. They need no
     // manager: a thread has a stack allocator only once the manager exists.
-    inline void* TryAllocateTemporary(size_t size, int alignment, MemLabelId label)
+    [[gnu::always_inline]] inline void* TryAllocateTemporary(size_t size, int alignment, MemLabelId label)
     {
         if (IsTempLabel(label) && size != 0)
             if (StackAllocator* stack = TLSAllocator<StackAllocator>::Current())
@@ -103,7 +106,7 @@ namespace MemoryManagerDetail
         return nullptr;
     }
 
-    inline bool TryReleaseTemporary(void* p, MemLabelId label)
+    [[gnu::always_inline]] inline bool TryReleaseTemporary(void* p, MemLabelId label)
     {
         if (IsTempLabel(label))
             if (StackAllocator* stack = TLSAllocator<StackAllocator>::Current())
@@ -138,14 +141,14 @@ inline MemoryManager& GetMemoryManager()
     return __builtin_expect(instance != nullptr, 1) ? *instance : MemoryManagerDetail::CreateInstance();
 }
 
-inline void* MallocWithLabel(size_t size, MemLabelId label, const char* file, int line)
+[[gnu::always_inline]] inline void* MallocWithLabel(size_t size, MemLabelId label, const char* file, int line)
 {
     if (void* p = MemoryManagerDetail::TryAllocateTemporary(size, 16, label))
         return p;
     return MemoryManagerDetail::AllocateOutOfLine(size, 16, label, 0, file, line);
 }
 
-inline void* MallocAlignedWithLabel(size_t size, int alignment, MemLabelId label, int options, const char* file, int line)
+[[gnu::always_inline]] inline void* MallocAlignedWithLabel(size_t size, int alignment, MemLabelId label, int options, const char* file, int line)
 {
     if (void* p = MemoryManagerDetail::TryAllocateTemporary(size, alignment, label))
         return p;
@@ -161,7 +164,7 @@ inline void* ReallocWithLabel(void* p, size_t size, int alignment, MemLabelId la
     return GetMemoryManager().Reallocate(p, size, alignment, label, options, file, line);
 }
 
-inline void FreeWithLabel(void* p, MemLabelId label)
+[[gnu::always_inline]] inline void FreeWithLabel(void* p, MemLabelId label)
 {
     if (!MemoryManagerDetail::TryReleaseTemporary(p, label))
         MemoryManagerDetail::DeallocateOutOfLine(p, label);

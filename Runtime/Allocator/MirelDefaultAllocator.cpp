@@ -152,6 +152,11 @@ MirelDefaultAllocator<LLAlloc>::~MirelDefaultAllocator()
     // Slabs with blocks still live are left to them (those blocks are leaks of their owners).
     for (size_t cls = 0; cls < kSlabClassCount; ++cls)
     {
+        if (char* kept = m_Kept[cls])
+        {
+            m_Kept[cls] = nullptr;
+            LLAlloc::Free(ReturnUnit(kept));
+        }
         for (Slab* slab = m_WithRoom[cls]; slab != nullptr;)
         {
             Slab* next = slab->next;
@@ -173,6 +178,11 @@ size_t MirelDefaultAllocator<LLAlloc>::GetSlabBytes() const
 template<class LLAlloc>
 char* MirelDefaultAllocator<LLAlloc>::TakeUnit(size_t cls)
 {
+    if (char* kept = m_Kept[cls])
+    {
+        m_Kept[cls] = nullptr;
+        return kept;
+    }
     Slab* slab = m_WithRoom[cls];
     if (slab == nullptr)
     {
@@ -215,6 +225,13 @@ typename MirelDefaultAllocator<LLAlloc>::Slab* MirelDefaultAllocator<LLAlloc>::R
     Unit* unit = reinterpret_cast<Unit*>(raw - LLAlloc::kPrefixSize);
     Slab* slab = unit->slab;
     const size_t cls = slab->cls;
+    if (slab->live == 2 && m_Kept[cls] != nullptr && reinterpret_cast<Unit*>(m_Kept[cls] - LLAlloc::kPrefixSize)->slab == slab)
+    {
+        // The kept block is the only other one alive here: it comes back too, and the slab
+        // empties (its free list is reset with it).
+        m_Kept[cls] = nullptr;
+        slab->live--;
+    }
     std::memcpy(raw, &slab->free, sizeof(Unit*));
     slab->free = unit;
     if (--slab->live == 0)
@@ -249,6 +266,21 @@ typename MirelDefaultAllocator<LLAlloc>::Slab* MirelDefaultAllocator<LLAlloc>::R
         slab->hasRoomListed = true;
     }
     return nullptr;
+}
+
+template<class LLAlloc>
+typename MirelDefaultAllocator<LLAlloc>::Slab* MirelDefaultAllocator<LLAlloc>::ReleaseUnit(char* raw)
+{
+    // Kept only while others of its slab are alive: a slab never holds the kept block alone, so
+    // that it empties as soon as its blocks are released. Read, not written: the slab's header.
+    const Slab* slab = reinterpret_cast<const Unit*>(raw - LLAlloc::kPrefixSize)->slab;
+    const size_t cls = slab->cls;
+    if (m_Kept[cls] == nullptr && slab->live > 1)
+    {
+        m_Kept[cls] = raw;
+        return nullptr;
+    }
+    return ReturnUnit(raw);
 }
 
 template<class LLAlloc>
@@ -401,7 +433,7 @@ bool MirelDefaultAllocator<LLAlloc>::TryDeallocate(void* p)
         if (kUsesSlabs && IsCarved(raw))
         {
             carved = true;
-            emptied = ReturnUnit(raw);
+            emptied = ReleaseUnit(raw);
         }
     }
     if (carved)

@@ -24,6 +24,7 @@
 // same 16-byte prefix as a LowLevelAllocator block (its size word, then a marker and its slab),
 // so the layout above holds for every block. Released units go back on their slab's free list;
 // a slab whose units are all free is returned to the C library, except for one spare per class.
+// The block released last in each class is kept aside and handed out first (m_Kept).
 // The slabs' free space is in no counter (the counters describe blocks, as with the C heap).
 // Builds that check the guard word carve no slabs, so that every release checks it and
 // AddressSanitizer sees every block freed.
@@ -87,6 +88,9 @@ private:
     // Under the lock: gives a carved raw block back to its slab; returns a slab that became
     // empty and is to be freed (after the lock), or null.
     [[gnu::always_inline]] inline Slab* ReturnUnit(char* raw);
+    // Under the lock: keeps a released carved raw block as its class's kept block, or gives it
+    // back to its slab (the result as for ReturnUnit).
+    [[gnu::always_inline]] inline Slab* ReleaseUnit(char* raw);
     static bool IsCarved(const char* raw);
     // Allocation from a slab: obtains a new one for the class when none has room.
     void* AllocateCarved(size_t size, int alignment, size_t cls);
@@ -95,6 +99,11 @@ private:
     OwnershipMap m_Map;                         // guarded by m_Lock, as is everything below
     Slab* m_WithRoom[kSlabClassCount] = {};     // per class: slabs with a free or uncarved unit
     Slab* m_Spare[kSlabClassCount] = {};        // per class: one empty slab kept
+    // Per class: a raw block released, kept out of its slab's free list (still counted live
+    // there) and handed out first. An allocate-release pair of one class then writes neither
+    // the slab's header nor a free-list link. Its slab always has other live blocks: the last
+    // of them to go takes the kept one back, and the slab empties as before.
+    char* m_Kept[kSlabClassCount] = {};
     size_t m_SlabBytes = 0;
 };
 

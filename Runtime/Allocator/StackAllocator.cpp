@@ -67,7 +67,7 @@ void* StackAllocator::AllocateOverflow(size_t size, int alignment)
     if (region == nullptr)
         return nullptr;
     g_OverflowAllocations.Insert(region + h);
-    Push(region + h, region, size, TopTotals());
+    Push(region + h, region, size, m_Top, TopTotals());
     m_OverflowBytes += size;
     ++m_OverflowCount;
     NotePeak(TopTotals());

@@ -46,27 +46,41 @@ public:
     // The common cases, inline so that the memory manager's temporary-label path is a pointer
     // bump: an allocation that fits the block (null otherwise, nothing done), and the release
     // of the top when nothing below it waits to be popped (false otherwise, nothing done).
-    void* TryAllocateInBlock(size_t size, int alignment)
+    [[gnu::always_inline]] void* TryAllocateInBlock(size_t size, int alignment)
     {
         const size_t h = HeaderSpace(alignment);
         // Branches rather than selects: an empty stack (the common case between a pair) is
         // predicted, which keeps the top's header out of the dependency chain.
-        char* end = m_Block;
-        uint64_t below = 0;
-        if (m_Top != nullptr)
+        char* top = m_Top;
+        char* start;
+        char* previous;
+        uint64_t below;
+        if (top == nullptr)
+        {
+            // The block is 16-byte aligned (a LowLevelAllocator block).
+            start = alignment <= 16 ? m_Block : RoundUp(m_Block, alignment);
+            // The previous pointer stored is a fresh null, not the top just read as null: stored
+            // from that register, it would chain every pair to the release before it (top
+            // stored, read back, stored in the header, read back by the release, stored as top).
+            previous = OpaqueNull();
+            below = 0;
+        }
+        else
         {
             // While the top is an overflow allocation every request overflows too. Its end is
             // not enough to tell: an overflow block mapped just below the block ends a few bytes
             // under it, and rounded up to a large alignment that end lies inside the block, on
             // top of its live allocations.
-            if (!InBlock(m_Top))
+            if (!InBlock(top))
                 return nullptr;
-            const Header* top = HeaderOf(m_Top);
-            end = m_Top + (top->sizeWord >> 1);
-            below = top->totals;
+            const Header* header = HeaderOf(top);
+            start = RoundUp(top + (header->sizeWord >> 1), alignment);
+            previous = top;
+            below = header->totals;
         }
-        char* start = RoundUp(end, alignment);
-        if (!InBlock(start))
+        // start is never below the block: the block's start or the end of a block allocation,
+        // rounded up.
+        if (start >= m_BlockEnd)
             return nullptr;
         const size_t room = static_cast<size_t>(m_BlockEnd - start);
         const size_t total = RoundUp(size + h, alignment);
@@ -74,17 +88,17 @@ public:
             return nullptr;
         char* user = start + h;
         const uint64_t totals = below + kOneAllocation + size;
-        Push(user, start, size, totals);
+        Push(user, start, size, previous, totals);
         if (static_cast<int64_t>(totals & kBytesMask) > m_PeakThreshold)
             NotePeak(totals);
         return user;
     }
 
-    bool TryReleaseTop(void* p)
+    [[gnu::always_inline]] bool TryReleaseTop(void* p)
     {
         // The header is found only for the top block: p may be null (freeing nothing; a null p
         // equals a null top, which is not in the block) or anybody's pointer.
-        if (p != m_Top || !InBlock(p))
+        if (p != m_Top || !InBlock(p))     // a null p equals a null top, and is not in the block
             return false;
         Header* header = HeaderOf(p);
         char* previous = header->previous;
@@ -149,19 +163,36 @@ private:
     }
     static size_t RoundUp(size_t value, size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
 
-    bool InBlock(const void* p) const { return p >= m_Block && p < m_Block + m_BlockSize; }
+    // One compare: below the block, the difference wraps to a huge value.
+    bool InBlock(const void* p) const
+    {
+        return reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(m_Block) < m_BlockSize;
+    }
+    // A null made on the spot, which the compiler cannot replace by another register known to
+    // hold null (it does so for a plain constant on the branch where that register was tested).
+    static char* OpaqueNull()
+    {
+        char* p;
+#if defined(__x86_64__)
+        asm("xorl %k0, %k0" : "=r"(p));
+#else
+        p = nullptr;
+        asm("" : "+r"(p));
+#endif
+        return p;
+    }
     char* TopEnd() const { return m_Top != nullptr ? m_Top + (HeaderOf(m_Top)->sizeWord >> 1) : m_Block; }
 
     uint64_t TopTotals() const { return m_Top != nullptr ? HeaderOf(m_Top)->totals : 0; }
 
-    void Push(char* user, char* region, size_t size, uint64_t totals)
+    void Push(char* user, char* region, size_t size, char* previous, uint64_t totals)
     {
         Header* header = HeaderOf(user);
         header->sizeWord = size << 1;
         // A single store of its own: compilers like to join the two neighbouring pointers into
         // one 16-byte store, which the release of the top, reading previous back at once,
         // cannot be forwarded from (a stall of a dozen cycles per pair).
-        std::atomic_ref<char*>(header->previous).store(m_Top, std::memory_order_relaxed);
+        std::atomic_ref<char*>(header->previous).store(previous, std::memory_order_relaxed);
         header->region = region;
         header->totals = totals;
         m_Top = user;
