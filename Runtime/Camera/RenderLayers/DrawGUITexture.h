@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+class DynamicVBO;
 class Texture;
 namespace Mirel
 {
@@ -113,11 +114,11 @@ public:
     [[gnu::always_inline]] bool AddPlainQuadOfGatheredTexture(const Rectf& screenRect, ColorRGBA32 color)
     {
         if (m_Texture == nullptr || !m_MaterialIsBuiltin || m_VertexCount + kGUINineSliceVertices > kMaxBatchVertices ||
-            m_VertexCount + kGUIQuadVertices > m_Vertices.size() || m_IndexCount + kGUIQuadIndices > m_Indices.size())
+            m_VertexCount + kGUIQuadVertices > m_VertexRoom || m_IndexCount + kGUIQuadIndices > m_IndexRoom)
             return false;
-        WriteGUIPlainQuad(screenRect, 0.0f, 0.0f, 1.0f, 1.0f, color, &m_Vertices[m_VertexCount]);
+        WriteGUIPlainQuad(screenRect, 0.0f, 0.0f, 1.0f, 1.0f, color, m_OutVertices + m_VertexCount);
         const uint16_t first = static_cast<uint16_t>(m_VertexCount);
-        uint16_t* indices = &m_Indices[m_IndexCount];
+        uint16_t* indices = m_OutIndices + m_IndexCount;
         indices[0] = first;
         indices[1] = static_cast<uint16_t>(first + 2);
         indices[2] = static_cast<uint16_t>(first + 1);
@@ -129,16 +130,37 @@ public:
         ++m_QuadCount;
         return true;
     }
+    // The next run of quads (from the next Add that starts one) is written straight into a
+    // chunk of the dynamic vertex buffer, reserved with room for `quads` plain quads, instead of
+    // into the batch's storage and copied at the flush; quads past that room go on in the
+    // storage. Nothing else may reserve a chunk of the device's dynamic buffer until that run is
+    // flushed (a caller that draws otherwise flushes first). 0 takes the request back.
+    void WriteNextRunIntoDynamicBuffer(size_t quads) { m_DirectQuads = quads; }
     // Chunks drawn since the batch was made (tests and benchmarks).
     size_t GetDrawnBatchCount() const { return m_DrawnBatches; }
 
 private:
     static constexpr size_t kMaxBatchVertices = 65520;
     void Clear();
+    // Room for one more quad of `vertices` and `indices`: a run written into the dynamic buffer
+    // without that room moves into the storage; the storage grows.
+    void MakeRoom(size_t vertices, size_t indices);
+    // Writing goes into the batch's storage again.
+    void WriteIntoStorage();
+    // Reserves the dynamic-buffer chunk asked for with WriteNextRunIntoDynamicBuffer, when there
+    // is one to ask for (at the start of a run).
+    void StartDirectRun();
 
     std::vector<GUITextureVertex, STLAllocator<GUITextureVertex, kMemRenderer>> m_Vertices;
     std::vector<uint16_t, STLAllocator<uint16_t, kMemRenderer>> m_Indices;
-    size_t m_VertexCount = 0, m_IndexCount = 0; // written into the storage above
+    size_t m_VertexCount = 0, m_IndexCount = 0; // written at m_OutVertices and m_OutIndices
+    // Where the run is written: the storage above, or the reserved chunk of m_DirectVBO; and
+    // how many vertices and indices fit there.
+    GUITextureVertex* m_OutVertices = nullptr;
+    uint16_t* m_OutIndices = nullptr;
+    size_t m_VertexRoom = 0, m_IndexRoom = 0;
+    DynamicVBO* m_DirectVBO = nullptr;
+    size_t m_DirectQuads = 0;
     Texture* m_Texture = nullptr;
     Mirel::Material* m_Material = nullptr;
     bool m_MaterialIsBuiltin = false; // m_Material is the built-in GUI texture material

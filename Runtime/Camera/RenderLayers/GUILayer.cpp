@@ -200,6 +200,9 @@ void GUILayer::Render()
     GUITextureBatch& batch = s_Registry->batch;
     bool matricesLoaded = false;
     const bool canDraw = IsGfxDevicePresent() && cameraRect.width > 0.0f && cameraRect.height > 0.0f;
+    // The first run goes straight into the dynamic buffer (room for every element as a plain
+    // quad); nothing else uses the buffer until the batch is flushed.
+    batch.WriteNextRunIntoDynamicBuffer(canDraw ? sorted.size() : 0);
     for (size_t i = 0; i < sorted.size(); ++i)
     {
         if (i + kPrefetchDistance < sorted.size())
