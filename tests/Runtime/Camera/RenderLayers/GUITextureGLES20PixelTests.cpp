@@ -22,6 +22,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/VBO.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Runtime/Camera/RenderLayers/GUITextureShaderTestSupport.h"
 #include "tests/Runtime/GfxDevice/GLES20DrawTestFixture.h"
@@ -277,6 +278,57 @@ TEST_F(GUITexturePixelTest, ABatchSplitsBeforeItsIndicesPassSixteenBits)
         // The quads of the first chunk were drawn too (white over the fixture's black).
         ExpectColor(ReadPixel(1, kSize - 3), {255, 255, 255, 255}, 3);
         ClearTo(0, 0, 0, 1);
+    }
+}
+
+TEST_F(GUITexturePixelTest, ARunWrittenIntoTheDynamicBufferDrawsWhatDrawGUITextureDraws)
+{
+    Texture2D* pattern = NewTexture(4, 4, [](int x, int y) { return ColorRGBAf(x / 3.0f, y / 3.0f, 0.5f, (x + y) % 2 ? 1.0f : 0.5f); });
+    Texture2D* solid = NewSolidTexture(4, 4, ColorRGBAf(0.2f, 0.9f, 0.4f, 0.75f));
+    LoadGUIPixelMatrix();
+    // Twelve quads of the pattern (a nine-slice among them), then two of another texture; each
+    // quad is drawn over the previous ones.
+    struct Quad
+    {
+        Texture2D* texture;
+        Rectf screen;
+        int border;
+    };
+    std::vector<Quad> quads;
+    for (int i = 0; i < 12; ++i)
+        quads.push_back({pattern, Rectf(2.0f + 3.3f * i, 1.5f + 2.1f * i, 14.0f, 9.0f), i == 7 ? 2 : 0});
+    quads.push_back({solid, Rectf(20.0f, 20.0f, 10.0f, 10.0f), 0});
+    quads.push_back({solid, Rectf(24.0f, 3.0f, 6.0f, 20.0f), 1});
+    const ColorRGBA32 tint(110, 128, 140, 200);
+    for (const Quad& q : quads)
+        DrawGUITexture(q.screen, q.texture, Rectf(0, 0, 1, 1), q.border, q.border, q.border, q.border, tint, nullptr);
+    const std::vector<std::array<uint8_t, 4>> expected = ReadFrame();
+
+    // Room for no quad, for fewer than the run (it moves into the batch's storage at the fourth
+    // quad, or at the nine-slice), for the run exactly and for more.
+    for (size_t room : {size_t(0), size_t(3), size_t(7), size_t(12), size_t(40)})
+    {
+        SCOPED_TRACE(room);
+        ClearTo(0, 0, 0, 1);
+        GUITextureBatch batch;
+        batch.WriteNextRunIntoDynamicBuffer(room);
+        for (const Quad& q : quads)
+        {
+            const bool plain = q.border == 0 && q.texture == batch.GetTexture();
+            if (!plain || !batch.AddPlainQuadOfGatheredTexture(q.screen, tint))
+                batch.Add(q.screen, q.texture, Rectf(0, 0, 1, 1), q.border, q.border, q.border, q.border, tint, nullptr);
+        }
+        batch.Flush();
+        EXPECT_EQ(batch.GetDrawnBatchCount(), 2u);
+        const std::vector<std::array<uint8_t, 4>> actual = ReadFrame();
+        int differing = 0;
+        for (size_t i = 0; i < actual.size(); ++i)
+            for (int c = 0; c < 4; ++c)
+                differing += std::abs(actual[i][c] - expected[i][c]) > 1 ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+        // The request is for one run: the next one is gathered in the storage, and the buffer is
+        // free for other callers after the flush.
+        EXPECT_FALSE(m_Device->GetDynamicVBO()->IsChunkOpen());
     }
 }
 
