@@ -171,10 +171,11 @@ TEST_F(GUITexturePixelTest, TheLayerDrawsItsElementsInZOrderOnTheLayersItSees)
         transform->SetLocalPosition(Vector3f(x, y, z));
         transform->SetLocalScale(Vector3f(0.5f, 0.5f, 1.0f));
         gameObject.QueryComponent<GUITexture>()->SetTexture(NewSolidTexture(4, 4, color));
+        return transform;
     };
     // Red (z 2) over green (z 1) where they overlap; blue is on a hidden layer.
     element("Red", ColorRGBAf(1, 0, 0, 1), 0.5f, 0.5f, 2.0f, 0);
-    element("Green", ColorRGBAf(0, 1, 0, 1), 0.25f, 0.25f, 1.0f, 0);
+    Transform* green = element("Green", ColorRGBAf(0, 1, 0, 1), 0.25f, 0.25f, 1.0f, 0);
     element("Blue", ColorRGBAf(0, 0, 1, 1), 0.75f, 0.75f, 3.0f, 5);
     camera.QueryComponent<GUILayer>()->Render();
     // Red covers 16..48 both ways, green 0..32, blue (not drawn) 32..64.
@@ -183,6 +184,20 @@ TEST_F(GUITexturePixelTest, TheLayerDrawsItsElementsInZOrderOnTheLayersItSees)
     ExpectColor(ReadPixel(40, 40), {255, 0, 0, 255}, 3);
     ExpectColor(ReadPixel(56, 56), {0, 0, 0, 255});
     ExpectColor(ReadPixel(8, 56), {0, 0, 0, 255});
+
+    // The next frames draw in the order of the z values they find: again the same, then with
+    // green moved in front of red.
+    for (const float greenZ : {1.0f, 3.0f})
+    {
+        SCOPED_TRACE(greenZ);
+        green->SetLocalPosition(Vector3f(0.25f, 0.25f, greenZ));
+        ClearTo(0, 0, 0, 1);
+        camera.QueryComponent<GUILayer>()->Render();
+        ClearTo(0, 0, 0, 1);
+        camera.QueryComponent<GUILayer>()->Render(); // nothing written since the last frame
+        ExpectColor(ReadPixel(24, 24), greenZ > 2.0f ? std::array<int, 4>{0, 255, 0, 255} : std::array<int, 4>{255, 0, 0, 255}, 3);
+        ExpectColor(ReadPixel(40, 40), {255, 0, 0, 255}, 3);
+    }
 }
 
 TEST_F(GUITexturePixelTest, TheLayersBatchesDrawTheSameFrameAsOneDrawPerElement)
