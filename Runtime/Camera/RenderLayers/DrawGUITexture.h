@@ -11,6 +11,9 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class DynamicVBO;
 class Texture;
@@ -53,8 +56,25 @@ inline constexpr int kGUINineSliceVertices = 16, kGUINineSliceIndices = 54;
 [[gnu::always_inline]] inline void WriteGUIPlainQuad(const Rectf& screenRect, float uMin, float vMin, float uMax, float vMax, ColorRGBA32 color,
                               GUITextureVertex* out)
 {
+#if defined(__SSE2__)
+    // The four floors at once, to the bit what FloorGUICoordinate gives each: truncated, one
+    // less where that went up, the value itself from 2^23 on (and for infinities and NaN), and a
+    // zero with the value's sign (only -0 floors to a negative zero).
+    const __m128 v = _mm_add_ps(_mm_setr_ps(screenRect.x, screenRect.x + screenRect.width, screenRect.y, screenRect.y + screenRect.height),
+                                _mm_set1_ps(0.5f));
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 truncated = _mm_cvtepi32_ps(_mm_cvttps_epi32(v));
+    const __m128 floored = _mm_sub_ps(truncated, _mm_and_ps(_mm_cmpgt_ps(truncated, v), _mm_set1_ps(1.0f)));
+    const __m128 inRange = _mm_cmplt_ps(_mm_andnot_ps(sign, v), _mm_set1_ps(8388608.0f));
+    __m128 snapped = _mm_or_ps(_mm_and_ps(inRange, floored), _mm_andnot_ps(inRange, v));
+    snapped = _mm_or_ps(snapped, _mm_and_ps(_mm_cmpeq_ps(snapped, _mm_setzero_ps()), _mm_and_ps(v, sign)));
+    alignas(16) float xy[4];
+    _mm_store_ps(xy, snapped);
+    const float x0 = xy[0], x1 = xy[1], y0 = xy[2], y1 = xy[3];
+#else
     const float x0 = FloorGUICoordinate(screenRect.x + 0.5f), x1 = FloorGUICoordinate(screenRect.x + screenRect.width + 0.5f);
     const float y0 = FloorGUICoordinate(screenRect.y + 0.5f), y1 = FloorGUICoordinate(screenRect.y + screenRect.height + 0.5f);
+#endif
     out[0] = {x0, y1, 0.0f, color, uMin, vMin};
     out[1] = {x1, y1, 0.0f, color, uMax, vMin};
     out[2] = {x0, y0, 0.0f, color, uMin, vMax};

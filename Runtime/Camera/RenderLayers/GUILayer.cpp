@@ -130,9 +130,9 @@ const size_t kSortPrefetchDistance = 32;
 
 [[gnu::always_inline]] inline void PrefetchForDrawing(const GUIElementRegistry::Resolved& element)
 {
-    // The element's own fields (the textured element's are at the end of its 100-odd bytes), its
+    // The element's own fields (the textured element's are at the end of its 150-odd bytes), its
     // game object's layer, its transform's local position and scale.
-    PrefetchObject<128>(element.element);
+    PrefetchObject<160>(element.element);
     PrefetchObject<sizeof(GameObject)>(element.gameObject);
     if (element.transform != nullptr)
     {

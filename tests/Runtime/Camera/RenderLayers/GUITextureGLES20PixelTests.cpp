@@ -200,6 +200,37 @@ TEST_F(GUITexturePixelTest, TheLayerDrawsItsElementsInZOrderOnTheLayersItSees)
     }
 }
 
+TEST_F(GUITexturePixelTest, AColourWrittenAfterAFrameTintsTheNextOne)
+{
+    GameObject& camera = CreateGameObject("Camera", "Transform", "Camera", "GUILayer", nullptr);
+    m_GameObjects.push_back(&camera);
+    GameObject& gameObject = CreateGameObject("Element", "Transform", "GUITexture", nullptr);
+    m_GameObjects.push_back(&gameObject);
+    gameObject.QueryComponent<Transform>()->SetLocalPosition(Vector3f(0.5f, 0.5f, 0.0f));
+    gameObject.QueryComponent<Transform>()->SetLocalScale(Vector3f(0.5f, 0.5f, 1.0f));
+    GUITexture* texture = gameObject.QueryComponent<GUITexture>();
+    texture->SetTexture(NewSolidTexture(4, 4, ColorRGBAf(1, 1, 1, 1)));
+    // The shader doubles the vertex colour: 0.5 draws white, 0.25 half grey, 0 black (blended
+    // by its alpha over the black frame).
+    const struct
+    {
+        ColorRGBAf color;
+        std::array<int, 4> pixel;
+    } frames[] = {
+        {ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f), {255, 255, 255, 255}},
+        {ColorRGBAf(0.5f, 0.25f, 0.0f, 1.0f), {255, 128, 0, 255}},
+        {ColorRGBAf(0.5f, 0.25f, 0.0f, 1.0f), {255, 128, 0, 255}},
+        {ColorRGBAf(0.0f, 0.5f, 0.25f, 1.0f), {0, 255, 128, 255}},
+    };
+    for (const auto& frame : frames)
+    {
+        texture->SetColor(frame.color);
+        ClearTo(0, 0, 0, 1);
+        camera.QueryComponent<GUILayer>()->Render();
+        ExpectColor(ReadPixel(32, 32), frame.pixel, 3);
+    }
+}
+
 TEST_F(GUITexturePixelTest, TheLayersBatchesDrawTheSameFrameAsOneDrawPerElement)
 {
     GameObject& camera = CreateGameObject("Camera", "Transform", "Camera", "GUILayer", nullptr);
