@@ -72,6 +72,9 @@ public:
     // GetPosition inline (TransformInline.h), for the callers that make the most of them.
     Vector3f GetPositionInline();
     // The world position kept from the last walk; null when a pose or link has been written since.
+    // A number that changes with every write of a local pose field or a father link on any
+    // transform: values read while it stays the same are still current.
+    static uint64_t GetPoseStamp() { return s_PoseStamp.load(std::memory_order_relaxed); }
     const Vector3f* GetKeptWorldPosition() const { return m_WorldPositionStamp == s_PoseStamp.load(std::memory_order_relaxed) ? &m_CachedWorldPosition : nullptr; }
     Quaternionf GetRotation();
     // World position and rotation in one walk; returns the combined type of the chain.

@@ -184,31 +184,78 @@ void GUITextureBatch::Add(const Rectf& screenRect, Texture* texture, const Rectf
         return;
     if (texture != m_Texture || material != m_Material || m_VertexCount + kGUINineSliceVertices > kMaxBatchVertices)
     {
+        const size_t directQuads = m_DirectQuads; // (the flush takes the request back)
         Flush();
         m_Texture = texture;
         m_Material = material;
         m_MaterialIsBuiltin = material == builtin;
+        m_DirectQuads = directQuads;
+        StartDirectRun();
     }
-    // The arrays are storage that only grows (by whole steps, never value-initialised per
-    // quad); the counts say what is written.
-    const size_t firstVertex = m_VertexCount, firstIndex = m_IndexCount;
-    if (firstVertex + kGUINineSliceVertices > m_Vertices.size())
-        m_Vertices.resize(std::max<size_t>(2 * m_Vertices.size(), firstVertex + kGUINineSliceVertices));
-    if (firstIndex + kGUINineSliceIndices > m_Indices.size())
-        m_Indices.resize(std::max<size_t>(2 * m_Indices.size(), firstIndex + kGUINineSliceIndices));
+    MakeRoom(kGUINineSliceVertices, kGUINineSliceIndices);
     // (The texture's size matters only to the borders.)
     const bool plain = IsPlain(leftBorder, rightBorder, topBorder, bottomBorder);
+    const size_t firstVertex = m_VertexCount;
+    uint16_t* indices = m_OutIndices + m_IndexCount;
     int indexCount = 0;
     const int vertexCount = BuildGUITextureGeometry(screenRect, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, color,
                                                     plain ? 0 : texture->GetDataWidth(), plain ? 0 : texture->GetDataHeight(),
-                                                    &m_Vertices[firstVertex], &m_Indices[firstIndex], &indexCount);
+                                                    m_OutVertices + firstVertex, indices, &indexCount);
     // The quad's indices count from the chunk's start.
-    uint16_t* indices = &m_Indices[firstIndex];
     for (int i = 0; i < indexCount; ++i)
         indices[i] = static_cast<uint16_t>(indices[i] + firstVertex);
     m_VertexCount += static_cast<size_t>(vertexCount);
     m_IndexCount += static_cast<size_t>(indexCount);
     ++m_QuadCount;
+}
+
+void GUITextureBatch::StartDirectRun()
+{
+    const size_t quads = std::min<size_t>(m_DirectQuads, kMaxBatchVertices / kGUIQuadVertices);
+    m_DirectQuads = 0;
+    if (quads == 0 || !IsGfxDevicePresent())
+        return;
+    DynamicVBO* vbo = GetGfxDevice().GetDynamicVBO();
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    const uint32_t vertexRoom = static_cast<uint32_t>(quads * kGUIQuadVertices), indexRoom = static_cast<uint32_t>(quads * kGUIQuadIndices);
+    if (vbo == nullptr || !vbo->Reserve(kGUITextureChannels, vertexRoom, indexRoom, kDrawIndexedTriangles, &vertices, &indices) ||
+        vertices == nullptr || indices == nullptr)
+        return;
+    m_DirectVBO = vbo;
+    m_OutVertices = static_cast<GUITextureVertex*>(vertices);
+    m_OutIndices = static_cast<uint16_t*>(indices);
+    m_VertexRoom = vertexRoom;
+    m_IndexRoom = indexRoom;
+}
+
+void GUITextureBatch::WriteIntoStorage()
+{
+    m_DirectVBO = nullptr;
+    m_OutVertices = m_Vertices.data();
+    m_OutIndices = m_Indices.data();
+    m_VertexRoom = m_Vertices.size();
+    m_IndexRoom = m_Indices.size();
+}
+
+void GUITextureBatch::MakeRoom(size_t vertices, size_t indices)
+{
+    if (m_VertexCount + vertices <= m_VertexRoom && m_IndexCount + indices <= m_IndexRoom)
+        return;
+    // The storage only grows (by whole steps, never value-initialised per quad); the counts say
+    // what is written.
+    if (m_VertexCount + vertices > m_Vertices.size())
+        m_Vertices.resize(std::max<size_t>(2 * m_Vertices.size(), m_VertexCount + vertices));
+    if (m_IndexCount + indices > m_Indices.size())
+        m_Indices.resize(std::max<size_t>(2 * m_Indices.size(), m_IndexCount + indices));
+    if (m_DirectVBO != nullptr)
+    {
+        // The run outgrew its chunk: what it wrote there moves into the storage (the chunk
+        // stays reserved; the flush reserves the run's own).
+        std::memcpy(m_Vertices.data(), m_OutVertices, m_VertexCount * sizeof(GUITextureVertex));
+        std::memcpy(m_Indices.data(), m_OutIndices, m_IndexCount * sizeof(uint16_t));
+    }
+    WriteIntoStorage();
 }
 
 void GUITextureBatch::Flush()
@@ -218,6 +265,20 @@ void GUITextureBatch::Flush()
     m_Texture = nullptr;
     m_Material = nullptr;
     m_MaterialIsBuiltin = false;
+    if (DynamicVBO* direct = m_DirectVBO)
+    {
+        // The run is in the reserved chunk already.
+        WriteIntoStorage();
+        const bool draw = m_VertexCount != 0 && texture != nullptr && material != nullptr;
+        direct->Release(draw ? static_cast<uint32_t>(m_VertexCount) : 0, draw ? static_cast<uint32_t>(m_IndexCount) : 0);
+        if (draw)
+        {
+            DrawChunkWithMaterial(*direct, *texture, *material);
+            ++m_DrawnBatches;
+        }
+        Clear();
+        return;
+    }
     if (m_VertexCount == 0 || texture == nullptr || material == nullptr || !IsGfxDevicePresent())
     {
         Clear();
@@ -243,6 +304,7 @@ void GUITextureBatch::Clear()
     m_VertexCount = 0; // the storage stays
     m_IndexCount = 0;
     m_QuadCount = 0;
+    m_DirectQuads = 0;
 }
 
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, int leftBorder, int rightBorder, int topBorder, int bottomBorder,

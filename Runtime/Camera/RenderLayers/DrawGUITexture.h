@@ -11,7 +11,11 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
+class DynamicVBO;
 class Texture;
 namespace Mirel
 {
@@ -52,8 +56,25 @@ inline constexpr int kGUINineSliceVertices = 16, kGUINineSliceIndices = 54;
 [[gnu::always_inline]] inline void WriteGUIPlainQuad(const Rectf& screenRect, float uMin, float vMin, float uMax, float vMax, ColorRGBA32 color,
                               GUITextureVertex* out)
 {
+#if defined(__SSE2__)
+    // The four floors at once, to the bit what FloorGUICoordinate gives each: truncated, one
+    // less where that went up, the value itself from 2^23 on (and for infinities and NaN), and a
+    // zero with the value's sign (only -0 floors to a negative zero).
+    const __m128 v = _mm_add_ps(_mm_setr_ps(screenRect.x, screenRect.x + screenRect.width, screenRect.y, screenRect.y + screenRect.height),
+                                _mm_set1_ps(0.5f));
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 truncated = _mm_cvtepi32_ps(_mm_cvttps_epi32(v));
+    const __m128 floored = _mm_sub_ps(truncated, _mm_and_ps(_mm_cmpgt_ps(truncated, v), _mm_set1_ps(1.0f)));
+    const __m128 inRange = _mm_cmplt_ps(_mm_andnot_ps(sign, v), _mm_set1_ps(8388608.0f));
+    __m128 snapped = _mm_or_ps(_mm_and_ps(inRange, floored), _mm_andnot_ps(inRange, v));
+    snapped = _mm_or_ps(snapped, _mm_and_ps(_mm_cmpeq_ps(snapped, _mm_setzero_ps()), _mm_and_ps(v, sign)));
+    alignas(16) float xy[4];
+    _mm_store_ps(xy, snapped);
+    const float x0 = xy[0], x1 = xy[1], y0 = xy[2], y1 = xy[3];
+#else
     const float x0 = FloorGUICoordinate(screenRect.x + 0.5f), x1 = FloorGUICoordinate(screenRect.x + screenRect.width + 0.5f);
     const float y0 = FloorGUICoordinate(screenRect.y + 0.5f), y1 = FloorGUICoordinate(screenRect.y + screenRect.height + 0.5f);
+#endif
     out[0] = {x0, y1, 0.0f, color, uMin, vMin};
     out[1] = {x1, y1, 0.0f, color, uMax, vMin};
     out[2] = {x0, y0, 0.0f, color, uMin, vMax};
@@ -113,11 +134,11 @@ public:
     [[gnu::always_inline]] bool AddPlainQuadOfGatheredTexture(const Rectf& screenRect, ColorRGBA32 color)
     {
         if (m_Texture == nullptr || !m_MaterialIsBuiltin || m_VertexCount + kGUINineSliceVertices > kMaxBatchVertices ||
-            m_VertexCount + kGUIQuadVertices > m_Vertices.size() || m_IndexCount + kGUIQuadIndices > m_Indices.size())
+            m_VertexCount + kGUIQuadVertices > m_VertexRoom || m_IndexCount + kGUIQuadIndices > m_IndexRoom)
             return false;
-        WriteGUIPlainQuad(screenRect, 0.0f, 0.0f, 1.0f, 1.0f, color, &m_Vertices[m_VertexCount]);
+        WriteGUIPlainQuad(screenRect, 0.0f, 0.0f, 1.0f, 1.0f, color, m_OutVertices + m_VertexCount);
         const uint16_t first = static_cast<uint16_t>(m_VertexCount);
-        uint16_t* indices = &m_Indices[m_IndexCount];
+        uint16_t* indices = m_OutIndices + m_IndexCount;
         indices[0] = first;
         indices[1] = static_cast<uint16_t>(first + 2);
         indices[2] = static_cast<uint16_t>(first + 1);
@@ -129,16 +150,37 @@ public:
         ++m_QuadCount;
         return true;
     }
+    // The next run of quads (from the next Add that starts one) is written straight into a
+    // chunk of the dynamic vertex buffer, reserved with room for `quads` plain quads, instead of
+    // into the batch's storage and copied at the flush; quads past that room go on in the
+    // storage. Nothing else may reserve a chunk of the device's dynamic buffer until that run is
+    // flushed (a caller that draws otherwise flushes first). 0 takes the request back.
+    void WriteNextRunIntoDynamicBuffer(size_t quads) { m_DirectQuads = quads; }
     // Chunks drawn since the batch was made (tests and benchmarks).
     size_t GetDrawnBatchCount() const { return m_DrawnBatches; }
 
 private:
     static constexpr size_t kMaxBatchVertices = 65520;
     void Clear();
+    // Room for one more quad of `vertices` and `indices`: a run written into the dynamic buffer
+    // without that room moves into the storage; the storage grows.
+    void MakeRoom(size_t vertices, size_t indices);
+    // Writing goes into the batch's storage again.
+    void WriteIntoStorage();
+    // Reserves the dynamic-buffer chunk asked for with WriteNextRunIntoDynamicBuffer, when there
+    // is one to ask for (at the start of a run).
+    void StartDirectRun();
 
     std::vector<GUITextureVertex, STLAllocator<GUITextureVertex, kMemRenderer>> m_Vertices;
     std::vector<uint16_t, STLAllocator<uint16_t, kMemRenderer>> m_Indices;
-    size_t m_VertexCount = 0, m_IndexCount = 0; // written into the storage above
+    size_t m_VertexCount = 0, m_IndexCount = 0; // written at m_OutVertices and m_OutIndices
+    // Where the run is written: the storage above, or the reserved chunk of m_DirectVBO; and
+    // how many vertices and indices fit there.
+    GUITextureVertex* m_OutVertices = nullptr;
+    uint16_t* m_OutIndices = nullptr;
+    size_t m_VertexRoom = 0, m_IndexRoom = 0;
+    DynamicVBO* m_DirectVBO = nullptr;
+    size_t m_DirectQuads = 0;
     Texture* m_Texture = nullptr;
     Mirel::Material* m_Material = nullptr;
     bool m_MaterialIsBuiltin = false; // m_Material is the built-in GUI texture material

@@ -58,11 +58,16 @@ struct GUIElementRegistry
         Resolved resolved;
     };
     std::vector<Entry, STLAllocator<Entry, kMemRenderer>> sortedStorage;
+    // sortedStorage holds the resolved elements in drawing order with their z as they were
+    // while the transforms' pose stamp was sortedPoseStamp: while the stamp and the resolved
+    // elements stay the same, the order is taken as it is, without reading every transform.
+    bool sortedCurrent = false;
+    uint64_t sortedPoseStamp = 0;
 
     void ApplyPendingChanges()
     {
         if (!pending.empty())
-            resolvedCurrent = false;
+            resolvedCurrent = sortedCurrent = false;
         for (const Change& change : pending)
         {
             if (change.add)
@@ -82,6 +87,7 @@ struct GUIElementRegistry
             return resolved;
         resolved.clear();
         resolvedCurrent = true;
+        sortedCurrent = false;
         for (int32_t id : elements)
         {
             if (GUIElement* element = ResolveElement(id))
@@ -124,9 +130,9 @@ const size_t kSortPrefetchDistance = 32;
 
 [[gnu::always_inline]] inline void PrefetchForDrawing(const GUIElementRegistry::Resolved& element)
 {
-    // The element's own fields (the textured element's are at the end of its 100-odd bytes), its
+    // The element's own fields (the textured element's are at the end of its 150-odd bytes), its
     // game object's layer, its transform's local position and scale.
-    PrefetchObject<128>(element.element);
+    PrefetchObject<160>(element.element);
     PrefetchObject<sizeof(GameObject)>(element.gameObject);
     if (element.transform != nullptr)
     {
@@ -181,17 +187,23 @@ void GUILayer::Render()
     // (Taken out of the registry for the render, so that a render started from an element's
     // drawing would only make its own.)
     auto sorted = std::move(s_Registry->sortedStorage);
-    sorted.clear();
-    sorted.reserve(elements.size());
-    for (size_t i = 0; i < elements.size(); ++i)
+    const uint64_t poseStamp = Transform::GetPoseStamp(); // read before the z values
+    const bool keepOrder = s_Registry->sortedCurrent && s_Registry->sortedPoseStamp == poseStamp && sorted.size() == elements.size();
+    s_Registry->sortedCurrent = false;
+    if (!keepOrder)
     {
-        if (i + kSortPrefetchDistance < elements.size() && elements[i + kSortPrefetchDistance].transform != nullptr)
-            __builtin_prefetch(&elements[i + kSortPrefetchDistance].transform->GetLocalPosition());
-        sorted.push_back({LocalZ(elements[i].transform), elements[i]});
+        sorted.clear();
+        sorted.reserve(elements.size());
+        for (size_t i = 0; i < elements.size(); ++i)
+        {
+            if (i + kSortPrefetchDistance < elements.size() && elements[i + kSortPrefetchDistance].transform != nullptr)
+                __builtin_prefetch(&elements[i + kSortPrefetchDistance].transform->GetLocalPosition());
+            sorted.push_back({LocalZ(elements[i].transform), elements[i]});
+        }
+        const auto byZ = [](const GUIElementRegistry::Entry& a, const GUIElementRegistry::Entry& b) { return a.z < b.z; };
+        if (!std::is_sorted(sorted.begin(), sorted.end(), byZ))
+            std::stable_sort(sorted.begin(), sorted.end(), byZ);
     }
-    const auto byZ = [](const GUIElementRegistry::Entry& a, const GUIElementRegistry::Entry& b) { return a.z < b.z; };
-    if (!std::is_sorted(sorted.begin(), sorted.end(), byZ))
-        std::stable_sort(sorted.begin(), sorted.end(), byZ);
 
     const uint32_t mask = camera->GetCullingMask();
     const Rectf cameraRect = CameraRect(*camera);
@@ -200,6 +212,9 @@ void GUILayer::Render()
     GUITextureBatch& batch = s_Registry->batch;
     bool matricesLoaded = false;
     const bool canDraw = IsGfxDevicePresent() && cameraRect.width > 0.0f && cameraRect.height > 0.0f;
+    // The first run goes straight into the dynamic buffer (room for every element as a plain
+    // quad); nothing else uses the buffer until the batch is flushed.
+    batch.WriteNextRunIntoDynamicBuffer(canDraw ? sorted.size() : 0);
     for (size_t i = 0; i < sorted.size(); ++i)
     {
         if (i + kPrefetchDistance < sorted.size())
@@ -220,6 +235,9 @@ void GUILayer::Render()
     }
     batch.Flush();
     s_Registry->sortedStorage = std::move(sorted);
+    // (A registration made meanwhile is applied at the next render, which then sorts again.)
+    s_Registry->sortedCurrent = true;
+    s_Registry->sortedPoseStamp = poseStamp;
 }
 
 size_t GUILayer::GetDrawnBatchCount()

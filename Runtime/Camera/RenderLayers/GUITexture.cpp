@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -29,6 +30,18 @@ namespace
 [[gnu::always_inline]] inline ColorRGBA32 VertexColorOf(const ColorRGBAf& color)
 {
     return ColorRGBA32(ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
+}
+
+// The vertex colour of `color`, kept with the colour it was converted from (its bits): a colour
+// that rarely changes is converted once, not once per frame.
+[[gnu::always_inline]] inline ColorRGBA32 KeptVertexColor(const ColorRGBAf& color, ColorRGBAf& converted, ColorRGBA32& vertexColor)
+{
+    if (std::memcmp(&color, &converted, sizeof(ColorRGBAf)) != 0)
+    {
+        vertexColor = VertexColorOf(color);
+        converted = color;
+    }
+    return vertexColor;
 }
 
 // The element's pixel rectangle: the transform's position and scale in the camera rectangle, plus
@@ -55,7 +68,7 @@ namespace
 } // namespace
 
 GUITexture::GUITexture(MemLabelId label, ObjectCreationMode mode)
-    : GUIElement(label, mode)
+    : GUIElement(label, mode), m_ConvertedColor(m_Color), m_VertexColor(VertexColorOf(m_Color))
 {
 }
 
@@ -124,7 +137,7 @@ ColorRGBA32 GUITexture::ToVertexColor(const ColorRGBAf& color)
 
 ColorRGBA32 GUITexture::GetVertexColor() const
 {
-    return ToVertexColor(m_Color);
+    return KeptVertexColor(m_Color, m_ConvertedColor, m_VertexColor);
 }
 
 void GUITexture::RenderGUIElement(const Rectf& cameraRect)
@@ -148,7 +161,8 @@ bool GUITexture::AddToGUITextureBatch(const Rectf& cameraRect, const Transform* 
                              cameraRect.width > 0.0f && cameraRect.height > 0.0f;
     const float mirror = 2.0f * cameraRect.y + cameraRect.height;
     if (sameTexture && m_LeftBorder == 0 && m_RightBorder == 0 && m_TopBorder == 0 && m_BottomBorder == 0 &&
-        batch.AddPlainQuadOfGatheredTexture(MirroredScreenRectOf(cameraRect, transform, m_PixelInset, mirror), VertexColorOf(m_Color)))
+        batch.AddPlainQuadOfGatheredTexture(MirroredScreenRectOf(cameraRect, transform, m_PixelInset, mirror),
+                                            KeptVertexColor(m_Color, m_ConvertedColor, m_VertexColor)))
         return true;
     Texture* texture = sameTexture ? gathered : GetDrawnTexture(cameraRect);
     if (texture == nullptr)
@@ -157,6 +171,9 @@ bool GUITexture::AddToGUITextureBatch(const Rectf& cameraRect, const Transform* 
               m_TopBorder, m_BottomBorder, GetVertexColor(), nullptr);
     return true;
 }
+
+// The layer asks for the first 160 bytes of an element ahead of drawing it.
+static_assert(sizeof(GUITexture) <= 160, "the GUI layer's prefetch of an element");
 
 void GUITexture::RegisterClass()
 {

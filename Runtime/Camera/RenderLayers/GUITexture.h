@@ -51,6 +51,10 @@ private:
 
     PPtr<Texture> m_Texture;
     ColorRGBAf m_Color = ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f);
+    // The vertex colour of m_ConvertedColor: converted again when m_Color's bits differ from
+    // those (however m_Color was written), else taken as it is.
+    mutable ColorRGBAf m_ConvertedColor;
+    mutable ColorRGBA32 m_VertexColor;
     Rectf m_PixelInset = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
     int m_LeftBorder = 0, m_RightBorder = 0, m_TopBorder = 0, m_BottomBorder = 0;
 };

@@ -11,6 +11,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -70,6 +72,42 @@ TEST(DrawGUITexture, PlainQuadIsSnappedToWholePixels)
             EXPECT_EQ(v.color, kTint);
         }
     }
+}
+
+TEST(DrawGUITexture, PlainQuadSnapsEachCoordinateToTheBitAsFloorOfItPlusAHalf)
+{
+    // Coordinates around zero, the halves, the edges of 2^23 and 2^31, and values that are not
+    // numbers: each vertex coordinate has the bits of FloorGUICoordinate(v + 0.5).
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float values[] = {0.0f, -0.0f, -0.5f, 0.5f, -1.5f, 0.49999997f, -0.49999997f, -0.50000006f, 1.0f, -1.0f, 10.4f, -3.7f,
+                            8388607.0f, 8388607.5f, -8388607.5f, 8388608.0f, -8388609.0f, 2147483520.0f, -2147483648.0f, 3.0e9f, -1.0e10f,
+                            1.0e-40f, -1.0e-40f, inf, -inf, nan};
+    const auto bits = [](float f) {
+        uint32_t b;
+        std::memcpy(&b, &f, sizeof(b));
+        return b;
+    };
+    for (float x : values)
+    {
+        for (float y : {0.0f, -0.5f, 2.25f})
+        {
+            SCOPED_TRACE(testing::Message() << "x " << x << " y " << y);
+            const Rectf screen(x, y, 0.0f, 3.0f);
+            GUITextureVertex quad[4];
+            WriteGUIPlainQuad(screen, 0.0f, 0.0f, 1.0f, 1.0f, kTint, quad);
+            const float x0 = FloorGUICoordinate(screen.x + 0.5f), x1 = FloorGUICoordinate(screen.x + screen.width + 0.5f);
+            const float y0 = FloorGUICoordinate(screen.y + 0.5f), y1 = FloorGUICoordinate(screen.y + screen.height + 0.5f);
+            EXPECT_EQ(bits(quad[0].x), bits(x0));
+            EXPECT_EQ(bits(quad[1].x), bits(x1));
+            EXPECT_EQ(bits(quad[2].y), bits(y0));
+            EXPECT_EQ(bits(quad[0].y), bits(y1));
+        }
+    }
+    // (The scalar floor itself, where the vector form would be easiest to get wrong.)
+    EXPECT_TRUE(std::signbit(FloorGUICoordinate(-0.0f)));
+    EXPECT_FALSE(std::signbit(FloorGUICoordinate(0.25f)));
+    EXPECT_EQ(FloorGUICoordinate(-0.25f), -1.0f);
+    EXPECT_EQ(FloorGUICoordinate(8388607.5f), 8388607.0f);
 }
 
 TEST(DrawGUITexture, NineSliceGridAndItsTriangles)

@@ -22,6 +22,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/VBO.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Runtime/Camera/RenderLayers/GUITextureShaderTestSupport.h"
 #include "tests/Runtime/GfxDevice/GLES20DrawTestFixture.h"
@@ -170,10 +171,11 @@ TEST_F(GUITexturePixelTest, TheLayerDrawsItsElementsInZOrderOnTheLayersItSees)
         transform->SetLocalPosition(Vector3f(x, y, z));
         transform->SetLocalScale(Vector3f(0.5f, 0.5f, 1.0f));
         gameObject.QueryComponent<GUITexture>()->SetTexture(NewSolidTexture(4, 4, color));
+        return transform;
     };
     // Red (z 2) over green (z 1) where they overlap; blue is on a hidden layer.
     element("Red", ColorRGBAf(1, 0, 0, 1), 0.5f, 0.5f, 2.0f, 0);
-    element("Green", ColorRGBAf(0, 1, 0, 1), 0.25f, 0.25f, 1.0f, 0);
+    Transform* green = element("Green", ColorRGBAf(0, 1, 0, 1), 0.25f, 0.25f, 1.0f, 0);
     element("Blue", ColorRGBAf(0, 0, 1, 1), 0.75f, 0.75f, 3.0f, 5);
     camera.QueryComponent<GUILayer>()->Render();
     // Red covers 16..48 both ways, green 0..32, blue (not drawn) 32..64.
@@ -182,6 +184,51 @@ TEST_F(GUITexturePixelTest, TheLayerDrawsItsElementsInZOrderOnTheLayersItSees)
     ExpectColor(ReadPixel(40, 40), {255, 0, 0, 255}, 3);
     ExpectColor(ReadPixel(56, 56), {0, 0, 0, 255});
     ExpectColor(ReadPixel(8, 56), {0, 0, 0, 255});
+
+    // The next frames draw in the order of the z values they find: again the same, then with
+    // green moved in front of red.
+    for (const float greenZ : {1.0f, 3.0f})
+    {
+        SCOPED_TRACE(greenZ);
+        green->SetLocalPosition(Vector3f(0.25f, 0.25f, greenZ));
+        ClearTo(0, 0, 0, 1);
+        camera.QueryComponent<GUILayer>()->Render();
+        ClearTo(0, 0, 0, 1);
+        camera.QueryComponent<GUILayer>()->Render(); // nothing written since the last frame
+        ExpectColor(ReadPixel(24, 24), greenZ > 2.0f ? std::array<int, 4>{0, 255, 0, 255} : std::array<int, 4>{255, 0, 0, 255}, 3);
+        ExpectColor(ReadPixel(40, 40), {255, 0, 0, 255}, 3);
+    }
+}
+
+TEST_F(GUITexturePixelTest, AColourWrittenAfterAFrameTintsTheNextOne)
+{
+    GameObject& camera = CreateGameObject("Camera", "Transform", "Camera", "GUILayer", nullptr);
+    m_GameObjects.push_back(&camera);
+    GameObject& gameObject = CreateGameObject("Element", "Transform", "GUITexture", nullptr);
+    m_GameObjects.push_back(&gameObject);
+    gameObject.QueryComponent<Transform>()->SetLocalPosition(Vector3f(0.5f, 0.5f, 0.0f));
+    gameObject.QueryComponent<Transform>()->SetLocalScale(Vector3f(0.5f, 0.5f, 1.0f));
+    GUITexture* texture = gameObject.QueryComponent<GUITexture>();
+    texture->SetTexture(NewSolidTexture(4, 4, ColorRGBAf(1, 1, 1, 1)));
+    // The shader doubles the vertex colour: 0.5 draws white, 0.25 half grey, 0 black (blended
+    // by its alpha over the black frame).
+    const struct
+    {
+        ColorRGBAf color;
+        std::array<int, 4> pixel;
+    } frames[] = {
+        {ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f), {255, 255, 255, 255}},
+        {ColorRGBAf(0.5f, 0.25f, 0.0f, 1.0f), {255, 128, 0, 255}},
+        {ColorRGBAf(0.5f, 0.25f, 0.0f, 1.0f), {255, 128, 0, 255}},
+        {ColorRGBAf(0.0f, 0.5f, 0.25f, 1.0f), {0, 255, 128, 255}},
+    };
+    for (const auto& frame : frames)
+    {
+        texture->SetColor(frame.color);
+        ClearTo(0, 0, 0, 1);
+        camera.QueryComponent<GUILayer>()->Render();
+        ExpectColor(ReadPixel(32, 32), frame.pixel, 3);
+    }
 }
 
 TEST_F(GUITexturePixelTest, TheLayersBatchesDrawTheSameFrameAsOneDrawPerElement)
@@ -277,6 +324,57 @@ TEST_F(GUITexturePixelTest, ABatchSplitsBeforeItsIndicesPassSixteenBits)
         // The quads of the first chunk were drawn too (white over the fixture's black).
         ExpectColor(ReadPixel(1, kSize - 3), {255, 255, 255, 255}, 3);
         ClearTo(0, 0, 0, 1);
+    }
+}
+
+TEST_F(GUITexturePixelTest, ARunWrittenIntoTheDynamicBufferDrawsWhatDrawGUITextureDraws)
+{
+    Texture2D* pattern = NewTexture(4, 4, [](int x, int y) { return ColorRGBAf(x / 3.0f, y / 3.0f, 0.5f, (x + y) % 2 ? 1.0f : 0.5f); });
+    Texture2D* solid = NewSolidTexture(4, 4, ColorRGBAf(0.2f, 0.9f, 0.4f, 0.75f));
+    LoadGUIPixelMatrix();
+    // Twelve quads of the pattern (a nine-slice among them), then two of another texture; each
+    // quad is drawn over the previous ones.
+    struct Quad
+    {
+        Texture2D* texture;
+        Rectf screen;
+        int border;
+    };
+    std::vector<Quad> quads;
+    for (int i = 0; i < 12; ++i)
+        quads.push_back({pattern, Rectf(2.0f + 3.3f * i, 1.5f + 2.1f * i, 14.0f, 9.0f), i == 7 ? 2 : 0});
+    quads.push_back({solid, Rectf(20.0f, 20.0f, 10.0f, 10.0f), 0});
+    quads.push_back({solid, Rectf(24.0f, 3.0f, 6.0f, 20.0f), 1});
+    const ColorRGBA32 tint(110, 128, 140, 200);
+    for (const Quad& q : quads)
+        DrawGUITexture(q.screen, q.texture, Rectf(0, 0, 1, 1), q.border, q.border, q.border, q.border, tint, nullptr);
+    const std::vector<std::array<uint8_t, 4>> expected = ReadFrame();
+
+    // Room for no quad, for fewer than the run (it moves into the batch's storage at the fourth
+    // quad, or at the nine-slice), for the run exactly and for more.
+    for (size_t room : {size_t(0), size_t(3), size_t(7), size_t(12), size_t(40)})
+    {
+        SCOPED_TRACE(room);
+        ClearTo(0, 0, 0, 1);
+        GUITextureBatch batch;
+        batch.WriteNextRunIntoDynamicBuffer(room);
+        for (const Quad& q : quads)
+        {
+            const bool plain = q.border == 0 && q.texture == batch.GetTexture();
+            if (!plain || !batch.AddPlainQuadOfGatheredTexture(q.screen, tint))
+                batch.Add(q.screen, q.texture, Rectf(0, 0, 1, 1), q.border, q.border, q.border, q.border, tint, nullptr);
+        }
+        batch.Flush();
+        EXPECT_EQ(batch.GetDrawnBatchCount(), 2u);
+        const std::vector<std::array<uint8_t, 4>> actual = ReadFrame();
+        int differing = 0;
+        for (size_t i = 0; i < actual.size(); ++i)
+            for (int c = 0; c < 4; ++c)
+                differing += std::abs(actual[i][c] - expected[i][c]) > 1 ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+        // The request is for one run: the next one is gathered in the storage, and the buffer is
+        // free for other callers after the flush.
+        EXPECT_FALSE(m_Device->GetDynamicVBO()->IsChunkOpen());
     }
 }
 
