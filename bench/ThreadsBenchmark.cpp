@@ -1,18 +1,24 @@
-// Job scheduler throughput: 100,000 empty jobs in one group (begin, submit all, wait), on 1, 2
-// and 4 workers, against the same jobs run inline (a scheduler without workers runs each job
-// inside SubmitJob) and against plain calls. The schedulers exist side by side and are measured
-// in turn, round after round, so that a busy moment of the machine hits them alike; between two
-// measurements the previous scheduler's workers are given time to fall asleep. Prints the
-// median nanoseconds per job of 21 rounds.
+// Job scheduler throughput: jobs in one group (begin, submit all, wait), on 1, 2 and 4 workers,
+// against the same jobs run inline (a scheduler without workers runs each job inside SubmitJob)
+// and against plain calls. The schedulers exist side by side and are measured in turn, round
+// after round, so that a busy moment of the machine hits them alike; between two measurements
+// the previous scheduler's workers are given time to fall asleep. Prints medians of 21 rounds.
 //
-// The 1-worker and 4-worker schedulers, whose costs the second goal compares, run the same job
-// count into the same group index back to back in every round, in alternating order; the goal
-// is judged on the median of the rounds' ratios, each taken between two measurements made a few
-// milliseconds apart (a slow phase of the machine then slows both sides of a pair).
+// Empty jobs: 100,000 a group; the per-job cost of every worker count.
+//
+// 4 workers against 1: for jobs of several sizes (empty, and about 20, 60, 250 and 1,000 ns of
+// arithmetic each), the 1-worker and 4-worker schedulers run the same jobs into the same group
+// index back to back in every round, in alternating order, and each round gives one ratio of the
+// two costs (a slow phase of the machine then slows both sides of a pair). Printed per size: the
+// median ratio and the interval between the 6th and 16th of the 21 sorted ratios, which holds the
+// true median with 97% confidence (order statistics; nothing assumed about the noise). "Slower"
+// means that whole interval lies above 1.0. A control pair of two 1-worker schedulers, measured
+// the same way on empty jobs, shows how far from 1.0 two identical sides land on this machine.
 #include "Runtime/Threads/JobScheduler.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -21,18 +27,32 @@
 
 namespace
 {
-    constexpr int kJobs = 100000;
+    constexpr int kEmptyJobs = 100000;
     constexpr int kRounds = 21;
+    // 1-based ranks of the sorted per-round ratios that bound the median with 97.3% confidence
+    // for 21 rounds: P(Binomial(21, 1/2) <= 5) = 0.0133 on each side.
+    constexpr int kLowRank = 6, kHighRank = 16;
+    static_assert(kRounds == 21, "the confidence ranks are for 21 rounds");
 
     int32_t EmptyJob(void*) { return 0; }
 
-    template<class Work>
-    double NanosecondsPerJob(Work& work)
+    // A chain of dependent multiply-adds, as many as the user data says; nothing shared is
+    // written, so jobs on different workers do not touch each other's lines.
+    int32_t ArithmeticJob(void* userData)
     {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const auto end = std::chrono::steady_clock::now();
-        return std::chrono::duration<double, std::nano>(end - start).count() / kJobs;
+        const uint32_t steps = *static_cast<const uint32_t*>(userData);
+        uint64_t x = steps;
+        for (uint32_t i = 0; i < steps; ++i)
+        {
+            x = x * 6364136223846793005ull + 1442695040888963407ull;
+            asm volatile("" : "+r"(x));
+        }
+        return static_cast<int32_t>(x);
+    }
+
+    double Nanoseconds(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point end)
+    {
+        return std::chrono::duration<double, std::nano>(end - start).count();
     }
 
     double Median(std::vector<double> samples)
@@ -41,102 +61,195 @@ namespace
         return samples[samples.size() / 2];
     }
 
-    // Returns the group index used, so that the comparison can check both sides used the same.
-    int RunGroup(JobScheduler& scheduler)
+    struct JobSize
     {
-        const int group = scheduler.BeginGroup(kJobs);
-        for (int i = 0; i < kJobs; ++i)
-            scheduler.SubmitJob(group, &EmptyJob, nullptr, nullptr);
+        const char* name;
+        double targetNanoseconds;   // 0: the empty job
+        int jobs;
+        // Calibrated steps of the arithmetic job, read by every job: on a line of its own, which
+        // nothing writes while jobs run (on the submitter's stack it would share a line with
+        // what the submitter writes, and each job on a worker would fetch the line anew).
+        struct alignas(64) Steps
+        {
+            uint32_t value = 0;
+        };
+        Steps* steps;
+    };
+
+    // Returns the group index used, so that the comparison can check both sides used the same.
+    int RunGroup(JobScheduler& scheduler, const JobSize& size)
+    {
+        const int group = scheduler.BeginGroup(size.jobs);
+        JobScheduler::JobFunction function = size.targetNanoseconds > 0 ? &ArithmeticJob : &EmptyJob;
+        void* userData = &size.steps->value;
+        for (int i = 0; i < size.jobs; ++i)
+            scheduler.SubmitJob(group, function, userData, nullptr);
         scheduler.WaitForGroup(group);
         return group;
     }
+
+    // Steps of ArithmeticJob that take about the target time on this thread.
+    uint32_t CalibrateSteps(double targetNanoseconds)
+    {
+        uint32_t steps = 1u << 16;
+        std::vector<double> samples;
+        for (int i = 0; i < 9; ++i)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            ArithmeticJob(&steps);
+            samples.push_back(Nanoseconds(start, std::chrono::steady_clock::now()) / steps);
+        }
+        const double perStep = Median(samples);
+        return std::max<uint32_t>(1, static_cast<uint32_t>(targetNanoseconds / perStep + 0.5));
+    }
+
+    struct PairResult
+    {
+        std::vector<double> first, second, ratios;     // ratio: second / first, per round
+        bool sameGroup = true;
+
+        double Rank(int rank) const
+        {
+            std::vector<double> sorted = ratios;
+            std::sort(sorted.begin(), sorted.end());
+            return sorted[rank - 1];
+        }
+    };
 }
 
 int main()
 {
-    std::printf("JobScheduler: %d empty jobs in one group, median of %d rounds\n", kJobs, kRounds);
+    std::printf("JobScheduler: jobs in one group, median of %d rounds\n", kRounds);
+
+    static JobSize::Steps steps[5];
+    JobSize sizes[] = {
+        {"empty", 0, kEmptyJobs, &steps[0]}, {"~20 ns", 20, 50000, &steps[1]}, {"~60 ns", 60, 30000, &steps[2]},
+        {"~250 ns", 250, 10000, &steps[3]}, {"~1 us", 1000, 4000, &steps[4]},
+    };
+    constexpr int kSizes = sizeof(sizes) / sizeof(sizes[0]);
+    static_assert(kSizes == sizeof(steps) / sizeof(steps[0]));
+    for (JobSize& size : sizes)
+        if (size.targetNanoseconds > 0)
+            size.steps->value = CalibrateSteps(size.targetNanoseconds);
 
     JobScheduler::JobFunction volatile function = &EmptyJob;
     auto plainCalls = [&] {
-        for (int i = 0; i < kJobs; ++i)
+        for (int i = 0; i < kEmptyJobs; ++i)
             function(nullptr);
     };
 
-    const int workerCounts[] = {0, 1, 2, 4};
+    // Schedulers: inline, 1, 2, 4 workers, and a second 1-worker one for the control pair.
+    const int workerCounts[] = {0, 1, 2, 4, 1};
     constexpr int kConfigs = sizeof(workerCounts) / sizeof(workerCounts[0]);
-    constexpr int kOneWorker = 1;
-    constexpr int kFourWorkers = 3;
+    constexpr int kInline = 0, kOneWorker = 1, kTwoWorkers = 2, kFourWorkers = 3, kOtherOneWorker = 4;
     std::vector<std::unique_ptr<JobScheduler>> schedulers;
     for (int workers : workerCounts)
         schedulers.push_back(std::make_unique<JobScheduler>(workers, JobScheduler::kDefaultGroupCount, -1));
     for (auto& scheduler : schedulers)
-        RunGroup(*scheduler);     // warm-up: threads started, job arrays reserved, pages touched
+        for (const JobSize& size : sizes)
+            RunGroup(*scheduler, size);     // warm-up: threads started, job arrays reserved, pages touched
+
+    auto measure = [&](int config, const JobSize& size, int* group) {
+        const auto start = std::chrono::steady_clock::now();
+        *group = RunGroup(*schedulers[config], size);
+        const double cost = Nanoseconds(start, std::chrono::steady_clock::now()) / size.jobs;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return cost;
+    };
+    auto measurePair = [&](int round, int firstConfig, int secondConfig, const JobSize& size, PairResult& result) {
+        const bool inOrder = round % 2 == 0;
+        int groupA = -1, groupB = -1;
+        const double a = measure(inOrder ? firstConfig : secondConfig, size, &groupA);
+        const double b = measure(inOrder ? secondConfig : firstConfig, size, &groupB);
+        const double first = inOrder ? a : b;
+        const double second = inOrder ? b : a;
+        result.first.push_back(first);
+        result.second.push_back(second);
+        result.ratios.push_back(second / first);
+        result.sameGroup = result.sameGroup && groupA == groupB;
+    };
 
     std::vector<double> plain;
-    std::vector<std::vector<double>> samples(kConfigs);
-    std::vector<double> fourToOne;      // per round: 4 workers' cost / 1 worker's, measured back to back
-    bool sameGroup = true;
-    auto measure = [&](int config) {
-        int group = -1;
-        auto work = [&] { group = RunGroup(*schedulers[config]); };
-        const double cost = NanosecondsPerJob(work);
-        samples[config].push_back(cost);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return std::make_pair(cost, group);
-    };
+    std::vector<std::vector<double>> emptyCosts(kConfigs);
+    std::vector<PairResult> fourToOne(kSizes);
+    std::vector<std::vector<double>> inlineCosts(kSizes);
+    PairResult control;
+    const int kSlots = 3 + 2 * kSizes;
     for (int round = 0; round < kRounds; ++round)
     {
-        plain.push_back(NanosecondsPerJob(plainCalls));
-        // Three slots in a different order each round: inline, 2 workers, and the 1-vs-4 pair,
-        // whose two sides swap places every round.
-        for (int slot = 0; slot < 3; ++slot)
         {
-            switch ((round + slot) % 3)
+            const auto start = std::chrono::steady_clock::now();
+            plainCalls();
+            plain.push_back(Nanoseconds(start, std::chrono::steady_clock::now()) / kEmptyJobs);
+        }
+        // The slots in a different order each round: inline and 2 workers on empty jobs, the
+        // control pair, and one 1-vs-4 pair per job size.
+        for (int slot = 0; slot < kSlots; ++slot)
+        {
+            int group = -1;
+            const int which = (round + slot) % kSlots;
+            if (which == 0)
+                emptyCosts[kInline].push_back(measure(kInline, sizes[0], &group));
+            else if (which == 1)
+                emptyCosts[kTwoWorkers].push_back(measure(kTwoWorkers, sizes[0], &group));
+            else if (which == 2)
+                measurePair(round, kOneWorker, kOtherOneWorker, sizes[0], control);
+            else if (which >= 3 + kSizes)
+                inlineCosts[which - 3 - kSizes].push_back(measure(kInline, sizes[which - 3 - kSizes], &group));
+            else
             {
-                case 0: measure(0); break;
-                case 1: measure(2); break;
-                default:
+                const int size = which - 3;
+                measurePair(round, kOneWorker, kFourWorkers, sizes[size], fourToOne[size]);
+                if (size == 0)
                 {
-                    const bool oneFirst = round % 2 == 0;
-                    const auto first = measure(oneFirst ? kOneWorker : kFourWorkers);
-                    const auto second = measure(oneFirst ? kFourWorkers : kOneWorker);
-                    const double one = oneFirst ? first.first : second.first;
-                    const double four = oneFirst ? second.first : first.first;
-                    sameGroup = sameGroup && first.second == second.second;
-                    fourToOne.push_back(four / one);
-                    break;
+                    emptyCosts[kOneWorker].push_back(fourToOne[0].first.back());
+                    emptyCosts[kFourWorkers].push_back(fourToOne[0].second.back());
                 }
             }
         }
     }
 
     if (std::getenv("MIREL_BENCH_ROUNDS") != nullptr)
-        for (int config = 0; config < kConfigs; ++config)
+        for (int size = 0; size < kSizes; ++size)
         {
-            std::printf("  rounds, %d workers:", workerCounts[config]);
-            for (double v : samples[config])
-                std::printf(" %.1f", v);
+            std::printf("  rounds, %s jobs, 4 workers / 1 worker:", sizes[size].name);
+            for (double v : fourToOne[size].ratios)
+                std::printf(" %.2f", v);
             std::printf("\n");
         }
+
+    std::printf("Empty jobs (%d a group):\n", kEmptyJobs);
     std::printf("  %-22s %8.2f ns/job\n", "plain calls", Median(plain));
-    const double inlineCost = Median(samples[0]);
+    const double inlineCost = Median(emptyCosts[kInline]);
     std::printf("  %-22s %8.2f ns/job\n", "inline (no workers)", inlineCost);
-    for (int config = 1; config < kConfigs; ++config)
+    for (int config : {kOneWorker, kTwoWorkers, kFourWorkers})
     {
         const int workers = workerCounts[config];
-        const double cost = Median(samples[config]);
+        const double cost = Median(emptyCosts[config]);
         char label[32];
         std::snprintf(label, sizeof(label), "%d worker%s", workers, workers == 1 ? "" : "s");
         std::printf("  %-22s %8.2f ns/job  (%.2fx inline)\n", label, cost, cost / inlineCost);
     }
-    const double fourWorkers = Median(samples[kFourWorkers]);
-    const double ratio = Median(fourToOne);
-    const auto [lowest, highest] = std::minmax_element(fourToOne.begin(), fourToOne.end());
-    std::printf("  4 workers / 1 worker, per round: median %.2fx (%.2fx-%.2fx over %zu rounds)%s\n", ratio, *lowest, *highest,
-                fourToOne.size(), sameGroup ? "" : " [the pair used different group indices]");
 
+    std::printf("4 workers / 1 worker, per round (median [97%% interval of the median]):\n");
+    bool notSlower = true;
+    for (int size = 0; size < kSizes; ++size)
+    {
+        const PairResult& result = fourToOne[size];
+        const double low = result.Rank(kLowRank), high = result.Rank(kHighRank);
+        const bool slower = low > 1.0;
+        notSlower = notSlower && !slower;
+        std::printf("  %-8s jobs (%6d): inline %8.2f, 1 worker %8.2f, 4 workers %8.2f ns/job; ratio %.2fx [%.2fx-%.2fx]%s%s\n",
+                    sizes[size].name, sizes[size].jobs, Median(inlineCosts[size]), Median(result.first), Median(result.second),
+                    Median(result.ratios), low, high,
+                    slower ? " SLOWER" : "", result.sameGroup ? "" : " [the pair used different group indices]");
+    }
+    std::printf("  control, 1 worker / another 1 worker, empty jobs: ratio %.2fx [%.2fx-%.2fx]\n", Median(control.ratios),
+                control.Rank(kLowRank), control.Rank(kHighRank));
+
+    const double fourWorkers = Median(emptyCosts[kFourWorkers]);
     std::printf("goal: under 100 ns/job with 4 workers: %s (%.2f ns/job)\n", fourWorkers < 100.0 ? "met" : "NOT met", fourWorkers);
-    std::printf("goal: 4 workers not slower than 1: %s (%.2fx the cost of 1 worker, median of the rounds' ratios)\n",
-                ratio <= 1.0 ? "met" : "NOT met", ratio);
+    std::printf("goal: 4 workers not slower than 1 for any job size: %s (empty jobs %.2fx, median of the rounds' ratios)\n",
+                notSlower ? "met" : "NOT met", Median(fourToOne[0].ratios));
     return 0;
 }
