@@ -107,6 +107,9 @@ public:
     // Layers of 32 and more are refused with an error; otherwise stores it and sends
     // "OnLayersChanged".
     void SetLayer(int layer);
+    // A number that changes with every write of any game object's layer (SetLayer, Reset, a
+    // read of serialized data): layers read while it stays the same are still current.
+    static uint64_t GetLayerStamp() { return s_LayerStamp; }
     uint16_t GetTag() const { return m_Tag; }
     // Stores it, moves an active object to the list the tag selects, sends "OnLayersChanged".
     void SetTag(uint16_t tag);
@@ -160,6 +163,7 @@ private:
 
     Container m_Component;
     uint32_t m_Layer;
+    static uint64_t s_LayerStamp;
     uint16_t m_Tag;
     bool m_IsActive;
     uint8_t m_ActiveCached;              // 0, 1, 255 = not computed

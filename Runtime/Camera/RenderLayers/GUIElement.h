@@ -4,7 +4,10 @@
 // it is enabled on an active game object; the z of its transform's local position orders the
 // elements (larger z draws later and wins hit tests). Abstract; main thread only.
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
+
+#include <cstdint>
 
 class GUITextureBatch;
 class Transform;
@@ -31,6 +34,24 @@ public:
     // The transform of the element's game object, or null.
     Transform* GetElementTransform();
 
+    // What the GUI layer keeps of an element that draws a plain quad of one texture: its
+    // rectangle as AddToGUITextureBatch gives it to the batch (mirrored about `mirror`, see
+    // LoadGUIElementMatrices), its vertex colour and its texture's instance ID (0: none, draws
+    // nothing). False for an element that draws anything else (the default); the layer then
+    // calls AddToGUITextureBatch or RenderGUIElement.
+    virtual bool GetPlainQuad(const Rectf& cameraRect, const Transform* transform, float mirror, Rectf& outRect, ColorRGBA32& outColor,
+                              int32_t& outTextureID)
+    {
+        return false;
+    }
+    // A number that changes with every write of what any element draws (its texture, colour,
+    // inset, borders, a Reset or a read of serialized data): what the layer kept of the
+    // elements while it stays the same (with the transforms' pose stamp and the game objects'
+    // layer stamp) is still current. Elements that keep drawn state of their own call
+    // DrawnStateChanged from every path that writes it.
+    static uint64_t GetDrawnStateStamp() { return s_DrawnStateStamp; }
+    static void DrawnStateChanged() { ++s_DrawnStateStamp; }
+
     // The device matrices elements draw with: a pixel matrix over the camera rectangle and a
     // world matrix that mirrors y about the rectangle's middle (pixel space has y upwards, GUI
     // drawing y downwards). Returns the mirror line's double (2 y + height): a rectangle r goes
@@ -45,6 +66,9 @@ public:
     // Elements have no class callbacks of their own (and must not run Behaviour's again).
     static void InitializeClass() = delete;
     static void CleanupClass() = delete;
+
+private:
+    static uint64_t s_DrawnStateStamp;
 };
 
 // The object as a GUI element, or null.

@@ -7,10 +7,12 @@
 #include "Runtime/Camera/RenderLayers/DrawGUITexture.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Camera.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -63,11 +65,28 @@ struct GUIElementRegistry
     // elements stay the same, the order is taken as it is, without reading every transform.
     bool sortedCurrent = false;
     uint64_t sortedPoseStamp = 0;
+    // What a render draws of each element of sortedStorage (same index), kept while nothing it
+    // was made from has changed: the elements in the same order (sortedCurrent), no pose, layer
+    // or element's drawn state written since (the three stamps) and the same camera rectangle.
+    // A frame of unchanged elements then walks this dense array instead of reading every
+    // element, game object and transform.
+    struct DrawRecord
+    {
+        Rectf rect; // plain quads: the rectangle the batch gets (mirrored)
+        ColorRGBA32 color;
+        int32_t textureID; // plain quads: 0 draws nothing
+        uint32_t layer;
+        bool plain; // false: the element draws through AddToGUITextureBatch or RenderGUIElement
+    };
+    std::vector<DrawRecord, STLAllocator<DrawRecord, kMemRenderer>> recordStorage;
+    bool recordsCurrent = false;
+    uint64_t recordsLayerStamp = 0, recordsDrawnStateStamp = 0;
+    Rectf recordsCameraRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
 
     void ApplyPendingChanges()
     {
         if (!pending.empty())
-            resolvedCurrent = sortedCurrent = false;
+            resolvedCurrent = sortedCurrent = recordsCurrent = false;
         for (const Change& change : pending)
         {
             if (change.add)
@@ -87,7 +106,7 @@ struct GUIElementRegistry
             return resolved;
         resolved.clear();
         resolvedCurrent = true;
-        sortedCurrent = false;
+        sortedCurrent = recordsCurrent = false;
         for (int32_t id : elements)
         {
             if (GUIElement* element = ResolveElement(id))
@@ -100,6 +119,14 @@ struct GUIElementRegistry
 };
 
 GUIElementRegistry* s_Registry = nullptr;
+
+// The texture of an instance ID, loaded when needed; null for 0 or an object that is gone.
+Texture* ResolveTexture(int32_t instanceID)
+{
+    PPtr<Texture> texture;
+    texture.SetInstanceID(instanceID);
+    return texture;
+}
 
 // Asks for the cache lines of an object ahead of their use. A layer's elements, their game
 // objects and transforms lie all over the heap and are mostly out of the cache when a frame
@@ -207,6 +234,30 @@ void GUILayer::Render()
 
     const uint32_t mask = camera->GetCullingMask();
     const Rectf cameraRect = CameraRect(*camera);
+    const float mirror = 2.0f * cameraRect.y + cameraRect.height;
+
+    // The draw records: taken as they are while nothing they were made from changed, else made
+    // again from every element (in drawing order).
+    auto records = std::move(s_Registry->recordStorage);
+    const uint64_t layerStamp = GameObject::GetLayerStamp(), drawnStateStamp = GUIElement::GetDrawnStateStamp();
+    const bool keepRecords = keepOrder && s_Registry->recordsCurrent && records.size() == sorted.size() &&
+                             s_Registry->recordsLayerStamp == layerStamp && s_Registry->recordsDrawnStateStamp == drawnStateStamp &&
+                             std::memcmp(&s_Registry->recordsCameraRect, &cameraRect, sizeof(Rectf)) == 0;
+    s_Registry->recordsCurrent = false;
+    if (!keepRecords)
+    {
+        records.resize(sorted.size());
+        for (size_t i = 0; i < sorted.size(); ++i)
+        {
+            if (i + kPrefetchDistance < sorted.size())
+                PrefetchForDrawing(sorted[i + kPrefetchDistance].resolved);
+            const GUIElementRegistry::Resolved& element = sorted[i].resolved;
+            GUIElementRegistry::DrawRecord& record = records[i];
+            record.layer = element.gameObject != nullptr ? element.gameObject->GetLayer() : 0;
+            record.plain = element.element->GetPlainQuad(cameraRect, element.transform, mirror, record.rect, record.color, record.textureID);
+        }
+    }
+
     // Elements that batch go into one chunk per run of equal textures; an element that draws
     // itself first draws what is gathered, and the batch's matrices are loaded again after it.
     GUITextureBatch& batch = s_Registry->batch;
@@ -217,16 +268,28 @@ void GUILayer::Render()
     batch.WriteNextRunIntoDynamicBuffer(canDraw ? sorted.size() : 0);
     for (size_t i = 0; i < sorted.size(); ++i)
     {
-        if (i + kPrefetchDistance < sorted.size())
-            PrefetchForDrawing(sorted[i + kPrefetchDistance].resolved);
-        const GUIElementRegistry::Resolved& element = sorted[i].resolved;
-        if (!IsLayerInMask(element.gameObject, mask))
+        const GUIElementRegistry::DrawRecord& record = records[i];
+        if (!(record.layer < 32 && (mask & (1u << record.layer)) != 0))
             continue;
         if (canDraw && !matricesLoaded)
         {
             GUIElement::LoadGUIElementMatrices(cameraRect);
             matricesLoaded = true;
         }
+        if (canDraw && record.plain)
+        {
+            // The texture the batch gathers is taken as it is when it is the element's (elements
+            // of one atlas, one after the other): no lookup by instance ID. Nothing between two
+            // adds can destroy it, and the batch forgets it at its flush.
+            Texture* gathered = batch.GetTexture();
+            if (gathered != nullptr && gathered->GetInstanceID() == record.textureID &&
+                batch.AddPlainQuadOfGatheredTexture(record.rect, record.color))
+                continue;
+            if (Texture* texture = ResolveTexture(record.textureID))
+                batch.Add(record.rect, texture, Rectf(0.0f, 0.0f, 1.0f, 1.0f), 0, 0, 0, 0, record.color, nullptr);
+            continue;
+        }
+        const GUIElementRegistry::Resolved& element = sorted[i].resolved;
         if (canDraw && element.element->AddToGUITextureBatch(cameraRect, element.transform, batch))
             continue;
         batch.Flush();
@@ -235,9 +298,15 @@ void GUILayer::Render()
     }
     batch.Flush();
     s_Registry->sortedStorage = std::move(sorted);
-    // (A registration made meanwhile is applied at the next render, which then sorts again.)
+    s_Registry->recordStorage = std::move(records);
+    // (A registration made meanwhile is applied at the next render, which then sorts again; a
+    // pose, layer or element written meanwhile changed its stamp.)
     s_Registry->sortedCurrent = true;
     s_Registry->sortedPoseStamp = poseStamp;
+    s_Registry->recordsCurrent = true;
+    s_Registry->recordsLayerStamp = layerStamp;
+    s_Registry->recordsDrawnStateStamp = drawnStateStamp;
+    s_Registry->recordsCameraRect = cameraRect;
 }
 
 size_t GUILayer::GetDrawnBatchCount()

@@ -78,6 +78,7 @@ void GUITexture::Reset()
     m_Color = ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f);
     m_PixelInset = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
     m_LeftBorder = m_RightBorder = m_TopBorder = m_BottomBorder = 0;
+    DrawnStateChanged();
 }
 
 template<class TransferFunction>
@@ -91,6 +92,8 @@ void GUITexture::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_RightBorder, "m_RightBorder");
     transfer.Transfer(m_TopBorder, "m_TopBorder");
     transfer.Transfer(m_BottomBorder, "m_BottomBorder");
+    // (Any transfer: a read writes every field, a remap the texture's instance ID.)
+    DrawnStateChanged();
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(GUITexture)
@@ -103,6 +106,7 @@ Texture* GUITexture::GetTexture() const
 void GUITexture::SetTexture(Texture* texture)
 {
     m_Texture.SetInstanceID(texture != nullptr ? texture->GetInstanceID() : 0);
+    DrawnStateChanged();
 }
 
 void GUITexture::SetBorders(int left, int right, int top, int bottom)
@@ -111,6 +115,7 @@ void GUITexture::SetBorders(int left, int right, int top, int bottom)
     m_RightBorder = right;
     m_TopBorder = top;
     m_BottomBorder = bottom;
+    DrawnStateChanged();
 }
 
 Rectf GUITexture::ComputeScreenRect(const Rectf& cameraRect, const Transform* transform)
@@ -169,6 +174,17 @@ bool GUITexture::AddToGUITextureBatch(const Rectf& cameraRect, const Transform* 
         return true;
     batch.Add(GetMirroredScreenRect(cameraRect, transform, mirror), texture, Rectf(0.0f, 0.0f, 1.0f, 1.0f), m_LeftBorder, m_RightBorder,
               m_TopBorder, m_BottomBorder, GetVertexColor(), nullptr);
+    return true;
+}
+
+bool GUITexture::GetPlainQuad(const Rectf& cameraRect, const Transform* transform, float mirror, Rectf& outRect, ColorRGBA32& outColor,
+                              int32_t& outTextureID)
+{
+    if (m_LeftBorder != 0 || m_RightBorder != 0 || m_TopBorder != 0 || m_BottomBorder != 0)
+        return false;
+    outRect = MirroredScreenRectOf(cameraRect, transform, m_PixelInset, mirror);
+    outColor = KeptVertexColor(m_Color, m_ConvertedColor, m_VertexColor);
+    outTextureID = m_Texture.GetInstanceID();
     return true;
 }
 

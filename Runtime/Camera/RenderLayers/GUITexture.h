@@ -27,15 +27,26 @@ public:
     Rectf ComputeScreenRect(const Rectf& cameraRect, const Transform* transform) override;
     // The same quad into the layer's batch.
     bool AddToGUITextureBatch(const Rectf& cameraRect, const Transform* transform, GUITextureBatch& batch) override;
+    // A plain quad when all four borders are 0.
+    bool GetPlainQuad(const Rectf& cameraRect, const Transform* transform, float mirror, Rectf& outRect, ColorRGBA32& outColor,
+                      int32_t& outTextureID) override;
 
     DECLARE_OBJECT_SERIALIZE()
 
     Texture* GetTexture() const;
     void SetTexture(Texture* texture);
     const ColorRGBAf& GetColor() const { return m_Color; }
-    void SetColor(const ColorRGBAf& color) { m_Color = color; }
+    void SetColor(const ColorRGBAf& color)
+    {
+        m_Color = color;
+        DrawnStateChanged();
+    }
     const Rectf& GetPixelInset() const { return m_PixelInset; }
-    void SetPixelInset(const Rectf& inset) { m_PixelInset = inset; }
+    void SetPixelInset(const Rectf& inset)
+    {
+        m_PixelInset = inset;
+        DrawnStateChanged();
+    }
     void SetBorders(int left, int right, int top, int bottom);
     // The vertex colour an element's colour draws with: each channel clamped to 0..1, times 255,
     // rounded to the nearest byte (halves up); NaN gives 0.

@@ -27,7 +27,9 @@
 #include "tests/Runtime/Camera/RenderLayers/GUITextureShaderTestSupport.h"
 #include "tests/Runtime/GfxDevice/GLES20DrawTestFixture.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -286,6 +288,164 @@ TEST_F(GUITexturePixelTest, TheLayersBatchesDrawTheSameFrameAsOneDrawPerElement)
         for (int c = 0; c < 4; ++c)
             differing += std::abs(actual[i][c] - expected[i][c]) > 1 ? 1 : 0;
     EXPECT_EQ(differing, 0);
+}
+
+// The layer keeps what it draws of each element between frames; every kind of write that changes
+// what an element draws must show in the next frame. Each case builds a scene of three
+// overlapping elements, draws two frames (the second from what the layer kept), makes its change
+// and draws again: the frame must be the one the elements still drawn give when each draws
+// itself, in z order.
+TEST_F(GUITexturePixelTest, EveryChangeToWhatAnElementDrawsShowsInTheNextFrame)
+{
+    struct Scene
+    {
+        GameObject* camera;
+        GUITexture* elements[3]; // a (z 1), b (z 2), c (z 3)
+        Texture2D* textures[3];
+        Texture2D* spare;
+    };
+    struct Case
+    {
+        const char* name;
+        // Makes the change; returns the elements drawn afterwards, in drawing order.
+        std::function<std::vector<GUITexture*>(Scene&)> change;
+    };
+    const auto transformOf = [](GUITexture* element) { return element->GetGameObject().QueryComponent<Transform>(); };
+    const auto same = [](Scene& scene) { return std::vector<GUITexture*>{scene.elements[0], scene.elements[1], scene.elements[2]}; };
+    const Case cases[] = {
+        {"nothing", [&](Scene& scene) { return same(scene); }},
+        {"move", [&](Scene& scene) {
+             transformOf(scene.elements[0])->SetLocalPosition(Vector3f(0.6f, 0.45f, 1.0f));
+             return same(scene);
+         }},
+        {"scale", [&](Scene& scene) {
+             transformOf(scene.elements[0])->SetLocalScale(Vector3f(0.2f, 0.7f, 1.0f));
+             return same(scene);
+         }},
+        {"z in front", [&](Scene& scene) {
+             transformOf(scene.elements[0])->SetLocalPosition(Vector3f(0.35f, 0.35f, 5.0f));
+             return std::vector<GUITexture*>{scene.elements[1], scene.elements[2], scene.elements[0]};
+         }},
+        {"texture", [&](Scene& scene) {
+             scene.elements[1]->SetTexture(scene.spare);
+             return same(scene);
+         }},
+        {"texture of the next element's", [&](Scene& scene) {
+             scene.elements[0]->SetTexture(scene.textures[1]);
+             return same(scene);
+         }},
+        {"no texture", [&](Scene& scene) {
+             scene.elements[1]->SetTexture(nullptr);
+             return std::vector<GUITexture*>{scene.elements[0], scene.elements[2]};
+         }},
+        {"texture destroyed", [&](Scene& scene) {
+             Texture2D* texture = scene.textures[1];
+             m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), texture));
+             DeleteObjectWithLabel(texture);
+             return std::vector<GUITexture*>{scene.elements[0], scene.elements[2]};
+         }},
+        {"colour", [&](Scene& scene) {
+             scene.elements[1]->SetColor(ColorRGBAf(0.1f, 0.5f, 0.3f, 0.8f));
+             return same(scene);
+         }},
+        {"pixel inset", [&](Scene& scene) {
+             scene.elements[2]->SetPixelInset(Rectf(-3.0f, 5.0f, 7.0f, -2.0f));
+             return same(scene);
+         }},
+        {"borders", [&](Scene& scene) {
+             scene.elements[1]->SetBorders(1, 2, 1, 1);
+             return same(scene);
+         }},
+        {"layer the camera does not see", [&](Scene& scene) {
+             scene.elements[1]->GetGameObject().SetLayer(5);
+             return std::vector<GUITexture*>{scene.elements[0], scene.elements[2]};
+         }},
+        {"camera's culling mask", [&](Scene& scene) {
+             scene.camera->QueryComponent<Camera>()->SetCullingMask(~1u);
+             return std::vector<GUITexture*>{scene.elements[2]}; // (c is on layer 1)
+         }},
+        {"disabled", [&](Scene& scene) {
+             scene.elements[0]->SetEnabled(false);
+             return std::vector<GUITexture*>{scene.elements[1], scene.elements[2]};
+         }},
+        {"game object deactivated", [&](Scene& scene) {
+             scene.elements[2]->GetGameObject().Deactivate();
+             return std::vector<GUITexture*>{scene.elements[0], scene.elements[1]};
+         }},
+        {"destroyed", [&](Scene& scene) {
+             GameObject* gameObject = &scene.elements[1]->GetGameObject();
+             m_GameObjects.erase(std::find(m_GameObjects.begin(), m_GameObjects.end(), gameObject));
+             DestroyObjectWithChecks(gameObject);
+             return std::vector<GUITexture*>{scene.elements[0], scene.elements[2]};
+         }},
+        {"parent change", [&](Scene& scene) {
+             GameObject& parent = CreateGameObject("Parent", "Transform", nullptr);
+             m_GameObjects.push_back(&parent);
+             parent.QueryComponent<Transform>()->SetLocalPosition(Vector3f(0.2f, -0.1f, 0.0f));
+             // (The world pose stays: the local position the element is placed by changes.)
+             transformOf(scene.elements[0])->SetParent(parent.QueryComponent<Transform>());
+             return same(scene);
+         }},
+        {"camera rectangle", [&](Scene& scene) {
+             scene.camera->QueryComponent<Camera>()->SetNormalizedViewportRect(Rectf(0.25f, 0.0f, 0.75f, 0.8f));
+             return same(scene);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Scene scene{};
+        GameObject& camera = CreateGameObject("Camera", "Transform", "Camera", "GUILayer", nullptr);
+        m_GameObjects.push_back(&camera);
+        scene.camera = &camera;
+        camera.QueryComponent<Camera>()->SetCullingMask(~(1u << 5));
+        const ColorRGBAf colors[3] = {ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 1, 0, 1), ColorRGBAf(0, 0, 1, 1)};
+        for (int i = 0; i < 3; ++i)
+        {
+            scene.textures[i] = NewTexture(4, 4, [&](int x, int y) { return ColorRGBAf(colors[i].r, colors[i].g, (x + y) / 6.0f, 1.0f); });
+            GameObject& gameObject = CreateGameObject("Element", "Transform", "GUITexture", nullptr);
+            m_GameObjects.push_back(&gameObject);
+            gameObject.SetLayer(i == 2 ? 1 : 0);
+            Transform* transform = gameObject.QueryComponent<Transform>();
+            transform->SetLocalPosition(Vector3f(0.35f + 0.15f * i, 0.35f + 0.1f * i, 1.0f + i));
+            transform->SetLocalScale(Vector3f(0.4f, 0.35f, 1.0f));
+            scene.elements[i] = gameObject.QueryComponent<GUITexture>();
+            scene.elements[i]->SetTexture(scene.textures[i]);
+            scene.elements[i]->SetColor(ColorRGBAf(0.5f, 0.4f, 0.5f, 0.75f));
+        }
+        scene.spare = NewSolidTexture(4, 4, ColorRGBAf(0.9f, 0.8f, 0.1f, 1.0f));
+        GUILayer* layer = camera.QueryComponent<GUILayer>();
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            ClearTo(0, 0, 0, 1);
+            layer->Render();
+        }
+
+        const std::vector<GUITexture*> drawn = c.change(scene);
+        ClearTo(0, 0, 0, 1);
+        layer->Render();
+        const std::vector<std::array<uint8_t, 4>> actual = ReadFrame();
+
+        ClearTo(0, 0, 0, 1);
+        const Rectf cameraRect = camera.QueryComponent<Camera>()->GetScreenViewportRect(false);
+        for (GUITexture* element : drawn)
+            element->RenderGUIElement(cameraRect);
+        const std::vector<std::array<uint8_t, 4>> expected = ReadFrame();
+        int differing = 0, lit = 0;
+        for (size_t i = 0; i < actual.size(); ++i)
+        {
+            lit += expected[i][0] + expected[i][1] + expected[i][2] != 0 ? 1 : 0;
+            for (int k = 0; k < 4; ++k)
+                differing += std::abs(actual[i][k] - expected[i][k]) > 1 ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(lit, 100); // the oracle drew something
+
+        for (GameObject* gameObject : m_GameObjects)
+            DestroyObjectWithChecks(gameObject);
+        m_GameObjects.clear();
+        GUILayer::GetRegisteredElementCount();
+    }
 }
 
 TEST_F(GUITexturePixelTest, ABatchSplitsBeforeItsIndicesPassSixteenBits)
