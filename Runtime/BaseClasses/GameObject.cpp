@@ -70,12 +70,12 @@ void GameObject::SetHideFlags(int flags)
             component->SetHideFlags(flags);
 }
 
-uint64_t GameObject::s_LayerStamp = 1;
+std::atomic<uint64_t> GameObject::s_LayerStamp{1};
 
 void GameObject::Reset()
 {
     m_Layer = 0;
-    ++s_LayerStamp;
+    LayerWritten();
     m_Tag = 0;
 }
 
@@ -170,7 +170,7 @@ void GameObject::SetLayer(int layer)
         return;
     }
     m_Layer = static_cast<uint32_t>(layer);
-    ++s_LayerStamp;
+    LayerWritten();
     MessageData data;
     SendMessageToComponents(kOnLayersChanged, data);
 }
@@ -494,7 +494,7 @@ void GameObject::Transfer(TransferFunction& transfer)
             m_Layer = 0;
         }
         m_ActiveCached = kActiveNotComputed;
-        ++s_LayerStamp;
+        LayerWritten();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <atomic>
 #include <cstdint>
 
 class AfterLoadQueue;
@@ -108,8 +109,9 @@ public:
     // "OnLayersChanged".
     void SetLayer(int layer);
     // A number that changes with every write of any game object's layer (SetLayer, Reset, a
-    // read of serialized data): layers read while it stays the same are still current.
-    static uint64_t GetLayerStamp() { return s_LayerStamp; }
+    // read of serialized data, which may run on the loading thread): layers read while it stays
+    // the same are still current.
+    static uint64_t GetLayerStamp() { return s_LayerStamp.load(std::memory_order_relaxed); }
     uint16_t GetTag() const { return m_Tag; }
     // Stores it, moves an active object to the list the tag selects, sends "OnLayersChanged".
     void SetTag(uint16_t tag);
@@ -163,7 +165,8 @@ private:
 
     Container m_Component;
     uint32_t m_Layer;
-    static uint64_t s_LayerStamp;
+    static void LayerWritten() { s_LayerStamp.fetch_add(1, std::memory_order_relaxed); }
+    static std::atomic<uint64_t> s_LayerStamp;
     uint16_t m_Tag;
     bool m_IsActive;
     uint8_t m_ActiveCached;              // 0, 1, 255 = not computed

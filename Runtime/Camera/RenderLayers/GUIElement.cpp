@@ -6,7 +6,7 @@
 #include "Runtime/Camera/ScreenRect.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
-uint64_t GUIElement::s_DrawnStateStamp = 1;
+std::atomic<uint64_t> GUIElement::s_DrawnStateStamp{1};
 
 GUIElement::GUIElement(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode)

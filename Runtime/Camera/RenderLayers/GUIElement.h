@@ -7,6 +7,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 
+#include <atomic>
 #include <cstdint>
 
 class GUITextureBatch;
@@ -49,8 +50,10 @@ public:
     // elements while it stays the same (with the transforms' pose stamp and the game objects'
     // layer stamp) is still current. Elements that keep drawn state of their own call
     // DrawnStateChanged from every path that writes it.
-    static uint64_t GetDrawnStateStamp() { return s_DrawnStateStamp; }
-    static void DrawnStateChanged() { ++s_DrawnStateStamp; }
+    // (Atomic: reads of serialized data may run on the loading thread, and a lost increment
+    // would leave stale records drawn.)
+    static uint64_t GetDrawnStateStamp() { return s_DrawnStateStamp.load(std::memory_order_relaxed); }
+    static void DrawnStateChanged() { s_DrawnStateStamp.fetch_add(1, std::memory_order_relaxed); }
 
     // The device matrices elements draw with: a pixel matrix over the camera rectangle and a
     // world matrix that mirrors y about the rectangle's middle (pixel space has y upwards, GUI
@@ -68,7 +71,7 @@ public:
     static void CleanupClass() = delete;
 
 private:
-    static uint64_t s_DrawnStateStamp;
+    static std::atomic<uint64_t> s_DrawnStateStamp;
 };
 
 // The object as a GUI element, or null.
