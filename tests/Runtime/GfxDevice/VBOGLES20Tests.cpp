@@ -308,8 +308,8 @@ void WriteIndexedChunk(DynamicVBO& dynamic, int rectangles, float x0, float y0, 
 
 // Every chunk, whatever its size, is drawn from the CPU memory as client arrays: no buffer is
 // made, filled or re-specified for it, no vertex or index buffer is bound at the draw, and the
-// attribute and index pointers are the chunk's own memory. A chunk drawn twice, and a chunk
-// after a larger one, draw the right pixels.
+// attribute and index pointers are the chunk's own memory. A chunk drawn again issues only its
+// draw call; a chunk drawn twice, and a chunk after a larger one, draw the right pixels.
 TEST_F(GLES20VBOTest, ChunksOfAnySizeAreDrawnFromCPUMemoryWithoutBufferUpdates)
 {
     DynamicGLES2VBO& dynamic = m_Device->GetDynamicGLES2VBO();
@@ -336,6 +336,10 @@ TEST_F(GLES20VBOTest, ChunksOfAnySizeAreDrawnFromCPUMemoryWithoutBufferUpdates)
         EXPECT_EQ(calls.CountOf("glGenBuffers"), 0u) << calls.Dump();
         EXPECT_EQ(calls.CountOf("glDrawElements"), 2u);
         EXPECT_TRUE(calls.HasCall(GLCallText("glDrawElements", GL_TRIANGLES, c.rectangles * 6, GL_UNSIGNED_SHORT, indexMemory))) << calls.Dump();
+        // Drawn once more with nothing changed, the chunk needs no state call at all.
+        calls.Clear();
+        dynamic.Draw(PositionColorChannels());
+        EXPECT_EQ(calls.Total(), 1u) << calls.Dump();
         StopRecording();
         GLint arrayBuffer = -1, elementBuffer = -1;
         gles().GetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
