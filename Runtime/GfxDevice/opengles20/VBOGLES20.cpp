@@ -494,72 +494,11 @@ DynamicGLES2VBO::~DynamicGLES2VBO()
     }
     if (m_QuadIndices != nullptr)
         MIREL_FREE(kMemVertexData, m_QuadIndices);
-    for (StreamStorage* storage : {&m_VertexStorage, &m_IndexStorage})
-    {
-        if (storage->buffer == 0)
-            continue;
-        m_Device.ForgetBufferBinding(storage->buffer);
-        gles().DeleteBuffers(1, &storage->buffer);
-    }
 }
 
 void DynamicGLES2VBO::Recreate()
 {
     m_QuadIndexBuffer = 0;
-    m_VertexStorage = StreamStorage();
-    m_IndexStorage = StreamStorage();
-    m_ChunkUploaded = false;
-}
-
-void DynamicGLES2VBO::BindStorage(GLenum target, GLuint buffer)
-{
-    if (target == GL_ARRAY_BUFFER)
-        m_Device.BindArrayBuffer(buffer);
-    else
-        m_Device.BindElementArrayBuffer(buffer);
-}
-
-bool DynamicGLES2VBO::EnsureStorage(GLenum target, StreamStorage& storage, size_t bytes)
-{
-    if (storage.buffer != 0 && storage.size >= bytes)
-        return true;
-    const GLESFunctions& gl = gles();
-    if (storage.buffer == 0)
-    {
-        gl.GenBuffers(1, &storage.buffer);
-        if (storage.buffer == 0)
-            return false;
-    }
-    // Sizes in powers of two, so that chunks of similar sizes keep using the same storage.
-    size_t size = kMinStreamStorage;
-    while (size < bytes)
-        size *= 2;
-    BindStorage(target, storage.buffer);
-    gl.BufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_DYNAMIC_DRAW);
-    storage.size = size;
-    storage.used = 0;
-    return true;
-}
-
-bool DynamicGLES2VBO::Upload(GLenum target, StreamStorage& storage, const void* data, size_t bytes, size_t& outOffset)
-{
-    if (!EnsureStorage(target, storage, bytes))
-        return false;
-    // Each chunk goes after the previous one, so the GL never waits on storage an earlier draw
-    // still reads; when the storage is full it is orphaned (same size) and filled from the start.
-    const size_t offset = (storage.used + 63) & ~static_cast<size_t>(63);
-    const GLESFunctions& gl = gles();
-    BindStorage(target, storage.buffer);
-    if (offset + bytes > storage.size)
-    {
-        gl.BufferData(target, static_cast<GLsizeiptr>(storage.size), nullptr, GL_DYNAMIC_DRAW);
-        outOffset = 0;
-    }
-    else
-        outOffset = offset;
-    gl.BufferSubData(target, static_cast<GLintptr>(outOffset), static_cast<GLsizeiptr>(bytes), data);
-    storage.used = outOffset + bytes;
-    return true;
 }
 
 bool DynamicGLES2VBO::Grow(void*& memory, size_t& capacity, size_t needed)
@@ -613,22 +552,12 @@ bool DynamicGLES2VBO::Reserve(uint32_t channelMask, uint32_t maxVertices, uint32
     }
     if (outIndices != nullptr && m_MaxIndices > 0)
         *outIndices = m_IndexMemory;
-    // GL storage for the chunk is made here rather than at the draw (a failure is not fatal: the
-    // draw then reads the CPU memory).
-    const size_t vertexBytes = static_cast<size_t>(m_LastChunkStride) * maxVertices;
-    if (vertexBytes >= kMinStreamedChunk)
-    {
-        EnsureStorage(GL_ARRAY_BUFFER, m_VertexStorage, vertexBytes);
-        if (m_MaxIndices > 0)
-            EnsureStorage(GL_ELEMENT_ARRAY_BUFFER, m_IndexStorage, static_cast<size_t>(m_MaxIndices) * sizeof(uint16_t));
-    }
     return true;
 }
 
 void DynamicGLES2VBO::Release(uint32_t actualVertices, uint32_t actualIndices)
 {
     m_LendedChunk = false;
-    m_ChunkUploaded = false;
     // A caller cannot have written more than it was given room for.
     m_LastChunkVertices = std::min(actualVertices, m_MaxVertices);
     m_LastChunkIndices = std::min(actualIndices, m_MaxIndices);
@@ -652,19 +581,11 @@ void DynamicGLES2VBO::Draw(const Quelvar::ChannelAssigns& channels)
     if (m_LastChunkChannels == 0 || m_LastChunkVertices == 0 || m_LendedChunk)
         return;
     const GLESFunctions& gl = gles();
-    const bool indexed = m_RenderMode == kDrawIndexedTriangles || m_RenderMode == kDrawIndexedTriangleStrip;
-    // A large chunk is copied into the GL storage once, at its first draw. A small one (or one
-    // without storage) is read from the CPU memory as client arrays: for a few vertices that is
-    // cheaper than a buffer update.
-    const size_t vertexBytes = static_cast<size_t>(m_LastChunkStride) * m_LastChunkVertices;
-    if (!m_ChunkUploaded && vertexBytes >= kMinStreamedChunk)
-    {
-        m_ChunkUploaded = Upload(GL_ARRAY_BUFFER, m_VertexStorage, m_VertexMemory, vertexBytes, m_ChunkVertexOffset) &&
-                          (!indexed || Upload(GL_ELEMENT_ARRAY_BUFFER, m_IndexStorage, m_IndexMemory,
-                                              static_cast<size_t>(m_LastChunkIndices) * sizeof(uint16_t), m_ChunkIndexOffset));
-    }
-    const GLuint arrayBuffer = m_ChunkUploaded ? m_VertexStorage.buffer : 0;
-    m_Device.BindArrayBuffer(arrayBuffer);
+    // Every chunk is read from the CPU memory as client arrays, large or small: the GL copies
+    // what it draws into its own upload storage, which costs less on the calling thread than a
+    // buffer update of our own (measured with 1,000 GUI quads a frame: no re-specified or
+    // orphaned storage to allocate and clear).
+    m_Device.BindArrayBuffer(0);
     uint32_t vertices = m_LastChunkVertices;
     if (m_RenderMode == kDrawQuads)
     {
@@ -688,23 +609,22 @@ void DynamicGLES2VBO::Draw(const Quelvar::ChannelAssigns& channels)
             return;
     }
     else
-        m_Device.BindElementArrayBuffer(indexed && m_ChunkUploaded ? m_IndexStorage.buffer : 0);
+        m_Device.BindElementArrayBuffer(0);
 
     m_Device.SetVertexColorAttribute((m_LastChunkChannels & (1u << Quelvar::kSourceColor)) != 0);
     m_Device.BeforeDrawCall(false);
 
-    const uint8_t* base = m_ChunkUploaded ? nullptr : static_cast<const uint8_t*>(m_VertexMemory);
+    const uint8_t* base = static_cast<const uint8_t*>(m_VertexMemory);
     const void* pointers[kVertexChannelCount];
     int strides[kVertexChannelCount];
     for (int c = 0; c < kVertexChannelCount; ++c)
     {
-        const size_t offset = (m_ChunkUploaded ? m_ChunkVertexOffset : 0) + static_cast<size_t>(m_ChannelOffsets[c]);
-        pointers[c] = base != nullptr ? static_cast<const void*>(base + offset) : reinterpret_cast<const void*>(offset);
+        pointers[c] = base + m_ChannelOffsets[c];
         strides[c] = static_cast<int>(m_LastChunkStride);
     }
     SetupVertexAttributes(m_Device, channels, pointers, strides, kDefaultComponentCounts, kDefaultChannelTypes,
-                          channels.sourceMask & ~m_LastChunkChannels, arrayBuffer);
-    const void* indexPointer = m_ChunkUploaded ? reinterpret_cast<const void*>(m_ChunkIndexOffset) : m_IndexMemory;
+                          channels.sourceMask & ~m_LastChunkChannels, 0);
+    const void* indexPointer = m_IndexMemory;
 
     const uint64_t start = GetMachAbsoluteTime();
     int primitives = 0;

@@ -4,11 +4,10 @@
 // GLES2VBO: a mesh's buffer. Static streams live in one GL buffer (uploaded once), dynamic streams
 // are drawn from the CPU copy; indices live in a GL index buffer, or in CPU memory for meshes
 // marked dynamic (SetAuxFlag). Vertex array objects are cached per channel assignment.
-// DynamicGLES2VBO: the device's streaming buffer; chunks are written into CPU memory. Chunks of
-// 4 KB of vertices or more are copied with glBufferSubData into GL vertex and index storage kept
-// across frames (each chunk after the last one; the storage is orphaned only when it is full) and
-// drawn from there; smaller ones are drawn from the CPU memory as client arrays. Both main thread only; the enabled-attribute cache they share
-// with immediate mode is module-wide (VertexAttributesGLES20.h).
+// DynamicGLES2VBO: the device's streaming buffer; chunks are written into CPU memory and drawn
+// from there as client arrays (no vertex buffer bound; quads use one shared GL index buffer).
+// Both main thread only; the enabled-attribute cache they share with immediate mode is
+// module-wide (VertexAttributesGLES20.h).
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/Shaders/VBO.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -104,30 +103,13 @@ public:
         kInitialVertexMemory = 8096,
         kInitialIndexMemory = 4096,
         kQuadIndexBufferQuads = 16380,
-        kMinStreamStorage = 256 * 1024,
-        kMinStreamedChunk = 4096, // vertex bytes; smaller chunks are drawn as client arrays
     };
     size_t GetVertexMemorySize() const { return m_VertexMemorySize; }
     size_t GetIndexMemorySize() const { return m_IndexMemorySize; }
     GLuint GetQuadIndexBuffer() const { return m_QuadIndexBuffer; }
 
-    // GL storage that chunks are copied into: a buffer, its size, and where the next chunk goes.
-    struct StreamStorage
-    {
-        GLuint buffer = 0;
-        size_t size = 0;
-        size_t used = 0;
-    };
-    const StreamStorage& GetVertexStorage() const { return m_VertexStorage; }
-    const StreamStorage& GetIndexStorage() const { return m_IndexStorage; }
-
 private:
     bool Grow(void*& memory, size_t& capacity, size_t needed);
-    // Makes the storage at least `bytes` large (a power of two, kMinStreamStorage at least).
-    bool EnsureStorage(GLenum target, StreamStorage& storage, size_t bytes);
-    // Copies `bytes` of `data` into the storage; the offset it lies at, or false when it cannot.
-    bool Upload(GLenum target, StreamStorage& storage, const void* data, size_t bytes, size_t& outOffset);
-    void BindStorage(GLenum target, GLuint buffer);
 
     GfxDeviceGLES20& m_Device;
     int m_ChannelOffsets[kVertexChannelCount] = {};
@@ -140,10 +122,4 @@ private:
     size_t m_VertexMemorySize = 0;
     void* m_IndexMemory = nullptr;
     size_t m_IndexMemorySize = 0;
-    StreamStorage m_VertexStorage;
-    StreamStorage m_IndexStorage;
-    // The last released chunk is in the storage at these offsets (it may be drawn again).
-    bool m_ChunkUploaded = false;
-    size_t m_ChunkVertexOffset = 0;
-    size_t m_ChunkIndexOffset = 0;
 };

@@ -306,68 +306,51 @@ void WriteIndexedChunk(DynamicVBO& dynamic, int rectangles, float x0, float y0, 
     dynamic.Release(vertexCount, indexCount);
 }
 
-// Large chunks are copied into GL storage that lasts: one glBufferSubData per stream at the first
-// draw, none at a second draw of the same chunk, the next chunk placed after it without new
-// storage, and a full storage orphaned at the same size; small chunks stay client arrays.
-TEST_F(GLES20VBOTest, LargeChunksAreCopiedIntoStorageKeptAcrossChunksAndSmallOnesDrawFromCPUMemory)
+// Every chunk, whatever its size, is drawn from the CPU memory as client arrays: no buffer is
+// made, filled or re-specified for it, no vertex or index buffer is bound at the draw, and the
+// attribute and index pointers are the chunk's own memory. A chunk drawn again issues only its
+// draw call; a chunk drawn twice, and a chunk after a larger one, draw the right pixels.
+TEST_F(GLES20VBOTest, ChunksOfAnySizeAreDrawnFromCPUMemoryWithoutBufferUpdates)
 {
     DynamicGLES2VBO& dynamic = m_Device->GetDynamicGLES2VBO();
-    const int rectangles = 80; // 320 vertices of 16 bytes: above the client-array limit
-    static_assert(80 * 4 * 16 >= DynamicGLES2VBO::kMinStreamedChunk);
-    WriteIndexedChunk(dynamic, rectangles, 0, 0, 16, 16, 255, 0, 0);
-    const GLuint vertexBuffer = dynamic.GetVertexStorage().buffer, indexBuffer = dynamic.GetIndexStorage().buffer;
-    ASSERT_NE(vertexBuffer, 0u);
-    ASSERT_NE(indexBuffer, 0u);
-    const size_t storageSize = dynamic.GetVertexStorage().size;
-
-    GLESRecorder& calls = Record();
-    dynamic.Draw(PositionColorChannels());
-    EXPECT_EQ(calls.CountOf("glBufferSubData"), 2u) << calls.Dump();
-    EXPECT_EQ(calls.CountOf("glBufferData"), 0u) << "the storage was made when the chunk was reserved";
-    const size_t indexOffset = dynamic.GetIndexStorage().used - rectangles * 6 * sizeof(uint16_t);
-    EXPECT_TRUE(calls.HasCall(GLCallText("glDrawElements", GL_TRIANGLES, rectangles * 6, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(indexOffset))))
-        << calls.Dump();
-    const size_t firstVertexEnd = dynamic.GetVertexStorage().used;
-    calls.Clear();
-    dynamic.Draw(PositionColorChannels());
-    EXPECT_EQ(calls.CountOf("glBufferSubData"), 0u) << "drawn again from the storage";
-    EXPECT_EQ(calls.CountOf("glDrawElements"), 1u);
-
-    calls.Clear();
-    WriteIndexedChunk(dynamic, rectangles, 32, 32, 48, 48, 0, 255, 0);
-    dynamic.Draw(PositionColorChannels());
-    EXPECT_EQ(calls.CountOf("glBufferData"), 0u) << calls.Dump();
-    EXPECT_GT(dynamic.GetVertexStorage().used, firstVertexEnd) << "placed after the first chunk";
-    EXPECT_EQ(dynamic.GetVertexStorage().buffer, vertexBuffer);
-    StopRecording();
-    ExpectColor(ReadPixel(8, 8), {255, 0, 0, 255});
-    ExpectColor(ReadPixel(40, 40), {0, 255, 0, 255});
-
-    // Enough chunks to fill the storage: it is orphaned, not grown, and the last chunk is right.
-    GLESRecorder& more = Record();
-    const size_t chunkBytes = rectangles * 4 * 16;
-    const int chunks = static_cast<int>(storageSize / chunkBytes) + 2;
-    for (int i = 0; i < chunks; ++i)
+    struct Case
     {
-        const uint8_t blue = i + 1 == chunks ? 255 : 64;
-        WriteIndexedChunk(dynamic, rectangles, 0, 32, 16, 48, 0, 0, blue);
+        int rectangles; // copies of one rectangle in the chunk
+        float x0, y0;
+        uint8_t r, g, b;
+    };
+    // One rectangle (64 bytes of vertices), 80 (5 KB), 1,000 (64 KB, the size of a GUI batch),
+    // then a small one again after the large ones.
+    const Case cases[] = {{1, 0, 0, 255, 0, 0}, {80, 32, 0, 0, 255, 0}, {1000, 0, 32, 0, 0, 255}, {2, 32, 32, 255, 255, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rectangles);
+        WriteIndexedChunk(dynamic, c.rectangles, c.x0, c.y0, c.x0 + 16, c.y0 + 16, c.r, c.g, c.b);
+        const void* vertexMemory = dynamic.GetDynamicMemory(GL_ARRAY_BUFFER, 0);
+        const void* indexMemory = dynamic.GetDynamicMemory(GL_ELEMENT_ARRAY_BUFFER, 0);
+        GLESRecorder& calls = Record();
+        for (int draw = 0; draw < 2; ++draw)
+            dynamic.Draw(PositionColorChannels());
+        EXPECT_EQ(calls.CountOf("glBufferData"), 0u) << calls.Dump();
+        EXPECT_EQ(calls.CountOf("glBufferSubData"), 0u) << calls.Dump();
+        EXPECT_EQ(calls.CountOf("glGenBuffers"), 0u) << calls.Dump();
+        EXPECT_EQ(calls.CountOf("glDrawElements"), 2u);
+        EXPECT_TRUE(calls.HasCall(GLCallText("glDrawElements", GL_TRIANGLES, c.rectangles * 6, GL_UNSIGNED_SHORT, indexMemory))) << calls.Dump();
+        // Drawn once more with nothing changed, the chunk needs no state call at all.
+        calls.Clear();
         dynamic.Draw(PositionColorChannels());
+        EXPECT_EQ(calls.Total(), 1u) << calls.Dump();
+        StopRecording();
+        GLint arrayBuffer = -1, elementBuffer = -1;
+        gles().GetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+        gles().GetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
+        EXPECT_EQ(arrayBuffer, 0);
+        EXPECT_EQ(elementBuffer, 0);
+        void* positionPointer = nullptr;
+        gles().GetVertexAttribPointerv(kGLES2AttribPosition, GL_VERTEX_ATTRIB_ARRAY_POINTER, &positionPointer);
+        EXPECT_EQ(positionPointer, vertexMemory);
+        ExpectColor(ReadPixel(static_cast<int>(c.x0) + 8, static_cast<int>(c.y0) + 8), {c.r, c.g, c.b, 255});
     }
-    EXPECT_GE(more.CountOf("glBufferData"), 1u) << "the full storage is orphaned";
-    EXPECT_EQ(dynamic.GetVertexStorage().size, storageSize);
-    EXPECT_EQ(dynamic.GetVertexStorage().buffer, vertexBuffer);
-    StopRecording();
-    ExpectColor(ReadPixel(8, 40), {0, 0, 255, 255});
-
-    // A chunk of one rectangle is drawn from the CPU index memory, not the storage.
-    WriteIndexedChunk(dynamic, 1, 32, 0, 48, 16, 255, 255, 0);
-    GLESRecorder& small = Record();
-    dynamic.Draw(PositionColorChannels());
-    EXPECT_EQ(small.CountOf("glBufferSubData"), 0u);
-    EXPECT_TRUE(small.HasCall(GLCallText("glDrawElements", GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, dynamic.GetDynamicMemory(GL_ELEMENT_ARRAY_BUFFER, 0))))
-        << small.Dump();
-    StopRecording();
-    ExpectColor(ReadPixel(40, 8), {255, 255, 0, 255});
 }
 
 TEST_F(GLES20VBOTest, AChunkAskedForNoVerticesHasRoomForEight)
