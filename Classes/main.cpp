@@ -1,8 +1,9 @@
-// Process entry: starts the engine's lowest layers (logging, memory), parses the command line,
-// registers the compiled managed modules and the plug-in entry points, and hands control to the
-// application layer with the delegate class "AppController".
+// Process entry: sets up the C heap, starts the engine's lowest layers (logging, memory), parses
+// the command line, registers the compiled managed modules and the plug-in entry points, and
+// hands control to the application layer with the delegate class "AppController".
 #include "Classes/CommandLineRun.h"
 #include "Classes/RegisterMonoModules.h"
+#include "Platform/Linux/ProcessHeap.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/Player.h"
@@ -20,6 +21,7 @@ const int kRegistrationMarker = 0;
 
 int main(int argc, char** argv)
 {
+    KeepFreedHeapMemory();
     ThreadIdentity::RecordMainThread();
     MemoryManager& memory = GetMemoryManager();
     memory.ThreadInitialize(MemoryManager::kMainThreadTempSize);

@@ -14,9 +14,11 @@
 // The four paths take turns in runs of ten frames. Printed per path: CPU time of the issuing
 // thread per frame and the frame's wall time with glFinish (medians over the frames), and the
 // ratios real / baseline. The figures belong to the
-// machine; run with LP_NUM_THREADS=2 for Mesa's rasteriser threads.
+// machine; run with LP_NUM_THREADS=2 for Mesa's rasteriser threads. The process's C heap is set
+// up as the player's main sets it up (KeepFreedHeapMemory).
 #include "External/quelvar/Library/ShaderCompiler.h"
 #include "Platform/EAGL/EAGLContext.h"
+#include "Platform/Linux/ProcessHeap.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"
@@ -229,6 +231,8 @@ struct RawBatch
 
 int main()
 {
+    // The process's heap as the player's main sets it up (both paths run in it).
+    KeepFreedHeapMemory();
     std::unique_ptr<EAGLContext> context(EAGLContext::Create(kEAGLRenderingAPIOpenGLES2, kSize, kSize));
     if (!context)
     {
