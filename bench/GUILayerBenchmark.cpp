@@ -50,7 +50,10 @@
 namespace
 {
 const int kQuads = 1000;
-const int kFrames = 120, kRunFrames = 10;
+const int kRounds = 21, kRunFrames = 10, kFrames = kRounds * kRunFrames;
+// 1-based ranks of the sorted per-round ratios that bound their median with 97% confidence (21
+// rounds: P(Binomial(21, 1/2) <= 5) = 0.0133 on each side).
+const int kLowRank = 6, kHighRank = 16;
 const int kSize = 512;
 const int kAtlas = 256, kCell = 16;
 
@@ -97,6 +100,7 @@ void QuadOf(int i, Rectf& screen, Rectf& source)
 struct Timing
 {
     double cpu, wall;
+    std::vector<double> roundCPU; // the median CPU time of each round's run
 };
 
 // One way of drawing the frame: what it sets up before a run of its frames (the others touch
@@ -105,12 +109,14 @@ struct Path
 {
     std::function<void()> enter;
     std::function<void()> frame;
-    std::vector<double> cpu, wall;
+    std::vector<double> cpu = {}, wall = {}, roundCPU = {};
 };
 
-// The paths take turns in runs of kRunFrames frames, so that a shared machine's load falls on
-// all of them alike; each run starts with two frames that are not counted (state set-up after
-// the other paths). Medians over the counted frames.
+// The paths take turns in runs of kRunFrames frames, one run each a round, so that a shared
+// machine's load falls on all of them alike; the order is reversed every other round (no path
+// always comes after the same one), which keeps each path next to its baseline. Each run starts
+// with two frames that are not counted (state set-up after the other paths). Medians over the
+// counted frames, and each run's median.
 std::vector<Timing> MeasureSideBySide(std::vector<Path>& paths)
 {
     for (Path& path : paths)
@@ -120,10 +126,12 @@ std::vector<Timing> MeasureSideBySide(std::vector<Path>& paths)
             path.frame(); // warm-up: programs, buffers, texture upload
         gles().Finish();
     }
-    for (int run = 0; run < kFrames / kRunFrames; ++run)
+    for (int round = 0; round < kRounds; ++round)
     {
-        for (Path& path : paths)
+        for (size_t turn = 0; turn < paths.size(); ++turn)
         {
+            Path& path = paths[round % 2 == 0 ? turn : paths.size() - 1 - turn];
+            std::vector<double> run;
             path.enter();
             for (int f = -2; f < kRunFrames; ++f)
             {
@@ -136,12 +144,14 @@ std::vector<Timing> MeasureSideBySide(std::vector<Path>& paths)
                     continue;
                 path.cpu.push_back(cpu);
                 path.wall.push_back(WallMicroseconds() - wallStart);
+                run.push_back(cpu);
             }
+            path.roundCPU.push_back(Median(run));
         }
     }
     std::vector<Timing> timings;
     for (Path& path : paths)
-        timings.push_back({Median(path.cpu), Median(path.wall)});
+        timings.push_back({Median(path.cpu), Median(path.wall), path.roundCPU});
     return timings;
 }
 
@@ -311,7 +321,7 @@ int main()
     };
     const size_t batchesBefore = GUILayer::GetDrawnBatchCount();
     const std::vector<Timing> timings = MeasureSideBySide(paths);
-    const size_t playerFrames = 5 + static_cast<size_t>(kFrames / kRunFrames) * (kRunFrames + 2);
+    const size_t playerFrames = 5 + static_cast<size_t>(kRounds) * (kRunFrames + 2);
     const size_t batchesPerFrame = (GUILayer::GetDrawnBatchCount() - batchesBefore) / playerFrames;
     const Timing player = timings[0], batchedWhole = timings[1], real = timings[2], batched = timings[3];
     device->InvalidateState();
@@ -320,6 +330,12 @@ int main()
     std::printf("  player path (cameras, GUI layer): CPU %8.1f us   frame %8.1f us   (%zu chunk(s) a frame)\n", player.cpu, player.wall, batchesPerFrame);
     std::printf("  hand-batched raw GL, whole atlas: CPU %8.1f us   frame %8.1f us\n", batchedWhole.cpu, batchedWhole.wall);
     std::printf("  ratio player / batched:           CPU %8.2fx     frame %8.2fx   (goal <= 1.15x)\n", player.cpu / batchedWhole.cpu, player.wall / batchedWhole.wall);
+    std::vector<double> ratios;
+    for (int round = 0; round < kRounds; ++round)
+        ratios.push_back(player.roundCPU[round] / batchedWhole.roundCPU[round]);
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("  per round (the two runs side by side): CPU median %.2fx [%.2fx-%.2fx, 97%% interval of the median], %d rounds\n",
+                ratios[kRounds / 2], ratios[kLowRank - 1], ratios[kHighRank - 1], kRounds);
     std::printf("  DrawGUITexture per quad:          CPU %8.1f us   frame %8.1f us\n", real.cpu, real.wall);
     std::printf("  hand-batched raw GL, atlas cells: CPU %8.1f us   frame %8.1f us\n", batched.cpu, batched.wall);
     std::printf("  ratio per quad / batched:         CPU %8.2fx     frame %8.2fx\n", real.cpu / batched.cpu, real.wall / batched.wall);
