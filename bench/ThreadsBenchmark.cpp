@@ -11,9 +11,11 @@
 // index back to back in every round, in alternating order, and each round gives one ratio of the
 // two costs (a slow phase of the machine then slows both sides of a pair). Printed per size: the
 // median ratio and the interval between the 6th and 16th of the 21 sorted ratios, which holds the
-// true median with 97% confidence (order statistics; nothing assumed about the noise). "Slower"
-// means that whole interval lies above 1.0. A control pair of two 1-worker schedulers, measured
-// the same way on empty jobs, shows how far from 1.0 two identical sides land on this machine.
+// true median with 97% confidence (order statistics; nothing assumed about the noise). A control
+// pair of two 1-worker schedulers, measured the same way on empty jobs, shows how far from 1.0
+// two identical sides land in this process (each scheduler's job records lie in memory of their
+// own, whose placement differs from process to process by a few percent). "Slower" means that
+// the whole interval lies above 1.0 and above the control's interval too.
 #include "Runtime/Threads/JobScheduler.h"
 
 #include <algorithm>
@@ -232,12 +234,13 @@ int main()
     }
 
     std::printf("4 workers / 1 worker, per round (median [97%% interval of the median]):\n");
+    const double controlHigh = control.Rank(kHighRank);
     bool notSlower = true;
     for (int size = 0; size < kSizes; ++size)
     {
         const PairResult& result = fourToOne[size];
         const double low = result.Rank(kLowRank), high = result.Rank(kHighRank);
-        const bool slower = low > 1.0;
+        const bool slower = low > 1.0 && low > controlHigh;
         notSlower = notSlower && !slower;
         std::printf("  %-8s jobs (%6d): inline %8.2f, 1 worker %8.2f, 4 workers %8.2f ns/job; ratio %.2fx [%.2fx-%.2fx]%s%s\n",
                     sizes[size].name, sizes[size].jobs, Median(inlineCosts[size]), Median(result.first), Median(result.second),
@@ -249,7 +252,8 @@ int main()
 
     const double fourWorkers = Median(emptyCosts[kFourWorkers]);
     std::printf("goal: under 100 ns/job with 4 workers: %s (%.2f ns/job)\n", fourWorkers < 100.0 ? "met" : "NOT met", fourWorkers);
-    std::printf("goal: 4 workers not slower than 1 for any job size: %s (empty jobs %.2fx, median of the rounds' ratios)\n",
+    std::printf("goal: 4 workers not slower than 1 for any job size: %s (empty jobs %.2fx, median of the rounds' ratios; "
+                "slower = beyond 1.0 and beyond the control)\n",
                 notSlower ? "met" : "NOT met", Median(fourToOne[0].ratios));
     return 0;
 }
