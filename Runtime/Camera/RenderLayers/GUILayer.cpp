@@ -174,10 +174,14 @@ float LocalZ(const Transform* transform)
     return transform != nullptr ? transform->GetLocalPosition().z : 0.0f;
 }
 
+bool IsLayerInMask(uint32_t layer, uint32_t mask)
+{
+    return layer < 32 && (mask & (1u << layer)) != 0;
+}
+
 bool IsLayerInMask(const GameObject* gameObject, uint32_t mask)
 {
-    const uint32_t layer = gameObject != nullptr ? gameObject->GetLayer() : 0;
-    return layer < 32 && (mask & (1u << layer)) != 0;
+    return IsLayerInMask(gameObject != nullptr ? gameObject->GetLayer() : 0, mask);
 }
 
 // The camera's pixel viewport as the elements take it.
@@ -269,7 +273,7 @@ void GUILayer::Render()
     for (size_t i = 0; i < sorted.size(); ++i)
     {
         const GUIElementRegistry::DrawRecord& record = records[i];
-        if (!(record.layer < 32 && (mask & (1u << record.layer)) != 0))
+        if (!IsLayerInMask(record.layer, mask))
             continue;
         if (canDraw && !matricesLoaded)
         {

@@ -157,18 +157,13 @@ void GUITexture::RenderGUIElement(const Rectf& cameraRect)
 
 bool GUITexture::AddToGUITextureBatch(const Rectf& cameraRect, const Transform* transform, GUITextureBatch& batch)
 {
-    // The texture the batch gathers is taken as it is when it is this element's (elements of one
-    // atlas, one after the other): no lookup by instance ID. Nothing between two adds can
-    // destroy it, and the batch forgets it at its flush. A plain quad of it goes in without the
-    // batch's general checks.
+    // (Plain quads reach the batch through the layer's draw records, GetPlainQuad.) The texture
+    // the batch gathers is taken as it is when it is this element's: no lookup by instance ID.
+    // Nothing between two adds can destroy it, and the batch forgets it at its flush.
     Texture* gathered = batch.GetTexture();
     const bool sameTexture = gathered != nullptr && gathered->GetInstanceID() == m_Texture.GetInstanceID() && IsGfxDevicePresent() &&
                              cameraRect.width > 0.0f && cameraRect.height > 0.0f;
     const float mirror = 2.0f * cameraRect.y + cameraRect.height;
-    if (sameTexture && m_LeftBorder == 0 && m_RightBorder == 0 && m_TopBorder == 0 && m_BottomBorder == 0 &&
-        batch.AddPlainQuadOfGatheredTexture(MirroredScreenRectOf(cameraRect, transform, m_PixelInset, mirror),
-                                            KeptVertexColor(m_Color, m_ConvertedColor, m_VertexColor)))
-        return true;
     Texture* texture = sameTexture ? gathered : GetDrawnTexture(cameraRect);
     if (texture == nullptr)
         return true;
