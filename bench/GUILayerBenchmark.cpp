@@ -16,6 +16,9 @@
 // ratios real / baseline. The figures belong to the
 // machine; run with LP_NUM_THREADS=2 for Mesa's rasteriser threads. The process's C heap is set
 // up as the player's main sets it up (KeepFreedHeapMemory).
+//
+// `--player-frames N` runs only the player's path, N frames, and prints nothing: a run to
+// profile (tools/frame-functions/update.sh lists the functions it executes).
 #include "External/quelvar/Library/ShaderCompiler.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/Linux/ProcessHeap.h"
@@ -41,6 +44,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -239,8 +244,21 @@ struct RawBatch
 };
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    long profiledFrames = 0;
+    if (argc == 3 && std::strcmp(argv[1], "--player-frames") == 0)
+    {
+        char* end = nullptr;
+        profiledFrames = std::strtol(argv[2], &end, 10);
+        if (*end != '\0' || profiledFrames < 1 || profiledFrames > 1000000)
+            profiledFrames = -1;
+    }
+    if (argc != 1 && profiledFrames <= 0)
+    {
+        std::fprintf(stderr, "usage: %s [--player-frames N (1 to 1000000)]\n", argv[0]);
+        return 2;
+    }
     // The process's heap as the player's main sets it up (both paths run in it).
     KeepFreedHeapMemory();
     std::unique_ptr<EAGLContext> context(EAGLContext::Create(kEAGLRenderingAPIOpenGLES2, kSize, kSize));
@@ -319,6 +337,16 @@ int main()
          {}},
         {rawState, [&] { raw.Frame(false); }, {}, {}},
     };
+    if (profiledFrames > 0)
+    {
+        engineState();
+        for (long frame = 0; frame < profiledFrames; ++frame)
+        {
+            GetRenderManager().RenderCameras();
+            gles().Finish();
+        }
+        return 0;
+    }
     const size_t batchesBefore = GUILayer::GetDrawnBatchCount();
     const std::vector<Timing> timings = MeasureSideBySide(paths);
     const size_t playerFrames = 5 + static_cast<size_t>(kRounds) * (kRunFrames + 2);

@@ -21,6 +21,27 @@ if(MIREL_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
+# Code layout of the measured builds: every function in a section of its own, so that the linker
+# can place the functions the player's frame runs (cmake/frame-functions.order, written by
+# tools/frame-functions/update.sh) side by side at the start of the text. Between two frames Mesa's
+# vertex and raster work evicts the caches and TLBs; spread over the whole binary, the frame's
+# few hundred functions then cost a page walk and misses each. Measured, 18 runs each way: the GUI
+# layer benchmark's player path went from a median of 1.11-1.13x the hand-batched GL (worst
+# 1.24x) to 1.10x (worst 1.15x); the empty player loop pass from 1.49-1.67 us to 1.24-1.31 us.
+# Sanitizer builds are not measured and keep the default layout.
+if(MIREL_SANITIZE STREQUAL "")
+  add_compile_options(-ffunction-sections)
+endif()
+# mirel_place_frame_functions(<executable>): links the executable with the frame's functions
+# placed first (lld only; other linkers keep their default order).
+function(mirel_place_frame_functions target)
+  if(MIREL_HAVE_LLD AND MIREL_SANITIZE STREQUAL "")
+    set(order ${CMAKE_SOURCE_DIR}/cmake/frame-functions.order)
+    target_link_options(${target} PRIVATE -Wl,--symbol-ordering-file=${order} -Wl,--no-warn-symbol-ordering)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${order})
+  endif()
+endfunction()
+
 # Static libraries are thin archives, indexed as they are written: an archive lists its objects
 # instead of copying them, and no separate ranlib runs (the libraries are only linked from the
 # build tree).
@@ -185,6 +206,7 @@ function(mirel_add_benchmark target)
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  mirel_place_frame_functions(${target})
 endfunction()
 
 # mirel_find_x11(): the imported targets X11::X11 and X11::Xtst, from pkg-config. CMake's FindX11
