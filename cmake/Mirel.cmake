@@ -28,18 +28,17 @@ endif()
 # few hundred functions then cost a page walk and misses each. Measured, 18 runs each way: the GUI
 # layer benchmark's player path went from a median of 1.11-1.13x the hand-batched GL (worst
 # 1.24x) to 1.10x (worst 1.15x); the empty player loop pass from 1.49-1.67 us to 1.24-1.31 us.
-# Sanitizer builds are not measured and keep the default layout.
-if(MIREL_SANITIZE STREQUAL "")
-  add_compile_options(-ffunction-sections)
-endif()
-# mirel_place_frame_functions(<executable>): links the executable with the frame's functions
-# placed first (lld only; other linkers keep their default order).
+# Sanitizer builds are not measured, and other linkers than lld take no symbol order: both keep
+# the default layout.
 set(MIREL_FRAME_FUNCTIONS_ORDER ${CMAKE_SOURCE_DIR}/cmake/frame-functions.order)
 if(MIREL_HAVE_LLD AND MIREL_SANITIZE STREQUAL "")
   set(MIREL_PLACES_FRAME_FUNCTIONS ON)
+  add_compile_options(-ffunction-sections)
 else()
   set(MIREL_PLACES_FRAME_FUNCTIONS OFF)
 endif()
+# mirel_place_frame_functions(<executable>): links the executable with the frame's functions
+# placed first.
 function(mirel_place_frame_functions target)
   if(MIREL_PLACES_FRAME_FUNCTIONS)
     target_link_options(${target} PRIVATE -Wl,--symbol-ordering-file=${MIREL_FRAME_FUNCTIONS_ORDER} -Wl,--no-warn-symbol-ordering)
