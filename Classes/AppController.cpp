@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 bool ApplicationPaused = false;
 bool iOSVersionAtLeast30 = false;
@@ -49,6 +50,8 @@ namespace
 // the shell makes it with the build's assembly list: the engine module, the editor module (never
 // loaded by the player) and the game's scripts.
 std::unique_ptr<MonoManager> g_ScriptManager;
+// Further assemblies of the host, loaded after the game's scripts.
+std::vector<std::string> g_StartupAssemblies;
 
 // Calls a static method of a loaded module; a raised exception is logged.
 void InvokeStatic(MonoImage* image, const char* nameSpace, const char* className, const char* methodName, void** arguments, int argumentCount)
@@ -88,7 +91,9 @@ bool LoadScriptAssemblies(const std::string& dataFolder)
         ErrorString("Unable to make the data folder the working folder: " + dataFolder);
         return false;
     }
-    g_ScriptManager.reset(new MonoManager({"MirelEngine.dll", "MirelEditor.dll", "GameScripts.dll"}));
+    std::vector<std::string> assemblies = {"MirelEngine.dll", "MirelEditor.dll", "GameScripts.dll"};
+    assemblies.insert(assemblies.end(), g_StartupAssemblies.begin(), g_StartupAssemblies.end());
+    g_ScriptManager.reset(new MonoManager(assemblies));
     if (g_ScriptManager->AfterLoad() == kReloadAssemblyEngineMissing)
         return true;
 
@@ -192,6 +197,11 @@ UIApplicationDelegate* CreateAppController()
 }
 
 UIKitDelegateRegistration s_AppControllerClass("AppController", &CreateAppController);
+}
+
+void AddStartupScriptAssembly(const std::string& fileName)
+{
+    g_StartupAssemblies.push_back(fileName);
 }
 
 void InitializePlayerApplication(const char* bundlePath)

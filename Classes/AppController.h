@@ -8,6 +8,11 @@
 // loads the first level afterwards.
 void InitializePlayerApplication(const char* bundlePath);
 
+// A host that carries a further compiled module (a test build of the player) names its assembly
+// file here before the application starts: the script manager loads it after the game's scripts,
+// so that the first level's scripts can be its classes.
+void AddStartupScriptAssembly(const std::string& fileName);
+
 // The player's full shutdown at termination: the loading thread, every engine object and
 // service, the managed runtime, the persistent manager.
 void PlayerShutdownOnTerminate();

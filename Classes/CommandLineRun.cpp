@@ -1,6 +1,12 @@
 #include "Classes/CommandLineRun.h"
 
+#include "Classes/FrameDriver.h"
+#include "Classes/InputRecorder.h"
+#include "Classes/ScriptedInput.h"
+#include "Runtime/Input/InputScript.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Utilities/Logging.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/PlayerRunOptions.h"
 #include "Runtime/Utilities/StringFunctions.h"
@@ -19,10 +25,34 @@ namespace
     std::vector<RequestedScreenshot> s_Screenshots;
 }
 
+bool StartCommandLineRun(const PlayerRunOptions& options, std::string& error)
+{
+    if (!options.logFile.empty() && !SendLogToFile(options.logFile.c_str()))
+    {
+        error = "-log-file cannot write " + options.logFile;
+        return false;
+    }
+    if (!options.inputScript.empty())
+    {
+        InputScript script;
+        std::vector<std::string> warnings;
+        if (!LoadInputScript(options.inputScript, script, error, warnings))
+            return false;
+        for (const std::string& warning : warnings)
+            WarningString(warning);
+        ScriptedInput::Start(std::move(script));
+    }
+    if (!options.recordInput.empty() && !InputRecorder::Start(options.recordInput, error))
+        return false;
+    SetFixedRealTimeStep(options.fixedStep);
+    return true;
+}
+
 void QueueScreenshotsForPass(int pass)
 {
     const PlayerRunOptions& options = GetPlayerRunOptions();
-    const bool asked = pass == options.screenshotFrame || (options.screenshotEvery > 0 && pass % options.screenshotEvery == 0);
+    const bool asked = pass == options.screenshotFrame || (options.screenshotEvery > 0 && pass % options.screenshotEvery == 0) ||
+                       ScriptedInput::WantsScreenshot(pass);
     if (!asked)
         return;
     QueueScreenshot(FormatString("frame%d.png", pass), 0);
@@ -37,8 +67,8 @@ bool IsRunLimitReached(int passes, double seconds)
 
 int FinishCommandLineRun()
 {
+    int status = InputRecorder::Finish(GetFramePassCount()) ? 0 : 1;
     WaitForScreenshotWriter();
-    int status = 0;
     for (const RequestedScreenshot& screenshot : s_Screenshots)
     {
         if (!DidScreenshotFail(screenshot.path) && FileExists(screenshot.path))

@@ -4,6 +4,7 @@
 #include "Classes/CommandLineRun.h"
 #include "Classes/GlesSupport.h"
 #include "Classes/InterfaceOrientation.h"
+#include "Classes/ScriptedInput.h"
 #include "Classes/Sensors.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Linux/Clock.h"
@@ -169,9 +170,15 @@ void PrepareRunLoop()
     Repaint();
 }
 
+int GetFramePassCount()
+{
+    return s_Passes;
+}
+
 void RepaintDisplayLink()
 {
     s_DisplayLink->SetPaused(true);
+    ScriptedInput::PostTouches(s_Passes + 1);
     while (RunLoop::GetMain().RunInMode(kRunLoopTrackingMode, 0.001, true) == kRunLoopRunHandledSource)
     {
     }
@@ -189,15 +196,17 @@ void Repaint()
         SurfaceNeedsRecreate = false;
     }
 
-    // Touch input and sensors, unless paused.
+    // The input script's events of this frame, touch input and sensors, unless paused.
     if (GetPlayerPause() == kPlayerRunning)
     {
+        ScriptedInput::DeliverInput(s_Passes + 1);
         UpdateMotionSensors();
         iPhoneInput::UpdateMouseEmulation();
     }
     RunPlayerLoopOnce();
-    // The command line's limit: frames run, or seconds since the start (also while paused).
-    if (IsRunLimitReached(s_Passes, GetTimeSinceStartup() - s_StartTime))
+    // The command line's limit: frames run, or seconds since the start (also while paused), or
+    // the input script's end.
+    if (IsRunLimitReached(s_Passes, GetTimeSinceStartup() - s_StartTime) || ScriptedInput::EndsAfter(s_Passes))
     {
         s_RunLimitReached = true;
         UIApplicationTerminate();

@@ -12,6 +12,9 @@ void PrepareRunLoop();
 void Repaint();
 // The display link's target: delivers pending touch events, then repaints.
 void RepaintDisplayLink();
+// Player-loop passes of frames run so far (the extra passes of a surface re-creation not counted):
+// the next frame is this + 1, as the command line's screenshots and input script count frames.
+int GetFramePassCount();
 // The player loop once unless the player is paused; a quit that was asked for during the pass
 // shuts the player down and ends the process with the command line's status.
 void RunPlayerLoopOnce();

@@ -1,6 +1,7 @@
 #include "Classes/RegisterMonoModules.h"
 
 #include "PlatformDependent/iPhonePlayer/GamePlugins.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/MonoRuntimeAdapter.h"
 #include "Runtime/Mono/ScriptingDirectInvoke.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -18,6 +19,12 @@ extern void* mono_aot_module_Mono_Security_info;
 extern void* mono_aot_module_System_Numerics_info;
 extern void* mono_aot_module_System_Core_info;
 extern void* mono_aot_module_System_Security_info;
+}
+
+// The game's tick count, milliseconds (Runtime/Input/TimeManager.h).
+extern "C" int _playerTickCount()
+{
+    return GetTimeManagerTickCount();
 }
 
 bool MotionSensorsRequested = false;
@@ -57,4 +64,5 @@ void RegisterManagedModules()
     MonoRuntimeAdapter::RegisterNativeSymbol("_purchaseItem", reinterpret_cast<void*>(&_purchaseItem));
     MonoRuntimeAdapter::RegisterNativeSymbol("_getProvider", reinterpret_cast<void*>(&_getProvider));
     MonoRuntimeAdapter::RegisterNativeSymbol("_getAgent", reinterpret_cast<void*>(&_getAgent));
+    MonoRuntimeAdapter::RegisterNativeSymbol("_playerTickCount", reinterpret_cast<void*>(&_playerTickCount));
 }

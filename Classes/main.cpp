@@ -33,7 +33,8 @@ int main(int argc, char** argv)
 
     PlayerRunOptions options;
     std::string optionError;
-    if (PlayerParseCommandLine(argc, argv) != 1 || !ParsePlayerRunOptions(argc, argv, options, optionError))
+    if (PlayerParseCommandLine(argc, argv) != 1 || !ParsePlayerRunOptions(argc, argv, options, optionError) ||
+        !StartCommandLineRun(options, optionError))
     {
         if (!optionError.empty())
             LogPrintf("%s\n", optionError.c_str());

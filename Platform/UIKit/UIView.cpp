@@ -137,3 +137,21 @@ void UIKitDeliverTouches(UITouchPhase phase, const UITouchSet& touches, const UI
     case UITouchPhaseCancelled: target->TouchesCancelled(touches, event); break;
     }
 }
+
+bool UIKitGetTouchTargetPixelSize(int& width, int& height)
+{
+    if (s_KeyWindow == nullptr)
+        return false;
+    UIView* front = s_KeyWindow->GetTouchTarget();
+    const float scale = front->GetContentScaleFactor();
+    width = static_cast<int>(front->GetBounds().width * scale + 0.5f);
+    height = static_cast<int>(front->GetBounds().height * scale + 0.5f);
+    return true;
+}
+
+void UIKitWindowPixelsToPoints(float x, float y, float& pointX, float& pointY)
+{
+    const float scale = s_KeyWindow != nullptr ? s_KeyWindow->GetTouchTarget()->GetContentScaleFactor() : 1.0f;
+    pointX = x / (scale > 0.0f ? scale : 1.0f);
+    pointY = y / (scale > 0.0f ? scale : 1.0f);
+}

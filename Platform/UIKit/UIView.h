@@ -191,3 +191,9 @@ private:
 // Hands touches of one phase to the key window's touch target: the touches of the callback
 // and, as the event, every touch now on the screen. What the window back end calls, and tests.
 void UIKitDeliverTouches(UITouchPhase phase, const UITouchSet& touches, const UITouchSet& allTouches);
+
+// The key window's touch target in pixels (its bounds times its content scale): the size of the
+// desktop window that shows it. False without a key window.
+bool UIKitGetTouchTargetPixelSize(int& width, int& height);
+// A location in window pixels (origin top left) in the touch target's points.
+void UIKitWindowPixelsToPoints(float x, float y, float& pointX, float& pointY);

@@ -5,7 +5,7 @@
 // touch screens arrive as touches of the key window, closing the window ends the application
 // (UIApplicationTerminate), minimising it sends the application to the background and restoring
 // it brings it back. Without a display nothing opens and everything runs headless. Main thread.
-class UIWindow;
+#include "Platform/UIKit/UIView.h"
 
 // Opens the desktop window for the window (once); false when no display is present or the window
 // cannot be opened (the reason is printed; the application then runs headless).
@@ -26,6 +26,21 @@ struct UIWindowNativeHandles
     int height = 0;
 };
 bool UIWindowBackendGetNativeHandles(UIWindowNativeHandles& handles);
+
+// What the desktop window hands on, in the order it does, for the player's input recording:
+// touches in window pixels (origin top left), and the text and keys (by their input-manager
+// names, "backspace" and "return") it types into the on-screen keyboard while that shows; a key
+// whose press was typed there reports its release too.
+class UIWindowInputObserver
+{
+public:
+    virtual ~UIWindowInputObserver() = default;
+    virtual void WindowTouch(UITouchPhase phase, int finger, int x, int y) = 0;
+    virtual void WindowText(const char* utf8) = 0;
+    virtual void WindowKey(const char* name, bool down) = 0;
+};
+// null: none. The observer must outlive its use.
+void UIWindowBackendSetInputObserver(UIWindowInputObserver* observer);
 
 // Tests of the shell in one process keep the back end off, whatever the environment says.
 void UIWindowBackendSetAllowed(bool allowed);

@@ -22,6 +22,10 @@ bool s_PumpScheduled = false;
 bool s_MouseDown = false;
 UITouch s_MouseTouch;
 const int kMouseTouchID = 1;
+UIWindowInputObserver* s_Observer = nullptr;
+// Whether the press of backspace and return went to the on-screen keyboard (its release is then
+// reported too).
+bool s_KeyboardKeyDown[2] = {false, false};
 // Events are pumped this often while the window is open.
 const double kEventPumpIntervalSeconds = 0.004;
 
@@ -31,28 +35,11 @@ bool DisplayPresent()
     return s_Allowed && display != nullptr && display[0] != '\0';
 }
 
-// The size the desktop window shows: the front view's bounds in pixels.
-void FrontViewPixelSize(int& width, int& height)
-{
-    UIView* front = s_BackendKeyWindow->GetTouchTarget();
-    const float scale = front->GetContentScaleFactor();
-    width = static_cast<int>(front->GetBounds().width * scale + 0.5f);
-    height = static_cast<int>(front->GetBounds().height * scale + 0.5f);
-}
-
-// Window pixels to the front view's points.
-void ToViewPoints(int x, int y, float& viewX, float& viewY)
-{
-    const float scale = s_BackendKeyWindow->GetTouchTarget()->GetContentScaleFactor();
-    viewX = static_cast<float>(x) / (scale > 0.0f ? scale : 1.0f);
-    viewY = static_cast<float>(y) / (scale > 0.0f ? scale : 1.0f);
-}
-
 void DeliverMouse(UITouchPhase phase, int x, int y, unsigned timestampMs)
 {
     s_MouseTouch.previousX = phase == UITouchPhaseBegan ? 0.0f : s_MouseTouch.x;
     s_MouseTouch.previousY = phase == UITouchPhaseBegan ? 0.0f : s_MouseTouch.y;
-    ToViewPoints(x, y, s_MouseTouch.x, s_MouseTouch.y);
+    UIKitWindowPixelsToPoints(static_cast<float>(x), static_cast<float>(y), s_MouseTouch.x, s_MouseTouch.y);
     if (phase == UITouchPhaseBegan)
     {
         s_MouseTouch.previousX = s_MouseTouch.x;
@@ -60,6 +47,8 @@ void DeliverMouse(UITouchPhase phase, int x, int y, unsigned timestampMs)
     }
     s_MouseTouch.id = kMouseTouchID;
     s_MouseTouch.phase = phase;
+    if (s_Observer != nullptr)
+        s_Observer->WindowTouch(phase, kMouseTouchID, x, y);
     s_MouseTouch.timestamp = timestampMs / 1000.0;
     const UITouchSet touches(1, s_MouseTouch);
     // Touches are delivered in the run loop's tracking mode, as the platform delivers them.
@@ -101,14 +90,35 @@ void HandleEvent(const SDL_Event& event)
         break;
     // The desktop keyboard types into the on-screen keyboard while it is shown.
     case SDL_TEXTINPUT:
+        if (s_Observer != nullptr && UIKeyboardIsVisible())
+            s_Observer->WindowText(event.text.text);
         UIKeyboardInsertText(event.text.text);
         break;
     case SDL_KEYDOWN:
-        if (event.key.keysym.sym == SDLK_BACKSPACE)
+    case SDL_KEYUP:
+    {
+        const SDL_Keycode key = event.key.keysym.sym;
+        const bool backspace = key == SDLK_BACKSPACE;
+        if (!backspace && key != SDLK_RETURN && key != SDLK_KP_ENTER)
+            break;
+        const char* name = backspace ? "backspace" : "return";
+        bool& typed = s_KeyboardKeyDown[backspace ? 0 : 1];
+        if (event.type == SDL_KEYUP)
+        {
+            if (typed && s_Observer != nullptr)
+                s_Observer->WindowKey(name, false);
+            typed = false;
+            break;
+        }
+        typed = UIKeyboardIsVisible();
+        if (typed && s_Observer != nullptr)
+            s_Observer->WindowKey(name, true);
+        if (backspace)
             UIKeyboardDeleteBackward();
-        else if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
+        else
             UIKeyboardPressReturn();
         break;
+    }
     default:
         break;
     }
@@ -162,7 +172,7 @@ bool UIWindowBackendOpen(UIWindow& window)
         return false;
     }
     int width = 0, height = 0;
-    FrontViewPixelSize(width, height);
+    UIKitGetTouchTargetPixelSize(width, height);
     s_Window = SDL_CreateWindow("Mirel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_SHOWN);
     if (s_Window == nullptr)
     {
@@ -199,7 +209,7 @@ void UIWindowBackendViewChanged()
     if (s_Window == nullptr || s_BackendKeyWindow == nullptr)
         return;
     int width = 0, height = 0, current = 0, currentHeight = 0;
-    FrontViewPixelSize(width, height);
+    UIKitGetTouchTargetPixelSize(width, height);
     SDL_GetWindowSize(s_Window, &current, &currentHeight);
     if (width > 0 && height > 0 && (width != current || height != currentHeight))
         SDL_SetWindowSize(s_Window, width, height);
@@ -226,4 +236,9 @@ bool UIWindowBackendGetNativeHandles(UIWindowNativeHandles& handles)
 void UIWindowBackendSetAllowed(bool allowed)
 {
     s_Allowed = allowed;
+}
+
+void UIWindowBackendSetInputObserver(UIWindowInputObserver* observer)
+{
+    s_Observer = observer;
 }

@@ -25,6 +25,31 @@ namespace
     {
         std::memset(&holder, 0, sizeof(holder));
     }
+
+    // The fixed real-time step (0: none) and the stepped clock it advances, seconds from 0.
+    double s_FixedRealTimeStep = 0.0;
+    double s_SteppedRealTime = 0.0;
+}
+
+void SetFixedRealTimeStep(double seconds)
+{
+    s_FixedRealTimeStep = seconds > 0.0 ? seconds : 0.0;
+}
+
+double GetFixedRealTimeStep()
+{
+    return s_FixedRealTimeStep;
+}
+
+double GetTimeManagerRealTime()
+{
+    return s_FixedRealTimeStep > 0.0 ? s_SteppedRealTime : GetTimeSinceStartup();
+}
+
+int32_t GetTimeManagerTickCount()
+{
+    const double milliseconds = std::floor(GetTimeManagerRealTime() * 1000.0 + 0.5);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(milliseconds)));
 }
 
 float CalcInvDeltaTime(float delta)
@@ -104,7 +129,7 @@ void TimeManager::ResetTime()
     m_FrameCount = 0;
     m_RenderFrameCount = 0;
 
-    const double now = GetTimeSinceStartup();
+    const double now = GetTimeManagerRealTime();
     m_ZeroTime = now;
     m_StartupTime = now;
     m_LevelLoadOffset = 0.0;
@@ -139,13 +164,16 @@ void TimeManager::SetTime(double time)
     m_DynamicTime.m_DeltaTime = static_cast<float>(time - m_DynamicTime.m_LastFrameTime);
     FinishFrameClockStep();
     // The next real-time measurement counts from this step.
-    m_ZeroTime = GetTimeSinceStartup() - m_DynamicTime.m_CurFrameTime;
+    m_ZeroTime = GetTimeManagerRealTime() - m_DynamicTime.m_CurFrameTime;
 }
 
 void TimeManager::Update()
 {
     ++m_FrameCount;
     ++m_RenderFrameCount;
+    // A fixed real-time step: every frame, also the ones that do not read it, moves the clock on.
+    if (s_FixedRealTimeStep > 0.0)
+        s_SteppedRealTime += s_FixedRealTimeStep;
 
     if (m_FirstFrameAfterReset)
     {
@@ -162,7 +190,7 @@ void TimeManager::Update()
         return;
     }
 
-    const double now = GetTimeSinceStartup();
+    const double now = GetTimeManagerRealTime();
     const double elapsed = (now - m_ZeroTime) - m_DynamicTime.m_CurFrameTime;
 
     if (elapsed > m_MaximumTimestep)
@@ -223,7 +251,7 @@ void TimeManager::DidFinishLoadingLevel()
 
 double TimeManager::GetRealtimeSinceStartup() const
 {
-    return GetTimeSinceStartup() - m_StartupTime;
+    return GetTimeManagerRealTime() - m_StartupTime;
 }
 
 void TimeManager::RegisterClass()

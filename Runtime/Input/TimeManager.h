@@ -3,7 +3,8 @@
 // scale, bounded by the maximum step), a fixed-step clock the player loop advances in whole
 // steps until it catches up with the frame clock, and the active record that readers see (the
 // fixed clock during a fixed step, the frame clock otherwise). Times are seconds as doubles,
-// deltas seconds as floats. Real time comes from the engine clock (Platform/Linux/Clock.h).
+// deltas seconds as floats. Real time comes from the engine clock (Platform/Linux/Clock.h), or,
+// with a fixed real-time step, from a clock that every Update advances by exactly that step.
 // Main thread only.
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Serialize/SerializeUtility.h"
@@ -104,6 +105,19 @@ private:
     float m_TimeScale;
     float m_MaximumTimestep;
 };
+
+// The real time the time manager reads (its "now", and real time since start-up): the engine
+// clock, or with a fixed real-time step of seconds > 0 (the player's -fixed-step) a clock that
+// starts at 0, keeps its reading when the step changes, and that every TimeManager::Update
+// advances by exactly the step, so that runs of the same frames see the same times. 0 goes back
+// to the engine clock. Nothing else reads the stepped clock: loading budgets, frame pacing and
+// statistics keep the engine clock.
+void SetFixedRealTimeStep(double seconds);
+double GetFixedRealTimeStep();
+double GetTimeManagerRealTime();
+// The same real time in whole milliseconds, as a 32-bit count that wraps: the game's tick count
+// (the native entry "_playerTickCount"), stepped with the time manager under a fixed step.
+int32_t GetTimeManagerTickCount();
 
 // The time manager of the manager table; the caller knows it exists.
 TimeManager& GetTimeManager();

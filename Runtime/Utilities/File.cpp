@@ -5,6 +5,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Logging.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -275,6 +276,15 @@ bool WriteBytesToFile(const void* bytes, size_t length, const std::string& path)
     const bool written = file.Write(bytes, length);
     file.Close();
     return written;
+}
+
+bool WriteBytesToFileAtomically(const void* bytes, size_t length, const std::string& path)
+{
+    const std::string temporary = path + ".tmp";
+    if (WriteBytesToFile(bytes, length, temporary) && std::rename(temporary.c_str(), path.c_str()) == 0)
+        return true;
+    std::remove(temporary.c_str());
+    return false;
 }
 
 // ---- File -----------------------------------------------------------------------------------

@@ -56,6 +56,9 @@ bool ReadFromFile(const std::string& path, void* buffer, size_t length);
 // True when the whole file was read (an empty file gives an empty text).
 bool ReadFileToString(const std::string& path, std::string& text);
 bool WriteBytesToFile(const void* bytes, size_t length, const std::string& path);
+// Writes the bytes to path + ".tmp" and renames that into place: path holds either its old
+// content or all of the new one. False (nothing left behind) when either step fails.
+bool WriteBytesToFileAtomically(const void* bytes, size_t length, const std::string& path);
 
 // ---- File -----------------------------------------------------------------------------------
 

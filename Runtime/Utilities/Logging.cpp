@@ -18,10 +18,13 @@ namespace
     // printing itself) is dropped instead of recursing.
     thread_local bool t_Printing = false;
 
+    // Standard output unless the log was sent to a file; set once at start-up, before threads.
+    std::atomic<FILE*> g_LogFile{nullptr};
+
     FILE* ConsoleStream()
     {
-        static FILE* const stream = stdout;
-        return stream;
+        FILE* file = g_LogFile.load(std::memory_order_acquire);
+        return file != nullptr ? file : stdout;
     }
 }
 
@@ -143,6 +146,17 @@ void CallLogReloadHook()
 {
     if (g_LogReloadHook != nullptr)
         g_LogReloadHook();
+}
+
+bool SendLogToFile(const char* path)
+{
+    FILE* file = std::fopen(path, "w");
+    if (file == nullptr)
+        return false;
+    FILE* previous = g_LogFile.exchange(file, std::memory_order_acq_rel);
+    if (previous != nullptr)
+        std::fclose(previous);
+    return true;
 }
 
 void LogPrintf(const char* format, ...)

@@ -65,7 +65,12 @@ void SetLogReloadHook(LogReloadHook hook);
 // Calls the hook when one is installed.
 void CallLogReloadHook();
 
-// printf-style output to standard output, flushed after every call.
+// From now on the console output (log entries, LogPrintf) goes to the file at path, created or
+// emptied, instead of standard output (the player's -log-file). False when it cannot be opened;
+// the output then stays where it was. Call it at start-up, before other threads log.
+bool SendLogToFile(const char* path);
+
+// printf-style output to standard output (or the log file), flushed after every call.
 void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Prints a multi-line text one non-empty line at a time.

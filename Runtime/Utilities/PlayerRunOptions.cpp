@@ -48,9 +48,13 @@ bool ParsePlayerRunOptions(int argc, const char* const* argv, PlayerRunOptions& 
         }
         const bool countOption = std::strcmp(name, "-frames") == 0 || std::strcmp(name, "-screenshot-frame") == 0
             || std::strcmp(name, "-screenshot-every") == 0;
-        const bool secondsOption = std::strcmp(name, "-seconds") == 0;
+        const bool secondsOption = std::strcmp(name, "-seconds") == 0 || std::strcmp(name, "-fixed-step") == 0;
         const bool pathOption = std::strcmp(name, "-data") == 0;
-        if (!countOption && !secondsOption && !pathOption)
+        std::string* fileOption = std::strcmp(name, "-input-script") == 0 ? &parsed.inputScript
+                                  : std::strcmp(name, "-record-input") == 0 ? &parsed.recordInput
+                                  : std::strcmp(name, "-log-file") == 0     ? &parsed.logFile
+                                                                            : nullptr;
+        if (!countOption && !secondsOption && !pathOption && fileOption == nullptr)
             continue;
         if (i + 1 >= argc)
         {
@@ -75,11 +79,20 @@ bool ParsePlayerRunOptions(int argc, const char* const* argv, PlayerRunOptions& 
         }
         else if (secondsOption)
         {
-            if (!ParseSeconds(value, parsed.seconds))
+            if (!ParseSeconds(value, std::strcmp(name, "-seconds") == 0 ? parsed.seconds : parsed.fixedStep))
             {
-                error = FormatString("-seconds needs a number of seconds above 0, not '%s'", value);
+                error = FormatString("%s needs a number of seconds above 0, not '%s'", name, value);
                 return false;
             }
+        }
+        else if (fileOption != nullptr)
+        {
+            if (value[0] == '\0')
+            {
+                error = FormatString("%s needs a file name", name);
+                return false;
+            }
+            *fileOption = value;
         }
         else
         {

@@ -8,6 +8,10 @@
 //   -screenshot-every N  write every Nth frame the same way
 //   -data PATH           the Data folder to run (the folder holding "mainData"; named "Data")
 //   -trace-frames        log every step of every player-loop pass
+//   -input-script FILE   replay the timed touches, keys and text of FILE (Runtime/Input/InputScript.h)
+//   -fixed-step SECONDS  the time manager's real time advances by exactly SECONDS per frame
+//   -record-input FILE   write what the desktop window delivers as an input script to FILE
+//   -log-file FILE       the engine's log goes to FILE instead of standard output
 //
 // Screenshots go to the documents folder. A run that ends after its limit (or by a script's
 // quit) ends with status 0, or 1 when a screenshot it asked for could not be stored.
@@ -21,6 +25,10 @@ struct PlayerRunOptions
     int screenshotEvery = 0;     // 0: none
     std::string dataFolder;      // "": the bundle's "Data"
     bool traceFrames = false;
+    std::string inputScript;     // "": none
+    double fixedStep = 0.0;      // seconds; 0: the time manager follows the engine clock
+    std::string recordInput;     // "": nothing recorded
+    std::string logFile;         // "": standard output
 };
 
 // Reads the options above from the arguments and ignores every other argument. False, with the

@@ -56,6 +56,20 @@ namespace
     }
 }
 
+bool IsValidUTF8(const char* bytes, size_t length)
+{
+    const uint8_t* source = reinterpret_cast<const uint8_t*>(bytes);
+    const uint8_t* const end = source + length;
+    while (source < end)
+    {
+        const int trailing = TrailingBytes(*source);
+        if (trailing >= end - source || !IsLegalSequence(source, trailing + 1))
+            return false;
+        source += trailing + 1;
+    }
+    return true;
+}
+
 bool UTF8ToUTF16(const char* bytes, int length, uint16_t* units, int* countOut)
 {
     const uint8_t* source = reinterpret_cast<const uint8_t*>(bytes);

@@ -32,11 +32,15 @@
 //   load-assembly <name>       loads the managed assembly of that name from the Managed folder
 //                              (the tests' own module is compiled into this player):
 //                              "[script] <frame> loaded <name>" or "... cannot load <name>"
+//   start-assembly <file>      (frame 0) the script manager loads that assembly file with the
+//                              player's own at start-up, so that the first level's scripts can be
+//                              its classes ("MirelTestScripts.dll": the tests' module)
 //   watch-ui-keyboard          from this frame on, whenever the on-screen keyboard (whoever
 //                              opened it: a script's text field, say) shows or hides or its text
 //                              changes, takes a screenshot two frames later, when the GUI has
 //                              drawn the change: "[script] <frame> ui-keyboard <shown|hidden>
 //                              '<text>' shot <path>"
+#include "Classes/AppController.h"
 #include "Classes/FrameDriver.h"
 #include "Classes/Sensors.h"
 #include "Platform/UIKit/UIAccelerometer.h"
@@ -208,6 +212,8 @@ namespace
                 mono_assembly_name_free(name);
             Say((assembly != nullptr ? "loaded " : "cannot load ") + argument);
         }
+        else if (command.name == "start-assembly")
+            AddStartupScriptAssembly(argument);
         else if (command.name == "find")
             Say((FindByName(argument) != nullptr ? "found " : "missing ") + argument);
         else

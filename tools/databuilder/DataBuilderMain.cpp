@@ -6,12 +6,14 @@
 //   mirel-databuilder --lit-scene gles11|gles20 <data folder>
 //   mirel-databuilder --shadow-scene spot|directional <data folder>
 //   mirel-databuilder --script-level <assembly full name> <namespace> <class> <data folder>
+//   mirel-databuilder --script-first-level <assembly full name> <namespace> <class> <data folder>
 //
 // The second form writes a Data folder whose one level is the lit scene of
 // LitSceneDataBuilder.h, for the OpenGL ES 1.1 or the 2.0 device; the third one whose level is
 // the shadowed scene of ShadowSceneDataBuilder.h with its spot or its directional light; the
 // fourth one the two levels of ScriptLevelDataBuilder.h, the second running one script class of
-// a module the player loads itself. The folder is created when missing. Exits with 0 on success, 1 with a message otherwise.
+// a module the player loads itself, the fifth the same with the script in the first level. The
+// folder is created when missing. Exits with 0 on success, 1 with a message otherwise.
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/File.h"
 #include "tools/databuilder/LitSceneDataBuilder.h"
@@ -28,12 +30,13 @@ int main(int argc, char** argv)
                           (std::strcmp(argv[2], "gles11") == 0 || std::strcmp(argv[2], "gles20") == 0);
     const bool shadowScene = argc == 4 && std::strcmp(argv[1], "--shadow-scene") == 0 &&
                              (std::strcmp(argv[2], "spot") == 0 || std::strcmp(argv[2], "directional") == 0);
-    const bool scriptLevel = argc == 6 && std::strcmp(argv[1], "--script-level") == 0 && argv[2][0] != 0 && argv[4][0] != 0;
+    const bool scriptFirstLevel = argc == 6 && std::strcmp(argv[1], "--script-first-level") == 0;
+    const bool scriptLevel = argc == 6 && (std::strcmp(argv[1], "--script-level") == 0 || scriptFirstLevel) && argv[2][0] != 0 && argv[4][0] != 0;
     if (argc != 2 && !litScene && !shadowScene && !scriptLevel)
     {
         std::fprintf(stderr,
                      "usage: %s [--lit-scene gles11|gles20 | --shadow-scene spot|directional |"
-                     " --script-level <assembly full name> <namespace> <class>] <data folder>\n",
+                     " --script-level|--script-first-level <assembly full name> <namespace> <class>] <data folder>\n",
                      argv[0]);
         return 1;
     }
@@ -46,7 +49,7 @@ int main(int argc, char** argv)
     InitializeEngine();
     const bool written = litScene      ? DataBuilder::WriteLitScenePlayerData(folder, std::strcmp(argv[2], "gles11") == 0)
                          : shadowScene ? DataBuilder::WriteShadowScenePlayerData(folder, std::strcmp(argv[2], "directional") == 0)
-                         : scriptLevel ? DataBuilder::WriteScriptLevelPlayerData(folder, argv[2], argv[3], argv[4])
+                         : scriptLevel ? DataBuilder::WriteScriptLevelPlayerData(folder, argv[2], argv[3], argv[4], scriptFirstLevel)
                                        : DataBuilder::WritePlayerData(folder);
     if (!written)
     {

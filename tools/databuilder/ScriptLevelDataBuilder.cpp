@@ -32,7 +32,7 @@ namespace DataBuilder
     }
 
     bool WriteScriptLevelPlayerData(const std::string& folder, const std::string& assemblyName, const std::string& nameSpace,
-                                    const std::string& className)
+                                    const std::string& className, bool inFirstLevel)
     {
         ObjectStore store;
         FileSet files;
@@ -47,10 +47,12 @@ namespace DataBuilder
         script->m_Namespace = nameSpace;
         script->m_AssemblyName = assemblyName;
 
-        if (!WriteSceneAssets(store, files, firstShared, {}) || !AddLevelManagers(store, files, first, kNoAmbient, nullptr) ||
+        const std::vector<Object*> firstAssets = inFirstLevel ? std::vector<Object*>{ script } : std::vector<Object*>{};
+        const std::vector<Object*> secondAssets = inFirstLevel ? std::vector<Object*>{} : std::vector<Object*>{ script };
+        if (!WriteSceneAssets(store, files, firstShared, firstAssets) || !AddLevelManagers(store, files, first, kNoAmbient, nullptr) ||
             AddClearingCamera(store, files, first, "Camera") == nullptr)
             return false;
-        if (!WriteSceneAssets(store, files, secondShared, { script }) || !AddLevelManagers(store, files, second, kNoAmbient, nullptr) ||
+        if (!WriteSceneAssets(store, files, secondShared, secondAssets) || !AddLevelManagers(store, files, second, kNoAmbient, nullptr) ||
             AddClearingCamera(store, files, second, "Camera") == nullptr)
             return false;
         GameObject& holder = store.MakeGameObject(kScriptLevelObjectName);
@@ -58,7 +60,7 @@ namespace DataBuilder
         if (component == nullptr)
             return false;
         component->m_Script = PPtr<Object>(script);
-        files.AddHierarchy(second, holder);
+        files.AddHierarchy(inFirstLevel ? first : second, holder);
 
         MainDataDescription mainData;
         mainData.levels = { "Levels/Empty.level", "Levels/Script.level" };

@@ -307,3 +307,49 @@ TEST(CalcInvDeltaTime, InvertsOnlyMeasurableDeltas)
     EXPECT_FLOAT_EQ(CalcInvDeltaTime(0.0f), 1.0f);
     EXPECT_FLOAT_EQ(CalcInvDeltaTime(-1.0f), 1.0f);
 }
+
+// With a fixed real-time step the time manager reads a clock that each Update advances by the
+// step, whatever the engine clock does: the frames after a reset are 0, then the pause step, then
+// one step more per frame, real time since start-up counts the same steps, and the time scale,
+// the maximum step and the fixed steps keep working on top of it.
+TEST_F(TimeManagerTest, FixedRealTimeStepAdvancesEveryFrameByTheStep)
+{
+    struct FixedStepRestore
+    {
+        ~FixedStepRestore() { SetFixedRealTimeStep(0.0); }
+    } restore;
+    const double step = 0.0166667;
+    SetFixedRealTimeStep(step);
+    EXPECT_EQ(GetFixedRealTimeStep(), step);
+    time->ResetTime();
+
+    const double expected[] = {0.0, 0.02, 0.02 + step, 0.02 + 2 * step, 0.02 + 3 * step};
+    for (size_t frame = 0; frame < sizeof(expected) / sizeof(expected[0]); ++frame)
+    {
+        SCOPED_TRACE(frame);
+        // The engine clock runs on unevenly; the time manager does not see it.
+        clock.Advance(0.5 * static_cast<double>(frame + 1));
+        time->Update();
+        EXPECT_NEAR(time->GetCurTime(), expected[frame], 1e-12);
+        EXPECT_NEAR(time->GetRealtimeSinceStartup(), step * static_cast<double>(frame + 1), 1e-12);
+    }
+    EXPECT_NEAR(time->GetDeltaTime(), step, 1e-6);
+
+    // Half the time scale: half a step per frame, and a fixed step of 0.02 every few frames.
+    time->SetTimeScale(0.5f);
+    const double before = time->GetCurTime();
+    time->Update();
+    EXPECT_NEAR(time->GetCurTime() - before, 0.5 * step, 1e-9);
+    // A step above the maximum is cut to it.
+    SetFixedRealTimeStep(2.0);
+    time->SetTimeScale(1.0f);
+    const double start = time->GetCurTime();
+    time->Update();
+    EXPECT_NEAR(time->GetCurTime() - start, time->GetMaximumTimestep(), 1e-6);
+
+    // Back on the engine clock, real time follows it again.
+    SetFixedRealTimeStep(0.0);
+    time->ResetTime();
+    clock.Advance(1.25);
+    EXPECT_NEAR(time->GetRealtimeSinceStartup(), 1.25, 1e-9);
+}

@@ -62,6 +62,15 @@ TEST(PlayerRunOptions, ValuesAreReadAndBadOnesRefusedWithTheirReason)
         o.traceFrames = trace;
         return o;
     };
+    // The replay options: input script, fixed step, recording, log file.
+    auto replay = [](const char* script, double step, const char* record, const char* log) {
+        PlayerRunOptions o;
+        o.inputScript = script;
+        o.fixedStep = step;
+        o.recordInput = record;
+        o.logFile = log;
+        return o;
+    };
     const Case cases[] = {
         {"nothing", {"player"}, true, options(0, 0, 0, 0, "", false), ""},
         {"every option", {"player", "-frames", "10", "-seconds", "2.5", "-screenshot-frame", "3", "-screenshot-every", "4", "-data", "/a/Data", "-trace-frames"},
@@ -78,6 +87,14 @@ TEST(PlayerRunOptions, ValuesAreReadAndBadOnesRefusedWithTheirReason)
         {"infinite seconds", {"player", "-seconds", "inf"}, false, {}, "-seconds needs a number of seconds above 0, not 'inf'"},
         {"not a Data folder", {"player", "-data", "/a/Stuff"}, false, {}, "-data needs a Data folder (a folder named \"Data\"), not '/a/Stuff'"},
         {"an empty Data folder", {"player", "-data", ""}, false, {}, "-data needs a Data folder (a folder named \"Data\"), not ''"},
+        {"the replay options", {"player", "-input-script", "in.txt", "-fixed-step", "0.0166667", "-record-input", "out.txt", "-log-file", "log.txt"},
+         true, replay("in.txt", 0.0166667, "out.txt", "log.txt"), ""},
+        {"a step of 0", {"player", "-fixed-step", "0"}, false, {}, "-fixed-step needs a number of seconds above 0, not '0'"},
+        {"a step that is not a number", {"player", "-fixed-step", "fast"}, false, {}, "-fixed-step needs a number of seconds above 0, not 'fast'"},
+        {"a step without a value", {"player", "-fixed-step"}, false, {}, "-fixed-step needs a value"},
+        {"an empty script name", {"player", "-input-script", ""}, false, {}, "-input-script needs a file name"},
+        {"an empty log file name", {"player", "-log-file", ""}, false, {}, "-log-file needs a file name"},
+        {"a recording without a file", {"player", "-record-input"}, false, {}, "-record-input needs a value"},
     };
     for (const Case& c : cases)
     {
@@ -99,5 +116,9 @@ TEST(PlayerRunOptions, ValuesAreReadAndBadOnesRefusedWithTheirReason)
         EXPECT_EQ(parsed.screenshotEvery, c.expected.screenshotEvery);
         EXPECT_EQ(parsed.dataFolder, c.expected.dataFolder);
         EXPECT_EQ(parsed.traceFrames, c.expected.traceFrames);
+        EXPECT_EQ(parsed.inputScript, c.expected.inputScript);
+        EXPECT_EQ(parsed.fixedStep, c.expected.fixedStep);
+        EXPECT_EQ(parsed.recordInput, c.expected.recordInput);
+        EXPECT_EQ(parsed.logFile, c.expected.logFile);
     }
 }

@@ -147,6 +147,15 @@ TEST(WholeFiles, ReadAndWrite)
     EXPECT_TRUE(ReadFileToString(folder / "empty", text));
     EXPECT_EQ("", text);
     EXPECT_FALSE(ReadFileToString(folder / "missing", text));
+
+    // Written atomically: the new content replaces the old whole, nothing is left beside it, and
+    // a place that cannot be written is refused with nothing created.
+    EXPECT_TRUE(WriteBytesToFileAtomically("new", 3, folder / "ten"));
+    EXPECT_TRUE(ReadFileToString(folder / "ten", text));
+    EXPECT_EQ("new", text);
+    EXPECT_FALSE(FileExists(folder / "ten.tmp"));
+    EXPECT_FALSE(WriteBytesToFileAtomically("x", 1, folder / "no such folder/file"));
+    EXPECT_FALSE(FileExists(folder / "no such folder"));
 }
 
 TEST(FileObject, ReadAtKeepsItsPositionAndStopsAtTheEnd)

@@ -72,26 +72,27 @@ TEST(UTF8, SequenceCases)
         std::string bytes;
         bool ok;
         std::vector<uint16_t> units;
+        bool valid;   // IsValidUTF8: converts and nothing is cut off at the end
     };
     const Case cases[] = {
-        {"ASCII", "Mirel", true, {'M', 'i', 'r', 'e', 'l'}},
-        {"empty", "", true, {}},
-        {"two bytes", "\xC2\x80\xDF\xBF", true, {0x80, 0x7FF}},
-        {"euro sign", "\xE2\x82\xAC", true, {0x20AC}},
-        {"emoji as a surrogate pair", "\xF0\x9F\x98\x80", true, {0xD83D, 0xDE00}},
-        {"last code point", "\xF4\x8F\xBF\xBF", true, {0xDBFF, 0xDFFF}},
-        {"lone E2 82 at the end", "\xE2\x82", true, {}},
-        {"complete units before a cut-off sequence", "A\xF0\x9F\x98", true, {'A'}},
-        {"cut-off five-byte lead stops without failing", "A\xF8\x88", true, {'A'}},
-        {"overlong C0 80", "\xC0\x80", false, {}},
-        {"overlong three-byte form", "\xE0\x80\x80", false, {}},
-        {"surrogate ED A0 80", "\xED\xA0\x80", false, {}},
-        {"above U+10FFFF", "\xF4\x90\x80\x80", false, {}},
-        {"lead above F4", "\xF5\x80\x80\x80", false, {}},
-        {"continuation byte as lead", "a\x80", false, {}},
-        {"bad trailing byte", "\xE2\x28\xA1", false, {}},
-        {"five-byte form", "\xF8\x88\x80\x80\x80", false, {}},
-        {"failure drops earlier units", "abc\xC1\xBF", false, {}},
+        {"ASCII", "Mirel", true, {'M', 'i', 'r', 'e', 'l'}, true},
+        {"empty", "", true, {}, true},
+        {"two bytes", "\xC2\x80\xDF\xBF", true, {0x80, 0x7FF}, true},
+        {"euro sign", "\xE2\x82\xAC", true, {0x20AC}, true},
+        {"emoji as a surrogate pair", "\xF0\x9F\x98\x80", true, {0xD83D, 0xDE00}, true},
+        {"last code point", "\xF4\x8F\xBF\xBF", true, {0xDBFF, 0xDFFF}, true},
+        {"lone E2 82 at the end", "\xE2\x82", true, {}, false},
+        {"complete units before a cut-off sequence", "A\xF0\x9F\x98", true, {'A'}, false},
+        {"cut-off five-byte lead stops without failing", "A\xF8\x88", true, {'A'}, false},
+        {"overlong C0 80", "\xC0\x80", false, {}, false},
+        {"overlong three-byte form", "\xE0\x80\x80", false, {}, false},
+        {"surrogate ED A0 80", "\xED\xA0\x80", false, {}, false},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", false, {}, false},
+        {"lead above F4", "\xF5\x80\x80\x80", false, {}, false},
+        {"continuation byte as lead", "a\x80", false, {}, false},
+        {"bad trailing byte", "\xE2\x28\xA1", false, {}, false},
+        {"five-byte form", "\xF8\x88\x80\x80\x80", false, {}, false},
+        {"failure drops earlier units", "abc\xC1\xBF", false, {}, false},
     };
     for (const Case& c : cases)
     {
@@ -99,6 +100,7 @@ TEST(UTF8, SequenceCases)
         const Conversion result = Convert(c.bytes);
         EXPECT_EQ(c.ok, result.ok);
         EXPECT_EQ(c.units, result.units);
+        EXPECT_EQ(c.valid, IsValidUTF8(c.bytes.data(), c.bytes.size()));
     }
 }
 
@@ -128,6 +130,7 @@ TEST(UTF8, RandomTextAgainstReferenceEncoders)
         const Conversion result = Convert(bytes);
         ASSERT_TRUE(result.ok);
         ASSERT_EQ(expected, result.units);
+        ASSERT_TRUE(IsValidUTF8(bytes.data(), bytes.size()));
     }
 }
 
