@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/Logging.h"
 #include "Runtime/Utilities/PlayerRunOptions.h"
 
+#include <cstdio>
 #include <string>
 
 namespace
@@ -36,8 +37,9 @@ int main(int argc, char** argv)
     if (PlayerParseCommandLine(argc, argv) != 1 || !ParsePlayerRunOptions(argc, argv, options, optionError) ||
         !StartCommandLineRun(options, optionError))
     {
+        // On the console, also when the log was sent to a file.
         if (!optionError.empty())
-            LogPrintf("%s\n", optionError.c_str());
+            std::fprintf(stderr, "%s\n", optionError.c_str());
         memory.ThreadCleanup();
         return -1;
     }

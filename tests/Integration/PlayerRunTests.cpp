@@ -174,6 +174,11 @@ TEST(PlayerRunTest, BadCommandLineValuesAndAMissingDataFolderAreRefused)
         {"frames not a number", "-frames ten", 255, "-frames needs a whole number of at least 1, not 'ten'"},
         {"frames zero", "-frames 0", 255, "-frames needs a whole number of at least 1, not '0'"},
         {"seconds negative", "-seconds -1", 255, "-seconds needs a number of seconds above 0, not '-1'"},
+        {"fixed step zero", "-fixed-step 0", 255, "-fixed-step needs a number of seconds above 0, not '0'"},
+        {"fixed step not a number", "-fixed-step fast", 255, "-fixed-step needs a number of seconds above 0, not 'fast'"},
+        {"input script missing", "-input-script " + home.Path() + "/none.txt", 255, "cannot read the input script " + home.Path() + "/none.txt"},
+        {"log file in a missing folder", "-log-file " + home.Path() + "/no/log.txt", 255, "-log-file cannot write " + home.Path() + "/no/log.txt"},
+        {"recording into a missing folder", "-record-input " + home.Path() + "/no/in.txt", 255, "-record-input cannot write " + home.Path() + "/no/in.txt"},
         {"data not a Data folder", "-data " + home.Path(), 255, "-data needs a Data folder (a folder named \"Data\"), not '" + home.Path() + "'"},
         // The managed runtime starts first, from the Data folder's "Managed".
         {"data folder missing", "-frames 2 -data " + home.Path() + "/Data", 1,
