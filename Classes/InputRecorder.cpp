@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -46,16 +47,21 @@ namespace
             Add(event);
         }
 
+        // What arrived after the last frame never reached the engine and is left out.
         bool Write(int framesRun)
         {
+            std::string text = "# Input recorded from the player's window: frame, event; touches in window pixels.\n";
+            for (const InputScriptEvent& event : m_Events)
+                if (event.frame <= framesRun)
+                    text += FormatInputScriptEvent(event) + "\n";
             if (framesRun > 0)
             {
                 InputScriptEvent quit;
                 quit.frame = framesRun;
                 quit.kind = InputScriptEvent::kQuit;
-                Add(quit);
+                text += FormatInputScriptEvent(quit) + "\n";
             }
-            return WriteBytesToFileAtomically(m_Text.data(), m_Text.size(), m_Path);
+            return WriteBytesToFileAtomically(text.data(), text.size(), m_Path);
         }
 
         const std::string& GetPath() const { return m_Path; }
@@ -69,14 +75,10 @@ namespace
             return event;
         }
 
-        void Add(const InputScriptEvent& event)
-        {
-            m_Text += FormatInputScriptEvent(event);
-            m_Text += '\n';
-        }
+        void Add(const InputScriptEvent& event) { m_Events.push_back(event); }
 
         std::string m_Path;
-        std::string m_Text = "# Input recorded from the player's window: frame, event; touches in window pixels.\n";
+        std::vector<InputScriptEvent> m_Events;
     };
 
     std::unique_ptr<Recorder> s_Recorder;

@@ -3,7 +3,7 @@
 // the text, backspace and return it types into the on-screen keyboard) as an input script
 // (Runtime/Input/InputScript.h), each event at the frame it reaches, so that play recorded by
 // hand replays headless with -input-script. The script ends with a quit at the last frame that
-// ran. Main thread only.
+// ran; what arrived after it never reached the engine and is left out. Main thread only.
 #include <string>
 
 namespace InputRecorder

@@ -5,12 +5,18 @@
 #include "tests/Support/TempFolder.h"
 
 #include <array>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace player_process
 {
@@ -41,6 +47,80 @@ namespace player_process
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return result;
     }
+
+    // A player started in the background, its output read while it runs, so that a test can wait
+    // for what the player says instead of sleeping. Start it, wait for lines, then Finish.
+    class RunningPlayer
+    {
+    public:
+        ~RunningPlayer() { Finish(); }
+
+        // As RunPlayer takes them; false when the process cannot be started.
+        bool Start(const std::string& arguments, const std::string& player, const std::string& environment = "")
+        {
+            const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + environment + " '" + player + "' " + arguments + " 2>&1";
+            m_Pipe = popen(command.c_str(), "r");
+            if (m_Pipe == nullptr)
+                return false;
+            m_Reader = std::thread([this]() {
+                // read, not fread: what the player has written so far, without waiting for more.
+                std::array<char, 4096> buffer;
+                ssize_t got = 0;
+                while ((got = read(fileno(m_Pipe), buffer.data(), buffer.size())) > 0 || (got < 0 && errno == EINTR))
+                {
+                    std::lock_guard<std::mutex> lock(m_Mutex);
+                    m_Output.append(buffer.data(), static_cast<size_t>(got > 0 ? got : 0));
+                    m_Changed.notify_all();
+                }
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                m_Ended = true;
+                m_Changed.notify_all();
+            });
+            return true;
+        }
+
+        // Waits until the output holds text at or after from; its position, or npos when the
+        // player ended or seconds passed first.
+        size_t WaitFor(const std::string& text, double seconds, size_t from = 0)
+        {
+            std::unique_lock<std::mutex> lock(m_Mutex);
+            size_t at = std::string::npos;
+            m_Changed.wait_for(lock, std::chrono::duration<double>(seconds), [&]() {
+                at = m_Output.find(text, from);
+                return at != std::string::npos || m_Ended;
+            });
+            return at;
+        }
+
+        std::string Output()
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            return m_Output;
+        }
+
+        // Waits for the end of the process; its output and status.
+        RunResult Finish()
+        {
+            if (m_Pipe != nullptr)
+            {
+                m_Reader.join();
+                const int status = pclose(m_Pipe);
+                m_Pipe = nullptr;
+                m_Result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                m_Result.output = m_Output;
+            }
+            return m_Result;
+        }
+
+    private:
+        FILE* m_Pipe = nullptr;
+        std::thread m_Reader;
+        std::mutex m_Mutex;
+        std::condition_variable m_Changed;
+        std::string m_Output;
+        bool m_Ended = false;
+        RunResult m_Result;
+    };
 
     // How often text occurs in output (overlapping occurrences counted).
     inline int CountOf(const std::string& output, const std::string& text)

@@ -1,9 +1,11 @@
 // The player in a real desktop window: an X server of the test's own (Xvfb) stands for the
 // display. The scripted build of the player opens its window there, shows the first level's
 // camera frame (its background colour and GUI textures), and reports mouse button 0 as the
-// engine sees it; the test clicks into the window with
-// the X server's test extension, reads the window's pixels back from the server and closes the
-// window as a window manager does, which ends the application.
+// engine sees it; the test clicks into the window with the X server's test extension, reads the
+// window's pixels back from the server and closes the window as a window manager does, which
+// ends the application. Between its steps the test waits for what the player says (its output,
+// read while it runs) or for what the server shows, never for a fixed time. Under CI an X server
+// that does not start fails the tests instead of skipping them.
 #include "tests/Integration/PlayerProcess.h"
 #include "tests/Runtime/Misc/PNGReadBack.h"
 #include "tools/databuilder/ScriptLevelDataBuilder.h"
@@ -26,6 +28,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -172,20 +175,44 @@ void RequestClose(Display* display, Window window)
     XSync(display, False);
 }
 
-void Click(Display* display, Window window, int x, int y)
+// Moves the pointer to the window's pixel (x, y); the server has taken it when this returns.
+void MovePointer(Display* display, Window window, int x, int y)
 {
     int rootX = 0, rootY = 0;
     Window child = 0;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
     XTestFakeMotionEvent(display, -1, rootX, rootY, 0);
     XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    XTestFakeButtonEvent(display, 1, True, 0);
-    XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    XTestFakeButtonEvent(display, 1, False, 0);
+}
+
+void Button(Display* display, bool down)
+{
+    XTestFakeButtonEvent(display, 1, down ? True : False, 0);
     XSync(display, False);
 }
+
+void Key(Display* display, KeySym keysym, bool down)
+{
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), down ? True : False, 0);
+    XSync(display, False);
+}
+
+// Polls what the server shows until ready says yes or seconds pass.
+template<class Ready>
+bool WaitUntil(Ready ready, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!ready())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// How long a step may take on a loaded machine before the test gives up on it.
+constexpr double kStepSeconds = 20.0;
 }
 
 // A virtual display with the XTEST extension, the scripted player's bundle and a home folder.
@@ -196,7 +223,12 @@ protected:
     {
         std::string reason;
         if (!display.Start(reason))
+        {
+            const char* ci = std::getenv("CI");
+            if (ci != nullptr && std::strcmp(ci, "true") == 0)
+                FAIL() << reason;
             GTEST_SKIP() << reason;
+        }
         XSetErrorHandler(&IgnoreXError);
         int event = 0, error = 0, major = 0, minor = 0;
         ASSERT_TRUE(XTestQueryExtension(display.Get(), &event, &error, &major, &minor)) << "Xvfb has no XTEST extension";
@@ -206,27 +238,66 @@ protected:
     // The data builder's options for the bundle's Data folder ("": the player's own).
     virtual std::string BuilderOptions() const { return ""; }
 
-    // The player's window once it shows; 0 when none appeared within five seconds.
+    // Starts the scripted player in the window with the test double's script and options.
+    bool StartPlayer(const std::string& script, const std::string& options = "-seconds 60")
+    {
+        const std::string path = home / "script.txt";
+        std::ofstream(path) << script;
+        return player.Start(options, bundle.Player(), "DISPLAY=" + display.Name() + " MIREL_TEST_SCRIPT=" + path + " XDG_DATA_HOME=" + home.Path());
+    }
+
+    // The player's window once it shows; 0 when none appeared in time.
     Window WaitForWindow() const
     {
         Window window = 0;
-        for (int i = 0; i < 100 && window == 0; ++i)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            window = display.FindWindow("Mirel");
-        }
+        WaitUntil([&]() { return (window = display.FindWindow("Mirel")) != 0; }, kStepSeconds);
         return window;
+    }
+
+    // Presses key (with the shift key held when asked) and releases it once the player's output
+    // says seen after at; where that ends.
+    size_t PressAndSee(KeySym key, bool shift, const std::string& seen, size_t at)
+    {
+        if (shift)
+            Key(display.Get(), XK_Shift_L, true);
+        Key(display.Get(), key, true);
+        at = Expect(seen, at);
+        Key(display.Get(), key, false);
+        if (shift)
+            Key(display.Get(), XK_Shift_L, false);
+        return at;
+    }
+
+    // Types letters (upper case with the shift key) into the on-screen keyboard, whose text the
+    // double's watch-ui-keyboard reports after typed (the text before); where the last report ends.
+    size_t TypeLetters(const std::string& letters, std::string& typed, size_t at)
+    {
+        for (char c : letters)
+        {
+            const bool upper = c >= 'A' && c <= 'Z';
+            typed += c;
+            at = PressAndSee(upper ? XK_a + (c - 'A') : XK_a + (c - 'a'), upper, "ui-keyboard shown '" + typed + "'", at);
+        }
+        return at;
+    }
+
+    // The player's output holds text after from: where it ends, or npos (and a failure) when it
+    // did not come in time.
+    size_t Expect(const std::string& text, size_t from = 0)
+    {
+        const size_t at = player.WaitFor(text, kStepSeconds, from);
+        EXPECT_NE(at, std::string::npos) << "the player did not say '" << text << "'\n" << player.Output();
+        return at == std::string::npos ? from : at + text.size();
     }
 
     VirtualDisplay display;
     PlayerBundle bundle;
     TempFolder home;
+    RunningPlayer player;
 };
 
 TEST_F(PlayerWindowTest, OpensItsWindowTakesClicksAsTouchesAndShowsItsFrames)
 {
-    const std::string script = home / "script.txt";
-    std::ofstream(script) << "1 watch-mouse\n";
     // The first level's camera clears to its background; its GUI textures cover the middle.
     const float* background = DataBuilder::kPlayerScreenBackground;
     const Pixel expected = {static_cast<int>(std::lround(background[0] * 255)), static_cast<int>(std::lround(background[1] * 255)),
@@ -236,12 +307,8 @@ TEST_F(PlayerWindowTest, OpensItsWindowTakesClicksAsTouchesAndShowsItsFrames)
     };
 
     // The time limit is far away: closing the window is what ends the run.
-    RunResult run;
     const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    std::thread player([&]() {
-        run = RunPlayer("-seconds 60", bundle.Player(), "DISPLAY=" + display.Name() + " MIREL_TEST_SCRIPT=" + script + " XDG_DATA_HOME=" + home.Path());
-    });
-
+    ASSERT_TRUE(StartPlayer("1 watch-mouse\n"));
     const Window window = WaitForWindow();
     Pixel top = {-1, -1, -1};
     int width = 0, height = 0;
@@ -251,18 +318,18 @@ TEST_F(PlayerWindowTest, OpensItsWindowTakesClicksAsTouchesAndShowsItsFrames)
         XGetWindowAttributes(display.Get(), window, &attributes);
         width = attributes.width;
         height = attributes.height;
-        // A pixel of the background, near the top of the window (X rows count downwards); a
-        // loaded machine may take a few seconds to the first frame.
-        for (int i = 0; i < 200 && !near(top); ++i)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            top = ReadPixel(display.Get(), window, width / 2, height / 8);
-        }
-        Click(display.Get(), window, 100, 200);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // A pixel of the background, near the top of the window (X rows count downwards).
+        WaitUntil([&]() { return near(top = ReadPixel(display.Get(), window, width / 2, height / 8)); }, kStepSeconds);
+        // Window pixel (100, 200) is view point (50, 100), screen pixel (100, 960 - 200) with the
+        // engine's origin at the bottom left.
+        MovePointer(display.Get(), window, 100, 200);
+        Button(display.Get(), true);
+        const size_t down = Expect("mouse down 100 760");
+        Button(display.Get(), false);
+        Expect("mouse up 100 760", down);
         RequestClose(display.Get(), window);
     }
-    player.join();
+    const RunResult run = player.Finish();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     ASSERT_NE(window, 0u) << "no window titled Mirel appeared\n" << run.output;
@@ -270,82 +337,42 @@ TEST_F(PlayerWindowTest, OpensItsWindowTakesClicksAsTouchesAndShowsItsFrames)
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 960);
     EXPECT_TRUE(near(top)) << top.r << ", " << top.g << ", " << top.b << "\n" << run.output;
-    // Window pixel (100, 200) is view point (50, 100), screen pixel (100, 960 - 200) with the
-    // engine's origin at the bottom left.
-    const size_t down = run.output.find("mouse down 100 760");
-    const size_t up = run.output.find("mouse up 100 760");
-    EXPECT_NE(down, std::string::npos) << run.output;
-    EXPECT_NE(up, std::string::npos) << run.output;
-    EXPECT_LT(down, up);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("-> applicationWillTerminate()"), std::string::npos) << run.output;
     EXPECT_LT(seconds, 40.0) << "the closed window did not end the application";
-}
-
-namespace
-{
-// Presses and releases the key of the keysym with the pointer over the window (the X server
-// without a window manager gives the keyboard to the window under the pointer).
-void TypeKey(Display* display, KeySym keysym)
-{
-    const KeyCode code = XKeysymToKeycode(display, keysym);
-    XTestFakeKeyEvent(display, code, True, 0);
-    XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    XTestFakeKeyEvent(display, code, False, 0);
-    XSync(display, False);
-    // Room for a few frames, so that the script sees every step.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-}
 }
 
 // The desktop keyboard types into the on-screen keyboard while it shows: letters, backspace, and
 // return, which finishes the one-line text.
 TEST_F(PlayerWindowTest, TheDesktopKeyboardTypesIntoTheOnScreenKeyboard)
 {
-    const std::string script = home / "script.txt";
-    std::ofstream(script) << "1 open-keyboard ab\n1 watch-keyboard\n";
-
-    RunResult run;
-    std::thread player([&]() {
-        run = RunPlayer("-seconds 60", bundle.Player(), "DISPLAY=" + display.Name() + " MIREL_TEST_SCRIPT=" + script + " XDG_DATA_HOME=" + home.Path());
-    });
+    ASSERT_TRUE(StartPlayer("1 open-keyboard ab\n1 watch-keyboard\n"));
     const Window window = WaitForWindow();
     if (window != 0)
     {
-        // Frames run once the window shows its first one; the keyboard opens in the first.
-        const Pixel none = {-1, -1, -1};
-        Pixel seen = none;
-        for (int i = 0; i < 200 && seen.r == none.r; ++i)
+        // The X server without a window manager gives the keyboard to the window under the pointer.
+        MovePointer(display.Get(), window, 50, 50);
+        size_t at = Expect("keyboard ab done=0");
+        // Each key's press is seen before it is released.
+        const struct
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            const Pixel p = ReadPixel(display.Get(), window, 10, 10);
-            if (p.r > 0 || p.g > 0 || p.b > 0)
-                seen = p;
+            KeySym key;
+            const char* seen;
+        } steps[] = {{XK_c, "keyboard abc done=0"}, {XK_BackSpace, "keyboard ab done=0"}, {XK_d, "keyboard abd done=0"}, {XK_Return, "keyboard abd done=1"}};
+        for (const auto& step : steps)
+        {
+            Key(display.Get(), step.key, true);
+            at = Expect(step.seen, at);
+            Key(display.Get(), step.key, false);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        int rootX = 0, rootY = 0;
-        Window child = 0;
-        XTranslateCoordinates(display.Get(), window, DefaultRootWindow(display.Get()), 50, 50, &rootX, &rootY, &child);
-        XTestFakeMotionEvent(display.Get(), -1, rootX, rootY, 0);
-        XSync(display.Get(), False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        for (KeySym key : {XK_c, XK_BackSpace, XK_d, XK_Return, XK_e})
-            TypeKey(display.Get(), key);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // A key after return reaches no keyboard; the server hands it on before the close.
+        Key(display.Get(), XK_e, true);
+        Key(display.Get(), XK_e, false);
         RequestClose(display.Get(), window);
     }
-    player.join();
+    const RunResult run = player.Finish();
 
     ASSERT_NE(window, 0u) << "no window titled Mirel appeared\n" << run.output;
-    const size_t opened = run.output.find("keyboard ab done=0");
-    const size_t typed = run.output.find("keyboard abc done=0");
-    const size_t finished = run.output.find("keyboard abd done=1");
-    EXPECT_NE(opened, std::string::npos) << run.output;
-    EXPECT_NE(typed, std::string::npos) << run.output;
-    EXPECT_NE(finished, std::string::npos) << run.output;
-    EXPECT_LT(opened, typed);
-    EXPECT_LT(typed, finished);
     EXPECT_EQ(run.output.find("abde"), std::string::npos) << "typing after return reaches no hidden keyboard\n" << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
 }
@@ -374,6 +401,25 @@ protected:
     {
         return "--script-level 'MirelTestScripts, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null' MirelTests TextFieldBehaviour";
     }
+
+    // Once the window shows the level's background and the field, a click on the field: the
+    // on-screen keyboard opens.
+    size_t ClickTheField(Window window, size_t at)
+    {
+        const float* b = DataBuilder::kScriptLevelBackground;
+        const Pixel background = {static_cast<int>(std::lround(b[0] * 255)), static_cast<int>(std::lround(b[1] * 255)),
+                                  static_cast<int>(std::lround(b[2] * 255))};
+        const auto isBackground = [&](const Pixel& p) {
+            return std::abs(p.r - background.r) <= 2 && std::abs(p.g - background.g) <= 2 && std::abs(p.b - background.b) <= 2;
+        };
+        WaitUntil([&]() { return isBackground(ReadPixel(display.Get(), window, 400, 600)); }, kStepSeconds);
+        WaitUntil([&]() { return !isBackground(ReadPixel(display.Get(), window, 100, 40)); }, kStepSeconds);
+        MovePointer(display.Get(), window, 100, 40);
+        Button(display.Get(), true);
+        at = Expect("mouse down", at);
+        Button(display.Get(), false);
+        return Expect("ui-keyboard shown ''", at);
+    }
 };
 
 // A click on the field opens the on-screen keyboard; keys typed on the desktop keyboard through
@@ -381,9 +427,7 @@ protected:
 // change inside the field and nowhere else. Return finishes the text, which the field keeps.
 TEST_F(PlayerWindowTextFieldTest, TypingOnTheDesktopKeyboardChangesTheFieldsTextOnTheScreen)
 {
-    const std::string script = home / "script.txt";
-    std::ofstream(script) << "1 load-assembly MirelTestScripts\n1 load-level #1\n1 watch-ui-keyboard\n";
-
+    ASSERT_TRUE(StartPlayer("1 load-assembly MirelTestScripts\n1 load-level #1\n1 watch-mouse\n1 watch-ui-keyboard\n"));
     const float* b = DataBuilder::kScriptLevelBackground;
     const Pixel background = {static_cast<int>(std::lround(b[0] * 255)), static_cast<int>(std::lround(b[1] * 255)),
                               static_cast<int>(std::lround(b[2] * 255))};
@@ -391,43 +435,16 @@ TEST_F(PlayerWindowTextFieldTest, TypingOnTheDesktopKeyboardChangesTheFieldsText
         return std::abs(p.r - background.r) <= 2 && std::abs(p.g - background.g) <= 2 && std::abs(p.b - background.b) <= 2;
     };
 
-    RunResult run;
-    std::thread player([&]() {
-        run = RunPlayer("-seconds 60", bundle.Player(), "DISPLAY=" + display.Name() + " MIREL_TEST_SCRIPT=" + script + " XDG_DATA_HOME=" + home.Path());
-    });
     const Window window = WaitForWindow();
     if (window != 0)
     {
-        // Frames run once the window shows the levels' background; the second level's field
-        // shows once its load has finished (a loaded machine may take seconds for both).
-        for (int i = 0; i < 200 && !isBackground(ReadPixel(display.Get(), window, 400, 600)); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        for (int i = 0; i < 200 && isBackground(ReadPixel(display.Get(), window, 100, 40)); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        // The press and release on the field (window pixels are screen pixels here), then the
-        // keys with the pointer still over the window.
-        Click(display.Get(), window, 100, 40);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        for (KeySym key : {XK_W, XK_W, XK_W, XK_W, XK_Return})
-        {
-            if (key == XK_W)
-            {
-                // An upper-case W: the shift key held around the letter.
-                const KeyCode shift = XKeysymToKeycode(display.Get(), XK_Shift_L);
-                XTestFakeKeyEvent(display.Get(), shift, True, 0);
-                XSync(display.Get(), False);
-                TypeKey(display.Get(), XK_w);
-                XTestFakeKeyEvent(display.Get(), shift, False, 0);
-                XSync(display.Get(), False);
-            }
-            else
-                TypeKey(display.Get(), key);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // The second level's field shows once its load has finished.
+        std::string typed;
+        const size_t at = TypeLetters("WWWW", typed, ClickTheField(window, 0));
+        PressAndSee(XK_Return, false, "ui-keyboard hidden 'WWWW'", at);
         RequestClose(display.Get(), window);
     }
-    player.join();
+    const RunResult run = player.Finish();
 
     ASSERT_NE(window, 0u) << "no window titled Mirel appeared\n" << run.output;
     ASSERT_NE(run.output.find("[script] 1 loaded MirelTestScripts"), std::string::npos) << run.output;
@@ -460,4 +477,100 @@ TEST_F(PlayerWindowTextFieldTest, TypingOnTheDesktopKeyboardChangesTheFieldsText
     EXPECT_EQ(CountChangedPixels(before, after, 18, 0, 204, 18), 0) << "above the field";
     // Finished, the field keeps the text and draws it the same.
     EXPECT_EQ(CountChangedPixels(after, finished, 0, 0, width, height), 0);
+}
+
+// The same text field in the first level, which the player runs from its first frame (the tests'
+// module loaded with the player's own at start-up), so that a recording replays it exactly.
+class PlayerWindowRecordingTest : public PlayerWindowTextFieldTest
+{
+protected:
+    std::string BuilderOptions() const override
+    {
+        return "--script-first-level 'MirelTestScripts, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null' MirelTests TextFieldBehaviour";
+    }
+};
+
+// Play recorded in the window (a click on the field, typing with a backspace, return) replays
+// headless to the same final frame: the recording's last frame as the headless player writes it
+// is what the window showed at the end, pixel for pixel.
+TEST_F(PlayerWindowRecordingTest, PlayRecordedInTheWindowReplaysHeadlessToTheSameFrame)
+{
+    const std::string recording = home / "recorded.txt";
+    ASSERT_TRUE(StartPlayer("0 start-assembly MirelTestScripts.dll\n1 watch-mouse\n1 watch-ui-keyboard\n", "-seconds 60 -record-input " + recording));
+    std::vector<uint8_t> shown;   // RGB rows of the window at the end, top row first
+    int width = 0, height = 0;
+    const Window window = WaitForWindow();
+    if (window != 0)
+    {
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display.Get(), window, &attributes);
+        width = attributes.width;
+        height = attributes.height;
+        std::string typed;
+        size_t at = TypeLetters("ab", typed, ClickTheField(window, 0));
+        // "ab", a backspace, "ac", return.
+        at = PressAndSee(XK_BackSpace, false, "ui-keyboard shown 'a'", at);
+        typed = "a";
+        at = TypeLetters("c", typed, at);
+        PressAndSee(XK_Return, false, "ui-keyboard hidden 'ac'", at);
+        // The field's frame after the change has been shown (the report comes two frames later).
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(display.Get(), window, DefaultRootWindow(display.Get()), 0, 0, &rootX, &rootY, &child);
+        if (XImage* image = XGetImage(display.Get(), DefaultRootWindow(display.Get()), rootX, rootY, width, height, AllPlanes, ZPixmap))
+        {
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                {
+                    const unsigned long value = XGetPixel(image, x, y);
+                    shown.push_back(static_cast<uint8_t>((value & image->red_mask) >> 16));
+                    shown.push_back(static_cast<uint8_t>((value & image->green_mask) >> 8));
+                    shown.push_back(static_cast<uint8_t>(value & image->blue_mask));
+                }
+            XDestroyImage(image);
+        }
+        RequestClose(display.Get(), window);
+    }
+    const RunResult run = player.Finish();
+    ASSERT_NE(window, 0u) << "no window titled Mirel appeared\n" << run.output;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_EQ(shown.size(), static_cast<size_t>(width) * height * 3);
+
+    // The recording: the click as a touch of finger 1 at the window's pixel, the typing, and the
+    // end at the last frame that ran (the release of return may come after it, and is then left
+    // out: it never reached the engine).
+    const std::string recorded = ReadAll(recording);
+    for (const char* line : {" down 1 100 40\n", " up 1 100 40\n", " text \"a\"\n", " text \"b\"\n", " key backspace down\n", " key backspace up\n",
+                             " text \"c\"\n", " key return down\n"})
+        EXPECT_NE(recorded.find(line), std::string::npos) << line << "\n" << recorded;
+    const size_t quit = recorded.rfind(" quit\n");
+    ASSERT_NE(quit, std::string::npos) << recorded;
+    const int lastFrame = std::atoi(recorded.c_str() + recorded.rfind('\n', quit) + 1);
+    ASSERT_GT(lastFrame, 1) << recorded;
+    EXPECT_FALSE(fs::exists(recording + ".tmp"));
+
+    // Headless, the recording replays to its last frame, which is written (the double only loads
+    // the tests' module: its own screenshots would take the frame's place).
+    std::ofstream(home / "replay.txt") << "0 start-assembly MirelTestScripts.dll\n";
+    const RunResult replay = RunPlayer("-frames " + std::to_string(lastFrame + 100) + " -screenshot-frame " + std::to_string(lastFrame) +
+                                           " -input-script " + recording,
+                                       bundle.Player(), "MIREL_TEST_SCRIPT=" + (home / "replay.txt") + " XDG_DATA_HOME=" + home.Path());
+    ASSERT_EQ(replay.exitCode, 0) << replay.output;
+    EXPECT_EQ(replay.output.find("the event is ignored"), std::string::npos) << recorded << replay.output;
+    const PNGReadBack replayed = ReadPNGFile(home / ("mirel/Documents/frame" + std::to_string(lastFrame) + ".png"));
+    ASSERT_TRUE(replayed.ok) << replay.output;
+    ASSERT_EQ(replayed.width, width);
+    ASSERT_EQ(replayed.height, height);
+    int different = 0;
+    std::string first;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const uint8_t* a = &replayed.rgba[(static_cast<size_t>(y) * width + x) * 4];
+            const uint8_t* b = &shown[(static_cast<size_t>(y) * width + x) * 3];
+            if (std::abs(a[0] - b[0]) > 2 || std::abs(a[1] - b[1]) > 2 || std::abs(a[2] - b[2]) > 2)
+                if (different++ == 0)
+                    first = std::to_string(x) + ", " + std::to_string(y);
+        }
+    EXPECT_EQ(different, 0) << "first at " << first;
 }
