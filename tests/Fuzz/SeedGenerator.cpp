@@ -815,10 +815,11 @@ namespace
     // ---- Meshes ---------------------------------------------------------------------------------
 
     // Meshes written through their own stored form: positions only with two submeshes, every
-    // channel with a skin and a strip, and an empty mesh.
+    // channel with a skin and a strip, the same with a weight naming a bone past the bind poses,
+    // and an empty mesh.
     void MeshSeeds()
     {
-        for (int kind = 0; kind < 3; ++kind)
+        for (int kind = 0; kind < 4; ++kind)
         {
             Mesh* mesh = static_cast<Mesh*>(CreateObjectOfClass(ClassID(Mesh), 0, kMemBaseObject, kCreateObjectDefault));
             if (kind > 0)
@@ -843,8 +844,10 @@ namespace
                 mesh->SetSubMeshCount(2);
                 const uint32_t first[6] = {0, 1, 2, 2, 1, 3}, second[4] = {2, 3, 4, 5};
                 mesh->SetIndicesComplex(first, 6, 0, kMeshTopologyTriangles, 0);
-                mesh->SetIndicesComplex(second, 4, 1, kind == 2 ? kMeshTopologyTriangleStrip : kMeshTopologyQuads, 0);
-                if (kind == 2)
+                mesh->SetIndicesComplex(second, 4, 1, kind >= 2 ? kMeshTopologyTriangleStrip : kMeshTopologyQuads, 0);
+                if (kind == 3)
+                    weights[4].boneIndex[3] = 7;   // no weight on it, two bind poses
+                if (kind >= 2)
                 {
                     mesh->SetNormals(normals, 6);
                     mesh->SetTangents(tangents, 6);
@@ -858,7 +861,7 @@ namespace
             }
             dynamic_array<uint8_t> stream(kMemDynamicArray);
             WriteObjectToVector(*mesh, stream, 0);
-            const char* names[3] = {"empty", "positions-two-submeshes", "all-channels-skinned"};
+            const char* names[4] = {"empty", "positions-two-submeshes", "all-channels-skinned", "bone-past-the-bind-poses"};
             Seed(names[kind], Bytes(stream.begin(), stream.end()));
             DeleteObjectWithLabel(mesh);
         }
