@@ -201,7 +201,7 @@ void Cache::AddItem(const std::string& folder, uint64_t size)
 
     CachedItem item;
     item.path = folder;
-    item.size = size > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(size);
+    item.size = size;   // the same value the used bytes grow by, so that eviction takes back all of it
     item.timestamp = timestamp > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(timestamp);
     const std::string name = GetLastPathComponent(folder);
     const size_t at = name.rfind('@');
@@ -228,7 +228,7 @@ bool Cache::FreeSpace(uint64_t needed)
         const bool gone = !DirectoryExists(it->path);
         if (gone || (!IsPathInUse(it->path) && DeletePathRecursive(it->path)))
         {
-            m_UsedBytes -= m_UsedBytes < uint64_t(it->size) ? m_UsedBytes : uint64_t(it->size);
+            m_UsedBytes -= m_UsedBytes < it->size ? m_UsedBytes : it->size;
             it = m_Items.erase(it);
         }
         else
@@ -282,7 +282,7 @@ std::string Cache::CommitItemFolder(const std::string& temporaryFolder, const st
         {
             if (it->path == destination)
             {
-                m_UsedBytes -= m_UsedBytes < uint64_t(it->size) ? m_UsedBytes : uint64_t(it->size);
+                m_UsedBytes -= m_UsedBytes < it->size ? m_UsedBytes : it->size;
                 m_Items.erase(it);
                 break;
             }

@@ -23,7 +23,7 @@
 struct CachedItem
 {
     std::string path;        // the item folder
-    int32_t size = 0;        // bytes of all files below it
+    uint64_t size = 0;       // bytes of all files below it (items may pass 4 GiB)
     int32_t version = 0;     // the number after the last "@" of the folder name, 0 when none
     int32_t timestamp = 0;   // from its "__info" (0 when unreadable)
     bool operator<(const CachedItem& other) const { return timestamp < other.timestamp; }

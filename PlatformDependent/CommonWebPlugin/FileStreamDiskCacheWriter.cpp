@@ -74,7 +74,7 @@ void FileStreamDiskCacheWriter::CloseOutput()
     m_OutputName.clear();
 }
 
-bool FileStreamDiskCacheWriter::ReserveSpace(uint32_t totalSize)
+bool FileStreamDiskCacheWriter::ReserveSpace(uint64_t totalSize)
 {
     Cache* cache = GetCachingManager().GetCurrentCache();
     if (cache == nullptr || (cache->GetFreeSpace() < totalSize && !cache->FreeSpace(totalSize)))

@@ -24,7 +24,7 @@ public:
 
     // Makes room for totalSize bytes when the cache's free space is below it; false (error
     // "Not enough space in cache to write file.") when it cannot.
-    bool ReserveSpace(uint32_t totalSize);
+    bool ReserveSpace(uint64_t totalSize);
     // Refuses a directory whose names would write outside the temporary folder: an empty name,
     // an absolute path, or a ".." segment. False with the error set.
     bool CheckFileNames();

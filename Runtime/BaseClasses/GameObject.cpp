@@ -31,6 +31,14 @@ namespace
     {
         return CheckedObjectCast<Transform>(gameObject.FindComponentOfClass(ClassID(Transform)), gameObject.GetInstanceID());
     }
+
+    // The game object of the father of the game object's (first) transform; null for a root.
+    GameObject* FatherGameObject(GameObject& gameObject)
+    {
+        Transform* transform = FindTransform(gameObject);
+        Transform* father = transform != nullptr ? transform->GetParent() : nullptr;
+        return father != nullptr ? father->GetGameObjectPtr() : nullptr;
+    }
 }
 
 GameObjectLists GetGameObjectLists()
@@ -195,20 +203,64 @@ void GameObject::UpdateActiveListMembership(bool active)
 
 bool GameObject::IsActive()
 {
-    if (m_ActiveCached == kActiveNotComputed)
-    {
-        bool active = m_IsActive && !IsPersistent();
-        if (Transform* transform = FindTransform(*this))
+    if (m_ActiveCached != kActiveNotComputed)
+        return m_ActiveCached == 1;
+
+    // The walk goes up, one game object at a time, to the first whose state is known or to a
+    // root, then fills every cache on the way from the top down: it uses no stack per level, and
+    // it ends on any hierarchy a file can give. The game objects' chain can loop where the
+    // transforms' chain does not: a game object with two transforms, the father of one leading
+    // to a game object whose transform leads back. Brent's search finds such a loop without a
+    // visited set; the walk then ends where the loop was found, as at a root. Nothing is marked
+    // during the walk, so an object loaded by it that asks for a state gets a true answer.
+    constexpr size_t kInlineChain = 16;
+    GameObject* inlineChain[kInlineChain];
+    dynamic_array<GameObject*> longChain(kMemTempOverflow);
+    size_t length = 0;
+    auto append = [&](GameObject* gameObject) {
+        if (length < kInlineChain)
+            inlineChain[length] = gameObject;
+        else
         {
-            if (Transform* parent = transform->GetParent())
-            {
-                // Computed even when this object is inactive: it fills the parent's cache too.
-                GameObject* parentObject = parent->GetGameObjectPtr();
-                if (parentObject != nullptr && !parentObject->IsActive())
-                    active = false;
-            }
+            if (length == kInlineChain)
+                longChain.assign(inlineChain, inlineChain + kInlineChain);
+            longChain.push_back(gameObject);
         }
-        m_ActiveCached = active ? 1 : 0;
+        ++length;
+    };
+
+    bool fatherActive = true;
+    GameObject* tortoise = this;
+    size_t power = 1;
+    size_t steps = 1;
+    for (GameObject* current = this;;)
+    {
+        append(current);
+        GameObject* father = FatherGameObject(*current);
+        if (father == nullptr || father == tortoise)
+            break;
+        if (father->m_ActiveCached != kActiveNotComputed)
+        {
+            fatherActive = father->m_ActiveCached == 1;
+            break;
+        }
+        if (steps == power)
+        {
+            tortoise = father;
+            power *= 2;
+            steps = 0;
+        }
+        ++steps;
+        current = father;
+    }
+
+    GameObject* const* chain = length <= kInlineChain ? inlineChain : longChain.data();
+    for (size_t i = length; i-- > 0;)
+    {
+        GameObject& gameObject = *chain[i];
+        const bool active = fatherActive && gameObject.m_IsActive && !gameObject.IsPersistent();
+        gameObject.m_ActiveCached = active ? 1 : 0;
+        fatherActive = active;
     }
     return m_ActiveCached == 1;
 }

@@ -255,7 +255,24 @@ void Transform::CheckHierarchyLinks()
         }
     }
 
-    // 2. A father that does not list this transform gets it appended.
+    // 2. A father that is another transform of this transform's own game object (a game object
+    // a file gave two transforms): the transform chain has no loop, but the game objects' chain
+    // would lead back to this one. Compared by instance ID, so nothing more is loaded for it.
+    const int32_t gameObjectID = GetGameObjectInstanceID();
+    if (gameObjectID != 0)
+    {
+        Transform* father = m_Father.Get();
+        if (father != nullptr && father != this && father->GetGameObjectInstanceID() == gameObjectID)
+        {
+            ErrorStringObject("CheckConsistency: Transform's parent is a Transform of its own game object. Detaching the transform from its parent.",
+                              instanceID);
+            RemoveFromParentChildren();
+            m_Father.SetObject(nullptr);
+            PoseWritten();
+        }
+    }
+
+    // 3. A father that does not list this transform gets it appended.
     if (Transform* father = m_Father.Get())
     {
         if (FindEntryByInstanceID(father->m_Children, instanceID) == father->m_Children.size())
@@ -266,7 +283,7 @@ void Transform::CheckHierarchyLinks()
         }
     }
 
-    // 3. Each child once: later entries of an instance ID already listed go, before anything is
+    // 4. Each child once: later entries of an instance ID already listed go, before anything is
     // resolved. Sorted (instance ID, slot) pairs find them in n log n, however long the list.
     if (m_Children.size() > 1)
     {
@@ -299,7 +316,7 @@ void Transform::CheckHierarchyLinks()
         }
     }
 
-    // 4. Every child must resolve and name this transform as its father. Resolving may load a
+    // 5. Every child must resolve and name this transform as its father. Resolving may load a
     // child, whose own check may take it out of this list: the slot is then looked at again.
     for (size_t i = 0; i < m_Children.size();)
     {

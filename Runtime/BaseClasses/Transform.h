@@ -205,7 +205,8 @@ private:
     // GetPosition's walk up the fathers (TransformInline.h), uncached.
     Vector3f WalkWorldPosition();
     // The link part of the consistency check (CheckConsistency runs it too): a father chain that
-    // comes back to this transform is cut here (this transform becomes a root), a father that
+    // comes back to this transform is cut here (this transform becomes a root), so is a father
+    // that is another transform of this transform's own game object, a father that
     // does not list this transform gets it appended, and a child entry stays only when it
     // resolves, is listed once and names this transform as its father. Every repair but the
     // append is logged.

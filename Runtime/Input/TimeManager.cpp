@@ -3,6 +3,8 @@
 #include "Platform/Linux/Clock.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/StringFunctions.h"
 
 #include <cmath>
 #include <cstring>
@@ -75,6 +77,7 @@ TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode)
     m_TimeScale = 1.0f;
     m_FixedTime.m_DeltaTime = kDefaultFixedDeltaTime;
     m_MaximumTimestep = kDefaultMaximumTimestep;
+    m_FixedStepsGranted = 0;
     ResetTime();
 }
 
@@ -97,6 +100,15 @@ void TimeManager::CheckConsistency()
         m_FixedTime.m_DeltaTime = kMaximumFixedDeltaTime;
     if (!(m_MaximumTimestep >= m_FixedTime.m_DeltaTime))
         m_MaximumTimestep = m_FixedTime.m_DeltaTime;
+    // A time scale that is not a number or infinite would make the frame clock itself not a
+    // number or infinite; finite ones, however large, are kept (the fixed-step ceiling bounds
+    // them).
+    if (!std::isfinite(m_TimeScale))
+    {
+        WarningString(FormatString("TimeManager: the stored time scale %g is not a finite number; the time scale 1 is kept.",
+                                   static_cast<double>(m_TimeScale)));
+        m_TimeScale = 1.0f;
+    }
 }
 
 void TimeManager::ResetTime()
@@ -224,10 +236,32 @@ bool TimeManager::StepFixedTime()
         {
             m_ActiveTime = m_DynamicTime;
             m_IsInsideFixedStep = false;
+            m_FixedStepsGranted = 0;
             return false;
         }
         // The first step after a reset runs at the unadvanced fixed time.
         m_FixedTime.m_LastFrameTime = m_FixedTime.m_CurFrameTime;
+    }
+    else if (m_FixedStepsGranted >= kMostFixedStepsPerFrame)
+    {
+        // A frame clock this far ahead (a huge time scale, or times so large that a fixed step
+        // no longer changes them) would keep the loop stepping for ever: the fixed clock skips
+        // to the frame time instead.
+        static bool s_Reported = false;
+        if (!s_Reported)
+        {
+            s_Reported = true;
+            WarningString(FormatString("TimeManager: %d fixed steps in one frame did not reach the frame time (time scale %g, fixed "
+                                       "step %g s); the fixed clock skips to the frame time. Reported once.",
+                                       kMostFixedStepsPerFrame, static_cast<double>(m_TimeScale),
+                                       static_cast<double>(m_FixedTime.m_DeltaTime)));
+        }
+        m_FixedTime.m_LastFrameTime = m_FixedTime.m_CurFrameTime;
+        m_FixedTime.m_CurFrameTime = m_DynamicTime.m_CurFrameTime;
+        m_ActiveTime = m_DynamicTime;
+        m_IsInsideFixedStep = false;
+        m_FixedStepsGranted = 0;
+        return false;
     }
     else
     {
@@ -239,6 +273,7 @@ bool TimeManager::StepFixedTime()
     m_ActiveTime = m_FixedTime;
     m_IsInsideFixedStep = true;
     m_FirstFixedFrameAfterReset = false;
+    ++m_FixedStepsGranted;
     return true;
 }
 

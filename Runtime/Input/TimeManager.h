@@ -35,7 +35,8 @@ public:
 
     // Fixed smoothed delta and inverse delta follow the loaded fixed delta.
     void AfterLoad(AfterLoadMode mode) override;
-    // Fixed delta into [0.0001, 10]; the maximum step at least the fixed delta.
+    // Fixed delta into [0.0001, 10]; the maximum step at least the fixed delta; a time scale
+    // that is not finite becomes 1 (with a warning).
     void CheckConsistency() override;
     int GetClassID() const override { return kClassID; }
 
@@ -49,8 +50,13 @@ public:
     void ResetTime();
     // Asked by the player loop before each fixed step: true when one more fixed step fits below
     // the frame time (the active record is then the fixed clock), false when the frame has
-    // caught up (the active record is the frame clock again).
+    // caught up (the active record is the frame clock again). After kMostFixedStepsPerFrame
+    // steps granted in a row it answers false and moves the fixed clock to the frame time, with
+    // a warning the first time in the process.
     bool StepFixedTime();
+    // Far above what ordinary settings ask for: the default fixed step and maximum step need 17
+    // per unit of time scale, the shortest fixed step (0.0001 s) 3334 at time scale 1.
+    static constexpr int kMostFixedStepsPerFrame = 10000;
     // Sets the frame clock to time and makes it the active record.
     void SetTime(double time);
     // The next Update advances by exactly 0.02 * time scale.
@@ -104,6 +110,7 @@ private:
     bool m_IsInsideFixedStep;
     float m_TimeScale;
     float m_MaximumTimestep;
+    int32_t m_FixedStepsGranted;   // steps granted since StepFixedTime last answered false
 };
 
 // The real time the time manager reads (its "now", and real time since start-up): the engine

@@ -7,7 +7,8 @@
 // Input: the object's stream.
 //
 // Whatever the bytes, a mesh either holds geometry whose every index, submesh range and channel
-// lies inside its buffers, or holds none (the sanitizer checks the reads).
+// lies inside its buffers, or holds none (the sanitizer checks the reads); its bone weights, and
+// those of the combined mesh, name only bones that have a bind pose.
 #include "tests/Fuzz/FuzzSupport.h"
 
 #include "Runtime/BaseClasses/Object.h"
@@ -97,6 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         MIREL_FUZZ_CHECK(uint64_t(sub.firstByte) + 2ull * sub.indexCount <= mesh->GetIndexBuffer().size(), "submesh %u past the indices", s);
     }
 
+    // The skinning kernels read one skin matrix per bind pose at every bone index of every vertex:
+    // loaded weights name only bones that have one.
+    if (mesh->IsSkinned())
+        MIREL_FUZZ_CHECK(mesh->GetMaxBoneIndex() < static_cast<int>(mesh->GetBindposes().size()), "a weight names bone %d of %zu bind poses",
+                         mesh->GetMaxBoneIndex(), mesh->GetBindposes().size());
+
     if (count <= 70000)
     {
         std::vector<Vector3f> vectors(count);
@@ -159,6 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         CombineMeshes(instances, *combined, (size & 1) != 0, true);
         MIREL_FUZZ_CHECK(combined->CheckStoredGeometry(), "the combined mesh does not fit its buffers");
+        if (combined->IsSkinned())
+            MIREL_FUZZ_CHECK(combined->GetMaxBoneIndex() < static_cast<int>(combined->GetBindposes().size()),
+                             "a combined weight names bone %d of %zu bind poses", combined->GetMaxBoneIndex(), combined->GetBindposes().size());
         DeleteObjectWithLabel(combined);
 
         mesh->GetSharedVBO(kVertexChannelMaskAll);

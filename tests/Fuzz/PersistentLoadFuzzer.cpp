@@ -6,7 +6,8 @@
 // Each input is loaded twice by a fresh persistent manager:
 // - as the loading thread does: the whole file into the integration list, then on the main
 //   thread the IDs registered, every object's consistency check, AfterLoad (mode 3) through the
-//   after-load queue in class order, and the game objects activated;
+//   after-load queue in class order, and the game objects activated; then each time manager it
+//   made runs three frames of its clocks (the fixed-step loop must end in every frame);
 // - after those objects are deleted, on demand on the main thread: every loadable object by
 //   instance ID (AfterLoad mode 1) and everything its references reach, in this file or in the
 //   files it names, each with its consistency check; then a reload from disk.
@@ -17,11 +18,13 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/AfterLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/RemapTransfer.h"
 
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <set>
@@ -81,6 +84,30 @@ namespace
             GameObject* gameObject = object != nullptr && object->GetClassID() == ClassID(GameObject) ? static_cast<GameObject*>(object) : nullptr;
             if (gameObject != nullptr && gameObject->IsSelfActive() && !gameObject->IsActive())
                 gameObject->Activate();
+        }
+    }
+
+    // A time manager read from the input keeps a finite time scale, and each frame's fixed-step
+    // loop ends within the ceiling whatever its settings.
+    void CheckTimeManagers()
+    {
+        dynamic_array<int32_t> ids;
+        Object::FindAllDerivedObjectIDs(ClassID(TimeManager), &ids, false);
+        for (int32_t id : ids)
+        {
+            TimeManager* time = static_cast<TimeManager*>(Object::FindByInstanceID(id));
+            if (time == nullptr || g_ObjectsBefore.count(id) != 0)
+                continue;
+            MIREL_FUZZ_CHECK(std::isfinite(time->GetTimeScale()), "a loaded time scale is %g", static_cast<double>(time->GetTimeScale()));
+            time->ResetTime();
+            for (int frame = 0; frame < 3; ++frame)
+            {
+                time->Update();
+                int steps = 0;
+                while (time->StepFixedTime() && steps <= TimeManager::kMostFixedStepsPerFrame)
+                    ++steps;
+                MIREL_FUZZ_CHECK(steps <= TimeManager::kMostFixedStepsPerFrame, "frame %d's fixed-step loop did not end", frame);
+            }
         }
     }
 
@@ -196,6 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         PathNamePersistentManager manager(0, 2);
         LoadLikeTheLoadingThread(manager);
+        CheckTimeManagers();
         DeleteObjectsMadeByInput();
         LoadOnDemand(manager);
         CheckOpenedFiles(manager);

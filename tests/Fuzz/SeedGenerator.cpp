@@ -24,6 +24,7 @@
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
@@ -41,6 +42,7 @@
 #include "Runtime/Utilities/File.h"
 #include "tools/databuilder/PlayerDataBuilder.h"
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -166,6 +168,66 @@ namespace
                                 static_cast<Object*>(rootTransform), static_cast<Object*>(&grandchild), static_cast<Object*>(&child),
                                 static_cast<Object*>(&root) })
             DeleteObjectWithLabel(object);
+        return bytes;
+    }
+
+    // Game objects a file gave two transforms. With ownFather, the game object's first transform
+    // has its second transform as its father (refused at load); otherwise the first transform
+    // hangs below a second game object whose transform hangs below the first game object's
+    // second transform: a forest of transforms whose game objects' chain loops.
+    Bytes TwoTransformsFile(bool ownFather)
+    {
+        GameObject& first = CreateGameObject("First", "Transform", nullptr);
+        GameObject& second = CreateGameObject("Second", "Transform", nullptr);
+        Transform* firstTransform = first.QueryComponent<Transform>();
+        Transform* secondTransform = second.QueryComponent<Transform>();
+        Transform* extra = static_cast<Transform*>(CreateObjectOfClass(ClassID(Transform), 0, kMemBaseObject, kCreateObjectDefault));
+        extra->Reset();
+        GameObject::ComponentPair entry;
+        entry.first = ClassID(Transform);
+        entry.second.SetObject(extra);
+        first.GetComponentContainerInternal().push_back(entry);
+        extra->SetGameObjectInternal(&first);
+        auto link = [](Transform* child, Transform* father) {
+            child->SetParentInternal(father);
+            LazyObjectReference<Transform> listed;
+            listed.SetObject(child);
+            father->GetChildrenInternal().push_back(listed);
+        };
+        if (ownFather)
+            link(firstTransform, extra);
+        else
+        {
+            link(firstTransform, secondTransform);
+            link(secondTransform, extra);
+        }
+
+        SerializedFileDescription description;
+        Object* objects[] = { &first, firstTransform, extra, &second, secondTransform };
+        int32_t pathID = 1;
+        for (Object* object : objects)
+            description.objects.push_back(Described(pathID++, object));
+        const Bytes bytes = WriteSerializedFile(description);
+        for (Transform* transform : { firstTransform, secondTransform, extra })
+        {
+            transform->SetParentInternal(nullptr);
+            transform->GetChildrenInternal().clear();
+        }
+        for (Object* object : { static_cast<Object*>(extra), static_cast<Object*>(firstTransform), static_cast<Object*>(secondTransform),
+                                static_cast<Object*>(&first), static_cast<Object*>(&second) })
+            DeleteObjectWithLabel(object);
+        return bytes;
+    }
+
+    // The time manager's settings as "mainData" holds them, with the given time scale.
+    Bytes TimeManagerFile(float timeScale)
+    {
+        TimeManager* time = static_cast<TimeManager*>(CreateObjectOfClass(ClassID(TimeManager), 0, kMemBaseObject, kCreateObjectDefault));
+        time->SetTimeScale(timeScale);
+        SerializedFileDescription description;
+        description.objects.push_back(Described(1, time));
+        const Bytes bytes = WriteSerializedFile(description);
+        DeleteObjectWithLabel(time);
         return bytes;
     }
 
@@ -369,6 +431,10 @@ namespace
         Seed("assets-format8", AssetChainFile(8, false, false));
         Seed("mainData", MainDataFile());
         Seed("light-probes", LightProbesFile());
+        Seed("transform-father-of-own-game-object", TwoTransformsFile(true));
+        Seed("game-object-fathers-loop", TwoTransformsFile(false));
+        Seed("time-scale-huge", TimeManagerFile(1e30f));
+        Seed("time-scale-not-a-number", TimeManagerFile(std::nanf("")));
     }
 
     // ---- Container payloads ------------------------------------------------------------------
@@ -749,10 +815,11 @@ namespace
     // ---- Meshes ---------------------------------------------------------------------------------
 
     // Meshes written through their own stored form: positions only with two submeshes, every
-    // channel with a skin and a strip, and an empty mesh.
+    // channel with a skin and a strip, the same with a weight naming a bone past the bind poses,
+    // and an empty mesh.
     void MeshSeeds()
     {
-        for (int kind = 0; kind < 3; ++kind)
+        for (int kind = 0; kind < 4; ++kind)
         {
             Mesh* mesh = static_cast<Mesh*>(CreateObjectOfClass(ClassID(Mesh), 0, kMemBaseObject, kCreateObjectDefault));
             if (kind > 0)
@@ -777,8 +844,10 @@ namespace
                 mesh->SetSubMeshCount(2);
                 const uint32_t first[6] = {0, 1, 2, 2, 1, 3}, second[4] = {2, 3, 4, 5};
                 mesh->SetIndicesComplex(first, 6, 0, kMeshTopologyTriangles, 0);
-                mesh->SetIndicesComplex(second, 4, 1, kind == 2 ? kMeshTopologyTriangleStrip : kMeshTopologyQuads, 0);
-                if (kind == 2)
+                mesh->SetIndicesComplex(second, 4, 1, kind >= 2 ? kMeshTopologyTriangleStrip : kMeshTopologyQuads, 0);
+                if (kind == 3)
+                    weights[4].boneIndex[3] = 7;   // no weight on it, two bind poses
+                if (kind >= 2)
                 {
                     mesh->SetNormals(normals, 6);
                     mesh->SetTangents(tangents, 6);
@@ -792,7 +861,7 @@ namespace
             }
             dynamic_array<uint8_t> stream(kMemDynamicArray);
             WriteObjectToVector(*mesh, stream, 0);
-            const char* names[3] = {"empty", "positions-two-submeshes", "all-channels-skinned"};
+            const char* names[4] = {"empty", "positions-two-submeshes", "all-channels-skinned", "bone-past-the-bind-poses"};
             Seed(names[kind], Bytes(stream.begin(), stream.end()));
             DeleteObjectWithLabel(mesh);
         }

@@ -231,6 +231,9 @@ private:
     template<class TransferFunction>
     void TransferUncompressed(TransferFunction& transfer);
     void ClearGeometryAfterRefusedRead();
+    // After a read: bone weights naming a bone index past the bind poses are dropped (with a
+    // message); the geometry stays and draws unskinned.
+    void DropSkinPastBindPosesAfterRead();
 
     void ReleaseCachedDeviceHandle();
     void NotifyBoundsChanged();

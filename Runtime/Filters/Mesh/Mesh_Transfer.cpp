@@ -217,6 +217,23 @@ bool Mesh::CheckStoredGeometry() const
     return false;
 }
 
+void Mesh::DropSkinPastBindPosesAfterRead()
+{
+    // Skinning reads the skin matrix of every index of every vertex, whatever its weight, from
+    // one matrix per bind pose.
+    const size_t bindPoses = m_BindPose.size();
+    for (size_t v = 0; v < m_Skin.size(); ++v)
+        for (int i = 0; i < 4; ++i)
+            if (static_cast<size_t>(m_Skin[v].boneIndex[i]) >= bindPoses)
+            {
+                ErrorString(FormatString("Mesh '%s': vertex %zu names bone %d, past its %zu bind poses; its bone weights are not loaded and it "
+                                         "is drawn unskinned",
+                                         GetName(), v, m_Skin[v].boneIndex[i], bindPoses));
+                m_Skin.clear();
+                return;
+            }
+}
+
 void Mesh::ClearGeometryAfterRefusedRead()
 {
     VertexData empty;
@@ -329,6 +346,8 @@ void Mesh::Transfer(TransferFunction& transfer)
             m_IndicesFreed = false;
             if (refused || !CheckStoredGeometry())
                 ClearGeometryAfterRefusedRead();
+            else
+                DropSkinPastBindPosesAfterRead();
             ClearSkinCache();
             m_VerticesDirty = m_IndicesDirty = true;
         }

@@ -7,6 +7,8 @@
 #include "tests/PlatformDependent/CommonWebPlugin/WebStreamTestSupport.h"
 
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -137,6 +139,56 @@ TEST(CacheEviction, SkipsLockedFoldersAndNeverEvictsWithoutALimit)
     EXPECT_TRUE(DirectoryExists(oldest));
     EXPECT_FALSE(DirectoryExists(newest));
     FileLock::Release(lock);
+}
+
+// Items past 2 GiB (a container's sizes reach 4 GiB) are accounted at their whole size and
+// taken back whole when evicted, whether the scan found them or a download added them. The big
+// file is sparse: it takes no disk space.
+TEST(CacheEviction, ItemsLargerThan2GiBAreTakenBackWhole)
+{
+    const uint64_t kBig = 3ull << 30;
+    struct Case
+    {
+        const char* name;
+        bool scanned;   // false: added as a finished download adds it
+    };
+    const Case cases[] = { { "found by the scan", true }, { "added by a download", false } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CacheRootScope root;
+        const int64_t now = std::time(nullptr);
+        const std::string big = MakeItem(root.Shared(), "big", {}, now - 300);
+        std::error_code error;
+        { std::ofstream create(big + "/file0", std::ios::binary); }
+        std::filesystem::resize_file(big + "/file0", kBig, error);
+        ASSERT_FALSE(error) << error.message();
+        const std::string small = MakeItem(root.Shared(), "small", { 4000 }, now - 100);
+        const uint64_t bigSize = kBig + InfoSize(0, now - 300);
+        const uint64_t smallSize = 4000 + InfoSize(1, now - 100);
+
+        Cache* cache = &OpenedCache();
+        if (!c.scanned)
+        {
+            // The same folders, now accounted by the commits of two downloads.
+            GetCachingManager().InitCache("Empty", Cache::kUnlimitedSize, false);
+            cache = &OpenedCache();
+            cache->AddItem(big, bigSize);
+            cache->AddItem(small, smallSize);
+        }
+        ASSERT_EQ(cache->GetUsedBytes(), bigSize + smallSize);
+        const std::vector<CachedItem> items = cache->GetItems();
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(items[0].path, big);
+        EXPECT_EQ(items[0].size, bigSize);
+
+        cache->SetMaximumSize(bigSize + smallSize);
+        EXPECT_TRUE(cache->FreeSpace(1));
+        EXPECT_FALSE(DirectoryExists(big));
+        EXPECT_TRUE(DirectoryExists(small));
+        EXPECT_EQ(cache->GetUsedBytes(), smallSize) << "no phantom bytes left counted";
+        EXPECT_EQ(cache->GetFreeSpace(), bigSize);
+    }
 }
 
 TEST(CachingManager, CleansTheTemporaryFoldersAtStartUp)

@@ -409,6 +409,104 @@ namespace
         transform->SetParent(nullptr);
     }
 
+    // Game objects given two transforms (as loading can leave them): the game objects' chain
+    // (first transform, its father, that father's game object) may come back to where it started
+    // while the transforms form a forest. The state is still computed, from the chain up to the
+    // point where it closes, and every cache on the way is filled.
+    TEST_F(GameObjectTest, ActiveStatesOfGameObjectChainsThatLoopAreComputed)
+    {
+        struct Link
+        {
+            int owner;    // game object
+            int father;   // transform, -1 for none
+        };
+        struct Case
+        {
+            const char* name;
+            std::vector<Link> links;
+            std::vector<bool> selfActive;
+            std::vector<bool> active;
+        };
+        // Game object 0's first transform below game object 1, whose transform is below game
+        // object 0's second transform.
+        const std::vector<Link> loop = { { 0, 1 }, { 1, 2 }, { 0, -1 } };
+        const Case cases[] = {
+            { "a plain chain, its middle asleep", { { 0, -1 }, { 1, 0 }, { 2, 1 } }, { true, false, true }, { true, false, false } },
+            { "a father of the same game object", { { 0, 1 }, { 0, -1 } }, { true }, { true } },
+            { "a father of the same game object, asleep", { { 0, 1 }, { 0, -1 } }, { false }, { false } },
+            { "a loop of two game objects", loop, { true, true }, { true, true } },
+            { "a loop of two game objects, the second asleep", loop, { true, false }, { false, false } },
+            { "a loop of two game objects, the first asleep", loop, { false, true }, { false, false } },
+        };
+        for (const Case& c : cases)
+        {
+            for (size_t asked = 0; asked < c.selfActive.size(); ++asked)
+            {
+                SCOPED_TRACE(std::string(c.name) + ", asked first: game object " + std::to_string(asked));
+                std::vector<GameObject*> gameObjects;
+                for (size_t i = 0; i < c.selfActive.size(); ++i)
+                {
+                    gameObjects.push_back(NewGameObject(("Owner" + std::to_string(i)).c_str()));
+                    gameObjects.back()->SetSelfActiveInternal(c.selfActive[i]);
+                }
+                std::vector<Transform*> transforms;
+                for (const Link& link : c.links)
+                {
+                    Transform* transform = static_cast<Transform*>(CreateObjectOfClass(ClassID(Transform), 0, kMemBaseObject, kCreateObjectDefault));
+                    transform->Reset();
+                    GameObject::ComponentPair entry;
+                    entry.first = ClassID(Transform);
+                    entry.second.SetObject(transform);
+                    gameObjects[link.owner]->GetComponentContainerInternal().push_back(entry);
+                    transform->SetGameObjectInternal(gameObjects[link.owner]);
+                    transforms.push_back(transform);
+                }
+                for (size_t i = 0; i < c.links.size(); ++i)
+                    if (c.links[i].father >= 0)
+                    {
+                        transforms[i]->SetParentInternal(transforms[c.links[i].father]);
+                        LazyObjectReference<Transform> child;
+                        child.SetObject(transforms[i]);
+                        transforms[c.links[i].father]->GetChildrenInternal().push_back(child);
+                    }
+
+                EXPECT_EQ(gameObjects[asked]->IsActive(), c.active[asked]);
+                // The walk filled the state of every game object it passed: from the one asked,
+                // through the father of each one's first transform, to a root or a repeat.
+                std::vector<bool> passed(gameObjects.size(), false);
+                for (int g = static_cast<int>(asked); g >= 0 && !passed[g];)
+                {
+                    passed[g] = true;
+                    int first = 0;
+                    while (c.links[first].owner != g)
+                        ++first;
+                    g = c.links[first].father >= 0 ? c.links[c.links[first].father].owner : -1;
+                }
+                for (size_t i = 0; i < gameObjects.size(); ++i)
+                {
+                    if (passed[i])
+                    {
+                        EXPECT_NE(gameObjects[i]->GetCachedActiveStateInternal(), 255) << "game object " << i;
+                    }
+                }
+                for (size_t i = 0; i < gameObjects.size(); ++i)
+                    EXPECT_EQ(gameObjects[i]->IsActive(), c.active[i]) << "game object " << i;
+
+                for (Transform* transform : transforms)
+                {
+                    transform->SetParentInternal(nullptr);
+                    transform->GetChildrenInternal().clear();
+                }
+                for (GameObject* gameObject : gameObjects)
+                    gameObject->GetComponentContainerInternal().clear();
+                for (Transform* transform : transforms)
+                    DeleteObjectImmediate(transform);
+                for (GameObject* gameObject : gameObjects)
+                    DeleteObjectImmediate(gameObject);
+            }
+        }
+    }
+
     TEST_F(GameObjectTest, ActivationCannotBeReenteredFromAComponent)
     {
         GameObject* root = Root("Root");

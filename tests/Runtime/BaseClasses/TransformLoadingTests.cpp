@@ -215,3 +215,148 @@ namespace
         }
     }
 }
+
+// Game objects that a file gave two transforms. The transforms' links may form a forest while the
+// game objects' chain (each game object's first transform, its father, that father's game
+// object) leads back to where it started: the active state must still be computed, and a
+// transform whose father is a transform of its own game object is detached at load.
+namespace
+{
+    // One transform of such a scene: its game object, its father (-1 for none) and its children,
+    // by index, as the file will state them. Each game object lists its transforms in the order
+    // of this table.
+    struct OwnedLinks
+    {
+        int owner;
+        int father;
+        std::vector<int> children;
+    };
+
+    struct OwnedScene
+    {
+        std::vector<int32_t> gameObjectPathIDs;
+        std::vector<int32_t> transformPathIDs;
+    };
+
+    OwnedScene WriteOwnedScene(SceneFile& scene, const std::vector<OwnedLinks>& links, const std::vector<bool>& selfActive)
+    {
+        std::vector<GameObject*> gameObjects;
+        for (size_t i = 0; i < selfActive.size(); ++i)
+        {
+            GameObject* gameObject = NewGameObject(("Owner" + std::to_string(i)).c_str());
+            gameObject->SetSelfActiveInternal(selfActive[i]);
+            gameObjects.push_back(gameObject);
+        }
+        std::vector<Transform*> transforms;
+        for (const OwnedLinks& link : links)
+        {
+            Transform* transform = static_cast<Transform*>(CreateObjectOfClass(ClassID(Transform), 0, kMemBaseObject, kCreateObjectDefault));
+            transform->Reset();
+            GameObject::ComponentPair entry;
+            entry.first = ClassID(Transform);
+            entry.second.SetObject(transform);
+            gameObjects[link.owner]->GetComponentContainerInternal().push_back(entry);
+            transform->SetGameObjectInternal(gameObjects[link.owner]);
+            transforms.push_back(transform);
+        }
+        for (size_t i = 0; i < links.size(); ++i)
+        {
+            transforms[i]->SetParentInternal(links[i].father >= 0 ? transforms[links[i].father] : nullptr);
+            for (int child : links[i].children)
+            {
+                LazyObjectReference<Transform> entry;
+                entry.SetObject(transforms[child]);
+                transforms[i]->GetChildrenInternal().push_back(entry);
+            }
+        }
+        OwnedScene written;
+        for (GameObject* gameObject : gameObjects)
+            written.gameObjectPathIDs.push_back(scene.Add(gameObject));
+        for (Transform* transform : transforms)
+            written.transformPathIDs.push_back(scene.Add(transform));
+        scene.Write();
+        return written;
+    }
+
+    TEST(TransformLoadingTest, GameObjectsWithTwoTransformsEndEveryActiveStateWalk)
+    {
+        struct Case
+        {
+            const char* name;
+            std::vector<OwnedLinks> links;
+            std::vector<bool> selfActive;
+            size_t ownFather;             // "parent is a Transform of its own game object" repairs
+            std::vector<int> fathers;     // each transform's father after loading (-1 for none)
+        };
+        const Case cases[] = {
+            { "a father of the same game object", { { 0, 1, {} }, { 0, -1, { 0 } } }, { true }, 1, { -1, -1 } },
+            { "a father of the same game object, listed first", { { 0, -1, { 1 } }, { 0, 0, {} } }, { false }, 1, { -1, -1 } },
+            { "a father of the same game object under another one",
+              { { 0, 1, {} }, { 0, 2, { 0 } }, { 1, -1, { 1 } } }, { true, false }, 1, { -1, 2, -1 } },
+            // Game object 0's first transform hangs below game object 1, whose transform hangs
+            // below game object 0's second transform: no transform has a father of its own game
+            // object, yet the game objects' chain loops.
+            { "game objects whose fathers loop", { { 0, 1, {} }, { 1, 2, { 0 } }, { 0, -1, { 1 } } }, { true, true }, 0,
+              { 1, 2, -1 } },
+            { "game objects whose fathers loop, one inactive", { { 0, 1, {} }, { 1, 2, { 0 } }, { 0, -1, { 1 } } }, { true, false }, 0, { 1, 2, -1 } },
+        };
+        struct Path
+        {
+            const char* name;
+            bool threaded;
+        };
+        const Path paths[] = { { "main thread", false }, { "loading thread", true } };
+        for (const Path& path : paths)
+        {
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(std::string(path.name) + ": " + c.name);
+                SceneFile scene;
+                const OwnedScene written = WriteOwnedScene(scene, c.links, c.selfActive);
+
+                LogCapture capture;
+                std::vector<GameObject*> gameObjects;
+                if (path.threaded)
+                    scene.LoadThreadedAndIntegrate();
+                for (int32_t pathID : written.gameObjectPathIDs)
+                {
+                    GameObject* gameObject = path.threaded ? CheckedObjectCast<GameObject>(Object::FindByInstanceID(scene.InstanceID(pathID)))
+                                                           : scene.Load<GameObject>(pathID);
+                    ASSERT_NE(gameObject, nullptr);
+                    gameObjects.push_back(gameObject);
+                }
+                std::vector<Transform*> transforms;
+                for (int32_t pathID : written.transformPathIDs)
+                {
+                    Transform* transform = CheckedObjectCast<Transform>(InstanceIDToObject(scene.InstanceID(pathID)));
+                    ASSERT_NE(transform, nullptr);
+                    transforms.push_back(transform);
+                }
+
+                // Objects of a file are never active in the hierarchy; the walk still goes up to
+                // fill the fathers' states.
+                for (size_t i = 0; i < gameObjects.size(); ++i)
+                    EXPECT_FALSE(gameObjects[i]->IsActive()) << "game object " << i;
+                for (size_t i = 0; i < transforms.size(); ++i)
+                {
+                    Transform* father = transforms[i]->GetParent();
+                    EXPECT_EQ(father, c.fathers[i] >= 0 ? transforms[c.fathers[i]] : nullptr) << "transform " << i;
+                }
+                ExpectTree(transforms);
+                EXPECT_EQ(capture.CountContaining("CheckConsistency: Transform's parent is a Transform of its own game object. Detaching the transform from its parent."),
+                          c.ownFather);
+
+                // Activation and deactivation walk the states again, as for the objects of a level.
+                for (GameObject* gameObject : gameObjects)
+                    gameObject->SetIsPersistent(false);
+                for (GameObject* gameObject : gameObjects)
+                {
+                    gameObject->Deactivate();
+                    EXPECT_FALSE(gameObject->IsActive());
+                    gameObject->Activate();
+                    gameObject->IsActive();
+                }
+            }
+        }
+    }
+}

@@ -4,6 +4,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Runtime/Serialize/TransferTestSupport.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -352,4 +353,140 @@ TEST_F(TimeManagerTest, FixedRealTimeStepAdvancesEveryFrameByTheStep)
     time->ResetTime();
     clock.Advance(1.25);
     EXPECT_NEAR(time->GetRealtimeSinceStartup(), 1.25, 1e-9);
+
+// Settings as they come from a file: a time scale that is not finite is refused, any finite one
+// is kept; the fixed-step loop of a frame ends whatever the scale.
+namespace
+{
+    // The time manager's stored form with these three settings, read into a fresh time manager
+    // and checked as loading does.
+    TimeManager* LoadSettings(float fixedStep, float maximumStep, float timeScale)
+    {
+        TransferTest::StreamBuilder stored;
+        stored.F32(fixedStep).F32(maximumStep).F32(timeScale);
+        const auto& bytes = stored.Get();
+        dynamic_array<uint8_t> data;
+        data.assign(bytes.begin(), bytes.end());
+        Object* object = CreateObjectOfClass(ClassID(TimeManager), 0, kMemBaseObject, kCreateObjectDefault);
+        TimeManager* loaded = static_cast<TimeManager*>(object);
+        ReadObjectFromVector(*loaded, data, 0);
+        loaded->CheckConsistency();
+        loaded->AfterLoad(kAfterLoadFromDisk);
+        return loaded;
+    }
+
+    const char kCeilingWarning[] = "fixed steps in one frame did not reach the frame time";
+}
+
+TEST_F(TimeManagerTest, StoredTimeScaleThatIsNotFiniteIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        float stored;
+        float expected;
+        const char* warning;   // null: none
+    };
+    const Case cases[] = {
+        { "not a number", std::nanf(""), 1.0f, "the stored time scale nan is not a finite number; the time scale 1 is kept." },
+        { "infinite", INFINITY, 1.0f, "the stored time scale inf is not a finite number" },
+        { "minus infinite", -INFINITY, 1.0f, "the stored time scale -inf is not a finite number" },
+        { "huge", 1e30f, 1e30f, nullptr },
+        { "zero", 0.0f, 0.0f, nullptr },
+        { "negative", -2.0f, -2.0f, nullptr },
+        { "ordinary", 0.25f, 0.25f, nullptr },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture capture;
+        TimeManager* loaded = LoadSettings(0.02f, 1.0f / 3.0f, c.stored);
+        EXPECT_EQ(loaded->GetTimeScale(), c.expected);
+        if (c.warning != nullptr)
+        {
+            EXPECT_EQ(capture.CountContaining(c.warning), 1u);
+        }
+        else
+        {
+            EXPECT_EQ(capture.Count(), 0u);
+        }
+        DeleteObjectWithLabel(loaded);
+    }
+}
+
+// The only test of this binary that reaches the ceiling: the warning is printed once per process.
+TEST_F(TimeManagerTest, HugeStoredTimeScaleEndsEveryFixedStepLoopAtTheCeiling)
+{
+    DeleteObjectWithLabel(time);
+    time = LoadSettings(0.02f, 1.0f / 3.0f, 1e30f);
+    SetGameManager(kTimeManagerSlot, time);
+    time->ResetTime();
+
+    LogCapture capture;
+    RunFirstFrames();
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        Frame(0.05);
+        // Bounded far above the ceiling, so that a loop that never ends fails instead of hanging.
+        int steps = 0;
+        while (time->StepFixedTime() && steps <= 10 * TimeManager::kMostFixedStepsPerFrame)
+            ++steps;
+        EXPECT_EQ(steps, TimeManager::kMostFixedStepsPerFrame);
+        EXPECT_FALSE(time->IsUsingFixedTimeStep());
+        EXPECT_EQ(time->GetCurTime(), time->GetDynamicTime().m_CurFrameTime);
+        EXPECT_EQ(time->GetFixedTime().m_CurFrameTime, time->GetDynamicTime().m_CurFrameTime) << "the fixed clock is level with the frame";
+    }
+    EXPECT_EQ(capture.CountContaining(kCeilingWarning), 1u) << "said once, not once per frame";
+}
+
+// Every setting the engine's own rules allow grants the steps it always did, up to the last whole
+// step below the frame time, and never reaches the ceiling.
+TEST_F(TimeManagerTest, OrdinaryTimeScalesGrantEveryStepBelowTheFrameTime)
+{
+    struct Case
+    {
+        const char* name;
+        float fixedStep;
+        float scale;
+        double frameSeconds;
+        int expectedSteps;   // -1: the oracle alone
+    };
+    const Case cases[] = {
+        { "a 2 s frame at the defaults", 0.02f, 1.0f, 2.0, 16 },
+        { "time scale 0", 0.02f, 0.0f, 2.0, 0 },
+        { "a small time scale", 0.02f, 0.05f, 0.1, -1 },
+        { "half speed", 0.02f, 0.5f, 2.0, 8 },
+        { "time scale 100", 0.02f, 100.0f, 2.0, -1 },
+        { "the shortest fixed step", 0.0001f, 1.0f, 2.0, -1 },
+    };
+    LogCapture capture;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        time->SetFixedDeltaTime(c.fixedStep);
+        time->CheckConsistency();
+        time->AfterLoad(kAfterLoadFromDisk);
+        time->SetTimeScale(c.scale);
+        time->ResetTime();
+        time->Update();
+        EXPECT_EQ(CountFixedSteps(), 1);   // the first step, at the unadvanced fixed time
+        time->Update();
+        while (time->StepFixedTime())
+        {
+        }
+        Frame(c.frameSeconds);
+        int steps = 0;
+        while (time->StepFixedTime() && steps <= 10 * TimeManager::kMostFixedStepsPerFrame)
+            ++steps;
+        if (c.expectedSteps >= 0)
+        {
+            EXPECT_EQ(steps, c.expectedSteps);
+        }
+        EXPECT_LT(steps, TimeManager::kMostFixedStepsPerFrame);
+        const double fixedNow = time->GetFixedTime().m_CurFrameTime;
+        EXPECT_LE(fixedNow, time->GetCurTime());
+        EXPECT_GT(fixedNow + time->GetFixedDeltaTime(), time->GetCurTime());
+    }
+    EXPECT_EQ(capture.CountContaining(kCeilingWarning), 0u);
 }

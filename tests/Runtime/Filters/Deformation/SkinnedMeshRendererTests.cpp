@@ -343,6 +343,38 @@ namespace
         }
     }
 
+    // Skinning reads a skin matrix at every index of every vertex, weighted or not. Weights made
+    // in code may name a bone past the bones (bind poses may follow): the renderer refuses to skin
+    // them. A stored mesh with such weights loads without them: it is not skinned at all.
+    TEST_F(SkinnedMeshRendererTest, WeightsNamingABonePastTheBonesAreNeverSkinned)
+    {
+        std::vector<BoneInfluence> weights(4, BoneInfluence{{1, 0, 0, 0}, {0, 1, 0, 0}});
+        weights[2].boneIndex[3] = 2;   // no weight on it
+        ASSERT_TRUE(m_Mesh->SetBoneWeights(weights.data(), 4));
+        {
+            LogCapture log;
+            SkinMeshInfo info;
+            info.Clear();
+            EXPECT_FALSE(m_Renderer->PrepareSkin(info, m_Mesh->GetAvailableChannels(), SkinnedMeshRenderer::kPrepareNoVertexBuffer));
+            info.Release();
+            EXPECT_EQ(log.CountContaining("Number of bind poses doesn't match number of bones in skinned mesh."), 1u);
+        }
+
+        dynamic_array<uint8_t> stored;
+        WriteObjectToVector(*m_Mesh, stored, 0);
+        Mesh& loaded = MakeMesh();
+        LogCapture log;
+        ReadObjectFromVector(loaded, stored, 0);
+        EXPECT_EQ(log.CountContaining("names bone 2, past its 2 bind poses; its bone weights are not loaded"), 1u);
+        EXPECT_FALSE(loaded.IsSkinned());
+        EXPECT_EQ(loaded.GetVertexCount(), 4u);
+        m_Renderer->SetMesh(&loaded);
+        Seen(true);
+        m_Renderer->Render(0, Channels());
+        EXPECT_EQ(log.CountContaining("SkinnedMeshRenderer requires a mesh with skinning information."), 1u);
+        EXPECT_EQ(m_Renderer->GetSkinVertexBuffer(), nullptr);
+    }
+
     TEST_F(SkinnedMeshRendererTest, MoreVerticesThanWeightsAreNotSkinned)
     {
         const Vector3f positions[6] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 2, 0}, {3, 3, 0}};

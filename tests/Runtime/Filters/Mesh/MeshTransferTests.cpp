@@ -272,6 +272,53 @@ TEST_F(MeshTransferTest, ANegativeBoneIndexIsRefusedOnLoad)
     EXPECT_FALSE(mesh.IsSkinned());
 }
 
+// Skinning reads one skin matrix per bind pose, at every bone index of every vertex whatever its
+// weight: weights naming a bone past the bind poses are not loaded; the geometry stays, unskinned.
+TEST_F(MeshTransferTest, BoneIndicesPastTheBindPosesAreRefusedOnLoad)
+{
+    struct Case
+    {
+        const char* name;
+        int bindPoses;
+        int vertex, slot, index;   // the index written into the stored weights
+        uint8_t compression;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"every index below the bind poses", 2, 3, 1, 1, 0, true},
+        {"the index of the bind pose count", 2, 3, 1, 2, 0, false},
+        {"a far index with no weight", 2, 0, 3, 0x7fffffff, 0, false},
+        {"weights without bind poses", 0, 0, 0, 0, 0, false},
+        {"every index below the bind poses, compressed", 2, 2, 0, 1, 2, true},
+        {"an index past the bind poses, compressed", 2, 2, 0, 5, 2, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mesh& source = FillSmallMesh(MakeMesh(), std::vector<Matrix4x4f>(size_t(c.bindPoses), Matrix4x4f::identity));
+        BoneInfluence w[4] = {};
+        for (int i = 0; i < 4; ++i)
+            w[i] = {{0.5f, 0.5f, 0, 0}, {0, 0, 0, 0}};
+        w[c.vertex].boneIndex[c.slot] = c.index;
+        ASSERT_TRUE(source.SetBoneWeights(w, 4));
+        source.SetMeshCompression(c.compression);
+        Mesh& mesh = MakeMesh();
+        LogCapture log;
+        ReadMesh(mesh, WriteMesh(source));
+        EXPECT_EQ(mesh.GetMeshCompression(), c.compression) << "stored in the form the case names";
+        EXPECT_EQ(mesh.IsSkinned(), c.kept);
+        EXPECT_EQ(log.CountContaining("past its " + std::to_string(c.bindPoses) + " bind poses; its bone weights are not loaded"), c.kept ? 0u : 1u);
+        // The geometry itself loads whole either way.
+        EXPECT_EQ(mesh.GetVertexCount(), 4u);
+        EXPECT_EQ(mesh.GetIndexBuffer().size(), 18u);
+        EXPECT_EQ(mesh.GetBindposes().size(), size_t(c.bindPoses));
+        if (c.kept)
+        {
+            EXPECT_LT(mesh.GetMaxBoneIndex(), c.bindPoses);
+        }
+    }
+}
+
 TEST_F(MeshTransferTest, InconsistentStreamsAreRefusedOnLoad)
 {
     WithoutCompressionHooks noCompression;   // the "stored compressed" case
