@@ -1,6 +1,7 @@
 #include "Classes/RegisterMonoModules.h"
 
 #include "PlatformDependent/iPhonePlayer/GamePlugins.h"
+#include "Runtime/Mono/ManagedModuleIdentity.h"
 #include "Runtime/Mono/MonoRuntimeAdapter.h"
 #include "Runtime/Mono/ScriptingDirectInvoke.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -19,6 +20,10 @@ extern void* mono_aot_module_System_Numerics_info;
 extern void* mono_aot_module_System_Core_info;
 extern void* mono_aot_module_System_Security_info;
 }
+
+// The files those modules were compiled from (written by the build, ManagedModuleIdentities.cpp).
+extern const ManagedModuleIdentity kManagedModuleIdentities[];
+extern const unsigned kManagedModuleIdentityCount;
 
 bool MotionSensorsRequested = false;
 
@@ -48,6 +53,7 @@ void RegisterManagedModules()
     MonoRuntimeAdapter::RegisterAotModule(mono_aot_module_System_Numerics_info);
     MonoRuntimeAdapter::RegisterAotModule(mono_aot_module_System_Core_info);
     MonoRuntimeAdapter::RegisterAotModule(mono_aot_module_System_Security_info);
+    RegisterManagedModuleIdentities(std::span<const ManagedModuleIdentity>(kManagedModuleIdentities, kManagedModuleIdentityCount));
 
     MonoRuntimeAdapter::RegisterNativeSymbol("_SMSsend", reinterpret_cast<void*>(&_SMSsend));
     MonoRuntimeAdapter::RegisterNativeSymbol("_unpause", reinterpret_cast<void*>(&_unpause));
