@@ -191,7 +191,7 @@ CaseRun RunCase(const DamagedFileCase& c)
 }
 }
 
-TEST(PlayerDamagedDataTest, EachDamagedFileIsReportedOnceAndEndsWithItsStatus)
+TEST(PlayerDamagedDataFolderTest, EachDamagedFileIsReportedOnceAndEndsWithItsStatus)
 {
     const std::vector<DamagedFileCase> cases = DamagedFileCases();
     // The runs mostly wait for their frames: a few at a time keep the table's time down.
