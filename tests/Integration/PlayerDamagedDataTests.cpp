@@ -1,6 +1,7 @@
 // The player over a Data folder damaged one file at a time, as a failed copy or a bad disk
 // damages it: every file of the tests' Data folder cut 100 bytes short, garbled (its first 16
-// bytes inverted) and removed, and one entry of the built-in resources broken. Each case logs
+// bytes inverted) and removed, one entry of the built-in resources broken, and the game and
+// engine modules replaced by a module of another build. Each case logs
 // its message exactly once and ends with its status, never with a crash. What the player reads
 // at start-up (mainData, the built-in resources, the managed modules) ends it with status 1; a
 // level's files are checked when the level loads (the scripted player loads both further
@@ -25,9 +26,10 @@ enum class Damage
     kGarble,               // the first 16 bytes inverted (xor 0x5A): a serialized file's header, a module's file header
     kRemove,
     kBreakResourceEntry,   // the built-in GUI-texture shader's object listed as a text asset
+    kForeignModule,        // replaced by a valid module of another build (the tests' own, compiled apart)
 };
 
-const char* const kDamageNames[] = {"truncated", "garbled", "removed", "entry broken"};
+const char* const kDamageNames[] = {"truncated", "garbled", "removed", "entry broken", "replaced by another build's module"};
 
 struct DamagedFileCase
 {
@@ -94,6 +96,9 @@ std::vector<DamagedFileCase> DamagedFileCases()
         AddFile(cases, std::string("Managed/") + module, 1, head + "it has {short} bytes where the module this player was built with has {size}.",
                 head + "its contents differ from the module this player was built with.", head + "it does not exist.");
     }
+    for (const char* module : {"GameScripts.dll", "MirelEngine.dll"})
+        cases.push_back({std::string("Managed/") + module, Damage::kForeignModule, 1,
+                         std::string("The managed module '{Data}/Managed/") + module + "' is refused: it has "});
     return cases;
 }
 
@@ -138,6 +143,14 @@ std::string Apply(const DamagedFileCase& c, const std::string& path)
         case Damage::kRemove:
             fs::remove(path);
             return std::string();
+        case Damage::kForeignModule:
+        {
+            const std::string other = fs::path(path).parent_path() / "MirelTestScripts.dll";
+            if (!fs::exists(other))
+                return "the intact Data folder has no Managed/MirelTestScripts.dll";
+            Rewrite(path, ReadAll(other));
+            return std::string();
+        }
         case Damage::kBreakResourceEntry:
         {
             const std::string failure = BreakResourceEntry(bytes);
