@@ -19,6 +19,7 @@
 #include "Runtime/Misc/GfxDeviceSetup.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Mono/ManagedModuleIdentity.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -210,6 +211,13 @@ void InitializePlayerApplication(const char* bundlePath)
     const std::string dataFolder = JoinPath(applicationPath, "Data");
     const std::string managedFolder = JoinPath(dataFolder, "Managed");
 
+    // The runtime ends the process on a module file its compiled code was not made from (empty,
+    // damaged, of another build): such a folder is refused before the runtime starts.
+    if (!CheckManagedModuleFiles(managedFolder))
+    {
+        LogPrintf("   mono intialization failed\n");
+        std::exit(1);
+    }
     if (!InitializeScriptingRuntime({managedFolder}, managedFolder))
     {
         LogPrintf("   mono intialization failed\n");

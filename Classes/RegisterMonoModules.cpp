@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/iPhonePlayer/GamePlugins.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Mono/ManagedModuleIdentity.h"
 #include "Runtime/Mono/MonoRuntimeAdapter.h"
 #include "Runtime/Mono/ScriptingDirectInvoke.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -26,6 +27,9 @@ extern "C" int _playerTickCount()
 {
     return GetTimeManagerTickCount();
 }
+// The files those modules were compiled from (written by the build, ManagedModuleIdentities.cpp).
+extern const ManagedModuleIdentity kManagedModuleIdentities[];
+extern const unsigned kManagedModuleIdentityCount;
 
 bool MotionSensorsRequested = false;
 
@@ -55,6 +59,7 @@ void RegisterManagedModules()
     MonoRuntimeAdapter::RegisterAotModule(mono_aot_module_System_Numerics_info);
     MonoRuntimeAdapter::RegisterAotModule(mono_aot_module_System_Core_info);
     MonoRuntimeAdapter::RegisterAotModule(mono_aot_module_System_Security_info);
+    RegisterManagedModuleIdentities(std::span<const ManagedModuleIdentity>(kManagedModuleIdentities, kManagedModuleIdentityCount));
 
     MonoRuntimeAdapter::RegisterNativeSymbol("_SMSsend", reinterpret_cast<void*>(&_SMSsend));
     MonoRuntimeAdapter::RegisterNativeSymbol("_unpause", reinterpret_cast<void*>(&_unpause));

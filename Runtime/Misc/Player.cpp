@@ -65,6 +65,15 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         LogPrintf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
         return false;
     }
+    // Every frame draws with the built-in resources (the GUI shaders, the default font and
+    // skin): without a readable file of them the player shows nothing, so it does not start.
+    if (persistentManager->GetSerializedFileForPath(kBuiltinResourcesPath) == nullptr)
+    {
+        LogPrintf("The built-in resources file '%s' could not be read: %s; quitting player!\n",
+                  persistentManager->RemapPath(kBuiltinResourcesPath).c_str(),
+                  persistentManager->GetFileOpenFailure(kBuiltinResourcesPath).c_str());
+        return false;
+    }
     return true;
 }
 

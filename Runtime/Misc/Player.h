@@ -15,6 +15,8 @@ class Object;
 
 // dataFolder: the bundle's "Data" folder (it must hold "mainData"); applicationPath: the bundle
 // contents, under which the built-in resources file lies in "Data/mirel default resources".
+// False, with the file and the cause logged, when mainData's settings managers or the built-in
+// resources file cannot be read.
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationPath);
 bool PlayerInitEngineGraphics();
 
@@ -26,7 +28,8 @@ bool PlayerInitEngineGraphics();
 void PlayerLoadFirstLevel();
 // The files of a level given by name (index -1) or by build index: a streamed level loaded from
 // memory ("BuildPlayer-<name>") or the build settings' level whose file exists. False (logged,
-// nothing changed) for any other level.
+// nothing changed) for any other level; a listed level whose file is missing is logged with the
+// file's path.
 bool ResolveLevelFiles(const std::string& name, int index, std::string& levelPath, std::string& sharedAssetsPath, int& resolvedIndex);
 // Whether the persistent manager holds the memory-opened file "BuildPlayer-<name>".
 bool IsStreamedLevelLoaded(const std::string& name);

@@ -111,6 +111,13 @@ bool ResolveLevelFiles(const std::string& name, int index, std::string& levelPat
         sharedAssetsPath = FormatString("sharedassets%d.assets", index);
         return true;
     }
+    // Listed, but the Data folder lost its file: say so, not that the build lacks the level.
+    if (!path.empty())
+    {
+        ErrorString(FormatString("Level '%s' (%d) couldn't be loaded because its file '%s' does not exist.", name.c_str(), index,
+                                 MakeAbsolutePath(path).c_str()));
+        return false;
+    }
 
     ErrorString(FormatString("Level '%s' (%d) couldn't be loaded because it has not been added to the build settings.\nAdd the level to the build settings' list of levels.", name.c_str(), index));
     return false;

@@ -55,7 +55,11 @@ void PreloadLevelOperation::ListLevelObjects(dynamic_array<int32_t>& pathIDs)
     SerializedFile* file = persistentManager.GetSerializedFileForPath(m_LevelPath);
     if (file == nullptr)
     {
-        ErrorString(FormatString("The level file '%s' could not be opened; the level is loaded without objects.", m_LevelPath.c_str()));
+        const std::string failure = persistentManager.GetFileOpenFailure(m_LevelPath);
+        std::string text = FormatString("The level file '%s' could not be opened; the level is loaded without objects.", m_LevelPath.c_str());
+        if (!failure.empty())
+            text += FormatString(" The file '%s' could not be read: %s.", persistentManager.RemapPath(m_LevelPath).c_str(), failure.c_str());
+        ErrorString(text);
         return;
     }
     dynamic_array<int32_t> stored(kMemDynamicArray);
@@ -112,7 +116,16 @@ void PreloadLevelOperation::LoadOnThread()
     progress.total = static_cast<float>(m_PreloadIDs.size() + objectsToLoad.size());
 
     persistentManager.LoadObjectsThreaded(m_PreloadIDs.data(), static_cast<int>(m_PreloadIDs.size()), &progress);
-    persistentManager.LoadFileCompletelyThreaded(m_PreloadPath, nullptr, nullptr, -1, false, &progress);
+    // A level's shared assets (its textures, materials, meshes) are outside data like the level:
+    // one that cannot be read is named with the cause, once per load, and the level goes on
+    // without them.
+    if (persistentManager.LoadFileCompletelyThreaded(m_PreloadPath, nullptr, nullptr, -1, false, &progress))
+    {
+        const std::string failure = persistentManager.GetFileOpenFailure(m_PreloadPath);
+        ErrorString(FormatString("The file '%s' could not be read: %s. The level '%s' is loaded without its shared assets.",
+                                 persistentManager.RemapPath(m_PreloadPath).c_str(), failure.empty() ? "it could not be opened" : failure.c_str(),
+                                 m_LevelPath.c_str()));
+    }
     // The shared assets are integrated by the main thread before the level's objects are read.
     persistentManager.AllowIntegrationAndWait();
 

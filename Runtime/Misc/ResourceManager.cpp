@@ -319,7 +319,7 @@ int32_t BuiltinResourceManager::RegisterResource(int32_t localFileID, const char
 
     // Inserted at its sorted place rather than appended and sorted at the end, so that entries
     // registered after the table are found as well.
-    const BuiltinResourceEntry entry { name, classID, localFileID, instanceID };
+    const BuiltinResourceEntry entry { name, classID, localFileID, instanceID, false };
     m_Entries.insert(std::upper_bound(m_Entries.begin(), m_Entries.end(), entry, &EntryLess), entry);
     return instanceID;
 }
@@ -334,7 +334,7 @@ Object* BuiltinResourceManager::GetResource(int classID, const char* name)
         std::strcmp(name, kEarlyResourceNames[1]) != 0)
         return nullptr;
 
-    const BuiltinResourceEntry key { name, classID, 0, 0 };
+    const BuiltinResourceEntry key { name, classID, 0, 0, false };
     const auto found = std::lower_bound(m_Entries.begin(), m_Entries.end(), key, &EntryLess);
     if (found == m_Entries.end() || EntryLess(key, *found))
         return nullptr;
@@ -342,7 +342,9 @@ Object* BuiltinResourceManager::GetResource(int classID, const char* name)
     Object* object = found->instanceID != 0 ? InstanceIDToObject(found->instanceID) : nullptr;
     if (object == nullptr || !object->IsDerivedFrom(classID))
     {
-        ErrorString(std::string("The resource ") + name + " could not be loaded from the resource file!");
+        if (!found->failureReported)
+            ErrorString(std::string("The resource ") + name + " could not be loaded from the resource file!");
+        found->failureReported = true;
         return nullptr;
     }
     return object;

@@ -104,6 +104,7 @@ struct BuiltinResourceEntry
     int32_t classID;       // from the class name; -1 when the class is not registered
     int32_t localFileID;   // the object's path ID in the built-in resources file
     int32_t instanceID;    // 0 when there was no persistent manager to ask
+    bool failureReported = false;   // the entry's load failure was logged (it is logged once)
 };
 
 class BuiltinResourceManager
@@ -124,9 +125,9 @@ public:
     // The object registered under exactly (name, classID), loaded when it is not in memory.
     // Null without a message for a name that is not registered under that class ID (a base
     // class ID does not match), and, until the table is registered, for every name but the two
-    // internal GUI-texture and halo shaders. Null with the error "The resource <name> could not
-    // be loaded from the resource file!" for a registered entry whose object cannot be loaded
-    // or is not of classID.
+    // internal GUI-texture and halo shaders. Null for a registered entry whose object cannot be
+    // loaded or is not of classID, with the error "The resource <name> could not be loaded from
+    // the resource file!" the first time that entry fails (engine code asks every frame).
     Object* GetResource(int classID, const char* name);
 
     // Sorted by (name byte by byte, class ID).

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cassert>
 #include <climits>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 
 namespace
 {
@@ -60,6 +62,29 @@ namespace
     }
 
     // The folder itself counts as inside (an empty or "." name names no file and opens nothing).
+    struct FileStamp
+    {
+        bool exists = false;
+        uint64_t size = 0;
+        int64_t modified = 0;   // nanoseconds, the file system clock's
+    };
+
+    FileStamp StampOf(const std::string& path)
+    {
+        FileStamp stamp;
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        if (error)
+            return stamp;
+        const std::filesystem::file_time_type modified = std::filesystem::last_write_time(path, error);
+        if (error)
+            return stamp;
+        stamp.exists = true;
+        stamp.size = uint64_t(size);
+        stamp.modified = int64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count());
+        return stamp;
+    }
+
     bool IsInsideFolder(const std::string& path, const std::string& folder)
     {
         if (folder == "/" || path == folder)
@@ -181,8 +206,15 @@ SerializedFile* PersistentManager::OpenFileAtIndex(int fileIndex)
     if (!FileExists(realPath))
     {
         slot.openFailure = DirectoryExists(realPath) ? "it is a folder, not a file" : "it does not exist";
+        slot.refusedSize = 0;
+        slot.refusedModified = 0;
         return nullptr;
     }
+
+    // A damaged file that has not changed since it was refused answers as it did then.
+    const FileStamp stamp = StampOf(realPath);
+    if (!slot.openFailure.empty() && stamp.exists && stamp.size == slot.refusedSize && stamp.modified == slot.refusedModified)
+        return nullptr;
 
     const uint32_t options = IsBuiltinResourcesPath(path) ? uint32_t(kSerializedFileBuiltinResources) : 0u;
     slot.file.reset(new SerializedFile());
@@ -197,10 +229,14 @@ SerializedFile* PersistentManager::OpenFileAtIndex(int fileIndex)
                                            kFileCacheBlockSize, static_cast<size_t>(m_MaxCachedBlocks), options, 0))
     {
         slot.openFailure = slot.file->GetOpenFailure();
+        slot.refusedSize = stamp.size;
+        slot.refusedModified = stamp.modified;
         DestroyFile(fileIndex);
         return nullptr;
     }
     slot.openFailure.clear();
+    slot.refusedSize = 0;
+    slot.refusedModified = 0;
     AddStream(fileIndex);
     return slot.file.get();
 }

@@ -145,6 +145,11 @@ private:
         int32_t highestPathID = 0;
         // The cause of the last failed open; empty once open.
         std::string openFailure;
+        // A file that exists but was refused (damaged) is not read again while its size and
+        // modification time stay these: every reference into it would otherwise reread it, and
+        // the reader's messages would repeat. Both 0 when no refusal is remembered.
+        uint64_t refusedSize = 0;
+        int64_t refusedModified = 0;
         // Owned companion images of the file (resG, res, resS); freed with the file.
         std::unique_ptr<ResourceImage> images[3];
     };

@@ -113,16 +113,13 @@ struct DamagedDataCase
     std::vector<std::string> absent;
 };
 
-const std::vector<std::string> kEngineModuleMissingLines = {
-    "Begin MonoManager ReloadAssembly\n",
-    "Failed loading assembly Managed/MirelEngine.dll\n",
-    "Managed/GameScripts.dll is not loaded: it references the assembly MirelEngine, which is not loaded",
-    "Failed loading assembly 'Managed/GameScripts.dll'\n",
-    "Loading script assembly \"Managed/MirelEngine.dll\" failed!",
-    "Loading script assembly \"Managed/GameScripts.dll\" failed!",
-    "-> applicationWillTerminate()",
-};
-const std::vector<std::string> kNothingManagedRuns = {"GameScripts.dll into Mirel Child Domain", "- Completed reload", "MirelEngine loaded", "GameScripts loaded"};
+// A module the player's compiled code was not made from is refused before the runtime starts
+// (in AOT-only mode the runtime would end the process on it).
+std::vector<std::string> ModuleRefusedLines(const std::string& module, const std::string& cause)
+{
+    return {"The managed module '{Data}/Managed/" + module + "' is refused: " + cause, "   mono intialization failed\n"};
+}
+const std::vector<std::string> kNothingManagedRuns = {"Begin MonoManager ReloadAssembly", "Renderer: ", "MirelEngine loaded", "GameScripts loaded"};
 
 const DamagedDataCase kDamagedDataCases[] = {
     {"EmptyMainData", [](const std::string& data) { KeepFirstBytes(data + "/mainData", 0); }, 1,
@@ -134,22 +131,16 @@ const DamagedDataCase kDamagedDataCases[] = {
       "it is truncated: its header gives {mainDataSize} bytes, the file has 100\n",
       "   engine intialization failed\n"},
      {"Renderer: ", "Begin MonoManager ReloadAssembly"}},
-    {"MissingEngineModule", [](const std::string& data) { fs::remove(data + "/Managed/MirelEngine.dll"); }, 0,
-     kEngineModuleMissingLines, kNothingManagedRuns},
-    {"TruncatedEngineModule", [](const std::string& data) { KeepFirstBytes(data + "/Managed/MirelEngine.dll", 1000); }, 0,
-     kEngineModuleMissingLines, kNothingManagedRuns},
+    {"MissingEngineModule", [](const std::string& data) { fs::remove(data + "/Managed/MirelEngine.dll"); }, 1,
+     ModuleRefusedLines("MirelEngine.dll", "it does not exist."), kNothingManagedRuns},
+    {"TruncatedEngineModule", [](const std::string& data) { KeepFirstBytes(data + "/Managed/MirelEngine.dll", 1000); }, 1,
+     ModuleRefusedLines("MirelEngine.dll", "it has 1000 bytes where the module this player was built with has "), kNothingManagedRuns},
     {"UnreadableEngineModule", [](const std::string& data) {
          fs::remove(data + "/Managed/MirelEngine.dll");
          fs::create_directory(data + "/Managed/MirelEngine.dll");
-     }, 0, kEngineModuleMissingLines, kNothingManagedRuns},
-    {"EmptyGameScriptsModule", [](const std::string& data) { KeepFirstBytes(data + "/Managed/GameScripts.dll", 0); }, 0,
-     {"Loading {Data}/Managed/MirelEngine.dll into Mirel Child Domain\n",
-      "Failed loading assembly Managed/GameScripts.dll\n",
-      "Loading script assembly \"Managed/GameScripts.dll\" failed!",
-      "- Completed reload, in ",
-      "MirelEngine loaded",
-      "-> applicationWillTerminate()"},
-     {"GameScripts.dll into Mirel Child Domain", "GameScripts loaded", "Unable to find method LogLoaded"}},
+     }, 1, ModuleRefusedLines("MirelEngine.dll", "it is a folder, not a file."), kNothingManagedRuns},
+    {"EmptyGameScriptsModule", [](const std::string& data) { KeepFirstBytes(data + "/Managed/GameScripts.dll", 0); }, 1,
+     ModuleRefusedLines("GameScripts.dll", "it is empty."), kNothingManagedRuns},
 };
 
 class PlayerDamagedDataTest : public ::testing::TestWithParam<DamagedDataCase>

@@ -635,6 +635,29 @@ TEST_F(ResourceFileTest, ErrorNamesTheCodesOwnSourceFile)
     EXPECT_NE(printed.find("Runtime/Misc/ResourceManager.cpp"), std::string::npos) << printed;
 }
 
+TEST_F(ResourceFileTest, AnEntryThatFailsIsReportedTheFirstTimeOnly)
+{
+    const std::string file = WriteAssets("mirel default resources", {{1, 10}});
+    manager->SetPathRemap("library/mirel default resources", file);
+    BuiltinResourceManager builtin;
+    builtin.RegisterResource(1, "Asset", "TestAsset");
+    builtin.RegisterResource(9, "Missing", "TestAsset");
+    builtin.RegisterResource(1, "Wrong", "Texture2D");
+    builtin.RegisterBuiltinResources();
+
+    // Engine code asks every frame.
+    LogCapture capture;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        EXPECT_EQ(builtin.GetResource(kTestAssetClassID, "Missing"), nullptr);
+        EXPECT_EQ(builtin.GetResource(ClassID(Texture2D), "Wrong"), nullptr);
+        EXPECT_NE(builtin.GetResource(kTestAssetClassID, "Asset"), nullptr);
+    }
+    EXPECT_EQ(capture.CountContaining("The resource Missing could not be loaded from the resource file!"), 1u);
+    EXPECT_EQ(capture.CountContaining("The resource Wrong could not be loaded from the resource file!"), 1u);
+    EXPECT_EQ(capture.Count(), 2u);
+}
+
 TEST(BuiltinResourceManager, WithoutAPersistentManagerEveryEntryFails)
 {
     ASSERT_EQ(GetPersistentManager(), nullptr);

@@ -188,6 +188,34 @@ TEST_F(PersistentManagerTest, CorruptFileIsRetriedAndStaysAbsent)
     EXPECT_EQ(capture.Count(), 0u);
 }
 
+TEST_F(PersistentManagerTest, ADamagedFileIsReadAgainOnlyOnceItChanges)
+{
+    // Another engine's version: refused once its metadata is read, with the reader's messages.
+    SerializedFileDescription description;
+    description.versionString = "3.5.7f6";
+    description.objects.push_back(ObjectDescription { .pathID = 1, .object = NewTestAsset(5) });
+    const std::string path = folder.Write("damaged", WriteSerializedFile(description));
+    LogCapture capture;
+    EXPECT_EQ(manager->GetSerializedFileForPath(path), nullptr);
+    const size_t firstMessages = capture.Count();
+    EXPECT_EQ(capture.CountContaining("because it is corrupted."), 1u);
+
+    // Every later ask (a reference into the file, a loader) answers from the refusal.
+    EXPECT_EQ(manager->GetSerializedFileForPath(path), nullptr);
+    EXPECT_EQ(InstanceIDToObject(manager->GetInstanceIDFromPathAndFileID(path, 1)), nullptr);
+    EXPECT_EQ(capture.Count(), firstMessages);
+    EXPECT_EQ(manager->GetFileOpenFailure(path), "it is corrupted");
+
+    // A repaired file (another size) in its place is read.
+    description.versionString = "4.0.0r7";
+    description.objects.push_back(ObjectDescription { .pathID = 2, .object = NewTestAsset(6) });
+    folder.Write("damaged", WriteSerializedFile(description));
+    DeleteAllTestAssets();
+    EXPECT_NE(manager->GetSerializedFileForPath(path), nullptr);
+    EXPECT_EQ(manager->GetFileOpenFailure(path), "");
+    EXPECT_EQ(capture.Count(), firstMessages);
+}
+
 TEST_F(PersistentManagerTest, ExternalPathsResolveOnlyInsideTheDataFolder)
 {
     // The data folder holds "shared.assets" (path 3, value 30) and "sub/shared.assets" (value 31);
