@@ -12,7 +12,6 @@
 #include "Runtime/Serialize/TransferUtility.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace

@@ -15,7 +15,6 @@
 #include "tests/Fuzz/FuzzSupport.h"
 
 #include "External/quelvar/Library/IntShader.h"
-#include "External/quelvar/Library/Pass.h"
 #include "External/quelvar/Library/PropertySheet.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -27,7 +26,6 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 
-#include <set>
 #include <string>
 
 namespace
