@@ -27,6 +27,7 @@ extern "C" int _playerTickCount()
 {
     return GetTimeManagerTickCount();
 }
+
 // The files those modules were compiled from (written by the build, ManagedModuleIdentities.cpp).
 extern const ManagedModuleIdentity kManagedModuleIdentities[];
 extern const unsigned kManagedModuleIdentityCount;

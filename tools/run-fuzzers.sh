@@ -6,9 +6,9 @@
 #   tools/run-fuzzers.sh [build folder]          (default: build-asan, from `make test SANITIZE=1`)
 #
 #   FUZZ_BUDGET    the run's fuzzing time in seconds of wall clock (default 150). Each target gets
-#                  the part of it that its share, set where it is declared in
-#                  tests/Fuzz/CMakeLists.txt, has of all shares (at least 10 seconds), so that
-#                  a new target takes time from the others instead of lengthening the run.
+#                  5 seconds, and of what is left the part that its share, set where it is
+#                  declared in tests/Fuzz/CMakeLists.txt, has of all shares, so that a new target
+#                  takes time from the others instead of lengthening the run.
 #   FUZZ_SECONDS   fuzzing time of every target, in place of the budget's parts
 #   FUZZ_JOBS      targets run at once (default 2)
 #   FUZZ_FINDINGS  folder for the inputs of findings (default <build folder>/fuzz-findings)
@@ -58,6 +58,12 @@ run_target() {
 budget=${FUZZ_BUDGET:-150}
 total_share=$(awk '!/^#/ && NF >= 5 { sum += $5 } END { print sum + 0 }' "$list")
 [ "$total_share" -gt 0 ] || total_share=1
+# Every target's least time (libFuzzer's start and the seeds' replay come first), and what the
+# shares divide: the run's fuzzing seconds over all jobs less the least times.
+least=5
+target_count=$(awk '!/^#/ && NF >= 5 { n++ } END { print n + 0 }' "$list")
+shared_seconds=$(( budget * jobs - least * target_count ))
+[ "$shared_seconds" -gt 0 ] || shared_seconds=0
 
 names=()
 while read -r name binary seeds dictionary share; do
@@ -68,8 +74,7 @@ while read -r name binary seeds dictionary share; do
   fi
   names+=("$name")
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
-  seconds=${FUZZ_SECONDS:-$(( budget * jobs * ${share:-30} / total_share ))}
-  [ "$seconds" -ge 10 ] || seconds=10
+  seconds=${FUZZ_SECONDS:-$(( least + shared_seconds * ${share:-30} / total_share ))}
   echo "fuzz: $name for ${seconds}s"
   run_target "$name" "$binary" "$seeds" "$dictionary" "$seconds" &
 done <"$list"

@@ -283,7 +283,7 @@ bool ParseInputScript(const std::string& text, const std::string& path, InputScr
 bool LoadInputScript(const std::string& path, InputScript& script, std::string& error, std::vector<std::string>& warnings)
 {
     std::string text;
-    if (DirectoryExists(path) || !ReadFileToString(path, text))
+    if (!ReadFileToString(path, text))
     {
         error = "cannot read the input script " + path;
         return false;

@@ -249,6 +249,11 @@ bool ReadFromFile(const std::string& path, void* buffer, size_t length)
 
 bool ReadFileToString(const std::string& path, std::string& text)
 {
+    // Only a regular file is read: a folder opens too, and its end offset (the largest off_t on
+    // ext4) would size the text.
+    std::error_code error;
+    if (!fs::is_regular_file(fs::status(MakeAbsolutePath(path), error)) || error)
+        return false;
     FILE* stream = std::fopen(MakeAbsolutePath(path).c_str(), "rb");
     if (stream == nullptr)
         return false;

@@ -4,7 +4,8 @@
 // for every target.
 //
 //   mirel-fuzz-seeds <serialized_file|persistent_load|container_streams|web_stream|cache_info|glsl_fog|
-//                     glsl_program|shader_text|user_defaults|command_line|script_fields|rich_text|font_faces> <folder>
+//                     glsl_program|shader_text|user_defaults|command_line|script_fields|rich_text|font_faces|
+//                     glyph_packing|text_editor|cache_folder|class_round_trip|managers_frames|...> <folder>
 //
 // Exits with 0 when every seed was written, 1 with a message otherwise.
 #include "tests/Fuzz/LoadingFixtures.h"
@@ -15,6 +16,7 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "PlatformDependent/CommonWebPlugin/CachedItemInfo.h"
 #include "PlatformDependent/CommonWebPlugin/Crc32.h"
+#include "PlatformDependent/CommonWebPlugin/Sha1Hex.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
@@ -29,6 +31,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
 #include "tests/Support/EncodedImages.h"
@@ -650,6 +653,200 @@ namespace
         }
     }
 
+    // ---- Glyph packing, text editing ---------------------------------------------------------
+
+    void AppendUnits(Bytes& bytes, const char* text)
+    {
+        for (const char* c = text; *c != '\0'; ++c)
+        {
+            bytes.push_back(static_cast<uint8_t>(*c));
+            bytes.push_back(0);
+        }
+    }
+
+    void AppendUnit(Bytes& bytes, uint16_t unit)
+    {
+        bytes.push_back(static_cast<uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(unit >> 8));
+    }
+
+    // Header (font size, padding, spacing, maximum texture size, layout mode), eight glyph
+    // shapes, then the frames' texts separated by 0xFFFF.
+    void GlyphPackingSeeds()
+    {
+        struct Case
+        {
+            const char* name;
+            uint8_t header[5];
+            uint8_t shapes[8];
+            std::vector<const char*> frames;
+            bool wide;
+        };
+        const Case cases[] = {
+            {"plain", {15, 1, 0, 0, 0}, {0x88, 0x68, 0x86, 0x48, 0xA8, 0x8A, 0x28, 0x00}, {"The quick brown fox", "jumps over the lazy dog"}, false},
+            {"markup", {11, 0, 1, 1, 5}, {0x77, 0x57, 0x75, 0x97, 0x79, 0x37, 0x73, 0x11}, {"<b>bold</b> <i>it</i> <size=30>big</size>", "<size=60>HUGE</size> small"}, false},
+            {"growing", {31, 2, 2, 2, 0x41}, {0xFF, 0xEF, 0xFE, 0xCF, 0xFC, 0x8F, 0xF8, 0x44}, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz0123456789", "<size=48>ABCDEFGHIJKLMNOP</size>"}, true},
+            {"refill", {47, 3, 3, 0, 0x83}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {"!\"#$%&'()*+,-./0123456789:;<=>?@", "ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`", "abcdefghijklmnopqrstuvwxyz{|}~"}, true},
+            {"empty-glyphs", {7, 0, 0, 4, 0x11}, {0x00, 0x80, 0x08, 0x00, 0x11, 0x00, 0x22, 0x00}, {"a b\tc\nd", "", "<color=red>x</color>"}, false},
+        };
+        for (const Case& c : cases)
+        {
+            Bytes bytes(c.header, c.header + 5);
+            bytes.insert(bytes.end(), c.shapes, c.shapes + 8);
+            for (size_t i = 0; i < c.frames.size(); ++i)
+            {
+                if (i != 0)
+                    AppendUnit(bytes, 0xFFFF);
+                AppendUnits(bytes, c.frames[i]);
+            }
+            if (c.wide)
+                for (uint16_t unit : {0x4E00, 0x4E8C, 0x0416, 0x00E9})
+                    AppendUnit(bytes, unit);
+            Seed(c.name, bytes);
+        }
+    }
+
+    // Header (paddings, alignment, flags, image position, fixed sizes, content offset, rect, point
+    // byte), then the text.
+    void TextEditorSeeds()
+    {
+        struct Case
+        {
+            const char* name;
+            uint8_t header[16];
+            const char* text;
+        };
+        const Case cases[] = {
+            {"field", {2, 2, 3, 3, 0, 0x02, 3, 0x80, 0x80, 0, 0, 10, 20, 60, 12, 0}, "Player name"},
+            {"area", {4, 4, 4, 4, 0, 0x03, 3, 0x80, 0x80, 1, 1, 0, 0, 50, 100, 3}, "A text area that wraps\nits lines at the width\n\nand keeps empty ones"},
+            {"centred", {0, 0, 0, 0, 4, 0x02, 0, 0x80, 0x80, 0, 0, 5, 5, 100, 40, 1}, "<b>centre</b> <size=30>big</size> end"},
+            {"right", {1, 0, 0, 1, 8, 0x07, 3, 0x80, 0x80, 0xFC, 2, 0, 0, 30, 30, 6}, "AV AVA WWW iii"},
+            {"fixed", {0, 0, 0, 0, 2, 0x01, 1, 40, 20, 0, 0, 0, 0, 40, 20, 2}, "fixed size\twith tab"},
+            {"empty", {3, 3, 3, 3, 0, 0x00, 3, 0x80, 0x80, 0, 0, 0, 0, 0, 0, 0}, ""},
+        };
+        for (const Case& c : cases)
+        {
+            Bytes bytes(c.header, c.header + 16);
+            AppendUnits(bytes, c.text);
+            Seed(c.name, bytes);
+        }
+    }
+
+    // ---- Download cache folders --------------------------------------------------------------
+
+    // Entries of the cache folder fuzz target: flags (bit 0 folder; bits 1-2 Shared, Temp, root,
+    // Other), the path, and a file's bytes.
+    void AddCacheEntry(Bytes& bytes, int base, const std::string& path, const Bytes* file)
+    {
+        bytes.push_back(static_cast<uint8_t>((base << 1) | (file == nullptr ? 1 : 0)));
+        bytes.push_back(static_cast<uint8_t>(path.size()));
+        bytes.insert(bytes.end(), path.begin(), path.end());
+        if (file == nullptr)
+            return;
+        bytes.push_back(static_cast<uint8_t>(file->size() & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(file->size() >> 8));
+        bytes.insert(bytes.end(), file->begin(), file->end());
+    }
+
+    void CacheFolderSeeds()
+    {
+        // Item "__info" files written by the cache's own writer (the current time, and one dated
+        // back past the expiration period), and the cache's "__info".
+        const std::string folder = JoinPath(g_Folder, "item");
+        CreateDirectoryRecursive(folder);
+        WriteItemInfo(folder, {"mainData", "sharedassets0.assets"});
+        const Bytes current = ReadBack(JoinPath(folder, "__info"));
+        DeletePathRecursive(folder);
+        const std::string expiredText = "-1\n1000000000\n1\nmainData\n";
+        const Bytes expired(expiredText.begin(), expiredText.end());
+        const std::string cacheText = FormatCacheInfo(1790000000, 1700000000);
+        const Bytes cacheInfo(cacheText.begin(), cacheText.end());
+        const Bytes payload(300, 0x5A);
+        const std::string a = Sha1Hex("a.mirel3d", 9), b = Sha1Hex("b.mirel3d@2", 11);
+
+        Bytes items = {0x40, 0x00};   // 64 KiB
+        AddCacheEntry(items, 0, "__info", &cacheInfo);
+        AddCacheEntry(items, 0, a + "/__info", &current);
+        AddCacheEntry(items, 0, a + "/mainData", &payload);
+        AddCacheEntry(items, 0, b + "@2/__info", &expired);
+        AddCacheEntry(items, 0, b + "@2/mainData", &payload);
+        Seed("items", items);
+
+        Bytes interrupted = {0x01, 0x00};   // 1 KiB: eviction
+        AddCacheEntry(interrupted, 0, a + ".old/__info", &current);
+        AddCacheEntry(interrupted, 0, a + ".old/mainData", &payload);
+        AddCacheEntry(interrupted, 0, b + "/__info", &current);
+        AddCacheEntry(interrupted, 0, b + ".old/__info", &current);
+        AddCacheEntry(interrupted, 0, b + "/level0", &payload);
+        Seed("interrupted", interrupted);
+
+        Bytes temporary = {0x00, 0x01};
+        AddCacheEntry(temporary, 1, "0123456789abcdef0123456789abcdef/__lock", &payload);
+        AddCacheEntry(temporary, 1, "fedcba9876543210fedcba9876543210/mainData", &payload);
+        AddCacheEntry(temporary, 1, "stray", nullptr);
+        AddCacheEntry(temporary, 0, "", nullptr);
+        AddCacheEntry(temporary, 3, "__info", &cacheInfo);
+        AddCacheEntry(temporary, 2, "junk", &payload);
+        Seed("temporary", temporary);
+    }
+
+    // ---- Every class's stored form -----------------------------------------------------------
+
+    // The class ID (2 bytes, low byte first), then the stream its default object writes.
+    void ClassRoundTripSeeds()
+    {
+        dynamic_array<int> classes(kMemDynamicArray);
+        Object::FindAllDerivedClasses(ClassID(Object), classes, true);
+        for (int classID : classes)
+        {
+            Object* object = CreateObjectOfClass(classID, 0, kMemBaseObject, kCreateObjectDefault);
+            if (object == nullptr)
+                continue;
+            object->Reset();
+            dynamic_array<uint8_t> stream(kMemDynamicArray);
+            WriteObjectToVector(*object, stream, 0);
+            DeleteObjectWithLabel(object);
+            Bytes bytes = {static_cast<uint8_t>(classID & 0xFF), static_cast<uint8_t>(classID >> 8)};
+            bytes.insert(bytes.end(), stream.begin(), stream.end());
+            Seed("class" + std::to_string(classID), bytes);
+        }
+    }
+
+    // ---- Settings managers and frames ----------------------------------------------------------
+
+    // The frame count, then the time, input, quality and physics managers' streams, each behind
+    // its 2-byte length.
+    void ManagersFrameSeeds()
+    {
+        const int classes[] = {ClassID(TimeManager), ClassID(InputManager), ClassID(QualitySettings), ClassID(PhysicsManager)};
+        for (int variant = 0; variant < 3; ++variant)
+        {
+            Bytes bytes = {static_cast<uint8_t>(variant + 1)};
+            for (int classID : classes)
+            {
+                Object* manager = CreateObjectOfClass(classID, 0, kMemBaseObject, kCreateObjectDefault);
+                dynamic_array<uint8_t> stream(kMemDynamicArray);
+                if (manager != nullptr)
+                {
+                    manager->Reset();
+                    if (classID == ClassID(TimeManager) && variant != 0)
+                    {
+                        TimeManager& time = static_cast<TimeManager&>(*manager);
+                        time.SetFixedDeltaTime(variant == 1 ? 0.005f : 0.1f);
+                        time.SetMaximumTimestep(variant == 1 ? 0.05f : 1.0f);
+                        time.SetTimeScale(variant == 1 ? 0.5f : 0.0f);
+                    }
+                    WriteObjectToVector(*manager, stream, 0);
+                    DeleteObjectWithLabel(manager);
+                }
+                bytes.push_back(static_cast<uint8_t>(stream.size() & 0xFF));
+                bytes.push_back(static_cast<uint8_t>(stream.size() >> 8));
+                bytes.insert(bytes.end(), stream.begin(), stream.end());
+            }
+            Seed("managers" + std::to_string(variant), bytes);
+        }
+    }
+
     // ---- Font files ----------------------------------------------------------------------------
 
     // Small DejaVu fonts and a collection cut down with fontTools at build time, each behind the
@@ -1039,6 +1236,9 @@ int main(int argc, char** argv)
         {"script_fields", ScriptFieldSeeds},      {"encoded_images", EncodedImageSeeds},
         {"compressed_mesh", [] { CompressedMeshSeeds([](const std::string& name, const std::vector<uint8_t>& bytes) { Seed(name, bytes); }); }},
         {"rich_text", RichTextSeeds},             {"font_faces", FontFaceSeeds},
+        {"glyph_packing", GlyphPackingSeeds},     {"text_editor", TextEditorSeeds},
+        {"cache_folder", CacheFolderSeeds},       {"class_round_trip", ClassRoundTripSeeds},
+        {"managers_frames", ManagersFrameSeeds},
     };
     const auto kind = argc == 3 ? kinds.find(argv[1]) : kinds.end();
     if (kind == kinds.end())

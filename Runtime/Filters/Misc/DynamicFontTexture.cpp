@@ -249,8 +249,9 @@ bool Font::AddCharacterToTexture(unsigned character, int size, unsigned style)
         flipped = true;
         pixels = tight.data();
     }
-    else if (bitmap != nullptr && pitch > width)
+    else if (bitmap != nullptr && pitch > width && width > 0)
     {
+        // (Rows without columns are an empty glyph: nothing to copy.)
         tight.resize(static_cast<size_t>(width) * height);
         for (int row = 0; row < height; ++row)
             std::memcpy(tight.data() + static_cast<size_t>(row) * width, bitmap + static_cast<size_t>(row) * pitch, width);

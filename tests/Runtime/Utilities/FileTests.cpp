@@ -147,6 +147,11 @@ TEST(WholeFiles, ReadAndWrite)
     EXPECT_TRUE(ReadFileToString(folder / "empty", text));
     EXPECT_EQ("", text);
     EXPECT_FALSE(ReadFileToString(folder / "missing", text));
+    // A folder in a file's place (a download cache's "__info", say) is no file to read: its end
+    // offset would have sized the text.
+    text = "stale";
+    EXPECT_FALSE(ReadFileToString(folder / "sub", text));
+    EXPECT_EQ("stale", text);
 
     // Written atomically: the new content replaces the old whole, nothing is left beside it, and
     // a place that cannot be written is refused with nothing created.

@@ -488,6 +488,28 @@ TEST_F(DynamicFontTextureTest, FailedGlyphGetsAnEmptyCellAndRecord)
     EXPECT_EQ(Record('z')->width, 0.0f);
 }
 
+// A renderer may hand over rows of a glyph without columns (width 0, rows padded to a pitch):
+// the glyph packs as an empty one, and nothing is copied out of its rows.
+TEST_F(DynamicFontTextureTest, GlyphWithRowsButNoColumnsPacksEmpty)
+{
+    Font::SetGlyphRenderer([](Font&, unsigned, int, unsigned, int& width, int& height, int& pitch, Rectf& vert, float& advance) -> const uint8_t* {
+        static const uint8_t rows[4 * 12] = {};
+        width = 0;
+        height = 12;
+        pitch = 4;
+        vert = Rectf(0, 12, 0, -12);
+        advance = 3;
+        return rows;
+    });
+    ASSERT_TRUE(Cache(u"|"));
+    const CharacterInfo* info = Record('|');
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->width, 3.0f);
+    ASSERT_EQ(font->GetUsedRects().size(), 1u);
+    EXPECT_EQ(font->GetUsedRects()[0].width, 1) << "the spacing alone";
+    EXPECT_EQ(font->GetUsedRects()[0].height, 13);
+}
+
 TEST_F(DynamicFontTextureTest, StaticFontAndMissingTexture)
 {
     TestFont fixed;
