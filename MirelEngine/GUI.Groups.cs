@@ -17,8 +17,12 @@ namespace MirelEngine
         internal bool apply;
         internal bool hasScrollTo;
         internal Rect scrollTo;
+        // Where the origin of the view's own space (that of the controls inside it) lies in GUI
+        // space on this event, as pushed by the begin call.
+        internal Vector2 contentOrigin;
 
-        // Scrolls so that the rect (screen space) comes into the visible area, the far edge first.
+        // Scrolls so that the rect (in the view's own space, that of viewRect) comes into the
+        // visible area, the far edge first.
         internal void ScrollTo(Rect position)
         {
             hasScrollTo = true;
@@ -225,6 +229,8 @@ namespace MirelEngine
             Vector2 scrollOffset = new Vector2(Mathf.Round((float)(-(double)scrollPosition.x - viewRect.x)),
                                                Mathf.Round((float)(-(double)scrollPosition.y - viewRect.y)));
             GUIClip.Push(screenRect, scrollOffset, Vector2.zero, false);
+            Rect origin = GUIClip.Unclip(new Rect(0, 0, 0, 0));
+            state.contentOrigin = new Vector2(origin.x, origin.y);
             return scrollPosition;
         }
 
@@ -276,13 +282,18 @@ namespace MirelEngine
             get { return s_ScrollViewStates.Count > 0 ? (ScrollViewRecord)s_ScrollViewStates.Peek() : null; }
         }
 
-        // Scrolls the innermost open scroll view so that the rect (in the current clip's space)
-        // comes into view on its next call; outside every scroll view there is nothing to scroll.
+        // Scrolls the innermost open scroll view so that the rect (in the current clip's space:
+        // the view's own, or that of a group inside it) comes into view on its next call; outside
+        // every scroll view there is nothing to scroll.
         public static void ScrollTo(Rect position)
         {
             ScrollViewRecord top = InnermostScrollView;
-            if (top != null)
-                top.ScrollTo(GUIClip.Unclip(position));
+            if (top == null)
+                return;
+            // Through GUI space into the view's own space, where its visible area is kept.
+            Rect inGUI = GUIClip.Unclip(position);
+            top.ScrollTo(new Rect((float)((double)inGUI.x - top.contentOrigin.x), (float)((double)inGUI.y - top.contentOrigin.y),
+                                  inGUI.width, inGUI.height));
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Utilities/Logging.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -39,6 +40,9 @@ ClassRegistry::ClassRegistry()
     , m_InfoByID(kMemPermanent)
     , m_ClassCount(0)
     , m_MatrixSize(0)
+    , m_ClassesSetUp(false)
+    , m_InitializedBelow(0)
+    , m_PostInitializedBelow(0)
 {
 }
 
@@ -69,13 +73,55 @@ void ClassRegistry::RegisterClass(int classID, ClassCallback* registerClass, Cla
     }
 
     ClassCallbacks& entry = (*m_Callbacks)[classID];
-    if (!entry.IsEmpty())
+    const bool duplicate = !entry.IsEmpty();
+    if (duplicate)
     {
         char message[128];
         std::snprintf(message, sizeof(message), "ClassID: %d is already registered. ClassID's have to be unique", classID);
         MIREL_LOG_ENTRY(message, kLogModeAllocatorError, 0);
     }
     entry = ClassCallbacks { registerClass, initialize, postInitialize, cleanup };
+    // A stage that has already run would otherwise never reach the class, while the cleanup
+    // stage would. A duplicate is left to the stages as before: its class went through them.
+    if (!duplicate)
+        CatchUpLateClass(classID, entry);
+}
+
+void ClassRegistry::CatchUpLateClass(int classID, const ClassCallbacks& callbacks)
+{
+    const size_t index = static_cast<size_t>(classID);
+    if (m_ClassesSetUp && callbacks.registerClass != nullptr)
+    {
+        callbacks.registerClass();
+        if (static_cast<unsigned>(classID) >= m_MatrixSize && GetClassInfo(classID) != nullptr)
+            MIREL_LOG_ENTRY("Predefined maximum classID is too low. Please change RegisterMaximumClassID in RegisterAllClasses to the highest possible classID used in a player + 1.",
+                            kLogModeAllocatorError, 0);
+        // The callback may have made records of bases as well.
+        for (unsigned i = 0; i < m_MatrixSize; ++i)
+        {
+            if (GetClassInfo(static_cast<int>(i)) != nullptr && !ClassExists(static_cast<int>(i)))
+                SetClassBits(i);
+        }
+    }
+    if (index < m_InitializedBelow && callbacks.initialize != nullptr)
+        callbacks.initialize();
+    if (index < m_PostInitializedBelow && callbacks.postInitialize != nullptr)
+        callbacks.postInitialize();
+}
+
+void ClassRegistry::SetClassBits(unsigned i)
+{
+    const unsigned n = m_MatrixSize;
+    m_ExistsBits[i >> 5] |= 1u << (i & 31);
+    // Walking the base chain from class i marks i itself and each of its ancestors.
+    for (const ClassInfo* ancestor = GetClassInfo(static_cast<int>(i)); ancestor != nullptr; ancestor = ancestor->base)
+    {
+        const int j = ancestor->classID;
+        if (j < 0 || static_cast<unsigned>(j) >= n)
+            continue;
+        const size_t bit = static_cast<size_t>(j) + static_cast<size_t>(i) * n;
+        m_DerivedBits[bit >> 5] |= 1u << (bit & 31);
+    }
 }
 
 const ClassInfo* ClassRegistry::RegisterClassInfo(int classID, int baseClassID, const char* name, size_t size,
@@ -129,23 +175,13 @@ bool ClassRegistry::InitializeClasses()
     m_ExistsBits.clear();
     m_ExistsBits.resize((n + 31) / 32);
 
+    m_MatrixSize = n;
     for (unsigned i = 0; i < n; ++i)
     {
-        const ClassInfo* info = GetClassInfo(static_cast<int>(i));
-        if (info == nullptr)
-            continue;
-        m_ExistsBits[i >> 5] |= 1u << (i & 31);
-        // Walking the base chain from class i marks i itself and each of its ancestors.
-        for (const ClassInfo* ancestor = info; ancestor != nullptr; ancestor = ancestor->base)
-        {
-            const int j = ancestor->classID;
-            if (j < 0 || static_cast<unsigned>(j) >= n)
-                continue;
-            const size_t bit = static_cast<size_t>(j) + static_cast<size_t>(i) * n;
-            m_DerivedBits[bit >> 5] |= 1u << (bit & 31);
-        }
+        if (GetClassInfo(static_cast<int>(i)) != nullptr)
+            SetClassBits(i);
     }
-    m_MatrixSize = n;
+    m_ClassesSetUp = true;
     return true;
 }
 
@@ -153,20 +189,25 @@ void ClassRegistry::CallInitializeClassCallbacks()
 {
     for (size_t i = 0; m_Callbacks != nullptr && i < m_Callbacks->size(); ++i)
     {
+        // Set first: a class this callback registers below it is called at once.
+        m_InitializedBelow = i + 1;
         ClassCallback* callback = (*m_Callbacks)[i].initialize;
         if (callback != nullptr)
             callback();
     }
+    m_InitializedBelow = SIZE_MAX;
 }
 
 void ClassRegistry::CallPostInitializeClassCallbacks()
 {
     for (size_t i = 0; m_Callbacks != nullptr && i < m_Callbacks->size(); ++i)
     {
+        m_PostInitializedBelow = i + 1;
         ClassCallback* callback = (*m_Callbacks)[i].postInitialize;
         if (callback != nullptr)
             callback();
     }
+    m_PostInitializedBelow = SIZE_MAX;
 }
 
 void ClassRegistry::CallCleanupClassCallbacks()
@@ -183,6 +224,10 @@ void ClassRegistry::CallCleanupClassCallbacks()
         MIREL_FREE(kMemPermanent, m_Callbacks);
         m_Callbacks = nullptr;
     }
+    // Start-up may run again: registrations go to the table until its stages run.
+    m_ClassesSetUp = false;
+    m_InitializedBelow = 0;
+    m_PostInitializedBelow = 0;
 }
 
 ClassCallbacks ClassRegistry::GetCallbacks(int classID) const

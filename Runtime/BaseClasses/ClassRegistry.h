@@ -8,6 +8,9 @@
 // then runs the register callbacks, which create the records (Object::RegisterClassInfo), and
 // builds the bit sets. All of it runs on the main thread during start-up and shutdown; the type
 // test and the lookups may be used from any thread afterwards (nothing changes any more).
+// A class registered after a stage has run (tests and tools that add classes of their own once
+// the engine has started) is taken through that stage at once, on the main thread while no other
+// thread tests types: so a registration means the same whenever it happens.
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -60,7 +63,10 @@ public:
     ClassRegistry& operator=(const ClassRegistry&) = delete;
 
     // Stores the callbacks in the class's entry. An entry that already has a callback is
-    // reported ("ClassID: %d is already registered. ...") and overwritten all the same.
+    // reported ("ClassID: %d is already registered. ...") and overwritten all the same. A new
+    // entry after InitializeClasses has its register callback run and its bits set at once
+    // (an ID outside the bit sets is reported as too high a class ID), and its init and post-init
+    // callbacks run when their stage has already passed its ID.
     void RegisterClass(int classID, ClassCallback* registerClass, ClassCallback* initialize,
                        ClassCallback* postInitialize, ClassCallback* cleanup);
     // The class count N the bit sets are sized for (RegisterMaximumClassID sets 221).
@@ -120,6 +126,11 @@ private:
     struct Maps;
     static constexpr int kDirectLookupLimit = 4096;
     const ClassInfo* GetClassInfoOutsideTable(int classID) const;
+    // Sets class i's exists bit and its row of the matrix from its base chain (i below the matrix
+    // size, with a record).
+    void SetClassBits(unsigned i);
+    // Takes a class registered after some stage has run through the stages that have run.
+    void CatchUpLateClass(int classID, const ClassCallbacks& callbacks);
 
     Maps* m_Maps;
     dynamic_array<ClassCallbacks>* m_Callbacks;   // created on first RegisterClass
@@ -128,6 +139,12 @@ private:
     dynamic_array<const ClassInfo*> m_InfoByID;   // records of IDs 0 ... kDirectLookupLimit - 1 (null: none)
     int m_ClassCount;                             // N
     unsigned m_MatrixSize;                        // the N the bit sets were built with
+    // How far the stages have come, reset with the callback table: the bit sets are built, and
+    // the entries below these indices have had their init (post-init) callbacks called (SIZE_MAX
+    // once the stage is over, so that every later entry is behind it).
+    bool m_ClassesSetUp;
+    size_t m_InitializedBelow;
+    size_t m_PostInitializedBelow;
 };
 
 namespace ClassRegistryDetail

@@ -282,8 +282,12 @@ void FlareManager::UpdateBrightness(Camera& camera, std::vector<float>& brightne
         bool inView;
         if (slot.directional)
         {
-            const Vector3f viewport = camera.WorldToViewportPoint(cameraPosition + slot.position);
-            inView = viewport.x > 0.0f && viewport.x < 1.0f && viewport.y > 0.0f && viewport.y < 1.0f;
+            // The flare lies at infinity against the light's rays. A point one unit that way
+            // from the camera stands for it; it must lie in front of the camera, since a point
+            // behind projects onto the screen mirrored through the centre and would count a
+            // light behind the camera as seen.
+            const Vector3f viewport = camera.WorldToViewportPoint(cameraPosition - slot.position);
+            inView = viewport.z > 0.0f && viewport.x > 0.0f && viewport.x < 1.0f && viewport.y > 0.0f && viewport.y < 1.0f;
         }
         else
         {

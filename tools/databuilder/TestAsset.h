@@ -1,7 +1,7 @@
 #pragma once
 // TestAsset: a small asset class for fixtures, tests and benchmarks of the loading path. It is
-// not one of the player's classes: a test process registers it (RegisterTestAssetClass) before
-// the class registry is initialised, under class ID kTestAssetClassID.
+// not one of the player's classes: a test process registers it (RegisterTestAssetClass), before
+// or after the class registry is initialised, under class ID kTestAssetClassID.
 //
 // Fields: the name, an int, a float, a reference to another object and an array of ints. It
 // counts its AfterLoad calls by mode and its loading-thread step, so tests can see both.

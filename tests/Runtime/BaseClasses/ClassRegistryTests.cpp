@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
+#include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,10 @@
 
 namespace
 {
-    // The registered classes of this player: ID, name, base ID, abstract, callbacks besides
-    // register ('i' init, 'p' post-init, 'c' cleanup; "-" none; "x" no entry of its own).
+    // The registered classes of this test process: the player's, and the test asset class that
+    // its loading tests register (whichever test comes first, so the fixture registers it too).
+    // ID, name, base ID, abstract, callbacks besides register ('i' init, 'p' post-init, 'c'
+    // cleanup; "-" none; "x" no entry of its own).
     struct ExpectedClass
     {
         int id;
@@ -92,6 +95,7 @@ namespace
         { 197, "LightProbes", 130, false, "-" },
         { 205, "LODGroup", 2, false, "ic" },
         { 207, "Motion", 130, true, "-" },
+        { kTestAssetClassID, "TestAsset", 130, false, "-" },
     };
 
     const ExpectedClass* FindExpected(int id)
@@ -114,12 +118,12 @@ namespace
     class ClassRegistryTest : public ::testing::Test
     {
     protected:
-        void SetUp() override { InitializeEngineClassesOnce(); }
+        void SetUp() override { InitializeSerializeTests(); }
     };
 
     TEST_F(ClassRegistryTest, EveryClassOfTheTableIsRegisteredWhole)
     {
-        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 68u);
+        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 69u);
         EXPECT_EQ(GetClassRegistry().GetMaximumClassID(), 221);
         for (const ExpectedClass& c : kExpected)
         {
@@ -285,6 +289,20 @@ namespace
         g_Registry->RegisterClass(40, nullptr, &Init40, nullptr, &Cleanup40);
     }
 
+    void Init50() { g_Calls.push_back("init 50"); }
+    void PostInit50() { g_Calls.push_back("post-init 50"); }
+    void Init60() { g_Calls.push_back("init 60"); }
+    void PostInit60() { g_Calls.push_back("post-init 60"); }
+    // Class 50 derives from 20; class 60 from a base 55 that only its own callback makes.
+    void Register50() { g_Calls.push_back("register 50"); g_Registry->RegisterClassInfo(50, 20, "TestLate", 32, &ProduceNothing, false); }
+    void Register60()
+    {
+        g_Calls.push_back("register 60");
+        g_Registry->RegisterClassInfo(55, 10, "TestLateBase", 32, nullptr, true);
+        g_Registry->RegisterClassInfo(60, 55, "TestLater", 32, &ProduceNothing, false);
+    }
+    void Register150Late() { g_Calls.push_back("register 150"); g_Registry->RegisterClassInfo(150, 20, "TestHigh", 32, &ProduceNothing, false); }
+
     class LocalRegistryTest : public ::testing::Test
     {
     protected:
@@ -370,6 +388,69 @@ namespace
         g_Calls.clear();
         registry.CallCleanupClassCallbacks();
         EXPECT_EQ(g_Calls, std::vector<std::string>({ "cleanup 20", "cleanup 40" }));
+    }
+
+    // A class registered once start-up has run some stages is taken through those stages at once,
+    // as if it had been registered before them; a duplicate runs nothing again.
+    TEST_F(LocalRegistryTest, AClassRegisteredAfterAStageHasRunIsTakenThroughItAtOnce)
+    {
+        registry.RegisterClass(20, &RegisterDerived, &InitFirst, nullptr, &Cleanup20);
+        registry.SetMaximumClassID(100);
+        ASSERT_TRUE(registry.InitializeClasses());
+        registry.CallInitializeClassCallbacks();
+        g_Calls.clear();
+
+        // After the classes and their init stage: registered, typed and initialised now; its
+        // post-init waits for that stage.
+        registry.RegisterClass(50, &Register50, &Init50, &PostInit50, nullptr);
+        EXPECT_EQ(g_Calls, std::vector<std::string>({ "register 50", "init 50" }));
+        ASSERT_NE(registry.GetClassInfo(50), nullptr);
+        EXPECT_TRUE(registry.ClassExists(50));
+        EXPECT_TRUE(registry.IsDerivedFrom(50, 50));
+        EXPECT_TRUE(registry.IsDerivedFrom(50, 20));
+        EXPECT_TRUE(registry.IsDerivedFrom(50, 10));
+        EXPECT_FALSE(registry.IsDerivedFrom(20, 50));
+        g_Calls.clear();
+        registry.CallPostInitializeClassCallbacks();
+        EXPECT_EQ(g_Calls, std::vector<std::string>({ "post-init 50" }));
+
+        // After every stage: all of them at once, with the base its callback makes.
+        g_Calls.clear();
+        registry.RegisterClass(60, &Register60, &Init60, &PostInit60, nullptr);
+        EXPECT_EQ(g_Calls, std::vector<std::string>({ "register 60", "init 60", "post-init 60" }));
+        EXPECT_TRUE(registry.ClassExists(55));
+        EXPECT_TRUE(registry.IsDerivedFrom(55, 10));
+        EXPECT_TRUE(registry.IsDerivedFrom(60, 55));
+        EXPECT_TRUE(registry.IsDerivedFrom(60, 10));
+        EXPECT_FALSE(registry.IsDerivedFrom(60, 20));
+        // The classes set up before keep their bits.
+        EXPECT_TRUE(registry.IsDerivedFrom(20, 10));
+        EXPECT_FALSE(registry.IsDerivedFrom(20, 55));
+
+        {
+            // A duplicate is reported and its callbacks are not run a second time.
+            LogCapture capture;
+            g_Calls.clear();
+            registry.RegisterClass(50, &Register50, &Init50, &PostInit50, nullptr);
+            EXPECT_EQ(capture.CountContaining("ClassID: 50 is already registered"), 1u);
+            EXPECT_TRUE(g_Calls.empty());
+        }
+        {
+            // An ID outside the bit sets gets its record but no type bits, and is reported.
+            LogCapture capture;
+            registry.RegisterClass(150, &Register150Late, nullptr, nullptr, nullptr);
+            EXPECT_NE(registry.GetClassInfo(150), nullptr);
+            EXPECT_FALSE(registry.IsDerivedFrom(150, 20));
+            EXPECT_EQ(capture.CountContaining("Predefined maximum classID is too low"), 1u);
+        }
+
+        // Once cleaned up, registrations wait for the stages of the next start-up again.
+        registry.CallCleanupClassCallbacks();
+        g_Calls.clear();
+        registry.RegisterClass(50, &Register50, &Init50, nullptr, nullptr);
+        EXPECT_TRUE(g_Calls.empty());
+        registry.CallInitializeClassCallbacks();
+        EXPECT_EQ(g_Calls, std::vector<std::string>({ "init 50" }));
     }
 
     // Cleanup of the engine's own registry deletes the instance-ID map; start-up can run again.

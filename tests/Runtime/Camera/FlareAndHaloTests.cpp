@@ -1,6 +1,7 @@
 // Lens flares and halos on a device that records its dynamic-buffer chunks: the flare slots and
 // camera arrays, the fade with a ray test standing in for the physics manager (out at half the
-// speed in, layers 1 and 2 never change, a fixed step without a frame clock), the image
+// speed in, layers 1 and 2 never change, a fixed step without a frame clock, a directional
+// light seen only when it lies in front of the camera), the image
 // rectangles of each texture layout, the quads' corners, colours and texture coordinates, the
 // drawing through the built-in flare shader; the halo records, the 21-vertex strip, the fade
 // near the camera, the culling and the 3120 cap, and the halo manager as a renderable.
@@ -269,6 +270,42 @@ TEST_F(FlareAndHaloTest, FlaresFadeInAndOutAtHalfSpeedWithTheRayTest)
     m_Physics->hit = true;
     GetFlareManager().RenderFlares();
     EXPECT_EQ(BrightnessOf(sun), 0.0f);
+}
+
+TEST_F(FlareAndHaloTest, ADirectionalFlareIsSeenOnlyWhenTheLightLiesInFrontOfTheCamera)
+{
+    // The flare of a directional light lies against its rays. One behind the camera projects
+    // onto the screen mirrored through the centre; it must neither count as seen nor be drawn.
+    Texture2D* texture = NewTexture(4, 4);
+    Flare* flare = NewFlareAsset(2, texture, { Flare::Element() });
+    const struct Case
+    {
+        const char* name;
+        float cameraYaw;  // degrees about y; 0 looks along +z
+        Vector3f rays;    // the light's forward direction
+        bool seen;
+    } cases[] = {
+        { "ahead", 0.0f, Vector3f(0, 0, -1), true },
+        { "ahead, off the centre", 0.0f, Vector3f(0.2f, 0.1f, -1), true },
+        { "behind", 0.0f, Vector3f(0, 0, 1), false },
+        { "behind, off the centre", 0.0f, Vector3f(0.2f, 0.1f, 1), false },
+        { "beside", 0.0f, Vector3f(1, 0, 0), false },
+        { "ahead of a camera turned around", 180.0f, Vector3f(0, 0, 1), true },
+        { "behind a camera turned around", 180.0f, Vector3f(0, 0, -1), false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_CameraObject->QueryComponent<Transform>()->SetLocalEulerAngles(Vector3f(0, c.cameraYaw, 0));
+        const int handle = NewFlare(flare->GetInstanceID(), Normalize(c.rays), true, 1u);
+        m_Device.vbo.draws.clear();
+        const size_t raysBefore = m_Physics->rays.size();
+        GetFlareManager().RenderFlares(); // without a frame clock one step fades in fully
+        EXPECT_EQ(BrightnessOf(handle), c.seen ? 1.0f : 0.0f);
+        EXPECT_EQ(m_Device.vbo.draws.size(), c.seen ? 1u : 0u);
+        EXPECT_EQ(m_Physics->rays.size() - raysBefore, c.seen ? 1u : 0u) << "the occlusion ray is cast only for a flare in view";
+        GetFlareManager().DeleteFlare(handle);
+    }
 }
 
 TEST_F(FlareAndHaloTest, ImageRectanglesOfEachTextureLayout)

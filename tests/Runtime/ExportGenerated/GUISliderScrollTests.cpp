@@ -698,6 +698,7 @@ protected:
         bool withBackground = false;
         bool handleWheel = true;
         std::vector<float> scrollTo = {0, 0, 0, 0};
+        std::vector<float> scrollToGroup = {0, 0, 0, 0}; // width 0: the scroll-to rect is in the view's space
     };
     struct Result
     {
@@ -713,7 +714,8 @@ protected:
         const std::vector<float>& p = v.position;
         OnEvent(type, mouse, "ScrollView",
                 {skin,
-                 Floats({p[0], p[1], p[2], p[3], v.view[0], v.view[1], v.view[2], v.view[3], v.scrollTo[0], v.scrollTo[1], v.scrollTo[2], v.scrollTo[3]}),
+                 Floats({p[0], p[1], p[2], p[3], v.view[0], v.view[1], v.view[2], v.view[3], v.scrollTo[0], v.scrollTo[1], v.scrollTo[2], v.scrollTo[3],
+                         v.scrollToGroup[0], v.scrollToGroup[1], v.scrollToGroup[2], v.scrollToGroup[3]}),
                  Floats({scroll.x, scroll.y}), &h, &vv, v.emptyBars ? nullptr : horizontalBar, v.emptyBars ? nullptr : verticalBar,
                  v.withBackground ? background : nullptr, &wheel, result},
                 delta);
@@ -883,30 +885,46 @@ TEST_F(GUIScrollViewTest, AWheelOverShortContentStoresTheNegativeBoundUntilANonL
 
 TEST_F(GUIScrollViewTest, ScrollToARectBelowTheVisibleAreaScrollsByTheOverhangOnTheNextCall)
 {
+    // The target is in the view's own space (that of its controls and view rect), or in that of
+    // a group inside the view; wherever the view sits on screen and however far it is scrolled,
+    // the overhang is measured there.
     const struct Case
     {
         const char* name;
         std::vector<float> target;
         Vector2f next;
+        std::vector<float> position = {0, 0, 100, 100};
+        std::vector<float> view = {0, 0, 300, 300};
+        Vector2f scroll = Vector2f(0, 0);
+        std::vector<float> group = {0, 0, 0, 0};
     } cases[] = {
         {"30 below", {0, 100, 10, 30}, Vector2f(0, 30)},
         {"30 right", {100, 0, 30, 10}, Vector2f(30, 0)},
         {"inside", {10, 10, 10, 10}, Vector2f(0, 0)},
         // Overhanging both edges: the two corrections add up.
         {"taller than the view: +20 - 10", {0, -10, 10, 130}, Vector2f(0, 10)},
+        {"30 below, the view away from the screen's corner", {0, 100, 10, 30}, Vector2f(0, 30), {10, 20, 100, 100}},
+        {"30 right, the view away from the screen's corner", {100, 0, 30, 10}, Vector2f(30, 0), {40, 5, 100, 100}},
+        {"inside, the view away from the screen's corner", {10, 10, 10, 10}, Vector2f(0, 0), {10, 20, 100, 100}},
+        {"scrolled by 40: 30 below what shows", {0, 140, 10, 30}, Vector2f(0, 70), {0, 0, 100, 100}, {0, 0, 300, 300}, Vector2f(0, 40)},
+        {"scrolled by 40: inside what shows", {0, 50, 10, 30}, Vector2f(0, 40), {0, 0, 100, 100}, {0, 0, 300, 300}, Vector2f(0, 40)},
+        {"scrolled by 40: 20 above what shows", {0, 20, 10, 10}, Vector2f(0, 20), {0, 0, 100, 100}, {0, 0, 300, 300}, Vector2f(0, 40)},
+        {"a view rect with its own origin", {50, 150, 10, 30}, Vector2f(0, 30), {0, 0, 100, 100}, {50, 50, 300, 300}},
+        {"in a group inside the view", {0, 0, 10, 30}, Vector2f(0, 30), {10, 20, 100, 100}, {0, 0, 300, 300}, Vector2f(0, 0), {20, 100, 50, 50}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         list = BehaviourGUIState();
         View v;
-        v.position = {0, 0, 100, 100};
-        v.view = {0, 0, 300, 300};
+        v.position = c.position;
+        v.view = c.view;
         v.emptyBars = true;
         v.scrollTo = c.target;
-        ScrollView(v, kLayout, Vector2f(0, 0));
+        v.scrollToGroup = c.group;
+        ScrollView(v, kLayout, c.scroll);
         v.scrollTo = {0, 0, 0, 0};
-        EXPECT_EQ(ScrollView(v, kLayout, Vector2f(0, 0)).scroll, c.next);
+        EXPECT_EQ(ScrollView(v, kLayout, c.scroll).scroll, c.next);
     }
 }
 

@@ -25,8 +25,9 @@ namespace
 using ScriptingUtilityTest = ScriptComponentTest;
 
 // A concrete collider for the component queries (the collider classes of the physics area are
-// not built yet). Registered by the environment below before any test, so before the engine's
-// classes are set up, whichever test of the process comes first.
+// not built yet). Registered once per process by the fixture below: before the engine's classes
+// are set up when its test comes first, after them when another test of the process started the
+// engine (the registry then sets the class up at once).
 constexpr int kTestColliderClassID = 211;
 class TestCollider : public Component
 {
@@ -40,14 +41,19 @@ public:
     }
 };
 
-class TestColliderEnvironment : public ::testing::Environment
+class ComponentQueryTest : public ScriptComponentTest
 {
-public:
-    void SetUp() override { ::RegisterClass(kTestColliderClassID, &TestCollider::RegisterClass, nullptr, nullptr, nullptr); }
+protected:
+    void SetUp() override
+    {
+        static const bool registered = [] {
+            ::RegisterClass(kTestColliderClassID, &TestCollider::RegisterClass, nullptr, nullptr, nullptr);
+            return true;
+        }();
+        (void)registered;
+        ScriptComponentTest::SetUp();
+    }
 };
-::testing::Environment* const g_TestColliderEnvironment = ::testing::AddGlobalTestEnvironment(new TestColliderEnvironment);
-
-using ComponentQueryTest = ScriptComponentTest;
 
 // The native side of MirelTests.MessageProbe.DestroyOwnGameObject: destroys the component's
 // game object at once.

@@ -99,8 +99,10 @@ namespace MirelTests
 
         // One scroll view in the skin (null: as it stands): begun (styles null: the empty style, except the background, which stays
         // absent), optionally scrolled to a rect of its content, ended; then a control ID taken
-        // after it. rects: position, view rect, scroll-to rect (width 0: none). result: the scroll
-        // position answered, the content's origin in GUI space, the ID after the view.
+        // after it. rects: position, view rect, scroll-to rect (width 0: none), a group inside the
+        // view in whose space the scroll-to rect is given (width 0: none, the rect is in the
+        // view's space). result: the scroll position answered, the content's origin in GUI space,
+        // the ID after the view.
         public static void ScrollView(GUISkin skin, float[] rects, float[] scroll, bool alwaysHorizontal, bool alwaysVertical, GUIStyle horizontal,
                                       GUIStyle vertical, GUIStyle background, bool handleWheel, float[] result)
         {
@@ -114,7 +116,14 @@ namespace MirelTests
                                                    background);
             Vector2 origin = GUIClip.Unclip(Vector2.zero);
             if (rects[10] != 0)
+            {
+                bool inGroup = rects[14] != 0;
+                if (inGroup)
+                    GUI.BeginGroup(new Rect(rects[12], rects[13], rects[14], rects[15]));
                 GUI.ScrollTo(new Rect(rects[8], rects[9], rects[10], rects[11]));
+                if (inGroup)
+                    GUI.EndGroup();
+            }
             GUI.EndScrollView(handleWheel);
             result[0] = answered.x;
             result[1] = answered.y;
