@@ -4,7 +4,7 @@
 // for every target.
 //
 //   mirel-fuzz-seeds <serialized_file|persistent_load|container_streams|web_stream|cache_info|glsl_fog|
-//                     glsl_program|shader_text|user_defaults|command_line|script_fields|rich_text|font_faces|
+//                     glsl_program|shader_text|user_defaults|command_line|input_script|script_fields|rich_text|font_faces|
 //                     glyph_packing|text_editor|cache_folder|class_round_trip|managers_frames|...> <folder>
 //
 // Exits with 0 when every seed was written, 1 with a message otherwise.
@@ -1129,6 +1129,29 @@ namespace
         }
     }
 
+    // ---- Input scripts -----------------------------------------------------------------------
+
+    // Scripts as tests write them and as the window's recording writes them, and lines that are
+    // refused.
+    void InputScriptSeeds()
+    {
+        const char* const scripts[] = {
+            "2 screenshot\n3 down 0 100 40\n5 up 0 100 40\n8 text \"Wq\"\n10 key return down\n11 key return up\n30 quit\n",
+            "4 down 1 300 500\n4 down 2 340 500\n6 move 1 280 500\n6 move 2 360 500\n8 up 1 280 500\n8 up 2 360 500\n",
+            "# Input recorded from the player's window: frame, event; touches in window pixels.\n3 down 1 100 40\n4 up 1 100 40\n"
+            "6 text \"a\"\n12 key backspace down\n15 key backspace up\n20 quit\n",
+            "1 key left  shift down\n2 key \"#\" up\n3 key \"\\\"\" down\n4 key joystick 3 button 4 up\r\n\t5 key mouse 0 down # held\n",
+            "1 text \"a \\\"b\\\" \\\\ \\n\\t #c\"\n2 text \"\xC3\xA9\xE2\x82\xAC\"\n3 text \"\"",
+            "5 down 0 1 1\n3 up 0 1 1\n5 up 0 2 2\n",
+            "1 quit\n2 tap 3 4\n",
+            "1 text \"\xC0\x80\"\n",
+            "0 quit\n99999999999 down 0 -5 -1000000\n",
+        };
+        int index = 0;
+        for (const char* script : scripts)
+            SeedText("script" + std::to_string(index++), script);
+    }
+
     // ---- Script fields -----------------------------------------------------------------------
 
     // Layouts of every form, written with values in every part (the separator 0xFF, then the
@@ -1229,7 +1252,7 @@ int main(int argc, char** argv)
         {"serialized_file", SerializedFileSeeds}, {"persistent_load", PersistentLoadSeeds},
         {"container_streams", ContainerStreamSeeds}, {"glsl_fog", GLSLFogSeeds}, {"glsl_program", GLSLProgramSeeds},
         {"user_defaults", UserDefaultsSeeds}, {"texture2d", Texture2DSeeds}, {"mesh", MeshSeeds}, {"font", FontSeeds}, {"render_texture", RenderTextureSeeds},
-        {"command_line", CommandLineSeeds},
+        {"command_line", CommandLineSeeds},       {"input_script", InputScriptSeeds},
         {"web_stream", WebStreamSeeds},           {"cache_info", CacheInfoSeeds},
         {"shader_text", ShaderTextSeeds},         {"response_headers", ResponseHeaderSeeds},
         {"texture_decompression", TextureDecompressionSeeds},

@@ -353,6 +353,7 @@ TEST_F(TimeManagerTest, FixedRealTimeStepAdvancesEveryFrameByTheStep)
     time->ResetTime();
     clock.Advance(1.25);
     EXPECT_NEAR(time->GetRealtimeSinceStartup(), 1.25, 1e-9);
+}
 
 // Settings as they come from a file: a time scale that is not finite is refused, any finite one
 // is kept; the fixed-step loop of a frame ends whatever the scale.
