@@ -57,6 +57,11 @@ int PosixSemaphore::Destroy()
     return ResultOf(sem_destroy(MIREL_SEM));
 }
 
+int PosixSemaphore::GetValue(int& value) const
+{
+    return ResultOf(sem_getvalue(const_cast<sem_t*>(reinterpret_cast<const sem_t*>(m_Storage)), &value));
+}
+
 #undef MIREL_SEM
 
 void SetPosixSemaphoreFaultHook(PosixSemaphoreFaultHook hook)

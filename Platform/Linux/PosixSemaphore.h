@@ -27,6 +27,8 @@ public:
     // Increments the count, waking one waiter.
     int Signal();
     int Destroy();
+    // The current count into value (tests: no post is left over). Not hooked.
+    int GetValue(int& value) const;
 
 private:
     // Storage of the sem_t (32 bytes on Linux x86-64), so that this header needs no system header.

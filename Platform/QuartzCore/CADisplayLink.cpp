@@ -44,6 +44,7 @@ void CADisplayLink::TimerThread()
         if (next < now)
             next = now + period;
         ++refresh;
+        m_Refreshes.store(refresh);
         if (m_Paused.load() || refresh % GetFrameInterval() != 0 || m_FirePending.exchange(true))
             continue;
         m_Loop->Perform([this] {

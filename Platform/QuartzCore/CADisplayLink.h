@@ -31,6 +31,9 @@ public:
     void AddToRunLoop(RunLoop& loop, RunLoopMode mode);
     // Stops the timer for good (joins its thread).
     void Invalidate();
+    // Refreshes the timer thread has seen since the link was added, paused or not (tests wait on
+    // it instead of on time). Any thread.
+    long GetRefreshCount() const { return m_Refreshes.load(); }
 
 private:
     void TimerThread();
@@ -42,6 +45,7 @@ private:
     std::atomic<bool> m_Paused{false};
     std::atomic<bool> m_FirePending{false};
     std::atomic<bool> m_Invalidated{false};
+    std::atomic<long> m_Refreshes{0};
     std::thread m_Thread;
 };
 

@@ -261,9 +261,15 @@ uint8_t* MirelWebStream::ObtainBlock()
             break;
         m_OutstandingBlocks.fetch_sub(1, std::memory_order_acq_rel);
         if (HasError() || m_Stop.load(std::memory_order_acquire))
+        {
+            m_WaitingForRoom.store(false, std::memory_order_release);
             return nullptr;
+        }
+        // Set for the whole wait, across its wake-ups.
+        m_WaitingForRoom.store(true, std::memory_order_release);
         WaitForProgress(seen);
     }
+    m_WaitingForRoom.store(false, std::memory_order_release);
     {
         WebStreamBlockPool& pool = GetBlockPool();
         std::lock_guard<std::mutex> lock(pool.mutex);

@@ -104,6 +104,8 @@ public:
     // The cache URL in use: cleared when a cached download falls back to a memory stream.
     std::string GetCacheURL();
     int GetOutstandingBlocks() const { return m_OutstandingBlocks.load(std::memory_order_acquire); }
+    // True while AddData waits for the worker to release a block (the download is held back).
+    bool IsWaitingForRoom() const { return m_WaitingForRoom.load(std::memory_order_acquire); }
 
 private:
     friend void UpdateAllWebStreams();
@@ -131,6 +133,7 @@ private:
     void Update();
 
     std::atomic<int> m_OutstandingBlocks { 0 };
+    std::atomic<bool> m_WaitingForRoom { false };
     std::string m_CacheURL;
     int m_CacheVersion;
     std::atomic<int> m_LevelsAvailable { 0 };

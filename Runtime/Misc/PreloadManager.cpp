@@ -17,6 +17,9 @@ namespace
     constexpr double kWaitSliceSeconds = 0.001;
     // Between steps while a stop lets the running operation finish.
     constexpr double kStopSleepSeconds = 0.01;
+    // How often the loading thread looks whether a claimed main-thread part has ended, after its
+    // wait for the part failed.
+    constexpr double kHandOverPollSeconds = 0.001;
 
     PreloadManager* s_PreloadManager = nullptr;
 }
@@ -97,8 +100,13 @@ void PreloadManager::UpdateStep()
     if (waiting != nullptr && waiting->GetActivationAllowed() &&
         m_WaitingForMainThread.compare_exchange_strong(waiting, nullptr, std::memory_order_acq_rel))
     {
+        // Read before the part runs: the loading thread publishes its next hand-over only once
+        // it has seen this one served.
+        const uint64_t handOver = m_PublishedHandOver.load(std::memory_order_relaxed);
         waiting->FinishOnMainThread();
-        // The post is a full barrier: the loading thread wakes to everything the part wrote.
+        // Release: the loading thread that sees the number sees everything the part wrote, also
+        // when it learns of it without the post (its wait failed after this claim).
+        m_ServedHandOver.store(handOver, std::memory_order_release);
         m_Semaphore.Signal();
     }
 
@@ -232,16 +240,7 @@ void PreloadManager::LoadingThreadLoop()
         std::lock_guard<Mutex> loading(m_LoadingMutex);
         operation->LoadOnThread();
         if (operation->NeedsMainThreadFinish())
-        {
-            m_WaitingForMainThread.store(operation, std::memory_order_seq_cst);
-            if (!m_Semaphore.WaitForSignal())
-            {
-                // Logged by the semaphore. Take the operation back unless the main thread has
-                // already claimed it; then its step finishes with it before it can deliver it.
-                PreloadManagerOperation* expected = operation;
-                m_WaitingForMainThread.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
-            }
-        }
+            HandOverToMainThread(operation);
 
         std::lock_guard<Mutex> lock(m_QueueMutex);
         m_Completed.push_back(operation);
@@ -249,6 +248,31 @@ void PreloadManager::LoadingThreadLoop()
     }
 
     bridge.DetachCurrentThread();
+}
+
+void PreloadManager::HandOverToMainThread(PreloadManagerOperation* operation)
+{
+    const uint64_t handOver = m_PublishedHandOver.load(std::memory_order_relaxed) + 1;
+    m_PublishedHandOver.store(handOver, std::memory_order_relaxed);
+    m_WaitingForMainThread.store(operation, std::memory_order_seq_cst);
+    // A post alone does not mean this hand-over was served: one can be left over from an earlier
+    // hand-over whose wait failed after the main thread had claimed it. Only the served number
+    // says so; a left-over post is taken and the wait goes on.
+    while (m_ServedHandOver.load(std::memory_order_acquire) != handOver)
+    {
+        if (m_Semaphore.WaitForSignal())
+            continue;
+        // Logged by the semaphore. Take the operation back unless the main thread has already
+        // claimed it: its main-thread part then runs now, and the loading thread must not go on
+        // beside it (the next operation would load while the part integrates). That part's post
+        // may never come through this semaphore, so its end is watched for on the served number.
+        PreloadManagerOperation* expected = operation;
+        if (m_WaitingForMainThread.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel))
+            return;
+        while (m_ServedHandOver.load(std::memory_order_acquire) != handOver)
+            Thread::Sleep(kHandOverPollSeconds);
+        return;
+    }
 }
 
 PreloadManager& GetPreloadManager()

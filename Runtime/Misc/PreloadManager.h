@@ -19,6 +19,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <atomic>
+#include <cstdint>
 
 // An operation run by the PreloadManager: a part on the loading thread and, when it needs one,
 // a part on the main thread that runs while the loading thread waits.
@@ -107,6 +108,9 @@ private:
     bool IsQueueEmpty();
     // Sleeps up to seconds, less when the loading thread hands work to the main thread.
     void WaitForMainThreadWork(double seconds);
+    // Loading thread: publishes the operation for its main-thread part and returns once that
+    // part has run, or once the operation was taken back after a failed wait.
+    void HandOverToMainThread(PreloadManagerOperation* operation);
 
     // Signalled by the main thread when it has run the waiting operation's main-thread part.
     KernelSemaphore m_Semaphore;
@@ -119,6 +123,11 @@ private:
     // Published by the loading thread before it waits; claimed (exchanged to null) by the main
     // thread, which then runs the main-thread part and signals once.
     std::atomic<PreloadManagerOperation*> m_WaitingForMainThread{nullptr};
+    // Hand-overs are numbered. Published: the number of the latest one, written by the loading
+    // thread before it publishes the operation. Served: the number of the latest one whose
+    // main-thread part has run, written by the main thread after the part and before its post.
+    std::atomic<uint64_t> m_PublishedHandOver{0};
+    std::atomic<uint64_t> m_ServedHandOver{0};
     // Captured on the main thread before each start, taken and cleared by the loading thread.
     void* m_ManagedDomain = nullptr;
 };

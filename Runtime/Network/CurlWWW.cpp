@@ -127,6 +127,10 @@ private:
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+        // A connection that stays open and carries nothing ends after the stall window instead
+        // of holding the download (and its thread) for as long as the server likes.
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, GetWWWStallSeconds());
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, transportError);
         curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CurlWWW::OnHeader);
@@ -147,6 +151,12 @@ private:
         const CURLcode result = curl_easy_perform(curl);
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        // No overall time limit is set: a time-out once connected is the stall window's.
+        curl_off_t connectMicroseconds = 0;
+        curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectMicroseconds);
+        const bool stalled = result == CURLE_OPERATION_TIMEDOUT && connectMicroseconds > 0;
+        curl_off_t contentLength = -1;
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength);
         curl_easy_cleanup(curl);
         curl_slist_free_all(headerList);
 
@@ -154,6 +164,8 @@ private:
             Finish("The download was cancelled");
         else if (status != 0 && status != 200)
             Finish(StatusError(status));
+        else if (stalled)
+            Finish(StalledError(contentLength));
         else if (result != CURLE_OK)
             Finish(transportError[0] != '\0' ? transportError : curl_easy_strerror(result));
         else
@@ -168,6 +180,23 @@ private:
         std::snprintf(code, sizeof(code), "%ld", status);
         const std::string& reason = m_ResponseHeaders.GetReason();
         return reason.empty() ? std::string(code) : std::string(code) + " " + reason;
+    }
+
+    // A stalled transfer reports what the same server would have caused by closing the
+    // connection at that point (the transport's own texts), so that scripts see one error for a
+    // body that stopped coming, whether the server hung up or went silent.
+    std::string StalledError(curl_off_t contentLength)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_ResponseHeaders.GetStatus() == 0)
+            return "Empty reply from server";
+        const curl_off_t received = static_cast<curl_off_t>(m_Data.size());
+        if (contentLength < 0 || contentLength < received)
+            return "transfer closed with outstanding read data remaining";
+        char text[96];
+        std::snprintf(text, sizeof(text), "transfer closed with %lld bytes remaining to read",
+                      static_cast<long long>(contentLength - received));
+        return text;
     }
 
     void Finish(const std::string& error)

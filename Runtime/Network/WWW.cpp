@@ -1,5 +1,20 @@
 #include "Runtime/Network/WWW.h"
 
+namespace
+{
+    std::atomic<long> s_StallSeconds{kDefaultWWWStallSeconds};
+}
+
+void SetWWWStallSeconds(long seconds)
+{
+    s_StallSeconds.store(seconds < 1 ? 1 : seconds, std::memory_order_relaxed);
+}
+
+long GetWWWStallSeconds()
+{
+    return s_StallSeconds.load(std::memory_order_relaxed);
+}
+
 void WWW::Retain()
 {
     m_Counter.fetch_add(1, std::memory_order_relaxed);

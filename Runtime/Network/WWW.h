@@ -42,6 +42,16 @@ private:
 
 typedef std::map<std::string, std::string> WWWHeaders;
 
+// Seconds a running download may go on receiving less than one byte a second (a server that
+// accepted the request and sends nothing more) before it ends, as if the server had closed the
+// connection there: with the error text of a cut body ("transfer closed with 7 bytes remaining
+// to read", "transfer closed with outstanding read data remaining", or "Empty reply from server"
+// when nothing came back at all). 30 unless set; values below 1 are taken as 1. Downloads started
+// afterwards use the new value.
+constexpr long kDefaultWWWStallSeconds = 30;
+void SetWWWStallSeconds(long seconds);
+long GetWWWStallSeconds();
+
 // Creates a download and starts it. postData with postLength > 0: a POST of those bytes with
 // "Content-Length" and then the headers in map order; otherwise (postLength -1 or 0) a plain
 // GET without extra headers. cached, version and crc ask for the download cache (not kept by

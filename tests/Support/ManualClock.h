@@ -15,7 +15,9 @@ public:
         long nanoseconds;
     };
 
-    ManualClock() : m_Previous(SetClock(this)) {}
+    // start: the first reading (a test that takes over from the running clock starts at its
+    // reading, so that time never goes back).
+    explicit ManualClock(double start = 0.0) : m_Previous(SetClock(this)), m_Now(start) {}
     ~ManualClock() override { SetClock(m_Previous); }
     ManualClock(const ManualClock&) = delete;
     ManualClock& operator=(const ManualClock&) = delete;
@@ -48,6 +50,6 @@ public:
 private:
     Clock* m_Previous;
     mutable std::mutex m_Mutex;
-    double m_Now = 0.0;
+    double m_Now;
     std::vector<SleepRequest> m_Sleeps;
 };

@@ -95,6 +95,13 @@ std::vector<RecordedHttpRequest> RecordingHttpServer::Requests() const
     return m_Requests;
 }
 
+bool RecordingHttpServer::WaitForRequests(size_t count) const
+{
+    std::unique_lock<std::mutex> lock(m_Lock);
+    return m_RequestRecorded.wait_for(lock, std::chrono::milliseconds(kReadTimeoutMilliseconds),
+                                      [&] { return m_Requests.size() >= count; });
+}
+
 std::string RecordingHttpServer::Response(int status, const std::string& reason, const std::string& body, const std::vector<std::string>& headers)
 {
     std::string response = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
@@ -154,8 +161,20 @@ void RecordingHttpServer::Answer(int connection)
         std::lock_guard<std::mutex> lock(m_Lock);
         m_Requests.push_back(request);
     }
-    const std::string response = m_Handler(request);
-    if (response == kStall)
+    m_RequestRecorded.notify_all();
+    std::string response = m_Handler(request);
+    const bool stall = response.compare(0, kStall.size(), kStall) == 0;
+    if (stall)
+        response.erase(0, kStall.size());
+    size_t sent = 0;
+    while (sent < response.size())
+    {
+        const ssize_t wrote = send(connection, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
+        if (wrote <= 0)
+            return;
+        sent += static_cast<size_t>(wrote);
+    }
+    if (stall)
     {
         while (!m_Stop.load())
         {
@@ -168,14 +187,5 @@ void RecordingHttpServer::Answer(int connection)
                     return;
             }
         }
-        return;
-    }
-    size_t sent = 0;
-    while (sent < response.size())
-    {
-        const ssize_t wrote = send(connection, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
-        if (wrote <= 0)
-            return;
-        sent += static_cast<size_t>(wrote);
     }
 }

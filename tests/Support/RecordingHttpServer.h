@@ -4,6 +4,7 @@
 // response the test's handler returns, then closes the connection. A handler may instead hold
 // the connection open until the server stops (a stalled server). Every wait is bounded.
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -26,9 +27,11 @@ struct RecordedHttpRequest
 class RecordingHttpServer
 {
 public:
-    // The raw response bytes for a request; kStall holds the connection open instead.
+    // The raw response bytes for a request; kStall holds the connection open instead, and
+    // StallAfter(bytes) sends those bytes first.
     typedef std::function<std::string(const RecordedHttpRequest&)> Handler;
     static const std::string kStall;
+    static std::string StallAfter(const std::string& sentFirst) { return kStall + sentFirst; }
 
     explicit RecordingHttpServer(Handler handler);
     ~RecordingHttpServer();
@@ -39,6 +42,9 @@ public:
     std::string Url(const std::string& path) const;
     int Port() const { return m_Port; }
     std::vector<RecordedHttpRequest> Requests() const;
+    // Waits until count requests have been read (their response is then being written or held);
+    // false when that takes longer than the server's read time-out.
+    bool WaitForRequests(size_t count) const;
 
     // A complete response: status line, the headers, Content-Length and the body.
     static std::string Response(int status, const std::string& reason, const std::string& body,
@@ -53,6 +59,7 @@ private:
     int m_Port = 0;
     std::atomic<bool> m_Stop{false};
     mutable std::mutex m_Lock;
+    mutable std::condition_variable m_RequestRecorded;
     std::vector<RecordedHttpRequest> m_Requests;
     std::thread m_Thread;
 };

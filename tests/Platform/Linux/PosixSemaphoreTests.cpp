@@ -47,10 +47,17 @@ TEST(PosixSemaphore, CountsSignalsAndWaits)
 {
     PosixSemaphore semaphore;
     ASSERT_EQ(0, semaphore.Create());
+    int value = -1;
+    EXPECT_EQ(0, semaphore.GetValue(value));
+    EXPECT_EQ(value, 0);
     EXPECT_EQ(0, semaphore.Signal());
     EXPECT_EQ(0, semaphore.Signal());
+    EXPECT_EQ(0, semaphore.GetValue(value));
+    EXPECT_EQ(value, 2);
     EXPECT_EQ(0, semaphore.Wait());
     EXPECT_EQ(0, semaphore.Wait());
+    EXPECT_EQ(0, semaphore.GetValue(value));
+    EXPECT_EQ(value, 0);
     EXPECT_EQ(0, semaphore.Destroy());
 }
 

@@ -13,6 +13,16 @@ namespace
     {
         return std::chrono::duration<double>(to - from).count();
     }
+
+    // Until the link's timer has seen that many refreshes (it counts them whether or not it
+    // fires); bounded.
+    void WaitForRefresh(const CADisplayLink& link, long refresh)
+    {
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+        while (link.GetRefreshCount() < refresh && Clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_GE(link.GetRefreshCount(), refresh) << "the timer stopped counting refreshes";
+    }
 }
 
 TEST(CADisplayLink, FiresOnItsRunLoopNoFasterThanItsFrameInterval)
@@ -47,27 +57,46 @@ TEST(CADisplayLink, APausedOrInvalidatedLinkDoesNotFireAndASlowTargetSkipsRefres
 {
     RunLoop loop;
     int fired = 0;
+    long slowUntil = 0;         // the refresh the slow first call waits for
+    long stopAt = 0;            // the refresh from which a fire stops the loop
     CADisplayLink link([&] {
         ++fired;
-        // Five refreshes long: the refreshes meanwhile are skipped, not queued.
-        std::this_thread::sleep_for(std::chrono::milliseconds(85));
+        if (fired == 1)
+        {
+            // Five refreshes long: the refreshes meanwhile are skipped, not queued.
+            slowUntil = link.GetRefreshCount() + 5;
+            WaitForRefresh(link, slowUntil);
+            stopAt = link.GetRefreshCount() + 2;
+        }
+        else if (link.GetRefreshCount() >= stopAt)
+            loop.Stop();
     });
     link.SetPaused(true);
     link.AddToRunLoop(loop, kRunLoopCommonModes);
-    loop.Perform([&] { loop.Stop(); }, kRunLoopDefaultMode, 0.1);
-    loop.Run();
+    {
+        // Six refreshes pass while paused; then the loop is given its stop (posted, so that it
+        // runs inside the loop even when the loop has not started yet).
+        std::thread stopper([&] {
+            WaitForRefresh(link, 6);
+            loop.Perform([&] { loop.Stop(); }, kRunLoopDefaultMode);
+        });
+        loop.Run();
+        stopper.join();
+    }
     EXPECT_EQ(fired, 0);
+    EXPECT_GE(link.GetRefreshCount(), 6);
 
     link.SetPaused(false);
-    loop.Perform([&] { loop.Stop(); }, kRunLoopDefaultMode, 0.3);
     loop.Run();
-    // At most one fire per 85 ms target (plus the one that may be waiting at the end).
-    EXPECT_GE(fired, 1);
-    EXPECT_LE(fired, 5);
+    // The slow call, then one fire per refresh at most: fires queued during the slow call would
+    // all have run at once after it, before the two refreshes that end the run.
+    EXPECT_GE(fired, 2);
+    EXPECT_LE(fired, 1 + 2 + 1);
 
     link.Invalidate();
     const int afterInvalidate = fired;
-    loop.Perform([&] { loop.Stop(); }, kRunLoopDefaultMode, 0.1);
+    // A fire posted before the invalidation still runs, without calling the target.
+    loop.Perform([&] { loop.Stop(); }, kRunLoopDefaultMode);
     loop.Run();
-    EXPECT_LE(fired, afterInvalidate + 1);   // one may have been posted before the invalidation
+    EXPECT_EQ(fired, afterInvalidate);
 }

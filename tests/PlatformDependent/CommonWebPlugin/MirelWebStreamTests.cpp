@@ -230,11 +230,13 @@ TEST(MirelWebStream, BackPressureStopsTheDownloadAtNineBlocks)
                 copied += piece;
             }
         });
-        for (int i = 0; i < 400 && copied.load() < 9 * size_t(MirelWebStream::kBlockSize); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Until the download is held back, or has copied everything (no back pressure at all).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!stream->IsWaitingForRoom() && copied.load() < container.size() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        EXPECT_TRUE(stream->IsWaitingForRoom()) << "the download must wait for the worker";
         EXPECT_EQ(stream->GetOutstandingBlocks(), 9);
-        EXPECT_EQ(copied.load(), 9 * size_t(MirelWebStream::kBlockSize)) << "the download must wait for the worker";
+        EXPECT_EQ(copied.load(), 9 * size_t(MirelWebStream::kBlockSize));
     }
     producer.join();
     ASSERT_TRUE(UpdateUntil([&] { return stream->IsCompleted(); }));

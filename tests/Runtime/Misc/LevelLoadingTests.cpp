@@ -12,10 +12,13 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Platform/Linux/Clock.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadIdentity.h"
 #include "tests/Support/SemaphoreFaults.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -555,17 +558,57 @@ namespace
     // ---- Progress and order -----------------------------------------------------------------
 
     // Steps of the main thread are made by the test; the loading thread waits for them where it
-    // hands over.
+    // hands over. Looks at the condition until it holds (false after 10 s).
     bool WaitUntil(const std::function<bool()>& condition)
     {
-        for (int i = 0; i < 2000; ++i)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition())
         {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::yield();
         }
-        return condition();
+        return true;
     }
+
+    // The running clock, with the sleeps made off the main thread counted: the loading thread
+    // sleeps through the engine clock where it waits for the main thread to integrate (and when
+    // idle), so a sleep seen after a state was reached says that the thread has parked in it.
+    // One instance for the process, so that a sleep still running when a test ends finds it.
+    class LoadingThreadSleeps final : public Clock
+    {
+    public:
+        static LoadingThreadSleeps& Install()
+        {
+            static LoadingThreadSleeps clock;
+            // The clock it passes readings and sleeps to, set before anyone can reach it.
+            clock.m_Previous.store(&GetClock());
+            SetClock(&clock);
+            return clock;
+        }
+        void Uninstall() { SetClock(m_Previous.load()); }
+
+        double GetTimeSinceStartup() override { return m_Previous.load()->GetTimeSinceStartup(); }
+        void Sleep(long seconds, long nanoseconds) override
+        {
+            if (!ThreadIdentity::IsMainThread())
+                m_Count.fetch_add(1);
+            m_Previous.load()->Sleep(seconds, nanoseconds);
+        }
+        int Count() const { return m_Count.load(); }
+
+    private:
+        LoadingThreadSleeps() = default;
+        std::atomic<Clock*> m_Previous { nullptr };
+        std::atomic<int> m_Count { 0 };
+    };
+
+    struct SleepWatch
+    {
+        SleepWatch() : sleeps(LoadingThreadSleeps::Install()) {}
+        ~SleepWatch() { sleeps.Uninstall(); }
+        LoadingThreadSleeps& sleeps;
+    };
 
     TEST_F(LevelLoadingTest, ProgressRisesWithTheObjectsReadStaysAtNinetyPercentThenEnds)
     {
@@ -583,6 +626,9 @@ namespace
         }
         PreloadManager& preload = GetPreloadManager();
         PersistentManager& persistent = *GetPersistentManager();
+        SleepWatch watch;
+        // Counts the loading thread's waits for its main-thread part (none fails).
+        SemaphoreFaults handOvers({ kPosixSemaphoreWait, 0, &preload.GetHandOverSemaphoreForTests(), true, 0 });
         PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(files.level, files.shared, -1, kLevelLoadAdditive, false);
         EXPECT_FLOAT_EQ(operation->GetProgress(), 0.0f);
 
@@ -592,16 +638,19 @@ namespace
         // level's managers) + 3 * 2 scene objects, weighted 0.9.
         const float sharedShare = 0.9f * 5.0f / 12.0f;
         ASSERT_TRUE(WaitUntil([&] { return operation->GetProgress() >= sharedShare - 1e-5f; }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The thread sleeps between its looks at what is left to integrate: two sleeps after the
+        // shared assets were read, and it is parked there, not reading on.
+        const int sleeps = watch.sleeps.Count();
+        ASSERT_TRUE(WaitUntil([&] { return watch.sleeps.Count() >= sleeps + 2; }));
         EXPECT_NEAR(operation->GetProgress(), sharedShare, 1e-5f);
         EXPECT_TRUE(persistent.HasThreadedObjectsToIntegrate());
+        EXPECT_EQ(handOvers.Seen(), 0);
         EXPECT_FALSE(operation->IsFinished());
 
         // Integrate, then let the thread read the level and wait for the main-thread part.
         while (persistent.HasThreadedObjectsToIntegrate())
             persistent.IntegrateThreadedObjects(1.0f);
-        ASSERT_TRUE(WaitUntil([&] { return operation->GetProgress() >= 0.9f; }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(WaitUntil([&] { return handOvers.Seen() == 1; }));
         EXPECT_FLOAT_EQ(operation->GetProgress(), 0.9f);
         EXPECT_FALSE(operation->IsFinished());
 
@@ -651,15 +700,14 @@ namespace
         urgent->SetCoroutineCallback(resume, &waiter, &completions[2], nullptr);
         urgent->SetPriority(5);
 
-        while (first->GetReferenceCount() > 1 || second->GetReferenceCount() > 1 || urgent->GetReferenceCount() > 1)
-        {
-            preload.UpdateStep();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        // Everything loaded, then one step delivers what completed after the last step of the wait.
+        preload.WaitForAllAsyncOperationsToComplete();
+        preload.UpdateStep();
         EXPECT_EQ(order, (std::vector<std::string> { "first", "urgent", "second" }));
         for (PreloadLevelOperation* operation : { first, second, urgent })
         {
             EXPECT_TRUE(operation->IsFinished());
+            EXPECT_EQ(operation->GetReferenceCount(), 1);
             operation->Release();
         }
     }
@@ -689,7 +737,7 @@ namespace
             while (preload.IsBusy())
             {
                 GetPersistentManager()->IntegrateThreadedObjects(1.0f);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::yield();
             }
             // Delivered without its main-thread part: only the caller's reference is left.
             preload.UpdateStep();

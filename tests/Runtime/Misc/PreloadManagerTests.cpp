@@ -81,6 +81,10 @@ namespace
         void LoadOnThread() override
         {
             loadedOn = std::this_thread::get_id();
+            // A plain read of what the previous operation's main-thread part wrote: only the
+            // hand-over orders the two (ThreadSanitizer reports the read otherwise).
+            if (previous != nullptr)
+                previousFinishedOn = previous->finishedOn;
             m_Log.Add("load " + m_Name);
             if (started != nullptr)
                 started->Raise();
@@ -108,8 +112,10 @@ namespace
 
         Signal* started = nullptr;      // raised when the loading part begins
         Signal* gate = nullptr;         // the loading part waits for it
+        TestOperation* previous = nullptr;     // its finishedOn is read when this one loads
         std::thread::id loadedOn;
         std::thread::id finishedOn;
+        std::thread::id previousFinishedOn;
 
     protected:
         ~TestOperation() override { m_Log.Add("destroyed " + m_Name); }
@@ -441,6 +447,50 @@ TEST_F(PreloadManagerTest, FailedWaitForTheMainThreadIsReportedAndLoadingGoesOn)
     EXPECT_TRUE(next->IsFinished());
     EXPECT_LT(log.IndexOf("finish next"), log.IndexOf("resume next"));
     EXPECT_EQ(log.Count("finish next"), 1);
+}
+
+// The main thread claims a hand-over and runs its part; only then does the loading thread's wait
+// for it fail. The loading thread must still wait for that part to end, and the part's post must
+// not let the next hand-over through before its own part has run.
+TEST_F(PreloadManagerTest, AHandOverClaimedWhileItsWaitFailsEndsBeforeTheNextOneGoesOn)
+{
+    LogCapture capture;
+    const PosixSemaphore& handOver = manager->GetHandOverSemaphoreForTests();
+    SemaphoreFaults faults({ kPosixSemaphoreWait, EINVAL, &handOver, true, 1 });
+    Signal failing, served;
+    faults.OnFault([&] {
+        failing.Raise();
+        served.Wait();
+    });
+    Queue("claimed", 2, true);
+    TestOperation* second = Queue("second", 1, true);
+    TestOperation* third = Queue("third", 0);
+    third->previous = second;
+
+    manager->UpdateStep();
+    // The loading thread has published the first hand-over and its wait is about to fail.
+    failing.Wait();
+    manager->UpdateStep();
+    EXPECT_EQ(log.Count("finish claimed"), 1);
+    // The part has run and posted; now the wait fails.
+    served.Raise();
+    RunEverything();
+    manager->Stop();
+
+    EXPECT_EQ(faults.Injected(), 1);
+    EXPECT_TRUE(capture.Contains("Failed to wait on a semaphore (errno:22)"));
+    EXPECT_EQ(log.With("load "), (std::vector<std::string> { "claimed", "second", "third" }));
+    EXPECT_EQ(log.With("finish "), (std::vector<std::string> { "claimed", "second" }));
+    // Each main-thread part ran before loading went on.
+    EXPECT_LT(log.IndexOf("finish claimed"), log.IndexOf("load second"));
+    EXPECT_LT(log.IndexOf("finish second"), log.IndexOf("load third"));
+    EXPECT_EQ(third->previousFinishedOn, std::this_thread::get_id());
+    for (const char* name : { "resume claimed", "resume second", "resume third" })
+        EXPECT_EQ(log.Count(name), 1) << name;
+    // No post is left over to let a later hand-over through early.
+    int posts = -1;
+    ASSERT_EQ(handOver.GetValue(posts), 0);
+    EXPECT_EQ(posts, 0);
 }
 
 TEST_F(PreloadManagerTest, DestroyingTheManagerStopsItFirst)

@@ -15,12 +15,14 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Utilities/File.h"
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
 #include "tests/Runtime/Mono/ScriptComponentTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/ManualClock.h"
 #include "tests/Support/TempFolder.h"
 #include "tools/databuilder/LevelDataBuilder.h"
 #include "tools/databuilder/ScriptDataBuilder.h"
@@ -28,11 +30,9 @@
 #include <gtest/gtest.h>
 #include <mono/metadata/object.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 
 using namespace DataBuilder;
 
@@ -93,11 +93,12 @@ protected:
         operation->Release();
     }
 
-    // One player-loop pass after more than one fixed step of time, so that every frame has a
-    // fixed step.
-    static void Frame()
+    // One player-loop pass after a little more than one fixed step of the test clock, so that
+    // every frame has exactly one fixed step (for the twenty frames before the surplus adds up
+    // to a step of its own).
+    static void Frame(ManualClock& clock)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        clock.Advance(GetTimeManager().GetFixedDeltaTime() * 1.05);
         PlayerLoop();
     }
 
@@ -159,9 +160,13 @@ TEST_F(ScriptLevelTest, TheLifecycleRunsInOrderThroughThePlayerLoop)
     EXPECT_NE(atLoad.find("off:Awake"), std::string::npos);
     EXPECT_EQ(atLoad.find("off:OnEnable"), std::string::npos);
 
+    // From here time moves only with the frames: the loading thread, which sleeps through the
+    // engine clock, is stopped first (the player loop starts it again only for queued work).
+    StopPreloadManager();
+    ManualClock clock(GetTimeSinceStartup());
     ClearLog();
-    Frame();
-    Frame();
+    Frame(clock);
+    Frame(clock);
     // The player's first level has a camera: its frame calls the scripts' OnRenderObject.
     const std::string running = Log();
     EXPECT_TRUE(running == "FixedUpdate,Update,LateUpdate,OnRenderObject,FixedUpdate,Update,LateUpdate,OnRenderObject"
@@ -170,7 +175,7 @@ TEST_F(ScriptLevelTest, TheLifecycleRunsInOrderThroughThePlayerLoop)
     // The disabled one: enabling gives OnEnable, Start at the next pass, then the frame calls.
     ClearLog();
     offScript->SetEnabled(true);
-    Frame();
+    Frame(clock);
     const std::string enabled = Log();
     EXPECT_EQ(enabled.find("off:OnEnable,off:Start"), 0u) << enabled;
     EXPECT_NE(enabled.find("off:FixedUpdate"), std::string::npos) << enabled;
@@ -179,7 +184,7 @@ TEST_F(ScriptLevelTest, TheLifecycleRunsInOrderThroughThePlayerLoop)
     // Switched off before its first frame: no Start until it is switched on again.
     ClearLog();
     offScript->SetEnabled(false);
-    Frame();
+    Frame(clock);
     EXPECT_EQ(Log(), "off:OnDisable,FixedUpdate,Update,LateUpdate,OnRenderObject");
 
     ClearLog();

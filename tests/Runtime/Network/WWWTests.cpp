@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -175,19 +178,87 @@ TEST(WWWTest, CancelStopsAStalledTransfer_ReleaseOfARunningOneReturns)
     RecordingHttpServer server([](const RecordedHttpRequest&) { return RecordingHttpServer::kStall; });
     {
         Download download(server.Url("/stall"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The request has reached the server, which now holds the connection: the transfer runs.
+        ASSERT_TRUE(server.WaitForRequests(1));
         EXPECT_FALSE(download.www->IsDone());
         download.www->Cancel();
         ASSERT_TRUE(download.Wait());
-        EXPECT_NE(download.www->GetError(), "");
+        EXPECT_EQ(download.www->GetError(), "The download was cancelled");
     }
     // The last reference goes while the transfer runs: it is stopped and joined.
     const auto start = std::chrono::steady_clock::now();
     {
         Download download(server.Url("/stall"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(server.WaitForRequests(2));
+        EXPECT_FALSE(download.www->IsDone());
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, kDownloadTimeout);
+}
+
+// Sets the stall window for the scope.
+struct StallWindow
+{
+    explicit StallWindow(long seconds) : previous(GetWWWStallSeconds()) { SetWWWStallSeconds(seconds); }
+    ~StallWindow() { SetWWWStallSeconds(previous); }
+    long previous;
+};
+
+TEST(WWWTest, StallWindowIsThirtySecondsUnlessSetAndAtLeastOne)
+{
+    EXPECT_EQ(GetWWWStallSeconds(), 30);
+    struct Case
+    {
+        long set;
+        long used;
+    };
+    for (const Case& c : {Case{5, 5}, Case{1, 1}, Case{0, 1}, Case{-3, 1}})
+    {
+        SCOPED_TRACE(c.set);
+        StallWindow window(c.set);
+        EXPECT_EQ(GetWWWStallSeconds(), c.used);
+    }
+    EXPECT_EQ(GetWWWStallSeconds(), 30);
+}
+
+// A server that accepts the request and then goes silent: the download ends once the stall window
+// has passed, with the error (and the bytes) the same server gives when it closes the connection
+// at that point instead. Every case stalls at once, so the test takes one window.
+TEST(WWWTest, AStalledTransferEndsAfterTheStallWindowAsIfTheServerHadCutIt)
+{
+    StallWindow window(1);
+    struct Case
+    {
+        const char* name;
+        std::string sent;      // what the server sends before it stalls or closes
+    };
+    const Case cases[] = {
+        {"nothing at all", ""},
+        {"the headers of a body of known length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n"},
+        {"the headers of a chunked body", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"},
+        {"one byte of a body of known length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\na"},
+    };
+    std::vector<std::unique_ptr<RecordingHttpServer>> servers;
+    std::vector<std::unique_ptr<Download>> stalled;
+    std::vector<std::unique_ptr<Download>> cut;
+    for (const Case& c : cases)
+    {
+        const std::string sent = c.sent;
+        servers.push_back(std::make_unique<RecordingHttpServer>([sent](const RecordedHttpRequest& request) {
+            return request.target == "/stall" ? RecordingHttpServer::StallAfter(sent) : sent;
+        }));
+        stalled.push_back(std::make_unique<Download>(servers.back()->Url("/stall")));
+    }
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_TRUE(stalled[i]->Wait()) << "still running after the stall window";
+        // The same server, closing where it stalled before (each server answers one at a time).
+        Download closed(servers[i]->Url("/cut"));
+        ASSERT_TRUE(closed.Wait());
+        EXPECT_NE(closed.www->GetError(), "");
+        EXPECT_EQ(stalled[i]->www->GetError(), closed.www->GetError());
+        EXPECT_EQ(stalled[i]->Bytes(), closed.Bytes());
+    }
 }
 
 TEST(WWWTest, RetainAndReleaseCount)
