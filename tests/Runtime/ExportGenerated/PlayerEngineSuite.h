@@ -1,7 +1,7 @@
 #pragma once
 // The player's engine over a Data folder that the data builder tool writes (its built-in
 // resources included) with its first level loaded, and a script manager that has loaded the
-// engine module and the tests' scripts: started once per process, since the engine's global
+// engine module and the tests' script modules (TestModuleAssemblyFiles): started once per process, since the engine's global
 // managers cannot be loaded twice, and shared by every suite of the process
 // (SharedPlayerEngine).
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
@@ -42,7 +42,10 @@ struct PlayerEngineSuite
         printed = console.Stop();
 
         ScopedWorkingFolder working(TestDataFolder());
-        manager = new MonoManager(std::vector<std::string>{"MirelEngine.dll", "MirelEditor.dll", "MirelTestScripts.dll"});
+        std::vector<std::string> assemblies = {"MirelEngine.dll", "MirelEditor.dll"};
+        for (const std::string& module : TestModuleAssemblyFiles())
+            assemblies.push_back(module);
+        manager = new MonoManager(assemblies);
         loaded = manager->AfterLoad() == kReloadAssemblySuccess;
     }
 

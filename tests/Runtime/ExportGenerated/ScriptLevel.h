@@ -17,16 +17,22 @@
 #include "tools/databuilder/ScriptDataBuilder.h"
 
 #include <gtest/gtest.h>
+#include <mono/metadata/class.h>
 
 #include <string>
 
-// The assembly's full name of one of the tests' script classes, as a script asset records it.
-inline std::string TestScriptAssemblyName(const char* scriptClass)
+// The assembly's full name of a script class of a test module, as a script asset records it.
+inline std::string TestScriptAssemblyName(MonoClass* scriptClass)
 {
-    MonoScript* probe = MonoScript::CreateForClass(GetTestClass(scriptClass));
+    MonoScript* probe = MonoScript::CreateForClass(scriptClass);
     const std::string assembly = probe->GetAssemblyName();
     DestroyObjectWithChecks(probe);
     return assembly;
+}
+
+inline std::string TestScriptAssemblyName(const char* scriptClass)
+{
+    return TestScriptAssemblyName(GetTestClass(scriptClass));
 }
 
 // Writes the set's files into the engine's Data folder.
@@ -49,10 +55,12 @@ inline void LoadWrittenLevel(const std::string& level)
 // Writes the level and loads it; the game object is named objectName, carries the engine
 // components of componentClassIDs and, after them, the script MirelTests.<scriptClass> of the
 // tests' module.
-inline void LoadScriptLevel(const std::string& level, const char* scriptClass, const std::string& objectName,
+// The same with a script class of any test module (AddTestModule).
+inline void LoadScriptLevel(const std::string& level, MonoClass* scriptClass, const std::string& objectName,
                             std::initializer_list<int> componentClassIDs = {})
 {
     using namespace DataBuilder;
+    ASSERT_NE(scriptClass, nullptr);
     const std::string assembly = TestScriptAssemblyName(scriptClass);
     {
         ObjectStore store;
@@ -60,7 +68,7 @@ inline void LoadScriptLevel(const std::string& level, const char* scriptClass, c
         for (int slot = kFirstLevelManagerSlot; slot < kManagerSlotCount; ++slot)
             set.Add(level, store.Make(GetGameManagerTable().classIDs[slot]));
         set.Add(level + ".assets", store.Make<PreloadData>(), 1);
-        MonoScript* script = MakeScript(store, scriptClass, "MirelTests", assembly);
+        MonoScript* script = MakeScript(store, mono_class_get_name(scriptClass), mono_class_get_namespace(scriptClass), assembly);
         ASSERT_NE(script, nullptr);
         GameObject& holder = store.MakeGameObject(objectName);
         for (int classID : componentClassIDs)
@@ -71,6 +79,12 @@ inline void LoadScriptLevel(const std::string& level, const char* scriptClass, c
         WriteLevelFiles(set);
     }
     LoadWrittenLevel(level);
+}
+
+inline void LoadScriptLevel(const std::string& level, const char* scriptClass, const std::string& objectName,
+                            std::initializer_list<int> componentClassIDs = {})
+{
+    LoadScriptLevel(level, GetTestClass(scriptClass), objectName, componentClassIDs);
 }
 
 // The level's game object of that name (not the stored one).

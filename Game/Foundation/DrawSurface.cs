@@ -1,0 +1,321 @@
+using System.Collections;
+using MirelEngine;
+
+namespace Game.Foundation
+{
+    // The game's 2D drawing surface: a current colour, a translation and one clip rectangle, in
+    // integer logical coordinates from the top left. Draws through the engine's immediate-mode
+    // texture drawing, so only during the GUI repaint on the main thread. Solid colours are
+    // stretched 1x1 textures from a cache shared by every surface.
+    public class DrawSurface
+    {
+        public const int HCenter = 1;
+        public const int VCenter = 2;
+        public const int Left = 4;
+        public const int Right = 8;
+        public const int Top = 16;
+        public const int Bottom = 32;
+
+        // Colour key kinds: fills and lines keep separate entries.
+        const int FillKey = 0;
+        const int LineKey = 1;
+        // Emptied when more than this many pixels were added since it was last emptied, so at
+        // most 101 colour textures are held.
+        const int CachePixelLimit = 100;
+
+        public float red;
+        public float green;
+        public float blue;
+        public int clipX;
+        public int clipY;
+        public int clipWidth;
+        public int clipHeight;
+        public bool clipOn;
+        public bool translated = true;
+        public int translateX;
+        public int translateY;
+        public int cachedPixels;
+        public int clipTranslateX;
+        public int clipTranslateY;
+        public int backgroundColor;
+
+        // Colour key to its 1x1 texture.
+        public static Hashtable textureCache = new Hashtable(32);
+
+        // Channels are divided by 256: white is 255/256 in each.
+        public void SetColor(int rgb)
+        {
+            red = ((rgb >> 16) & 0xFF) / 256f;
+            green = ((rgb >> 8) & 0xFF) / 256f;
+            blue = (rgb & 0xFF) / 256f;
+        }
+
+        public void SetColorF(float r, float g, float b)
+        {
+            red = r;
+            green = g;
+            blue = b;
+        }
+
+        public void SetBackgroundColor(int rgb)
+        {
+            if (rgb == backgroundColor)
+                return;
+            backgroundColor = rgb;
+            SetColor(rgb);
+            if (ScriptHost.Instance != null)
+                ScriptHost.Instance.camera.backgroundColor = new Color(red, green, blue, 1f);
+        }
+
+        public void Translate(int dx, int dy)
+        {
+            translateX += dx;
+            translateY += dy;
+            translated = translateX != 0 || translateY != 0;
+        }
+
+        public int GetTranslateX() { return translateX; }
+        public int GetTranslateY() { return translateY; }
+
+        // Replaces any previous clip; keeps the translation in force now.
+        public void SetClip(int x, int y, int width, int height)
+        {
+            clipTranslateX = translateX;
+            clipTranslateY = translateY;
+            clipX = x;
+            clipY = y;
+            clipWidth = width;
+            clipHeight = height;
+            clipOn = true;
+        }
+
+        // After every repaint.
+        public void ResetState()
+        {
+            clipOn = false;
+            translated = false;
+            translateX = 0;
+            translateY = 0;
+        }
+
+        // A negative size draws nothing; a size of 0 draws nothing visible but still fetches the
+        // colour's texture.
+        public void FillRect(int x, int y, int width, int height)
+        {
+            if (width < 0 || height < 0)
+                return;
+            if (translated)
+            {
+                x += translateX;
+                y += translateY;
+            }
+            Texture2D texture = ColorTexture(FillKey);
+            int groupX, groupY;
+            BeginClipGroup(out groupX, out groupY);
+            Graphics.DrawTexture(new Rect(x - groupX, y - groupY, width, height), texture);
+            EndClipGroup();
+        }
+
+        // Four fills: the outline spans w + 1 by h + 1 and leaves (x + w, y + h) unpainted.
+        public void DrawRect(int x, int y, int w, int h)
+        {
+            FillRect(x, y, w, 1);
+            FillRect(x, y, 1, h);
+            FillRect(x + w, y, 1, h);
+            FillRect(x, y + h, w, 1);
+        }
+
+        // Horizontal and vertical lines leave the end point out; others are a rotated 1-pixel
+        // high texture.
+        public void DrawLine(int x1, int y1, int x2, int y2)
+        {
+            if (y1 == y2)
+            {
+                FillRect(x1 < x2 ? x1 : x2, y1, IntMath.Abs(x2 - x1), 1);
+                return;
+            }
+            if (x1 == x2)
+            {
+                FillRect(x1, y1 < y2 ? y1 : y2, 1, IntMath.Abs(y2 - y1));
+                return;
+            }
+            if (translated)
+            {
+                x1 += translateX;
+                y1 += translateY;
+                x2 += translateX;
+                y2 += translateY;
+            }
+            Texture2D texture = ColorTexture(LineKey);
+            Vector2 d = new Vector2(x2 - x1, y2 - y1);
+            float angle = Mathf.Atan(d.y / d.x) * 57.29578f;
+            if (d.x < 0)
+                angle += 180f;
+            Vector2 pivot = new Vector2(x1, y1);
+            GUIUtility.RotateAroundPivot(angle, pivot);
+            int groupX, groupY;
+            BeginClipGroup(out groupX, out groupY);
+            Graphics.DrawTexture(new Rect(x1 - groupX, y1 - groupY, d.magnitude, 1), texture);
+            EndClipGroup();
+            GUIUtility.RotateAroundPivot(-angle, pivot);
+        }
+
+        // Draws the region (srcX, srcY, w, h) of the image, top-left based, at (x, y) by the
+        // anchor; transform 2 mirrors it horizontally. Clipped arithmetically (no GUI group).
+        public void DrawRegion(GameImage image, float srcX, float srcY, int w, int h, int transform, int x, int y, int anchor)
+        {
+            if (translated)
+            {
+                x += translateX;
+                y += translateY;
+            }
+            float dx = 0, dy = 0;
+            if ((anchor & HCenter) == HCenter) dx -= w / 2f;
+            if ((anchor & VCenter) == VCenter) dy -= h / 2f;
+            if ((anchor & Right) == Right) dx -= w;
+            if ((anchor & Bottom) == Bottom) dy -= h;
+            x += (int)dx;
+            y += (int)dy;
+
+            int W = w, H = h, cutX = 0, cutY = 0;
+            int clipRight = 0;
+            if (clipOn)
+            {
+                Rect clip = ClipRectNow();
+                clipRight = (int)(clip.x + clip.width);
+                Rect visible = Intersect(clip, new Rect(x, y, w, h));
+                if (visible.width <= 0 || visible.height <= 0)
+                    return;
+                W = (int)visible.width;
+                H = (int)visible.height;
+                cutX = (int)visible.x - x;
+                cutY = (int)visible.y - y;
+            }
+            int scaleX = 1, offset = 0, sourceShift = cutX;
+            if (transform == 2)
+            {
+                scaleX = -1;
+                offset = W;
+                sourceShift = clipOn && clipRight < x + w ? (x + w) - clipRight : 0;
+            }
+            Texture2D texture = image.texture;
+            float textureWidth = texture.width, textureHeight = texture.height;
+            Rect destination = new Rect(x + cutX + offset, y + cutY, W * scaleX, H);
+            Rect source = new Rect((srcX + sourceShift) / textureWidth, (textureHeight - H - (srcY + cutY)) / textureHeight,
+                                   W / textureWidth, H / textureHeight);
+            Graphics.DrawTexture(destination, texture, source, 0, 0, 0, 0);
+        }
+
+        public void DrawImage(GameImage image, int x, int y, int anchor)
+        {
+            if (image == null)
+                return;
+            DrawRegion(image, 0, 0, image.width, image.height, 0, x, y, anchor);
+        }
+
+        // Translated, unclipped; mirrored extends to the left of x.
+        public void DrawTextureScaled(GameImage image, int x, int y, int width, int height, bool mirror)
+        {
+            Graphics.DrawTexture(new Rect(x + translateX, y + translateY, mirror ? -width : width, height), image.texture);
+        }
+
+        // Neither translated nor clipped.
+        public void DrawImageStretched(GameImage image, int x, int y, int width, int height)
+        {
+            Graphics.DrawTexture(new Rect(x, y, width, height), image.texture);
+        }
+
+        public void DrawText(string text, int x, int y, GUIStyle style)
+        {
+            DrawTextInWidth(text, x, y, style, (int)ScreenScaler.Width);
+        }
+
+        // One label 100 pixels high, translated, inside the clip.
+        public void DrawTextInWidth(string text, int x, int y, GUIStyle style, int width)
+        {
+            if (translated)
+            {
+                x += translateX;
+                y += translateY;
+            }
+            int groupX, groupY;
+            BeginClipGroup(out groupX, out groupY);
+            GUI.Label(new Rect(x - groupX, y - groupY, width, 100), text, style);
+            EndClipGroup();
+        }
+
+        // Sizes below -30000 are raised to it; both are truncated to whole numbers.
+        public static Rect Intersect(Rect a, Rect b)
+        {
+            float left = a.x > b.x ? a.x : b.x;
+            float top = a.y > b.y ? a.y : b.y;
+            float right = a.x + a.width < b.x + b.width ? a.x + a.width : b.x + b.width;
+            float bottom = a.y + a.height < b.y + b.height ? a.y + a.height : b.y + b.height;
+            float width = right - left, height = bottom - top;
+            if (width < -30000) width = -30000;
+            if (height < -30000) height = -30000;
+            return new Rect(left, top, (int)width, (int)height);
+        }
+
+        public static void ClearTextureCache()
+        {
+            textureCache.Clear();
+        }
+
+        // Adds the texture, first emptying the cache when it holds more than the limit's pixels.
+        public void CacheTexture(object key, Texture2D texture)
+        {
+            if (cachedPixels > CachePixelLimit)
+            {
+                textureCache.Clear();
+                cachedPixels = 0;
+            }
+            cachedPixels += texture.width * texture.height;
+            textureCache.Add(key, texture);
+        }
+
+        Texture2D ColorTexture(int kind)
+        {
+            ColorKey key = new ColorKey(kind, red, green, blue);
+            Texture2D texture = (Texture2D)textureCache[key];
+            if (texture == null)
+            {
+                texture = new Texture2D(1, 1);
+                texture.SetPixel(0, 0, new Color(red, green, blue, 1f));
+                texture.Apply();
+                CacheTexture(key, texture);
+            }
+            return texture;
+        }
+
+        // The clip rectangle, moved by the clip's translation while the surface is translated.
+        Rect ClipRectNow()
+        {
+            int x = clipX, y = clipY;
+            if (translated)
+            {
+                x += clipTranslateX;
+                y += clipTranslateY;
+            }
+            return new Rect(x, y, clipWidth, clipHeight);
+        }
+
+        void BeginClipGroup(out int groupX, out int groupY)
+        {
+            groupX = 0;
+            groupY = 0;
+            if (!clipOn)
+                return;
+            Rect group = ClipRectNow();
+            groupX = (int)group.x;
+            groupY = (int)group.y;
+            GUI.BeginGroup(group);
+        }
+
+        void EndClipGroup()
+        {
+            if (clipOn)
+                GUI.EndGroup();
+        }
+    }
+}

@@ -1,0 +1,285 @@
+using System.Collections.Generic;
+using MirelEngine;
+
+namespace Game.Foundation
+{
+    // The game's text face: an engine font at one size with a text colour, an outline colour and
+    // an outline mode (0 plain, 1 shadow up-left, 2 outline, 3 shadow above). Measures exactly
+    // through the GUI style, or quickly from a per-character width table built once; wraps text
+    // into lines; draws aligned text through the drawing surface. Main thread only.
+    public class GameFont
+    {
+        // Characters of the width table. Group 0 is measured one by one; every character of
+        // groups 1 to 14 takes the width of its group's first (a letter's accented or stroked
+        // forms share its width).
+        public static char[][] groups;
+
+        static readonly string[] GroupTexts = {
+            "0123456789bcfghjklmnpqrstvwxzBCFGHJKLMNPQRSTVWXZ .,:!?-/(",
+            "a\u00E0\u00E1\u1EA3\u00E3\u1EA1\u0103\u1EB1\u1EAF\u1EB3\u1EB5\u1EB7\u00E2\u1EA7\u1EA5\u1EA9\u1EAB\u1EAD",
+            "e\u00E8\u00E9\u1EBB\u1EBD\u1EB9\u00EA\u1EC1\u1EBF\u1EC3\u1EC5\u1EC7",
+            "E\u00C8\u00C9\u1EBA\u1EBC\u1EB8\u00CA\u1EC0\u1EBE\u1EC2\u1EC4\u1EC6",
+            "i\u00EC\u00ED\u1EC9\u0129\u1ECB",
+            "o\u00F2\u00F3\u1ECF\u00F5\u1ECD\u00F4\u1ED3\u1ED1\u1ED5\u1ED7\u1ED9\u01A1\u1EDD\u1EDB\u1EDF\u1EE1\u1EE3",
+            "I\u00CC\u00CD\u1EC8\u0128\u1ECA",
+            "A\u00C0\u00C1\u1EA2\u00C3\u1EA0\u0102\u1EB0\u1EAE\u1EB2\u1EB4\u1EB6\u00C2\u1EA6\u1EA4\u1EA8\u1EAA\u1EAC",
+            "u\u00F9\u00FA\u1EE7\u0169\u1EE5\u01B0\u1EEB\u1EE9\u1EED\u1EEF\u1EF1",
+            "y\u1EF3\u00FD\u1EF7\u1EF9\u1EF5",
+            "O\u00D2\u00D3\u1ECE\u00D5\u1ECC\u00D4\u1ED2\u1ED0\u1ED4\u1ED6\u1ED8\u01A0\u1EDC\u1EDA\u1EDE\u1EE0\u1EE2",
+            "U\u00D9\u00DA\u1EE6\u0168\u1EE4\u01AF\u1EEA\u1EE8\u1EEC\u1EEE\u1EF0",
+            "Y\u1EF2\u00DD\u1EF6\u1EF8\u1EF4",
+            "d\u0111",
+            "D\u0110",
+        };
+
+        // Sample texts: the width of an unknown character, the height of a line.
+        const string WidthSample = "m";
+        const string HeightSample = "Ay";
+        // Typographic quotes and dashes are drawn with their plain forms.
+        const string MapFrom = "\u2018\u2019\u201C\u201D\u2013\u2014";
+        const string MapTo = "''\"\"--";
+
+        public Font font;
+        public string mapFrom;
+        public string mapTo;
+        public sbyte[][] widths;
+        public int size = 15;
+        public int lineHeight;
+        public int defaultWidth;
+        public Color textColor = Color.white;
+        public Color outlineColor = Color.gray;
+        public int outlineMode;
+        public sbyte fontCode;
+
+        static GameFont()
+        {
+            groups = new char[GroupTexts.Length][];
+            for (int j = 0; j < GroupTexts.Length; j++)
+                groups[j] = GroupTexts[j].ToCharArray();
+        }
+
+        // A missing font resource leaves font null (the skin's default font draws); another kind
+        // of object there fails the cast.
+        public GameFont(string fontResource, int size, int outlineMode, sbyte fontCode, Color textColor, Color outlineColor)
+        {
+            mapFrom = MapFrom;
+            mapTo = MapTo;
+            this.fontCode = fontCode;
+            font = (Font)Resources.Load(fontResource);
+            this.size = size;
+            this.textColor = textColor;
+            this.outlineColor = outlineColor;
+            this.outlineMode = outlineMode;
+            defaultWidth = MeasureString(WidthSample);
+            widths = new sbyte[groups.Length][];
+            for (int j = 0; j < groups.Length; j++)
+            {
+                widths[j] = new sbyte[groups[j].Length];
+                int shared = j == 0 ? 0 : MeasureString(groups[j][0].ToString());
+                for (int k = 0; k < groups[j].Length; k++)
+                    widths[j][k] = (sbyte)(j == 0 ? MeasureString(groups[j][k].ToString()) : shared);
+            }
+        }
+
+        // The exact width, through the engine's style measurement.
+        public int MeasureString(string text)
+        {
+            GUIStyle style = new GUIStyle();
+            style.font = font;
+            style.fontSize = size;
+            return (int)style.CalcSize(new GUIContent(text)).x;
+        }
+
+        // The width from the table; a character in no group counts defaultWidth. Every group
+        // and position is searched (no stop at the first hit).
+        public int TableStringWidth(string text)
+        {
+            int sum = 0;
+            for (int c = 0; c < text.Length; c++)
+            {
+                char character = text[c];
+                bool found = false;
+                for (int j = 0; j < groups.Length; j++)
+                {
+                    char[] group = groups[j];
+                    for (int k = 0; k < group.Length; k++)
+                    {
+                        if (group[k] == character)
+                        {
+                            found = true;
+                            sum += widths[j][k];
+                        }
+                    }
+                }
+                if (!found)
+                    sum += (sbyte)defaultWidth;
+            }
+            return sum;
+        }
+
+        // A constant-time upper estimate.
+        public int EstimateWidth(string text)
+        {
+            return text.Length * defaultWidth;
+        }
+
+        public int GetLineHeight()
+        {
+            if (lineHeight < 1)
+            {
+                GUIStyle style = new GUIStyle();
+                style.font = font;
+                style.fontSize = size;
+                lineHeight = (int)style.CalcSize(new GUIContent(HeightSample)).y + 2;
+            }
+            return lineHeight;
+        }
+
+        // The text as drawn: unless the font code is 10, 14, 15 or 16, each character found in
+        // mapFrom becomes the character at the same position of mapTo.
+        public string SubstitutedText(string text)
+        {
+            if (fontCode == 10 || fontCode == 14 || fontCode == 15 || fontCode == 16)
+                return text;
+            char[] drawn = text.ToCharArray();
+            for (int i = 0; i < text.Length; i++)
+                for (int j = 0; j < mapFrom.Length; j++)
+                    if (mapFrom[j] == text[i])
+                        drawn[i] = mapTo[j];
+            return new string(drawn);
+        }
+
+        // align 0 left of x, 1 right-aligned ending at x, 2 centred on x.
+        public void DrawString(DrawSurface surface, string text, int x, int y, int align)
+        {
+            string drawn = SubstitutedText(text);
+            GUIStyle style = new GUIStyle(GUI.skin.label);
+            style.font = font;
+            style.fontSize = size;
+            int boxWidth = EstimateWidth(text) + 10;
+            if (boxWidth < GameController.ScreenWidth)
+                boxWidth = GameController.ScreenWidth;
+            int px = 0, py = 0;
+            if (align == 0)
+            {
+                px = x;
+                py = y;
+                style.alignment = 0;
+            }
+            else if (align == 1)
+            {
+                px = x - boxWidth;
+                py = y;
+                style.alignment = 2;
+            }
+            else if (align == 2)
+            {
+                px = x - boxWidth / 2;
+                py = y;
+                style.alignment = 1;
+            }
+            switch (outlineMode)
+            {
+            case 0:
+                Label(surface, drawn, px, py, style, boxWidth, textColor);
+                break;
+            case 1:
+                Label(surface, drawn, px - 1, py - 1, style, boxWidth, outlineColor);
+                Label(surface, drawn, px, py, style, boxWidth, textColor);
+                break;
+            case 2:
+                Label(surface, drawn, px - 1, py - 1, style, boxWidth, outlineColor);
+                Label(surface, drawn, px + 1, py + 1, style, boxWidth, outlineColor);
+                Label(surface, drawn, px - 1, py + 1, style, boxWidth, outlineColor);
+                Label(surface, drawn, px + 1, py - 1, style, boxWidth, outlineColor);
+                if (ScriptHost.NewerDevice)
+                {
+                    Label(surface, drawn, px - 1, py, style, boxWidth, outlineColor);
+                    Label(surface, drawn, px + 1, py, style, boxWidth, outlineColor);
+                    Label(surface, drawn, px, py + 1, style, boxWidth, outlineColor);
+                    Label(surface, drawn, px, py - 1, style, boxWidth, outlineColor);
+                }
+                Label(surface, drawn, px, py, style, boxWidth, textColor);
+                break;
+            case 3:
+                Label(surface, drawn, px, py - 1, style, boxWidth, outlineColor);
+                Label(surface, drawn, px, py, style, boxWidth, textColor);
+                break;
+            }
+        }
+
+        // The lines of text that fit maxWidth by the width table. Texts under 5 characters are
+        // one line; a word longer than the width is broken where the width was exceeded; line
+        // feeds end lines and are not kept; spaces starting a line are skipped.
+        public ObjectList WrapText(string text, int maxWidth)
+        {
+            List<object> lines = new List<object>();
+            int n = text.Length;
+            if (n < 5)
+            {
+                lines.Add(text);
+                return new ObjectList(lines);
+            }
+            int start = 0, i = 0;
+            while (true)
+            {
+                string line = "";
+                while (TableStringWidth(line) < maxWidth)
+                {
+                    line += text[i];
+                    i += 1;
+                    if (text[i] == '\n')
+                        break;
+                    if (i >= n - 1)
+                    {
+                        i = n - 1;
+                        break;
+                    }
+                }
+                if (i != n - 1 && text[i + 1] != ' ')
+                {
+                    int saved = i;
+                    while (!(text[i + 1] == '\n' || (text[i + 1] == ' ' && text[i] != ' ') || i == start))
+                        i -= 1;
+                    if (i == start)
+                        i = saved;
+                }
+                string segment = text.Substring(start, i - start + 1);
+                if (segment.Length > 0 && segment[0] == '\n')
+                    segment = segment.Substring(1);
+                if (segment.Length > 0 && segment[segment.Length - 1] == '\n')
+                    segment = segment.Substring(0, segment.Length - 1);
+                lines.Add(segment);
+                if (i == n - 1)
+                    break;
+                start = i + 1;
+                while (start < n - 1 && text[start] == ' ')
+                    start += 1;
+                if (start == n - 1)
+                {
+                    char last = text[n - 1];
+                    if (last != ' ' && last != '\n')
+                        lines.Add(last.ToString());
+                    break;
+                }
+                i = start;
+            }
+            return new ObjectList(lines);
+        }
+
+        public string[] SplitLines(string text, int maxWidth)
+        {
+            ObjectList lines = WrapText(text, maxWidth);
+            string[] result = new string[lines.Count()];
+            for (int k = 0; k < result.Length; k++)
+                result[k] = (string)lines.Get(k);
+            return result;
+        }
+
+        static void Label(DrawSurface surface, string text, int x, int y, GUIStyle style, int width, Color color)
+        {
+            style.normal.textColor = color;
+            surface.DrawTextInWidth(text, x, y, style, width);
+        }
+    }
+}

@@ -1,0 +1,57 @@
+using System;
+
+namespace Game.Foundation
+{
+    // A picture cut into frames of equal size. The main layout is a vertical strip: frame n is
+    // (0, n * frameHeight, frameWidth, frameHeight); grid frames run down the columns.
+    public class SpriteSheet
+    {
+        public GameImage image;
+        public int frameWidth;
+        public int frameHeight;
+        // Whole frames only: a partial last frame is never drawn by DrawFrame.
+        public int frameCount;
+
+        public SpriteSheet(GameImage image, int frameWidth, int frameHeight)
+        {
+            this.image = image;
+            this.frameWidth = frameWidth;
+            this.frameHeight = frameHeight;
+            frameCount = image.height / frameHeight;
+        }
+
+        // Pictures are loaded through the screens' asset cache, which comes with the screens.
+        public static SpriteSheet Load(string name, int frameWidth, int frameHeight)
+        {
+            throw new NotImplementedException("SpriteSheet.Load needs AssetCache, which is not built yet");
+        }
+
+        public void DrawFrame(int n, int x, int y, int transform, int anchor, DrawSurface surface)
+        {
+            if (n < 0 || n >= frameCount)
+                return;
+            surface.DrawRegion(image, 0, n * frameHeight, frameWidth, frameHeight, transform, x, y, anchor);
+        }
+
+        // No range check: whatever region the index gives.
+        public void DrawFrameSimple(int n, int x, int y, int transform, DrawSurface surface)
+        {
+            surface.DrawRegion(image, 0, n * frameHeight, frameWidth, frameHeight, transform, x, y, 0);
+        }
+
+        public void DrawCell(int column, int row, int x, int y, int anchor, DrawSurface surface)
+        {
+            if (column < 0 || column >= frameCount)
+                return;
+            surface.DrawRegion(image, column * frameWidth, row * frameHeight, frameWidth, frameHeight, 0, x, y, anchor);
+        }
+
+        // frameCount frames per column.
+        public void DrawGridFrame(int n, int x, int y, int anchor, DrawSurface surface)
+        {
+            if (n < 0)
+                return;
+            surface.DrawRegion(image, (n / frameCount) * frameWidth, (n % frameCount) * frameHeight, frameWidth, frameHeight, 0, x, y, anchor);
+        }
+    }
+}

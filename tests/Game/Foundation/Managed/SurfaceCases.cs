@@ -1,0 +1,186 @@
+using System.Threading;
+using Game.Foundation;
+using MirelEngine;
+
+namespace GameTests
+{
+    // Drawing cases of the game's surface, each painted over a black screen during a repaint;
+    // the native test selects one, runs a frame and reads the screenshot. Cases that count
+    // rather than paint leave their figures in Recorded.
+    public static class SurfaceCases
+    {
+        public const int Black = 0;
+        public const int Rect = 1;
+        public const int Lines = 2;
+        public const int EmptyFills = 3;
+        public const int CacheLimit = 4;
+        public const int Anchor = 5;
+        public const int ClippedRegions = 6;
+        public const int Sprites = 7;
+        public const int TextLeft = 8;
+        public const int OutlineNewer = 9;
+        public const int OutlineOlder = 10;
+        public const int TextRight = 11;
+
+        // Column colours of the striped test picture (0xRRGGBB).
+        public static readonly int[] Stripes = { 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x808080, 0xFF8000,
+                                                 0x8000FF, 0x0080FF, 0x80FF00, 0xFF0080 };
+
+        public static int Selected;
+        public static int[] Recorded = new int[0];
+        public static int Painted;
+
+        static DrawSurface surface;
+
+        public static void Select(int which)
+        {
+            Selected = which;
+            Recorded = new int[0];
+        }
+
+        public static void Paint()
+        {
+            if (ScriptHost.MainThreadName == null)
+                ScriptHost.MainThreadName = Thread.CurrentThread.Name;
+            if (surface == null)
+                surface = new DrawSurface();
+            surface.ResetState();
+            surface.SetColor(0);
+            surface.FillRect(0, 0, 320, 240);
+            switch (Selected)
+            {
+            case Rect:
+                surface.SetColor(0xFF0000);
+                surface.Translate(10, 10);
+                surface.DrawRect(0, 0, 10, 5);
+                break;
+            case Lines:
+                surface.SetColor(0x00FF00);
+                surface.DrawLine(5, 5, 1, 5);
+                surface.SetColor(0x0000FF);
+                surface.DrawLine(3, 9, 3, 2);
+                surface.SetColor(0xFF0000);
+                surface.DrawLine(40, 40, 80, 80);
+                break;
+            case EmptyFills:
+            {
+                DrawSurface.ClearTextureCache();
+                surface.SetColor(0x123456);
+                surface.FillRect(5, 5, -1, 3);
+                int afterNegative = DrawSurface.textureCache.Count;
+                surface.FillRect(5, 5, 0, 3);
+                Recorded = new int[] { afterNegative, DrawSurface.textureCache.Count };
+                break;
+            }
+            case CacheLimit:
+            {
+                DrawSurface.ClearTextureCache();
+                DrawSurface counting = new DrawSurface();
+                for (int i = 1; i <= 101; i++)
+                {
+                    counting.SetColor(i);
+                    counting.FillRect(0, 0, 1, 1);
+                }
+                int countAt101 = DrawSurface.textureCache.Count, pixelsAt101 = counting.cachedPixels;
+                counting.SetColor(102);
+                counting.FillRect(0, 0, 1, 1);
+                Recorded = new int[] { countAt101, pixelsAt101, DrawSurface.textureCache.Count, counting.cachedPixels };
+                break;
+            }
+            case Anchor:
+                surface.DrawImage(Solid(10, 20, 0x00FF00), 50, 50, DrawSurface.HCenter | DrawSurface.Bottom);
+                break;
+            case ClippedRegions:
+            {
+                GameImage stripes = StripedImage(8, 4);
+                // Half outside the clip on the left: columns 2 to 5 show at 100 to 103.
+                surface.SetClip(100, 100, 4, 10);
+                surface.DrawRegion(stripes, 0, 0, 8, 4, 0, 98, 100, 0);
+                // Mirrored, clipped on the right: 120 to 123 show columns 7 to 4.
+                surface.SetClip(118, 100, 6, 10);
+                surface.DrawRegion(stripes, 0, 0, 8, 4, 2, 120, 100, 0);
+                // Mirrored, clipped on the left: 142 to 147 show columns 5 to 0.
+                surface.SetClip(142, 100, 20, 10);
+                surface.DrawRegion(stripes, 0, 0, 8, 4, 2, 140, 100, 0);
+                // Wholly outside the clip: nothing.
+                surface.SetClip(200, 100, 10, 10);
+                surface.DrawRegion(stripes, 0, 0, 8, 4, 0, 180, 100, 0);
+                break;
+            }
+            case Sprites:
+            {
+                SpriteSheet sheet = new SpriteSheet(SpriteImage(), 8, 7);
+                Recorded = new int[] { sheet.frameCount };
+                sheet.DrawFrame(1, 10, 10, 0, 0, surface);
+                sheet.DrawFrame(sheet.frameCount, 30, 10, 0, 0, surface);
+                sheet.DrawFrame(-1, 50, 10, 0, 0, surface);
+                sheet.DrawGridFrame(5, 70, 10, 0, surface);
+                sheet.DrawGridFrame(-1, 90, 10, 0, surface);
+                break;
+            }
+            case TextLeft:
+                ScriptHost.NewerDevice = true;
+                GameController.ScreenWidth = 0;
+                TextFont(0).DrawString(surface, "Hello", 20, 20, 0);
+                break;
+            case OutlineNewer:
+            case OutlineOlder:
+                ScriptHost.NewerDevice = Selected == OutlineNewer;
+                GameController.ScreenWidth = 0;
+                TextFont(2).DrawString(surface, "Hello", 20, 20, 0);
+                ScriptHost.NewerDevice = true;
+                break;
+            case TextRight:
+                GameController.ScreenWidth = 200;
+                TextFont(0).DrawString(surface, "Hi", 300, 20, 1);
+                GameController.ScreenWidth = 0;
+                break;
+            }
+            Painted++;
+        }
+
+        // White text in the skin's default font (no font resource of that name), black outline.
+        public static GameFont TextFont(int outlineMode)
+        {
+            return new GameFont("no such font", 16, outlineMode, 0, Color.white, new Color(0, 0, 1, 1));
+        }
+
+        public static Color ColorOf(int rgb)
+        {
+            return new Color(((rgb >> 16) & 0xFF) / 255f, ((rgb >> 8) & 0xFF) / 255f, (rgb & 0xFF) / 255f, 1f);
+        }
+
+        public static GameImage Solid(int width, int height, int rgb)
+        {
+            GameImage image = GameImage.Create(width, height);
+            for (int x = 0; x < width; x++)
+                for (int y = 0; y < height; y++)
+                    image.texture.SetPixel(x, y, ColorOf(rgb));
+            image.texture.Apply();
+            return image;
+        }
+
+        // Column c in Stripes[c].
+        public static GameImage StripedImage(int width, int height)
+        {
+            GameImage image = GameImage.Create(width, height);
+            for (int x = 0; x < width; x++)
+                for (int y = 0; y < height; y++)
+                    image.texture.SetPixel(x, y, ColorOf(Stripes[x]));
+            image.texture.Apply();
+            return image;
+        }
+
+        // Two columns of 8 x 7 frames, 32 rows high (4 whole frames and 4 rows): the frame in
+        // column c, row r (from the top) is Stripes[c * 5 + r].
+        public static GameImage SpriteImage()
+        {
+            GameImage image = GameImage.Create(16, 32);
+            for (int x = 0; x < 16; x++)
+                for (int top = 0; top < 32; top++)
+                    image.texture.SetPixel(x, 31 - top, ColorOf(Stripes[(x / 8) * 5 + top / 7]));
+            image.texture.Apply();
+            return image;
+        }
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The game's test programs: the managed runtime started as the player starts it, with the game's
+// probe module "GameTestScripts" (namespace GameTests) added, and calls into the game's module
+// (GameScripts) and the probes, with what they raised described.
+#include "Runtime/Mono/ScriptingTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Adds GameTestScripts (once) and starts the runtime; every game test calls it first.
+void EnsureGameTestRuntime();
+
+MonoClass* GameClass(const char* nameSpace, const char* name);   // of GameScripts
+MonoClass* ProbeClass(const char* name);                          // GameTests.<name>
+
+// A static method by name and parameter count; `raised` gets "<Class>: <message>" of what it
+// raised ("" for nothing).
+MonoObject* CallStatic(MonoClass* klass, const char* method, std::vector<void*> arguments, std::string* raised = nullptr);
+int32_t CallInt(MonoClass* klass, const char* method, std::vector<void*> arguments);
+
+int32_t UnboxInt(MonoObject* value);
+std::vector<int32_t> IntArray(MonoObject* array);
+std::vector<float> FloatArray(MonoObject* array);
+std::vector<int8_t> SByteArray(MonoObject* array);
+std::vector<std::string> StringArray(MonoObject* array);
+
+MonoArray* NewByteArray(const std::vector<uint8_t>& bytes);
+MonoArray* NewSByteArray(const std::vector<int8_t>& bytes);
+MonoString* NewString(const std::string& text);
