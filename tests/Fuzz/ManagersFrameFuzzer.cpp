@@ -5,8 +5,6 @@
 // from the input and are checked and wake as a load does it, then the player loop runs its frames, and the
 // managers read back the forms they had at start-up.
 //
-// The time scale is kept within +-10 (see kLargestTimeScale).
-//
 // Input: the frame count (a byte, 1 to 4), then for each manager in that order a 2-byte length
 // (low byte first) and that many bytes of its stream (what the input lacks leaves a stream short).
 //
@@ -17,14 +15,12 @@
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/StandIn/ScriptComponentServices.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -36,22 +32,11 @@ namespace
     dynamic_array<uint8_t>* g_StartForms[kManagerCount];
     bool g_Started = false;
 
-    // Time scales past this, and ones that are not numbers, are left out for now: the time
-    // manager does not bound the stored scale yet (a fix of its own), and a frame then takes
-    // fixed steps without end.
-    constexpr float kLargestTimeScale = 10.0f;
-
     // As a load reads a manager: the stream, the consistency checks, the wake-up.
     void ReadInto(GameManager& manager, const dynamic_array<uint8_t>& stream)
     {
         ReadObjectFromVector(manager, stream, 0);
         manager.CheckConsistency();
-        if (manager.GetClassID() == ClassID(TimeManager))
-        {
-            TimeManager& time = static_cast<TimeManager&>(manager);
-            if (!(std::fabs(time.GetTimeScale()) <= kLargestTimeScale))
-                time.SetTimeScale(1.0f);
-        }
         manager.AfterLoad(kAfterLoadFromDisk);
     }
 }
