@@ -10,9 +10,10 @@
 // as UTF-16 units (low byte first), one frame per text, texts separated by the unit 0xFFFF.
 //
 // Properties: every glyph cell lies inside its cell and no two overlap; every glyph record's
-// texture rectangle lies inside the texture, whose size is the packing size; after a text was
-// cached without markup every one of its printable characters is on the texture; the layout
-// gives every laid-out character four vertices and every index a vertex.
+// texture rectangle lies inside the texture, whose size is the packing size (after a failed
+// rebuild too); after a text was cached without markup every one of its printable characters is
+// on the texture; the layout gives every laid-out character four vertices and every index a
+// vertex.
 #include "tests/Fuzz/FuzzSupport.h"
 
 #include "Runtime/BaseClasses/Object.h"
@@ -53,8 +54,7 @@ namespace
         return pixels.data();
     }
 
-    // textureMatches: no rebuild has failed yet (a failed one leaves the texture at its old size).
-    void CheckPacking(Font& font, bool textureMatches)
+    void CheckPacking(Font& font)
     {
         const int cell = static_cast<int>(font.GetCellSize());
         const Font::UsedRects& rects = font.GetUsedRects();
@@ -76,7 +76,7 @@ namespace
         }
         MIREL_FUZZ_CHECK(font.GetCellSize() <= std::min(font.GetTexWidth(), font.GetTexHeight()), "a %u cell on a %u x %u texture",
                          font.GetCellSize(), font.GetTexWidth(), font.GetTexHeight());
-        MIREL_FUZZ_CHECK(!textureMatches || g_Texture->GetDataWidth() == static_cast<int>(font.GetTexWidth()) &&
+        MIREL_FUZZ_CHECK(g_Texture->GetDataWidth() == static_cast<int>(font.GetTexWidth()) &&
                              g_Texture->GetDataHeight() == static_cast<int>(font.GetTexHeight()),
                          "texture %d x %d, packing %u x %u", g_Texture->GetDataWidth(), g_Texture->GetDataHeight(), font.GetTexWidth(),
                          font.GetTexHeight());
@@ -128,7 +128,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = kHeaderSize + kShapeCount; i + 1 < size; i += 2)
         units.push_back(static_cast<uint16_t>(data[i] | (data[i + 1] << 8)));
     size_t start = 0;
-    bool rebuildFailed = false;
     for (int frame = 0; frame < kMaxFrames && start <= units.size(); ++frame)
     {
         const size_t end = std::find(units.begin() + static_cast<std::ptrdiff_t>(start), units.end(), 0xFFFF) - units.begin();
@@ -138,15 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
         std::vector<TextFormatChange> changes;
         RichText::Parse(text, length, changes);
-        if (font->CacheFontForText(text, length, 0, 0, changes))
-        {
-            CheckPacking(*font, !rebuildFailed);
-            if (changes.empty())
-                for (int i = 0; i < length; ++i)
-                    MIREL_FUZZ_CHECK(text[i] < 32 || font->HasCharacterInTexture(text[i], 0, 0), "character %u cached but not on the texture", text[i]);
-        }
-        else
-            rebuildFailed = true;
+        if (font->CacheFontForText(text, length, 0, 0, changes) && changes.empty())
+            for (int i = 0; i < length; ++i)
+                MIREL_FUZZ_CHECK(text[i] < 32 || font->HasCharacterInTexture(text[i], 0, 0), "character %u cached but not on the texture", text[i]);
+        CheckPacking(*font);
 
         const float wrap = (mode & 1) ? 8.0f * font->m_FontSize : 0.0f;
         TextMeshGenerator2& layout = TextMeshGenerator2::Get(UTF16String(text, length), font, (mode >> 3) % 10, (mode >> 1) % 4, wrap, 16.0f, 1.0f,
@@ -157,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const std::vector<uint16_t>& indices : geometry.submeshIndices)
             for (uint16_t index : indices)
                 MIREL_FUZZ_CHECK(index < geometry.vertices.size(), "index %u past %zu vertices", index, geometry.vertices.size());
-        CheckPacking(*font, false);
+        CheckPacking(*font);
         ++Font::s_FrameCounter;
     }
     TextMeshGenerator2::Flush();

@@ -533,14 +533,16 @@ bool Font::ResetCachedTexture()
     m_CharacterRects.clear();
     CacheRects();
 
+    // Grown past the limit: the call fails, and the texture is made anew at the limit like the
+    // packing (empty, the packing state reset), so that the glyphs later calls add land inside it.
     const unsigned limit = std::min(static_cast<unsigned>(std::max(gGraphicsCaps.maxTextureSize, 1)), kMaxGlyphTextureSize);
-    if (m_TexWidth > limit || m_TexHeight > limit)
+    const bool tooLarge = m_TexWidth > limit || m_TexHeight > limit;
+    if (tooLarge)
     {
         ErrorStringObject("Failed to generate dynamic font texture, because all the needed characters do not fit onto a single texture. "
                           "Try using less text or a smaller font size.",
                           GetInstanceID());
         m_TexWidth = m_TexHeight = limit;
-        return false;
     }
 
     Texture2D* texture = ResolveTexture2D(m_Texture);
@@ -579,5 +581,5 @@ bool Font::ResetCachedTexture()
     ResetPacking();
     m_CellIndex = 0;
     m_CellSize = std::min(m_TexWidth, std::max(m_CellSize, NextPowerOfTwo(8u * static_cast<unsigned>(std::max(m_FontSize, 0)))));
-    return true;
+    return !tooLarge;
 }

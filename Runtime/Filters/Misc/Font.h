@@ -196,7 +196,8 @@ public:
     // rebuild fails.
     bool CacheFontForText(const uint16_t* text, int length, int size, int style, const std::vector<TextFormatChange>& formatChanges);
     // Clears every dynamic glyph and (re)creates the texture at the packing size; false without
-    // a texture, or (with the error) when the size is past min(device maximum, 4096).
+    // a texture, or (with the error) when the size is past min(device maximum, 4096): the packing
+    // size and the texture then both become that limit.
     bool ResetCachedTexture();
     // Renders one glyph and packs it into the current cell (moving on to the next cell when it
     // is full); false when the last cell is full.

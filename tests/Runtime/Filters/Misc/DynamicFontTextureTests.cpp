@@ -391,7 +391,8 @@ TEST_F(DynamicFontTextureTest, TextureLimitIsTheSmallerOfTheDeviceAnd4096)
     EXPECT_EQ(font->GetTexWidth(), 4096u);
     EXPECT_EQ(font->GetTexHeight(), 4096u);
     EXPECT_TRUE(font->GetCharacterRects().empty());
-    EXPECT_EQ(texture->GetDataHeight(), 256) << "the texture is left as it was";
+    EXPECT_EQ(texture->GetDataWidth(), 4096) << "the texture is made anew at the limit, as the packing";
+    EXPECT_EQ(texture->GetDataHeight(), 4096) << "the texture is made anew at the limit, as the packing";
 
     // A device maximum of 256: glyphs that never fit make the call fail with one message.
     gGraphicsCaps.maxTextureSize = 256;
@@ -404,6 +405,62 @@ TEST_F(DynamicFontTextureTest, TextureLimitIsTheSmallerOfTheDeviceAnd4096)
     EXPECT_EQ(log.CountContaining(kTooLarge), 1u);
     EXPECT_EQ(font->GetTexHeight(), 256u);
     EXPECT_EQ(font->GetCharacterWidth('G'), 0.0f) << "glyphs that were not added are absent";
+}
+
+// A rebuild that fails because the texture would grow past the limit leaves the packing at the
+// limit, and the texture with it: glyphs that later calls add, at the font's own size or larger,
+// are inside the texture, in free places of its cells, and their pixels are in the image. Here
+// the grow that fails also enlarged the cells (a glyph size of 64 wants cells of 256), while the
+// packing of the cell in use was for cells of 64.
+TEST_F(DynamicFontTextureTest, GlyphsAfterAFailedGrowLandInsideTheTexture)
+{
+    gGraphicsCaps.maxTextureSize = 256;
+    font->m_FontSize = 8; // cells of 64, 16 of them
+    font->SetPackingSizeForTests(256, 256, 1);
+    ASSERT_TRUE(font->ResetCachedTexture());
+    ASSERT_EQ(font->GetCellSize(), 64u);
+    for (unsigned c = 'a'; c <= 'z'; ++c)
+        FakeGlyphRenderer::Get().glyphs[c] = FakeGlyph{40, 40, 41, Rectf(0, 40, 40, -40)}; // one a cell
+    FakeGlyphRenderer::Get().glyphs['W'] = FakeGlyph{100, 100, 101, Rectf(0, 100, 100, -100)}; // no cell of 64 holds it
+    {
+        LogCapture log;
+        EXPECT_FALSE(Cache(u"abcdeW", 64));
+        EXPECT_EQ(log.CountContaining(kTooLarge), 1u);
+    }
+    EXPECT_EQ(font->GetTexWidth(), 256u);
+    EXPECT_EQ(font->GetTexHeight(), 256u);
+
+    const struct
+    {
+        const char* name;
+        std::u16string text;
+        int size;
+    } frames[] = {
+        { "the next frame, at the font's size", u"fgh", 0 },
+        { "then at the size that failed", u"ijk", 64 },
+        { "then more than a cell holds", u"lmnopqrstu", 0 },
+    };
+    for (const auto& frame : frames)
+    {
+        SCOPED_TRACE(frame.name);
+        ASSERT_TRUE(Cache(frame.text, frame.size));
+        ++Font::s_FrameCounter;
+        EXPECT_EQ(texture->GetDataWidth(), static_cast<int>(font->GetTexWidth()));
+        EXPECT_EQ(texture->GetDataHeight(), static_cast<int>(font->GetTexHeight()));
+        for (char16_t c : frame.text)
+        {
+            SCOPED_TRACE(static_cast<char>(c));
+            const CharacterInfo* info = Record(c, frame.size);
+            ASSERT_NE(info, nullptr);
+            EXPECT_GE(info->uv.x, 0.0f);
+            EXPECT_LE(info->uv.x + info->uv.width, 1.0f);
+            EXPECT_GE(info->uv.y + info->uv.height, 0.0f);
+            EXPECT_LE(info->uv.y, 1.0f);
+            const int x = CellX(*info, *font), y = CellY(*info, *font);
+            ASSERT_TRUE(x >= 0 && y >= 0 && x + 40 <= texture->GetDataWidth() && y + 40 <= texture->GetDataHeight()) << x << ", " << y;
+            EXPECT_EQ(TexturePixel(x, y), FakeGlyphRenderer::Pixel(c, 0, 0));
+        }
+    }
 }
 
 // A text mesh refreshed during the flush caches a text that rebuilds the texture again: only the
