@@ -87,6 +87,15 @@ void Component::SendMessageToGameObject(const MessageIdentifier& message, Messag
 void Component::CheckConsistency()
 {
     GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && gameObject->GetComponentIndex(this) == -1 && IsDerivedFrom(ClassID(Transform))
+        && gameObject->FindComponentOfClass(ClassID(Transform)) != nullptr)
+    {
+        // A game object holds one Transform: this one stays off it.
+        ErrorStringObject("CheckConsistency: GameObject does not reference this Transform and holds another one. Taking the Transform off the game object.",
+                          gameObject->GetInstanceID());
+        SetGameObjectInternal(nullptr);
+        gameObject = nullptr;
+    }
     if (gameObject != nullptr && gameObject->GetComponentIndex(this) == -1)
     {
         ErrorStringObject(std::string("CheckConsistency: GameObject does not reference component ") + GetClassName() + ". Fixing.",

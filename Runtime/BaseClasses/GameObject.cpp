@@ -32,12 +32,13 @@ namespace
         return CheckedObjectCast<Transform>(gameObject.FindComponentOfClass(ClassID(Transform)), gameObject.GetInstanceID());
     }
 
-    // The game object of the father of the game object's (first) transform; null for a root.
+    // The game object whose Transform is the father of this game object's Transform; null for a
+    // root.
     GameObject* FatherGameObject(GameObject& gameObject)
     {
         Transform* transform = FindTransform(gameObject);
         Transform* father = transform != nullptr ? transform->GetParent() : nullptr;
-        return father != nullptr ? father->GetGameObjectPtr() : nullptr;
+        return father != nullptr ? father->GetHoldingGameObject() : nullptr;
     }
 }
 
@@ -207,12 +208,12 @@ bool GameObject::IsActive()
         return m_ActiveCached == 1;
 
     // The walk goes up, one game object at a time, to the first whose state is known or to a
-    // root, then fills every cache on the way from the top down: it uses no stack per level, and
-    // it ends on any hierarchy a file can give. The game objects' chain can loop where the
-    // transforms' chain does not: a game object with two transforms, the father of one leading
-    // to a game object whose transform leads back. Brent's search finds such a loop without a
-    // visited set; the walk then ends where the loop was found, as at a root. Nothing is marked
-    // during the walk, so an object loaded by it that asks for a state gets a true answer.
+    // root, then fills every cache on the way from the top down: it uses no stack per level. Each
+    // step goes from a game object's Transform to its father and to the game object holding that
+    // father (Transform::GetHoldingGameObject), so the chain of game objects is the chain of
+    // transforms, which ends: links read from a file are checked before they are followed, and
+    // SetParent refuses a loop. Nothing is marked during the walk, so an object loaded by it that
+    // asks for a state gets a true answer.
     constexpr size_t kInlineChain = 16;
     GameObject* inlineChain[kInlineChain];
     dynamic_array<GameObject*> longChain(kMemTempOverflow);
@@ -230,27 +231,15 @@ bool GameObject::IsActive()
     };
 
     bool fatherActive = true;
-    GameObject* tortoise = this;
-    size_t power = 1;
-    size_t steps = 1;
-    for (GameObject* current = this;;)
+    for (GameObject* current = this; current != nullptr;)
     {
         append(current);
         GameObject* father = FatherGameObject(*current);
-        if (father == nullptr || father == tortoise)
-            break;
-        if (father->m_ActiveCached != kActiveNotComputed)
+        if (father != nullptr && father->m_ActiveCached != kActiveNotComputed)
         {
             fatherActive = father->m_ActiveCached == 1;
             break;
         }
-        if (steps == power)
-        {
-            tortoise = father;
-            power *= 2;
-            steps = 0;
-        }
-        ++steps;
         current = father;
     }
 
@@ -293,7 +282,7 @@ void GameObject::MarkActiveRecursively(bool state)
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
         {
             Transform* child = transform->GetChild(i);
-            GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+            GameObject* childObject = child != nullptr ? child->GetHoldingGameObject() : nullptr;
             if (childObject != nullptr)
                 childObject->MarkActiveRecursively(state);
         }
@@ -349,7 +338,7 @@ void GameObject::ActivateRecursively(DeactivateOperation operation, AfterLoadQue
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
         {
             Transform* child = transform->GetChild(i);
-            GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+            GameObject* childObject = child != nullptr ? child->GetHoldingGameObject() : nullptr;
             if (childObject != nullptr)
                 childObject->ActivateRecursively(operation, queue);
         }
@@ -538,6 +527,30 @@ void GameObject::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_IsActive, "m_IsActive");
     if constexpr (TransferFunction::kIsReading)
     {
+        // A game object holds one Transform (the one its hierarchy links go through): a further
+        // entry of that class is left out, by the class the list names, so nothing is loaded for
+        // it. Its transform then holds no game object (Transform::GetHoldingGameObject).
+        if ((transfer.GetFlags() & kTransferCopySerializedData) == 0)
+        {
+            bool hasTransform = false;
+            for (size_t i = 0; i < m_Component.size();)
+            {
+                if (m_Component[i].first != ClassID(Transform))
+                {
+                    ++i;
+                    continue;
+                }
+                if (!hasTransform)
+                {
+                    hasTransform = true;
+                    ++i;
+                    continue;
+                }
+                ErrorStringObject("A game object can only hold one Transform component. The further Transform stored with it is left out of the game object.",
+                                  GetInstanceID());
+                m_Component.erase(m_Component.begin() + i);
+            }
+        }
         // Layers index 32-bit masks everywhere: a stored layer outside 0-31 is refused as
         // SetLayer refuses it.
         if (m_Layer > static_cast<uint32_t>(kMaxLayer))

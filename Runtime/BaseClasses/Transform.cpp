@@ -799,6 +799,18 @@ void Transform::RemoveFromParentChildren()
         siblings.erase(siblings.begin() + slot);
 }
 
+GameObject* Transform::GetHoldingGameObject()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->FindComponentOfClass(ClassID(Transform)) == this)
+        return gameObject;
+    ErrorStringObject(std::string("Transform is not the Transform of its game object '") + gameObject->GetName()
+                          + "', which holds another one (a game object holds one Transform). Taking it off the game object.",
+                      GetInstanceID());
+    SetGameObjectInternal(nullptr);
+    return nullptr;
+}
+
 bool IsSameOrDescendantTransform(Transform* transform, Transform* ancestor)
 {
     for (Transform* t = transform; t != nullptr; t = t->GetParent())
@@ -866,7 +878,7 @@ void Transform::SendTransformChanged(int flags)
     m_HasCachedMatrix = 0;
     if (m_SendsChangeMessage || (flags & kParentChanged))
     {
-        if (GameObject* gameObject = GetGameObjectPtr())
+        if (GameObject* gameObject = GetHoldingGameObject())
         {
             if (m_SendsChangeMessage)
             {
@@ -893,7 +905,7 @@ void Transform::InvalidateCachedMatrices()
 
 void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data)
 {
-    if (GameObject* gameObject = GetGameObjectPtr())
+    if (GameObject* gameObject = GetHoldingGameObject())
         gameObject->SendMessageToComponents(message, data);
     for (int i = 0; i < GetChildrenCount(); ++i)
         if (Transform* child = GetChild(i))

@@ -163,6 +163,13 @@ public:
     bool SetParent(Transform* newParent, int options = kWorldPositionStays);
     // Takes this transform out of its father's children; the father reference stays.
     void RemoveFromParentChildren();
+    // The game object whose Transform this is, or null. A game object holds one Transform: a
+    // transform whose game object holds another one (a file listed this one second, or not at
+    // all) is taken off that game object here, with an error, and answers null. Every walk from
+    // a transform to its game object goes through this, so the chain of game objects follows the
+    // chain of transforms (which has no loop) and never jumps to another transform of the same
+    // game object.
+    GameObject* GetHoldingGameObject();
     // Position of the child in the children, or the children count. Compares instance IDs, so
     // no entry is resolved (or loaded) on the way.
     int FindChildSlot(const Transform* child);

@@ -171,7 +171,7 @@ namespace
             return;
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
             if (Transform* child = transform->GetChild(i))
-                if (GameObject* childObject = child->GetGameObjectPtr())
+                if (GameObject* childObject = child->GetHoldingGameObject())
                     out.push_back(childObject->GetInstanceID());
     }
 
@@ -196,11 +196,19 @@ namespace
     }
 
     // Deletes the subtree, children first. A game object with activation in progress is
-    // detached and stays alive as a root with its components.
+    // detached and stays alive as a root with its components. A child transform that no game
+    // object holds (Transform::GetHoldingGameObject) is not deleted with the subtree: it becomes a
+    // root, so that it never keeps the deleted transform as its father.
     void DeleteHierarchy(GameObject& gameObject)
     {
         std::vector<int32_t> children;
         ChildGameObjectIDs(gameObject, children);
+        std::vector<int32_t> unheld;
+        if (Transform* transform = gameObject.QueryComponent<Transform>())
+            for (int i = 0; i < transform->GetChildrenCount(); ++i)
+                if (Transform* child = transform->GetChild(i))
+                    if (child->GetHoldingGameObject() == nullptr)
+                        unheld.push_back(child->GetInstanceID());
         for (int32_t childID : children)
             if (GameObject* child = FindGameObject(childID))
                 DeleteHierarchy(*child);
@@ -215,6 +223,11 @@ namespace
             ErrorStringObject(kGameObjectBeingActivated, gameObject.GetInstanceID());
             return;
         }
+
+        for (int32_t childID : unheld)
+            if (Transform* child = CheckedObjectCast<Transform>(Object::FindByInstanceID(childID)))
+                if (child->GetParent() == gameObject.QueryComponent<Transform>())
+                    child->SetParentInternal(nullptr);
 
         std::vector<int32_t> components;
         for (int i = 0; i < gameObject.GetComponentCount(); ++i)
@@ -309,7 +322,7 @@ namespace
         if (Transform* transform = gameObject.QueryComponent<Transform>())
         {
             Transform* father = transform->GetParent();
-            GameObject* fatherObject = father != nullptr ? father->GetGameObjectPtr() : nullptr;
+            GameObject* fatherObject = father != nullptr ? father->GetHoldingGameObject() : nullptr;
             if (fatherObject != nullptr && fatherObject->IsActivating())
             {
                 ErrorStringObject(kGameObjectBeingActivated, gameObject.GetInstanceID());

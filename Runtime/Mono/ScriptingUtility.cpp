@@ -81,8 +81,8 @@ void CollectMatches(GameObject& gameObject, const ComponentQuery& query, bool re
     for (int i = 0; i < transform->GetChildrenCount(); ++i)
     {
         Transform* child = transform->GetChild(i);
-        if (child != nullptr && child->GetGameObjectPtr() != nullptr)
-            CollectMatches(*child->GetGameObjectPtr(), query, true, includeInactive, out);
+        if (GameObject* childObject = child != nullptr ? child->GetHoldingGameObject() : nullptr)
+            CollectMatches(*childObject, query, true, includeInactive, out);
     }
 }
 
@@ -128,7 +128,7 @@ bool Broadcast(GameObject& gameObject, const char* methodName, MonoObject* argum
     for (int i = 0; i < transform->GetChildrenCount(); ++i)
     {
         Transform* child = transform->GetChild(i);
-        GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        GameObject* childObject = child != nullptr ? child->GetHoldingGameObject() : nullptr;
         if (childObject == nullptr)
             continue;
         found = Broadcast(*childObject, methodName, argument, destroyed) || found;
@@ -230,8 +230,8 @@ bool SendMessageUpwards(GameObject& gameObject, const char* methodName, MonoObje
     dynamic_array<int32_t> chain(kMemDynamicArray);
     for (Transform* each = transform; each != nullptr; each = each->GetParent())
     {
-        if (each->GetGameObjectPtr() != nullptr)
-            chain.push_back(each->GetGameObjectPtr()->GetInstanceID());
+        if (GameObject* holder = each->GetHoldingGameObject())
+            chain.push_back(holder->GetInstanceID());
     }
     bool found = false;
     for (int32_t id : chain)

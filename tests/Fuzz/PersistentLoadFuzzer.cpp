@@ -6,8 +6,9 @@
 // Each input is loaded twice by a fresh persistent manager:
 // - as the loading thread does: the whole file into the integration list, then on the main
 //   thread the IDs registered, every object's consistency check, AfterLoad (mode 3) through the
-//   after-load queue in class order, and the game objects activated; then each time manager it
-//   made runs three frames of its clocks (the fixed-step loop must end in every frame);
+//   after-load queue in class order, and the game objects activated, deactivated and activated
+//   again with their hierarchies and destroyed, roots first; then each time manager it made runs
+//   three frames of its clocks (the fixed-step loop must end in every frame);
 // - after those objects are deleted, on demand on the main thread: every loadable object by
 //   instance ID (AfterLoad mode 1) and everything its references reach, in this file or in the
 //   files it names, each with its consistency check; then a reload from disk.
@@ -18,7 +19,9 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/AfterLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -85,6 +88,22 @@ namespace
             if (gameObject != nullptr && gameObject->IsSelfActive() && !gameObject->IsActive())
                 gameObject->Activate();
         }
+
+        // Then every game object deactivated and activated again with its hierarchy, and the
+        // game objects destroyed, roots first with their hierarchies, as a level's are when
+        // another level loads: every walk down the game objects must end.
+        for (int pass = 0; pass < 2; ++pass)
+            for (const AfterLoadQueue::Entry& entry : gameObjects)
+                if (GameObject* gameObject = entry.classID == ClassID(GameObject) ? CheckedObjectCast<GameObject>(Object::FindByInstanceID(entry.instanceID)) : nullptr)
+                    gameObject->SetActiveRecursively(pass == 1);
+        for (bool rootsOnly : { true, false })
+            for (const AfterLoadQueue::Entry& entry : gameObjects)
+                if (GameObject* gameObject = entry.classID == ClassID(GameObject) ? CheckedObjectCast<GameObject>(Object::FindByInstanceID(entry.instanceID)) : nullptr)
+                {
+                    Transform* transform = gameObject->QueryComponent<Transform>();
+                    if (!rootsOnly || transform == nullptr || transform->GetParent() == nullptr)
+                        DestroyObjectWithChecks(gameObject);
+                }
     }
 
     // A time manager read from the input keeps a finite time scale, and each frame's fixed-step

@@ -222,6 +222,67 @@ namespace
         return bytes;
     }
 
+    // Two game objects a file gave two transforms each: A and C on the first, B and D on the
+    // second, B below A and C below D. No transform's father is on its own game object; through
+    // the transforms each game object lists first, the game objects' chain loops going down
+    // (firstsOnTop: the first lists A, C and the second D, B) or going up (the first C, A and
+    // the second B, D).
+    Bytes TwoTransformsEachFile(bool firstsOnTop)
+    {
+        GameObject& first = CreateGameObject("First", nullptr);
+        GameObject& second = CreateGameObject("Second", nullptr);
+        auto add = [](GameObject& owner) {
+            Transform* transform = static_cast<Transform*>(CreateObjectOfClass(ClassID(Transform), 0, kMemBaseObject, kCreateObjectDefault));
+            transform->Reset();
+            GameObject::ComponentPair entry;
+            entry.first = ClassID(Transform);
+            entry.second.SetObject(transform);
+            owner.GetComponentContainerInternal().push_back(entry);
+            transform->SetGameObjectInternal(&owner);
+            return transform;
+        };
+        Transform* a = nullptr;
+        Transform* b = nullptr;
+        Transform* c = nullptr;
+        Transform* d = nullptr;
+        if (firstsOnTop)
+        {
+            a = add(first), c = add(first);
+            d = add(second), b = add(second);
+        }
+        else
+        {
+            c = add(first), a = add(first);
+            b = add(second), d = add(second);
+        }
+        auto link = [](Transform* child, Transform* father) {
+            child->SetParentInternal(father);
+            LazyObjectReference<Transform> listed;
+            listed.SetObject(child);
+            father->GetChildrenInternal().push_back(listed);
+        };
+        link(b, a);
+        link(c, d);
+
+        SerializedFileDescription description;
+        Object* objects[] = { &first, a, c, &second, b, d };
+        int32_t pathID = 1;
+        for (Object* object : objects)
+            description.objects.push_back(Described(pathID++, object));
+        const Bytes bytes = WriteSerializedFile(description);
+        for (Transform* transform : { a, b, c, d })
+        {
+            transform->SetParentInternal(nullptr);
+            transform->GetChildrenInternal().clear();
+        }
+        first.GetComponentContainerInternal().clear();
+        second.GetComponentContainerInternal().clear();
+        for (Object* object : { static_cast<Object*>(a), static_cast<Object*>(b), static_cast<Object*>(c), static_cast<Object*>(d),
+                                static_cast<Object*>(&first), static_cast<Object*>(&second) })
+            DeleteObjectWithLabel(object);
+        return bytes;
+    }
+
     // The time manager's settings as "mainData" holds them, with the given time scale.
     Bytes TimeManagerFile(float timeScale)
     {
@@ -436,6 +497,8 @@ namespace
         Seed("light-probes", LightProbesFile());
         Seed("transform-father-of-own-game-object", TwoTransformsFile(true));
         Seed("game-object-fathers-loop", TwoTransformsFile(false));
+        Seed("game-objects-two-transforms-each-loop-down", TwoTransformsEachFile(true));
+        Seed("game-objects-two-transforms-each-loop-up", TwoTransformsEachFile(false));
         Seed("time-scale-huge", TimeManagerFile(1e30f));
         Seed("time-scale-not-a-number", TimeManagerFile(std::nanf("")));
     }

@@ -409,11 +409,13 @@ namespace
         transform->SetParent(nullptr);
     }
 
-    // Game objects given two transforms (as loading can leave them): the game objects' chain
-    // (first transform, its father, that father's game object) may come back to where it started
-    // while the transforms form a forest. The state is still computed, from the chain up to the
-    // point where it closes, and every cache on the way is filled.
-    TEST_F(GameObjectTest, ActiveStatesOfGameObjectChainsThatLoopAreComputed)
+    // Game objects given two transforms in memory (a file can no longer give them that): the
+    // chain of the game objects' first transforms, their fathers and those fathers' game objects
+    // would come back to where it started while the transforms form a forest. The walk goes from
+    // a father only to the game object that holds it as its Transform: a father that is a second
+    // transform of its game object is taken off that game object (with an error) and the game
+    // object below it is a root. The state is computed and every cache on the way is filled.
+    TEST_F(GameObjectTest, ActiveStatesFollowTheTransformsTheGameObjectsHold)
     {
         struct Link
         {
@@ -436,7 +438,8 @@ namespace
             { "a father of the same game object, asleep", { { 0, 1 }, { 0, -1 } }, { false }, { false } },
             { "a loop of two game objects", loop, { true, true }, { true, true } },
             { "a loop of two game objects, the second asleep", loop, { true, false }, { false, false } },
-            { "a loop of two game objects, the first asleep", loop, { false, true }, { false, false } },
+            // Game object 1 is a root: its father is not the Transform of game object 0.
+            { "a loop of two game objects, the first asleep", loop, { false, true }, { false, true } },
         };
         for (const Case& c : cases)
         {
@@ -469,18 +472,27 @@ namespace
                         child.SetObject(transforms[i]);
                         transforms[c.links[i].father]->GetChildrenInternal().push_back(child);
                     }
+                // The first transform of each game object, and the game object whose first
+                // transform a transform is (-1 for a second transform).
+                auto first = [&](int g) {
+                    int t = 0;
+                    while (c.links[t].owner != g)
+                        ++t;
+                    return t;
+                };
+                auto holder = [&](int t) { return first(c.links[t].owner) == t ? c.links[t].owner : -1; };
 
+                LogCapture capture;
                 EXPECT_EQ(gameObjects[asked]->IsActive(), c.active[asked]);
                 // The walk filled the state of every game object it passed: from the one asked,
-                // through the father of each one's first transform, to a root or a repeat.
+                // through the father of each one's first transform, while the game object of that
+                // father holds it first.
                 std::vector<bool> passed(gameObjects.size(), false);
                 for (int g = static_cast<int>(asked); g >= 0 && !passed[g];)
                 {
                     passed[g] = true;
-                    int first = 0;
-                    while (c.links[first].owner != g)
-                        ++first;
-                    g = c.links[first].father >= 0 ? c.links[c.links[first].father].owner : -1;
+                    const int father = c.links[first(g)].father;
+                    g = father >= 0 ? holder(father) : -1;
                 }
                 for (size_t i = 0; i < gameObjects.size(); ++i)
                 {
@@ -491,6 +503,26 @@ namespace
                 }
                 for (size_t i = 0; i < gameObjects.size(); ++i)
                     EXPECT_EQ(gameObjects[i]->IsActive(), c.active[i]) << "game object " << i;
+                // Every second transform that is the father of a first one was met by the walks
+                // and taken off its game object; every first transform still has its own.
+                size_t takenOff = 0;
+                for (size_t t = 0; t < c.links.size(); ++t)
+                {
+                    bool fatherOfAFirst = false;
+                    for (size_t g = 0; g < gameObjects.size(); ++g)
+                        fatherOfAFirst = fatherOfAFirst || c.links[first(static_cast<int>(g))].father == static_cast<int>(t);
+                    const int held = holder(static_cast<int>(t));
+                    if (held >= 0)
+                    {
+                        EXPECT_EQ(transforms[t]->GetGameObjectPtr(), gameObjects[held]) << "transform " << t;
+                    }
+                    else if (fatherOfAFirst)
+                    {
+                        EXPECT_EQ(transforms[t]->GetGameObjectPtr(), nullptr) << "transform " << t;
+                        ++takenOff;
+                    }
+                }
+                EXPECT_EQ(capture.CountContaining("which holds another one (a game object holds one Transform). Taking it off the game object."), takenOff);
 
                 for (Transform* transform : transforms)
                 {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -356,6 +357,132 @@ namespace
                     gameObject->Activate();
                     gameObject->IsActive();
                 }
+            }
+        }
+    }
+}
+
+// Two game objects that a file gave two transforms each, A and C on the first, B and D on the
+// second, with B below A and C below D: no transform's father is on its own game object, yet
+// through the game objects' first transforms the chain of game objects (up, down, or both) comes
+// back to where it started. A game object holds one Transform: each second one is left out of its
+// game object at load, and the walks between game objects go only through the transforms the
+// game objects hold. The scene loads, activates and deactivates recursively and is destroyed
+// like the objects of a level when another one loads.
+namespace
+{
+    TEST(TransformLoadingTest, SecondTransformsOfGameObjectsAreLeftOutAtLoad)
+    {
+        struct Case
+        {
+            const char* name;
+            // A, B, C, D in the order the game objects list them (game object 0 lists its
+            // transforms first): owner, father, children by index into this table.
+            std::vector<OwnedLinks> links;
+        };
+        // Game object 0 lists A, C; game object 1 lists D, B: going down, A leads to B's game
+        // object, whose first transform D leads to C's game object, and so on.
+        const std::vector<OwnedLinks> loopDown = { { 0, -1, { 3 } }, { 0, 2, {} }, { 1, -1, { 1 } }, { 1, 0, {} } };
+        // Game object 0 lists C, A; game object 1 lists B, D: going up, C leads to D's game
+        // object, whose first transform B leads to A's game object, and so on.
+        const std::vector<OwnedLinks> loopUp = { { 0, 3, {} }, { 0, -1, { 2 } }, { 1, 1, {} }, { 1, -1, { 0 } } };
+        // Game object 0 lists A, C; game object 1 lists B, D: no loop either way.
+        const std::vector<OwnedLinks> noLoop = { { 0, -1, { 2 } }, { 0, 3, {} }, { 1, 0, {} }, { 1, -1, { 1 } } };
+        const Case cases[] = {
+            { "first transforms at the top of the chains (the walks down loop)", loopDown },
+            { "first transforms at the bottom of the chains (the walks up loop)", loopUp },
+            { "A and B first (no loop)", noLoop },
+        };
+        struct Path
+        {
+            const char* name;
+            bool threaded;
+        };
+        const Path paths[] = { { "main thread", false }, { "loading thread", true } };
+        for (const Path& path : paths)
+        {
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(std::string(path.name) + ": " + c.name);
+                SceneFile scene;
+                const OwnedScene written = WriteOwnedScene(scene, c.links, { true, true });
+
+                LogCapture capture;
+                if (path.threaded)
+                    scene.LoadThreadedAndIntegrate();
+                std::vector<GameObject*> gameObjects;
+                std::vector<int32_t> gameObjectIDs;
+                for (int32_t pathID : written.gameObjectPathIDs)
+                {
+                    GameObject* gameObject = path.threaded ? CheckedObjectCast<GameObject>(Object::FindByInstanceID(scene.InstanceID(pathID)))
+                                                           : scene.Load<GameObject>(pathID);
+                    ASSERT_NE(gameObject, nullptr);
+                    gameObjects.push_back(gameObject);
+                    gameObjectIDs.push_back(gameObject->GetInstanceID());
+                }
+                EXPECT_EQ(capture.CountContaining("A game object can only hold one Transform component. The further Transform stored with it is left out of the game object."),
+                          2u);
+                // Each game object holds the Transform it lists first, and nothing else.
+                for (size_t g = 0; g < gameObjects.size(); ++g)
+                {
+                    SCOPED_TRACE("game object " + std::to_string(g));
+                    ASSERT_EQ(gameObjects[g]->GetComponentCount(), 1);
+                    const size_t first = g == 0 ? 0 : 2;
+                    EXPECT_EQ(gameObjects[g]->GetComponentPtrAtIndex(0)->GetInstanceID(), scene.InstanceID(written.transformPathIDs[first]));
+                    EXPECT_FALSE(gameObjects[g]->IsActive()) << "objects of a file are not active in the hierarchy";
+                }
+
+                // Every walk between the game objects ends, as for the objects of a level.
+                for (GameObject* gameObject : gameObjects)
+                    gameObject->SetIsPersistent(false);
+                for (GameObject* gameObject : gameObjects)
+                    gameObject->SetActiveRecursively(true);
+                for (size_t g = 0; g < gameObjects.size(); ++g)
+                    EXPECT_TRUE(gameObjects[g]->IsActive()) << "game object " << g;
+                for (GameObject* gameObject : gameObjects)
+                    gameObject->SetActiveRecursively(false);
+                for (size_t g = 0; g < gameObjects.size(); ++g)
+                    EXPECT_FALSE(gameObjects[g]->IsActive()) << "game object " << g;
+                for (GameObject* gameObject : gameObjects)
+                {
+                    gameObject->Activate();
+                    EXPECT_TRUE(gameObject->IsActive());
+                }
+                // The game objects form a tree: going up from either ends at a root within two
+                // steps.
+                for (size_t g = 0; g < gameObjects.size(); ++g)
+                {
+                    size_t steps = 0;
+                    for (GameObject* at = gameObjects[g]; at != nullptr && steps <= gameObjects.size(); ++steps)
+                    {
+                        Transform* father = at->QueryComponent<Transform>()->GetParent();
+                        at = father != nullptr ? father->GetHoldingGameObject() : nullptr;
+                    }
+                    EXPECT_LE(steps, gameObjects.size()) << "game object " << g;
+                }
+                for (GameObject* gameObject : gameObjects)
+                    gameObject->SetActiveRecursively(true);
+
+                // Destroyed roots first, each with its hierarchy, then whatever is left.
+                std::vector<Transform*> held;
+                for (GameObject* gameObject : gameObjects)
+                    held.push_back(gameObject->QueryComponent<Transform>());
+                for (int32_t instanceID : gameObjectIDs)
+                    if (GameObject* gameObject = CheckedObjectCast<GameObject>(Object::FindByInstanceID(instanceID)))
+                        if (gameObject->QueryComponent<Transform>()->GetParent() == nullptr)
+                            DestroyObjectWithChecks(gameObject);
+                for (int32_t instanceID : gameObjectIDs)
+                    DestroyObjectWithChecks(Object::FindByInstanceID(instanceID));
+                for (size_t g = 0; g < gameObjectIDs.size(); ++g)
+                    EXPECT_EQ(Object::FindByInstanceID(gameObjectIDs[g]), nullptr) << "game object " << g;
+                // The transforms left out of the game objects are still there, and none keeps a
+                // destroyed one as its father.
+                for (int32_t pathID : written.transformPathIDs)
+                    if (Transform* transform = CheckedObjectCast<Transform>(Object::FindByInstanceID(scene.InstanceID(pathID))))
+                    {
+                        EXPECT_EQ(std::find(held.begin(), held.end(), transform), held.end());
+                        EXPECT_EQ(std::find(held.begin(), held.end(), transform->GetParent()), held.end());
+                    }
             }
         }
     }
