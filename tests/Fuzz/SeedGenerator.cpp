@@ -229,8 +229,8 @@ namespace
     // the second B, D).
     Bytes TwoTransformsEachFile(bool firstsOnTop)
     {
-        GameObject& first = CreateGameObject("First", nullptr);
-        GameObject& second = CreateGameObject("Second", nullptr);
+        GameObject& first = CreateGameObject("First", nullptr, nullptr);
+        GameObject& second = CreateGameObject("Second", nullptr, nullptr);
         auto add = [](GameObject& owner) {
             Transform* transform = static_cast<Transform*>(CreateObjectOfClass(ClassID(Transform), 0, kMemBaseObject, kCreateObjectDefault));
             transform->Reset();
