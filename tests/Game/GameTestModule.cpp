@@ -122,10 +122,21 @@ std::vector<std::string> StringArray(MonoObject* object)
     return values;
 }
 
-MonoArray* NewByteArray(const std::vector<uint8_t>& bytes) { return NewArray(mono_get_byte_class(), bytes); }
-MonoArray* NewSByteArray(const std::vector<int8_t>& bytes) { return NewArray(mono_get_sbyte_class(), bytes); }
+// The runtime may not be up yet: a call's arguments can be made before the class it goes to.
+MonoArray* NewByteArray(const std::vector<uint8_t>& bytes)
+{
+    EnsureGameTestRuntime();
+    return NewArray(mono_get_byte_class(), bytes);
+}
+
+MonoArray* NewSByteArray(const std::vector<int8_t>& bytes)
+{
+    EnsureGameTestRuntime();
+    return NewArray(mono_get_sbyte_class(), bytes);
+}
 
 MonoString* NewString(const std::string& text)
 {
+    EnsureGameTestRuntime();
     return mono_string_new(mono_domain_get(), text.c_str());
 }
