@@ -99,7 +99,9 @@ namespace Game.Foundation
         }
 
         // A negative size draws nothing; a size of 0 draws nothing visible but still fetches the
-        // colour's texture.
+        // colour's texture. Inside a clip the fill is also cut to the clip rectangle: the engine's
+        // GUI group moves what Graphics.DrawTexture draws but masks only the GUI's own textures
+        // and text, so the group alone would let fills spill out of the clip.
         public void FillRect(int x, int y, int width, int height)
         {
             if (width < 0 || height < 0)
@@ -110,6 +112,16 @@ namespace Game.Foundation
                 y += translateY;
             }
             Texture2D texture = ColorTexture(FillKey);
+            if (clipOn)
+            {
+                Rect visible = Intersect(ClipRectNow(), new Rect(x, y, width, height));
+                if (visible.width <= 0 || visible.height <= 0)
+                    return;
+                x = (int)visible.x;
+                y = (int)visible.y;
+                width = (int)visible.width;
+                height = (int)visible.height;
+            }
             int groupX, groupY;
             BeginClipGroup(out groupX, out groupY);
             Graphics.DrawTexture(new Rect(x - groupX, y - groupY, width, height), texture);
@@ -126,7 +138,7 @@ namespace Game.Foundation
         }
 
         // Horizontal and vertical lines leave the end point out; others are a rotated 1-pixel
-        // high texture.
+        // high texture, which a clip moves but does not cut (see FillRect).
         public void DrawLine(int x1, int y1, int x2, int y2)
         {
             if (y1 == y2)

@@ -109,7 +109,9 @@ int BuildGUITextureGeometry(const Rectf& screenRect, const Rectf& sourceRect, in
 namespace
 {
 // Binds the texture (with its coordinate scale) to the material and draws the released chunk
-// with every pass.
+// with every pass. A texture whose sides are not powers of two is held twice by the device,
+// resampled to the allocated size and padded into its corner; the coordinate scale (the used
+// part of the allocated size) is that of the padded copy, so that copy is what is bound.
 void DrawChunkWithMaterial(DynamicVBO& vbo, Texture& texture, Mirel::Material& material)
 {
     const int mainTex = MainTexPropertyID();
@@ -118,7 +120,11 @@ void DrawChunkWithMaterial(DynamicVBO& vbo, Texture& texture, Mirel::Material& m
     float scaleX = 1.0f, scaleY = 1.0f;
     GetGUITextureCoordinateScale(texture, scaleX, scaleY);
     if (Quelvar::TexEnv* env = const_cast<Quelvar::PropertySheet&>(material.GetProperties()).FindTexEnv(mainTex))
+    {
         env->SetUVScale(scaleX, scaleY);
+        if (texture.GetUnscaledTextureID() != texture.GetTextureID())
+            env->SetTextureID(texture.GetUnscaledTextureID(), scaleX, scaleY);
+    }
 
     const int passes = material.GetPassCount();
     for (int pass = 0; pass < passes; ++pass)

@@ -5,7 +5,7 @@
 namespace
 {
 // Case numbers of GameTests.SurfaceCases.
-enum { kRect = 1, kLines = 2, kEmptyFills = 3, kCacheLimit = 4, kAnchor = 5, kClippedRegions = 6 };
+enum { kRect = 1, kLines = 2, kEmptyFills = 3, kCacheLimit = 4, kAnchor = 5, kClippedRegions = 6, kClippedFillAndText = 12 };
 
 // Column colours of the striped picture (SurfaceCases.Stripes).
 const int kStripes[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x808080, 0xFF8000};
@@ -37,13 +37,46 @@ TEST_F(DrawSurfaceTest, LinesFillFromTheSmallerEndAndLeaveTheLastPointOut)
     (void)red;
 }
 
-// A diagonal line is a 1-pixel texture rotated about its start with the GUI matrix. Disabled:
-// Graphics.DrawTexture does not show it under the rotated GUI matrix yet (nothing is drawn).
-TEST_F(DrawSurfaceTest, DISABLED_ADiagonalLineIsARotatedTexture)
+// A diagonal line is a 1-pixel high texture rotated about its start with the GUI matrix: from
+// (40, 40) to (80, 80) the band between the line and its parallel one pixel further on (to the
+// lower left). Pixel centres of the diagonal (k, k) lie on the band's edge and those of (k, k + 1)
+// inside it: the line shows as (39, 40) to (79, 80); its length is 56.57, snapped to 57.
+TEST_F(DrawSurfaceTest, ADiagonalLineIsARotatedTexture)
 {
     const PNGReadBack shot = PaintCase(kLines, "diagonal");
     const RGB red = SurfaceRGB(0xFF0000);
-    ExpectPixels(shot, {{50, 50, red}, {60, 60, red}, {75, 75, red}});
+    std::vector<PixelCase> samples;
+    for (int k = 39; k <= 79; ++k)
+    {
+        samples.push_back({k, k + 1, red});
+        samples.push_back({k, k - 1, kBlack});
+        samples.push_back({k, k + 3, kBlack});
+    }
+    samples.push_back({37, 38, kBlack});
+    samples.push_back({81, 82, kBlack});
+    ExpectPixels(shot, samples);
+}
+
+// Fills and text inside a clip show only inside it: a fill through the clip (200, 150, 20, 10)
+// (set at the translation (10, 10)), one wholly outside it, and text through the clip
+// (20, 60, 30, 40).
+TEST_F(DrawSurfaceTest, FillsAndTextInsideAClipShowOnlyInsideIt)
+{
+    const PNGReadBack shot = PaintCase(kClippedFillAndText, "clipped-fill-and-text");
+    const RGB red = SurfaceRGB(0xFF0000);
+    // Unclipped, the fills would cover 190..249 x 140..179 and 240..249 x 140..149.
+    ExpectPixels(shot, {{200, 150, red}, {219, 150, red}, {200, 159, red}, {219, 159, red}, {210, 155, red}, {199, 155, kBlack},
+                        {220, 155, kBlack}, {210, 149, kBlack}, {210, 160, kBlack}, {190, 140, kBlack}, {249, 179, kBlack},
+                        {230, 170, kBlack}, {245, 145, kBlack}});
+    int lit = 0, stray = 0;
+    for (int y = 55; y < 110; ++y)
+        for (int x = 0; x < 140; ++x)
+        {
+            const bool inside = x >= 20 && x < 50 && y >= 60 && y < 100;
+            (inside ? lit : stray) += PixelIs(shot, x, y, {255, 255, 255}, 60) ? 1 : 0;
+        }
+    EXPECT_GT(lit, 10);
+    EXPECT_EQ(stray, 0);
 }
 
 // Width -1 draws nothing and fetches no texture; width 0 draws nothing but still looks up (and

@@ -69,18 +69,19 @@ protected:
         GLES20DrawTest::TearDown();
     }
 
-    // A size x size texture of the texels (rows from the bottom), point sampled and clamped.
-    MonoObject* NewTexture(int size, const ColorRGBAf* texels)
+    // A width x height texture of the texels (rows from the bottom), point sampled and clamped.
+    MonoObject* NewTexture(int width, int height, const ColorRGBAf* texels)
     {
         Texture2D* texture = CreateTexture2DFromCode(kAfterLoadFromCode, kMemBaseObject);
         m_Objects.push_back(texture);
-        EXPECT_TRUE(texture->InitTexture(size, size, kTexFormatRGBA32, 0));
+        EXPECT_TRUE(texture->InitTexture(width, height, kTexFormatRGBA32, 0));
         texture->SetFilterMode(0);
         texture->SetWrapMode(1);
-        EXPECT_TRUE(texture->SetPixels(0, 0, size, size, size * size, texels));
+        EXPECT_TRUE(texture->SetPixels(0, 0, width, height, width * height, texels));
         texture->Apply(false, false);
         return GetScriptingWrapper(texture);
     }
+    MonoObject* NewTexture(int size, const ColorRGBAf* texels) { return NewTexture(size, size, texels); }
 
     // A 2 x 2 texture: bottom row red, top row blue.
     MonoObject* NewTexture()
@@ -196,6 +197,52 @@ TEST_F(DrawTextureBindingTest, TheSourceRectAndAGivenMaterialGoThrough)
     ASSERT_EQ(DrawTexture(Rectf(32, 8, 16, 16), texture, Rectf(0, 0, 1, 0.5f), material), "");
     ExpectPixel(ReadPixel(40, 52), kRed);
     ExpectPixel(ReadPixel(40, 44), kRed);
+}
+
+namespace
+{
+// The texel (x, y from the bottom) of the coordinate textures below: red 20 x, green 9 y.
+std::array<int, 4> CoordinateTexel(int x, int y)
+{
+    return {20 * x, 9 * y, 0, 255};
+}
+}
+
+// A source rectangle of a texture whose sides are not powers of two (the device holds it padded
+// to the next ones) shows exactly that region, texel for texel: 12 x 26 as a sheet of 6 x 13
+// frames, and 16 x 32 beside it. Each texel is drawn 4 x 4 pixels large and sampled at the
+// middle of its block.
+TEST_F(DrawTextureBindingTest, ASourceRectOfANonPowerOfTwoTextureShowsExactlyThatRegion)
+{
+    const struct
+    {
+        int width, height;       // texture
+        int x, y, w, h;          // region in texels, y from the bottom
+    } cases[] = {
+        {12, 26, 6, 13, 6, 13}, {12, 26, 0, 0, 6, 13}, {12, 26, 3, 5, 4, 7}, {16, 32, 8, 16, 4, 7}, {5, 3, 1, 1, 3, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", region at " + std::to_string(c.x) + ", " +
+                     std::to_string(c.y));
+        std::vector<ColorRGBAf> texels;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                texels.emplace_back(20 * x / 255.0f, 9 * y / 255.0f, 0.0f, 1.0f);
+        MonoObject* texture = NewTexture(c.width, c.height, texels.data());
+        ClearTo(0, 0, 0, 1);
+        const Rectf source(static_cast<float>(c.x) / c.width, static_cast<float>(c.y) / c.height, static_cast<float>(c.w) / c.width,
+                           static_cast<float>(c.h) / c.height);
+        ASSERT_EQ(DrawTexture(Rectf(4, 4, 4.0f * c.w, 4.0f * c.h), texture, source, nullptr), "");
+        // GUI (4 + 4 i + 2, 4 + 4 j + 2) shows texel (x + i, y + h - 1 - j); window rows run up.
+        for (int j = 0; j < c.h; ++j)
+            for (int i = 0; i < c.w; ++i)
+            {
+                SCOPED_TRACE("texel " + std::to_string(i) + ", " + std::to_string(j) + " of the region from its top left");
+                ExpectPixel(ReadPixel(4 + 4 * i + 2, kSize - 1 - (4 + 4 * j + 2)), CoordinateTexel(c.x + i, c.y + c.h - 1 - j));
+            }
+        ExpectPixel(ReadPixel(4 + 4 * c.w + 1, kSize - 1 - 6), kBlack);
+    }
 }
 
 TEST_F(DrawTextureBindingTest, ANullTextureIsReportedAndNothingIsDrawn)

@@ -21,6 +21,7 @@ namespace GameTests
         public const int OutlineNewer = 9;
         public const int OutlineOlder = 10;
         public const int TextRight = 11;
+        public const int ClippedFillAndText = 12;
 
         // Column colours of the striped test picture (0xRRGGBB).
         public static readonly int[] Stripes = { 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x808080, 0xFF8000,
@@ -109,13 +110,12 @@ namespace GameTests
             }
             case Sprites:
             {
-                SpriteSheet sheet = new SpriteSheet(SpriteImage(), 8, 7);
-                Recorded = new int[] { sheet.frameCount };
-                sheet.DrawFrame(1, 10, 10, 0, 0, surface);
-                sheet.DrawFrame(sheet.frameCount, 30, 10, 0, 0, surface);
-                sheet.DrawFrame(-1, 50, 10, 0, 0, surface);
-                sheet.DrawGridFrame(5, 70, 10, 0, surface);
-                sheet.DrawGridFrame(-1, 90, 10, 0, surface);
+                // A 16 x 32 sheet of 8 x 7 frames at y 10, a 12 x 26 one of 6 x 6 frames at y 50.
+                SpriteSheet sheet = new SpriteSheet(SpriteImage(16, 32, 8, 7), 8, 7);
+                SpriteSheet odd = new SpriteSheet(SpriteImage(12, 26, 6, 6), 6, 6);
+                Recorded = new int[] { sheet.frameCount, odd.frameCount };
+                DrawSprites(sheet, 10);
+                DrawSprites(odd, 50);
                 break;
             }
             case TextLeft:
@@ -129,6 +129,20 @@ namespace GameTests
                 GameController.ScreenWidth = 0;
                 TextFont(2).DrawString(surface, "Hello", 20, 20, 0);
                 ScriptHost.NewerDevice = true;
+                break;
+            case ClippedFillAndText:
+                // A fill through the clip (200, 150, 20, 10), set at the translation (10, 10), and
+                // one wholly outside it; a text line through the clip (20, 60, 30, 40).
+                surface.Translate(10, 10);
+                surface.SetClip(190, 140, 20, 10);
+                surface.SetColor(0xFF0000);
+                surface.FillRect(180, 130, 60, 40);
+                surface.FillRect(230, 130, 10, 10);
+                surface.Translate(-10, -10);
+                surface.SetClip(20, 60, 30, 40);
+                ScriptHost.NewerDevice = true;
+                GameController.ScreenWidth = 0;
+                TextFont(0).DrawString(surface, "Hello Hello", 10, 70, 0);
                 break;
             case TextRight:
                 GameController.ScreenWidth = 200;
@@ -171,14 +185,24 @@ namespace GameTests
             return image;
         }
 
-        // Two columns of 8 x 7 frames, 32 rows high (4 whole frames and 4 rows): the frame in
-        // column c, row r (from the top) is Stripes[c * 5 + r].
-        public static GameImage SpriteImage()
+        // Frames 1, frameCount, -1 at x 10, 30, 50; grid frames 5 and -1 at x 70, 90.
+        static void DrawSprites(SpriteSheet sheet, int y)
         {
-            GameImage image = GameImage.Create(16, 32);
-            for (int x = 0; x < 16; x++)
-                for (int top = 0; top < 32; top++)
-                    image.texture.SetPixel(x, 31 - top, ColorOf(Stripes[(x / 8) * 5 + top / 7]));
+            sheet.DrawFrame(1, 10, y, 0, 0, surface);
+            sheet.DrawFrame(sheet.frameCount, 30, y, 0, 0, surface);
+            sheet.DrawFrame(-1, 50, y, 0, 0, surface);
+            sheet.DrawGridFrame(5, 70, y, 0, surface);
+            sheet.DrawGridFrame(-1, 90, y, 0, surface);
+        }
+
+        // Columns of frameWidth x frameHeight frames (the last row of frames may be partial):
+        // the frame in column c, row r (from the top) is Stripes[c * 5 + r].
+        public static GameImage SpriteImage(int width, int height, int frameWidth, int frameHeight)
+        {
+            GameImage image = GameImage.Create(width, height);
+            for (int x = 0; x < width; x++)
+                for (int top = 0; top < height; top++)
+                    image.texture.SetPixel(x, height - 1 - top, ColorOf(Stripes[(x / frameWidth) * 5 + top / frameHeight]));
             image.texture.Apply();
             return image;
         }

@@ -132,6 +132,42 @@ TEST_F(GUITexturePixelTest, APlainQuadCoversItsSnappedRectangleTopRowFirst)
     ExpectColor(ReadPixel(20, 55), {0, 0, 0, 255});
 }
 
+// A texture whose sides are not powers of two (12 x 26; the device holds it padded to 16 x 32)
+// drawn with a source rectangle shows exactly that region, texel for texel, through the plain
+// draw and through a batch: each texel (red 20 x, green 9 y) is 4 x 4 pixels large.
+TEST_F(GUITexturePixelTest, ANonPowerOfTwoTexturesSourceRectShowsExactlyThatRegion)
+{
+    Texture2D* texture = NewTexture(12, 26, [](int x, int y) { return ColorRGBAf(20 * x / 255.0f, 9 * y / 255.0f, 0, 1); });
+    LoadGUIPixelMatrix();
+    const struct
+    {
+        int x, y, w, h; // region in texels, y from the bottom
+    } regions[] = {{6, 13, 6, 13}, {0, 0, 6, 13}, {3, 5, 4, 7}};
+    for (bool batched : {false, true})
+        for (const auto& r : regions)
+        {
+            SCOPED_TRACE(std::string(batched ? "batched" : "plain") + ", region at " + std::to_string(r.x) + ", " + std::to_string(r.y));
+            ClearTo(0, 0, 0, 1);
+            const Rectf screen(4, 4, 4.0f * r.w, 4.0f * r.h);
+            const Rectf source(r.x / 12.0f, r.y / 26.0f, r.w / 12.0f, r.h / 26.0f);
+            if (batched)
+            {
+                GUITextureBatch batch;
+                batch.Add(screen, texture, source, 0, 0, 0, 0, kAsIs, nullptr);
+                batch.Flush();
+            }
+            else
+                DrawGUITexture(screen, texture, source, 0, 0, 0, 0, kAsIs, nullptr);
+            for (int j = 0; j < r.h; ++j)
+                for (int i = 0; i < r.w; ++i)
+                {
+                    SCOPED_TRACE("texel " + std::to_string(i) + ", " + std::to_string(j) + " from the region's top left");
+                    const int texelY = r.y + r.h - 1 - j;
+                    ExpectColor(ReadPixel(4 + 4 * i + 2, kSize - 1 - (4 + 4 * j + 2)), {20 * (r.x + i), 9 * texelY, 0, 255}, 3);
+                }
+        }
+}
+
 TEST_F(GUITexturePixelTest, ANineSliceKeepsItsBordersAndStretchesTheMiddle)
 {
     // 8 x 8 texels: a 2-texel green frame around a white middle.
