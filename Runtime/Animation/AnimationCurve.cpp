@@ -222,7 +222,9 @@ void TypedAnimationCurve<T>::ComputeSegmentCache(CurveSegmentCache<T>& cache, in
     // from it.
     const bool wholeStepped = lhs == rhs || !(r.time >= l.time) || (kSteppedAsAWhole<T> && AnyStepped(l.outSlope, r.inSlope));
     const float dx = std::max(kMinSegmentSpacing, r.time - l.time);
-    const float dx2 = dx * dx;
+    // Multiplications by the inverse instead of three divisions per component.
+    const float invDx = 1.0f / dx;
+    const float invDx2 = invDx * invDx;
     for (int i = 0; i < Value<T>::kComponents; ++i)
     {
         const float outSlope = Value<T>::At(l.outSlope, i);
@@ -239,8 +241,8 @@ void TypedAnimationCurve<T>::ComputeSegmentCache(CurveSegmentCache<T>& cache, in
         const float m1 = outSlope * dx;
         const float m2 = inSlope * dx;
         const float dy = Value<T>::At(r.value, i) - p0;
-        Value<T>::At(cache.coeff[0], i) = (m1 + m2 - 2.0f * dy) / dx2 / dx;
-        Value<T>::At(cache.coeff[1], i) = (3.0f * dy - 2.0f * m1 - m2) / dx2;
+        Value<T>::At(cache.coeff[0], i) = (m1 + m2 - 2.0f * dy) * invDx2 * invDx;
+        Value<T>::At(cache.coeff[1], i) = (3.0f * dy - 2.0f * m1 - m2) * invDx2;
         Value<T>::At(cache.coeff[2], i) = outSlope;
         Value<T>::At(cache.coeff[3], i) = p0;
     }
