@@ -217,10 +217,8 @@ void TypedAnimationCurve<T>::ComputeSegmentCache(CurveSegmentCache<T>& cache, in
     cache.startTime = l.time + timeOffset;
     cache.endTime = r.time + timeOffset;
 
-    // A one-point segment (also the last key reached by a search) holds its value, and so does a
-    // segment that does not go forward in time (keys out of order): no cubic is extrapolated
-    // from it.
-    const bool wholeStepped = lhs == rhs || !(r.time >= l.time) || (kSteppedAsAWhole<T> && AnyStepped(l.outSlope, r.inSlope));
+    // A one-point segment (also the last key reached by a search) holds its value.
+    const bool wholeStepped = lhs == rhs || (kSteppedAsAWhole<T> && AnyStepped(l.outSlope, r.inSlope));
     const float dx = std::max(kMinSegmentSpacing, r.time - l.time);
     // Multiplications by the inverse instead of three divisions per component.
     const float invDx = 1.0f / dx;
