@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -258,9 +259,8 @@ void TypedAnimationCurve<T>::SetConstantCache(CurveSegmentCache<T>& cache, int i
 
 // ---- [EVALUATION] --------------------------------------------------------------------------
 
-template<class T>
-float TypedAnimationCurve<T>::EvaluateMiss(float t)
-    requires std::is_same_v<T, float>
+template<>
+float TypedAnimationCurve<float>::EvaluateMiss(float t)
 {
     const int n = GetKeyCount();
     if (n == 0)
@@ -277,9 +277,8 @@ float TypedAnimationCurve<T>::EvaluateMiss(float t)
     return m_EvalCache.Evaluate(t);
 }
 
-template<class T>
-float TypedAnimationCurve<T>::EvaluateWrapped(float t, CurveWrap wrap, bool after)
-    requires std::is_same_v<T, float>
+template<>
+float TypedAnimationCurve<float>::EvaluateWrapped(float t, CurveWrap wrap, bool after)
 {
     const KeyframeType& first = m_Curve[0];
     const KeyframeType& last = m_Curve.back();
@@ -589,9 +588,8 @@ void TypedAnimationCurve<T>::AppendLoopKey(float time)
     SmoothTangentsLooped(GetKeyCount() - 1, 0.0f);
 }
 
-template<class T>
-void TypedAnimationCurve<T>::AlignLastKeyHemisphere()
-    requires std::is_same_v<T, Quaternionf>
+template<>
+void TypedAnimationCurve<Quaternionf>::AlignLastKeyHemisphere()
 {
     InvalidateCache();
     const int n = GetKeyCount();
@@ -603,9 +601,8 @@ void TypedAnimationCurve<T>::AlignLastKeyHemisphere()
     SmoothTangentsLooped(n - 1, 0.0f);
 }
 
-template<class T>
-void TypedAnimationCurve<T>::EnsureQuaternionContinuity()
-    requires std::is_same_v<T, Quaternionf>
+template<>
+void TypedAnimationCurve<Quaternionf>::EnsureQuaternionContinuity()
 {
     InvalidateCache();
     const int n = GetKeyCount();

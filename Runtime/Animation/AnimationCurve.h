@@ -18,7 +18,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <type_traits>
 
 // How a curve continues before its first and after its last key. These are the stored values
 // (also in files); scripts use other numbers (CurveWrapFromExternal).
@@ -124,14 +123,9 @@ public:
 
     // ---- Evaluation -----------------------------------------------------------------------
 
-    // Value with both wrap modes applied, through m_EvalCache. Empty curve: 0; one key: its value.
-    float Evaluate(float time)
-        requires std::is_same_v<T, float>
-    {
-        if (m_EvalCache.Answers(time))
-            return m_EvalCache.Evaluate(time);
-        return EvaluateMiss(time);
-    }
+    // Float curves only: the value with both wrap modes applied, through m_EvalCache. Empty
+    // curve: 0; one key: its value.
+    float Evaluate(float time);
 
     // Value with the time held inside the key range, through m_ClampedEvalCache. What clip
     // sampling calls; the curve should have keys (an empty one gives zero).
@@ -218,26 +212,22 @@ public:
     void SmoothTangentsLooped(int index, float bias);
     // Adds a key at time with the first key's value and smooths both ends as a loop.
     void AppendLoopKey(float time);
-    // Quaternion curves: puts the last key into the previous key's hemisphere.
-    void AlignLastKeyHemisphere()
-        requires std::is_same_v<T, Quaternionf>;
-    // Quaternion curves: every key into its predecessor's hemisphere (the first into the last
-    // key's), then all tangents recomputed.
-    void EnsureQuaternionContinuity()
-        requires std::is_same_v<T, Quaternionf>;
+    // Quaternion curves only: puts the last key into the previous key's hemisphere.
+    void AlignLastKeyHemisphere();
+    // Quaternion curves only: every key into its predecessor's hemisphere (the first into the
+    // last key's), then all tangents recomputed.
+    void EnsureQuaternionContinuity();
 
     // Keys for clip code and tests that build curves directly; call InvalidateCache after.
     KeyframeContainer& GetKeysForEditing() { return m_Curve; }
 
 private:
-    float EvaluateMiss(float time)
-        requires std::is_same_v<T, float>;
+    float EvaluateMiss(float time);
     T EvaluateClampedMiss(float time);
     // Fills the cache with the constant value on [begin, end).
     static void SetConstantCache(CurveSegmentCache<T>& cache, int index, float begin, float end, const T& value);
     // Evaluate for a time outside the keys with the given wrap mode.
-    float EvaluateWrapped(float time, CurveWrap wrap, bool after)
-        requires std::is_same_v<T, float>;
+    float EvaluateWrapped(float time, CurveWrap wrap, bool after);
 
     CurveSegmentCache<T> m_EvalCache;          // Evaluate only
     CurveSegmentCache<T> m_ClampedEvalCache;   // EvaluateClamped only
@@ -245,6 +235,24 @@ private:
     CurveWrap m_PreInfinity = CurveWrap::Clamp;
     CurveWrap m_PostInfinity = CurveWrap::Clamp;
 };
+
+// The members of one value type only (defined for it alone: using them on another is a link
+// error).
+template<>
+float TypedAnimationCurve<float>::EvaluateMiss(float time);
+template<>
+float TypedAnimationCurve<float>::EvaluateWrapped(float time, CurveWrap wrap, bool after);
+template<>
+inline float TypedAnimationCurve<float>::Evaluate(float time)
+{
+    if (m_EvalCache.Answers(time))
+        return m_EvalCache.Evaluate(time);
+    return EvaluateMiss(time);
+}
+template<>
+void TypedAnimationCurve<Quaternionf>::AlignLastKeyHemisphere();
+template<>
+void TypedAnimationCurve<Quaternionf>::EnsureQuaternionContinuity();
 
 typedef TypedAnimationCurve<float> AnimationCurve;
 typedef TypedAnimationCurve<Vector3f> AnimationCurveVec3;
