@@ -7,6 +7,7 @@
 // into storage of its own.
 #include "Runtime/Allocator/MemoryManager.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -96,6 +97,15 @@ public:
             return *new (m_Data + m_Size++) T(std::move(value));
         }
         return *new (m_Data + m_Size++) T(std::forward<Args>(args)...);
+    }
+
+    // Inserts a copy of value before position; returns the new element's position.
+    iterator insert(iterator position, const T& value)
+    {
+        const size_t index = static_cast<size_t>(position - m_Data);
+        emplace_back(value);      // copies value first: it may be an element of this array
+        std::rotate(m_Data + index, m_Data + m_Size - 1, m_Data + m_Size);
+        return m_Data + index;
     }
 
     void pop_back()

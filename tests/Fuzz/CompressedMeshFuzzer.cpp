@@ -46,13 +46,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QuaternionCurve curve;
         if (!compressed.DecompressQuaternionCurve(curve))
             return 0;
-        const std::vector<KeyframeQuaternion>& keys = curve.GetKeys();
+        const AnimationCurveQuat::KeyframeContainer& keys = curve.curve.GetKeys();
         MIREL_FUZZ_CHECK(keys.size() == compressed.m_Times.GetNumItems(), "%zu keys from %u times", keys.size(), compressed.m_Times.GetNumItems());
         CompressedAnimationCurve again;
         again.CompressQuaternionCurve(curve);
+        MIREL_FUZZ_CHECK(again.m_PreInfinity == compressed.m_PreInfinity && again.m_PostInfinity == compressed.m_PostInfinity,
+                         "wrap fields %d %d came back as %d %d", compressed.m_PreInfinity, compressed.m_PostInfinity, again.m_PreInfinity,
+                         again.m_PostInfinity);
         QuaternionCurve back;
         MIREL_FUZZ_CHECK(again.DecompressQuaternionCurve(back), "a re-compressed curve is refused");
-        MIREL_FUZZ_CHECK(back.GetKeys().size() == keys.size(), "%zu keys after re-compression, %zu before", back.GetKeys().size(), keys.size());
+        MIREL_FUZZ_CHECK(back.curve.GetKeys().size() == keys.size(), "%zu keys after re-compression, %zu before", back.curve.GetKeys().size(),
+                         keys.size());
+        // Loaded keys are evaluated as clips sample them: in and around their range, in both
+        // directions (the look-ahead and the rewind of the segment search), never past the keys.
+        if (!keys.empty())
+        {
+            float begin, end;
+            curve.curve.GetRange(begin, end);
+            const float times[] = {begin, end, 0.5f * (begin + end), begin - 1.0f, end + 1.0f, 0.25f * begin + 0.75f * end, begin, -1e30f, 1e30f};
+            for (float t : times)
+                (void)curve.curve.EvaluateClamped(t);
+            (void)curve.curve.EvaluateUncached(0.5f * (begin + end));
+        }
         return 0;
     }
 

@@ -52,14 +52,14 @@ void CompressedMeshSeeds(const std::function<void(const std::string&, const std:
         const float times[] = {0.0f, 0.5f, 1.25f, 2.0f};
         for (float time : times)
         {
-            KeyframeQuaternion key;
+            AnimationCurveQuat::KeyframeType key;
             key.time = time;
             key.value = Normalize(Quaternionf(time, 0.5f, -0.25f, 1.0f));
             key.inSlope = Quaternionf(0.5f, withNaN ? std::numeric_limits<float>::quiet_NaN() : 0.25f, 0.0f, -1.0f);
             key.outSlope = Quaternionf(1.0f, 0.0f, 0.5f, 0.0f);
-            curve.GetKeys().push_back(key);
+            curve.curve.GetKeysForEditing().push_back(key);
         }
-        curve.SetPath("Root/Arm");
+        curve.path = "Root/Arm";
         CompressedAnimationCurve compressed;
         compressed.CompressQuaternionCurve(curve);
         seed(withNaN ? "curve-nan-slope" : "curve", CompressedMeshFuzz::Write(0, compressed));

@@ -94,10 +94,10 @@ bool PackedQuatVector::IsConsistent(std::string* problem) const
 
 // ---- Key times -----------------------------------------------------------------------------------
 
-void PackKeyTimes(PackedBitVector& times, const std::vector<KeyframeQuaternion>& keys)
+void PackKeyTimes(PackedBitVector& times, const AnimationCurveQuat::KeyframeContainer& keys)
 {
     float t0 = 0.0f;
-    for (const KeyframeQuaternion& key : keys)
+    for (const AnimationCurveQuat::KeyframeType& key : keys)
         t0 = std::min(t0, key.time);
 
     std::vector<uint32_t> deltas(keys.size());
@@ -119,7 +119,7 @@ void PackKeyTimes(PackedBitVector& times, const std::vector<KeyframeQuaternion>&
     times.PackInts(deltas.data(), static_cast<int>(deltas.size()));
 }
 
-void UnpackKeyTimes(const PackedBitVector& times, std::vector<KeyframeQuaternion>& keys)
+void UnpackKeyTimes(const PackedBitVector& times, AnimationCurveQuat::KeyframeContainer& keys)
 {
     keys.resize(times.GetNumItems());
     uint32_t sum = 0;
@@ -134,7 +134,7 @@ void UnpackKeyTimes(const PackedBitVector& times, std::vector<KeyframeQuaternion
 
 void CompressedAnimationCurve::CompressQuaternionCurve(const QuaternionCurve& curve)
 {
-    const std::vector<KeyframeQuaternion>& keys = curve.GetKeys();
+    const AnimationCurveQuat::KeyframeContainer& keys = curve.curve.GetKeys();
     const int count = static_cast<int>(keys.size());
 
     PackKeyTimes(m_Times, keys);
@@ -145,22 +145,22 @@ void CompressedAnimationCurve::CompressQuaternionCurve(const QuaternionCurve& cu
     m_Values.PackQuaternions(values.data(), count);
 
     bool inSlopeHasNaN = false;
-    for (const KeyframeQuaternion& key : keys)
+    for (const AnimationCurveQuat::KeyframeType& key : keys)
         for (int c = 0; c < 4; ++c)
             inSlopeHasNaN = inSlopeHasNaN || std::isnan(key.inSlope[c]);
 
     std::vector<float> slopes;
     slopes.reserve(keys.size() * (inSlopeHasNaN ? 8 : 4));
-    for (const KeyframeQuaternion& key : keys)
+    for (const AnimationCurveQuat::KeyframeType& key : keys)
         slopes.insert(slopes.end(), key.inSlope.GetPtr(), key.inSlope.GetPtr() + 4);
     if (inSlopeHasNaN)
-        for (const KeyframeQuaternion& key : keys)
+        for (const AnimationCurveQuat::KeyframeType& key : keys)
             slopes.insert(slopes.end(), key.outSlope.GetPtr(), key.outSlope.GetPtr() + 4);
     m_Slopes.PackFloats(slopes.data(), 1, sizeof(float), static_cast<int>(slopes.size()), 6, false);
 
-    m_PreInfinity = curve.GetPreInfinity();
-    m_PostInfinity = curve.GetPostInfinity();
-    m_Path = curve.GetPath();
+    m_PreInfinity = static_cast<int>(curve.curve.GetPreInfinityInternal());
+    m_PostInfinity = static_cast<int>(curve.curve.GetPostInfinityInternal());
+    m_Path = curve.path;
 }
 
 bool CompressedAnimationCurve::DecompressQuaternionCurve(QuaternionCurve& curve) const
@@ -186,7 +186,7 @@ bool CompressedAnimationCurve::DecompressQuaternionCurve(QuaternionCurve& curve)
     if (slopeItems != 4ull * count && slopeItems != 8ull * count)
         return refuse(FormatString("%llu slope items for %u keys", static_cast<unsigned long long>(slopeItems), count));
 
-    std::vector<KeyframeQuaternion> keys;
+    AnimationCurveQuat::KeyframeContainer keys;
     UnpackKeyTimes(m_Times, keys);
 
     std::vector<Quaternionf> values(count);
@@ -196,7 +196,7 @@ bool CompressedAnimationCurve::DecompressQuaternionCurve(QuaternionCurve& curve)
     const bool hasOutSlopes = slopeItems == 8ull * count && count != 0;
     for (uint32_t i = 0; i < count; ++i)
     {
-        KeyframeQuaternion& key = keys[i];
+        AnimationCurveQuat::KeyframeType& key = keys[i];
         key.value = values[i];
         for (int c = 0; c < 4; ++c)
         {
@@ -205,11 +205,10 @@ bool CompressedAnimationCurve::DecompressQuaternionCurve(QuaternionCurve& curve)
         }
     }
 
-    curve.GetKeys() = std::move(keys);
-    curve.SetPreInfinity(m_PreInfinity);
-    curve.InvalidateCache();
-    curve.SetPostInfinity(m_PostInfinity);
-    curve.InvalidateCache();
-    curve.SetPath(m_Path);
+    curve.curve.GetKeysForEditing() = std::move(keys);
+    curve.curve.SetPreInfinityInternal(static_cast<CurveWrap>(m_PreInfinity));
+    curve.curve.SetPostInfinityInternal(static_cast<CurveWrap>(m_PostInfinity));
+    curve.curve.InvalidateCache();
+    curve.path = m_Path;
     return true;
 }

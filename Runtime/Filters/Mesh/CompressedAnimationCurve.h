@@ -3,7 +3,7 @@
 // deltas in hundredths of a second (integer bit vector), each key's rotation one 32-bit packed
 // unit quaternion, and the slopes 6-bit floats. The animation system converts its curves with
 // CompressQuaternionCurve / DecompressQuaternionCurve when it writes or reads such clips.
-#include "Runtime/Animation/StandIn/QuaternionCurve.h"
+#include "Runtime/Animation/QuaternionCurve.h"
 #include "Runtime/Filters/Mesh/PackedBitVector.h"
 
 #include <cstdint>
@@ -47,13 +47,14 @@ void PackedQuatVector::Transfer(TransferFunction& transfer)
 // Key times: t0 = min(0, first time); u = truncate((time - t0) * 100); the deltas of u are
 // packed as integers. Unpacking resizes keys to the item count and sets times from 0 on (a
 // negative t0 is not added back).
-void PackKeyTimes(PackedBitVector& times, const std::vector<KeyframeQuaternion>& keys);
-void UnpackKeyTimes(const PackedBitVector& times, std::vector<KeyframeQuaternion>& keys);
+void PackKeyTimes(PackedBitVector& times, const AnimationCurveQuat::KeyframeContainer& keys);
+void UnpackKeyTimes(const PackedBitVector& times, AnimationCurveQuat::KeyframeContainer& keys);
 
 class CompressedAnimationCurve
 {
 public:
     void CompressQuaternionCurve(const QuaternionCurve& curve);
+    // The wrap modes are the curve's stored values (CurveWrap), copied unchanged both ways.
     // Rebuilds the curve's keys, wrap modes (invalidating its caches) and path. Stored data is
     // outside data: vectors shorter than their items, or value and slope counts that do not
     // match the key count, are refused with an error; the curve is then left as it was.

@@ -147,7 +147,6 @@ TEST_F(InternalCallRegistrationTest, ReloadFindsTheBindingsTypesAndMethods)
     // The only required entries still missing are the animation system's types, whose bindings
     // come with that system.
     const std::set<std::string> animationTypes = {
-        "Unable to find type MirelEngine.AnimationCurve", "Unable to find type MirelEngine.Keyframe",
         "Unable to find type MirelEngine.AnimationEvent", "Unable to find type MirelEngine.AnimatorStateInfo",
         "Unable to find type MirelEngine.AnimatorTransitionInfo", "Unable to find type MirelEngine.AnimationInfo",
     };

@@ -102,3 +102,34 @@ TEST(DynamicArray, ExternalElementsAreNeverWrittenOrFreed)
     EXPECT_EQ(0, std::memcmp(untouched, image, 8));
     EXPECT_EQ(before, utility->GetAllocatedMemorySize());
 }
+
+// Insertion at the front, the middle and the end, also of an element of the array itself (copied
+// before the array grows) and into external elements (copied into storage of its own first).
+TEST(DynamicArray, InsertKeepsOrderAndCopiesItsOwnElement)
+{
+    dynamic_array<int> array(kMemUtility);
+    EXPECT_EQ(*array.insert(array.begin(), 2), 2);
+    array.insert(array.end(), 4);
+    array.insert(array.begin(), 1);
+    EXPECT_EQ(array.insert(array.begin() + 2, 3) - array.begin(), 2);
+    ASSERT_EQ(array.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(array[i], i + 1);
+    // Size 4 = capacity: the insertion grows the array while value still refers into it.
+    array.insert(array.begin(), array[3]);
+    const int expected[] = {4, 1, 2, 3, 4};
+    ASSERT_EQ(array.size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(array[i], expected[i]);
+
+    int outside[] = {7, 9};
+    dynamic_array<int> external(kMemUtility);
+    external.assign_external(outside, outside + 2);
+    external.insert(external.begin() + 1, 8);
+    EXPECT_TRUE(external.owns_data());
+    EXPECT_EQ(outside[1], 9);
+    ASSERT_EQ(external.size(), 3u);
+    EXPECT_EQ(external[0], 7);
+    EXPECT_EQ(external[1], 8);
+    EXPECT_EQ(external[2], 9);
+}

@@ -22,16 +22,16 @@ namespace
         QuaternionCurve curve;
         for (size_t i = 0; i < times.size(); ++i)
         {
-            KeyframeQuaternion key;
+            AnimationCurveQuat::KeyframeType key;
             key.time = times[i];
             key.value = Normalize(Quaternionf(0.1f * float(i), 0.3f, -0.2f, 0.9f));
             key.inSlope = Quaternionf(0.5f, -0.25f, 0.0f, 1.0f);
             key.outSlope = Quaternionf(-1.0f, 0.75f, 0.5f, 0.0f);
-            curve.GetKeys().push_back(key);
+            curve.curve.GetKeysForEditing().push_back(key);
         }
-        curve.SetPath("Root/Spine/Head");
-        curve.SetPreInfinity(1);
-        curve.SetPostInfinity(8);
+        curve.path = "Root/Spine/Head";
+        curve.curve.SetPreInfinityInternal(CurveWrap::Repeat);
+        curve.curve.SetPostInfinityInternal(CurveWrap::PingPong);
         return curve;
     }
 
@@ -132,11 +132,11 @@ TEST(CompressedAnimationCurve, KeyTimesTable)
         SCOPED_TRACE(c.name);
         QuaternionCurve curve = MakeCurve(c.times);
         PackedBitVector times;
-        PackKeyTimes(times, curve.GetKeys());
+        PackKeyTimes(times, curve.curve.GetKeys());
         std::vector<uint32_t> deltas(times.GetNumItems());
         times.UnpackInts(deltas.data());
         EXPECT_EQ(deltas, c.deltas);
-        std::vector<KeyframeQuaternion> keys;
+        AnimationCurveQuat::KeyframeContainer keys;
         UnpackKeyTimes(times, keys);
         ASSERT_EQ(keys.size(), c.decoded.size());
         for (size_t i = 0; i < keys.size(); ++i)
@@ -159,7 +159,7 @@ TEST(CompressedAnimationCurve, SlopesTakeFourOrEightItemsPerKey)
         SCOPED_TRACE(c.name);
         QuaternionCurve curve = MakeCurve({0.0f, 0.5f, 1.25f});
         if (c.nanInSlope)
-            curve.GetKeys()[1].inSlope.y = nan;
+            curve.curve.GetKeysForEditing()[1].inSlope.y = nan;
         CompressedAnimationCurve compressed;
         compressed.CompressQuaternionCurve(curve);
         EXPECT_EQ(compressed.m_Slopes.GetNumItems(), c.itemsPerKey * 3);
@@ -167,13 +167,13 @@ TEST(CompressedAnimationCurve, SlopesTakeFourOrEightItemsPerKey)
 
         QuaternionCurve back;
         ASSERT_TRUE(compressed.DecompressQuaternionCurve(back));
-        ASSERT_EQ(back.GetKeys().size(), 3u);
+        ASSERT_EQ(back.curve.GetKeys().size(), 3u);
         const float step = compressed.m_Slopes.GetRange() / 63.0f + 1e-5f;
         for (size_t k = 0; k < 3; ++k)
         {
             SCOPED_TRACE(k);
-            const KeyframeQuaternion& key = back.GetKeys()[k];
-            const KeyframeQuaternion& original = curve.GetKeys()[k];
+            const AnimationCurveQuat::KeyframeType& key = back.curve.GetKeys()[k];
+            const AnimationCurveQuat::KeyframeType& original = curve.curve.GetKeys()[k];
             for (int i = 0; i < 4; ++i)
             {
                 if (!std::isnan(original.inSlope[i]))
@@ -199,8 +199,8 @@ TEST(CompressedAnimationCurve, CurveRoundTripCopiesWrapModesPathAndInvalidatesCa
     CompressedAnimationCurve compressed;
     compressed.CompressQuaternionCurve(curve);
     EXPECT_EQ(compressed.m_Path, "Root/Spine/Head");
-    EXPECT_EQ(compressed.m_PreInfinity, 1);
-    EXPECT_EQ(compressed.m_PostInfinity, 8);
+    EXPECT_EQ(compressed.m_PreInfinity, 1) << "Repeat, as stored";
+    EXPECT_EQ(compressed.m_PostInfinity, 0) << "PingPong, as stored";
 
     // Through the stored form.
     const Bytes bytes = TransferTest::Write(compressed);
@@ -208,20 +208,22 @@ TEST(CompressedAnimationCurve, CurveRoundTripCopiesWrapModesPathAndInvalidatesCa
     ASSERT_EQ(TransferTest::Read(read, bytes), bytes.size());
     EXPECT_TRUE(TransferTest::SameBytes(bytes, TransferTest::Write(read)));
 
-    QuaternionCurve back;
-    back.SetCachesForTests({2, 0.75f});
+    // A curve whose clamped cache answers a time before it is rebuilt.
+    QuaternionCurve back = MakeCurve({0.0f, 10.0f});
+    (void)back.curve.EvaluateClamped(2.0f);
+    ASSERT_TRUE(back.curve.GetClampedEvalCache().Answers(2.0f));
     ASSERT_TRUE(read.DecompressQuaternionCurve(back));
-    EXPECT_EQ(back.GetPath(), "Root/Spine/Head");
-    EXPECT_EQ(back.GetPreInfinity(), 1);
-    EXPECT_EQ(back.GetPostInfinity(), 8);
-    EXPECT_EQ(back.GetCache().index, -1);
-    EXPECT_EQ(back.GetClampCache().index, -1);
-    ASSERT_EQ(back.GetKeys().size(), 4u);
+    EXPECT_EQ(back.path, "Root/Spine/Head");
+    EXPECT_EQ(back.curve.GetPreInfinityInternal(), CurveWrap::Repeat);
+    EXPECT_EQ(back.curve.GetPostInfinityInternal(), CurveWrap::PingPong);
+    EXPECT_FALSE(back.curve.GetClampedEvalCache().Answers(2.0f));
+    EXPECT_FALSE(back.curve.GetEvalCache().Answers(2.0f));
+    ASSERT_EQ(back.curve.GetKeys().size(), 4u);
     for (size_t k = 0; k < 4; ++k)
     {
         SCOPED_TRACE(k);
-        EXPECT_FLOAT_EQ(back.GetKeys()[k].time, curve.GetKeys()[k].time);
-        EXPECT_GT(std::fabs(Dot(back.GetKeys()[k].value, curve.GetKeys()[k].value)), 0.999f);
+        EXPECT_FLOAT_EQ(back.curve.GetKeys()[k].time, curve.curve.GetKeys()[k].time);
+        EXPECT_GT(std::fabs(Dot(back.curve.GetKeys()[k].value, curve.curve.GetKeys()[k].value)), 0.999f);
     }
 
     // Field order of the stored form.
@@ -232,6 +234,44 @@ TEST(CompressedAnimationCurve, CurveRoundTripCopiesWrapModesPathAndInvalidatesCa
     for (const TypeTree& child : tree.m_Children)
         order += child.m_Name + " ";
     EXPECT_EQ(order, "m_Path m_Times m_Values m_Slopes m_PreInfinity m_PostInfinity ");
+}
+
+// Files hold the curve's stored wrap values (PingPong 0, Repeat 1, Clamp 2), so the compressed
+// form copies them unchanged both ways; a value outside the three also comes back as it was.
+TEST(CompressedAnimationCurve, WrapFieldsPassThroughUnchanged)
+{
+    struct Case
+    {
+        const char* name;
+        int pre, post;
+        int scriptPre, scriptPost;   // what scripts read
+    };
+    const Case cases[] = {
+        {"PingPong, Repeat", 0, 1, 4, 2},
+        {"Repeat, Clamp", 1, 2, 2, 8},
+        {"Clamp, PingPong", 2, 0, 8, 4},
+        {"unknown values", 7, -3, 8, 8},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Stored form -> curve.
+        CompressedAnimationCurve compressed;
+        compressed.CompressQuaternionCurve(MakeCurve({0.0f, 1.0f}));
+        compressed.m_PreInfinity = c.pre;
+        compressed.m_PostInfinity = c.post;
+        QuaternionCurve curve;
+        ASSERT_TRUE(compressed.DecompressQuaternionCurve(curve));
+        EXPECT_EQ(static_cast<int>(curve.curve.GetPreInfinityInternal()), c.pre);
+        EXPECT_EQ(static_cast<int>(curve.curve.GetPostInfinityInternal()), c.post);
+        EXPECT_EQ(curve.curve.GetPreInfinity(), c.scriptPre);
+        EXPECT_EQ(curve.curve.GetPostInfinity(), c.scriptPost);
+        // Curve -> stored form.
+        CompressedAnimationCurve again;
+        again.CompressQuaternionCurve(curve);
+        EXPECT_EQ(again.m_PreInfinity, c.pre);
+        EXPECT_EQ(again.m_PostInfinity, c.post);
+    }
 }
 
 TEST(CompressedAnimationCurve, InconsistentStoredDataIsRefused)
@@ -261,8 +301,8 @@ TEST(CompressedAnimationCurve, InconsistentStoredDataIsRefused)
         EXPECT_FALSE(compressed.DecompressQuaternionCurve(curve));
         EXPECT_TRUE(log.Contains("is corrupted"));
         EXPECT_TRUE(log.Contains(c.field)) << (log.Count() ? log.Entries()[0].message : std::string());
-        ASSERT_EQ(curve.GetKeys().size(), 1u);
-        EXPECT_EQ(curve.GetKeys()[0].time, 5.0f);
+        ASSERT_EQ(curve.curve.GetKeys().size(), 1u);
+        EXPECT_EQ(curve.curve.GetKeys()[0].time, 5.0f);
     }
 }
 
