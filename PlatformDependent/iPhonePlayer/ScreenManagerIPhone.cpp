@@ -1,7 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 
 #include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/Logging.h"
 
@@ -27,7 +26,8 @@ bool ScreenManagerIPhone::ApplyResolution(int width, int height)
         SetSize(longSide, shortSide);
     else if (m_Orientation == 1 || m_Orientation == 2)
         SetSize(shortSide, longSide);
-    GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(m_Width), static_cast<float>(m_Height)));
+    if (s_RenderWindowHandler != nullptr)
+        s_RenderWindowHandler(m_Width, m_Height);
     return true;
 }
 

@@ -4,7 +4,7 @@
 // manager), the mean place of the touches reported this frame is the pointer, and the GUI gets
 // the matching mouse events (move or drag, down, up, and after each up one more far off screen).
 // Main thread only.
-struct InputEvent;
+class InputEvent;
 
 // Called only by iPhoneInput::NewInputFrame.
 void EmulateMouseFromTouches();

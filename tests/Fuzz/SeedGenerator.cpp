@@ -1138,8 +1138,8 @@ namespace
         const char* const scripts[] = {
             "2 screenshot\n3 down 0 100 40\n5 up 0 100 40\n8 text \"Wq\"\n10 key return down\n11 key return up\n30 quit\n",
             "4 down 1 300 500\n4 down 2 340 500\n6 move 1 280 500\n6 move 2 360 500\n8 up 1 280 500\n8 up 2 360 500\n",
-            "# Input recorded from the player's window: frame, event; touches in window pixels.\n3 down 1 100 40\n4 up 1 100 40\n"
-            "6 text \"a\"\n12 key backspace down\n15 key backspace up\n20 quit\n",
+            ("# Input recorded from the player's window: frame, event; touches in window pixels.\n3 down 1 100 40\n4 up 1 100 40\n"
+             "6 text \"a\"\n12 key backspace down\n15 key backspace up\n20 quit\n"),
             "1 key left  shift down\n2 key \"#\" up\n3 key \"\\\"\" down\n4 key joystick 3 button 4 up\r\n\t5 key mouse 0 down # held\n",
             "1 text \"a \\\"b\\\" \\\\ \\n\\t #c\"\n2 text \"\xC3\xA9\xE2\x82\xAC\"\n3 text \"\"",
             "5 down 0 1 1\n3 up 0 1 1\n5 up 0 2 2\n",

@@ -7,6 +7,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@ class ScreenManagerIPhoneTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The class registration installs the render window's handler.
+        InitializeEngineClassesOnce();
         hadNPOT = gGraphicsCaps.hasNPOTRenderTextures;
         gGraphicsCaps.hasNPOTRenderTextures = false;
         screen.SetNativeSize(640, 960);
