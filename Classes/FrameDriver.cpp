@@ -196,12 +196,13 @@ void Repaint()
         SurfaceNeedsRecreate = false;
     }
 
-    // The input script's events of this frame, touch input and sensors, unless paused.
+    // The input script's events of this frame, the sensors, then the input frame closes (the
+    // touches of this frame are reported, the emulated mouse follows them), unless paused.
     if (GetPlayerPause() == kPlayerRunning)
     {
         ScriptedInput::DeliverInput(s_Passes + 1);
         UpdateMotionSensors();
-        iPhoneInput::UpdateMouseEmulation();
+        iPhoneInput::NewInputFrame();
     }
     RunPlayerLoopOnce();
     // The command line's limit: frames run, or seconds since the start (also while paused), or

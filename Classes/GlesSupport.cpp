@@ -6,7 +6,8 @@
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIWindowBackend.h"
-#include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/ApplicationSurface.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -258,7 +259,7 @@ void CreateSurface(EAGLView* view, EAGLSurface& surface)
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     const SurfaceSizes sizes = ComputeSurfaceSizes(view->GetBounds().width, view->GetBounds().height, GetDisplayScale(),
                                                    surface.targetWidth, surface.targetHeight,
-                                                   settings != nullptr ? settings->GetTargetResolution() : 0, UIDeviceGetGeneration());
+                                                   settings != nullptr ? settings->GetTargetResolution() : 0, GetDeviceGeneration());
     SetScreenScale(sizes.screenScale);
     if (sizes.contentScaleReset)
         view->SetContentScaleFactor(1.0f);

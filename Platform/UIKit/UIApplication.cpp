@@ -1,6 +1,7 @@
 #include "Platform/UIKit/UIApplication.h"
 
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/UIKit/UIWindowBackend.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@ DelegateClass g_DelegateClasses[kMaxDelegateClasses];
 int g_DelegateClassCount = 0;
 UIApplication* g_Shared = nullptr;
 UIApplicationLaunchOptions g_LaunchOptions;
+bool s_IdleTimerDisabled = false;
 }
 
 UIApplication* UIApplication::GetShared()
@@ -94,10 +96,26 @@ void UIApplicationTerminate()
     RunLoop::GetMain().Stop();
 }
 
+// UIDevice.cpp: the version set by UIDeviceSetSystemVersion, or null.
+const char* UIDeviceSystemVersionSetting();
+
 const char* UIDeviceGetSystemVersion()
 {
+    if (const char* set = UIDeviceSystemVersionSetting())
+        return set;
     const char* version = std::getenv("MIREL_SYSTEM_VERSION");
     return version != nullptr && version[0] != '\0' ? version : "6.1";
+}
+
+void UIApplicationSetIdleTimerDisabled(bool disabled)
+{
+    s_IdleTimerDisabled = disabled;
+    UIWindowBackendSetScreenSaverEnabled(!disabled);
+}
+
+bool UIApplicationIsIdleTimerDisabled()
+{
+    return s_IdleTimerDisabled;
 }
 
 bool UIDeviceSystemVersionAtLeast(const char* version)

@@ -97,7 +97,12 @@ void UIApplicationEnterForeground();
 // The launch options the next UIApplicationMain hands to the delegate.
 void UIApplicationSetLaunchOptions(const UIApplicationLaunchOptions& options);
 
-// The system version ("6.1" unless the environment variable MIREL_SYSTEM_VERSION names another),
+// The system idle timer (screen dimming and locking): disabled or not (enabled at start). With
+// the desktop window open it is the desktop's screen saver switch.
+void UIApplicationSetIdleTimerDisabled(bool disabled);
+bool UIApplicationIsIdleTimerDisabled();
+
+// The system version (UIDeviceSetSystemVersion's, else "6.1" unless the environment variable MIREL_SYSTEM_VERSION names another),
 // and whether it orders at or after version, comparing the dot-separated numbers.
 const char* UIDeviceGetSystemVersion();
 bool UIDeviceSystemVersionAtLeast(const char* version);

@@ -1,10 +1,17 @@
 #include "Platform/UIKit/UIDevice.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace
 {
 struct DeviceSettings
 {
-    int generation = 8;
+    std::string hardwareModel = "iPhone3,1";
+    std::string systemName = "iPhone OS";
+    bool languageSet = false;
+    std::string language;
+    std::string systemVersion;   // empty: the environment's or the default (UIApplication.cpp)
     UIUserInterfaceIdiom idiom = UIUserInterfaceIdiomPhone;
     bool orientationNotifications = false;
     float screenWidth = 320.0f;
@@ -15,8 +22,35 @@ struct DeviceSettings
 DeviceSettings s_Device;
 }
 
-int UIDeviceGetGeneration() { return s_Device.generation; }
-void UIDeviceSetGeneration(int generation) { s_Device.generation = generation; }
+const char* UIDeviceGetHardwareModel() { return s_Device.hardwareModel.c_str(); }
+void UIDeviceSetHardwareModel(const char* model) { s_Device.hardwareModel = model != nullptr ? model : ""; }
+const char* UIDeviceGetSystemName() { return s_Device.systemName.c_str(); }
+void UIDeviceSetSystemName(const char* name) { s_Device.systemName = name != nullptr ? name : ""; }
+void UIDeviceSetSystemVersion(const char* version) { s_Device.systemVersion = version != nullptr ? version : ""; }
+
+std::string UIDeviceGetFirstPreferredLanguage()
+{
+    if (s_Device.languageSet)
+        return s_Device.language;
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+    {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0')
+            continue;
+        const std::string tag(value);
+        return tag.substr(0, tag.find(':'));
+    }
+    return std::string();
+}
+
+void UIDeviceSetFirstPreferredLanguage(const char* language)
+{
+    s_Device.languageSet = language != nullptr;
+    s_Device.language = language != nullptr ? language : "";
+}
+
+// The override of the system version, or null (read by UIDeviceGetSystemVersion).
+const char* UIDeviceSystemVersionSetting() { return s_Device.systemVersion.empty() ? nullptr : s_Device.systemVersion.c_str(); }
 UIUserInterfaceIdiom UIDeviceGetUserInterfaceIdiom() { return s_Device.idiom; }
 void UIDeviceSetUserInterfaceIdiom(UIUserInterfaceIdiom idiom) { s_Device.idiom = idiom; }
 bool UIDeviceIsGeneratingOrientationNotifications() { return s_Device.orientationNotifications; }

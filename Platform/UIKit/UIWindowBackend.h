@@ -4,7 +4,8 @@
 // that view's content scale. Its events are pumped on the main run loop: the mouse (button 1) and
 // touch screens arrive as touches of the key window, closing the window ends the application
 // (UIApplicationTerminate), minimising it sends the application to the background and restoring
-// it brings it back. Without a display nothing opens and everything runs headless. Main thread.
+// it brings it back. Touch-screen fingers are touches with their own ids, the mouse one more
+// (id 1); tap counts are the window's click counts. Without a display nothing opens and everything runs headless. Main thread.
 #include "Platform/UIKit/UIView.h"
 
 // Opens the desktop window for the window (once); false when no display is present or the window
@@ -41,6 +42,10 @@ public:
 };
 // null: none. The observer must outlive its use.
 void UIWindowBackendSetInputObserver(UIWindowInputObserver* observer);
+
+// The desktop's screen saver while the window is open (the system idle timer): on unless turned
+// off; the choice holds for windows opened later.
+void UIWindowBackendSetScreenSaverEnabled(bool enabled);
 
 // Tests of the shell in one process keep the back end off, whatever the environment says.
 void UIWindowBackendSetAllowed(bool allowed);

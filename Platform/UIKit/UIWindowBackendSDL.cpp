@@ -9,8 +9,10 @@
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -18,10 +20,19 @@ SDL_Window* s_Window = nullptr;
 UIWindow* s_BackendKeyWindow = nullptr;
 bool s_Allowed = true;
 bool s_PumpScheduled = false;
-// The mouse as one touch: down while button 1 is held.
-bool s_MouseDown = false;
-UITouch s_MouseTouch;
+// The touches down now: the mouse (id 1, while button 1 is held) and the touch screen's fingers
+// (ids from 2, the lowest free one, each kept while its finger touches).
+struct DownTouch
+{
+    UITouch touch;
+    bool mouse = false;
+    SDL_TouchID device = 0;
+    SDL_FingerID finger = 0;
+};
+std::vector<DownTouch> s_Down;
 const int kMouseTouchID = 1;
+const int kFirstFingerTouchID = 2;
+bool s_ScreenSaverEnabled = true;
 UIWindowInputObserver* s_Observer = nullptr;
 // Whether the press of backspace and return went to the on-screen keyboard (its release is then
 // reported too).
@@ -35,24 +46,86 @@ bool DisplayPresent()
     return s_Allowed && display != nullptr && display[0] != '\0';
 }
 
-void DeliverMouse(UITouchPhase phase, int x, int y, unsigned timestampMs)
+std::vector<DownTouch>::iterator FindDown(bool mouse, SDL_TouchID device, SDL_FingerID finger)
 {
-    s_MouseTouch.previousX = phase == UITouchPhaseBegan ? 0.0f : s_MouseTouch.x;
-    s_MouseTouch.previousY = phase == UITouchPhaseBegan ? 0.0f : s_MouseTouch.y;
-    UIKitWindowPixelsToPoints(static_cast<float>(x), static_cast<float>(y), s_MouseTouch.x, s_MouseTouch.y);
+    return std::find_if(s_Down.begin(), s_Down.end(), [&](const DownTouch& each) {
+        return each.mouse == mouse && (mouse || (each.device == device && each.finger == finger));
+    });
+}
+
+int FreeFingerTouchID()
+{
+    int id = kFirstFingerTouchID;
+    while (std::any_of(s_Down.begin(), s_Down.end(), [&](const DownTouch& each) { return each.touch.id == id; }))
+        ++id;
+    return id;
+}
+
+// One touch's change at (x, y) in window pixels: the touch of the callback and, as the event,
+// every touch down now (the others stationary; an ended one is in it once more).
+void DeliverTouch(UITouchPhase phase, bool mouse, SDL_TouchID device, SDL_FingerID finger, float x, float y, int tapCount, unsigned timestampMs)
+{
+    std::vector<DownTouch>::iterator down = FindDown(mouse, device, finger);
     if (phase == UITouchPhaseBegan)
     {
-        s_MouseTouch.previousX = s_MouseTouch.x;
-        s_MouseTouch.previousY = s_MouseTouch.y;
+        if (down != s_Down.end())
+            return;
+        DownTouch added;
+        added.mouse = mouse;
+        added.device = device;
+        added.finger = finger;
+        added.touch.id = mouse ? kMouseTouchID : FreeFingerTouchID();
+        s_Down.push_back(added);
+        down = s_Down.end() - 1;
     }
-    s_MouseTouch.id = kMouseTouchID;
-    s_MouseTouch.phase = phase;
+    else if (down == s_Down.end())
+        return;
+    UITouch& touch = down->touch;
+    touch.previousX = touch.x;
+    touch.previousY = touch.y;
+    UIKitWindowPixelsToPoints(x, y, touch.x, touch.y);
+    if (phase == UITouchPhaseBegan)
+    {
+        touch.previousX = touch.x;
+        touch.previousY = touch.y;
+        touch.tapCount = tapCount;
+    }
+    touch.phase = phase;
+    touch.timestamp = timestampMs / 1000.0;
     if (s_Observer != nullptr)
-        s_Observer->WindowTouch(phase, kMouseTouchID, x, y);
-    s_MouseTouch.timestamp = timestampMs / 1000.0;
-    const UITouchSet touches(1, s_MouseTouch);
+        s_Observer->WindowTouch(phase, touch.id, static_cast<int>(x), static_cast<int>(y));
+    const UITouchSet touches(1, touch);
+    UITouchSet all;
+    for (const DownTouch& each : s_Down)
+    {
+        all.push_back(each.touch);
+        if (each.touch.id != touch.id)
+        {
+            all.back().phase = UITouchPhaseStationary;
+            all.back().previousX = all.back().x;
+            all.back().previousY = all.back().y;
+        }
+    }
+    if (phase == UITouchPhaseEnded || phase == UITouchPhaseCancelled)
+        s_Down.erase(down);
     // Touches are delivered in the run loop's tracking mode, as the platform delivers them.
-    RunLoop::GetMain().Perform([phase, touches]() { UIKitDeliverTouches(phase, touches, touches); }, kRunLoopTrackingMode);
+    RunLoop::GetMain().Perform([phase, touches, all]() { UIKitDeliverTouches(phase, touches, all); }, kRunLoopTrackingMode);
+}
+
+// A finger's place in window pixels (SDL2 gives it as a fraction of the window's size).
+void FingerToPixels(const SDL_TouchFingerEvent& event, float& x, float& y)
+{
+    int width = 0, height = 0;
+    SDL_GetWindowSize(s_Window, &width, &height);
+    x = event.x * static_cast<float>(width);
+    y = event.y * static_cast<float>(height);
+}
+
+void HandleFinger(const SDL_TouchFingerEvent& event, UITouchPhase phase)
+{
+    float x = 0.0f, y = 0.0f;
+    FingerToPixels(event, x, y);
+    DeliverTouch(phase, false, event.touchId, event.fingerId, x, y, 1, event.timestamp);
 }
 
 void HandleEvent(const SDL_Event& event)
@@ -70,23 +143,30 @@ void HandleEvent(const SDL_Event& event)
         else if (event.window.event == SDL_WINDOWEVENT_RESTORED)
             UIApplicationEnterForeground();
         break;
+    // The mouse (not the copies SDL2 makes of fingers) as one touch while button 1 is held.
     case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT && !s_MouseDown)
-        {
-            s_MouseDown = true;
-            DeliverMouse(UITouchPhaseBegan, event.button.x, event.button.y, event.button.timestamp);
-        }
+        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
+            DeliverTouch(UITouchPhaseBegan, true, 0, 0, static_cast<float>(event.button.x), static_cast<float>(event.button.y),
+                         event.button.clicks, event.button.timestamp);
         break;
     case SDL_MOUSEMOTION:
-        if (s_MouseDown)
-            DeliverMouse(UITouchPhaseMoved, event.motion.x, event.motion.y, event.motion.timestamp);
+        if (event.motion.which != SDL_TOUCH_MOUSEID)
+            DeliverTouch(UITouchPhaseMoved, true, 0, 0, static_cast<float>(event.motion.x), static_cast<float>(event.motion.y), 1,
+                         event.motion.timestamp);
         break;
     case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT && s_MouseDown)
-        {
-            s_MouseDown = false;
-            DeliverMouse(UITouchPhaseEnded, event.button.x, event.button.y, event.button.timestamp);
-        }
+        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
+            DeliverTouch(UITouchPhaseEnded, true, 0, 0, static_cast<float>(event.button.x), static_cast<float>(event.button.y),
+                         event.button.clicks, event.button.timestamp);
+        break;
+    case SDL_FINGERDOWN:
+        HandleFinger(event.tfinger, UITouchPhaseBegan);
+        break;
+    case SDL_FINGERMOTION:
+        HandleFinger(event.tfinger, UITouchPhaseMoved);
+        break;
+    case SDL_FINGERUP:
+        HandleFinger(event.tfinger, UITouchPhaseEnded);
         break;
     // The desktop keyboard types into the on-screen keyboard while it is shown.
     case SDL_TEXTINPUT:
@@ -161,11 +241,11 @@ bool UIWindowBackendOpen(UIWindow& window)
         return true;
     if (!DisplayPresent())
         return false;
-    // The engine's GL goes through EGL on the X11 window; mouse input comes as touches, not as
-    // synthesised SDL touch events.
+    // The engine's GL goes through EGL on the X11 window; the mouse and the fingers come as
+    // touches of their own, neither copied into the other.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         std::printf("-> no window: %s; running headless\n", SDL_GetError());
@@ -180,6 +260,10 @@ bool UIWindowBackendOpen(UIWindow& window)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    if (s_ScreenSaverEnabled)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
     if (!s_PumpScheduled)
     {
         s_PumpScheduled = true;
@@ -195,7 +279,7 @@ void UIWindowBackendClose()
         return;
     SDL_DestroyWindow(s_Window);
     s_Window = nullptr;
-    s_MouseDown = false;
+    s_Down.clear();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -236,6 +320,17 @@ bool UIWindowBackendGetNativeHandles(UIWindowNativeHandles& handles)
 void UIWindowBackendSetAllowed(bool allowed)
 {
     s_Allowed = allowed;
+}
+
+void UIWindowBackendSetScreenSaverEnabled(bool enabled)
+{
+    s_ScreenSaverEnabled = enabled;
+    if (s_Window == nullptr)
+        return;
+    if (enabled)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
 }
 
 void UIWindowBackendSetInputObserver(UIWindowInputObserver* observer)

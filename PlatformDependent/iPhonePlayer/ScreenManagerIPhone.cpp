@@ -1,20 +1,42 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 
+#include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Utilities/Logging.h"
+
+#include <algorithm>
+
 namespace
 {
     ScreenManagerIPhone* s_ScreenManager = nullptr;
 }
 
+bool ScreenManagerIPhone::ApplyResolution(int width, int height)
+{
+    // The native size in either orientation is the surface itself (turning back from landscape
+    // must not need render textures).
+    const bool native = (width == m_NativeWidth && height == m_NativeHeight) || (width == m_NativeHeight && height == m_NativeWidth);
+    if (!native && !gGraphicsCaps.hasNPOTRenderTextures)
+    {
+        LogPrintf("NPOT RTs are not supported: ignoring SetResolution\n");
+        return false;
+    }
+    const int longSide = std::max(width, height), shortSide = std::min(width, height);
+    if (m_Orientation == 3 || m_Orientation == 4)
+        SetSize(longSide, shortSide);
+    else if (m_Orientation == 1 || m_Orientation == 2)
+        SetSize(shortSide, longSide);
+    if (s_RenderWindowHandler != nullptr)
+        s_RenderWindowHandler(m_Width, m_Height);
+    return true;
+}
+
 bool ScreenManagerIPhone::SetResolution(int width, int height, bool fullscreen, int refreshRate)
 {
-    if (width < 1 || height < 1)
+    if (width < 1 || height < 1 || !ApplyResolution(width, height))
         return false;
-    SetSize(width, height);
-    m_OptionBytes[3] = fullscreen;
-    if (refreshRate > 0)
-        m_RefreshRate = refreshRate;
     if (s_SurfaceHandler != nullptr)
-        s_SurfaceHandler(width, height);
+        s_SurfaceHandler(m_Width, m_Height);
     return true;
 }
 
@@ -23,24 +45,40 @@ Resolution ScreenManagerIPhone::GetCurrentResolution() const
     Resolution resolution;
     resolution.width = GetWidth();
     resolution.height = GetHeight();
-    resolution.refreshRate = m_RefreshRate;
+    resolution.refreshRate = kRefreshRate;
     return resolution;
+}
+
+int ScreenManagerIPhone::GetSleepTimeout() const
+{
+    return IsIdleTimerEnabled() ? 15 : -1;
+}
+
+void ScreenManagerIPhone::SetSleepTimeout(int value)
+{
+    SetIdleTimerEnabled(value != -1);
+}
+
+float ScreenManagerIPhone::GetDPI() const
+{
+    return GetScreenDPI();
 }
 
 void ScreenManagerIPhone::SetScreenOrientation(int orientation)
 {
-    const bool wasLandscape = m_Orientation == 3 || m_Orientation == 4;
-    const bool landscape = orientation == 3 || orientation == 4;
-    if (wasLandscape != landscape)
-        SetSize(m_Height, m_Width);
+    if (orientation < 0 || orientation > 5 || orientation == m_Orientation)
+        return;
     m_Orientation = orientation;
+    const int width = m_RequestedWidth != -1 ? m_RequestedWidth : m_Width;
+    const int height = m_RequestedHeight != -1 ? m_RequestedHeight : m_Height;
+    ApplyResolution(width, height);
 }
 
-void ScreenManagerIPhone::SetCurrentResolution(int width, int height, bool fullscreen, int refreshRate)
+void ScreenManagerIPhone::SetNativeSize(int width, int height)
 {
+    m_NativeWidth = width;
+    m_NativeHeight = height;
     SetSize(width, height);
-    m_OptionBytes[3] = fullscreen;
-    m_RefreshRate = refreshRate;
 }
 
 void InitializeScreenManager()

@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -385,8 +387,18 @@ void InstallClassRegistration(int classID, ClassCallback* registerClass, ClassCa
     s_Installed[s_InstalledCount++] = InstalledRegistration {classID, callbacks};
 }
 
+namespace
+{
+// The screen manager's render window (Runtime/Graphics lies below the render manager).
+void SetRenderWindowToScreen(int width, int height)
+{
+    GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
+}
+}
+
 void RegisterAllClasses()
 {
+    ScreenManager::SetRenderWindowHandler(&SetRenderWindowToScreen);
     RegisterMaximumClassID();
     MIREL_ENGINE_CLASSES(MIREL_CALL_REGISTRATION)
 }

@@ -6,6 +6,7 @@
 #include "Runtime/ExportGenerated/AsyncOperationBindings.h"
 #include "Runtime/ExportGenerated/ScriptingMarshalling.h"
 
+#include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/SystemServices.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/Object.h"

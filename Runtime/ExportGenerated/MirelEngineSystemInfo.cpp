@@ -1,7 +1,7 @@
 // Internal calls of MirelEngine.SystemInfo: the device's identifier and operating system.
 #include "Runtime/ExportGenerated/InternalCall.h"
 
-#include "PlatformDependent/iPhonePlayer/StandIn/DeviceIdentity.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 
 namespace

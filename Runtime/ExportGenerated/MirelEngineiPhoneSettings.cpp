@@ -1,7 +1,7 @@
 // Internal calls of MirelEngine.iPhoneSettings: the device generation.
 #include "Runtime/ExportGenerated/InternalCall.h"
 
-#include "PlatformDependent/iPhonePlayer/StandIn/DeviceQueries.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
 
 namespace
 {

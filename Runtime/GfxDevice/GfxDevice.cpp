@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include "Platform/Linux/Clock.h"
-#include "PlatformDependent/iPhonePlayer/StandIn/DeviceQueries.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "External/quelvar/Library/ChannelAssigns.h"

@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
-#include "PlatformDependent/iPhonePlayer/StandIn/DeviceQueries.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLExtensions.h"
 #include "Runtime/Utilities/Logging.h"

@@ -64,6 +64,9 @@ public:
     // Stores the second option byte; false also clears the second option (level load, pause).
     void SetOptionAndReset(bool flag);
     static void SetOrientationListener(void (*listener)()) { s_OrientationListener = listener; }
+    // The cameras' window rectangle (0, 0, width, height) is set through this handler, which the
+    // render manager's area installs at class registration (it lies above this one); null: none.
+    static void SetRenderWindowHandler(void (*handler)(int width, int height)) { s_RenderWindowHandler = handler; }
 
     // What the player loop and the shell keep about the pointer and focus.
     bool GetCursorInsideWindow() const { return m_CursorInsideWindow; }
@@ -93,6 +96,7 @@ protected:
     bool m_CursorInsideWindow = false;
     bool m_Focused = true;
     static inline void (*s_OrientationListener)() = nullptr;
+    static inline void (*s_RenderWindowHandler)(int width, int height) = nullptr;
 };
 
 // Creates the platform's screen manager (once; a second call keeps the first) and destroys it.

@@ -8,7 +8,8 @@
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/CoreMotion/CMMotionManager.h"
 #include "Platform/UIKit/UIDevice.h"
-#include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "PlatformDependent/iPhonePlayer/SensorRecords.h"
 
 #include "Runtime/Math/Quaternion.h"
 

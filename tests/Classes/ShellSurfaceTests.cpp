@@ -11,11 +11,12 @@
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIWindowBackend.h"
-#include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -205,6 +206,9 @@ TEST_F(ShellSurfaceTest, RecreationTakesTheScreenManagersSizeAsTheTarget)
 
 TEST_F(ShellSurfaceTest, AResolutionTheScreenManagerAppliesBecomesTheSurfacesTarget)
 {
+    // A size other than the surface's own needs render textures of any size, as OpenGL ES 2.0 has.
+    const bool hadNPOT = gGraphicsCaps.hasNPOTRenderTextures;
+    gGraphicsCaps.hasNPOTRenderTextures = true;
     ScreenManagerIPhone::SetSurfaceHandler(&ResizeDrawingSurface);
     ScreenManagerIPhone& screen = *GetScreenManagerIPhone();
     screen.SetNativeSize(640, 960);
@@ -213,6 +217,7 @@ TEST_F(ShellSurfaceTest, AResolutionTheScreenManagerAppliesBecomesTheSurfacesTar
     EXPECT_FALSE(SurfaceNeedsRecreate) << "a request waits for the frame";
     screen.ApplyPendingChanges();
     ScreenManagerIPhone::SetSurfaceHandler(nullptr);
+    gGraphicsCaps.hasNPOTRenderTextures = hadNPOT;
     EXPECT_TRUE(SurfaceNeedsRecreate);
     EXPECT_TRUE(GetRenderManager().GetWindowRect() == Rectf(0, 0, 320, 480));
     RecreateSurface(false);
@@ -264,7 +269,7 @@ TEST_F(ShellSurfaceTest, AccelerationIsDeliveredInTheInterfaceOrientation)
     EXPECT_FLOAT_EQ(event.acceleration.x, -0.2f);
     EXPECT_FLOAT_EQ(event.acceleration.y, 0.1f);
     EXPECT_FLOAT_EQ(event.acceleration.z, 0.3f);
-    EXPECT_EQ(event.timestamp, 12.5);
+    EXPECT_EQ(event.deltaTime, 0.0f) << "no sample before it";
     EXPECT_TRUE(AccelerometerEventArrived());
     // Without player settings the frequency is 0: registering leaves no delegate.
     RegisterAccelerometer(nullptr);
@@ -308,7 +313,7 @@ TEST_F(ShellSurfaceTest, TouchesOfTheViewBecomeTheMouse)
     touch.x = 50;
     touch.y = 100;
     UIKitDeliverTouches(UITouchPhaseBegan, UITouchSet(1, touch), UITouchSet(1, touch));
-    iPhoneInput::UpdateMouseEmulation();
+    iPhoneInput::NewInputFrame();
     EXPECT_TRUE(input->GetKeyDown(kMouseButtonKeyCode));
     EXPECT_FLOAT_EQ(input->GetMousePosition()[0], 100.0f);
     EXPECT_FLOAT_EQ(input->GetMousePosition()[1], 760.0f);
@@ -317,17 +322,21 @@ TEST_F(ShellSurfaceTest, TouchesOfTheViewBecomeTheMouse)
     touch.phase = UITouchPhaseMoved;
     touch.x = 60;
     UIKitDeliverTouches(UITouchPhaseMoved, UITouchSet(1, touch), UITouchSet(1, touch));
-    iPhoneInput::UpdateMouseEmulation();
+    iPhoneInput::NewInputFrame();
     EXPECT_FLOAT_EQ(input->GetMouseDelta()[0], 20.0f);
     EXPECT_TRUE(input->GetKey(kMouseButtonKeyCode));
     input->EndFrame();
 
     touch.phase = UITouchPhaseEnded;
     UIKitDeliverTouches(UITouchPhaseEnded, UITouchSet(1, touch), UITouchSet(1, touch));
-    iPhoneInput::UpdateMouseEmulation();
+    iPhoneInput::NewInputFrame();
     EXPECT_TRUE(input->GetKeyUp(kMouseButtonKeyCode));
     EXPECT_FALSE(input->GetKey(kMouseButtonKeyCode));
-    EXPECT_TRUE(iPhoneInput::GetTouches().empty());
+    EXPECT_EQ(iPhoneInput::GetActiveTouchCount(), 0);
+    ASSERT_EQ(iPhoneInput::GetTouchCount(), 1) << "the ended touch is reported once more";
+    Touch ended;
+    ASSERT_TRUE(iPhoneInput::GetTouch(0, ended));
+    EXPECT_EQ(ended.phase, 3);
 
     SetGameManager(kInputManagerSlot, nullptr);
     DeleteObjectWithLabel(input);
@@ -353,22 +362,25 @@ TEST_F(ShellSurfaceTest, TouchesReachTheGUIEventQueueAsMouseEvents_EachReleaseFo
         UITouchPhase phase;
         float x, y;
         int tapCount;
-        std::vector<InputEvent> expected;   // type, position, delta, click count
+        std::vector<InputEvent> expected;   // type, position, click count, pressure
     };
-    auto event = [](int type, float x, float y, float dx, float dy, int clicks) {
+    auto event = [](int type, float x, float y, int clicks, float pressure = 1.0f) {
         InputEvent e;
         e.type = type;
         e.mousePosition = Vector2f(x, y);
-        e.delta = Vector2f(dx, dy);
         e.clickCount = clicks;
+        e.pressure = pressure;
         return e;
     };
+    // The pointer starts at (0, 0): the first frame of the touch moves it there with the button
+    // held (a drag) before the press. The far release carries nothing but its place.
     const Step steps[] = {
-        {"touch begins: a press where it is", UITouchPhaseBegan, 50, 100, 2, {event(InputEvent::kMouseDown, 100, 200, 0, 0, 2)}},
+        {"touch begins: a drag to it and a press where it is", UITouchPhaseBegan, 50, 100, 2,
+         {event(InputEvent::kMouseDrag, 100, 200, 2), event(InputEvent::kMouseDown, 100, 200, 2)}},
         {"touch stays: nothing", UITouchPhaseStationary, 50, 100, 2, {}},
-        {"touch moves: a drag", UITouchPhaseMoved, 60, 90, 2, {event(InputEvent::kMouseDrag, 120, 180, 20, -20, 2)}},
+        {"touch moves: a drag", UITouchPhaseMoved, 60, 90, 2, {event(InputEvent::kMouseDrag, 120, 180, 2)}},
         {"touch ends: a release, then one far away", UITouchPhaseEnded, 60, 90, 2,
-         {event(InputEvent::kMouseUp, 120, 180, 0, 0, 1), event(InputEvent::kMouseUp, FLT_MAX, FLT_MAX, 0, 0, 1)}},
+         {event(InputEvent::kMouseUp, 120, 180, 1), event(InputEvent::kMouseUp, FLT_MAX, FLT_MAX, 0, 0.0f)}},
     };
     UITouch touch;
     touch.id = 3;
@@ -381,7 +393,7 @@ TEST_F(ShellSurfaceTest, TouchesReachTheGUIEventQueueAsMouseEvents_EachReleaseFo
         touch.tapCount = step.tapCount;
         const size_t before = gui.GetQueuedEventCount();
         UIKitDeliverTouches(step.phase, UITouchSet(1, touch), UITouchSet(1, touch));
-        iPhoneInput::UpdateMouseEmulation();
+        iPhoneInput::NewInputFrame();
         ASSERT_EQ(gui.GetQueuedEventCount() - before, step.expected.size());
         for (size_t i = 0; i < step.expected.size(); ++i)
         {
@@ -389,15 +401,15 @@ TEST_F(ShellSurfaceTest, TouchesReachTheGUIEventQueueAsMouseEvents_EachReleaseFo
             const InputEvent& expected = step.expected[i];
             EXPECT_EQ(queued.type, expected.type) << i;
             EXPECT_EQ(queued.mousePosition, expected.mousePosition) << i;
-            EXPECT_EQ(queued.delta, expected.delta) << i;
+            EXPECT_EQ(queued.delta, Vector2f(0.0f, 0.0f)) << i;
             EXPECT_EQ(queued.clickCount, expected.clickCount) << i;
             EXPECT_EQ(queued.button, 0) << i;
-            EXPECT_EQ(queued.pressure, 1.0f) << i;
+            EXPECT_EQ(queued.pressure, expected.pressure) << i;
         }
         input->EndFrame();
     }
     EXPECT_EQ(gui.GetMouseButtonMask(), 0u);
-    EXPECT_EQ(gui.GetQueuedEventCount() - queuedBefore, 4u);
+    EXPECT_EQ(gui.GetQueuedEventCount() - queuedBefore, 5u);
 
     SetGameManager(kInputManagerSlot, nullptr);
     DeleteObjectWithLabel(input);

@@ -131,8 +131,17 @@ TEST_F(PlayerInputScriptTest, TwoFingersGiveTwoTouchRecords)
                                 "8 up 1 280 500\n8 up 2 360 500\n12 quit\n",
                                 "-frames 100 -fixed-step 0.0166667");
     ASSERT_EQ(run.run.exitCode, 0) << run.run.output << run.log;
-    EXPECT_TRUE(InOrder(Reactions(run), {"[probe] touches 2: 1@300,460/Began 2@340,460/Began",
-                                         "[probe] touches 2: 1@280,460/Moved 2@360,460/Moved"}));
+    // The finger IDs are the touch slots (0 and 1, whatever the script's finger numbers); a frame
+    // without events shows the fingers stationary, and the lift is reported once, as ended.
+    EXPECT_TRUE(InOrder(Reactions(run), {"[probe] touches 2: 0@300,460/Began 1@340,460/Began",
+                                         "[probe] touches 2: 0@300,460/Stationary 1@340,460/Stationary",
+                                         "[probe] touches 2: 0@280,460/Moved 1@360,460/Moved",
+                                         "[probe] touches 2: 0@280,460/Stationary 1@360,460/Stationary",
+                                         "[probe] touches 2: 0@280,460/Ended 1@360,460/Ended"}));
+    int ended = 0;
+    for (const std::string& line : Reactions(run))
+        ended += line.find("/Ended") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(ended, 1) << "an ended touch is reported in one frame only";
     for (const std::string& line : Reactions(run))
         EXPECT_EQ(line.find("touches 1:"), std::string::npos) << "the fingers come and go together: " << line;
 }

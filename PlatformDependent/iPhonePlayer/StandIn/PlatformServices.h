@@ -5,7 +5,7 @@
 // The platform-services area replaces this file.
 #include "Platform/UIKit/UIApplication.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/TouchScreenKeyboard.h"
-#include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 
 #include <string>
 #include <vector>

@@ -4,6 +4,7 @@
 #include "Classes/FrameDriver.h"
 #include "Runtime/ExportGenerated/ApplicationBindings.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/SystemServices.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/InputManager.h"

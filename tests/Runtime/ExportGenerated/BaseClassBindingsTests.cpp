@@ -2,7 +2,10 @@
 // holds it, scriptable objects made with new, the device's identity, the script attributes the
 // engine reads (AttributeHelperEngine), and the game object's remaining component shortcuts and
 // animation calls. Called through the runtime as scripts call them (MirelTests.BaseClassProbe).
-#include "PlatformDependent/iPhonePlayer/StandIn/DeviceIdentity.h"
+#include "Platform/SystemConfiguration/NetworkInterfaces.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIDevice.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
 #include "Runtime/Animation/StandIn/AnimationClip.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -24,7 +27,6 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
-#include <sys/utsname.h>
 
 #include <cstddef>
 
@@ -261,14 +263,18 @@ TEST_F(BaseClassBindingsTest, DeviceIdentifierIsTheMd5OfTheHardwareAddressText)
         EXPECT_EQ(DeviceUniqueIdentifierOfHardwareAddress(each.address), each.expected);
     }
 
-    utsname names {};
-    ASSERT_EQ(uname(&names), 0);
+    // The script sees the identifier of "en0" and the system's name and version.
+    const uint8_t en0[6] = {0x02, 0x42, 0xAC, 0x11, 0x00, 0x02};
+    NetInterfacesSetForTests(en0, 0);
+    ResetDeviceInformationForTests();
     const std::string answer = Probe("DeviceInfo");
-    EXPECT_EQ(answer, GetDeviceUniqueIdentifier() + "|" + names.sysname + " " + names.release);
+    EXPECT_EQ(answer, std::string("37433a93ff91c7ef96506b7d6cc793ec|") + UIDeviceGetSystemName() + " " + UIDeviceGetSystemVersion());
     const std::string identifier = answer.substr(0, answer.find('|'));
     EXPECT_EQ(identifier.size(), 32u);
     EXPECT_EQ(identifier.find_first_not_of("0123456789abcdef"), std::string::npos) << identifier;
     EXPECT_EQ(Probe("DeviceInfo"), answer) << "the identifier stays";
+    NetInterfacesResetForTests();
+    ResetDeviceInformationForTests();
 }
 
 TEST_F(BaseClassBindingsTest, ComponentShortcutsAndAnimationCalls)

@@ -1,6 +1,6 @@
 // The Debug, Time and Input bindings against the real time and input managers and the platform's
 // touch input, called through the runtime as scripts call them.
-#include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
@@ -223,11 +223,14 @@ TEST_F(FrameBindingsTest, Touches_CountRecordsAndBounds)
     finger.previousY = 80.0f;
     finger.tapCount = 2;
     iPhoneInput::ProcessTouches({finger}, {finger});
+    EXPECT_EQ(CallInt("Input", "get_touchCount"), 0) << "reported once the input frame closes";
+    iPhoneInput::NewInputFrame();
     ASSERT_EQ(CallInt("Input", "get_touchCount"), 1);
 
+    // The finger ID is the touch's slot.
     const Touch touch = GetTouch(0);
     EXPECT_EQ(raised, "");
-    EXPECT_EQ(touch.fingerId, 7);
+    EXPECT_EQ(touch.fingerId, 0);
     EXPECT_EQ(touch.position[0], 200.0f);
     EXPECT_EQ(touch.position[1], 960.0f - 160.0f);
     EXPECT_EQ(touch.deltaPosition[0], 20.0f);
@@ -239,7 +242,7 @@ TEST_F(FrameBindingsTest, Touches_CountRecordsAndBounds)
     int zero = 0;
     void* probe[] = {&zero, &fingerId, &x, &phase};
     InvokeTestStatic("EngineApiProbe", "TouchRecord", probe, 4);
-    EXPECT_EQ(fingerId, 7);
+    EXPECT_EQ(fingerId, 0);
     EXPECT_EQ(x, 200.0f);
     EXPECT_EQ(phase, 1);
 

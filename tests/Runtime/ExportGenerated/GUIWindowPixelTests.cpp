@@ -8,7 +8,7 @@
 // borders and the rasteriser's rounding).
 #include "Platform/EAGL/EAGLContext.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
-#include "PlatformDependent/iPhonePlayer/StandIn/DeviceQueries.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -96,7 +96,7 @@ protected:
         if (std::system(command.c_str()) != 0)
             return;
         gGraphicsCaps = GraphicsCaps();
-        ResetDeviceQueriesForTests();
+        ResetDeviceInformationForTests();
         ResetGLExtensionString();
         s_Context = EAGLContext::Create(kEAGLRenderingAPIOpenGLES2, kScreen, kScreen);
         if (s_Context == nullptr)

@@ -4,8 +4,9 @@
 // keyboard whose native part is gone, and the device generation.
 #include "tests/Runtime/ExportGenerated/BindingsProbeTest.h"
 
+#include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIKeyboard.h"
-#include "PlatformDependent/iPhonePlayer/StandIn/DeviceQueries.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/TouchScreenKeyboard.h"
 #include "Runtime/ExportGenerated/KeyboardBindings.h"
 #include "Runtime/Mono/ScriptingStrings.h"
@@ -255,12 +256,16 @@ TEST_F(KeyboardBindingsTest, AKeyboardWithoutItsNativePart)
 
 TEST_F(KeyboardBindingsTest, TheDeviceGeneration)
 {
-    for (int generation : {0, 8, 12})
+    const std::pair<const char*, int> models[] = {{"iPhone6,1", 0}, {"iPhone3,1", 8}, {"iPad3,1", 12}};
+    for (const std::pair<const char*, int>& model : models)
     {
-        SetDeviceQueriesForTests(generation, "", -1);
+        SCOPED_TRACE(model.first);
+        UIDeviceSetHardwareModel(model.first);
+        ResetDeviceInformationForTests();
         MonoObject* value = Call("iPhoneSettings", "get_generation", nullptr, 0);
         ASSERT_NE(value, nullptr) << raised;
-        EXPECT_EQ(*static_cast<int32_t*>(mono_object_unbox(value)), generation);
+        EXPECT_EQ(*static_cast<int32_t*>(mono_object_unbox(value)), model.second);
     }
-    ResetDeviceQueriesForTests();
+    UIDeviceResetSettings();
+    ResetDeviceInformationForTests();
 }

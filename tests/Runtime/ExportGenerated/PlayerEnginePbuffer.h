@@ -3,7 +3,7 @@
 // PlayerEngineSuite draws with: made before the engine starts and kept, with its context, for
 // the process.
 #include "Platform/EAGL/EAGLContext.h"
-#include "PlatformDependent/iPhonePlayer/StandIn/DeviceQueries.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
 #include "Runtime/GfxDevice/GLExtensions.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -19,7 +19,7 @@ template<int kPbufferWidth, int kPbufferHeight>
 GfxDevice* MakePlayerPbufferDevice()
 {
     gGraphicsCaps = GraphicsCaps();
-    ResetDeviceQueriesForTests();
+    ResetDeviceInformationForTests();
     ResetGLExtensionString();
     static std::unique_ptr<EAGLContext> s_Context(EAGLContext::Create(kEAGLRenderingAPIOpenGLES2, kPbufferWidth, kPbufferHeight));
     if (s_Context == nullptr)

@@ -1,7 +1,7 @@
 #pragma once
 // Frames of the player's engine (PlayerEngineSuite) driven as the view and the frame driver
 // drive them, with one finger's touch, and the engine's screenshots of them.
-#include "PlatformDependent/iPhonePlayer/StandIn/iPhoneInput.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
 #include "tests/Runtime/Misc/PNGReadBack.h"
@@ -9,7 +9,7 @@
 #include <string>
 
 // One frame with the touch's change (phase -1: none; x, y in view points, y down): the touch
-// callbacks, the mouse emulation, then the player loop.
+// callbacks, the input frame's end (the emulated mouse), then the player loop.
 inline void PlayerFrameWithTouch(int touchPhase = -1, float x = 0, float y = 0)
 {
     if (touchPhase >= 0)
@@ -27,7 +27,7 @@ inline void PlayerFrameWithTouch(int touchPhase = -1, float x = 0, float y = 0)
         else
             iPhoneInput::TouchesEnded(touches, event);
     }
-    iPhoneInput::UpdateMouseEmulation();
+    iPhoneInput::NewInputFrame();
     PlayerLoop();
 }
 

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         gGraphicsCaps = GraphicsCaps();
-        ResetDeviceQueriesForTests();
+        ResetDeviceInformationForTests();
         ResetGLExtensionString();
         m_Context.reset(EAGLContext::Create(GetParam(), kSize, kSize));
         ASSERT_NE(m_Context, nullptr) << EAGLContext::GetLastError();
@@ -44,7 +44,7 @@ protected:
         m_Device.reset();
         m_Context.reset();
         ResetGLExtensionString();
-        ResetDeviceQueriesForTests();
+        ResetDeviceInformationForTests();
     }
 
     std::unique_ptr<EAGLContext> m_Context;

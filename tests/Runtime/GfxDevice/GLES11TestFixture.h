@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         gGraphicsCaps = GraphicsCaps();
-        ResetDeviceQueriesForTests();
+        ResetDeviceInformationForTests();
         ResetGLExtensionString();
         m_Context.reset(EAGLContext::Create(kEAGLRenderingAPIOpenGLES1, kSize, kSize));
         ASSERT_NE(m_Context, nullptr) << "No OpenGL ES 1.1 pbuffer context: " << EAGLContext::GetLastError();
@@ -30,7 +30,7 @@ protected:
     {
         m_Context.reset();
         ResetGLExtensionString();
-        ResetDeviceQueriesForTests();
+        ResetDeviceInformationForTests();
     }
 
     std::unique_ptr<EAGLContext> m_Context;

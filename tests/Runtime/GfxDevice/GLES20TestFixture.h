@@ -2,7 +2,9 @@
 // A GL test: an OpenGL ES 2.0 context on a 64x64 pbuffer (headless, Mesa's software rasteriser).
 // When EGL cannot give one, the test fails loudly with the reason; it never skips.
 #include "Platform/EAGL/EAGLContext.h"
-#include "PlatformDependent/iPhonePlayer/StandIn/DeviceQueries.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIDevice.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLExtensions.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -25,7 +27,7 @@ protected:
     void SetUp() override
     {
         gGraphicsCaps = GraphicsCaps();
-        ResetDeviceQueriesForTests();
+        ResetDeviceInformationForTests();
         ResetGLExtensionString();
         m_Context.reset(EAGLContext::Create(kEAGLRenderingAPIOpenGLES2, kSize, kSize));
         ASSERT_NE(m_Context, nullptr) << "No OpenGL ES 2.0 pbuffer context: " << EAGLContext::GetLastError();
@@ -35,7 +37,9 @@ protected:
     {
         m_Context.reset();
         ResetGLExtensionString();
-        ResetDeviceQueriesForTests();
+        UIDeviceSetHardwareModel("iPhone3,1");
+        UIDeviceSetSystemVersion(nullptr);
+        ResetDeviceInformationForTests();
     }
 
     std::unique_ptr<EAGLContext> m_Context;

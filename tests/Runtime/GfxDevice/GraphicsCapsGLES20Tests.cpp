@@ -178,22 +178,25 @@ TEST_F(GLES20ProbeTest, PartialColorMaskQuirkNeedsGeneration10OnIOS43)
     struct Case
     {
         const char* name;
-        int generation;
+        const char* model;
         const char* version;
         bool expected;
     };
     const Case cases[] = {
-        {"generation 10 on 4.3", 10, "4.3", true},
-        {"generation 10 on 4.3.5", 10, "4.3.5", true},
-        {"generation 10 on 5.0", 10, "5.0", false},
-        {"generation 10 on 4.2", 10, "4.2.1", false},
-        {"generation 8 on 4.3", 8, "4.3", false},
-        {"no system version", 10, "", false},
+        {"generation 10 on 4.3", "iPad2,1", "4.3", true},
+        {"generation 10 on 4.3.5", "iPad2,4", "4.3.5", true},
+        {"generation 10 on 5.0", "iPad2,1", "5.0", false},
+        {"generation 10 on 4.2", "iPad2,1", "4.2.1", false},
+        {"generation 8 on 4.3", "iPhone3,1", "4.3", false},
+        {"generation 15 on 4.3", "iPad2,5", "4.3", false},
+        {"the default system version", "iPad2,1", nullptr, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        SetDeviceQueriesForTests(c.generation, c.version, -1);
+        UIDeviceSetHardwareModel(c.model);
+        UIDeviceSetSystemVersion(c.version);
+        ResetDeviceInformationForTests();
         GLESRecorder recorder;
         Probe(recorder);
         EXPECT_EQ(gGraphicsCaps.partialColorMaskQuirk, c.expected);
@@ -202,7 +205,7 @@ TEST_F(GLES20ProbeTest, PartialColorMaskQuirkNeedsGeneration10OnIOS43)
 
 TEST_F(GLES20ProbeTest, VideoMemoryComesFromThePhysicalMemory)
 {
-    SetDeviceQueriesForTests(0, "", 512);
+    ResetDeviceInformationForTests(512);
     GLESRecorder recorder;
     Probe(recorder);
     EXPECT_EQ(gGraphicsCaps.videoMemoryMB, 32.0f);

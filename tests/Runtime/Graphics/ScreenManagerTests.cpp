@@ -116,6 +116,9 @@ TEST(ScreenManagerTest, AllowedOrientationChangesTellTheListener)
 
 TEST(ScreenManagerIPhoneTest, AnAppliedResolutionResizesTheScreenAndReachesTheShellsSurface)
 {
+    // A size other than the surface's own needs render textures of any size, as OpenGL ES 2.0 has.
+    const bool hadNPOT = gGraphicsCaps.hasNPOTRenderTextures;
+    gGraphicsCaps.hasNPOTRenderTextures = true;
     s_Surfaces.clear();
     ScreenManagerIPhone::SetSurfaceHandler(&RecordSurface);
     ScreenManagerIPhone screen;
@@ -132,6 +135,7 @@ TEST(ScreenManagerIPhoneTest, AnAppliedResolutionResizesTheScreenAndReachesTheSh
     screen.ApplyPendingChanges();
     EXPECT_EQ(screen.GetWidth(), 320);
     ScreenManagerIPhone::SetSurfaceHandler(nullptr);
+    gGraphicsCaps.hasNPOTRenderTextures = hadNPOT;
     EXPECT_EQ(s_Surfaces, (std::vector<std::pair<int, int>> {{320, 480}}));
 }
 

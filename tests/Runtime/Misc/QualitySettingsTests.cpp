@@ -358,7 +358,7 @@ TEST_F(QualitySettingsTest, ScreenIsSetUpAgainOnlyWhenAntiAliasingOrVSyncChange)
         ReleaseScreenManager();
         InitializeScreenManager();
         ScreenManagerIPhone& screen = *GetScreenManagerIPhone();
-        screen.SetCurrentResolution(640, 480, false, 30);
+        screen.SetNativeSize(640, 480);
         UserDefaults::SetInteger("MirelGraphicsQuality", c.current);
         Load(Encode(0, DefaultLevels(), 0));
         ASSERT_EQ(screen.GetResolutionRequestCount(), 0) << "loading never touches the screen";
@@ -377,7 +377,7 @@ TEST_F(QualitySettingsTest, ScreenRequestKeepsAPendingResolution)
 {
     InitializeScreenManager();
     ScreenManagerIPhone& screen = *GetScreenManagerIPhone();
-    screen.SetCurrentResolution(640, 480, true, 60);
+    screen.SetNativeSize(640, 480);
     screen.RequestResolution(1024, 768, true, 60);
     UserDefaults::SetInteger("MirelGraphicsQuality", 4);
     Load(Encode(0, DefaultLevels(), 0));
