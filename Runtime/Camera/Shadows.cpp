@@ -922,16 +922,42 @@ RenderTexture* BlurScreenShadowMap(RenderTexture* input, float farDistance, floa
         int offsets[8] = {};
         BlurState()
         {
-            ScriptMapper* mapper = GetScriptMapperPtr();
-            if (Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Shadow-ScreenBlur") : nullptr)
-                plain = Mirel::Material::CreateMaterial(*shader, 13);
-            if (Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Shadow-ScreenBlurRotated") : nullptr)
-                rotated = Mirel::Material::CreateMaterial(*shader, 13);
             for (int i = 0; i < 8; ++i)
                 offsets[i] = Quelvar::PropertyName::Init(("_BlurOffsets" + std::to_string(i)).c_str());
         }
+        // Each material is made once, when its shader is first found (a shader missing now may
+        // come with a later load of the built-in resources).
+        void FindMaterials()
+        {
+            ScriptMapper* mapper = GetScriptMapperPtr();
+            if (mapper == nullptr)
+                return;
+            if (plain == nullptr)
+                if (Shader* shader = mapper->FindShader("Hidden/Shadow-ScreenBlur"))
+                    plain = Mirel::Material::CreateMaterial(*shader, 13);
+            if (rotated == nullptr)
+                if (Shader* shader = mapper->FindShader("Hidden/Shadow-ScreenBlurRotated"))
+                    rotated = Mirel::Material::CreateMaterial(*shader, 13);
+        }
     };
     static BlurState state;
+    if (state.plain == nullptr || state.rotated == nullptr)
+        state.FindMaterials();
+
+    // The rotated blur when its shader can run (softness x 0.8), else the plain one; when
+    // neither can (a missing shader, or one the device cannot run and replaced by the error
+    // shader) the unblurred image is kept rather than a texture nothing was drawn into.
+    auto runs = [](Mirel::Material* material) { return material != nullptr && material->GetShader() != nullptr && material->GetShader()->IsSupported(); };
+    Mirel::Material* material = nullptr;
+    if (runs(state.rotated))
+    {
+        material = state.rotated;
+        softness *= 0.8f;
+    }
+    else if (runs(state.plain))
+        material = state.plain;
+    if (material == nullptr)
+        return input;
 
     GfxDevice& device = GetGfxDevice();
     const Vector4f params = CalculateShadowBlurParams(farDistance, softnessFade);
@@ -944,40 +970,29 @@ RenderTexture* BlurScreenShadowMap(RenderTexture* input, float farDistance, floa
     const bool savedRenderFlag = device.GetDrawFlag();
     device.SetDrawFlag(false);
 
-    Mirel::Material* material = state.plain;
-    if (state.rotated != nullptr && state.rotated->GetShader() != nullptr && state.rotated->GetShader()->IsSupported())
-    {
-        material = state.rotated;
-        softness *= 0.8f;
-    }
-    if (material != nullptr)
-    {
-        Vector4f offsets[8];
-        const Rectf window = GetRenderManager().GetWindowRect();
-        CalculateShadowBlurOffsets(softness, window.width, window.height, input->GetTexelSizeX(), input->GetTexelSizeY(), offsets);
-        for (int i = 0; i < 8; ++i)
-            material->SetColor(state.offsets[i], ColorRGBAf(offsets[i].x, offsets[i].y, offsets[i].z, offsets[i].w));
-        material->SetTexture(state.mainTex, input);
+    Vector4f offsets[8];
+    const Rectf window = GetRenderManager().GetWindowRect();
+    CalculateShadowBlurOffsets(softness, window.width, window.height, input->GetTexelSizeX(), input->GetTexelSizeY(), offsets);
+    for (int i = 0; i < 8; ++i)
+        material->SetColor(state.offsets[i], ColorRGBAf(offsets[i].x, offsets[i].y, offsets[i].z, offsets[i].w));
+    material->SetTexture(state.mainTex, input);
 
-        DeviceMatrices matrices;
-        SaveDeviceMatrices(matrices);
-        LoadFullScreenOrthoMatrix(-1.0f, 100.0f);
-        if (material->SetPass(0) != nullptr)
+    DeviceMatrices matrices;
+    SaveDeviceMatrices(matrices);
+    LoadFullScreenOrthoMatrix(-1.0f, 100.0f);
+    if (material->SetPass(0) != nullptr)
+    {
+        device.ImmediateBegin(kPrimitiveQuads);
+        const float corners[4][2] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 } };
+        for (const auto& corner : corners)
         {
-            device.ImmediateBegin(kPrimitiveQuads);
-            const float corners[4][2] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 } };
-            for (const auto& corner : corners)
-            {
-                device.ImmediateTexCoordAll(corner[0], corner[1], 0.0f);
-                device.ImmediateVertex(corner[0], corner[1], 0.0f);
-            }
-            device.ImmediateEnd();
+            device.ImmediateTexCoordAll(corner[0], corner[1], 0.0f);
+            device.ImmediateVertex(corner[0], corner[1], 0.0f);
         }
-        pool->ReleaseTempBuffer(input);
-        RestoreDeviceMatrices(matrices);
+        device.ImmediateEnd();
     }
-    else
-        pool->ReleaseTempBuffer(input);
+    pool->ReleaseTempBuffer(input);
+    RestoreDeviceMatrices(matrices);
     device.SetDrawFlag(savedRenderFlag);
     return output;
 }

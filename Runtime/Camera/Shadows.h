@@ -118,5 +118,7 @@ Vector4f CalculateShadowBlurParams(float farDistance, float softnessFade);
 // The eight blur offsets for the light's softness over a screen of that size and the input's
 // texel size.
 void CalculateShadowBlurOffsets(float softness, float screenWidth, float screenHeight, float texelWidth, float texelHeight, Vector4f out[8]);
-// Blurs the screen-space shadow texture into a new temporary texture (the input is released).
+// Blurs the screen-space shadow texture into a new temporary texture (the input is released)
+// with "Hidden/Shadow-ScreenBlurRotated", or "Hidden/Shadow-ScreenBlur" when that cannot run.
+// When neither can run (missing, or unsupported by the device) the input is returned unblurred.
 RenderTexture* BlurScreenShadowMap(RenderTexture* screenShadowMap, float farDistance, float softness, float softnessFade);

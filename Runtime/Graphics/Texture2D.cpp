@@ -374,6 +374,19 @@ bool Texture2D::ExtractImage(ImageReference* image, bool scale, int frame) const
     return copied;
 }
 
+bool Texture2D::ExtractCompressedImage(uint8_t* destination, int destWidth, int destHeight, int mipLevel, int frame) const
+{
+    if (m_ImageData == nullptr || frame < 0 || frame >= m_ImageCount || mipLevel < 0 || mipLevel >= LevelCount() ||
+        !IsCompressedTextureFormat(m_TextureFormat))
+    {
+        ErrorString("Texture data can not be accessed");
+        return false;
+    }
+    const int width = std::max(1, m_Width >> mipLevel), height = std::max(1, m_Height >> mipLevel);
+    CopyCompressedBlocks(m_TextureFormat, LevelData(frame, mipLevel), width, height, destination, destWidth, destHeight);
+    return true;
+}
+
 void Texture2D::UploadImage(TextureID texture, const uint8_t* data, int size, int width, int height, int format, bool& uploaded)
 {
     const uint32_t mode = ((uploaded ? 0u : 1u)) + ((m_InitFlags & kUploadModeBit) != 0 ? 2u : 0u);
@@ -423,7 +436,7 @@ bool Texture2D::UploadTexture(bool dontUseSubImage)
             const int sw = std::max(1, m_Width >> sourceLevel), sh = std::max(1, m_Height >> sourceLevel);
             uint8_t* target = unscaled.data + CalculateMipMapOffset(m_GLWidth, m_GLHeight, m_TextureFormat, level);
             if (compressed)
-                CopyCompressedBlocks(m_TextureFormat, LevelData(0, sourceLevel), sw, sh, target, w, h);
+                ExtractCompressedImage(target, w, h, sourceLevel, 0);
             else
             {
                 ImageReference to(w, h, ::GetRowBytes(w, m_TextureFormat), m_TextureFormat, target);

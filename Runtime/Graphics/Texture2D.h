@@ -73,6 +73,10 @@ public:
     // Copies a frame into image (its own size and format): scaled (filtered) or copied and
     // edge-padded; compressed data is decoded first.
     bool ExtractImage(ImageReference* image, bool scale, int frame) const;
+    // Copies the compressed blocks of one level of a frame unchanged into a destination of the
+    // same format and destWidth x destHeight: each row of blocks, the rest of the row and every
+    // further row zero. False (and "Texture data can not be accessed") without data.
+    bool ExtractCompressedImage(uint8_t* destination, int destWidth, int destHeight, int mipLevel, int frame) const;
 
     ColorRGBAf GetPixel(int frame, int x, int y) const;
     void SetPixel(int frame, int x, int y, const ColorRGBAf& color);

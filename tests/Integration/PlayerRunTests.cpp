@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <sstream>
@@ -390,4 +391,46 @@ TEST(FrameDriverTimingTest, FrameIntervalsAndTheFallbackSleepFollowTheRate)
         SCOPED_TRACE(s.name);
         EXPECT_NEAR(FallbackThreadSleepSeconds(s.rate, s.elapsed), s.sleep, 1e-9);
     }
+}
+
+// A clean start of the player's own Data folder: every entry of its log (the message lines before
+// each "(Filename: ...)" line) is one the start is known to write. The built-in font's glyph
+// texture has pixels to upload ("No Texture memory available to upload" is not among them). The
+// six "Unable to find type" errors name managed classes of the animation API, which the engine
+// module does not have yet; they go when it comes.
+TEST(PlayerRunTest, ACleanStartOfThePlayersOwnDataLogsOnlyTheKnownEntries)
+{
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Make());
+    TempFolder home;
+    const RunResult run = RunPlayer("-fixed-step 0.0166667 -frames 60 -log-file '" + (home / "clean.log") + "'", bundle.Player(),
+                                    "XDG_DATA_HOME=" + home.Path());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string log = ReadAll(home / "clean.log");
+    std::vector<std::string> entries;
+    std::istringstream lines(log);
+    std::string line, message;
+    while (std::getline(lines, line))
+    {
+        if (line.compare(0, 11, "(Filename: ") == 0)
+        {
+            entries.push_back(message);
+            message.clear();
+        }
+        else if (line.find(" (Filename: ") != std::string::npos)
+            entries.push_back(line.substr(0, line.find(" (Filename: ")));
+        else if (!line.empty() && line != " ")
+            message = line;
+    }
+    const std::vector<std::string> expected = {
+        "Unable to find type MirelEngine.AnimationCurve", "Unable to find type MirelEngine.Keyframe",
+        "Unable to find type MirelEngine.AnimationEvent", "Unable to find type MirelEngine.AnimatorStateInfo",
+        "Unable to find type MirelEngine.AnimatorTransitionInfo", "Unable to find type MirelEngine.AnimationInfo",
+        "MirelEngine loaded", "GameScripts loaded",
+    };
+    std::vector<std::string> sortedEntries = entries, sortedExpected = expected;
+    std::sort(sortedEntries.begin(), sortedEntries.end());
+    std::sort(sortedExpected.begin(), sortedExpected.end());
+    EXPECT_EQ(sortedEntries, sortedExpected) << log;
+    EXPECT_EQ(log.find("No Texture memory available to upload"), std::string::npos);
 }

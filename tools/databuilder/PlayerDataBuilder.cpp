@@ -30,6 +30,9 @@
 
 namespace DataBuilder
 {
+    // The side of a new dynamic font's glyph texture, which the built-in font's stored texture has.
+    constexpr int kBuiltinFontTextureSize = 256;
+
     const char* GetBuiltinMaterialShaderFileName(const char* materialName)
     {
         if (std::strcmp(materialName, "Default-Diffuse.mat") == 0)
@@ -167,7 +170,14 @@ namespace DataBuilder
                     fontMaterial = material;
             }
             else if (object->GetClassID() == ClassID(Texture2D) && std::strcmp(row.name, "Arial.ttf") == 0)
+            {
+                // The dynamic font's glyph texture as the font starts it: 256 x 256, one byte per
+                // pixel, no mip maps, cleared, so that it has pixels to upload when it loads.
                 fontTexture = static_cast<Texture2D*>(object);
+                if (!fontTexture->InitTexture(kBuiltinFontTextureSize, kBuiltinFontTextureSize, kTexFormatAlpha8, 0, 1))
+                    return false;
+                std::memset(fontTexture->GetImageData(), 0, static_cast<size_t>(fontTexture->GetCompleteImageSize()));
+            }
             else if (object->GetClassID() == ClassID(Texture2D) && IsBuiltinSkinImage(row.name))
             {
                 if (!MakeBuiltinSkinImage(*static_cast<Texture2D*>(object), row.name))

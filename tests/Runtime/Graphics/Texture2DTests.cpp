@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -313,6 +314,33 @@ TEST_F(Texture2DTest, ExtractImageReadsTheLevelNearestTheDestinationSize)
     EXPECT_TRUE(odd.ExtractImage(&tiny, 0));
     const int lastLevel = CalculateMipMapCount(100, 50, 1) - 1;
     EXPECT_EQ(tiny.GetImageData()[0], odd.GetImageData()[CalculateMipMapOffset(100, 50, kTexFormatAlpha8, lastLevel)]);
+}
+
+TEST_F(Texture2DTest, CompressedBlocksAreCopiedUnchangedOrRefusedWithoutData)
+{
+    // A 12x8 DXT1 level: 3 x 2 blocks of 8 bytes, copied into a 16x16 destination (4 x 4 blocks).
+    Texture2D& texture = MakeFilled(12, 8, kTexFormatDXT1, false, 1, 3);
+    Bytes destination(size_t(CalculateImageSize(16, 16, kTexFormatDXT1)), 0xEE);
+    LogCapture log;
+    ASSERT_TRUE(texture.ExtractCompressedImage(destination.data(), 16, 16, 0, 0));
+    EXPECT_EQ(log.Count(), 0u);
+    Bytes expected(destination.size(), 0);
+    for (int row = 0; row < 2; ++row)
+        std::memcpy(expected.data() + row * 4 * 8, texture.GetImageData() + row * 3 * 8, 3 * 8);
+    EXPECT_EQ(destination, expected) << "rows of blocks copied, the rest of each row and further rows zero";
+
+    // Without data (a fresh texture, or one whose data went with an unreadable upload) the copy
+    // is refused with its own message and the destination stays as it was.
+    Texture2D& locked = MakeFilled(8, 8, kTexFormatDXT1, false);
+    locked.Apply(false, true);
+    for (Texture2D* empty : {&Make(), &locked})
+    {
+        log.Clear();
+        Bytes untouched(destination.size(), 0x5A);
+        EXPECT_FALSE(empty->ExtractCompressedImage(untouched.data(), 16, 16, 0, 0));
+        EXPECT_EQ(log.CountContaining("Texture data can not be accessed"), 1u);
+        EXPECT_EQ(untouched, Bytes(destination.size(), 0x5A));
+    }
 }
 
 TEST_F(Texture2DTest, TheStoredFormRoundTripsAndInconsistentDataIsRefused)
