@@ -423,7 +423,7 @@ TEST(PlayerRunTest, ACleanStartOfThePlayersOwnDataLogsOnlyTheKnownEntries)
             message = line;
     }
     const std::vector<std::string> expected = {
-        "Unable to find type MirelEngine.AnimationCurve", "Unable to find type MirelEngine.Keyframe",
+        // The animation classes still to come.
         "Unable to find type MirelEngine.AnimationEvent", "Unable to find type MirelEngine.AnimatorStateInfo",
         "Unable to find type MirelEngine.AnimatorTransitionInfo", "Unable to find type MirelEngine.AnimationInfo",
         "MirelEngine loaded", "GameScripts loaded",
