@@ -25,29 +25,12 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "tests/Support/CombinerDevice.h"
 
 #include <string>
 
 namespace
 {
-    // The null device refuses texture combiners, which would drop every fixed-function pass.
-    class CombinerDevice : public GfxDeviceNull
-    {
-    public:
-        TextureCombinersHandle* CreateTextureCombiners(int, const Quelvar::TextureStage*, const Quelvar::PropertySheet*) override
-        {
-            return reinterpret_cast<TextureCombinersHandle*>(&m_Handle);
-        }
-        bool DeleteTextureCombiners(TextureCombinersHandle*& combiners) override
-        {
-            combiners = nullptr;
-            return true;
-        }
-
-    private:
-        int m_Handle = 0;
-    };
-
     Shader* NewShader()
     {
         return static_cast<Shader*>(CreateObjectOfClass(ClassID(Shader), 0, kMemBaseObject, kCreateObjectDefault));

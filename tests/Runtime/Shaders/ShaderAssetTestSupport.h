@@ -11,28 +11,12 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
+#include "tests/Support/CombinerDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-class CombinerDevice : public GfxDeviceNull
-{
-public:
-    TextureCombinersHandle* CreateTextureCombiners(int, const Quelvar::TextureStage*, const Quelvar::PropertySheet*) override
-    {
-        return reinterpret_cast<TextureCombinersHandle*>(&m_Handle);
-    }
-    bool DeleteTextureCombiners(TextureCombinersHandle*& combiners) override
-    {
-        combiners = nullptr;
-        return true;
-    }
-
-private:
-    int m_Handle = 0;
-};
 
 class ShaderAssetTest : public ::testing::Test
 {
