@@ -51,11 +51,31 @@ namespace Game.Foundation
         public int outlineMode;
         public sbyte fontCode;
 
+        // The width table's lookup, so that a character costs one index instead of a scan of all
+        // 205 group entries. tableSlot: by character code, 1 + the index of the character among
+        // the distinct group characters, 0 for a character in no group (codes past its end are in
+        // no group). slotWidths, per font: by slot, the sum of the character's widths over every
+        // group position that holds it, which is what the scan adds. Both are built with the
+        // groups and the widths, which stay as built.
+        static ushort[] tableSlot;
+        static int tableSlotCount;
+        int[] slotWidths;
+
         static GameFont()
         {
             groups = new char[GroupTexts.Length][];
+            int highest = 0;
             for (int j = 0; j < GroupTexts.Length; j++)
+            {
                 groups[j] = GroupTexts[j].ToCharArray();
+                foreach (char character in groups[j])
+                    highest = System.Math.Max(highest, character);
+            }
+            tableSlot = new ushort[highest + 1];
+            foreach (char[] group in groups)
+                foreach (char character in group)
+                    if (tableSlot[character] == 0)
+                        tableSlot[character] = (ushort)++tableSlotCount;
         }
 
         // A missing font resource leaves font null (the skin's default font draws); another kind
@@ -79,6 +99,10 @@ namespace Game.Foundation
                 for (int k = 0; k < groups[j].Length; k++)
                     widths[j][k] = (sbyte)(j == 0 ? MeasureString(groups[j][k].ToString()) : shared);
             }
+            slotWidths = new int[tableSlotCount + 1];
+            for (int j = 0; j < groups.Length; j++)
+                for (int k = 0; k < groups[j].Length; k++)
+                    slotWidths[tableSlot[groups[j][k]]] += widths[j][k];
         }
 
         // The exact width, through the engine's style measurement.
@@ -90,31 +114,23 @@ namespace Game.Foundation
             return (int)style.CalcSize(new GUIContent(text)).x;
         }
 
-        // The width from the table; a character in no group counts defaultWidth. Every group
-        // and position is searched (no stop at the first hit).
+        // The width from the table; a character in no group counts defaultWidth. A character that
+        // several group positions hold counts the width of each (the table's sums), as a scan of
+        // every group and position without a stop at the first hit would add them.
         public int TableStringWidth(string text)
         {
             int sum = 0;
             for (int c = 0; c < text.Length; c++)
-            {
-                char character = text[c];
-                bool found = false;
-                for (int j = 0; j < groups.Length; j++)
-                {
-                    char[] group = groups[j];
-                    for (int k = 0; k < group.Length; k++)
-                    {
-                        if (group[k] == character)
-                        {
-                            found = true;
-                            sum += widths[j][k];
-                        }
-                    }
-                }
-                if (!found)
-                    sum += (sbyte)defaultWidth;
-            }
+                sum += TableCharWidth(text[c]);
             return sum;
+        }
+
+        // One character's table width; a string's is the sum of its characters'.
+        int TableCharWidth(char character)
+        {
+            ushort[] slots = tableSlot;
+            int slot = character < slots.Length ? slots[character] : 0;
+            return slot != 0 ? slotWidths[slot] : (sbyte)defaultWidth;
         }
 
         // A constant-time upper estimate.
@@ -223,10 +239,12 @@ namespace Game.Foundation
             int start = 0, i = 0;
             while (true)
             {
-                string line = "";
-                while (TableStringWidth(line) < maxWidth)
+                // The table width of the line taken so far, text[start..i), grown by each
+                // character's width: the table width of a string is the sum of its characters'.
+                int lineWidth = 0;
+                while (lineWidth < maxWidth)
                 {
-                    line += text[i];
+                    lineWidth += TableCharWidth(text[i]);
                     i += 1;
                     if (text[i] == '\n')
                         break;

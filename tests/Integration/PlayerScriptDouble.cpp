@@ -34,7 +34,8 @@
 //                              "[script] <frame> loaded <name>" or "... cannot load <name>"
 //   start-assembly <file>      (frame 0) the script manager loads that assembly file with the
 //                              player's own at start-up, so that the first level's scripts can be
-//                              its classes ("MirelTestScripts.dll": the tests' module)
+//                              its classes ("MirelTestScripts.dll": the tests' module;
+//                              "GameTestScripts.dll": the game's probe module)
 //   watch-ui-keyboard          from this frame on, whenever the on-screen keyboard (whoever
 //                              opened it: a script's text field, say) shows or hides or its text
 //                              changes, takes a screenshot two frames later, when the GUI has
@@ -71,9 +72,11 @@
 #include <string>
 #include <vector>
 
-// The tests' managed module, compiled ahead of time and linked into this player.
+// The tests' managed module and the game's probe module, compiled ahead of time and linked into
+// this player.
 extern "C" {
 extern void* mono_aot_module_MirelTestScripts_info;
+extern void* mono_aot_module_GameTestScripts_info;
 }
 
 namespace
@@ -268,6 +271,7 @@ namespace
     bool Install()
     {
         MonoRuntimeAdapter::RegisterAotModule(mono_aot_module_MirelTestScripts_info);
+        MonoRuntimeAdapter::RegisterAotModule(mono_aot_module_GameTestScripts_info);
         const char* path = std::getenv("MIREL_TEST_SCRIPT");
         if (path == nullptr)
             return false;

@@ -3,6 +3,7 @@
 #include "tools/databuilder/BuiltinFont.h"
 #include "tools/databuilder/BuiltinMeshes.h"
 #include "tools/databuilder/BuiltinSkin.h"
+#include "tools/databuilder/GameResourcesBuilder.h"
 #include "tools/databuilder/LevelDataBuilder.h"
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
@@ -235,10 +236,14 @@ namespace DataBuilder
         ObjectStore store;
         FileSet files;
         AddPlayerLevels(store, files);
+        if (AddGameResources(store, files, "mainData") == nullptr)
+            return false;
 
-        // The first level goes into "mainData" after the global managers.
+        // The first level goes into "mainData" after the global managers, the resource manager
+        // naming the game's resources with them.
         MainDataDescription mainData;
         mainData.levels = PlayerLevelPaths();
+        mainData.omittedSlots.insert(kResourceManagerSlot);
         if (!WritePlayerDataFolder(mainData, files.Describe("mainData"), folder))
             return false;
         for (const std::string& file : files.GetFiles())

@@ -1,10 +1,12 @@
 #include "tools/databuilder/ScriptLevelDataBuilder.h"
 
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PlaceholderObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Utilities/File.h"
+#include "tools/databuilder/GameResourcesBuilder.h"
 #include "tools/databuilder/LevelDataBuilder.h"
 #include "tools/databuilder/LitSceneDataBuilder.h"
 #include "tools/databuilder/PlayerDataBuilder.h"
@@ -62,11 +64,17 @@ namespace DataBuilder
         component->m_Script = PPtr<Object>(script);
         files.AddHierarchy(inFirstLevel ? first : second, holder);
 
+        // The game's resources, and an empty text asset for the scripts that load one.
+        ResourceManager* resources = AddGameResources(store, files, first);
+        if (resources == nullptr || !AddTextResource(store, files, *resources, kScriptLevelEmptyResource, ""))
+            return false;
+
         MainDataDescription mainData;
         mainData.levels = { "Levels/Empty.level", "Levels/Script.level" };
+        mainData.omittedSlots.insert(kResourceManagerSlot);
         if (!WritePlayerDataFolder(mainData, files.Describe(first), folder))
             return false;
-        for (const std::string& file : { firstShared, second, secondShared })
+        for (const std::string& file : { firstShared, second, secondShared, std::string(kGameResourcesFile) })
             if (!files.Write(file, JoinPath(folder, file)))
                 return false;
         return true;

@@ -6,7 +6,8 @@
 // its class by assembly, namespace and class name and is written in its stored form, so no
 // scripting runtime is needed here. The class resolves when its level loads: a player that
 // loads the script's assembly first (at start-up, for the first level), then the level, runs the
-// script.
+// script. The folder also carries the game's resources (GameResourcesBuilder.h) and, beside them, an
+// empty text asset named kScriptLevelEmptyResource.
 //
 // The class registry must be initialised.
 #include <string>
@@ -15,6 +16,7 @@ namespace DataBuilder
 {
     inline constexpr float kScriptLevelBackground[3] = { 0.25f, 0.3f, 0.35f };
     inline constexpr const char* kScriptLevelObjectName = "Script holder";
+    inline constexpr const char* kScriptLevelEmptyResource = "Tests/Empty";
 
     // Writes the folder (it must exist). assemblyName: the assembly's full name as a script
     // asset records it ("Name, Version=..., Culture=..., PublicKeyToken=...").

@@ -76,6 +76,22 @@ TEST_F(GameFontTest, TableWidthsAddTheDefaultWidthForUnknownCharacters)
     EXPECT_EQ(UnboxInt(CallStatic(Fonts(), "Measure", {text})), defaultWidth);
 }
 
+// The wrap adds each character's table width to the line's instead of measuring the line again
+// after every character: on 300 texts of words, spaces, line feeds, unknown characters and
+// over-long words, at five widths, its lines are those of the steps measuring the whole line.
+TEST_F(GameFontTest, WrapTextGivesTheLinesOfTheStepsMeasuringTheWholeLine)
+{
+    int count = 300;
+    EXPECT_EQ(StringArray(CallStatic(ProbeClass("ReferenceWrap"), "Mismatches", {&count})), std::vector<std::string>{});
+}
+
+// The table's one lookup per character gives what a scan of every group and position gives,
+// for every group character, characters of no group and a text of all of them.
+TEST_F(GameFontTest, TableWidthsMatchAScanOfEveryGroup)
+{
+    EXPECT_EQ(StringArray(CallStatic(Fonts(), "TableWidthMismatches", {})), std::vector<std::string>{});
+}
+
 TEST_F(GameFontTest, FontCodesTenAndFourteenToSixteenSkipTheSubstitution)
 {
     const std::string quoted = "\xE2\x80\x9Cok\xE2\x80\x9D";   // typographic double quotes

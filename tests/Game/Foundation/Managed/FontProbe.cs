@@ -24,6 +24,46 @@ namespace GameTests
             return new int[] { font.TableStringWidth("x"), font.defaultWidth, font.TableStringWidth(text) };
         }
 
+        // Every group character, alone and in one text, with characters of no group among them and
+        // a long text of all: the texts whose table width differs from the scan of every group
+        // and position that the table stands for (each hit added, defaultWidth for no hit).
+        public static string[] TableWidthMismatches()
+        {
+            GameFont font = Font();
+            System.Collections.Generic.List<string> texts = new System.Collections.Generic.List<string>();
+            System.Text.StringBuilder all = new System.Text.StringBuilder();
+            foreach (char[] group in GameFont.groups)
+                foreach (char character in group)
+                {
+                    texts.Add(character.ToString());
+                    all.Append(character).Append('\u20AC');
+                }
+            texts.Add(all.ToString());
+            texts.Add("\u20AC\uFFFF\u0000 \u1EF9\u1EFA");
+            System.Collections.Generic.List<string> wrong = new System.Collections.Generic.List<string>();
+            foreach (string text in texts)
+            {
+                int scanned = 0;
+                foreach (char character in text)
+                {
+                    bool found = false;
+                    for (int j = 0; j < GameFont.groups.Length; j++)
+                        for (int k = 0; k < GameFont.groups[j].Length; k++)
+                            if (GameFont.groups[j][k] == character)
+                            {
+                                found = true;
+                                scanned += font.widths[j][k];
+                            }
+                    if (!found)
+                        scanned += (sbyte)font.defaultWidth;
+                }
+                int table = font.TableStringWidth(text);
+                if (table != scanned)
+                    wrong.Add(text + ": table " + table + ", scan " + scanned);
+            }
+            return wrong.ToArray();
+        }
+
         // The exact width of the text.
         public static int Measure(string text)
         {

@@ -1,0 +1,131 @@
+// The game's foundation in the player's engine (OpenGL ES 2.0 on a Mesa pbuffer, the runtime as
+// the player starts it with the game's module and its probe module), two pairs measured side by
+// side in the same run (GameTests.FoundationBenchProbe):
+// - a 2,000-character text wrapped to 200 pixels by GameFont.WrapText, which measures the growing
+//   line with the font's width table, against the same wrap measuring every step with
+//   GameFont.MeasureString (a GUI style's CalcSize); goal: the table at least 10x faster;
+// - 1,000 DrawSurface.FillRect calls cycling through 16 colours (the colour-texture cache
+//   lookup, then Graphics.DrawTexture) against 1,000 direct Graphics.DrawTexture calls of 16
+//   ready 1x1 textures; goal: at most 1.2x the CPU time.
+// Prints the ratios.
+#include "bench/RatioReporter.h"
+#include "tests/Game/GameTestModule.h"
+#include "tests/Runtime/ExportGenerated/PlayerEnginePbuffer.h"
+
+#include <benchmark/benchmark.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include <cstdio>
+
+namespace
+{
+const int kFills = 1000;
+MonoMethod* g_WrapByTable = nullptr;
+MonoMethod* g_WrapByMeasure = nullptr;
+MonoMethod* g_FillRects = nullptr;
+MonoMethod* g_DirectDraws = nullptr;
+
+MonoMethod* ProbeMethod(MonoClass* probe, const char* name)
+{
+    MonoMethod* method = probe != nullptr ? mono_class_get_method_from_name(probe, name, 0) : nullptr;
+    if (method == nullptr)
+        std::fprintf(stderr, "GameTests.FoundationBenchProbe.%s is missing\n", name);
+    return method;
+}
+
+bool Start()
+{
+    EnsureGameTestRuntime();
+    const ::testing::AssertionResult started = StartPlayerEngineOnPbuffer<256, 256>();
+    if (!started)
+    {
+        std::fprintf(stderr, "%s\n", started.message());
+        return false;
+    }
+    MonoClass* probe = ProbeClass("FoundationBenchProbe");
+    MonoMethod* prepare = ProbeMethod(probe, "Prepare");
+    g_WrapByTable = ProbeMethod(probe, "WrapByTable");
+    g_WrapByMeasure = ProbeMethod(probe, "WrapByMeasure");
+    g_FillRects = ProbeMethod(probe, "FillRects");
+    g_DirectDraws = ProbeMethod(probe, "DirectDraws");
+    if (prepare == nullptr || !g_WrapByTable || !g_WrapByMeasure || !g_FillRects || !g_DirectDraws)
+        return false;
+    MonoObject* exception = nullptr;
+    MonoObject* lines = mono_runtime_invoke(prepare, nullptr, nullptr, &exception);
+    const int count = exception == nullptr && lines != nullptr ? *static_cast<int32_t*>(mono_object_unbox(lines)) : -1;
+    if (count <= 0)
+    {
+        std::fprintf(stderr, "the probe's wrap is not the font's, or the font measures nothing\n");
+        return false;
+    }
+    std::printf("the 2,000-character text wraps to %d lines of 200 pixels\n", count);
+    return true;
+}
+
+void Invoke(MonoMethod* method)
+{
+    MonoObject* exception = nullptr;
+    benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, nullptr, &exception));
+}
+
+void BM_WrapByWidthTable(benchmark::State& state)
+{
+    for (auto _ : state)
+        Invoke(g_WrapByTable);
+}
+
+void BM_WrapByMeasureString(benchmark::State& state)
+{
+    for (auto _ : state)
+        Invoke(g_WrapByMeasure);
+}
+
+void BM_FillRects(benchmark::State& state)
+{
+    for (auto _ : state)
+        Invoke(g_FillRects);
+    state.SetItemsProcessed(state.iterations() * kFills);
+}
+
+void BM_DirectDrawTextures(benchmark::State& state)
+{
+    for (auto _ : state)
+        Invoke(g_DirectDraws);
+    state.SetItemsProcessed(state.iterations() * kFills);
+}
+}
+
+// Three repetitions each; the ratios take the best of each (RatioReporter).
+BENCHMARK(BM_WrapByWidthTable)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_WrapByMeasureString)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_FillRects)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_DirectDrawTextures)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+
+int main(int argc, char** argv)
+{
+    RatioReporter reporter;
+    if (!Start())
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const double table = reporter.cpuTime["BM_WrapByWidthTable"], measured = reporter.cpuTime["BM_WrapByMeasureString"];
+    const double fills = reporter.cpuTime["BM_FillRects"], direct = reporter.cpuTime["BM_DirectDrawTextures"];
+    if (table > 0 && measured > 0)
+    {
+        std::printf("\nA 2,000-character wrap to 200 pixels:\n");
+        std::printf("  by the width table (GameFont.WrapText)   %10.1f us\n", table);
+        std::printf("  by MeasureString at each step            %10.1f us\n", measured);
+        std::printf("  the table is                             %10.1fx faster (goal >= 10x)\n", measured / table);
+    }
+    if (fills > 0 && direct > 0)
+    {
+        std::printf("\n%d fills of 16 colours:\n", kFills);
+        std::printf("  DrawSurface.FillRect                     %10.1f us CPU\n", fills);
+        std::printf("  Graphics.DrawTexture, direct             %10.1f us CPU\n", direct);
+        std::printf("  ratio                                    %10.2fx (goal <= 1.2x)\n", fills / direct);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
