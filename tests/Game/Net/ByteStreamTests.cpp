@@ -24,14 +24,6 @@ typedef std::vector<std::string> Texts;
 // Starts the runtime first: the arguments are made in it.
 MonoClass* Streams() { return ProbeClass("StreamProbe"); }
 
-MonoArray* NewStringArray(const Texts& texts)
-{
-    MonoArray* array = mono_array_new(mono_domain_get(), mono_get_string_class(), texts.size());
-    for (size_t i = 0; i < texts.size(); ++i)
-        mono_array_setref(array, i, NewString(texts[i]));
-    return array;
-}
-
 std::vector<int8_t> Bytes(std::initializer_list<int> values)
 {
     std::vector<int8_t> bytes;
