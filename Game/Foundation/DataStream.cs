@@ -21,7 +21,6 @@ namespace Game.Foundation
         // The slot; its lock guards the fields below: the claim, the pump's take-over and result.
         static readonly RequestSlot slot = new RequestSlot();
         static string slotName;
-        static DataStream slotResult;
 
         // The reader over the bytes; null once closed.
         public ByteReader reader;
@@ -57,11 +56,11 @@ namespace Game.Foundation
                 return OpenResource(name);
             if (!Claim(name))
                 return null;
-            bool done = slot.AwaitIdle(PollCount);
+            object opened;
+            if (slot.AwaitIdle(PollCount, out opened))
+                return (DataStream)opened;
             lock (slot.Lock)
             {
-                if (done)
-                    return slotResult;
                 Debug.LogError("Opening the resource " + name + " timed out");
                 slot.State = Idle;
                 return null;
@@ -95,7 +94,7 @@ namespace Game.Foundation
             {
                 if (slot.State != Executing)
                     return;
-                slotResult = result;
+                slot.Result = result;
                 slot.State = Idle;
             }
         }
@@ -125,7 +124,7 @@ namespace Game.Foundation
                 {
                     if (slot.State == Idle)
                     {
-                        slotResult = null;
+                        slot.Result = null;
                         slotName = name;
                         slot.State = KindOpen;
                         return true;

@@ -24,7 +24,6 @@ namespace Game.Foundation
 
         // The slot; its lock guards the fields below: the claim, the pump's take-over and result.
         static readonly RequestSlot slot = new RequestSlot();
-        static GameImage slotResult;
         static string slotName;
         static byte[] slotBytes;
         static GameImage slotSource;
@@ -145,7 +144,7 @@ namespace Game.Foundation
             }
             lock (slot.Lock)
             {
-                slotResult = result;
+                slot.Result = result;
                 slot.State = Idle;
             }
         }
@@ -162,7 +161,7 @@ namespace Game.Foundation
                     Debug.LogError("Image request for " + what + " refused: another image request is pending");
                     return null;
                 }
-                slotResult = null;
+                slot.Result = null;
                 slotName = name;
                 slotBytes = bytes;
                 slotSource = source;
@@ -173,15 +172,14 @@ namespace Game.Foundation
                 slotTransform = transform;
                 slot.State = kind;
             }
-            bool done = slot.AwaitIdle(PollCount);
+            object done;
+            if (slot.AwaitIdle(PollCount, out done))
+                return (GameImage)done;
             lock (slot.Lock)
             {
-                if (!done)
-                {
-                    Debug.LogError("Image request for " + what + " timed out");
-                    slot.State = Idle;
-                }
-                return slotResult;
+                Debug.LogError("Image request for " + what + " timed out");
+                slot.State = Idle;
+                return (GameImage)slot.Result;
             }
         }
 

@@ -21,7 +21,7 @@ namespace Game.Foundation
         // The slot; its lock guards the fields below: the claim, the pump's take-over and result.
         static readonly RequestSlot slot = new RequestSlot();
         static string slotKey;
-        // The record to save, or the record loaded.
+        // The record to save; the record loaded is the slot's result.
         static sbyte[] slotData;
 
         static readonly char[] HexDigits = "0123456789ABCDEF".ToCharArray();
@@ -43,7 +43,8 @@ namespace Game.Foundation
             }
             if (!Claim(KindSave, key, data))
                 return;
-            if (!slot.AwaitIdle(PollCount))
+            object unused;
+            if (!slot.AwaitIdle(PollCount, out unused))
                 Debug.LogError("Saving the record " + key + " timed out; it is saved when the main thread gets to it");
         }
 
@@ -56,10 +57,11 @@ namespace Game.Foundation
                 return LoadHere(key);
             if (!Claim(KindLoad, key, null))
                 return null;
-            if (!slot.AwaitIdle(PollCount))
-                Debug.LogError("Loading the record " + key + " timed out");
-            lock (slot.Lock)
-                return slotData;
+            object loaded;
+            if (slot.AwaitIdle(PollCount, out loaded))
+                return (sbyte[])loaded;
+            Debug.LogError("Loading the record " + key + " timed out");
+            return null;
         }
 
         public static void DeleteAll()
@@ -98,8 +100,7 @@ namespace Game.Foundation
             }
             lock (slot.Lock)
             {
-                if (kind == KindLoad)
-                    slotData = loaded;
+                slot.Result = loaded;
                 slot.State = Idle;
             }
         }
@@ -172,6 +173,7 @@ namespace Game.Foundation
                 }
                 slotKey = key;
                 slotData = data;
+                slot.Result = null;
                 slot.State = kind;
                 return true;
             }

@@ -13,9 +13,11 @@ namespace Game.Foundation
         // Requesters poll every 5 ms.
         public const int PollMilliseconds = 5;
 
-        // Guards State and the service's arguments and result.
+        // Guards State, Result and the service's arguments.
         public readonly object Lock = new object();
         public int State;
+        // What the pump made of the request.
+        public object Result;
 
         // The main thread is the one named ScriptHost.MainThreadName.
         public static bool OnMainThread()
@@ -23,9 +25,10 @@ namespace Game.Foundation
             return Thread.CurrentThread.Name == ScriptHost.MainThreadName;
         }
 
-        // Sleeps 5 ms and looks again, at most polls times, until the slot is idle; false when
-        // it never was.
-        public bool AwaitIdle(int polls)
+        // Sleeps 5 ms and looks again, at most polls times, until the slot is idle; then result
+        // is Result, taken in the same look (a next requester may claim the slot right after).
+        // False when it never was idle.
+        public bool AwaitIdle(int polls, out object result)
         {
             for (int poll = 0; poll < polls; poll++)
             {
@@ -33,9 +36,13 @@ namespace Game.Foundation
                 lock (Lock)
                 {
                     if (State == Idle)
+                    {
+                        result = Result;
                         return true;
+                    }
                 }
             }
+            result = null;
             return false;
         }
     }
