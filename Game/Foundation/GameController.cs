@@ -6,5 +6,8 @@ namespace Game.Foundation
     {
         // Usable width in pixels; the controller sets it from ScreenScaler.Width.
         public static int ScreenWidth;
+        // Frames run so far; the controller's per-frame update counts it (with the controller's
+        // issue), DebugLog.LogValue writes it before each value.
+        public static int FrameCounter;
     }
 }
