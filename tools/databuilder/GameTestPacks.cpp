@@ -3,6 +3,8 @@
 #include "tools/databuilder/GameResourcesBuilder.h"
 #include "tools/databuilder/ResourcePackWriter.h"
 
+#include <cstdint>
+
 namespace DataBuilder
 {
     namespace
@@ -23,6 +25,26 @@ namespace DataBuilder
         }
     }
 
+    // 32 entries "E00" to "E31" of 65535 bytes of a fixed pseudo-random sequence.
+    std::string LargePack()
+    {
+        std::vector<PackEntry> entries;
+        uint32_t state = 0x2545F491u;
+        for (int e = 0; e < 32; ++e)
+        {
+            PackEntry entry{std::string("E") + char('0' + e / 10) + char('0' + e % 10), std::string(kPackMaxEntrySize, '\0')};
+            for (char& byte : entry.bytes)
+            {
+                state ^= state << 13;
+                state ^= state >> 17;
+                state ^= state << 5;
+                byte = static_cast<char>(state);
+            }
+            entries.push_back(std::move(entry));
+        }
+        return Pack(entries);
+    }
+
     std::vector<GameTestPack> GameTestPacks()
     {
         // "Good" = "ok" alone, whose index (count byte aside) the damaged packs start with.
@@ -41,6 +63,7 @@ namespace DataBuilder
             {"Tests/Packs/NegativeLength", std::string(1, '\2') + goodIndex + "\x80" + "Name" + good.substr(good.size() - 2)},
             {"Tests/Packs/ShortIndex", std::string(1, '\2') + goodIndex + "\x04" + scrambledName},
             {"Tests/Packs/ShortData", shortData.substr(0, shortData.size() - 6)},
+            {kGameLargeTestPack, LargePack()},
         };
     }
 

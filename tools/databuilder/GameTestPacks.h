@@ -24,8 +24,12 @@ namespace DataBuilder
     // to 14, "Second" = 20 to 39. HighName: the name byte 0xC1 = "hi", the name bytes 41 80 FF =
     // "x". NegativeLength: "Good" = "ok", then a name length 0x80. ShortIndex: "Good" = "ok",
     // then a name of 4 announced and 2 given, the end. ShortData: "Data" of 10 bytes 1 to 10,
-    // only the first 4 given.
+    // only the first 4 given. kGameLargeTestPack: LargePack().
     std::vector<GameTestPack> GameTestPacks();
+
+    // About 2 MB for the benchmark: 32 entries "E00" to "E31" of 65535 pseudo-random bytes each.
+    inline constexpr const char* kGameLargeTestPack = "Tests/Packs/Large";
+    std::string LargePack();
 
     // Adds every pack as a text asset of kGameResourcesFile named by resources.
     bool AddGameTestPacks(ObjectStore& store, FileSet& files, ResourceManager& resources);
