@@ -64,14 +64,14 @@ namespace DataBuilder
             return EncodePNG(kGamePaletteWidth, kGamePaletteHeight, pixels, bytes);
         }
 
-        // Rows from the top, as the picture is shown.
+        // The image's rows count from the bottom (the encoder writes its last row first).
         bool MakeQuartersPNG(std::string& bytes)
         {
             const int size = kGameQuartersSize, half = size / 2;
             std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
             for (int y = 0; y < size; ++y)
                 for (int x = 0; x < size; ++x)
-                    PutPixel(pixels, size, x, y, kGamePalette[(y < half ? 0 : 2) + (x < half ? 0 : 1)]);
+                    PutPixel(pixels, size, x, y, kGamePalette[(y >= half ? 0 : 2) + (x < half ? 0 : 1)]);
             return EncodePNG(size, size, pixels, bytes);
         }
 
