@@ -1,3 +1,5 @@
+using System;
+
 namespace Game.Foundation
 {
     // The central controller. Its frame, input and screens come with the controller's issue;
@@ -6,5 +8,11 @@ namespace Game.Foundation
     {
         // Usable width in pixels; the controller sets it from ScreenScaler.Width.
         public static int ScreenWidth;
+
+        // The message box with the text and an OK command; comes with the controller's issue.
+        public static void ShowMessage(string text)
+        {
+            throw new NotImplementedException("GameController.ShowMessage is not built yet");
+        }
     }
 }
