@@ -35,8 +35,8 @@ void AudioClip::Transfer(TransferFunction& transfer)
     transfer.SetVersion(4);
     if constexpr (!TransferFunction::kIsRemapPPtrTransfer)
     {
-        transfer.Transfer(m_Format, "m_Format");
-        transfer.Transfer(m_Type, "m_Type");
+        transfer.TransferWithTypeString(m_Format, "m_Format", "SInt32");
+        transfer.TransferWithTypeString(m_Type, "m_Type", "SInt32");
         transfer.Transfer(m_Is3D, "m_3D");
         transfer.Transfer(m_UseHardware, "m_UseHardware");
         transfer.Align();
