@@ -32,13 +32,5 @@ namespace MirelEngine
         {
             PlayOneShot(clip, 1.0f);
         }
-
-        // Tests: the one-shot plays sounding now (until Stop), as the engine's stand-in of the
-        // audio system records them.
-        internal extern int oneShotCount
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
     }
 }

@@ -37,15 +37,9 @@ float AudioSource_Get_Custom_PropVolume(MonoObject* self)
 {
     return SourceOf(self).GetVolume();
 }
-
-int AudioSource_Get_Custom_PropOneShotCount(MonoObject* self)
-{
-    return static_cast<int>(SourceOf(self).GetOneShots().size());
-}
 }
 
 MIREL_INTERNAL_CALL(AudioSource, PlayOneShot, AudioSource_CUSTOM_PlayOneShot)
 MIREL_INTERNAL_CALL(AudioSource, INTERNAL_CALL_Stop, AudioSource_CUSTOM_INTERNAL_CALL_Stop)
 MIREL_INTERNAL_CALL(AudioSource, set_volume, AudioSource_Set_Custom_PropVolume)
 MIREL_INTERNAL_CALL(AudioSource, get_volume, AudioSource_Get_Custom_PropVolume)
-MIREL_INTERNAL_CALL(AudioSource, get_oneShotCount, AudioSource_Get_Custom_PropOneShotCount)

@@ -2,8 +2,8 @@
 // game's probe module, loaded with the player's own at start-up) as the game's behaviour, which
 // fills the sound table from the Data folder, plays an effect on frame 3 and stops the music on
 // frame 6. The count of one-shots of the host object's audio source is the engine's own (the
-// audio source's records of what sounds, read by the behaviour through the engine's internal
-// AudioSource.oneShotCount), which the behaviour writes to the log once a frame.
+// audio source's records of what sounds, read by the behaviour through the probe module's native
+// entry, GameTests.EngineProbe.OneShots), which the behaviour writes to the log once a frame.
 #include "tests/Integration/PlayerDriver.h"
 
 #include <gtest/gtest.h>

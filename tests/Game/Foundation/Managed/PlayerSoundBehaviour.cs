@@ -33,7 +33,7 @@ namespace GameTests
             if (m_Frame < 2 || m_Frame > 7)
                 return;
             SoundEntry entry = SoundBank.Sounds != null ? (SoundEntry)SoundBank.Sounds[7] : null;
-            Debug.Log("[sound] frame " + m_Frame + " one-shots " + audio.oneShotCount + " table " +
+            Debug.Log("[sound] frame " + m_Frame + " one-shots " + EngineProbe.OneShots(audio) + " table " +
                       (SoundBank.Sounds != null ? SoundBank.Sounds.Count : 0) + " clip " + (entry != null && entry.clip != null ? 1 : 0));
         }
     }

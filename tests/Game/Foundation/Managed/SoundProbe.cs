@@ -30,7 +30,7 @@ namespace GameTests
 
         public static int OneShots()
         {
-            return ScriptHost.Instance.audio.oneShotCount;
+            return EngineProbe.OneShots(ScriptHost.Instance.audio);
         }
 
         // After Init: the table's ids in ascending order, then for each 1 when its entry's clip
