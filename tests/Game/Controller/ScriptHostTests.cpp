@@ -1,0 +1,160 @@
+// The game's behaviour: its start hook in order (a trace of its log lines) and once only, the
+// display scale and device generation rules, the 47 key pairs, the on-screen keyboard requests,
+// and a press reported once per GUI event of its frame.
+#include "tests/Game/Controller/HostTestLevel.h"
+
+#include "Platform/UIKit/UIKeyboard.h"
+
+#include <algorithm>
+
+namespace
+{
+using ScriptHostTest = HostLevelTest;
+
+MonoClass* Calls() { return ProbeClass("HostCalls"); }
+MonoClass* Host() { return GameClass("Game.Foundation", "ScriptHost"); }
+
+bool Bool(MonoObject* boxed) { return *static_cast<bool*>(mono_object_unbox(boxed)); }
+
+// Whether lines holds each of expected in that order (others between them).
+::testing::AssertionResult InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected)
+{
+    size_t at = 0;
+    for (const std::string& wanted : expected)
+    {
+        while (at < lines.size() && lines[at].find(wanted) == std::string::npos)
+            ++at;
+        if (at == lines.size())
+        {
+            std::string all;
+            for (const std::string& line : lines)
+                all += line + "\n";
+            return ::testing::AssertionFailure() << "'" << wanted << "' is missing or out of order in:\n" << all;
+        }
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+}
+
+TEST_F(ScriptHostTest, TheStartHookRunsItsStepsInOrder)
+{
+    EXPECT_TRUE(InOrder(StartLines(), {"Screen 320 x 240", "Main thread GameMain", "[stand-in] GameTexts.InitTables",
+                                       "[stand-in] IconFactory font 0 created", "[stand-in] UiPainter1x created, command bar height 30",
+                                       "Painter UiPainter1x, display scale 1", "[stand-in] UiPainter1x.Relayout", "[stand-in] AssetLoadingScreen.GetInstance",
+                                       "[stand-in] MessageBox.Relayout", "[stand-in] TextEntryDialog.Relayout",
+                                       "[stand-in] VariantChoiceScreen.GetInstance", "[stand-in] VariantChoiceScreen.StartUp",
+                                       "[stand-in] VariantChoiceScreen.Show"}));
+    // Start, display scale 1 (320 x 240), surface, controller, the level's behaviour, 30 frames
+    // per second, in the background, the controller's instance.
+    EXPECT_EQ(IntArray(CallStatic(Calls(), "StartState", {})), (std::vector<int32_t>{1, 1, 1, 1, 1, 30, 1, 1}));
+}
+
+TEST_F(ScriptHostTest, ASecondStartChangesNothing)
+{
+    LogCapture log;
+    EXPECT_EQ(IntArray(CallStatic(Calls(), "StartAgain", {})), (std::vector<int32_t>{1, 1}));
+    EXPECT_EQ(log.Count(), 0u);
+}
+
+TEST_F(ScriptHostTest, DisplayScaleTwoIsForMoreThan640By480)
+{
+    const struct
+    {
+        float width, height;
+        int scale;
+    } cases[] = {{640, 480, 1}, {641, 480, 2}, {480, 640, 1}, {480, 320, 1}, {640, 960, 2}, {1024, 768, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        float width = c.width, height = c.height;
+        EXPECT_EQ(CallInt(Host(), "DisplayScaleFor", {&width, &height}), c.scale);
+    }
+}
+
+TEST_F(ScriptHostTest, GenerationsOneTwoFourAndFiveAreOlderDevices)
+{
+    for (int generation = -1; generation <= 20; ++generation)
+    {
+        SCOPED_TRACE(generation);
+        int value = generation;
+        const bool older = generation == 1 || generation == 2 || generation == 4 || generation == 5;
+        EXPECT_EQ(Bool(CallStatic(Host(), "IsNewerGeneration", {&value})), !older);
+    }
+}
+
+TEST_F(ScriptHostTest, TheKeyMapHoldsItsFortySevenPairsAndNothingElse)
+{
+    MonoClass* keyMap = GameClass("Game.Foundation", "KeyMap");
+    EXPECT_EQ(CallInt(Calls(), "KeyMapCount", {}), 47);
+    std::vector<std::pair<int, int>> pairs;
+    for (int c = 'a'; c <= 'z'; ++c)
+        pairs.push_back({c, c});
+    for (int c = '0'; c <= '9'; ++c)
+        pairs.push_back({c, c});
+    pairs.insert(pairs.end(), {{32, 32}, {46, 46}, {64, 64}, {273, -1}, {274, -2}, {276, -3}, {275, -4}, {13, -5}, {8, -8}, {282, -21}, {283, -22}});
+    ASSERT_EQ(pairs.size(), 47u);
+    for (int engine = -5; engine < 400; ++engine)
+    {
+        const auto pair = std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == engine; });
+        int code = engine;
+        EXPECT_EQ(CallInt(keyMap, "Translate", {&code}), pair != pairs.end() ? pair->second : 0) << engine;
+    }
+}
+
+TEST_F(ScriptHostTest, KeyboardModesOpenTheirTypes)
+{
+    const struct
+    {
+        int mode;
+        unsigned type;
+        bool secure;
+    } cases[] = {{0, 1, false}, {1, 4, false}, {2, 1, true}, {3, 4, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        UIKeyboardResetForTests();
+        int mode = c.mode;
+        bool listener = false;
+        CallStatic(Calls(), "OpenKeyboard", {&mode, &listener});
+        const UIKeyboardConfiguration& opened = UIKeyboardGetConfiguration();
+        EXPECT_EQ(opened.keyboardType, c.type);
+        EXPECT_EQ(opened.secure, c.secure);
+        EXPECT_FALSE(opened.autocorrection);
+        EXPECT_FALSE(opened.multiline);
+        EXPECT_EQ(opened.placeholder, "Name");
+    }
+    UIKeyboardResetForTests();
+}
+
+TEST_F(ScriptHostTest, AFinishedKeyboardIsClearedAndForgottenWithOrWithoutAListener)
+{
+    for (bool withListener : {true, false})
+    {
+        SCOPED_TRACE(withListener);
+        UIKeyboardResetForTests();
+        int mode = 0;
+        CallStatic(Calls(), "OpenKeyboard", {&mode, &withListener});
+        UIKeyboardInsertText("Wq");
+        EXPECT_EQ(StringArray(CallStatic(Calls(), "PollKeyboard", {}))[1], "kept") << "not done yet";
+        UIKeyboardPressReturn();
+        EXPECT_EQ(StringArray(CallStatic(Calls(), "PollKeyboard", {})),
+                  (std::vector<std::string>{withListener ? "Wq" : "(no listener)", "forgotten", ""}));
+    }
+    UIKeyboardResetForTests();
+}
+
+// The engine's mouse answers per frame: the frame of a touch's start has its mouse-down event
+// and its repaint, and each reports the press.
+TEST_F(ScriptHostTest, APressIsReportedOnceForEachGuiEventOfItsFrame)
+{
+    LogCapture log;
+    Frame(UITouchPhaseBegan, 100, 60);
+    const size_t presses = log.CountContaining("[host] press at (100, 60)");
+    Frame(UITouchPhaseEnded, 100, 60);
+    const size_t releases = log.CountContaining("[host] release at (100, 60)");
+    Frame();
+    EXPECT_GE(presses, 2u);
+    EXPECT_GE(releases, 2u);
+    EXPECT_EQ(log.CountContaining("[host] press"), presses) << "no press in the later frames";
+}
