@@ -32,12 +32,12 @@ namespace Game.Foundation
         // Diagnostic trail; the connection-loss paths append to it.
         public static string DiagnosticText = "";
 
-        // Tick count of the last pointer release.
-        public long lastReleaseTime;
-        public int updateCount;
-        public int paintCount;
+        // Run-time state, not stored with the level. Tick count of the last pointer release.
+        [NonSerialized] public long lastReleaseTime;
+        [NonSerialized] public int updateCount;
+        [NonSerialized] public int paintCount;
         // The last raw pointer position, engine screen coordinates (origin bottom left).
-        public Vector2 lastPointer;
+        [NonSerialized] public Vector2 lastPointer;
 
         public void Start()
         {

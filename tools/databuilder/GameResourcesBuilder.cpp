@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <vector>
 
 namespace DataBuilder
@@ -73,6 +74,11 @@ namespace DataBuilder
             Texture2D* texture = static_cast<Texture2D*>(store.MakeAsset(ClassID(Texture2D), "Font Texture"));
             if (font == nullptr || texture == nullptr)
                 return false;
+            // Stored as the font starts it (256 x 256 Alpha8, cleared), as the built-in font's:
+            // a texture without pixels would be refused when the font first uploads it.
+            if (!texture->InitTexture(256, 256, kTexFormatAlpha8, 0, 1))
+                return false;
+            std::memset(texture->GetImageData(), 0, static_cast<size_t>(texture->GetCompleteImageSize()));
             font->m_ConvertCase = Font::kDynamicFont;
             font->m_FontSize = kGameFontSize;
             font->m_Ascent = ascent;

@@ -45,6 +45,9 @@ TEST_F(ScriptHostTest, TheStartHookRunsItsStepsInOrder)
                                        "[stand-in] MessageBox.Relayout", "[stand-in] TextEntryDialog.Relayout",
                                        "[stand-in] VariantChoiceScreen.GetInstance", "[stand-in] VariantChoiceScreen.StartUp",
                                        "[stand-in] VariantChoiceScreen.Show"}));
+    // The game's font starts from its stored glyph texture without an error line.
+    for (const std::string& line : StartLines())
+        EXPECT_EQ(line.find("No Texture memory available to upload"), std::string::npos) << line;
     // Start, display scale 1 (320 x 240), surface, controller, the level's behaviour, 30 frames
     // per second, in the background, the controller's instance.
     EXPECT_EQ(IntArray(CallStatic(Calls(), "StartState", {})), (std::vector<int32_t>{1, 1, 1, 1, 1, 30, 1, 1}));

@@ -4,8 +4,9 @@ using MirelEngine;
 namespace GameTests
 {
     // The game's behaviour on a test level, with a line per GUI event that reported a press or
-    // a release (so that repeated reports of one frame can be counted) and, from its first
-    // late update, the recording screen as the current screen.
+    // a release (so that repeated reports of one frame can be counted), a line per repaint while
+    // the pointer is held, and, from its first late update, the recording screen as the
+    // current screen.
     public class HostProbe : ScriptHost
     {
         public static bool InstallScreen = true;
@@ -22,14 +23,24 @@ namespace GameTests
                 Debug.Log("[host] press at (" + GameController.PressX + ", " + GameController.PressY + ") update " + updateCount);
             if (GameController.PointerReleased)
                 Debug.Log("[host] release at (" + GameController.PointerX + ", " + GameController.PointerY + ") update " + updateCount);
+            if (GameController.PointerHeld && Event.current.type == EventType.Repaint)
+                Debug.Log("[host] held at (" + GameController.PointerX + ", " + GameController.PointerY + ") update " + updateCount);
             GameController.PointerPressed |= pressed;
             GameController.PointerReleased |= released;
         }
+
+        // The update after which a notice is added; none here.
+        protected virtual int NoticeAtUpdate { get { return -1; } }
 
         void LateUpdate()
         {
             if (InstallScreen && !(GameController.CurrentScreen is RecordingScreen))
                 GameController.CurrentScreen = new RecordingScreen("screen");
+            if (updateCount == NoticeAtUpdate)
+            {
+                GameController.AddNotice("A notice slides in at the top");
+                Debug.Log("[host] notice added at update " + updateCount);
+            }
         }
     }
 }

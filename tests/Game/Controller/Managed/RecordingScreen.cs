@@ -32,7 +32,11 @@ namespace GameTests
         }
 
         public override void ProcessInput() { Trace.Add(Name + ".ProcessInput"); }
-        public override void KeyPressed(int code) { Trace.Add(Name + ".KeyPressed " + code); }
+        public override void KeyPressed(int code)
+        {
+            Trace.Add(Name + ".KeyPressed " + code);
+            MirelEngine.Debug.Log("[host] key " + code + " to " + Name);
+        }
         public override void OnCommand(int id) { Trace.Add(Name + ".OnCommand " + id); }
         public override void OnListenerCommand(int id, int option) { Trace.Add(Name + ".OnListenerCommand " + id + " " + option); }
         public override void OnLayoutChanged() { Trace.Add(Name + ".OnLayoutChanged"); }
