@@ -525,7 +525,9 @@ namespace Game.Foundation
             return (int)ArrayUtil.TickCount() / 1000;
         }
 
-        // PENDING76
+        // Waiting for the notice screen, the game settings and the sound bank (issue 76): until
+        // that merge the notice screen never counts as current, the game mode never forbids the
+        // chat and no music fades.
         static UiComponent NoticeScreenIfExists() { return null; }
         static bool ChatForbiddenByGameMode() { return false; }
         static void UpdateFades() { }

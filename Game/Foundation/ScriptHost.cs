@@ -53,13 +53,13 @@ namespace Game.Foundation
             Started = true;
             ScreenScaler.Init();
             NameMainThread();
-            // PENDING76 SoundBank.Init
+            // Waiting for issue 76: SoundBank.Init.
             DisplayScale = DisplayScaleFor(ScreenScaler.Width, ScreenScaler.Height);
             Surface = new DrawSurface();
-            // PENDING76 GameSettings, LoadSettings
+            // Waiting for issue 76: GameSettings and LoadSettings.
             Controller = new GameController();
             // Closing the transport (GameController.ResetConnection) comes with the transport.
-            // PENDING76 NoticeScreen.LoadTable
+            // Waiting for issue 76: NoticeScreen.LoadTable.
             GameController.Relayout((int)ScreenScaler.Width, (int)ScreenScaler.Height);
             VariantChoiceScreen.GetInstance().StartUp();
             // The dispatcher becomes the transport's listener with the transport issue.
@@ -104,7 +104,7 @@ namespace Game.Foundation
             KeyboardInput.Poll();
             Controller.Update();
             GameImage.Pump();
-            // PENDING76 pumps
+            // Waiting for issue 76: the LocalStore, DataStream, SoundPlayer and SmsBridge pumps, WebDownload.Poll.
             // One received message per frame to the dispatcher comes with the transport.
             updateCount++;
         }
@@ -169,6 +169,6 @@ namespace Game.Foundation
             return (int)ScreenScaler.ToLogicalY(Screen.height - position.y);
         }
 
-        // PENDING76 pause and quit hooks
+        // Waiting for issue 76 and the transport: the pause and quit hooks.
     }
 }

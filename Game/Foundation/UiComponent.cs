@@ -119,6 +119,7 @@ namespace Game.Foundation
             ResetKeyStates();
         }
 
+        // Waiting for the sound bank (issue 76): SoundBank.PlayEffect(7).
         static void PlayCommandSound()
         {
         }
