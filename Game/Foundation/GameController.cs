@@ -31,6 +31,7 @@ namespace Game.Foundation
         // The standard back command (id -1); rebuilt by every ApplyScreenSize.
         public static SoftCommand BackCommand;
 
+        // Usable width in pixels, from ScreenScaler.Width and every ApplyScreenSize.
         public static int ScreenWidth;
         // The applied height minus TopOffset.
         public static int ScreenHeight;
@@ -46,8 +47,13 @@ namespace Game.Foundation
         public static int ShiftX;
         public static int ExtraClipHeight;
         public static int DisplayScale = 1;
-        // Counts updates; back to 0 once it passes 10000.
+        // Counts updates; back to 0 once it passes 10000. DebugLog.LogValue writes it before
+        // each value.
         public static int FrameCounter;
+        // The asset set: 1 for the low-resolution resources, 2 for the high-resolution ones. Set
+        // at start-up (with the text catalogue); selects the resource folder prefix
+        // (GameTexts.GetAssetPrefix).
+        public static int ResourceSet;
         // -1 none, 0 busy (black screen with spinner, game update suspended), 1 ending.
         public static int TransitionState = -1;
 

@@ -25,8 +25,10 @@ namespace Game.Foundation
         // Main-thread checks compare the current thread's name with it.
         public static string MainThreadName;
         public static bool Started;
-        // 1 or 2; selects the painter.
-        public static int DisplayScale;
+        // Display scale, 1 or 2: 2 when the logical screen (ScreenScaler's width times height)
+        // has more than 307200 pixels, else 1 (set by the start hook). Selects the painter
+        // (two-times or one-times) and scales the fonts' pixel sizes; starts at 1.
+        public static int DisplayScale = 1;
         // False on devices of generation 1, 2, 4 and 5.
         public static bool NewerDevice = true;
         // Diagnostic trail; the connection-loss paths append to it.

@@ -1,5 +1,7 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 
+#include "Runtime/Audio/StandIn/AudioClip.h"
+#include "Runtime/Audio/StandIn/AudioSource.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
@@ -24,6 +26,8 @@
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/Skybox.h"
+#include "External/quelvar/Library/GrabPasses.h"
+#include "Runtime/Camera/RenderLoops/GrabPasses.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
@@ -399,6 +403,8 @@ void SetRenderWindowToScreen(int width, int height)
 void RegisterAllClasses()
 {
     ScreenManager::SetRenderWindowHandler(&SetRenderWindowToScreen);
+    // Grab passes copy the screen through the current camera (the shader runtime lies below it).
+    Quelvar::SetGrabPassHandler(&GetCameraGrabPassHandler());
     RegisterMaximumClassID();
     MIREL_ENGINE_CLASSES(MIREL_CALL_REGISTRATION)
 }

@@ -604,7 +604,7 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
 
 void UnloadGameObjectAndComponents(GameObject& gameObject)
 {
-    LockObjectCreation();
+    ObjectCreationLock creation;
     GameObject::Container& components = gameObject.GetComponentContainerInternal();
     for (size_t i = 0; i < components.size(); ++i)
     {
@@ -615,7 +615,6 @@ void UnloadGameObjectAndComponents(GameObject& gameObject)
             DeleteObjectWithLabel(component);
     }
     DeleteObjectWithLabel(&gameObject);
-    UnlockObjectCreation();
 }
 
 // ---- Messages and queries -----------------------------------------------------------------

@@ -91,14 +91,14 @@ void PreloadLevelOperation::LoadOnThread()
     // The assets the level's PreloadData lists. The object may be in memory already (its IDs are
     // copied under the object-creation lock, which deletions take), else it is read here.
     const int32_t preloadDataID = persistentManager.GetInstanceIDFromPathAndFileID(m_PreloadPath, kPreloadDataPathID);
-    LockObjectCreation();
-    PreloadData* preloadData = CastToPreloadData(Object::FindByInstanceIDLocked(preloadDataID));
-    if (preloadData != nullptr)
+    PreloadData* preloadData;
     {
-        for (const PPtr<Object>& asset : preloadData->m_Assets)
-            m_PreloadIDs.push_back(asset.GetInstanceID());
+        ObjectCreationLock creation;
+        preloadData = CastToPreloadData(Object::FindByInstanceIDLocked(preloadDataID));
+        if (preloadData != nullptr)
+            for (const PPtr<Object>& asset : preloadData->m_Assets)
+                m_PreloadIDs.push_back(asset.GetInstanceID());
     }
-    UnlockObjectCreation();
     if (preloadData == nullptr)
     {
         // Read on this thread: nobody else sees it until it is integrated.

@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/ParticleSystem/StandIn/ParticleSystem.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "External/quelvar/Library/GrabPasses.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
@@ -76,6 +77,8 @@ void CompleteLevelLoad(const std::string& levelPath, AfterLoadQueue& queue)
     GarbageCollectSharedAssets();
 
     TextMeshGenerator2::Flush();
+    // The grab passes' textures go with the pool's.
+    Quelvar::ResetGrabTextures();
     if (RenderBufferManager* buffers = GetRenderBufferManager())
         buffers->Cleanup();
     RenderTexture::ReleaseAll();

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "External/quelvar/Library/GrabPasses.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/CursorManager.h"
@@ -79,6 +80,8 @@ void DeleteAllObjectsOnQuit()
         DestroyIdentityTransformForRenderers();
         ObjectCreationLock creationLock;
         TextMeshGenerator2::Flush();
+        // The grab passes' textures go with the pool's.
+        Quelvar::ResetGrabTextures();
         if (RenderBufferManager* buffers = GetRenderBufferManager())
             buffers->Cleanup();
 

@@ -61,10 +61,11 @@ MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
 
 MonoBehaviour::~MonoBehaviour()
 {
-    LockObjectCreation();
-    ReleaseMonoInstance();
-    StopAllCoroutines();
-    UnlockObjectCreation();
+    {
+        ObjectCreationLock creation;
+        ReleaseMonoInstance();
+        StopAllCoroutines();
+    }
     UnlinkLists();
 }
 

@@ -145,7 +145,7 @@ MonoObject* GetScriptingWrapperThunk(Object* object)
 
 MonoObject* AttachScriptingWrapper(MonoObject* wrapper, Object* object)
 {
-    LockObjectCreation();
+    ObjectCreationLock creation;
     MonoObject* result = object->GetCachedScriptingObject();
     if (result == nullptr)
     {
@@ -154,7 +154,6 @@ MonoObject* AttachScriptingWrapper(MonoObject* wrapper, Object* object)
         object->SetScriptObject(wrapper);
         result = wrapper;
     }
-    UnlockObjectCreation();
     return result;
 }
 

@@ -117,11 +117,10 @@ void AfterLoadQueue::RunAllScriptOrdered(AfterLoadMode mode)
 
 void AfterLoadQueue::RegisterInstanceIDs()
 {
-    LockObjectCreation();
+    ObjectCreationLock creation;
     for (const dynamic_array<Entry>& entries : m_Lists)
         for (const Entry& entry : entries)
             Object::RegisterInstanceID(entry.object);
-    UnlockObjectCreation();
 }
 
 void AfterLoadQueue::ClearList(int list)

@@ -124,9 +124,8 @@ void PersistentManager::PrepareThreadedLoad(int32_t* instanceIDs, int count)
             if (m_IntegrationIndex.contains(instanceIDs[i]))
                 instanceIDs[i] = 0;
     }
-    LockObjectCreation();
+    ObjectCreationLock creation;
     ClearLoadedInstanceIDs(instanceIDs, count);
-    UnlockObjectCreation();
 }
 
 void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int count, LoadProgress* progress)

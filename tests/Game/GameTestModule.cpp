@@ -1,5 +1,7 @@
 #include "tests/Game/GameTestModule.h"
 
+#include "tests/Game/GameTestNatives.h"
+
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
 
@@ -20,6 +22,7 @@ void EnsureGameTestRuntime()
     if (!added)
     {
         added = true;
+        RegisterGameTestNatives();
         AddTestModule("GameTestScripts", mono_aot_module_GameTestScripts_info);
     }
     EnsureTestScriptingRuntime();
@@ -139,4 +142,13 @@ MonoString* NewString(const std::string& text)
 {
     EnsureGameTestRuntime();
     return mono_string_new(mono_domain_get(), text.c_str());
+}
+
+MonoArray* NewStringArray(const std::vector<std::string>& texts)
+{
+    EnsureGameTestRuntime();
+    MonoArray* array = mono_array_new(mono_domain_get(), mono_get_string_class(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        mono_array_setref(array, i, NewString(texts[i]));
+    return array;
 }

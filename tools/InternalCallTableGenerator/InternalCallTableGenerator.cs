@@ -1,10 +1,11 @@
 // Writes the engine's table of internal calls from the compiled engine module: every method the
-// module declares with MethodImplOptions.InternalCall, in metadata order (types in the order of
-// their definitions, methods in declaration order), becomes one call of its registration
-// function in RegisterAllInternalCalls. The managed declaration is the only list: adding a call
-// means declaring it in C# and defining its native function with MIREL_INTERNAL_CALL
-// (Runtime/ExportGenerated/InternalCall.h); a declaration without a native function fails the
-// link.
+// module declares with MethodImplOptions.InternalCall becomes one call of its registration
+// function in RegisterAllInternalCalls, in the order of the registration order file
+// (RegistrationOrder.txt beside this file: the engine API's classes in their order, each class's
+// methods in theirs). Adding a call means declaring it in C#, defining its native function with
+// MIREL_INTERNAL_CALL (Runtime/ExportGenerated/InternalCall.h) and listing it in the order file;
+// a declaration without a native function fails the link, one missing from the order file fails
+// here.
 //
 // Registration function of "MirelEngine.<Class>::<Method>": RegisterIcall_<Class>_<Method>, with
 // the points of a nested namespace and of ".ctor" written as underscores
@@ -14,7 +15,7 @@
 // It also writes the module's method-table padding (see WritePadding), compiled into the final
 // module as its last class.
 //
-// Usage: mono InternalCallTableGenerator.exe <MirelEngine.dll> <table .cpp> <padding .cs>
+// Usage: mono InternalCallTableGenerator.exe <MirelEngine.dll> <table .cpp> <padding .cs> <order .txt>
 using System;
 using System.Collections.Generic;
 using System.IO;
@@ -30,10 +31,34 @@ static class InternalCallTableGenerator
 
     static int Main(string[] args)
     {
-        if (args.Length != 3)
+        if (args.Length != 4)
         {
-            Console.Error.WriteLine("usage: InternalCallTableGenerator.exe <MirelEngine.dll> <table.cpp> <padding.cs>");
+            Console.Error.WriteLine("usage: InternalCallTableGenerator.exe <MirelEngine.dll> <table.cpp> <padding.cs> <order.txt>");
             return 2;
+        }
+        // "<class> <method>" a line, '#' comments; the position is the registration rank.
+        var rank = new Dictionary<string, int>();
+        try
+        {
+            foreach (string line in File.ReadAllLines(args[3]))
+            {
+                string entry = line.Trim();
+                if (entry.Length == 0 || entry[0] == '#')
+                    continue;
+                int space = entry.IndexOf(' ');
+                string key = space > 0 ? RootNamespace + "." + entry.Substring(0, space) + "::" + entry.Substring(space + 1).Trim() : "";
+                if (space <= 0 || rank.ContainsKey(key))
+                {
+                    Console.Error.WriteLine("InternalCallTableGenerator: " + args[3] + ": bad or repeated entry '" + entry + "'");
+                    return 1;
+                }
+                rank.Add(key, rank.Count);
+            }
+        }
+        catch (Exception e)
+        {
+            Console.Error.WriteLine("InternalCallTableGenerator: cannot read " + args[3] + ": " + e.Message);
+            return 1;
         }
         Assembly assembly;
         try
@@ -77,15 +102,34 @@ static class InternalCallTableGenerator
                     Console.Error.WriteLine("InternalCallTableGenerator: " + name + " and " + other + " map to one registration function " + function);
                     return 1;
                 }
+                if (!rank.ContainsKey(name))
+                {
+                    Console.Error.WriteLine("InternalCallTableGenerator: " + name + " is declared but not listed in " + args[3]);
+                    return 1;
+                }
                 seen.Add(function, name);
                 functions.Add(function);
                 names.Add(name);
             }
         }
+        // Registration order: the order file's, not the module's metadata order.
+        var order = new List<int>();
+        for (int i = 0; i < names.Count; ++i)
+            order.Add(i);
+        order.Sort((a, b) => rank[names[a]].CompareTo(rank[names[b]]));
+        var sortedFunctions = new List<string>();
+        var sortedNames = new List<string>();
+        foreach (int i in order)
+        {
+            sortedFunctions.Add(functions[i]);
+            sortedNames.Add(names[i]);
+        }
+        functions = sortedFunctions;
+        names = sortedNames;
 
         var text = new StringBuilder();
         text.Append("// Written by tools/InternalCallTableGenerator from MirelEngine.dll; edits are overwritten.\n");
-        text.Append("// ").Append(functions.Count).Append(" internal calls in the module's metadata order.\n");
+        text.Append("// ").Append(functions.Count).Append(" internal calls in registration order.\n");
         text.Append("#include \"Runtime/Mono/ScriptingRuntime.h\"\n\n");
         for (int i = 0; i < functions.Count; ++i)
             text.Append("void ").Append(functions[i]).Append("();   // ").Append(names[i]).Append('\n');

@@ -1,5 +1,6 @@
 #include "tools/databuilder/GameResourcesBuilder.h"
 
+#include "Runtime/Audio/StandIn/AudioClip.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Filters/Misc/DynamicFontFreeType.h"
 #include "Runtime/Filters/Misc/Font.h"
@@ -13,10 +14,14 @@
 #include "Runtime/Utilities/Logging.h"
 #include "tools/databuilder/LevelDataBuilder.h"
 #include "tools/databuilder/PlayerDataBuilder.h"
+#include "tools/databuilder/ResourcePackWriter.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace DataBuilder
@@ -35,49 +40,93 @@ namespace DataBuilder
             resources.GetContainer().emplace(Lower(name), PPtr<Object>(object));
         }
 
-        bool MakePalettePNG(std::string& bytes)
+        bool EncodePNG(int width, int height, const std::vector<uint8_t>& pixels, std::string& bytes)
         {
-            std::vector<uint8_t> pixels(static_cast<size_t>(kGamePaletteWidth) * kGamePaletteHeight * 4);
-            for (int y = 0; y < kGamePaletteHeight; ++y)
-                for (int x = 0; x < kGamePaletteWidth; ++x)
-                {
-                    uint8_t* pixel = &pixels[(static_cast<size_t>(y) * kGamePaletteWidth + x) * 4];
-                    const uint32_t rgb = kGamePalette[x];
-                    pixel[0] = static_cast<uint8_t>(rgb >> 16);
-                    pixel[1] = static_cast<uint8_t>(rgb >> 8);
-                    pixel[2] = static_cast<uint8_t>(rgb);
-                    pixel[3] = 255;
-                }
             dynamic_array<uint8_t> png;
-            if (!EncodeImageToPNG(ImageReference(kGamePaletteWidth, kGamePaletteHeight, kGamePaletteWidth * 4, kTexFormatRGBA32, pixels.data()), png))
+            if (!EncodeImageToPNG(ImageReference(width, height, width * 4, kTexFormatRGBA32, const_cast<uint8_t*>(pixels.data())), png))
                 return false;
             bytes.assign(reinterpret_cast<const char*>(png.data()), png.size());
             return true;
         }
 
-        // A dynamic font on the file's bytes; its glyph texture (filled at run time) beside it.
-        bool AddFont(ObjectStore& store, FileSet& files, ResourceManager& resources)
+        void AppendLittleEndian(std::string& bytes, uint32_t value, int count)
         {
-            std::string file;
-            if (!ReadFileToString(MIREL_GAME_FONT_FILE, file))
+            for (int i = 0; i < count; ++i)
+                bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+
+        // The audio system's codes of a WAV file of 16-bit integer samples.
+        constexpr int kSoundTypeWAV = 20;
+        constexpr int kSampleFormatPCM16 = 2;
+
+        // One audio clip per id of the sound table, decoded into memory at load, not 3D.
+        bool AddSounds(ObjectStore& store, FileSet& files, ResourceManager& resources)
+        {
+            for (int id : kGameSoundIds)
             {
-                ErrorString(std::string("The game's font cannot be made: no font file ") + MIREL_GAME_FONT_FILE);
-                return false;
+                const std::string name = kGameSoundPrefix + std::to_string(id);
+                AudioClip* clip = static_cast<AudioClip*>(store.MakeAsset(ClassID(AudioClip), name));
+                if (clip == nullptr)
+                    return false;
+                const std::string wav = MakeGameSoundWAV(id);
+                clip->SetAudioData(reinterpret_cast<const uint8_t*>(wav.data()), wav.size(), kSoundTypeWAV, kSampleFormatPCM16, false, 0);
+                files.Add(kGameResourcesFile, clip);
+                Name(resources, name, clip);
+            }
+            return true;
+        }
+
+        void PutPixel(std::vector<uint8_t>& pixels, int width, int x, int y, uint32_t rgb)
+        {
+            uint8_t* pixel = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+            pixel[0] = static_cast<uint8_t>(rgb >> 16);
+            pixel[1] = static_cast<uint8_t>(rgb >> 8);
+            pixel[2] = static_cast<uint8_t>(rgb);
+            pixel[3] = 255;
+        }
+
+        bool MakePalettePNG(std::string& bytes)
+        {
+            std::vector<uint8_t> pixels(static_cast<size_t>(kGamePaletteWidth) * kGamePaletteHeight * 4);
+            for (int y = 0; y < kGamePaletteHeight; ++y)
+                for (int x = 0; x < kGamePaletteWidth; ++x)
+                    PutPixel(pixels, kGamePaletteWidth, x, y, kGamePalette[x]);
+            return EncodePNG(kGamePaletteWidth, kGamePaletteHeight, pixels, bytes);
+        }
+
+        // The image's rows count from the bottom (the encoder writes its last row first).
+        bool MakeQuartersPNG(std::string& bytes)
+        {
+            const int size = kGameQuartersSize, half = size / 2;
+            std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                    PutPixel(pixels, size, x, y, kGamePalette[(y >= half ? 0 : 2) + (x < half ? 0 : 1)]);
+            return EncodePNG(size, size, pixels, bytes);
+        }
+
+        // A dynamic font on the file's bytes; its glyph texture (filled at run time) beside it.
+        Font* AddFont(ObjectStore& store, FileSet& files, const GameFontResource& resource)
+        {
+            const std::string path = std::string(MIREL_GAME_FONT_FOLDER) + "/" + resource.file;
+            std::string file;
+            if (!ReadFileToString(path, file))
+            {
+                ErrorString("The game's font " + std::string(resource.name) + " cannot be made: no font file " + path);
+                return nullptr;
             }
             float ascent = 0, lineSpacing = 0;
             if (!GetFontFileMetrics(reinterpret_cast<const uint8_t*>(file.data()), file.size(), kGameFontSize, ascent, lineSpacing))
             {
-                ErrorString(std::string("The game's font cannot be made: ") + MIREL_GAME_FONT_FILE + " is no font file");
-                return false;
+                ErrorString("The game's font " + std::string(resource.name) + " cannot be made: " + path + " is no font file");
+                return nullptr;
             }
-            Font* font = static_cast<Font*>(store.MakeAsset(ClassID(Font), kGameFontResource));
+            Font* font = static_cast<Font*>(store.MakeAsset(ClassID(Font), resource.file));
             Texture2D* texture = static_cast<Texture2D*>(store.MakeAsset(ClassID(Texture2D), "Font Texture"));
-            if (font == nullptr || texture == nullptr)
-                return false;
-            // Stored as the font starts it (256 x 256 Alpha8, cleared), as the built-in font's:
-            // a texture without pixels would be refused when the font first uploads it.
-            if (!texture->InitTexture(256, 256, kTexFormatAlpha8, 0, 1))
-                return false;
+            // Stored as the font starts it (256 x 256, one byte per pixel, cleared), so that it has
+            // pixels to upload when it loads.
+            if (font == nullptr || texture == nullptr || !texture->InitTexture(256, 256, kTexFormatAlpha8, 0, 1))
+                return nullptr;
             std::memset(texture->GetImageData(), 0, static_cast<size_t>(texture->GetCompleteImageSize()));
             font->m_ConvertCase = Font::kDynamicFont;
             font->m_FontSize = kGameFontSize;
@@ -85,14 +134,67 @@ namespace DataBuilder
             font->m_LineSpacing = lineSpacing;
             font->GetFontData().assign(file.begin(), file.end());
             Font::FontNames names;
-            names.push_back(Font::FontString("DejaVu Sans"));
+            names.push_back(Font::FontString(resource.family));
             font->SetFontNames(names);
             font->m_Texture = PPtr<Texture>(texture);
             files.Add(kGameResourcesFile, font);
             files.Add(kGameResourcesFile, texture);
-            Name(resources, kGameFontResource, font);
+            return font;
+        }
+
+        bool AddFonts(ObjectStore& store, FileSet& files, ResourceManager& resources)
+        {
+            std::map<std::string, Font*> byFile;
+            for (const GameFontResource& resource : kGameFonts)
+            {
+                Font*& font = byFile[resource.file];
+                if (font == nullptr)
+                    font = AddFont(store, files, resource);
+                if (font == nullptr)
+                    return false;
+                Name(resources, resource.name, font);
+            }
             return true;
         }
+    }
+
+    bool MakeGamePack(std::string& pack)
+    {
+        std::string quarters;
+        if (!MakeQuartersPNG(quarters))
+            return false;
+        std::string numbers;
+        for (int i = 0; i < kGameNumbersCount; ++i)
+            numbers.push_back(static_cast<char>(i));
+        return WriteResourcePack({{std::string(kGameQuartersEntry) + kPackImageSuffix, quarters}, {kGameNumbersEntry, numbers}}, pack);
+    }
+
+    std::string MakeGameSoundWAV(int id)
+    {
+        const int frames = id >= 80 ? kGameMusicFrames : kGameEffectFrames;
+        const uint32_t dataBytes = static_cast<uint32_t>(frames) * 2;
+        std::string wav = "RIFF";
+        AppendLittleEndian(wav, 36 + dataBytes, 4);
+        wav += "WAVEfmt ";
+        AppendLittleEndian(wav, 16, 4);                  // format chunk size
+        AppendLittleEndian(wav, 1, 2);                   // integer PCM
+        AppendLittleEndian(wav, 1, 2);                   // mono
+        AppendLittleEndian(wav, kGameSoundRate, 4);
+        AppendLittleEndian(wav, kGameSoundRate * 2, 4);  // bytes per second
+        AppendLittleEndian(wav, 2, 2);                   // bytes per frame
+        AppendLittleEndian(wav, 16, 2);                  // bits per sample
+        wav += "data";
+        AppendLittleEndian(wav, dataBytes, 4);
+        // Each id its own pitch, 220 Hz up in steps of 10 Hz, at a quarter of full scale,
+        // faded out over the last fifth so that it ends without a click.
+        const double pitch = 220.0 + 10.0 * id;
+        for (int i = 0; i < frames; ++i)
+        {
+            const double fade = std::min(1.0, (frames - i) / (frames * 0.2));
+            const double value = 8192.0 * fade * std::sin(2.0 * std::numbers::pi * pitch * i / kGameSoundRate);
+            AppendLittleEndian(wav, static_cast<uint16_t>(static_cast<int16_t>(std::lround(value))), 2);
+        }
+        return wav;
     }
 
     bool AddTextResource(ObjectStore& store, FileSet& files, ResourceManager& resources, const std::string& name, const std::string& bytes)
@@ -110,9 +212,10 @@ namespace DataBuilder
     ResourceManager* AddGameResources(ObjectStore& store, FileSet& files, const std::string& mainDataFile)
     {
         ResourceManager* resources = static_cast<ResourceManager*>(store.Make(ClassID(ResourceManager)));
-        std::string palette;
+        std::string palette, pack;
         if (resources == nullptr || !MakePalettePNG(palette) || !AddTextResource(store, files, *resources, kGamePaletteResource, palette) ||
-            !AddFont(store, files, *resources))
+            !AddFonts(store, files, *resources) || !MakeGamePack(pack) || !AddTextResource(store, files, *resources, kGamePackResource, pack) ||
+            !AddSounds(store, files, *resources))
             return nullptr;
         files.Add(mainDataFile, resources, MainDataPathID(kResourceManagerSlot));
         return resources;

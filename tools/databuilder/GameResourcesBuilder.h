@@ -1,9 +1,10 @@
 #pragma once
 // The game's own resources, which its scripts load by name (Resources.Load): pictures stored as
-// text assets holding PNG files that this builder draws, and the game's font, a dynamic font on
-// DejaVu Sans Bold (fonts-dejavu-core, the family of the engine's built-in font) whose file's
-// bytes are stored with it. They go into their own file, kGameResourcesFile, and the player's
-// resource manager (in "mainData") names them.
+// text assets holding PNG files that this builder draws, the game's fonts, dynamic fonts on the
+// DejaVu faces (fonts-dejavu-core, the family of the engine's built-in font) whose files' bytes
+// are stored with them, and the game's resource packs (ResourcePackWriter.h) of pictures drawn
+// here. They go into their own file, kGameResourcesFile, and the player's resource manager (in
+// "mainData") names them.
 //
 // The class registry must be initialised.
 #include <cstdint>
@@ -21,6 +22,24 @@ namespace DataBuilder
     // The game's font (class Font), at kGameFontSize.
     inline constexpr const char* kGameFontResource = "Fonts/Game";
     inline constexpr int kGameFontSize = 16;
+    // The UI fonts, by the names Game/Screens/Common/UiFont.cs gives them, each on a file of
+    // MIREL_GAME_FONT_FOLDER (one font object per file, under every name that uses the file).
+    struct GameFontResource
+    {
+        const char* name;
+        const char* file;
+        const char* family;
+    };
+    inline constexpr GameFontResource kGameFonts[] = {
+        {kGameFontResource, "DejaVuSans-Bold.ttf", "DejaVu Sans"},
+        {"Fonts/UiSansBold", "DejaVuSans-Bold.ttf", "DejaVu Sans"},
+        {"Fonts/UiSans", "DejaVuSans.ttf", "DejaVu Sans"},
+        {"Fonts/UiSansSmall", "DejaVuSans.ttf", "DejaVu Sans"},
+        {"Fonts/UiDigits1", "DejaVuSansMono-Bold.ttf", "DejaVu Sans Mono"},
+        {"Fonts/UiDigits2", "DejaVuSansMono-Bold.ttf", "DejaVu Sans Mono"},
+        {"Fonts/UiSerifBold", "DejaVuSerif-Bold.ttf", "DejaVu Serif"},
+    };
+
     // A picture of kGamePaletteWidth x kGamePaletteHeight pixels whose column c is
     // kGamePalette[c] (0xRRGGBB, opaque).
     inline constexpr const char* kGamePaletteResource = "Images/Palette";
@@ -29,11 +48,37 @@ namespace DataBuilder
     inline constexpr uint32_t kGamePalette[kGamePaletteWidth] = {0xE03030, 0x30C040, 0x3050E0, 0xF0D020,
                                                                  0xC040C0, 0x20C0C0, 0x808080, 0xFFFFFF};
 
+    // The game's resource pack of pictures: "Quarters" + the image suffix, a PNG of
+    // kGameQuartersSize squared whose quarters are kGamePalette[0] (top left), [1] (top right),
+    // [2] (bottom left) and [3] (bottom right), and "Numbers", the bytes 0 to kGameNumbersCount - 1.
+    inline constexpr const char* kGamePackResource = "Packs/Pictures";
+    inline constexpr const char* kGameQuartersEntry = "Quarters";
+    inline constexpr int kGameQuartersSize = 16;
+    inline constexpr const char* kGameNumbersEntry = "Numbers";
+    inline constexpr int kGameNumbersCount = 40;
+    // The game's sound table: 48 ids, each an audio clip named kGameSoundPrefix + the decimal
+    // id ("Sounds/7"), a tone of its own pitch as a 16-bit mono WAV file at kGameSoundRate Hz:
+    // effects (below 80) last kGameEffectFrames frames, music tracks (80 to 85)
+    // kGameMusicFrames.
+    inline constexpr const char* kGameSoundPrefix = "Sounds/";
+    inline constexpr int kGameSoundIds[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 30, 31, 32, 33,
+                                            34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49,
+                                            50, 51, 52, 53, 54, 56, 70, 71, 72, 73, 80, 81, 82, 83, 84, 85};
+    static_assert(sizeof(kGameSoundIds) / sizeof(kGameSoundIds[0]) == 48, "the game's sound table has 48 entries");
+    inline constexpr int kGameSoundRate = 11025;
+    inline constexpr int kGameEffectFrames = 1103;   // 0.1 s
+    inline constexpr int kGameMusicFrames = 5513;    // 0.5 s
+    // The WAV file of that sound (44-byte header, then the samples).
+    std::string MakeGameSoundWAV(int id);
+
     // Adds the resources to files (kGameResourcesFile) and a resource manager naming them, placed
     // in mainDataFile at the resource manager's path ID; the caller leaves that slot out of the
     // managers it writes itself (MainDataDescription::omittedSlots). Returns the manager (owned
     // by store), or null (logged) when a resource could not be made.
     ResourceManager* AddGameResources(ObjectStore& store, FileSet& files, const std::string& mainDataFile);
+
+    // The bytes of the game's resource pack (kGamePackResource), or false (logged).
+    bool MakeGamePack(std::string& pack);
 
     // A further text asset of the bytes in the resources file under name (tests: an empty one).
     bool AddTextResource(ObjectStore& store, FileSet& files, ResourceManager& resources, const std::string& name, const std::string& bytes);

@@ -1,5 +1,7 @@
 #include "External/quelvar/Library/Pass.h"
 
+#include "External/quelvar/Library/GrabPasses.h"
+
 #include "External/quelvar/Library/PropertySheet.h"
 #include "External/quelvar/Library/ShaderProgram.h"
 #include "External/quelvar/Library/ShaderTags.h"
@@ -48,6 +50,8 @@ namespace
         const Quelvar::TexEnv* env = lookup.GetTexEnvProperty(id);
         return env != nullptr ? env->GetTexGenMode() : -1;
     }
+
+    const Quelvar::GrabPassHandler* s_GrabPassHandler = nullptr;
 }
 
 namespace Quelvar
@@ -55,6 +59,29 @@ namespace Quelvar
     const char* GetLightModeName(int mode)
     {
         return mode >= 0 && mode < kLightModeCount ? kLightModeNames[mode] : "";
+    }
+
+    void SetGrabPassHandler(const GrabPassHandler* handler)
+    {
+        s_GrabPassHandler = handler;
+    }
+
+    void ApplyGrabPass(int textureName)
+    {
+        if (s_GrabPassHandler != nullptr && s_GrabPassHandler->grab != nullptr)
+            s_GrabPassHandler->grab(textureName);
+    }
+
+    void ReleaseGrabTextures()
+    {
+        if (s_GrabPassHandler != nullptr && s_GrabPassHandler->release != nullptr)
+            s_GrabPassHandler->release();
+    }
+
+    void ResetGrabTextures()
+    {
+        if (s_GrabPassHandler != nullptr && s_GrabPassHandler->reset != nullptr)
+            s_GrabPassHandler->reset();
     }
 
     Pass::Pass(int kind)
@@ -125,8 +152,12 @@ namespace Quelvar
 
     const ChannelAssigns* Pass::ApplyPass(const PropertySheet* sheet)
     {
+        // A grab pass copies the screen and draws nothing.
         if (m_Kind == kKindGrab)
+        {
+            ApplyGrabPass(grabTextureName);
             return nullptr;
+        }
         const ChannelAssigns* programChannels = m_State.Apply(sheet);
         GfxDevice& device = GetGfxDevice();
         if (!device.IsShaderActive(kShaderFragment))

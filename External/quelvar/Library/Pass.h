@@ -56,8 +56,8 @@ namespace Quelvar
         // and cached). Grab pass: the device can copy the screen into a texture.
         bool IsSupported(const PropertySheet* sheet);
         // Applies the state and the texture combiners; the channel assignment the draw must use
-        // (the selected vertex program's, else the pass's own). Grab passes: null (the screen copy
-        // needs the camera of the render loop).
+        // (the selected vertex program's, else the pass's own). Grab passes copy the screen
+        // (GrabPasses.h) and return null: they draw nothing.
         const ChannelAssigns* ApplyPass(const PropertySheet* sheet);
         void ComputeChannels(const PropertySheet* sheet);
         // The source channels the pass reads (runs ComputeChannels the first time).

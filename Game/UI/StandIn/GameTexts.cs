@@ -1,7 +1,8 @@
 namespace Game.UI
 {
-    // Stand-in of the game's text tables: the few texts the foundation shows, by role. The
-    // catalogue issue replaces it with the tables and their positions.
+    // Stand-in of the game's text tables: the few texts the foundation shows, by role, and the
+    // asset prefix the fonts and resource packs ask for. The catalogue issue replaces it with the
+    // tables and their positions.
     public static class GameTexts
     {
         public const string OkLabel = "OK";
@@ -23,10 +24,20 @@ namespace Game.UI
         public const string AmountQuestionStart = "It costs ";
         public const string AmountQuestionOr = " or ";
         public const string AmountQuestionEnd = ". Pay?";
+        // The configured SMS's outcome, when its sender gave no action for it.
+        public const string SmsSentText = "The message was sent";
+        public const string SmsFailedText = "The message could not be sent";
 
         public static void InitTables()
         {
             StandInLog.Call("GameTexts.InitTables");
+        }
+
+        // The resource folder prefix of the current asset set (GameController.ResourceSet),
+        // joined directly in front of a pack or file name.
+        public static string GetAssetPrefix()
+        {
+            throw new System.NotImplementedException("GameTexts.GetAssetPrefix: the text catalogue is not built yet");
         }
     }
 }

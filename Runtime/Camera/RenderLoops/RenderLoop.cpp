@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "External/quelvar/Library/GrabPasses.h"
 #include "External/quelvar/Library/IntShader.h"
 #include "External/quelvar/Library/ShaderTags.h"
 #include "External/quelvar/Library/TexEnv.h"
@@ -274,8 +275,7 @@ void RunImageEffects(RenderLoop& loop, RenderTexture* destination, bool afterOpa
 
 void CleanupRenderLoop(RenderLoop&)
 {
-    // Grab passes take no temporary textures yet (the screen copy needs the drawing loops), so
-    // there is nothing to return to the pool.
+    Quelvar::ReleaseGrabTextures();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The registered internal calls against the engine module's declarations: every method the
-// module declares as an internal call is registered under its name, in the module's order, and
-// resolves to a native function; every registered name is declared.
+// module declares as an internal call is registered under its name and resolves to a native
+// function; every registered name is declared; the registration order is that of the engine
+// API's class table and each class's method list (InternalCallRegistrationOrder.txt).
 #include "Runtime/ExportGenerated/InternalCall.h"
 
 #include "Runtime/Mono/ScriptingStrings.h"
@@ -12,7 +13,10 @@
 #include <mono/metadata/loader.h>
 #include <mono/metadata/metadata.h>
 
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -86,8 +90,6 @@ TEST_F(InternalCallRegistrationTest, EveryDeclaredCallIsRegisteredAndEveryRegist
         EXPECT_TRUE(registeredNames.count(name) != 0) << "declared but not registered: " << name;
     for (const std::string& name : registeredNames)
         EXPECT_TRUE(declaredNames.count(name) != 0) << "registered but not declared: " << name;
-    // The table follows the module's metadata order.
-    EXPECT_EQ(registeredOrder, declaredOrder);
 
     // And the runtime resolves each declaration to a native function.
     for (const DeclaredCall& call : declared)
@@ -96,6 +98,73 @@ TEST_F(InternalCallRegistrationTest, EveryDeclaredCallIsRegisteredAndEveryRegist
         {
             EXPECT_NE(mono_lookup_internal_call(call.method), nullptr) << call.name;
         }
+    }
+}
+
+// The calls are registered class by class in the order of the class table, each class's calls in
+// the order of its list, and a class whose bindings exist registers as many calls as the table
+// counts for it (the animation component's bindings come with the animation system: none yet).
+TEST_F(InternalCallRegistrationTest, CallsAreRegisteredInTheOrderOfTheClassTableAndTheMethodLists)
+{
+    std::ifstream file(MIREL_INTERNAL_CALL_ORDER_FIXTURE);
+    ASSERT_TRUE(file.is_open()) << MIREL_INTERNAL_CALL_ORDER_FIXTURE;
+    std::vector<std::string> tableOrder;  // every call of the table, in order
+    std::vector<std::string> classOrder;
+    std::map<std::string, int> tableCounts, listedCounts;
+    std::string line;
+    while (std::getline(file, line))
+    {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string first, second, third;
+        fields >> first >> second >> third;
+        if (first == "=")
+        {
+            classOrder.push_back(second);
+            tableCounts[second] = std::stoi(third);
+            continue;
+        }
+        ASSERT_FALSE(classOrder.empty() || first != classOrder.back()) << "a method outside its class: " << line;
+        ++listedCounts[first];
+        tableOrder.push_back("MirelEngine." + first + "::" + second);
+    }
+    int tableTotal = 0;
+    for (const std::string& name : classOrder)
+    {
+        EXPECT_EQ(listedCounts[name], tableCounts[name]) << "the list of " << name << " does not hold the table's count";
+        tableTotal += tableCounts[name];
+    }
+    EXPECT_EQ(tableTotal, 522);
+    EXPECT_EQ(classOrder.size(), 56u);
+
+    std::vector<std::string> registered;
+    std::map<std::string, int> registeredCounts;
+    for (const char* name : GetRegisteredInternalCallNames())
+    {
+        registered.push_back(name);
+        const std::string full(name);
+        ++registeredCounts[full.substr(std::string("MirelEngine.").size(), full.find("::") - std::string("MirelEngine.").size())];
+    }
+    // The table's calls that are registered, in the table's order, are the registration order.
+    const std::set<std::string> registeredSet(registered.begin(), registered.end());
+    std::vector<std::string> expected;
+    for (const std::string& name : tableOrder)
+        if (registeredSet.count(name) != 0)
+            expected.push_back(name);
+    EXPECT_EQ(expected.size(), registered.size()) << "registered calls the table does not list";
+    for (size_t i = 0; i < std::min(expected.size(), registered.size()); ++i)
+        if (registered[i] != expected[i])
+        {
+            ADD_FAILURE() << "registration " << i << " is " << registered[i] << ", the table has " << expected[i] << " there";
+            break;
+        }
+
+    const std::set<std::string> toCome = {"Animation", "AnimationClip", "AnimationEvent", "AnimationState"};
+    for (const std::string& name : classOrder)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(registeredCounts[name], toCome.count(name) != 0 ? 0 : tableCounts[name]);
     }
 }
 

@@ -15,10 +15,13 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/PropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "External/quelvar/Library/GrabPasses.h"
+#include "External/quelvar/Library/IntShader.h"
 #include "External/quelvar/Library/PropertySheet.h"
 #include "External/quelvar/Library/TexEnv.h"
 #include "tests/Runtime/Shaders/ShaderAssetTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/SurfaceRecordingDevice.h"
 #include "tests/Support/TestRenderer.h"
 
 #include <gtest/gtest.h>
@@ -414,3 +417,144 @@ TEST_F(RenderLoopTest, TheDepthTextureDrawsTheVisibleListWithTheRenderTypeSubsha
     if (!hadPool)
         CleanupRenderBufferManager();
 }
+
+namespace
+{
+// Grab passes copy the screen through the current camera into textures of the pool: the default
+// grab every time (its previous texture goes back), a named grab once per name until the render
+// loop's cleanup returns them all. Applied here on a device that hands out surfaces and records
+// its grabs.
+TEST_F(RenderLoopTest, GrabPassesCopyTheScreenIntoPoolTexturesUntilTheCleanup)
+{
+    const bool hadPool = GetRenderBufferManager() != nullptr;
+    InitializeRenderBufferManager();
+    RenderBufferManager& pool = *GetRenderBufferManager();
+    gGraphicsCaps.hasRenderToTexture = true;
+    gGraphicsCaps.npotSupport = 1;
+    gGraphicsCaps.hasNPOTRenderTextures = true;
+    gGraphicsCaps.reservedFlag18 = true; // screen grabs
+    gGraphicsCaps.maxRenderTextureSize = 4096;
+    for (bool& format : gGraphicsCaps.supportsRenderTextureFormat)
+        format = true;
+    Mirel::Material* material = Material("Shader \"Test/Grabs\" { SubShader {"
+                                         " GrabPass { } GrabPass { \"_Named\" } GrabPass { \"_Named\" } GrabPass { } Pass { } } }");
+    ASSERT_EQ(material->GetShader()->GetShader()->GetSubShader(0).GetPassCount(), 5);
+    GfxDevice& shaderDevice = GetGfxDevice(); // made the pass's combiners, deletes them
+    SurfaceRecordingDevice device;
+    SetGfxDevice(&device);
+    const int defaultName = Quelvar::PropertyName::Init("_GrabTexture");
+    const int named = Quelvar::PropertyName::Init("_Named");
+    auto boundTo = [](int property) {
+        const Quelvar::TexEnv* environment = Quelvar::GetGlobalProperties().FindTexEnv(property);
+        return environment != nullptr ? environment->GetTexture() : TextureID(0);
+    };
+
+    // Without a current camera nothing is taken or copied.
+    GetRenderManager().SetCurrentCamera(nullptr);
+    EXPECT_EQ(material->SetPass(0), nullptr);
+    EXPECT_EQ(pool.GetTakenCount(), 0u);
+    EXPECT_TRUE(device.grabs.empty());
+
+    GetRenderManager().SetCurrentCamera(m_Camera);
+    const std::vector<int> screen = {0, 0, 480, 320};
+    struct Step
+    {
+        const char* name;
+        int pass;
+        size_t grabs, taken; // after the pass
+        int property;        // the global texture it binds
+    };
+    const Step steps[] = {
+        {"the default grab copies the screen", 0, 1, 1, defaultName},
+        {"a named grab copies it into a texture of its own", 1, 2, 2, named},
+        {"the same name again reuses that copy", 2, 2, 2, named},
+        {"the default grab again copies anew, its previous texture back in the pool", 3, 3, 2, defaultName},
+        {"a normal pass grabs nothing", 4, 3, 2, -1},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        const Quelvar::ChannelAssigns* channels = material->SetPass(step.pass);
+        EXPECT_EQ(device.grabs.size(), step.grabs);
+        EXPECT_EQ(pool.GetTakenCount(), step.taken);
+        if (step.property < 0)
+        {
+            EXPECT_NE(channels, nullptr);
+            continue;
+        }
+        EXPECT_EQ(channels, nullptr) << "a grab pass draws nothing";
+        EXPECT_EQ(device.grabs.back(), screen);
+        EXPECT_NE(boundTo(step.property), 0u);
+    }
+    EXPECT_NE(boundTo(defaultName), boundTo(named));
+
+    // The grabbed texture is sampled through the camera's projection: T x projection, with
+    // texture generation 3.
+    const Quelvar::TexEnv* environment = Quelvar::GetGlobalProperties().FindTexEnv(defaultName);
+    ASSERT_NE(environment, nullptr);
+    EXPECT_EQ(environment->GetTexGenMode(), 3);
+    Matrix4x4f expected = Matrix4x4f::identity;
+    expected.Get(0, 0) = expected.Get(1, 1) = expected.Get(2, 2) = 0.5f;
+    expected.Get(0, 3) = expected.Get(1, 3) = expected.Get(2, 3) = 0.5f;
+    expected.MultiplyInPlace(m_Camera->GetProjectionMatrix());
+    float actual[16];
+    bool identity = true;
+    environment->GetMatrix(nullptr, actual, identity);
+    EXPECT_FALSE(identity);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(actual[i], expected[i], 1e-6f) << "element " << i;
+
+    // The cleanup returns every grab texture; a named grab after it copies the screen again.
+    CleanupRenderLoop(*m_Loop);
+    EXPECT_EQ(pool.GetTakenCount(), 0u);
+    material->SetPass(1);
+    EXPECT_EQ(device.grabs.size(), 4u);
+    EXPECT_EQ(pool.GetTakenCount(), 1u);
+
+    // A level load destroys the pool's textures: the grabs forget theirs, and the next cleanup
+    // releases nothing it no longer has.
+    Quelvar::ResetGrabTextures();
+    pool.Cleanup();
+    {
+        LogCapture log;
+        CleanupRenderLoop(*m_Loop);
+        EXPECT_EQ(log.Count(), 0u);
+    }
+    // The textures made on the recording device went with the pool's cleanup.
+    SetGfxDevice(&shaderDevice);
+    if (!hadPool)
+        CleanupRenderBufferManager();
+}
+} // namespace
+
+namespace
+{
+// A level's shader that takes its grab pass from a shader the data does not hold (and falls back
+// to it): the fallback is reported, the subshader that needed the grab is dropped, and the camera
+// draws the object with the next subshader, taking no grab texture.
+TEST_F(RenderLoopTest, AShaderNamingAMissingGrabShaderDrawsWithoutTheGrab)
+{
+    const bool hadPool = GetRenderBufferManager() != nullptr;
+    InitializeRenderBufferManager();
+    gGraphicsCaps.hasRenderToTexture = true;
+    gGraphicsCaps.npotSupport = 1;
+    gGraphicsCaps.reservedFlag18 = true;
+    // The missing fallback is printed on the console, not logged.
+    testing::internal::CaptureStdout();
+    Mirel::Material* material = Material("Shader \"Test/Uses Missing Grab\" {"
+                                         " SubShader { UsePass \"Hidden/Missing-Grab/GRAB\" Pass { } }"
+                                         " SubShader { Pass { } }"
+                                         " Fallback \"Hidden/Missing-Grab\" }");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Shader 'Test/Uses Missing Grab': fallback shader 'Hidden/Missing-Grab' not found"),
+              std::string::npos);
+    ASSERT_EQ(material->GetShader()->GetShader()->GetSubShaderCount(), 1);
+    NewRenderer("drawn", Vector3f(0, 0, 10), {material});
+    Renderer::UpdateAllQueued();
+    m_Camera->Cull();
+    m_Camera->Render(0);
+    EXPECT_EQ(m_Draws, (std::vector<DrawRecord>{{"drawn", 0, 0}}));
+    EXPECT_EQ(GetRenderBufferManager()->GetTakenCount(), 0u);
+    if (!hadPool)
+        CleanupRenderBufferManager();
+}
+} // namespace
