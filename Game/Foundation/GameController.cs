@@ -100,6 +100,8 @@ namespace Game.Foundation
             TextEntryDialog = new TextEntryDialog();
             World = new World();
             // The scroll view comes with its issue.
+            if (IsCurrent(NoticeScreen.Instance))
+                NoticeScreen.Instance.ComputeHeight();
             Painter.Relayout();
             AssetLoadingScreen.GetInstance();
         }
@@ -176,6 +178,8 @@ namespace Game.Foundation
             if (CurrentScreen != null)
             {
                 // The areas' scrolling grid screen comes with the areas issue.
+                if (IsCurrent(NoticeScreen.Instance))
+                    NoticeScreen.Instance.ComputeHeight();
                 if (IsCurrent(TextInputScreen.Instance))
                     TextInputScreen.Instance.Relayout();
                 if (IsCurrent(ScrollListScreen.Instance))
@@ -531,12 +535,32 @@ namespace Game.Foundation
             return (int)ArrayUtil.TickCount() / 1000;
         }
 
-        // Waiting for the notice screen, the game settings and the sound bank (issue 76): until
-        // that merge the notice screen never counts as current, the game mode never forbids the
-        // chat and no music fades.
-        static UiComponent NoticeScreenIfExists() { return null; }
-        static bool ChatForbiddenByGameMode() { return false; }
-        static void UpdateFades() { }
+        // The sound bank's fades on the host's audio source, 0.02 a frame: out until the volume
+        // reads 0 (then the music stops), in until volume x 100 reaches the options screen's
+        // volume setting.
+        static void UpdateFades()
+        {
+            if (!SoundBank.MusicFadeOut && !SoundBank.MusicFadeIn)
+                return;
+            AudioSource source = ScriptHost.Instance != null ? ScriptHost.Instance.audio : null;
+            if (source == null)
+                return;
+            if (SoundBank.MusicFadeOut)
+            {
+                source.volume = source.volume - 0.02f;
+                if (source.volume == 0f)
+                {
+                    SoundBank.MusicFadeOut = false;
+                    SoundBank.StopMusic();
+                }
+            }
+            if (SoundBank.MusicFadeIn)
+            {
+                source.volume = source.volume + 0.02f;
+                if (source.volume * 100f >= NoticeScreen.GetInstance().Volume)
+                    SoundBank.MusicFadeIn = false;
+            }
+        }
 
         static void LogFailure(Exception failure)
         {

@@ -269,7 +269,7 @@ namespace Game.Foundation
         {
             if (IsCurrent(LoginScreen.Instance) || IsCurrent(TextInputScreen.Instance) || IsCurrent(ListFormScreen.Instance) ||
                 IsCurrent(TextListScreen.Instance) || IsCurrent(OptionDialog.Instance) || IsCurrent(ScrollListScreen.Instance) ||
-                IsCurrent(RadialMenuScreen.Instance) || IsCurrent(AreaTextScreen.Instance) || IsCurrent(NoticeScreenIfExists()) ||
+                IsCurrent(RadialMenuScreen.Instance) || IsCurrent(AreaTextScreen.Instance) || IsCurrent(NoticeScreen.Instance) ||
                 IsCurrent(ListOverlayScreen.Instance))
                 return false;
             if (PopupMenu != null && PopupMenu.IsSliding)
@@ -295,11 +295,12 @@ namespace Game.Foundation
             if (IsCurrent(OptionDialog.Instance) || IsCurrent(TextInputScreen.Instance) || IsCurrent(LoginScreen.Instance) ||
                 IsCurrent(TextListScreen.Instance) || IsCurrent(ScrollListScreen.Instance) || IsCurrent(RadialMenuScreen.Instance) ||
                 IsCurrent(OverlayScreen.Instance) || IsCurrent(ListFormScreen.Instance) || IsCurrent(AssetLoadingScreen.Instance) ||
-                IsCurrent(NoticeScreenIfExists()) || IsCurrent(MultiListScreen.Instance) || IsCurrent(ListOverlayScreen.Instance))
+                IsCurrent(NoticeScreen.Instance) || IsCurrent(MultiListScreen.Instance) || IsCurrent(ListOverlayScreen.Instance))
                 return false;
             if (OverlayPanel != null || GameScreenAlt.BlockFlagA || GameScreenAlt.BlockFlagB)
                 return false;
-            return !ChatForbiddenByGameMode();
+            // Game mode 8 (logged out, or the connection lost) forbids the chat.
+            return GameSettings.GameMode != 8;
         }
 
         // ---- Notices --------------------------------------------------------------------------

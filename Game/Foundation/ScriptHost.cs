@@ -1,5 +1,7 @@
 using System;
 using System.Threading;
+using Game.Areas;
+using Game.Net;
 using Game.Screens;
 using MirelEngine;
 
@@ -22,6 +24,9 @@ namespace Game.Foundation
         public static ScriptHost Instance;
         public static GameController Controller;
         public static DrawSurface Surface;
+        public static GameSettings Settings;
+        // The stored record of the settings: two booleans, option flags 1 and 2.
+        public const string SettingsRecordKey = "GameOptions";
         // Main-thread checks compare the current thread's name with it.
         public static string MainThreadName;
         public static bool Started;
@@ -55,13 +60,14 @@ namespace Game.Foundation
             Started = true;
             ScreenScaler.Init();
             NameMainThread();
-            // Waiting for issue 76: SoundBank.Init.
+            SoundBank.Init();
             DisplayScale = DisplayScaleFor(ScreenScaler.Width, ScreenScaler.Height);
             Surface = new DrawSurface();
-            // Waiting for issue 76: GameSettings and LoadSettings.
+            Settings = new GameSettings();
+            LoadSettings();
             Controller = new GameController();
             // Closing the transport (GameController.ResetConnection) comes with the transport.
-            // Waiting for issue 76: NoticeScreen.LoadTable.
+            NoticeScreen.GetInstance().LoadTable();
             GameController.Relayout((int)ScreenScaler.Width, (int)ScreenScaler.Height);
             VariantChoiceScreen.GetInstance().StartUp();
             // The dispatcher becomes the transport's listener with the transport issue.
@@ -101,13 +107,56 @@ namespace Game.Foundation
             return generation != 1 && generation != 2 && generation != 4 && generation != 5;
         }
 
+        // The stored option flags 1 and 2 of the settings record (a missing or unreadable record
+        // keeps the defaults; a failing read is logged), then flag 3 follows flag 2.
+        public static void LoadSettings()
+        {
+            try
+            {
+                sbyte[] record = LocalStore.Load(SettingsRecordKey);
+                if (record != null)
+                {
+                    DataStream stream = new DataStream(record);
+                    GameSettings.StoredOption1 = stream.ReadBool();
+                    GameSettings.UseFixedServer = stream.ReadBool();
+                    stream.Release();
+                }
+            }
+            catch (ThreadAbortException)
+            {
+                throw;
+            }
+            catch (Exception failure)
+            {
+                DebugLog.LogException(failure);
+            }
+            if (GameSettings.UseFixedServer)
+                GameSettings.StoredOption3 = true;
+        }
+
+        // The update hook's steps, in their order: the keyboard, the controller, then the pumps
+        // of the main-thread request slots and the web download.
+        internal static readonly Action[] UpdateSteps = {
+            KeyboardInput.Poll,
+            UpdateController,
+            LocalStore.Pump,
+            GameImage.Pump,
+            DataStream.Pump,
+            SoundPlayer.Pump,
+            SmsBridge.Pump,
+            // One received message per frame to the dispatcher comes with the transport.
+            WebDownload.Poll,
+        };
+
+        static void UpdateController()
+        {
+            Controller.Update();
+        }
+
         public void Update()
         {
-            KeyboardInput.Poll();
-            Controller.Update();
-            GameImage.Pump();
-            // Waiting for issue 76: the LocalStore, DataStream, SoundPlayer and SmsBridge pumps, WebDownload.Poll.
-            // One received message per frame to the dispatcher comes with the transport.
+            foreach (Action step in UpdateSteps)
+                step();
             updateCount++;
         }
 
@@ -171,6 +220,30 @@ namespace Game.Foundation
             return (int)ScreenScaler.ToLogicalY(Screen.height - position.y);
         }
 
-        // Waiting for issue 76 and the transport: the pause and quit hooks.
+        // Nothing without a current screen. Pausing with the message box up resumes the game
+        // screen; resuming (never connected until the transport comes) resumes the game screen
+        // and sends command 0 to the server-address screen.
+        public void OnApplicationPause(bool paused)
+        {
+            if (GameController.CurrentScreen == null)
+                return;
+            if (paused)
+            {
+                if (GameController.MessageBox != null && GameController.ActiveDialog == GameController.MessageBox)
+                    GameScreen.GetInstance().ResumeAfterPause();
+                return;
+            }
+            // Clearing the response applier's resumed-offline flag comes with the dispatcher.
+            // The transport's connected test (connected: nothing more) comes with the transport.
+            GameScreen.GetInstance().ResumeAfterPause();
+            TextInputScreen.GetInstance().OnCommand(0);
+            // Setting the resumed-offline flag comes with the dispatcher.
+        }
+
+        public void OnApplicationQuit()
+        {
+            Debug.LogWarning("The game is quitting");
+            // Closing the transport (NetTransport.Disconnect) comes with the transport.
+        }
     }
 }

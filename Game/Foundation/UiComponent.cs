@@ -119,9 +119,10 @@ namespace Game.Foundation
             ResetKeyStates();
         }
 
-        // Waiting for the sound bank (issue 76): SoundBank.PlayEffect(7).
+        // Every executed command sounds effect 7.
         static void PlayCommandSound()
         {
+            SoundBank.PlayEffect(7);
         }
 
         static void ResetKeyStates()

@@ -1,5 +1,6 @@
 // The central controller on the host level's controller: key routing and slots, hit tests,
-// formatting, the notice bar, commands and soft keys, floating texts, the zoom's settling and
+// formatting, the notice bar, commands and soft keys and their sound, the music fades, the
+// permission checks, the keyboard form's checksum, floating texts, the zoom's settling and
 // pinch, the busy transition, the frame counter, the keyboard layout height, failures of screens
 // and of queued items.
 #include "tests/Game/Controller/HostTestLevel.h"
@@ -158,6 +159,102 @@ TEST_F(GameControllerTest, AnActionBeatsAListenerBeatsTheDialogBeatsTheScreen)
         SCOPED_TRACE(std::to_string(c.action) + std::to_string(c.listener) + std::to_string(c.dialog));
         bool action = c.action, listener = c.listener, dialog = c.dialog;
         EXPECT_EQ(Strings("Choose", {&action, &listener, &dialog}), c.expected);
+    }
+}
+
+// Every executed command sounds effect 7, whichever way it runs; no command, no sound.
+TEST_F(GameControllerTest, EachExecutedCommandPlaysEffectSeven)
+{
+    const struct
+    {
+        const char* way;
+        std::vector<int32_t> played;
+    } cases[] = {{"action", {1, 1}}, {"listener", {1, 1}}, {"dialog", {1, 1}}, {"screen", {1, 1}}, {"none", {0, 0}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.way);
+        EXPECT_EQ(IntArray(CallStatic(Probe(), "CommandEffect", {NewString(c.way)})), c.played);
+    }
+}
+
+// 0.02 a frame: out to 0 (then the music stops), in until volume x 100 reaches the setting.
+TEST_F(GameControllerTest, TheMusicFadesTwoHundredthsAFrame)
+{
+    const struct
+    {
+        const char* name;
+        bool fadeOut;
+        float volume;
+        int setting;
+        std::vector<int32_t> expected; // updates, volume x 1000, music play times reset
+    } cases[] = {
+        {"out from 0.1", true, 0.1f, 10, {5, 0, 1}},     {"out from 0.01", true, 0.01f, 10, {1, 0, 1}},
+        {"in to 10", false, 0.0f, 10, {5, 100, 0}},      {"in to 50 from 0.5", false, 0.5f, 50, {1, 520, 0}},
+        {"in to 0", false, 0.3f, 0, {1, 320, 0}},        {"in to 100", false, 0.0f, 100, {50, 1000, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bool fadeOut = c.fadeOut;
+        float volume = c.volume;
+        int setting = c.setting;
+        const std::vector<int32_t> result = IntArray(CallStatic(Probe(), "Fade", {&fadeOut, &volume, &setting}));
+        ASSERT_EQ(result.size(), 3u);
+        EXPECT_NEAR(result[0], c.expected[0], 1) << "updates";
+        EXPECT_NEAR(result[1], c.expected[1], 20) << "volume x 1000";
+        EXPECT_EQ(result[2], c.expected[2]) << "music stopped";
+    }
+}
+
+// The notice screen closes the menus and the chat; game mode 8 forbids the chat alone.
+TEST_F(GameControllerTest, TheNoticeScreenAndGameModeEightCloseWhatTheyMust)
+{
+    const struct
+    {
+        const char* current;
+        int mode;
+        std::vector<int32_t> expected; // main menu, quick menu, chat
+    } cases[] = {
+        {"game", 0, {1, 1, 1}}, {"game", 8, {1, 1, 0}}, {"notice", 0, {0, 0, 0}}, {"notice", 8, {0, 0, 0}}, {"screen", 0, {1, 0, 1}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.current) + " mode " + std::to_string(c.mode));
+        int mode = c.mode;
+        EXPECT_EQ(IntArray(CallStatic(Probe(), "Permissions", {NewString(c.current), &mode})), c.expected);
+    }
+}
+
+// 1 plus the class library's hash of each label (h = 31 h + unit), wrapping at 32 bits.
+TEST_F(GameControllerTest, TheKeyboardFormsChecksumSumsItsLabelsHashes)
+{
+    const auto hash = [](const std::u16string& text) {
+        uint32_t h = 0;
+        for (char16_t unit : text)
+            h = h * 31u + unit;
+        return h;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> labels;
+        std::vector<std::u16string> units;
+        bool form;
+    } cases[] = {
+        {"no form", {}, {}, false},
+        {"no commands", {}, {}, true},
+        {"one unit", {"a"}, {u"a"}, true},
+        {"odd and even lengths", {"OK", "Back", "Login"}, {u"OK", u"Back", u"Login"}, true},
+        {"wrapping", {"A long label that wraps the hash", "\xc3\xa9t\xc3\xa9"}, {u"A long label that wraps the hash", u"\u00e9t\u00e9"}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        uint32_t expected = 1;
+        for (const std::u16string& units : c.units)
+            expected += hash(units);
+        MonoArray* labels = c.form ? NewStringArray(c.labels) : nullptr;
+        EXPECT_EQ(static_cast<uint32_t>(CallInt(Probe(), "SumListValues", {labels})), expected);
     }
 }
 

@@ -1,6 +1,7 @@
 // The game's behaviour: its start hook in order (a trace of its log lines) and once only, the
-// display scale and device generation rules, the 47 key pairs, the on-screen keyboard requests,
-// and a press reported once per GUI event of its frame.
+// display scale and device generation rules, the settings record and the notice table it loads,
+// the update hook's steps and a race for a request slot, the pause and quit hooks, the 47 key
+// pairs, the on-screen keyboard requests, and a press reported once per GUI event of its frame.
 #include "tests/Game/Controller/HostTestLevel.h"
 
 #include "Platform/UIKit/UIKeyboard.h"
@@ -39,9 +40,10 @@ bool Bool(MonoObject* boxed) { return *static_cast<bool*>(mono_object_unbox(boxe
 
 TEST_F(ScriptHostTest, TheStartHookRunsItsStepsInOrder)
 {
-    EXPECT_TRUE(InOrder(StartLines(), {"Screen 320 x 240", "Main thread GameMain", "[stand-in] GameTexts.InitTables",
+    EXPECT_TRUE(InOrder(StartLines(), {"Screen 320 x 240", "Main thread GameMain", "Provider 0, agent 0", "[stand-in] GameTexts.InitTables",
                                        "[stand-in] IconFactory font 0 created", "[stand-in] UiPainter1x created, command bar height 30",
                                        "Painter UiPainter1x, display scale 1", "[stand-in] UiPainter1x.Relayout", "[stand-in] AssetLoadingScreen.GetInstance",
+                                       "[stand-in] NoticeScreen.ComputeHeight 240", "[stand-in] NoticeScreen.LoadTable: no record",
                                        "[stand-in] MessageBox.Relayout", "[stand-in] TextEntryDialog.Relayout",
                                        "[stand-in] VariantChoiceScreen.GetInstance", "[stand-in] VariantChoiceScreen.StartUp",
                                        "[stand-in] VariantChoiceScreen.Show"}));
@@ -49,8 +51,9 @@ TEST_F(ScriptHostTest, TheStartHookRunsItsStepsInOrder)
     for (const std::string& line : StartLines())
         EXPECT_EQ(line.find("No Texture memory available to upload"), std::string::npos) << line;
     // Start, display scale 1 (320 x 240), surface, controller, the level's behaviour, 30 frames
-    // per second, in the background, the controller's instance.
-    EXPECT_EQ(IntArray(CallStatic(Calls(), "StartState", {})), (std::vector<int32_t>{1, 1, 1, 1, 1, 30, 1, 1}));
+    // per second, in the background, the controller's instance, the settings, the 48 sounds,
+    // the notice screen.
+    EXPECT_EQ(IntArray(CallStatic(Calls(), "StartState", {})), (std::vector<int32_t>{1, 1, 1, 1, 1, 30, 1, 1, 1, 48, 1}));
 }
 
 TEST_F(ScriptHostTest, ASecondStartChangesNothing)
@@ -84,6 +87,92 @@ TEST_F(ScriptHostTest, GenerationsOneTwoFourAndFiveAreOlderDevices)
         const bool older = generation == 1 || generation == 2 || generation == 4 || generation == 5;
         EXPECT_EQ(Bool(CallStatic(Host(), "IsNewerGeneration", {&value})), !older);
     }
+}
+
+// Two booleans into stored option flags 1 and 2 (the fixed server); flag 3 follows flag 2; a
+// missing, empty or unreadable record keeps the defaults (reads past a short record give false).
+TEST_F(ScriptHostTest, LoadSettingsReadsTwoFlagsAndFlagThreeFollowsTheSecond)
+{
+    const struct
+    {
+        const char* record;
+        std::vector<int32_t> flags;
+    } cases[] = {
+        {"-", {0, 0, 0}},   {"", {0, 0, 0}},     {"0000", {0, 0, 0}}, {"0100", {1, 0, 0}},
+        {"0001", {0, 1, 1}}, {"0101", {1, 1, 1}}, {"01", {1, 0, 0}},  {"zz01", {0, 0, 0}},
+        {"010", {0, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.record);
+        LogCapture log;
+        EXPECT_EQ(IntArray(CallStatic(Calls(), "LoadSettings", {NewString(c.record)})), c.flags);
+    }
+}
+
+// The notice screen's table: a count, then that many signed bytes; no record keeps the table.
+TEST_F(ScriptHostTest, TheNoticeTableIsACountAndItsValues)
+{
+    const struct
+    {
+        const char* record;
+        std::vector<int32_t> table;
+    } cases[] = {
+        {"-", {9}}, {"00", {}}, {"0305FF07", {5, -1, 7}}, {"0305", {5, 0, 0}}, {"0105FF", {5}}, {"xy", {9}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.record);
+        LogCapture log;
+        EXPECT_EQ(IntArray(CallStatic(Calls(), "LoadNoticeTable", {NewString(c.record)})), c.table);
+    }
+}
+
+TEST_F(ScriptHostTest, TheUpdateHookRunsTheKeyboardTheControllerThenThePumps)
+{
+    EXPECT_EQ(StringArray(CallStatic(Calls(), "UpdateSteps", {})),
+              (std::vector<std::string>{"KeyboardInput.Poll", "ScriptHost.UpdateController", "LocalStore.Pump", "GameImage.Pump", "DataStream.Pump",
+                                        "SoundPlayer.Pump", "SmsBridge.Pump", "WebDownload.Poll"}));
+}
+
+// Of two threads asking the store's slot, the one that claimed it is served by the next update
+// hook; the one asking meanwhile is refused at once, with an error line.
+TEST_F(ScriptHostTest, OfTwoRequestersOfASlotOneIsServedAndOneRefused)
+{
+    LogCapture log;
+    EXPECT_EQ(StringArray(CallStatic(Calls(), "SlotRace", {})),
+              (std::vector<std::string>{"claimed 3", "first 3", "second null", "state 0", "updates 1"}));
+    EXPECT_EQ(log.CountContaining("SlotRaceRecord"), 1u);
+}
+
+TEST_F(ScriptHostTest, ThePauseHookResumesTheGameScreenAsItsStateSays)
+{
+    const struct
+    {
+        const char* name;
+        bool paused, withScreen, boxShowing;
+        size_t resumed, commands;
+    } cases[] = {
+        {"no screen, pausing", true, false, true, 0, 0},  {"no screen, resuming", false, false, false, 0, 0},
+        {"pausing, box up", true, true, true, 1, 0},      {"pausing, no box", true, true, false, 0, 0},
+        {"resuming offline", false, true, false, 1, 1},   {"resuming offline, box up", false, true, true, 1, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        bool paused = c.paused, withScreen = c.withScreen, boxShowing = c.boxShowing;
+        CallStatic(Calls(), "Pause", {&paused, &withScreen, &boxShowing});
+        EXPECT_EQ(log.CountContaining("[stand-in] GameScreen.ResumeAfterPause"), c.resumed);
+        EXPECT_EQ(log.CountContaining("[stand-in] TextInputScreen.OnCommand 0"), c.commands);
+    }
+}
+
+TEST_F(ScriptHostTest, TheQuitHookWarns)
+{
+    LogCapture log;
+    CallStatic(Calls(), "Quit", {});
+    EXPECT_EQ(log.CountContaining("The game is quitting"), 1u);
 }
 
 TEST_F(ScriptHostTest, TheKeyMapHoldsItsFortySevenPairsAndNothingElse)

@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using Game.Areas;
 using Game.Foundation;
 using Game.Screens;
 using Game.UI;
@@ -205,6 +206,82 @@ namespace GameTests
             GameController.PointerReleased = true;
             Screen.ExecuteCommand(null);
             return PointerFlags();
+        }
+
+        // Each command's way ("action", "listener", "dialog", "screen") through ExecuteCommand:
+        // whether effect 7 played (its entry's play time set, the fade-in asked for).
+        public static int[] CommandEffect(string way)
+        {
+            Reset();
+            SoundBank.MusicFadeIn = false;
+            SoundEntry effect = (SoundEntry)SoundBank.Sounds[7];
+            effect.lastPlayTime = -1;
+            SoftCommand command = new SoftCommand("Go", (sbyte)3);
+            if (way == "action")
+                command.Action = new RecordingAction("action");
+            else if (way == "listener")
+                command.Listener = new RecordingScreen("listener");
+            else if (way == "dialog")
+                GameController.ActiveDialog = new RecordingScreen("dialog");
+            Screen.ExecuteCommand(way == "none" ? null : command);
+            int[] result = { effect.lastPlayTime != -1 ? 1 : 0, SoundBank.MusicFadeIn ? 1 : 0 };
+            SoundBank.MusicFadeIn = false;
+            return result;
+        }
+
+        // A fade on the host's audio source from a volume with the options screen's volume
+        // setting: the updates until its flag clears (at most 200), the volume then (x 1000,
+        // rounded), whether the music entries' play times were reset (fade-out).
+        public static int[] Fade(bool fadeOut, float volume, int setting)
+        {
+            Reset();
+            AudioSource source = ScriptHost.Instance.audio;
+            NoticeScreen.GetInstance().Volume = setting;
+            source.volume = volume;
+            ((SoundEntry)SoundBank.Sounds[80]).lastPlayTime = 5;
+            SoundBank.MusicFadeOut = fadeOut;
+            SoundBank.MusicFadeIn = !fadeOut;
+            int updates = 0;
+            while ((SoundBank.MusicFadeOut || SoundBank.MusicFadeIn) && updates < 200)
+            {
+                Update(1);
+                updates++;
+            }
+            int[] result = { updates, (int)Math.Round(source.volume * 1000), ((SoundEntry)SoundBank.Sounds[80]).lastPlayTime == 0 ? 1 : 0 };
+            NoticeScreen.GetInstance().Volume = 10;
+            SoundBank.MusicFadeOut = SoundBank.MusicFadeIn = false;
+            return result;
+        }
+
+        // CanOpenMainMenu, CanOpenQuickMenu and CanOpenChat with that screen current ("game",
+        // "notice") and that game mode.
+        public static int[] Permissions(string current, int gameMode)
+        {
+            Reset();
+            if (current == "game")
+                GameController.CurrentScreen = GameScreen.GetInstance();
+            else if (current == "notice")
+                GameController.CurrentScreen = NoticeScreen.GetInstance();
+            GameSettings.GameMode = gameMode;
+            int[] result = { GameController.CanOpenMainMenu() ? 1 : 0, GameController.CanOpenQuickMenu() ? 1 : 0, GameController.CanOpenChat() ? 1 : 0 };
+            GameSettings.GameMode = 8;
+            return result;
+        }
+
+        // The keyboard form's checksum over commands of these labels (null: no form yet).
+        public static int SumListValues(string[] labels)
+        {
+            LoginScreen.Instance = null;
+            if (labels != null)
+            {
+                LoginScreen form = LoginScreen.GetInstance();
+                foreach (string label in labels)
+                    form.Commands.Add(new SoftCommand(label, (sbyte)0));
+            }
+            LoginScreen.Checksum = 0;
+            ScreenMath.SumListValues();
+            LoginScreen.Instance = null;
+            return LoginScreen.Checksum;
         }
 
         public static string[] FloatingTexts(int[] amounts)
