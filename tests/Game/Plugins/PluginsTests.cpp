@@ -269,8 +269,29 @@ TEST_F(PluginsTest, TheConfiguredSmsCutsMarkedNumbersAndReportsTheOutcome)
         EXPECT_EQ(outcome != nullptr ? ScriptingStringToStdString(reinterpret_cast<MonoString*>(outcome)) : "", c.outcome);
         EXPECT_EQ(Calls(), c.calls);
     }
-    MonoBoolean withActions = 0;
-    std::string raised;
-    CallStatic(Probe(), "SendConfigured", {NewString("body"), NewString("1"), &withActions}, &raised);
-    EXPECT_NE(raised.find("GameController.ShowMessage"), std::string::npos) << raised;
+}
+
+// Without an action for the outcome the controller's message box tells the player.
+TEST_F(PluginsTest, TheConfiguredSmsWithoutActionsShowsItsOutcomeInTheMessageBox)
+{
+    const struct
+    {
+        const char* name;
+        const char* model;
+        const char* shown;
+    } cases[] = {
+        {"sent", kSmsDevice, "box: The message was sent"},
+        {"no SMS on the device", kNoSmsDevice, "box: The message could not be sent"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CallStatic(Probe(), "Setup", {});
+        Device(c.model);
+        MonoBoolean withActions = 0;
+        std::string raised;
+        MonoObject* shown = CallStatic(Probe(), "SendConfigured", {NewString("body"), NewString("5551234567"), &withActions}, &raised);
+        EXPECT_EQ(raised, "");
+        EXPECT_EQ(shown != nullptr ? ScriptingStringToStdString(reinterpret_cast<MonoString*>(shown)) : "", c.shown);
+    }
 }
