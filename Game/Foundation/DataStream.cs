@@ -18,7 +18,10 @@ namespace Game.Foundation
         const int PollCount = 500;
 
         // The slot; its arguments are the resource name (string).
-        static readonly RequestSlot slot = new RequestSlot(KindOpen, KindOpen);
+        static readonly RequestSlot slot = new RequestSlot(KindOpen, KindOpen, (kind, name) => OpenResource((string)name), (failure, name) => {
+            DebugLog.LogException(failure);
+            return null;
+        });
 
         // The reader over the bytes; null once closed.
         public ByteReader reader;
@@ -79,21 +82,7 @@ namespace Game.Foundation
         // withdrawn its request, and the stream is dropped.
         public static void Pump()
         {
-            int kind;
-            object name;
-            long ticket;
-            if (!slot.Begin(out kind, out name, out ticket))
-                return;
-            DataStream result = null;
-            try
-            {
-                result = OpenResource((string)name);
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            slot.Finish(ticket, result);
+            slot.Pump();
         }
 
         public sbyte ReadByte() { return reader.ReadByte(); }

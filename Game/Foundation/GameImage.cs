@@ -25,7 +25,10 @@ namespace Game.Foundation
         const int PollCount = 500;
 
         // The slot; its arguments are an Arguments.
-        static readonly RequestSlot slot = new RequestSlot(KindEmpty, KindCreate);
+        static readonly RequestSlot slot = new RequestSlot(KindEmpty, KindCreate, Run, (failure, posted) => {
+            DebugLog.LogException(failure);
+            return null;
+        });
 
         sealed class Arguments
         {
@@ -139,29 +142,20 @@ namespace Game.Foundation
         // and gives its requester null, so the slot never stays executing.
         public static void Pump()
         {
-            int kind;
-            object posted;
-            long ticket;
-            if (!slot.Begin(out kind, out posted, out ticket))
-                return;
+            slot.Pump();
+        }
+
+        static object Run(int kind, object posted)
+        {
             Arguments r = (Arguments)posted;
-            GameImage result = null;
-            try
+            switch (kind)
             {
-                switch (kind)
-                {
-                case KindEmpty: result = CreateEmpty(); break;
-                case KindLoad: result = Load(r.name); break;
-                case KindFromBytes: result = FromBytes(r.bytes); break;
-                case KindRegion: result = CreateRegion(r.source, r.x, r.y, r.width, r.height, r.transform); break;
-                case KindCreate: result = Create(r.width, r.height); break;
-                }
+            case KindEmpty: return CreateEmpty();
+            case KindLoad: return Load(r.name);
+            case KindFromBytes: return FromBytes(r.bytes);
+            case KindRegion: return CreateRegion(r.source, r.x, r.y, r.width, r.height, r.transform);
+            default: return Create(r.width, r.height);
             }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            slot.Finish(ticket, result);
         }
 
         // Posts the request and polls for the pump's result. A busy slot gives null; a timeout

@@ -19,7 +19,7 @@ namespace Game.Foundation
         const int PollCount = 500;
 
         // The slot; its arguments are an Arguments.
-        static readonly RequestSlot slot = new RequestSlot(KindSave, KindLoad);
+        static readonly RequestSlot slot = new RequestSlot(KindSave, KindLoad, Run, Failed);
 
         sealed class Arguments
         {
@@ -82,25 +82,24 @@ namespace Game.Foundation
         // logged, so the slot never stays executing.
         public static void Pump()
         {
-            int kind;
-            object posted;
-            long ticket;
-            if (!slot.Begin(out kind, out posted, out ticket))
-                return;
+            slot.Pump();
+        }
+
+        static object Run(int kind, object posted)
+        {
             Arguments request = (Arguments)posted;
-            sbyte[] loaded = null;
-            try
+            if (kind == KindSave)
             {
-                if (kind == KindSave)
-                    PlayerPrefs.SetString(request.key, ToHex(request.data));
-                else
-                    loaded = LoadHere(request.key);
+                PlayerPrefs.SetString(request.key, ToHex(request.data));
+                return null;
             }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            slot.Finish(ticket, loaded);
+            return LoadHere(request.key);
+        }
+
+        static object Failed(Exception failure, object posted)
+        {
+            DebugLog.LogException(failure);
+            return null;
         }
 
         // Tests: the store's slot.

@@ -36,6 +36,8 @@ namespace Game.Foundation
 
         readonly object guard = new object();
         readonly int firstKind, lastKind;
+        readonly Func<int, object, object> run;
+        readonly Func<Exception, object, object> failed;
         // 0 idle, 1 executing, else the posted request's kind.
         int state;
         // The request holding the slot (0: none, the slot is free when also idle), its
@@ -53,11 +55,15 @@ namespace Game.Foundation
         // requester at a chosen point. Null outside tests.
         internal Action<int> Looking;
 
-        // The pump serves the request kinds firstKind to lastKind (2 and up).
-        public RequestSlot(int firstKind, int lastKind)
+        // The pump serves the request kinds firstKind to lastKind (2 and up): run (kind,
+        // arguments) performs one on the main thread and answers its result; failed (exception,
+        // arguments) logs a request that threw and answers the result its requester gets then.
+        public RequestSlot(int firstKind, int lastKind, Func<int, object, object> run, Func<Exception, object, object> failed)
         {
             this.firstKind = firstKind;
             this.lastKind = lastKind;
+            this.run = run;
+            this.failed = failed;
         }
 
         // The main thread is the one named ScriptHost.MainThreadName.
@@ -137,31 +143,35 @@ namespace Game.Foundation
             return false;
         }
 
-        // The pump: takes over a posted request of the served kinds (the state becomes
-        // Executing). False when there is none.
-        public bool Begin(out int kind, out object requestArguments, out long serving)
+        // The service's pump, on the main thread: runs a posted request of the served kinds, if
+        // there is one. The state becomes Executing, run runs outside the lock, and its answer
+        // is stored for the requester that posted it with the state idle again. A request that
+        // throws answers what failed answers (and is logged by it), so the slot never stays
+        // executing. The answer to a requester that gave up is dropped, and so is one to a
+        // request withdrawn while it ran (the slot may hold a new claim by then).
+        public void Pump()
         {
+            int kind;
+            object posted;
+            long serving;
             lock (guard)
             {
                 kind = state;
                 if (kind < firstKind || kind > lastKind)
-                {
-                    requestArguments = null;
-                    serving = 0;
-                    return false;
-                }
+                    return;
                 state = Executing;
-                requestArguments = arguments;
+                posted = arguments;
                 serving = ticket;
-                return true;
             }
-        }
-
-        // The pump: stores the result of the request it took over and sets the state idle. The
-        // result waits for its requester; one whose requester gave up is dropped, and so is one
-        // whose request was withdrawn while it ran (the slot may hold a new claim by then).
-        public void Finish(long serving, object requestResult)
-        {
+            object answer;
+            try
+            {
+                answer = run(kind, posted);
+            }
+            catch (Exception failure)
+            {
+                answer = failed(failure, posted);
+            }
             lock (guard)
             {
                 if (ticket != serving)
@@ -171,7 +181,7 @@ namespace Game.Foundation
                     Free();
                     return;
                 }
-                result = requestResult;
+                result = answer;
                 served = true;
                 state = Idle;
             }

@@ -17,7 +17,13 @@ namespace Game.Foundation
         public const int PollCount = 500;
 
         // The slot; its arguments are an Arguments, its result the mode (boxed int).
-        static readonly RequestSlot slot = new RequestSlot(KindSend, KindSend);
+        static readonly RequestSlot slot = new RequestSlot(KindSend, KindSend, (kind, posted) => {
+            Arguments request = (Arguments)posted;
+            return SendSmsNow(request.text, request.number);
+        }, (e, posted) => {
+            Debug.LogError("SMS to " + ((Arguments)posted).number + " failed: " + e.GetType().Name + ": " + e.Message);
+            return -1;
+        });
 
         sealed class Arguments
         {
@@ -86,22 +92,7 @@ namespace Game.Foundation
         {
             if (restorePending)
                 RestoreScreen();
-            int kind;
-            object posted;
-            long ticket;
-            if (!slot.Begin(out kind, out posted, out ticket))
-                return;
-            Arguments request = (Arguments)posted;
-            int result = -1;
-            try
-            {
-                result = SendSmsNow(request.text, request.number);
-            }
-            catch (Exception e)
-            {
-                Debug.LogError("SMS to " + request.number + " failed: " + e.GetType().Name + ": " + e.Message);
-            }
-            slot.Finish(ticket, result);
+            slot.Pump();
         }
 
         // While waiting for the sheet the screen follows the device (the sheet comes on the

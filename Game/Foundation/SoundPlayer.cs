@@ -26,7 +26,10 @@ namespace Game.Foundation
         static GameObject[] sources = new GameObject[SlotCount];
 
         // The request slot; its arguments are an Arguments.
-        static readonly RequestSlot slot = new RequestSlot(KindLoad, KindStop);
+        static readonly RequestSlot slot = new RequestSlot(KindLoad, KindStop, Run, (e, posted) => {
+            Debug.LogError("Sound request of slot " + ((Arguments)posted).number + " failed: " + e.GetType().Name + ": " + e.Message);
+            return null;
+        });
 
         sealed class Arguments
         {
@@ -87,29 +90,19 @@ namespace Game.Foundation
         // requests are still served.
         public static void Pump()
         {
-            int kind;
-            object posted;
-            long ticket;
-            if (!slot.Begin(out kind, out posted, out ticket))
-                return;
+            slot.Pump();
+        }
+
+        static object Run(int kind, object posted)
+        {
             Arguments request = (Arguments)posted;
-            try
+            switch (kind)
             {
-                switch (kind)
-                {
-                case KindLoad: Load(request.name, request.number); break;
-                case KindPlay: Play(request.volume, request.number); break;
-                case KindStop: Stop(request.number); break;
-                }
+            case KindLoad: Load(request.name, request.number); break;
+            case KindPlay: Play(request.volume, request.number); break;
+            default: Stop(request.number); break;
             }
-            catch (Exception e)
-            {
-                Debug.LogError("Sound request of slot " + request.number + " failed: " + e.GetType().Name + ": " + e.Message);
-            }
-            finally
-            {
-                slot.Finish(ticket, null);
-            }
+            return null;
         }
 
         // Tests: empties every slot and the request slot.
