@@ -18,7 +18,7 @@ namespace Game.Foundation
         // A requester polls every 5 ms, 500 times at most (2.5 s).
         const int PollCount = 500;
 
-        // The slot; its arguments are an Arguments.
+        // The slot; each request's arguments are an Arguments object.
         static readonly RequestSlot slot = new RequestSlot(KindSave, KindLoad, Run, Failed);
 
         sealed class Arguments

@@ -16,7 +16,7 @@ namespace Game.Foundation
         // the result.
         public const int PollCount = 500;
 
-        // The slot; its arguments are an Arguments, its result the mode (boxed int).
+        // The slot; each request's arguments are an Arguments object, its result the mode (boxed int).
         static readonly RequestSlot slot = new RequestSlot(KindSend, KindSend, (kind, posted) => {
             Arguments request = (Arguments)posted;
             return SendSmsNow(request.text, request.number);

@@ -25,7 +25,7 @@ namespace Game.Foundation
         // Every loaded slot refers to the same scene object, AudioObjectName.
         static GameObject[] sources = new GameObject[SlotCount];
 
-        // The request slot; its arguments are an Arguments.
+        // The request slot; each request's arguments are an Arguments object.
         static readonly RequestSlot slot = new RequestSlot(KindLoad, KindStop, Run, (e, posted) => {
             Debug.LogError("Sound request of slot " + ((Arguments)posted).number + " failed: " + e.GetType().Name + ": " + e.Message);
             return null;
