@@ -226,6 +226,18 @@ TEST_F(PluginsTest, AWorkerSendsThroughTheSlot)
     EXPECT_TRUE(Calls().empty());
 }
 
+// The first worker's send is done (the compose sheet, 0), and a second worker sends before the
+// first has looked at the slot again, served once the screen is too big for SMS (-1): the second
+// waits until the first has taken its answer, and each gets its own.
+TEST_F(PluginsTest, EachWorkerGetsTheModeOfItsOwnSend)
+{
+    LogCapture log;
+    EXPECT_EQ(IntArray(CallStatic(Probe(), "ServedInTurn", {NewString("777")})), (std::vector<int32_t>{0, -1, 0}));
+    EXPECT_EQ(log.CountContaining("SMS request done after"), 2u);
+    const std::vector<std::string> calls = Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "_SMSsend(777,first,0)"), 1);
+}
+
 // The settings take the provider and the agent from the plug-in and log them; a null agent
 // stays null.
 TEST_F(PluginsTest, SettingsTakeTheProviderAndAgentFromThePlugIn)

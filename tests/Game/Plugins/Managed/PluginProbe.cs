@@ -67,6 +67,18 @@ namespace GameTests
             return new int[] { result, SmsBridge.SlotState };
         }
 
+        // A first worker's send is served on a logical screen of 960 x 640 (the compose sheet,
+        // mode 0), and a second worker sends before the first looks again, served on one of
+        // 1024 x 768 (no SMS, -1): the two answers, then the slot's state.
+        public static int[] ServedInTurn(string number)
+        {
+            int first = -2, second = -2;
+            SlotInterleaving.SecondClaimsBeforeTheFirstLooks(SmsBridge.Slot, SmsBridge.Pump, () => { first = SmsBridge.SendSms("first", number); },
+                                                            () => { second = SmsBridge.SendSms("second", number); },
+                                                            () => ScreenScaler.InitFor(1024, 768));
+            return new int[] { first, second, SmsBridge.SlotState };
+        }
+
         // A new settings object: its provider id and agent.
         public static string[] Settings()
         {
