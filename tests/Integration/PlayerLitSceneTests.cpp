@@ -5,8 +5,9 @@
 // camera's rendering path set to it. The screenshot is compared with the frame the scene
 // describes, worked out per pixel here: a view ray through the pixel centre either meets the
 // quad (its lit colour) or leaves through one face of the sky cube (that face's colour). Pixels
-// within two pixels of a border between such regions are left out.
-#include "tests/Integration/PlayerScreenshot.h"
+// within two pixels of a border between such regions are left out. The two devices' frames are
+// also compared with each other.
+#include "tests/Integration/PlayerDeviceFrames.h"
 #include "tools/databuilder/LitSceneDataBuilder.h"
 
 #include <gtest/gtest.h>
@@ -71,11 +72,8 @@ class PlayerLitSceneTest : public ::testing::TestWithParam<LitSceneCase>
 TEST_P(PlayerLitSceneTest, TheScreenshotShowsTheLitQuadInFrontOfTheSky)
 {
     const LitSceneCase& param = GetParam();
-    PlayerBundle bundle;
-    ASSERT_TRUE(bundle.Make(MIREL_PLAYER_PATH, std::string("--lit-scene ") + param.device));
-    TempFolder home;
-    PlayerScreenshot taken;
-    ASSERT_TRUE(TakePlayerScreenshot(bundle, home, taken));
+    const SceneFrame& taken = SceneScreenshot(MIREL_PLAYER_PATH, std::string("--lit-scene ") + param.device);
+    ASSERT_TRUE(SceneFrameTaken(taken));
     const PNGReadBack& shot = taken.shot;
 
     float colors[7][3];
@@ -118,4 +116,20 @@ const LitSceneCase kLitSceneCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Devices, PlayerLitSceneTest, ::testing::ValuesIn(kLitSceneCases),
                          [](const ::testing::TestParamInfo<LitSceneCase>& info) { return std::string(info.param.device); });
+
+// One frame on both devices: the ES 1.1 device lights the quad in its fixed-function pipeline,
+// the 2.0 device in the program it generates from the same fixed-function state; the sky faces
+// are plain colours on both. They must agree within a tolerance of 1 per channel (the lighting's
+// rounding to 8 bits; on Mesa they agree exactly) everywhere, edges included: both rasterise the
+// same triangles, so nothing is masked.
+TEST(PlayerLitSceneDevicesTest, BothDevicesShowTheSameFrame)
+{
+    const SceneFrame& gles20 = SceneScreenshot(MIREL_PLAYER_PATH, "--lit-scene gles20");
+    const SceneFrame& gles11 = SceneScreenshot(MIREL_PLAYER_PATH, "--lit-scene gles11");
+    ASSERT_TRUE(SceneFrameTaken(gles20));
+    ASSERT_TRUE(SceneFrameTaken(gles11));
+    const DeviceFrameComparison comparison = CompareDeviceFrames("lit_scene", gles20.shot, gles11.shot, 1, [](int, int) { return false; });
+    EXPECT_EQ(comparison.wrong, 0) << comparison.wrong << " of " << comparison.compared << " pixels differ; first: " << comparison.firstWrong
+                                   << "\n" << comparison.written;
+}
 } // namespace

@@ -6,8 +6,9 @@
 // view ray through the pixel centre meets the caster (its base colour plus its lit colour), the
 // ground (its base colour, plus its lit colour unless the segment from the ground point towards
 // the light passes through the caster) or neither (the background). Pixels within two pixels of
-// a border between such regions are left out.
-#include "tests/Integration/PlayerScreenshot.h"
+// a border between such regions are left out. The same scene on the OpenGL ES 1.1 device (its
+// shaders' fixed-function subshader, no shadows) is compared with the 2.0 device's frame.
+#include "tests/Integration/PlayerDeviceFrames.h"
 #include "tools/databuilder/ShadowSceneDataBuilder.h"
 
 #include <gtest/gtest.h>
@@ -75,11 +76,8 @@ class PlayerShadowSceneTest : public ::testing::TestWithParam<const char*> // th
 TEST_P(PlayerShadowSceneTest, TheScreenshotShowsTheCastersShadowOnTheLitGround)
 {
     const bool directional = std::string(GetParam()) == "directional";
-    PlayerBundle bundle;
-    ASSERT_TRUE(bundle.Make(MIREL_PLAYER_PATH, std::string("--shadow-scene ") + GetParam()));
-    TempFolder home;
-    PlayerScreenshot taken;
-    ASSERT_TRUE(TakePlayerScreenshot(bundle, home, taken));
+    const SceneFrame& taken = SceneScreenshot(MIREL_PLAYER_PATH, std::string("--shadow-scene ") + GetParam());
+    ASSERT_TRUE(SceneFrameTaken(taken));
     const PNGReadBack& shot = taken.shot;
 
     float colors[kShadowRegionCount][3];
@@ -114,5 +112,43 @@ TEST_P(PlayerShadowSceneTest, TheScreenshotShowsTheCastersShadowOnTheLitGround)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lights, PlayerShadowSceneTest, ::testing::Values("spot", "directional"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// One frame on both devices: the ES 1.1 device draws the squares through their fixed-function
+// subshader in the vertex-lit loop, the 2.0 device through their programs in the forward loop
+// (the spot light's colour added in its own pass). Both give flat colours, so they must agree
+// within 1 per channel: the spot light's frame on 2.0 is the sum of two passes, each rounded to
+// the framebuffer's 8 bits, where ES 1.1 rounds the one sum once.
+// Masked: the ground in the caster's shadow, with the two pixels around it, which must differ:
+// the ES 1.1 device has no shadow maps (no depth textures, no programs to read them), so its
+// ground is lit there.
+class PlayerShadowSceneDevicesTest : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(PlayerShadowSceneDevicesTest, BothDevicesShowTheSameFrameOutsideTheShadow)
+{
+    const bool directional = std::string(GetParam()) == "directional";
+    const SceneFrame& gles20 = SceneScreenshot(MIREL_PLAYER_PATH, std::string("--shadow-scene ") + GetParam());
+    const SceneFrame& gles11 = SceneScreenshot(MIREL_PLAYER_PATH, std::string("--shadow-scene ") + GetParam() + " gles11");
+    ASSERT_TRUE(SceneFrameTaken(gles20));
+    ASSERT_TRUE(SceneFrameTaken(gles11));
+    const int width = gles20.shot.width, height = gles20.shot.height;
+    const DeviceFrameComparison comparison =
+        CompareDeviceFrames(std::string("shadow_scene_") + GetParam(), gles20.shot, gles11.shot, 1, [&](int x, int y) {
+            for (float dx : { -2.0f, 0.0f, 2.0f })
+                for (float dy : { -2.0f, 0.0f, 2.0f })
+                    if (ShadowRegionAt(x + 0.5f + dx, y + 0.5f + dy, width, height, directional) == kShadowedGround)
+                        return true;
+            return false;
+        });
+    EXPECT_EQ(comparison.wrong, 0) << comparison.wrong << " of " << comparison.compared << " pixels differ; first: " << comparison.firstWrong
+                                   << "\n" << comparison.written;
+    // The shadow was masked, and most of the frame compared.
+    EXPECT_GT(comparison.masked, 500);
+    EXPECT_GT(comparison.compared, comparison.masked * 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lights, PlayerShadowSceneDevicesTest, ::testing::Values("spot", "directional"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 } // namespace

@@ -5,18 +5,22 @@
 //   mirel-databuilder <data folder>
 //   mirel-databuilder --test-packs <data folder>
 //   mirel-databuilder --lit-scene gles11|gles20 <data folder>
-//   mirel-databuilder --shadow-scene spot|directional <data folder>
+//   mirel-databuilder --shadow-scene spot|directional [gles11|gles20] <data folder>
+//   mirel-databuilder --gui-scene gles11|gles20 <data folder>
 //   mirel-databuilder --script-level <assembly full name> <namespace> <class> <data folder>
 //   mirel-databuilder --script-first-level <assembly full name> <namespace> <class> <data folder>
 //
 // The second form also adds the game's test packs (GameTestPacks.h). The third form writes a
 // Data folder whose one level is the lit scene of LitSceneDataBuilder.h, for the OpenGL ES 1.1 or the 2.0 device; the fourth one whose level is
-// the shadowed scene of ShadowSceneDataBuilder.h with its spot or its directional light; the
-// fifth one the two levels of ScriptLevelDataBuilder.h, the second running one script class of
-// a module the player loads itself, the sixth the same with the script in the first level. The
+// the shadowed scene of ShadowSceneDataBuilder.h with its spot or its directional light (for the
+// OpenGL ES 2.0 device unless gles11 is given); the fifth one whose level is the GUI scene of
+// GUISceneDataBuilder.h for either device; the sixth one the two levels of
+// ScriptLevelDataBuilder.h, the second running one script class of a module the player loads
+// itself, the seventh the same with the script in the first level. The
 // folder is created when missing. Exits with 0 on success, 1 with a message otherwise.
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/File.h"
+#include "tools/databuilder/GUISceneDataBuilder.h"
 #include "tools/databuilder/LitSceneDataBuilder.h"
 #include "tools/databuilder/PlayerDataBuilder.h"
 #include "tools/databuilder/ScriptLevelDataBuilder.h"
@@ -29,15 +33,18 @@ int main(int argc, char** argv)
 {
     const bool litScene = argc == 4 && std::strcmp(argv[1], "--lit-scene") == 0 &&
                           (std::strcmp(argv[2], "gles11") == 0 || std::strcmp(argv[2], "gles20") == 0);
-    const bool shadowScene = argc == 4 && std::strcmp(argv[1], "--shadow-scene") == 0 &&
+    auto isDevice = [](const char* word) { return std::strcmp(word, "gles11") == 0 || std::strcmp(word, "gles20") == 0; };
+    const bool shadowScene = (argc == 4 || (argc == 5 && isDevice(argv[3]))) && std::strcmp(argv[1], "--shadow-scene") == 0 &&
                              (std::strcmp(argv[2], "spot") == 0 || std::strcmp(argv[2], "directional") == 0);
+    const bool guiScene = argc == 4 && std::strcmp(argv[1], "--gui-scene") == 0 && isDevice(argv[2]);
     const bool scriptFirstLevel = argc == 6 && std::strcmp(argv[1], "--script-first-level") == 0;
     const bool scriptLevel = argc == 6 && (std::strcmp(argv[1], "--script-level") == 0 || scriptFirstLevel) && argv[2][0] != 0 && argv[4][0] != 0;
     const bool testPacks = argc == 3 && std::strcmp(argv[1], "--test-packs") == 0;
-    if (argc != 2 && !testPacks && !litScene && !shadowScene && !scriptLevel)
+    if (argc != 2 && !testPacks && !litScene && !shadowScene && !guiScene && !scriptLevel)
     {
         std::fprintf(stderr,
-                     "usage: %s [--test-packs | --lit-scene gles11|gles20 | --shadow-scene spot|directional |"
+                     "usage: %s [--test-packs | --lit-scene gles11|gles20 | --shadow-scene spot|directional [gles11|gles20] |"
+                     " --gui-scene gles11|gles20 |"
                      " --script-level|--script-first-level <assembly full name> <namespace> <class>] <data folder>\n",
                      argv[0]);
         return 1;
@@ -50,7 +57,9 @@ int main(int argc, char** argv)
     }
     InitializeEngine();
     const bool written = litScene      ? DataBuilder::WriteLitScenePlayerData(folder, std::strcmp(argv[2], "gles11") == 0)
-                         : shadowScene ? DataBuilder::WriteShadowScenePlayerData(folder, std::strcmp(argv[2], "directional") == 0)
+                         : shadowScene ? DataBuilder::WriteShadowScenePlayerData(folder, std::strcmp(argv[2], "directional") == 0,
+                                                                                 argc == 5 && std::strcmp(argv[3], "gles11") == 0)
+                         : guiScene    ? DataBuilder::WriteGUIScenePlayerData(folder, std::strcmp(argv[2], "gles11") == 0)
                          : scriptLevel ? DataBuilder::WriteScriptLevelPlayerData(folder, argv[2], argv[3], argv[4], scriptFirstLevel)
                                        : DataBuilder::WritePlayerData(folder, testPacks);
     if (!written)

@@ -355,38 +355,39 @@ namespace DataBuilder
                 return nullptr;
             return texture;
         }
+    }
 
-        void AddPlayerScreen(ObjectStore& store, FileSet& files)
+    GameObject* AddPlayerScreen(ObjectStore& store, FileSet& files, const std::string& level, const std::string& shared)
+    {
+        GameObject& cameraObject = store.MakeGameObject("Main Camera");
+        Camera* camera = static_cast<Camera*>(store.AddComponent(cameraObject, ClassID(Camera)));
+        store.AddComponent(cameraObject, ClassID(GUILayer));
+        if (camera == nullptr)
+            return nullptr;
+        camera->SetClearFlags(Camera::kSolidColor);
+        const float* b = kPlayerScreenBackground;
+        camera->SetBackgroundColor(ColorRGBAf(b[0], b[1], b[2], b[3]));
+        std::vector<GameObject*> elements;
+        for (const PlayerScreenElement& e : kPlayerScreenElements)
         {
-            GameObject& cameraObject = store.MakeGameObject("Main Camera");
-            Camera* camera = static_cast<Camera*>(store.AddComponent(cameraObject, ClassID(Camera)));
-            store.AddComponent(cameraObject, ClassID(GUILayer));
-            if (camera == nullptr)
-                return;
-            camera->SetClearFlags(Camera::kSolidColor);
-            const float* b = kPlayerScreenBackground;
-            camera->SetBackgroundColor(ColorRGBAf(b[0], b[1], b[2], b[3]));
-            std::vector<GameObject*> elements;
-            for (const PlayerScreenElement& e : kPlayerScreenElements)
-            {
-                Texture2D* texture = MakePNGTexture(store, std::string(e.name) + " Texture", e.rgba);
-                if (texture == nullptr)
-                    continue;
-                GameObject& gameObject = store.MakeGameObject(e.name);
-                Transform* transform = gameObject.QueryComponent<Transform>();
-                transform->SetLocalPosition(Vector3f(e.x, e.y, e.z));
-                transform->SetLocalScale(Vector3f(e.width, e.height, 1.0f));
-                GUITexture* element = static_cast<GUITexture*>(store.AddComponent(gameObject, ClassID(GUITexture)));
-                if (element == nullptr)
-                    continue;
-                element->SetTexture(texture);
-                files.Add(SharedAssetsFile(0), texture);
-                elements.push_back(&gameObject);
-            }
-            files.AddHierarchy(LevelFile(0), cameraObject);
-            for (GameObject* gameObject : elements)
-                files.AddHierarchy(LevelFile(0), *gameObject);
+            Texture2D* texture = MakePNGTexture(store, std::string(e.name) + " Texture", e.rgba);
+            if (texture == nullptr)
+                continue;
+            GameObject& gameObject = store.MakeGameObject(e.name);
+            Transform* transform = gameObject.QueryComponent<Transform>();
+            transform->SetLocalPosition(Vector3f(e.x, e.y, e.z));
+            transform->SetLocalScale(Vector3f(e.width, e.height, 1.0f));
+            GUITexture* element = static_cast<GUITexture*>(store.AddComponent(gameObject, ClassID(GUITexture)));
+            if (element == nullptr)
+                continue;
+            element->SetTexture(texture);
+            files.Add(shared, texture);
+            elements.push_back(&gameObject);
         }
+        files.AddHierarchy(level, cameraObject);
+        for (GameObject* gameObject : elements)
+            files.AddHierarchy(level, *gameObject);
+        return &cameraObject;
     }
 
     std::vector<std::string> PlayerLevelPaths()
@@ -422,6 +423,6 @@ namespace DataBuilder
                 scriptComponent->m_Script = PPtr<Object>(script);
         }
         // After everything else, so that the path IDs before it stay as they were.
-        AddPlayerScreen(store, files);
+        AddPlayerScreen(store, files, LevelFile(0), SharedAssetsFile(0));
     }
 }

@@ -99,6 +99,11 @@ namespace DataBuilder
         { "Badge", 0.6f, 0.45f, 1.0f, 0.4f, 0.3f, { 250, 210, 30, 128 } },
     };
 
+    // Adds the screen above to the set: its camera and GUI textures into the level's file (after
+    // what it holds), their textures into the shared-assets file. The camera's game object, or
+    // null when the camera class makes no object.
+    GameObject* AddPlayerScreen(ObjectStore& store, FileSet& files, const std::string& level, const std::string& shared);
+
     // The player's levels as the build ships them. Build settings' levels (given to the
     // "mainData" written with them), then per level: the file that holds it ("mainData" for the
     // first) and its shared-assets file ("sharedassets%d.assets").

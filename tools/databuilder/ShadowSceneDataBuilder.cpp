@@ -17,6 +17,7 @@
 #include "tools/databuilder/LitSceneDataBuilder.h"
 #include "tools/databuilder/PlayerDataBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace DataBuilder
@@ -74,7 +75,15 @@ namespace DataBuilder
                             : " Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color " + ColorText(base) + " }"
                               " Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One ZWrite Off ZTest LEqual" +
                                   LightProgram("SHADOWS_DEPTH", none, lit) + " }";
-            return "Shader \"" + name + "\" { SubShader {" + passes + " Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Cull Off } } }";
+            // The fixed-function subshader, for a device without programs (OpenGL ES 1.1), which
+            // draws no shadows: the colour the programs draw where the light reaches (the light
+            // reaches every point of the scene with its whole colour, as they draw it), one
+            // unlit pass.
+            float unshadowed[3];
+            for (int c = 0; c < 3; ++c)
+                unshadowed[c] = std::min(1.0f, base[c] + lit[c] * kShadowSceneLightColor[c] * kShadowSceneLightIntensity);
+            return "Shader \"" + name + "\" { SubShader {" + passes + " Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Cull Off } }"
+                   " SubShader { Pass { Color " + ColorText(unshadowed) + " } } }";
         }
 
         // A square of the half size in the xz plane about the origin, facing up.
@@ -101,7 +110,7 @@ namespace DataBuilder
         }
     }
 
-    bool WriteShadowScenePlayerData(const std::string& folder, bool directional)
+    bool WriteShadowScenePlayerData(const std::string& folder, bool directional, bool gles11)
     {
         ObjectStore store;
         FileSet files;
@@ -177,9 +186,9 @@ namespace DataBuilder
 
         MainDataDescription mainData;
         mainData.levels = { "Levels/Shadow.level" };
-        mainData.configureManager = [](Object& manager) {
+        mainData.configureManager = [gles11](Object& manager) {
             if (manager.GetClassID() == ClassID(PlayerSettings))
-                static_cast<PlayerSettings&>(manager).SetTargetGlesGraphics(1);
+                static_cast<PlayerSettings&>(manager).SetTargetGlesGraphics(gles11 ? 0 : 1);
             if (manager.GetClassID() == ClassID(QualitySettings))
             {
                 QualitySettings& quality = static_cast<QualitySettings&>(manager);

@@ -45,5 +45,10 @@ namespace DataBuilder
     // shadows on in every quality level, the level in "mainData" with its
     // "sharedassets0.assets", the built-in resources) into folder, which must exist; the level's
     // light is the directional one when directional is set, else the spot light.
-    bool WriteShadowScenePlayerData(const std::string& folder, bool directional);
+    // gles11: the player settings allow only an OpenGL ES 1.1 context instead. That device has
+    // no programs and draws no shadows: both squares' shaders have a fixed-function subshader
+    // after the programs' that draws the colour the programs draw where the light reaches
+    // (base + lit × the light's colour and intensity), so the frame is the shadowed one without
+    // its shadow.
+    bool WriteShadowScenePlayerData(const std::string& folder, bool directional, bool gles11 = false);
 }
