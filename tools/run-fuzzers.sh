@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Fuzzes every target of the sanitizer build for a bounded time, on top of the seeds the build
-# wrote, a few targets at once. Any crash, sanitizer report, timeout, leak or out-of-memory
-# fails the run: the inputs are kept in the findings folder and the way to replay each is printed.
+# Fuzzes every target of the given builds for a bounded time, on top of their seeds, a few
+# targets at once: the sanitizer build's libFuzzer targets (tests/Fuzz) and the plain build's
+# targets of the game's managed parsers (mirel-managed-fuzz, tests/Game), which take the same
+# options. Any crash, sanitizer report, timeout, leak or out-of-memory fails the run: the inputs
+# are kept in the findings folder and the way to replay each is printed.
 #
-#   tools/run-fuzzers.sh [build folder]          (default: build-asan, from `make test SANITIZE=1`)
+#   tools/run-fuzzers.sh [build folder ...]      (default: build-asan, from `make test SANITIZE=1`;
+#                                                 CI adds build, the plain build)
 #
 #   FUZZ_BUDGET    the run's fuzzing time in seconds of wall clock (default 150). Each target gets
 #                  5 seconds, and of what is left the part that its share, set where it is
@@ -21,36 +24,52 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-build=${1:-build-asan}
-list=$build/tests/Fuzz/fuzz-targets.txt
-if [ ! -f "$list" ]; then
-  echo "run-fuzzers: $build has no fuzz targets: build it with 'make build SANITIZE=1' (clang)" >&2
-  exit 1
-fi
+builds=("$@")
+[ ${#builds[@]} -gt 0 ] || builds=(build-asan)
+build=${builds[0]}
+# Each build's lists: "target binary seeds dictionary seconds [probe]" a line.
+lists=()
+for folder in "${builds[@]}"; do
+  found=0
+  for candidate in "$folder/tests/Fuzz/fuzz-targets.txt" "$folder/tests/Game/managed-fuzz-targets.txt"; do
+    [ -f "$candidate" ] && lists+=("$candidate") && found=1
+  done
+  if [ "$found" = 0 ]; then
+    echo "run-fuzzers: $folder has no fuzz targets: build it (the sanitizer build with 'make build SANITIZE=1', clang)" >&2
+    exit 1
+  fi
+done
+list=$(mktemp /tmp/mirel-fuzz-list-XXXXXX)
+cat "${lists[@]}" >"$list"
 jobs=${FUZZ_JOBS:-2}
 findings=$(realpath -m "${FUZZ_FINDINGS:-$build/fuzz-findings}")
 rm -rf "$findings"
 mkdir -p "$findings"
 # The corpora grow here during the run; the seeds in the build tree stay as the build wrote them.
 work=$(mktemp -d /tmp/mirel-fuzz-run-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work" "$list"' EXIT
 
 run_target() {
-  local name=$1 binary=$2 seeds=$3 dictionary=$4 seconds=$5
+  local name=$1 binary=$2 seeds=$3 dictionary=$4 seconds=$5 probe=$6
   local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024
                  -detect_leaks="${FUZZ_LEAK_INPUTS:-0}" -close_fd_mask=1 -print_final_stats=1
                  -artifact_prefix="$findings/$name-")
   [ "$dictionary" != "-" ] && options+=(-dict="$dictionary")
   mkdir -p "$work/corpus-$name"
-  "$binary" "${options[@]}" "$work/corpus-$name" "$seeds" >"$work/$name.log" 2>&1
+  local corpora=("$work/corpus-$name")
+  [ "$seeds" != "-" ] && corpora+=("$seeds")
+  # A managed target's runner is told its probe first.
+  local command=("$binary")
+  [ -n "$probe" ] && command+=("$probe")
+  "${command[@]}" "${options[@]}" "${corpora[@]}" >"$work/$name.log" 2>&1
   local status=$?
   if [ "$status" != 0 ] && [ "${FUZZ_LEAK_INPUTS:-0}" = 0 ] && grep -q 'ERROR: LeakSanitizer' "$work/$name.log"; then
     # Found when the target ended: the unit libFuzzer saved then is not the cause. Replay the
     # corpus with a leak check after each input to find and save the one that leaks.
     rm -f "$findings/$name-crash-da39a3ee5e6b4b0d3255bfef95601890afd80709"
     echo "fuzz: $name leaked; replaying its corpus to find the input" >&2
-    timeout 300 "$binary" -runs=0 -detect_leaks=1 -close_fd_mask=1 -artifact_prefix="$findings/$name-" \
-      "$work/corpus-$name" "$seeds" >"$work/$name.leaks.log" 2>&1
+    timeout 300 "${command[@]}" -runs=0 -detect_leaks=1 -close_fd_mask=1 -artifact_prefix="$findings/$name-" \
+      "${corpora[@]}" >"$work/$name.leaks.log" 2>&1
   fi
   echo "$status" >"$work/$name.status"
 }
@@ -66,7 +85,7 @@ shared_seconds=$(( budget * jobs - least * target_count ))
 [ "$shared_seconds" -gt 0 ] || shared_seconds=0
 
 names=()
-while read -r name binary seeds dictionary share; do
+while read -r name binary seeds dictionary share probe; do
   case "$name" in ''|'#'*) continue ;; esac
   if [ ! -x "$binary" ]; then
     echo "run-fuzzers: $binary is not built" >&2
@@ -76,7 +95,7 @@ while read -r name binary seeds dictionary share; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
   seconds=${FUZZ_SECONDS:-$(( least + shared_seconds * ${share:-30} / total_share ))}
   echo "fuzz: $name for ${seconds}s"
-  run_target "$name" "$binary" "$seeds" "$dictionary" "$seconds" &
+  run_target "$name" "$binary" "$seeds" "$dictionary" "$seconds" "$probe" &
 done <"$list"
 wait
 
@@ -91,7 +110,7 @@ for name in "${names[@]}"; do
     continue
   fi
   failed=$((failed + 1))
-  binary=$(awk -v n="$name" '$1 == n { print $2 }' "$list")
+  binary=$(awk -v n="$name" '$1 == n { print $2 ($6 != "" ? " " $6 : "") }' "$list")
   echo "fuzz: $name FAILED (exit status $status); its report:"
   # The report from its first line, cut after 30 lines (deep recursions), then its summary.
   # Without a recognised report, the end of its output.

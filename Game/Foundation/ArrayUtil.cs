@@ -34,31 +34,25 @@ namespace Game.Foundation
             target = joined;
         }
 
+        // The conversions are ByteConvert's.
         public static sbyte[] ToSignedBytes(byte[] bytes)
         {
-            sbyte[] result = new sbyte[bytes.Length];
-            Buffer.BlockCopy(bytes, 0, result, 0, bytes.Length);
-            return result;
+            return ByteConvert.ToSignedBytes(bytes);
         }
 
         public static byte[] ToUnsignedBytes(sbyte[] bytes)
         {
-            byte[] result = new byte[bytes.Length];
-            Buffer.BlockCopy(bytes, 0, result, 0, bytes.Length);
-            return result;
+            return ByteConvert.ToUnsignedBytes(bytes);
         }
 
         public static short[] ToShorts(sbyte[] bytes)
         {
-            short[] result = new short[bytes.Length];
-            for (int i = 0; i < bytes.Length; i++)
-                result[i] = bytes[i];
-            return result;
+            return ByteConvert.ToShorts(bytes);
         }
 
         public static sbyte[] Utf8Bytes(string text)
         {
-            return ToSignedBytes(Encoding.UTF8.GetBytes(text));
+            return ByteConvert.ToSignedBytes(Encoding.UTF8.GetBytes(text));
         }
 
         // Milliseconds, sign-extended.

@@ -1,4 +1,3 @@
-using System.Threading;
 using MirelEngine;
 
 namespace Game.Foundation
@@ -13,8 +12,8 @@ namespace Game.Foundation
         public int height;
 
         // Request slot states: idle, executing, then the request kinds.
-        public const int Idle = 0;
-        public const int Executing = 1;
+        public const int Idle = RequestSlot.Idle;
+        public const int Executing = RequestSlot.Executing;
         public const int KindEmpty = 2;
         public const int KindLoad = 3;
         public const int KindFromBytes = 4;
@@ -22,12 +21,9 @@ namespace Game.Foundation
         public const int KindCreate = 6;
         // A requester polls every 5 ms, 500 times at most (2.5 s).
         const int PollCount = 500;
-        const int PollMilliseconds = 5;
 
-        // The slot, guarded by slotLock: the claim, the pump's take-over and result, each poll.
-        static readonly object slotLock = new object();
-        static int slotState;
-        static GameImage slotResult;
+        // The slot; its lock guards the fields below: the claim, the pump's take-over and result.
+        static readonly RequestSlot slot = new RequestSlot();
         static string slotName;
         static byte[] slotBytes;
         static GameImage slotSource;
@@ -44,20 +40,20 @@ namespace Game.Foundation
         // The slot's state (for the pump's callers and tests).
         public static int SlotState
         {
-            get { lock (slotLock) return slotState; }
+            get { lock (slot.Lock) return slot.State; }
         }
 
         // A 1x1 texture with width and height 0.
         public static GameImage CreateEmpty()
         {
-            if (!OnMainThread())
+            if (!RequestSlot.OnMainThread())
                 return Request(KindEmpty, "an empty image");
             return new GameImage();
         }
 
         public static GameImage Create(int width, int height)
         {
-            if (!OnMainThread())
+            if (!RequestSlot.OnMainThread())
                 return Request(KindCreate, "an image of " + width + " x " + height, null, null, null, 0, 0, width, height, 0);
             GameImage image = new GameImage();
             image.texture = new Texture2D(width, height);
@@ -69,7 +65,7 @@ namespace Game.Foundation
         // From a text asset of the game's resources holding an encoded image file.
         public static GameImage Load(string name)
         {
-            if (!OnMainThread())
+            if (!RequestSlot.OnMainThread())
                 return Request(KindLoad, "the image resource " + name, name);
             GameImage image = new GameImage();
             TextAsset asset = (TextAsset)Resources.Load(name, typeof(TextAsset));
@@ -89,7 +85,7 @@ namespace Game.Foundation
         // checked.
         public static GameImage FromBytes(byte[] bytes)
         {
-            if (!OnMainThread())
+            if (!RequestSlot.OnMainThread())
                 return Request(KindFromBytes, "an image from bytes", null, bytes);
             if (bytes == null || bytes.Length == 0)
             {
@@ -106,7 +102,7 @@ namespace Game.Foundation
         // A copy of (x, y, width, height), y counted from the top; transform 2 mirrors it.
         public static GameImage CreateRegion(GameImage source, int x, int y, int width, int height, int transform)
         {
-            if (!OnMainThread())
+            if (!RequestSlot.OnMainThread())
                 return Request(KindRegion, "an image region", null, null, source, x, y, width, height, transform);
             GameImage image = new GameImage();
             Texture2D target = new Texture2D(width, height);
@@ -130,12 +126,12 @@ namespace Game.Foundation
         public static void Pump()
         {
             int kind;
-            lock (slotLock)
+            lock (slot.Lock)
             {
-                kind = slotState;
+                kind = slot.State;
                 if (kind < KindEmpty || kind > KindCreate)
                     return;
-                slotState = Executing;
+                slot.State = Executing;
             }
             GameImage result = null;
             switch (kind)
@@ -146,16 +142,11 @@ namespace Game.Foundation
             case KindRegion: result = CreateRegion(slotSource, slotX, slotY, slotWidth, slotHeight, slotTransform); break;
             case KindCreate: result = Create(slotWidth, slotHeight); break;
             }
-            lock (slotLock)
+            lock (slot.Lock)
             {
-                slotResult = result;
-                slotState = Idle;
+                slot.Result = result;
+                slot.State = Idle;
             }
-        }
-
-        static bool OnMainThread()
-        {
-            return Thread.CurrentThread.Name == ScriptHost.MainThreadName;
         }
 
         // Posts the request and polls for the pump's result. A busy slot gives null; a timeout
@@ -163,14 +154,14 @@ namespace Game.Foundation
         static GameImage Request(int kind, string what, string name = null, byte[] bytes = null, GameImage source = null,
                                  int x = 0, int y = 0, int width = 0, int height = 0, int transform = 0)
         {
-            lock (slotLock)
+            lock (slot.Lock)
             {
-                if (slotState != Idle)
+                if (slot.State != Idle)
                 {
                     Debug.LogError("Image request for " + what + " refused: another image request is pending");
                     return null;
                 }
-                slotResult = null;
+                slot.Result = null;
                 slotName = name;
                 slotBytes = bytes;
                 slotSource = source;
@@ -179,22 +170,16 @@ namespace Game.Foundation
                 slotWidth = width;
                 slotHeight = height;
                 slotTransform = transform;
-                slotState = kind;
+                slot.State = kind;
             }
-            for (int poll = 0; poll < PollCount; poll++)
-            {
-                Thread.Sleep(PollMilliseconds);
-                lock (slotLock)
-                {
-                    if (slotState == Idle)
-                        return slotResult;
-                }
-            }
-            lock (slotLock)
+            object done;
+            if (slot.AwaitIdle(PollCount, out done))
+                return (GameImage)done;
+            lock (slot.Lock)
             {
                 Debug.LogError("Image request for " + what + " timed out");
-                slotState = Idle;
-                return slotResult;
+                slot.State = Idle;
+                return (GameImage)slot.Result;
             }
         }
 

@@ -188,15 +188,17 @@ namespace Game.Foundation
             return bytes;
         }
 
-        // Stored records come with the local store.
+        // A one-byte record under the key: the value's low 8 bits.
         public static void SaveByte(string key, int value)
         {
-            throw new NotImplementedException("ScreenMath.SaveByte needs LocalStore, which is not built yet");
+            LocalStore.Save(key, new sbyte[] { (sbyte)value });
         }
 
+        // The record's first byte, signed; -1 when there is none.
         public static int LoadByte(string key)
         {
-            throw new NotImplementedException("ScreenMath.LoadByte needs LocalStore, which is not built yet");
+            sbyte[] record = LocalStore.Load(key);
+            return record == null ? -1 : record[0];
         }
 
         // The keyboard form's list checksum comes with the keyboard form.
@@ -232,7 +234,7 @@ namespace Game.Foundation
             sbyte[] joined = new sbyte[first.Length + second.Length];
             Array.Copy(first, 0, joined, 0, first.Length);
             Array.Copy(second, 0, joined, first.Length, second.Length);
-            return ImageFromBytes(ArrayUtil.ToUnsignedBytes(joined));
+            return ImageFromBytes(ByteConvert.ToUnsignedBytes(joined));
         }
 
         public static GameImage ImageRegion(int x, int y, int w, int h, GameImage image)

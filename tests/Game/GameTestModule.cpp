@@ -140,3 +140,12 @@ MonoString* NewString(const std::string& text)
     EnsureGameTestRuntime();
     return mono_string_new(mono_domain_get(), text.c_str());
 }
+
+MonoArray* NewStringArray(const std::vector<std::string>& texts)
+{
+    EnsureGameTestRuntime();
+    MonoArray* array = mono_array_new(mono_domain_get(), mono_get_string_class(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        mono_array_setref(array, i, NewString(texts[i]));
+    return array;
+}

@@ -28,3 +28,4 @@ std::vector<std::string> StringArray(MonoObject* array);
 MonoArray* NewByteArray(const std::vector<uint8_t>& bytes);
 MonoArray* NewSByteArray(const std::vector<int8_t>& bytes);
 MonoString* NewString(const std::string& text);
+MonoArray* NewStringArray(const std::vector<std::string>& texts);

@@ -4,6 +4,7 @@
 #include "tools/databuilder/BuiltinMeshes.h"
 #include "tools/databuilder/BuiltinSkin.h"
 #include "tools/databuilder/GameResourcesBuilder.h"
+#include "tools/databuilder/GameTestPacks.h"
 #include "tools/databuilder/LevelDataBuilder.h"
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
@@ -231,12 +232,13 @@ namespace DataBuilder
                WriteBuiltinResources(JoinPath(folder, "mirel default resources"));
     }
 
-    bool WritePlayerData(const std::string& folder)
+    bool WritePlayerData(const std::string& folder, bool testPacks)
     {
         ObjectStore store;
         FileSet files;
         AddPlayerLevels(store, files);
-        if (AddGameResources(store, files, "mainData") == nullptr)
+        ResourceManager* resources = AddGameResources(store, files, "mainData");
+        if (resources == nullptr || (testPacks && !AddGameTestPacks(store, files, *resources)))
             return false;
 
         // The first level goes into "mainData" after the global managers, the resource manager

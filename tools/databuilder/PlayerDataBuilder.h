@@ -50,5 +50,6 @@ namespace DataBuilder
     // build's levels (PlayerLevelPaths) and the first level; "level0" and "level1" with the
     // other levels; "sharedassets0.assets" to "sharedassets2.assets"; the built-in resources.
     // The folder must exist.
-    bool WritePlayerData(const std::string& folder);
+    // testPacks: also the game's test packs (GameTestPacks.h).
+    bool WritePlayerData(const std::string& folder, bool testPacks = false);
 }

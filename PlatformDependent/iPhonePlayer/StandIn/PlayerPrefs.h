@@ -33,11 +33,14 @@ namespace PlayerPrefs
     inline void Sync() { UserDefaults::Synchronize(); }
 
     // The file the preferences live in: "Preferences/MirelPlayerPrefs" in the application's
-    // library folder (made when missing). A corrupt file is reported and read as empty.
+    // library folder (made when missing, with every missing folder above it: a fresh home has
+    // no data folder yet, and without it the preferences would never reach the disk). A corrupt
+    // file is reported and read as empty.
     inline void OpenStorage()
     {
         const std::string folder = GetLibraryDirectoryPath() + "/Preferences";
-        ::mkdir(GetLibraryDirectoryPath().c_str(), 0700);
+        for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+            ::mkdir(folder.substr(0, slash).c_str(), 0700);
         ::mkdir(folder.c_str(), 0700);
         const std::string path = folder + "/MirelPlayerPrefs";
         if (!UserDefaults::SetStorageFile(path))

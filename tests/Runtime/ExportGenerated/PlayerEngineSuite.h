@@ -16,6 +16,12 @@
 #include <string>
 #include <vector>
 
+// Options of the data builder before the folder (a test program may define them: the game's
+// tests add its test packs with "--test-packs").
+#ifndef MIREL_DATABUILDER_OPTIONS
+#define MIREL_DATABUILDER_OPTIONS ""
+#endif
+
 struct PlayerEngineSuite
 {
     // Writes the Data folder, starts the engine and loads the first level, then loads the
@@ -28,7 +34,7 @@ struct PlayerEngineSuite
         application = new TempFolder();
         data = *application / "Data";
         CreateDirectoryRecursive(data);
-        const std::string command = std::string("'") + MIREL_DATABUILDER_PATH + "' '" + data + "' > /dev/null";
+        const std::string command = std::string("'") + MIREL_DATABUILDER_PATH + "' " + MIREL_DATABUILDER_OPTIONS + " '" + data + "' > /dev/null";
         if (std::system(command.c_str()) != 0)
             return;
         if (device != nullptr)
