@@ -432,3 +432,68 @@ TEST(NetRequestBase, WritesLowBitsBigEndian)
         EXPECT_EQ(SByteArray(CallStatic(Probe(), "Request", {&command, &kind, &value})), c.expected);
     }
 }
+
+// Requests are queued while the peer streams frames, over five connections; two of them are
+// ended by the game in the middle of both streams. The peer sees every request once, intact
+// and in order across the connections (those a closed connection did not write go out on the
+// next), and the game sees each connection's frames intact and in order up to its end.
+TEST_F(NetTransportTest, StressRequestsAndStreamedFramesAcrossReconnects)
+{
+    const int kRounds = 4, kPerRound = 40;
+    auto requestBody = [](int seq) {
+        Wire body = Body().Int(seq).Take();
+        for (int j = 0; j < 16; ++j)
+            body.push_back(static_cast<uint8_t>(seq * 7 + j));
+        return body;
+    };
+    auto streamed = [](int round, int i) {
+        Wire body = {static_cast<uint8_t>(round), static_cast<uint8_t>(i)};
+        for (int j = 0; j < 3 * i; ++j)
+            body.push_back(static_cast<uint8_t>(round + i + j));
+        return Frame {0x61, body};
+    };
+    Peer peer({});
+    ASSERT_TRUE(peer.Start());
+    int seq = 0;
+    for (int round = 1; round <= kRounds; ++round)
+    {
+        SCOPED_TRACE(round);
+        Connect(peer.Port());
+        ASSERT_TRUE(peer.WaitFor([&](const Record& r) { return r.keysSent == round; }));
+        std::vector<Frame> frames;
+        for (int i = 0; i < kPerRound; ++i)
+            frames.push_back(streamed(round, i));
+        peer.Run({Step::Frames(frames, round % 2 ? WriteMode::kMerged : WriteMode::kWhole)});
+        for (int i = 0; i < kPerRound; ++i)
+        {
+            Send(0x60, requestBody(seq));
+            ++seq;
+        }
+        const bool endEarly = round % 2 == 0;
+        const std::vector<std::string> got = PumpItems(endEarly ? 6 : kPerRound + 1);
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got[0], "connected");
+        for (size_t i = 1; i < got.size(); ++i)
+            EXPECT_EQ(got[i], MessageText(0x61, frames[i - 1].body)) << i;
+        CallStatic(Probe(), "Disconnect", {});
+    }
+    Connect(peer.Port());
+    const int total = seq;
+    ASSERT_TRUE(peer.WaitFor([&](const Record& r) {
+        int requests = 0;
+        for (const auto& f : r.frames)
+            requests += f.frame.command == 0x60;
+        return requests == total;
+    }));
+    std::vector<Wire> bodies;
+    for (const auto& f : peer.Snapshot().frames)
+    {
+        if (f.frame.command == kKeyCommand)
+            continue;
+        EXPECT_EQ(f.frame.command, 0x60);
+        bodies.push_back(f.frame.body);
+    }
+    ASSERT_EQ(bodies.size(), static_cast<size_t>(total));
+    for (int i = 0; i < total; ++i)
+        EXPECT_EQ(Hex(bodies[i]), Hex(requestBody(i))) << i;
+}
