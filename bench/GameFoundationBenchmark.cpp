@@ -8,13 +8,9 @@
 //   lookup, then Graphics.DrawTexture) against 1,000 direct Graphics.DrawTexture calls of 16
 //   ready 1x1 textures; goal: at most 1.2x the CPU time.
 // Prints the ratios.
+#include "bench/GameProbeBench.h"
 #include "bench/RatioReporter.h"
-#include "tests/Game/GameTestModule.h"
 #include "tests/Runtime/ExportGenerated/PlayerEnginePbuffer.h"
-
-#include <benchmark/benchmark.h>
-#include <mono/metadata/class.h>
-#include <mono/metadata/object.h>
 
 #include <cstdio>
 
@@ -26,14 +22,6 @@ MonoMethod* g_WrapByMeasure = nullptr;
 MonoMethod* g_FillRects = nullptr;
 MonoMethod* g_DirectDraws = nullptr;
 
-MonoMethod* ProbeMethod(MonoClass* probe, const char* name)
-{
-    MonoMethod* method = probe != nullptr ? mono_class_get_method_from_name(probe, name, 0) : nullptr;
-    if (method == nullptr)
-        std::fprintf(stderr, "GameTests.FoundationBenchProbe.%s is missing\n", name);
-    return method;
-}
-
 bool Start()
 {
     EnsureGameTestRuntime();
@@ -43,17 +31,11 @@ bool Start()
         std::fprintf(stderr, "%s\n", started.message());
         return false;
     }
-    MonoClass* probe = ProbeClass("FoundationBenchProbe");
-    MonoMethod* prepare = ProbeMethod(probe, "Prepare");
-    g_WrapByTable = ProbeMethod(probe, "WrapByTable");
-    g_WrapByMeasure = ProbeMethod(probe, "WrapByMeasure");
-    g_FillRects = ProbeMethod(probe, "FillRects");
-    g_DirectDraws = ProbeMethod(probe, "DirectDraws");
-    if (prepare == nullptr || !g_WrapByTable || !g_WrapByMeasure || !g_FillRects || !g_DirectDraws)
+    MonoMethod* prepare = nullptr;
+    if (!FindGameProbeMethods("FoundationBenchProbe", {{"Prepare", &prepare}, {"WrapByTable", &g_WrapByTable}, {"WrapByMeasure", &g_WrapByMeasure},
+                                                       {"FillRects", &g_FillRects}, {"DirectDraws", &g_DirectDraws}}))
         return false;
-    MonoObject* exception = nullptr;
-    MonoObject* lines = mono_runtime_invoke(prepare, nullptr, nullptr, &exception);
-    const int count = exception == nullptr && lines != nullptr ? *static_cast<int32_t*>(mono_object_unbox(lines)) : -1;
+    const int count = InvokeGameProbeInt(prepare);
     if (count <= 0)
     {
         std::fprintf(stderr, "the probe's wrap is not the font's, or the font measures nothing\n");
@@ -63,35 +45,29 @@ bool Start()
     return true;
 }
 
-void Invoke(MonoMethod* method)
-{
-    MonoObject* exception = nullptr;
-    benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, nullptr, &exception));
-}
-
 void BM_WrapByWidthTable(benchmark::State& state)
 {
     for (auto _ : state)
-        Invoke(g_WrapByTable);
+        InvokeGameProbe(g_WrapByTable);
 }
 
 void BM_WrapByMeasureString(benchmark::State& state)
 {
     for (auto _ : state)
-        Invoke(g_WrapByMeasure);
+        InvokeGameProbe(g_WrapByMeasure);
 }
 
 void BM_FillRects(benchmark::State& state)
 {
     for (auto _ : state)
-        Invoke(g_FillRects);
+        InvokeGameProbe(g_FillRects);
     state.SetItemsProcessed(state.iterations() * kFills);
 }
 
 void BM_DirectDrawTextures(benchmark::State& state)
 {
     for (auto _ : state)
-        Invoke(g_DirectDraws);
+        InvokeGameProbe(g_DirectDraws);
     state.SetItemsProcessed(state.iterations() * kFills);
 }
 }

@@ -3,12 +3,8 @@
 // back with ByteReader, against the same big-endian bytes through the class library's
 // BinaryWriter and BinaryReader with byte swapping, measured side by side in the same run; goal:
 // the game's streams at most 1.5x the class library's CPU time. Prints the ratio.
+#include "bench/GameProbeBench.h"
 #include "bench/RatioReporter.h"
-#include "tests/Game/GameTestModule.h"
-
-#include <benchmark/benchmark.h>
-#include <mono/metadata/class.h>
-#include <mono/metadata/object.h>
 
 #include <cstdio>
 
@@ -18,26 +14,12 @@ const int kFields = 10000;
 MonoMethod* g_Streams = nullptr;
 MonoMethod* g_Binary = nullptr;
 
-MonoMethod* ProbeMethod(MonoClass* probe, const char* name)
-{
-    MonoMethod* method = probe != nullptr ? mono_class_get_method_from_name(probe, name, 0) : nullptr;
-    if (method == nullptr)
-        std::fprintf(stderr, "GameTests.StreamBenchProbe.%s is missing\n", name);
-    return method;
-}
-
 bool Start()
 {
-    EnsureGameTestRuntime();
-    MonoClass* probe = ProbeClass("StreamBenchProbe");
-    MonoMethod* prepare = ProbeMethod(probe, "Prepare");
-    g_Streams = ProbeMethod(probe, "StreamsRoundTrip");
-    g_Binary = ProbeMethod(probe, "BinaryRoundTrip");
-    if (prepare == nullptr || g_Streams == nullptr || g_Binary == nullptr)
+    MonoMethod* prepare = nullptr;
+    if (!FindGameProbeMethods("StreamBenchProbe", {{"Prepare", &prepare}, {"StreamsRoundTrip", &g_Streams}, {"BinaryRoundTrip", &g_Binary}}))
         return false;
-    MonoObject* exception = nullptr;
-    MonoObject* same = mono_runtime_invoke(prepare, nullptr, nullptr, &exception);
-    if (exception != nullptr || same == nullptr || *static_cast<int32_t*>(mono_object_unbox(same)) != 1)
+    if (InvokeGameProbeInt(prepare) != 1)
     {
         std::fprintf(stderr, "the two writers give different bytes, or the two readers different values\n");
         return false;
@@ -45,23 +27,17 @@ bool Start()
     return true;
 }
 
-void Invoke(MonoMethod* method)
-{
-    MonoObject* exception = nullptr;
-    benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, nullptr, &exception));
-}
-
 void BM_ByteWriterAndReader(benchmark::State& state)
 {
     for (auto _ : state)
-        Invoke(g_Streams);
+        InvokeGameProbe(g_Streams);
     state.SetItemsProcessed(state.iterations() * kFields);
 }
 
 void BM_BinaryWriterAndReaderSwapped(benchmark::State& state)
 {
     for (auto _ : state)
-        Invoke(g_Binary);
+        InvokeGameProbe(g_Binary);
     state.SetItemsProcessed(state.iterations() * kFields);
 }
 }

@@ -4,13 +4,9 @@
 // constructing AssetCache over a 2 MB pack (the resource loaded, its index read, the block
 // copied and unscrambled) against a bare XOR pass plus copy over the same bytes; goal: at most 2x.
 // Prints the ratio.
+#include "bench/GameProbeBench.h"
 #include "bench/RatioReporter.h"
-#include "tests/Game/GameTestModule.h"
 #include "tests/Runtime/ExportGenerated/PlayerEnginePbuffer.h"
-
-#include <benchmark/benchmark.h>
-#include <mono/metadata/class.h>
-#include <mono/metadata/object.h>
 
 #include <cstdio>
 
@@ -19,14 +15,6 @@ namespace
 MonoMethod* g_Construct = nullptr;
 MonoMethod* g_XorAndCopy = nullptr;
 int g_PackBytes = 0;
-
-MonoMethod* ProbeMethod(MonoClass* probe, const char* name)
-{
-    MonoMethod* method = probe != nullptr ? mono_class_get_method_from_name(probe, name, 0) : nullptr;
-    if (method == nullptr)
-        std::fprintf(stderr, "GameTests.PackBenchProbe.%s is missing\n", name);
-    return method;
-}
 
 bool Start()
 {
@@ -37,15 +25,10 @@ bool Start()
         std::fprintf(stderr, "%s\n", started.message());
         return false;
     }
-    MonoClass* probe = ProbeClass("PackBenchProbe");
-    MonoMethod* prepare = ProbeMethod(probe, "Prepare");
-    g_Construct = ProbeMethod(probe, "Construct");
-    g_XorAndCopy = ProbeMethod(probe, "XorAndCopy");
-    if (prepare == nullptr || g_Construct == nullptr || g_XorAndCopy == nullptr)
+    MonoMethod* prepare = nullptr;
+    if (!FindGameProbeMethods("PackBenchProbe", {{"Prepare", &prepare}, {"Construct", &g_Construct}, {"XorAndCopy", &g_XorAndCopy}}))
         return false;
-    MonoObject* exception = nullptr;
-    MonoObject* size = mono_runtime_invoke(prepare, nullptr, nullptr, &exception);
-    g_PackBytes = exception == nullptr && size != nullptr ? *static_cast<int32_t*>(mono_object_unbox(size)) : -1;
+    g_PackBytes = InvokeGameProbeInt(prepare);
     if (g_PackBytes <= 0)
     {
         std::fprintf(stderr, "the large test pack did not read whole\n");
@@ -55,23 +38,17 @@ bool Start()
     return true;
 }
 
-void Invoke(MonoMethod* method)
-{
-    MonoObject* exception = nullptr;
-    benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, nullptr, &exception));
-}
-
 void BM_ConstructPack(benchmark::State& state)
 {
     for (auto _ : state)
-        Invoke(g_Construct);
+        InvokeGameProbe(g_Construct);
     state.SetBytesProcessed(state.iterations() * g_PackBytes);
 }
 
 void BM_XorAndCopy(benchmark::State& state)
 {
     for (auto _ : state)
-        Invoke(g_XorAndCopy);
+        InvokeGameProbe(g_XorAndCopy);
     state.SetBytesProcessed(state.iterations() * g_PackBytes);
 }
 }

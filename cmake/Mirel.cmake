@@ -67,7 +67,7 @@ if(MIREL_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${MIREL_UNITY_BATCH_SIZE})
   # In a batch every source is an included file, and gcc would then flag every class that uses a
   # type of an anonymous namespace (test fixtures do); that warning means nothing here.
-  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  add_compile_options($<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
 endif()
 
 # With clang the address build also carries libFuzzer's coverage instrumentation, so the same

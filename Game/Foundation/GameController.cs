@@ -1,3 +1,5 @@
+using System;
+
 namespace Game.Foundation
 {
     // The central controller. Its frame, input and screens come with the controller's issue;
@@ -13,5 +15,11 @@ namespace Game.Foundation
         // at start-up (with the text catalogue); selects the resource folder prefix
         // (GameTexts.GetAssetPrefix).
         public static int ResourceSet;
+
+        // The message box with the text and an OK command; comes with the controller's issue.
+        public static void ShowMessage(string text)
+        {
+            throw new NotImplementedException("GameController.ShowMessage is not built yet");
+        }
     }
 }

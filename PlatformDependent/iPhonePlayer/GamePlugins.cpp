@@ -2,6 +2,8 @@
 
 #include "Runtime/Utilities/Logging.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace
@@ -51,9 +53,13 @@ int _getProvider()
     return 0;
 }
 
+// There is no agent resource in the bundle yet: the answer for a missing one, "0", in a fresh
+// allocation each call, which the caller's marshalling frees.
 char* _getAgent()
 {
-    LogNotAvailable("_getAgent");
-    return nullptr;
+    char* agent = static_cast<char*>(std::malloc(2));
+    if (agent != nullptr)
+        std::memcpy(agent, "0", 2);
+    return agent;
 }
 }

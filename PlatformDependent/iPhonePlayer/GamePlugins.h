@@ -4,7 +4,8 @@
 // are NUL-terminated UTF-8.
 //
 // Their services (SMS composition, in-app purchase, bundle values) are not available yet: each
-// logs that and returns its neutral value.
+// logs that and returns its neutral value; "_getAgent" answers as for a bundle without an agent
+// resource.
 
 extern "C" {
 void _SMSsend(const char* number, const char* text, int mode);
@@ -14,6 +15,7 @@ void _back();
 void _Send();
 void _purchaseItem(const char* product, const char* user, const char* gameID);
 int _getProvider();
-// A string the caller owns (standard allocator); null for none.
+// A new copy of the agent text each call ("0" without an agent resource), which the caller owns
+// (standard allocator).
 char* _getAgent();
 }

@@ -62,8 +62,8 @@ enum EngineClassCallbacks
     X(AnimationClip,         ClassID(Motion),              false, kClassInit | kClassCleanup, Pending) \
     X(TagManager,            ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(AudioListener,         ClassID(AudioBehaviour),      false, kClassInit | kClassCleanup, Pending) \
-    X(AudioSource,           ClassID(AudioBehaviour),      false, kClassInit | kClassCleanup, Pending) \
-    X(AudioClip,             ClassID(NamedObject),         false, kClassInit | kClassCleanup, Pending) \
+    X(AudioSource,           ClassID(AudioBehaviour),      false, kClassNoCallbacks, Built) \
+    X(AudioClip,             ClassID(NamedObject),         false, kClassNoCallbacks, Built) \
     X(RenderTexture,         ClassID(Texture),             false, kClassNoCallbacks, Built) \
     X(Cubemap,               ClassID(Texture2D),           false, kClassNoCallbacks, Built) \
     X(GUILayer,              ClassID(Behaviour),           false, kClassInit | kClassCleanup, Built) \
@@ -89,7 +89,7 @@ enum EngineClassCallbacks
     X(PreloadData,           ClassID(NamedObject),         false, kClassNoCallbacks, Built) \
     X(MasterServerInterface, ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
     X(LightmapSettings,      ClassID(LevelGameManager),    false, kClassNoCallbacks, Built) \
-    X(AudioBehaviour,        ClassID(Behaviour),           true,  kClassNoCallbacks, Pending) \
+    X(AudioBehaviour,        ClassID(Behaviour),           true,  kClassNoCallbacks, Built) \
     X(GUIElement,            ClassID(Behaviour),           true,  kClassNoCallbacks, Built) \
     X(GUITexture,            ClassID(GUIElement),          false, kClassNoCallbacks, Built) \
     X(NavMeshSettings,       ClassID(LevelGameManager),    false, kClassInit | kClassCleanup, Placeholder) \

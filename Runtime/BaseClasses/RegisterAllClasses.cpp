@@ -1,5 +1,7 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 
+#include "Runtime/Audio/StandIn/AudioClip.h"
+#include "Runtime/Audio/StandIn/AudioSource.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/EditorExtension.h"

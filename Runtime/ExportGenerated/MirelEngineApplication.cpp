@@ -44,6 +44,8 @@ const char kMirelVersion[] = "4.0.0r7";
 const char kDefaultBuildVersion[] = "1.6.0";
 // The device family's value in the managed platform enumeration.
 const int kPlatformIPhonePlayer = 8;
+// What Application.platform answers (tests may set another value).
+int s_ReportedPlatform = kPlatformIPhonePlayer;
 
 // Both do nothing before the input manager is loaded.
 void Application_CUSTOM_Quit()
@@ -136,7 +138,7 @@ MonoBoolean Application_Get_Custom_PropIsWebPlayer()
 
 int Application_Get_Custom_PropPlatform()
 {
-    return kPlatformIPhonePlayer;
+    return s_ReportedPlatform;
 }
 
 void Application_CUSTOM_CaptureScreenshot(MonoString* fileName, int superSize)
@@ -366,3 +368,8 @@ MIREL_INTERNAL_CALL(Application, RequestUserAuthorization, Application_CUSTOM_Re
 MIREL_INTERNAL_CALL(Application, HasUserAuthorization, Application_CUSTOM_HasUserAuthorization)
 MIREL_INTERNAL_CALL(Application, ReplyToUserAuthorizationRequest, Application_CUSTOM_ReplyToUserAuthorizationRequest)
 MIREL_INTERNAL_CALL(Application, GetUserAuthorizationRequestMode_Internal, Application_CUSTOM_GetUserAuthorizationRequestMode_Internal)
+
+void SetReportedPlatformForTests(int platform)
+{
+    s_ReportedPlatform = platform;
+}

@@ -1,5 +1,7 @@
 #include "tests/Game/GameTestModule.h"
 
+#include "tests/Game/GameTestNatives.h"
+
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
 
@@ -20,6 +22,7 @@ void EnsureGameTestRuntime()
     if (!added)
     {
         added = true;
+        RegisterGameTestNatives();
         AddTestModule("GameTestScripts", mono_aot_module_GameTestScripts_info);
     }
     EnsureTestScriptingRuntime();

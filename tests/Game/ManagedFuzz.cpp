@@ -13,7 +13,9 @@
 //
 // Options use the fuzzer's spelling so that tools/run-fuzzers.sh runs these targets as it runs
 // the others: -max_total_time=S, -runs=N (0 replays the corpus once), -seed=R, -timeout=S,
-// -max_len=N, -artifact_prefix=P; any other "-name=value" is accepted and ignored. The first
+// -max_len=N, -artifact_prefix=P, -close_fd_mask=M (1 silences standard output, where the engine
+// logs, 2 standard error); any other "-name=value" is accepted and ignored. The runner reports on
+// standard error. The first
 // corpus folder receives the inputs that joined the corpus. A finding, a timeout or a crash fails
 // the run; a finding and a timeout save the input as <prefix>crash-<hash> or <prefix>timeout-<hash>.
 // The mutations are a function of the seed: -seed=R with -runs=N replays a run exactly.
@@ -37,6 +39,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -54,6 +57,7 @@ struct Options
     double timeout = 10;
     size_t maxLength = 4096;
     std::string artifactPrefix = "./";
+    int closeFdMask = 0;
     std::vector<std::string> corpora;
 };
 
@@ -92,6 +96,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
                 ok = number(options.timeout);
             else if (name == "max_len")
                 ok = number(parsed) && parsed >= 1, options.maxLength = static_cast<size_t>(parsed);
+            else if (name == "close_fd_mask")
+                ok = number(parsed), options.closeFdMask = static_cast<int>(parsed);
             else if (name == "artifact_prefix")
                 options.artifactPrefix = value;
             if (!ok)
@@ -321,10 +327,22 @@ int main(int argc, char** argv)
     if (corpus.empty())
         corpus.emplace_back();
     const size_t seedCount = corpus.size();
+    // Silenced once the runtime is up, so that start-up failures are still seen.
+    for (int fd : {1, 2})
+    {
+        if ((options.closeFdMask & fd) == 0)
+            continue;
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0)
+        {
+            dup2(null, fd);
+            close(null);
+        }
+    }
     const std::string grownCorpus = options.corpora.empty() ? std::string() : options.corpora.front();
 
     StartWatchdog(options.timeout, options.artifactPrefix);
-    std::printf("managed-fuzz: %s, seed %llu, %zu inputs to start from\n", options.probe.c_str(),
+    std::fprintf(stderr, "managed-fuzz: %s, seed %llu, %zu inputs to start from\n", options.probe.c_str(),
                 static_cast<unsigned long long>(options.seed), seedCount);
 
     Mutator mutator(options.seed, options.maxLength);
@@ -366,7 +384,7 @@ int main(int argc, char** argv)
             SaveInput(path, input);
             std::fprintf(stderr, "managed-fuzz: ERROR: %s.Run raised:\n%s\nTest unit written to %s\n",
                          options.probe.c_str(), DescribeException(exception).c_str(), path.c_str());
-            std::printf("stat::number_of_executed_units: %llu\n", static_cast<unsigned long long>(executed));
+            std::fprintf(stderr, "stat::number_of_executed_units: %llu\n", static_cast<unsigned long long>(executed));
             return 1;
         }
         const int32_t outcome = UnboxInt(result);
@@ -379,8 +397,8 @@ int main(int argc, char** argv)
         }
     }
 
-    std::printf("stat::number_of_executed_units: %llu\n", static_cast<unsigned long long>(executed));
-    std::printf("stat::new_units_added: %zu\n", added);
-    std::printf("stat::outcomes_seen: %zu\n", outcomes.size());
+    std::fprintf(stderr, "stat::number_of_executed_units: %llu\n", static_cast<unsigned long long>(executed));
+    std::fprintf(stderr, "stat::new_units_added: %zu\n", added);
+    std::fprintf(stderr, "stat::outcomes_seen: %zu\n", outcomes.size());
     return 0;
 }

@@ -53,6 +53,7 @@
 #include "Platform/UIKit/UIKeyboard.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Mono/MonoRuntimeAdapter.h"
+#include "tests/Game/GameTestNatives.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -272,6 +273,7 @@ namespace
     {
         MonoRuntimeAdapter::RegisterAotModule(mono_aot_module_MirelTestScripts_info);
         MonoRuntimeAdapter::RegisterAotModule(mono_aot_module_GameTestScripts_info);
+        RegisterGameTestNatives();
         const char* path = std::getenv("MIREL_TEST_SCRIPT");
         if (path == nullptr)
             return false;

@@ -1,5 +1,6 @@
 #include "tools/databuilder/GameResourcesBuilder.h"
 
+#include "Runtime/Audio/StandIn/AudioClip.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Filters/Misc/DynamicFontFreeType.h"
 #include "Runtime/Filters/Misc/Font.h"
@@ -19,6 +20,8 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace DataBuilder
@@ -43,6 +46,33 @@ namespace DataBuilder
             if (!EncodeImageToPNG(ImageReference(width, height, width * 4, kTexFormatRGBA32, const_cast<uint8_t*>(pixels.data())), png))
                 return false;
             bytes.assign(reinterpret_cast<const char*>(png.data()), png.size());
+            return true;
+        }
+
+        void AppendLittleEndian(std::string& bytes, uint32_t value, int count)
+        {
+            for (int i = 0; i < count; ++i)
+                bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+
+        // The audio system's codes of a WAV file of 16-bit integer samples.
+        constexpr int kSoundTypeWAV = 20;
+        constexpr int kSampleFormatPCM16 = 2;
+
+        // One audio clip per id of the sound table, decoded into memory at load, not 3D.
+        bool AddSounds(ObjectStore& store, FileSet& files, ResourceManager& resources)
+        {
+            for (int id : kGameSoundIds)
+            {
+                const std::string name = kGameSoundPrefix + std::to_string(id);
+                AudioClip* clip = static_cast<AudioClip*>(store.MakeAsset(ClassID(AudioClip), name));
+                if (clip == nullptr)
+                    return false;
+                const std::string wav = MakeGameSoundWAV(id);
+                clip->SetAudioData(reinterpret_cast<const uint8_t*>(wav.data()), wav.size(), kSoundTypeWAV, kSampleFormatPCM16, false, 0);
+                files.Add(kGameResourcesFile, clip);
+                Name(resources, name, clip);
+            }
             return true;
         }
 
@@ -139,6 +169,34 @@ namespace DataBuilder
         return WriteResourcePack({{std::string(kGameQuartersEntry) + kPackImageSuffix, quarters}, {kGameNumbersEntry, numbers}}, pack);
     }
 
+    std::string MakeGameSoundWAV(int id)
+    {
+        const int frames = id >= 80 ? kGameMusicFrames : kGameEffectFrames;
+        const uint32_t dataBytes = static_cast<uint32_t>(frames) * 2;
+        std::string wav = "RIFF";
+        AppendLittleEndian(wav, 36 + dataBytes, 4);
+        wav += "WAVEfmt ";
+        AppendLittleEndian(wav, 16, 4);                  // format chunk size
+        AppendLittleEndian(wav, 1, 2);                   // integer PCM
+        AppendLittleEndian(wav, 1, 2);                   // mono
+        AppendLittleEndian(wav, kGameSoundRate, 4);
+        AppendLittleEndian(wav, kGameSoundRate * 2, 4);  // bytes per second
+        AppendLittleEndian(wav, 2, 2);                   // bytes per frame
+        AppendLittleEndian(wav, 16, 2);                  // bits per sample
+        wav += "data";
+        AppendLittleEndian(wav, dataBytes, 4);
+        // Each id its own pitch, 220 Hz up in steps of 10 Hz, at a quarter of full scale,
+        // faded out over the last fifth so that it ends without a click.
+        const double pitch = 220.0 + 10.0 * id;
+        for (int i = 0; i < frames; ++i)
+        {
+            const double fade = std::min(1.0, (frames - i) / (frames * 0.2));
+            const double value = 8192.0 * fade * std::sin(2.0 * std::numbers::pi * pitch * i / kGameSoundRate);
+            AppendLittleEndian(wav, static_cast<uint16_t>(static_cast<int16_t>(std::lround(value))), 2);
+        }
+        return wav;
+    }
+
     bool AddTextResource(ObjectStore& store, FileSet& files, ResourceManager& resources, const std::string& name, const std::string& bytes)
     {
         TextAsset* asset = static_cast<TextAsset*>(store.MakeAsset(ClassID(TextAsset), name));
@@ -156,7 +214,8 @@ namespace DataBuilder
         ResourceManager* resources = static_cast<ResourceManager*>(store.Make(ClassID(ResourceManager)));
         std::string palette, pack;
         if (resources == nullptr || !MakePalettePNG(palette) || !AddTextResource(store, files, *resources, kGamePaletteResource, palette) ||
-            !AddFonts(store, files, *resources) || !MakeGamePack(pack) || !AddTextResource(store, files, *resources, kGamePackResource, pack))
+            !AddFonts(store, files, *resources) || !MakeGamePack(pack) || !AddTextResource(store, files, *resources, kGamePackResource, pack) ||
+            !AddSounds(store, files, *resources))
             return nullptr;
         files.Add(mainDataFile, resources, MainDataPathID(kResourceManagerSlot));
         return resources;

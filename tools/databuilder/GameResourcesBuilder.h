@@ -56,6 +56,20 @@ namespace DataBuilder
     inline constexpr int kGameQuartersSize = 16;
     inline constexpr const char* kGameNumbersEntry = "Numbers";
     inline constexpr int kGameNumbersCount = 40;
+    // The game's sound table: 48 ids, each an audio clip named kGameSoundPrefix + the decimal
+    // id ("Sounds/7"), a tone of its own pitch as a 16-bit mono WAV file at kGameSoundRate Hz:
+    // effects (below 80) last kGameEffectFrames frames, music tracks (80 to 85)
+    // kGameMusicFrames.
+    inline constexpr const char* kGameSoundPrefix = "Sounds/";
+    inline constexpr int kGameSoundIds[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 30, 31, 32, 33,
+                                            34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49,
+                                            50, 51, 52, 53, 54, 56, 70, 71, 72, 73, 80, 81, 82, 83, 84, 85};
+    static_assert(sizeof(kGameSoundIds) / sizeof(kGameSoundIds[0]) == 48, "the game's sound table has 48 entries");
+    inline constexpr int kGameSoundRate = 11025;
+    inline constexpr int kGameEffectFrames = 1103;   // 0.1 s
+    inline constexpr int kGameMusicFrames = 5513;    // 0.5 s
+    // The WAV file of that sound (44-byte header, then the samples).
+    std::string MakeGameSoundWAV(int id);
 
     // Adds the resources to files (kGameResourcesFile) and a resource manager naming them, placed
     // in mainDataFile at the resource manager's path ID; the caller leaves that slot out of the

@@ -41,12 +41,22 @@ namespace Game.Screens
         // Reads the pack at path. A resource that cannot be opened raises the open's failure
         // (nothing is kept); a damaged index or block is logged and ends the reading, keeping
         // what was read.
-        public AssetCache(string path)
+        public AssetCache(string path) : this(path, null)
+        {
+        }
+
+        // Reads the pack from a stream already open over its bytes; with none, opens the resource
+        // at path (the game's packs always come that way; the pack reader's fuzz target hands it
+        // arbitrary bytes).
+        protected AssetCache(string path, DataStream opened)
         {
             key = (sbyte[])PackFormat.Key.Clone();
             keyLength = key.Length;
             this.path = path;
-            OpenStream();
+            if (opened != null)
+                stream = opened;
+            else
+                OpenStream();
             try
             {
                 count = stream.ReadUnsignedByte();

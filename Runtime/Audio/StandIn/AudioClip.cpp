@@ -1,5 +1,6 @@
 #include "Runtime/Audio/StandIn/AudioClip.h"
 
+#include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
@@ -16,7 +17,44 @@ constexpr int64_t kMaximumUserClipFloats = int64_t(1) << 28;
 AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode)
     , m_Samples(kMemAudioData)
+    , m_AudioData(kMemAudioData)
 {
+}
+
+void AudioClip::RegisterClass()
+{
+    if (Object::GetClassInfo(ClassID(NamedObject)) == nullptr)
+        NamedObject::RegisterClass();
+    Object::RegisterClassInfo(kClassID, ClassID(NamedObject), "AudioClip", sizeof(AudioClip), &ProduceObject<AudioClip>, false);
+}
+
+template<class TransferFunction>
+void AudioClip::Transfer(TransferFunction& transfer)
+{
+    NamedObject::Transfer(transfer);
+    transfer.SetVersion(4);
+    if constexpr (!TransferFunction::kIsRemapPPtrTransfer)
+    {
+        transfer.TransferWithTypeString(m_Format, "m_Format", "SInt32");
+        transfer.TransferWithTypeString(m_Type, "m_Type", "SInt32");
+        transfer.Transfer(m_Is3D, "m_3D");
+        transfer.Transfer(m_UseHardware, "m_UseHardware");
+        transfer.Align();
+        transfer.Transfer(m_LoadMode, "m_Stream");
+        transfer.Transfer(m_AudioData, "m_AudioData");
+        transfer.Align();
+    }
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(AudioClip)
+
+void AudioClip::SetAudioData(const uint8_t* bytes, size_t size, int soundType, int sampleFormat, bool is3D, int loadMode)
+{
+    m_AudioData.assign(bytes, bytes + size);
+    m_Type = soundType;
+    m_Format = sampleFormat;
+    m_Is3D = is3D;
+    m_LoadMode = loadMode;
 }
 
 AudioClip* ConstructAudioClip(void* memory, MemLabelId label, ObjectCreationMode mode)

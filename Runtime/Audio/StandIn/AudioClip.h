@@ -2,8 +2,9 @@
 // Stand-in for the audio system's clip (class 83) as far as scripts use it: a clip made by a
 // script (InitUserClip) holds its samples as 32-bit float PCM, interleaved by channel, and
 // scripts read and write them. The audio kit is not there yet, so the clip's "sound" is the
-// sample buffer itself; nothing is played. Clips read from data come with the audio area, which
-// replaces this file.
+// sample buffer itself; nothing is played. A clip read from data keeps its stored form whole
+// (the encoded file image and the codes that describe it), so that files written now stay
+// valid for the audio area, which replaces this file and makes its sound from those bytes.
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -16,6 +17,23 @@ public:
 
     AudioClip(MemLabelId label, ObjectCreationMode mode);
     int GetClassID() const override { return kClassID; }
+    static void RegisterClass();
+
+    // Class version 4, after the NamedObject part: "m_Format" (SInt32, the kit's sample-format
+    // code), "m_Type" (SInt32, the kit's sound-type code), "m_3D", "m_UseHardware" (bool each),
+    // alignment to 4, "m_Stream" (int: 0 decode at load, 1 compressed in memory, 2 streamed),
+    // "m_AudioData" (SInt32 byte count, the encoded file image), alignment to 4.
+    DECLARE_OBJECT_SERIALIZE()
+
+    // The stored description of the encoded data (what a data clip is read with).
+    int GetSoundType() const { return m_Type; }
+    int GetSampleFormat() const { return m_Format; }
+    int GetLoadMode() const { return m_LoadMode; }
+    bool UsesHardware() const { return m_UseHardware; }
+    // The encoded file image (a WAV file, ...) as stored; empty for a script clip.
+    const dynamic_array<uint8_t>& GetAudioData() const { return m_AudioData; }
+    // For the data builder: the clip's encoded image and its codes.
+    void SetAudioData(const uint8_t* bytes, size_t size, int soundType, int sampleFormat, bool is3D, int loadMode);
 
     // Names the clip and creates its sound: sampleFrames frames of `channels` interleaved 32-bit
     // floats (silence) at `frequency` samples per second. A streamed clip takes its samples from
@@ -43,7 +61,7 @@ public:
     // ("Data longer than the AudioClip: %s. %i sample(s) copied"), the rest of data untouched.
     bool GetData(float* data, int frames, int offset) const;
 
-    size_t GetRuntimeMemorySize() const override { return m_Samples.size() * sizeof(float); }
+    size_t GetRuntimeMemorySize() const override { return m_Samples.size() * sizeof(float) + m_AudioData.size(); }
 
 
 private:
@@ -52,10 +70,15 @@ private:
     bool ClampRange(int frames, int offset, int& available, const char* operation) const;
 
     dynamic_array<float> m_Samples;   // the sound: m_SampleFrames × m_Channels floats
+    dynamic_array<uint8_t> m_AudioData;   // the stored encoded file image ("m_AudioData")
+    int m_Type = 0;          // "m_Type"
+    int m_Format = 0;        // "m_Format"
+    int m_LoadMode = 0;      // "m_Stream"
+    bool m_UseHardware = false;
     int m_SampleFrames = 0;
     int m_Channels = 0;
     int m_Frequency = 0;
-    bool m_Is3D = false;
+    bool m_Is3D = true;      // "m_3D"
     bool m_Stream = false;
     bool m_HasSound = false;
 };

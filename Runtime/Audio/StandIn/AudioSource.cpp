@@ -10,6 +10,20 @@ AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
+void AudioBehaviour::RegisterClass()
+{
+    if (Object::GetClassInfo(ClassID(Behaviour)) == nullptr)
+        Behaviour::RegisterClass();
+    Object::RegisterClassInfo(kClassID, ClassID(Behaviour), "AudioBehaviour", sizeof(AudioBehaviour), &ProduceNothing, true);
+}
+
+void AudioSource::RegisterClass()
+{
+    if (Object::GetClassInfo(ClassID(AudioBehaviour)) == nullptr)
+        AudioBehaviour::RegisterClass();
+    Object::RegisterClassInfo(kClassID, ClassID(AudioBehaviour), "AudioSource", sizeof(AudioSource), &ProduceObject<AudioSource>, false);
+}
+
 void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
 {
     GameObject* gameObject = GetGameObjectPtr();

@@ -16,6 +16,10 @@ public:
     static constexpr int kClassID = ClassID(AudioBehaviour);
     using Behaviour::Behaviour;
     int GetClassID() const override { return kClassID; }
+    static void RegisterClass();
+    // No class callbacks of its own (not Behaviour's).
+    static void InitializeClass() = delete;
+    static void CleanupClass() = delete;
 };
 
 class AudioSource : public AudioBehaviour
@@ -32,6 +36,11 @@ public:
 
     AudioSource(MemLabelId label, ObjectCreationMode mode);
     int GetClassID() const override { return kClassID; }
+    // Made by AddComponent; stored with the Behaviour part only (the audio area brings the
+    // source's own stored fields).
+    static void RegisterClass();
+    static void InitializeClass() = delete;
+    static void CleanupClass() = delete;
 
     // Plays the clip once on an extra channel. A disabled source, or one on an inactive game
     // object, logs "Can not play a disabled audio source" and plays nothing.

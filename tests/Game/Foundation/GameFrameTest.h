@@ -3,8 +3,7 @@
 // GameTests.SurfaceCaseBehaviour, which paints the selected case of GameTests.SurfaceCases on
 // every repaint; the engine draws on an OpenGL ES 2.0 pbuffer (Mesa) of 320 x 240 and its
 // screenshot of the frame is read back.
-#include "tests/Game/GameTestModule.h"
-#include "tests/Runtime/ExportGenerated/PlayerPbufferTest.h"
+#include "tests/Game/GameLevelTest.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/appdomain.h>
@@ -14,22 +13,10 @@
 #include <string>
 #include <vector>
 
-class GameFrameTest : public PlayerPbufferTest
+class GameFrameTest : public GameLevelTest
 {
 protected:
-    void SetUp() override
-    {
-        EnsureGameTestRuntime();
-        PlayerPbufferTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        static bool s_Loaded = false;
-        if (!s_Loaded)
-        {
-            s_Loaded = true;
-            LoadScriptLevel("gamesurface", ProbeClass("SurfaceCaseBehaviour"), "SurfaceCases");
-        }
-    }
+    void SetUp() override { SetUpLevel("gamesurface", "SurfaceCaseBehaviour", "SurfaceCases"); }
 
     // One frame of that case, and its screenshot.
     PNGReadBack PaintCase(int which, const std::string& name)

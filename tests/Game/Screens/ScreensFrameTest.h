@@ -3,8 +3,7 @@
 // probes' behaviours, which paints on every repaint; the engine draws on an OpenGL ES 2.0
 // pbuffer (Mesa) of 320 x 240 and its screenshot of the frame is read back.
 #include "Runtime/Mono/ScriptingStrings.h"
-#include "tests/Game/GameTestModule.h"
-#include "tests/Runtime/ExportGenerated/PlayerPbufferTest.h"
+#include "tests/Game/GameLevelTest.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/appdomain.h>
@@ -15,22 +14,10 @@
 #include <filesystem>
 #include <string>
 
-class ScreensFrameTest : public PlayerPbufferTest
+class ScreensFrameTest : public GameLevelTest
 {
 protected:
-    void SetUp() override
-    {
-        EnsureGameTestRuntime();
-        PlayerPbufferTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        static bool s_Loaded = false;
-        if (!s_Loaded)
-        {
-            s_Loaded = true;
-            LoadScriptLevel("gamescreens", ProbeClass("FontLinesBehaviour"), "FontLines");
-        }
-    }
+    void SetUp() override { SetUpLevel("gamescreens", "FontLinesBehaviour", "FontLines"); }
 
     // The screenshot of the last frame; kept as <name>.png in the working folder (its path in
     // keptPath) for a person to look at when the test fails.

@@ -61,8 +61,8 @@ namespace
         { 74, "AnimationClip", 207, false, "ic" },
         { 78, "TagManager", 6, false, "-" },
         { 81, "AudioListener", 180, false, "ic" },
-        { 82, "AudioSource", 180, false, "ic" },
-        { 83, "AudioClip", 130, false, "ic" },
+        { 82, "AudioSource", 180, false, "-" },
+        { 83, "AudioClip", 130, false, "-" },
         { 84, "RenderTexture", 27, false, "-" },
         { 89, "Cubemap", 28, false, "-" },
         { 92, "GUILayer", 8, false, "ic" },
@@ -225,7 +225,7 @@ namespace
     {
         // The rows of later subsystems are registered with their base chain and flags, but
         // their factories make nothing until the class exists.
-        for (int id : { ClassID(Rigidbody), ClassID(Animator), ClassID(AudioSource), ClassID(AnimationClip) })
+        for (int id : { ClassID(Rigidbody), ClassID(Animator), ClassID(AudioListener), ClassID(AnimationClip) })
         {
             SCOPED_TRACE(id);
             EXPECT_EQ(CreateObjectOfClass(id, 0, kMemBaseObject, kCreateObjectDefault), nullptr);

@@ -104,9 +104,14 @@ TEST_F(ScriptingRuntimeTest, PlugInEntryPoints_AreFoundByNameAndAnswerTheirNeutr
     EXPECT_EQ(*static_cast<int*>(mono_object_unbox(unpaused)), 0);
     EXPECT_TRUE(log.Contains("Plug-in entry point _unpause is not available yet"));
 
-    MonoObject* agentIsNull = InvokeTestStatic("PluginProbe", "AgentIsNull", nullptr, 0);
-    ASSERT_NE(agentIsNull, nullptr);
-    EXPECT_TRUE(*static_cast<MonoBoolean*>(mono_object_unbox(agentIsNull)));
+    // Without an agent resource the agent is "0", a fresh copy each call that the marshalling
+    // frees (twice, so that a copy freed early would show).
+    for (int call = 0; call < 2; ++call)
+    {
+        MonoObject* agent = InvokeTestStatic("PluginProbe", "Agent", nullptr, 0);
+        ASSERT_NE(agent, nullptr);
+        EXPECT_EQ(ScriptingStringToStdString(reinterpret_cast<MonoString*>(agent)), "0");
+    }
 
     InvokeTestStatic("PluginProbe", "SendSms", nullptr, 0);
     EXPECT_TRUE(log.Contains("Plug-in entry point _SMSsend is not available yet"));

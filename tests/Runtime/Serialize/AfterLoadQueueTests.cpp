@@ -151,14 +151,14 @@ namespace
 
     TEST_F(AfterLoadQueueTest, ObjectsDestroyedByAnEarlierCallAreSkippedUnlessTheyCanBeLoaded)
     {
-        // AudioClip is not built yet, so the fake persistent manager loads a FakeObject for it.
+        // AnimationClip is not built yet, so the fake persistent manager loads a FakeObject for it.
         FakePersistentManager persistent;
-        persistent.stored[40008] = ClassID(AudioClip);
+        persistent.stored[40008] = ClassID(AnimationClip);
         AfterLoadQueue queue;
         FakeObject* destroyer = Make(ClassID(TimeManager), 40002);
-        FakeObject* gone = Make(ClassID(AudioClip), 40006);        // nobody can load it again
-        FakeObject* reloadable = Make(ClassID(AudioClip), 40008);  // stored in a file
-        FakeObject* survivor = Make(ClassID(AudioClip), 40010);
+        FakeObject* gone = Make(ClassID(AnimationClip), 40006);        // nobody can load it again
+        FakeObject* reloadable = Make(ClassID(AnimationClip), 40008);  // stored in a file
+        FakeObject* survivor = Make(ClassID(AnimationClip), 40010);
         destroyer->onAfterLoad = [](FakeObject*) {
             DeleteObjectImmediate(Object::FindByInstanceID(40006));
             DeleteObjectImmediate(Object::FindByInstanceID(40008));

@@ -21,7 +21,7 @@ namespace
     class TestAsset : public NamedObject
     {
     public:
-        TestAsset(MemLabelId label, ObjectCreationMode mode, int classID = ClassID(AudioClip))
+        TestAsset(MemLabelId label, ObjectCreationMode mode, int classID = ClassID(AnimationClip))
             : NamedObject(label, mode), m_ClassID(classID) {}
 
         int GetClassID() const override { return m_ClassID; }
@@ -76,7 +76,7 @@ namespace
                 DeleteObjectWithLabel(asset);
         }
 
-        TestAsset* NewAsset(int classID = ClassID(AudioClip))
+        TestAsset* NewAsset(int classID = ClassID(AnimationClip))
         {
             void* memory = MIREL_MALLOC(kMemBaseObject, sizeof(TestAsset));
             TestAsset* asset = new (memory) TestAsset(kMemBaseObject, kCreateObjectDefault, classID);
@@ -255,7 +255,7 @@ TEST_F(TransferUtility, TypeTreeOfAnObject)
     tree.m_Children.emplace_back();     // replaced by the fresh tree
     GenerateTypeTree(*asset, tree, 0);
     EXPECT_EQ("Base", tree.m_Name);
-    EXPECT_EQ("AudioClip", tree.m_Type);
+    EXPECT_EQ("AnimationClip", tree.m_Type);
     EXPECT_EQ(-1, tree.m_ByteSize);
     EXPECT_EQ(0, tree.m_ByteOffset);
 
@@ -263,7 +263,7 @@ TEST_F(TransferUtility, TypeTreeOfAnObject)
     ASSERT_NE(nullptr, name);
     EXPECT_EQ("string", name->m_Type);
     EXPECT_EQ(0x8001u, name->m_MetaFlag);
-    // Offsets inside the class's registered instance size: AudioClip is registered with the size
+    // Offsets inside the class's registered instance size: AnimationClip is registered with the size
     // of NamedObject until its own code is built, so m_Name has one and m_Number none.
     EXPECT_GT(name->m_ByteOffset, 0);
     EXPECT_EQ(reinterpret_cast<const char*>(name->m_DirectPointer) - reinterpret_cast<const char*>(asset), name->m_ByteOffset);
@@ -305,7 +305,7 @@ TEST_F(TransferUtility, CollectsWhatFollowedReferencesReach)
 TEST_F(TransferUtility, CollectionLoadsObjectsThatAreNotInMemory)
 {
     FakePersistentManager persistentManager;
-    persistentManager.stored[20000] = ClassID(AudioClip);   // loads as a stand-in object
+    persistentManager.stored[20000] = ClassID(AnimationClip);   // loads as a stand-in object
     TestAsset* a = NewAsset();
     a->m_List = {PPtr<Object>()};
     a->m_List[0].SetInstanceID(20000);

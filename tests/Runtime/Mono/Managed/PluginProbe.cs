@@ -31,9 +31,10 @@ namespace MirelTests
             return _checkRotation();
         }
 
-        public static bool AgentIsNull()
+        // The agent text through the runtime's marshalling (which frees the plug-in's copy).
+        public static string Agent()
         {
-            return _getAgent() == null;
+            return _getAgent();
         }
 
         public static void SendSms()

@@ -1,0 +1,47 @@
+#pragma once
+// The game's benchmarks measure static methods without arguments of a probe class of
+// GameTestScripts (namespace GameTests) in the runtime as the player starts it: the methods found
+// by name, a preparing call's answer checked, each measured body invoked.
+#include "tests/Game/GameTestModule.h"
+
+#include <benchmark/benchmark.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include <cstdio>
+#include <initializer_list>
+#include <utility>
+
+// Stores each named method of GameTests.<probe>; false, each missing one reported, when any is
+// missing.
+inline bool FindGameProbeMethods(const char* probe, std::initializer_list<std::pair<const char*, MonoMethod**>> methods)
+{
+    EnsureGameTestRuntime();
+    MonoClass* klass = ProbeClass(probe);
+    bool all = true;
+    for (const auto& [name, method] : methods)
+    {
+        *method = klass != nullptr ? mono_class_get_method_from_name(klass, name, 0) : nullptr;
+        if (*method == nullptr)
+        {
+            std::fprintf(stderr, "GameTests.%s.%s is missing\n", probe, name);
+            all = false;
+        }
+    }
+    return all;
+}
+
+// The int a method answers; -1 when it raised or answered nothing.
+inline int32_t InvokeGameProbeInt(MonoMethod* method)
+{
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(method, nullptr, nullptr, &exception);
+    return exception == nullptr && result != nullptr ? *static_cast<int32_t*>(mono_object_unbox(result)) : -1;
+}
+
+// A measured body.
+inline void InvokeGameProbe(MonoMethod* method)
+{
+    MonoObject* exception = nullptr;
+    benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, nullptr, &exception));
+}
