@@ -38,13 +38,14 @@ namespace Game.Net
         int timedOut;
         int scrambling;
         int ended;
-        // The chained key; replaced whole (never changed in place) by a later key frame.
-        sbyte[] key = new sbyte[0];
+        // The chained key; null until the first key frame, replaced whole by a later one.
+        NetKey key;
         // Used only by the thread that writes frames (the connect thread writes only the plain
         // key request, before the send thread starts).
         int sendIndex;
         // Used only by the receive thread.
         int receiveIndex;
+        readonly byte[] receiveHeader = new byte[3];
         // Tick count when the socket opened.
         long connectTime;
         // Set once the key is installed or the connection ended: releases the timeout thread.
@@ -221,22 +222,13 @@ namespace Game.Net
             {
                 sbyte[] body = message.GetBodyBytes();
                 int length = body.Length;
-                byte[] frame = new byte[3 + length];
-                frame[0] = (byte)message.Command;
-                frame[1] = (byte)(length >> 8);
-                frame[2] = (byte)length;
-                Buffer.BlockCopy(body, 0, frame, 3, length);
+                byte[] frame;
                 if (Volatile.Read(ref scrambling) == 1)
+                    frame = NetTransport.EncodeFrame(message.Command, body, Volatile.Read(ref key), ref sendIndex);
+                else
                 {
-                    sbyte[] k = Volatile.Read(ref key);
-                    int at = sendIndex % k.Length;
-                    for (int i = 0; i < frame.Length; i++)
-                    {
-                        frame[i] = (byte)(frame[i] ^ k[at]);
-                        if (++at == k.Length)
-                            at = 0;
-                    }
-                    sendIndex = at;
+                    int plain = 0;
+                    frame = NetTransport.EncodeFrame(message.Command, body, null, ref plain);
                 }
                 Stream output;
                 lock (socketLock)
@@ -306,7 +298,7 @@ namespace Game.Net
             if (input == null)
                 return null;
             bool scrambled = Volatile.Read(ref scrambling) == 1;
-            byte[] header = new byte[3];
+            byte[] header = receiveHeader;
             int got = ReadFully(input, header, 3);
             if (got < 3)
             {
@@ -315,10 +307,12 @@ namespace Game.Net
                 return null;
             }
             if (scrambled)
-                for (int i = 0; i < 3; i++)
-                    header[i] = Unscramble(header[i]);
+                key.Scramble(header, 0, 3, ref receiveIndex);
             int length = (header[1] << 8) | header[2];
-            byte[] body = new byte[length];
+            // The message's own signed array, filled through its unsigned view (the runtime lets
+            // an sbyte[] be used as a byte[]): no second copy.
+            sbyte[] signedBody = new sbyte[length];
+            byte[] body = (byte[])(object)signedBody;
             got = ReadFully(input, body, length);
             if (got < length)
             {
@@ -329,10 +323,7 @@ namespace Game.Net
             }
             transport.AddReceived(length + 5);
             if (scrambled)
-                for (int i = 0; i < length; i++)
-                    body[i] = Unscramble(body[i]);
-            sbyte[] signedBody = new sbyte[length];
-            Buffer.BlockCopy(body, 0, signedBody, 0, length);
+                key.Scramble(body, 0, length, ref receiveIndex);
             return new NetMessage((sbyte)header[0], signedBody);
         }
 
@@ -348,15 +339,6 @@ namespace Game.Net
                 got += n;
             }
             return got;
-        }
-
-        byte Unscramble(byte value)
-        {
-            sbyte[] k = key;
-            int at = receiveIndex % k.Length;
-            byte result = (byte)(value ^ k[at]);
-            receiveIndex = at + 1 == k.Length ? 0 : at + 1;
-            return result;
         }
 
         // A key frame: the count byte, then count bytes (missing ones read as 0), chained so that
@@ -377,7 +359,7 @@ namespace Game.Net
                 chained[i] = reader.ReadByte();
             for (int i = 1; i < count; i++)
                 chained[i] = (sbyte)(chained[i] ^ chained[i - 1]);
-            Volatile.Write(ref key, chained);
+            Volatile.Write(ref key, new NetKey(chained));
             Volatile.Write(ref scrambling, 1);
             settled.Set();
             return true;

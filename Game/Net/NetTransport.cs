@@ -52,7 +52,7 @@ namespace Game.Net
         // Filled by the connections' threads, drained one item per frame on the main thread.
         // Its lock also guards `current`, so that only the current connection queues items and
         // its end (with its outcome) is one step.
-        readonly List<Incoming> incoming = new List<Incoming>();
+        readonly Queue<Incoming> incoming = new Queue<Incoming>();
         // The attempt or connection being opened or open; null when idle.
         NetConnection current;
         // Bytes sent and received, never reset; signed 32-bit, wrapping after 2 GiB.
@@ -165,8 +165,7 @@ namespace Game.Net
             {
                 if (incoming.Count == 0)
                     return;
-                item = incoming[0];
-                incoming.RemoveAt(0);
+                item = incoming.Dequeue();
             }
             NetListener target = listener;
             if (target == null)
@@ -258,6 +257,21 @@ namespace Game.Net
             return total / 1024 + "." + (total % 1024) / 102 + " KB";
         }
 
+        // A frame's bytes: command, length (high byte, low byte), body; with a key each byte is
+        // scrambled from entry index on. Used by the send thread (and the benchmark).
+        public static byte[] EncodeFrame(sbyte command, sbyte[] body, NetKey key, ref int index)
+        {
+            int length = body.Length;
+            byte[] frame = new byte[3 + length];
+            frame[0] = (byte)command;
+            frame[1] = (byte)(length >> 8);
+            frame[2] = (byte)length;
+            Buffer.BlockCopy(body, 0, frame, 3, length);
+            if (key != null)
+                key.Scramble(frame, 0, frame.Length, ref index);
+            return frame;
+        }
+
         static bool OnMainThread()
         {
             string name = Thread.CurrentThread.Name;
@@ -299,7 +313,7 @@ namespace Game.Net
             {
                 if (current != from)
                     return false;
-                incoming.Add(new Incoming(kind, message));
+                incoming.Enqueue(new Incoming(kind, message));
                 Monitor.PulseAll(incoming);
                 return true;
             }
@@ -315,7 +329,7 @@ namespace Game.Net
                 if (current != from)
                     return false;
                 current = null;
-                incoming.Add(new Incoming(outcome, null));
+                incoming.Enqueue(new Incoming(outcome, null));
                 Monitor.PulseAll(incoming);
             }
             from.Shutdown();
