@@ -1,5 +1,4 @@
 using System;
-using System.Threading;
 using Game.Net;
 using MirelEngine;
 
@@ -18,9 +17,11 @@ namespace Game.Foundation
         // the result.
         const int PollCount = 500;
 
-        // The slot; its lock guards the fields below: the claim, the pump's take-over and result.
-        static readonly RequestSlot slot = new RequestSlot();
-        static string slotName;
+        // The slot; its arguments are the resource name (string).
+        static readonly RequestSlot slot = new RequestSlot(KindOpen, KindOpen, (kind, name) => OpenResource((string)name), (failure, name) => {
+            DebugLog.LogException(failure);
+            return null;
+        });
 
         // The reader over the bytes; null once closed.
         public ByteReader reader;
@@ -38,7 +39,13 @@ namespace Game.Foundation
 
         public static int SlotState
         {
-            get { lock (slot.Lock) return slot.State; }
+            get { return slot.State; }
+        }
+
+        // Tests: the resource slot.
+        internal static RequestSlot Slot
+        {
+            get { return slot; }
         }
 
         // Main thread only.
@@ -54,49 +61,28 @@ namespace Game.Foundation
         {
             if (RequestSlot.OnMainThread())
                 return OpenResource(name);
-            if (!Claim(name))
-                return null;
-            object opened;
-            if (slot.AwaitIdle(PollCount, out opened))
-                return (DataStream)opened;
-            lock (slot.Lock)
+            object pending;
+            long ticket = slot.Claim(KindOpen, name, PollCount, out pending);
+            if (ticket == 0)
             {
-                Debug.LogError("Opening the resource " + name + " timed out");
-                slot.State = Idle;
+                Debug.LogError("Opening the resource " + name + " refused: the resource " + pending + " is still being opened");
                 return null;
             }
+            object opened;
+            int polled;
+            if (slot.Await(ticket, PollCount, RequestSlot.OnTimeout.Withdraw, out opened, out polled))
+                return (DataStream)opened;
+            Debug.LogError("Opening the resource " + name + " timed out");
+            return null;
         }
 
         // Once per frame on the main thread: opens a requested resource. A resource that cannot
         // be opened gives the requester null (the failure is logged), so the slot never stays
-        // executing. A requester that timed out has set the slot idle (or a new requester has
-        // claimed it): then the result is dropped.
+        // executing. The stream goes to the requester that asked for it; one that timed out has
+        // withdrawn its request, and the stream is dropped.
         public static void Pump()
         {
-            string name;
-            lock (slot.Lock)
-            {
-                if (slot.State != KindOpen)
-                    return;
-                slot.State = Executing;
-                name = slotName;
-            }
-            DataStream result = null;
-            try
-            {
-                result = OpenResource(name);
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            lock (slot.Lock)
-            {
-                if (slot.State != Executing)
-                    return;
-                slot.Result = result;
-                slot.State = Idle;
-            }
+            slot.Pump();
         }
 
         public sbyte ReadByte() { return reader.ReadByte(); }
@@ -113,30 +99,5 @@ namespace Game.Foundation
         // Close and Release both drop the reader's bytes.
         public void Close() { reader.Close(); }
         public void Release() { reader.Close(); }
-
-        // Claims the slot for name, after waiting up to 500 polls while it is busy; the claim is
-        // made under the lock in the same look that finds it idle.
-        static bool Claim(string name)
-        {
-            for (int poll = 0; ; poll++)
-            {
-                lock (slot.Lock)
-                {
-                    if (slot.State == Idle)
-                    {
-                        slot.Result = null;
-                        slotName = name;
-                        slot.State = KindOpen;
-                        return true;
-                    }
-                    if (poll == PollCount)
-                    {
-                        Debug.LogError("Opening the resource " + name + " refused: the resource " + slotName + " is still being opened");
-                        return false;
-                    }
-                }
-                Thread.Sleep(RequestSlot.PollMilliseconds);
-            }
-        }
     }
 }

@@ -1,3 +1,5 @@
+using System;
+using Game.Net;
 using MirelEngine;
 
 namespace Game.Foundation
@@ -22,12 +24,20 @@ namespace Game.Foundation
         // A requester polls every 5 ms, 500 times at most (2.5 s).
         const int PollCount = 500;
 
-        // The slot; its lock guards the fields below: the claim, the pump's take-over and result.
-        static readonly RequestSlot slot = new RequestSlot();
-        static string slotName;
-        static byte[] slotBytes;
-        static GameImage slotSource;
-        static int slotX, slotY, slotWidth, slotHeight, slotTransform;
+        // The slot; each request's arguments are an Arguments object.
+        static readonly RequestSlot slot = new RequestSlot(KindEmpty, KindCreate, Run, (failure, posted) => {
+            DebugLog.LogException(failure);
+            return null;
+        });
+
+        sealed class Arguments
+        {
+            public string name;
+            public byte[] bytes;
+            public GameImage source;
+            // For regions; width and height also for the sized request.
+            public int x, y, width, height, transform;
+        }
 
         public GameImage()
         {
@@ -40,7 +50,13 @@ namespace Game.Foundation
         // The slot's state (for the pump's callers and tests).
         public static int SlotState
         {
-            get { lock (slot.Lock) return slot.State; }
+            get { return slot.State; }
+        }
+
+        // Tests: the image slot.
+        internal static RequestSlot Slot
+        {
+            get { return slot; }
         }
 
         // A 1x1 texture with width and height 0.
@@ -122,65 +138,53 @@ namespace Game.Foundation
             return image;
         }
 
-        // Once per frame on the main thread: runs a posted request.
+        // Once per frame on the main thread: runs a posted request. A failing request is logged
+        // and gives its requester null, so the slot never stays executing.
         public static void Pump()
         {
-            int kind;
-            lock (slot.Lock)
-            {
-                kind = slot.State;
-                if (kind < KindEmpty || kind > KindCreate)
-                    return;
-                slot.State = Executing;
-            }
-            GameImage result = null;
+            slot.Pump();
+        }
+
+        static object Run(int kind, object posted)
+        {
+            Arguments r = (Arguments)posted;
             switch (kind)
             {
-            case KindEmpty: result = CreateEmpty(); break;
-            case KindLoad: result = Load(slotName); break;
-            case KindFromBytes: result = FromBytes(slotBytes); break;
-            case KindRegion: result = CreateRegion(slotSource, slotX, slotY, slotWidth, slotHeight, slotTransform); break;
-            case KindCreate: result = Create(slotWidth, slotHeight); break;
-            }
-            lock (slot.Lock)
-            {
-                slot.Result = result;
-                slot.State = Idle;
+            case KindEmpty: return CreateEmpty();
+            case KindLoad: return Load(r.name);
+            case KindFromBytes: return FromBytes(r.bytes);
+            case KindRegion: return CreateRegion(r.source, r.x, r.y, r.width, r.height, r.transform);
+            default: return Create(r.width, r.height);
             }
         }
 
         // Posts the request and polls for the pump's result. A busy slot gives null; a timeout
-        // gives the result so far (normally null) and sets the slot idle again.
+        // gives null and withdraws the request (the slot is idle again).
         static GameImage Request(int kind, string what, string name = null, byte[] bytes = null, GameImage source = null,
                                  int x = 0, int y = 0, int width = 0, int height = 0, int transform = 0)
         {
-            lock (slot.Lock)
+            Arguments request = new Arguments();
+            request.name = name;
+            request.bytes = bytes;
+            request.source = source;
+            request.x = x;
+            request.y = y;
+            request.width = width;
+            request.height = height;
+            request.transform = transform;
+            object pending;
+            long ticket = slot.Claim(kind, request, 0, out pending);
+            if (ticket == 0)
             {
-                if (slot.State != Idle)
-                {
-                    Debug.LogError("Image request for " + what + " refused: another image request is pending");
-                    return null;
-                }
-                slot.Result = null;
-                slotName = name;
-                slotBytes = bytes;
-                slotSource = source;
-                slotX = x;
-                slotY = y;
-                slotWidth = width;
-                slotHeight = height;
-                slotTransform = transform;
-                slot.State = kind;
+                Debug.LogError("Image request for " + what + " refused: another image request is pending");
+                return null;
             }
             object done;
-            if (slot.AwaitIdle(PollCount, out done))
+            int polled;
+            if (slot.Await(ticket, PollCount, RequestSlot.OnTimeout.Withdraw, out done, out polled))
                 return (GameImage)done;
-            lock (slot.Lock)
-            {
-                Debug.LogError("Image request for " + what + " timed out");
-                slot.State = Idle;
-                return (GameImage)slot.Result;
-            }
+            Debug.LogError("Image request for " + what + " timed out");
+            return null;
         }
 
         void CopySize()

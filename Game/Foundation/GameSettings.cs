@@ -120,8 +120,8 @@ namespace Game.Foundation
         }
 
         // Sends the text through the SMS bridge; -1 is a failure. Without an action for the
-        // outcome the controller shows the matching message.
-        public static void SendConfiguredSms(string text, string number, Action onSent, Action onFailed)
+        // outcome the controller's message box shows the matching text.
+        public static void SendConfiguredSms(string text, string number, IUiAction onSent, IUiAction onFailed)
         {
             if (number != null && number.IndexOf(NumberMarker, StringComparison.Ordinal) >= 0 && number.Length > 6)
                 number = number.Substring(0, 6);
@@ -129,14 +129,14 @@ namespace Game.Foundation
             if (result == -1)
             {
                 if (onFailed != null)
-                    onFailed();
+                    onFailed.Run();
                 else
-                    GameController.ShowMessage("The message could not be sent");
+                    GameController.ShowMessage(GameTexts.SmsFailedText);
             }
             else if (onSent != null)
-                onSent();
+                onSent.Run();
             else
-                GameController.ShowMessage("The message was sent");
+                GameController.ShowMessage(GameTexts.SmsSentText);
         }
 
         // Only web addresses (http and https) are opened: the address comes from server data,

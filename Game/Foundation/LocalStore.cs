@@ -18,17 +18,21 @@ namespace Game.Foundation
         // A requester polls every 5 ms, 500 times at most (2.5 s).
         const int PollCount = 500;
 
-        // The slot; its lock guards the fields below: the claim, the pump's take-over and result.
-        static readonly RequestSlot slot = new RequestSlot();
-        static string slotKey;
-        // The record to save; the record loaded is the slot's result.
-        static sbyte[] slotData;
+        // The slot; each request's arguments are an Arguments object.
+        static readonly RequestSlot slot = new RequestSlot(KindSave, KindLoad, Run, Failed);
+
+        sealed class Arguments
+        {
+            public string key;
+            // The record to save.
+            public sbyte[] data;
+        }
 
         static readonly char[] HexDigits = "0123456789ABCDEF".ToCharArray();
 
         public static int SlotState
         {
-            get { lock (slot.Lock) return slot.State; }
+            get { return slot.State; }
         }
 
         // On the main thread the preference is written at once (a key the preferences refuse
@@ -41,10 +45,12 @@ namespace Game.Foundation
                 PlayerPrefs.SetString(key, ToHex(data));
                 return;
             }
-            if (!Claim(KindSave, key, data))
+            long ticket = Claim(KindSave, key, data);
+            if (ticket == 0)
                 return;
             object unused;
-            if (!slot.AwaitIdle(PollCount, out unused))
+            int polled;
+            if (!slot.Await(ticket, PollCount, RequestSlot.OnTimeout.LeavePosted, out unused, out polled))
                 Debug.LogError("Saving the record " + key + " timed out; it is saved when the main thread gets to it");
         }
 
@@ -55,10 +61,12 @@ namespace Game.Foundation
         {
             if (RequestSlot.OnMainThread())
                 return LoadHere(key);
-            if (!Claim(KindLoad, key, null))
+            long ticket = Claim(KindLoad, key, null);
+            if (ticket == 0)
                 return null;
             object loaded;
-            if (slot.AwaitIdle(PollCount, out loaded))
+            int polled;
+            if (slot.Await(ticket, PollCount, RequestSlot.OnTimeout.LeavePosted, out loaded, out polled))
                 return (sbyte[])loaded;
             Debug.LogError("Loading the record " + key + " timed out");
             return null;
@@ -74,35 +82,30 @@ namespace Game.Foundation
         // logged, so the slot never stays executing.
         public static void Pump()
         {
-            int kind;
-            string key;
-            sbyte[] data;
-            lock (slot.Lock)
+            slot.Pump();
+        }
+
+        static object Run(int kind, object posted)
+        {
+            Arguments request = (Arguments)posted;
+            if (kind == KindSave)
             {
-                kind = slot.State;
-                if (kind != KindSave && kind != KindLoad)
-                    return;
-                slot.State = Executing;
-                key = slotKey;
-                data = slotData;
+                PlayerPrefs.SetString(request.key, ToHex(request.data));
+                return null;
             }
-            sbyte[] loaded = null;
-            try
-            {
-                if (kind == KindSave)
-                    PlayerPrefs.SetString(key, ToHex(data));
-                else
-                    loaded = LoadHere(key);
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            lock (slot.Lock)
-            {
-                slot.Result = loaded;
-                slot.State = Idle;
-            }
+            return LoadHere(request.key);
+        }
+
+        static object Failed(Exception failure, object posted)
+        {
+            DebugLog.LogException(failure);
+            return null;
+        }
+
+        // Tests: the store's slot.
+        internal static RequestSlot Slot
+        {
+            get { return slot; }
         }
 
         // Two upper-case digits a byte.
@@ -160,23 +163,25 @@ namespace Game.Foundation
             throw new FormatException("character " + at + " of its text, '" + c + "', is not a hexadecimal digit");
         }
 
-        // Claims an idle slot at once; a busy one gives an error line naming both keys.
-        static bool Claim(int kind, string key, sbyte[] data)
+        // Claims the slot at once: its ticket, or 0 with an error line naming both keys while
+        // another request holds it.
+        static long Claim(int kind, string key, sbyte[] data)
         {
-            lock (slot.Lock)
-            {
-                if (slot.State != Idle)
-                {
-                    Debug.LogError((kind == KindSave ? "Saving" : "Loading") + " the record " + key + " refused: the record " + slotKey +
-                                   " is still pending");
-                    return false;
-                }
-                slotKey = key;
-                slotData = data;
-                slot.Result = null;
-                slot.State = kind;
-                return true;
-            }
+            Arguments request = new Arguments();
+            request.key = key;
+            request.data = data;
+            object pending;
+            long ticket = slot.Claim(kind, request, 0, out pending);
+            if (ticket == 0)
+                Debug.LogError((kind == KindSave ? "Saving" : "Loading") + " the record " + key + " refused: the record " + PendingKey(pending) +
+                               " is still pending");
+            return ticket;
+        }
+
+        static string PendingKey(object pending)
+        {
+            Arguments request = pending as Arguments;
+            return request != null ? request.key : "(none)";
         }
     }
 }

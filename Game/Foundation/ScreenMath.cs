@@ -1,4 +1,5 @@
 using System;
+using Game.Screens;
 
 namespace Game.Foundation
 {
@@ -201,10 +202,23 @@ namespace Game.Foundation
             return record == null ? -1 : record[0];
         }
 
-        // The keyboard form's list checksum comes with the keyboard form.
+        // The keyboard form's checksum: 1 plus the string hash of each command label of its
+        // list, wrapping at 32 bits. Without the form's instance there is no list to sum: the
+        // checksum is 1.
         public static void SumListValues()
         {
-            throw new NotImplementedException("ScreenMath.SumListValues needs the keyboard form, which is not built yet");
+            int sum = 1;
+            LoginScreen form = LoginScreen.Instance;
+            if (form != null && form.Commands != null)
+            {
+                for (int i = 0; i < form.Commands.Count(); i++)
+                {
+                    SoftCommand command = form.Commands.Get(i) as SoftCommand;
+                    if (command != null && command.Label != null)
+                        unchecked { sum += StringHash(command.Label); }
+                }
+            }
+            LoginScreen.Checksum = sum;
         }
 
         // The class library's string hash: pairs of UTF-16 units as h * 961 + a * 31 + b, a last

@@ -1,5 +1,4 @@
 using System;
-using System.Threading;
 using MirelEngine;
 
 namespace Game.Foundation
@@ -10,20 +9,27 @@ namespace Game.Foundation
     // one send at a time into the SMS slot, which the update hook pumps.
     public static class SmsBridge
     {
-        public const int Idle = 0;
-        public const int Executing = 1;
+        public const int Idle = RequestSlot.Idle;
+        public const int Executing = RequestSlot.Executing;
         public const int KindSend = 2;
         // A requester polls every 5 ms, 500 times at most (2.5 s), for a busy slot and again for
         // the result.
         public const int PollCount = 500;
-        const int PollMilliseconds = 5;
 
-        // The slot, guarded by slotLock.
-        static readonly object slotLock = new object();
-        static int slotState;
-        static string slotText;
-        static string slotNumber;
-        static int slotResult = -1;
+        // The slot; each request's arguments are an Arguments object, its result the mode (boxed int).
+        static readonly RequestSlot slot = new RequestSlot(KindSend, KindSend, (kind, posted) => {
+            Arguments request = (Arguments)posted;
+            return SendSmsNow(request.text, request.number);
+        }, (e, posted) => {
+            Debug.LogError("SMS to " + ((Arguments)posted).number + " failed: " + e.GetType().Name + ": " + e.Message);
+            return -1;
+        });
+
+        sealed class Arguments
+        {
+            public string text;
+            public string number;
+        }
 
         // The screen restore: pending from a send until the compose view is removed.
         public static bool restorePending;
@@ -32,58 +38,40 @@ namespace Game.Foundation
 
         public static int SlotState
         {
-            get { lock (slotLock) return slotState; }
+            get { return slot.State; }
+        }
+
+        // Tests: the SMS slot.
+        internal static RequestSlot Slot
+        {
+            get { return slot; }
         }
 
         // The mode used (0 or 1), or -1 when the device sends no texts (nothing else happens).
         public static int SendSms(string text, string number)
         {
-            if (Thread.CurrentThread.Name == ScriptHost.MainThreadName)
+            if (RequestSlot.OnMainThread())
                 return SendSmsNow(text, number);
-            lock (slotLock)
+            Arguments request = new Arguments();
+            request.text = text;
+            request.number = number;
+            object pending;
+            long ticket = slot.Claim(KindSend, request, PollCount, out pending);
+            if (ticket == 0)
             {
-                bool idle = slotState == Idle;
-                for (int poll = 0; poll < PollCount && !idle; poll++)
-                {
-                    Monitor.Exit(slotLock);
-                    try
-                    {
-                        Thread.Sleep(PollMilliseconds);
-                    }
-                    finally
-                    {
-                        Monitor.Enter(slotLock);
-                    }
-                    idle = slotState == Idle;
-                }
-                if (!idle)
-                {
-                    Debug.LogError("SMS to " + number + " refused: the SMS to " + slotNumber + " is still pending");
-                    return -1;
-                }
-                slotText = text;
-                slotNumber = number;
-                slotResult = -1;
-                slotState = KindSend;
+                Arguments other = pending as Arguments;
+                Debug.LogError("SMS to " + number + " refused: the SMS to " + (other != null ? other.number : "(none)") + " is still pending");
+                return -1;
             }
-            for (int poll = 1; poll <= PollCount; poll++)
+            object mode;
+            int polled;
+            if (slot.Await(ticket, PollCount, RequestSlot.OnTimeout.Withdraw, out mode, out polled))
             {
-                Thread.Sleep(PollMilliseconds);
-                lock (slotLock)
-                {
-                    if (slotState == Idle)
-                    {
-                        Debug.Log("SMS request done after " + poll * PollMilliseconds + " ms");
-                        return slotResult;
-                    }
-                }
+                Debug.Log("SMS request done after " + polled * RequestSlot.PollMilliseconds + " ms");
+                return (int)mode;
             }
-            lock (slotLock)
-            {
-                Debug.LogError("SMS request to " + number + " timed out");
-                slotState = Idle;
-                return slotResult;
-            }
+            Debug.LogError("SMS request to " + number + " timed out");
+            return -1;
         }
 
         // On the main thread.
@@ -104,29 +92,7 @@ namespace Game.Foundation
         {
             if (restorePending)
                 RestoreScreen();
-            string text, number;
-            lock (slotLock)
-            {
-                if (slotState != KindSend)
-                    return;
-                slotState = Executing;
-                text = slotText;
-                number = slotNumber;
-            }
-            int result = -1;
-            try
-            {
-                result = SendSmsNow(text, number);
-            }
-            catch (Exception e)
-            {
-                Debug.LogError("SMS to " + number + " failed: " + e.GetType().Name + ": " + e.Message);
-            }
-            lock (slotLock)
-            {
-                slotResult = result;
-                slotState = Idle;
-            }
+            slot.Pump();
         }
 
         // While waiting for the sheet the screen follows the device (the sheet comes on the
@@ -171,11 +137,7 @@ namespace Game.Foundation
         // Tests: no send pending, no restore.
         internal static void Reset()
         {
-            lock (slotLock)
-            {
-                slotState = Idle;
-                slotResult = -1;
-            }
+            slot.Reset();
             restorePending = false;
             waitingForSheet = false;
             frameCount = 0;

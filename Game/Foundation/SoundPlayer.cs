@@ -1,5 +1,4 @@
 using System;
-using System.Threading;
 using MirelEngine;
 
 namespace Game.Foundation
@@ -14,36 +13,46 @@ namespace Game.Foundation
         public const int SlotCount = 20;
 
         // Request slot states: idle, executing, then the request kinds.
-        public const int Idle = 0;
-        public const int Executing = 1;
+        public const int Idle = RequestSlot.Idle;
+        public const int Executing = RequestSlot.Executing;
         public const int KindLoad = 2;
         public const int KindPlay = 3;
         public const int KindStop = 4;
         // A requester polls every 5 ms, 100 times at most (0.5 s).
         public const int PollCount = 100;
-        const int PollMilliseconds = 5;
 
         static AudioClip[] clips = new AudioClip[SlotCount];
         // Every loaded slot refers to the same scene object, AudioObjectName.
         static GameObject[] sources = new GameObject[SlotCount];
 
-        // The slot, guarded by slotLock: the claim, the pump's take-over and its return to idle,
-        // each poll.
-        static readonly object slotLock = new object();
-        static int slotState;
-        static int slotNumber;
-        static string slotName;
-        static float slotVolume;
+        // The request slot; each request's arguments are an Arguments object.
+        static readonly RequestSlot slot = new RequestSlot(KindLoad, KindStop, Run, (e, posted) => {
+            Debug.LogError("Sound request of slot " + ((Arguments)posted).number + " failed: " + e.GetType().Name + ": " + e.Message);
+            return null;
+        });
+
+        sealed class Arguments
+        {
+            public int number;
+            public string name;
+            public float volume;
+        }
 
         public static int SlotState
         {
-            get { lock (slotLock) return slotState; }
+            get { return slot.State; }
+        }
+
+        // Tests: the request slot.
+        internal static RequestSlot Slot
+        {
+            get { return slot; }
         }
 
         // The clip of the resource into the slot, and an audio source added to the audio object.
         public static void Load(string name, int slot)
         {
-            if (!OnMainThread())
+            if (!RequestSlot.OnMainThread())
             {
                 Request(KindLoad, slot, name, 0f, "load of " + name + " into sound slot " + slot);
                 return;
@@ -56,7 +65,7 @@ namespace Game.Foundation
         // The slot's clip once, at that volume scale, on the audio object's source.
         public static void Play(float volume, int slot)
         {
-            if (!OnMainThread())
+            if (!RequestSlot.OnMainThread())
             {
                 Request(KindPlay, slot, null, volume, "play of sound slot " + slot);
                 return;
@@ -67,7 +76,7 @@ namespace Game.Foundation
         // Stops the audio object's source; a slot never loaded does nothing.
         public static void Stop(int slot)
         {
-            if (!OnMainThread())
+            if (!RequestSlot.OnMainThread())
             {
                 Request(KindStop, slot, null, 0f, "stop of sound slot " + slot);
                 return;
@@ -81,77 +90,50 @@ namespace Game.Foundation
         // requests are still served.
         public static void Pump()
         {
-            int kind;
-            lock (slotLock)
+            slot.Pump();
+        }
+
+        static object Run(int kind, object posted)
+        {
+            Arguments request = (Arguments)posted;
+            switch (kind)
             {
-                kind = slotState;
-                if (kind < KindLoad || kind > KindStop)
-                    return;
-                slotState = Executing;
+            case KindLoad: Load(request.name, request.number); break;
+            case KindPlay: Play(request.volume, request.number); break;
+            default: Stop(request.number); break;
             }
-            try
-            {
-                switch (kind)
-                {
-                case KindLoad: Load(slotName, slotNumber); break;
-                case KindPlay: Play(slotVolume, slotNumber); break;
-                case KindStop: Stop(slotNumber); break;
-                }
-            }
-            catch (Exception e)
-            {
-                Debug.LogError("Sound request of slot " + slotNumber + " failed: " + e.GetType().Name + ": " + e.Message);
-            }
-            finally
-            {
-                lock (slotLock)
-                    slotState = Idle;
-            }
+            return null;
         }
 
         // Tests: empties every slot and the request slot.
         internal static void Reset()
         {
-            lock (slotLock)
-                slotState = Idle;
+            slot.Reset();
             clips = new AudioClip[SlotCount];
             sources = new GameObject[SlotCount];
         }
 
-        static bool OnMainThread()
-        {
-            return Thread.CurrentThread.Name == ScriptHost.MainThreadName;
-        }
-
         // Posts the request and polls until the pump has run it. A busy slot drops the request;
         // a timeout leaves it posted (the pump still runs it later).
-        static void Request(int kind, int slot, string name, float volume, string what)
+        static void Request(int kind, int number, string name, float volume, string what)
         {
-            lock (slotLock)
+            Arguments request = new Arguments();
+            request.number = number;
+            request.name = name;
+            request.volume = volume;
+            object pending;
+            long ticket = slot.Claim(kind, request, 0, out pending);
+            if (ticket == 0)
             {
-                if (slotState != Idle)
-                {
-                    Debug.LogError("Sound request (" + what + ") refused: another sound request is pending");
-                    return;
-                }
-                slotNumber = slot;
-                slotName = name;
-                slotVolume = volume;
-                slotState = kind;
+                Debug.LogError("Sound request (" + what + ") refused: another sound request is pending");
+                return;
             }
-            for (int poll = 1; poll <= PollCount; poll++)
-            {
-                Thread.Sleep(PollMilliseconds);
-                lock (slotLock)
-                {
-                    if (slotState == Idle)
-                    {
-                        Debug.Log("Sound request (" + what + ") done after " + poll * PollMilliseconds + " ms");
-                        return;
-                    }
-                }
-            }
-            Debug.LogError("Sound request (" + what + ") timed out after " + PollCount * PollMilliseconds + " ms");
+            object unused;
+            int polled;
+            if (slot.Await(ticket, PollCount, RequestSlot.OnTimeout.LeavePosted, out unused, out polled))
+                Debug.Log("Sound request (" + what + ") done after " + polled * RequestSlot.PollMilliseconds + " ms");
+            else
+                Debug.LogError("Sound request (" + what + ") timed out after " + PollCount * RequestSlot.PollMilliseconds + " ms");
         }
     }
 }

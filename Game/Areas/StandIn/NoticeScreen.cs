@@ -1,14 +1,27 @@
+using Game.Foundation;
+using Game.Screens;
+using Game.UI;
+
 namespace Game.Areas
 {
-    // Stand-in for the areas' options screen, holding only what the sound bank reads of it: the
-    // shared instance and its volume setting. The areas issue replaces it with the screen itself
-    // (its panel, option values and stored record).
-    public class NoticeScreen
+    // Stand-in for the areas' options screen: its shared instance, its volume setting (which the
+    // sound bank and the music fades read), its option array, its height and the table it loads
+    // at start from a stored record. The areas issue replaces it with the screen itself (its
+    // panel, its option values and the game data cache's record).
+    public class NoticeScreen : ScreenBase
     {
+        // The stored record of the table: a count (unsigned byte), then that many signed bytes.
+        public const string TableRecordKey = "NoticeTable";
+
         static NoticeScreen instance;
 
         // 0 to 100 in steps of 10; the screen starts at 10.
         public int Volume = 10;
+        // Entry 0 not 0 hides the characters' name labels.
+        public sbyte[] Options = new sbyte[4];
+        // The loaded table; empty until a record is loaded.
+        public sbyte[] Table = new sbyte[0];
+        public int Height;
 
         // The shared instance, created on first use.
         public static NoticeScreen GetInstance()
@@ -18,10 +31,42 @@ namespace Game.Areas
             return instance;
         }
 
+        // The shared instance or null, without creating it (compared with the current screen).
+        public static NoticeScreen Instance
+        {
+            get { return instance; }
+        }
+
         // Whether the shared instance exists, without creating it.
         public static bool Exists
         {
             get { return instance != null; }
+        }
+
+        public void ComputeHeight()
+        {
+            Height = GameController.ScreenHeight;
+            StandInLog.Call("NoticeScreen.ComputeHeight " + Height);
+        }
+
+        // The height, then the table of the stored record; without a record the table stays as
+        // it was. A record shorter than its count reads the missing values as 0.
+        public void LoadTable()
+        {
+            ComputeHeight();
+            sbyte[] record = LocalStore.Load(TableRecordKey);
+            if (record == null)
+            {
+                StandInLog.Call("NoticeScreen.LoadTable: no record");
+                return;
+            }
+            DataStream stream = new DataStream(record);
+            sbyte[] table = new sbyte[stream.ReadUnsignedByte()];
+            for (int i = 0; i < table.Length; i++)
+                table[i] = stream.ReadByte();
+            stream.Release();
+            Table = table;
+            StandInLog.Call("NoticeScreen.LoadTable " + table.Length + " values");
         }
 
         // Tests: forgets the shared instance.

@@ -97,6 +97,17 @@ TEST_F(GameImageTest, ABusySlotRefusesASecondRequest)
     EXPECT_EQ(log.Count(), 1u);
 }
 
+// The first worker's image is made, and a second worker asks before the first has looked at the
+// slot again: the slot is still held for the first, so the second is refused and the first
+// takes its own image.
+TEST_F(GameImageTest, AServedImageGoesToItsOwnRequester)
+{
+    LogCapture log;
+    EXPECT_EQ(IntArray(CallStatic(Images(), "ServedInTurn", {})), (std::vector<int32_t>{3, 3, -1, -1, 0}));
+    EXPECT_EQ(log.Count(), 1u);
+    EXPECT_TRUE(log.Contains("refused"));
+}
+
 // 500 polls of 5 ms without a pump: null, an error line, and the slot idle again.
 TEST_F(GameImageTest, AnUnpumpedRequestTimesOutAndResetsTheSlot)
 {

@@ -214,6 +214,17 @@ TEST_F(SoundTest, ABusySlotRefusesASecondRequest)
     EXPECT_TRUE(log.Contains("refused"));
 }
 
+// The first worker's load is done, and a second worker asks to play before the first has looked
+// at the slot again: the slot is still held for the first, so the play is refused, nothing
+// sounds, and the first reports its load done.
+TEST_F(SoundTest, ADoneRequestHoldsTheSlotUntilItsRequesterHasSeenIt)
+{
+    LogCapture log;
+    EXPECT_EQ(IntArray(CallStatic(Probe(), "ServedInTurn", {NewString("Sounds/1")})), (std::vector<int32_t>{0, 0}));
+    EXPECT_TRUE(log.Contains("refused"));
+    EXPECT_TRUE(log.Contains("load of Sounds/1 into sound slot 1) done after"));
+}
+
 // 100 polls of 5 ms without a pump: an error line, the request still posted, and done by the
 // next pump.
 TEST_F(SoundTest, AnUnpumpedRequestTimesOutAfter100PollsAndStaysPosted)

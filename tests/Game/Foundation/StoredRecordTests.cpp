@@ -197,6 +197,21 @@ TEST_F(LocalStoreTest, AnUnpumpedRequestTimesOutAndThePumpStillPerformsIt)
     }
 }
 
+// The first worker's load is served, and a second worker asks before the first has looked at
+// the slot again: the slot is still held for the first, so the second is refused (an error line
+// naming both keys) and the first takes its own record, not the second's.
+TEST_F(LocalStoreTest, AServedRecordGoesToItsOwnRequester)
+{
+    const std::string first = Key("served first"), second = Key("served second");
+    ASSERT_TRUE(UserDefaults::SetString(first, "11"));
+    ASSERT_TRUE(UserDefaults::SetString(second, "22"));
+    LogCapture log;
+    EXPECT_EQ(SByteArray(CallStatic(m_Store, "LoadsServedInTurn", {NewString(first), NewString(second)})), (Record{0x11, 99, kIdle}))
+        << "the first's record, the marker, nothing for the refused second, the slot idle";
+    EXPECT_EQ(log.Count(), 1u);
+    EXPECT_TRUE(log.Contains("refused") && log.Contains(first) && log.Contains(second));
+}
+
 namespace
 {
 // DataStream needs the engine's resources: the player's engine with the Data folder the data
@@ -292,6 +307,22 @@ TEST_F(DataStreamTest, ASecondWorkerWaitsForTheBusySlot)
     LogCapture log;
     EXPECT_EQ(Text(CallStatic(m_Store, "SecondOpenWaits", {NewString("Images/Palette"), NewStringArray(kSignatureReads)})),
               kSignature + " / " + kSignature + " state 2 0");
+    EXPECT_EQ(log.Count(), 0u);
+}
+
+// The first worker's stream is opened, and a second worker asks for another resource before the
+// first has looked at the slot again: the second waits until the first has taken its stream,
+// then gets its own.
+TEST_F(DataStreamTest, EachWorkerGetsTheStreamItAskedFor)
+{
+    const char* firstName = "Images/Palette";
+    const char* secondName = "Packs/Pictures";
+    const std::string second = Text(CallStatic(m_Store, "OpenHere", {NewString(secondName), NewStringArray(kSignatureReads)}));
+    ASSERT_NE(second.rfind("!", 0), 0u) << second;
+    ASSERT_NE(second, kSignature) << "the two resources must read differently";
+    LogCapture log;
+    EXPECT_EQ(Text(CallStatic(m_Store, "OpensServedInTurn", {NewString(firstName), NewString(secondName), NewStringArray(kSignatureReads)})),
+              kSignature + " / " + second + " state 0");
     EXPECT_EQ(log.Count(), 0u);
 }
 

@@ -226,6 +226,18 @@ TEST_F(PluginsTest, AWorkerSendsThroughTheSlot)
     EXPECT_TRUE(Calls().empty());
 }
 
+// The first worker's send is done (the compose sheet, 0), and a second worker sends before the
+// first has looked at the slot again, served once the screen is too big for SMS (-1): the second
+// waits until the first has taken its answer, and each gets its own.
+TEST_F(PluginsTest, EachWorkerGetsTheModeOfItsOwnSend)
+{
+    LogCapture log;
+    EXPECT_EQ(IntArray(CallStatic(Probe(), "ServedInTurn", {NewString("777")})), (std::vector<int32_t>{0, -1, 0}));
+    EXPECT_EQ(log.CountContaining("SMS request done after"), 2u);
+    const std::vector<std::string> calls = Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "_SMSsend(777,first,0)"), 1);
+}
+
 // The settings take the provider and the agent from the plug-in and log them; a null agent
 // stays null.
 TEST_F(PluginsTest, SettingsTakeTheProviderAndAgentFromThePlugIn)
@@ -269,8 +281,29 @@ TEST_F(PluginsTest, TheConfiguredSmsCutsMarkedNumbersAndReportsTheOutcome)
         EXPECT_EQ(outcome != nullptr ? ScriptingStringToStdString(reinterpret_cast<MonoString*>(outcome)) : "", c.outcome);
         EXPECT_EQ(Calls(), c.calls);
     }
-    MonoBoolean withActions = 0;
-    std::string raised;
-    CallStatic(Probe(), "SendConfigured", {NewString("body"), NewString("1"), &withActions}, &raised);
-    EXPECT_NE(raised.find("GameController.ShowMessage"), std::string::npos) << raised;
+}
+
+// Without an action for the outcome the controller's message box tells the player.
+TEST_F(PluginsTest, TheConfiguredSmsWithoutActionsShowsItsOutcomeInTheMessageBox)
+{
+    const struct
+    {
+        const char* name;
+        const char* model;
+        const char* shown;
+    } cases[] = {
+        {"sent", kSmsDevice, "box: The message was sent"},
+        {"no SMS on the device", kNoSmsDevice, "box: The message could not be sent"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CallStatic(Probe(), "Setup", {});
+        Device(c.model);
+        MonoBoolean withActions = 0;
+        std::string raised;
+        MonoObject* shown = CallStatic(Probe(), "SendConfigured", {NewString("body"), NewString("5551234567"), &withActions}, &raised);
+        EXPECT_EQ(raised, "");
+        EXPECT_EQ(shown != nullptr ? ScriptingStringToStdString(reinterpret_cast<MonoString*>(shown)) : "", c.shown);
+    }
 }

@@ -101,6 +101,18 @@ namespace GameTests
             return new int[] { a[0], a[1], b[0], b[1], GameImage.SlotState };
         }
 
+        // A first worker's image of 3 x 3 is served, and a second worker asks for one of 5 x 5
+        // before the first looks again: the first's size, the second's, then the slot's state.
+        public static int[] ServedInTurn()
+        {
+            NameMainThread();
+            GameImage first = null, second = null;
+            SlotInterleaving.SecondClaimsBeforeTheFirstLooks(GameImage.Slot, GameImage.Pump, () => { first = GameImage.Create(3, 3); },
+                                                            () => { second = GameImage.Create(5, 5); }, null);
+            int[] a = Size(first), b = Size(second);
+            return new int[] { a[0], a[1], b[0], b[1], GameImage.SlotState };
+        }
+
         // A worker's request that is never pumped: its answer after the last poll and the
         // slot's state then.
         public static int[] Unpumped()

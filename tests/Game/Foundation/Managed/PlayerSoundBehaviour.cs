@@ -13,7 +13,7 @@ namespace GameTests
     {
         int m_Frame;
 
-        void Start()
+        new void Start()
         {
             gameObject.AddComponent("AudioSource");
             Instance = this;
@@ -23,7 +23,7 @@ namespace GameTests
             SoundBank.Init();
         }
 
-        void Update()
+        new void Update()
         {
             ++m_Frame;
             if (m_Frame == 3)

@@ -133,6 +133,17 @@ namespace GameTests
             return new int[] { whileBusy, oneShots, SoundPlayer.SlotState };
         }
 
+        // A first worker's load into slot 1 is served, and a second worker asks to play slot 1
+        // before the first looks again: the one-shots the host's source then sounded, and the
+        // slot's state.
+        public static int[] ServedInTurn(string name)
+        {
+            int before = OneShots();
+            SlotInterleaving.SecondClaimsBeforeTheFirstLooks(SoundPlayer.Slot, SoundPlayer.Pump, () => SoundPlayer.Load(name, 1),
+                                                            () => SoundPlayer.Play(1f, 1), null);
+            return new int[] { OneShots() - before, SoundPlayer.SlotState };
+        }
+
         // A worker's request that nobody pumps: the state after its 100 polls (still posted),
         // then after one pump.
         public static int[] Unpumped(string name)

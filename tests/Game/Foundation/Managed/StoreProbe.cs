@@ -1,4 +1,3 @@
-using System.Reflection;
 using System.Threading;
 using Game.Foundation;
 
@@ -132,8 +131,8 @@ namespace GameTests
         }
 
         // A first worker's open of name is pending (not pumped) when a second worker asks for the
-        // same: once the second waits in its polls for the slot, this thread pumps both. The two
-        // streams' reads, then the slot's state.
+        // same: once the second has found the slot held and looks again, this thread pumps both.
+        // The two streams' reads, then the slot's state while the second waited and at the end.
         public static string SecondOpenWaits(string name, string[] reads)
         {
             NameMainThread();
@@ -143,13 +142,44 @@ namespace GameTests
             while (DataStream.SlotState != DataStream.KindOpen)
                 Thread.Yield();
             Thread b = new Thread(() => { second = DataStream.OpenResourceAnyThread(name); });
-            b.Start();
-            while ((b.ThreadState & ThreadState.WaitSleepJoin) == 0)
-                Thread.Yield();
+            SlotInterleaving.StartAndWaitForLooks(DataStream.Slot, b, 2);
             int during = DataStream.SlotState;
             while (!a.Join(1) | !b.Join(1))
                 DataStream.Pump();
-            return Describe(first, reads) + " / " + Describe(second, reads) + " state " + during + " " + DataStream.SlotState;
+            return Describe(first, reads) + " / " + Describe(second, reads) + " state " + during + " " + DataStream.SlotState +
+                   (first != null && first == second ? " (one stream)" : "");
+        }
+
+        // A first worker's open of firstName is served, and a second worker asks for secondName
+        // before the first looks again: each stream's reads, then the slot's state at the end.
+        public static string OpensServedInTurn(string firstName, string secondName, string[] reads)
+        {
+            NameMainThread();
+            DataStream first = null, second = null;
+            SlotInterleaving.SecondClaimsBeforeTheFirstLooks(DataStream.Slot, DataStream.Pump,
+                                                            () => { first = DataStream.OpenResourceAnyThread(firstName); },
+                                                            () => { second = DataStream.OpenResourceAnyThread(secondName); }, null);
+            return Describe(first, reads) + " / " + Describe(second, reads) + " state " + DataStream.SlotState;
+        }
+
+        // A first worker's load of firstKey is served, and a second worker loads secondKey before
+        // the first looks again: the first's record, the marker 99, the second's record, then the
+        // slot's state.
+        public static sbyte[] LoadsServedInTurn(string firstKey, string secondKey)
+        {
+            NameMainThread();
+            sbyte[] first = null, second = null;
+            SlotInterleaving.SecondClaimsBeforeTheFirstLooks(LocalStore.Slot, LocalStore.Pump, () => { first = LocalStore.Load(firstKey); },
+                                                            () => { second = LocalStore.Load(secondKey); }, null);
+            sbyte[] answer = Append(first, 99);
+            if (second != null)
+            {
+                sbyte[] both = new sbyte[answer.Length + second.Length];
+                answer.CopyTo(both, 0);
+                second.CopyTo(both, answer.Length);
+                answer = both;
+            }
+            return Append(answer, LocalStore.SlotState);
         }
 
         // The slot held by an open of pending that is still executing (as while the pump runs it)
@@ -158,20 +188,12 @@ namespace GameTests
         public static string OpenWhileHeld(string pending, string wanted)
         {
             NameMainThread();
-            FieldInfo slotField = typeof(DataStream).GetField("slot", BindingFlags.NonPublic | BindingFlags.Static);
-            FieldInfo nameField = typeof(DataStream).GetField("slotName", BindingFlags.NonPublic | BindingFlags.Static);
-            RequestSlot slot = (RequestSlot)slotField.GetValue(null);
-            lock (slot.Lock)
-            {
-                nameField.SetValue(null, pending);
-                slot.State = RequestSlot.Executing;
-            }
+            DataStream.Slot.HoldExecuting(pending);
             DataStream stream = new DataStream(new sbyte[1]);
             Thread worker = new Thread(() => { stream = DataStream.OpenResourceAnyThread(wanted); });
             worker.Start();
             worker.Join();
-            lock (slot.Lock)
-                slot.State = RequestSlot.Idle;
+            DataStream.Slot.Reset();
             return (stream == null ? "null" : "a stream") + " state " + DataStream.SlotState;
         }
 

@@ -1,6 +1,7 @@
 using System.Collections.Generic;
 using System.Threading;
 using Game.Foundation;
+using Game.Screens;
 
 namespace GameTests
 {
@@ -66,6 +67,18 @@ namespace GameTests
             return new int[] { result, SmsBridge.SlotState };
         }
 
+        // A first worker's send is served on a logical screen of 960 x 640 (the compose sheet,
+        // mode 0), and a second worker sends before the first looks again, served on one of
+        // 1024 x 768 (no SMS, -1): the two answers, then the slot's state.
+        public static int[] ServedInTurn(string number)
+        {
+            int first = -2, second = -2;
+            SlotInterleaving.SecondClaimsBeforeTheFirstLooks(SmsBridge.Slot, SmsBridge.Pump, () => { first = SmsBridge.SendSms("first", number); },
+                                                            () => { second = SmsBridge.SendSms("second", number); },
+                                                            () => ScreenScaler.InitFor(1024, 768));
+            return new int[] { first, second, SmsBridge.SlotState };
+        }
+
         // A new settings object: its provider id and agent.
         public static string[] Settings()
         {
@@ -76,15 +89,37 @@ namespace GameTests
         }
 
         // The configured SMS with actions that record the outcome ("sent", "failed"), or without
-        // them (the controller's message box).
+        // them: then the text of the message box it showed ("box: <text>", "" when none).
         public static string SendConfigured(string text, string number, bool withActions)
         {
             List<string> outcome = new List<string>();
             if (withActions)
-                GameSettings.SendConfiguredSms(text, number, () => outcome.Add("sent"), () => outcome.Add("failed"));
-            else
-                GameSettings.SendConfiguredSms(text, number, null, null);
-            return string.Join(",", outcome.ToArray());
+            {
+                GameSettings.SendConfiguredSms(text, number, new Outcome(outcome, "sent"), new Outcome(outcome, "failed"));
+                return string.Join(",", outcome.ToArray());
+            }
+            GameController.ActiveDialog = null;
+            GameController.MessageBox = new MessageBox();
+            GameSettings.SendConfiguredSms(text, number, null, null);
+            MessageBox box = GameController.ActiveDialog as MessageBox;
+            return box != null ? "box: " + box.Text : "";
+        }
+
+        sealed class Outcome : IUiAction
+        {
+            readonly List<string> outcomes;
+            readonly string name;
+
+            public Outcome(List<string> outcomes, string name)
+            {
+                this.outcomes = outcomes;
+                this.name = name;
+            }
+
+            public void Run()
+            {
+                outcomes.Add(name);
+            }
         }
     }
 }

@@ -1,0 +1,25 @@
+using Game.Foundation;
+using Game.Screens;
+using Game.UI;
+
+namespace Game.Areas
+{
+    // Stand-in of the base of the game's areas: the current area, its relayout after a size
+    // change and the two full-scale flags. The areas issue replaces it.
+    public class AreaBase : ScreenBase
+    {
+        // The current area, or null.
+        public static AreaBase Current;
+        // While the current screen is an area and either is set, floating texts draw at scale 1.
+        public static bool FullScaleA;
+        public static bool FullScaleB;
+
+        // Slot 38: layout after a size change.
+        public virtual void Relayout() { StandInLog.Call(GetType().Name + ".Relayout"); }
+
+        public static bool DrawsAtFullScale()
+        {
+            return GameController.CurrentScreen is AreaBase && (FullScaleA || FullScaleB);
+        }
+    }
+}

@@ -1,0 +1,23 @@
+using Game.Foundation;
+using Game.Screens;
+using Game.UI;
+
+namespace Game.Areas
+{
+    // Stand-in of the area text screen: compared with the current screen, re-laid-out after a size change. The areas issue replaces it.
+    public class AreaTextScreen : ScreenBase
+    {
+        // Null until GetInstance.
+        public static AreaTextScreen Instance;
+
+        public static AreaTextScreen GetInstance()
+        {
+            StandInLog.Call("AreaTextScreen.GetInstance");
+            if (Instance == null)
+                Instance = new AreaTextScreen();
+            return Instance;
+        }
+
+        public void Relayout() { StandInLog.Call("AreaTextScreen.Relayout"); }
+    }
+}

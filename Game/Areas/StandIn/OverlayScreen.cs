@@ -1,0 +1,26 @@
+using Game.Foundation;
+using Game.Screens;
+using Game.UI;
+
+namespace Game.Areas
+{
+    // Stand-in of the overlay screen: its overlay and notice-suppress flags. The areas issue replaces it.
+    public class OverlayScreen : ScreenBase
+    {
+        // Null until GetInstance.
+        public static OverlayScreen Instance;
+
+        public static OverlayScreen GetInstance()
+        {
+            StandInLog.Call("OverlayScreen.GetInstance");
+            if (Instance == null)
+                Instance = new OverlayScreen();
+            return Instance;
+        }
+
+        // The overlay presentation is on.
+        public static bool OverlayFlag;
+        // While set, AddNotice ignores notices.
+        public static bool SuppressNotices;
+    }
+}

@@ -1,0 +1,36 @@
+namespace Game.Foundation
+{
+    // A small position record of map and list code.
+    public class SlotEntry
+    {
+        public int X;
+        public int Y;
+        public int Value;
+        // -1 when unset.
+        public short Kind = -1;
+
+        public SlotEntry() { }
+
+        public SlotEntry(int x, int y)
+        {
+            X = x;
+            Y = y;
+        }
+
+        public SlotEntry(int x, int y, int value)
+        {
+            X = x;
+            Y = y;
+            Value = value;
+        }
+
+        // Both distances at most range (inclusive).
+        public bool IsNear(SlotEntry other, int range)
+        {
+            return IntMath.Abs(other.X - X) <= range && IntMath.Abs(other.Y - Y) <= range;
+        }
+
+        public bool IsNearX(int x, int range) { return IntMath.Abs(x - X) <= range; }
+        public bool IsNearY(int y, int range) { return IntMath.Abs(y - Y) <= range; }
+    }
+}

@@ -1,0 +1,29 @@
+using Game.Foundation;
+using Game.UI;
+
+namespace Game.Screens
+{
+    // Stand-in of the login form: its commands and checksum, its input flag, its relayout. The screens issue replaces it.
+    public class LoginScreen : ScreenBase
+    {
+        // Null until GetInstance.
+        public static LoginScreen Instance;
+
+        public static LoginScreen GetInstance()
+        {
+            StandInLog.Call("LoginScreen.GetInstance");
+            if (Instance == null)
+                Instance = new LoginScreen();
+            return Instance;
+        }
+
+        // The form's commands (SoftCommand); their labels give the checksum.
+        public ObjectList Commands = new ObjectList();
+        // The checksum kept with the form's stored values (ScreenMath.SumListValues).
+        public static int Checksum;
+        // The login form takes typed input.
+        public bool InputFlag;
+
+        public void Relayout() { StandInLog.Call("LoginScreen.Relayout"); }
+    }
+}

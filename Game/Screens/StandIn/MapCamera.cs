@@ -1,0 +1,33 @@
+using Game.UI;
+
+namespace Game.Screens
+{
+    // Stand-in of the map camera: the position, target and limits the controller's zoom sets.
+    // The screens issue replaces it (with the easing of Update).
+    public class MapCamera
+    {
+        public static MapCamera Instance;
+
+        public float x;
+        public float y;
+        public float targetX;
+        public float targetY;
+        public float maxX;
+        public float maxY;
+        public int motionX;
+        public int motionY;
+        public float driftX;
+        public float driftY;
+
+        public static MapCamera GetInstance()
+        {
+            StandInLog.Call("MapCamera.GetInstance");
+            if (Instance == null)
+                Instance = new MapCamera();
+            return Instance;
+        }
+
+        public void Update() { StandInLog.Call("MapCamera.Update"); }
+        public void Reset(World world) { StandInLog.Call("MapCamera.Reset"); }
+    }
+}

@@ -1,0 +1,22 @@
+using Game.Foundation;
+using Game.UI;
+
+namespace Game.Screens
+{
+    // Stand-in of the option dialog: compared with the current screen, re-laid-out after a size change. The screens issue replaces it.
+    public class OptionDialog : ScreenBase
+    {
+        // Null until GetInstance.
+        public static OptionDialog Instance;
+
+        public static OptionDialog GetInstance()
+        {
+            StandInLog.Call("OptionDialog.GetInstance");
+            if (Instance == null)
+                Instance = new OptionDialog();
+            return Instance;
+        }
+
+        public void Relayout() { StandInLog.Call("OptionDialog.Relayout"); }
+    }
+}

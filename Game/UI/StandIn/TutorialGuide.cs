@@ -1,0 +1,16 @@
+using Game.Foundation;
+
+namespace Game.UI
+{
+    // Stand-in of the guide overlay: while it is active and bound to the current screen it
+    // takes the soft keys from the base input step. The UI issue replaces it.
+    public class TutorialGuide : UiComponent
+    {
+        public bool Active;
+        // The screen the guide is bound to.
+        public UiComponent Owner;
+
+        public override void ProcessInput() { StandInLog.Call("TutorialGuide.ProcessInput"); }
+        public override void Paint(DrawSurface surface) { StandInLog.Call("TutorialGuide.Paint"); }
+    }
+}
