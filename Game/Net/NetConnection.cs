@@ -163,7 +163,9 @@ namespace Game.Net
         // back for ever.
         void TimeoutThread()
         {
-            long wait = attemptStart + timeout - NetTransport.Now;
+            // One millisecond more: the tick counts are whole milliseconds, so the attempt may
+            // have started up to one before its count says; the deadline is never early.
+            long wait = attemptStart + timeout + 1 - NetTransport.Now;
             if (wait > 0)
                 settled.WaitOne((int)Math.Min(wait, int.MaxValue));
             if (Volatile.Read(ref scrambling) == 1 || !IsLive)
