@@ -77,8 +77,16 @@ test-threads-tsan: deps
 # With a display (DISPLAY set) the player opens its window and runs until the window is closed.
 # Headless: the first level runs for three seconds, frame 60 is written as a PNG screenshot into
 # the documents folder, and the player says where it is.
+# The local game-server peer (tools/gamepeer) listens on a free loopback port, which it logs,
+# and the player is pointed at it with -server; the peer ends with the player.
 play: build
-	@if [ -n "$$DISPLAY" ]; then $(BUILD_DIR)/Classes/mirel-player; else $(BUILD_DIR)/Classes/mirel-player -seconds 3 -screenshot-frame 60; fi
+	@port_file=$$(mktemp); rm -f $$port_file; \
+	  $(BUILD_DIR)/tools/gamepeer/mirel-gamepeer -port-file $$port_file & peer=$$!; \
+	  trap 'kill $$peer 2>/dev/null; wait $$peer 2>/dev/null; rm -f $$port_file' EXIT INT TERM; \
+	  for i in $$(seq 100); do [ -s $$port_file ] && break; sleep 0.05; done; \
+	  server=127.0.0.1:$$(cat $$port_file); echo "player: game server $$server"; \
+	  if [ -n "$$DISPLAY" ]; then $(BUILD_DIR)/Classes/mirel-player -server $$server; \
+	  else $(BUILD_DIR)/Classes/mirel-player -seconds 3 -screenshot-frame 60 -server $$server; fi
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done

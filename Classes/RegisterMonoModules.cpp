@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoRuntimeAdapter.h"
 #include "Runtime/Mono/ScriptingDirectInvoke.h"
 #include "Runtime/Utilities/CommandLine.h"
+#include "Runtime/Utilities/PlayerRunOptions.h"
 
 // Module records of the AOT-compiled assemblies linked into this executable, one per assembly.
 extern "C" {
@@ -26,6 +27,12 @@ extern void* mono_aot_module_System_Security_info;
 extern "C" int _playerTickCount()
 {
     return GetTimeManagerTickCount();
+}
+
+// The player's -server option, "HOST:PORT", or "" for none; the game reads it once at start.
+extern "C" const char* _playerServer()
+{
+    return GetPlayerRunOptions().server.c_str();
 }
 
 // The files those modules were compiled from (written by the build, ManagedModuleIdentities.cpp).
@@ -71,4 +78,5 @@ void RegisterManagedModules()
     MonoRuntimeAdapter::RegisterNativeSymbol("_getProvider", reinterpret_cast<void*>(&_getProvider));
     MonoRuntimeAdapter::RegisterNativeSymbol("_getAgent", reinterpret_cast<void*>(&_getAgent));
     MonoRuntimeAdapter::RegisterNativeSymbol("_playerTickCount", reinterpret_cast<void*>(&_playerTickCount));
+    MonoRuntimeAdapter::RegisterNativeSymbol("_playerServer", reinterpret_cast<void*>(&_playerServer));
 }

@@ -2,7 +2,9 @@
 // 10,000 mixed fields (byte, short, int, long, bool, short text) written with ByteWriter and read
 // back with ByteReader, against the same big-endian bytes through the class library's
 // BinaryWriter and BinaryReader with byte swapping, measured side by side in the same run; goal:
-// the game's streams at most 1.5x the class library's CPU time. Prints the ratio.
+// the game's streams at most 1.5x the class library's CPU time. And 1 MiB of the transport's
+// frames (GameTests.TransportBenchProbe) written scrambled and read back through its receive
+// path against a plain copy of the same frames; goal: at most 3x. Prints both ratios.
 #include "bench/GameProbeBench.h"
 #include "bench/RatioReporter.h"
 
@@ -13,6 +15,8 @@ namespace
 const int kFields = 10000;
 MonoMethod* g_Streams = nullptr;
 MonoMethod* g_Binary = nullptr;
+MonoMethod* g_FramesScrambled = nullptr;
+MonoMethod* g_FramesPlain = nullptr;
 
 bool Start()
 {
@@ -22,6 +26,14 @@ bool Start()
     if (InvokeGameProbeInt(prepare) != 1)
     {
         std::fprintf(stderr, "the two writers give different bytes, or the two readers different values\n");
+        return false;
+    }
+    MonoMethod* prepareFrames = nullptr;
+    if (!FindGameProbeMethods("TransportBenchProbe", {{"Prepare", &prepareFrames}, {"Scrambled", &g_FramesScrambled}, {"Plain", &g_FramesPlain}}))
+        return false;
+    if (InvokeGameProbeInt(prepareFrames) != 1)
+    {
+        std::fprintf(stderr, "the transport's frames read back differently from the plain copy\n");
         return false;
     }
     return true;
@@ -40,8 +52,26 @@ void BM_BinaryWriterAndReaderSwapped(benchmark::State& state)
         InvokeGameProbe(g_Binary);
     state.SetItemsProcessed(state.iterations() * kFields);
 }
+
+// 1 MiB of frames written and read back: the transport's scrambled frames through its receive
+// path, against a plain copy of the same frames.
+void BM_TransportFramesScrambled(benchmark::State& state)
+{
+    for (auto _ : state)
+        InvokeGameProbe(g_FramesScrambled);
+    state.SetBytesProcessed(state.iterations() * (1 << 20));
 }
 
+void BM_FramesPlainCopy(benchmark::State& state)
+{
+    for (auto _ : state)
+        InvokeGameProbe(g_FramesPlain);
+    state.SetBytesProcessed(state.iterations() * (1 << 20));
+}
+}
+
+BENCHMARK(BM_TransportFramesScrambled)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_FramesPlainCopy)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 // Three repetitions each; the ratio takes the best of each (RatioReporter).
 BENCHMARK(BM_ByteWriterAndReader)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_BinaryWriterAndReaderSwapped)->Unit(benchmark::kMicrosecond)->Repetitions(3);
@@ -60,6 +90,14 @@ int main(int argc, char** argv)
         std::printf("  ByteWriter and ByteReader                %10.1f us CPU\n", ours);
         std::printf("  BinaryWriter and BinaryReader, swapped   %10.1f us CPU\n", library);
         std::printf("  ratio                                    %10.2fx (goal <= 1.5x)\n", ours / library);
+    }
+    const double frames = reporter.cpuTime["BM_TransportFramesScrambled"], copy = reporter.cpuTime["BM_FramesPlainCopy"];
+    if (frames > 0 && copy > 0)
+    {
+        std::printf("\n1 MiB of frames (1024 bodies of 1021 bytes) written and read back:\n");
+        std::printf("  scrambled, through the transport         %10.1f us CPU per MiB\n", frames);
+        std::printf("  plain copy of the same frames            %10.1f us CPU per MiB\n", copy);
+        std::printf("  ratio                                    %10.2fx (goal <= 3x)\n", frames / copy);
     }
     benchmark::Shutdown();
     return 0;

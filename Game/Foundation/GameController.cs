@@ -1,6 +1,7 @@
 using System;
 using System.Threading;
 using Game.Areas;
+using Game.Net;
 using Game.Screens;
 using Game.UI;
 using MirelEngine;
@@ -80,6 +81,12 @@ namespace Game.Foundation
         // 0 to 15; the transition's spinner.
         int spinnerFrame;
         int transitionCounter;
+
+        // Called by the start hook right after construction: closes the transport.
+        public void ResetConnection()
+        {
+            NetTransport.GetInstance().Disconnect();
+        }
 
         public GameController()
         {

@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.InteropServices;
 using Game.UI;
 using MirelEngine;
 
@@ -54,6 +55,44 @@ namespace Game.Foundation
                 DeviceVariant = 0;
             Agent = iOSPlugins.GetAgent();
             Debug.Log("Provider " + ProviderId + ", agent " + Agent);
+            ApplyServerOption();
+        }
+
+        // The player's -server option ("HOST:PORT", "" for none), read through its native entry.
+        [DllImport("__Internal")] static extern IntPtr _playerServer();
+
+        // When the player was given -server, that endpoint becomes the one configured server.
+        public static void ApplyServerOption()
+        {
+            string endpoint;
+            try
+            {
+                IntPtr text = _playerServer();
+                endpoint = text == IntPtr.Zero ? "" : Marshal.PtrToStringAnsi(text);
+            }
+            catch (EntryPointNotFoundException)
+            {
+                return;   // a host without the player's entries (the tests' own runtime)
+            }
+            if (endpoint.Length > 0 && !SetServer(endpoint))
+                Debug.LogError("The server option '" + endpoint + "' is not HOST:PORT; the game keeps " + FixedHost + ":" + FixedPort);
+        }
+
+        // "HOST:PORT" (a port of 1 to 65535) as the fixed server and the tables' only server;
+        // false, nothing changed, for anything else.
+        public static bool SetServer(string endpoint)
+        {
+            int colon = endpoint == null ? -1 : endpoint.LastIndexOf(':');
+            int port;
+            if (colon <= 0 || !int.TryParse(endpoint.Substring(colon + 1), out port) || port < 1 || port > 65535)
+                return false;
+            string host = endpoint.Substring(0, colon);
+            FixedHost = host;
+            FixedPort = port;
+            ServerHosts = new string[][][] { new string[][] { new string[] { host } } };
+            ServerPorts = new int[][][] { new int[][] { new int[] { port } } };
+            Debug.Log("Game server endpoint: " + host + ":" + port);
+            return true;
         }
 
         // Every field at its initial value, with one channel of one group of one server.

@@ -66,7 +66,7 @@ namespace Game.Foundation
             Settings = new GameSettings();
             LoadSettings();
             Controller = new GameController();
-            // Closing the transport (GameController.ResetConnection) comes with the transport.
+            Controller.ResetConnection();
             NoticeScreen.GetInstance().LoadTable();
             GameController.Relayout((int)ScreenScaler.Width, (int)ScreenScaler.Height);
             VariantChoiceScreen.GetInstance().StartUp();
@@ -144,13 +144,19 @@ namespace Game.Foundation
             DataStream.Pump,
             SoundPlayer.Pump,
             SmsBridge.Pump,
-            // One received message per frame to the dispatcher comes with the transport.
+            ProcessQueuedMessage,
             WebDownload.Poll,
         };
 
         static void UpdateController()
         {
             Controller.Update();
+        }
+
+        // At most one received message (or connection outcome) to the listener per frame.
+        static void ProcessQueuedMessage()
+        {
+            NetTransport.GetInstance().ProcessQueuedMessage();
         }
 
         public void Update()
@@ -221,8 +227,8 @@ namespace Game.Foundation
         }
 
         // Nothing without a current screen. Pausing with the message box up resumes the game
-        // screen; resuming (never connected until the transport comes) resumes the game screen
-        // and sends command 0 to the server-address screen.
+        // screen; resuming while connected does nothing more, otherwise it resumes the game
+        // screen and sends command 0 to the server-address screen.
         public void OnApplicationPause(bool paused)
         {
             if (GameController.CurrentScreen == null)
@@ -234,7 +240,8 @@ namespace Game.Foundation
                 return;
             }
             // Clearing the response applier's resumed-offline flag comes with the dispatcher.
-            // The transport's connected test (connected: nothing more) comes with the transport.
+            if (NetTransport.GetInstance().IsConnected())
+                return;
             GameScreen.GetInstance().ResumeAfterPause();
             TextInputScreen.GetInstance().OnCommand(0);
             // Setting the resumed-offline flag comes with the dispatcher.
@@ -243,7 +250,7 @@ namespace Game.Foundation
         public void OnApplicationQuit()
         {
             Debug.LogWarning("The game is quitting");
-            // Closing the transport (NetTransport.Disconnect) comes with the transport.
+            NetTransport.GetInstance().Disconnect();
         }
     }
 }

@@ -108,6 +108,9 @@ void MapRuntimeNativeLibraries()
     static const char* const kRuntimeNativeLibraries[] = {"System.Native", "System.Net.Security.Native"};
     for (const char* library : kRuntimeNativeLibraries)
         mono_dllmap_insert(nullptr, library, nullptr, "libmono-native.so", nullptr);
+    // The class library calls the C library as "libc" (the sockets' start-up asks it which
+    // system this is); "libc.so" is a linker script on Linux, which the loader cannot open.
+    mono_dllmap_insert(nullptr, "libc", nullptr, "libc.so.6", nullptr);
 }
 
 void SetAheadOfTimeOnly(bool aotOnly)

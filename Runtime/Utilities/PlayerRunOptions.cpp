@@ -33,6 +33,16 @@ namespace
         value = parsed;
         return true;
     }
+
+    // HOST:PORT with a host of at least one character (no spaces) and a port 1..65535.
+    bool ParseServer(const char* text)
+    {
+        const char* colon = std::strrchr(text, ':');
+        if (colon == nullptr || colon == text || std::strchr(text, ' ') != nullptr)
+            return false;
+        int port = 0;
+        return ParseCount(colon + 1, port) && port <= 65535;
+    }
 }
 
 bool ParsePlayerRunOptions(int argc, const char* const* argv, PlayerRunOptions& options, std::string& error)
@@ -53,6 +63,7 @@ bool ParsePlayerRunOptions(int argc, const char* const* argv, PlayerRunOptions& 
         std::string* fileOption = std::strcmp(name, "-input-script") == 0 ? &parsed.inputScript
                                   : std::strcmp(name, "-record-input") == 0 ? &parsed.recordInput
                                   : std::strcmp(name, "-log-file") == 0     ? &parsed.logFile
+                                  : std::strcmp(name, "-server") == 0       ? &parsed.server
                                                                             : nullptr;
         if (!countOption && !secondsOption && !pathOption && fileOption == nullptr)
             continue;
@@ -87,7 +98,15 @@ bool ParsePlayerRunOptions(int argc, const char* const* argv, PlayerRunOptions& 
         }
         else if (fileOption != nullptr)
         {
-            if (value[0] == '\0')
+            if (fileOption == &parsed.server)
+            {
+                if (!ParseServer(value))
+                {
+                    error = FormatString("-server needs HOST:PORT (a port of 1 to 65535), not '%s'", value);
+                    return false;
+                }
+            }
+            else if (value[0] == '\0')
             {
                 error = FormatString("%s needs a file name", name);
                 return false;

@@ -12,6 +12,7 @@
 //   -fixed-step SECONDS  the time manager's real time advances by exactly SECONDS per frame
 //   -record-input FILE   write what the desktop window delivers as an input script to FILE
 //   -log-file FILE       the engine's log goes to FILE instead of standard output
+//   -server HOST:PORT    the game server the game connects to (its one configured server)
 //
 // Screenshots go to the documents folder. A run that ends after its limit (or by a script's
 // quit) ends with status 0, or 1 when a screenshot it asked for could not be stored.
@@ -29,6 +30,7 @@ struct PlayerRunOptions
     double fixedStep = 0.0;      // seconds; 0: the time manager follows the engine clock
     std::string recordInput;     // "": nothing recorded
     std::string logFile;         // "": standard output
+    std::string server;          // "HOST:PORT" as given (checked); "": the game's own setting
 };
 
 // Reads the options above from the arguments and ignores every other argument. False, with the

@@ -128,11 +128,11 @@ TEST_F(ScriptHostTest, TheNoticeTableIsACountAndItsValues)
     }
 }
 
-TEST_F(ScriptHostTest, TheUpdateHookRunsTheKeyboardTheControllerThenThePumps)
+TEST_F(ScriptHostTest, TheUpdateHookRunsTheKeyboardTheControllerThePumpsThenOneReceivedMessage)
 {
     EXPECT_EQ(StringArray(CallStatic(Calls(), "UpdateSteps", {})),
               (std::vector<std::string>{"KeyboardInput.Poll", "ScriptHost.UpdateController", "LocalStore.Pump", "GameImage.Pump", "DataStream.Pump",
-                                        "SoundPlayer.Pump", "SmsBridge.Pump", "WebDownload.Poll"}));
+                                        "SoundPlayer.Pump", "SmsBridge.Pump", "ScriptHost.ProcessQueuedMessage", "WebDownload.Poll"}));
 }
 
 // Of two threads asking the store's slot, the one that claimed it is served by the next update

@@ -71,8 +71,19 @@ TEST(PlayerRunOptions, ValuesAreReadAndBadOnesRefusedWithTheirReason)
         o.logFile = log;
         return o;
     };
+    auto server = [](const char* endpoint) {
+        PlayerRunOptions o;
+        o.server = endpoint;
+        return o;
+    };
     const Case cases[] = {
         {"nothing", {"player"}, true, options(0, 0, 0, 0, "", false), ""},
+        {"a server", {"player", "-server", "127.0.0.1:19130"}, true, server("127.0.0.1:19130"), ""},
+        {"a server by name", {"player", "-server", "localhost:1"}, true, server("localhost:1"), ""},
+        {"a server without a port", {"player", "-server", "127.0.0.1"}, false, {}, "-server needs HOST:PORT (a port of 1 to 65535), not '127.0.0.1'"},
+        {"a server port of 0", {"player", "-server", "h:0"}, false, {}, "-server needs HOST:PORT (a port of 1 to 65535), not 'h:0'"},
+        {"a server port too large", {"player", "-server", "h:65536"}, false, {}, "-server needs HOST:PORT (a port of 1 to 65535), not 'h:65536'"},
+        {"a server without a host", {"player", "-server", ":80"}, false, {}, "-server needs HOST:PORT (a port of 1 to 65535), not ':80'"},
         {"every option", {"player", "-frames", "10", "-seconds", "2.5", "-screenshot-frame", "3", "-screenshot-every", "4", "-data", "/a/Data", "-trace-frames"},
          true, options(10, 2.5, 3, 4, "/a/Data", true), ""},
         {"other arguments are left alone", {"player", "-batchmode", "x", "-frames", "2", "-logFile"}, true, options(2, 0, 0, 0, "", false), ""},
@@ -120,5 +131,6 @@ TEST(PlayerRunOptions, ValuesAreReadAndBadOnesRefusedWithTheirReason)
         EXPECT_EQ(parsed.fixedStep, c.expected.fixedStep);
         EXPECT_EQ(parsed.recordInput, c.expected.recordInput);
         EXPECT_EQ(parsed.logFile, c.expected.logFile);
+        EXPECT_EQ(parsed.server, c.expected.server);
     }
 }

@@ -1,0 +1,339 @@
+using System;
+using System.Collections.Generic;
+using Stopwatch = System.Diagnostics.Stopwatch;
+using System.IO;
+using System.Threading;
+using Game.Foundation;
+using MirelEngine;
+
+namespace Game.Net
+{
+    // The game's one connection to its server (GetInstance). Every frame, both ways, is
+    // command (1 byte) | body length (2 bytes, big-endian) | body; once the server has sent its
+    // key every byte is XORed with the key, each direction from its own position.
+    //
+    // Threads: each attempt (NetConnection) owns its connect, timeout, send and receive threads;
+    // a closed one never writes, closes or reports for a newer one. Those threads never call the
+    // listener: received messages and connection outcomes are items of the incoming queue,
+    // which the main thread drains one item per frame (ProcessQueuedMessage), so that outcomes
+    // reach the game after the messages before them.
+    public class NetTransport : INetTransport
+    {
+        public const sbyte KeyCommand = -27;
+        // A frame's length field holds 16 bits; a longer body is refused, not cut.
+        public const int MaxBodyLength = 65535;
+        // Time an attempt has to open its socket and receive a usable key, counted from its
+        // start. Test-only switch: the game never changes it; tests shorten it.
+        public static int ConnectTimeoutMilliseconds = 20000;
+        // A connection that ends within this time of opening counts as a failed connect.
+        internal const int LostAfterMilliseconds = 500;
+
+        internal enum Kind { Message, Connected, ConnectFailed, ConnectionLost }
+
+        sealed class Incoming
+        {
+            public readonly Kind Kind;
+            public readonly NetMessage Message;
+
+            public Incoming(Kind kind, NetMessage message)
+            {
+                Kind = kind;
+                Message = message;
+            }
+        }
+
+        static NetTransport instance;
+        static readonly object instanceLock = new object();
+        static readonly Stopwatch clock = Stopwatch.StartNew();
+
+        // Set at start by the game behaviour; read by the main thread only.
+        NetListener listener;
+        readonly NetSendQueue sendQueue = new NetSendQueue();
+        // Filled by the connections' threads, drained one item per frame on the main thread.
+        // Its lock also guards `current`, so that only the current connection queues items and
+        // its end (with its outcome) is one step.
+        readonly Queue<Incoming> incoming = new Queue<Incoming>();
+        // The attempt or connection being opened or open; null when idle.
+        NetConnection current;
+        // Bytes sent and received, never reset; signed 32-bit, wrapping after 2 GiB.
+        int sentBytes;
+        int receivedBytes;
+        // "<KiB>.<tenths> KB" of the traffic so far; written by the receive thread.
+        volatile string trafficText = "";
+
+        public static NetTransport GetInstance()
+        {
+            lock (instanceLock)
+            {
+                if (instance == null)
+                    instance = new NetTransport();
+                return instance;
+            }
+        }
+
+        // The game uses the shared transport; tests make their own.
+        public NetTransport()
+        {
+        }
+
+        internal static long Now
+        {
+            get { return clock.ElapsedMilliseconds; }
+        }
+
+        internal NetSendQueue SendQueue
+        {
+            get { return sendQueue; }
+        }
+
+        public bool IsConnected()
+        {
+            lock (incoming)
+                return current != null;
+        }
+
+        public void SetListener(NetListener newListener)
+        {
+            listener = newListener;
+        }
+
+        // Does nothing while a connection is being opened or is open.
+        public void Connect(string host, int port)
+        {
+            NetConnection attempt;
+            lock (incoming)
+            {
+                if (current != null)
+                    return;
+                attempt = new NetConnection(this, host, port);
+                current = attempt;
+            }
+            Debug.Log("Connecting to the game server");
+            Debug.Log("Game server host: " + host);
+            Debug.Log("Game server port: " + port);
+            attempt.Start();
+        }
+
+        // Queues the message for the current or the next connection; returns at once. A body
+        // longer than a frame can declare is refused with an error line.
+        public void Send(NetMessage message)
+        {
+            if (message == null)
+            {
+                Debug.LogError("NetTransport.Send: no message given");
+                return;
+            }
+            int length = message.GetBodyBytes().Length;
+            if (length > MaxBodyLength)
+            {
+                Debug.LogError("NetTransport.Send: refused request " + message.Command + ": its body of " + length +
+                               " bytes is longer than a frame can hold (" + MaxBodyLength + ")");
+                return;
+            }
+            sendQueue.Enqueue(message);
+        }
+
+        // Ends the connection and drops every queued item (messages and outcomes); the listener
+        // hears nothing of it.
+        public void Disconnect()
+        {
+            Close();
+            lock (incoming)
+                incoming.Clear();
+        }
+
+        // Ends the connection without telling the listener.
+        public void Close()
+        {
+            NetConnection ending;
+            lock (incoming)
+            {
+                ending = current;
+                current = null;
+            }
+            if (ending != null)
+                ending.Shutdown();
+        }
+
+        // Main thread, once per frame: hands the oldest queued item to the listener.
+        public void ProcessQueuedMessage()
+        {
+            if (!OnMainThread())
+                return;
+            Incoming item;
+            lock (incoming)
+            {
+                if (incoming.Count == 0)
+                    return;
+                item = incoming.Dequeue();
+            }
+            NetListener target = listener;
+            if (target == null)
+                return;
+            try
+            {
+                switch (item.Kind)
+                {
+                case Kind.Message: target.OnMessage(item.Message); break;
+                case Kind.Connected: target.OnConnected(); break;
+                case Kind.ConnectFailed: target.OnConnectFailed(); break;
+                case Kind.ConnectionLost: target.OnConnectionLost(); break;
+                }
+            }
+            catch (Exception failure)
+            {
+                DebugLog.LogException(failure);
+            }
+        }
+
+        public int SentBytes
+        {
+            get { return Volatile.Read(ref sentBytes); }
+        }
+
+        public int ReceivedBytes
+        {
+            get { return Volatile.Read(ref receivedBytes); }
+        }
+
+        // The traffic shown by the screens' frame painter.
+        public string TrafficText
+        {
+            get { return trafficText; }
+        }
+
+        // Items waiting for the main thread.
+        public int IncomingCount
+        {
+            get
+            {
+                lock (incoming)
+                    return incoming.Count;
+            }
+        }
+
+        public int SendQueueCount
+        {
+            get { return sendQueue.Count; }
+        }
+
+        // For tests and diagnostics: waits until at least count items are queued for the main
+        // thread; false after the time-out.
+        public bool WaitForIncoming(int count, int milliseconds)
+        {
+            long deadline = Now + milliseconds;
+            lock (incoming)
+            {
+                while (incoming.Count < count)
+                {
+                    long left = deadline - Now;
+                    if (left <= 0)
+                        return false;
+                    Monitor.Wait(incoming, (int)Math.Min(left, int.MaxValue));
+                }
+                return true;
+            }
+        }
+
+        // Runs the receive path over a stream of server bytes on this thread, as a connection
+        // that has just sent its key request, until the stream ends; what it received is then
+        // queued as from a socket. For the fuzz target; refused while a connection is open.
+        public void ReceiveFrom(Stream serverBytes)
+        {
+            NetConnection reader = NetConnection.OverStream(this, serverBytes);
+            lock (incoming)
+            {
+                if (current != null)
+                    throw new InvalidOperationException("ReceiveFrom while a connection is open");
+                current = reader;
+            }
+            reader.ReceiveLoop();
+        }
+
+        // "total / 1024" "." "(total modulo 1024) / 102" " KB", integer divisions: 2047 bytes give
+        // 1.10 KB, 1126 bytes 1.1 KB.
+        public static string FormatTraffic(int total)
+        {
+            return total / 1024 + "." + (total % 1024) / 102 + " KB";
+        }
+
+        // A frame's bytes: command, length (high byte, low byte), body; with a key each byte is
+        // scrambled from entry index on. Used by the send thread (and the benchmark).
+        public static byte[] EncodeFrame(sbyte command, sbyte[] body, NetKey key, ref int index)
+        {
+            int length = body.Length;
+            byte[] frame = new byte[3 + length];
+            frame[0] = (byte)command;
+            frame[1] = (byte)(length >> 8);
+            frame[2] = (byte)length;
+            Buffer.BlockCopy(body, 0, frame, 3, length);
+            if (key != null)
+                key.Scramble(frame, 0, frame.Length, ref index);
+            return frame;
+        }
+
+        static bool OnMainThread()
+        {
+            string name = Thread.CurrentThread.Name;
+            return name != null && name == ScriptHost.MainThreadName;
+        }
+
+        // ---- Called by the connections' threads ----
+
+        internal void AddSent(int count)
+        {
+            Interlocked.Add(ref sentBytes, count);
+        }
+
+        internal void AddReceived(int count)
+        {
+            int received = Interlocked.Add(ref receivedBytes, count);
+            trafficText = FormatTraffic(unchecked(received + Volatile.Read(ref sentBytes)));
+        }
+
+        // A received message: dispatched at once on the main thread, otherwise queued, and only
+        // while `from` is the current connection.
+        internal void OnMessageReceived(NetConnection from, NetMessage message)
+        {
+            if (OnMainThread())
+            {
+                lock (incoming)
+                    if (current != from)
+                        return;
+                if (listener != null)
+                    listener.OnMessage(message);
+                return;
+            }
+            Queue(from, Kind.Message, message);
+        }
+
+        internal bool Queue(NetConnection from, Kind kind, NetMessage message)
+        {
+            lock (incoming)
+            {
+                if (current != from)
+                    return false;
+                incoming.Enqueue(new Incoming(kind, message));
+                Monitor.PulseAll(incoming);
+                return true;
+            }
+        }
+
+        // Ends `from` if it is still the current connection, queueing its outcome in the same
+        // step; false (nothing done) for a connection the game or another thread already ended,
+        // so an attempt reports once.
+        internal bool End(NetConnection from, Kind outcome)
+        {
+            lock (incoming)
+            {
+                if (current != from)
+                    return false;
+                current = null;
+                incoming.Enqueue(new Incoming(outcome, null));
+                Monitor.PulseAll(incoming);
+            }
+            from.Shutdown();
+            return true;
+        }
+    }
+}

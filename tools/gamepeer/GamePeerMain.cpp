@@ -1,0 +1,177 @@
+// mirel-gamepeer: the local game-server peer as a program, for player tests and `make play`.
+// Listens on 127.0.0.1 only, prints "game peer listening on 127.0.0.1:<port>" and one line per
+// event (connections, every frame received, decoded), and runs until SIGINT or SIGTERM.
+//
+//   -port N          the port (default 0: any free one)
+//   -port-file PATH  also writes the port there (written to a temporary name, then renamed)
+//   -key-count N     the key frame's count byte (default 3; 0 or negative: fault cases)
+//   -key HEX         the key bytes (default 5A3CA7)
+//   -no-key          never answers the key request
+//   -script PATH     rules, one a line ('#' starts a comment):
+//                      on CMD send CMD [HEX]   on every frame with command CMD, send a frame
+//                      after MS send CMD [HEX] once per connection, MS ms after the key
+//                      on CMD close | after MS close
+#include "tools/gamepeer/GamePeer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+volatile std::sig_atomic_t g_Stop = 0;
+
+void OnSignal(int)
+{
+    g_Stop = 1;
+}
+
+bool ParseInt(const std::string& text, long low, long high, long& value)
+{
+    char* end = nullptr;
+    value = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && *end == 0 && value >= low && value <= high;
+}
+
+// One script line into a rule; false with the reason on a malformed line.
+bool ParseRule(const std::string& line, gamepeer::Rule& rule, std::string& why)
+{
+    std::istringstream words(line);
+    std::string trigger, when, action;
+    words >> trigger >> when >> action;
+    long number;
+    if (trigger == "on" && ParseInt(when, -128, 255, number))
+    {
+        rule.trigger = gamepeer::Rule::Trigger::kOnCommand;
+        rule.command = static_cast<int8_t>(number);
+    }
+    else if (trigger == "after" && ParseInt(when, 0, 3600000, number))
+    {
+        rule.trigger = gamepeer::Rule::Trigger::kAfterKey;
+        rule.delayMilliseconds = static_cast<int>(number);
+    }
+    else
+    {
+        why = "expected 'on CMD' or 'after MS'";
+        return false;
+    }
+    if (action == "close")
+    {
+        rule.steps = {gamepeer::Step::Close()};
+        return true;
+    }
+    std::string command, hex, more;
+    words >> command;
+    while (words >> more)
+        hex += more;
+    std::vector<uint8_t> body;
+    if (action != "send" || !ParseInt(command, -128, 255, number) || !gamepeer::ParseHex(hex, body) || body.size() > gamepeer::kMaxBody)
+    {
+        why = "expected 'send CMD [HEX]' or 'close'";
+        return false;
+    }
+    rule.steps = {gamepeer::Step::Send(static_cast<int8_t>(number), body)};
+    return true;
+}
+
+int Usage(const std::string& why)
+{
+    std::fprintf(stderr, "mirel-gamepeer: %s\nusage: mirel-gamepeer [-port N] [-port-file PATH] [-key-count N] [-key HEX] [-no-key] [-script PATH]\n", why.c_str());
+    return 2;
+}
+}
+
+int main(int argc, char** argv)
+{
+    gamepeer::Options options;
+    std::string portFile;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        long number;
+        if (option == "-no-key")
+            options.sendKey = false;
+        else if (!hasValue)
+            return Usage("'" + option + "' is not an option or lacks its value");
+        else if (option == "-port")
+        {
+            if (!ParseInt(argv[++i], 0, 65535, number))
+                return Usage("the port must be 0 to 65535");
+            options.port = static_cast<uint16_t>(number);
+        }
+        else if (option == "-port-file")
+            portFile = argv[++i];
+        else if (option == "-key-count")
+        {
+            if (!ParseInt(argv[++i], -128, 127, number))
+                return Usage("the key count must be -128 to 127");
+            options.keyCount = static_cast<int>(number);
+        }
+        else if (option == "-key")
+        {
+            if (!gamepeer::ParseHex(argv[++i], options.keyBytes) || options.keyBytes.size() > 254)
+                return Usage("the key must be hexadecimal bytes, at most 254");
+        }
+        else if (option == "-script")
+        {
+            std::ifstream script(argv[++i]);
+            if (!script)
+                return Usage(std::string("cannot read the script ") + argv[i]);
+            std::string line;
+            for (int lineNumber = 1; std::getline(script, line); ++lineNumber)
+            {
+                const size_t comment = line.find('#');
+                if (comment != std::string::npos)
+                    line.resize(comment);
+                if (line.find_first_not_of(" \t\r") == std::string::npos)
+                    continue;
+                gamepeer::Rule rule;
+                std::string why;
+                if (!ParseRule(line, rule, why))
+                    return Usage("script line " + std::to_string(lineNumber) + ": " + why);
+                options.rules.push_back(rule);
+            }
+        }
+        else
+            return Usage("unknown option '" + option + "'");
+    }
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    gamepeer::Peer peer(options);
+    peer.SetLog([](const std::string& line) {
+        std::printf("game peer: %s\n", line.c_str());
+        std::fflush(stdout);
+    });
+    std::string error;
+    if (!peer.Start(&error))
+    {
+        std::fprintf(stderr, "mirel-gamepeer: %s\n", error.c_str());
+        return 1;
+    }
+    if (!portFile.empty())
+    {
+        const std::string temporary = portFile + ".tmp";
+        FILE* file = std::fopen(temporary.c_str(), "w");
+        if (!file || std::fprintf(file, "%u\n", peer.Port()) < 0 || std::fclose(file) != 0 ||
+            std::rename(temporary.c_str(), portFile.c_str()) != 0)
+        {
+            std::fprintf(stderr, "mirel-gamepeer: cannot write the port file %s\n", portFile.c_str());
+            return 1;
+        }
+    }
+    std::printf("game peer listening on 127.0.0.1:%u\n", peer.Port());
+    std::fflush(stdout);
+    sigset_t none;
+    sigemptyset(&none);
+    while (!g_Stop)
+        sigsuspend(&none);
+    peer.Stop();
+    std::printf("game peer stopped\n");
+    return 0;
+}
