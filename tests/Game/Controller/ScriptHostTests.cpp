@@ -40,7 +40,7 @@ bool Bool(MonoObject* boxed) { return *static_cast<bool*>(mono_object_unbox(boxe
 
 TEST_F(ScriptHostTest, TheStartHookRunsItsStepsInOrder)
 {
-    EXPECT_TRUE(InOrder(StartLines(), {"Screen 320 x 240", "Main thread GameMain", "Provider 0, agent 0", "[stand-in] GameTexts.InitTables",
+    EXPECT_TRUE(InOrder(StartLines(), {"Screen 320 x 240", "Main thread GameMain", "Provider 0, agent 0",
                                        "[stand-in] IconFactory font 0 created", "[stand-in] UiPainter1x created, command bar height 30",
                                        "Painter UiPainter1x, display scale 1", "[stand-in] UiPainter1x.Relayout", "[stand-in] AssetLoadingScreen.GetInstance",
                                        "[stand-in] NoticeScreen.ComputeHeight 240", "[stand-in] NoticeScreen.LoadTable: no record",

@@ -152,11 +152,11 @@ TEST_F(UiFontTest, KindOnlyFontsTakeTheResourceOfTheirKindAndScale)
     }
 }
 
-// The constructors naming a font file take their path from the catalogue's prefix, which fails
-// loudly until the catalogue comes; kinds without table colours, or past 16, are refused.
+// The constructors naming a font file take their path from the catalogue's asset prefix and
+// create the font; kinds without table colours, or past 16, are refused.
 TEST_F(UiFontTest, ConstructorsRefuseKindsTheyCannotMake)
 {
-    const std::string prefix = "NotImplementedException: GameTexts.GetAssetPrefix";
+    const std::string prefix = "";
     const struct
     {
         int form, kind;
