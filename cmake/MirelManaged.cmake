@@ -78,7 +78,12 @@ endfunction()
 # Compiles C# sources into ${MIREL_MANAGED_DIR}/<name>.dll and AOT-compiles it. REFERENCES are
 # assemblies of the managed folder (class libraries or other modules of ours).
 function(mirel_managed_assembly name)
-  cmake_parse_arguments(ARG "" "LIST" "SOURCES;REFERENCES" ${ARGN})
+  cmake_parse_arguments(ARG "UNSAFE" "LIST" "SOURCES;REFERENCES" ${ARGN})
+  # UNSAFE: the module may use pointers (its hot loops over byte arrays).
+  set(unsafe "")
+  if(ARG_UNSAFE)
+    set(unsafe -unsafe+)
+  endif()
   if(NOT ARG_LIST)
     set(ARG_LIST MIREL_AOT_OBJECTS)
   endif()
@@ -91,7 +96,7 @@ function(mirel_managed_assembly name)
   endforeach()
   add_custom_command(
     OUTPUT ${dll}
-    COMMAND ${MIREL_MCS} -nologo -target:library -optimize+ -warnaserror+ -nostdlib
+    COMMAND ${MIREL_MCS} -nologo -target:library -optimize+ -warnaserror+ ${unsafe} -nostdlib
             -r:${MIREL_MANAGED_DIR}/mscorlib.dll ${refs} -out:${dll} ${ARG_SOURCES}
     DEPENDS ${ARG_SOURCES} ${deps}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}

@@ -59,7 +59,23 @@ namespace Game.Net
         int sentBytes;
         int receivedBytes;
         // "<KiB>.<tenths> KB" of the traffic so far; written by the receive thread.
-        volatile string trafficText = "";
+        // Sent plus received bytes at the last receive (the traffic text's total), and whether
+        // anything was received; the text itself is made when it is read.
+        int trafficTotal;
+        int trafficReceived;
+        // The last text made, with its total (read and made on the painter's thread).
+        sealed class TrafficCache
+        {
+            public readonly int Total;
+            public readonly string Text;
+
+            public TrafficCache(int total, string text)
+            {
+                Total = total;
+                Text = text;
+            }
+        }
+        TrafficCache trafficCache;
 
         public static NetTransport GetInstance()
         {
@@ -199,7 +215,16 @@ namespace Game.Net
         // The traffic shown by the screens' frame painter.
         public string TrafficText
         {
-            get { return trafficText; }
+            get
+            {
+                if (Volatile.Read(ref trafficReceived) == 0)
+                    return "";
+                int total = Volatile.Read(ref trafficTotal);
+                TrafficCache cache = Volatile.Read(ref trafficCache);
+                if (cache == null || cache.Total != total)
+                    Volatile.Write(ref trafficCache, cache = new TrafficCache(total, FormatTraffic(total)));
+                return cache.Text;
+            }
         }
 
         // Items waiting for the main thread.
@@ -288,7 +313,8 @@ namespace Game.Net
         internal void AddReceived(int count)
         {
             int received = Interlocked.Add(ref receivedBytes, count);
-            trafficText = FormatTraffic(unchecked(received + Volatile.Read(ref sentBytes)));
+            Volatile.Write(ref trafficTotal, unchecked(received + Volatile.Read(ref sentBytes)));
+            Volatile.Write(ref trafficReceived, 1);
         }
 
         // A received message: dispatched at once on the main thread, otherwise queued, and only
