@@ -4,19 +4,25 @@
 //
 //   mirel-databuilder <data folder>
 //   mirel-databuilder --test-packs <data folder>
+//   mirel-databuilder --no-game-host <data folder>
+//   mirel-databuilder --game-host <assembly full name> <namespace> <class> <data folder>
 //   mirel-databuilder --lit-scene gles11|gles20 <data folder>
 //   mirel-databuilder --shadow-scene spot|directional <data folder>
 //   mirel-databuilder --script-level <assembly full name> <namespace> <class> <data folder>
 //   mirel-databuilder --script-first-level <assembly full name> <namespace> <class> <data folder>
 //
-// The second form also adds the game's test packs (GameTestPacks.h). The third form writes a
-// Data folder whose one level is the lit scene of LitSceneDataBuilder.h, for the OpenGL ES 1.1 or the 2.0 device; the fourth one whose level is
+// The second form also adds the game's test packs (GameTestPacks.h); the third writes the
+// player's levels without the game's behaviour in the first (for the tests of the player's
+// shell, which must not run the game), the fourth with a test behaviour of a module the player
+// loads itself in the game's behaviour's place. The fifth form writes a
+// Data folder whose one level is the lit scene of LitSceneDataBuilder.h, for the OpenGL ES 1.1 or the 2.0 device; the sixth one whose level is
 // the shadowed scene of ShadowSceneDataBuilder.h with its spot or its directional light; the
-// fifth one the two levels of ScriptLevelDataBuilder.h, the second running one script class of
-// a module the player loads itself, the sixth the same with the script in the first level. The
+// seventh one the two levels of ScriptLevelDataBuilder.h, the second running one script class of
+// a module the player loads itself, the eighth the same with the script in the first level. The
 // folder is created when missing. Exits with 0 on success, 1 with a message otherwise.
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/File.h"
+#include "tools/databuilder/LevelDataBuilder.h"
 #include "tools/databuilder/LitSceneDataBuilder.h"
 #include "tools/databuilder/PlayerDataBuilder.h"
 #include "tools/databuilder/ScriptLevelDataBuilder.h"
@@ -34,10 +40,13 @@ int main(int argc, char** argv)
     const bool scriptFirstLevel = argc == 6 && std::strcmp(argv[1], "--script-first-level") == 0;
     const bool scriptLevel = argc == 6 && (std::strcmp(argv[1], "--script-level") == 0 || scriptFirstLevel) && argv[2][0] != 0 && argv[4][0] != 0;
     const bool testPacks = argc == 3 && std::strcmp(argv[1], "--test-packs") == 0;
-    if (argc != 2 && !testPacks && !litScene && !shadowScene && !scriptLevel)
+    const bool noGameHost = argc == 3 && std::strcmp(argv[1], "--no-game-host") == 0;
+    const bool testGameHost = argc == 6 && std::strcmp(argv[1], "--game-host") == 0 && argv[2][0] != 0 && argv[4][0] != 0;
+    if (argc != 2 && !testPacks && !noGameHost && !testGameHost && !litScene && !shadowScene && !scriptLevel)
     {
         std::fprintf(stderr,
-                     "usage: %s [--test-packs | --lit-scene gles11|gles20 | --shadow-scene spot|directional |"
+                     "usage: %s [--test-packs | --no-game-host | --game-host <assembly full name> <namespace> <class> |"
+                     " --lit-scene gles11|gles20 | --shadow-scene spot|directional |"
                      " --script-level|--script-first-level <assembly full name> <namespace> <class>] <data folder>\n",
                      argv[0]);
         return 1;
@@ -49,10 +58,12 @@ int main(int argc, char** argv)
         return 1;
     }
     InitializeEngine();
+    const DataBuilder::GameHostScript testHost = testGameHost ? DataBuilder::GameHostScript{ argv[2], argv[3], argv[4] } : DataBuilder::kGameHost;
+    const DataBuilder::GameHostScript* gameHost = noGameHost ? nullptr : testGameHost ? &testHost : &DataBuilder::kGameHost;
     const bool written = litScene      ? DataBuilder::WriteLitScenePlayerData(folder, std::strcmp(argv[2], "gles11") == 0)
                          : shadowScene ? DataBuilder::WriteShadowScenePlayerData(folder, std::strcmp(argv[2], "directional") == 0)
                          : scriptLevel ? DataBuilder::WriteScriptLevelPlayerData(folder, argv[2], argv[3], argv[4], scriptFirstLevel)
-                                       : DataBuilder::WritePlayerData(folder, testPacks);
+                                       : DataBuilder::WritePlayerData(folder, testPacks, gameHost);
     if (!written)
     {
         std::fprintf(stderr, "%s: could not write the data folder %s\n", argv[0], folder.c_str());
