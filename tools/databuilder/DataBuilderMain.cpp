@@ -3,22 +3,21 @@
 // with the engine's own classes and writer.
 //
 //   mirel-databuilder <data folder>
-//   mirel-databuilder --test-packs <data folder>
-//   mirel-databuilder --no-game-host <data folder>
+//   mirel-databuilder [--test-packs] [--no-game-host] <data folder>
 //   mirel-databuilder --game-host <assembly full name> <namespace> <class> <data folder>
 //   mirel-databuilder --lit-scene gles11|gles20 <data folder>
 //   mirel-databuilder --shadow-scene spot|directional <data folder>
 //   mirel-databuilder --script-level <assembly full name> <namespace> <class> <data folder>
 //   mirel-databuilder --script-first-level <assembly full name> <namespace> <class> <data folder>
 //
-// The second form also adds the game's test packs (GameTestPacks.h); the third writes the
-// player's levels without the game's behaviour in the first (for the tests of the player's
-// shell, which must not run the game), the fourth with a test behaviour of a module the player
-// loads itself in the game's behaviour's place. The fifth form writes a
-// Data folder whose one level is the lit scene of LitSceneDataBuilder.h, for the OpenGL ES 1.1 or the 2.0 device; the sixth one whose level is
+// In the second form, --test-packs also adds the game's test packs (GameTestPacks.h) and
+// --no-game-host leaves the game's behaviour out of the first level (for the tests of the
+// player's shell and engine, which must not run the game); the third puts a test behaviour of a module the player loads itself in the
+// game's behaviour's place. The fourth form writes a
+// Data folder whose one level is the lit scene of LitSceneDataBuilder.h, for the OpenGL ES 1.1 or the 2.0 device; the fifth one whose level is
 // the shadowed scene of ShadowSceneDataBuilder.h with its spot or its directional light; the
-// seventh one the two levels of ScriptLevelDataBuilder.h, the second running one script class of
-// a module the player loads itself, the eighth the same with the script in the first level. The
+// sixth one the two levels of ScriptLevelDataBuilder.h, the second running one script class of
+// a module the player loads itself, the seventh the same with the script in the first level. The
 // folder is created when missing. Exits with 0 on success, 1 with a message otherwise.
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/File.h"
@@ -39,13 +38,20 @@ int main(int argc, char** argv)
                              (std::strcmp(argv[2], "spot") == 0 || std::strcmp(argv[2], "directional") == 0);
     const bool scriptFirstLevel = argc == 6 && std::strcmp(argv[1], "--script-first-level") == 0;
     const bool scriptLevel = argc == 6 && (std::strcmp(argv[1], "--script-level") == 0 || scriptFirstLevel) && argv[2][0] != 0 && argv[4][0] != 0;
-    const bool testPacks = argc == 3 && std::strcmp(argv[1], "--test-packs") == 0;
-    const bool noGameHost = argc == 3 && std::strcmp(argv[1], "--no-game-host") == 0;
+    // The player's own levels: each of the two switches at most once, in either order.
+    bool testPacks = false, noGameHost = false, playerLevels = argc >= 2 && argc <= 4;
+    for (int i = 1; playerLevels && i < argc - 1; ++i)
+    {
+        bool* given = std::strcmp(argv[i], "--test-packs") == 0 ? &testPacks : std::strcmp(argv[i], "--no-game-host") == 0 ? &noGameHost : nullptr;
+        playerLevels = given != nullptr && !*given;
+        if (playerLevels)
+            *given = true;
+    }
     const bool testGameHost = argc == 6 && std::strcmp(argv[1], "--game-host") == 0 && argv[2][0] != 0 && argv[4][0] != 0;
-    if (argc != 2 && !testPacks && !noGameHost && !testGameHost && !litScene && !shadowScene && !scriptLevel)
+    if (!playerLevels && !testGameHost && !litScene && !shadowScene && !scriptLevel)
     {
         std::fprintf(stderr,
-                     "usage: %s [--test-packs | --no-game-host | --game-host <assembly full name> <namespace> <class> |"
+                     "usage: %s [[--test-packs] [--no-game-host] | --game-host <assembly full name> <namespace> <class> |"
                      " --lit-scene gles11|gles20 | --shadow-scene spot|directional |"
                      " --script-level|--script-first-level <assembly full name> <namespace> <class>] <data folder>\n",
                      argv[0]);
