@@ -78,8 +78,9 @@ void ShutdownScripting()
 }
 
 // Until the script manager is read with the global managers, the shell makes it here, after the
-// engine has started: it loads the script assemblies and builds its tables, and each loaded module
-// proves that its compiled code runs by logging through the engine. Without the engine module
+// engine has started: it loads the script assemblies and builds its tables, and the engine module
+// proves that its compiled code runs by logging through the engine (the game's module shows it
+// by its behaviour's start in the first level). Without the engine module
 // the runtime stays up with empty tables and nothing managed runs; a module that failed to load
 // is not called. The managed runtime opens the assemblies relative to the process's working
 // folder, so that becomes the data folder too.
@@ -100,8 +101,6 @@ bool LoadScriptAssemblies(const std::string& dataFolder)
 
     void* engineArguments[] = {ScriptingStringNew("MirelEngine loaded")};
     InvokeStatic(g_ScriptManager->GetEngineImage(), "MirelEngine", "Debug", "Log", engineArguments, 1);
-    if (MonoImage* gameScripts = g_ScriptManager->GetAssemblyImage(2))
-        InvokeStatic(gameScripts, "Game.Foundation", "ModuleInfo", "LogLoaded", nullptr, 0);
     return true;
 }
 

@@ -124,8 +124,12 @@ void GUIEventManager::Repaint()
 {
     if (InputManager* input = GetInputManagerPtr())
         input->SetTextFieldInput(false);
+    // The last event's position and modifiers, but no key: a script that reads the current
+    // event's key code in every event of a frame sees a key-down once, in its own event.
     InputEvent repaint(m_LastEvent);
     repaint.type = InputEvent::kRepaint;
+    repaint.keycode = 0;
+    repaint.character = 0;
     DoGUIEvent(repaint, false);
 }
 

@@ -137,6 +137,11 @@ namespace player_process
         return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     }
 
+    // The data builder's option for the player's own levels without the game's behaviour in the
+    // first: the Data folder of the tests of the player's shell, which must not depend on what
+    // the game does at its start (it turns the screen, logs, and warns at quit).
+    inline constexpr const char* kWithoutGame = "--no-game-host";
+
     // Files are hard-linked where the file system allows, copied otherwise.
     struct PlayerBundle
     {

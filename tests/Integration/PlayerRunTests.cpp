@@ -68,13 +68,14 @@ bool HasScriptLine(const std::string& output, int frame, const std::string& text
     return false;
 }
 
-// A bundle of the scripted player and a script for it; run with RunScripted.
+// A bundle of the scripted player over the player's levels without the game, and a script for
+// it; run with Run.
 struct ScriptedPlayer
 {
     PlayerBundle bundle;
     TempFolder home;
 
-    bool Make() { return bundle.Make(MIREL_SCRIPTED_PLAYER_PATH); }
+    bool Make() { return bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, kWithoutGame); }
 
     RunResult Run(const std::string& script, const std::string& arguments)
     {
@@ -87,8 +88,10 @@ struct ScriptedPlayer
 
 TEST(PlayerRunTest, EveryFrameRunsItsStepsInOrder)
 {
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Make(MIREL_PLAYER_PATH, kWithoutGame));
     TempFolder home;
-    const RunResult run = RunPlayer("-frames 8 -trace-frames", MIREL_PLAYER_PATH, "XDG_DATA_HOME=" + home.Path());
+    const RunResult run = RunPlayer("-frames 8 -trace-frames", bundle.Player(), "XDG_DATA_HOME=" + home.Path());
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::map<int, std::vector<std::string>> frames = TracedSteps(run.output);
     ASSERT_EQ(frames.size(), 8u) << run.output;
@@ -128,8 +131,10 @@ TEST(PlayerRunTest, EveryFrameRunsItsStepsInOrder)
 
 TEST(PlayerRunTest, TheCommandLineAsksForScreenshotsAndSaysWhereTheyAre)
 {
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Make(MIREL_PLAYER_PATH, kWithoutGame));
     TempFolder home;
-    const RunResult run = RunPlayer("-frames 4 -screenshot-frame 2", MIREL_PLAYER_PATH, "XDG_DATA_HOME=" + home.Path());
+    const RunResult run = RunPlayer("-frames 4 -screenshot-frame 2", bundle.Player(), "XDG_DATA_HOME=" + home.Path());
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string path = home / "mirel/Documents/frame2.png";
     EXPECT_NE(run.output.find("Screenshot of frame 2: " + path + "\n"), std::string::npos) << run.output;
@@ -150,9 +155,11 @@ TEST(PlayerRunTest, TheCommandLineAsksForScreenshotsAndSaysWhereTheyAre)
 TEST(PlayerRunTest, AScreenshotThatCannotBeStoredIsReportedAndTheRunFails)
 {
     // The documents folder would lie under a plain file: it can be neither made nor written.
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Make(MIREL_PLAYER_PATH, kWithoutGame));
     TempFolder home;
     std::ofstream(home / "mirel") << "not a folder";
-    const RunResult run = RunPlayer("-frames 4 -screenshot-frame 2 -trace-frames", MIREL_PLAYER_PATH, "XDG_DATA_HOME=" + home.Path());
+    const RunResult run = RunPlayer("-frames 4 -screenshot-frame 2 -trace-frames", bundle.Player(), "XDG_DATA_HOME=" + home.Path());
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("Failed to store screen shot"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Screenshot of frame 2 was not stored (" + home.Path() + "/mirel/Documents/frame2.png)"), std::string::npos) << run.output;
@@ -397,7 +404,12 @@ TEST(FrameDriverTimingTest, FrameIntervalsAndTheFallbackSleepFollowTheRate)
 // each "(Filename: ...)" line) is one the start is known to write. The built-in font's glyph
 // texture has pixels to upload ("No Texture memory available to upload" is not among them). The
 // six "Unable to find type" errors name managed classes of the animation API, which the engine
-// module does not have yet; they go when it comes.
+// module does not have yet; they go when it comes. The first level runs the game: its start's
+// lines (the screen as measured before the turn to landscape takes effect, the main thread's
+// name, the plug-in's provider and agent, the layout unit, the painter), the warning of the
+// plug-in entry point not there yet, and the quit hook's warning. The stand-ins of the game's
+// screens and painters log each call ("[stand-in] ..."; plain log lines, never errors, and gone
+// with their issues); any other line, an error above all, is a fault.
 TEST(PlayerRunTest, ACleanStartOfThePlayersOwnDataLogsOnlyTheKnownEntries)
 {
     PlayerBundle bundle;
@@ -408,17 +420,24 @@ TEST(PlayerRunTest, ACleanStartOfThePlayersOwnDataLogsOnlyTheKnownEntries)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string log = ReadAll(home / "clean.log");
     std::vector<std::string> entries;
+    size_t standInEntries = 0;
+    auto add = [&](const std::string& entry) {
+        if (entry.compare(0, 11, "[stand-in] ") == 0)
+            ++standInEntries;
+        else
+            entries.push_back(entry);
+    };
     std::istringstream lines(log);
     std::string line, message;
     while (std::getline(lines, line))
     {
         if (line.compare(0, 11, "(Filename: ") == 0)
         {
-            entries.push_back(message);
+            add(message);
             message.clear();
         }
         else if (line.find(" (Filename: ") != std::string::npos)
-            entries.push_back(line.substr(0, line.find(" (Filename: ")));
+            add(line.substr(0, line.find(" (Filename: ")));
         else if (!line.empty() && line != " ")
             message = line;
     }
@@ -426,8 +445,12 @@ TEST(PlayerRunTest, ACleanStartOfThePlayersOwnDataLogsOnlyTheKnownEntries)
         // The animation classes still to come.
         "Unable to find type MirelEngine.AnimationEvent", "Unable to find type MirelEngine.AnimatorStateInfo",
         "Unable to find type MirelEngine.AnimatorTransitionInfo", "Unable to find type MirelEngine.AnimationInfo",
-        "MirelEngine loaded", "GameScripts loaded",
+        "MirelEngine loaded",
+        // The game's start, then its quit.
+        "Screen 640 x 960", "Main thread GameMain", "Plug-in entry point _getProvider is not available yet", "Provider 0, agent 0",
+        "UI unit 2", "Painter UiPainter2x, display scale 2", "The game is quitting",
     };
+    EXPECT_GT(standInEntries, 0u) << "the game's start-up screen shows through the stand-ins";
     std::vector<std::string> sortedEntries = entries, sortedExpected = expected;
     std::sort(sortedEntries.begin(), sortedEntries.end());
     std::sort(sortedExpected.begin(), sortedExpected.end());

@@ -29,7 +29,7 @@ std::string FirstMissingInOrder(const std::string& output, const std::vector<std
 TEST(PlayerShellTest, TheDelegateHearsTheLifeCycleInOrderAndPausesWhileInactive)
 {
     PlayerBundle bundle;
-    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH));
+    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, kWithoutGame));
     TempFolder home;
     const std::string script = home / "script.txt";
     // The user leaves at frame 3 and comes back after 0.3 s; frame 4 runs only after that.
@@ -55,7 +55,7 @@ TEST(PlayerShellTest, TheDelegateHearsTheLifeCycleInOrderAndPausesWhileInactive)
 TEST(PlayerShellTest, AGraphicsDeviceThatCannotBeCreatedEndsStartUpWithStatus1)
 {
     PlayerBundle bundle;
-    ASSERT_TRUE(bundle.Make());
+    ASSERT_TRUE(bundle.Make(MIREL_PLAYER_PATH, kWithoutGame));
     TempFolder home;
     // Mesa finds no renderer: no EGL display, no context, no device.
     const RunResult run = RunPlayer("-frames 2", bundle.Player(),
@@ -69,7 +69,7 @@ TEST(PlayerShellTest, AGraphicsDeviceThatCannotBeCreatedEndsStartUpWithStatus1)
 TEST(PlayerShellTest, AccelerometerReadingsReachTheInputLayerAndQuietTheWatchdog)
 {
     PlayerBundle bundle;
-    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH));
+    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, kWithoutGame));
     TempFolder home;
     const std::string script = home / "script.txt";
     const std::string environment = "MIREL_TEST_SCRIPT=" + script + " XDG_DATA_HOME=" + home.Path();

@@ -1,8 +1,8 @@
 // Runs the player executable as a person would (`make play`) and checks its start-up: the managed
 // modules registered, the runtime started AOT-only, the engine started over the data folder the
-// build wrote, the graphics device created, both modules loaded and their compiled code
-// run through a registered internal call, the first level loaded, and a clean shutdown. Then the
-// same over Data folders damaged by hand: each failure prints its lines and ends with its status,
+// build wrote, the graphics device created, both modules loaded and their compiled code run
+// through a registered internal call (the game's by its behaviour's start in the first level),
+// the first level loaded, and a clean shutdown. Then the same over Data folders damaged by hand: each failure prints its lines and ends with its status,
 // never a crash.
 #include "tests/Integration/PlayerProcess.h"
 
@@ -42,8 +42,11 @@ TEST(PlayerStartupTest, StartsTheModulesAheadOfTimeOnlyAndShutsDown)
         "/Data/Managed/GameScripts.dll into Mirel Child Domain",
         "- Completed reload, in ",
         "MirelEngine loaded",
-        "GameScripts loaded",
+        // The game's behaviour in the first level starts: the game's compiled code runs.
+        "Main thread GameMain",
+        "Painter UiPainter2x, display scale 2",
         "-> applicationWillTerminate()",
+        "The game is quitting",
     };
     size_t position = 0;
     for (const char* step : steps)
@@ -75,11 +78,20 @@ TEST(PlayerStartupTest, StartsTheModulesAheadOfTimeOnlyAndShutsDown)
     }
 
     // After the modules, the first level loads and at exit the engine is torn down: neither logs
-    // anything (the one source line that follows is the module's own log line).
-    const size_t loaded = Find(run.output, "GameScripts loaded");
+    // anything. Every entry from the engine module's line on is the game's own (its scripts'
+    // log calls, and the plug-in bridge's warning of an entry point not there yet).
+    const size_t loaded = Find(run.output, "MirelEngine loaded");
     ASSERT_NE(loaded, std::string::npos);
     const std::string rest = run.output.substr(loaded);
-    EXPECT_EQ(Find(rest, "(Filename:", Find(rest, "(Filename:") + 1), std::string::npos) << rest;
+    std::istringstream restLines(rest);
+    for (std::string line; std::getline(restLines, line);)
+    {
+        if (line.find("(Filename: ") == std::string::npos)
+            continue;
+        const bool game = line.find("(Filename: Runtime/ExportGenerated/MirelEngineDebug.cpp ") != std::string::npos ||
+                          line.find("(Filename: PlatformDependent/iPhonePlayer/GamePlugins.cpp ") != std::string::npos;
+        EXPECT_TRUE(game) << line;
+    }
     EXPECT_EQ(Find(rest, "unused Assets"), std::string::npos) << rest;
 }
 
@@ -118,7 +130,7 @@ std::vector<std::string> ModuleRefusedLines(const std::string& module, const std
 {
     return {"The managed module '{Data}/Managed/" + module + "' is refused: " + cause, "   mono intialization failed\n"};
 }
-const std::vector<std::string> kNothingManagedRuns = {"Begin MonoManager ReloadAssembly", "Renderer: ", "MirelEngine loaded", "GameScripts loaded"};
+const std::vector<std::string> kNothingManagedRuns = {"Begin MonoManager ReloadAssembly", "Renderer: ", "MirelEngine loaded", "Main thread GameMain"};
 
 const DamagedDataCase kDamagedDataCases[] = {
     {"EmptyMainData", [](const std::string& data) { KeepFirstBytes(data + "/mainData", 0); }, 1,

@@ -235,8 +235,9 @@ protected:
         ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, BuilderOptions()));
     }
 
-    // The data builder's options for the bundle's Data folder ("": the player's own).
-    virtual std::string BuilderOptions() const { return ""; }
+    // The data builder's options for the bundle's Data folder (the player's levels without the
+    // game unless a fixture chooses levels of its own).
+    virtual std::string BuilderOptions() const { return kWithoutGame; }
 
     // Starts the scripted player in the window with the test double's script and options.
     bool StartPlayer(const std::string& script, const std::string& options = "-seconds 60")

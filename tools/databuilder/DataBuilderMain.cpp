@@ -3,24 +3,29 @@
 // with the engine's own classes and writer.
 //
 //   mirel-databuilder <data folder>
-//   mirel-databuilder --test-packs <data folder>
+//   mirel-databuilder [--test-packs] [--no-game-host] <data folder>
+//   mirel-databuilder --game-host <assembly full name> <namespace> <class> <data folder>
 //   mirel-databuilder --lit-scene gles11|gles20 <data folder>
 //   mirel-databuilder --shadow-scene spot|directional [gles11|gles20] <data folder>
 //   mirel-databuilder --gui-scene gles11|gles20 <data folder>
 //   mirel-databuilder --script-level <assembly full name> <namespace> <class> <data folder>
 //   mirel-databuilder --script-first-level <assembly full name> <namespace> <class> <data folder>
 //
-// The second form also adds the game's test packs (GameTestPacks.h). The third form writes a
-// Data folder whose one level is the lit scene of LitSceneDataBuilder.h, for the OpenGL ES 1.1 or the 2.0 device; the fourth one whose level is
-// the shadowed scene of ShadowSceneDataBuilder.h with its spot or its directional light (for the
-// OpenGL ES 2.0 device unless gles11 is given); the fifth one whose level is the GUI scene of
-// GUISceneDataBuilder.h for either device; the sixth one the two levels of
-// ScriptLevelDataBuilder.h, the second running one script class of a module the player loads
-// itself, the seventh the same with the script in the first level. The
-// folder is created when missing. Exits with 0 on success, 1 with a message otherwise.
+// In the second form, --test-packs also adds the game's test packs (GameTestPacks.h) and
+// --no-game-host leaves the game's behaviour out of the first level (for the tests of the
+// player's shell and engine, which must not run the game); the third puts a test behaviour of a
+// module the player loads itself in the game's behaviour's place. The fourth form writes a Data
+// folder whose one level is the lit scene of LitSceneDataBuilder.h, for the OpenGL ES 1.1 or the
+// 2.0 device; the fifth one whose level is the shadowed scene of ShadowSceneDataBuilder.h with
+// its spot or its directional light (for the OpenGL ES 2.0 device unless gles11 is given); the
+// sixth one whose level is the GUI scene of GUISceneDataBuilder.h for either device; the seventh
+// the two levels of ScriptLevelDataBuilder.h, the second running one script class of a module
+// the player loads itself, the eighth the same with the script in the first level. The folder is
+// created when missing. Exits with 0 on success, 1 with a message otherwise.
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/File.h"
 #include "tools/databuilder/GUISceneDataBuilder.h"
+#include "tools/databuilder/LevelDataBuilder.h"
 #include "tools/databuilder/LitSceneDataBuilder.h"
 #include "tools/databuilder/PlayerDataBuilder.h"
 #include "tools/databuilder/ScriptLevelDataBuilder.h"
@@ -39,12 +44,21 @@ int main(int argc, char** argv)
     const bool guiScene = argc == 4 && std::strcmp(argv[1], "--gui-scene") == 0 && isDevice(argv[2]);
     const bool scriptFirstLevel = argc == 6 && std::strcmp(argv[1], "--script-first-level") == 0;
     const bool scriptLevel = argc == 6 && (std::strcmp(argv[1], "--script-level") == 0 || scriptFirstLevel) && argv[2][0] != 0 && argv[4][0] != 0;
-    const bool testPacks = argc == 3 && std::strcmp(argv[1], "--test-packs") == 0;
-    if (argc != 2 && !testPacks && !litScene && !shadowScene && !guiScene && !scriptLevel)
+    // The player's own levels: each of the two switches at most once, in either order.
+    bool testPacks = false, noGameHost = false, playerLevels = argc >= 2 && argc <= 4;
+    for (int i = 1; playerLevels && i < argc - 1; ++i)
+    {
+        bool* given = std::strcmp(argv[i], "--test-packs") == 0 ? &testPacks : std::strcmp(argv[i], "--no-game-host") == 0 ? &noGameHost : nullptr;
+        playerLevels = given != nullptr && !*given;
+        if (playerLevels)
+            *given = true;
+    }
+    const bool testGameHost = argc == 6 && std::strcmp(argv[1], "--game-host") == 0 && argv[2][0] != 0 && argv[4][0] != 0;
+    if (!playerLevels && !testGameHost && !litScene && !shadowScene && !guiScene && !scriptLevel)
     {
         std::fprintf(stderr,
-                     "usage: %s [--test-packs | --lit-scene gles11|gles20 | --shadow-scene spot|directional [gles11|gles20] |"
-                     " --gui-scene gles11|gles20 |"
+                     "usage: %s [[--test-packs] [--no-game-host] | --game-host <assembly full name> <namespace> <class> |"
+                     " --lit-scene gles11|gles20 | --shadow-scene spot|directional [gles11|gles20] | --gui-scene gles11|gles20 |"
                      " --script-level|--script-first-level <assembly full name> <namespace> <class>] <data folder>\n",
                      argv[0]);
         return 1;
@@ -56,12 +70,14 @@ int main(int argc, char** argv)
         return 1;
     }
     InitializeEngine();
+    const DataBuilder::GameHostScript testHost = testGameHost ? DataBuilder::GameHostScript{ argv[2], argv[3], argv[4] } : DataBuilder::kGameHost;
+    const DataBuilder::GameHostScript* gameHost = noGameHost ? nullptr : testGameHost ? &testHost : &DataBuilder::kGameHost;
     const bool written = litScene      ? DataBuilder::WriteLitScenePlayerData(folder, std::strcmp(argv[2], "gles11") == 0)
                          : shadowScene ? DataBuilder::WriteShadowScenePlayerData(folder, std::strcmp(argv[2], "directional") == 0,
                                                                                  argc == 5 && std::strcmp(argv[3], "gles11") == 0)
                          : guiScene    ? DataBuilder::WriteGUIScenePlayerData(folder, std::strcmp(argv[2], "gles11") == 0)
                          : scriptLevel ? DataBuilder::WriteScriptLevelPlayerData(folder, argv[2], argv[3], argv[4], scriptFirstLevel)
-                                       : DataBuilder::WritePlayerData(folder, testPacks);
+                                       : DataBuilder::WritePlayerData(folder, testPacks, gameHost);
     if (!written)
     {
         std::fprintf(stderr, "%s: could not write the data folder %s\n", argv[0], folder.c_str());

@@ -19,6 +19,7 @@
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
+#include "tools/databuilder/GameHostName.h"
 
 #include <algorithm>
 #include <cstring>
@@ -390,6 +391,28 @@ namespace DataBuilder
         return &cameraObject;
     }
 
+    namespace
+    {
+        // The game's behaviour, its script asset last in the first level's shared file.
+        void AddGameHost(ObjectStore& store, FileSet& files, const GameHostScript& hostScript)
+        {
+            PlaceholderScript* script = dynamic_cast<PlaceholderScript*>(store.MakeAsset(ClassID(MonoScript), hostScript.className));
+            if (script == nullptr)
+                return;
+            script->m_ClassName = hostScript.className;
+            script->m_Namespace = hostScript.nameSpace;
+            script->m_AssemblyName = hostScript.assembly;
+            files.Add(SharedAssetsFile(0), script);
+            GameObject& host = store.MakeGameObject(kGameHostObjectName);
+            if (Camera* camera = static_cast<Camera*>(store.AddComponent(host, ClassID(Camera))))
+                camera->SetClearFlags(Camera::kDontClear);
+            store.AddComponent(host, ClassID(AudioSource));
+            if (PlaceholderScriptComponent* component = dynamic_cast<PlaceholderScriptComponent*>(store.AddComponent(host, ClassID(MonoBehaviour))))
+                component->m_Script = PPtr<Object>(script);
+            files.AddHierarchy(LevelFile(0), host);
+        }
+    }
+
     std::vector<std::string> PlayerLevelPaths()
     {
         std::vector<std::string> paths;
@@ -398,7 +421,7 @@ namespace DataBuilder
         return paths;
     }
 
-    void AddPlayerLevels(ObjectStore& store, FileSet& files)
+    void AddPlayerLevels(ObjectStore& store, FileSet& files, const GameHostScript* gameHost)
     {
         std::vector<Component*> scriptComponents;
         const LevelAssets first = AddLevelAssets(store, files, 0);
@@ -422,7 +445,9 @@ namespace DataBuilder
             if (PlaceholderScriptComponent* scriptComponent = dynamic_cast<PlaceholderScriptComponent*>(component))
                 scriptComponent->m_Script = PPtr<Object>(script);
         }
-        // After everything else, so that the path IDs before it stay as they were.
+        // After everything else, so that the path IDs before them stay as they were.
         AddPlayerScreen(store, files, LevelFile(0), SharedAssetsFile(0));
+        if (gameHost != nullptr)
+            AddGameHost(store, files, *gameHost);
     }
 }

@@ -104,6 +104,24 @@ namespace DataBuilder
     // null when the camera class makes no object.
     GameObject* AddPlayerScreen(ObjectStore& store, FileSet& files, const std::string& level, const std::string& shared);
 
+    // The game's behaviour in the first level: a game object named kGameHostObjectName (the
+    // game's SoundPlayer.AudioObjectName, GameHostName.h) with a camera that clears nothing (the
+    // level's screen stays under what the game paints), an audio source and the script
+    // component of the game's Game.Foundation.ScriptHost of GameScripts.dll.
+    inline constexpr const char* kGameHostClass = "ScriptHost";
+    inline constexpr const char* kGameHostNamespace = "Game.Foundation";
+    inline constexpr const char* kGameHostAssembly = "GameScripts.dll";
+
+    // The script class of the game's behaviour: the game's own, or, for a player test, a test
+    // behaviour of a module the player loads itself (the assembly by file or full name).
+    struct GameHostScript
+    {
+        const char* assembly;
+        const char* nameSpace;
+        const char* className;
+    };
+    inline constexpr GameHostScript kGameHost = { kGameHostAssembly, kGameHostNamespace, kGameHostClass };
+
     // The player's levels as the build ships them. Build settings' levels (given to the
     // "mainData" written with them), then per level: the file that holds it ("mainData" for the
     // first) and its shared-assets file ("sharedassets%d.assets").
@@ -111,10 +129,12 @@ namespace DataBuilder
     // Adds the player's levels to the set: level 0 into "mainData" (after the global managers'
     // path IDs), level 1 into "level0", level 2 into "level1", each with its level managers, a
     // scene of game objects with transforms, renderers and behaviours (the first level also has
-    // its screen, above, last in its files), and its shared-assets
+    // its screen, above, and then the game's behaviour, last in its files), and its shared-assets
     // file (its PreloadData at path ID 1, its materials, lightmaps and meshes). Later levels
     // also use assets of the first level's shared file. The levels' script components use one
     // script asset, last in the first level's shared file: the engine module's MonoBehaviour
     // class itself, a script without callbacks.
-    void AddPlayerLevels(ObjectStore& store, FileSet& files);
+    // gameHost: the behaviour's script class; null: the same levels without the game's
+    // behaviour (the tests of the player's shell, which must not run the game).
+    void AddPlayerLevels(ObjectStore& store, FileSet& files, const GameHostScript* gameHost = &kGameHost);
 }

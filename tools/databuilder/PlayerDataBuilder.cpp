@@ -234,9 +234,14 @@ namespace DataBuilder
 
     bool WritePlayerData(const std::string& folder, bool testPacks)
     {
+        return WritePlayerData(folder, testPacks, &kGameHost);
+    }
+
+    bool WritePlayerData(const std::string& folder, bool testPacks, const GameHostScript* gameHost)
+    {
         ObjectStore store;
         FileSet files;
-        AddPlayerLevels(store, files);
+        AddPlayerLevels(store, files, gameHost);
         ResourceManager* resources = AddGameResources(store, files, "mainData");
         if (resources == nullptr || (testPacks && !AddGameTestPacks(store, files, *resources)))
             return false;

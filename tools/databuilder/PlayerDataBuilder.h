@@ -17,6 +17,8 @@
 
 namespace DataBuilder
 {
+    struct GameHostScript;
+
     struct MainDataDescription
     {
         // The build settings' level paths.
@@ -50,6 +52,8 @@ namespace DataBuilder
     // build's levels (PlayerLevelPaths) and the first level; "level0" and "level1" with the
     // other levels; "sharedassets0.assets" to "sharedassets2.assets"; the built-in resources.
     // The folder must exist.
-    // testPacks: also the game's test packs (GameTestPacks.h).
+    // testPacks: also the game's test packs (GameTestPacks.h). The second form chooses the script
+    // class of the game's behaviour in the first level (null: none; AddPlayerLevels).
     bool WritePlayerData(const std::string& folder, bool testPacks = false);
+    bool WritePlayerData(const std::string& folder, bool testPacks, const GameHostScript* gameHost);
 }

@@ -5,6 +5,7 @@
 #include "tests/Game/Controller/HostTestLevel.h"
 
 #include "Platform/UIKit/UIKeyboard.h"
+#include "Runtime/Graphics/ScreenManager.h"
 
 #include <algorithm>
 
@@ -249,4 +250,50 @@ TEST_F(ScriptHostTest, APressIsReportedOnceForEachGuiEventOfItsFrame)
     EXPECT_GE(presses, 2u);
     EXPECT_GE(releases, 2u);
     EXPECT_EQ(log.CountContaining("[host] press"), presses) << "no press in the later frames";
+}
+
+// A screen wider than 1200 pixels is halved: an iPad's 1024 x 768 points at scale 2 give 2048 x
+// 1536 pixels and a logical 1024 x 768. Press, hold and release all report logical coordinates,
+// and a touch at the physical bottom-right corner is at the logical size.
+TEST_F(ScriptHostTest, OnAScreenWiderThan1200PixelsTouchesReportLogicalCoordinates)
+{
+    // The level's own screen again afterwards, also when a check fails.
+    struct WideScreen
+    {
+        WideScreen(int width, int height, float pointsWide, float pointsHigh)
+        {
+            GetScreenManager()->SetSize(width, height);
+            iPhoneInput::SetTouchViewSize(pointsWide, pointsHigh);
+            CallStatic(GameClass("Game.Foundation", "ScreenScaler"), "Init", {});
+        }
+        ~WideScreen()
+        {
+            GetScreenManager()->SetSize(kPlayerPbufferWidth, kPlayerPbufferHeight);
+            iPhoneInput::SetTouchViewSize(kPlayerPbufferWidth, kPlayerPbufferHeight);
+            CallStatic(GameClass("Game.Foundation", "ScreenScaler"), "Init", {});
+        }
+    } wide(2048, 1536, 1024, 768);
+
+    const struct
+    {
+        const char* name;
+        float x, y;            // view points, from the top left
+        const char* logical;   // "(x, y)"
+    } cases[] = {
+        {"the bottom-right corner", 1024, 768, "(1024, 768)"},
+        {"the middle", 512, 384, "(512, 384)"},
+        {"near the top left", 10, 20, "(10, 20)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        Frame(UITouchPhaseBegan, c.x, c.y);
+        Frame();
+        Frame(UITouchPhaseEnded, c.x, c.y);
+        Frame();
+        EXPECT_TRUE(log.Contains(std::string("[host] press at ") + c.logical));
+        EXPECT_TRUE(log.Contains(std::string("[host] held at ") + c.logical));
+        EXPECT_TRUE(log.Contains(std::string("[host] release at ") + c.logical));
+    }
 }

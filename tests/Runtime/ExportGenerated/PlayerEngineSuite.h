@@ -17,9 +17,10 @@
 #include <vector>
 
 // Options of the data builder before the folder (a test program may define them: the game's
-// tests add its test packs with "--test-packs").
+// tests add its test packs with "--test-packs"). The first level is the player's without the
+// game's behaviour ("--no-game-host"): the tests load levels of their own for it.
 #ifndef MIREL_DATABUILDER_OPTIONS
-#define MIREL_DATABUILDER_OPTIONS ""
+#define MIREL_DATABUILDER_OPTIONS "--no-game-host"
 #endif
 
 struct PlayerEngineSuite

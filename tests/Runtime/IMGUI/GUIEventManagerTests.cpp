@@ -96,6 +96,24 @@ TEST_F(GUIEventManagerTest, ARepaintBeforeAnyEventIsAtTheOrigin)
     EXPECT_EQ(Manager().GetLastEvent().type, 0);
 }
 
+// A repaint after a key-down is at the key's position, but it is no key event: its key code and
+// character are 0 (scripts that read the current event's key code in every event of the frame
+// would otherwise see the key go down twice).
+TEST_F(GUIEventManagerTest, ARepaintAfterAKeyDownCarriesNoKey)
+{
+    InputEvent key = MakeEvent(InputEvent::kKeyDown, 5.0f, 6.0f);
+    key.keycode = 13;
+    key.character = '\n';
+    Manager().QueueEvent(key);
+    Manager().Repaint();
+    EXPECT_EQ(GetGUIState().GetEvent().type, int(InputEvent::kRepaint));
+    EXPECT_EQ(GetGUIState().GetEvent().mousePosition, Vector2f(5.0f, 6.0f));
+    EXPECT_EQ(GetGUIState().GetEvent().keycode, 0);
+    EXPECT_EQ(GetGUIState().GetEvent().character, 0);
+    // The queued key-down keeps its key.
+    EXPECT_EQ(Manager().GetLastEvent().keycode, 13);
+}
+
 TEST_F(GUIEventManagerTest, TheButtonMaskFollowsPressesAndReleases_Buttons32AndAboveChangeNothing)
 {
     struct Step

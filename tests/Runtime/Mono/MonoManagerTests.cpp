@@ -348,12 +348,12 @@ TEST_F(MonoManagerTest, ClassLookups)
 
     // The core library is searched first.
     EXPECT_EQ(manager.FindClassInAnyImage("System", "Object"), mono_get_object_class());
-    EXPECT_EQ(manager.FindClassInAnyImage("Game.Foundation", "ModuleInfo"),
-              mono_class_from_name(manager.GetAssemblyImage(2), "Game.Foundation", "ModuleInfo"));
+    EXPECT_EQ(manager.FindClassInAnyImage("Game.Foundation", "ScriptHost"),
+              mono_class_from_name(manager.GetAssemblyImage(2), "Game.Foundation", "ScriptHost"));
     EXPECT_EQ(manager.FindClassInAnyImage("Nowhere", "Nothing"), nullptr);
 
     // By list entry, by full assembly name, and a list entry that is not loaded.
-    EXPECT_NE(manager.FindClassInAssembly("GameScripts.dll", "Game.Foundation", "ModuleInfo"), nullptr);
+    EXPECT_NE(manager.FindClassInAssembly("GameScripts.dll", "Game.Foundation", "ScriptHost"), nullptr);
     EXPECT_EQ(manager.FindClassInAssembly("mscorlib", "System", "String"), mono_get_string_class());
     EXPECT_EQ(manager.FindClassInAssembly("MirelEditor.dll", "MirelEngine", "Object"), nullptr);
 

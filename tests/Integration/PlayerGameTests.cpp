@@ -1,0 +1,159 @@
+// The game in the real player. Its own Data folder, run as `make play` runs it headless: the game's
+// behaviour in the first level starts, turns the screen to landscape and says the screen size,
+// the main thread's name and the painter. Then the player's levels with a test behaviour in the
+// game's behaviour's place (GameTests.PlayerHostProbe: the game's ScriptHost with a line per
+// reported press, hold and release, the recording screen as the current screen, a notice added
+// after its 20th update), driven by an input script with a fixed step: a touch down, a move and
+// a lift, then the key "return", reach the controller in logical coordinates and as game key code
+// -5, and the notice bar slides in at the top of the screenshots.
+#include "tests/Integration/PlayerDriver.h"
+#include "tools/databuilder/LevelDataBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace player_process;
+
+// Whether lines holds a line starting with each of expected, in that order.
+::testing::AssertionResult StartInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected)
+{
+    size_t at = 0;
+    for (const std::string& wanted : expected)
+    {
+        while (at < lines.size() && lines[at].compare(0, wanted.size(), wanted) != 0)
+            ++at;
+        if (at == lines.size())
+        {
+            std::string all;
+            for (const std::string& line : lines)
+                all += line + "\n";
+            return ::testing::AssertionFailure() << "'" << wanted << "' is missing or out of order in:\n" << all;
+        }
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The scripted player over the player's levels with GameTests.PlayerHostProbe as the game's
+// behaviour; the game's probe module is loaded with the player's own at start-up.
+class PlayerGameHostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, "--game-host 'GameTestScripts, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null' "
+                                                            "GameTests PlayerHostProbe"));
+        std::ofstream(home / "start.txt") << "0 start-assembly GameTestScripts.dll\n";
+    }
+
+    DrivenRun Drive(const std::string& name, const std::string& script, const std::string& options)
+    {
+        return DrivePlayer(bundle, home, name, script, options, "MIREL_TEST_SCRIPT=" + (home / "start.txt"));
+    }
+
+    PlayerBundle bundle;
+    TempFolder home;
+};
+}
+
+// What `make play` runs without a display: the player's own Data folder for three seconds, frame
+// 60 written as a screenshot. The default device (320 x 480 points at scale 2) is measured before
+// the turn to landscape takes effect: a logical 640 x 960, more than 640 x 480, so display scale 2
+// and the two-times painter; the frames are landscape, 960 x 640.
+TEST(PlayerGameTest, MakePlayStartsTheGameInTheFirstLevel)
+{
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Make());
+    TempFolder home;
+    const DrivenRun run = DrivePlayer(bundle, home, "play", "", "-seconds 3 -screenshot-frame 60");
+    ASSERT_EQ(run.run.exitCode, 0) << run.run.output;
+    // Each once, in this order.
+    const std::vector<std::string> expected = {"Screen 640 x 960", "Main thread GameMain", "Painter UiPainter2x, display scale 2",
+                                               "The game is quitting"};
+    for (const std::string& line : expected)
+        EXPECT_EQ(run.Lines(line).size(), 1u) << line << "\n" << run.log;
+    size_t at = 0;
+    for (const std::string& line : expected)
+    {
+        const size_t found = run.log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " is missing or out of order\n" << run.log;
+        at = found;
+    }
+    const PNGReadBack shot = run.Shot(60);
+    ASSERT_TRUE(shot.ok) << run.run.output;
+    EXPECT_EQ(shot.width, 960);
+    EXPECT_EQ(shot.height, 640);
+}
+
+// The touch is at window pixels, which on this screen (not wider than 1200 pixels, so not halved)
+// are the logical coordinates: the press at the touch's start, the hold following the move, the
+// release where the finger lifts; "return" reaches the current screen once, as -5.
+TEST_F(PlayerGameHostTest, ATouchAndTheReturnKeyReachTheControllerInLogicalCoordinates)
+{
+    const DrivenRun run = Drive("input",
+                                "5 down 0 100 200\n"
+                                "7 move 0 150 250\n"
+                                "9 up 0 150 250\n"
+                                "12 key return down\n"
+                                "13 key return up\n"
+                                "16 quit\n",
+                                "-frames 30 -fixed-step 0.0166667");
+    ASSERT_EQ(run.run.exitCode, 0) << run.run.output;
+    const std::vector<std::string> lines = run.Lines("[host] ");
+    EXPECT_TRUE(StartInOrder(lines, {"[host] press at (100, 200) ", "[host] held at (100, 200) ", "[host] held at (150, 250) ",
+                                     "[host] release at (150, 250) ", "[host] key -5 to screen"}));
+    for (const std::string& line : lines)
+    {
+        const bool known = line.find(" at (100, 200) ") != std::string::npos || line.find(" at (150, 250) ") != std::string::npos ||
+                           line == "[host] key -5 to screen";
+        EXPECT_TRUE(known) << line;
+    }
+    EXPECT_EQ(run.Lines("[host] key ").size(), 1u) << "one key-down, one key call\n" << run.log;
+}
+
+// The notice comes after the behaviour's 20th update, which is frame 19's (the behaviour's
+// updates count from the player's start-up pass). From that frame on the bar is one pixel higher
+// each frame: in frame f its rows are 0 to f - 19 (its 30-pixel background ends at its height),
+// across the logical width, 640 (the screen measured before the turn); the notice's text enters
+// at x = 640 + 10 and moves 2 pixels a frame, so the columns left of 560 show the bar alone.
+// Below the bar and right of the logical width the level's own screen shows.
+TEST_F(PlayerGameHostTest, ANoticeAddedByTheBehaviourSlidesInAtTheTop)
+{
+    const int frames[] = {15, 19, 25, 40};
+    std::string script;
+    for (int frame : frames)
+        script += std::to_string(frame) + " screenshot\n";
+    script += "41 quit\n";
+    const DrivenRun run = Drive("notice", script, "-frames 60 -fixed-step 0.0166667");
+    ASSERT_EQ(run.run.exitCode, 0) << run.run.output;
+    ASSERT_EQ(run.Lines("[host] notice added at update 20").size(), 1u) << run.log;
+
+    const int bar[3] = {26, 26, 102};   // the stand-in painter's notice background (0.1, 0.1, 0.4)
+    const float* level = DataBuilder::kPlayerScreenBackground;
+    const int background[3] = {static_cast<int>(std::lround(level[0] * 255)), static_cast<int>(std::lround(level[1] * 255)),
+                               static_cast<int>(std::lround(level[2] * 255))};
+    const int kNoticeFrame = 19, kLogicalWidth = 640, kTextFree = 560;
+    for (int frame : frames)
+    {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const PNGReadBack shot = run.Shot(frame);
+        ASSERT_TRUE(shot.ok) << run.run.output;
+        ASSERT_EQ(shot.width, 960);
+        const int height = frame < kNoticeFrame ? 0 : frame - kNoticeFrame + 1;
+        if (height > 0)
+        {
+            const ScreenshotComparison inside = CompareRegion(shot, {0, 0, kTextFree, height}, bar, 2);
+            EXPECT_EQ(inside.wrong, 0) << inside.firstWrong;
+            const ScreenshotComparison right = CompareRegion(shot, {kLogicalWidth, 0, 960 - kLogicalWidth, height}, background, 2);
+            EXPECT_EQ(right.wrong, 0) << right.firstWrong;
+        }
+        const ScreenshotComparison below = CompareRegion(shot, {0, height, kTextFree, 4}, background, 2);
+        EXPECT_EQ(below.wrong, 0) << below.firstWrong;
+    }
+}
