@@ -297,10 +297,22 @@ namespace Game.Net
             return frame;
         }
 
+        // Whether this thread's name is the main thread's. The runtime makes a new string for
+        // every read of a thread's name, so each thread keeps its answer for the main-thread
+        // name it was last asked about (the receive thread asks once per message).
+        [ThreadStatic] static string answeredFor;
+        [ThreadStatic] static bool answer;
+
         static bool OnMainThread()
         {
-            string name = Thread.CurrentThread.Name;
-            return name != null && name == ScriptHost.MainThreadName;
+            string mainName = ScriptHost.MainThreadName;
+            if (answeredFor == null || !ReferenceEquals(answeredFor, mainName))
+            {
+                string name = Thread.CurrentThread.Name;
+                answer = name != null && name == mainName;
+                answeredFor = mainName;
+            }
+            return answer;
         }
 
         // ---- Called by the connections' threads ----
