@@ -12,6 +12,7 @@
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Logging.h"
+#include "tools/databuilder/GamePictures.h"
 #include "tools/databuilder/LevelDataBuilder.h"
 #include "tools/databuilder/PlayerDataBuilder.h"
 #include "tools/databuilder/ResourcePackWriter.h"
@@ -142,6 +143,31 @@ namespace DataBuilder
             return font;
         }
 
+        // The UI pictures under both asset folder prefixes: a text asset each, and the pack of
+        // the packed ones.
+        bool AddPictures(ObjectStore& store, FileSet& files, ResourceManager& resources)
+        {
+            for (int scale = 0; scale < 2; ++scale)
+            {
+                std::vector<PackEntry> packed;
+                for (int i = 0; i < kGamePictureCount; ++i)
+                {
+                    std::string png;
+                    if (!MakeGamePicturePNG(i, scale, png))
+                        return false;
+                    if (kGamePictures[i].packed)
+                        packed.push_back({std::string(kGamePictures[i].name) + kPackImageSuffix, png});
+                    else if (!AddTextResource(store, files, resources, std::string(kGameAssetPrefixes[scale]) + kGamePictures[i].name, png))
+                        return false;
+                }
+                std::string pack;
+                if (!WriteResourcePack(packed, pack) ||
+                    !AddTextResource(store, files, resources, std::string(kGameAssetPrefixes[scale]) + kGameUiPack, pack))
+                    return false;
+            }
+            return true;
+        }
+
         bool AddFonts(ObjectStore& store, FileSet& files, ResourceManager& resources)
         {
             std::map<std::string, Font*> byFile;
@@ -215,7 +241,7 @@ namespace DataBuilder
         std::string palette, pack;
         if (resources == nullptr || !MakePalettePNG(palette) || !AddTextResource(store, files, *resources, kGamePaletteResource, palette) ||
             !AddFonts(store, files, *resources) || !MakeGamePack(pack) || !AddTextResource(store, files, *resources, kGamePackResource, pack) ||
-            !AddSounds(store, files, *resources))
+            !AddSounds(store, files, *resources) || !AddPictures(store, files, *resources))
             return nullptr;
         files.Add(mainDataFile, resources, MainDataPathID(kResourceManagerSlot));
         return resources;
