@@ -14,19 +14,35 @@ namespace DataBuilder
         constexpr int kMaxFrames = 12;
         constexpr bool FramesFit()
         {
-            for (const GamePicture& picture : kGamePictures)
+            for (const NamedGamePicture& picture : kNamedGamePictures)
                 if (picture.frames < 1 || picture.frames > kMaxFrames)
                     return false;
             return true;
         }
         // The colour rule below stays distinct (and below white) within these bounds.
-        static_assert(kGamePictureCount <= 62, "the pictures' colour rule covers 62 pictures");
+        constexpr int kNamedCount = static_cast<int>(sizeof(kNamedGamePictures) / sizeof(kNamedGamePictures[0]));
+        static_assert(kNamedCount + kGameSpriteFrameCount <= 123, "the pictures' colour rule covers 123 pictures");
         static_assert(FramesFit(), "the pictures' colour rule covers 1 to 12 frames");
+    }
+
+    const std::vector<GamePicture>& GamePictures()
+    {
+        static const std::vector<GamePicture> pictures = [] {
+            std::vector<GamePicture> all;
+            for (const NamedGamePicture& named : kNamedGamePictures)
+                all.push_back({named.name, {named.frameWidth[0], named.frameWidth[1]}, {named.frameHeight[0], named.frameHeight[1]},
+                               named.frames, named.packed});
+            for (int i = 0; i < kGameSpriteFrameCount; ++i)
+                all.push_back({kGameSpriteFrameStem + std::to_string(i), {kGameSpriteFrameWidth[0], kGameSpriteFrameWidth[1]},
+                               {kGameSpriteFrameHeight[0], kGameSpriteFrameHeight[1]}, 1, false});
+            return all;
+        }();
+        return pictures;
     }
 
     uint32_t GamePictureColour(int picture, int frame, int scale)
     {
-        const uint32_t red = 8 + 4 * static_cast<uint32_t>(picture);
+        const uint32_t red = 8 + 2 * static_cast<uint32_t>(picture);
         const uint32_t green = 20 + 18 * static_cast<uint32_t>(frame);
         const uint32_t blue = 60 + 120 * static_cast<uint32_t>(scale);
         return red << 16 | green << 8 | blue;
@@ -34,12 +50,13 @@ namespace DataBuilder
 
     bool MakeGamePicturePNG(int picture, int scale, std::string& bytes)
     {
-        if (picture < 0 || picture >= kGamePictureCount || scale < 0 || scale > 1)
+        const std::vector<GamePicture>& pictures = GamePictures();
+        if (picture < 0 || picture >= static_cast<int>(pictures.size()) || scale < 0 || scale > 1)
         {
             ErrorString("No game picture " + std::to_string(picture) + " at scale index " + std::to_string(scale));
             return false;
         }
-        const GamePicture& description = kGamePictures[picture];
+        const GamePicture& description = pictures[static_cast<size_t>(picture)];
         const int width = description.frameWidth[scale], frameHeight = description.frameHeight[scale];
         const int height = frameHeight * description.frames;
         std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
@@ -61,7 +78,7 @@ namespace DataBuilder
         dynamic_array<uint8_t> png;
         if (!EncodeImageToPNG(ImageReference(width, height, width * 4, kTexFormatRGBA32, pixels.data()), png))
         {
-            ErrorString(std::string("The game picture ") + description.name + " could not be encoded");
+            ErrorString("The game picture " + description.name + " could not be encoded");
             return false;
         }
         bytes.assign(reinterpret_cast<const char*>(png.data()), png.size());

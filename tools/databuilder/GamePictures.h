@@ -8,6 +8,7 @@
 // prefix + kGameUiPack (name + the image suffix, loaded through AssetCache).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace DataBuilder
 {
@@ -19,14 +20,23 @@ namespace DataBuilder
 
     struct GamePicture
     {
-        const char* name;
+        std::string name;
         int frameWidth[2];    // by scale index
         int frameHeight[2];
         int frames;           // a vertical strip: frame n starts at y = n * frame height
         bool packed;          // an entry of kGameUiPack rather than a text asset of its own
     };
 
-    inline constexpr GamePicture kGamePictures[] = {
+    // The named pictures; GamePictures() adds the numbered map-sprite frames after them.
+    struct NamedGamePicture
+    {
+        const char* name;
+        int frameWidth[2];
+        int frameHeight[2];
+        int frames;
+        bool packed;
+    };
+    inline constexpr NamedGamePicture kNamedGamePictures[] = {
         // The painters' prefixed pictures.
         {"Ui/PanelCorners", {40, 80}, {40, 80}, 12, false},
         {"Ui/PanelEdges", {40, 80}, {40, 80}, 12, false},
@@ -66,6 +76,8 @@ namespace DataBuilder
         {"Ui/AreaSheet0", {81, 162}, {63, 126}, 2, false},
         {"Ui/AreaSheet1", {81, 162}, {63, 126}, 2, false},
         {"Ui/AreaSheet2", {81, 162}, {63, 126}, 2, false},
+        {"Ui/TabButtons", {32, 67}, {20, 40}, 2, false},
+        {"Ui/SpritePlaceholder", {24, 48}, {32, 64}, 1, false},
         // The cached images and sheets of the pack.
         {"Backdrop", {32, 64}, {48, 96}, 1, true},
         {"CheckMarks", {20, 40}, {20, 40}, 2, true},
@@ -87,10 +99,17 @@ namespace DataBuilder
         {"Loading0", {32, 64}, {32, 64}, 1, true},
         {"Loading1", {32, 64}, {32, 64}, 1, true},
     };
-    inline constexpr int kGamePictureCount = static_cast<int>(sizeof(kGamePictures) / sizeof(kGamePictures[0]));
+    // The map-sprite frames: kGameSpriteFrameStem + the decimal number 0 to kGameSpriteFrameCount - 1.
+    inline constexpr const char* kGameSpriteFrameStem = "Ui/Sprite";
+    inline constexpr int kGameSpriteFrameCount = 52;
+    inline constexpr int kGameSpriteFrameWidth[2] = {24, 48};
+    inline constexpr int kGameSpriteFrameHeight[2] = {32, 64};
+
+    // Every picture: kNamedGamePictures, then the map-sprite frames in number order.
+    const std::vector<GamePicture>& GamePictures();
 
     // The flat colour (0xRRGGBB) of frame `frame` of picture `picture` (its index in
-    // kGamePictures) at scale index `scale`: distinct for every picture, frame and scale, never
+    // GamePictures()) at scale index `scale`: distinct for every picture, frame and scale, never
     // the marker's white.
     uint32_t GamePictureColour(int picture, int frame, int scale);
 

@@ -150,14 +150,15 @@ namespace DataBuilder
             for (int scale = 0; scale < 2; ++scale)
             {
                 std::vector<PackEntry> packed;
-                for (int i = 0; i < kGamePictureCount; ++i)
+                const std::vector<GamePicture>& pictures = GamePictures();
+                for (size_t i = 0; i < pictures.size(); ++i)
                 {
                     std::string png;
-                    if (!MakeGamePicturePNG(i, scale, png))
+                    if (!MakeGamePicturePNG(static_cast<int>(i), scale, png))
                         return false;
-                    if (kGamePictures[i].packed)
-                        packed.push_back({std::string(kGamePictures[i].name) + kPackImageSuffix, png});
-                    else if (!AddTextResource(store, files, resources, std::string(kGameAssetPrefixes[scale]) + kGamePictures[i].name, png))
+                    if (pictures[i].packed)
+                        packed.push_back({pictures[i].name + kPackImageSuffix, png});
+                    else if (!AddTextResource(store, files, resources, kGameAssetPrefixes[scale] + pictures[i].name, png))
                         return false;
                 }
                 std::string pack;

@@ -1,7 +1,8 @@
 // The UI pictures the data builder draws (tools/databuilder/GamePictures.h), loaded in the
 // player's engine from its Data folder as the painters load them, at both resource sets: each
 // picture at its scale's frame size, every frame one flat colour of its own with the white marker
-// in its top-left corner, the packed ones from the pack of catalogue entry 76.
+// in its top-left corner, the packed ones from the pack of catalogue entry 76, the 52 map-sprite
+// frames by their numbers.
 #include "tests/Game/Screens/ScreensFrameTest.h"
 #include "tests/Support/LogCapture.h"
 #include "tools/databuilder/GamePictures.h"
@@ -26,10 +27,11 @@ TEST_F(PicturesTest, EveryPictureIsStoredAtBothScalesWithFlatMarkedFrames)
     for (int resourceSet = 1; resourceSet <= 2; ++resourceSet)
     {
         const int scale = resourceSet - 1;
-        for (int i = 0; i < DataBuilder::kGamePictureCount; ++i)
+        const std::vector<DataBuilder::GamePicture>& pictures = DataBuilder::GamePictures();
+        for (int i = 0; i < static_cast<int>(pictures.size()); ++i)
         {
-            const DataBuilder::GamePicture& picture = DataBuilder::kGamePictures[i];
-            SCOPED_TRACE(std::string(picture.name) + " resource set " + std::to_string(resourceSet));
+            const DataBuilder::GamePicture& picture = pictures[static_cast<size_t>(i)];
+            SCOPED_TRACE(picture.name + " resource set " + std::to_string(resourceSet));
             const std::vector<int> frames = Frames(picture, resourceSet, picture.frameHeight[scale]);
             ASSERT_EQ(frames.size(), 2u + 4u * picture.frames);
             EXPECT_EQ(frames[0], picture.frameWidth[scale]);
@@ -52,7 +54,7 @@ TEST_F(PicturesTest, EveryPictureIsStoredAtBothScalesWithFlatMarkedFrames)
 // error names the picture.
 TEST_F(PicturesTest, AMissingPictureIsAnErrorNamingIt)
 {
-    const DataBuilder::GamePicture& picture = DataBuilder::kGamePictures[0];
+    const DataBuilder::GamePicture& picture = DataBuilder::GamePictures()[0];
     ASSERT_FALSE(picture.packed);
     LogCapture log;
     EXPECT_TRUE(Frames(picture, 0, picture.frameHeight[0]).empty());
