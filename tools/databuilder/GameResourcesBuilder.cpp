@@ -12,6 +12,7 @@
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Logging.h"
+#include "tools/databuilder/GamePictures.h"
 #include "tools/databuilder/LevelDataBuilder.h"
 #include "tools/databuilder/PlayerDataBuilder.h"
 #include "tools/databuilder/ResourcePackWriter.h"
@@ -142,6 +143,32 @@ namespace DataBuilder
             return font;
         }
 
+        // The UI pictures under both asset folder prefixes: a text asset each, and the pack of
+        // the packed ones.
+        bool AddPictures(ObjectStore& store, FileSet& files, ResourceManager& resources)
+        {
+            for (int scale = 0; scale < 2; ++scale)
+            {
+                std::vector<PackEntry> packed;
+                const std::vector<GamePicture>& pictures = GamePictures();
+                for (size_t i = 0; i < pictures.size(); ++i)
+                {
+                    std::string png;
+                    if (!MakeGamePicturePNG(static_cast<int>(i), scale, png))
+                        return false;
+                    if (pictures[i].packed)
+                        packed.push_back({pictures[i].name + kPackImageSuffix, png});
+                    else if (!AddTextResource(store, files, resources, kGameAssetPrefixes[scale] + pictures[i].name, png))
+                        return false;
+                }
+                std::string pack;
+                if (!WriteResourcePack(packed, pack) ||
+                    !AddTextResource(store, files, resources, std::string(kGameAssetPrefixes[scale]) + kGameUiPack, pack))
+                    return false;
+            }
+            return true;
+        }
+
         bool AddFonts(ObjectStore& store, FileSet& files, ResourceManager& resources)
         {
             std::map<std::string, Font*> byFile;
@@ -215,7 +242,7 @@ namespace DataBuilder
         std::string palette, pack;
         if (resources == nullptr || !MakePalettePNG(palette) || !AddTextResource(store, files, *resources, kGamePaletteResource, palette) ||
             !AddFonts(store, files, *resources) || !MakeGamePack(pack) || !AddTextResource(store, files, *resources, kGamePackResource, pack) ||
-            !AddSounds(store, files, *resources))
+            !AddSounds(store, files, *resources) || !AddPictures(store, files, *resources))
             return nullptr;
         files.Add(mainDataFile, resources, MainDataPathID(kResourceManagerSlot));
         return resources;

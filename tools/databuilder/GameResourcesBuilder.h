@@ -1,10 +1,10 @@
 #pragma once
 // The game's own resources, which its scripts load by name (Resources.Load): pictures stored as
-// text assets holding PNG files that this builder draws, the game's fonts, dynamic fonts on the
-// DejaVu faces (fonts-dejavu-core, the family of the engine's built-in font) whose files' bytes
-// are stored with them, and the game's resource packs (ResourcePackWriter.h) of pictures drawn
-// here. They go into their own file, kGameResourcesFile, and the player's resource manager (in
-// "mainData") names them.
+// text assets holding PNG files that this builder draws (the UI pictures: GamePictures.h), the
+// game's fonts, dynamic fonts on the DejaVu faces (fonts-dejavu-core, the family of the engine's
+// built-in font) whose files' bytes are stored with them, and the game's resource packs
+// (ResourcePackWriter.h) of pictures drawn here. They go into their own file,
+// kGameResourcesFile, and the player's resource manager (in "mainData") names them.
 //
 // The class registry must be initialised.
 #include <cstdint>

@@ -1,0 +1,118 @@
+#pragma once
+// The game's UI pictures, drawn here for both display scales: every frame of a picture is one
+// flat colour with a white marker pixel in its top-left corner, so a screenshot tells frames,
+// pictures and mirrored draws apart. Each picture is stored twice, under the asset folder prefix
+// of each resource set (kGameAssetPrefixes, the game's catalogue entry 319 items 1 and 2): the
+// painters' own pictures as text assets holding PNG files (prefix + name, loaded with
+// GameImage.Load), the cached images and sheets as entries of the resource pack
+// prefix + kGameUiPack (name + the image suffix, loaded through AssetCache).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace DataBuilder
+{
+    // Index 0 is display scale 1, index 1 display scale 2.
+    inline constexpr const char* kGameAssetPrefixes[2] = {"Low/", "High/"};
+    // The pack the painters' class initialisation selects (the catalogue's entry 76).
+    inline constexpr const char* kGameUiPack = "Packs/Group76";
+    inline constexpr uint32_t kGamePictureMarker = 0xFFFFFF;
+
+    struct GamePicture
+    {
+        std::string name;
+        int frameWidth[2];    // by scale index
+        int frameHeight[2];
+        int frames;           // a vertical strip: frame n starts at y = n * frame height
+        bool packed;          // an entry of kGameUiPack rather than a text asset of its own
+    };
+
+    // The named pictures; GamePictures() adds the numbered map-sprite frames after them.
+    struct NamedGamePicture
+    {
+        const char* name;
+        int frameWidth[2];
+        int frameHeight[2];
+        int frames;
+        bool packed;
+    };
+    inline constexpr NamedGamePicture kNamedGamePictures[] = {
+        // The painters' prefixed pictures.
+        {"Ui/PanelCorners", {40, 80}, {40, 80}, 12, false},
+        {"Ui/PanelEdges", {40, 80}, {40, 80}, 12, false},
+        {"Ui/PanelIcons", {23, 45}, {22, 45}, 4, false},
+        {"Ui/MenuButton", {36, 72}, {38, 77}, 3, false},
+        {"Ui/FieldIcons", {13, 26}, {13, 26}, 4, false},
+        {"Ui/QuickButton", {36, 72}, {38, 77}, 3, false},
+        {"Ui/CommandButtons", {88, 175}, {36, 72}, 3, false},
+        {"Ui/FrameButtonA", {36, 72}, {38, 76}, 3, false},
+        {"Ui/FrameButtonB", {36, 72}, {38, 76}, 3, false},
+        {"Ui/CloseIcon", {20, 40}, {20, 40}, 1, false},
+        {"Ui/PopupMenu", {30, 60}, {30, 60}, 3, false},
+        {"Ui/ScreenMark", {20, 40}, {20, 40}, 1, false},
+        {"Ui/ChatButton", {36, 72}, {38, 77}, 3, false},
+        {"Ui/Arrow00", {12, 24}, {12, 24}, 1, false},
+        {"Ui/Arrow01", {12, 24}, {12, 24}, 1, false},
+        {"Ui/Arrow02", {12, 24}, {12, 24}, 1, false},
+        {"Ui/Arrow03", {12, 24}, {12, 24}, 1, false},
+        {"Ui/Arrow10", {12, 24}, {12, 24}, 1, false},
+        {"Ui/Arrow11", {12, 24}, {12, 24}, 1, false},
+        {"Ui/Arrow12", {12, 24}, {12, 24}, 1, false},
+        {"Ui/Arrow13", {12, 24}, {12, 24}, 1, false},
+        {"Ui/SoftKeys", {82, 164}, {37, 74}, 3, false},
+        {"Ui/FramePiece0", {20, 40}, {20, 40}, 1, false},
+        {"Ui/FramePiece1", {20, 40}, {20, 40}, 1, false},
+        {"Ui/FramePiece2", {20, 40}, {20, 40}, 1, false},
+        {"Ui/FramePiece3", {20, 40}, {20, 40}, 1, false},
+        {"Ui/FramePiece4", {20, 40}, {20, 40}, 1, false},
+        {"Ui/FramePiece5", {20, 40}, {20, 40}, 1, false},
+        {"Ui/FramePiece6", {20, 40}, {20, 40}, 1, false},
+        {"Ui/FramePiece7", {20, 40}, {20, 40}, 1, false},
+        {"Ui/TitlePiece0", {20, 40}, {24, 48}, 1, false},
+        {"Ui/TitlePiece1", {20, 40}, {24, 48}, 1, false},
+        {"Ui/TitlePiece2", {20, 40}, {24, 48}, 1, false},
+        {"Ui/OptionDialog", {10, 20}, {10, 20}, 2, false},
+        {"Ui/PanelBackground", {160, 320}, {240, 480}, 1, false},
+        {"Ui/AreaSheet0", {81, 162}, {63, 126}, 2, false},
+        {"Ui/AreaSheet1", {81, 162}, {63, 126}, 2, false},
+        {"Ui/AreaSheet2", {81, 162}, {63, 126}, 2, false},
+        {"Ui/TabButtons", {32, 67}, {20, 40}, 2, false},
+        {"Ui/SpritePlaceholder", {24, 48}, {32, 64}, 1, false},
+        // The cached images and sheets of the pack.
+        {"Backdrop", {32, 64}, {48, 96}, 1, true},
+        {"CheckMarks", {20, 40}, {20, 40}, 2, true},
+        {"CharacterBody", {100, 100}, {96, 96}, 2, true},
+        {"CharacterMark", {22, 22}, {20, 20}, 2, true},
+        {"ControllerMark", {16, 32}, {16, 32}, 1, true},
+        {"ScreenMark", {16, 32}, {16, 32}, 1, true},
+        {"Companion0", {16, 32}, {16, 32}, 1, true},
+        {"Companion1", {16, 32}, {16, 32}, 1, true},
+        {"MenuMarks", {9, 9}, {6, 6}, 2, true},
+        {"MessageBoxSheet", {20, 40}, {20, 40}, 2, true},
+        {"PopupSheet", {24, 48}, {24, 48}, 2, true},
+        {"RadialSheet", {24, 48}, {24, 48}, 2, true},
+        {"ScreenButton", {17, 34}, {19, 38}, 1, true},
+        {"ScreenButtons", {17, 34}, {19, 38}, 2, true},
+        {"CharacterIcons", {9, 18}, {9, 18}, 2, true},
+        {"FieldStrip", {29, 58}, {29, 58}, 3, true},
+        {"MenuSheet", {8, 30}, {14, 30}, 2, true},
+        {"Loading0", {32, 64}, {32, 64}, 1, true},
+        {"Loading1", {32, 64}, {32, 64}, 1, true},
+    };
+    // The map-sprite frames: kGameSpriteFrameStem + the decimal number 0 to kGameSpriteFrameCount - 1.
+    inline constexpr const char* kGameSpriteFrameStem = "Ui/Sprite";
+    inline constexpr int kGameSpriteFrameCount = 52;
+    inline constexpr int kGameSpriteFrameWidth[2] = {24, 48};
+    inline constexpr int kGameSpriteFrameHeight[2] = {32, 64};
+
+    // Every picture: kNamedGamePictures, then the map-sprite frames in number order.
+    const std::vector<GamePicture>& GamePictures();
+
+    // The flat colour (0xRRGGBB) of frame `frame` of picture `picture` (its index in
+    // GamePictures()) at scale index `scale`: distinct for every picture, frame and scale, never
+    // the marker's white.
+    uint32_t GamePictureColour(int picture, int frame, int scale);
+
+    // The PNG file of the picture at scale index `scale`, or false (logged).
+    bool MakeGamePicturePNG(int picture, int scale, std::string& bytes);
+}
