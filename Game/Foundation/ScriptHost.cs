@@ -70,7 +70,7 @@ namespace Game.Foundation
             NoticeScreen.GetInstance().LoadTable();
             GameController.Relayout((int)ScreenScaler.Width, (int)ScreenScaler.Height);
             VariantChoiceScreen.GetInstance().StartUp();
-            // The dispatcher becomes the transport's listener with the transport issue.
+            // The dispatcher becomes the transport's listener with the dispatcher's issue.
         }
 
         // A thread's name can be given once: a main thread already named otherwise keeps its name.
