@@ -33,6 +33,9 @@ struct PlayerEngineSuite
     {
         EnsureTestScriptingRuntime();
         application = new TempFolder();
+        // The engine keeps its files open until the process ends: the folder goes at exit.
+        static TempFolder* s_Application = application;
+        std::atexit([] { delete s_Application; });
         data = *application / "Data";
         CreateDirectoryRecursive(data);
         const std::string command = std::string("'") + MIREL_DATABUILDER_PATH + "' " + MIREL_DATABUILDER_OPTIONS + " '" + data + "' > /dev/null";
@@ -56,7 +59,7 @@ struct PlayerEngineSuite
         loaded = manager->AfterLoad() == kReloadAssemblySuccess;
     }
 
-    // Kept for the whole process, like the engine.
+    // Kept for the whole process, like the engine, and removed when it exits.
     TempFolder* application = nullptr;
     std::string data;
     MonoManager* manager = nullptr;
