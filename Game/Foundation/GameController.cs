@@ -115,7 +115,7 @@ namespace Game.Foundation
 
         // The text tables, then the fonts and the painter of the host's display scale, then the
         // line heights layout code reads.
-        static void InitFontsAndPainter()
+        internal static void InitFontsAndPainter()
         {
             GameTexts.InitTables();
             DisplayScale = ScriptHost.DisplayScale == 2 ? 2 : 1;
@@ -127,6 +127,7 @@ namespace Game.Foundation
             Fonts[11] = new IconFactory("title");
             Fonts[15] = new IconFactory("badge", 0x77);
             Fonts[16] = new IconFactory("label");
+            CreateFileFonts();
             if (DisplayScale == 2)
             {
                 Painter = new UiPainter2x();

@@ -182,15 +182,43 @@ int Count(const std::vector<Call>& calls, int sheet, int frame, int size)
 }
 }
 
+// First in this program, so that each painter class is initialised here: the controller's
+// font-and-painter step sets the resource set to the display scale before the fonts and the
+// painter class (whose pictures exist only under the scale's prefix), makes the file fonts with
+// their colours under that prefix, and says which painter it made in one line.
+TEST_F(PainterTest, TheControllerSetsTheResourceSetThenMakesTheFontsAndThePainterOfItsScale)
+{
+    const struct
+    {
+        int scale;
+        std::vector<int32_t> expected;
+    } cases[] = {
+        {2, {2, 2, 72, 97, -1, 72, 24 + 8, 8, 8, 6, 100, 18, 1, 10, 1, 0x00748D, 0x00748D, 11, 1, 0xFFFFFF, 0x5A5C5C, 15, 1, 0x036377, 0x036377, 16, 1, 0x000000, 0x000000}},
+        {1, {1, 1, 36, 49, -1, 30, 12 + 4, 8, 8, 6, 100, 9, 1, 10, 1, 0x00748D, 0x00748D, 11, 1, 0xFFFFFF, 0x5A5C5C, 15, 1, 0x036377, 0x036377, 16, 1, 0x000000, 0x000000}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.scale);
+        int scale = c.scale;
+        LogCapture log;
+        std::string raised;
+        const std::vector<int32_t> created = IntArray(CallStatic(Probe(), "ControllerCreation", {&scale}, &raised));
+        ASSERT_EQ(raised, "");
+        EXPECT_EQ(created, c.expected);
+        const std::string line = "Painter UiPainter" + std::to_string(scale) + "x, display scale " + std::to_string(scale);
+        EXPECT_EQ(log.CountContaining(line), 1u);
+        EXPECT_EQ(log.CountContaining("Painter UiPainter" + std::to_string(3 - scale) + "x"), 0u);
+    }
+}
+
 TEST_F(PainterTest, TheNamedPicturesAreTheOnesTheseTablesAssume)
 {
     EXPECT_STREQ(DataBuilder::kNamedGamePictures[22].name, "Ui/FramePiece0");
     EXPECT_STREQ(DataBuilder::kNamedGamePictures[30].name, "Ui/TitlePiece0");
 }
 
-// Creation at each scale: the instance fields, the class initialisation's pictures loaded under
-// the scale's prefix (so the resource set was in force first), the colours, the statics
-// installed for other classes and the pack selection ended.
+// The painter of each scale: its instance fields, its class initialisation's pictures (of the
+// scale's sizes, so loaded under the scale's prefix) and its colours.
 TEST_F(PainterTest, CreationAtEachScaleLeavesItsNumbersAndPictures)
 {
     const struct
@@ -198,10 +226,8 @@ TEST_F(PainterTest, CreationAtEachScaleLeavesItsNumbersAndPictures)
         int scale;
         std::vector<int> expected;
     } cases[] = {
-        {2, {72, 97, -1, 0, 2, 80, 80, 45, 45, 40, 0x0DAAB2, 0x7ADED4, 0x000000, 0x008991, 0x004145, 0x005A5F, 0x9CCFC4, 120, 72,
-             24 + 8, 8, 8, 6, 1, 40, 40, 40}},
-        {1, {36, 49, -1, 0, 1, 40, 40, 23, 22, 20, 0x35BBA6, 0x7ADED4, 0xCED718, 0x008991, 0x004145, 0x005A5F, 0x9CCFC4, 60, 30,
-             12 + 4, 8, 8, 6, 1, 20, 20, 20}},
+        {2, {72, 97, -1, 0, 2, 80, 80, 45, 45, 40, 0x0DAAB2, 0x7ADED4, 0x000000, 0x008991, 0x004145, 0x005A5F, 0x9CCFC4, 120, 40, 40, 40}},
+        {1, {36, 49, -1, 0, 1, 40, 40, 23, 22, 20, 0x35BBA6, 0x7ADED4, 0xCED718, 0x008991, 0x004145, 0x005A5F, 0x9CCFC4, 60, 20, 20, 20}},
     };
     for (const auto& c : cases)
     {

@@ -174,12 +174,42 @@ namespace GameTests
             }
         }
 
+        // The controller's font-and-painter step at a display scale, from the unprefixed resource
+        // set: the resource set it leaves, the painter's scale, its sprite offsets and ticker
+        // countdown; what the painter class's initialisation installed for other classes (the
+        // command bar height, the message box's arrow bar height, the text field's two metrics,
+        // the strip colours' count, the two character sheets' frame widths, 1 when no pack is
+        // selected any more); then per file font (kinds 10, 11, 15, 16) its code, 1 when its font
+        // resource loaded, its text and outline colours as 0xRRGGBB (channels times 256).
+        public static int[] ControllerCreation(int scale)
+        {
+            UseScale(scale);
+            GameController.ResourceSet = 0;
+            GameController.InitFontsAndPainter();
+            UiPainter p = (UiPainter)GameController.Painter;
+            List<int> result = new List<int> { GameController.ResourceSet, p.scale.Scale, p.spriteOffsetX, p.spriteOffsetY, p.tickerCountdown,
+                UiComponent.CommandBarHeight, MessageBox.ArrowBarHeight, TextField.TextPadding, TextField.CaretInset, ListMenu.frameColours.Length,
+                GameCharacter.BodySheet.frameWidth, GameCharacter.IconSheet.frameWidth, AssetCache.current == null ? 1 : 0 };
+            foreach (UiFont font in new UiFont[] { GameController.Font10, GameController.Font11, GameController.Font15, GameController.Font16 })
+            {
+                result.Add(font.font.fontCode);
+                result.Add(font.font.font != null ? 1 : 0);
+                result.Add(Rgb256(font.font.textColor));
+                result.Add(Rgb256(font.font.outlineColor));
+            }
+            UseScale(scale);
+            return result.ToArray();
+        }
+
+        static int Rgb256(Color c)
+        {
+            return (int)System.Math.Round(c.r * 256) << 16 | (int)System.Math.Round(c.g * 256) << 8 | (int)System.Math.Round(c.b * 256);
+        }
+
         // The painter's state and pictures after creation at the scale: spriteOffsetX,
         // spriteOffsetY, tickerCountdown, ticker texts, the resource set, corner frame width and
         // image width, icon frame width and height, check-mark frame, fill colours 0..2, colours
-        // A..D, GetFixedExtent, the command bar height, the message box's arrow bar height, the
-        // text field's two metrics, the strip colours' count, 1 when no pack is selected, the frame
-        // piece width and height, the title piece width.
+        // A..D, GetFixedExtent, the frame piece width and height, the title piece width.
         public static int[] Created(int scale)
         {
             UiPainter p = Painter(scale);
@@ -188,9 +218,8 @@ namespace GameTests
                 p.spriteOffsetX, p.spriteOffsetY, p.tickerCountdown, p.tickerTexts.Count(), GameController.ResourceSet,
                 q.panelCorners.frameWidth, q.panelCorners.image.width, q.panelIcons.frameWidth, q.panelIcons.frameHeight,
                 q.checkMarks.frameWidth, q.panelFillColours[0], q.panelFillColours[1], q.panelFillColours[2],
-                q.colourA, q.colourB, q.colourC, q.colourD, p.GetFixedExtent(), UiComponent.CommandBarHeight,
-                MessageBox.ArrowBarHeight, TextField.TextPadding, TextField.CaretInset, ListMenu.frameColours.Length,
-                AssetCache.current == null ? 1 : 0, q.framePieces[0].width, q.framePieces[0].height, q.titlePieces[0].width,
+                q.colourA, q.colourB, q.colourC, q.colourD, p.GetFixedExtent(),
+                q.framePieces[0].width, q.framePieces[0].height, q.titlePieces[0].width,
             };
         }
 

@@ -1,8 +1,0 @@
-namespace Game.Foundation
-{
-    // The controller's picture installed by the painters' class initialisation.
-    public partial class GameController
-    {
-        public static GameImage MarkImage;
-    }
-}
