@@ -56,13 +56,13 @@ namespace Game.UI
             return new NotImplementedException("IUiPainter." + operation);
         }
 
-        // One log line the first time an operation of a later piece is asked for.
+        // One stand-in log line the first time an operation of a later piece is asked for.
         void Announce(int bit, string operation)
         {
             if ((announced & (1 << bit)) != 0)
                 return;
             announced |= 1 << bit;
-            Debug.Log(GetType().Name + "." + operation + " does nothing yet");
+            StandInLog.Call(GetType().Name + "." + operation + " does nothing yet");
         }
 
         // ---- Panels and fills -------------------------------------------------------------
