@@ -2,7 +2,8 @@
 // (the game's probe module), which paints every panel style, a tab panel, a plain and a titled
 // tiled frame, first through UiPainter2x and then through UiPainter1x; the screenshots' corner,
 // edge, band and centre pixels are the data builder's picture colours (markers included) and the
-// painters' fill colours.
+// painters' fill colours. A reload of the shared pictures that finds none is logged and the
+// frames go on with the pictures loaded before.
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerScreenshot.h"
 #include "tools/databuilder/GamePictures.h"
@@ -59,6 +60,14 @@ TEST(PlayerGamePainterTest, PanelsTabPanelsAndFramesShowTheirPicturesAndColoursA
                                           std::to_string(kPainterShots[0] + 2) + " quit\n",
                                       "-frames 40 -fixed-step 0.0166667", "MIREL_TEST_SCRIPT=" + (home / "start.txt"));
     ASSERT_EQ(run.run.exitCode, 0) << run.run.output << run.log;
+    // Frame 3 asked for the shared pictures where there are none: the loader's error and the
+    // painter's logged failure name the first picture it tried (the panel background was kept),
+    // loading stopped there, and every later frame still painted.
+    EXPECT_EQ(run.Lines("Image resource Ui/SoftKeys is missing").size(), 1u) << run.log;
+    EXPECT_EQ(run.Lines("The UI picture Ui/SoftKeys is missing").size(), 1u) << run.log;
+    EXPECT_EQ(run.Lines("Ui/FramePiece0 is missing").size(), 0u) << run.log;
+    for (int frame = 3; frame <= kPainterShots[0]; ++frame)
+        EXPECT_EQ(run.Lines("[painter] frame " + std::to_string(frame) + " scale").size(), 1u) << frame;
     const uint32_t white = DataBuilder::kGamePictureMarker;
     const int corners = PainterPicture("Ui/PanelCorners"), edges = PainterPicture("Ui/PanelEdges");
     const int piece0 = PainterPicture("Ui/FramePiece0"), title0 = PainterPicture("Ui/TitlePiece0");

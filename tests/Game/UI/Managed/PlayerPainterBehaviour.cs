@@ -10,10 +10,13 @@ namespace GameTests
     // resource set, its shared pictures loaded). At display scale u: the three panel styles at
     // (5u + 105u s, 10u), 100u x 92u; a tab panel of style 1 with its band at (5u, 120u), 200u x
     // 100u; a plain tiled frame at (5u, 240u) and a titled one at (165u, 240u), 150u x 100u each.
-    // Says "[painter] frame <frame> scale <u>".
+    // Says "[painter] frame <frame> scale <u>". On frame ReloadFrame it asks for the shared
+    // pictures again under the unprefixed resource set, where none is found: the failure is
+    // logged, the pictures loaded before stay and the frames go on.
     public class PlayerPainterBehaviour : MonoBehaviour
     {
         public const int SwitchFrame = 8;
+        public const int ReloadFrame = 3;
 
         static UiPainter painter;
         static DrawSurface surface;
@@ -46,6 +49,12 @@ namespace GameTests
             {
                 painter = Make(u);
                 surface = new DrawSurface();
+            }
+            if (m_Frame == ReloadFrame)
+            {
+                GameController.ResourceSet = 0;
+                painter.LoadSharedImages();
+                GameController.ResourceSet = u;
             }
             surface.ResetState();
             surface.SetColor(0);
