@@ -27,6 +27,7 @@ namespace GameTests
             surface.Recorder = recording;
             PaintFrame();
             surface.Recorder = null;
+            recording.Freeze();
             return recording.images.Count;
         }
 

@@ -51,24 +51,29 @@ namespace GameTests
             return draw;
         }
 
-        // Makes the same calls on a surface (the benchmark's replay).
+        // The calls as arrays, for a replay without list lookups.
+        int[] frozenRows;
+        GameImage[] frozenImages;
+
+        public void Freeze()
+        {
+            frozenRows = rows.ToArray();
+            frozenImages = images.ToArray();
+        }
+
+        // Makes the same calls on a surface (the benchmark's replay; Freeze first).
         public void Replay(DrawSurface surface)
         {
-            int count = images.Count;
-            for (int i = 0; i < count; i++)
+            int[] r = frozenRows;
+            GameImage[] pictures = frozenImages;
+            for (int i = 0, at = 0; i < pictures.Length; i++, at += RowWidth)
             {
-                int at = i * RowWidth;
-                switch (rows[at])
+                switch (r[at])
                 {
-                    case 0: surface.SetColor(rows[at + 1]); break;
-                    case 1: surface.FillRect(rows[at + 1], rows[at + 2], rows[at + 3], rows[at + 4]); break;
-                    case 2:
-                        surface.DrawRegion(images[i], rows[at + 2], rows[at + 3], rows[at + 4], rows[at + 5], rows[at + 6], rows[at + 7],
-                                           rows[at + 8], rows[at + 9]);
-                        break;
-                    default:
-                        surface.DrawTextureScaled(images[i], rows[at + 2], rows[at + 3], rows[at + 4], rows[at + 5], rows[at + 6] != 0);
-                        break;
+                    case 0: surface.SetColor(r[at + 1]); break;
+                    case 1: surface.FillRect(r[at + 1], r[at + 2], r[at + 3], r[at + 4]); break;
+                    case 2: surface.DrawRegion(pictures[i], r[at + 2], r[at + 3], r[at + 4], r[at + 5], r[at + 6], r[at + 7], r[at + 8], r[at + 9]); break;
+                    default: surface.DrawTextureScaled(pictures[i], r[at + 2], r[at + 3], r[at + 4], r[at + 5], r[at + 6] != 0); break;
                 }
             }
         }
