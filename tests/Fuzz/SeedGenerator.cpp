@@ -45,7 +45,10 @@
 #include "Runtime/Utilities/File.h"
 #include "tools/databuilder/PlayerDataBuilder.h"
 
+#include <zlib.h>
+
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -939,10 +942,16 @@ namespace
 
     void UserDefaultsSeeds()
     {
-        struct File { const char* name; std::map<std::string, int> values; };
+        struct File { const char* name; std::map<std::string, UserDefaultsValue> values; };
         const File files[] = {
-            {"quality", {{"MirelGraphicsQuality", 3}}},
-            {"several", {{"MirelGraphicsQuality", 0}, {"a_b", -7}, {"Screen Width", 1024}, {"lowest", -2147483647 - 1}, {"highest", 2147483647}}},
+            {"quality", {{"MirelGraphicsQuality", UserDefaultsValue::Integer(3)}}},
+            {"several", {{"MirelGraphicsQuality", UserDefaultsValue::Integer(0)}, {"a_b", UserDefaultsValue::Integer(-7)},
+                         {"Screen Width", UserDefaultsValue::Integer(1024)}, {"lowest", UserDefaultsValue::Integer(-2147483647 - 1)},
+                         {"highest", UserDefaultsValue::Integer(2147483647)}}},
+            {"typed", {{"bool", UserDefaultsValue::Boolean(true)}, {"wide", UserDefaultsValue::Integer(-(INT64_C(1) << 40), 'q')},
+                       {"float", UserDefaultsValue::Float(0.5f)}, {"double", UserDefaultsValue::Double(-1e300)},
+                       {"text", UserDefaultsValue::Text("hello")}, {"", UserDefaultsValue::Text("")},
+                       {"two\nlines", UserDefaultsValue::Integer(2, 'S')}}},
             {"empty", {}},
         };
         for (const File& file : files)
@@ -950,7 +959,7 @@ namespace
             const std::string path = JoinPath(g_Folder, file.name);
             UserDefaults::SetStorageFile(path);
             for (const auto& entry : file.values)
-                UserDefaults::SetInteger(entry.first, entry.second);
+                UserDefaults::SetValue(entry.first, entry.second);
             if (!UserDefaults::Synchronize())
             {
                 std::fprintf(stderr, "mirel-fuzz-seeds: the user defaults cannot write %s\n", path.c_str());
@@ -958,6 +967,15 @@ namespace
             }
             UserDefaults::SetStorageFile(std::string());
         }
+        // Files of the first form (earlier players) and one written by hand.
+        const std::string firstLines = "3 MirelGraphicsQuality\ns6869 with space\n";
+        char header[64];
+        std::snprintf(header, sizeof(header), "#MirelUserDefaults %08x\n",
+                      static_cast<unsigned>(crc32(0L, reinterpret_cast<const Bytef*>(firstLines.data()), static_cast<uInt>(firstLines.size()))));
+        const std::string firstForm = header + firstLines;
+        SeedText("first-form", firstForm);
+        const std::string byHand = "5 good\r\nnonsense\n7 other\n";
+        SeedText("by-hand", byHand);
     }
 
     // ---- Compressed texture levels ------------------------------------------------------------
