@@ -1,7 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/GamePlugins.h"
 
 #include "PlatformDependent/iPhonePlayer/SMSView.h"
-#include "Runtime/Utilities/Logging.h"
+#include "PlatformDependent/iPhonePlayer/StoreView.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +44,7 @@ void _Send()
 
 void _purchaseItem(const char* product, const char* user, const char* gameID)
 {
-    WarningString("Plug-in entry point _purchaseItem is not available yet");
+    GetStoreView().PurchaseItem(Argument(product), Argument(user), Argument(gameID));
 }
 
 int _getProvider()

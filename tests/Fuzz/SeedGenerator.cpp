@@ -5,7 +5,8 @@
 //
 //   mirel-fuzz-seeds <serialized_file|persistent_load|container_streams|web_stream|cache_info|glsl_fog|
 //                     glsl_program|shader_text|user_defaults|command_line|input_script|script_fields|rich_text|font_faces|
-//                     glyph_packing|text_editor|cache_folder|class_round_trip|managers_frames|...> <folder>
+//                     glyph_packing|text_editor|cache_folder|class_round_trip|managers_frames|storekit_script|
+//                     purchase_reply|...> <folder>
 //
 // Exits with 0 when every seed was written, 1 with a message otherwise.
 #include "tests/Fuzz/LoadingFixtures.h"
@@ -1210,6 +1211,28 @@ namespace
         }
     }
 
+    // ---- Purchases ---------------------------------------------------------------------------
+
+    // StoreKit scripts as the player tests write them, and lines the script refuses.
+    void StoreKitScriptSeeds()
+    {
+        SeedText("purchase", "products coins\npayment purchasing purchased=0a1b2c3d\n");
+        SeedText("every-line", "# answers\r\ncan-pay yes\nproducts coins gems\nproducts-error The network is down\n"
+                               "payment failed=2 restored\npayment failed=-7\n\ncan-pay no\n");
+        SeedText("no-product", "products\n");
+        SeedText("refused", "payment purchased=0g\n");
+    }
+
+    // The verification reply: two bytes of status (200 is c8 00, low byte first), then the body.
+    void PurchaseReplySeeds()
+    {
+        const char* const bodies[] = {"0", "1", "-1", "12", "", " 0\n", "ok", "+0", "00000000000000000000000"};
+        int index = 0;
+        for (const char* body : bodies)
+            SeedText("reply" + std::to_string(index++), std::string("\xc8\x00", 2) + body);
+        SeedText("status500", std::string("\xf4\x01", 2) + "0");
+    }
+
     // ---- Input scripts -----------------------------------------------------------------------
 
     // Scripts as tests write them and as the window's recording writes them, and lines that are
@@ -1342,6 +1365,7 @@ int main(int argc, char** argv)
         {"glyph_packing", GlyphPackingSeeds},     {"text_editor", TextEditorSeeds},
         {"cache_folder", CacheFolderSeeds},       {"class_round_trip", ClassRoundTripSeeds},
         {"managers_frames", ManagersFrameSeeds},
+        {"storekit_script", StoreKitScriptSeeds}, {"purchase_reply", PurchaseReplySeeds},
     };
     const auto kind = argc == 3 ? kinds.find(argv[1]) : kinds.end();
     if (kind == kinds.end())
