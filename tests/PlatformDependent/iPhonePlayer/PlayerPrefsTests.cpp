@@ -3,11 +3,17 @@
 // the process stored under the same keys.
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 
+#include "Platform/Foundation/ApplicationFolders.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace
@@ -84,4 +90,29 @@ TEST_F(PlayerPrefsTest, DeleteAllLeavesEveryKeyAtItsDefault)
     }
     EXPECT_EQ(PlayerPrefs::GetString("text", "none"), "none");
     EXPECT_TRUE(UserDefaults::GetKeys().empty());
+}
+
+// The player's preferences file that cannot be read (here a folder in its place) is reported and
+// the preferences start empty; a missing one is no failure.
+TEST_F(PlayerPrefsTest, AnUnreadablePreferencesFileIsReportedAndReadAsEmpty)
+{
+    TempFolder library;
+    SetApplicationFolder(kLibraryFolder, library.Path());
+    ASSERT_TRUE(PlayerPrefs::SetString("before", "x"));
+    {
+        LogCapture log;
+        PlayerPrefs::OpenStorage();
+        EXPECT_EQ(log.Count(), 0u) << "no file yet";
+    }
+    ASSERT_TRUE(PlayerPrefs::SetString("kept", "y"));
+    PlayerPrefs::Sync();
+    ASSERT_EQ(std::remove((library / "Preferences/MirelPlayerPrefs").c_str()), 0);
+    ASSERT_EQ(::mkdir((library / "Preferences/MirelPlayerPrefs").c_str(), 0700), 0);
+    LogCapture log;
+    PlayerPrefs::OpenStorage();
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_EQ(log.Entries()[0].type, kLogTypeError);
+    EXPECT_NE(log.Entries()[0].message.find("cannot be read or is damaged; the preferences start empty"), std::string::npos);
+    EXPECT_EQ(PlayerPrefs::GetString("kept", "none"), "none");
+    SetApplicationFolder(kLibraryFolder, "");
 }
