@@ -90,6 +90,11 @@ AnimationClip::~AnimationClip()
     m_PlayingStates.clear();
 }
 
+void AnimationClip::ForgetReadCompressedCurves()
+{
+    m_ReadCompressedCurves.reset();
+}
+
 void AnimationClip::RegisterClass()
 {
     if (Object::GetClassInfo(ClassID(Motion)) == nullptr)
@@ -183,6 +188,7 @@ void AnimationClip::SetCurve(const std::string& path, int classID, PPtr<CurveScr
     const bool transform = classID == ClassID(Transform);
     if (transform && (StartsWith(attribute, "m_LocalRotation") || StartsWith(attribute, "localRotation")))
     {
+        ForgetReadCompressedCurves();
         changed = SetTransformCurve(m_RotationCurves, path, attribute, curve, attribute == "m_LocalRotation" || attribute == "localRotation",
                                     "animation rotation", "m_LocalRotation", 4);
     }
@@ -233,6 +239,7 @@ void AnimationClip::SetCurve(const std::string& path, int classID, PPtr<CurveScr
 
 void AnimationClip::ClearCurves()
 {
+    ForgetReadCompressedCurves();
     m_RotationCurves.clear();
     m_PositionCurves.clear();
     m_ScaleCurves.clear();
@@ -250,6 +257,7 @@ void AnimationClip::AddEvent(const AnimationEvent& event)
 
 void AnimationClip::EnsureQuaternionContinuity()
 {
+    ForgetReadCompressedCurves();
     for (QuaternionCurve& record : m_RotationCurves)
         record.curve.EnsureQuaternionContinuity();
     if (s_DidModifyClipCallback != nullptr)
@@ -315,10 +323,15 @@ void AnimationClip::CompressRotationCurves(std::vector<CompressedAnimationCurve>
 
 void AnimationClip::DecompressRotationCurves(const std::vector<CompressedAnimationCurve>& compressed)
 {
+    ForgetReadCompressedCurves();
     m_RotationCurves.clear();
     m_RotationCurves.resize(compressed.size());
+    bool whole = true;
     for (size_t i = 0; i < compressed.size(); ++i)
-        compressed[i].DecompressQuaternionCurve(m_RotationCurves[i]);   // a refused curve stays empty (logged)
+        whole = compressed[i].DecompressQuaternionCurve(m_RotationCurves[i]) && whole;   // a refused curve stays empty (logged)
+    // Kept for writing only when every curve came out of it.
+    if (whole)
+        m_ReadCompressedCurves = std::make_unique<std::vector<CompressedAnimationCurve>>(compressed);
 }
 
 // ---- The clip constant ------------------------------------------------------------------------

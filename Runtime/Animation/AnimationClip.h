@@ -20,6 +20,7 @@
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Utilities/LinkedList.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -150,6 +151,10 @@ public:
     void CompressRotationCurves(std::vector<CompressedAnimationCurve>& compressed) const;
     // One rotation record per compressed curve, each decompressed into its record.
     void DecompressRotationCurves(const std::vector<CompressedAnimationCurve>& compressed);
+    // Whether the compressed rotation curves as read are kept for writing: compression is lossy
+    // and not repeatable (its key times and quaternions are quantised again), so a clip read
+    // from compressed data writes that data back unchanged until its rotation curves change.
+    bool KeepsReadCompressedCurves() const { return m_ReadCompressedCurves != nullptr; }
 
     // ---- Accessors ------------------------------------------------------------------------
 
@@ -173,7 +178,11 @@ public:
     const Events& GetEvents() const { return m_Events; }
     // For building clips directly (the data builder, CopyClipRange, tests); none of these
     // announce the change.
-    QuaternionCurves& GetRotationCurvesForEditing() { return m_RotationCurves; }
+    QuaternionCurves& GetRotationCurvesForEditing()
+    {
+        ForgetReadCompressedCurves();
+        return m_RotationCurves;
+    }
     Vector3Curves& GetPositionCurvesForEditing() { return m_PositionCurves; }
     Vector3Curves& GetScaleCurvesForEditing() { return m_ScaleCurves; }
     FloatCurves& GetFloatCurvesForEditing() { return m_FloatCurves; }
@@ -200,6 +209,7 @@ public:
 private:
     // Users told, range cache reset, hook called.
     void ClipWasModified();
+    void ForgetReadCompressedCurves();
     template<class TransferFunction>
     void TransferRotationCurves(TransferFunction& transfer);
     template<class TransferFunction>
@@ -221,6 +231,8 @@ private:
     MirelTorvaneAllocator m_ClipConstantAllocator;         // on the clip's memory label
     std::pair<float, float> m_CachedRange;                 // (+inf, -inf): not computed
     AABB m_Bounds;
+    // The compressed rotation curves as read, while the rotation curves are what they decompressed to.
+    std::unique_ptr<std::vector<CompressedAnimationCurve>> m_ReadCompressedCurves;
 };
 
 // Copies the curves of src between times a and b (either order) into new records of dst, each

@@ -63,6 +63,7 @@ void AnimationClip::TransferRotationCurves(TransferFunction& transfer)
         }
         else
         {
+            ForgetReadCompressedCurves();
             transfer.Transfer(m_RotationCurves, "m_RotationCurves");
             transfer.Transfer(compressed, "m_CompressedRotationCurves");
         }
@@ -73,7 +74,12 @@ void AnimationClip::TransferRotationCurves(TransferFunction& transfer)
         std::vector<CompressedAnimationCurve> compressed;
         if (m_Compressed)
         {
-            CompressRotationCurves(compressed);
+            // Written back as read while the rotation curves are unchanged (exact), else
+            // compressed from them.
+            if (m_ReadCompressedCurves != nullptr)
+                compressed = *m_ReadCompressedCurves;
+            else
+                CompressRotationCurves(compressed);
             transfer.Transfer(noRotations, "m_RotationCurves");
             transfer.Transfer(compressed, "m_CompressedRotationCurves");
         }

@@ -343,6 +343,20 @@ TEST_F(AnimationClipStoredFormTest, CompressedClipKeepsItsRotationsOnlyInTheComp
         }
         EXPECT_EQ(compressedStream, WriteClip(*copy));
     }
+    // What was read is written back until the rotation curves change; then they are compressed.
+    ClipHandle copy = ReadClip(compressedStream);
+    EXPECT_TRUE(copy->KeepsReadCompressedCurves());
+    const AnimationCurve w = FloatCurveOf({{0.0f, 1.0f}, {0.3f, 1.0f}});
+    copy->SetCurve("C", ClassID(Transform), PPtr<CurveScript>(), "m_LocalRotation.w", &w);
+    EXPECT_FALSE(copy->KeepsReadCompressedCurves());
+    ClipHandle changed = ReadClip(WriteClip(*copy));
+    ASSERT_EQ(3u, changed->GetRotationCurves().size());
+    EXPECT_EQ(2, changed->GetRotationCurves()[2].curve.GetKeyCount());
+    copy = ReadClip(compressedStream);
+    copy->ClearCurves();
+    EXPECT_FALSE(copy->KeepsReadCompressedCurves());
+    EXPECT_TRUE(ReadClip(WriteClip(*copy))->GetRotationCurves().empty());
+
     // An uncompressed clip writes an empty compressed list after its rotations.
     EXPECT_EQ(0, plainStream[header + rotationListSize] | plainStream[header + rotationListSize + 1]);
 }
