@@ -12,8 +12,9 @@
 
 namespace
 {
-// The standard CRC-32, through the animation library's name-hash table: over the low byte of each unit when every unit is ASCII, else
-// over the UTF-8 bytes; both agree for ASCII names.
+// The standard CRC-32, through the animation library's name-hash table (TorvaneSupport.h): over
+// the low byte of each unit when every unit is ASCII, else over the UTF-8 bytes; both agree for
+// ASCII names.
 int Animator_CUSTOM_StringToHash(MonoString* name)
 {
     if (name == nullptr)

@@ -1,4 +1,5 @@
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationCurveTransfer.h"
 #include "Runtime/Animation/ClipMuscleConstantTransfer.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"
@@ -9,6 +10,9 @@
 #include "tests/Runtime/Animation/AnimationClipTestSupport.h"
 #include "tests/Runtime/Serialize/TransferTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TempFolder.h"
+#include "Runtime/Serialize/FileCache.h"
+#include "Runtime/Utilities/File.h"
 
 #include <gtest/gtest.h>
 
@@ -475,5 +479,60 @@ TEST_F(AnimationClipStoredFormTest, StoredConstantSizeIsReservedOnlyAsFarAsTheDa
         EXPECT_LE(copy->GetClipAllocator().GetBlockUsableSize(0), stream.size() + 4096 + 4096);
         EXPECT_EQ(1.0f, copy->GetMuscleClip()->m_StopTime);
         EXPECT_EQ(stream, WriteClip(*copy));   // written as held
+    }
+}
+
+TEST_F(AnimationClipStoredFormTest, KeysInAResourceImageAreReferredToInPlace)
+{
+    // An image of 8 float keys (16 bytes each) after 16 bytes of something else, and the same
+    // keys 2 bytes further on, where floats do not lie at their alignment.
+    std::vector<Keyframe> keys;
+    for (int i = 0; i < 8; ++i)
+        keys.emplace_back(0.25f * static_cast<float>(i), static_cast<float>(i * i));
+    std::vector<uint8_t> content(16 + keys.size() * sizeof(Keyframe) + 2 + keys.size() * sizeof(Keyframe));
+    std::memcpy(content.data() + 16, keys.data(), keys.size() * sizeof(Keyframe));
+    const size_t unaligned = 16 + keys.size() * sizeof(Keyframe) + 2;
+    std::memcpy(content.data() + unaligned, keys.data(), keys.size() * sizeof(Keyframe));
+    TempFolder folder;
+    ASSERT_TRUE(WriteBytesToFile(content.data(), content.size(), folder / "clips.res"));
+    ResourceImage image(folder / "clips.res", false);
+    ASSERT_EQ(content.size(), image.GetSize());
+
+    struct Case
+    {
+        const char* name;
+        uint32_t offset;
+        bool inPlace;
+    };
+    const Case cases[] = {{"aligned", 16, true}, {"unaligned", static_cast<uint32_t>(unaligned), false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const TransferTest::Bytes bytes =
+            TransferTest::StreamBuilder().U32(static_cast<uint32_t>(keys.size())).U32(c.offset).I32(1).I32(2).Get();
+        const dynamic_array<uint8_t> array = TransferTest::ToArray(bytes);
+        MemoryCacheReader cacher(array);
+        AnimationCurve curve;
+        {
+            BinaryReadTransfer transfer;
+            CacheWrapReader& reader = transfer.GetCachedReader();
+            reader.InitRead(cacher, 0, array.size());
+            reader.SetResourceImages(nullptr, &image, nullptr);
+            reader.SetActiveResourceImage(&image);   // the next array lies in the image
+            transfer.Transfer(curve, "curve");
+            EXPECT_EQ(nullptr, reader.GetActiveResourceImage());
+            EXPECT_EQ(bytes.size(), reader.EndRead());
+        }
+        ASSERT_EQ(8, curve.GetKeyCount());
+        EXPECT_EQ(c.inPlace, !curve.GetKeys().owns_data());
+        if (c.inPlace)
+        {
+            EXPECT_EQ(static_cast<const void*>(image.GetData() + 16), static_cast<const void*>(curve.GetKeys().data()));
+        }
+        EXPECT_EQ(49.0f, curve.GetKey(7).value);
+        EXPECT_EQ(1.75f, curve.GetKey(7).time);
+        EXPECT_EQ(CurveWrap::Repeat, curve.GetPreInfinityInternal());
+        EXPECT_EQ(CurveWrap::Clamp, curve.GetPostInfinityInternal());
+        EXPECT_FLOAT_EQ(42.5f, curve.EvaluateClamped(1.625f));   // halfway from 36 to 49 with flat slopes
     }
 }
