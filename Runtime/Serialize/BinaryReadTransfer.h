@@ -229,6 +229,9 @@ void BinaryReadTransfer::TransferSTLStyleArray(Container& data, uint32_t metaFla
     {
         if constexpr (std::is_same_v<Container, dynamic_array<Element>> && std::is_trivially_default_constructible_v<Element>)
             data.resize_uninitialized(static_cast<size_t>(count));
+        else if constexpr (std::is_same_v<Container, dynamic_array<Element>> && ElementTraits::kIsPlainData &&
+                           std::is_trivially_copyable_v<Element>)
+            data.resize_for_overwrite(static_cast<size_t>(count));   // the block read below writes every element
         else
             data.resize(static_cast<size_t>(count));
         if constexpr (ElementTraits::kIsPlainData)
