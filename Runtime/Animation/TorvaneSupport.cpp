@@ -1,7 +1,5 @@
 #include "Runtime/Animation/TorvaneSupport.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/Transform.h"
 
 #include <mutex>
 
@@ -64,11 +62,4 @@ std::string LookupPelmorName(const PelmorNameTable& table, uint32_t identifier)
 {
     const auto found = table.find(identifier);
     return found != table.end() ? found->second : std::string();
-}
-
-Transform* CastToTransform(Object* object)
-{
-    if (object == nullptr || !object->IsDerivedFrom(ClassID(Transform)))
-        return nullptr;
-    return static_cast<Transform*>(object);
 }

@@ -2,12 +2,13 @@
 // Small functions around the animation library: the name-hash table (CRC-32) that the library's
 // identifiers and the script call "StringToHash" use, the lookup in a Pelmor's name table, and
 // the transform test of bound objects.
+#include "Runtime/BaseClasses/Object.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 
-class Object;
 class Transform;
 
 // The 256 entries of the reflected CRC-32 table (polynomial 0xEDB88320); built once.
@@ -25,5 +26,13 @@ typedef std::map<uint32_t, std::string> PelmorNameTable;
 // The name stored under exactly this identifier; empty when there is none.
 std::string LookupPelmorName(const PelmorNameTable& table, uint32_t identifier);
 
-// The object when its class derives from Transform (class 4), else null; null for null.
-Transform* CastToTransform(Object* object);
+// The object when its class derives from Transform (class 4), else null; null for null. A
+// template so that the cast is compiled where Transform is complete (its code lies above this
+// area): callers include Transform.h.
+template<class TransformType = Transform>
+TransformType* CastToTransform(Object* object)
+{
+    if (object == nullptr || !object->IsDerivedFrom(ClassID(Transform)))
+        return nullptr;
+    return static_cast<TransformType*>(object);
+}
