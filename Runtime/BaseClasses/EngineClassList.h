@@ -59,7 +59,7 @@ enum EngineClassCallbacks
     X(PhysicsManager,        ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Placeholder) \
     X(Collider,              ClassID(Component),           true,  kClassInit | kClassCleanup, Pending) \
     X(AnimationManager,      ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
-    X(AnimationClip,         ClassID(Motion),              false, kClassInit | kClassCleanup, Pending) \
+    X(AnimationClip,         ClassID(Motion),              false, kClassInit | kClassCleanup, Built) \
     X(TagManager,            ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(AudioListener,         ClassID(AudioBehaviour),      false, kClassInit | kClassCleanup, Pending) \
     X(AudioSource,           ClassID(AudioBehaviour),      false, kClassNoCallbacks, Built) \
@@ -95,4 +95,4 @@ enum EngineClassCallbacks
     X(NavMeshSettings,       ClassID(LevelGameManager),    false, kClassInit | kClassCleanup, Placeholder) \
     X(LightProbes,           ClassID(NamedObject),         false, kClassNoCallbacks, Built) \
     X(LODGroup,              ClassID(Component),           false, kClassInit | kClassCleanup, Built) \
-    X(Motion,                ClassID(NamedObject),         true,  kClassNoCallbacks, Pending)
+    X(Motion,                ClassID(NamedObject),         true,  kClassNoCallbacks, Built)

@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Audio/StandIn/AudioClip.h"
 #include "Runtime/Audio/StandIn/AudioSource.h"
 #include "Runtime/BaseClasses/Behaviour.h"
@@ -140,7 +141,6 @@ namespace
     constexpr PendingFieldRename kPendingFieldRenames[] = {
         {ClassID(Animation), "Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics"},
         {ClassID(Animation), "Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible"},
-        {ClassID(AnimationClip), "AnimationClip", "m_UseCompression", "m_Compressed"},
         {ClassID(PhysicsManager), "PhysicsManager", "m_BounceTreshold", "m_BounceThreshold"},
         {ClassID(MonoBehaviour), "GUISkin", "customStyles", "m_CustomStyles"},
     };

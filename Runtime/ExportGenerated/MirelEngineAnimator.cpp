@@ -1,19 +1,20 @@
 // Internal calls of MirelEngine.Animator: the name hash of animation states.
 #include "Runtime/ExportGenerated/InternalCall.h"
 
+#include "Runtime/Animation/TorvaneSupport.h"
+
 #include "Runtime/Mono/ScriptingStrings.h"
 
 #include <mono/metadata/object.h>
-
-#include <zlib.h>
 
 #include <cstdint>
 #include <string>
 
 namespace
 {
-// The standard CRC-32 (zlib's): over the low byte of each unit when every unit is ASCII, else
-// over the UTF-8 bytes; both agree for ASCII names.
+// The standard CRC-32, through the animation library's name-hash table (TorvaneSupport.h): over
+// the low byte of each unit when every unit is ASCII, else over the UTF-8 bytes; both agree for
+// ASCII names.
 int Animator_CUSTOM_StringToHash(MonoString* name)
 {
     if (name == nullptr)
@@ -25,8 +26,7 @@ int Animator_CUSTOM_StringToHash(MonoString* name)
         bytes.assign(units, units + length);
     else
         bytes = ScriptingStringToStdString(name);
-    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
-    return static_cast<int>(static_cast<uint32_t>(crc));
+    return static_cast<int>(ComputeNameHash(bytes));
 }
 }
 

@@ -17,7 +17,16 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
+
+namespace torvane
+{
+namespace memory
+{
+    class Allocator;
+}
+}
 
 static_assert(std::endian::native == std::endian::little, "object streams are little-endian and never swapped");
 
@@ -57,6 +66,11 @@ public:
     explicit BinaryReadTransfer(uint32_t flags = 0) : TransferBase(flags) {}
 
     CacheWrapReader& GetCachedReader() { return m_Reader; }
+
+    // The animation library's allocator that the clip constant's arrays are read into (the clip
+    // sets it before it reads its constant); null when none is set.
+    void SetTorvaneAllocator(torvane::memory::Allocator* allocator) { m_TorvaneAllocator = allocator; }
+    torvane::memory::Allocator* GetTorvaneAllocator() const { return m_TorvaneAllocator; }
 
     // Values whose stream form is their memory form (primitives, math values) move in one piece.
     template<class T>
@@ -146,6 +160,7 @@ private:
     void ReadArrayFromResourceImage(Container& data);
 
     CacheWrapReader m_Reader;
+    torvane::memory::Allocator* m_TorvaneAllocator = nullptr;   // borrowed
     // Set between the two halves of raw bytes that live in a resource image.
     const uint8_t* m_TypelessImageData = nullptr;
     size_t m_TypelessImageSize = 0;
@@ -157,13 +172,22 @@ void BinaryReadTransfer::ReadArrayFromResourceImage(Container& data)
     typedef typename Container::value_type Element;
     size_t byteCount = 0;
     const uint8_t* bytes = ReadResourceImageRange(SerializeTraits<Element>::kIsPlainData ? sizeof(Element) : MinimumStreamSize<Element>(), byteCount);
-    if constexpr (SerializeDetail::IsExternalByteArray<Container>::value)
+    if constexpr (SerializeDetail::IsExternalArray<Container>::value)
     {
-        // The array refers to the image's bytes; the image outlives the objects read from it.
-        if (bytes != nullptr)
-            data.assign_external(const_cast<uint8_t*>(bytes), const_cast<uint8_t*>(bytes) + byteCount);
-        else
+        // The array refers to the image's elements; the image outlives the objects read from it.
+        // Elements that do not lie at their alignment in the image are copied instead.
+        Element* elements = reinterpret_cast<Element*>(const_cast<uint8_t*>(bytes));
+        const size_t count = byteCount / sizeof(Element);
+        if (bytes == nullptr)
             data.clear();
+        else if (reinterpret_cast<uintptr_t>(bytes) % alignof(Element) == 0)
+            data.assign_external(elements, elements + count);
+        else
+        {
+            data.resize(count);
+            if (count != 0)
+                std::memcpy(static_cast<void*>(data.data()), bytes, count * sizeof(Element));
+        }
     }
     else
     {
@@ -205,6 +229,9 @@ void BinaryReadTransfer::TransferSTLStyleArray(Container& data, uint32_t metaFla
     {
         if constexpr (std::is_same_v<Container, dynamic_array<Element>> && std::is_trivially_default_constructible_v<Element>)
             data.resize_uninitialized(static_cast<size_t>(count));
+        else if constexpr (std::is_same_v<Container, dynamic_array<Element>> && ElementTraits::kIsPlainData &&
+                           std::is_trivially_copyable_v<Element>)
+            data.resize_for_overwrite(static_cast<size_t>(count));   // the block read below writes every element
         else
             data.resize(static_cast<size_t>(count));
         if constexpr (ElementTraits::kIsPlainData)

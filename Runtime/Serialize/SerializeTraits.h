@@ -223,4 +223,9 @@ namespace SerializeDetail
     struct IsExternalByteArray : std::false_type {};
     template<>
     struct IsExternalByteArray<dynamic_array<uint8_t>> : std::true_type {};
+
+    // Arrays of plain elements that may refer to a resource image's elements in place: byte
+    // arrays, and the arrays whose element types specialise this (the keys of curves).
+    template<class Container>
+    struct IsExternalArray : IsExternalByteArray<Container> {};
 }

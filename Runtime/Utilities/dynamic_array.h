@@ -153,6 +153,15 @@ public:
         m_Size = size;
     }
 
+    // Sets the size without constructing new elements, for a caller that overwrites every new
+    // element at once (a block read): for trivially copyable types only.
+    void resize_for_overwrite(size_t size)
+    {
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+        reserve(size);
+        m_Size = size;
+    }
+
     void clear()
     {
         if (!m_Owned)

@@ -29,6 +29,8 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "tools/databuilder/AnimationClipBuilder.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -1191,6 +1193,33 @@ namespace
         }
     }
 
+    // ---- Animation clips ------------------------------------------------------------------------
+
+    // Clips of the data builder written through their own stored form: one key, a few, plain
+    // and compressed rotations, a humanoid clip with a long constant, and an empty clip (its
+    // default constant).
+    void AnimationClipSeeds()
+    {
+        const DataBuilder::AnimationClipDescription clips[] = {
+            {"one-key", 1, false, 1}, {"walk", 8, false, 1}, {"compressed", 12, true, 1}, {"humanoid", 40, false, 3},
+        };
+        auto write = [](const char* name, AnimationClip& clip) {
+            dynamic_array<uint8_t> stream(kMemDynamicArray);
+            WriteObjectToVector(clip, stream, 0);
+            Seed(name, Bytes(stream.begin(), stream.end()));
+        };
+        for (const DataBuilder::AnimationClipDescription& description : clips)
+        {
+            AnimationClip* clip = static_cast<AnimationClip*>(CreateObjectOfClass(ClassID(AnimationClip), 0, kMemBaseObject, kCreateObjectDefault));
+            DataBuilder::FillAnimationClip(*clip, description);
+            write(description.name, *clip);
+            DeleteObjectWithLabel(clip);
+        }
+        AnimationClip* empty = static_cast<AnimationClip*>(CreateObjectOfClass(ClassID(AnimationClip), 0, kMemBaseObject, kCreateObjectDefault));
+        write("empty", *empty);
+        DeleteObjectWithLabel(empty);
+    }
+
     // ---- Command lines -----------------------------------------------------------------------
 
     void CommandLineSeeds()
@@ -1355,6 +1384,7 @@ int main(int argc, char** argv)
         {"serialized_file", SerializedFileSeeds}, {"persistent_load", PersistentLoadSeeds},
         {"container_streams", ContainerStreamSeeds}, {"glsl_fog", GLSLFogSeeds}, {"glsl_program", GLSLProgramSeeds},
         {"user_defaults", UserDefaultsSeeds}, {"texture2d", Texture2DSeeds}, {"mesh", MeshSeeds}, {"font", FontSeeds}, {"render_texture", RenderTextureSeeds},
+        {"animation_clip", AnimationClipSeeds},
         {"command_line", CommandLineSeeds},       {"input_script", InputScriptSeeds},
         {"web_stream", WebStreamSeeds},           {"cache_info", CacheInfoSeeds},
         {"shader_text", ShaderTextSeeds},         {"response_headers", ResponseHeaderSeeds},

@@ -1,5 +1,7 @@
 #include "tools/databuilder/LevelDataBuilder.h"
 
+#include "tools/databuilder/AnimationClipBuilder.h"
+
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -449,5 +451,7 @@ namespace DataBuilder
         AddPlayerScreen(store, files, LevelFile(0), SharedAssetsFile(0));
         if (gameHost != nullptr)
             AddGameHost(store, files, *gameHost);
+        // The first level's animation clips, after everything else too.
+        AddLevelAnimationClips(store, files, LevelFile(0));
     }
 }

@@ -2,5 +2,5 @@
 
 void SampleAnimation(GameObject&, AnimationClip&, float, int)
 {
-    // A stand-in clip has no curves: nothing to bind, nothing moves.
+    // No curve binding yet: nothing to bind, nothing moves.
 }

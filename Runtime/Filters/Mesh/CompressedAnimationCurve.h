@@ -28,7 +28,11 @@ public:
     bool IsConsistent(std::string* problem = nullptr) const;
     void SetRaw(uint32_t numItems, std::vector<uint8_t> data) { m_NumItems = numItems; m_Data = std::move(data); }
 
-    DECLARE_SERIALIZE_NO_PPTR(PackedQuatVector)
+    // Stored under the type name of the bit vectors ("PackedBitVector").
+    static constexpr bool kMightContainPPtr = false;
+    static const char* GetTypeString() { return "PackedBitVector"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
 private:
     uint32_t m_NumItems = 0;

@@ -151,14 +151,14 @@ namespace
 
     TEST_F(AfterLoadQueueTest, ObjectsDestroyedByAnEarlierCallAreSkippedUnlessTheyCanBeLoaded)
     {
-        // AnimationClip is not built yet, so the fake persistent manager loads a FakeObject for it.
+        // Rigidbody is not built yet, so the fake persistent manager loads a FakeObject for it.
         FakePersistentManager persistent;
-        persistent.stored[40008] = ClassID(AnimationClip);
+        persistent.stored[40008] = ClassID(Rigidbody);
         AfterLoadQueue queue;
         FakeObject* destroyer = Make(ClassID(TimeManager), 40002);
-        FakeObject* gone = Make(ClassID(AnimationClip), 40006);        // nobody can load it again
-        FakeObject* reloadable = Make(ClassID(AnimationClip), 40008);  // stored in a file
-        FakeObject* survivor = Make(ClassID(AnimationClip), 40010);
+        FakeObject* gone = Make(ClassID(Rigidbody), 40006);        // nobody can load it again
+        FakeObject* reloadable = Make(ClassID(Rigidbody), 40008);  // stored in a file
+        FakeObject* survivor = Make(ClassID(Rigidbody), 40010);
         destroyer->onAfterLoad = [](FakeObject*) {
             DeleteObjectImmediate(Object::FindByInstanceID(40006));
             DeleteObjectImmediate(Object::FindByInstanceID(40008));

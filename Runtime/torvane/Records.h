@@ -1,0 +1,271 @@
+#pragma once
+// The shared records of the library: poses, value layouts and value sets, and the catalogue of
+// definitions (read-only records built once per asset and shared by every animator that uses
+// the asset). Arrays inside records are a 32-bit count followed by an OffsetPtr to the first
+// element. The fields given here are those that several parts of the library read; the code
+// that evaluates a record adds the fields only it reads.
+#include "Runtime/torvane/OffsetPtr.h"
+#include "Runtime/torvane/Xform.h"
+
+#include <cstdint>
+
+namespace torvane
+{
+    // ---- Poses ----------------------------------------------------------------------------
+
+    // A skeleton's pose: one xform per node (identity when made).
+    struct RigPose
+    {
+        uint32_t m_Count = 0;
+        OffsetPtr<xform> m_X;
+    };
+
+    struct alignas(16) HumanGoal
+    {
+        xform m_X;
+        float m_WeightT;
+        float m_WeightR;
+    };
+
+    inline constexpr int kHandDoFCount = 20;
+    inline constexpr int kBodyDoFCount = 52;
+    inline constexpr int kGoalCount = 4;
+
+    struct alignas(16) HandPose
+    {
+        xform m_GrabX;
+        float m_DoFArray[kHandDoFCount];
+        float m_Override;
+        float m_CloseOpen;
+        float m_InOut;
+        float m_Grab;
+    };
+
+    // A humanoid's pose in muscle space.
+    struct alignas(16) HumanPose
+    {
+        xform m_RootX;
+        float4 m_LookAtPosition;
+        float4 m_LookAtWeight;
+        HumanGoal m_GoalArray[kGoalCount];
+        HandPose m_LeftHandPose;
+        HandPose m_RightHandPose;
+        float m_DoFArray[kBodyDoFCount];
+    };
+
+    // Transforms identity, every other value zero.
+    void ResetHumanPose(HumanPose& pose);
+
+    // ---- Value layouts and values ---------------------------------------------------------
+
+    // Value types that take a slot in a ValueSet.
+    enum ValueType : uint32_t
+    {
+        kVectorType = 0,
+        kFloatType = 1,
+        kIntType = 3,
+        kBoolType = 4,
+        kLastType = 6,   // the default: no slot
+    };
+
+    // One animated or parameter value: four 32-bit words.
+    struct ValueConstant
+    {
+        uint32_t m_ID;       // name hash
+        uint32_t m_TypeID;   // plug identifier of the bound property
+        uint32_t m_Type;     // ValueType; other values take no slot
+        uint32_t m_Index;    // slot in the ValueSet array of that type
+    };
+    static_assert(sizeof(ValueConstant) == 16);
+
+    struct ValueArrayConstant
+    {
+        uint32_t m_Count = 0;
+        OffsetPtr<ValueConstant> m_ValueArray;
+    };
+
+    // The values a ValueArrayConstant lays out, one array per type.
+    struct ValueSet
+    {
+        uint32_t m_BoolCount = 0;
+        OffsetPtr<uint8_t> m_BoolValues;     // one byte each
+        uint32_t m_IntCount = 0;
+        OffsetPtr<int32_t> m_IntValues;
+        uint32_t m_FloatCount = 0;
+        OffsetPtr<float> m_FloatValues;
+        uint32_t m_VectorCount = 0;
+        OffsetPtr<float4> m_VectorValues;    // 16-byte aligned
+    };
+
+    // A ValueSet with as many zeroed slots of each type as the layout has entries of it; null
+    // when an allocation fails (what was taken is given back).
+    ValueSet* CreateValueSet(const ValueArrayConstant* layout, memory::Allocator& allocator);
+    // Frees the arrays, then the set; nothing for null.
+    void DestroyValueSet(ValueSet* set, memory::Allocator& allocator);
+
+    // ---- Definitions ----------------------------------------------------------------------
+
+    struct SkeletonNode
+    {
+        int32_t m_ParentId;
+        int32_t m_AxesId;
+    };
+
+    // A node hierarchy.
+    struct SkeletonDefinition
+    {
+        uint32_t m_Count = 0;
+        OffsetPtr<SkeletonNode> m_Node;
+        uint32_t m_IDCount = 0;
+        OffsetPtr<uint32_t> m_ID;            // name hash per node
+        uint32_t m_AxesCount = 0;
+        OffsetPtr<float4> m_AxesArray;
+    };
+
+    // The humanoid part of a Pelmor.
+    struct HumanDefinition
+    {
+        xform m_RootX;
+        OffsetPtr<SkeletonDefinition> m_Skeleton;   // a node count of 0: no usable human
+        float m_Scale;
+        float m_FeetSpacing;
+        uint8_t m_HasLeftHand;
+        uint8_t m_HasRightHand;
+    };
+
+    // The rig an animator animates.
+    struct PelmorDefinition
+    {
+        OffsetPtr<SkeletonDefinition> m_AvatarSkeleton;
+        OffsetPtr<RigPose> m_DefaultPose;
+        OffsetPtr<HumanDefinition> m_Human;          // null for a generic Pelmor
+        uint32_t m_HumanSkeletonIndexCount = 0;
+        OffsetPtr<uint32_t> m_HumanSkeletonIndexArray;
+        int32_t m_RootMotionBoneIndex = -1;
+    };
+
+    struct BoneMaskDefinition;
+    struct BlendTreeDefinition;
+    struct StateDefinition;
+    struct StateMachineDefinition;
+
+    struct LayerDefinition
+    {
+        uint32_t m_StateMachineIndex;
+        uint32_t m_MotionSetIndex;
+        uint64_t m_HumanMask;
+        OffsetPtr<BoneMaskDefinition> m_BoneMask;
+        uint32_t m_LayerBlendingMode;               // 0 override, 1 additive
+    };
+
+    struct ControllerDefinition
+    {
+        uint32_t m_LayerCount = 0;
+        OffsetPtr<OffsetPtr<LayerDefinition>> m_LayerArray;
+        uint32_t m_StateMachineCount = 0;
+        OffsetPtr<OffsetPtr<StateMachineDefinition>> m_StateMachineArray;
+        OffsetPtr<ValueArrayConstant> m_Values;
+        OffsetPtr<ValueSet> m_DefaultValues;
+    };
+
+    struct StateMachineDefinition
+    {
+        uint32_t m_StateCount = 0;
+        OffsetPtr<OffsetPtr<StateDefinition>> m_StateArray;
+    };
+
+    // One 16-byte leaf entry per motion set; its first word is the number of leaves.
+    struct LeafEntry
+    {
+        uint32_t m_Count;
+        uint32_t m_Words[3];
+    };
+
+    struct BlendTreeDefinition
+    {
+        uint32_t m_NodeCount = 0;
+        OffsetPtr<uint32_t> m_NodeArray;            // node records of the blend tree weights
+    };
+
+    struct StateDefinition
+    {
+        uint32_t m_LeafCount = 0;
+        OffsetPtr<LeafEntry> m_LeafArray;
+        uint32_t m_BlendTreeCount = 0;
+        OffsetPtr<OffsetPtr<BlendTreeDefinition>> m_BlendTreeArray;
+    };
+
+    struct BoneWeight
+    {
+        uint32_t m_Index;   // path hash (definition) or skeleton node index (runtime)
+        float m_Weight;
+    };
+
+    struct BoneMaskDefinition
+    {
+        uint32_t m_Count = 0;
+        OffsetPtr<BoneWeight> m_Data;
+    };
+
+    struct BoneMask
+    {
+        uint32_t m_Count = 0;
+        OffsetPtr<BoneWeight> m_Data;
+    };
+
+    // ---- Defaults of the typed allocations ------------------------------------------------
+
+    template<>
+    struct RecordDefaults<HumanPose>
+    {
+        static constexpr bool kHasDefaults = true;
+        static void Write(HumanPose& pose) { ResetHumanPose(pose); }
+    };
+    template<>
+    struct RecordDefaults<RigPose>
+    {
+        static constexpr bool kHasDefaults = true;
+        static void Write(RigPose& pose) { pose.m_Count = 0; pose.m_X.Set(nullptr); }
+    };
+    template<>
+    struct RecordDefaults<BoneMask>
+    {
+        static constexpr bool kHasDefaults = true;
+        static void Write(BoneMask& mask) { mask.m_Count = 0; mask.m_Data.Set(nullptr); }
+    };
+    template<>
+    struct RecordDefaults<ValueSet>
+    {
+        static constexpr bool kHasDefaults = true;
+        static void Write(ValueSet& set)
+        {
+            set.m_BoolCount = set.m_IntCount = set.m_FloatCount = set.m_VectorCount = 0;
+            set.m_BoolValues.Set(nullptr);
+            set.m_IntValues.Set(nullptr);
+            set.m_FloatValues.Set(nullptr);
+            set.m_VectorValues.Set(nullptr);
+        }
+    };
+    template<>
+    struct RecordDefaults<BoneWeight>   // pairs of 32-bit words
+    {
+        static constexpr bool kHasDefaults = true;
+        static void Write(BoneWeight& pair) { pair.m_Index = 0; pair.m_Weight = 0.0f; }
+    };
+    template<>
+    struct RecordDefaults<ValueArrayConstant>
+    {
+        static constexpr bool kHasDefaults = true;
+        static void Write(ValueArrayConstant& layout) { layout.m_Count = 0; layout.m_ValueArray.Set(nullptr); }
+    };
+    template<>
+    struct RecordDefaults<ValueConstant>
+    {
+        static constexpr bool kHasDefaults = true;
+        static void Write(ValueConstant& value) { value = ValueConstant {0, 0, kLastType, 0}; }
+    };
+
+    // RigPose of a skeleton: nodeCount identity transforms; null when an allocation fails.
+    RigPose* CreateRigPose(uint32_t nodeCount, memory::Allocator& allocator);
+    void DestroyRigPose(RigPose* pose, memory::Allocator& allocator);
+}

@@ -1,0 +1,115 @@
+// Reading animation clips from their stored form: clips of the data builder (three rotation,
+// one position, one scale and two float curves, events and a clip constant whose dense clip
+// samples the float curves) with 1,000 and 100,000 keys per curve, each read into a new clip
+// (made, read, deleted), against a plain copy of the same key bytes (every curve's keys and the
+// dense samples, each into a new allocation of its own, then freed) in the same run. Prints the
+// time per clip and the ratio (goal <= 1.5x).
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/torvane/ClipConstant.h"
+#include "bench/RatioReporter.h"
+#include "tools/databuilder/AnimationClipBuilder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct StoredClip
+{
+    dynamic_array<uint8_t> stream;
+    std::vector<std::vector<uint8_t>> keyBytes;   // each key array's bytes, as the stream holds them
+};
+
+StoredClip& Stored(int keys)
+{
+    static std::vector<std::pair<int, StoredClip*>> clips;
+    for (auto& [count, clip] : clips)
+        if (count == keys)
+            return *clip;
+    AnimationClip* clip = static_cast<AnimationClip*>(CreateObjectOfClass(ClassID(AnimationClip), 0, kMemBaseObject, kCreateObjectDefault));
+    const DataBuilder::AnimationClipDescription description = {"Bench", keys, false, 1};
+    DataBuilder::FillAnimationClip(*clip, description);
+    StoredClip* stored = new StoredClip;
+    WriteObjectToVector(*clip, stored->stream, 0);
+    auto add = [&](const void* data, size_t size) {
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        stored->keyBytes.emplace_back(bytes, bytes + size);
+    };
+    for (const QuaternionCurve& record : clip->GetRotationCurves())
+        add(record.curve.GetKeys().data(), record.curve.GetKeys().size() * sizeof(AnimationCurveQuat::KeyframeType));
+    for (const auto* list : {&clip->GetPositionCurves(), &clip->GetScaleCurves()})
+        for (const AnimationClip::Vector3Curve& record : *list)
+            add(record.curve.GetKeys().data(), record.curve.GetKeys().size() * sizeof(AnimationCurveVec3::KeyframeType));
+    for (const AnimationClip::FloatCurve& record : clip->GetFloatCurves())
+        add(record.curve.GetKeys().data(), record.curve.GetKeys().size() * sizeof(Keyframe));
+    const torvane::DenseClip& dense = clip->GetMuscleClip()->m_Clip->m_DenseClip;
+    add(dense.m_SampleArray.Get(), dense.m_SampleArrayCount * sizeof(float));
+    DeleteObjectWithLabel(clip);
+    clips.emplace_back(keys, stored);
+    return *stored;
+}
+
+void BM_ReadClip(benchmark::State& state)
+{
+    const StoredClip& stored = Stored(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        AnimationClip* clip = static_cast<AnimationClip*>(CreateObjectOfClass(ClassID(AnimationClip), 0, kMemBaseObject, kCreateObjectDefault));
+        ReadObjectFromVector(*clip, stored.stream, 0);
+        benchmark::DoNotOptimize(clip->GetFloatCurves().data());
+        DeleteObjectWithLabel(clip);
+    }
+}
+
+void BM_CopyKeyBytes(benchmark::State& state)
+{
+    const StoredClip& stored = Stored(static_cast<int>(state.range(0)));
+    std::vector<void*> copies(stored.keyBytes.size());
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < stored.keyBytes.size(); ++i)
+        {
+            copies[i] = MIREL_MALLOC_ALIGNED(kMemDynamicArray, stored.keyBytes[i].size(), 16);
+            std::memcpy(copies[i], stored.keyBytes[i].data(), stored.keyBytes[i].size());
+        }
+        benchmark::ClobberMemory();
+        for (void* copy : copies)
+            MIREL_FREE(kMemDynamicArray, copy);
+    }
+}
+}
+
+BENCHMARK(BM_ReadClip)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyKeyBytes)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    InitializeEngine();
+    benchmark::Initialize(&argc, argv);
+    constexpr int kRounds = 3;
+    // The reporter keeps the best time by function name: run each key count on its own.
+    std::printf("Reading a clip against copying its key bytes (us per clip):\n");
+    std::vector<std::string> lines;
+    for (int keys : {1000, 100000})
+    {
+        RatioReporter rounds;
+        const std::string filter = "/" + std::to_string(keys) + "$";
+        for (int round = 0; round < kRounds; ++round)
+            benchmark::RunSpecifiedBenchmarks(&rounds, ".*" + filter);
+        const double read = rounds.cpuTime["BM_ReadClip"], copy = rounds.cpuTime["BM_CopyKeyBytes"];
+        const StoredClip& stored = Stored(keys);
+        char line[200];
+        std::snprintf(line, sizeof(line), "  %6d keys per curve (%zu stream bytes): read %9.1f us, copy %9.1f us  (%.2fx; goal <= 1.5x)", keys,
+                      stored.stream.size(), read, copy, copy > 0 ? read / copy : 0.0);
+        lines.push_back(line);
+    }
+    for (const std::string& line : lines)
+        std::printf("%s\n", line.c_str());
+    benchmark::Shutdown();
+    return 0;
+}
