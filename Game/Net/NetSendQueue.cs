@@ -49,6 +49,16 @@ namespace Game.Net
                     taken = null;
         }
 
+        // Tests start from an empty queue (the shared transport keeps its queue across them).
+        internal void Clear()
+        {
+            lock (messages)
+            {
+                messages.Clear();
+                taken = null;
+            }
+        }
+
         // The taken message goes back to the front: its connection closed before writing it.
         internal void PutBack(NetMessage message)
         {

@@ -1,3 +1,4 @@
+using Game.Net;
 using Game.UI;
 
 namespace Game.Screens
@@ -10,9 +11,26 @@ namespace Game.Screens
         // Width of the current map in tiles; 0 before a map is entered.
         public static short WidthTiles;
 
+        // The current map's code (-1 none) and the two that follow it.
+        public static int mapCode = -1;
+        public static int nextMapCode;
+        public static int nextArea;
+        // Where the player stood, sent with the map entry request.
+        public static short savedX;
+        public static short savedY;
+
         public World()
         {
             StandInLog.Call("World created");
+        }
+
+        public void SetTileImage(sbyte kind, sbyte[] bytes) { StandInValues.Call("World.SetTileImage", kind, bytes.Length + " bytes"); }
+        public void StartEffect(sbyte kind) { StandInValues.Call("World.StartEffect", kind); }
+
+        public void EnterMap(int code, int b)
+        {
+            StandInValues.Call("World.EnterMap", code, b);
+            mapCode = code;
         }
     }
 }
