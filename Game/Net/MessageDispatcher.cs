@@ -468,6 +468,15 @@ namespace Game.Net
             return bytes;
         }
 
+        // A 32-bit count of raw bytes: more than the body still holds is a damaged body (the
+        // bytes past the end would all read 0), refused before anything is allocated for it.
+        static sbyte[] ReadBytesOfInt(ByteReader r, int n)
+        {
+            if (n > r.Available())
+                throw new FormatException("A count of " + n + " bytes where the body holds " + Math.Max(r.Available(), 0));
+            return ReadBytes(r, n);
+        }
+
         // Every byte that remains.
         static sbyte[] ReadRest(ByteReader r)
         {
@@ -578,10 +587,10 @@ namespace Game.Net
         static void ReadAssetSet(ByteReader r)
         {
             sbyte b = r.ReadByte();
-            sbyte[] imageBytes = ReadBytes(r, r.ReadInt());
+            sbyte[] imageBytes = ReadBytesOfInt(r, r.ReadInt());
             int m = r.ReadInt();
             sbyte b2 = r.ReadByte();
-            sbyte[] bytes = ReadBytes(r, m);
+            sbyte[] bytes = ReadBytesOfInt(r, m);
             ObjectList entries = new ObjectList();
             int k = r.ReadByte();
             for (int i = 0; i < k; i++)

@@ -577,3 +577,36 @@ TEST_F(MessageDispatcherTest, TheMainBuildersWriteTheirFieldsInOrder)
     for (const char* secret : {"name-text", "secret-text", "extra-text"})
         EXPECT_EQ(log.CountContaining(secret), 0u) << secret;
 }
+
+// -84: a placement whose definition the cache lacks asks for it (one -84 request with the
+// identifier) and still reaches the screen; once the definition has come, a placement asks
+// nothing.
+TEST_F(MessageDispatcherTest, APlacementAsksForAMissingSpriteDefinition)
+{
+    const Wire placement = Body().Byte(0).Byte(9).Byte(1).Byte(7).Short(300).Byte(0).Short(5).Short(6);
+    LogCapture log;
+    Dispatch(-84, placement);
+    EXPECT_EQ(DInt("SendQueued"), 1);
+    Dispatch(-84, Body().Byte(1).Byte(9).Short(0).Byte(1).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(0).Byte(2).Byte(-1).Byte(1));
+    Dispatch(-84, placement);
+    EXPECT_EQ(DInt("SendQueued"), 1) << "the definition is cached";
+    const std::vector<std::string> lines = StandInLines(log);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], lines[2]);
+    EXPECT_EQ(lines[1], "GameDataCache.AddSpriteDefinition {flags=[-1, 1] frames=[{id=1 x=2 y=3 width=4 height=5 imageId=0}] image=null sequences=[] id=9}");
+}
+
+// -92's picture and byte counts are 32-bit: a count beyond what the body holds is refused
+// before anything is allocated for it (its bytes would all read 0).
+TEST_F(MessageDispatcherTest, AnAssetSetCountBeyondTheBodyIsRefused)
+{
+    for (int32_t count : {0x7FFFFFFF, 0x10000000, 3})
+    {
+        SCOPED_TRACE(count);
+        LogCapture log;
+        Dispatch(-92, Body().Byte(1).Int(count).Byte(1).Byte(2));
+        EXPECT_EQ(Errors(log), 1u);
+        EXPECT_TRUE(log.Contains("A count of " + std::to_string(count) + " bytes where the body holds 2"));
+        EXPECT_EQ(StandInLines(log), std::vector<std::string> {});
+    }
+}
