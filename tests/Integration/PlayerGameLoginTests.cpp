@@ -38,9 +38,11 @@ protected:
     }
 
     // The peer through a shell that says its process id (the peer replaces the shell), so that
-    // the test stops exactly the process it started; the peer's port, 0 when it did not start.
-    int StartPeer(RunningPlayer& peer, const std::string& script)
+    // the test stops exactly the process it started (TearDown, before the peer's output reader
+    // waits for its end); the peer's port, 0 when it did not start.
+    int StartPeer(const std::string& script)
     {
+        RunningPlayer& peer = m_Peer;
         const std::string command = "-c 'echo peer pid $$; exec \"" MIREL_GAMEPEER_PATH "\" -script \"" + script + "\"'";
         if (!peer.Start(command, "/bin/sh"))
             return 0;
@@ -60,6 +62,7 @@ protected:
 
     PlayerBundle m_Bundle;
     TempFolder m_Home;
+    RunningPlayer m_Peer;
     pid_t m_PeerPid = 0;
 };
 
@@ -90,8 +93,8 @@ TEST_F(PlayerGameLoginTest, TheLoginSequenceFollowsTheKeyAndThePlayerRecordIsAcc
     record.balance = 1000;
     const std::string script = m_Home / "login.txt";
     std::ofstream(script) << "on -86 send -4 " << gamepeer::Hex(gamepeer::PlayerRecordBody(record)) << "\non -70 send -1 09\n";
-    RunningPlayer peer;
-    const int port = StartPeer(peer, script);
+    const int port = StartPeer(script);
+    RunningPlayer& peer = m_Peer;
     ASSERT_GT(port, 0) << peer.Output();
 
     const DrivenRun run = Drive("login", "-server 127.0.0.1:" + std::to_string(port) + " -seconds 60");
