@@ -4,7 +4,9 @@
 // player record against the local game-server peer (tools/gamepeer, in this process); the main
 // request builders as (call, frame) checked by the peer. Every wait is on the peer's record or
 // the transport's queue.
+#include "tests/Game/GameLevelTest.h"
 #include "tests/Game/GameTestModule.h"
+#include "tests/Support/EncodedImages.h"
 #include "tests/Support/LogCapture.h"
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerLogin.h"
@@ -609,4 +611,58 @@ TEST_F(MessageDispatcherTest, AnAssetSetCountBeyondTheBodyIsRefused)
         EXPECT_TRUE(log.Contains("A count of " + std::to_string(count) + " bytes where the body holds 2"));
         EXPECT_EQ(StandInLines(log), std::vector<std::string> {});
     }
+}
+
+// Image bytes become images: -98 stores a picture of the cache under its key text; -92 makes
+// the loading screen's sprite sheet of square frames of 16 times the display scale, with the
+// reload command, and starts the loading screen; the reload runs -93 with the set's byte and the
+// current entry's kind.
+// In the player's engine (textures need its graphics device): a level of the tests' own.
+class MessageDispatcherImageTest : public GameLevelTest
+{
+protected:
+    void SetUp() override
+    {
+        SetUpLevel("gamesurface", "SurfaceCaseBehaviour", "SurfaceCases");
+        if (!HasFatalFailure())
+            DCall("Reset");
+    }
+    void TearDown() override
+    {
+        DCall("Disconnect");
+        GameLevelTest::TearDown();
+    }
+};
+
+TEST_F(MessageDispatcherImageTest, ImageBytesBecomeThePicturesAndTheLoadingScreensSheet)
+{
+    EncodedImages::PNGDescription description;
+    description.width = 64;
+    description.height = 32;
+    description.rows = EncodedImages::PatternRows8(64, 32, 3);
+    const EncodedImages::Bytes png = EncodedImages::WritePNG(description);
+    ASSERT_FALSE(png.empty());
+    const Wire image(png.begin(), png.end());
+
+    LogCapture log;
+    Dispatch(-98, Concat(Body().Short(12).Short(static_cast<int>(image.size())), image));
+    EXPECT_EQ(StandInLines(log), std::vector<std::string> {"GameDataCache.StorePicture '12' image 64x32"});
+
+    log.Clear();
+    Dispatch(-92, Concat(Concat(Body().Byte(4).Int(static_cast<int>(image.size())), image),
+                         Body().Int(2).Byte(9).Byte(1).Byte(2).Byte(1).Byte(3).Short(5).String("set").Byte(1).Byte(2)));
+    EXPECT_EQ(Errors(log), 0u);
+    const std::vector<std::string> lines = StandInLines(log);
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string prepare = "AssetLoadingScreen.Prepare '32x32 frames' [1, 2] [{name='set' a=1 b=2 kind=3 number=5 phase=";
+    EXPECT_EQ(lines[0].substr(0, prepare.size()), prepare) << lines[0];
+    const std::string end = "}] 9 32 'Reload'";
+    ASSERT_GT(lines[0].size(), prepare.size() + end.size());
+    EXPECT_EQ(lines[0].substr(lines[0].size() - end.size()), end) << lines[0];
+    EXPECT_EQ(lines[1], "AssetLoadingScreen.Start");
+
+    ASSERT_EQ(DInt("SendQueued"), 0);
+    DCall("RunReload");
+    EXPECT_EQ(DInt("SendQueued"), 1);
+    EXPECT_EQ(DStr("Pending"), "kind 3 set 4");
 }

@@ -125,6 +125,14 @@ namespace GameTests
             GameController.MessageBox.Commands[index].Action.Run();
         }
 
+        // The loading screen's reload command (made by -92).
+        public static void RunReload()
+        {
+            new ReloadAction(4).Run();
+        }
+
+        public static string Pending() { return "kind " + GameScreen.pendingKind + " set " + GameScreen.pendingSet; }
+
         public static int GameMode() { return GameSettings.GameMode; }
         public static void SetGameMode(int mode) { GameSettings.GameMode = mode; }
         public static int LinkOffered() { return ResponseApplier.linkOffered; }
