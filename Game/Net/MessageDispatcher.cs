@@ -572,7 +572,7 @@ namespace Game.Net
                 for (int i = 0; i < count; i++)
                 {
                     MapMarker marker = new MapMarker();
-                    marker.visible = 1;
+                    marker.visible = true;
                     marker.a = r.ReadByte();
                     marker.kind = r.ReadByte();
                     marker.x = r.ReadByte();

@@ -81,20 +81,6 @@ namespace Game.Net
         public short a, b, c, d, e;
     }
 
-    // A marker of the -93 area entry (also of the area messages).
-    public class MapMarker
-    {
-        public int x;
-        public int y;
-        public byte visible;
-        public int a;
-        public short kind;
-        public byte tileValue;
-        public byte active;
-        public int targetX;
-        public int targetY;
-    }
-
     // A sprite placed on the map by -84.
     public class PlacedSprite
     {

@@ -18,3 +18,7 @@ public:
 private:
     std::string m_Path;
 };
+
+// A new folder kept for the whole process (the engine keeps its files open until then) and
+// removed when the process exits, after the exit handlers registered later have run.
+TempFolder& NewProcessTempFolder();

@@ -1,6 +1,7 @@
 // mirel-gamepeer: the local game-server peer as a program, for player tests and `make play`.
-// Listens on 127.0.0.1 only, prints "game peer listening on 127.0.0.1:<port>" and one line per
-// event (connections, every frame received, decoded), and runs until SIGINT or SIGTERM.
+// Listens on 127.0.0.1 only, prints "game peer process <pid>" (so that whoever started it can
+// stop it by its id), "game peer listening on 127.0.0.1:<port>" and one line per event
+// (connections, every frame received, decoded), and runs until SIGINT or SIGTERM.
 //
 //   -port N          the port (default 0: any free one)
 //   -port-file PATH  also writes the port there (written to a temporary name, then renamed)
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace
 {
@@ -74,6 +76,12 @@ bool ParseRule(const std::string& line, gamepeer::Rule& rule, std::string& why)
     }
     rule.steps = {gamepeer::Step::Send(static_cast<int8_t>(number), body)};
     return true;
+}
+
+// The process id, for a test that started the peer through a shell and stops it by its id.
+void PrintProcess()
+{
+    std::printf("game peer process %ld\n", static_cast<long>(getpid()));
 }
 
 int Usage(const std::string& why)
@@ -165,6 +173,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    PrintProcess();
     std::printf("game peer listening on 127.0.0.1:%u\n", peer.Port());
     std::fflush(stdout);
     sigset_t none;

@@ -3,11 +3,14 @@ using Game.UI;
 
 namespace Game.Screens
 {
-    // Stand-in of the multi-list screen, compared with the current screen. The screens issue replaces it.
+    // Stand-in of the multi-list screen, compared with the current screen, and its pending
+    // choice, which request 71 clears. The screens issue replaces it.
     public class MultiListScreen : ScreenBase
     {
         // Null until GetInstance.
         public static MultiListScreen Instance;
+        // The choice a dialog of the screen waits on; 0 for none.
+        public static int PendingChoice;
 
         public static MultiListScreen GetInstance()
         {

@@ -190,7 +190,7 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
          Body().Byte(1).Byte(2).Short(0).Byte(3).Short(0).Byte(1).Short(6).Short(0).Short(1).Byte(1).Byte(1).Short(2).Byte(3).Short(4).Short(5).Byte(1).Byte(6).Byte(7)
              .Byte(1).Byte(8).Byte(9).Byte(10).Byte(11), "",
          {"GameScreen.OnEnterArea [] 1 2 3 null [6] [{slots=[{X=6 Y=7 Value=0 Kind=-1}] a=1 b=2 c=3 d=4 e=5}] "
-          "[{x=10 y=11 visible=1 a=8 kind=9 tileValue=0 active=1 targetX=0 targetY=0}]"}, 0},
+          "[{x=10 y=11 visible=true kind=9 placementValue=0 entryId=0 transform=0 a=8 active=1}]"}, 0},
         {"-52", -52, Body().String("t").Int(1), "", {"LoginScreen.OnCmdM52 't'"}, 0},
         {"-63", -63, Body().Byte(4), "", {"World.StartEffect 4"}, 0},
         {"-94", -94, Body().Byte(4).Byte(1).Byte(2), "", {"World.SetTileImage 4 '2 bytes'"}, 0},
@@ -313,12 +313,14 @@ TEST_F(MessageDispatcherTest, StateMessagesSwitchTheHandlerOnlyWithOneInstalled)
         {"9 while 9 clears the link offer", "GameScreenMessageHandler", 9, 1, 9, {"GameScreenMessageHandler.Install", "GameScreen.ShowOverview"},
          "GameScreenMessageHandler", 0, 0},
         {"9 while 9 without a sub-handler clears it too", "", 9, 1, 9, {}, "", 0, 0},
-        {"9 after 3 asks for the last list's map", "AreaMessageHandler", 3, 1, 9, {"GameScreenMessageHandler.Install"}, "GameScreenMessageHandler", 1, 1},
+        {"9 after 3 asks for the last list's map", "AreaMessageHandler", 3, 1, 9,
+         {"GameScreenMessageHandler.Install", "MessageBox.Show 'Please wait...'", "MessageBox.SetMode 1"}, "GameScreenMessageHandler", 1, 1},
         {"3", "DataRecordHandler", 9, 0, 3, {"AreaMessageHandler.Install", "GameScreen.OnAreaState"}, "AreaMessageHandler", 0, 0},
         {"8 without a pending map", "AreaMessageHandler", 9, 0, 8, {"DataRecordHandler.Install", "GameScreen.LoadOverviewGrid", "MessageBox.SetMode 0"},
          "DataRecordHandler", 0, 0},
         {"10 before the tables asks for them", "DataRecordHandler", 9, 0, 10, {"ItemMessageHandler.Install"}, "ItemMessageHandler", 0, 1},
-        {"11", "DataRecordHandler", 9, 0, 11, {"ScreenAltMessageHandler.Install"}, "ScreenAltMessageHandler", 0, 1},
+        {"11", "DataRecordHandler", 9, 0, 11, {"ScreenAltMessageHandler.Install", "MessageBox.Show 'Please wait...'", "MessageBox.SetMode 1"},
+         "ScreenAltMessageHandler", 0, 1},
     };
     for (const auto& c : cases)
     {

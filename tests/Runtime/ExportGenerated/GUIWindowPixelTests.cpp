@@ -89,7 +89,7 @@ protected:
     static void SetUpTestSuite()
     {
         EnsureTestScriptingRuntime();
-        s_Application = new TempFolder();
+        s_Application = &NewProcessTempFolder();
         s_Data = *s_Application / "Data";
         CreateDirectoryRecursive(s_Data);
         const std::string command = std::string("'") + MIREL_DATABUILDER_PATH + "' '" + s_Data + "' > /dev/null";

@@ -32,10 +32,7 @@ struct PlayerEngineSuite
     void Start(GfxDevice* device = nullptr)
     {
         EnsureTestScriptingRuntime();
-        application = new TempFolder();
-        // The engine keeps its files open until the process ends: the folder goes at exit.
-        static TempFolder* s_Application = application;
-        std::atexit([] { delete s_Application; });
+        application = &NewProcessTempFolder();
         data = *application / "Data";
         CreateDirectoryRecursive(data);
         const std::string command = std::string("'") + MIREL_DATABUILDER_PATH + "' " + MIREL_DATABUILDER_OPTIONS + " '" + data + "' > /dev/null";

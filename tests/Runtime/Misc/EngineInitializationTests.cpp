@@ -35,7 +35,7 @@ namespace
     // registry cannot be built twice.
     struct PlayerStart
     {
-        TempFolder application;
+        TempFolder& application = NewProcessTempFolder();
         bool withoutMainData = true;
         std::string withoutMainDataConsole;
         bool builtData = false;

@@ -92,7 +92,7 @@ namespace LevelTests
 
     struct PlayerEngine
     {
-        TempFolder application;
+        TempFolder& application = NewProcessTempFolder();
         std::string data;
         bool started = false;
         // What the start printed and logged, the first level's load included.

@@ -218,7 +218,12 @@ namespace GameTests
 
         public static void Pump() { NetTransport.GetInstance().ProcessQueuedMessage(); }
         public static int SendQueued() { return NetTransport.GetInstance().SendQueueCount; }
-        public static void Disconnect() { NetTransport.GetInstance().Disconnect(); }
+        // Closed, with nothing left queued for the next test's connection.
+        public static void Disconnect()
+        {
+            NetTransport.GetInstance().Disconnect();
+            NetTransport.GetInstance().SendQueue.Clear();
+        }
         public static string DeviceIdentifier() { return SystemInfo.deviceUniqueIdentifier; }
         public static string LoginText() { return GameController.LoginText; }
 
