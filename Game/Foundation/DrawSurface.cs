@@ -42,9 +42,17 @@ namespace Game.Foundation
         // Colour key to its 1x1 texture.
         public static Hashtable textureCache = new Hashtable(32);
 
+        // When set, every colour, fill, region and stretched draw asked of this surface is handed
+        // to it first, exactly as asked (before translation, clip or size checks); when it
+        // answers false the surface draws nothing for that call. Tests and benchmarks use it to
+        // see what a drawing routine asks of the surface; null (the game's case) costs one test.
+        public ISurfaceRecorder Recorder;
+
         // Channels are divided by 256: white is 255/256 in each.
         public void SetColor(int rgb)
         {
+            if (Recorder != null)
+                Recorder.SetColor(rgb);
             red = ((rgb >> 16) & 0xFF) / 256f;
             green = ((rgb >> 8) & 0xFF) / 256f;
             blue = (rgb & 0xFF) / 256f;
@@ -104,6 +112,8 @@ namespace Game.Foundation
         // and text, so the group alone would let fills spill out of the clip.
         public void FillRect(int x, int y, int width, int height)
         {
+            if (Recorder != null && !Recorder.FillRect(x, y, width, height))
+                return;
             if (width < 0 || height < 0)
                 return;
             if (translated)
@@ -176,6 +186,8 @@ namespace Game.Foundation
         // anchor; transform 2 mirrors it horizontally. Clipped arithmetically (no GUI group).
         public void DrawRegion(GameImage image, float srcX, float srcY, int w, int h, int transform, int x, int y, int anchor)
         {
+            if (Recorder != null && !Recorder.DrawRegion(image, srcX, srcY, w, h, transform, x, y, anchor))
+                return;
             if (translated)
             {
                 x += translateX;
@@ -228,6 +240,8 @@ namespace Game.Foundation
         // Translated, unclipped; mirrored extends to the left of x.
         public void DrawTextureScaled(GameImage image, int x, int y, int width, int height, bool mirror)
         {
+            if (Recorder != null && !Recorder.DrawTextureScaled(image, x, y, width, height, mirror))
+                return;
             Graphics.DrawTexture(new Rect(x + translateX, y + translateY, mirror ? -width : width, height), image.texture);
         }
 

@@ -7,7 +7,7 @@ namespace Game.Foundation
     // player record -4) and the other players of a map (command 50), and temporary figures such
     // as the profile's (34) and the senders of -21 and -19. Today the record fields the
     // dispatcher fills; drawing, walking and pairing come with the map's issue.
-    public class GameCharacter : MapWalker
+    public partial class GameCharacter : MapWalker
     {
         // Names longer than this are cut for narrow places.
         public const int ShortNameLength = 7;

@@ -115,21 +115,29 @@ namespace Game.Foundation
 
         // The text tables, then the fonts and the painter of the host's display scale, then the
         // line heights layout code reads.
-        static void InitFontsAndPainter()
+        internal static void InitFontsAndPainter()
         {
             GameTexts.InitTables();
             DisplayScale = ScriptHost.DisplayScale == 2 ? 2 : 1;
+            // The asset set first: the fonts and the painter class load under its prefix.
+            ResourceSet = DisplayScale;
             for (int i = 0; i <= 9; i++)
                 Fonts[i] = new IconFactory(i);
             Fonts[10] = new IconFactory("message");
             Fonts[11] = new IconFactory("title");
             Fonts[15] = new IconFactory("badge", 0x77);
             Fonts[16] = new IconFactory("label");
+            CreateFileFonts();
             if (DisplayScale == 2)
+            {
                 Painter = new UiPainter2x();
+                Debug.Log("Painter UiPainter2x, display scale 2");
+            }
             else
+            {
                 Painter = new UiPainter1x();
-            Debug.Log("Painter " + Painter.GetType().Name + ", display scale " + DisplayScale);
+                Debug.Log("Painter UiPainter1x, display scale 1");
+            }
             ScreenBase.LineLayoutValue = Fonts[0].GetHeight() + 6;
             UiComponent.FontHeight3 = (sbyte)Fonts[3].GetHeight();
             UiComponent.FontHeight1 = (sbyte)Fonts[1].GetHeight();

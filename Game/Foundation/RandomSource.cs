@@ -6,7 +6,15 @@ namespace Game.Foundation
     // clock under the player's fixed step, so a run repeats).
     public class RandomSource
     {
-        readonly Random random = new Random((int)ArrayUtil.TickCount());
+        readonly Random random;
+
+        public RandomSource() : this((int)ArrayUtil.TickCount()) { }
+
+        // A source that repeats for one seed (tests seed the shared one).
+        public RandomSource(int seed)
+        {
+            random = new Random(seed);
+        }
 
         // A non-negative value.
         public int Next() { return random.Next(); }

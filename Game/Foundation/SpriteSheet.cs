@@ -20,10 +20,15 @@ namespace Game.Foundation
             frameCount = image.height / frameHeight;
         }
 
-        // Pictures are loaded through the screens' asset cache, which comes with the screens.
+        // A sheet over the image of that name in the asset cache's current pack. A name the pack
+        // does not hold is a FileNotFoundException naming it (a sheet without its image could
+        // only fail later, at some draw).
         public static SpriteSheet Load(string name, int frameWidth, int frameHeight)
         {
-            throw new NotImplementedException("SpriteSheet.Load needs AssetCache, which is not built yet");
+            GameImage image = Game.Screens.AssetCache.Load(name);
+            if (image == null)
+                throw new System.IO.FileNotFoundException("The picture " + name + " is not in the selected pack", name);
+            return new SpriteSheet(image, frameWidth, frameHeight);
         }
 
         public void DrawFrame(int n, int x, int y, int transform, int anchor, DrawSurface surface)

@@ -38,6 +38,16 @@ namespace DataBuilder
         {"Fonts/UiDigits1", "DejaVuSansMono-Bold.ttf", "DejaVu Sans Mono"},
         {"Fonts/UiDigits2", "DejaVuSansMono-Bold.ttf", "DejaVu Sans Mono"},
         {"Fonts/UiSerifBold", "DejaVuSerif-Bold.ttf", "DejaVu Serif"},
+        // The controller's file-named fonts (kinds 10, 11, 15 and 16) under both asset folder
+        // prefixes (kGameAssetPrefixes): the asset set's folder, "Fonts/", the file name.
+        {"Low/Fonts/Message", "DejaVuSans.ttf", "DejaVu Sans"},
+        {"Low/Fonts/Title", "DejaVuSans-Bold.ttf", "DejaVu Sans"},
+        {"Low/Fonts/Badge", "DejaVuSans-Bold.ttf", "DejaVu Sans"},
+        {"Low/Fonts/Label", "DejaVuSans.ttf", "DejaVu Sans"},
+        {"High/Fonts/Message", "DejaVuSans.ttf", "DejaVu Sans"},
+        {"High/Fonts/Title", "DejaVuSans-Bold.ttf", "DejaVu Sans"},
+        {"High/Fonts/Badge", "DejaVuSans-Bold.ttf", "DejaVu Sans"},
+        {"High/Fonts/Label", "DejaVuSans.ttf", "DejaVu Sans"},
     };
 
     // A picture of kGamePaletteWidth x kGamePaletteHeight pixels whose column c is

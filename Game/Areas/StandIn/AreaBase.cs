@@ -6,7 +6,7 @@ namespace Game.Areas
 {
     // Stand-in of the base of the game's areas: the current area, its relayout after a size
     // change and the two full-scale flags. The areas issue replaces it.
-    public class AreaBase : ScreenBase
+    public partial class AreaBase : ScreenBase
     {
         // The current area, or null.
         public static AreaBase Current;

@@ -5,7 +5,7 @@ using Game.UI;
 namespace Game.Areas
 {
     // Stand-in of the area text screen: compared with the current screen, re-laid-out after a size change. The areas issue replaces it.
-    public class AreaTextScreen : ScreenBase
+    public partial class AreaTextScreen : ScreenBase
     {
         // Null until GetInstance.
         public static AreaTextScreen Instance;

@@ -5,7 +5,7 @@ using Game.UI;
 namespace Game.Areas
 {
     // Stand-in of the overlay screen: its overlay and notice-suppress flags. The areas issue replaces it.
-    public class OverlayScreen : ScreenBase
+    public partial class OverlayScreen : ScreenBase
     {
         // Null until GetInstance.
         public static OverlayScreen Instance;
@@ -22,5 +22,8 @@ namespace Game.Areas
         public static bool OverlayFlag;
         // While set, AddNotice ignores notices.
         public static bool SuppressNotices;
+
+        // Loads the overlay's own pictures once (the painters' LoadSharedImages asks for them).
+        public static void LoadImages() { StandInLog.Call("OverlayScreen.LoadImages"); }
     }
 }

@@ -2,7 +2,7 @@ namespace Game.Net
 {
     // Stand-in of a second-level message handler: Install makes its shared instance the
     // dispatcher's; Handle logs the message it is handed. Its issue replaces it.
-    public class AreaMessageHandler : ISubHandler
+    public partial class AreaMessageHandler : ISubHandler
     {
         static readonly AreaMessageHandler shared = new AreaMessageHandler();
 

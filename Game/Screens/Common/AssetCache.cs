@@ -18,7 +18,8 @@ namespace Game.Screens
     // in the block.
     public class AssetCache
     {
-        // Every pack selected by name (the bare name, without the resource folder); never emptied.
+        // Every pack selected by name, keyed by its path (the asset set's folder prefix and the
+        // name): each resource set has packs of its own under one name; never emptied.
         public static Hashtable packs = new Hashtable();
         // The pack images are taken from; null at start and after Release.
         public static AssetCache current;
@@ -95,15 +96,16 @@ namespace Game.Screens
         // A pack that cannot be opened raises the failure and changes nothing.
         public static void GetOrLoad(string name)
         {
-            AssetCache cached = (AssetCache)packs[name];
+            string path = GameTexts.GetAssetPrefix() + name;
+            AssetCache cached = (AssetCache)packs[path];
             if (cached != null)
             {
                 current = cached;
                 return;
             }
-            AssetCache pack = new AssetCache(GameTexts.GetAssetPrefix() + name);
+            AssetCache pack = new AssetCache(path);
             current = pack;
-            packs[name] = pack;
+            packs[path] = pack;
         }
 
         // Reads the pack of that name into the secondary slot; not cached, not made current.

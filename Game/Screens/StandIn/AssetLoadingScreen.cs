@@ -5,7 +5,7 @@ using Game.UI;
 namespace Game.Screens
 {
     // Stand-in of the asset loading screen: created at start, compared with the current screen. The screens issue replaces it.
-    public class AssetLoadingScreen : ScreenBase
+    public partial class AssetLoadingScreen : ScreenBase
     {
         // Null until GetInstance.
         public static AssetLoadingScreen Instance;

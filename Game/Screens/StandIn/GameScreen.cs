@@ -5,7 +5,7 @@ using Game.UI;
 namespace Game.Screens
 {
     // Stand-in of the main map screen: what the pause hook and the permission checks ask of it, and what the server's messages hand it. The screens issue replaces it.
-    public class GameScreen : ScreenBase
+    public partial class GameScreen : ScreenBase
     {
         // Null until GetInstance.
         public static GameScreen Instance;

@@ -5,7 +5,7 @@ namespace Game.Screens
 {
     // Stand-in of the game's one message box: Show stores it as the controller's active dialog,
     // SetMode 0 closes it. The screens issue replaces it.
-    public class MessageBox : UiComponent
+    public partial class MessageBox : UiComponent
     {
         public const int Closed = 0;
         public const int Waiting = 1;

@@ -5,7 +5,7 @@ using Game.UI;
 namespace Game.Screens
 {
     // Stand-in of the option dialog: compared with the current screen, re-laid-out after a size change. The screens issue replaces it.
-    public class OptionDialog : ScreenBase
+    public partial class OptionDialog : ScreenBase
     {
         // Null until GetInstance.
         public static OptionDialog Instance;

@@ -4,7 +4,7 @@ using Game.UI;
 namespace Game.Screens
 {
     // Stand-in of the panel screen that -35 reaches. The screens issue replaces it.
-    public class PanelScreen : ScreenBase
+    public partial class PanelScreen : ScreenBase
     {
         // Null until GetInstance.
         public static PanelScreen Instance;

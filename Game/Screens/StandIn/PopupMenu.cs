@@ -5,7 +5,7 @@ namespace Game.Screens
 {
     // Stand-in of the slide-in menu: its open and sliding flags, its input and animation steps
     // and its paint. The screens issue replaces it.
-    public class PopupMenu : UiComponent
+    public partial class PopupMenu : UiComponent
     {
         public byte OpenFlag;
         public byte SlidingFlag;

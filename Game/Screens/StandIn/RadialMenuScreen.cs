@@ -4,7 +4,7 @@ using Game.UI;
 namespace Game.Screens
 {
     // Stand-in of the ring menu screen, compared with the current screen. The screens issue replaces it.
-    public class RadialMenuScreen : ScreenBase
+    public partial class RadialMenuScreen : ScreenBase
     {
         // Null until GetInstance.
         public static RadialMenuScreen Instance;

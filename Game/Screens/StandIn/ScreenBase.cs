@@ -5,7 +5,7 @@ namespace Game.Screens
 {
     // Stand-in of the base of the game's screens: the operations the controller calls after
     // the UiComponent slots. The screens issue replaces it.
-    public class ScreenBase : UiComponent
+    public partial class ScreenBase : UiComponent
     {
         // Font 0's height + 6, published by the controller at start.
         public static int LineLayoutValue;

@@ -5,7 +5,7 @@ namespace Game.Screens
 {
     // Stand-in of the shared text entry widget: what the controller's keyboard relayout reads.
     // The screens issue replaces it.
-    public class TextField
+    public partial class TextField
     {
         // The shared field (the text-entry dialog's); null until one is made.
         public static TextField Shared;

@@ -2,7 +2,7 @@ namespace Game.UI
 {
     // Stand-in of the shared list menu; the controller re-centres it after a size change. The UI
     // issue replaces it.
-    public class ListMenu
+    public partial class ListMenu
     {
         // Null until GetInstance.
         public static ListMenu Instance;

@@ -465,6 +465,29 @@ TEST_F(GameControllerTest, AFailingScreenIsLoggedAndTheNextFrameRuns)
     EXPECT_NE(std::find(trace.begin(), trace.end(), "screen.Paint"), trace.end());
 }
 
+// A panel style outside the painter's table is the runtime's index error: the controller's
+// paint guard logs it, and the next frame paints a good style as before.
+TEST_F(GameControllerTest, ABadPanelStyleIsLoggedByThePaintGuardAndTheNextFrameRuns)
+{
+    const struct
+    {
+        int style;
+        size_t errors;
+    } cases[] = {{3, 1}, {0, 0}, {7, 1}, {2, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.style);
+        int style = c.style;
+        CallStatic(Probe(), "PaintPanel", {&style});
+        LogCapture log;
+        Frame();
+        EXPECT_EQ(log.CountContaining("IndexOutOfRangeException"), c.errors);
+        const std::vector<std::string> trace = Strings("Trace", {});
+        const std::string painted = "screen.Paint panel " + std::to_string(c.style);
+        EXPECT_EQ(std::find(trace.begin(), trace.end(), painted) != trace.end(), c.errors == 0);
+    }
+}
+
 // One queued item per update; an item that is no action is logged and dropped.
 TEST_F(GameControllerTest, QueuedActionsRunOnePerUpdateAndStrangersAreDropped)
 {

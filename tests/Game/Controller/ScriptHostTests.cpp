@@ -42,8 +42,8 @@ bool Bool(MonoObject* boxed) { return *static_cast<bool*>(mono_object_unbox(boxe
 TEST_F(ScriptHostTest, TheStartHookRunsItsStepsInOrder)
 {
     EXPECT_TRUE(InOrder(StartLines(), {"Screen 320 x 240", "Main thread GameMain", "Provider 0, agent 0",
-                                       "[stand-in] IconFactory font 0 created", "[stand-in] UiPainter1x created, command bar height 30",
-                                       "Painter UiPainter1x, display scale 1", "[stand-in] UiPainter1x.Relayout", "[stand-in] AssetLoadingScreen.GetInstance",
+                                       "[stand-in] IconFactory font 0 created", "Painter UiPainter1x, display scale 1",
+                                       "UiPainter1x.Relayout does nothing yet", "[stand-in] AssetLoadingScreen.GetInstance",
                                        "[stand-in] NoticeScreen.ComputeHeight 240", "[stand-in] NoticeScreen.LoadTable: no record",
                                        "[stand-in] MessageBox.Relayout", "[stand-in] TextEntryDialog.Relayout",
                                        "[stand-in] VariantChoiceScreen.GetInstance", "[stand-in] VariantChoiceScreen.StartUp",

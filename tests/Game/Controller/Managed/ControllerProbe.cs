@@ -379,6 +379,13 @@ namespace GameTests
             return Trace();
         }
 
+        // The recording screen paints a panel of that style through the host's painter.
+        public static void PaintPanel(int style)
+        {
+            Reset();
+            Screen.PanelStyle = style;
+        }
+
         public static void FailNextPaint(bool fail)
         {
             Reset();

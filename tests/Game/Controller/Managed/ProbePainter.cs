@@ -4,19 +4,21 @@ using Game.UI;
 namespace GameTests
 {
     // A painter whose soft-key tests answer as told: a press records `pressed` as the pressed
-    // key (as the real painters mark it), a release reports `released`.
-    public class ProbePainter : IUiPainter
+    // key (as the real painters mark it), a release reports `released`. It holds no pictures.
+    public class ProbePainter : UiPainter
     {
         public int pressed = -1;
         public int released = -1;
 
-        public void DrawCommandButtons(DrawSurface surface, SoftCommand left, SoftCommand middle, SoftCommand right) { }
-        public void ApplyScaleMetrics() { }
-        public void Relayout() { }
+        public ProbePainter() : base(PainterScale.High, null) { }
 
-        public int HitTestCommandButtons(SoftCommand left, SoftCommand middle, SoftCommand right) { return released; }
+        public override void DrawCommandButtons(DrawSurface surface, SoftCommand left, SoftCommand middle, SoftCommand right) { }
+        public override void ApplyScaleMetrics() { }
+        public override void Relayout() { }
 
-        public void TrackCommandButtonPress(SoftCommand left, SoftCommand middle, SoftCommand right)
+        public override int HitTestCommandButtons(SoftCommand left, SoftCommand middle, SoftCommand right) { return released; }
+
+        public override void TrackCommandButtonPress(SoftCommand left, SoftCommand middle, SoftCommand right)
         {
             if (pressed == 0)
                 UiComponent.LeftKeyState = UiComponent.KeyDown;
@@ -26,6 +28,6 @@ namespace GameTests
                 UiComponent.RightKeyState = UiComponent.KeyDown;
         }
 
-        public void HandleHudButtons() { }
+        public override void HandleHudButtons() { }
     }
 }

@@ -14,6 +14,9 @@ namespace GameTests
         public readonly string Name;
         public bool FailUpdate;
         public bool FailPaint;
+        // When 0 or more, the paint also draws a panel of this style through the controller's
+        // painter.
+        public int PanelStyle = -1;
 
         public RecordingScreen(string name) { Name = name; }
 
@@ -29,6 +32,11 @@ namespace GameTests
             Trace.Add(Name + ".Paint");
             if (FailPaint)
                 throw new InvalidOperationException(Name + " paint fails");
+            if (PanelStyle >= 0)
+            {
+                GameController.Painter.DrawPanel(surface, 0, 0, 200, 120, 0, 0, PanelStyle, -1);
+                Trace.Add(Name + ".Paint panel " + PanelStyle);
+            }
         }
 
         public override void ProcessInput() { Trace.Add(Name + ".ProcessInput"); }

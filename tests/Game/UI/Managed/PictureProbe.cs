@@ -24,9 +24,7 @@ namespace GameTests
                 GameImage image;
                 if (packed)
                 {
-                    // The cache keys packs by their bare name (a run keeps one resource set):
-                    // read the pack afresh under this set's prefix.
-                    AssetCache.packs.Remove(GameTexts.Text76);
+                    // The cache keeps each resource set's pack of this name apart.
                     AssetCache.GetOrLoad(GameTexts.Text76);
                     image = AssetCache.Load(name);
                     AssetCache.Release();

@@ -1,0 +1,13 @@
+using Game.Screens;
+
+namespace Game.Areas
+{
+    // The overlay screen's dialog and popup (made anew by the painters' LoadSharedImages, dropped
+    // by ReleaseSharedImages) and its alternate-text flag (read by SelectAreaText).
+    public partial class OverlayScreen
+    {
+        public static OptionDialog Dialog;
+        public static PopupMenu Popup;
+        public static bool AlternateText;
+    }
+}

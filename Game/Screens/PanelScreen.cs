@@ -1,0 +1,11 @@
+using Game.Foundation;
+
+namespace Game.Screens
+{
+    // The panel screen's background picture: loaded by the painters' LoadSharedImages when it is
+    // not loaded, dropped by ReleaseSharedImages. The screen itself comes with its issue.
+    public partial class PanelScreen
+    {
+        public static GameImage BackgroundImage;
+    }
+}

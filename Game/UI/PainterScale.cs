@@ -1,0 +1,76 @@
+namespace Game.UI
+{
+    // The numbers in which the two painters differ: pixel sizes, offsets, frame sizes and the
+    // few colours and switches of one display scale. UiPainter2x holds High, UiPainter1x Low.
+    public sealed class PainterScale
+    {
+        public int Scale;
+        // Frame size of the panel corner and edge sheets.
+        public int Edge;
+        public int PanelIconWidth, PanelIconHeight;
+        public int MenuButtonWidth, MenuButtonHeight;
+        public int FieldIconSize;
+        public int CheckMarkSize;
+        public int[] PanelFillColours;
+        // DrawPanel's corner icon at (x + w - PanelIconX, y + PanelIconY); DrawTabPanel's likewise.
+        public int PanelIconX, PanelIconY, TabIconX, TabIconY;
+        // Added to the height of a tab panel (a plain panel always adds 8).
+        public int TabHeightExtra;
+        // The tab panel's bottom band: its height, and its two side pieces' width and height.
+        public int BandHeight, BandSideWidth, BandSideHeight;
+        public int PopupMargin;
+        public bool ClearsRects;
+        public int SpriteOffsetX, SpriteOffsetY;
+        public int FixedExtent;
+        public int QuickButtonWidth, QuickButtonHeight;
+        public int PopupMenuFrame;
+        public int CommandButtonWidth, CommandButtonHeight;
+        public int FrameButtonWidth, FrameButtonHeight;
+        public int SoftKeyWidth, SoftKeyHeight;
+        public int OptionDialogFrame;
+        public int AreaSheetWidth, AreaSheetHeight;
+        // The area sheet picture of kinds 2 and above: the third at scale 2, the second at scale 1.
+        public int LastAreaSheet;
+        // Scale 1 only: LoadAreaSheet logs its kind, SelectAreaText stores the text number.
+        public bool LogsAreaSheet, StoresAreaTextNumber;
+        // Frame sizes of the pictures installed for other classes.
+        public int MessageBoxFrame, PopupIconFrame, RadialFrame;
+        public int ScreenButtonWidth, ScreenButtonHeight;
+        public int CharacterIconFrame;
+        public int FieldStripFrame;
+        public int MenuStripWidth, MenuStripHeight;
+        public int ArrowBarExtra;
+        public int CommandBarHeight;
+
+        public static readonly PainterScale High = new PainterScale {
+            Scale = 2, Edge = 80, PanelIconWidth = 45, PanelIconHeight = 45, MenuButtonWidth = 72, MenuButtonHeight = 77,
+            FieldIconSize = 26, CheckMarkSize = 40,
+            // The third colour is never stored at this scale: style 2 fills black.
+            PanelFillColours = new int[] { 0x0DAAB2, 0x7ADED4, 0x000000 },
+            PanelIconX = 56, PanelIconY = 12, TabIconX = 56, TabIconY = 12, TabHeightExtra = 8,
+            BandHeight = 16, BandSideWidth = 8, BandSideHeight = 30, PopupMargin = 12, ClearsRects = true,
+            SpriteOffsetX = 72, SpriteOffsetY = 97, FixedExtent = 120,
+            QuickButtonWidth = 72, QuickButtonHeight = 77, PopupMenuFrame = 60, CommandButtonWidth = 175, CommandButtonHeight = 72,
+            FrameButtonWidth = 72, FrameButtonHeight = 76, SoftKeyWidth = 164, SoftKeyHeight = 74, OptionDialogFrame = 20,
+            AreaSheetWidth = 162, AreaSheetHeight = 126, LastAreaSheet = 2, LogsAreaSheet = false, StoresAreaTextNumber = false,
+            MessageBoxFrame = 40, PopupIconFrame = 48, RadialFrame = 48, ScreenButtonWidth = 34, ScreenButtonHeight = 38,
+            CharacterIconFrame = 18, FieldStripFrame = 58, MenuStripWidth = 30, MenuStripHeight = 30, ArrowBarExtra = 8,
+            CommandBarHeight = 72,
+        };
+
+        public static readonly PainterScale Low = new PainterScale {
+            Scale = 1, Edge = 40, PanelIconWidth = 23, PanelIconHeight = 22, MenuButtonWidth = 36, MenuButtonHeight = 38,
+            FieldIconSize = 13, CheckMarkSize = 20,
+            PanelFillColours = new int[] { 0x35BBA6, 0x7ADED4, 0xCED718 },
+            PanelIconX = 18, PanelIconY = 4, TabIconX = 28, TabIconY = 6, TabHeightExtra = 4,
+            BandHeight = 8, BandSideWidth = 4, BandSideHeight = 15, PopupMargin = 5, ClearsRects = false,
+            SpriteOffsetX = 36, SpriteOffsetY = 49, FixedExtent = 60,
+            QuickButtonWidth = 36, QuickButtonHeight = 38, PopupMenuFrame = 30, CommandButtonWidth = 88, CommandButtonHeight = 36,
+            FrameButtonWidth = 36, FrameButtonHeight = 38, SoftKeyWidth = 82, SoftKeyHeight = 37, OptionDialogFrame = 10,
+            AreaSheetWidth = 81, AreaSheetHeight = 63, LastAreaSheet = 1, LogsAreaSheet = true, StoresAreaTextNumber = true,
+            MessageBoxFrame = 20, PopupIconFrame = 24, RadialFrame = 24, ScreenButtonWidth = 17, ScreenButtonHeight = 19,
+            CharacterIconFrame = 9, FieldStripFrame = 29, MenuStripWidth = 8, MenuStripHeight = 14, ArrowBarExtra = 4,
+            CommandBarHeight = 30,
+        };
+    }
+}

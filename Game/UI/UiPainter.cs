@@ -1,0 +1,387 @@
+using System;
+using Game.Areas;
+using Game.Foundation;
+using Game.Net;
+using Game.Screens;
+using MirelEngine;
+
+namespace Game.UI
+{
+    // The steps both painters share: each painter class hands its scale's numbers and its own
+    // class-wide pictures to this base, so UiPainter2x and UiPainter1x run the same code with
+    // their own constants. Operations whose pieces are not built yet fail naming themselves;
+    // those the controller calls every frame (Relayout, ApplyScaleMetrics and the command-button
+    // steps 3, 13, 38, 39) say once that they do nothing yet. Main thread only.
+    public abstract class UiPainter : IUiPainter
+    {
+        // Instance state, in the order the interface documents.
+        public ObjectList tickerTexts;
+        public SpriteSheet lazySheet;
+        public int spriteOffsetX;
+        public int spriteOffsetY;
+        public int tickerCountdown;
+        public int padRightTimer, padLeftTimer, padDownTimer, padUpTimer;
+        public int frameButtonAFrame, frameButtonBFrame, quickButtonFrame;
+        public bool frameFlag;
+        public bool softKeyArmed1, softKeyArmed2, softKeyArmed3;
+
+        public readonly PainterScale scale;
+        public readonly PainterPictures pictures;
+        // The operations that already said they do nothing yet (one bit each).
+        int announced;
+
+        protected UiPainter(PainterScale scale, PainterPictures pictures)
+        {
+            this.scale = scale;
+            this.pictures = pictures;
+            tickerTexts = new ObjectList();
+            spriteOffsetX = scale.SpriteOffsetX;
+            spriteOffsetY = scale.SpriteOffsetY;
+            tickerCountdown = -1;
+            // The title anchor (written by Relayout once it is built) and the notice bar's
+            // background: a 1 x 1 dark blue texture stretched behind the notices.
+            if (GameController.TitleAnchor == null)
+                GameController.TitleAnchor = new SlotEntry();
+            if (GameController.NoticeBarTexture == null)
+            {
+                Texture2D texture = new Texture2D(1, 1);
+                texture.SetPixel(0, 0, new Color(0.1f, 0.1f, 0.4f, 1f));
+                texture.Apply();
+                GameController.NoticeBarTexture = texture;
+            }
+        }
+
+        static Exception NotBuilt(string operation)
+        {
+            return new NotImplementedException("IUiPainter." + operation);
+        }
+
+        // One stand-in log line the first time an operation of a later piece is asked for.
+        void Announce(int bit, string operation)
+        {
+            if ((announced & (1 << bit)) != 0)
+                return;
+            announced |= 1 << bit;
+            StandInLog.Call(GetType().Name + "." + operation + " does nothing yet");
+        }
+
+        // ---- Panels and fills -------------------------------------------------------------
+
+        // Corners, whole edge tiles, a centred extra tile pair where the sides are not whole
+        // tiles, the centre in the style's colour and the icon. The style's colour is taken
+        // first: a style outside the table fails before anything is drawn.
+        public void DrawPanel(DrawSurface surface, int x, int y, int w, int h, int colourA, int colourB, int style, int icon)
+        {
+            int fill = pictures.panelFillColours[style];
+            int e = scale.Edge;
+            int height = h + 8;
+            SpriteSheet corners = pictures.panelCorners, edges = pictures.panelEdges;
+            int f = 4 * style;
+            int across = w - 2 * e, down = height - 2 * e;
+            corners.DrawFrameSimple(f, x, y, 0, surface);
+            corners.DrawFrameSimple(f + 1, x + w - e, y, 0, surface);
+            corners.DrawFrameSimple(f + 2, x, y + height - e, 0, surface);
+            corners.DrawFrameSimple(f + 3, x + w - e, y + height - e, 0, surface);
+            int tiles = across / e;
+            for (int i = 0; i < tiles; i++)
+            {
+                edges.DrawFrameSimple(f, x + e + i * e, y, 0, surface);
+                edges.DrawFrameSimple(f + 2, x + e + i * e, y + height - e, 0, surface);
+            }
+            if (across > 0)
+            {
+                int extra = x + w - 2 * e + (e - across % e) / 2;
+                edges.DrawFrameSimple(f, extra, y, 0, surface);
+                edges.DrawFrameSimple(f + 2, extra, y + height - e, 0, surface);
+            }
+            DrawPanelSides(surface, edges, f, x, y, w, height);
+            surface.SetColor(fill);
+            surface.FillRect(x + e, y + e, across, down);
+            if (icon != -1)
+                pictures.panelIcons.DrawFrame(icon / 3, x + w - scale.PanelIconX, y + scale.PanelIconY, 3, 0, surface);
+        }
+
+        // The left and right edges of a panel of full height `height`: whole tiles, then one
+        // more pair, centred when the sides are shorter than a tile, else against the bottom.
+        void DrawPanelSides(DrawSurface surface, SpriteSheet edges, int f, int x, int y, int w, int height)
+        {
+            int e = scale.Edge;
+            int down = height - 2 * e;
+            int tiles = down / e;
+            for (int j = 0; j < tiles; j++)
+            {
+                edges.DrawFrameSimple(f + 3, x, y + e + j * e, 0, surface);
+                edges.DrawFrameSimple(f + 1, x + w - e, y + e + j * e, 0, surface);
+            }
+            if (down > 0)
+            {
+                int extra = down < e ? y + height / 2 - e / 2 : y + height - 2 * e;
+                edges.DrawFrameSimple(f + 3, x, extra, 0, surface);
+                edges.DrawFrameSimple(f + 1, x + w - e, extra, 0, surface);
+            }
+        }
+
+        public void DrawListPanel(DrawSurface surface, int x, int y, int w, int h, int style)
+        {
+            DrawPanel(surface, x, y, w, h, ListMenu.frameColours[0], ListMenu.frameColours[1], style, -1);
+        }
+
+        public void DrawPopupBox(DrawSurface surface, int x, int y, int w, int h)
+        {
+            int m = scale.PopupMargin;
+            DrawListPanel(surface, x, y - m, w, h + 2 * m, 0);
+        }
+
+        public void DrawListPanelHalfStyle(DrawSurface surface, int x, int y, int w, int h, int k)
+        {
+            DrawListPanel(surface, x, y, w, h, k / 2);
+        }
+
+        // A panel whose top-right corner is the top-left one mirrored, whose bottom edge ends in
+        // a cut tile exactly up to the right corner, with a band along the bottom unless noBand.
+        public void DrawTabPanel(DrawSurface surface, int x, int y, int w, int h, int style, int icon, bool noBand)
+        {
+            int fill = pictures.panelFillColours[style];
+            int e = scale.Edge;
+            int height = h + scale.TabHeightExtra;
+            SpriteSheet corners = pictures.panelCorners, edges = pictures.panelEdges;
+            int f = 4 * style;
+            int across = w - 2 * e, down = height - 2 * e;
+            corners.DrawFrameSimple(f, x, y, 0, surface);
+            corners.DrawFrame(f, x + w - e, y, 2, 0, surface);
+            corners.DrawFrameSimple(f + 2, x, y + height - e, 0, surface);
+            corners.DrawFrameSimple(f + 3, x + w - e, y + height - e, 0, surface);
+            int tiles = across / e;
+            for (int i = 0; i < tiles; i++)
+            {
+                edges.DrawFrameSimple(f, x + e + i * e, y, 0, surface);
+                edges.DrawFrameSimple(f + 2, x + e + i * e, y + height - e, 0, surface);
+            }
+            if (across > 0)
+            {
+                edges.DrawFrameSimple(f, x + w - 2 * e + (e - across % e) / 2, y, 0, surface);
+                surface.DrawRegion(edges.image, 0, e * (f + 2), across % e, e, 0, x + e + tiles * e, y + height - e, 0);
+            }
+            DrawPanelSides(surface, edges, f, x, y, w, height);
+            surface.SetColor(fill);
+            surface.FillRect(x + e, y + e, across, down);
+            if (!noBand)
+            {
+                int band = scale.BandHeight, sideW = scale.BandSideWidth, sideH = scale.BandSideHeight;
+                surface.SetColor(0x0DAAB2);
+                surface.FillRect(x, y + height - band, w, band);
+                surface.FillRect(x, y + height - sideH, sideW, sideH);
+                surface.FillRect(x + w - sideW, y + height - sideH, sideW, sideH);
+            }
+            if (icon != -1)
+                pictures.panelIcons.DrawFrame(icon / 3, x + w - scale.TabIconX, y + scale.TabIconY, 3, 0, surface);
+        }
+
+        public void ClearRect(DrawSurface surface, int x, int y, int w, int h)
+        {
+            if (!scale.ClearsRects)
+                return;
+            surface.SetColor(0x000000);
+            surface.FillRect(x, y, w, h);
+        }
+
+        public void DrawHighlightBar(DrawSurface surface, int x, int y, int w, int h)
+        {
+            surface.SetColor(0x6CEDDC);
+            surface.FillRect(x - 3, y, w + 6, h);
+        }
+
+        public void FillSelection(DrawSurface surface, int x, int y, int w, int h)
+        {
+            surface.SetColor(0x50DBC5);
+            surface.FillRect(x, y, w, h);
+        }
+
+        public void DrawBackdrop(DrawSurface surface)
+        {
+            surface.DrawTextureScaled(pictures.backdrop, 0, 0, GameController.ScreenWidth, GameController.ScreenHeight, false);
+        }
+
+        // ---- Tiled frames -----------------------------------------------------------------
+
+        public void DrawFrame(DrawSurface surface, int x, int y, int w, int h)
+        {
+            DrawTiledFrame(surface, pictures.framePieces, pictures.colourC, x, y, w, h, true);
+        }
+
+        public void DrawTitledFrame(DrawSurface surface, int x, int y, int w, int h)
+        {
+            DrawTiledFrame(surface, pictures.framePieces, pictures.colourC, x, y, w, h, false);
+            GameImage[] title = pictures.titlePieces;
+            int qw = title[0].width;
+            surface.DrawImage(title[0], x, y, 0);
+            int last = w / qw - 1;
+            for (int k = 1; k < last; k++)
+                surface.DrawImage(title[1], x + qw * k, y, 0);
+            surface.DrawImage(title[1], x + w - 2 * qw, y, 0);
+            surface.DrawImage(title[2], x + w - qw, y, 0);
+        }
+
+        public void FillAccentRect(DrawSurface surface, int x, int y, int w, int h)
+        {
+            surface.SetColor(pictures.colourA);
+            surface.FillRect(x, y, w, h);
+        }
+
+        // Eight pieces (0 top-left, 1 top, 2 top-right, 3 left, 4 right, 5 bottom-left, 6
+        // bottom, 7 bottom-right) placed as if all had piece 0's size; the closing pieces at
+        // w - 2cw and h - 2ch may overlap the ones before; the inner fill is inset 20 at both
+        // scales, sizes below 40 passed on as they come out.
+        static void DrawTiledFrame(DrawSurface surface, GameImage[] pieces, int fill, int x, int y, int w, int h, bool withTop)
+        {
+            int cw = pieces[0].width, ch = pieces[0].height;
+            int lastAcross = w / cw - 1;
+            if (withTop)
+            {
+                surface.DrawImage(pieces[0], x, y, 0);
+                for (int k = 1; k < lastAcross; k++)
+                    surface.DrawImage(pieces[1], x + cw * k, y, 0);
+                surface.DrawImage(pieces[1], x + w - 2 * cw, y, 0);
+                surface.DrawImage(pieces[2], x + w - cw, y, 0);
+            }
+            int rows = h / ch;
+            if (rows > 2)
+            {
+                for (int k = 1; k < rows; k++)
+                {
+                    surface.DrawImage(pieces[3], x, y + ch * k, 0);
+                    surface.DrawImage(pieces[4], x + w - cw, y + ch * k, 0);
+                }
+                surface.DrawImage(pieces[3], x, y + h - 2 * ch, 0);
+                surface.DrawImage(pieces[4], x + w - cw, y + h - 2 * ch, 0);
+            }
+            if (h > 2 * ch - 10 * ScreenScaler.Density && h <= 3 * ch)
+            {
+                surface.DrawImage(pieces[3], x, y + h / 2 - ch / 2, 0);
+                surface.DrawImage(pieces[4], x + w - cw, y + h / 2 - ch / 2, 0);
+            }
+            surface.DrawImage(pieces[5], x, y + h - ch, 0);
+            for (int k = 1; k < lastAcross; k++)
+                surface.DrawImage(pieces[6], x + cw * k, y + h - ch, 0);
+            surface.DrawImage(pieces[6], x + w - 2 * cw, y + h - ch, 0);
+            surface.DrawImage(pieces[7], x + w - cw, y + h - ch, 0);
+            surface.SetColor(fill);
+            surface.FillRect(x + 20, y + 20, w - 40, h - 40);
+        }
+
+        // ---- Ticker -----------------------------------------------------------------------
+
+        public void ShowTickerText(string text, bool flag) { }
+        public void TickerOperation16() { }
+        public void TickerOperation18() { }
+
+        // Arms the countdown at 50 + 0..199 when it is not armed, counts down, and on reaching
+        // -1 hands a random stored text on: a pick every (R + 51)-th call. An empty list leaves
+        // the countdown alone.
+        public void UpdateTicker()
+        {
+            int count = tickerTexts.Count();
+            if (count == 0)
+                return;
+            if (tickerCountdown == -1)
+                tickerCountdown = 50 + ScreenMath.Random(200);
+            tickerCountdown--;
+            if (tickerCountdown == -1)
+                ShowTickerText((string)tickerTexts.Get(ScreenMath.Random(count)), true);
+        }
+
+        // ---- Resources and small operations -----------------------------------------------
+
+        public void LoadScreenImages() { pictures.LoadScreenImages(); }
+        public void ReleaseScreenImages() { pictures.ReleaseScreenImages(); }
+        public void LoadSharedImages() { pictures.LoadSharedImages(); }
+        public void ReleaseSharedImages() { pictures.ReleaseSharedImages(); }
+        public void LoadAreaSheet(int kind) { pictures.LoadAreaSheet(kind); }
+        public int GetFixedExtent() { return scale.FixedExtent; }
+        public void EmptyHookA(int a, int b, int c, int d, bool flag, int e, int f) { }
+        public void EmptyHookB(int a, int b, int c, int d) { }
+        public void PadOperation32() { }
+
+        public void LoadTextTables()
+        {
+            new GameTextsOverlay();
+        }
+
+        // The area text from entry 299, or 301 under the overlay's alternate texts; the value for
+        // the area handler. An index outside the list is the runtime's index error.
+        public void SelectAreaText(int index, int value)
+        {
+            if (scale.StoresAreaTextNumber)
+                AreaTextScreen.TextNumber = index;
+            AreaTextScreen.CurrentText = OverlayScreen.AlternateText ? GameTexts.List301[index] : GameTexts.List299[index];
+            AreaMessageHandler.Value = value;
+        }
+
+        // ---- Called every frame before their pieces exist ---------------------------------
+        // (virtual so that tests can answer for them)
+
+        public virtual void DrawCommandButtons(DrawSurface surface, SoftCommand button0, SoftCommand button1, SoftCommand button2)
+        {
+            Announce(0, "DrawCommandButtons");
+        }
+
+        public virtual void ApplyScaleMetrics() { Announce(1, "ApplyScaleMetrics"); }
+        public virtual void Relayout() { Announce(2, "Relayout"); }
+
+        public virtual int HitTestCommandButtons(SoftCommand button0, SoftCommand button1, SoftCommand button2)
+        {
+            Announce(3, "HitTestCommandButtons");
+            return -1;
+        }
+
+        public virtual void TrackCommandButtonPress(SoftCommand button0, SoftCommand button1, SoftCommand button2)
+        {
+            Announce(4, "TrackCommandButtonPress");
+        }
+
+        public virtual void HandleHudButtons() { Announce(5, "HandleHudButtons"); }
+
+        // ---- Pieces of later work ---------------------------------------------------------
+
+        public void DrawTextField(DrawSurface surface, int x, int y, int w, int h, TextField field, bool focused, bool alternate, sbyte iconFrame) { throw NotBuilt("DrawTextField"); }
+        public void DrawListMenu(DrawSurface surface, int x, int y, int height, int width, int selected, int itemWidth, int captionWidth,
+                                 int stripHeight, int count, int visibleCount, int[] tags, int[] values, string caption, sbyte softAState,
+                                 sbyte softBState, bool leadingInset, bool extraFlag, string[] labels, float currentOffset) { throw NotBuilt("DrawListMenu"); }
+        public void LoadSpriteFrames() { throw NotBuilt("LoadSpriteFrames"); }
+        public void DrawMapSpriteA(DrawSurface surface, object sprite) { throw NotBuilt("DrawMapSpriteA"); }
+        public void DrawMapSpriteB(DrawSurface surface, object sprite) { throw NotBuilt("DrawMapSpriteB"); }
+        public void DrawMapSpriteC(DrawSurface surface, object sprite) { throw NotBuilt("DrawMapSpriteC"); }
+        public void DrawMapSpriteD(DrawSurface surface, object sprite) { throw NotBuilt("DrawMapSpriteD"); }
+        public void DrawScreenFrame(DrawSurface surface) { throw NotBuilt("DrawScreenFrame"); }
+        public void LayoutFormDialog(LoginScreen dialog) { throw NotBuilt("LayoutFormDialog"); }
+        public void DrawCheckOption(DrawSurface surface, int x, int y, int ignored, bool isChecked) { throw NotBuilt("DrawCheckOption"); }
+        public void DrawCheckLabel(DrawSurface surface, int x, int y, string label, bool isChecked) { throw NotBuilt("DrawCheckLabel"); }
+        public void DrawArrowPair(DrawSurface surface, int ignored, int x, int y, int gap, int leftState, int rightState) { throw NotBuilt("DrawArrowPair"); }
+        public void DrawLabel(DrawSurface surface, string text, int x, int y, int alignment, bool useFont0) { throw NotBuilt("DrawLabel"); }
+        public int MeasureLabel(string text) { throw NotBuilt("MeasureLabel"); }
+        public void DrawDirectionPad(DrawSurface surface, int x, int y) { throw NotBuilt("DrawDirectionPad"); }
+        public void UpdateDirectionPad(int x, int y) { throw NotBuilt("UpdateDirectionPad"); }
+        public void LayoutAreaSlots() { throw NotBuilt("LayoutAreaSlots"); }
+        public void DrawQuantityPopup(DrawSurface surface, int selected, int columns, int cellSize, int popupWidth, int panelX,
+                                      int popupHeight, int tab, int quantity, string priceText, int minusState, int plusState) { throw NotBuilt("DrawQuantityPopup"); }
+        public bool HandleMapTap() { throw NotBuilt("HandleMapTap"); }
+        public string GetTileLabel(int x, int y) { throw NotBuilt("GetTileLabel"); }
+        public void DrawPanelBackground(DrawSurface surface) { throw NotBuilt("DrawPanelBackground"); }
+        public void DrawPanelEmblem(DrawSurface surface, int x, int y) { throw NotBuilt("DrawPanelEmblem"); }
+        public void DrawTitledPanel(DrawSurface surface, string title, string leftText, string rightText) { throw NotBuilt("DrawTitledPanel"); }
+        public void PickBackgroundColour() { throw NotBuilt("PickBackgroundColour"); }
+        public void SelectLabelSet(bool alternate) { throw NotBuilt("SelectLabelSet"); }
+        public void DrawProgressBar(DrawSurface surface, string label, int cx, int y, int percent) { throw NotBuilt("DrawProgressBar"); }
+        public void DrawTwoPagePanel(DrawSurface surface, int pageFlag, int mode, int leftTimer, int rightTimer) { throw NotBuilt("DrawTwoPagePanel"); }
+        public void HandleTwoPageInput() { throw NotBuilt("HandleTwoPageInput"); }
+        public void LoadTabSheet() { throw NotBuilt("LoadTabSheet"); }
+        public void HandleTextListInput(int cellSize, int selected, int panelX, int panelY, int columns, int popupWidth, int popupHeight) { throw NotBuilt("HandleTextListInput"); }
+        public void DrawCommandButton(DrawSurface surface, int x, int y, int frame, string label) { throw NotBuilt("DrawCommandButton"); }
+        public void ReleaseSpriteFrames() { throw NotBuilt("ReleaseSpriteFrames"); }
+        public void DrawCurrencyLine(DrawSurface surface, int x, int y) { throw NotBuilt("DrawCurrencyLine"); }
+        public void DrawBottomBar(DrawSurface surface) { throw NotBuilt("DrawBottomBar"); }
+        public void DrawSoftKeys(DrawSurface surface, SoftCommand left, SoftCommand middle, SoftCommand right) { throw NotBuilt("DrawSoftKeys"); }
+        public void FillBarArea(DrawSurface surface, int x1, int y1, int x2, int y2) { throw NotBuilt("FillBarArea"); }
+        public void HandleSoftKeys(SoftCommand left, SoftCommand middle, SoftCommand right) { throw NotBuilt("HandleSoftKeys"); }
+    }
+}

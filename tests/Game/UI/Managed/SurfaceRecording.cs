@@ -1,0 +1,81 @@
+using System.Collections.Generic;
+using Game.Foundation;
+using Game.UI;
+
+namespace GameTests
+{
+    // What a DrawSurface is asked, as rows of RowWidth ints: {0, colour}, {1, x, y, w, h} for a
+    // fill, {2, picture, srcX, srcY, w, h, transform, x, y, anchor} for a region, {3, picture, x,
+    // y, w, h, mirror} for a stretched picture. Pictures are coded by the painter's statics they
+    // come from (PainterProbe.Code). Nothing reaches the screen unless draw is set.
+    public class SurfaceRecording : ISurfaceRecorder
+    {
+        public const int RowWidth = 10;
+        public readonly List<int> rows = new List<int>();
+        public readonly List<GameImage> images = new List<GameImage>();
+        public readonly List<float[]> sources = new List<float[]>();
+        public PainterPictures pictures;
+        // When set the calls are also drawn.
+        public bool draw;
+
+        void Row(params int[] values)
+        {
+            for (int i = 0; i < RowWidth; i++)
+                rows.Add(i < values.Length ? values[i] : 0);
+        }
+
+        public void SetColor(int rgb)
+        {
+            Row(0, rgb);
+            images.Add(null);
+        }
+
+        public bool FillRect(int x, int y, int width, int height)
+        {
+            Row(1, x, y, width, height);
+            images.Add(null);
+            return draw;
+        }
+
+        public bool DrawRegion(GameImage image, float srcX, float srcY, int w, int h, int transform, int x, int y, int anchor)
+        {
+            Row(2, PainterProbe.Code(pictures, image), (int)srcX, (int)srcY, w, h, transform, x, y, anchor);
+            images.Add(image);
+            return draw;
+        }
+
+        public bool DrawTextureScaled(GameImage image, int x, int y, int width, int height, bool mirror)
+        {
+            Row(3, PainterProbe.Code(pictures, image), x, y, width, height, mirror ? 1 : 0);
+            images.Add(image);
+            return draw;
+        }
+
+        // The calls as arrays, for a replay without list lookups.
+        int[] frozenRows;
+        GameImage[] frozenImages;
+
+        public void Freeze()
+        {
+            frozenRows = rows.ToArray();
+            frozenImages = images.ToArray();
+        }
+
+        // Makes the same calls on a surface (the benchmark's replay; Freeze first).
+        public void Replay(DrawSurface surface)
+        {
+            int[] r = frozenRows;
+            GameImage[] pictures = frozenImages;
+            for (int i = 0, at = 0; i < pictures.Length; i++, at += RowWidth)
+            {
+                switch (r[at])
+                {
+                    case 0: surface.SetColor(r[at + 1]); break;
+                    case 1: surface.FillRect(r[at + 1], r[at + 2], r[at + 3], r[at + 4]); break;
+                    case 2: surface.DrawRegion(pictures[i], r[at + 2], r[at + 3], r[at + 4], r[at + 5], r[at + 6], r[at + 7], r[at + 8], r[at + 9]); break;
+                    default: surface.DrawTextureScaled(pictures[i], r[at + 2], r[at + 3], r[at + 4], r[at + 5], r[at + 6] != 0); break;
+                }
+            }
+        }
+    }
+}
