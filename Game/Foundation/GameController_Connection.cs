@@ -14,7 +14,8 @@ namespace Game.Foundation
         // Set while the tutorial runs; entering map 57 then starts the guide.
         public static bool TutorialFlag;
 
-        // Nothing while a connection is being opened or is open. The server: the fixed one when
+        // Nothing while a connection is being opened or is open. Requests still queued from an
+        // earlier attempt are dropped. The server: the fixed one when
         // configured, else the settings' tables at [channel][selected group][selected server]
         // (the channel is the options table's first value; outside the tables, the first entry).
         public static void StartConnection()
@@ -46,6 +47,15 @@ namespace Game.Foundation
                 GameSettings.ServerLabel = group > 0 && texts != null && texts.Length > server + 1 ? texts[server + 1] : GameSettings.FixedTexts[0];
             }
             Debug.Log("Game server '" + GameSettings.ServerLabel + "' at " + host + ":" + port);
+            // What is still queued was meant for an attempt that never logged in (a failed
+            // connect keeps its unsent requests): the new connection starts with its own login
+            // sequence, not with a stale one before it.
+            int stale = transport.SendQueueCount;
+            if (stale > 0)
+            {
+                transport.SendQueue.Clear();
+                Debug.LogWarning("Dropped " + stale + " requests queued for an earlier connection attempt");
+            }
             transport.Connect(host, port);
             GameRequests.GetInstance().SendLoginSequence();
         }

@@ -49,7 +49,8 @@ namespace Game.Net
                     taken = null;
         }
 
-        // Tests start from an empty queue (the shared transport keeps its queue across them).
+        // Drops every waiting message: the controller before a new login (requests left by an
+        // attempt that never connected), tests before each case.
         internal void Clear()
         {
             lock (messages)

@@ -668,3 +668,37 @@ TEST_F(MessageDispatcherImageTest, ImageBytesBecomeThePicturesAndTheLoadingScree
     EXPECT_EQ(DInt("SendQueued"), 1);
     EXPECT_EQ(DStr("Pending"), "kind 3 set 4");
 }
+
+// A failed connect keeps its unsent login sequence in the send queue; the retried connection
+// start drops it (with a line), so the server sees one login sequence, not two.
+TEST_F(MessageDispatcherTest, ARetriedConnectionSendsOneLoginSequence)
+{
+    int shortTimeout = 300, scale = 2, wait = 20000, one = 1;
+    CallStatic(DProbe(), "SetConnectTimeout", {&shortTimeout});
+    Options noKey;
+    noKey.sendKey = false;
+    Peer silent(noKey);
+    ASSERT_TRUE(silent.Start());
+    int port = silent.Port();
+    CallStatic(DProbe(), "StartConnection", {&port, &scale});
+    for (int item = 0; item < 2; ++item)   // connected, then the failure (no key came)
+    {
+        ASSERT_TRUE(*static_cast<bool*>(mono_object_unbox(CallStatic(DProbe(), "WaitIncoming", {&one, &wait}))));
+        DCall("Pump");
+    }
+    ASSERT_NE(DStr("Box").find("cannot be reached"), std::string::npos) << DStr("Box");
+    EXPECT_EQ(DInt("SendQueued"), 4) << "the first attempt's login sequence waits";
+
+    Peer peer({});
+    ASSERT_TRUE(peer.Start());
+    port = peer.Port();
+    LogCapture log;
+    CallStatic(DProbe(), "StartConnection", {&port, &scale});
+    EXPECT_TRUE(log.Contains("Dropped 4 requests queued for an earlier connection attempt"));
+    DCall("Build", std::string("M23()"));   // queued last: once it is in, everything before it is
+    ASSERT_TRUE(peer.WaitFor([](const Record& r) { return !r.frames.empty() && r.frames.back().frame.command == -23; }));
+    std::vector<int> commands;
+    for (const Frame& frame : peer.Snapshot().FramesOf(1))
+        commands.push_back(frame.command);
+    EXPECT_EQ(commands, (std::vector<int> {kKeyCommand, -1, -17, -79, -86, -23}));
+}

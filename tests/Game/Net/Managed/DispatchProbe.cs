@@ -202,6 +202,8 @@ namespace GameTests
         public static void ConnectionLost() { MessageDispatcher.GetInstance().OnConnectionLost(); }
 
         // The server at 127.0.0.1:port, then the controller's connection start.
+        public static void SetConnectTimeout(int milliseconds) { NetTransport.ConnectTimeoutMilliseconds = milliseconds; }
+
         public static void StartConnection(int port, int displayScale)
         {
             UiComponent.Unit = displayScale;
