@@ -13,7 +13,7 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"
-#include "PlatformDependent/iPhonePlayer/StandIn/PlayerPrefs.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/GfxDeviceSetup.h"

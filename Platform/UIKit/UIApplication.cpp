@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace
 {
@@ -22,6 +23,9 @@ int g_DelegateClassCount = 0;
 UIApplication* g_Shared = nullptr;
 UIApplicationLaunchOptions g_LaunchOptions;
 bool s_IdleTimerDisabled = false;
+bool s_StatusBarHidden = true;
+std::mutex s_OpenedURLsLock;
+std::vector<std::string> s_OpenedURLs;
 }
 
 UIApplication* UIApplication::GetShared()
@@ -116,6 +120,35 @@ void UIApplicationSetIdleTimerDisabled(bool disabled)
 bool UIApplicationIsIdleTimerDisabled()
 {
     return s_IdleTimerDisabled;
+}
+
+void UIApplicationSetStatusBarHidden(bool hidden, bool /*animated*/)
+{
+    s_StatusBarHidden = hidden;
+}
+
+bool UIApplicationIsStatusBarHidden()
+{
+    return s_StatusBarHidden;
+}
+
+bool UIApplicationOpenURL(const std::string& url)
+{
+    std::lock_guard<std::mutex> lock(s_OpenedURLsLock);
+    s_OpenedURLs.push_back(url);
+    return false;
+}
+
+std::vector<std::string> UIApplicationGetOpenedURLs()
+{
+    std::lock_guard<std::mutex> lock(s_OpenedURLsLock);
+    return s_OpenedURLs;
+}
+
+void UIApplicationClearOpenedURLs()
+{
+    std::lock_guard<std::mutex> lock(s_OpenedURLsLock);
+    s_OpenedURLs.clear();
 }
 
 bool UIDeviceSystemVersionAtLeast(const char* version)

@@ -8,6 +8,7 @@
 // sends the termination callback and returns.
 
 #include <string>
+#include <vector>
 
 class UIApplication;
 class UIWindow;
@@ -106,3 +107,14 @@ bool UIApplicationIsIdleTimerDisabled();
 // and whether it orders at or after version, comparing the dot-separated numbers.
 const char* UIDeviceGetSystemVersion();
 bool UIDeviceSystemVersionAtLeast(const char* version);
+
+// The status bar: shown or hidden (setStatusBarHidden:animated:; hidden at start, as the
+// application's settings ask). Nothing is drawn here; the state is what the application asked.
+void UIApplicationSetStatusBarHidden(bool hidden, bool animated);
+bool UIApplicationIsStatusBarHidden();
+
+// openURL: hands the URL to the system. Nothing on this system opens a URL for an application,
+// so every URL is only kept (oldest first, for tests) and the answer is false. Any thread.
+bool UIApplicationOpenURL(const std::string& url);
+std::vector<std::string> UIApplicationGetOpenedURLs();
+void UIApplicationClearOpenedURLs();

@@ -14,6 +14,7 @@ struct DeviceSettings
     std::string systemVersion;   // empty: the environment's or the default (UIApplication.cpp)
     UIUserInterfaceIdiom idiom = UIUserInterfaceIdiomPhone;
     bool orientationNotifications = false;
+    int orientation = 1;
     float screenWidth = 320.0f;
     float screenHeight = 480.0f;
     float screenScale = 2.0f;
@@ -56,6 +57,8 @@ void UIDeviceSetUserInterfaceIdiom(UIUserInterfaceIdiom idiom) { s_Device.idiom 
 bool UIDeviceIsGeneratingOrientationNotifications() { return s_Device.orientationNotifications; }
 void UIDeviceBeginGeneratingOrientationNotifications() { s_Device.orientationNotifications = true; }
 void UIDeviceEndGeneratingOrientationNotifications() { s_Device.orientationNotifications = false; }
+int UIDeviceGetOrientation() { return s_Device.orientation; }
+void UIDeviceSetOrientation(int orientation) { s_Device.orientation = orientation; }
 
 CGRect UIScreenGetMainBounds()
 {

@@ -40,6 +40,12 @@ bool UIDeviceIsGeneratingOrientationNotifications();
 void UIDeviceBeginGeneratingOrientationNotifications();
 void UIDeviceEndGeneratingOrientationNotifications();
 
+// The device's physical orientation (UIDeviceOrientation): 0 unknown, 1 portrait, 2 portrait
+// upside down, 3 landscape left, 4 landscape right, 5 face up, 6 face down. Portrait unless set:
+// this system's device never turns.
+int UIDeviceGetOrientation();
+void UIDeviceSetOrientation(int orientation);
+
 // The main screen: bounds in points (origin 0, 0), the display scale, and whether the screen
 // answers to "scale" (screens of systems before 4.0 do not; the scale is then 1).
 CGRect UIScreenGetMainBounds();

@@ -83,7 +83,23 @@ UIWindow* UIWindow::GetKeyWindow()
 
 UIView* UIWindow::GetTouchTarget()
 {
-    return GetSubviews().empty() ? this : GetSubviews().back();
+    // The front subview that is shown: hidden views get no touches.
+    for (auto view = GetSubviews().rbegin(); view != GetSubviews().rend(); ++view)
+    {
+        if (!(*view)->hidden)
+            return *view;
+    }
+    return this;
+}
+
+void UIViewController::PresentModalViewController(UIViewController* controller, bool /*animated*/)
+{
+    m_ModalViewController = controller;
+}
+
+void UIViewController::DismissModalViewController(bool /*animated*/)
+{
+    m_ModalViewController = nullptr;
 }
 
 void UIViewController::RotateToInterfaceOrientation(int orientation)

@@ -59,6 +59,10 @@ public:
 
     bool multipleTouchEnabled = false;
     bool exclusiveTouch = false;
+    // A number the application gives the view to find it again (0 unless set).
+    int tag = 0;
+    // A hidden view is not shown and gets no touches (its subviews neither).
+    bool hidden = false;
     bool autoresizesSubviews = false;
     unsigned autoresizingMask = 0;
     bool opaque = true;
@@ -99,7 +103,7 @@ public:
     UIViewController* GetRootViewController() const { return m_RootViewController; }
     void SetRootViewController(UIViewController* controller) { m_RootViewController = controller; }
 
-    // The view that receives touches: the front subview, else the window itself.
+    // The view that receives touches: the front subview that is not hidden, else the window.
     UIView* GetTouchTarget();
 
 private:
@@ -137,9 +141,16 @@ public:
     // the new orientation, did-rotate.
     void RotateToInterfaceOrientation(int orientation);
 
+    // presentModalViewController:animated: / dismissModalViewControllerAnimated: the controller
+    // shown over this one (not owned; null when none).
+    void PresentModalViewController(UIViewController* controller, bool animated);
+    void DismissModalViewController(bool animated);
+    UIViewController* GetModalViewController() const { return m_ModalViewController; }
+
 private:
     UIView* m_View = nullptr;
     int m_InterfaceOrientation = UIInterfaceOrientationPortrait;
+    UIViewController* m_ModalViewController = nullptr;
 };
 
 // attemptRotationToDeviceOrientation: how often it was asked (the device never turns here).

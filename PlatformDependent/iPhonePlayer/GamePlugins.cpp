@@ -1,6 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/GamePlugins.h"
 
-#include "Runtime/Utilities/Logging.h"
+#include "PlatformDependent/iPhonePlayer/SMSView.h"
+#include "PlatformDependent/iPhonePlayer/StoreView.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -8,58 +9,56 @@
 
 namespace
 {
-void LogNotAvailable(const char* name)
+// A null string argument is the text "nil".
+std::string Argument(const char* text)
 {
-    WarningString(std::string("Plug-in entry point ") + name + " is not available yet");
+    return text != nullptr ? std::string(text) : std::string("nil");
 }
 }
 
 extern "C" {
 void _SMSsend(const char* number, const char* text, int mode)
 {
-    LogNotAvailable("_SMSsend");
+    GetSMSView().Start(Argument(number), Argument(text), mode);
 }
 
 int _unpause()
 {
-    LogNotAvailable("_unpause");
-    return 0;
+    return GetSMSView().GetN();
 }
 
 int _checkRotation()
 {
-    LogNotAvailable("_checkRotation");
-    return 0;
+    return GetSMSView().CheckRotate();
 }
 
 void _back()
 {
-    LogNotAvailable("_back");
+    GetSMSView().Back();
 }
 
 void _Send()
 {
-    LogNotAvailable("_Send");
+    GetSMSView().Send();
 }
 
 void _purchaseItem(const char* product, const char* user, const char* gameID)
 {
-    LogNotAvailable("_purchaseItem");
+    GetStoreView().PurchaseItem(Argument(product), Argument(user), Argument(gameID));
 }
 
 int _getProvider()
 {
-    LogNotAvailable("_getProvider");
-    return 0;
+    return GetSMSView().GetProvider();
 }
 
-// There is no agent resource in the bundle yet: the answer for a missing one, "0", in a fresh
-// allocation each call, which the caller's marshalling frees.
+// A fresh allocation each call (the standard allocator), which the caller's marshalling frees.
 char* _getAgent()
 {
-    char* agent = static_cast<char*>(std::malloc(2));
-    if (agent != nullptr)
-        std::memcpy(agent, "0", 2);
-    return agent;
+    const std::string agent = GetSMSView().GetAgent();
+    char* copy = static_cast<char*>(std::malloc(agent.size() + 1));
+    if (copy != nullptr)
+        std::memcpy(copy, agent.c_str(), agent.size() + 1);
+    return copy;
 }
 }

@@ -3,9 +3,8 @@
 // these exact names (registered by the start-up registration). C calling convention; strings
 // are NUL-terminated UTF-8.
 //
-// Their services (SMS composition, in-app purchase, bundle values) are not available yet: each
-// logs that and returns its neutral value; "_getAgent" answers as for a bundle without an agent
-// resource.
+// The SMS entry points drive SMSView, "_purchaseItem" StoreView (main thread, like UIKit). A
+// null string argument is taken as the text "nil".
 
 extern "C" {
 void _SMSsend(const char* number, const char* text, int mode);
@@ -15,7 +14,7 @@ void _back();
 void _Send();
 void _purchaseItem(const char* product, const char* user, const char* gameID);
 int _getProvider();
-// A new copy of the agent text each call ("0" without an agent resource), which the caller owns
-// (standard allocator).
+// A new copy of the bundle's agent text each call ("0" without an agent resource), which the
+// caller owns (standard allocator).
 char* _getAgent();
 }

@@ -1,22 +1,19 @@
 // Internal calls of MirelEngine.PlayerPrefs: text preferences in the platform's store.
 #include "Runtime/ExportGenerated/InternalCall.h"
 
-#include "PlatformDependent/iPhonePlayer/StandIn/PlayerPrefs.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 
 #include <mono/metadata/object.h>
 
-#include <algorithm>
 #include <string>
 
 namespace
 {
-// Keys name the same entry with "@" or "_".
+// The preferences map every key ("@" reads as "_") themselves.
 std::string PreferenceKey(MonoString* key)
 {
-    std::string text = ScriptingStringToStdString(key);
-    std::replace(text.begin(), text.end(), '@', '_');
-    return text;
+    return ScriptingStringToStdString(key);
 }
 
 void PlayerPrefs_CUSTOM_DeleteAll()
@@ -32,13 +29,12 @@ void PlayerPrefs_CUSTOM_DeleteKey(MonoString* key)
 MonoString* PlayerPrefs_CUSTOM_GetString(MonoString* key, MonoString* defaultValue)
 {
     std::string value;
-    if (UserDefaults::GetString(PreferenceKey(key), value))
+    if (PlayerPrefs::GetStoredString(PreferenceKey(key), value))
         return ScriptingStringNewFromStdString(value);
     return defaultValue;
 }
 
-// The store's answer: false for a key it cannot hold (one with a line break), so that the
-// script is told (PreferencesException) rather than losing the value unnoticed.
+// The preferences' answer, which is true: the store holds any key.
 MonoBoolean PlayerPrefs_CUSTOM_TrySetSetString(MonoString* key, MonoString* value)
 {
     return PlayerPrefs::SetString(PreferenceKey(key), ScriptingStringToStdString(value)) ? 1 : 0;

@@ -1,7 +1,7 @@
 #include "Runtime/Misc/Player.h"
 
 #include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"
-#include "PlatformDependent/iPhonePlayer/StandIn/PlayerPrefs.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Audio/StandIn/AudioManager.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Filters/Renderer.h"

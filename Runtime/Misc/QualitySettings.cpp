@@ -1,6 +1,6 @@
 #include "Runtime/Misc/QualitySettings.h"
 
-#include "PlatformDependent/iPhonePlayer/StandIn/PlayerPrefs.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Graphics/ScreenManager.h"

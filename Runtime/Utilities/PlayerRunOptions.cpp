@@ -43,6 +43,33 @@ namespace
         int port = 0;
         return ParseCount(colon + 1, port) && port <= 65535;
     }
+
+    // http://HOST[:PORT] or https://HOST[:PORT]: a host of letters, digits, '-' and '.' (or an
+    // IPv6 address in brackets), then nothing but the port.
+    bool ParsePurchaseServer(const char* text)
+    {
+        const char* host = std::strncmp(text, "http://", 7) == 0 ? text + 7 : std::strncmp(text, "https://", 8) == 0 ? text + 8 : nullptr;
+        if (host == nullptr)
+            return false;
+        const char* end = host;
+        if (*end == '[')
+        {
+            end = std::strchr(end, ']');
+            if (end == nullptr || end == host + 1 || std::strspn(host + 1, "0123456789abcdefABCDEF:.") != static_cast<size_t>(end - host - 1))
+                return false;
+            ++end;
+        }
+        else
+        {
+            end += std::strspn(host, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-.");
+            if (end == host)
+                return false;
+        }
+        if (*end == '\0')
+            return true;
+        int port = 0;
+        return *end == ':' && ParseCount(end + 1, port) && port <= 65535;
+    }
 }
 
 bool ParsePlayerRunOptions(int argc, const char* const* argv, PlayerRunOptions& options, std::string& error)
@@ -64,6 +91,7 @@ bool ParsePlayerRunOptions(int argc, const char* const* argv, PlayerRunOptions& 
                                   : std::strcmp(name, "-record-input") == 0 ? &parsed.recordInput
                                   : std::strcmp(name, "-log-file") == 0     ? &parsed.logFile
                                   : std::strcmp(name, "-server") == 0       ? &parsed.server
+                                  : std::strcmp(name, "-purchase-server") == 0 ? &parsed.purchaseServer
                                                                             : nullptr;
         if (!countOption && !secondsOption && !pathOption && fileOption == nullptr)
             continue;
@@ -103,6 +131,14 @@ bool ParsePlayerRunOptions(int argc, const char* const* argv, PlayerRunOptions& 
                 if (!ParseServer(value))
                 {
                     error = FormatString("-server needs HOST:PORT (a port of 1 to 65535), not '%s'", value);
+                    return false;
+                }
+            }
+            else if (fileOption == &parsed.purchaseServer)
+            {
+                if (!ParsePurchaseServer(value))
+                {
+                    error = FormatString("-purchase-server needs http://HOST[:PORT] or https://HOST[:PORT], not '%s'", value);
                     return false;
                 }
             }

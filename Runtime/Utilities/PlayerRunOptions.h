@@ -13,6 +13,9 @@
 //   -record-input FILE   write what the desktop window delivers as an input script to FILE
 //   -log-file FILE       the engine's log goes to FILE instead of standard output
 //   -server HOST:PORT    the game server the game connects to (its one configured server)
+//   -purchase-server URL the purchase server that verifies in-app purchases: http:// or https://,
+//                        a host and an optional port, nothing after them (no default: unset,
+//                        no purchase can be verified)
 //
 // Screenshots go to the documents folder. A run that ends after its limit (or by a script's
 // quit) ends with status 0, or 1 when a screenshot it asked for could not be stored.
@@ -31,6 +34,7 @@ struct PlayerRunOptions
     std::string recordInput;     // "": nothing recorded
     std::string logFile;         // "": standard output
     std::string server;          // "HOST:PORT" as given (checked); "": the game's own setting
+    std::string purchaseServer;  // "http[s]://HOST[:PORT]" as given (checked); "": the game's own setting
 };
 
 // Reads the options above from the arguments and ignores every other argument. False, with the

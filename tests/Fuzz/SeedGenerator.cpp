@@ -5,7 +5,8 @@
 //
 //   mirel-fuzz-seeds <serialized_file|persistent_load|container_streams|web_stream|cache_info|glsl_fog|
 //                     glsl_program|shader_text|user_defaults|command_line|input_script|script_fields|rich_text|font_faces|
-//                     glyph_packing|text_editor|cache_folder|class_round_trip|managers_frames|...> <folder>
+//                     glyph_packing|text_editor|cache_folder|class_round_trip|managers_frames|storekit_script|
+//                     purchase_reply|...> <folder>
 //
 // Exits with 0 when every seed was written, 1 with a message otherwise.
 #include "tests/Fuzz/LoadingFixtures.h"
@@ -45,7 +46,10 @@
 #include "Runtime/Utilities/File.h"
 #include "tools/databuilder/PlayerDataBuilder.h"
 
+#include <zlib.h>
+
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -939,10 +943,16 @@ namespace
 
     void UserDefaultsSeeds()
     {
-        struct File { const char* name; std::map<std::string, int> values; };
+        struct File { const char* name; std::map<std::string, UserDefaultsValue> values; };
         const File files[] = {
-            {"quality", {{"MirelGraphicsQuality", 3}}},
-            {"several", {{"MirelGraphicsQuality", 0}, {"a_b", -7}, {"Screen Width", 1024}, {"lowest", -2147483647 - 1}, {"highest", 2147483647}}},
+            {"quality", {{"MirelGraphicsQuality", UserDefaultsValue::Integer(3)}}},
+            {"several", {{"MirelGraphicsQuality", UserDefaultsValue::Integer(0)}, {"a_b", UserDefaultsValue::Integer(-7)},
+                         {"Screen Width", UserDefaultsValue::Integer(1024)}, {"lowest", UserDefaultsValue::Integer(-2147483647 - 1)},
+                         {"highest", UserDefaultsValue::Integer(2147483647)}}},
+            {"typed", {{"bool", UserDefaultsValue::Boolean(true)}, {"wide", UserDefaultsValue::Integer(-(INT64_C(1) << 40), 'q')},
+                       {"float", UserDefaultsValue::Float(0.5f)}, {"double", UserDefaultsValue::Double(-1e300)},
+                       {"text", UserDefaultsValue::Text("hello")}, {"", UserDefaultsValue::Text("")},
+                       {"two\nlines", UserDefaultsValue::Integer(2, 'S')}}},
             {"empty", {}},
         };
         for (const File& file : files)
@@ -950,7 +960,7 @@ namespace
             const std::string path = JoinPath(g_Folder, file.name);
             UserDefaults::SetStorageFile(path);
             for (const auto& entry : file.values)
-                UserDefaults::SetInteger(entry.first, entry.second);
+                UserDefaults::SetValue(entry.first, entry.second);
             if (!UserDefaults::Synchronize())
             {
                 std::fprintf(stderr, "mirel-fuzz-seeds: the user defaults cannot write %s\n", path.c_str());
@@ -958,6 +968,15 @@ namespace
             }
             UserDefaults::SetStorageFile(std::string());
         }
+        // Files of the first form (earlier players) and one written by hand.
+        const std::string firstLines = "3 MirelGraphicsQuality\ns6869 with space\n";
+        char header[64];
+        std::snprintf(header, sizeof(header), "#MirelUserDefaults %08x\n",
+                      static_cast<unsigned>(crc32(0L, reinterpret_cast<const Bytef*>(firstLines.data()), static_cast<uInt>(firstLines.size()))));
+        const std::string firstForm = header + firstLines;
+        SeedText("first-form", firstForm);
+        const std::string byHand = "5 good\r\nnonsense\n7 other\n";
+        SeedText("by-hand", byHand);
     }
 
     // ---- Compressed texture levels ------------------------------------------------------------
@@ -1192,6 +1211,28 @@ namespace
         }
     }
 
+    // ---- Purchases ---------------------------------------------------------------------------
+
+    // StoreKit scripts as the player tests write them, and lines the script refuses.
+    void StoreKitScriptSeeds()
+    {
+        SeedText("purchase", "products coins\npayment purchasing purchased=0a1b2c3d\n");
+        SeedText("every-line", "# answers\r\ncan-pay yes\nproducts coins gems\nproducts-error The network is down\n"
+                               "payment failed=2 restored\npayment failed=-7\n\ncan-pay no\n");
+        SeedText("no-product", "products\n");
+        SeedText("refused", "payment purchased=0g\n");
+    }
+
+    // The verification reply: two bytes of status (200 is c8 00, low byte first), then the body.
+    void PurchaseReplySeeds()
+    {
+        const char* const bodies[] = {"0", "1", "-1", "12", "", " 0\n", "ok", "+0", "00000000000000000000000"};
+        int index = 0;
+        for (const char* body : bodies)
+            SeedText("reply" + std::to_string(index++), std::string("\xc8\x00", 2) + body);
+        SeedText("status500", std::string("\xf4\x01", 2) + "0");
+    }
+
     // ---- Input scripts -----------------------------------------------------------------------
 
     // Scripts as tests write them and as the window's recording writes them, and lines that are
@@ -1324,6 +1365,7 @@ int main(int argc, char** argv)
         {"glyph_packing", GlyphPackingSeeds},     {"text_editor", TextEditorSeeds},
         {"cache_folder", CacheFolderSeeds},       {"class_round_trip", ClassRoundTripSeeds},
         {"managers_frames", ManagersFrameSeeds},
+        {"storekit_script", StoreKitScriptSeeds}, {"purchase_reply", PurchaseReplySeeds},
     };
     const auto kind = argc == 3 ? kinds.find(argv[1]) : kinds.end();
     if (kind == kinds.end())

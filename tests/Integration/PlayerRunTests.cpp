@@ -447,7 +447,7 @@ TEST(PlayerRunTest, ACleanStartOfThePlayersOwnDataLogsOnlyTheKnownEntries)
         "Unable to find type MirelEngine.AnimatorTransitionInfo", "Unable to find type MirelEngine.AnimationInfo",
         "MirelEngine loaded",
         // The game's start, then its quit.
-        "Screen 640 x 960", "Main thread GameMain", "Plug-in entry point _getProvider is not available yet", "Provider 0, agent 0",
+        "Screen 640 x 960", "Main thread GameMain", "Provider 0, agent 0",
         "UI unit 2", "Painter UiPainter2x, display scale 2", "The game is quitting",
     };
     EXPECT_GT(standInEntries, 0u) << "the game's start-up screen shows through the stand-ins";

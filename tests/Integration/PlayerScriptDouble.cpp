@@ -41,11 +41,17 @@
 //                              changes, takes a screenshot two frames later, when the GUI has
 //                              drawn the change: "[script] <frame> ui-keyboard <shown|hidden>
 //                              '<text>' shot <path>"
+//   purchase <product>|<user>|<game>  the game's purchase entry point ("_purchaseItem") with the
+//                              three texts (the user may hold spaces)
+//   print-views                "[script] <frame> views <n> hidden <h> tagged <t>": the key
+//                              window's subviews, how many are hidden and how many carry tag 1
 #include "Classes/AppController.h"
 #include "Classes/FrameDriver.h"
 #include "Classes/Sensors.h"
 #include "Platform/UIKit/UIAccelerometer.h"
+#include "PlatformDependent/iPhonePlayer/GamePlugins.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/TouchScreenKeyboard.h"
+#include "Platform/UIKit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "PlatformDependent/iPhonePlayer/SensorRecords.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -221,6 +227,29 @@ namespace
             AddStartupScriptAssembly(argument);
         else if (command.name == "find")
             Say((FindByName(argument) != nullptr ? "found " : "missing ") + argument);
+        else if (command.name == "purchase")
+        {
+            const size_t first = argument.find('|');
+            const size_t second = first == std::string::npos ? std::string::npos : argument.find('|', first + 1);
+            if (second == std::string::npos)
+                Say("purchase needs <product>|<user>|<game>");
+            else
+                _purchaseItem(argument.substr(0, first).c_str(), argument.substr(first + 1, second - first - 1).c_str(),
+                              argument.substr(second + 1).c_str());
+        }
+        else if (command.name == "print-views")
+        {
+            const UIWindow* window = UIWindow::GetKeyWindow();
+            int hidden = 0;
+            int tagged = 0;
+            const size_t count = window != nullptr ? window->GetSubviews().size() : 0;
+            for (size_t i = 0; i < count; ++i)
+            {
+                hidden += window->GetSubviews()[i]->hidden ? 1 : 0;
+                tagged += window->GetSubviews()[i]->tag == 1 ? 1 : 0;
+            }
+            Say("views " + std::to_string(count) + " hidden " + std::to_string(hidden) + " tagged " + std::to_string(tagged));
+        }
         else
             Say("unknown command " + command.name);
     }

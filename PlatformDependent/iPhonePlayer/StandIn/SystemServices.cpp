@@ -1,33 +1,22 @@
 #include "PlatformDependent/iPhonePlayer/StandIn/SystemServices.h"
 
-#include <mutex>
+#include "Platform/UIKit/UIApplication.h"
 
-namespace
-{
-std::mutex s_URLLock;
-std::vector<std::string>& OpenedURLs()
-{
-    static std::vector<std::string> urls;
-    return urls;
-}
-}
+#include <mutex>
 
 void OpenURL(const std::string& url)
 {
-    std::lock_guard<std::mutex> lock(s_URLLock);
-    OpenedURLs().push_back(url);
+    UIApplicationOpenURL(url);
 }
 
 std::vector<std::string> GetOpenedURLsForTests()
 {
-    std::lock_guard<std::mutex> lock(s_URLLock);
-    return OpenedURLs();
+    return UIApplicationGetOpenedURLs();
 }
 
 void ClearOpenedURLsForTests()
 {
-    std::lock_guard<std::mutex> lock(s_URLLock);
-    OpenedURLs().clear();
+    UIApplicationClearOpenedURLs();
 }
 
 namespace

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-// Hands the URL to the system to open. This stand-in opens nothing: it keeps the URL (tests
-// read it back) until the platform services come.
+// Hands the URL to the system to open (UIApplicationOpenURL): nothing opens on this system; the
+// URL is kept, and tests read it back.
 void OpenURL(const std::string& url);
 // The URLs OpenURL was given, oldest first; ClearOpenedURLsForTests forgets them.
 std::vector<std::string> GetOpenedURLsForTests();

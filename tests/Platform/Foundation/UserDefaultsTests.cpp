@@ -1,9 +1,11 @@
-// User defaults: integer and text preferences in memory and through the storage file.
+// User defaults: texts and typed numbers in memory and through the storage file.
 #include "Platform/Foundation/UserDefaults.h"
 
 #include "tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <zlib.h>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,6 +13,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -134,16 +139,118 @@ TEST_F(UserDefaultsTest, MalformedLinesAreSkipped)
     }
 }
 
-TEST_F(UserDefaultsTest, KeysThatCannotBeStoredAreRefused)
+// The store holds any key: an empty one, and ones with line breaks or spaces, through the file.
+TEST_F(UserDefaultsTest, AnyKeySurvivesTheStorageFile)
 {
-    const char* const keys[] = { "", "two\nlines", "carriage\rreturn" };
-    for (const char* key : keys)
+    TempFolder folder;
+    const std::string path = folder / "defaults";
+    UserDefaults::SetStorageFile(path);
+    const std::string keys[] = { "", "two\nlines", "carriage\rreturn", "ends with a return\r", " spaces ", std::string("zero\0byte", 9) };
+    int next = 1;
+    for (const std::string& key : keys)
+        ASSERT_TRUE(UserDefaults::SetInteger(key, next++));
+    ASSERT_TRUE(UserDefaults::Synchronize());
+    ASSERT_TRUE(UserDefaults::SetStorageFile(""));
+    ASSERT_TRUE(UserDefaults::SetStorageFile(path));
+    EXPECT_EQ(UserDefaults::GetKeys().size(), std::size(keys));
+    next = 1;
+    for (const std::string& key : keys)
     {
         SCOPED_TRACE(key);
-        EXPECT_FALSE(UserDefaults::SetInteger(key, 1));
         int value = 0;
-        EXPECT_FALSE(UserDefaults::GetInteger(key, value));
+        ASSERT_TRUE(UserDefaults::GetInteger(key, value));
+        EXPECT_EQ(value, next++);
     }
+}
+
+// Number objects keep their kind through the file: integers with their type-encoding character
+// and all 64 bits, floats and doubles exactly (also infinities); texts stay texts.
+TEST_F(UserDefaultsTest, TypedValuesSurviveTheStorageFile)
+{
+    TempFolder folder;
+    const std::string path = folder / "defaults";
+    UserDefaults::SetStorageFile(path);
+    struct Case
+    {
+        const char* key;
+        UserDefaultsValue value;
+    };
+    const Case cases[] = {
+        { "bool", UserDefaultsValue::Boolean(true) },
+        { "char", UserDefaultsValue::Integer(-7, 'c') },
+        { "unsigned long long", UserDefaultsValue::Integer(INT64_MIN, 'Q') },
+        { "long long", UserDefaultsValue::Integer(INT64_MAX, 'q') },
+        { "short", UserDefaultsValue::Integer(-300, 's') },
+        { "float", UserDefaultsValue::Float(0.1f) },
+        { "double", UserDefaultsValue::Double(0.1) },
+        { "tiny double", UserDefaultsValue::Double(5e-324) },
+        { "infinite float", UserDefaultsValue::Float(-HUGE_VALF) },
+        { "text", UserDefaultsValue::Text("i5 not a number") },
+    };
+    for (const Case& c : cases)
+        ASSERT_TRUE(UserDefaults::SetValue(c.key, c.value));
+    ASSERT_TRUE(UserDefaults::Synchronize());
+    ASSERT_TRUE(UserDefaults::SetStorageFile(path));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        UserDefaultsValue read;
+        ASSERT_TRUE(UserDefaults::GetValue(c.key, read));
+        EXPECT_EQ(read.kind, c.value.kind);
+        if (c.value.kind == UserDefaultsValue::kInteger)
+        {
+            EXPECT_EQ(read.encoding, c.value.encoding);
+            EXPECT_EQ(read.integer, c.value.integer);
+        }
+        else if (c.value.kind == UserDefaultsValue::kText)
+            EXPECT_EQ(read.text, c.value.text);
+        else
+            EXPECT_EQ(read.number, c.value.number);
+    }
+    EXPECT_FALSE(UserDefaults::SetValue("bad", UserDefaultsValue::Integer(1, 'f'))) << "'f' is no integer encoding";
+    UserDefaultsValue untouched;
+    EXPECT_FALSE(UserDefaults::GetValue("bad", untouched));
+}
+
+// A file of the first form (integers and texts, the key as the rest of the line), as earlier
+// players wrote it, still loads; the next save writes the current form with the same values.
+TEST_F(UserDefaultsTest, FilesOfTheFirstFormStillLoad)
+{
+    TempFolder folder;
+    const std::string path = folder / "defaults";
+    const std::string lines = "3 MirelGraphicsQuality\ns6869 with space\n-2147483648 lowest\n";
+    char header[64];
+    std::snprintf(header, sizeof(header), "#MirelUserDefaults %08x\n",
+                  static_cast<unsigned>(crc32(0L, reinterpret_cast<const Bytef*>(lines.data()), static_cast<uInt>(lines.size()))));
+    WriteText(path, header + lines);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass == 0 ? "as written before" : "saved again");
+        ASSERT_TRUE(UserDefaults::SetStorageFile(path));
+        UserDefaultsValue quality;
+        ASSERT_TRUE(UserDefaults::GetValue("MirelGraphicsQuality", quality));
+        EXPECT_EQ(quality.kind, UserDefaultsValue::kInteger);
+        EXPECT_EQ(quality.encoding, 'i');
+        EXPECT_EQ(quality.integer, 3);
+        std::string text;
+        ASSERT_TRUE(UserDefaults::GetString("with space", text));
+        EXPECT_EQ(text, "hi");
+        int lowest = 0;
+        ASSERT_TRUE(UserDefaults::GetInteger("lowest", lowest));
+        EXPECT_EQ(lowest, INT32_MIN);
+        ASSERT_TRUE(UserDefaults::Synchronize());
+        EXPECT_EQ(ReadText(path).compare(0, 20, "#MirelUserDefaults2 "), 0);
+    }
+}
+
+// A storage file that exists but cannot be read (here a folder) is reported and read as empty.
+TEST_F(UserDefaultsTest, AnUnreadableFileIsReportedAndReadAsEmpty)
+{
+    TempFolder folder;
+    ASSERT_TRUE(UserDefaults::SetInteger("before", 1));
+    EXPECT_FALSE(UserDefaults::SetStorageFile(folder.Path()));
+    EXPECT_TRUE(UserDefaults::GetKeys().empty());
+    EXPECT_TRUE(UserDefaults::SetStorageFile(folder / "missing")) << "no file yet is no failure";
 }
 
 TEST_F(UserDefaultsTest, SynchronizeReportsAWriteFailureAndNeedsNoFile)
@@ -258,6 +365,7 @@ TEST_F(UserDefaultsTest, CorruptFileIsReportedAndReadAsEmpty)
         { "cut short", written.substr(0, written.size() - 4) },
         { "a line added", written + "9 extra\n" },
         { "bad checksum digits", "#MirelUserDefaults zz\n7 kept\n" },
+        { "bad checksum digits, current form", "#MirelUserDefaults2 zz\nii7 6b657074\n" },
     };
     for (const Case& c : cases)
     {

@@ -374,7 +374,7 @@ TEST_F(ApplicationBindingsTest, LogWarningOfNullRaisesBeforeAnythingIsLogged)
     EXPECT_EQ(log.Entries()[0].type, kLogTypeWarning);
 }
 
-TEST_F(ApplicationBindingsTest, APreferenceTheStoreRefusesRaisesPreferencesException)
+TEST_F(ApplicationBindingsTest, PreferencesStoreAnyKey_EvenOneWithALineBreak)
 {
     UserDefaults::SetStorageFile("");
     void* stored[] = {ScriptingStringNew("name"), ScriptingStringNew("value")};
@@ -385,12 +385,12 @@ TEST_F(ApplicationBindingsTest, APreferenceTheStoreRefusesRaisesPreferencesExcep
     void* missing[] = {ScriptingStringNew("missing")};
     EXPECT_EQ(ProbeString("GetPreference", missing, 1), "");
 
-    // A key with a line break cannot be stored in the preferences file.
-    void* refused[] = {ScriptingStringNew("two\nlines"), ScriptingStringNew("value")};
-    Probe("SetPreference", refused, 2);
-    EXPECT_EQ(raised, "MirelEngine.PreferencesException: Could not store preference value");
-    void* refusedKey[] = {ScriptingStringNew("two\nlines")};
-    EXPECT_EQ(ProbeString("GetPreference", refusedKey, 1), "");
+    // The store takes every key the mapping gives, so SetString never raises.
+    void* twoLines[] = {ScriptingStringNew("two\nlines"), ScriptingStringNew("value")};
+    Probe("SetPreference", twoLines, 2);
+    EXPECT_EQ(raised, "");
+    void* twoLinesKey[] = {ScriptingStringNew("two\nlines")};
+    EXPECT_EQ(ProbeString("GetPreference", twoLinesKey, 1), "value");
 }
 
 TEST_F(ApplicationBindingsTest, TheLogWriterSendsOneCharacterAtOnce)

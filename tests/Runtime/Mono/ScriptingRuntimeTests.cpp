@@ -96,13 +96,16 @@ TEST_F(ScriptingRuntimeTest, InternalCall_ManagedLogReachesTheEngineLog)
     EXPECT_EQ(log.Entries()[0].type, kLogTypeLog);
 }
 
-TEST_F(ScriptingRuntimeTest, PlugInEntryPoints_AreFoundByNameAndAnswerTheirNeutralValue)
+TEST_F(ScriptingRuntimeTest, PlugInEntryPoints_AreFoundByNameAndAnswerThroughThePlugIns)
 {
     LogCapture log;
+    // No compose sheet has finished: n is 0; the device is in portrait: -1.
     MonoObject* unpaused = InvokeTestStatic("PluginProbe", "Unpause", nullptr, 0);
     ASSERT_NE(unpaused, nullptr);
     EXPECT_EQ(*static_cast<int*>(mono_object_unbox(unpaused)), 0);
-    EXPECT_TRUE(log.Contains("Plug-in entry point _unpause is not available yet"));
+    MonoObject* rotation = InvokeTestStatic("PluginProbe", "CheckRotation", nullptr, 0);
+    ASSERT_NE(rotation, nullptr);
+    EXPECT_EQ(*static_cast<int*>(mono_object_unbox(rotation)), -1);
 
     // Without an agent resource the agent is "0", a fresh copy each call that the marshalling
     // frees (twice, so that a copy freed early would show).
@@ -113,8 +116,9 @@ TEST_F(ScriptingRuntimeTest, PlugInEntryPoints_AreFoundByNameAndAnswerTheirNeutr
         EXPECT_EQ(ScriptingStringToStdString(reinterpret_cast<MonoString*>(agent)), "0");
     }
 
+    // The texts arrive marshalled; without a key window nothing is covered.
     InvokeTestStatic("PluginProbe", "SendSms", nullptr, 0);
-    EXPECT_TRUE(log.Contains("Plug-in entry point _SMSsend is not available yet"));
+    EXPECT_EQ(log.Count(), 0u) << "the plug-ins answer without complaint";
 
     MonoObject* unregistered = InvokeTestStatic("PluginProbe", "CallUnregistered", nullptr, 0);
     EXPECT_EQ(ScriptingStringToStdString(reinterpret_cast<MonoString*>(unregistered)), "EntryPointNotFoundException");

@@ -76,8 +76,23 @@ TEST(PlayerRunOptions, ValuesAreReadAndBadOnesRefusedWithTheirReason)
         o.server = endpoint;
         return o;
     };
+    auto purchaseServer = [](const char* base) {
+        PlayerRunOptions o;
+        o.purchaseServer = base;
+        return o;
+    };
     const Case cases[] = {
         {"nothing", {"player"}, true, options(0, 0, 0, 0, "", false), ""},
+        {"a purchase server", {"player", "-purchase-server", "https://pay.example.com"}, true, purchaseServer("https://pay.example.com"), ""},
+        {"a purchase server with a port", {"player", "-purchase-server", "http://127.0.0.1:8080"}, true, purchaseServer("http://127.0.0.1:8080"), ""},
+        {"a purchase server by IPv6", {"player", "-purchase-server", "http://[::1]:80"}, true, purchaseServer("http://[::1]:80"), ""},
+        {"an empty purchase server", {"player", "-purchase-server", ""}, false, {}, "-purchase-server needs http://HOST[:PORT] or https://HOST[:PORT], not ''"},
+        {"a purchase server without a scheme", {"player", "-purchase-server", "pay.example.com"}, false, {}, "-purchase-server needs http://HOST[:PORT] or https://HOST[:PORT], not 'pay.example.com'"},
+        {"a purchase server of another scheme", {"player", "-purchase-server", "ftp://h"}, false, {}, "-purchase-server needs http://HOST[:PORT] or https://HOST[:PORT], not 'ftp://h'"},
+        {"a purchase server with a path", {"player", "-purchase-server", "http://h/"}, false, {}, "-purchase-server needs http://HOST[:PORT] or https://HOST[:PORT], not 'http://h/'"},
+        {"a purchase server with a user", {"player", "-purchase-server", "http://u@h"}, false, {}, "-purchase-server needs http://HOST[:PORT] or https://HOST[:PORT], not 'http://u@h'"},
+        {"a purchase server port of 0", {"player", "-purchase-server", "http://h:0"}, false, {}, "-purchase-server needs http://HOST[:PORT] or https://HOST[:PORT], not 'http://h:0'"},
+        {"a purchase server without a host", {"player", "-purchase-server", "https://:443"}, false, {}, "-purchase-server needs http://HOST[:PORT] or https://HOST[:PORT], not 'https://:443'"},
         {"a server", {"player", "-server", "127.0.0.1:19130"}, true, server("127.0.0.1:19130"), ""},
         {"a server by name", {"player", "-server", "localhost:1"}, true, server("localhost:1"), ""},
         {"a server without a port", {"player", "-server", "127.0.0.1"}, false, {}, "-server needs HOST:PORT (a port of 1 to 65535), not '127.0.0.1'"},
@@ -132,5 +147,6 @@ TEST(PlayerRunOptions, ValuesAreReadAndBadOnesRefusedWithTheirReason)
         EXPECT_EQ(parsed.recordInput, c.expected.recordInput);
         EXPECT_EQ(parsed.logFile, c.expected.logFile);
         EXPECT_EQ(parsed.server, c.expected.server);
+        EXPECT_EQ(parsed.purchaseServer, c.expected.purchaseServer);
     }
 }
