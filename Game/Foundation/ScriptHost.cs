@@ -70,7 +70,7 @@ namespace Game.Foundation
             NoticeScreen.GetInstance().LoadTable();
             GameController.Relayout((int)ScreenScaler.Width, (int)ScreenScaler.Height);
             VariantChoiceScreen.GetInstance().StartUp();
-            // The dispatcher becomes the transport's listener with the dispatcher's issue.
+            NetTransport.GetInstance().SetListener(MessageDispatcher.GetInstance());
         }
 
         // A thread's name can be given once: a main thread already named otherwise keeps its name.
@@ -239,12 +239,13 @@ namespace Game.Foundation
                     GameScreen.GetInstance().ResumeAfterPause();
                 return;
             }
-            // Clearing the response applier's resumed-offline flag comes with the dispatcher.
+            ResponseApplier.resumedOffline = 0;
             if (NetTransport.GetInstance().IsConnected())
                 return;
             GameScreen.GetInstance().ResumeAfterPause();
             TextInputScreen.GetInstance().OnCommand(0);
-            // Setting the resumed-offline flag comes with the dispatcher.
+            // Marks a resume without a connection until the server's player record clears it.
+            ResponseApplier.resumedOffline = 1;
         }
 
         public void OnApplicationQuit()

@@ -49,6 +49,17 @@ namespace Game.Net
                     taken = null;
         }
 
+        // Drops every waiting message: the controller before a new login (requests left by an
+        // attempt that never connected), tests before each case.
+        internal void Clear()
+        {
+            lock (messages)
+            {
+                messages.Clear();
+                taken = null;
+            }
+        }
+
         // The taken message goes back to the front: its connection closed before writing it.
         internal void PutBack(NetMessage message)
         {

@@ -1,4 +1,5 @@
 using Game.Foundation;
+using Game.Net;
 using Game.Screens;
 using Game.UI;
 
@@ -21,5 +22,9 @@ namespace Game.Areas
         // While either is set the menus and the chat stay closed.
         public static bool BlockFlagA;
         public static bool BlockFlagB;
+
+        public void OnCmdM89(bool flag, string text) { StandInValues.Call("GameScreenAlt.OnCmdM89", flag, text); }
+        public void OnCmdM88() { StandInValues.Call("GameScreenAlt.OnCmdM88"); }
+        public void OnCmdM87(ObjectList first, ObjectList second, int value, sbyte b) { StandInValues.Call("GameScreenAlt.OnCmdM87", first, second, value, b); }
     }
 }

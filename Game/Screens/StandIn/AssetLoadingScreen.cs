@@ -1,4 +1,5 @@
 using Game.Foundation;
+using Game.Net;
 using Game.UI;
 
 namespace Game.Screens
@@ -16,5 +17,21 @@ namespace Game.Screens
                 Instance = new AssetLoadingScreen();
             return Instance;
         }
+
+        // Set by the asset set message (-92): not busy, a set pending.
+        public static byte busy;
+        public static byte pending;
+        // The set's LoadEntry list and the entry being loaded.
+        public ObjectList Entries = new ObjectList();
+        public int CurrentIndex;
+
+        public void Prepare(SpriteSheet sheet, sbyte[] bytes, ObjectList entries, sbyte b2, int frameSize, SoftCommand command)
+        {
+            StandInValues.Call("AssetLoadingScreen.Prepare", sheet.frameWidth + "x" + sheet.frameHeight + " frames", bytes, entries, b2, frameSize, command.Label);
+            Entries = entries;
+            CurrentIndex = 0;
+        }
+
+        public void Start(UiComponent returnTarget) { StandInValues.Call("AssetLoadingScreen.Start"); }
     }
 }

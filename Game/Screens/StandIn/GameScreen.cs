@@ -1,9 +1,10 @@
 using Game.Foundation;
+using Game.Net;
 using Game.UI;
 
 namespace Game.Screens
 {
-    // Stand-in of the main map screen: what the pause hook and the permission checks ask of it. The screens issue replaces it.
+    // Stand-in of the main map screen: what the pause hook and the permission checks ask of it, and what the server's messages hand it. The screens issue replaces it.
     public partial class GameScreen : ScreenBase
     {
         // Null until GetInstance.
@@ -19,5 +20,53 @@ namespace Game.Screens
 
         // Clears the settings list, closes the transport and resets the overlay screen and painter.
         public void ResumeAfterPause() { StandInLog.Call("GameScreen.ResumeAfterPause"); }
+
+        // What the server messages set and hand over (the dispatcher, the applier).
+        public static ObjectList menuA;
+        public static ObjectList menuB;
+        public static UiComponent returnTarget;
+        // -1 none.
+        public static sbyte pendingMap = -1;
+        public static sbyte lastList;
+        public static int pendingArea = -1;
+        public static sbyte pendingKind;
+        public static sbyte pendingSet;
+        public bool optionFlag;
+
+        public void SendPlayerPosition() { StandInValues.Call("GameScreen.SendPlayerPosition"); }
+        public void OnEnterArea(sbyte[] mapBytes, sbyte b1, sbyte b2, sbyte b3, GameImage image, short[] numbers, ObjectList spots, ObjectList markers)
+        {
+            StandInValues.Call("GameScreen.OnEnterArea", mapBytes, b1, b2, b3, image, numbers, spots, markers);
+        }
+        public void OnEnterMap(sbyte b1, sbyte b2, short x, short y, ObjectList characters)
+        {
+            StandInValues.Call("GameScreen.OnEnterMap", b1, b2, x, y, characters);
+        }
+        public void OnPlaceSprite(PlacedSprite placement) { StandInValues.Call("GameScreen.OnPlaceSprite", placement); }
+        public void ShowChoiceList(sbyte mode, sbyte b, string title, short[] numbers, int value, string[] texts, string[] secondTexts)
+        {
+            StandInValues.Call("GameScreen.ShowChoiceList", mode, b, title, numbers, value, texts, secondTexts);
+        }
+        public void OnCmd89Add(sbyte b, int e, short c, int d, short f, short g) { StandInValues.Call("GameScreen.OnCmd89Add", b, e, c, d, f, g); }
+        public void OnCmd89Remove(int a, int b) { StandInValues.Call("GameScreen.OnCmd89Remove", a, b); }
+        public void OnCmdM19(GameCharacter character, bool flag, string text) { StandInValues.Call("GameScreen.OnCmdM19", character, flag, text); }
+        public void OnCmdM21(GameCharacter character, string text) { StandInValues.Call("GameScreen.OnCmdM21", character, text); }
+        public void OnCmdM22(int id, CenteredBox block) { StandInValues.Call("GameScreen.OnCmdM22", id, block); }
+        public void OnCmdM24(short a, int b, sbyte c, string text) { StandInValues.Call("GameScreen.OnCmdM24", a, b, c, text); }
+        public void OnCmdM36(int a, short b) { StandInValues.Call("GameScreen.OnCmdM36", a, b); }
+        public void OnCmdM38(short a, int b) { StandInValues.Call("GameScreen.OnCmdM38", a, b); }
+        public void OnCmdM47(ObjectList items) { StandInValues.Call("GameScreen.OnCmdM47", items); }
+        public void OnCmdM48(int a, short b) { StandInValues.Call("GameScreen.OnCmdM48", a, b); }
+        public void OnCmdM70(int a, sbyte b) { StandInValues.Call("GameScreen.OnCmdM70", a, b); }
+        public void OnCmdM77(int a, sbyte b, string text, string[] texts) { StandInValues.Call("GameScreen.OnCmdM77", a, b, text, texts); }
+        public void OnCmdM82(int a, short b) { StandInValues.Call("GameScreen.OnCmdM82", a, b); }
+        public void OnCmdM83(ObjectList entries) { StandInValues.Call("GameScreen.OnCmdM83", entries); }
+        public void OnCmdM85(int id, ObjectList marks) { StandInValues.Call("GameScreen.OnCmdM85", id, marks); }
+        public void OnCharacterMoved(int id, short x, short y, sbyte facing) { StandInValues.Call("GameScreen.OnCharacterMoved", id, x, y, facing); }
+        public void OnCharacterLeft(int id, string text) { StandInValues.Call("GameScreen.OnCharacterLeft", id, text); }
+        public void LoadOverviewGrid() { StandInValues.Call("GameScreen.LoadOverviewGrid"); }
+        public void OnAreaState() { StandInValues.Call("GameScreen.OnAreaState"); }
+        public void ResumePendingMap() { StandInValues.Call("GameScreen.ResumePendingMap"); }
+        public void ShowOverview() { StandInValues.Call("GameScreen.ShowOverview"); }
     }
 }

@@ -1,4 +1,5 @@
 using Game.Foundation;
+using Game.Net;
 using Game.UI;
 
 namespace Game.Screens
@@ -19,5 +20,13 @@ namespace Game.Screens
 
         public void Relayout() { StandInLog.Call("ListFormScreen.Relayout"); }
         public void RelayoutRows() { StandInLog.Call("ListFormScreen.RelayoutRows"); }
+
+        public void SetRows(ObjectList rows) { StandInValues.Call("ListFormScreen.SetRows", rows); }
+
+        public void ShowFrom(ScreenBase returnScreen)
+        {
+            StandInValues.Call("ListFormScreen.ShowFrom");
+            GameController.CurrentScreen = this;
+        }
     }
 }

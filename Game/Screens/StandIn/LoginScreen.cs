@@ -1,4 +1,5 @@
 using Game.Foundation;
+using Game.Net;
 using Game.UI;
 
 namespace Game.Screens
@@ -25,5 +26,11 @@ namespace Game.Screens
         public bool InputFlag;
 
         public void Relayout() { StandInLog.Call("LoginScreen.Relayout"); }
+
+        // The text of the form's first field (the player's name) and its second stored text.
+        public string FirstFieldText = "";
+        public string ExtraText = "";
+
+        public void OnCmdM52(string text) { StandInValues.Call("LoginScreen.OnCmdM52", text); }
     }
 }

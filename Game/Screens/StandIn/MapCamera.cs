@@ -18,6 +18,9 @@ namespace Game.Screens
         public int motionY;
         public float driftX;
         public float driftY;
+        // The map view's two zoom values (100.0 after a lost connection).
+        public float zoomA = 100.0f;
+        public float zoomB = 100.0f;
 
         public static MapCamera GetInstance()
         {

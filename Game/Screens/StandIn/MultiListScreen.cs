@@ -19,5 +19,11 @@ namespace Game.Screens
                 Instance = new MultiListScreen();
             return Instance;
         }
+
+        // 0 until its lists are loaded.
+        public static int ListsLoaded;
+
+        public static void PrepareLists() { StandInLog.Call("MultiListScreen.PrepareLists"); }
+        public void OpenFor(int id, int b) { StandInLog.Call("MultiListScreen.OpenFor " + id + " " + b); }
     }
 }

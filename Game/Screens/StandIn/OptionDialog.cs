@@ -1,4 +1,5 @@
 using Game.Foundation;
+using Game.Net;
 using Game.UI;
 
 namespace Game.Screens
@@ -18,5 +19,10 @@ namespace Game.Screens
         }
 
         public void Relayout() { StandInLog.Call("OptionDialog.Relayout"); }
+
+        // The option list's pending object; a loss clears it.
+        public static object PendingObject;
+
+        public void Open(int a, string b, string c) { StandInValues.Call("OptionDialog.Open", a, b, c); }
     }
 }

@@ -1,4 +1,5 @@
 using Game.Foundation;
+using Game.Net;
 using Game.UI;
 
 namespace Game.Screens
@@ -18,5 +19,18 @@ namespace Game.Screens
         }
 
         public void Relayout() { StandInLog.Call("ScrollListScreen.Relayout"); }
+
+        // The key of the page list shown, and the pages kept by key (-81).
+        public static string currentKey;
+        public static ObjectTable pageCache = new ObjectTable();
+
+        // False when the cache holds no page of that key.
+        public bool ShowCachedPage(string key)
+        {
+            StandInValues.Call("ScrollListScreen.ShowCachedPage", key);
+            return pageCache.Get(key) != null;
+        }
+
+        public void ShowPage(sbyte[] data, string key) { StandInValues.Call("ScrollListScreen.ShowPage", data, key); }
     }
 }

@@ -21,5 +21,8 @@ namespace Game.Screens
 
         // Slot 8; the pause hook sends command 0 after a resume without a connection.
         public override void OnCommand(int id) { StandInLog.Call("TextInputScreen.OnCommand " + id); }
+
+        // The connect-failed notice's retry.
+        public void RetryConnect() { StandInLog.Call("TextInputScreen.RetryConnect"); }
     }
 }

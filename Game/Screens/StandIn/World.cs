@@ -1,3 +1,4 @@
+using Game.Net;
 using Game.UI;
 
 namespace Game.Screens
@@ -13,9 +14,23 @@ namespace Game.Screens
         public static int savedX;
         public static int savedY;
 
+        // The current map's code (-1 none) and the two that follow it.
+        public static int mapCode = -1;
+        public static int nextMapCode;
+        public static int nextArea;
+
         public World()
         {
             StandInLog.Call("World created");
+        }
+
+        public void SetTileImage(sbyte kind, sbyte[] bytes) { StandInValues.Call("World.SetTileImage", kind, bytes.Length + " bytes"); }
+        public void StartEffect(sbyte kind) { StandInValues.Call("World.StartEffect", kind); }
+
+        public void EnterMap(int code, int b)
+        {
+            StandInValues.Call("World.EnterMap", code, b);
+            mapCode = code;
         }
     }
 }

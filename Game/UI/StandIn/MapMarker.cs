@@ -1,6 +1,6 @@
 namespace Game.UI
 {
-    // Stand-in of the map's marker element: the fields the map requests -74 and -66 send. The
+    // Stand-in of the map's marker element: the fields the map requests -74 and -66 send and the area entry (-93) fills. The
     // UI issue replaces it with the element itself.
     public class MapMarker
     {
@@ -16,6 +16,9 @@ namespace Game.UI
         public short entryId;
         // Drawing transform: 0 none, otherwise mirrored.
         public sbyte transform;
+        // Set by the area entry (-93): a value of the marker's record, and the active flag.
+        public int a;
+        public byte active;
 
         public MapMarker()
         {

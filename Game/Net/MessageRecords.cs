@@ -1,0 +1,135 @@
+using Game.Foundation;
+
+namespace Game.Net
+{
+    // The plain records the dispatcher builds from server messages and passes on. Fields the
+    // messages do not set are left out; their consumers give the neutral names their meaning.
+
+    // An item of a list or a character's worn layer.
+    public class ItemEntry
+    {
+        public string name;
+        public short itemId;
+        public sbyte count;
+    }
+
+    // A row of the -23 text list; the second field is not set by the message.
+    public class TextRow
+    {
+        public string first;
+        public string note;
+        public string second;
+        public string third;
+    }
+
+    // An entry of the -42 catalogue.
+    public class CatalogEntry
+    {
+        public string t0, t1, t2, t3, t4;
+        public ObjectList slots = new ObjectList();
+        public int id;
+        public int flag;
+    }
+
+    // An entry of a menu list (-83, the player record's two menus).
+    public class MenuEntry
+    {
+        public byte selectable;
+        public int value;
+        public string label;
+        public int enabled;
+        public int number;
+        public int secondNumber;
+    }
+
+    // A slot of the -64 wheel.
+    public class WheelSlot
+    {
+        public string label;
+        public short amount;
+        public sbyte kind;
+        public int valueA;
+        public int reservedA;
+        public int reservedB;
+        public int valueB;
+        public int valueC;
+    }
+
+    // A mark of -85.
+    public class MarkEntry
+    {
+        public sbyte kind;
+        public short x;
+        public short y;
+    }
+
+    // An entry of the -92 asset set.
+    public class LoadEntry
+    {
+        public string name;
+        public sbyte a;
+        public sbyte b;
+        public sbyte kind;
+        public short number;
+        public int phase = ScreenMath.Random(9);
+    }
+
+    // A spot of the -93 area entry.
+    public class SpotEntry
+    {
+        public ObjectList slots = new ObjectList();
+        public short a, b, c, d, e;
+    }
+
+    // A sprite placed on the map by -84.
+    public class PlacedSprite
+    {
+        public short[] framesA;
+        public short[] framesB;
+        public short definitionId;
+        public short shortA;
+        public short value;
+        public short extra;
+        public short posA;
+        public short posB;
+        public short valueCopy;
+        public int number;
+        public sbyte mode;
+        public sbyte kind;
+    }
+
+    // A sprite's frames and sequences as -84 sends them.
+    public class SpriteDefinition
+    {
+        public sbyte[] flags;
+        public FrameRect[] frames;
+        public GameImage image;
+        public SpriteSequence[] sequences;
+        public short id;
+    }
+
+    // A frame of a sprite picture.
+    public class FrameRect
+    {
+        public short id, x, y, width, height;
+        public short imageId;
+    }
+
+    public class SpriteSequence
+    {
+        public sbyte[] frameIndexes;
+        public short[] offsetsA;
+        public short[] offsetsB;
+    }
+
+    // An object of the map that command 50's list carries after the characters.
+    public class AreaObjectRecord
+    {
+        public int x;
+        public int y;
+        public byte kind;
+        public short number;
+        public int value;
+        public sbyte flag;
+    }
+}

@@ -1,0 +1,299 @@
+using System;
+using System.Text;
+using System.Threading;
+using Game.Areas;
+using Game.Foundation;
+using Game.Net;
+using Game.Screens;
+using Game.UI;
+using MirelEngine;
+
+namespace GameTests
+{
+    // The command dispatcher, the response applier and the request builders over the game's
+    // shared transport, with the controller's shared objects made here (no fonts, no painter):
+    // the tests dispatch server messages on this thread (the main thread), read the stand-ins'
+    // lines from the log, and read back what the messages changed.
+    public static class DispatchProbe
+    {
+        // Every shared object the dispatcher touches back at its start; the shared transport
+        // closed, with the dispatcher as its listener.
+        public static void Reset()
+        {
+            TransportProbe.NameMainThread();
+            NetTransport.ConnectTimeoutMilliseconds = 20000;
+            NetTransport transport = NetTransport.GetInstance();
+            transport.Disconnect();
+            transport.SendQueue.Clear();
+            if (ScreenMath.random == null)
+                ScreenMath.InitTables();
+            GameSettings.ResetFields();
+            MessageDispatcher.ResetForTests();
+            GameDataCache.ResetForTests();
+            transport.SetListener(MessageDispatcher.GetInstance());
+            GameController.MessageBox = new Game.Screens.MessageBox();
+            GameController.ActiveDialog = null;
+            GameController.CurrentScreen = null;
+            GameController.OverlayPanel = null;
+            GameController.PopupMenu = new PopupMenu();
+            GameController.SharedList = new ObjectList();
+            GameController.TextEntryDialog = new TextEntryDialog();
+            GameController.World = new World();
+            GameController.Guide = null;
+            GameController.ClientMode = 0;
+            GameController.TransitionState = -1;
+            GameController.TutorialFlag = false;
+            GameController.BackCommand = SoftCommand.CreateWithId(GameTexts.BackLabel, -1);
+            GameController.ScreenWidth = 960;
+            GameController.ScreenHeight = 640;
+            GameController.FloatingTexts.Clear();
+            lock (GameController.ActionQueue)
+                GameController.ActionQueue.Clear();
+            ScriptHost.DiagnosticText = "";
+            UiComponent.Unit = 2;
+            GameScreen.menuA = null;
+            GameScreen.menuB = null;
+            GameScreen.returnTarget = GameScreen.GetInstance();
+            GameScreen.pendingMap = -1;
+            GameScreen.pendingArea = -1;
+            GameScreen.lastList = 0;
+            World.mapCode = -1;
+            ScrollListScreen.currentKey = null;
+            ScrollListScreen.pageCache = new ObjectTable();
+            LoginScreen.GetInstance().FirstFieldText = "";
+            DataTables.LoadedVersion = -1;
+            MultiListScreen.ListsLoaded = 0;
+            OverlayScreen.OverlayFlag = false;
+            ChatInputPanel.OpenFlag = 1;
+            MapCamera.GetInstance().zoomA = 1.5f;
+            MapCamera.GetInstance().zoomB = 1.5f;
+        }
+
+        public static void Dispatch(int command, sbyte[] body)
+        {
+            MessageDispatcher.GetInstance().HandleMessage(new NetMessage((sbyte)command, body));
+        }
+
+        // "" for none, else one of the five second-level handlers by class name.
+        public static void Install(string handler)
+        {
+            switch (handler)
+            {
+            case "": MessageDispatcher.GetInstance().SubHandler = null; break;
+            case "DataRecordHandler": DataRecordHandler.Install(); break;
+            case "AreaMessageHandler": AreaMessageHandler.Install(); break;
+            case "GameScreenMessageHandler": GameScreenMessageHandler.Install(); break;
+            case "ItemMessageHandler": ItemMessageHandler.Install(); break;
+            case "ScreenAltMessageHandler": ScreenAltMessageHandler.Install(); break;
+            default: throw new ArgumentException("No handler " + handler);
+            }
+        }
+
+        public static string SubHandler()
+        {
+            ISubHandler handler = MessageDispatcher.GetInstance().SubHandler;
+            return handler == null ? "" : handler.GetType().Name;
+        }
+
+        // ---- What the messages changed ----
+
+        // "<mode> '<text>' <commands>": each command as label/id/action class/listener class;
+        // "closed" when the box is not the active dialog.
+        public static string Box()
+        {
+            Game.Screens.MessageBox box = GameController.MessageBox;
+            StringBuilder text = new StringBuilder();
+            text.Append(GameController.ActiveDialog == box ? "shown" : "closed").Append(" mode ").Append(box.Mode).Append(" '").Append(box.Text).Append("'");
+            foreach (SoftCommand command in box.Commands)
+            {
+                text.Append(" | ");
+                if (command == null)
+                {
+                    text.Append("null");
+                    continue;
+                }
+                text.Append(command.Label).Append('/').Append(command.Id).Append('/');
+                text.Append(command.Action == null ? "-" : command.Action.GetType().Name).Append('/');
+                text.Append(command.Listener == null ? "-" : command.Listener.GetType().Name);
+            }
+            return text.ToString();
+        }
+
+        // Runs the action of the box's command at that index.
+        public static void RunBoxCommand(int index)
+        {
+            GameController.MessageBox.Commands[index].Action.Run();
+        }
+
+        // The loading screen's reload command (made by -92).
+        public static void RunReload()
+        {
+            new ReloadAction(4).Run();
+        }
+
+        public static string Pending() { return "kind " + GameScreen.pendingKind + " set " + GameScreen.pendingSet; }
+
+        public static int GameMode() { return GameSettings.GameMode; }
+        public static void SetGameMode(int mode) { GameSettings.GameMode = mode; }
+        public static int LinkOffered() { return ResponseApplier.linkOffered; }
+        public static int ResumedOffline() { return ResponseApplier.resumedOffline; }
+        public static void SetResumedOffline(int value) { ResponseApplier.resumedOffline = (byte)value; }
+        public static int FloatingTexts() { return GameController.FloatingTexts.Count(); }
+        public static int ClientMode() { return GameController.ClientMode; }
+        public static string Diagnostic() { return ScriptHost.DiagnosticText; }
+        public static bool OverlayPanelOpen() { return GameController.OverlayPanel != null; }
+        public static int ChatOpen() { return ChatInputPanel.OpenFlag; }
+        public static float CameraZoom() { return MapCamera.GetInstance().zoomA + MapCamera.GetInstance().zoomB; }
+
+        public static void SetPlayerBalance(int balance) { GameSettings.Player.SetBalance(balance); }
+
+        // "id 'name' balance b counter2 c calmness c badge b icon i items [...]".
+        public static string Player()
+        {
+            GameCharacter p = GameSettings.Player;
+            return "id " + p.id + " '" + p.name + "' balance " + p.GetBalance() + " counter2 " + p.counters[2] + " calmness " + p.calmness +
+                   " badge " + p.badgeFrame + " icon " + p.iconId + " items " + StandInValues.Describe(p.items);
+        }
+
+        public static string LayoutBox() { return StandInValues.Describe(GameSettings.LayoutBox); }
+        public static string Menus()
+        {
+            return StandInValues.Describe(GameScreen.menuA) + " " + StandInValues.Describe(GameScreen.menuB) + " option " +
+                   (GameScreen.GetInstance().optionFlag ? "true" : "false");
+        }
+
+        public static void SetLoginName(string name) { LoginScreen.GetInstance().FirstFieldText = name; }
+
+        // The current screen: "" none, "login" the login form, "address" the address screen, "game".
+        public static void SetCurrent(string which)
+        {
+            switch (which)
+            {
+            case "": GameController.CurrentScreen = null; break;
+            case "login": GameController.CurrentScreen = LoginScreen.GetInstance(); break;
+            case "address": GameController.CurrentScreen = TextInputScreen.GetInstance(); break;
+            case "game": GameController.CurrentScreen = GameScreen.GetInstance(); break;
+            default: throw new ArgumentException("No screen " + which);
+            }
+        }
+
+        public static int Queued()
+        {
+            lock (GameController.ActionQueue)
+                return GameController.ActionQueue.Count();
+        }
+
+        // Runs and removes the first queued action; its class name.
+        public static string RunQueued()
+        {
+            object item;
+            lock (GameController.ActionQueue)
+            {
+                item = GameController.ActionQueue.Get(0);
+                GameController.ActionQueue.RemoveAt(0);
+            }
+            ((IUiAction)item).Run();
+            return item.GetType().Name;
+        }
+
+        // ---- The connection ----
+
+        public static void ConnectionFailed() { MessageDispatcher.GetInstance().OnConnectFailed(); }
+        public static void ConnectionLost() { MessageDispatcher.GetInstance().OnConnectionLost(); }
+
+        // The server at 127.0.0.1:port, then the controller's connection start.
+        public static void SetConnectTimeout(int milliseconds) { NetTransport.ConnectTimeoutMilliseconds = milliseconds; }
+
+        public static void StartConnection(int port, int displayScale)
+        {
+            UiComponent.Unit = displayScale;
+            GameSettings.SetServer("127.0.0.1:" + port);
+            GameController.StartConnection();
+        }
+
+        public static void Connect(int port) { NetTransport.GetInstance().Connect("127.0.0.1", port); }
+
+        public static bool WaitIncoming(int count, int milliseconds)
+        {
+            return NetTransport.GetInstance().WaitForIncoming(count, milliseconds);
+        }
+
+        public static void Pump() { NetTransport.GetInstance().ProcessQueuedMessage(); }
+        public static int SendQueued() { return NetTransport.GetInstance().SendQueueCount; }
+        // Closed, with nothing left queued for the next test's connection.
+        public static void Disconnect()
+        {
+            NetTransport.GetInstance().Disconnect();
+            NetTransport.GetInstance().SendQueue.Clear();
+        }
+        public static string DeviceIdentifier() { return SystemInfo.deviceUniqueIdentifier; }
+        public static string LoginText() { return GameController.LoginText; }
+
+        // ---- The request builders, by name ----
+
+        public static void Build(string call)
+        {
+            GameRequests requests = GameRequests.GetInstance();
+            switch (call)
+            {
+            case "M92(-1)": requests.SendCmdM92(-1); break;
+            case "M92(0)": requests.SendCmdM92(0); break;
+            case "M55(3,null)": requests.SendCmdM55(3, null); break;
+            case "M55(3,ab)": requests.SendCmdM55(3, "ab"); break;
+            case "M35(no items)": requests.SendCmdM35(); break;
+            case "M35(two items)":
+            {
+                GameSettings.Player.calmness = 5;
+                ItemEntry first = new ItemEntry(), second = new ItemEntry();
+                first.itemId = 0x0102;
+                second.itemId = -2;
+                GameSettings.Player.AddItem(first);
+                GameSettings.Player.AddItem(second);
+                requests.SendCmdM35();
+                break;
+            }
+            case "M1(9)": requests.SendCmdM1(9); break;
+            case "18(1,2,hi)": requests.SendCmd18(1, 2, "hi"); break;
+            case "57(text,recipient)": requests.SendCmd57("t", "r"); break;
+            case "M2(name,secret,extra)": requests.SendCmdM2("name-text", "secret-text", "extra-text"); break;
+            case "M36(-2,7)": requests.SendCmdM36(-2, 7); break;
+            case "M81(1,2,770,4)": requests.SendCmdM81(1, 2, 770, 4); break;
+            case "M83(5,6)": requests.SendCmdM83(5, 6); break;
+            case "M88(x,3)": requests.SendCmdM88("x", 3); break;
+            case "M88Variant2(a,b)": requests.SendCmdM88Variant2("a", "b"); break;
+            case "M89(1,2,3)": requests.SendCmdM89(1, 2, 3); break;
+            case "M95(9)":
+                GameScreen.pendingSet = 4;
+                GameScreen.pendingKind = 6;
+                requests.SendCmdM95(9);
+                break;
+            case "M97(300)": requests.SendCmdM97(300); break;
+            case "M30(a,b,c)": requests.SendCmdM30("a", "b", "c"); break;
+            case "M30Variant2(t)": requests.SendCmdM30Variant2("t"); break;
+            case "M60(1,2,null)": requests.SendCmdM60(1, 2, null); break;
+            case "M23()": requests.SendCmdM23(); break;
+            default: throw new ArgumentException("No call " + call);
+            }
+        }
+
+        // An unguarded builder hands a writer's failure to its caller: the message of what it raised.
+        public static string BuildRaising(string call)
+        {
+            try
+            {
+                GameRequests requests = GameRequests.GetInstance();
+                if (call == "M30(null,b,c)")
+                    requests.SendCmdM30(null, "b", "c");
+                else if (call == "M91(null)")
+                    requests.SendCmdM91(null);
+                else
+                    throw new ArgumentException("No call " + call);
+                return "";
+            }
+            catch (ArgumentNullException failure)
+            {
+                return failure.GetType().Name;
+            }
+        }
+    }
+}

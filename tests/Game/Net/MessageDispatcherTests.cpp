@@ -1,0 +1,704 @@
+// The command dispatcher (MessageDispatcher, C#): each command's body read in its order and
+// handed on (seen through the stand-ins' log lines), the second-level handler and the last
+// resort, bad bodies; the response applier's outcomes and replies; the login sequence and the
+// player record against the local game-server peer (tools/gamepeer, in this process); the main
+// request builders as (call, frame) checked by the peer. Every wait is on the peer's record or
+// the transport's queue.
+#include "tests/Game/GameLevelTest.h"
+#include "tests/Game/GameTestModule.h"
+#include "tests/Support/EncodedImages.h"
+#include "tests/Support/LogCapture.h"
+#include "tools/gamepeer/GamePeer.h"
+#include "tools/gamepeer/GamePeerLogin.h"
+#include "PlatformDependent/iPhonePlayer/StandIn/SystemServices.h"
+
+#include <gtest/gtest.h>
+#include <mono/metadata/object.h>
+
+#include <string>
+#include <vector>
+
+using namespace gamepeer;
+
+namespace
+{
+typedef std::vector<uint8_t> Wire;
+const std::string kStandIn = "[stand-in] ";
+
+MonoClass* DProbe() { return ProbeClass("DispatchProbe"); }
+
+std::string DText(MonoObject* value)
+{
+    if (!value)
+        return "";
+    char* utf8 = mono_string_to_utf8(reinterpret_cast<MonoString*>(value));
+    std::string text(utf8);
+    mono_free(utf8);
+    return text;
+}
+
+std::string DStr(const char* method) { return DText(CallStatic(DProbe(), method, {})); }
+int DInt(const char* method) { return UnboxInt(CallStatic(DProbe(), method, {})); }
+void DCall(const char* method) { CallStatic(DProbe(), method, {}); }
+void DCall(const char* method, const std::string& argument) { CallStatic(DProbe(), method, {NewString(argument)}); }
+void DCall(const char* method, int argument) { CallStatic(DProbe(), method, {&argument}); }
+
+void Dispatch(int command, const Wire& body)
+{
+    CallStatic(DProbe(), "Dispatch", {&command, NewByteArray(body)});
+}
+
+// The stand-ins' lines (without the prefix), leaving out the singletons' GetInstance lines.
+std::vector<std::string> StandInLines(const LogCapture& log)
+{
+    std::vector<std::string> lines;
+    for (const CapturedLog& entry : log.Entries())
+    {
+        if (entry.message.rfind(kStandIn, 0) != 0)
+            continue;
+        std::string line = entry.message.substr(kStandIn.size());
+        if (line.size() >= 12 && line.compare(line.size() - 12, 12, ".GetInstance") == 0)
+            continue;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+size_t Errors(const LogCapture& log)
+{
+    size_t n = 0;
+    for (const CapturedLog& entry : log.Entries())
+        n += entry.type == kLogTypeError || entry.type == kLogTypeException;
+    return n;
+}
+
+void RunBoxCommand(int index) { CallStatic(DProbe(), "RunBoxCommand", {&index}); }
+
+class MessageDispatcherTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureGameTestRuntime();
+        DCall("Reset");
+    }
+    void TearDown() override { DCall("Disconnect"); }
+};
+
+Wire Concat(Wire a, const Wire& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+}
+
+// ---- The command table ----
+
+// Each body read in its order and handed on: the stand-ins' lines are exactly these, in order;
+// `errors` failures logged (a body ending before a 16- or 32-bit field). Single bytes past the
+// end read 0; invalid UTF-8 reads as U+FFFD.
+TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
+{
+    const Wire character = Body().Int(7).String("Bo").Byte(1).Short(33).Short(100).Short(200).Byte(3);
+    const struct
+    {
+        const char* name;
+        int command;
+        Wire body;
+        const char* handler;
+        std::vector<std::string> lines;
+        size_t errors;
+    } cases[] = {
+        {"-38 holding only -1", -38, Body().Short(-1), "", {"GameScreen.OnCmdM38 -1 0"}, 0},
+        {"-38 with its value", -38, Body().Short(4).Int(70000), "", {"GameScreen.OnCmdM38 4 70000"}, 0},
+        {"-24 with -1 reads only the text", -24, Body().Short(-1).String("hi"), "", {"GameScreen.OnCmdM24 -1 0 0 'hi'"}, 0},
+        {"-24 with its two values", -24, Body().Short(2).Int(9).Byte(-3).String("hi"), "", {"GameScreen.OnCmdM24 2 9 -3 'hi'"}, 0},
+        {"-78 with n = 0 calls nothing", -78, Body().Byte(1).Int(5).Byte(2).String("t").Short(0), "", {}, 0},
+        {"-78 mode 1 has second texts", -78, Body().Byte(1).Int(5).Byte(2).String("t").Short(1).Short(7).String("a").String("b"), "",
+         {"GameScreen.ShowChoiceList 1 2 't' [7] 5 ['a'] ['b']"}, 0},
+        {"-78 mode 0 has none", -78, Body().Byte(0).Int(5).Byte(2).String("t").Short(2).Short(7).String("a").Short(8).String("b"), "",
+         {"GameScreen.ShowChoiceList 0 2 't' [7, 8] 5 ['a', 'b'] null"}, 0},
+        {"-49 with n = 0 passes a null array", -49, Body().Byte(3).String("t").Short(0), "", {"GameScreen.ShowChoiceList 0 3 't' null -1 null null"}, 0},
+        {"-49 with numbers", -49, Body().Byte(3).String("t").Short(2).Short(-1).Short(300), "",
+         {"GameScreen.ShowChoiceList 0 3 't' [-1, 300] -1 null null"}, 0},
+        {"-84 with id 2 reads nothing more", -84, Body().Byte(1).Byte(2).Short(5).Int(1), "", {}, 0},
+        {"-84 with id 5 reads nothing more", -84, Body().Byte(0).Byte(5), "", {}, 0},
+        {"-84 placement of kind 2, mode 0", -84, Body().Byte(0).Byte(9).Byte(0).Byte(7).Short(300).Byte(2).Byte(1).Short(11).Short(12).Int(99), "",
+         {"GameScreen.OnPlaceSprite {framesA=[11] framesB=[12] definitionId=9 shortA=300 value=7 extra=0 posA=0 posB=0 valueCopy=7 number=99 mode=0 kind=2}"}, 0},
+        {"-84 placement of kind 1, mode 1", -84, Body().Byte(0).Byte(9).Byte(1).Byte(7).Short(300).Byte(1).Short(4).Short(5).Short(6), "",
+         {"GameScreen.OnPlaceSprite {framesA=null framesB=null definitionId=9 shortA=300 value=7 extra=4 posA=5 posB=6 valueCopy=7 number=0 mode=1 kind=1}"}, 0},
+        {"-81 with exactly two '-' is cached", -81, Concat(Body().String("2026-12-19"), {1, 2}), "", {"ScrollListScreen.ShowCachedPage '2026-12-19'"}, 0},
+        {"-81 with three '-' is shown", -81, Concat(Body().String("a-b-c-d"), {1, 2}), "", {"ScrollListScreen.ShowPage [1, 2] 'a-b-c-d'", "MessageBox.SetMode 0"}, 0},
+        {"-23 of zero bytes is an empty list", -23, {}, "", {"ListFormScreen.SetRows []", "ListFormScreen.ShowFrom", "MessageBox.SetMode 0"}, 0},
+        {"-23 of two rows", -23, Body().String("a").String("b").String("c").String("d").String("e").String("f"), "",
+         {"ListFormScreen.SetRows [{first='a' note=null second='b' third='c'}, {first='d' note=null second='e' third='f'}]", "ListFormScreen.ShowFrom",
+          "MessageBox.SetMode 0"}, 0},
+        {"-23 ending inside a row is not applied", -23, Body().String("a").String("b").String("c").String("d"), "", {}, 1},
+        {"34 with -1 shows nothing", 34, Body().Int(-1).String("x"), "", {}, 0},
+        {"-22 with 1..7", -22, Body().Int(5).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(6).Byte(7), "",
+         {"GameScreen.OnCmdM22 5 {s0=3 s1=4 s2=6 s3=7 s4=5 s5=2 s6=1}"}, 0},
+        {"-21 sets the identifier and the name", -21, Body().Int(4).String("Cyrano de B").String("hey"), "",
+         {"GameScreen.OnCmdM21 character 4 'Cyrano de B' at 0,0 facing 2 score 0 icon -1 badge -1 items null 'hey'"}, 0},
+        {"-19", -19, Body().Int(4).String("Cy").Byte(1).String("hey"), "",
+         {"GameScreen.OnCmdM19 character 4 'Cy' at 0,0 facing 2 score 0 icon -1 badge -1 items null true 'hey'"}, 0},
+        {"50 while the data handler is installed goes straight to it", 50, Body().Byte(1).Byte(2).Short(3), "DataRecordHandler",
+         {"DataRecordHandler.Handle 50 '4 bytes left'"}, 0},
+        {"50 with b2 = -1 passes (0, 0) and an empty list", 50, Body().Byte(4).Byte(-1).Byte(9), "ItemMessageHandler",
+         {"GameScreen.OnEnterMap 4 -1 0 0 []", "ItemMessageHandler.Handle 50 '1 bytes left'"}, 0},
+        {"50 with b2 = -2 likewise", 50, Body().Byte(4).Byte(-2), "ScreenAltMessageHandler",
+         {"GameScreen.OnEnterMap 4 -2 0 0 []", "ScreenAltMessageHandler.Handle 50 '0 bytes left'"}, 0},
+        {"50 with a character and an object", 50,
+         Concat(Concat(Body().Byte(1).Byte(2).Short(30).Short(40).Byte(1), character),
+                Body().Byte(0).Byte(30).Short(12).Byte(1).Byte(1).Short(2).Int(3).Short(4).Short(5)),
+         "GameScreenMessageHandler",
+         {"GameScreen.OnEnterMap 1 2 30 40 [character 7 'Bo' at 100,200 facing 0 score 70 icon 12 badge 3 items [{name=null itemId=33 count=0}], "
+          "{x=4 y=5 kind=5 number=2 value=3 flag=1}]",
+          "GameScreenMessageHandler.Handle 50 '0 bytes left'"}, 0},
+        {"50 whose list fails part-way passes an empty list", 50, Body().Byte(1).Byte(2).Short(30).Short(40).Byte(1).Int(7), "GameScreenMessageHandler",
+         {"GameScreen.OnEnterMap 1 2 30 40 []", "GameScreenMessageHandler.Handle 50 '-1 bytes left'"}, 1},
+        {"-4 with a sub-handler goes to it unread", -4, Body().Int(1).Byte(0).Byte(0), "DataRecordHandler", {"DataRecordHandler.Handle -4 '6 bytes left'"}, 0},
+        {"-5 with a sub-handler goes to it unread", -5, Body().String("hello"), "AreaMessageHandler", {"AreaMessageHandler.Handle -5 '7 bytes left'"}, 0},
+        {"-5 without a sub-handler is a notice", -5, Body().String("hello"), "", {"MessageBox.Show 'hello'"}, 0},
+        {"-10 ending after its text", -10, Body().String("bye"), "", {"MessageBox.Show 'bye'"}, 0},
+        {"an unknown command without a sub-handler is dropped", -95, Body().Int(1), "", {}, 0},
+        {"an unknown command reaches the sub-handler unread", 120, {1, 2}, "AreaMessageHandler", {"AreaMessageHandler.Handle 120 '2 bytes left'"}, 0},
+        {"a body ending before a 16-bit field still reaches step 2", -82, Body().Int(1).Byte(2), "GameScreenMessageHandler",
+         {"GameScreenMessageHandler.Handle -82 '-1 bytes left'"}, 1},
+        {"a body ending before a 32-bit field", -36, {0, 0, 1}, "", {}, 1},
+        {"a single byte past the end reads 0", -70, Body().Int(5), "", {"GameScreen.OnCmdM70 5 0"}, 0},
+        {"invalid UTF-8 reads as U+FFFD", -9, Body().String("\xC3\x28"), "", {"MessageBox.Show '\xEF\xBF\xBD('"}, 0},
+        {"-54 goes on to step 2 after its work", -54, Body().String("t").String("s").String("r"), "ItemMessageHandler",
+         {"MessageBox.ShowWithOptions 't'", "ItemMessageHandler.Handle -54 '0 bytes left'"}, 0},
+        {"-87", -87, Body().Short(1).Short(3).Byte(2).String("a").Int(9).Byte(-1).Short(0), "",
+         {"GameScreenAlt.OnCmdM87 [{name='a' itemId=3 count=2}] [] 9 -1"}, 0},
+        {"-85", -85, Body().Int(6).Byte(1).Byte(2).Short(3).Short(4), "", {"GameScreen.OnCmdM85 6 [{kind=2 x=3 y=4}]"}, 0},
+        {"-83", -83, Body().Byte(1).Short(3).String("m").Short(4), "",
+         {"GameScreen.OnCmdM83 [{selectable=1 value=0 label='m' enabled=1 number=4 secondNumber=3}]"}, 0},
+        {"-77", -77, Body().Int(1).Byte(2).String("t").Byte(2).String("u").String("v"), "", {"GameScreen.OnCmdM77 1 2 't' ['u', 'v']"}, 0},
+        {"-47", -47, Body().Short(1).Short(3).Byte(2).String("a"), "", {"GameScreen.OnCmdM47 [{name='a' itemId=3 count=2}]"}, 0},
+        {"89 adds", 89, Body().Byte(0).Byte(1).Short(2).Int(3).Int(4).Short(5).Short(6), "", {"GameScreen.OnCmd89Add 1 4 2 3 5 6"}, 0},
+        {"89 removes", 89, Body().Byte(1).Int(7).Int(8), "", {"GameScreen.OnCmd89Remove 7 8"}, 0},
+        {"-64", -64, Body().Int(9).Short(3).Byte(3).Byte(1).Short(5).Byte(-1).Byte(2).Int(8).Byte(7), "",
+         {"SpinWheelScreen.OnCmdM64 9 3 [{label='[any]' amount=5 kind=1 valueA=0 reservedA=0 reservedB=0 valueB=0 valueC=0}, "
+          "{label=null amount=0 kind=2 valueA=8 reservedA=0 reservedB=0 valueB=0 valueC=0}, "
+          "{label=null amount=0 kind=7 valueA=0 reservedA=0 reservedB=0 valueB=0 valueC=0}]"}, 0},
+        {"-42", -42, Body().Byte(1).Short(3).String("a").String("b").String("c").String("d").String("e").Byte(1).Byte(1).Byte(2).Byte(3).Byte(9), "",
+         {"GameDataCache.SetReceivedList [{t0='a' t1='b' t2='c' t3='d' t4='e' slots=[{X=2 Y=3 Value=1 Kind=-1}] id=3 flag=9}]"}, 0},
+        {"-93 with count 0 reads no lists", -93, Body().Byte(1).Byte(2).Short(0).Byte(3).Short(2).Byte(9).Byte(8).Byte(0).Short(0).Short(0).Byte(5), "",
+         {"GameScreen.OnEnterArea [9, 8] 1 2 3 null null null null"}, 0},
+        {"-93 with its lists", -93,
+         Body().Byte(1).Byte(2).Short(0).Byte(3).Short(0).Byte(1).Short(6).Short(0).Short(1).Byte(1).Byte(1).Short(2).Byte(3).Short(4).Short(5).Byte(1).Byte(6).Byte(7)
+             .Byte(1).Byte(8).Byte(9).Byte(10).Byte(11), "",
+         {"GameScreen.OnEnterArea [] 1 2 3 null [6] [{slots=[{X=6 Y=7 Value=0 Kind=-1}] a=1 b=2 c=3 d=4 e=5}] "
+          "[{x=10 y=11 visible=true kind=9 placementValue=0 entryId=0 transform=0 a=8 active=1}]"}, 0},
+        {"-52", -52, Body().String("t").Int(1), "", {"LoginScreen.OnCmdM52 't'"}, 0},
+        {"-63", -63, Body().Byte(4), "", {"World.StartEffect 4"}, 0},
+        {"-94", -94, Body().Byte(4).Byte(1).Byte(2), "", {"World.SetTileImage 4 '2 bytes'"}, 0},
+        {"-97", -97, {1, 2, 3}, "", {"GameDataCache.StoreLargeTemplate '3 bytes'"}, 0},
+        {"-89", -89, Body().Byte(1).String("x"), "", {"GameScreenAlt.OnCmdM89 true 'x'"}, 0},
+        {"-88", -88, {}, "", {"GameScreenAlt.OnCmdM88"}, 0},
+        {"-51 and -50 finish the message", -51, {}, "AreaMessageHandler", {}, 0},
+        {"-35", -35, Body().Byte(1), "", {"PanelScreen.OnCmdM35 true"}, 0},
+        {"-6", -6, Body().Int(2).String("b").String("c"), "", {"OptionDialog.Open 2 'b' 'c'"}, 0},
+        {"-96", -96, {}, "", {"MessageBox.SetMode 0", "GameScreen.SendPlayerPosition", "HubScreen.Show"}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DCall("Reset");
+        DCall("Install", std::string(c.handler));
+        LogCapture log;
+        Dispatch(c.command, c.body);
+        EXPECT_EQ(StandInLines(log), c.lines);
+        EXPECT_EQ(Errors(log), c.errors);
+    }
+}
+
+// The player record (-4) without a sub-handler: the settings' player (the name from the login
+// form's first field), the layout box from its seven bytes, the two menus and the option flag,
+// client mode 1; then the login is accepted: the data handler installed, -11 and -70 queued.
+TEST_F(MessageDispatcherTest, ThePlayerRecordFillsThePlayerTheLayoutBoxAndTheMenus)
+{
+    PlayerRecord record;
+    record.id = 4242;
+    record.items = {{0x0102, 3, "hat"}, {-2, -1, "coat"}};
+    record.calmness = 7;
+    for (int i = 0; i < 7; ++i)
+        record.box[i] = static_cast<int8_t>(10 + i);
+    record.balance = 1234567;
+    record.counter2 = -9;
+    record.badgeFrame = 5;
+    record.iconId = 300;
+    record.menuA = {{"first", 11, 0, 0}};
+    record.menuB = {{"second", 21, 22, 6}, {"third", 31, 32, -7}};
+    record.optionFlag = true;
+    DCall("SetLoginName", "Mira Lee");
+    LogCapture log;
+    Dispatch(kPlayerRecordCommand, PlayerRecordBody(record));
+    EXPECT_EQ(Errors(log), 0u);
+    EXPECT_EQ(DStr("Player"), "id 4242 'Mira Lee' balance 1234567 counter2 -9 calmness 7 badge 5 icon 300 items "
+                             "[{name='hat' itemId=258 count=3}, {name='coat' itemId=-2 count=-1}]");
+    EXPECT_EQ(DStr("LayoutBox"), "{s0=10 s1=11 s2=12 s3=13 s4=14 s5=15 s6=16}");
+    EXPECT_EQ(DStr("Menus"), "[{selectable=1 value=0 label='first' enabled=1 number=11 secondNumber=0}] "
+                            "[{selectable=1 value=6 label='second' enabled=1 number=21 secondNumber=22}, "
+                            "{selectable=1 value=-7 label='third' enabled=1 number=31 secondNumber=32}] option true");
+    EXPECT_EQ(DInt("ClientMode"), 1);
+    EXPECT_EQ(DStr("SubHandler"), "DataRecordHandler");
+}
+
+// Values read before a failure stay: a record that ends after its balance leaves the player
+// with its identifier, items and balance, the box's first two bytes, and logs the failure.
+TEST_F(MessageDispatcherTest, APlayerRecordEndingEarlyKeepsWhatWasRead)
+{
+    PlayerRecord record;
+    record.id = 9;
+    record.items = {{5, 0, ""}};
+    record.box[6] = 1;
+    record.box[5] = 2;
+    record.balance = 77;
+    Wire body = PlayerRecordBody(record);
+    body.resize(4 + 1 + 2 + 1 + 1 + 1 + 4 + 2);   // up to the balance and two of the box's five bytes
+    DCall("SetLoginName", "ann");
+    LogCapture log;
+    Dispatch(kPlayerRecordCommand, body);
+    EXPECT_EQ(Errors(log), 1u) << "counters[2] runs past the end";
+    EXPECT_EQ(DStr("Player"), "id 9 'ann' balance 77 counter2 0 calmness 0 badge -1 icon -1 items [{name=null itemId=5 count=0}]");
+    EXPECT_EQ(DStr("LayoutBox"), "{s0=0 s1=0 s2=0 s3=0 s4=0 s5=2 s6=1}");
+    EXPECT_EQ(DStr("SubHandler"), "") << "the login was not accepted";
+}
+
+// ---- The response applier ----
+
+// The first failure offers a retry (and the back command), every later one is a plain notice.
+TEST_F(MessageDispatcherTest, TwoConnectFailuresShowTheRetryNoticeThenThePlainOne)
+{
+    DCall("ConnectionFailed");
+    const std::string first = DStr("Box");
+    EXPECT_NE(first.find("shown mode 0 'The game server cannot be reached.' | "), std::string::npos) << first;
+    EXPECT_NE(first.find("/RetryConnectAction/-"), std::string::npos) << first;
+    EXPECT_NE(first.find("/-1/-/-"), std::string::npos) << "the back command\n" << first;
+    {
+        LogCapture log;
+        RunBoxCommand(0);
+        EXPECT_EQ(StandInLines(log), std::vector<std::string> {"TextInputScreen.RetryConnect"});
+    }
+    DCall("ConnectionFailed");
+    const std::string second = DStr("Box");
+    EXPECT_NE(second.find("shown mode 0 'The game server still cannot be reached. Please try again later.' | "), std::string::npos) << second;
+    EXPECT_NE(second.find("/CommandAction/-"), std::string::npos) << second;
+    EXPECT_EQ(second.find(" | ", second.find(" | ") + 3), std::string::npos) << "one command only\n" << second;
+    DCall("ConnectionFailed");
+    EXPECT_EQ(DStr("Box"), second);
+}
+
+// -1: a state message installs a handler and asks for what it needs only while a handler is
+// installed; the state is stored in every case; a state while the stored state is 9 clears the
+// link offer.
+TEST_F(MessageDispatcherTest, StateMessagesSwitchTheHandlerOnlyWithOneInstalled)
+{
+    const struct
+    {
+        const char* name;
+        const char* handler;
+        int before;
+        int linkBefore;
+        int state;
+        std::vector<std::string> lines;
+        const char* handlerAfter;
+        int linkAfter;
+        int sent;
+    } cases[] = {
+        {"10 without a sub-handler only stores it", "", 8, 1, 10, {}, "", 1, 0},
+        {"5 stores 5 and does nothing else", "DataRecordHandler", 8, 1, 5, {}, "DataRecordHandler", 1, 0},
+        {"9 while 9 clears the link offer", "GameScreenMessageHandler", 9, 1, 9, {"GameScreenMessageHandler.Install", "GameScreen.ShowOverview"},
+         "GameScreenMessageHandler", 0, 0},
+        {"9 while 9 without a sub-handler clears it too", "", 9, 1, 9, {}, "", 0, 0},
+        {"9 after 3 asks for the last list's map", "AreaMessageHandler", 3, 1, 9,
+         {"GameScreenMessageHandler.Install", "MessageBox.Show 'Please wait...'", "MessageBox.SetMode 1"}, "GameScreenMessageHandler", 1, 1},
+        {"3", "DataRecordHandler", 9, 0, 3, {"AreaMessageHandler.Install", "GameScreen.OnAreaState"}, "AreaMessageHandler", 0, 0},
+        {"8 without a pending map", "AreaMessageHandler", 9, 0, 8, {"DataRecordHandler.Install", "GameScreen.LoadOverviewGrid", "MessageBox.SetMode 0"},
+         "DataRecordHandler", 0, 0},
+        {"10 before the tables asks for them", "DataRecordHandler", 9, 0, 10, {"ItemMessageHandler.Install"}, "ItemMessageHandler", 0, 1},
+        {"11", "DataRecordHandler", 9, 0, 11, {"ScreenAltMessageHandler.Install", "MessageBox.Show 'Please wait...'", "MessageBox.SetMode 1"},
+         "ScreenAltMessageHandler", 0, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DCall("Reset");
+        DCall("Install", std::string(c.handler));
+        DCall("SetGameMode", c.before);
+        if (c.linkBefore)
+            Dispatch(-7, Body().String("t").String("https://example.org/"));
+        ASSERT_EQ(DInt("LinkOffered"), c.linkBefore);
+        LogCapture log;
+        Dispatch(-1, Body().Byte(c.state));
+        EXPECT_EQ(StandInLines(log), c.lines);
+        EXPECT_EQ(DInt("GameMode"), c.state);
+        EXPECT_EQ(DStr("SubHandler"), c.handlerAfter);
+        EXPECT_EQ(DInt("LinkOffered"), c.linkAfter);
+        EXPECT_EQ(DInt("SendQueued"), c.sent);
+        EXPECT_TRUE(log.Contains("Client state " + std::to_string(c.state))) << "the applier's line";
+    }
+}
+
+// -33 with amount 0 changes nothing; kind 1 adds to the balance, kind 2 to the second counter,
+// each with a floating text; -30 with send false only closes the box.
+TEST_F(MessageDispatcherTest, RewardsAndSmsOrders)
+{
+    const struct
+    {
+        const char* name;
+        int amount;
+        int kind;
+        const char* player;
+        int floating;
+    } rewards[] = {
+        {"amount 0, kind 1", 0, 1, "balance 100 counter2 0", 0},
+        {"kind 1", 5, 1, "balance 105 counter2 0", 1},
+        {"kind 2", -5, 2, "balance 100 counter2 -5", 1},
+        {"another kind", 5, 3, "balance 100 counter2 0", 1},
+    };
+    for (const auto& c : rewards)
+    {
+        SCOPED_TRACE(c.name);
+        DCall("Reset");
+        DCall("SetPlayerBalance", 100);
+        Dispatch(-33, Body().Int(c.amount).Byte(c.kind));
+        EXPECT_NE(DStr("Player").find(c.player), std::string::npos) << DStr("Player");
+        EXPECT_EQ(DInt("FloatingTexts"), c.floating);
+    }
+
+    DCall("Reset");
+    Dispatch(-5, Body().String("up"));
+    ASSERT_EQ(DStr("Box").rfind("shown", 0), 0u);
+    LogCapture log;
+    Dispatch(-30, Body().String("body").Byte(0).String("pre").String("123"));
+    EXPECT_EQ(DStr("Box").rfind("closed mode 0", 0), 0u) << DStr("Box");
+    EXPECT_EQ(StandInLines(log), std::vector<std::string> {"MessageBox.SetMode 0"});
+    EXPECT_EQ(Errors(log), 0u);
+}
+
+// -10: a logout flag after the text binds the logout to the OK command; ending after the text
+// passes false (a plain OK).
+TEST_F(MessageDispatcherTest, InfoWithAndWithoutTheLogoutFlag)
+{
+    Dispatch(-10, Body().String("bye"));
+    EXPECT_NE(DStr("Box").find("/CommandAction/-"), std::string::npos) << DStr("Box");
+    Dispatch(-10, Body().String("bye").Byte(1));
+    EXPECT_NE(DStr("Box").find("/LogoutAction/-"), std::string::npos) << DStr("Box");
+}
+
+// -7: the box in mode 0 with the open command and a second command (id -1, the main screen's
+// listener), and the link offer set. The open command hands only web addresses to the engine's
+// OpenURL; any other scheme is refused with a line and opens nothing.
+TEST_F(MessageDispatcherTest, ALinkOfferOpensOnlyWebAddresses)
+{
+    const struct
+    {
+        const char* url;
+        bool opened;
+    } cases[] = {
+        {"https://example.org/page", true},
+        {"HTTP://example.org/", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        DCall("Reset");
+        ClearOpenedURLsForTests();
+        Dispatch(-7, Body().String("Visit").String(c.url));
+        const std::string box = DStr("Box");
+        EXPECT_EQ(box.rfind("shown mode 0 'Visit' | Open/0/OpenLinkAction/- | Later/-1/-/GameScreen", 0), 0u) << box;
+        EXPECT_EQ(DInt("LinkOffered"), 1);
+        LogCapture log;
+        RunBoxCommand(0);
+        EXPECT_EQ(GetOpenedURLsForTests(), c.opened ? std::vector<std::string> {c.url} : std::vector<std::string> {});
+        EXPECT_EQ(log.Contains("Link refused"), !c.opened);
+    }
+}
+
+// A loss shows the text at once while the login form (or the address screen) is current; else
+// ConnectionLostAction runs on a later frame: zoom values 100.0, the game screen's pause reset,
+// the text, command 0 to the address screen. The state is 8 in both, the chat closed, the
+// resumed-offline flag written to the trail and cleared.
+TEST_F(MessageDispatcherTest, ALossShowsTheTextAtOnceOnTheLoginFormElseOnALaterFrame)
+{
+    const struct
+    {
+        const char* current;
+        bool queued;
+    } cases[] = {{"login", false}, {"address", false}, {"game", true}, {"", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.current);
+        DCall("Reset");
+        DCall("SetGameMode", 9);
+        DCall("SetResumedOffline", 1);
+        DCall("SetCurrent", std::string(c.current));
+        DCall("ConnectionLost");
+        EXPECT_EQ(DInt("GameMode"), 8);
+        EXPECT_EQ(DInt("ChatOpen"), 0);
+        EXPECT_EQ(DInt("ResumedOffline"), 0);
+        EXPECT_NE(DStr("Diagnostic").find("resumed offline 1"), std::string::npos) << DStr("Diagnostic");
+        const std::string lostText = "'The connection to the game server was lost.'";
+        EXPECT_EQ(DInt("Queued"), c.queued ? 1 : 0);
+        if (!c.queued)
+        {
+            EXPECT_NE(DStr("Box").find("shown mode 0 " + lostText), std::string::npos) << DStr("Box");
+            continue;
+        }
+        EXPECT_EQ(DStr("Box").rfind("closed", 0), 0u) << "nothing shown in this frame\n" << DStr("Box");
+        LogCapture log;
+        EXPECT_EQ(DStr("RunQueued"), "ConnectionLostAction");
+        EXPECT_EQ(StandInLines(log), (std::vector<std::string> {"GameScreen.ResumeAfterPause", "MessageBox.Show " + lostText, "TextInputScreen.OnCommand 0"}));
+        EXPECT_FLOAT_EQ(*static_cast<float*>(mono_object_unbox(CallStatic(DProbe(), "CameraZoom", {}))), 200.0f);
+        EXPECT_NE(DStr("Box").find("shown mode 0 " + lostText), std::string::npos) << DStr("Box");
+    }
+}
+
+// ---- The login and the builders against the peer ----
+
+// The controller's connection start: after E5 00 00 the login sequence -1 (game mode 8), -17
+// (provider, 10000, the client text, 10000, the screen's width and height, true, display scale
+// - 1), -79 (the agent), -86 (2, the device variant, the device identifier); the peer's -4
+// fills the player; then -11 (empty) and -70 with the player's id. The device identifier is in
+// no log line.
+TEST_F(MessageDispatcherTest, LoginWithThePeer)
+{
+    for (int scale : {1, 2})
+    {
+        SCOPED_TRACE(scale);
+        DCall("Reset");
+        PlayerRecord record;
+        record.id = 0x01020304;
+        record.items = {{12, 1, "cap"}};
+        record.balance = 50;
+        Options options;
+        options.rules.push_back(AnswerLoginWith(record));
+        Peer peer(options);
+        ASSERT_TRUE(peer.Start());
+        DCall("SetLoginName", "Mira");
+        LogCapture log;
+        int port = peer.Port();
+        CallStatic(DProbe(), "StartConnection", {&port, &scale});
+        for (int i = 0; i < 2; ++i)
+        {
+            int one = 1, wait = 20000;
+            ASSERT_TRUE(*static_cast<bool*>(mono_object_unbox(CallStatic(DProbe(), "WaitIncoming", {&one, &wait}))));
+            DCall("Pump");
+        }
+        ASSERT_TRUE(peer.WaitForFrames(7));
+        const std::string device = DStr("DeviceIdentifier");
+        const std::vector<Frame> expected = {
+            {kKeyCommand, {}},
+            {-1, {8}},
+            {-17, Body().Byte(0).Int(10000).String("mirel-game").Int(10000).Int(960).Int(640).Byte(1).Byte(scale - 1)},
+            {-79, Body().String("Agent")},
+            {-86, Body().Byte(2).Byte(0).String(device)},
+            {-11, {}},
+            {-70, Body().Int(0x01020304)},
+        };
+        EXPECT_EQ(peer.Snapshot().FramesOf(1), expected);
+        EXPECT_EQ(DStr("Player"), "id 16909060 'Mira' balance 50 counter2 0 calmness 0 badge -1 icon -1 items [{name='cap' itemId=12 count=1}]");
+        EXPECT_EQ(DStr("SubHandler"), "DataRecordHandler");
+        EXPECT_EQ(DStr("LoginText"), "Channel 0 / Agent");
+        EXPECT_TRUE(log.Contains("Game server 'Game server' at 127.0.0.1:" + std::to_string(port)));
+        if (!device.empty())
+        {
+            EXPECT_EQ(log.CountContaining(device), 0u) << "the device identifier is never logged";
+        }
+        DCall("Disconnect");
+    }
+}
+
+// (call, frame): each builder's command and body as the peer decodes them, in the order sent;
+// the unguarded builders hand a missing text's failure to their caller and send nothing; a
+// guarded one logs it and sends the fields before it. No log line holds the texts of -2.
+TEST_F(MessageDispatcherTest, TheMainBuildersWriteTheirFieldsInOrder)
+{
+    const struct
+    {
+        const char* call;
+        Frame frame;
+        size_t errors;
+    } cases[] = {
+        {"M92(-1)", {-92, {}}, 0},
+        {"M92(0)", {-92, {0}}, 0},
+        {"M55(3,null)", {-55, {3, 0, 0}}, 0},
+        {"M55(3,ab)", {-55, {3, 0, 2, 'a', 'b'}}, 0},
+        {"M35(no items)", {-35, {0, 0}}, 0},
+        {"M35(two items)", {-35, {5, 2, 0x01, 0x02, 0xFF, 0xFE}}, 0},
+        {"M1(9)", {-1, {9}}, 0},
+        {"18(1,2,hi)", {18, {1, 2, 0, 2, 'h', 'i'}}, 0},
+        {"57(text,recipient)", {57, {0, 1, 't', 0, 1, 'r'}}, 0},
+        {"M2(name,secret,extra)", {-2, Body().String("name-text").String("secret-text").String("extra-text")}, 0},
+        {"M36(-2,7)", {-36, {0xFF, 0xFE, 7}}, 0},
+        {"M81(1,2,770,4)", {-81, {0, 0, 0, 1, 2, 0x03, 0x02, 4}}, 0},
+        {"M83(5,6)", {-83, {0, 5, 0, 0, 0, 6}}, 0},
+        {"M88(x,3)", {-88, {3, 0, 1, 'x'}}, 0},
+        {"M88Variant2(a,b)", {-88, {1, 0, 1, 'a', 0, 1, 'b'}}, 0},
+        {"M89(1,2,3)", {-89, {1, 0, 2, 0, 3}}, 0},
+        {"M95(9)", {-95, {4, 6, 0, 9}}, 0},
+        {"M97(300)", {-97, {0x01, 0x2C}}, 0},
+        {"M30(a,b,c)", {-30, {0, 1, 'a', 0, 1, 'b', 0, 1, 'c'}}, 0},
+        {"M30Variant2(t)", {-30, {0, 1, 't'}}, 0},
+        {"M60(1,2,null)", {-60, {0, 0, 0, 1, 2}}, 1},
+        {"M23()", {-23, {}}, 0},
+    };
+    Peer peer({});
+    ASSERT_TRUE(peer.Start());
+    int port = peer.Port();
+    CallStatic(DProbe(), "Connect", {&port});
+    LogCapture log;
+    std::vector<Frame> expected = {{kKeyCommand, {}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        const size_t before = Errors(log);
+        DCall("Build", std::string(c.call));
+        EXPECT_EQ(Errors(log) - before, c.errors);
+        expected.push_back(c.frame);
+    }
+    for (const char* raising : {"M30(null,b,c)", "M91(null)"})
+    {
+        SCOPED_TRACE(raising);
+        EXPECT_EQ(DText(CallStatic(DProbe(), "BuildRaising", {NewString(raising)})), "ArgumentNullException");
+    }
+    DCall("Build", std::string("M23()"));
+    expected.push_back({-23, {}});
+    ASSERT_TRUE(peer.WaitForFrames(expected.size()));
+    const std::vector<Frame> got = peer.Snapshot().FramesOf(1);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i)
+    {
+        SCOPED_TRACE(i == 0 ? "key request" : cases[std::min(i - 1, std::size(cases) - 1)].call);
+        EXPECT_EQ(got[i], expected[i]);
+    }
+    for (const char* secret : {"name-text", "secret-text", "extra-text"})
+        EXPECT_EQ(log.CountContaining(secret), 0u) << secret;
+}
+
+// -84: a placement whose definition the cache lacks asks for it (one -84 request with the
+// identifier) and still reaches the screen; once the definition has come, a placement asks
+// nothing.
+TEST_F(MessageDispatcherTest, APlacementAsksForAMissingSpriteDefinition)
+{
+    const Wire placement = Body().Byte(0).Byte(9).Byte(1).Byte(7).Short(300).Byte(0).Short(5).Short(6);
+    LogCapture log;
+    Dispatch(-84, placement);
+    EXPECT_EQ(DInt("SendQueued"), 1);
+    Dispatch(-84, Body().Byte(1).Byte(9).Short(0).Byte(1).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(0).Byte(2).Byte(-1).Byte(1));
+    Dispatch(-84, placement);
+    EXPECT_EQ(DInt("SendQueued"), 1) << "the definition is cached";
+    const std::vector<std::string> lines = StandInLines(log);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], lines[2]);
+    EXPECT_EQ(lines[1], "GameDataCache.AddSpriteDefinition {flags=[-1, 1] frames=[{id=1 x=2 y=3 width=4 height=5 imageId=0}] image=null sequences=[] id=9}");
+}
+
+// -92's picture and byte counts are 32-bit: a count beyond what the body holds is refused
+// before anything is allocated for it (its bytes would all read 0).
+TEST_F(MessageDispatcherTest, AnAssetSetCountBeyondTheBodyIsRefused)
+{
+    for (int32_t count : {0x7FFFFFFF, 0x10000000, 3})
+    {
+        SCOPED_TRACE(count);
+        LogCapture log;
+        Dispatch(-92, Body().Byte(1).Int(count).Byte(1).Byte(2));
+        EXPECT_EQ(Errors(log), 1u);
+        EXPECT_TRUE(log.Contains("A count of " + std::to_string(count) + " bytes where the body holds 2"));
+        EXPECT_EQ(StandInLines(log), std::vector<std::string> {});
+    }
+}
+
+// Image bytes become images: -98 stores a picture of the cache under its key text; -92 makes
+// the loading screen's sprite sheet of square frames of 16 times the display scale, with the
+// reload command, and starts the loading screen; the reload runs -93 with the set's byte and the
+// current entry's kind.
+// In the player's engine (textures need its graphics device): a level of the tests' own.
+class MessageDispatcherImageTest : public GameLevelTest
+{
+protected:
+    void SetUp() override
+    {
+        SetUpLevel("gamesurface", "SurfaceCaseBehaviour", "SurfaceCases");
+        if (!HasFatalFailure())
+            DCall("Reset");
+    }
+    void TearDown() override
+    {
+        DCall("Disconnect");
+        GameLevelTest::TearDown();
+    }
+};
+
+TEST_F(MessageDispatcherImageTest, ImageBytesBecomeThePicturesAndTheLoadingScreensSheet)
+{
+    EncodedImages::PNGDescription description;
+    description.width = 64;
+    description.height = 32;
+    description.rows = EncodedImages::PatternRows8(64, 32, 3);
+    const EncodedImages::Bytes png = EncodedImages::WritePNG(description);
+    ASSERT_FALSE(png.empty());
+    const Wire image(png.begin(), png.end());
+
+    LogCapture log;
+    Dispatch(-98, Concat(Body().Short(12).Short(static_cast<int>(image.size())), image));
+    EXPECT_EQ(StandInLines(log), std::vector<std::string> {"GameDataCache.StorePicture '12' image 64x32"});
+
+    log.Clear();
+    Dispatch(-92, Concat(Concat(Body().Byte(4).Int(static_cast<int>(image.size())), image),
+                         Body().Int(2).Byte(9).Byte(1).Byte(2).Byte(1).Byte(3).Short(5).String("set").Byte(1).Byte(2)));
+    EXPECT_EQ(Errors(log), 0u);
+    const std::vector<std::string> lines = StandInLines(log);
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string prepare = "AssetLoadingScreen.Prepare '32x32 frames' [1, 2] [{name='set' a=1 b=2 kind=3 number=5 phase=";
+    EXPECT_EQ(lines[0].substr(0, prepare.size()), prepare) << lines[0];
+    const std::string end = "}] 9 32 'Reload'";
+    ASSERT_GT(lines[0].size(), prepare.size() + end.size());
+    EXPECT_EQ(lines[0].substr(lines[0].size() - end.size()), end) << lines[0];
+    EXPECT_EQ(lines[1], "AssetLoadingScreen.Start");
+
+    ASSERT_EQ(DInt("SendQueued"), 0);
+    DCall("RunReload");
+    EXPECT_EQ(DInt("SendQueued"), 1);
+    EXPECT_EQ(DStr("Pending"), "kind 3 set 4");
+}
+
+// A failed connect keeps its unsent login sequence in the send queue; the retried connection
+// start drops it (with a line), so the server sees one login sequence, not two.
+TEST_F(MessageDispatcherTest, ARetriedConnectionSendsOneLoginSequence)
+{
+    int shortTimeout = 300, scale = 2, wait = 20000, one = 1;
+    CallStatic(DProbe(), "SetConnectTimeout", {&shortTimeout});
+    Options noKey;
+    noKey.sendKey = false;
+    Peer silent(noKey);
+    ASSERT_TRUE(silent.Start());
+    int port = silent.Port();
+    CallStatic(DProbe(), "StartConnection", {&port, &scale});
+    for (int item = 0; item < 2; ++item)   // connected, then the failure (no key came)
+    {
+        ASSERT_TRUE(*static_cast<bool*>(mono_object_unbox(CallStatic(DProbe(), "WaitIncoming", {&one, &wait}))));
+        DCall("Pump");
+    }
+    ASSERT_NE(DStr("Box").find("cannot be reached"), std::string::npos) << DStr("Box");
+    EXPECT_EQ(DInt("SendQueued"), 4) << "the first attempt's login sequence waits";
+
+    Peer peer({});
+    ASSERT_TRUE(peer.Start());
+    port = peer.Port();
+    LogCapture log;
+    CallStatic(DProbe(), "StartConnection", {&port, &scale});
+    EXPECT_TRUE(log.Contains("Dropped 4 requests queued for an earlier connection attempt"));
+    DCall("Build", std::string("M23()"));   // queued last: once it is in, everything before it is
+    ASSERT_TRUE(peer.WaitFor([](const Record& r) { return !r.frames.empty() && r.frames.back().frame.command == -23; }));
+    std::vector<int> commands;
+    for (const Frame& frame : peer.Snapshot().FramesOf(1))
+        commands.push_back(frame.command);
+    EXPECT_EQ(commands, (std::vector<int> {kKeyCommand, -1, -17, -79, -86, -23}));
+}
