@@ -138,13 +138,15 @@ TEST_F(PlayerGameLoginTest, WithoutAServerTheConnectFailedNoticeComesAfterTheTim
     EXPECT_NE(boxes[0].find("/-1/- after"), std::string::npos) << "the back command\n" << boxes[0];
     EXPECT_EQ(boxes[1].rfind("[login] box 'The game server still cannot be reached. Please try again later.' | ", 0), 0u) << boxes[1];
     EXPECT_EQ(boxes[1].find(" | ", boxes[1].find(" | ") + 3), std::string::npos) << "one command\n" << boxes[1];
-    for (const std::string& box : boxes)
+    // The first attempt waits the game's time-out of 20000 ms, the retry the test's 1000 ms.
+    const long timeouts[] = {19900, 900};
+    for (size_t i = 0; i < boxes.size(); ++i)
     {
-        SCOPED_TRACE(box);
-        EXPECT_NE(box.find(", 0 bytes sent"), std::string::npos);
-        const size_t after = box.rfind(" after ");
+        SCOPED_TRACE(boxes[i]);
+        EXPECT_NE(boxes[i].find(", 0 bytes sent"), std::string::npos);
+        const size_t after = boxes[i].rfind(" after ");
         ASSERT_NE(after, std::string::npos);
-        EXPECT_GE(std::atol(box.c_str() + after + 7), 19900) << "not before the connect time-out";
+        EXPECT_GE(std::atol(boxes[i].c_str() + after + 7), timeouts[i]) << "not before the connect time-out";
     }
 }
 

@@ -15,6 +15,7 @@ namespace GameTests
     public class PlayerLoginBehaviour : ScriptHost
     {
         public const string Name = "Mira";
+        public const int RetryTimeoutMilliseconds = 1000;
 
         readonly Stopwatch sinceConnect = new Stopwatch();
         string shownBox;
@@ -51,6 +52,9 @@ namespace GameTests
                 failures++;
                 if (failures == 1)
                 {
+                    // The first failure waited out the game's own time-out; the retry's failure
+                    // only has to be the second one, so it waits a shorter one.
+                    NetTransport.ConnectTimeoutMilliseconds = RetryTimeoutMilliseconds;
                     sinceConnect.Reset();
                     sinceConnect.Start();
                     GameController.StartConnection();
