@@ -33,27 +33,6 @@ namespace Game.Net
             get { return message.GetWriter(); }
         }
 
-        delegate void Fields();
-
-        // Begin, the fields inside the guard, Send.
-        void Guarded(sbyte command, Fields fields)
-        {
-            Begin(command);
-            try
-            {
-                fields();
-            }
-            catch (ThreadAbortException)
-            {
-                throw;
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            Send();
-        }
-
         // ---- Login ----
 
         // Once per connection, right after the connect: the messages wait in the send queue

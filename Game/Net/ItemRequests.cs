@@ -75,18 +75,12 @@ namespace Game.Net
         // Closes the message box once the request is queued.
         public void SendCmd62(int id, int a, int b)
         {
-            Begin(62);
-            try
+            Guarded(62, delegate
             {
                 WriteShort(id);
                 WriteByte(a);
                 WriteByte(b);
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            Send();
+            });
             GameController.HideMessageBox();
         }
 
@@ -99,34 +93,22 @@ namespace Game.Net
 
         public void SendCmd64(int id, int a, int b)
         {
-            Begin(64);
-            try
+            Guarded(64, delegate
             {
                 WriteInt(id);
                 WriteByte(a);
                 WriteByte(b);
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            Send();
+            });
         }
 
         public void SendCmd65(int id, int a, int b)
         {
-            Begin(65);
-            try
+            Guarded(65, delegate
             {
                 WriteInt(id);
                 WriteByte(a);
                 WriteShort(b);
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            Send();
+            });
         }
 
         public void SendCmd66(int id, int a)
@@ -152,17 +134,11 @@ namespace Game.Net
         {
             MultiListScreen.PendingChoice = 0;
             GameController.HideMessageBox();
-            Begin(71);
-            try
+            Guarded(71, delegate
             {
                 WriteByte(entry.Id);
                 WriteByte(a);
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            Send();
+            });
         }
 
         public void SendCmd72(int id, int a)
@@ -188,17 +164,11 @@ namespace Game.Net
         // The guarded body of 66, 70 and 72 to 75: a 32-bit id, then a byte.
         void SendIdAndByte(sbyte command, int id, int a)
         {
-            Begin(command);
-            try
+            Guarded(command, delegate
             {
                 WriteInt(id);
                 WriteByte(a);
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            Send();
+            });
         }
     }
 }

@@ -38,35 +38,23 @@ namespace Game.Net
         public void SendCmd50(int a, int b)
         {
             GameController.ShowLoading();
-            Begin(50);
-            try
+            Guarded(50, delegate
             {
                 WriteByte(a);
                 WriteByte(b);
                 WriteShort(World.savedX);
                 WriteShort(World.savedY);
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            Send();
+            });
         }
 
         public void SendCmd54(int a, int b, int c)
         {
-            Begin(54);
-            try
+            Guarded(54, delegate
             {
                 WriteShort(a);
                 WriteShort(b);
                 WriteByte(c);
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            Send();
+            });
         }
 
         // 77 only while the game mode is exactly 10, else 55.
@@ -86,48 +74,30 @@ namespace Game.Net
 
         public void SendCmdM19(int id, bool flag)
         {
-            Begin(-19);
-            try
+            Guarded(-19, delegate
             {
                 WriteInt(id);
                 WriteBool(flag);
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            Send();
+            });
         }
 
         public void SendCmd58(int id, int a, int b)
         {
-            Begin(58);
-            try
+            Guarded(58, delegate
             {
                 WriteInt(id);
                 WriteShort(a);
                 WriteByte(b);
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            Send();
+            });
         }
 
         public void SendCmd59(int id, int a)
         {
-            Begin(59);
-            try
+            Guarded(59, delegate
             {
                 WriteInt(id);
                 WriteShort(a);
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            Send();
+            });
         }
 
         public void SendCmdM22(int id)
@@ -160,19 +130,13 @@ namespace Game.Net
         // The flag, the number of values (one byte), then each value's byte.
         public void SendCmd84(bool flag, sbyte[] values)
         {
-            Begin(84);
-            try
+            Guarded(84, delegate
             {
                 WriteBool(flag);
                 WriteByte(values.Length);
                 for (int i = 0; i < values.Length; i++)
                     WriteByte(values[i]);
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            Send();
+            });
         }
 
         public void SendCmd85()
@@ -189,49 +153,31 @@ namespace Game.Net
 
         public void SendCmdM68(int a, int id)
         {
-            Begin(-68);
-            try
+            Guarded(-68, delegate
             {
                 WriteByte(a);
                 WriteInt(id);
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            Send();
+            });
         }
 
         public void SendCmdM77(int id, int a, int b)
         {
-            Begin(-77);
-            try
+            Guarded(-77, delegate
             {
                 WriteInt(id);
                 WriteByte(a);
                 WriteByte(b);
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            Send();
+            });
         }
 
         public void SendCmdM78(int id, int a, int b)
         {
-            Begin(-78);
-            try
+            Guarded(-78, delegate
             {
                 WriteInt(id);
                 WriteByte(a);
                 WriteShort(b);
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            Send();
+            });
         }
     }
 }

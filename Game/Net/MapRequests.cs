@@ -95,36 +95,24 @@ namespace Game.Net
 
         public void SendCmdM24(int a, int b)
         {
-            Begin(-24);
-            try
+            Guarded(-24, delegate
             {
                 WriteShort(a);
                 WriteByte(b);
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            Send();
+            });
         }
 
         // The value, the item count, the low 8 bits of each item, then a 16-bit 0.
         public void SendCmdM46(short[] items, int value)
         {
-            Begin(-46);
-            try
+            Guarded(-46, delegate
             {
                 WriteShort(value);
                 WriteShort(items.Length);
                 for (int i = 0; i < items.Length; i++)
                     WriteByte(items[i]);
                 WriteShort(0);
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            Send();
+            });
         }
 
         public void SendCmdM43()
@@ -136,19 +124,13 @@ namespace Game.Net
         // The marker's entry id, its tile column and row, its kind.
         public void SendCmdM74(MapMarker marker)
         {
-            Begin(-74);
-            try
+            Guarded(-74, delegate
             {
                 WriteShort(marker.entryId);
                 WriteByte(marker.x / TileSize);
                 WriteByte(marker.y / TileSize);
                 WriteByte(marker.kind);
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            Send();
+            });
         }
 
         // The loading box comes up before the request is built.
@@ -163,19 +145,13 @@ namespace Game.Net
         // The marker's entry id, its tile column and row, its transform byte.
         public void SendCmdM66(MapMarker marker)
         {
-            Begin(-66);
-            try
+            Guarded(-66, delegate
             {
                 WriteShort(marker.entryId);
                 WriteByte(marker.x / TileSize);
                 WriteByte(marker.y / TileSize);
                 WriteByte(marker.transform);
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            Send();
+            });
         }
 
         public void SendCmdM67(int value)
@@ -201,8 +177,7 @@ namespace Game.Net
 
         public void SendCmdM71(int a, int b, int c, int d, int e, int f)
         {
-            Begin(-71);
-            try
+            Guarded(-71, delegate
             {
                 WriteShort(a);
                 WriteByte(b);
@@ -210,12 +185,7 @@ namespace Game.Net
                 WriteByte(d);
                 WriteByte(e);
                 WriteByte(f);
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            Send();
+            });
         }
 
         public void SendCmdM73()
@@ -227,19 +197,13 @@ namespace Game.Net
         // The kind, the text, and the value only for kind 1.
         public void SendCmdM75(string text, int value, int kind)
         {
-            Begin(-75);
-            try
+            Guarded(-75, delegate
             {
                 WriteByte(kind);
                 WriteString(text);
                 if (kind == 1)
                     WriteInt(value);
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-            Send();
+            });
         }
 
         public void SendCmdM76(string text)

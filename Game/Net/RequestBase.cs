@@ -1,4 +1,5 @@
 using System;
+using System.Threading;
 
 namespace Game.Net
 {
@@ -107,6 +108,29 @@ namespace Game.Net
         public void Send()
         {
             transport.Send(message);
+        }
+
+        // The body of a guarded request: its field writes and what they read.
+        protected delegate void Fields();
+
+        // Begin, the fields inside one guard, Send: a failure while the body is made (a missing
+        // list, marker or record) is logged, and the fields written before it are sent.
+        protected void Guarded(sbyte command, Fields fields)
+        {
+            Begin(command);
+            try
+            {
+                fields();
+            }
+            catch (ThreadAbortException)
+            {
+                throw;
+            }
+            catch (Exception failure)
+            {
+                DebugLog.LogException(failure);
+            }
+            Send();
         }
     }
 }
