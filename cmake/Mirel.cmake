@@ -6,6 +6,48 @@ add_compile_options(
   -Wall -Wextra -Wno-unused-parameter
   -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
 )
+option(MIREL_DEBUG_INFO "Compile with debug information" ON)
+# Without full debug information (CI) the objects do not depend on the checkout's path at all:
+# the line tables that sanitizer builds keep name the sources relative to the checkout too, so
+# that the compiler cache below can hand one clone's objects to another.
+if(NOT MIREL_DEBUG_INFO)
+  add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
+endif()
+
+# The compiler cache: with ccache installed (tools/install-deps.sh installs it) every compilation
+# goes through it, so a build recompiles only sources whose preprocessed text, compiler or options
+# changed, also in a fresh build folder. The cache is ccache's own, outside the clone
+# (~/.cache/ccache, or CCACHE_DIR); ccache keys each object on the compiler's identity, its
+# options and the preprocessed source, so it never changes what is built.
+#   - Within one build folder the launcher is plain ccache (the default settings).
+#   - Without full debug information (MIREL_DEBUG_INFO=OFF, what CI builds) a clone in another
+#     folder hits as well: CCACHE_BASEDIR turns the checkout's absolute paths into paths relative
+#     to the build folder before ccache hashes the command (and the compiler then sees those), so
+#     __FILE__ is also stripped of that relative prefix, and -ffile-prefix-map above keeps the
+#     checkout's path out of the objects. Unity batches include their sources by absolute path:
+#     their direct-mode key differs between clones and ccache falls back to hashing the
+#     preprocessed text, whose line markers it makes relative the same way.
+#     With debug information the objects name their build folder (a debugger finds the sources
+#     through it), so they are shared only within that folder.
+#   - The precompiled header of the test sources: ccache caches it and the compilations that use
+#     it with the sloppiness "pch_defines,time_macros" (no source uses __DATE__ or __TIME__).
+# MIREL_COMPILER_CACHE=OFF, or ccache not installed, compiles without it.
+option(MIREL_COMPILER_CACHE "Compile through ccache when it is installed" ON)
+find_program(MIREL_CCACHE ccache)
+if(MIREL_COMPILER_CACHE AND MIREL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(settings "export CCACHE_SLOPPINESS=\"\${CCACHE_SLOPPINESS:+\$CCACHE_SLOPPINESS,}pch_defines,time_macros\"\n")
+  if(NOT MIREL_DEBUG_INFO)
+    string(APPEND settings "export CCACHE_BASEDIR=\"${CMAKE_SOURCE_DIR}\"\n")
+    file(RELATIVE_PATH relative_source ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+    add_compile_options(-fmacro-prefix-map=${relative_source}/=)
+  endif()
+  set(launcher ${CMAKE_BINARY_DIR}/mirel-ccache)
+  file(WRITE ${launcher}.in "#!/bin/sh\n# Written by cmake/Mirel.cmake: the compiler launcher.\n${settings}exec \"${MIREL_CCACHE}\" \"\$@\"\n")
+  file(COPY_FILE ${launcher}.in ${launcher} ONLY_IF_DIFFERENT)
+  file(CHMOD ${launcher} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+endif()
 # The project's code builds warning-free; a new warning fails the build. Third-party headers are
 # included as system headers and stay out of it.
 option(MIREL_WARNINGS_AS_ERRORS "Treat compiler warnings in the project's code as errors" ON)
@@ -90,7 +132,6 @@ endif()
 # Debug information costs about a quarter of the compile time and most of the link time of the
 # test binaries. A build that only runs the tests once (CI) leaves it out: a failing test names its
 # file and line without it.
-option(MIREL_DEBUG_INFO "Compile with debug information" ON)
 if(NOT MIREL_DEBUG_INFO)
   foreach(flags CMAKE_C_FLAGS_RELWITHDEBINFO CMAKE_CXX_FLAGS_RELWITHDEBINFO CMAKE_C_FLAGS_DEBUG CMAKE_CXX_FLAGS_DEBUG)
     string(REGEX REPLACE "(^| )-g( |$)" " " ${flags} "${${flags}}")
