@@ -30,7 +30,8 @@ endif()
 #     With debug information the objects name their build folder (a debugger finds the sources
 #     through it), so they are shared only within that folder.
 #   - The precompiled header of the test sources: ccache caches it and the compilations that use
-#     it with the sloppiness "pch_defines,time_macros" (no source uses __DATE__ or __TIME__).
+#     it with the sloppiness "pch_defines,time_macros" (no source uses __DATE__ or __TIME__), and
+#     with clang only when the header records no time stamps (below).
 # MIREL_COMPILER_CACHE=OFF, or ccache not installed, compiles without it.
 option(MIREL_COMPILER_CACHE "Compile through ccache when it is installed" ON)
 find_program(MIREL_CCACHE ccache)
@@ -39,7 +40,24 @@ if(MIREL_COMPILER_CACHE AND MIREL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   if(NOT MIREL_DEBUG_INFO)
     string(APPEND settings "export CCACHE_BASEDIR=\"${CMAKE_SOURCE_DIR}\"\n")
     file(RELATIVE_PATH relative_source ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+    string(REGEX REPLACE "/$" "" relative_source "${relative_source}")
     add_compile_options(-fmacro-prefix-map=${relative_source}/=)
+    # CMake hands clang the precompiled header's paths behind -Xclang, where ccache leaves them
+    # absolute: the header's compilation and every use of it would then differ between clones.
+    # The driver's own options take the same paths, which ccache makes relative. The header gets
+    # an extension that the driver does not look for beside an -include (it would otherwise build
+    # the new header from the old one).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      set(CMAKE_PCH_EXTENSION .clang-pch)
+      set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include-pch <PCH_FILE> -include <PCH_HEADER>)
+      set(CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH -Xclang -emit-pch -include <PCH_HEADER> -x c++-header)
+    endif()
+  endif()
+  # clang records the modification times of a precompiled header's inputs in it and refuses it
+  # when they differ; ccache caches such a header only without them (ninja rebuilds the header
+  # when one of its inputs changes all the same).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
   endif()
   set(launcher ${CMAKE_BINARY_DIR}/mirel-ccache)
   file(WRITE ${launcher}.in "#!/bin/sh\n# Written by cmake/Mirel.cmake: the compiler launcher.\n${settings}exec \"${MIREL_CCACHE}\" \"\$@\"\n")
