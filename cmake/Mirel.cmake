@@ -31,7 +31,8 @@ endif()
 #     through it), so they are shared only within that folder.
 #   - The precompiled header of the test sources: ccache caches it and the compilations that use
 #     it with the sloppiness "pch_defines,time_macros" (no source uses __DATE__ or __TIME__), and
-#     with clang only when the header records no time stamps (below).
+#     with clang only when the header records no time stamps (below). gcc's header holds no paths
+#     of the clone; clang's does, and is left out where objects are shared between clones (below).
 # MIREL_COMPILER_CACHE=OFF, or ccache not installed, compiles without it.
 option(MIREL_COMPILER_CACHE "Compile through ccache when it is installed" ON)
 find_program(MIREL_CCACHE ccache)
@@ -42,15 +43,14 @@ if(MIREL_COMPILER_CACHE AND MIREL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     file(RELATIVE_PATH relative_source ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
     string(REGEX REPLACE "/$" "" relative_source "${relative_source}")
     add_compile_options(-fmacro-prefix-map=${relative_source}/=)
-    # CMake hands clang the precompiled header's paths behind -Xclang, where ccache leaves them
-    # absolute: the header's compilation and every use of it would then differ between clones.
-    # The driver's own options take the same paths, which ccache makes relative. The header gets
-    # an extension that the driver does not look for beside an -include (it would otherwise build
-    # the new header from the old one).
+    # clang writes the absolute paths of a precompiled header's inputs into it and refuses it
+    # where they are missing: a header cached in one clone breaks the build of another. Sharing
+    # the test objects between clones is worth more than the header (about 2.5 CPU-seconds a test
+    # batch under ASan, every batch missing otherwise), so these builds compile the test sources
+    # without it, with its headers included as a prefix all the same (mirel_test_compile_settings).
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-      set(CMAKE_PCH_EXTENSION .clang-pch)
-      set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include-pch <PCH_FILE> -include <PCH_HEADER>)
-      set(CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH -Xclang -emit-pch -include <PCH_HEADER> -x c++-header)
+      set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
+      set(MIREL_TEST_PREFIX_HEADER ${CMAKE_BINARY_DIR}/mirel-test-prefix.h)
     endif()
   endif()
   # clang records the modification times of a precompiled header's inputs in it and refuses it
@@ -195,9 +195,23 @@ endif()
 # The settings every test source shares: the test options above and one precompiled header
 # (GoogleTest and the standard headers the tests use most), built once by mirel_test_support and
 # reused by every test binary.
+# Where the build leaves precompiled headers out (MIREL_TEST_PREFIX_HEADER, see the compiler cache
+# above), the same headers are included before every test source from a plain header, so that a
+# test source compiles the same way in every build.
 function(mirel_test_compile_settings target)
   target_compile_options(${target} PRIVATE ${MIREL_TEST_COMPILE_OPTIONS})
-  if(NOT target STREQUAL "mirel_test_support")
+  if(MIREL_TEST_PREFIX_HEADER)
+    if(target STREQUAL "mirel_test_support")
+      get_target_property(headers mirel_test_support PRECOMPILE_HEADERS)
+      set(text "// Written by cmake/Mirel.cmake: the test sources' prefix header.\n#pragma once\n")
+      foreach(header ${headers})
+        string(APPEND text "#include ${header}\n")
+      endforeach()
+      file(WRITE ${MIREL_TEST_PREFIX_HEADER}.in "${text}")
+      file(COPY_FILE ${MIREL_TEST_PREFIX_HEADER}.in ${MIREL_TEST_PREFIX_HEADER} ONLY_IF_DIFFERENT)
+    endif()
+    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${MIREL_TEST_PREFIX_HEADER}>")
+  elseif(NOT target STREQUAL "mirel_test_support")
     target_precompile_headers(${target} REUSE_FROM mirel_test_support)
   endif()
 endfunction()
