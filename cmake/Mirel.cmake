@@ -37,12 +37,24 @@ endif()
 option(MIREL_COMPILER_CACHE "Compile through ccache when it is installed" ON)
 find_program(MIREL_CCACHE ccache)
 if(MIREL_COMPILER_CACHE AND MIREL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-  set(settings "export CCACHE_SLOPPINESS=\"\${CCACHE_SLOPPINESS:+\$CCACHE_SLOPPINESS,}pch_defines,time_macros\"\n")
+  # Depend mode: ccache takes the included files from the compiler's dependency file (ninja has
+  # it written anyway) instead of running the preprocessor first on every miss.
+  set(settings "export CCACHE_SLOPPINESS=\"\${CCACHE_SLOPPINESS:+\$CCACHE_SLOPPINESS,}pch_defines,time_macros\"\nexport CCACHE_DEPEND=\${CCACHE_DEPEND:-1}\n")
   if(NOT MIREL_DEBUG_INFO)
     string(APPEND settings "export CCACHE_BASEDIR=\"${CMAKE_SOURCE_DIR}\"\n")
     file(RELATIVE_PATH relative_source ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
     string(REGEX REPLACE "/$" "" relative_source "${relative_source}")
     add_compile_options(-fmacro-prefix-map=${relative_source}/=)
+    # ccache hashes the relative paths but runs the compiler with the command as it is, and clang
+    # writes the paths of the files it opened into the sanitizers' reports, where no prefix map
+    # reaches. The project's quoted includes ("Runtime/...", rooted at the checkout, whose top
+    # holds only folders and a few files) are found through the checkout's relative path first,
+    # so that those paths are the same in every clone. Ninja runs every compilation in the
+    # build folder's top.
+    if(CMAKE_GENERATOR MATCHES "Ninja")
+      set(MIREL_QUOTE_ROOT ${relative_source})
+      add_compile_options(-iquote ${relative_source})
+    endif()
     # clang writes the absolute paths of a precompiled header's inputs into it and refuses it
     # where they are missing: a header cached in one clone breaks the build of another. Sharing
     # the test objects between clones is worth more than the header (about 2.5 CPU-seconds a test
@@ -59,8 +71,19 @@ if(MIREL_COMPILER_CACHE AND MIREL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
   endif()
+  set(rewrite "")
+  if(MIREL_QUOTE_ROOT)
+    # ccache runs the compiler with the command as CMake wrote it, absolute paths and all, and
+    # clang writes the paths of the files it compiles into the objects (the sanitizers' source
+    # locations, the names of lambdas), where no prefix map reaches: the launcher hands the
+    # compiler the checkout's files by their paths relative to the build folder's top (where
+    # Ninja runs it), so that an object is the same in every clone whether compiled or taken
+    # from the cache. Definitions (-D...) keep their paths: they are the build's own, and ccache
+    # keys the objects on them.
+    set(rewrite "root=\"${CMAKE_SOURCE_DIR}\"\nrelative=\"${MIREL_QUOTE_ROOT}\"\ncount=$#\nwhile [ \"$count\" -gt 0 ]; do\n  argument=$1\n  shift\n  count=$((count - 1))\n  case $argument in\n    \"$root\") argument=$relative ;;\n    \"$root\"/*) argument=$relative/\${argument#\"$root\"/} ;;\n    -I\"$root\") argument=-I$relative ;;\n    -I\"$root\"/*) argument=-I$relative/\${argument#-I\"$root\"/} ;;\n  esac\n  set -- \"$@\" \"$argument\"\ndone\n")
+  endif()
   set(launcher ${CMAKE_BINARY_DIR}/mirel-ccache)
-  file(WRITE ${launcher}.in "#!/bin/sh\n# Written by cmake/Mirel.cmake: the compiler launcher.\n${settings}exec \"${MIREL_CCACHE}\" \"\$@\"\n")
+  file(WRITE ${launcher}.in "#!/bin/sh\n# Written by cmake/Mirel.cmake: the compiler launcher.\n${settings}${rewrite}exec \"${MIREL_CCACHE}\" \"\$@\"\n")
   file(COPY_FILE ${launcher}.in ${launcher} ONLY_IF_DIFFERENT)
   file(CHMOD ${launcher} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
@@ -128,7 +151,130 @@ if(MIREL_UNITY_BUILD)
   # In a batch every source is an included file, and gcc would then flag every class that uses a
   # type of an anonymous namespace (test fixtures do); that warning means nothing here.
   add_compile_options($<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
+  # The batches are written here rather than by CMake, which includes each source by its absolute
+  # path: a batch's text would then differ between two clones, and ccache could only match it by
+  # preprocessing it (a quarter to half a second a batch, on every hit and every miss). These
+  # batches include each source by its path in the checkout ("Runtime/Utilities/Word.cpp", found
+  # through -iquote <checkout>), so that the same batch has the same text in every clone and its
+  # __FILE__ reads as in a build without batches. They follow CMake's own rules: per target whose
+  # UNITY_BUILD is on, per language, in source order, UNITY_BUILD_BATCH_SIZE sources a batch,
+  # leaving out sources with SKIP_UNITY_BUILD_INCLUSION or per-source compile settings, and
+  # generated sources (in the build folder, outside the checkout's paths).
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL mirel_write_unity_batches)
 endif()
+
+function(mirel_collect_targets directory out)
+  get_property(found DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory ${subdirectories})
+    mirel_collect_targets(${subdirectory} more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(mirel_write_unity_batches)
+  mirel_collect_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(unity ${target} UNITY_BUILD)
+    get_target_property(mode ${target} UNITY_BUILD_MODE)
+    if(NOT unity OR (mode AND NOT mode STREQUAL "BATCH"))
+      continue()
+    endif()
+    get_target_property(batch_size ${target} UNITY_BUILD_BATCH_SIZE)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    set(kept "")
+    set(CXX_sources "")
+    set(C_sources "")
+    foreach(source ${sources})
+      set(language "")
+      set(path ${source})
+      if(NOT source MATCHES "\\$<")
+        # A relative name is the target's folder's, or its build folder's for a generated file.
+        if(NOT IS_ABSOLUTE ${source})
+          set(path ${source_dir}/${source})
+          if(NOT EXISTS ${path} AND EXISTS ${binary_dir}/${source})
+            set(path ${binary_dir}/${source})
+          endif()
+          get_source_file_property(generated ${path} TARGET_DIRECTORY ${target} GENERATED)
+          if(NOT EXISTS ${path} AND NOT generated)
+            set(path ${binary_dir}/${source})
+          endif()
+        endif()
+        if(path MATCHES "\\.(cpp|cc|cxx)$")
+          set(language CXX)
+        elseif(path MATCHES "\\.c$")
+          set(language C)
+        endif()
+        cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${path}" NORMALIZE in_checkout)
+        if(NOT in_checkout OR path MATCHES "^${CMAKE_BINARY_DIR}/")
+          set(language "")
+        endif()
+        get_source_file_property(value ${path} TARGET_DIRECTORY ${target} LANGUAGE)
+        if(value AND NOT value STREQUAL language)
+          set(language "")
+        endif()
+        foreach(property SKIP_UNITY_BUILD_INCLUSION HEADER_FILE_ONLY EXTERNAL_OBJECT GENERATED
+                         COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
+          get_source_file_property(value ${path} TARGET_DIRECTORY ${target} ${property})
+          if(value AND NOT value STREQUAL "NOTFOUND")
+            set(language "")
+          endif()
+        endforeach()
+      endif()
+      if(language)
+        file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
+        list(APPEND ${language}_sources ${relative})
+      else()
+        list(APPEND kept ${path})
+      endif()
+    endforeach()
+    set(batches "")
+    foreach(language CXX C)
+      set(extension cxx)
+      if(language STREQUAL "C")
+        set(extension c)
+      endif()
+      list(LENGTH ${language}_sources count)
+      if(count EQUAL 0)
+        continue()
+      endif()
+      if(NOT batch_size OR batch_size LESS_EQUAL 0)
+        set(batch_size ${count})
+      endif()
+      set(index 0)
+      set(batch 0)
+      while(index LESS count)
+        set(text "/* Written by cmake/Mirel.cmake: unity batch ${batch} of ${target}. */\n")
+        set(in_batch 0)
+        while(index LESS count AND in_batch LESS batch_size)
+          list(GET ${language}_sources ${index} relative)
+          string(APPEND text "#include \"${relative}\"\n")
+          math(EXPR index "${index} + 1")
+          math(EXPR in_batch "${in_batch} + 1")
+        endwhile()
+        set(file ${binary_dir}/mirel-unity/${target}/unity_${batch}_${extension}.${extension})
+        file(WRITE ${file}.in "${text}")
+        file(COPY_FILE ${file}.in ${file} ONLY_IF_DIFFERENT)
+        list(APPEND batches ${file})
+        math(EXPR batch "${batch} + 1")
+      endwhile()
+    endforeach()
+    if(batches)
+      set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
+      if(NOT MIREL_QUOTE_ROOT)
+        target_compile_options(${target} PRIVATE -iquote ${CMAKE_SOURCE_DIR})
+      endif()
+    endif()
+    set_property(TARGET ${target} PROPERTY UNITY_BUILD OFF)
+  endforeach()
+endfunction()
 
 # With clang the address build also carries libFuzzer's coverage instrumentation, so the same
 # objects serve the sanitizer tests and the fuzz targets (tests/Fuzz, linked with
