@@ -7,83 +7,69 @@ add_compile_options(
   -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
 )
 option(MIREL_DEBUG_INFO "Compile with debug information" ON)
-# Without full debug information (CI) the objects do not depend on the checkout's path at all:
-# the line tables that sanitizer builds keep name the sources relative to the checkout too, so
-# that the compiler cache below can hand one clone's objects to another.
+# Without full debug information (CI) the line tables that sanitizer builds keep name the sources
+# relative to the checkout too: the objects do not depend on where the clone lies, and the
+# compiler cache below can hand one clone's objects to another.
 if(NOT MIREL_DEBUG_INFO)
   add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
 endif()
 
 # The compiler cache: with ccache installed (tools/install-deps.sh installs it) every compilation
-# goes through it, so a build recompiles only sources whose preprocessed text, compiler or options
-# changed, also in a fresh build folder. The cache is ccache's own, outside the clone
-# (~/.cache/ccache, or CCACHE_DIR); ccache keys each object on the compiler's identity, its
-# options and the preprocessed source, so it never changes what is built.
-#   - Within one build folder the launcher is plain ccache (the default settings).
-#   - Without full debug information (MIREL_DEBUG_INFO=OFF, what CI builds) a clone in another
-#     folder hits as well: CCACHE_BASEDIR turns the checkout's absolute paths into paths relative
-#     to the build folder before ccache hashes the command (and the compiler then sees those), so
-#     __FILE__ is also stripped of that relative prefix, and -ffile-prefix-map above keeps the
-#     checkout's path out of the objects. Unity batches include their sources by absolute path:
-#     their direct-mode key differs between clones and ccache falls back to hashing the
-#     preprocessed text, whose line markers it makes relative the same way.
-#     With debug information the objects name their build folder (a debugger finds the sources
-#     through it), so they are shared only within that folder.
-#   - The precompiled header of the test sources: ccache caches it and the compilations that use
-#     it with the sloppiness "pch_defines,time_macros" (no source uses __DATE__ or __TIME__), and
-#     with clang only when the header records no time stamps (below). gcc's header holds no paths
-#     of the clone; clang's does, and is left out where objects are shared between clones (below).
-# MIREL_COMPILER_CACHE=OFF, or ccache not installed, compiles without it.
+# goes through it (the launcher ${CMAKE_BINARY_DIR}/mirel-ccache), so a build compiles again only
+# sources whose text, included files, compiler or options changed, also in a fresh build folder.
+# The cache is ccache's own, outside the clone (~/.cache/ccache, or CCACHE_DIR); ccache keys each
+# object on the compiler's identity, the command and the contents of every file compiled, so it
+# never changes what is built. MIREL_COMPILER_CACHE=OFF, or no ccache, compiles without it.
+#   - Depend mode: ccache takes the included files from the dependency file the compiler writes
+#     for Ninja anyway, instead of running the preprocessor on every miss. That needs a source's
+#     text to be the same wherever the clone lies: the unity batches are written so (below).
+#   - With debug information (the developers' default) objects name their build folder, where a
+#     debugger finds the sources: the cache serves the same folder only (ccache hashes it).
+#   - Without it (MIREL_DEBUG_INFO=OFF, what CI builds), with Ninja, a clone in any folder hits:
+#     CCACHE_BASEDIR makes ccache hash the checkout's paths relative to the build folder; ccache
+#     runs the compiler with the command as written, so the launcher itself hands the compiler
+#     the checkout's files by those relative paths (the compiler writes the paths it was given
+#     into the objects: the sanitizers' source locations, the names of lambdas, where no prefix
+#     map reaches), and the prefix maps strip what remains of __FILE__ and of the line tables.
+#     An object is then the same in every clone, compiled or taken from the cache. Definitions
+#     (-D...) keep their paths: they are the build's own, ccache keys on them, and the few test
+#     sources that are told a path of the build compile again in another folder.
+#   - The precompiled header of the test sources is cached with the sloppiness
+#     "pch_defines,time_macros" (no source uses __DATE__ or __TIME__); clang's only without time
+#     stamps in it (-fno-pch-timestamp). gcc's header holds no path of the clone. clang's holds
+#     the absolute paths of its inputs and refuses to load where they are missing: taken from
+#     the cache in another clone it would break that build. Where objects are shared between
+#     clones, clang builds the test sources without it, its headers included as a plain prefix
+#     header all the same (about 2.5 CPU-seconds more a test batch under ASan when nothing is
+#     cached, and every test batch is shared instead of compiled again in every run).
 option(MIREL_COMPILER_CACHE "Compile through ccache when it is installed" ON)
 find_program(MIREL_CCACHE ccache)
 if(MIREL_COMPILER_CACHE AND MIREL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-  # Depend mode: ccache takes the included files from the compiler's dependency file (ninja has
-  # it written anyway) instead of running the preprocessor first on every miss.
   set(settings "export CCACHE_SLOPPINESS=\"\${CCACHE_SLOPPINESS:+\$CCACHE_SLOPPINESS,}pch_defines,time_macros\"\nexport CCACHE_DEPEND=\${CCACHE_DEPEND:-1}\n")
-  if(NOT MIREL_DEBUG_INFO)
-    string(APPEND settings "export CCACHE_BASEDIR=\"${CMAKE_SOURCE_DIR}\"\n")
+  if(NOT MIREL_DEBUG_INFO AND CMAKE_GENERATOR MATCHES "Ninja")
     file(RELATIVE_PATH relative_source ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
     string(REGEX REPLACE "/$" "" relative_source "${relative_source}")
     add_compile_options(-fmacro-prefix-map=${relative_source}/=)
-    # ccache hashes the relative paths but runs the compiler with the command as it is, and clang
-    # writes the paths of the files it opened into the sanitizers' reports, where no prefix map
-    # reaches. The project's quoted includes ("Runtime/...", rooted at the checkout, whose top
-    # holds only folders and a few files) are found through the checkout's relative path first,
-    # so that those paths are the same in every clone. Ninja runs every compilation in the
-    # build folder's top.
-    if(CMAKE_GENERATOR MATCHES "Ninja")
-      set(MIREL_QUOTE_ROOT ${relative_source})
-      add_compile_options(-iquote ${relative_source})
-    endif()
-    # clang writes the absolute paths of a precompiled header's inputs into it and refuses it
-    # where they are missing: a header cached in one clone breaks the build of another. Sharing
-    # the test objects between clones is worth more than the header (about 2.5 CPU-seconds a test
-    # batch under ASan, every batch missing otherwise), so these builds compile the test sources
-    # without it, with its headers included as a prefix all the same (mirel_test_compile_settings).
+    # Every argument that is the checkout or a path in it, and every -I of it, becomes relative
+    # to the build folder's top, where Ninja runs the compiler.
+    string(APPEND settings "export CCACHE_BASEDIR=\"${CMAKE_SOURCE_DIR}\"\n"
+      "root=\"${CMAKE_SOURCE_DIR}\"\nrelative=\"${relative_source}\"\ncount=$#\n"
+      "while [ \"$count\" -gt 0 ]; do\n  argument=$1\n  shift\n  count=$((count - 1))\n"
+      "  case $argument in\n    \"$root\") argument=$relative ;;\n"
+      "    \"$root\"/*) argument=$relative/\${argument#\"$root\"/} ;;\n"
+      "    -I\"$root\") argument=-I$relative ;;\n"
+      "    -I\"$root\"/*) argument=-I$relative/\${argument#-I\"$root\"/} ;;\n"
+      "  esac\n  set -- \"$@\" \"$argument\"\ndone\n")
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
       set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
       set(MIREL_TEST_PREFIX_HEADER ${CMAKE_BINARY_DIR}/mirel-test-prefix.h)
     endif()
   endif()
-  # clang records the modification times of a precompiled header's inputs in it and refuses it
-  # when they differ; ccache caches such a header only without them (ninja rebuilds the header
-  # when one of its inputs changes all the same).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
   endif()
-  set(rewrite "")
-  if(MIREL_QUOTE_ROOT)
-    # ccache runs the compiler with the command as CMake wrote it, absolute paths and all, and
-    # clang writes the paths of the files it compiles into the objects (the sanitizers' source
-    # locations, the names of lambdas), where no prefix map reaches: the launcher hands the
-    # compiler the checkout's files by their paths relative to the build folder's top (where
-    # Ninja runs it), so that an object is the same in every clone whether compiled or taken
-    # from the cache. Definitions (-D...) keep their paths: they are the build's own, and ccache
-    # keys the objects on them.
-    set(rewrite "root=\"${CMAKE_SOURCE_DIR}\"\nrelative=\"${MIREL_QUOTE_ROOT}\"\ncount=$#\nwhile [ \"$count\" -gt 0 ]; do\n  argument=$1\n  shift\n  count=$((count - 1))\n  case $argument in\n    \"$root\") argument=$relative ;;\n    \"$root\"/*) argument=$relative/\${argument#\"$root\"/} ;;\n    -I\"$root\") argument=-I$relative ;;\n    -I\"$root\"/*) argument=-I$relative/\${argument#-I\"$root\"/} ;;\n  esac\n  set -- \"$@\" \"$argument\"\ndone\n")
-  endif()
   set(launcher ${CMAKE_BINARY_DIR}/mirel-ccache)
-  file(WRITE ${launcher}.in "#!/bin/sh\n# Written by cmake/Mirel.cmake: the compiler launcher.\n${settings}${rewrite}exec \"${MIREL_CCACHE}\" \"\$@\"\n")
+  file(WRITE ${launcher}.in "#!/bin/sh\n# Written by cmake/Mirel.cmake: the compiler launcher.\n${settings}exec \"${MIREL_CCACHE}\" \"\$@\"\n")
   file(COPY_FILE ${launcher}.in ${launcher} ONLY_IF_DIFFERENT)
   file(CHMOD ${launcher} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
@@ -268,9 +254,7 @@ function(mirel_write_unity_batches)
     endforeach()
     if(batches)
       set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
-      if(NOT MIREL_QUOTE_ROOT)
-        target_compile_options(${target} PRIVATE -iquote ${CMAKE_SOURCE_DIR})
-      endif()
+      target_compile_options(${target} PRIVATE -iquote ${CMAKE_SOURCE_DIR})
     endif()
     set_property(TARGET ${target} PROPERTY UNITY_BUILD OFF)
   endforeach()
