@@ -15,6 +15,8 @@
 # object compiled again.
 #   MIREL_AOT_CACHE   the cache's folder (default ${XDG_CACHE_HOME:-~/.cache}/mirel-aot);
 #                     "off" compiles every time.
+# The cache holds one set of entries (about 110 MB) for each runtime and set of class libraries
+# the machine has had; nothing else removes them: removing the folder is always safe.
 set -euo pipefail
 managed="$1"; dll="$2"; obj="$3"
 shift 3
