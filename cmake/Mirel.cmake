@@ -6,6 +6,75 @@ add_compile_options(
   -Wall -Wextra -Wno-unused-parameter
   -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
 )
+option(MIREL_DEBUG_INFO "Compile with debug information" ON)
+# Without full debug information (CI) the line tables that sanitizer builds keep name the sources
+# relative to the checkout too: the objects do not depend on where the clone lies, and the
+# compiler cache below can hand one clone's objects to another.
+if(NOT MIREL_DEBUG_INFO)
+  add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
+endif()
+
+# The compiler cache: with ccache installed (tools/install-deps.sh installs it) every compilation
+# goes through it (the launcher ${CMAKE_BINARY_DIR}/mirel-ccache), so a build compiles again only
+# sources whose text, included files, compiler or options changed, also in a fresh build folder.
+# The cache is ccache's own, outside the clone (~/.cache/ccache, or CCACHE_DIR); ccache keys each
+# object on the compiler's identity, the command and the contents of every file compiled, so it
+# never changes what is built. MIREL_COMPILER_CACHE=OFF, or no ccache, compiles without it.
+#   - Depend mode: ccache takes the included files from the dependency file the compiler writes
+#     for Ninja anyway, instead of running the preprocessor on every miss. That needs a source's
+#     text to be the same wherever the clone lies: the unity batches are written so (below).
+#   - With debug information (the developers' default) objects name their build folder, where a
+#     debugger finds the sources: the cache serves the same folder only (ccache hashes it).
+#   - Without it (MIREL_DEBUG_INFO=OFF, what CI builds), with Ninja, a clone in any folder hits:
+#     CCACHE_BASEDIR makes ccache hash the checkout's paths relative to the build folder; ccache
+#     runs the compiler with the command as written, so the launcher itself hands the compiler
+#     the checkout's files by those relative paths (the compiler writes the paths it was given
+#     into the objects: the sanitizers' source locations, the names of lambdas, where no prefix
+#     map reaches), and the prefix maps strip what remains of __FILE__ and of the line tables.
+#     An object is then the same in every clone, compiled or taken from the cache. Definitions
+#     (-D...) keep their paths: they are the build's own, ccache keys on them, and the few test
+#     sources that are told a path of the build compile again in another folder.
+#   - The precompiled header of the test sources is cached with the sloppiness
+#     "pch_defines,time_macros" (no source uses __DATE__ or __TIME__); clang's only without time
+#     stamps in it (-fno-pch-timestamp). gcc's header holds no path of the clone. clang's holds
+#     the absolute paths of its inputs and refuses to load where they are missing: taken from
+#     the cache in another clone it would break that build. Where objects are shared between
+#     clones, clang builds the test sources without it, its headers included as a plain prefix
+#     header all the same (about 2.5 CPU-seconds more a test batch under ASan when nothing is
+#     cached, and every test batch is shared instead of compiled again in every run).
+option(MIREL_COMPILER_CACHE "Compile through ccache when it is installed" ON)
+find_program(MIREL_CCACHE ccache)
+if(MIREL_COMPILER_CACHE AND MIREL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(settings "export CCACHE_SLOPPINESS=\"\${CCACHE_SLOPPINESS:+\$CCACHE_SLOPPINESS,}pch_defines,time_macros\"\nexport CCACHE_DEPEND=\${CCACHE_DEPEND:-1}\n")
+  if(NOT MIREL_DEBUG_INFO AND CMAKE_GENERATOR MATCHES "Ninja")
+    file(RELATIVE_PATH relative_source ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+    string(REGEX REPLACE "/$" "" relative_source "${relative_source}")
+    add_compile_options(-fmacro-prefix-map=${relative_source}/=)
+    # Every argument that is the checkout or a path in it, and every -I of it, becomes relative
+    # to the build folder's top, where Ninja runs the compiler.
+    string(APPEND settings "export CCACHE_BASEDIR=\"${CMAKE_SOURCE_DIR}\"\n"
+      "root=\"${CMAKE_SOURCE_DIR}\"\nrelative=\"${relative_source}\"\ncount=$#\n"
+      "while [ \"$count\" -gt 0 ]; do\n  argument=$1\n  shift\n  count=$((count - 1))\n"
+      "  case $argument in\n    \"$root\") argument=$relative ;;\n"
+      "    \"$root\"/*) argument=$relative/\${argument#\"$root\"/} ;;\n"
+      "    -I\"$root\") argument=-I$relative ;;\n"
+      "    -I\"$root\"/*) argument=-I$relative/\${argument#-I\"$root\"/} ;;\n"
+      "  esac\n  set -- \"$@\" \"$argument\"\ndone\n")
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
+      set(MIREL_TEST_PREFIX_HEADER ${CMAKE_BINARY_DIR}/mirel-test-prefix.h)
+    endif()
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+  endif()
+  set(launcher ${CMAKE_BINARY_DIR}/mirel-ccache)
+  file(WRITE ${launcher}.in "#!/bin/sh\n# Written by cmake/Mirel.cmake: the compiler launcher.\n${settings}exec \"${MIREL_CCACHE}\" \"\$@\"\n")
+  file(COPY_FILE ${launcher}.in ${launcher} ONLY_IF_DIFFERENT)
+  file(CHMOD ${launcher} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+endif()
 # The project's code builds warning-free; a new warning fails the build. Third-party headers are
 # included as system headers and stay out of it.
 option(MIREL_WARNINGS_AS_ERRORS "Treat compiler warnings in the project's code as errors" ON)
@@ -68,7 +137,128 @@ if(MIREL_UNITY_BUILD)
   # In a batch every source is an included file, and gcc would then flag every class that uses a
   # type of an anonymous namespace (test fixtures do); that warning means nothing here.
   add_compile_options($<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
+  # The batches are written here rather than by CMake, which includes each source by its absolute
+  # path: a batch's text would then differ between two clones, and ccache could only match it by
+  # preprocessing it (a quarter to half a second a batch, on every hit and every miss). These
+  # batches include each source by its path in the checkout ("Runtime/Utilities/Word.cpp", found
+  # through -iquote <checkout>), so that the same batch has the same text in every clone and its
+  # __FILE__ reads as in a build without batches. They follow CMake's own rules: per target whose
+  # UNITY_BUILD is on, per language, in source order, UNITY_BUILD_BATCH_SIZE sources a batch,
+  # leaving out sources with SKIP_UNITY_BUILD_INCLUSION or per-source compile settings, and
+  # generated sources (in the build folder, outside the checkout's paths).
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL mirel_write_unity_batches)
 endif()
+
+function(mirel_collect_targets directory out)
+  get_property(found DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory ${subdirectories})
+    mirel_collect_targets(${subdirectory} more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(mirel_write_unity_batches)
+  mirel_collect_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(unity ${target} UNITY_BUILD)
+    get_target_property(mode ${target} UNITY_BUILD_MODE)
+    if(NOT unity OR (mode AND NOT mode STREQUAL "BATCH"))
+      continue()
+    endif()
+    get_target_property(batch_size ${target} UNITY_BUILD_BATCH_SIZE)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    set(kept "")
+    set(CXX_sources "")
+    set(C_sources "")
+    foreach(source ${sources})
+      set(language "")
+      set(path ${source})
+      if(NOT source MATCHES "\\$<")
+        # A relative name is the target's folder's, or its build folder's for a generated file.
+        if(NOT IS_ABSOLUTE ${source})
+          set(path ${source_dir}/${source})
+          if(NOT EXISTS ${path} AND EXISTS ${binary_dir}/${source})
+            set(path ${binary_dir}/${source})
+          endif()
+          get_source_file_property(generated ${path} TARGET_DIRECTORY ${target} GENERATED)
+          if(NOT EXISTS ${path} AND NOT generated)
+            set(path ${binary_dir}/${source})
+          endif()
+        endif()
+        if(path MATCHES "\\.(cpp|cc|cxx)$")
+          set(language CXX)
+        elseif(path MATCHES "\\.c$")
+          set(language C)
+        endif()
+        cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${path}" NORMALIZE in_checkout)
+        if(NOT in_checkout OR path MATCHES "^${CMAKE_BINARY_DIR}/")
+          set(language "")
+        endif()
+        get_source_file_property(value ${path} TARGET_DIRECTORY ${target} LANGUAGE)
+        if(value AND NOT value STREQUAL language)
+          set(language "")
+        endif()
+        foreach(property SKIP_UNITY_BUILD_INCLUSION HEADER_FILE_ONLY EXTERNAL_OBJECT GENERATED
+                         COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
+          get_source_file_property(value ${path} TARGET_DIRECTORY ${target} ${property})
+          if(value AND NOT value STREQUAL "NOTFOUND")
+            set(language "")
+          endif()
+        endforeach()
+      endif()
+      if(language)
+        file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
+        list(APPEND ${language}_sources ${relative})
+      else()
+        list(APPEND kept ${path})
+      endif()
+    endforeach()
+    set(batches "")
+    foreach(language CXX C)
+      set(extension cxx)
+      if(language STREQUAL "C")
+        set(extension c)
+      endif()
+      list(LENGTH ${language}_sources count)
+      if(count EQUAL 0)
+        continue()
+      endif()
+      if(NOT batch_size OR batch_size LESS_EQUAL 0)
+        set(batch_size ${count})
+      endif()
+      set(index 0)
+      set(batch 0)
+      while(index LESS count)
+        set(text "/* Written by cmake/Mirel.cmake: unity batch ${batch} of ${target}. */\n")
+        set(in_batch 0)
+        while(index LESS count AND in_batch LESS batch_size)
+          list(GET ${language}_sources ${index} relative)
+          string(APPEND text "#include \"${relative}\"\n")
+          math(EXPR index "${index} + 1")
+          math(EXPR in_batch "${in_batch} + 1")
+        endwhile()
+        set(file ${binary_dir}/mirel-unity/${target}/unity_${batch}_${extension}.${extension})
+        file(WRITE ${file}.in "${text}")
+        file(COPY_FILE ${file}.in ${file} ONLY_IF_DIFFERENT)
+        list(APPEND batches ${file})
+        math(EXPR batch "${batch} + 1")
+      endwhile()
+    endforeach()
+    if(batches)
+      set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
+      target_compile_options(${target} PRIVATE -iquote ${CMAKE_SOURCE_DIR})
+    endif()
+    set_property(TARGET ${target} PROPERTY UNITY_BUILD OFF)
+  endforeach()
+endfunction()
 
 # With clang the address build also carries libFuzzer's coverage instrumentation, so the same
 # objects serve the sanitizer tests and the fuzz targets (tests/Fuzz, linked with
@@ -90,7 +280,6 @@ endif()
 # Debug information costs about a quarter of the compile time and most of the link time of the
 # test binaries. A build that only runs the tests once (CI) leaves it out: a failing test names its
 # file and line without it.
-option(MIREL_DEBUG_INFO "Compile with debug information" ON)
 if(NOT MIREL_DEBUG_INFO)
   foreach(flags CMAKE_C_FLAGS_RELWITHDEBINFO CMAKE_CXX_FLAGS_RELWITHDEBINFO CMAKE_C_FLAGS_DEBUG CMAKE_CXX_FLAGS_DEBUG)
     string(REGEX REPLACE "(^| )-g( |$)" " " ${flags} "${${flags}}")
@@ -136,9 +325,23 @@ endif()
 # The settings every test source shares: the test options above and one precompiled header
 # (GoogleTest and the standard headers the tests use most), built once by mirel_test_support and
 # reused by every test binary.
+# Where the build leaves precompiled headers out (MIREL_TEST_PREFIX_HEADER, see the compiler cache
+# above), the same headers are included before every test source from a plain header, so that a
+# test source compiles the same way in every build.
 function(mirel_test_compile_settings target)
   target_compile_options(${target} PRIVATE ${MIREL_TEST_COMPILE_OPTIONS})
-  if(NOT target STREQUAL "mirel_test_support")
+  if(MIREL_TEST_PREFIX_HEADER)
+    if(target STREQUAL "mirel_test_support")
+      get_target_property(headers mirel_test_support PRECOMPILE_HEADERS)
+      set(text "// Written by cmake/Mirel.cmake: the test sources' prefix header.\n#pragma once\n")
+      foreach(header ${headers})
+        string(APPEND text "#include ${header}\n")
+      endforeach()
+      file(WRITE ${MIREL_TEST_PREFIX_HEADER}.in "${text}")
+      file(COPY_FILE ${MIREL_TEST_PREFIX_HEADER}.in ${MIREL_TEST_PREFIX_HEADER} ONLY_IF_DIFFERENT)
+    endif()
+    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${MIREL_TEST_PREFIX_HEADER}>")
+  elseif(NOT target STREQUAL "mirel_test_support")
     target_precompile_headers(${target} REUSE_FROM mirel_test_support)
   endif()
 endfunction()

@@ -5,6 +5,8 @@
 # Every assembly's metadata lands in MIREL_MANAGED_DIR (the "Managed" folder of the player's
 # "Data" folder); the AOT objects land in MIREL_AOT_DIR. Both are ordinary build outputs, so
 # ninja redoes an AOT compilation only when its assembly (or an assembly it references) changed.
+# The class libraries' objects are the same in every build on a machine: a fresh build folder
+# copies them from a cache outside the build (mirel_aot_module's CACHED, tools/aot-compile.sh).
 
 find_program(MIREL_MCS mcs REQUIRED)
 find_program(MIREL_MONO mono REQUIRED)
@@ -34,21 +36,29 @@ file(MAKE_DIRECTORY ${MIREL_MANAGED_DIR} ${MIREL_AOT_DIR})
 # Every AOT object, in registration order (filled by the functions below).
 set_property(GLOBAL PROPERTY MIREL_AOT_OBJECTS "")
 
-# mirel_aot_module(<assembly name> [LIST <global property>] DEPENDS <files...>)
+# mirel_aot_module(<assembly name> [LIST <global property>] [CACHED] DEPENDS <files...>)
 # AOT-compiles ${MIREL_MANAGED_DIR}/<name>.dll into ${MIREL_AOT_DIR}/<name>.o. The object records
 # the identity of every assembly its code references, so DEPENDS must name those assemblies too:
 # a stale object is refused by the runtime.
 # The object is added to the global property LIST (default MIREL_AOT_OBJECTS: the player's set).
+# CACHED: the assembly and DEPENDS are the same files in every build on this machine (the
+# runtime's class libraries), so the object comes from the machine's cache of AOT objects, keyed on
+# their contents, the runtime and the assembler (tools/aot-compile.sh). Our own modules are
+# compiled afresh by mcs in every build, each with a new identity: they are never cached.
 function(mirel_aot_module name)
-  cmake_parse_arguments(ARG "" "LIST" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "CACHED" "LIST" "DEPENDS" ${ARGN})
   if(NOT ARG_LIST)
     set(ARG_LIST MIREL_AOT_OBJECTS)
   endif()
   set(dll ${MIREL_MANAGED_DIR}/${name}.dll)
   set(obj ${MIREL_AOT_DIR}/${name}.o)
+  set(cached "")
+  if(ARG_CACHED)
+    set(cached --cached ${ARG_DEPENDS})
+  endif()
   add_custom_command(
     OUTPUT ${obj}
-    COMMAND ${CMAKE_SOURCE_DIR}/tools/aot-compile.sh ${MIREL_MANAGED_DIR} ${dll} ${obj}
+    COMMAND ${CMAKE_SOURCE_DIR}/tools/aot-compile.sh ${MIREL_MANAGED_DIR} ${dll} ${obj} ${cached}
     DEPENDS ${dll} ${ARG_DEPENDS} ${CMAKE_SOURCE_DIR}/tools/aot-compile.sh
     COMMENT "AOT-compiling ${name}.dll"
     VERBATIM)
@@ -71,7 +81,7 @@ function(mirel_class_library name)
   foreach(dep ${ARG_DEPENDS})
     list(APPEND deps ${MIREL_MANAGED_DIR}/${dep}.dll)
   endforeach()
-  mirel_aot_module(${name} LIST ${ARG_LIST} DEPENDS ${deps})
+  mirel_aot_module(${name} LIST ${ARG_LIST} CACHED DEPENDS ${deps})
 endfunction()
 
 # mirel_managed_assembly(<assembly name> SOURCES <files...> [REFERENCES <assembly names...>] [LIST <property>])

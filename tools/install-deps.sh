@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-dev lld make pkg-config
+  cmake ninja-build g++ clang libclang-rt-dev lld make pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libsparsehash-dev
   zlib1g-dev liblzma-dev nettle-dev
