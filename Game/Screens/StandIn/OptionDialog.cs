@@ -18,5 +18,7 @@ namespace Game.Screens
         }
 
         public void Relayout() { StandInLog.Call("OptionDialog.Relayout"); }
+        // The action the strip menu's second soft button runs.
+        public void RunAction() { StandInLog.Call("OptionDialog.RunAction"); }
     }
 }

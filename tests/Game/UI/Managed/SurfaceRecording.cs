@@ -6,20 +6,26 @@ namespace GameTests
 {
     // What a DrawSurface is asked, as rows of RowWidth ints: {0, colour}, {1, x, y, w, h} for a
     // fill, {2, picture, srcX, srcY, w, h, transform, x, y, anchor} for a region, {3, picture, x,
-    // y, w, h, mirror} for a stretched picture. Pictures are coded by the painter's statics they
-    // come from (PainterProbe.Code). Nothing reaches the screen unless draw is set.
+    // y, w, h, mirror} for a stretched picture, and {4, font kind, x, y, alignment} for a text a
+    // RecordingFont was asked to draw (the text in texts). Pictures are coded by the painter's
+    // statics they come from (PainterProbe.Code). Nothing reaches the screen unless draw is set.
     public class SurfaceRecording : ISurfaceRecorder
     {
         public const int RowWidth = 10;
         public readonly List<int> rows = new List<int>();
         public readonly List<GameImage> images = new List<GameImage>();
         public readonly List<float[]> sources = new List<float[]>();
+        // Per row: the text and font of a text row, null for the others.
+        public readonly List<string> texts = new List<string>();
+        public readonly List<RecordingFont> fonts = new List<RecordingFont>();
         public PainterPictures pictures;
         // When set the calls are also drawn.
         public bool draw;
 
         void Row(params int[] values)
         {
+            texts.Add(null);
+            fonts.Add(null);
             for (int i = 0; i < RowWidth; i++)
                 rows.Add(i < values.Length ? values[i] : 0);
         }
@@ -51,14 +57,26 @@ namespace GameTests
             return draw;
         }
 
+        public void Text(RecordingFont font, string text, int x, int y, int alignment)
+        {
+            Row(4, font.font.fontCode, x, y, alignment);
+            texts[texts.Count - 1] = text;
+            fonts[fonts.Count - 1] = font;
+            images.Add(null);
+        }
+
         // The calls as arrays, for a replay without list lookups.
         int[] frozenRows;
         GameImage[] frozenImages;
+        string[] frozenTexts;
+        RecordingFont[] frozenFonts;
 
         public void Freeze()
         {
             frozenRows = rows.ToArray();
             frozenImages = images.ToArray();
+            frozenTexts = texts.ToArray();
+            frozenFonts = fonts.ToArray();
         }
 
         // Makes the same calls on a surface (the benchmark's replay; Freeze first).
@@ -73,6 +91,7 @@ namespace GameTests
                     case 0: surface.SetColor(r[at + 1]); break;
                     case 1: surface.FillRect(r[at + 1], r[at + 2], r[at + 3], r[at + 4]); break;
                     case 2: surface.DrawRegion(pictures[i], r[at + 2], r[at + 3], r[at + 4], r[at + 5], r[at + 6], r[at + 7], r[at + 8], r[at + 9]); break;
+                    case 4: frozenFonts[i].DrawText(surface, frozenTexts[i], r[at + 2], r[at + 3], r[at + 4]); break;
                     default: surface.DrawTextureScaled(pictures[i], r[at + 2], r[at + 3], r[at + 4], r[at + 5], r[at + 6] != 0); break;
                 }
             }
