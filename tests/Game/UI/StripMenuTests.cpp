@@ -459,3 +459,373 @@ TEST_F(ListMenuTest, TapsCornersAndSoftButtons)
         }
     }
 }
+
+// ---- Drawing -----------------------------------------------------------------------------------
+namespace
+{
+// A recorded row (SurfaceRecording): {0, colour}, {1, x, y, w, h}, {2, picture, srcX, srcY, w, h,
+// transform, x, y, anchor}, {4, font kind, x, y, alignment}.
+using Row = std::array<int, 10>;
+enum { kRowColour = 0, kRowFill = 1, kRowRegion = 2, kRowText = 4 };
+enum { kSheetCorners = 1, kSheetEdges = 2, kSheetIcons = 3, kSheetChecks = 4, kSheetClose = 5 };
+const int kFrameColours[3] = {0x0DAAB2, 0x7ADED4, 0x005A5F};
+
+std::vector<Row> Rows(const std::vector<int32_t>& flat)
+{
+    std::vector<Row> rows(flat.size() / 10);
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (int j = 0; j < 10; ++j)
+            rows[i][j] = flat[i * 10 + j];
+    return rows;
+}
+
+std::string Show(const Row& r)
+{
+    std::string text = "{";
+    for (int v : r)
+        text += std::to_string(v) + ",";
+    return text + "}";
+}
+
+void ExpectRows(const std::vector<Row>& actual, const std::vector<Row>& expected)
+{
+    EXPECT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size() && i < expected.size(); ++i)
+        ASSERT_EQ(actual[i], expected[i]) << "row " << i << ": " << Show(actual[i]) << " wanted " << Show(expected[i]);
+}
+
+// What the painter's own panel operations draw (their tables are PainterTests'): the strip's
+// oracle places them.
+std::vector<Row> PainterRows(int scale, int op, std::vector<int> arguments)
+{
+    MonoArray* args = mono_array_new(mono_domain_get(), mono_get_int32_class(), arguments.size());
+    for (size_t i = 0; i < arguments.size(); ++i)
+        mono_array_set(args, int32_t, i, arguments[i]);
+    return Rows(IntArray(CallStatic(ProbeClass("PainterProbe"), "Record", {&scale, &op, args})));
+}
+
+struct StripCase
+{
+    const char* name;
+    int scale, count, selected, softA, softB;
+    bool inset, extra, labels;
+    int offset, margin;
+    bool valued;
+};
+
+struct Fonts
+{
+    int line0, line2, line10;
+};
+
+Fonts ReadFonts(int scale)
+{
+    const std::vector<int32_t> f = IntArray(CallStatic(MenuProbeClass(), "Fonts", {&scale}));
+    return {f[0], f[1], f[2]};
+}
+
+MenuGeometry OpenStrip(const StripCase& c)
+{
+    MenuGeometry g = OpenMenu(c.scale, c.count, c.selected, c.softA, c.softB, c.offset);
+    int softA = c.softA, softB = c.softB, offset = c.offset, margin = c.margin;
+    mono_bool inset = c.inset, extra = c.extra, labels = c.labels, valued = c.valued;
+    CallStatic(MenuProbeClass(), "Configure", {&softA, &softB, &inset, &extra, &labels, &offset, &margin, &valued});
+    return g;
+}
+
+std::vector<Row> PaintStrip(int scale, std::string* raised = nullptr)
+{
+    int s = scale;
+    std::vector<Row> rows = Rows(IntArray(CallStatic(MenuProbeClass(), "Paint", {&s})));
+    if (raised != nullptr)
+        *raised = MonoText(ProbeStatic("MenuProbe", "LastFailure"));
+    return rows;
+}
+
+std::vector<int32_t> Tags() { return IntArray(CallStatic(MenuProbeClass(), "Tags", {})); }
+
+// The strip as the drawing steps place it, from the widget's fields; advances `tags` as the
+// painter must.
+std::vector<Row> ExpectedStrip(const StripCase& c, const MenuGeometry& g, const Fonts& fonts, std::vector<int32_t>& tags)
+{
+    const int s = c.scale, e = 40 * s, iw = g.itemWidth, cw = g.captionWidth, sh = g.stripHeight;
+    const bool high = s == 2;
+    const int inset = c.inset ? 29 * s : 0;
+    const int iconW = high ? 45 : 23, iconH = high ? 45 : 22;
+    const auto frame = [](int sheet, int n, int size, int x, int y) { return Row{kRowRegion, sheet, 0, n * size, size, size, 0, x, y, 0}; };
+    const auto value = [&](int k) { return c.valued ? k % 4 : 0; };
+    const auto advance = [&](int k) {
+        tags[k] = tags[k] + 1 > 20 ? 0 : tags[k] + 1;
+        return tags[k] <= 5 ? value(k) : 0;
+    };
+    std::vector<Row> rows;
+    const auto add = [&rows](const std::vector<Row>& more) { rows.insert(rows.end(), more.begin(), more.end()); };
+    if (!c.extra)
+        add(PainterRows(s, 1, {g.x, g.y, g.width, 200 * s - (high ? 8 : 10), kFrameColours[0], kFrameColours[1], 0, -1}));
+    else
+    {
+        rows.push_back({kRowColour, 0x0DAAB2});
+        rows.push_back({kRowFill, g.x, g.y, g.width, 200 * s});
+    }
+    int first = 0, last = c.count;
+    if (high)
+    {
+        first = std::max(0, static_cast<int>(static_cast<float>(c.offset) / iw));
+        last = std::min(c.count, first + g.width / iw);
+    }
+    const int labelY = g.y + (high ? 35 : 17) - fonts.line10 / 2;
+    for (int k = first; k < c.selected; ++k)
+    {
+        const int v = advance(k), cx = g.x + iw * k + inset;
+        rows.push_back(frame(kSheetCorners, v + 4, e, cx, g.y));
+        if (e < sh + c.margin)
+            for (int j = 0; j <= (sh + c.margin) / e; ++j)
+                rows.push_back(frame(kSheetEdges, v + 6, e, cx, g.y + e * (j + 1)));
+        if (iw > e - 10)
+            rows.push_back(frame(kSheetEdges, v + 4, e, cx + e, g.y));
+        if (c.labels)
+            rows.push_back(high ? Row{kRowText, 10, cx + 8 + iw / 2, labelY, 2} : Row{kRowText, 10, cx + 15, labelY, 0});
+    }
+    for (int k = last - 1; k >= c.selected; --k)
+    {
+        const int v = advance(k), cx = g.x + iw * k + inset, end = cx + cw - e;
+        if (k == c.selected)
+        {
+            rows.push_back(frame(kSheetCorners, v + 4, e, cx, g.y));
+            if (!high && (cw - 80) / 40 > 0)
+            {
+                for (int i = 0; i < (cw - 80) / 40; ++i)
+                    rows.push_back(frame(kSheetEdges, v + 4, e, cx + 40 + 40 * i, g.y));
+                rows.push_back(frame(kSheetEdges, v + 4, e, cx + cw - 80, g.y));
+            }
+        }
+        else
+        {
+            if (v / 4 + 12 < 14)
+                rows.push_back(frame(kSheetCorners, v / 4 + 12, e, end, g.y));
+            if (!high)
+                rows.push_back(frame(kSheetEdges, v + 4, e, cx + cw - 80, g.y));
+        }
+        if (e < sh)
+            for (int j = 0; j <= sh / e; ++j)
+                rows.push_back(frame(kSheetEdges, v + 5, e, end, g.y + e * (j + 1)));
+        if (k != c.selected && iw > (high ? 60 : 40))
+        {
+            rows.push_back(frame(kSheetEdges, v + 4, e, cx + cw - 2 * e, g.y));
+            rows.push_back(frame(kSheetEdges, v + 4, e, cx + cw - 3 * e, g.y));
+            rows.push_back(frame(kSheetEdges, v + 5, e, cx + cw - 2 * e, g.y + e));
+        }
+        if (k != c.selected && c.labels)
+            rows.push_back({kRowText, 10, cx + cw - iw / 2 + (high ? 10 : 5), labelY, 1});
+    }
+    const int sx = g.x + iw * c.selected + inset;
+    int n = (cw - 2 * e) / e, o = 0;
+    if ((cw - 2 * e) % e != 0)
+    {
+        n += 1;
+        o = -(e - (cw - 2 * e) % e) / 2;
+    }
+    for (int i = 0; i < n; ++i)
+        rows.push_back(frame(kSheetEdges, 4, e, sx + e * (i + 1) + o, g.y));
+    if (e < sh + c.margin)
+        for (int j = 0; j <= (sh + c.margin) / e; ++j)
+            rows.push_back(frame(kSheetEdges, 7, e, sx, g.y + e * (j + 1)));
+    add(PainterRows(s, 57, {g.x, g.y + 30 * s, g.width, 200 * s - (high ? 62 : 32), 1, -1, c.extra ? 0 : 1}));
+    rows.push_back(frame(kSheetCorners, 12, e, sx + cw - e, g.y));
+    const Row softB{kRowRegion, kSheetIcons, 0, (c.softB / 3) * iconH, iconW, iconH, 3, sx + cw - e,
+                    g.y + sh / 2 - (high ? fonts.line0 : fonts.line10) / 2 + (high ? 0 : 4), 0};
+    if (high && c.softB != -1)
+        rows.push_back(softB);
+    rows.push_back({kRowColour, kFrameColours[2]});
+    rows.push_back({kRowFill, sx + 4 * s, g.y + sh, cw - 15 * s, 15 * s});
+    const int shift = 10 * s, gap = c.softB != -1 ? 10 * s : 0;
+    rows.push_back({kRowText, 10, sx + cw / 2 - shift - gap, g.y + (high ? 36 : 17) - fonts.line10 / 2, 2});
+    if (!high && c.softB != -1)
+        rows.push_back(softB);
+    if (c.softA != -1)
+        rows.push_back({kRowRegion, kSheetIcons, 0, (c.softA / 3) * iconH, iconW, iconH, 3, g.x + g.width - (high ? 53 : 29),
+                        g.y + (high ? 10 : 4), 0});
+    if (c.inset)
+        rows.push_back({kRowRegion, kSheetClose, 0, 0, 20 * s, 20 * s, 0, g.x + 16 * s, g.y + 16 * s, 3});
+    return rows;
+}
+
+const StripCase kStrips[] = {
+    {"plain", 2, 12, 4, -1, -1, false, false, true, 0, 0, false},
+    {"scrolled, valued, soft buttons", 2, 12, 6, 0, 0, false, false, true, 500, 0, true},
+    {"inset, extra, pressed", 2, 12, 3, 5, 5, true, true, true, 130, 24, true},
+    {"no labels, far scroll", 2, 30, 20, 0, -1, false, false, false, 1900, 12, true},
+    {"plain", 1, 12, 4, -1, -1, false, false, true, 0, 0, false},
+    {"scrolled, valued, soft buttons", 1, 12, 6, 0, 0, false, false, true, 250, 0, true},
+    {"inset, extra, pressed", 1, 12, 3, 5, 5, true, true, true, 65, 12, true},
+    {"no labels", 1, 30, 20, 0, -1, false, false, false, 950, 6, true},
+};
+}
+
+using StripDrawingTest = ScreensFrameTest;
+
+TEST_F(StripDrawingTest, DrawListMenuPlacesItsPiecesWhereTheStepsSay)
+{
+    for (const StripCase& c : kStrips)
+    {
+        SCOPED_TRACE(std::string(c.name) + " scale " + std::to_string(c.scale));
+        const Fonts fonts = ReadFonts(c.scale);
+        const MenuGeometry g = OpenStrip(c);
+        std::vector<int32_t> tags = Tags();
+        std::string raised;
+        for (int round = 0; round < 3; ++round)
+        {
+            SCOPED_TRACE("paint " + std::to_string(round));
+            const std::vector<Row> painted = PaintStrip(c.scale, &raised);
+            EXPECT_EQ(raised, "");
+            ExpectRows(painted, ExpectedStrip(c, g, fonts, tags));
+            EXPECT_EQ(Tags(), tags);
+        }
+    }
+}
+
+// 21 paints bring every tag back; a valued cell shows its highlight frame (corner v + 4) while
+// its tag is 0 .. 5; at scale 2 the cells out of view keep their tags, at scale 1 all advance.
+TEST_F(StripDrawingTest, TagsCycleIn21PaintsAndOnlyCellsInViewAdvanceAtScale2)
+{
+    for (int scale : {1, 2})
+    {
+        SCOPED_TRACE(scale);
+        const StripCase c{"tags", scale, 30, 20, -1, -1, false, false, true, 950 * scale, 0, true};
+        const MenuGeometry g = OpenStrip(c);
+        const std::vector<int32_t> start = Tags();
+        std::vector<int> highlighted(21, 0);
+        for (int i = 0; i < 21; ++i)
+        {
+            const std::vector<Row> rows = PaintStrip(scale);
+            // The corners of the valued cells left of the selection (value 3: frame 7) in the strip's
+            // row (the body panel's style-1 corner 7 lies lower).
+            for (const Row& r : rows)
+                highlighted[i] += r[0] == kRowRegion && r[1] == kSheetCorners && r[3] == (3 + 4) * 40 * scale && r[8] == g.y;
+        }
+        EXPECT_EQ(Tags(), start) << "21 paints return every tag to its start";
+        for (int i = 0; i < 21; ++i)
+            EXPECT_EQ(highlighted[i] > 0, (i + 1) % 21 <= 5) << "paint " << i << ": tag " << (i + 1) % 21;
+        PaintStrip(scale);
+        const std::vector<int32_t> after = Tags();
+        const int iw = 60 * scale;
+        const int first = std::max(0, 950 * scale / iw), last = std::min(30, first + 300 * scale / iw);
+        for (int k = 0; k < 30; ++k)
+            EXPECT_EQ(after[k], scale == 1 || (k >= first && k < last) ? 1 : 0) << "cell " << k;
+    }
+}
+
+// Named: extraFlag's flat 0x0DAAB2 box and banded body; leadingInset's 58 / 29 shift and close
+// mark; soft button B hidden moves the caption 20 / 10 to the right.
+TEST_F(StripDrawingTest, ExtraFlagInsetAndSoftButtonBChangeTheBoxTheCellsAndTheCaption)
+{
+    for (int scale : {1, 2})
+    {
+        SCOPED_TRACE(scale);
+        StripCase c{"named", scale, 12, 3, -1, -1, false, false, true, 0, 0, false};
+        const Fonts fonts = ReadFonts(scale);
+        const MenuGeometry first = OpenStrip(c);
+        const std::vector<Row> plain = PaintStrip(scale);
+        c.extra = true;
+        c.inset = true;
+        c.softB = 0;
+        const MenuGeometry g = OpenStrip(c);
+        const std::vector<Row> other = PaintStrip(scale);
+        ASSERT_GE(other.size(), 2u);
+        EXPECT_EQ(other[0], (Row{kRowColour, 0x0DAAB2}));
+        EXPECT_EQ(other[1], (Row{kRowFill, g.x, g.y, g.width, 200 * scale}));
+        // The caption is the last centred text (scale 2 centres the left labels too).
+        const auto caption = [](const std::vector<Row>& rows) {
+            Row last{};
+            for (const Row& r : rows)
+                if (r[0] == kRowText && r[4] == 2)
+                    last = r;
+            return last;
+        };
+        const auto close = [](const std::vector<Row>& rows) {
+            int n = 0;
+            for (const Row& r : rows)
+                n += r[0] == kRowRegion && r[1] == kSheetClose;
+            return n;
+        };
+        EXPECT_EQ(close(plain), 0);
+        EXPECT_EQ(close(other), 1);
+        // The caption centred on its cell less 10 s, shifted by the inset, and 10 s further left
+        // with soft button B shown.
+        const int iw = 60 * scale;
+        EXPECT_EQ(caption(plain)[2], first.x + 3 * iw + first.captionWidth / 2 - 10 * scale);
+        EXPECT_EQ(caption(other)[2], g.x + 29 * scale + 3 * iw + g.captionWidth / 2 - 10 * scale - 10 * scale);
+        int bands = 0;
+        for (const Row& r : other)
+            bands += r == Row{kRowFill, g.x, g.y + 30 * scale + 200 * scale - (scale == 2 ? 62 : 32) + (scale == 2 ? 8 : 4) - (scale == 2 ? 16 : 8),
+                              g.width, scale == 2 ? 16 : 8};
+        EXPECT_EQ(bands, 1) << "the body's band under extraFlag";
+        (void)fonts;
+    }
+}
+
+// Check marks and labels: box and mark at (x, y + L / 2), the text at x + 50 (scale 2, Font10 for
+// the option, Font0 for a label) or through DrawLabel in Font2 at scale 1; the option's text is
+// the catalogue's whatever the fourth argument; MeasureLabel measures in Font2; ListMenu.DrawFrame
+// outlines in frame colour 2, 0xBDFAA8 and 0x579147.
+TEST_F(StripDrawingTest, CheckMarksLabelsAndTheStripFrame)
+{
+    for (int scale : {1, 2})
+    {
+        SCOPED_TRACE(scale);
+        const Fonts fonts = ReadFonts(scale);
+        const int cs = 20 * scale;
+        const auto small = [scale](int op, std::vector<int> a) {
+            MonoArray* args = mono_array_new(mono_domain_get(), mono_get_int32_class(), a.size());
+            for (size_t i = 0; i < a.size(); ++i)
+                mono_array_set(args, int32_t, i, a[i]);
+            int s = scale;
+            return Rows(IntArray(CallStatic(MenuProbeClass(), "Small", {&s, &op, args})));
+        };
+        const auto box = [cs](int n, int x, int y) { return Row{kRowRegion, kSheetChecks, 0, n * cs, cs, cs, 0, x, y, 0}; };
+        for (int isChecked : {0, 1})
+        {
+            for (int ignored : {0, 7})
+            {
+                const int l = scale == 2 ? fonts.line10 : fonts.line0;
+                std::vector<Row> expected{box(0, 30, 40 + l / 2)};
+                if (isChecked)
+                    expected.push_back(box(1, 30, 40 + l / 2));
+                expected.push_back(scale == 2 ? Row{kRowText, 10, 80, 40 + cs / 2, 0} : Row{kRowText, 2, 30 + cs + 5, 40 + cs / 2, 0});
+                ExpectRows(small(21, {30, 40, ignored, isChecked}), expected);
+            }
+            const int l = scale == 2 ? fonts.line2 : fonts.line0;
+            std::vector<Row> expected{box(0, 30, 40 + l / 2)};
+            if (isChecked)
+                expected.push_back(box(1, 30, 40 + l / 2));
+            expected.push_back(scale == 2 ? Row{kRowText, 0, 80, 40 + cs / 2, 0} : Row{kRowText, 2, 30 + 32, 40 + cs / 2, 0});
+            ExpectRows(small(22, {30, 40, isChecked}), expected);
+        }
+        int s = scale, op = 21;
+        MonoArray* args = mono_array_new(mono_domain_get(), mono_get_int32_class(), 4);
+        for (int i = 0; i < 4; ++i)
+            mono_array_set(args, int32_t, i, i == 2 ? 99 : 1);
+        const std::vector<std::string> texts = StringArray(CallStatic(MenuProbeClass(), "SmallTexts", {&s, &op, args}));
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[0], texts[1]) << "the catalogue's check text";
+        ExpectRows(small(26, {5, 6, 1, 1}), {Row{kRowText, 0, 5, 6, 1}});
+        ExpectRows(small(26, {5, 6, 2, 0}), {Row{kRowText, 2, 5, 6, 2}});
+        const std::vector<Row> measured = small(27, {});
+        ASSERT_EQ(measured.size(), 1u);
+        EXPECT_EQ(measured[0][1], measured[0][2]);
+        EXPECT_GT(measured[0][1], 0);
+        const auto outline = [](int x, int y, int w, int h) {
+            return std::vector<Row>{{kRowFill, x, y, w, 1}, {kRowFill, x, y, 1, h}, {kRowFill, x + w, y, 1, h}, {kRowFill, x, y + h, w, 1}};
+        };
+        std::vector<Row> frame{{kRowColour, kFrameColours[0]}, {kRowFill, 10, 20, 100, 50}, {kRowColour, kFrameColours[2]}};
+        for (const Row& r : outline(10, 20, 100, 50))
+            frame.push_back(r);
+        frame.push_back({kRowColour, 0xBDFAA8});
+        for (const Row& r : outline(11, 21, 98, 48))
+            frame.push_back(r);
+        frame.push_back({kRowColour, 0x579147});
+        for (const Row& r : outline(12, 22, 96, 46))
+            frame.push_back(r);
+        ExpectRows(small(63, {10, 20, 100, 50}), frame);
+    }
+}
