@@ -829,3 +829,27 @@ TEST_F(StripDrawingTest, CheckMarksLabelsAndTheStripFrame)
         ExpectRows(small(63, {10, 20, 100, 50}), frame);
     }
 }
+
+// Labels cut to 8 characters and the suffix, the caption to 20, and every one of them drawn
+// inside the strip's clip (x, y, width - 60 / 35, 2 x stripHeight), moved by the scroll offset.
+TEST_F(StripDrawingTest, LongLabelsAndCaptionsAreCutAndDrawnOnlyInsideTheStripClip)
+{
+    for (int scale : {1, 2})
+    {
+        SCOPED_TRACE(scale);
+        const StripCase c{"clip", scale, 12, 6, 0, 0, false, false, true, 250 * scale, 0, false};
+        const MenuGeometry g = OpenStrip(c);
+        int s = scale;
+        const std::vector<std::string> texts = StringArray(CallStatic(MenuProbeClass(), "PaintedTexts", {&s}));
+        const std::vector<int32_t> clips = IntArray(CallStatic(MenuProbeClass(), "PaintClips", {&s}));
+        ASSERT_EQ(clips.size(), texts.size() * 6);
+        ASSERT_FALSE(texts.empty());
+        for (size_t i = 0; i < texts.size(); ++i)
+        {
+            SCOPED_TRACE(texts[i]);
+            EXPECT_LE(texts[i].size(), 10u) << "8 characters and the suffix, or the caption";
+            EXPECT_EQ(std::vector<int32_t>(clips.begin() + i * 6, clips.begin() + i * 6 + 6),
+                      (std::vector<int32_t>{1, g.x, g.y, g.width - (scale == 2 ? 60 : 35), 2 * g.stripHeight, -250 * scale}));
+        }
+    }
+}

@@ -319,6 +319,28 @@ namespace GameTests
             return recording.rows.ToArray();
         }
 
+        // The clip and translation in force for each text of one Paint (SurfaceRecording.textClips).
+        public static int[] PaintClips(int scale)
+        {
+            UiPainter painter = (UiPainter)GameController.Painter;
+            DrawSurface surface = new DrawSurface();
+            SurfaceRecording recording = new SurfaceRecording();
+            recording.pictures = painter.pictures;
+            surface.Recorder = recording;
+            foreach (RecordingFont font in fonts[scale])
+            {
+                font.recording = recording;
+                font.draw = false;
+            }
+            Menu.Paint(surface);
+            foreach (RecordingFont font in fonts[scale])
+            {
+                font.recording = null;
+                font.draw = true;
+            }
+            return recording.textClips.ToArray();
+        }
+
         public static string[] PaintedTexts(int scale)
         {
             UiPainter painter = (UiPainter)GameController.Painter;

@@ -16,7 +16,7 @@ namespace GameTests
         public override void DrawString(DrawSurface g, string text, int x, int y, int anchor)
         {
             if (recording != null)
-                recording.Text(this, text, x, y, anchor);
+                recording.Text(this, g, text, x, y, anchor);
             if (draw)
                 base.DrawString(g, text, x, y, anchor);
         }

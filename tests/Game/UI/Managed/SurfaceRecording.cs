@@ -18,6 +18,8 @@ namespace GameTests
         // Per row: the text and font of a text row, null for the others.
         public readonly List<string> texts = new List<string>();
         public readonly List<RecordingFont> fonts = new List<RecordingFont>();
+        // Per text row: the surface's clip (on, x, y, width, height) and x translation then.
+        public readonly List<int> textClips = new List<int>();
         public PainterPictures pictures;
         // When set the calls are also drawn.
         public bool draw;
@@ -57,8 +59,9 @@ namespace GameTests
             return draw;
         }
 
-        public void Text(RecordingFont font, string text, int x, int y, int alignment)
+        public void Text(RecordingFont font, DrawSurface surface, string text, int x, int y, int alignment)
         {
+            textClips.AddRange(new int[] { surface.clipOn ? 1 : 0, surface.clipX, surface.clipY, surface.clipWidth, surface.clipHeight, surface.translateX });
             Row(4, font.font.fontCode, x, y, alignment);
             texts[texts.Count - 1] = text;
             fonts[fonts.Count - 1] = font;
