@@ -21,7 +21,7 @@ namespace GameTests
     // UpdateScroll, then the press and release flags cleared.
     public static class MenuProbe
     {
-        static RecordingFont[][] fonts = new RecordingFont[3][];
+        public static RecordingFont[][] fonts = new RecordingFont[3][];
         public static MenuTestScreen screen = new MenuTestScreen();
         public static string LastFailure = "";
 

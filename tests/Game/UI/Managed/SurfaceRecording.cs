@@ -24,8 +24,35 @@ namespace GameTests
         // When set the calls are also drawn.
         public bool draw;
 
+        // When set, the surface whose clip and translation each row is asked under: a change is
+        // kept as {row, clipOn, clipX, clipY, clipWidth, clipHeight, clipTranslateX,
+        // clipTranslateY, translateX, translateY}, and the replay puts it back at that row.
+        public DrawSurface surface;
+        public readonly List<int> states = new List<int>();
+        int[] lastState;
+
+        void KeepState()
+        {
+            if (surface == null)
+                return;
+            DrawSurface g = surface;
+            int[] state = { g.clipOn ? 1 : 0, g.clipX, g.clipY, g.clipWidth, g.clipHeight, g.clipTranslateX, g.clipTranslateY, g.translateX, g.translateY };
+            if (lastState != null)
+            {
+                bool same = true;
+                for (int i = 0; i < state.Length && same; i++)
+                    same = state[i] == lastState[i];
+                if (same)
+                    return;
+            }
+            lastState = state;
+            states.Add(images.Count);
+            states.AddRange(state);
+        }
+
         void Row(params int[] values)
         {
+            KeepState();
             texts.Add(null);
             fonts.Add(null);
             for (int i = 0; i < RowWidth; i++)
@@ -80,6 +107,23 @@ namespace GameTests
             frozenImages = images.ToArray();
             frozenTexts = texts.ToArray();
             frozenFonts = fonts.ToArray();
+            frozenStates = states.ToArray();
+        }
+
+        int[] frozenStates;
+
+        static void PutState(DrawSurface g, int[] s, int at)
+        {
+            g.clipOn = s[at + 1] != 0;
+            g.clipX = s[at + 2];
+            g.clipY = s[at + 3];
+            g.clipWidth = s[at + 4];
+            g.clipHeight = s[at + 5];
+            g.clipTranslateX = s[at + 6];
+            g.clipTranslateY = s[at + 7];
+            g.translateX = s[at + 8];
+            g.translateY = s[at + 9];
+            g.translated = g.translateX != 0 || g.translateY != 0;
         }
 
         // Makes the same calls on a surface (the benchmark's replay; Freeze first).
@@ -87,14 +131,21 @@ namespace GameTests
         {
             int[] r = frozenRows;
             GameImage[] pictures = frozenImages;
+            int[] states = frozenStates;
+            int nextState = 0;
             for (int i = 0, at = 0; i < pictures.Length; i++, at += RowWidth)
             {
+                if (nextState < states.Length && states[nextState] == i)
+                {
+                    PutState(surface, states, nextState);
+                    nextState += 10;
+                }
                 switch (r[at])
                 {
                     case 0: surface.SetColor(r[at + 1]); break;
                     case 1: surface.FillRect(r[at + 1], r[at + 2], r[at + 3], r[at + 4]); break;
                     case 2: surface.DrawRegion(pictures[i], r[at + 2], r[at + 3], r[at + 4], r[at + 5], r[at + 6], r[at + 7], r[at + 8], r[at + 9]); break;
-                    case 4: frozenFonts[i].DrawText(surface, frozenTexts[i], r[at + 2], r[at + 3], r[at + 4]); break;
+                    case 4: frozenFonts[i].DrawString(surface, frozenTexts[i], r[at + 2], r[at + 3], r[at + 4]); break;
                     default: surface.DrawTextureScaled(pictures[i], r[at + 2], r[at + 3], r[at + 4], r[at + 5], r[at + 6] != 0); break;
                 }
             }
