@@ -341,7 +341,11 @@ namespace Game.UI
                     int tapped;
                     if (IsTap(s) && TappedCell(out tapped))
                     {
+                        // The tap also ends the drag: the host reports a release once for each
+                        // GUI event of its frame, and one reported again after this update must
+                        // not tap a second time.
                         GameController.PointerReleased = false;
+                        dragging = false;
                         return tapped - selected;
                     }
                 }

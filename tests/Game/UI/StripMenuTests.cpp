@@ -405,9 +405,14 @@ TEST_F(ListMenuTest, TapsCornersAndSoftButtons)
             SCOPED_TRACE("tap at " + std::to_string(t.pressX) + " released at " + std::to_string(t.releaseX));
             OpenMenu(scale, 12, 6);
             SetMotion(0, mid, mid, 0);
-            const std::vector<MenuFrame> f = Drive({{kPress, t.pressX, cy}, {kRelease, t.releaseX, t.releaseY}});
+            // The third frame: the same release reported again (the host reports it for each GUI
+            // event of its frame) taps nothing more.
+            const std::vector<MenuFrame> f =
+                Drive({{kPress, t.pressX, cy}, {kRelease, t.releaseX, t.releaseY}, {kRelease, t.releaseX, t.releaseY}});
             EXPECT_EQ(f[1].answer, t.answer);
             EXPECT_EQ(f[1].pending, t.pending) << "a tap consumes the release";
+            EXPECT_EQ(f[2].answer, 0) << "one tap per press";
+            EXPECT_EQ(f[1].dragging, 0);
         }
 
         // The close corner: the screen's close request, a drag begun (the corner is in the strip).
