@@ -2,9 +2,13 @@
 // the player starts it with the game's module and its probe module, the Data folder with the
 // game's UI pictures), measured side by side in the same run (GameTests.PainterBenchProbe): a
 // frame of 20 panels and 20 tiled frames through the scale-2 painter against replaying the same
-// surface calls, recorded once; goal: at most 1.1x. Prints the ratio.
+// surface calls, recorded once; and one frame of the strip menu with 30 items (touch, scroll and
+// paint; GameTests.MenuBenchProbe) against replaying that paint's surface and text calls; goal:
+// at most 1.1x each. Prints the ratios.
 #include "bench/GameProbeBench.h"
 #include "bench/RatioReporter.h"
+#include "Runtime/IMGUI/GUIClip.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "tests/Runtime/ExportGenerated/PlayerEnginePbuffer.h"
 
 #include <cstdio>
@@ -13,7 +17,10 @@ namespace
 {
 MonoMethod* g_ThroughPainter = nullptr;
 MonoMethod* g_Replayed = nullptr;
+MonoMethod* g_MenuFrame = nullptr;
+MonoMethod* g_MenuReplayed = nullptr;
 int g_Calls = 0;
+int g_MenuCalls = 0;
 
 bool Start()
 {
@@ -35,6 +42,21 @@ bool Start()
         return false;
     }
     std::printf("one frame: %d surface calls\n", g_Calls);
+    // The strip draws inside a clip, which the surface makes with GUI groups: everything from
+    // here runs as inside one OnGUI call.
+    static BehaviourGUIState list;
+    GetGUIState().BeginOnGUI(list);
+    GUIClip::BeginOnGUI(GetGUIState());
+    MonoMethod* prepareMenu = nullptr;
+    if (!FindGameProbeMethods("MenuBenchProbe", {{"Prepare", &prepareMenu}, {"ThroughMenu", &g_MenuFrame}, {"Replayed", &g_MenuReplayed}}))
+        return false;
+    g_MenuCalls = InvokeGameProbeInt(prepareMenu);
+    if (g_MenuCalls <= 0)
+    {
+        std::fprintf(stderr, "the strip menu could not be made\n");
+        return false;
+    }
+    std::printf("one strip-menu frame: %d surface and text calls\n", g_MenuCalls);
     return true;
 }
 
@@ -51,11 +73,27 @@ void BM_FrameReplayed(benchmark::State& state)
         InvokeGameProbe(g_Replayed);
     state.SetItemsProcessed(state.iterations() * g_Calls);
 }
+
+void BM_MenuFrame(benchmark::State& state)
+{
+    for (auto _ : state)
+        InvokeGameProbe(g_MenuFrame);
+    state.SetItemsProcessed(state.iterations() * g_MenuCalls);
+}
+
+void BM_MenuReplayed(benchmark::State& state)
+{
+    for (auto _ : state)
+        InvokeGameProbe(g_MenuReplayed);
+    state.SetItemsProcessed(state.iterations() * g_MenuCalls);
+}
 }
 
 // Three repetitions each; the ratio takes the best of each (RatioReporter).
 BENCHMARK(BM_FrameThroughPainter)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_FrameReplayed)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_MenuReplayed)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 int main(int argc, char** argv)
 {
@@ -71,6 +109,14 @@ int main(int argc, char** argv)
         std::printf("  through the painter                      %10.1f us CPU\n", painted);
         std::printf("  replaying its surface calls              %10.1f us CPU\n", replayed);
         std::printf("  ratio                                    %10.2fx (goal <= 1.1x)\n", painted / replayed);
+    }
+    const double menu = reporter.cpuTime["BM_MenuFrame"], menuReplayed = reporter.cpuTime["BM_MenuReplayed"];
+    if (menu > 0 && menuReplayed > 0)
+    {
+        std::printf("\nA strip-menu frame of 30 items, touch, scroll and paint (%d calls):\n", g_MenuCalls);
+        std::printf("  through the menu and painter             %10.1f us CPU\n", menu);
+        std::printf("  replaying its surface and text calls     %10.1f us CPU\n", menuReplayed);
+        std::printf("  ratio                                    %10.2fx (goal <= 1.1x)\n", menu / menuReplayed);
     }
     benchmark::Shutdown();
     return 0;

@@ -141,7 +141,7 @@ namespace Game.Foundation
             ScreenBase.LineLayoutValue = Fonts[0].GetHeight() + 6;
             UiComponent.FontHeight3 = (sbyte)Fonts[3].GetHeight();
             UiComponent.FontHeight1 = (sbyte)Fonts[1].GetHeight();
-            UiComponent.FontHeight0 = (sbyte)Fonts[0].GetHeight();
+            UiComponent.FontHeight0 = (sbyte)Font0.LineHeight();
             UiComponent.FontHeight5 = (sbyte)Fonts[5].GetHeight();
             UiComponent.FontHeight8 = (sbyte)Fonts[8].GetHeight();
         }

@@ -3,8 +3,9 @@ using Game.Screens;
 namespace Game.Foundation
 {
     // What the painters' creation gives the controller: the picture their class initialisation
-    // installs, and the fonts on files of the asset set's folder (kinds 10, 11, 15 and 16, made
-    // before the painter, under the prefix of ResourceSet).
+    // installs, the fonts on files of the asset set's folder (kinds 10, 11, 15 and 16, made
+    // before the painter, under the prefix of ResourceSet) and the painters' text fonts of kinds
+    // 0 and 2 (the strip menu's captions, check labels and DrawLabel).
     public partial class GameController
     {
         public const string MessageFontFile = "Message";
@@ -13,6 +14,8 @@ namespace Game.Foundation
         public const string LabelFontFile = "Label";
 
         public static GameImage MarkImage;
+        public static UiFont Font0;
+        public static UiFont Font2;
         public static UiFont Font10;
         public static UiFont Font11;
         public static UiFont Font15;
@@ -20,6 +23,8 @@ namespace Game.Foundation
 
         static void CreateFileFonts()
         {
+            Font0 = new UiFont(0);
+            Font2 = new UiFont(2);
             Font10 = new UiFont(10, MessageFontFile);
             Font11 = new UiFont(11, TitleFontFile, 0xFFFFFF, 0x5A5C5C);
             Font15 = new UiFont(15, BadgeFontFile, 0x036377, 0x036377);

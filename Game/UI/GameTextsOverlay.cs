@@ -80,7 +80,7 @@ namespace Game.UI
             Text70 = "Text 70";
             Text71 = "Text 71";
             Text72 = "Text 72";
-            Text73 = "Text 73";
+            Text73 = "..";
             Text74 = "Text 20";
             Text75 = "Packs/Group75";
             Text76 = "Packs/Group76";
@@ -170,7 +170,7 @@ namespace Game.UI
             Text162 = "Text 162";
             Text163 = "Text 52";
             Text164 = "Text 164";
-            Text165 = "Text 165";
+            Text165 = "Keep me signed in";
             Text166 = "Text 166";
             Text167 = "Text 167";
             Text168 = "Text 168";
@@ -442,7 +442,7 @@ namespace Game.UI
             lists323[1] = new string[] { "Text 323.1.0", "Text 323.1" };
             Lists323 = lists323;
             Text37 = "OK";
-            Text165 = "Text 165";
+            Text165 = "Keep me signed in";
             Text200 = "Text 200";
         }
 

@@ -41,6 +41,17 @@ namespace Game.UI
         public int MenuStripWidth, MenuStripHeight;
         public int ArrowBarExtra;
         public int CommandBarHeight;
+        // The strip menu (DrawListMenu): the cells' shift under leadingInset, what the box panel
+        // and the strip's clip take off the height and width, whether cells out of view are
+        // skipped, the body panel's top and what it takes off the height, the caption's
+        // underline inset, shortening and height, the caption's shift for soft button B, the
+        // labels' and caption's baselines, soft button A's offsets and the close mark's centre.
+        public int MenuInset, MenuPanelLess, MenuClipLess;
+        public bool MenuCulls;
+        public int MenuBodyTop, MenuBodyLess;
+        public int MenuUnderlineInset, MenuUnderlineLess, MenuUnderlineHeight, MenuCaptionShift;
+        public int MenuLabelY, MenuCaptionY;
+        public int MenuSoftAX, MenuSoftAY, MenuCloseAt;
 
         public static readonly PainterScale High = new PainterScale {
             Scale = 2, Edge = 80, PanelIconWidth = 45, PanelIconHeight = 45, MenuButtonWidth = 72, MenuButtonHeight = 77,
@@ -56,6 +67,9 @@ namespace Game.UI
             MessageBoxFrame = 40, PopupIconFrame = 48, RadialFrame = 48, ScreenButtonWidth = 34, ScreenButtonHeight = 38,
             CharacterIconFrame = 18, FieldStripFrame = 58, MenuStripWidth = 30, MenuStripHeight = 30, ArrowBarExtra = 8,
             CommandBarHeight = 72,
+            MenuInset = 58, MenuPanelLess = 8, MenuClipLess = 60, MenuCulls = true, MenuBodyTop = 60, MenuBodyLess = 62,
+            MenuUnderlineInset = 8, MenuUnderlineLess = 30, MenuUnderlineHeight = 30, MenuCaptionShift = 20,
+            MenuLabelY = 35, MenuCaptionY = 36, MenuSoftAX = 53, MenuSoftAY = 10, MenuCloseAt = 32,
         };
 
         public static readonly PainterScale Low = new PainterScale {
@@ -71,6 +85,9 @@ namespace Game.UI
             MessageBoxFrame = 20, PopupIconFrame = 24, RadialFrame = 24, ScreenButtonWidth = 17, ScreenButtonHeight = 19,
             CharacterIconFrame = 9, FieldStripFrame = 29, MenuStripWidth = 8, MenuStripHeight = 14, ArrowBarExtra = 4,
             CommandBarHeight = 30,
+            MenuInset = 29, MenuPanelLess = 10, MenuClipLess = 35, MenuCulls = false, MenuBodyTop = 30, MenuBodyLess = 32,
+            MenuUnderlineInset = 4, MenuUnderlineLess = 15, MenuUnderlineHeight = 15, MenuCaptionShift = 10,
+            MenuLabelY = 17, MenuCaptionY = 17, MenuSoftAX = 29, MenuSoftAY = 4, MenuCloseAt = 16,
         };
     }
 }

@@ -317,6 +317,195 @@ namespace Game.UI
             AreaMessageHandler.Value = value;
         }
 
+        // ---- Menu strip ---------------------------------------------------------------------
+        // The shared strip menu's fields (ListMenu.Paint passes them all) drawn as panel pieces:
+        // the box, the cells left of the selection, those from the right end down to the
+        // selection, the widened selected cell's top, the list body below, the selected cell's
+        // right end, soft button B, the caption's underline and caption, soft button A and the
+        // close mark. Drawing a cell advances its tag (0 .. 20); while the tag is 0 .. 5 the
+        // cell shows its value's highlight frame. At scale 2 cells out of view are skipped, tags
+        // and all; at scale 1 every cell is drawn.
+        public void DrawListMenu(DrawSurface surface, int x, int y, int height, int width, int selected, int itemWidth, int captionWidth,
+                                 int stripHeight, int count, int visibleCount, int[] tags, int[] values, string caption, sbyte softAState,
+                                 sbyte softBState, bool leadingInset, bool extraFlag, string[] labels, float currentOffset)
+        {
+            int e = scale.Edge;
+            bool high = scale.Scale == 2;
+            int inset = leadingInset ? scale.MenuInset : 0;
+            SpriteSheet corners = pictures.panelCorners, edges = pictures.panelEdges;
+            UiFont labelFont = GameController.Font10;
+            int labelHeight = labelFont.LineHeight();
+            int margin = UiComponent.TopMargin;
+            GameController.BeginScreenDraw(surface);
+            if (!extraFlag)
+            {
+                DrawPanel(surface, x, y, width, height - scale.MenuPanelLess, ListMenu.frameColours[0], ListMenu.frameColours[1], 0, -1);
+            }
+            else
+            {
+                surface.SetColor(0x0DAAB2);
+                surface.FillRect(x, y, width, height);
+            }
+            surface.SetClip(x, y, width - scale.MenuClipLess, 2 * stripHeight);
+            surface.Translate(-(int)currentOffset, 0);
+            int first = 0, last = count;
+            if (scale.MenuCulls)
+            {
+                first = (int)(currentOffset / itemWidth);
+                if (first < 0)
+                    first = 0;
+                last = first + width / itemWidth;
+                if (last > count)
+                    last = count;
+            }
+            int[] leftTags = ListMenu.GetInstance().tags;
+            for (int k = first; k < selected; k++)
+            {
+                int v = AdvanceCell(leftTags, values, k);
+                int cx = x + itemWidth * k + inset;
+                corners.DrawFrameSimple(v + 4, cx, y, 0, surface);
+                if (e < stripHeight + margin)
+                    for (int j = 0; j <= (stripHeight + margin) / e; j++)
+                        edges.DrawFrameSimple(v + 6, cx, y + e * (j + 1), 0, surface);
+                if (itemWidth > e - 10)
+                    edges.DrawFrameSimple(v + 4, cx + e, y, 0, surface);
+                if (labels != null && labels[k] != null)
+                {
+                    if (high)
+                        labelFont.DrawString(surface, labels[k], cx + 8 + itemWidth / 2, y + scale.MenuLabelY - labelHeight / 2, 2);
+                    else
+                        labelFont.DrawString(surface, labels[k], cx + 15, y + scale.MenuLabelY - labelHeight / 2, 0);
+                }
+            }
+            for (int k = last - 1; k >= selected; k--)
+            {
+                int v = AdvanceCell(tags, values, k);
+                int cx = x + itemWidth * k + inset;
+                int end = cx + captionWidth - e;
+                if (k == selected)
+                {
+                    corners.DrawFrameSimple(v + 4, cx, y, 0, surface);
+                    if (!high && (captionWidth - 2 * e) / e > 0)
+                    {
+                        for (int i = 0; i < (captionWidth - 2 * e) / e; i++)
+                            edges.DrawFrameSimple(v + 4, cx + e + e * i, y, 0, surface);
+                        edges.DrawFrameSimple(v + 4, cx + captionWidth - 2 * e, y, 0, surface);
+                    }
+                }
+                else
+                {
+                    DrawFrameScaled(corners, v / 4 + 12, end, y, surface);
+                    if (!high)
+                        edges.DrawFrameSimple(v + 4, cx + captionWidth - 2 * e, y, 0, surface);
+                }
+                if (e < stripHeight)
+                    for (int j = 0; j <= stripHeight / e; j++)
+                        edges.DrawFrameSimple(v + 5, end, y + e * (j + 1), 0, surface);
+                if (k != selected && itemWidth > (high ? 60 : 40))
+                {
+                    edges.DrawFrameSimple(v + 4, cx + captionWidth - 2 * e, y, 0, surface);
+                    edges.DrawFrameSimple(v + 4, cx + captionWidth - 3 * e, y, 0, surface);
+                    edges.DrawFrameSimple(v + 5, cx + captionWidth - 2 * e, y + e, 0, surface);
+                }
+                if (k != selected && labels != null && labels[k] != null)
+                    labelFont.DrawString(surface, labels[k], cx + captionWidth - itemWidth / 2 + (high ? 10 : 5),
+                                         y + scale.MenuLabelY - labelHeight / 2, 1);
+            }
+            int sx = x + itemWidth * selected + inset;
+            int n = (captionWidth - 2 * e) / e, o = 0;
+            if ((captionWidth - 2 * e) % e != 0)
+            {
+                n += 1;
+                o = -(e - (captionWidth - 2 * e) % e) / 2;
+            }
+            for (int i = 0; i < n; i++)
+                edges.DrawFrameSimple(4, sx + e * (i + 1) + o, y, 0, surface);
+            if (e < stripHeight + margin)
+                for (int j = 0; j <= (stripHeight + margin) / e; j++)
+                    edges.DrawFrameSimple(7, sx, y + e * (j + 1), 0, surface);
+            GameController.BeginFullScreenDraw(surface);
+            DrawTabPanel(surface, x, y + scale.MenuBodyTop, width, height - scale.MenuBodyLess, 1, -1, !extraFlag);
+            surface.SetClip(x, y, width - scale.MenuClipLess, 2 * stripHeight);
+            surface.Translate(-(int)currentOffset, 0);
+            DrawFrameScaled(corners, 12, sx + captionWidth - e, y, surface);
+            if (high && softBState != -1)
+                pictures.panelIcons.DrawFrame(softBState / 3, sx + captionWidth - e, y + stripHeight / 2 - GameController.Font0.LineHeight() / 2, 3, 0, surface);
+            ListMenu.FillRect(sx + scale.MenuUnderlineInset, y + stripHeight, captionWidth - scale.MenuUnderlineLess, scale.MenuUnderlineHeight,
+                              ListMenu.frameColours[2], surface);
+            int g = softBState != -1 ? scale.MenuCaptionShift : 0;
+            if (caption != null)
+                labelFont.DrawString(surface, caption, sx + captionWidth / 2 - scale.MenuCaptionShift - g, y + scale.MenuCaptionY - labelHeight / 2, 2);
+            if (!high && softBState != -1)
+                pictures.panelIcons.DrawFrame(softBState / 3, sx + captionWidth - e, y + stripHeight / 2 - labelHeight / 2 + 4, 3, 0, surface);
+            GameController.BeginFullScreenDraw(surface);
+            if (softAState != -1)
+                pictures.panelIcons.DrawFrame(softAState / 3, x + width - scale.MenuSoftAX, y + scale.MenuSoftAY, 3, 0, surface);
+            if (leadingInset)
+                surface.DrawImage(pictures.closeIcon, x + scale.MenuCloseAt, y + scale.MenuCloseAt, DrawSurface.HCenter | DrawSurface.VCenter);
+        }
+
+        // One more frame of the cell's highlight animation: the tag runs 0 .. 20 and the cell
+        // shows its value's frame offset while the tag is at most 5.
+        static int AdvanceCell(int[] tags, int[] values, int k)
+        {
+            int tag = tags[k] + 1;
+            if (tag > 20)
+                tag = 0;
+            tags[k] = tag;
+            return tag <= 5 ? values[k] : 0;
+        }
+
+        // A sheet frame at the map zoom. The strip is drawn unzoomed, which is all the menu
+        // needs; the zoomed form of the sheet's draw comes with the map's sprites.
+        static void DrawFrameScaled(SpriteSheet sheet, int n, int x, int y, DrawSurface surface)
+        {
+            sheet.DrawFrame(n, x, y, 0, 0, surface);
+        }
+
+        // ---- Check marks and labels -------------------------------------------------------
+
+        // The box (frame 0) and, when checked, the mark (frame 1) at (x, y + L / 2), L the line
+        // height of the check font; then the form's fixed check text, whatever `ignored` says.
+        public void DrawCheckOption(DrawSurface surface, int x, int y, int ignored, bool isChecked)
+        {
+            UiFont font = scale.Scale == 2 ? GameController.Font10 : GameController.Font0;
+            DrawCheckBox(surface, x, y + font.LineHeight() / 2, isChecked);
+            SpriteSheet marks = pictures.checkMarks;
+            string text = GameTexts.CheckOptionText;
+            if (scale.Scale == 2)
+                GameController.Font10.DrawString(surface, text, x + 50, y + marks.frameHeight / 2, 0);
+            else
+                DrawLabel(surface, text, x + marks.frameWidth + 5, y + marks.frameHeight / 2, 0, false);
+        }
+
+        public void DrawCheckLabel(DrawSurface surface, int x, int y, string label, bool isChecked)
+        {
+            UiFont font = scale.Scale == 2 ? GameController.Font2 : GameController.Font0;
+            DrawCheckBox(surface, x, y + font.LineHeight() / 2, isChecked);
+            int textY = y + pictures.checkMarks.frameHeight / 2;
+            if (scale.Scale == 2)
+                GameController.Font0.DrawString(surface, label, x + 50, textY, 0);
+            else
+                DrawLabel(surface, label, x + 32, textY, 0, false);
+        }
+
+        void DrawCheckBox(DrawSurface surface, int x, int y, bool isChecked)
+        {
+            pictures.checkMarks.DrawFrameSimple(0, x, y, 0, surface);
+            if (isChecked)
+                pictures.checkMarks.DrawFrameSimple(1, x, y, 0, surface);
+        }
+
+        public void DrawLabel(DrawSurface surface, string text, int x, int y, int alignment, bool useFont0)
+        {
+            (useFont0 ? GameController.Font0 : GameController.Font2).DrawString(surface, text, x, y, alignment);
+        }
+
+        public int MeasureLabel(string text)
+        {
+            return GameController.Font2.MeasureString(text);
+        }
+
         // ---- Called every frame before their pieces exist ---------------------------------
         // (virtual so that tests can answer for them)
 
@@ -344,9 +533,6 @@ namespace Game.UI
         // ---- Pieces of later work ---------------------------------------------------------
 
         public void DrawTextField(DrawSurface surface, int x, int y, int w, int h, TextField field, bool focused, bool alternate, sbyte iconFrame) { throw NotBuilt("DrawTextField"); }
-        public void DrawListMenu(DrawSurface surface, int x, int y, int height, int width, int selected, int itemWidth, int captionWidth,
-                                 int stripHeight, int count, int visibleCount, int[] tags, int[] values, string caption, sbyte softAState,
-                                 sbyte softBState, bool leadingInset, bool extraFlag, string[] labels, float currentOffset) { throw NotBuilt("DrawListMenu"); }
         public void LoadSpriteFrames() { throw NotBuilt("LoadSpriteFrames"); }
         public void DrawMapSpriteA(DrawSurface surface, object sprite) { throw NotBuilt("DrawMapSpriteA"); }
         public void DrawMapSpriteB(DrawSurface surface, object sprite) { throw NotBuilt("DrawMapSpriteB"); }
@@ -354,11 +540,7 @@ namespace Game.UI
         public void DrawMapSpriteD(DrawSurface surface, object sprite) { throw NotBuilt("DrawMapSpriteD"); }
         public void DrawScreenFrame(DrawSurface surface) { throw NotBuilt("DrawScreenFrame"); }
         public void LayoutFormDialog(LoginScreen dialog) { throw NotBuilt("LayoutFormDialog"); }
-        public void DrawCheckOption(DrawSurface surface, int x, int y, int ignored, bool isChecked) { throw NotBuilt("DrawCheckOption"); }
-        public void DrawCheckLabel(DrawSurface surface, int x, int y, string label, bool isChecked) { throw NotBuilt("DrawCheckLabel"); }
         public void DrawArrowPair(DrawSurface surface, int ignored, int x, int y, int gap, int leftState, int rightState) { throw NotBuilt("DrawArrowPair"); }
-        public void DrawLabel(DrawSurface surface, string text, int x, int y, int alignment, bool useFont0) { throw NotBuilt("DrawLabel"); }
-        public int MeasureLabel(string text) { throw NotBuilt("MeasureLabel"); }
         public void DrawDirectionPad(DrawSurface surface, int x, int y) { throw NotBuilt("DrawDirectionPad"); }
         public void UpdateDirectionPad(int x, int y) { throw NotBuilt("UpdateDirectionPad"); }
         public void LayoutAreaSlots() { throw NotBuilt("LayoutAreaSlots"); }

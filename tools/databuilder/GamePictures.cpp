@@ -11,7 +11,7 @@ namespace DataBuilder
 {
     namespace
     {
-        constexpr int kMaxFrames = 12;
+        constexpr int kMaxFrames = 14;
         constexpr bool FramesFit()
         {
             for (const NamedGamePicture& picture : kNamedGamePictures)
@@ -22,7 +22,7 @@ namespace DataBuilder
         // The colour rule below stays distinct (and below white) within these bounds.
         constexpr int kNamedCount = static_cast<int>(sizeof(kNamedGamePictures) / sizeof(kNamedGamePictures[0]));
         static_assert(kNamedCount + kGameSpriteFrameCount <= 123, "the pictures' colour rule covers 123 pictures");
-        static_assert(FramesFit(), "the pictures' colour rule covers 1 to 12 frames");
+        static_assert(FramesFit(), "the pictures' colour rule covers 1 to 14 frames");
     }
 
     const std::vector<GamePicture>& GamePictures()

@@ -38,7 +38,7 @@ namespace DataBuilder
     };
     inline constexpr NamedGamePicture kNamedGamePictures[] = {
         // The painters' prefixed pictures.
-        {"Ui/PanelCorners", {40, 80}, {40, 80}, 12, false},
+        {"Ui/PanelCorners", {40, 80}, {40, 80}, 14, false},
         {"Ui/PanelEdges", {40, 80}, {40, 80}, 12, false},
         {"Ui/PanelIcons", {23, 45}, {22, 45}, 4, false},
         {"Ui/MenuButton", {36, 72}, {38, 77}, 3, false},

@@ -37,6 +37,9 @@ ROLES = [
     ("SecondUnit", 203, " gems", " gem(s)"),
     ("AmountQuestionStart", 204, "It costs ", "Price: "),
     ("AmountQuestionOr", 231, " or ", " / "),
+    # The strip menu's cut labels end in this; the form's check option reads the other.
+    ("CutLabelSuffix", 73, "..", "~"),
+    ("CheckOptionText", 165, "Keep me signed in", "Remember me"),
 ]
 
 # Lengths of the lists 298-320 (layer in use) and where the base layer differs.

@@ -24,5 +24,8 @@ namespace Game.Screens
         public static object PendingObject;
 
         public void Open(int a, string b, string c) { StandInValues.Call("OptionDialog.Open", a, b, c); }
+
+        // The action the strip menu's second soft button runs.
+        public void RunAction() { StandInLog.Call("OptionDialog.RunAction"); }
     }
 }

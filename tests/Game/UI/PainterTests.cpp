@@ -252,11 +252,9 @@ TEST_F(PainterTest, ThePackOfEachResourceSetIsReadOnce)
 TEST_F(PainterTest, OperationsOfLaterPiecesFailNamingThemselvesTheOthersAnswer)
 {
     const std::vector<std::string> expected = {
-        "NotImplementedException: IUiPainter.DrawTextField", "NotImplementedException: IUiPainter.DrawListMenu",
-        "NotImplementedException: IUiPainter.LoadSpriteFrames", "NotImplementedException: IUiPainter.DrawMapSpriteA",
+        "NotImplementedException: IUiPainter.DrawTextField", "NotImplementedException: IUiPainter.LoadSpriteFrames", "NotImplementedException: IUiPainter.DrawMapSpriteA",
         "NotImplementedException: IUiPainter.DrawScreenFrame", "NotImplementedException: IUiPainter.LayoutFormDialog",
-        "NotImplementedException: IUiPainter.DrawArrowPair", "NotImplementedException: IUiPainter.MeasureLabel",
-        "NotImplementedException: IUiPainter.HandleMapTap", "NotImplementedException: IUiPainter.DrawTitledPanel",
+        "NotImplementedException: IUiPainter.DrawArrowPair", "NotImplementedException: IUiPainter.HandleMapTap", "NotImplementedException: IUiPainter.DrawTitledPanel",
         "NotImplementedException: IUiPainter.LoadTabSheet", "NotImplementedException: IUiPainter.HandleSoftKeys",
         "ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok", "13 answers -1", "ok",
     };

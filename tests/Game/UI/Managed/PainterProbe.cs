@@ -14,7 +14,7 @@ namespace GameTests
     public static class PainterProbe
     {
         // Picture codes of SurfaceRecording.
-        public const int Corners = 1, Edges = 2, Icons = 3, FramePiece = 10, TitlePiece = 20, Backdrop = 30, Unknown = -1;
+        public const int Corners = 1, Edges = 2, Icons = 3, CheckMarks = 4, CloseIcon = 5, FramePiece = 10, TitlePiece = 20, Backdrop = 30, Unknown = -1;
 
         static UiPainter[] painters = new UiPainter[3];
         public static string LastFailure = "";
@@ -27,6 +27,8 @@ namespace GameTests
             if (pictures.panelEdges != null && image == pictures.panelEdges.image) return Edges;
             if (pictures.panelIcons != null && image == pictures.panelIcons.image) return Icons;
             if (image == pictures.backdrop) return Backdrop;
+            if (pictures.checkMarks != null && image == pictures.checkMarks.image) return CheckMarks;
+            if (image == pictures.closeIcon) return CloseIcon;
             for (int i = 0; pictures.framePieces != null && i < pictures.framePieces.Length; i++)
                 if (image == pictures.framePieces[i]) return FramePiece + i;
             for (int i = 0; pictures.titlePieces != null && i < pictures.titlePieces.Length; i++)
@@ -163,13 +165,11 @@ namespace GameTests
             List<string> results = new List<string>();
             System.Action[] calls = {
                 () => p.DrawTextField(s, 0, 0, 1, 1, null, false, false, 0),
-                () => p.DrawListMenu(s, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, null, null, "", 0, 0, false, false, null, 0),
                 () => p.LoadSpriteFrames(),
                 () => p.DrawMapSpriteA(s, null),
                 () => p.DrawScreenFrame(s),
                 () => p.LayoutFormDialog(null),
                 () => p.DrawArrowPair(s, 0, 0, 0, 0, 0, 0),
-                () => p.MeasureLabel("a"),
                 () => p.HandleMapTap(),
                 () => p.DrawTitledPanel(s, "", "", ""),
                 () => p.LoadTabSheet(),
