@@ -13,6 +13,7 @@
 #include "tests/Runtime/ExportGenerated/PlayerEnginePbuffer.h"
 
 #include <cstdio>
+#include <string>
 
 namespace
 {
@@ -59,16 +60,12 @@ void BM_WrapByMeasureString(benchmark::State& state)
 
 void BM_FillRects(benchmark::State& state)
 {
-    for (auto _ : state)
-        InvokeGameProbe(g_FillRects);
-    state.SetItemsProcessed(state.iterations() * kFills);
+    RunGameProbe(state, g_FillRects, kFills);
 }
 
 void BM_DirectDrawTextures(benchmark::State& state)
 {
-    for (auto _ : state)
-        InvokeGameProbe(g_DirectDraws);
-    state.SetItemsProcessed(state.iterations() * kFills);
+    RunGameProbe(state, g_DirectDraws, kFills);
 }
 }
 
@@ -87,7 +84,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const double table = reporter.cpuTime["BM_WrapByWidthTable"], measured = reporter.cpuTime["BM_WrapByMeasureString"];
-    const double fills = reporter.cpuTime["BM_FillRects"], direct = reporter.cpuTime["BM_DirectDrawTextures"];
     if (table > 0 && measured > 0)
     {
         std::printf("\nA 2,000-character wrap to 200 pixels:\n");
@@ -95,13 +91,8 @@ int main(int argc, char** argv)
         std::printf("  by MeasureString at each step            %10.1f us\n", measured);
         std::printf("  the table is                             %10.1fx faster (goal >= 10x)\n", measured / table);
     }
-    if (fills > 0 && direct > 0)
-    {
-        std::printf("\n%d fills of 16 colours:\n", kFills);
-        std::printf("  DrawSurface.FillRect                     %10.1f us CPU\n", fills);
-        std::printf("  Graphics.DrawTexture, direct             %10.1f us CPU\n", direct);
-        std::printf("  ratio                                    %10.2fx (goal <= 1.2x)\n", fills / direct);
-    }
+    reporter.PrintPair(std::to_string(kFills) + " fills of 16 colours", {"BM_FillRects", "DrawSurface.FillRect"},
+                       {"BM_DirectDrawTextures", "Graphics.DrawTexture, direct"}, "<= 1.2x");
     benchmark::Shutdown();
     return 0;
 }

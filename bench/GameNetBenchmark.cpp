@@ -9,6 +9,7 @@
 #include "bench/RatioReporter.h"
 
 #include <cstdio>
+#include <string>
 
 namespace
 {
@@ -41,16 +42,12 @@ bool Start()
 
 void BM_ByteWriterAndReader(benchmark::State& state)
 {
-    for (auto _ : state)
-        InvokeGameProbe(g_Streams);
-    state.SetItemsProcessed(state.iterations() * kFields);
+    RunGameProbe(state, g_Streams, kFields);
 }
 
 void BM_BinaryWriterAndReaderSwapped(benchmark::State& state)
 {
-    for (auto _ : state)
-        InvokeGameProbe(g_Binary);
-    state.SetItemsProcessed(state.iterations() * kFields);
+    RunGameProbe(state, g_Binary, kFields);
 }
 
 // 1 MiB of frames written and read back: the transport's scrambled frames through its receive
@@ -83,22 +80,11 @@ int main(int argc, char** argv)
         return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.cpuTime["BM_ByteWriterAndReader"], library = reporter.cpuTime["BM_BinaryWriterAndReaderSwapped"];
-    if (ours > 0 && library > 0)
-    {
-        std::printf("\n%d mixed fields written and read back:\n", kFields);
-        std::printf("  ByteWriter and ByteReader                %10.1f us CPU\n", ours);
-        std::printf("  BinaryWriter and BinaryReader, swapped   %10.1f us CPU\n", library);
-        std::printf("  ratio                                    %10.2fx (goal <= 1.5x)\n", ours / library);
-    }
-    const double frames = reporter.cpuTime["BM_TransportFramesScrambled"], copy = reporter.cpuTime["BM_FramesPlainCopy"];
-    if (frames > 0 && copy > 0)
-    {
-        std::printf("\n1 MiB of frames (1024 bodies of 1021 bytes) written and read back:\n");
-        std::printf("  scrambled, through the transport         %10.1f us CPU per MiB\n", frames);
-        std::printf("  plain copy of the same frames            %10.1f us CPU per MiB\n", copy);
-        std::printf("  ratio                                    %10.2fx (goal <= 3x)\n", frames / copy);
-    }
+    reporter.PrintPair(std::to_string(kFields) + " mixed fields written and read back", {"BM_ByteWriterAndReader", "ByteWriter and ByteReader"},
+                       {"BM_BinaryWriterAndReaderSwapped", "BinaryWriter and BinaryReader, swapped"}, "<= 1.5x");
+    reporter.PrintPair("1 MiB of frames (1024 bodies of 1021 bytes) written and read back",
+                       {"BM_TransportFramesScrambled", "scrambled, through the transport"},
+                       {"BM_FramesPlainCopy", "plain copy of the same frames"}, "<= 3x", "us CPU per MiB");
     benchmark::Shutdown();
     return 0;
 }

@@ -45,3 +45,11 @@ inline void InvokeGameProbe(MonoMethod* method)
     MonoObject* exception = nullptr;
     benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, nullptr, &exception));
 }
+
+// The body of a benchmark of one probe method: items processed per call.
+inline void RunGameProbe(benchmark::State& state, MonoMethod* method, int64_t items)
+{
+    for (auto _ : state)
+        InvokeGameProbe(method);
+    state.SetItemsProcessed(state.iterations() * items);
+}

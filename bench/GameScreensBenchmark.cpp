@@ -9,6 +9,7 @@
 #include "tests/Runtime/ExportGenerated/PlayerEnginePbuffer.h"
 
 #include <cstdio>
+#include <string>
 
 namespace
 {
@@ -64,14 +65,8 @@ int main(int argc, char** argv)
         return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double construct = reporter.cpuTime["BM_ConstructPack"], bare = reporter.cpuTime["BM_XorAndCopy"];
-    if (construct > 0 && bare > 0)
-    {
-        std::printf("\nA %d-byte pack:\n", g_PackBytes);
-        std::printf("  constructing AssetCache                  %10.1f us CPU\n", construct);
-        std::printf("  XOR pass plus copy                       %10.1f us CPU\n", bare);
-        std::printf("  ratio                                    %10.2fx (goal <= 2x)\n", construct / bare);
-    }
+    reporter.PrintPair("A " + std::to_string(g_PackBytes) + "-byte pack", {"BM_ConstructPack", "constructing AssetCache"},
+                       {"BM_XorAndCopy", "XOR pass plus copy"}, "<= 2x");
     benchmark::Shutdown();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "tests/Runtime/ExportGenerated/PlayerEnginePbuffer.h"
 
 #include <cstdio>
+#include <string>
 
 namespace
 {
@@ -62,30 +63,22 @@ bool Start()
 
 void BM_FrameThroughPainter(benchmark::State& state)
 {
-    for (auto _ : state)
-        InvokeGameProbe(g_ThroughPainter);
-    state.SetItemsProcessed(state.iterations() * g_Calls);
+    RunGameProbe(state, g_ThroughPainter, g_Calls);
 }
 
 void BM_FrameReplayed(benchmark::State& state)
 {
-    for (auto _ : state)
-        InvokeGameProbe(g_Replayed);
-    state.SetItemsProcessed(state.iterations() * g_Calls);
+    RunGameProbe(state, g_Replayed, g_Calls);
 }
 
 void BM_MenuFrame(benchmark::State& state)
 {
-    for (auto _ : state)
-        InvokeGameProbe(g_MenuFrame);
-    state.SetItemsProcessed(state.iterations() * g_MenuCalls);
+    RunGameProbe(state, g_MenuFrame, g_MenuCalls);
 }
 
 void BM_MenuReplayed(benchmark::State& state)
 {
-    for (auto _ : state)
-        InvokeGameProbe(g_MenuReplayed);
-    state.SetItemsProcessed(state.iterations() * g_MenuCalls);
+    RunGameProbe(state, g_MenuReplayed, g_MenuCalls);
 }
 }
 
@@ -102,22 +95,10 @@ int main(int argc, char** argv)
         return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double painted = reporter.cpuTime["BM_FrameThroughPainter"], replayed = reporter.cpuTime["BM_FrameReplayed"];
-    if (painted > 0 && replayed > 0)
-    {
-        std::printf("\nA frame of 20 panels and 20 tiled frames (%d surface calls):\n", g_Calls);
-        std::printf("  through the painter                      %10.1f us CPU\n", painted);
-        std::printf("  replaying its surface calls              %10.1f us CPU\n", replayed);
-        std::printf("  ratio                                    %10.2fx (goal <= 1.1x)\n", painted / replayed);
-    }
-    const double menu = reporter.cpuTime["BM_MenuFrame"], menuReplayed = reporter.cpuTime["BM_MenuReplayed"];
-    if (menu > 0 && menuReplayed > 0)
-    {
-        std::printf("\nA strip-menu frame of 30 items, touch, scroll and paint (%d calls):\n", g_MenuCalls);
-        std::printf("  through the menu and painter             %10.1f us CPU\n", menu);
-        std::printf("  replaying its surface and text calls     %10.1f us CPU\n", menuReplayed);
-        std::printf("  ratio                                    %10.2fx (goal <= 1.1x)\n", menu / menuReplayed);
-    }
+    reporter.PrintPair("A frame of 20 panels and 20 tiled frames (" + std::to_string(g_Calls) + " surface calls)",
+                       {"BM_FrameThroughPainter", "through the painter"}, {"BM_FrameReplayed", "replaying its surface calls"}, "<= 1.1x");
+    reporter.PrintPair("A strip-menu frame of 30 items, touch, scroll and paint (" + std::to_string(g_MenuCalls) + " calls)",
+                       {"BM_MenuFrame", "through the menu and painter"}, {"BM_MenuReplayed", "replaying its surface and text calls"}, "<= 1.1x");
     benchmark::Shutdown();
     return 0;
 }
