@@ -15,6 +15,7 @@
 #include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/Animation/AnimationEventFiring.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/GfxDeviceSetup.h"
 #include "Runtime/Misc/Player.h"
@@ -222,6 +223,8 @@ void InitializePlayerApplication(const char* bundlePath)
         LogPrintf("   mono intialization failed\n");
         std::exit(1);
     }
+    // Animation events call the animated objects' scripts.
+    InstallAnimationEventFiring();
     if (!PlayerInitEngineNoGraphics(dataFolder, applicationPath))
     {
         LogPrintf("   engine intialization failed\n");

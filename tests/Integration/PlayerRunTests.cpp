@@ -443,7 +443,7 @@ TEST(PlayerRunTest, ACleanStartOfThePlayersOwnDataLogsOnlyTheKnownEntries)
     }
     const std::vector<std::string> expected = {
         // The animation classes still to come.
-        "Unable to find type MirelEngine.AnimationEvent", "Unable to find type MirelEngine.AnimatorStateInfo",
+        "Unable to find type MirelEngine.AnimatorStateInfo",
         "Unable to find type MirelEngine.AnimatorTransitionInfo", "Unable to find type MirelEngine.AnimationInfo",
         "MirelEngine loaded",
         // The game's start, then its quit.

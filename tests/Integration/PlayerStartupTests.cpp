@@ -64,7 +64,7 @@ TEST(PlayerStartupTest, StartsTheModulesAheadOfTimeOnlyAndShutsDown)
     // Every well-known class and method the script manager looks up is found, except the
     // animation system's types, whose bindings come with that system.
     const std::set<std::string> stillToCome = {
-        "Unable to find type MirelEngine.AnimationEvent", "Unable to find type MirelEngine.AnimatorStateInfo",
+        "Unable to find type MirelEngine.AnimatorStateInfo",
         "Unable to find type MirelEngine.AnimatorTransitionInfo", "Unable to find type MirelEngine.AnimationInfo",
     };
     std::istringstream lines(run.output);

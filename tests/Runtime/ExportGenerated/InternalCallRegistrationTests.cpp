@@ -160,7 +160,7 @@ TEST_F(InternalCallRegistrationTest, CallsAreRegisteredInTheOrderOfTheClassTable
             break;
         }
 
-    const std::set<std::string> toCome = {"Animation", "AnimationClip", "AnimationEvent", "AnimationState"};
+    const std::set<std::string> toCome = {"Animation", "AnimationClip", "AnimationState"};
     for (const std::string& name : classOrder)
     {
         SCOPED_TRACE(name);
@@ -216,7 +216,7 @@ TEST_F(InternalCallRegistrationTest, ReloadFindsTheBindingsTypesAndMethods)
     // The only required entries still missing are the animation system's types, whose bindings
     // come with that system.
     const std::set<std::string> animationTypes = {
-        "Unable to find type MirelEngine.AnimationEvent", "Unable to find type MirelEngine.AnimatorStateInfo",
+        "Unable to find type MirelEngine.AnimatorStateInfo",
         "Unable to find type MirelEngine.AnimatorTransitionInfo", "Unable to find type MirelEngine.AnimationInfo",
     };
     for (const CapturedLog& entry : log.Entries())
