@@ -96,6 +96,7 @@ namespace Game.Net
             SpriteDefinitions = new ObjectList();
             mapRequests = null;
             gameRequests = null;
+            clockFrame = -1;
         }
 
         static MapRequests Map
@@ -769,8 +770,24 @@ namespace Game.Net
                 return entry;
             }
             if (entry.stamp >= 0)
-                entry.stamp = (int)(ArrayUtil.TickCount() / 1000);
+                entry.stamp = NowSeconds();
             return entry;
+        }
+
+        // The tick count in seconds, read once per controller frame: painting looks icons up
+        // hundreds of times a frame, and the clock read costs more than the lookup itself.
+        static int clockFrame = -1;
+        static int clockSeconds;
+
+        static int NowSeconds()
+        {
+            int frame = GameController.FrameCounter;
+            if (frame != clockFrame)
+            {
+                clockFrame = frame;
+                clockSeconds = (int)(ArrayUtil.TickCount() / 1000);
+            }
+            return clockSeconds;
         }
 
         public void DrawIconById(DrawSurface surface, int id, int x, int y, int anchor)
