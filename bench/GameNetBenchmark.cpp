@@ -4,7 +4,10 @@
 // BinaryWriter and BinaryReader with byte swapping, measured side by side in the same run; goal:
 // the game's streams at most 1.5x the class library's CPU time. And 1 MiB of the transport's
 // frames (GameTests.TransportBenchProbe) written scrambled and read back through its receive
-// path against a plain copy of the same frames; goal: at most 3x. Prints both ratios.
+// path against a plain copy of the same frames; goal: at most 3x. And one frame's 1,000 icon
+// lookups through the game data cache (GameTests.IconCacheBenchProbe: GetOrRequestIcon hits)
+// against a plain integer-keyed dictionary of the same entries; goal: at most 3x. Prints the
+// ratios.
 #include "bench/GameProbeBench.h"
 #include "bench/RatioReporter.h"
 
@@ -18,6 +21,8 @@ MonoMethod* g_Streams = nullptr;
 MonoMethod* g_Binary = nullptr;
 MonoMethod* g_FramesScrambled = nullptr;
 MonoMethod* g_FramesPlain = nullptr;
+MonoMethod* g_IconCache = nullptr;
+MonoMethod* g_IconPlain = nullptr;
 
 bool Start()
 {
@@ -35,6 +40,14 @@ bool Start()
     if (InvokeGameProbeInt(prepareFrames) != 1)
     {
         std::fprintf(stderr, "the transport's frames read back differently from the plain copy\n");
+        return false;
+    }
+    MonoMethod* prepareIcons = nullptr;
+    if (!FindGameProbeMethods("IconCacheBenchProbe", {{"Prepare", &prepareIcons}, {"CacheFrame", &g_IconCache}, {"PlainFrame", &g_IconPlain}}))
+        return false;
+    if (InvokeGameProbeInt(prepareIcons) != 1)
+    {
+        std::fprintf(stderr, "the icon cache and the plain dictionary find different entries\n");
         return false;
     }
     return true;
@@ -65,8 +78,21 @@ void BM_FramesPlainCopy(benchmark::State& state)
         InvokeGameProbe(g_FramesPlain);
     state.SetBytesProcessed(state.iterations() * (1 << 20));
 }
+
+// One frame's 1,000 icon lookups: the data cache's hits against a plain dictionary.
+void BM_IconCacheHits(benchmark::State& state)
+{
+    RunGameProbe(state, g_IconCache, 1000);
 }
 
+void BM_PlainDictionaryLookups(benchmark::State& state)
+{
+    RunGameProbe(state, g_IconPlain, 1000);
+}
+}
+
+BENCHMARK(BM_IconCacheHits)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_PlainDictionaryLookups)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_TransportFramesScrambled)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_FramesPlainCopy)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 // Three repetitions each; the ratio takes the best of each (RatioReporter).
@@ -85,6 +111,8 @@ int main(int argc, char** argv)
     reporter.PrintPair("1 MiB of frames (1024 bodies of 1021 bytes) written and read back",
                        {"BM_TransportFramesScrambled", "scrambled, through the transport"},
                        {"BM_FramesPlainCopy", "plain copy of the same frames"}, "<= 3x", "us CPU per MiB");
+    reporter.PrintPair("1,000 icon lookups (one frame) over 200 entries", {"BM_IconCacheHits", "GameDataCache.GetOrRequestIcon hits"},
+                       {"BM_PlainDictionaryLookups", "Dictionary<int, LoadedImage> lookups"}, "<= 3x");
     benchmark::Shutdown();
     return 0;
 }

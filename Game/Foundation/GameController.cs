@@ -103,7 +103,7 @@ namespace Game.Foundation
             PopupMenu = new PopupMenu();
             SharedList = new ObjectList();
             MessageBox = new MessageBox();
-            // The data cache comes with its issue.
+            GameDataCache.GetInstance();
             TextEntryDialog = new TextEntryDialog();
             World = new World();
             // The scroll view comes with its issue.
@@ -264,7 +264,8 @@ namespace Game.Foundation
                         CurrentScreen.ProcessInput();
                         // The scroll view's input step comes with the scroll view.
                     }
-                    // The data cache's eviction (FrameCounter mod 20 = 10) comes with the data cache.
+                    if (FrameCounter % 20 == 10)
+                        GameDataCache.GetInstance().EvictIdle();
                 }
                 PointerPressed = false;
                 PointerReleased = false;

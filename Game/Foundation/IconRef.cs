@@ -1,4 +1,5 @@
 using System;
+using Game.Net;
 
 namespace Game.Foundation
 {
@@ -19,10 +20,14 @@ namespace Game.Foundation
         {
         }
 
-        // The icon entries come with the game data cache.
+        // The whole icon at (x, y), requested from the server the first time; nothing is drawn
+        // until it has arrived.
         public void Draw(DrawSurface surface, int x, int y, int transform, int anchor)
         {
-            throw new NotImplementedException("IconRef.Draw needs GameDataCache, which is not built yet");
+            LoadedImage entry = GameDataCache.GetInstance().GetOrRequestIcon(iconId);
+            if (entry.stamp == -1 || entry.image == null)
+                return;
+            surface.DrawRegion(entry.image, 0, 0, entry.width, entry.height, transform, x, y, anchor);
         }
     }
 }

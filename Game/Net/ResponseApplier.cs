@@ -110,8 +110,8 @@ namespace Game.Net
             GameDataCache cache = GameDataCache.GetInstance();
             cache.ReplaceIconCache();
             DataRecordHandler.Install();
-            DebugLog.LogValue("Login accepted, pending data " + cache.PendingCount);
-            if (cache.PendingCount == -1)
+            DebugLog.LogValue("Login accepted, pending data " + GameDataCache.PendingCount);
+            if (GameDataCache.PendingCount == -1)
                 MapRequests.GetInstance().SendCmdM11();
             else
                 GameScreen.GetInstance().LoadOverviewGrid();

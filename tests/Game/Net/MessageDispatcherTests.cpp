@@ -141,8 +141,8 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
          {"GameScreen.OnCmdM21 character 4 'Cyrano de B' at 0,0 facing 2 score 0 icon -1 badge -1 items null 'hey'"}, 0},
         {"-19", -19, Body().Int(4).String("Cy").Byte(1).String("hey"), "",
          {"GameScreen.OnCmdM19 character 4 'Cy' at 0,0 facing 2 score 0 icon -1 badge -1 items null true 'hey'"}, 0},
-        {"50 while the data handler is installed goes straight to it", 50, Body().Byte(1).Byte(2).Short(3), "DataRecordHandler",
-         {"DataRecordHandler.Handle 50 '4 bytes left'"}, 0},
+        {"50 while the data handler is installed goes straight to it (which ignores it)", 50, Body().Byte(1).Byte(2).Short(3), "DataRecordHandler",
+         {}, 0},
         {"50 with b2 = -1 passes (0, 0) and an empty list", 50, Body().Byte(4).Byte(-1).Byte(9), "ItemMessageHandler",
          {"GameScreen.OnEnterMap 4 -1 0 0 []", "ItemMessageHandler.Handle 50 '1 bytes left'"}, 0},
         {"50 with b2 = -2 likewise", 50, Body().Byte(4).Byte(-2), "ScreenAltMessageHandler",
@@ -156,7 +156,7 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
           "GameScreenMessageHandler.Handle 50 '0 bytes left'"}, 0},
         {"50 whose list fails part-way passes an empty list", 50, Body().Byte(1).Byte(2).Short(30).Short(40).Byte(1).Int(7), "GameScreenMessageHandler",
          {"GameScreen.OnEnterMap 1 2 30 40 []", "GameScreenMessageHandler.Handle 50 '-1 bytes left'"}, 1},
-        {"-4 with a sub-handler goes to it unread", -4, Body().Int(1).Byte(0).Byte(0), "DataRecordHandler", {"DataRecordHandler.Handle -4 '6 bytes left'"}, 0},
+        {"-4 with a sub-handler goes to it unread", -4, Body().Int(1).Byte(0).Byte(0), "AreaMessageHandler", {"AreaMessageHandler.Handle -4 '6 bytes left'"}, 0},
         {"-5 with a sub-handler goes to it unread", -5, Body().String("hello"), "AreaMessageHandler", {"AreaMessageHandler.Handle -5 '7 bytes left'"}, 0},
         {"-5 without a sub-handler is a notice", -5, Body().String("hello"), "", {"MessageBox.Show 'hello'"}, 0},
         {"-10 ending after its text", -10, Body().String("bye"), "", {"MessageBox.Show 'bye'"}, 0},
@@ -182,8 +182,6 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
          {"SpinWheelScreen.OnCmdM64 9 3 [{label='[any]' amount=5 kind=1 valueA=0 reservedA=0 reservedB=0 valueB=0 valueC=0}, "
           "{label=null amount=0 kind=2 valueA=8 reservedA=0 reservedB=0 valueB=0 valueC=0}, "
           "{label=null amount=0 kind=7 valueA=0 reservedA=0 reservedB=0 valueB=0 valueC=0}]"}, 0},
-        {"-42", -42, Body().Byte(1).Short(3).String("a").String("b").String("c").String("d").String("e").Byte(1).Byte(1).Byte(2).Byte(3).Byte(9), "",
-         {"GameDataCache.SetReceivedList [{t0='a' t1='b' t2='c' t3='d' t4='e' slots=[{X=2 Y=3 Value=1 Kind=-1}] id=3 flag=9}]"}, 0},
         {"-93 with count 0 reads no lists", -93, Body().Byte(1).Byte(2).Short(0).Byte(3).Short(2).Byte(9).Byte(8).Byte(0).Short(0).Short(0).Byte(5), "",
          {"GameScreen.OnEnterArea [9, 8] 1 2 3 null null null null"}, 0},
         {"-93 with its lists", -93,
@@ -194,7 +192,7 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
         {"-52", -52, Body().String("t").Int(1), "", {"LoginScreen.OnCmdM52 't'"}, 0},
         {"-63", -63, Body().Byte(4), "", {"World.StartEffect 4"}, 0},
         {"-94", -94, Body().Byte(4).Byte(1).Byte(2), "", {"World.SetTileImage 4 '2 bytes'"}, 0},
-        {"-97", -97, {1, 2, 3}, "", {"GameDataCache.StoreLargeTemplate '3 bytes'"}, 0},
+        {"-97 too short for a template is logged", -97, {1, 2, 3}, "", {}, 1},
         {"-89", -89, Body().Byte(1).String("x"), "", {"GameScreenAlt.OnCmdM89 true 'x'"}, 0},
         {"-88", -88, {}, "", {"GameScreenAlt.OnCmdM88"}, 0},
         {"-51 and -50 finish the message", -51, {}, "AreaMessageHandler", {}, 0},
@@ -212,6 +210,10 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
         EXPECT_EQ(StandInLines(log), c.lines);
         EXPECT_EQ(Errors(log), c.errors);
     }
+    // -42's list replaces the data cache's received list.
+    DCall("Reset");
+    Dispatch(-42, Body().Byte(1).Short(3).String("a").String("b").String("c").String("d").String("e").Byte(1).Byte(1).Byte(2).Byte(3).Byte(9));
+    EXPECT_EQ(DStr("ReceivedList"), "[{t0='a' t1='b' t2='c' t3='d' t4='e' slots=[{X=2 Y=3 Value=1 Kind=-1}] id=3 flag=9}]");
 }
 
 // The player record (-4) without a sub-handler: the settings' player (the name from the login
@@ -316,7 +318,7 @@ TEST_F(MessageDispatcherTest, StateMessagesSwitchTheHandlerOnlyWithOneInstalled)
         {"9 after 3 asks for the last list's map", "AreaMessageHandler", 3, 1, 9,
          {"GameScreenMessageHandler.Install", "MessageBox.Show 'Please wait...'", "MessageBox.SetMode 1"}, "GameScreenMessageHandler", 1, 1},
         {"3", "DataRecordHandler", 9, 0, 3, {"AreaMessageHandler.Install", "GameScreen.OnAreaState"}, "AreaMessageHandler", 0, 0},
-        {"8 without a pending map", "AreaMessageHandler", 9, 0, 8, {"DataRecordHandler.Install", "GameScreen.LoadOverviewGrid", "MessageBox.SetMode 0"},
+        {"8 without a pending map", "AreaMessageHandler", 9, 0, 8, {"GameScreen.LoadOverviewGrid", "MessageBox.SetMode 0"},
          "DataRecordHandler", 0, 0},
         {"10 before the tables asks for them", "DataRecordHandler", 9, 0, 10, {"ItemMessageHandler.Install"}, "ItemMessageHandler", 0, 1},
         {"11", "DataRecordHandler", 9, 0, 11, {"ScreenAltMessageHandler.Install", "MessageBox.Show 'Please wait...'", "MessageBox.SetMode 1"},
@@ -595,9 +597,9 @@ TEST_F(MessageDispatcherTest, APlacementAsksForAMissingSpriteDefinition)
     Dispatch(-84, placement);
     EXPECT_EQ(DInt("SendQueued"), 1) << "the definition is cached";
     const std::vector<std::string> lines = StandInLines(log);
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], lines[2]);
-    EXPECT_EQ(lines[1], "GameDataCache.AddSpriteDefinition {flags=[-1, 1] frames=[{id=1 x=2 y=3 width=4 height=5 imageId=0}] image=null sequences=[] id=9}");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], lines[1]);
+    EXPECT_EQ(DStr("SpriteDefinitions"), "[{flags=[-1, 1] frames=[{id=1 x=2 y=3 width=4 height=5 imageId=0}] image=null sequences=[] id=9}]");
 }
 
 // -92's picture and byte counts are 32-bit: a count beyond what the body holds is refused
@@ -648,7 +650,8 @@ TEST_F(MessageDispatcherImageTest, ImageBytesBecomeThePicturesAndTheLoadingScree
 
     LogCapture log;
     Dispatch(-98, Concat(Body().Short(12).Short(static_cast<int>(image.size())), image));
-    EXPECT_EQ(StandInLines(log), std::vector<std::string> {"GameDataCache.StorePicture '12' image 64x32"});
+    EXPECT_EQ(StandInLines(log), std::vector<std::string> {});
+    EXPECT_EQ(DText(CallStatic(DProbe(), "Picture", {NewString("12")})), "stamp 0 image 64x32");
 
     log.Clear();
     Dispatch(-92, Concat(Concat(Body().Byte(4).Int(static_cast<int>(image.size())), image),

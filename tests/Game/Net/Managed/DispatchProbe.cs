@@ -89,6 +89,18 @@ namespace GameTests
             }
         }
 
+        // What the dispatcher handed the game data cache.
+        public static string ReceivedList() { return StandInValues.Describe(GameDataCache.ReceivedList); }
+        public static string SpriteDefinitions() { return StandInValues.Describe(GameDataCache.SpriteDefinitions); }
+
+        public static string Picture(string key)
+        {
+            LoadedImage entry = GameDataCache.Pictures.Get(key) as LoadedImage;
+            if (entry == null)
+                return "none";
+            return "stamp " + entry.stamp + " " + (entry.image == null ? "no image" : "image " + entry.width + "x" + entry.height);
+        }
+
         public static string SubHandler()
         {
             ISubHandler handler = MessageDispatcher.GetInstance().SubHandler;

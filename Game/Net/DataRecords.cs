@@ -1,0 +1,116 @@
+using Game.Foundation;
+
+namespace Game.Net
+{
+    // The records of the game data cache's sets, as the server sends them.
+
+    // One versioned encoded image; a record whose base id is not -1 patches the start of its
+    // base record's bytes.
+    public class ImageRecord
+    {
+        // The encoded bytes until the set is complete, then null.
+        public sbyte[] data;
+        public GameImage image;
+        public short id;
+        public short version;
+        public short baseId = -1;
+    }
+
+    // An entry of the icon and picture caches: stamp -1 while requested, else the tick count in
+    // seconds at the last use (0 when just filled).
+    public class LoadedImage
+    {
+        public GameImage image;
+        public short width;
+        public short height;
+        public int stamp;
+
+        public static LoadedImage Placeholder()
+        {
+            LoadedImage entry = new LoadedImage();
+            entry.stamp = -1;
+            return entry;
+        }
+
+        public static LoadedImage Of(GameImage image)
+        {
+            LoadedImage entry = new LoadedImage();
+            entry.image = image;
+            if (image != null)
+            {
+                entry.width = (short)image.width;
+                entry.height = (short)image.height;
+            }
+            return entry;
+        }
+    }
+
+    // A template of the template set: kind -2 plain, kind -1 a map label, 0 or more a variant of
+    // the template of that id.
+    public class DataTemplate
+    {
+        public int[] valuePair = new int[2];
+        public string name;
+        public short kind;
+        public short id;
+        public short picture;
+        public sbyte layer;
+        public sbyte byteB;
+    }
+
+    public class PlainTemplate : DataTemplate
+    {
+    }
+
+    public class MapLabel : DataTemplate
+    {
+        public sbyte byteC;
+        public sbyte byteD;
+        public short[] iconIds = new short[15];
+        public sbyte[] offsetsX = new sbyte[15];
+        public sbyte[] offsetsY = new sbyte[15];
+    }
+
+    public class VariantTemplate : DataTemplate
+    {
+        public short imageRecordId;
+    }
+
+    // A keyed record: the keyed text set fills id, title, text, value element 0, flag and
+    // number; the item tables fill id and both value elements.
+    public class KeyedEntry
+    {
+        public short id;
+        public string title;
+        public string text;
+        public int[] value = new int[2];
+        public sbyte flag;
+        public short number;
+    }
+
+    // A kind of map object; its duration in milliseconds, -1 for none.
+    public class MapObjectKind
+    {
+        public short id;
+        public string name;
+        public string text;
+        public short frameId;
+        public short value;
+        public short offsetX;
+        public short offsetY;
+        public int duration;
+        public short extra;
+        public sbyte listed;
+        public ObjectList slots = new ObjectList();
+    }
+
+    public class MapObjectPlacement
+    {
+        public bool visible;
+        public short number;
+        public short kindId;
+        public sbyte extra;
+        public int x;
+        public int y;
+    }
+}
