@@ -151,12 +151,14 @@ TEST_F(ScriptingRuntimeTest, StartUpRegistersTheModulesAndThenTheEntryPointsInTh
 
 TEST_F(ScriptingRuntimeTest, PlugInEntryPoint_RegisteredAgainReplacesTheEarlierOne)
 {
+    void* const original = MonoRuntimeAdapter::FindNativeSymbol("_checkRotation");
     MonoRuntimeAdapter::RegisterNativeSymbol("_checkRotation", reinterpret_cast<void*>(&ReplacedCheckRotation));
     EXPECT_EQ(MonoRuntimeAdapter::FindNativeSymbol("_checkRotation"), reinterpret_cast<void*>(&ReplacedCheckRotation));
-    MonoObject* rotation = InvokeTestStatic("PluginProbe", "CheckRotation", nullptr, 0);
+    MonoObject* rotation = InvokeTestStatic("PluginProbe", "CheckRotationOnceReplaced", nullptr, 0);
     ASSERT_NE(rotation, nullptr);
     EXPECT_EQ(*static_cast<int*>(mono_object_unbox(rotation)), 42);
     EXPECT_EQ(MonoRuntimeAdapter::FindNativeSymbol("_neverRegistered"), nullptr);
+    MonoRuntimeAdapter::RegisterNativeSymbol("_checkRotation", original);
 }
 
 TEST_F(ScriptingRuntimeTest, UnhandledExceptionOnASecondaryThreadEndsOnlyThatThread)

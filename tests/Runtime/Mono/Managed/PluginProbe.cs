@@ -18,6 +18,12 @@ namespace MirelTests
         [DllImport("__Internal")]
         static extern void _SMSsend(string number, string text, int mode);
 
+        // The same entry point for a method of its own: the runtime binds an entry point to a
+        // method at the method's first call, so this one is first called after the entry point
+        // has been registered again.
+        [DllImport("__Internal", EntryPoint = "_checkRotation")]
+        static extern int _checkRotationOnceReplaced();
+
         [DllImport("__Internal")]
         static extern int _neverRegistered();
 
@@ -29,6 +35,11 @@ namespace MirelTests
         public static int CheckRotation()
         {
             return _checkRotation();
+        }
+
+        public static int CheckRotationOnceReplaced()
+        {
+            return _checkRotationOnceReplaced();
         }
 
         // The agent text through the runtime's marshalling (which frees the plug-in's copy).
