@@ -50,6 +50,8 @@ namespace Game.Net
         public sbyte state;
         // 0 facing right, 2 facing left.
         public sbyte facing = DefaultFacing;
+        // Not 0 while the figure is not drawn.
+        public byte hidden;
 
         public void InitWalker()
         {

@@ -22,6 +22,37 @@ namespace Game.Screens
         // The current map's tile codes, row-major, WidthTiles to a row (80 floor, 51 walkable,
         // 90 an occupied seat); null before a map is entered.
         public static sbyte[] Tiles;
+        // The tiles the map was built with (16-bit each): which seat an occupied tile was.
+        public static short[] BaseTiles;
+        // The map's objects; the characters among them are found by id.
+        public static ObjectList Objects = new ObjectList();
+        public static GameCharacter SelectedCharacter;
+        // -1 while no map effect runs.
+        public static int EffectSlot = -1;
+
+        public static GameCharacter FindCharacterById(int id)
+        {
+            for (int i = 0; i < Objects.Count(); i++)
+            {
+                GameCharacter character = Objects.Get(i) as GameCharacter;
+                if (character != null && character.id == id)
+                    return character;
+            }
+            return null;
+        }
+
+        public static void RemoveObject(object value)
+        {
+            StandInValues.Call("World.RemoveObject", value);
+            Objects.Remove(value);
+        }
+
+        // Runs the trigger of the tile under a point; not 0 when one ran. The stand-in has none.
+        public static sbyte HandleTileTrigger(int x, int y)
+        {
+            StandInValues.Call("World.HandleTileTrigger", x, y);
+            return 0;
+        }
 
         // The tile code at a map pixel; -2 outside the map.
         public static int GetTileAt(int x, int y)
