@@ -2,28 +2,100 @@ using Game.Net;
 
 namespace Game.Foundation
 {
+    // An action code that applies at a tick of the character's action counter.
+    public class TimedAction
+    {
+        public short action;
+        public short tick;
+    }
+
     public partial class GameCharacter
     {
+        // The layer byte of the companion records.
+        public const int CompanionLayer = -1;
+
+        // Wears the entry in place of the worn item of its layer; nothing without a record or
+        // for a plain template (kind -2).
+        public void ReplaceItem(ItemEntry entry)
+        {
+            GameDataCache cache = GameDataCache.GetInstance();
+            DataTemplate record = cache.GetRecord(entry.itemId);
+            if (record == null || record.kind == -2)
+                return;
+            ItemEntry worn = cache.FindRecordC(record.layer, items);
+            if (worn != null)
+                items.Remove(worn);
+            AddItem(entry);
+        }
+
         // The worn items ascending by their templates' layer (drawn back to front); items
-        // without a template keep their places.
+        // without a template keep their places. An animated layer (a record whose 16-bit value
+        // is -1) asks for the sort to be repeated now and then.
         public void SortItemsByLayer()
         {
+            resortItems = false;
             if (items == null)
                 return;
             GameDataCache cache = GameDataCache.GetInstance();
             for (int i = 0; i < items.Count() - 1; i++)
             {
+                DataTemplate a = cache.GetRecord(((ItemEntry)items.Get(i)).itemId);
+                if (a == null)
+                    continue;
                 for (int j = i + 1; j < items.Count(); j++)
                 {
-                    DataTemplate a = cache.GetRecord(((ItemEntry)items.Get(i)).itemId);
                     DataTemplate b = cache.GetRecord(((ItemEntry)items.Get(j)).itemId);
-                    if (a == null || b == null || a.layer <= b.layer)
+                    if (b == null)
+                        continue;
+                    if (b.valuePair[1] == -1)
+                        resortItems = true;
+                    if (a.layer <= b.layer)
                         continue;
                     object held = items.Get(i);
                     items.Set(items.Get(j), i);
                     items.Set(held, j);
+                    a = b;
                 }
             }
+        }
+
+        // The worn companion records leave the item list; the last one becomes the companion.
+        public void ExtractCompanion()
+        {
+            if (items == null)
+                return;
+            GameDataCache cache = GameDataCache.GetInstance();
+            int i = 0;
+            while (i < items.Count())
+            {
+                ItemEntry entry = (ItemEntry)items.Get(i);
+                DataTemplate record = cache.GetRecord(entry.itemId);
+                if (record == null || record.layer != CompanionLayer)
+                {
+                    i++;
+                    continue;
+                }
+                items.RemoveAt(i);
+                companionId = entry.itemId;
+            }
+        }
+
+        // Dresses the character with an item: the worn entry of the item's layer takes it, or a
+        // new entry is added and the layers sorted again.
+        public void DressWith(int itemId)
+        {
+            GameDataCache cache = GameDataCache.GetInstance();
+            DataTemplate record = cache.GetRecord(itemId);
+            ItemEntry worn = record != null ? cache.FindRecordC(record.layer, items) : null;
+            if (worn != null)
+            {
+                worn.itemId = (short)itemId;
+                return;
+            }
+            ItemEntry entry = new ItemEntry();
+            entry.itemId = (short)itemId;
+            AddItem(entry);
+            SortItemsByLayer();
         }
     }
 }

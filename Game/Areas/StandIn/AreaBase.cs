@@ -13,6 +13,12 @@ namespace Game.Areas
         // While the current screen is an area and either is set, floating texts draw at scale 1.
         public static bool FullScaleA;
         public static bool FullScaleB;
+        // The card tables' mode flag: with either full-scale flag, speech bubbles keep inside the
+        // screen while an area is current.
+        public static bool CardTableMode;
+        // The one area whose speech bubbles draw at scale 1 while one of the three flags is set;
+        // null none.
+        public static AreaBase BubbleArea;
 
         // Slot 38: layout after a size change.
         public virtual void Relayout() { StandInLog.Call(GetType().Name + ".Relayout"); }

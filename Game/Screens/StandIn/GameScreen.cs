@@ -33,6 +33,12 @@ namespace Game.Screens
         public static sbyte pendingSet;
         public bool optionFlag;
 
+        // The character the player selected on the map, or null.
+        public GameCharacter selectedCharacter;
+
+        public void RequestMoveTo(int x, int y, sbyte facing) { StandInValues.Call("GameScreen.RequestMoveTo", x, y, facing); }
+        // The state sender: the local player's state change and command 57.
+        public void SendState(sbyte state) { StandInValues.Call("GameScreen.SendState", state); }
         public void SendPlayerPosition() { StandInValues.Call("GameScreen.SendPlayerPosition"); }
         public void OnEnterArea(sbyte[] mapBytes, sbyte b1, sbyte b2, sbyte b3, GameImage image, short[] numbers, ObjectList spots, ObjectList markers)
         {

@@ -25,10 +25,13 @@ namespace Game.UI
             StandInLog.Call("IconFactory " + name + " created");
         }
 
+        // When positive, the height GetHeight answers (tests of the classes that lay text out).
+        internal int heightForTests;
+
         public int GetHeight()
         {
             StandInLog.Call("IconFactory " + name + ".GetHeight");
-            return font.GetLineHeight();
+            return heightForTests > 0 ? heightForTests : font.GetLineHeight();
         }
 
         public ObjectList WrapText(string text, int width)
