@@ -316,8 +316,138 @@ void Animation::Stop()
         state->Stop();
 }
 
+AnimationState* Animation::FindStateToPlay(const std::string& name)
+{
+    AnimationState* state = GetState(name);
+    if (state == nullptr)
+        ErrorStringObject(FormatString("The animation state %s could not be played because it couldn't be found!\n"
+                                       "Please attach an animation clip with the name '%s' or call this function only for existing animations.",
+                                       name.c_str(), name.c_str()),
+                          GetInstanceID());
+    return state;
+}
+
+bool Animation::Play(const std::string& name, int playMode)
+{
+    if (AnimationState* state = FindStateToPlay(name))
+        CrossFade(*state, 0.0f, playMode == kPlayQueued ? 0 : playMode, true);
+    return true;
+}
+
+void Animation::CrossFade(const std::string& name, float fadeLength, int playMode)
+{
+    if (AnimationState* state = FindStateToPlay(name))
+        CrossFade(*state, fadeLength, playMode, true);
+}
+
+void Animation::Blend(const std::string& name, float targetWeight, float fadeLength)
+{
+    if (AnimationState* state = FindStateToPlay(name))
+        Blend(*state, targetWeight, fadeLength);
+}
+
+void Animation::Blend(AnimationState& target, float targetWeight, float fadeLength)
+{
+    if (std::find(m_States.begin(), m_States.end(), &target) == m_States.end())
+    {
+        ErrorStringObject(FormatString("The animation state %s could not be played because it is not attached to the animation component!\n"
+                                       "You have to provide an animation state that is attached to the same animation component.",
+                                       target.GetName().c_str()),
+                          GetInstanceID());
+        return;
+    }
+    target.SetEnabled(true);
+    target.SetWeightTarget(targetWeight, fadeLength, false);
+    target.SetFadeOutLength(fadeLength);
+}
+
+void Animation::StopByName(const std::string& name)
+{
+    for (AnimationState* state : m_States)
+    {
+        const bool clone = state->HasFlag(AnimationState::kIsClone);
+        if ((clone && state->GetParentName() == name) || (!clone && state->GetName() == name))
+            state->Stop();
+    }
+}
+
+void Animation::Rewind()
+{
+    for (AnimationState* state : m_States)
+        state->SetTime(0.0f);
+}
+
+void Animation::RewindByName(const std::string& name)
+{
+    for (AnimationState* state : m_States)
+    {
+        if (state->GetName() == name)
+        {
+            state->SetTime(0.0f);
+            return;
+        }
+    }
+}
+
+bool Animation::IsPlaying() const
+{
+    for (const AnimationState* state : m_States)
+        if (state->IsEnabled())
+            return true;
+    return false;
+}
+
+bool Animation::IsPlayingByName(const std::string& name) const
+{
+    for (const AnimationState* state : m_States)
+    {
+        if (!state->IsEnabled())
+            continue;
+        if (state->HasFlag(AnimationState::kIsClone) ? state->GetParentName() == name : state->GetName() == name)
+            return true;
+    }
+    return false;
+}
+
+void Animation::SyncLayer(int layer)
+{
+    m_SyncedLayers.insert(layer);
+}
+
+void Animation::SyncLayerTime(int layer)
+{
+    double weights = 0.0, speed = 0.0, time = 0.0;
+    for (const AnimationState* state : m_States)
+    {
+        if (!state->IsEnabled() || state->GetLayer() != layer)
+            continue;
+        const double w = std::max(0.0f, state->GetWeight());
+        const double length = state->GetRange().second;
+        // A clip ending at 0 has no normalised time: it takes no part (no division by zero).
+        if (!(length > 0.0))
+            continue;
+        weights += w;
+        speed += w * state->GetSpeed() / length;
+        time += w * state->GetUnwrappedTime() / length;
+    }
+    if (weights <= 1e-4)
+        return;
+    for (AnimationState* state : m_States)
+    {
+        if (!state->IsEnabled() || state->GetLayer() != layer)
+            continue;
+        const double length = state->GetRange().second;
+        if (!(length > 0.0))
+            continue;
+        state->SetEffectiveSpeed(static_cast<float>(length * speed / weights));
+        state->SetTime(static_cast<float>(length * time / weights));
+    }
+}
+
 void Animation::UpdateAnimation(double globalTime)
 {
+    for (int layer : m_SyncedLayers)
+        SyncLayerTime(layer);
     for (size_t i = 0; i < m_States.size();)
     {
         AnimationState& state = *m_States[i];

@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <climits>
+#include <set>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -102,6 +103,26 @@ public:
     // Stops every state.
     void Stop();
 
+    // By name: the state of that name, or the not-found error and nothing else. Play mode 1 of
+    // Play (queueing) waits for the queued plays; it plays at once until then.
+    bool Play(const std::string& name, int playMode);
+    void CrossFade(const std::string& name, float fadeLength, int playMode);
+    void Blend(const std::string& name, float targetWeight, float fadeLength);
+    // Target enabled and faded to targetWeight; the other states are untouched.
+    void Blend(AnimationState& target, float targetWeight, float fadeLength);
+    // Stops the clones whose parent has the name and the other states of that name.
+    void StopByName(const std::string& name);
+    void Rewind();
+    // The first state of the name back to time 0; builds no states.
+    void RewindByName(const std::string& name);
+    bool IsPlaying() const;
+    // The state of the name is enabled, or an enabled clone of it.
+    bool IsPlayingByName(const std::string& name) const;
+    // The enabled states of layer share one normalised speed and time from now on.
+    void SyncLayer(int layer);
+    // One layer's synchronisation now (weights above 1e-4 in sum, else nothing changes).
+    void SyncLayerTime(int layer);
+
     // ---- Culling -------------------------------------------------------------------------------
 
     int GetCullingType() const { return m_CullingType; }
@@ -134,6 +155,8 @@ private:
     void DeleteState(size_t index);
     AnimationState* NewState(const std::string& name, AnimationClip& clip);
     void RecomputeClipBounds();
+    // Looks the state up; logs the not-found error for a missing name.
+    AnimationState* FindStateToPlay(const std::string& name);
 
     int m_WrapMode = 0;
     bool m_PlayAutomatically = true;
@@ -147,6 +170,7 @@ private:
     std::vector<PPtr<AnimationClip>> m_Animations;
     AABB m_ClipBounds = AABB::zero;
     AABB m_UserAABB = AABB::zero;
+    std::set<int> m_SyncedLayers;
 };
 
 // Makes the class registry take Animation's registration, initialisation and clean-up: call

@@ -320,3 +320,138 @@ TEST_F(AnimationComponentTest, StoredFormRoundTrips)
     EXPECT_EQ(8u + 4u + 8u + 4u + 2u * 8u + 4u + 4u + 4u + 24u, stream.size());
     DestroyGameObjectHierarchy(other);
 }
+
+TEST_F(AnimationComponentTest, PlayAndCrossFadeSwitchOrFadeTheLayer)
+{
+    ClipHandle walk = MakeClip("walk");
+    ClipHandle run = MakeClip("run");
+    ClipHandle wave = MakeClip("wave");
+    m_Animation->AddClip(*walk, "walk");
+    m_Animation->AddClip(*run, "run");
+    m_Animation->AddClip(*wave, "wave");
+    m_Animation->GetState("wave")->SetLayer(1);
+    struct Case
+    {
+        float fade;
+        int playMode;
+        bool otherLayerStops;
+    };
+    const Case cases[] = {
+        {0.0f, 0, false}, {0.001f, 0, false}, {0.0f, Animation::kPlayStopAll, true}, {0.5f, 0, false}, {0.5f, Animation::kPlayStopAll, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.fade) + " mode " + std::to_string(c.playMode));
+        m_Animation->Stop();
+        for (const char* name : {"walk", "wave"})
+        {
+            m_Animation->GetState(name)->SetEnabled(true);
+            m_Animation->GetState(name)->SetWeight(1.0f, false);
+        }
+        m_Animation->GetState("run")->SetWeight(0.0f, false);
+        m_Animation->CrossFade("run", c.fade, c.playMode);
+        AnimationState& run = *m_Animation->GetState("run");
+        AnimationState& walk = *m_Animation->GetState("walk");
+        AnimationState& wave = *m_Animation->GetState("wave");
+        EXPECT_TRUE(run.IsEnabled());
+        EXPECT_FLOAT_EQ(c.fade, run.GetFadeOutLength());
+        if (c.fade <= 0.001f)
+        {
+            EXPECT_FLOAT_EQ(1.0f, run.GetWeight());   // at once
+            EXPECT_FALSE(walk.IsEnabled());
+            EXPECT_FLOAT_EQ(0.0f, walk.GetWeight());
+        }
+        else
+        {
+            EXPECT_TRUE(run.IsFading());
+            EXPECT_FLOAT_EQ(2.0f, run.GetFadeSpeed());
+            EXPECT_TRUE(walk.IsEnabled());
+            EXPECT_TRUE(walk.HasFlag(AnimationState::kStopWhenFaded));
+            EXPECT_FLOAT_EQ(-2.0f, walk.GetFadeSpeed());
+        }
+        EXPECT_EQ(c.otherLayerStops, !wave.IsEnabled() || wave.HasFlag(AnimationState::kStopWhenFaded));
+    }
+}
+
+TEST_F(AnimationComponentTest, ByNameFormsOfMissingOrForeignStates)
+{
+    ClipHandle walk = MakeClip("walk");
+    m_Animation->AddClip(*walk, "walk");
+    LogCapture log;
+    EXPECT_TRUE(m_Animation->Play("missing", Animation::kPlayQueued));
+    EXPECT_TRUE(m_Animation->Play("missing", 0));
+    m_Animation->CrossFade("missing", 0.3f, 0);
+    m_Animation->Blend("missing", 0.5f, 0.3f);
+    EXPECT_EQ(4u, log.CountContaining("The animation state missing could not be played because it couldn't be found!\n"
+                                      "Please attach an animation clip with the name 'missing' or call this function only for existing animations."));
+    EXPECT_FALSE(m_Animation->IsPlaying());
+
+    AnimationState foreign;
+    foreign.Init("foreign", walk.get(), 0.0, 0, false);
+    m_Animation->CrossFade(foreign, 0.0f, 0, true);
+    m_Animation->Blend(foreign, 1.0f, 0.0f);
+    EXPECT_EQ(2u, log.CountContaining("The animation state foreign could not be played because it is not attached to the animation component!"));
+    EXPECT_FALSE(foreign.IsEnabled());
+}
+
+TEST_F(AnimationComponentTest, BlendStopRewindAndIsPlaying)
+{
+    ClipHandle walk = MakeClip("walk");
+    ClipHandle run = MakeClip("run");
+    m_Animation->AddClip(*walk, "walk");
+    m_Animation->AddClip(*run, "run");
+    m_Animation->Play("walk", 0);
+    m_Animation->Blend("run", 0.5f, 0.25f);
+    EXPECT_TRUE(m_Animation->GetState("walk")->IsEnabled());   // blending leaves the others
+    EXPECT_FLOAT_EQ(2.0f, m_Animation->GetState("run")->GetFadeSpeed());
+    EXPECT_TRUE(m_Animation->IsPlayingByName("run"));
+
+    m_Animation->GetState("walk")->SetTime(0.5f);
+    m_Animation->RewindByName("walk");
+    EXPECT_FLOAT_EQ(0.0f, m_Animation->GetState("walk")->GetTime());
+    m_Animation->StopByName("walk");
+    EXPECT_FALSE(m_Animation->IsPlayingByName("walk"));
+    EXPECT_TRUE(m_Animation->IsPlaying());
+    m_Animation->Stop();
+    EXPECT_FALSE(m_Animation->IsPlaying());
+}
+
+TEST_F(AnimationComponentTest, SyncedLayersShareOneNormalisedTime)
+{
+    ClipHandle shortClip = MakeClip("short", 1.0f);
+    ClipHandle longClip = MakeClip("long", 2.0f);
+    m_Animation->AddClip(*shortClip, "short");
+    m_Animation->AddClip(*longClip, "long");
+    AnimationState& a = *m_Animation->GetState("short");
+    AnimationState& b = *m_Animation->GetState("long");
+    for (AnimationState* state : {&a, &b})
+    {
+        state->SetWrapMode(AnimationState::kWrapLoop);
+        state->SetEnabled(true);
+    }
+    // Weight 0 everywhere: nothing changes.
+    a.SetTime(0.25f);
+    m_Animation->SyncLayerTime(0);
+    EXPECT_FLOAT_EQ(0.25f, a.GetTime());
+    EXPECT_FLOAT_EQ(1.0f, a.GetEffectiveSpeed());
+
+    a.SetWeight(1.0f, false);
+    b.SetWeight(1.0f, false);
+    b.SetTime(1.5f);   // normalised 0.75 against 0.25
+    m_Animation->SyncLayerTime(0);
+    EXPECT_FLOAT_EQ(0.5f, a.GetTime());
+    EXPECT_FLOAT_EQ(1.0f, b.GetTime());
+    EXPECT_FLOAT_EQ(0.75f, a.GetEffectiveSpeed());   // (1/1 + 1/2) / 2 per unit length
+    EXPECT_FLOAT_EQ(1.5f, b.GetEffectiveSpeed());
+
+    // A clip ending at 0 takes no part and leaves the others' sums finite.
+    ClipHandle point = MakeClip("point", 0.0f);
+    m_Animation->AddClip(*point, "point");
+    AnimationState& c = *m_Animation->GetState("point");
+    c.SetEnabled(true);
+    c.SetWeight(1.0f, false);
+    m_Animation->SyncLayerTime(0);
+    EXPECT_FLOAT_EQ(0.5f, m_Animation->GetState("short")->GetTime());
+    EXPECT_FLOAT_EQ(0.75f, m_Animation->GetState("short")->GetEffectiveSpeed());
+    EXPECT_FLOAT_EQ(1.0f, c.GetEffectiveSpeed());
+}
