@@ -126,6 +126,11 @@ size_t AnimationClip::GetRuntimeMemorySize() const
     return sizeof(AnimationClip);
 }
 
+void AnimationClip::ForgetCachedRange()
+{
+    m_CachedRange = kRangeNotComputed;
+}
+
 void AnimationClip::ClipWasModified()
 {
     NotifyUsers(kOnDidModifyMotion);

@@ -177,16 +177,17 @@ public:
     const FloatCurves& GetFloatCurves() const { return m_FloatCurves; }
     const Events& GetEvents() const { return m_Events; }
     // For building clips directly (the data builder, CopyClipRange, tests); none of these
-    // announce the change.
+    // announce the change, each forgets the cached range (the caller may change keys or events).
     QuaternionCurves& GetRotationCurvesForEditing()
     {
         ForgetReadCompressedCurves();
+        ForgetCachedRange();
         return m_RotationCurves;
     }
-    Vector3Curves& GetPositionCurvesForEditing() { return m_PositionCurves; }
-    Vector3Curves& GetScaleCurvesForEditing() { return m_ScaleCurves; }
-    FloatCurves& GetFloatCurvesForEditing() { return m_FloatCurves; }
-    Events& GetEventsForEditing() { return m_Events; }
+    Vector3Curves& GetPositionCurvesForEditing() { ForgetCachedRange(); return m_PositionCurves; }
+    Vector3Curves& GetScaleCurvesForEditing() { ForgetCachedRange(); return m_ScaleCurves; }
+    FloatCurves& GetFloatCurvesForEditing() { ForgetCachedRange(); return m_FloatCurves; }
+    Events& GetEventsForEditing() { ForgetCachedRange(); return m_Events; }
 
     PlayingStates& GetPlayingStates() { return m_PlayingStates; }
 
@@ -210,6 +211,7 @@ private:
     // Users told, range cache reset, hook called.
     void ClipWasModified();
     void ForgetReadCompressedCurves();
+    void ForgetCachedRange();
     template<class TransferFunction>
     void TransferRotationCurves(TransferFunction& transfer);
     template<class TransferFunction>

@@ -139,8 +139,6 @@ namespace
         const char* newName;
     };
     constexpr PendingFieldRename kPendingFieldRenames[] = {
-        {ClassID(Animation), "Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics"},
-        {ClassID(Animation), "Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible"},
         {ClassID(PhysicsManager), "PhysicsManager", "m_BounceTreshold", "m_BounceThreshold"},
         {ClassID(MonoBehaviour), "GUISkin", "customStyles", "m_CustomStyles"},
     };

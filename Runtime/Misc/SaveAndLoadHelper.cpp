@@ -1,6 +1,7 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -72,6 +73,8 @@ bool InitializeEngine()
     GetMemoryManager().ThreadInitialize(MemoryManager::kMainThreadTempSize);
     ThreadIdentity::RecordMainThread();
 
+    // Classes above the scene model hand their registration to the registry first.
+    InstallAnimationClassRegistration();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     GetMessageHandler().Initialize();

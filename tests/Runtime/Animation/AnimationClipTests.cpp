@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -229,6 +231,30 @@ TEST_F(AnimationClipTest, RangeCoversKeysAndEvents)
     const AnimationCurve empty;
     clip->SetCurve("", ClassID(Light), PPtr<CurveScript>(), "m_Range", &empty);
     EXPECT_EQ(std::make_pair(1.0f, 4.0f), clip->GetRange());
+}
+
+// Records appended through the editing accessors (the data builder's and CopyClipRange's path)
+// count in the next range, even when the range was read before.
+TEST_F(AnimationClipTest, RangeFollowsRecordsAppendedForEditing)
+{
+    const AnimationCurve curve = FloatCurveOf({{0.0f, 0.0f}, {2.0f, 1.0f}});
+    const std::function<void(AnimationClip&)> appends[] = {
+        [&](AnimationClip& clip) { AnimationClip::FloatCurve record; record.attribute = "m_Intensity"; record.classID = ClassID(Light); record.curve = curve; clip.GetFloatCurvesForEditing().push_back(record); },
+        [&](AnimationClip& clip) { clip.GetEventsForEditing().push_back(EventAt(2.0f, "late")); },
+        [&](AnimationClip& clip) { ClipHandle source = NewClip("source");
+                                   source->SetCurve("", ClassID(Light), PPtr<CurveScript>(), "m_Intensity", &curve);
+                                   CopyClipRange(*source, clip, 0.0f, 2.0f, false); },
+    };
+    for (size_t i = 0; i < std::size(appends); ++i)
+    {
+        SCOPED_TRACE(i);
+        ClipHandle clip = NewClip("clip");
+        const AnimationCurve early = FloatCurveOf({{0.0f, 0.0f}, {0.5f, 1.0f}});
+        clip->SetCurve("", ClassID(Light), PPtr<CurveScript>(), "m_Range", &early);
+        EXPECT_EQ(std::make_pair(0.0f, 0.5f), clip->GetRange());
+        appends[i](*clip);
+        EXPECT_EQ(std::make_pair(0.0f, 2.0f), clip->GetRange());
+    }
 }
 
 TEST_F(AnimationClipTest, AddEventGoesBeforeEventsAtTheSameTime)

@@ -1,0 +1,604 @@
+#include "Runtime/Animation/Animation.h"
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Serialize/FieldRenameRegistry.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
+#include "Runtime/Serialize/SerializeTraitsPPtr.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/StringFunctions.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace
+{
+    // Meta flag of the clip references: not shown for editing.
+    constexpr uint32_t kHideInEditor = 2048;
+
+    double CurrentTime()
+    {
+        const TimeManager* time = GetTimeManagerPtr();
+        return time != nullptr ? time->GetCurTime() : 0.0;
+    }
+
+    AnimationClip* Resolve(const PPtr<AnimationClip>& clip)
+    {
+        return clip.Get();
+    }
+
+    bool HasName(AnimationClip* clip, const std::string& name)
+    {
+        return clip != nullptr && name == clip->GetName();
+    }
+}
+
+Animation::ManagerList& Animation::GetFrameList()
+{
+    static ManagerList list;
+    return list;
+}
+
+Animation::ManagerList& Animation::GetFixedList()
+{
+    static ManagerList list;
+    return list;
+}
+
+Animation::Animation(MemLabelId label, ObjectCreationMode mode)
+    : Behaviour(label, mode)
+{
+    m_ManagerLink.owner = this;
+}
+
+Animation::~Animation()
+{
+    ReleaseStates();
+    m_ManagerLink.RemoveFromList();
+}
+
+// ---- Stored form --------------------------------------------------------------------------------
+
+template<class TransferFunction>
+void Animation::Transfer(TransferFunction& transfer)
+{
+    Behaviour::Transfer(transfer);
+    transfer.SetVersion(3);
+    transfer.Transfer(m_Animation, "m_Animation", kHideInEditor);
+    transfer.Transfer(m_Animations, "m_Animations", kHideInEditor);
+    transfer.Transfer(m_WrapMode, "m_WrapMode");
+    transfer.Transfer(m_PlayAutomatically, "m_PlayAutomatically", kHideInEditor);
+    transfer.Transfer(m_AnimatePhysics, "m_AnimatePhysics");
+    transfer.Align();
+    transfer.Transfer(m_CullingType, "m_CullingType");
+    transfer.Transfer(m_UserAABB, "m_UserAABB");
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(Animation)
+
+// ---- Clips and states ---------------------------------------------------------------------------
+
+bool Animation::IsLegacyClip(AnimationClip* clip) const
+{
+    if (clip == nullptr)
+        return false;
+    if (clip->GetAnimationType() != AnimationClip::kLegacyClip)
+    {
+        WarningStringObject(FormatString("The AnimationClip '%s' used by the Animation component '%s' must be marked as Legacy.", clip->GetName(), GetName()),
+                            clip->GetInstanceID());
+        return false;
+    }
+    return true;
+}
+
+void Animation::SetClip(AnimationClip* clip)
+{
+    m_Animation = PPtr<AnimationClip>(clip);
+}
+
+AnimationClip* Animation::GetClip() const
+{
+    return Resolve(m_Animation);
+}
+
+AnimationState* Animation::NewState(const std::string& name, AnimationClip& clip)
+{
+    AnimationState* state = new AnimationState();
+    state->Init(name, &clip, CurrentTime(), clip.GetWrapMode() != 0 ? clip.GetWrapMode() : m_WrapMode, false);
+    m_States.push_back(state);
+    return state;
+}
+
+void Animation::DeleteState(size_t index)
+{
+    delete m_States[index];
+    m_States.erase(m_States.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void Animation::ReleaseStates()
+{
+    for (AnimationState* state : m_States)
+        delete state;
+    m_States.clear();
+}
+
+void Animation::AddClip(AnimationClip& source, const std::string& name, int firstFrame, int lastFrame, bool addLoopFrame)
+{
+    if (!IsLegacyClip(&source))
+        return;
+    AnimationClip* clip = &source;
+    const bool ranged = addLoopFrame || firstFrame != INT_MIN || lastFrame != INT_MAX;
+    if (ranged || name != source.GetName())
+    {
+        clip = static_cast<AnimationClip*>(CreateObjectOfClass(ClassID(AnimationClip), 0, source.GetMemoryLabel(), kCreateObjectDefault));
+        CopySerializedData(source, *clip);
+        clip->SetName(name.c_str());
+        if (ranged)
+        {
+            const float rate = source.GetSampleRate();
+            CopyClipRange(source, *clip, static_cast<float>(firstFrame) / rate, static_cast<float>(lastFrame) / rate, addLoopFrame);
+        }
+    }
+
+    bool replaced = false;
+    for (PPtr<AnimationClip>& entry : m_Animations)
+    {
+        if (HasName(Resolve(entry), name))
+        {
+            entry = PPtr<AnimationClip>(clip);
+            replaced = true;
+            break;
+        }
+    }
+    if (!replaced)
+        m_Animations.push_back(PPtr<AnimationClip>(clip));
+
+    if (!m_States.empty())
+    {
+        m_DirtyFlags |= kDirtyBindings;
+        for (size_t i = 0; i < m_States.size(); ++i)
+        {
+            if (m_States[i]->GetName() == name)
+            {
+                DeleteState(i);
+                break;
+            }
+        }
+        NewState(name, *clip);
+    }
+    if (m_CullingType == kCullingBasedOnClipBounds)
+        RecomputeClipBounds();
+}
+
+bool Animation::RemoveClip(AnimationClip& clip)
+{
+    bool removed = false;
+    for (size_t i = m_Animations.size(); i-- > 0;)
+    {
+        if (Resolve(m_Animations[i]) == &clip)
+        {
+            m_Animations.erase(m_Animations.begin() + static_cast<std::ptrdiff_t>(i));
+            removed = true;
+        }
+    }
+    if (!removed)
+        return false;
+    for (size_t i = m_States.size(); i-- > 0;)
+        if (m_States[i]->GetClip() == &clip)
+            DeleteState(i);
+    if (m_CullingType == kCullingBasedOnClipBounds)
+        RecomputeClipBounds();
+    m_DirtyFlags |= kDirtyBindings;
+    return true;
+}
+
+void Animation::RemoveClipByName(const std::string& name)
+{
+    bool removed = false;
+    for (size_t i = m_Animations.size(); i-- > 0;)
+    {
+        if (HasName(Resolve(m_Animations[i]), name))
+        {
+            m_Animations.erase(m_Animations.begin() + static_cast<std::ptrdiff_t>(i));
+            removed = true;
+        }
+    }
+    if (!removed)
+        return;
+    for (size_t i = m_States.size(); i-- > 0;)
+        if (m_States[i]->GetName() == name)
+            DeleteState(i);
+    if (m_CullingType == kCullingBasedOnClipBounds)
+        RecomputeClipBounds();
+    m_DirtyFlags |= kDirtyBindings;
+}
+
+void Animation::BuildAnimationStates()
+{
+    if (!m_States.empty() || m_Animations.empty())
+        return;
+    ReleaseStates();
+    m_States.reserve(m_Animations.size());
+    for (const PPtr<AnimationClip>& entry : m_Animations)
+    {
+        AnimationClip* clip = Resolve(entry);
+        if (!IsLegacyClip(clip))
+            continue;
+        NewState(clip->GetName(), *clip);
+    }
+    m_DirtyFlags |= kDirtyBindings;
+    AddToManager();
+}
+
+AnimationState* Animation::GetState(const std::string& name)
+{
+    BuildAnimationStates();
+    for (AnimationState* state : m_States)
+        if (state->GetName() == name)
+            return state;
+    return nullptr;
+}
+
+AnimationState* Animation::GetStateForClip(AnimationClip* clip)
+{
+    BuildAnimationStates();
+    for (AnimationState* state : m_States)
+        if (state->GetClip() == clip)
+            return state;
+    return nullptr;
+}
+
+void Animation::SetWrapMode(int mode)
+{
+    m_WrapMode = mode;
+    for (AnimationState* state : m_States)
+        state->SetWrapMode(mode);
+}
+
+// ---- Playing ------------------------------------------------------------------------------------
+
+bool Animation::PlayDefault(int playMode)
+{
+    AnimationClip* clip = GetClip();
+    if (clip == nullptr)
+        return false;
+    AnimationState* state = GetStateForClip(clip);
+    if (state == nullptr)
+    {
+        MIREL_LOG_ENTRY("Default clip could not be found in attached animations list.", kLogModeInfo, GetInstanceID());
+        return false;
+    }
+    CrossFade(*state, 0.0f, playMode == kPlayQueued ? 0 : playMode, true);
+    return true;
+}
+
+void Animation::CrossFade(AnimationState& target, float fadeLength, int playMode, bool /*dropQueued*/)
+{
+    bool found = false;
+    for (AnimationState* state : m_States)
+    {
+        if (playMode != kPlayStopAll && state->GetLayer() != target.GetLayer())
+            continue;
+        if (state == &target)
+        {
+            found = true;
+            state->SetEnabled(true);
+            if (fadeLength > 0.001f)
+                state->SetWeightTarget(1.0f, fadeLength, false);
+            else
+                state->SetWeight(1.0f, false);
+            state->SetFadeOutLength(fadeLength);
+        }
+        else if (fadeLength > 0.001f)
+            state->SetWeightTarget(0.0f, fadeLength, true);
+        else
+        {
+            state->Stop();
+            state->SetWeight(0.0f, false);
+        }
+    }
+    if (!found)
+        ErrorStringObject(FormatString("The animation state %s could not be played because it is not attached to the animation component!\n"
+                                       "You have to provide an animation state that is attached to the same animation component.",
+                                       target.GetName().c_str()),
+                          GetInstanceID());
+}
+
+void Animation::Stop()
+{
+    for (AnimationState* state : m_States)
+        state->Stop();
+}
+
+AnimationState* Animation::FindStateToPlay(const std::string& name)
+{
+    AnimationState* state = GetState(name);
+    if (state == nullptr)
+        ErrorStringObject(FormatString("The animation state %s could not be played because it couldn't be found!\n"
+                                       "Please attach an animation clip with the name '%s' or call this function only for existing animations.",
+                                       name.c_str(), name.c_str()),
+                          GetInstanceID());
+    return state;
+}
+
+bool Animation::Play(const std::string& name, int playMode)
+{
+    if (AnimationState* state = FindStateToPlay(name))
+        CrossFade(*state, 0.0f, playMode == kPlayQueued ? 0 : playMode, true);
+    return true;
+}
+
+void Animation::CrossFade(const std::string& name, float fadeLength, int playMode)
+{
+    if (AnimationState* state = FindStateToPlay(name))
+        CrossFade(*state, fadeLength, playMode, true);
+}
+
+void Animation::Blend(const std::string& name, float targetWeight, float fadeLength)
+{
+    if (AnimationState* state = FindStateToPlay(name))
+        Blend(*state, targetWeight, fadeLength);
+}
+
+void Animation::Blend(AnimationState& target, float targetWeight, float fadeLength)
+{
+    if (std::find(m_States.begin(), m_States.end(), &target) == m_States.end())
+    {
+        ErrorStringObject(FormatString("The animation state %s could not be played because it is not attached to the animation component!\n"
+                                       "You have to provide an animation state that is attached to the same animation component.",
+                                       target.GetName().c_str()),
+                          GetInstanceID());
+        return;
+    }
+    target.SetEnabled(true);
+    target.SetWeightTarget(targetWeight, fadeLength, false);
+    target.SetFadeOutLength(fadeLength);
+}
+
+void Animation::StopByName(const std::string& name)
+{
+    for (AnimationState* state : m_States)
+    {
+        const bool clone = state->HasFlag(AnimationState::kIsClone);
+        if ((clone && state->GetParentName() == name) || (!clone && state->GetName() == name))
+            state->Stop();
+    }
+}
+
+void Animation::Rewind()
+{
+    for (AnimationState* state : m_States)
+        state->SetTime(0.0f);
+}
+
+void Animation::RewindByName(const std::string& name)
+{
+    for (AnimationState* state : m_States)
+    {
+        if (state->GetName() == name)
+        {
+            state->SetTime(0.0f);
+            return;
+        }
+    }
+}
+
+bool Animation::IsPlaying() const
+{
+    for (const AnimationState* state : m_States)
+        if (state->IsEnabled())
+            return true;
+    return false;
+}
+
+bool Animation::IsPlayingByName(const std::string& name) const
+{
+    for (const AnimationState* state : m_States)
+    {
+        if (!state->IsEnabled())
+            continue;
+        if (state->HasFlag(AnimationState::kIsClone) ? state->GetParentName() == name : state->GetName() == name)
+            return true;
+    }
+    return false;
+}
+
+void Animation::SyncLayer(int layer)
+{
+    m_SyncedLayers.insert(layer);
+}
+
+void Animation::SyncLayerTime(int layer)
+{
+    double weights = 0.0, speed = 0.0, time = 0.0;
+    for (const AnimationState* state : m_States)
+    {
+        if (!state->IsEnabled() || state->GetLayer() != layer)
+            continue;
+        const double w = std::max(0.0f, state->GetWeight());
+        const double length = state->GetRange().second;
+        // A clip ending at 0 has no normalised time: it takes no part (no division by zero).
+        if (!(length > 0.0))
+            continue;
+        weights += w;
+        speed += w * state->GetSpeed() / length;
+        time += w * state->GetUnwrappedTime() / length;
+    }
+    if (weights <= 1e-4)
+        return;
+    for (AnimationState* state : m_States)
+    {
+        if (!state->IsEnabled() || state->GetLayer() != layer)
+            continue;
+        const double length = state->GetRange().second;
+        if (!(length > 0.0))
+            continue;
+        state->SetEffectiveSpeed(static_cast<float>(length * speed / weights));
+        state->SetTime(static_cast<float>(length * time / weights));
+    }
+}
+
+void Animation::UpdateAnimation(double globalTime)
+{
+    for (int layer : m_SyncedLayers)
+        SyncLayerTime(layer);
+    for (size_t i = 0; i < m_States.size();)
+    {
+        AnimationState& state = *m_States[i];
+        if (state.IsEnabled())
+            state.UpdateTime(globalTime, this);
+        m_DirtyFlags |= static_cast<uint32_t>(state.TakeOwnerDirty());
+        if (state.HasFlag(AnimationState::kDeleteWhenStopped) && !state.IsEnabled())
+        {
+            DeleteState(i);
+            m_DirtyFlags |= kDirtySortStates;
+            continue;
+        }
+        ++i;
+    }
+}
+
+// ---- Managers and culling -----------------------------------------------------------------------
+
+void Animation::AddToManager()
+{
+    m_ManagerLink.RemoveFromList();
+    GameObject* gameObject = GetGameObjectPtr();
+    const bool active = gameObject != nullptr && gameObject->IsActive();
+    if (IsWorldRunning())
+    {
+        if (!GetEnabled() || !(m_Visible || m_CullingType == kCullingAlwaysAnimate) || !active || m_States.empty())
+            return;
+    }
+    else if (!active)
+        return;
+    (m_AnimatePhysics ? GetFixedList() : GetFrameList()).push_back(m_ManagerLink);
+}
+
+void Animation::RemoveFromManager()
+{
+    m_ManagerLink.RemoveFromList();
+}
+
+void Animation::SetAnimatePhysics(bool animatePhysics)
+{
+    m_AnimatePhysics = animatePhysics;
+    if (m_ManagerLink.IsInList())
+    {
+        m_ManagerLink.RemoveFromList();
+        (m_AnimatePhysics ? GetFixedList() : GetFrameList()).push_back(m_ManagerLink);
+    }
+}
+
+void Animation::SetVisible(bool visible)
+{
+    m_Visible = visible;
+    if (!IsWorldRunning())
+        return;
+    const bool wasListed = m_ManagerLink.IsInList();
+    AddToManager();
+    if (!wasListed && m_ManagerLink.IsInList())
+        UpdateAnimation(CurrentTime());
+}
+
+void Animation::SetCullingType(int type)
+{
+    if (type == m_CullingType)
+        return;
+    if (m_CullingType == kCullingAlwaysAnimate)
+        RemoveFromManager();
+    m_CullingType = type;
+    if (type == kCullingAlwaysAnimate && !m_ManagerLink.IsInList())
+        AddToManager();
+    else if (type == kCullingBasedOnClipBounds)
+        RecomputeClipBounds();
+}
+
+void Animation::SetLocalBounds(const AABB& bounds)
+{
+    m_UserAABB = bounds;
+    SetCullingType(kCullingBasedOnUserBounds);
+}
+
+void Animation::RecomputeClipBounds()
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    Vector3f low(inf, inf, inf), high(-inf, -inf, -inf);
+    bool any = false;
+    for (const PPtr<AnimationClip>& entry : m_Animations)
+    {
+        AnimationClip* clip = Resolve(entry);
+        if (clip == nullptr)
+            continue;
+        const AABB& bounds = clip->GetBounds();
+        const Vector3f a = bounds.GetCenter() - bounds.GetExtent(), b = bounds.GetCenter() + bounds.GetExtent();
+        low = Vector3f(std::min(low.x, a.x), std::min(low.y, a.y), std::min(low.z, a.z));
+        high = Vector3f(std::max(high.x, b.x), std::max(high.y, b.y), std::max(high.z, b.z));
+        any = true;
+    }
+    m_ClipBounds = any ? AABB((low + high) * 0.5f, (high - low) * 0.5f) : AABB::zero;
+}
+
+AABB Animation::GetCullingBounds()
+{
+    const AABB& local = m_CullingType == kCullingBasedOnUserBounds ? m_UserAABB
+                        : m_CullingType == kCullingBasedOnClipBounds ? m_ClipBounds
+                                                                     : AABB::zero;
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    if (transform == nullptr)
+        return local;
+    AABB world;
+    TransformAABB(local, transform->GetLocalToWorldMatrix(), world);
+    return world;
+}
+
+// ---- Lifecycle ----------------------------------------------------------------------------------
+
+void Animation::AfterLoad(AfterLoadMode mode)
+{
+    Behaviour::AfterLoad(mode);
+    if (m_CullingType == kCullingBasedOnClipBounds)
+        RecomputeClipBounds();
+    GameObject* gameObject = GetGameObjectPtr();
+    const bool wakes = (mode & (kAfterLoadFromDisk | kAfterLoadCopySerializedData | kAfterLoadActivation)) != 0;
+    if (m_PlayAutomatically && wakes && gameObject != nullptr && gameObject->IsActive() && IsWorldRunning())
+        PlayDefault(kPlayStopAll);
+}
+
+void Animation::Deactivate(DeactivateOperation operation)
+{
+    Behaviour::Deactivate(operation);
+    if (static_cast<int>(operation) != 1)
+        Stop();
+}
+
+void Animation::RegisterClass()
+{
+    if (Object::GetClassInfo(ClassID(Behaviour)) == nullptr)
+        Behaviour::RegisterClass();
+    Object::RegisterClassInfo(kClassID, ClassID(Behaviour), "Animation", sizeof(Animation), &ProduceObject<Animation>, false);
+}
+
+void Animation::InitializeClass()
+{
+    AnimationClip::SetDidModifyClipCallback(&AnimationState::OnClipDidModify);
+    RegisterFieldRename("Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics");
+    RegisterFieldRename("Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible");
+}
+
+void Animation::CleanupClass()
+{
+    AnimationClip::SetDidModifyClipCallback(nullptr);
+}
+
+void InstallAnimationClassRegistration()
+{
+    InstallClassRegistration(ClassID(Animation), &Animation::RegisterClass, &Animation::InitializeClass, nullptr, &Animation::CleanupClass);
+}

@@ -1,0 +1,178 @@
+#pragma once
+// Animation: the legacy animation component. It owns a list of clips, builds one AnimationState
+// per clip on first use and plays, cross-fades and stops them; the animation manager advances it
+// once per frame (or fixed step with animate physics) while it is in one of the manager's lists.
+// Culling can keep it out of the lists while nothing of it is seen. Main thread only.
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/AABB.h"
+#include "Runtime/Utilities/LinkedList.h"
+
+#include <climits>
+#include <set>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class AnimationClip;
+class AnimationState;
+
+class Animation : public Behaviour
+{
+public:
+    static constexpr int kClassID = ClassID(Animation);
+
+    enum CullingType
+    {
+        kCullingAlwaysAnimate = 0,
+        kCullingBasedOnRenderers = 1,
+        kCullingBasedOnClipBounds = 2,
+        kCullingBasedOnUserBounds = 3,
+    };
+    // Play mode: the operation acts on every layer (other values: the target's layer only).
+    static constexpr int kPlayStopAll = 4;
+    // Given to PlayDefault: queue behind the others.
+    static constexpr int kPlayQueued = 1;
+    enum DirtyFlags { kDirtyBindings = 1, kDirtySortStates = 2 };
+
+    // Membership in one of the manager's two lists; element owner is the component.
+    struct ManagerLink : ListElement
+    {
+        Animation* owner = nullptr;
+    };
+    typedef List<ManagerLink> ManagerList;
+    // The manager's lists: components advanced every frame, and those advanced every fixed step.
+    static ManagerList& GetFrameList();
+    static ManagerList& GetFixedList();
+
+    Animation(MemLabelId label, ObjectCreationMode mode);
+    ~Animation() override;
+    int GetClassID() const override { return kClassID; }
+
+    // Behaviour's step; culling set up again; plays the default clip (stop all) when play
+    // automatically is set, the load came from disk, a copy or an activation, the game object
+    // is active and the world runs.
+    void AfterLoad(AfterLoadMode mode) override;
+    // Every operation but a plain deactivation stops all states.
+    void Deactivate(DeactivateOperation operation) override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    // The Behaviour fields, "m_Animation", "m_Animations", "m_WrapMode", "m_PlayAutomatically",
+    // "m_AnimatePhysics", aligned, "m_CullingType", "m_UserAABB"; version 3.
+    DECLARE_OBJECT_SERIALIZE()
+
+    // ---- Clips and states ----------------------------------------------------------------------
+
+    void SetClip(AnimationClip* clip);
+    AnimationClip* GetClip() const;
+    int GetClipCount() const { return static_cast<int>(m_Animations.size()); }
+    const std::vector<PPtr<AnimationClip>>& GetClips() const { return m_Animations; }
+    void SetClips(const std::vector<PPtr<AnimationClip>>& clips) { m_Animations = clips; }
+    // Adds clip under name: the clip itself with its own name and the whole range, else a new
+    // copy carrying the name (and, for a frame range or the loop frame, the source's curves cut
+    // to first..last frame). An entry of the same name is replaced; an existing state of that
+    // name rebuilt. Non-legacy clips are refused with a warning.
+    void AddClip(AnimationClip& clip, const std::string& name, int firstFrame = INT_MIN, int lastFrame = INT_MAX, bool addLoopFrame = false);
+    // Removes every entry of clip and the states built from it; false when it was not listed.
+    bool RemoveClip(AnimationClip& clip);
+    // Removes every entry whose clip has the name, and the states of that name.
+    void RemoveClipByName(const std::string& name);
+    // Builds the states from the clip list when there are none yet.
+    void BuildAnimationStates();
+    AnimationState* GetState(const std::string& name);
+    AnimationState* GetStateForClip(AnimationClip* clip);
+    int GetStateCount() { BuildAnimationStates(); return static_cast<int>(m_States.size()); }
+    AnimationState* GetStateAt(int index) { BuildAnimationStates(); return m_States[index]; }
+
+    void SetWrapMode(int mode);
+    int GetWrapMode() const { return m_WrapMode; }
+    bool GetPlayAutomatically() const { return m_PlayAutomatically; }
+    void SetPlayAutomatically(bool play) { m_PlayAutomatically = play; }
+    bool GetAnimatePhysics() const { return m_AnimatePhysics; }
+    // Moves a listed component to the end of the other list.
+    void SetAnimatePhysics(bool animatePhysics);
+
+    // ---- Playing -------------------------------------------------------------------------------
+
+    // Plays the state of the default clip with the play mode; false (logged) without one.
+    bool PlayDefault(int playMode);
+    // Cross-fade of a state: target up to weight 1 over fadeLength, the others of its layer (of
+    // every layer for play mode 4) down and stopped. Not-attached targets log an error.
+    void CrossFade(AnimationState& target, float fadeLength, int playMode, bool dropQueued);
+    // Stops every state.
+    void Stop();
+
+    // By name: the state of that name, or the not-found error and nothing else. Play mode 1 of
+    // Play (queueing) waits for the queued plays; it plays at once until then.
+    bool Play(const std::string& name, int playMode);
+    void CrossFade(const std::string& name, float fadeLength, int playMode);
+    void Blend(const std::string& name, float targetWeight, float fadeLength);
+    // Target enabled and faded to targetWeight; the other states are untouched.
+    void Blend(AnimationState& target, float targetWeight, float fadeLength);
+    // Stops the clones whose parent has the name and the other states of that name.
+    void StopByName(const std::string& name);
+    void Rewind();
+    // The first state of the name back to time 0; builds no states.
+    void RewindByName(const std::string& name);
+    bool IsPlaying() const;
+    // The state of the name is enabled, or an enabled clone of it.
+    bool IsPlayingByName(const std::string& name) const;
+    // The enabled states of layer share one normalised speed and time from now on.
+    void SyncLayer(int layer);
+    // One layer's synchronisation now (weights above 1e-4 in sum, else nothing changes).
+    void SyncLayerTime(int layer);
+
+    // ---- Culling -------------------------------------------------------------------------------
+
+    int GetCullingType() const { return m_CullingType; }
+    void SetCullingType(int type);
+    const AABB& GetUserAABB() const { return m_UserAABB; }
+    // Stores the user bounds and sets culling type 3.
+    void SetLocalBounds(const AABB& bounds);
+    const AABB& GetClipBounds() const { return m_ClipBounds; }
+    // The bounds of the culling type (user bounds, clip bounds, else the zero box) in world space.
+    AABB GetCullingBounds();
+    // Visibility from culling; while the world runs the component joins or leaves the manager.
+    void SetVisible(bool visible);
+    bool IsVisible() const { return m_Visible; }
+    bool IsInManagerList() const { return m_ManagerLink.IsInList(); }
+    uint32_t GetDirtyFlags() const { return m_DirtyFlags; }
+
+    // Advances every enabled state to globalTime (s), drops the queued clones marked for
+    // deletion, and gives the states' dirty bits to the component.
+    void UpdateAnimation(double globalTime);
+
+    static void RegisterClass();
+    // The clip-change hook of the states and the two old field names.
+    static void InitializeClass();
+    static void CleanupClass();
+
+private:
+    // Null clips and non-legacy clips (warned) are refused.
+    bool IsLegacyClip(AnimationClip* clip) const;
+    void ReleaseStates();
+    void DeleteState(size_t index);
+    AnimationState* NewState(const std::string& name, AnimationClip& clip);
+    void RecomputeClipBounds();
+    // Looks the state up; logs the not-found error for a missing name.
+    AnimationState* FindStateToPlay(const std::string& name);
+
+    int m_WrapMode = 0;
+    bool m_PlayAutomatically = true;
+    bool m_AnimatePhysics = false;
+    bool m_Visible = false;
+    int m_CullingType = kCullingAlwaysAnimate;
+    std::vector<AnimationState*> m_States;
+    uint32_t m_DirtyFlags = 0;
+    ManagerLink m_ManagerLink;
+    PPtr<AnimationClip> m_Animation;
+    std::vector<PPtr<AnimationClip>> m_Animations;
+    AABB m_ClipBounds = AABB::zero;
+    AABB m_UserAABB = AABB::zero;
+    std::set<int> m_SyncedLayers;
+};
+
+// Makes the class registry take Animation's registration, initialisation and clean-up: call
+// before the engine registers its classes.
+void InstallAnimationClassRegistration();

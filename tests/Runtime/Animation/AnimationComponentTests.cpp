@@ -1,0 +1,457 @@
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/FieldRenameRegistry.h"
+#include "tests/Runtime/Animation/AnimationClipTestSupport.h"
+#include "tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace ClipTest;
+
+namespace
+{
+    class AnimationComponentTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            InitializeEngineClassesOnce();
+            if (GetTimeManagerPtr() == nullptr)
+                SetGameManager(kTimeManagerSlot, static_cast<TimeManager*>(CreateObjectOfClass(ClassID(TimeManager), 0, kMemBaseObject, kCreateObjectDefault)));
+            GetTimeManager().SetTime(0.0);
+            m_Object = &CreateGameObject("Animated", "Transform", "Animation", nullptr);
+            m_Animation = m_Object->QueryComponent<Animation>();
+        }
+        void TearDown() override
+        {
+            DestroyGameObjectHierarchy(*m_Object);
+        }
+
+        // A legacy clip over [0, 1] with one float curve.
+        static ClipHandle MakeClip(const char* name, float length = 1.0f)
+        {
+            ClipHandle clip = NewClip(name);
+            clip->SetAnimationType(AnimationClip::kLegacyClip);
+            const AnimationCurve curve = FloatCurveOf({{0.0f, 0.0f}, {length, 1.0f}});
+            clip->SetCurve("", ClassID(Transform), PPtr<CurveScript>(), "m_LocalPosition.x", &curve);
+            return clip;
+        }
+
+        static bool IsListed(Animation& animation, Animation::ManagerList& list)
+        {
+            for (Animation::ManagerLink& link : list)
+                if (link.owner == &animation)
+                    return true;
+            return false;
+        }
+
+        GameObject* m_Object = nullptr;
+        Animation* m_Animation = nullptr;
+    };
+}
+
+TEST_F(AnimationComponentTest, ClassRowAndTheOldFieldNames)
+{
+    const ClassInfo* info = Object::GetClassInfo(ClassID(Animation));
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ("Animation", info->name);
+    EXPECT_EQ(sizeof(Animation), info->size);
+    ASSERT_NE(nullptr, info->base);
+    EXPECT_EQ(ClassID(Behaviour), info->base->classID);
+    ASSERT_NE(nullptr, m_Animation);
+    EXPECT_EQ(111, m_Animation->GetClassID());
+    EXPECT_TRUE(m_Animation->GetPlayAutomatically());
+    // The row is no longer one whose code is missing: its factory makes the component.
+    Object* made = CreateObjectOfClass(ClassID(Animation), 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(ClassID(Animation), made->GetClassID());
+    DeleteObjectWithLabel(made);
+    EXPECT_EQ(Animation::kCullingAlwaysAnimate, m_Animation->GetCullingType());
+
+    const std::pair<const char*, const char*> renames[] = {
+        {"m_PlayFixedFrameRate", "m_AnimatePhysics"},
+        {"m_AnimateIfVisible", "m_AnimateOnlyIfVisible"},
+    };
+    for (const auto& [oldName, newName] : renames)
+    {
+        SCOPED_TRACE(newName);
+        const OldFieldNameSet* names = FindOldFieldNames("Animation", newName);
+        ASSERT_NE(nullptr, names);
+        EXPECT_EQ(1u, names->size());
+        EXPECT_EQ(1u, names->count(oldName));
+    }
+}
+
+TEST_F(AnimationComponentTest, AddClipTakesTheClipItselfOrACopy)
+{
+    ClipHandle source = MakeClip("walk", 2.0f);
+    source->SetSampleRate(10.0f);
+    struct Case
+    {
+        const char* name;
+        int firstFrame, lastFrame;
+        bool loopFrame;
+        bool expectCopy;
+        size_t expectPositionCurves;   // the source's, then the cut ones
+    };
+    const Case cases[] = {
+        {"walk", INT_MIN, INT_MAX, false, false, 1},
+        {"run", INT_MIN, INT_MAX, false, true, 1},
+        {"walk", 5, 15, false, true, 2},
+        {"walk", INT_MIN, INT_MAX, true, true, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.firstFrame));
+        GameObject& object = CreateGameObject("Other", "Transform", "Animation", nullptr);
+        Animation& animation = *object.QueryComponent<Animation>();
+        animation.AddClip(*source, c.name, c.firstFrame, c.lastFrame, c.loopFrame);
+        ASSERT_EQ(1, animation.GetClipCount());
+        AnimationClip* added = animation.GetClips()[0].Get();
+        ASSERT_NE(nullptr, added);
+        EXPECT_EQ(c.expectCopy, added != source.get());
+        EXPECT_STREQ(c.name, added->GetName());
+        ASSERT_EQ(c.expectPositionCurves, added->GetPositionCurves().size());
+        if (c.firstFrame == 5)
+        {
+            const auto& cut = added->GetPositionCurves()[1].curve;
+            EXPECT_FLOAT_EQ(0.0f, cut.GetKey(0).time);   // moved to begin at 0
+            AnimationClip::Vector3Curve whole = source->GetPositionCurves()[0];
+            EXPECT_FLOAT_EQ(whole.curve.EvaluateClamped(0.5f).x, cut.GetKey(0).value.x);   // the source at frame 5
+            EXPECT_NE(whole.curve.GetKey(0).value.x, cut.GetKey(0).value.x);
+            // The range is the whole copy's: it still covers the source curve.
+            EXPECT_EQ(std::make_pair(0.0f, 2.0f), added->GetRange());
+        }
+        AnimationState* state = animation.GetState(c.name);
+        ASSERT_NE(nullptr, state);
+        EXPECT_EQ(added, state->GetClip());
+        DestroyGameObjectHierarchy(object);
+        if (added != source.get())
+            DeleteObjectWithLabel(added);
+    }
+}
+
+TEST_F(AnimationComponentTest, AddingUnderAnExistingNameReplacesTheEntryAndRebuildsItsState)
+{
+    ClipHandle first = MakeClip("idle");
+    ClipHandle second = MakeClip("other", 3.0f);
+    m_Animation->AddClip(*first, "idle");
+    AnimationState* old = m_Animation->GetState("idle");
+    ASSERT_NE(nullptr, old);
+    m_Animation->AddClip(*second, "idle");
+    ASSERT_EQ(1, m_Animation->GetClipCount());
+    AnimationClip* copy = m_Animation->GetClips()[0].Get();
+    ASSERT_NE(nullptr, copy);
+    EXPECT_NE(first.get(), copy);
+    ASSERT_EQ(1, m_Animation->GetStateCount());
+    AnimationState* rebuilt = m_Animation->GetState("idle");
+    ASSERT_NE(nullptr, rebuilt);
+    EXPECT_EQ(copy, rebuilt->GetClip());
+    EXPECT_FLOAT_EQ(3.0f, rebuilt->GetLength());
+    EXPECT_NE(0u, m_Animation->GetDirtyFlags() & Animation::kDirtyBindings);
+    DestroyGameObjectHierarchy(*m_Object);
+    m_Object = &CreateGameObject("Animated", "Transform", nullptr);
+    DeleteObjectWithLabel(copy);
+}
+
+TEST_F(AnimationComponentTest, RemoveClipDropsItsEntriesAndStatesOnly)
+{
+    ClipHandle walk = MakeClip("walk");
+    ClipHandle run = MakeClip("run");
+    ClipHandle absent = MakeClip("absent");
+    m_Animation->AddClip(*walk, "walk");
+    m_Animation->AddClip(*run, "run");
+    ASSERT_EQ(2, m_Animation->GetStateCount());
+
+    EXPECT_FALSE(m_Animation->RemoveClip(*absent));
+    EXPECT_EQ(2, m_Animation->GetClipCount());
+    EXPECT_EQ(2, m_Animation->GetStateCount());
+
+    EXPECT_TRUE(m_Animation->RemoveClip(*walk));
+    EXPECT_EQ(1, m_Animation->GetClipCount());
+    EXPECT_EQ(nullptr, m_Animation->GetState("walk"));
+    EXPECT_NE(nullptr, m_Animation->GetState("run"));
+
+    m_Animation->RemoveClipByName("run");
+    EXPECT_EQ(0, m_Animation->GetClipCount());
+    EXPECT_EQ(0, m_Animation->GetStateCount());
+}
+
+TEST_F(AnimationComponentTest, NonLegacyAndUnresolvableClipsMakeNoState)
+{
+    ClipHandle legacy = MakeClip("legacy");
+    ClipHandle generic = MakeClip("generic");
+    generic->SetAnimationType(2);
+    LogCapture log;
+    m_Animation->AddClip(*generic, "generic");
+    EXPECT_EQ(0, m_Animation->GetClipCount());
+    EXPECT_EQ(1u, log.CountContaining("The AnimationClip 'generic' used by the Animation component 'Animated' must be marked as Legacy."));
+
+    // Stored lists may name such clips, and clips gone since: both are skipped.
+    m_Animation->SetClips({PPtr<AnimationClip>(generic.get()), PPtr<AnimationClip>(), PPtr<AnimationClip>(legacy.get())});
+    ASSERT_EQ(1, m_Animation->GetStateCount());
+    EXPECT_EQ("legacy", m_Animation->GetStateAt(0)->GetName());
+    EXPECT_EQ(2u, log.CountContaining("must be marked as Legacy"));
+}
+
+TEST_F(AnimationComponentTest, ManagerListsTakeComponentsWithStatesOnly)
+{
+    // No clips: the component never joins a list.
+    m_Animation->AddToManager();
+    EXPECT_FALSE(m_Animation->IsInManagerList());
+    m_Animation->BuildAnimationStates();
+    EXPECT_FALSE(m_Animation->IsInManagerList());
+
+    ClipHandle clip = MakeClip("walk");
+    m_Animation->SetClips({PPtr<AnimationClip>(clip.get())});
+    m_Animation->BuildAnimationStates();
+    EXPECT_TRUE(IsListed(*m_Animation, Animation::GetFrameList()));
+
+    // Toggling animate physics moves it to the end of the other list.
+    GameObject& other = CreateGameObject("Other", "Transform", "Animation", nullptr);
+    Animation& second = *other.QueryComponent<Animation>();
+    second.SetClips({PPtr<AnimationClip>(clip.get())});
+    second.SetAnimatePhysics(true);
+    second.BuildAnimationStates();
+    ASSERT_TRUE(IsListed(second, Animation::GetFixedList()));
+    m_Animation->SetAnimatePhysics(true);
+    EXPECT_FALSE(IsListed(*m_Animation, Animation::GetFrameList()));
+    EXPECT_EQ(m_Animation, Animation::GetFixedList().back().owner);
+
+    m_Animation->SetEnabled(false);
+    EXPECT_FALSE(m_Animation->IsInManagerList());
+    DestroyGameObjectHierarchy(other);
+}
+
+TEST_F(AnimationComponentTest, AnInvisibleCulledComponentLeavesAndCatchesUpOnBecomingVisible)
+{
+    ClipHandle clip = MakeClip("walk");
+    clip->SetWrapMode(AnimationState::kWrapLoop);
+    m_Animation->AddClip(*clip, "walk");
+    m_Animation->SetClip(clip.get());
+    ASSERT_TRUE(m_Animation->PlayDefault(Animation::kPlayStopAll));
+    EXPECT_TRUE(m_Animation->IsInManagerList());
+
+    m_Animation->SetLocalBounds(AABB(Vector3f(1, 2, 3), Vector3f(1, 1, 1)));
+    EXPECT_EQ(Animation::kCullingBasedOnUserBounds, m_Animation->GetCullingType());
+    EXPECT_FALSE(m_Animation->IsInManagerList());
+    const AABB world = m_Animation->GetCullingBounds();
+    EXPECT_EQ(Vector3f(1, 2, 3), world.GetCenter());
+
+    GetTimeManager().SetTime(0.25);
+    m_Animation->SetVisible(false);
+    EXPECT_FALSE(m_Animation->IsInManagerList());
+    EXPECT_FLOAT_EQ(0.0f, m_Animation->GetState("walk")->GetTime());
+    m_Animation->SetVisible(true);
+    EXPECT_TRUE(m_Animation->IsInManagerList());
+    EXPECT_FLOAT_EQ(static_cast<float>(GetTimeManager().GetCurTime()), m_Animation->GetState("walk")->GetTime());   // caught up in the call
+}
+
+TEST_F(AnimationComponentTest, ClipBoundsAreTheUnionOfTheClips)
+{
+    ClipHandle a = MakeClip("a");
+    ClipHandle b = MakeClip("b");
+    a->SetBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    b->SetBounds(AABB(Vector3f(4, 0, 0), Vector3f(1, 2, 1)));
+    m_Animation->AddClip(*a, "a");
+    m_Animation->SetCullingType(Animation::kCullingBasedOnClipBounds);
+    EXPECT_EQ(Vector3f(1, 1, 1), m_Animation->GetClipBounds().GetExtent());
+    m_Animation->AddClip(*b, "b");
+    EXPECT_EQ(Vector3f(2, 0, 0), m_Animation->GetClipBounds().GetCenter());
+    EXPECT_EQ(Vector3f(3, 2, 1), m_Animation->GetClipBounds().GetExtent());
+    m_Animation->RemoveClip(*a);
+    m_Animation->RemoveClip(*b);
+    EXPECT_EQ(Vector3f(0, 0, 0), m_Animation->GetClipBounds().GetExtent());
+}
+
+TEST_F(AnimationComponentTest, PlayDefaultWithoutItsStateLogs)
+{
+    ClipHandle listed = MakeClip("listed");
+    ClipHandle unlisted = MakeClip("unlisted");
+    EXPECT_FALSE(m_Animation->PlayDefault(0));   // no default clip: silent
+    m_Animation->AddClip(*listed, "listed");
+    m_Animation->SetClip(unlisted.get());
+    LogCapture log;
+    EXPECT_FALSE(m_Animation->PlayDefault(0));
+    EXPECT_EQ(1u, log.CountContaining("Default clip could not be found in attached animations list."));
+    m_Animation->SetClip(listed.get());
+    EXPECT_TRUE(m_Animation->PlayDefault(0));
+    EXPECT_TRUE(m_Animation->GetState("listed")->IsEnabled());
+    EXPECT_FLOAT_EQ(1.0f, m_Animation->GetState("listed")->GetWeight());
+}
+
+TEST_F(AnimationComponentTest, StoredFormRoundTrips)
+{
+    ClipHandle walk = MakeClip("walk");
+    ClipHandle run = MakeClip("run");
+    m_Animation->SetClip(run.get());
+    m_Animation->SetClips({PPtr<AnimationClip>(walk.get()), PPtr<AnimationClip>(run.get())});
+    m_Animation->SetWrapMode(2);
+    m_Animation->SetPlayAutomatically(false);
+    m_Animation->SetAnimatePhysics(true);
+    m_Animation->SetLocalBounds(AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6)));
+
+    dynamic_array<uint8_t> stream;
+    WriteObjectToVector(*m_Animation, stream, 0);
+    GameObject& other = CreateGameObject("Other", "Transform", "Animation", nullptr);
+    Animation& read = *other.QueryComponent<Animation>();
+    ReadObjectFromVector(read, stream, 0);
+    EXPECT_EQ(run.get(), read.GetClip());
+    ASSERT_EQ(2, read.GetClipCount());
+    EXPECT_EQ(walk->GetInstanceID(), read.GetClips()[0].GetInstanceID());
+    EXPECT_EQ(run->GetInstanceID(), read.GetClips()[1].GetInstanceID());
+    EXPECT_EQ(2, read.GetWrapMode());
+    EXPECT_FALSE(read.GetPlayAutomatically());
+    EXPECT_TRUE(read.GetAnimatePhysics());
+    EXPECT_EQ(Animation::kCullingBasedOnUserBounds, read.GetCullingType());
+    EXPECT_EQ(Vector3f(1, 2, 3), read.GetUserAABB().GetCenter());
+    EXPECT_EQ(Vector3f(4, 5, 6), read.GetUserAABB().GetExtent());
+
+    // Component and Behaviour parts (game object reference, 1 byte aligned), the default clip,
+    // the count and two references, wrap mode, two flags aligned, culling type, six floats.
+    EXPECT_EQ(8u + 4u + 8u + 4u + 2u * 8u + 4u + 4u + 4u + 24u, stream.size());
+    DestroyGameObjectHierarchy(other);
+}
+
+TEST_F(AnimationComponentTest, PlayAndCrossFadeSwitchOrFadeTheLayer)
+{
+    ClipHandle walk = MakeClip("walk");
+    ClipHandle run = MakeClip("run");
+    ClipHandle wave = MakeClip("wave");
+    m_Animation->AddClip(*walk, "walk");
+    m_Animation->AddClip(*run, "run");
+    m_Animation->AddClip(*wave, "wave");
+    m_Animation->GetState("wave")->SetLayer(1);
+    struct Case
+    {
+        float fade;
+        int playMode;
+        bool otherLayerStops;
+    };
+    const Case cases[] = {
+        {0.0f, 0, false}, {0.001f, 0, false}, {0.0f, Animation::kPlayStopAll, true}, {0.5f, 0, false}, {0.5f, Animation::kPlayStopAll, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.fade) + " mode " + std::to_string(c.playMode));
+        m_Animation->Stop();
+        for (const char* name : {"walk", "wave"})
+        {
+            m_Animation->GetState(name)->SetEnabled(true);
+            m_Animation->GetState(name)->SetWeight(1.0f, false);
+        }
+        m_Animation->GetState("run")->SetWeight(0.0f, false);
+        m_Animation->CrossFade("run", c.fade, c.playMode);
+        AnimationState& run = *m_Animation->GetState("run");
+        AnimationState& walk = *m_Animation->GetState("walk");
+        AnimationState& wave = *m_Animation->GetState("wave");
+        EXPECT_TRUE(run.IsEnabled());
+        EXPECT_FLOAT_EQ(c.fade, run.GetFadeOutLength());
+        if (c.fade <= 0.001f)
+        {
+            EXPECT_FLOAT_EQ(1.0f, run.GetWeight());   // at once
+            EXPECT_FALSE(walk.IsEnabled());
+            EXPECT_FLOAT_EQ(0.0f, walk.GetWeight());
+        }
+        else
+        {
+            EXPECT_TRUE(run.IsFading());
+            EXPECT_FLOAT_EQ(2.0f, run.GetFadeSpeed());
+            EXPECT_TRUE(walk.IsEnabled());
+            EXPECT_TRUE(walk.HasFlag(AnimationState::kStopWhenFaded));
+            EXPECT_FLOAT_EQ(-2.0f, walk.GetFadeSpeed());
+        }
+        EXPECT_EQ(c.otherLayerStops, !wave.IsEnabled() || wave.HasFlag(AnimationState::kStopWhenFaded));
+    }
+}
+
+TEST_F(AnimationComponentTest, ByNameFormsOfMissingOrForeignStates)
+{
+    ClipHandle walk = MakeClip("walk");
+    m_Animation->AddClip(*walk, "walk");
+    LogCapture log;
+    EXPECT_TRUE(m_Animation->Play("missing", Animation::kPlayQueued));
+    EXPECT_TRUE(m_Animation->Play("missing", 0));
+    m_Animation->CrossFade("missing", 0.3f, 0);
+    m_Animation->Blend("missing", 0.5f, 0.3f);
+    EXPECT_EQ(4u, log.CountContaining("The animation state missing could not be played because it couldn't be found!\n"
+                                      "Please attach an animation clip with the name 'missing' or call this function only for existing animations."));
+    EXPECT_FALSE(m_Animation->IsPlaying());
+
+    AnimationState foreign;
+    foreign.Init("foreign", walk.get(), 0.0, 0, false);
+    m_Animation->CrossFade(foreign, 0.0f, 0, true);
+    m_Animation->Blend(foreign, 1.0f, 0.0f);
+    EXPECT_EQ(2u, log.CountContaining("The animation state foreign could not be played because it is not attached to the animation component!"));
+    EXPECT_FALSE(foreign.IsEnabled());
+}
+
+TEST_F(AnimationComponentTest, BlendStopRewindAndIsPlaying)
+{
+    ClipHandle walk = MakeClip("walk");
+    ClipHandle run = MakeClip("run");
+    m_Animation->AddClip(*walk, "walk");
+    m_Animation->AddClip(*run, "run");
+    m_Animation->Play("walk", 0);
+    m_Animation->Blend("run", 0.5f, 0.25f);
+    EXPECT_TRUE(m_Animation->GetState("walk")->IsEnabled());   // blending leaves the others
+    EXPECT_FLOAT_EQ(2.0f, m_Animation->GetState("run")->GetFadeSpeed());
+    EXPECT_TRUE(m_Animation->IsPlayingByName("run"));
+
+    m_Animation->GetState("walk")->SetTime(0.5f);
+    m_Animation->RewindByName("walk");
+    EXPECT_FLOAT_EQ(0.0f, m_Animation->GetState("walk")->GetTime());
+    m_Animation->StopByName("walk");
+    EXPECT_FALSE(m_Animation->IsPlayingByName("walk"));
+    EXPECT_TRUE(m_Animation->IsPlaying());
+    m_Animation->Stop();
+    EXPECT_FALSE(m_Animation->IsPlaying());
+}
+
+TEST_F(AnimationComponentTest, SyncedLayersShareOneNormalisedTime)
+{
+    ClipHandle shortClip = MakeClip("short", 1.0f);
+    ClipHandle longClip = MakeClip("long", 2.0f);
+    m_Animation->AddClip(*shortClip, "short");
+    m_Animation->AddClip(*longClip, "long");
+    AnimationState& a = *m_Animation->GetState("short");
+    AnimationState& b = *m_Animation->GetState("long");
+    for (AnimationState* state : {&a, &b})
+    {
+        state->SetWrapMode(AnimationState::kWrapLoop);
+        state->SetEnabled(true);
+    }
+    // Weight 0 everywhere: nothing changes.
+    a.SetTime(0.25f);
+    m_Animation->SyncLayerTime(0);
+    EXPECT_FLOAT_EQ(0.25f, a.GetTime());
+    EXPECT_FLOAT_EQ(1.0f, a.GetEffectiveSpeed());
+
+    a.SetWeight(1.0f, false);
+    b.SetWeight(1.0f, false);
+    b.SetTime(1.5f);   // normalised 0.75 against 0.25
+    m_Animation->SyncLayerTime(0);
+    EXPECT_FLOAT_EQ(0.5f, a.GetTime());
+    EXPECT_FLOAT_EQ(1.0f, b.GetTime());
+    EXPECT_FLOAT_EQ(0.75f, a.GetEffectiveSpeed());   // (1/1 + 1/2) / 2 per unit length
+    EXPECT_FLOAT_EQ(1.5f, b.GetEffectiveSpeed());
+
+    // A clip ending at 0 takes no part and leaves the others' sums finite.
+    ClipHandle point = MakeClip("point", 0.0f);
+    m_Animation->AddClip(*point, "point");
+    AnimationState& c = *m_Animation->GetState("point");
+    c.SetEnabled(true);
+    c.SetWeight(1.0f, false);
+    m_Animation->SyncLayerTime(0);
+    EXPECT_FLOAT_EQ(0.5f, m_Animation->GetState("short")->GetTime());
+    EXPECT_FLOAT_EQ(0.75f, m_Animation->GetState("short")->GetEffectiveSpeed());
+    EXPECT_FLOAT_EQ(1.0f, c.GetEffectiveSpeed());
+}
