@@ -8,9 +8,8 @@
 //   lookup, then Graphics.DrawTexture) against 1,000 direct Graphics.DrawTexture calls of 16
 //   ready 1x1 textures; goal: at most 1.2x the CPU time.
 // Prints the ratios.
-#include "bench/GameProbeBench.h"
+#include "bench/GameProbeEngine.h"
 #include "bench/RatioReporter.h"
-#include "tests/Runtime/ExportGenerated/PlayerEnginePbuffer.h"
 
 #include <cstdio>
 #include <string>
@@ -25,18 +24,9 @@ MonoMethod* g_DirectDraws = nullptr;
 
 bool Start()
 {
-    EnsureGameTestRuntime();
-    const ::testing::AssertionResult started = StartPlayerEngineOnPbuffer<256, 256>();
-    if (!started)
-    {
-        std::fprintf(stderr, "%s\n", started.message());
+    if (!StartGameProbeEngine())
         return false;
-    }
-    MonoMethod* prepare = nullptr;
-    if (!FindGameProbeMethods("FoundationBenchProbe", {{"Prepare", &prepare}, {"WrapByTable", &g_WrapByTable}, {"WrapByMeasure", &g_WrapByMeasure},
-                                                       {"FillRects", &g_FillRects}, {"DirectDraws", &g_DirectDraws}}))
-        return false;
-    const int count = InvokeGameProbeInt(prepare);
+    const int count = PrepareGameProbe("FoundationBenchProbe", {{"WrapByTable", &g_WrapByTable}, {"WrapByMeasure", &g_WrapByMeasure}, {"FillRects", &g_FillRects}, {"DirectDraws", &g_DirectDraws}});
     if (count <= 0)
     {
         std::fprintf(stderr, "the probe's wrap is not the font's, or the font measures nothing\n");

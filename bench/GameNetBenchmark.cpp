@@ -26,26 +26,17 @@ MonoMethod* g_IconPlain = nullptr;
 
 bool Start()
 {
-    MonoMethod* prepare = nullptr;
-    if (!FindGameProbeMethods("StreamBenchProbe", {{"Prepare", &prepare}, {"StreamsRoundTrip", &g_Streams}, {"BinaryRoundTrip", &g_Binary}}))
-        return false;
-    if (InvokeGameProbeInt(prepare) != 1)
+    if (PrepareGameProbe("StreamBenchProbe", {{"StreamsRoundTrip", &g_Streams}, {"BinaryRoundTrip", &g_Binary}}) != 1)
     {
         std::fprintf(stderr, "the two writers give different bytes, or the two readers different values\n");
         return false;
     }
-    MonoMethod* prepareFrames = nullptr;
-    if (!FindGameProbeMethods("TransportBenchProbe", {{"Prepare", &prepareFrames}, {"Scrambled", &g_FramesScrambled}, {"Plain", &g_FramesPlain}}))
-        return false;
-    if (InvokeGameProbeInt(prepareFrames) != 1)
+    if (PrepareGameProbe("TransportBenchProbe", {{"Scrambled", &g_FramesScrambled}, {"Plain", &g_FramesPlain}}) != 1)
     {
         std::fprintf(stderr, "the transport's frames read back differently from the plain copy\n");
         return false;
     }
-    MonoMethod* prepareIcons = nullptr;
-    if (!FindGameProbeMethods("IconCacheBenchProbe", {{"Prepare", &prepareIcons}, {"CacheFrame", &g_IconCache}, {"PlainFrame", &g_IconPlain}}))
-        return false;
-    if (InvokeGameProbeInt(prepareIcons) != 1)
+    if (PrepareGameProbe("IconCacheBenchProbe", {{"CacheFrame", &g_IconCache}, {"PlainFrame", &g_IconPlain}}) != 1)
     {
         std::fprintf(stderr, "the icon cache and the plain dictionary find different entries\n");
         return false;

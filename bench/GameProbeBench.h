@@ -53,3 +53,13 @@ inline void RunGameProbe(benchmark::State& state, MonoMethod* method, int64_t it
         InvokeGameProbe(method);
     state.SetItemsProcessed(state.iterations() * items);
 }
+
+// Finds GameTests.<probe>'s methods (see FindGameProbeMethods) and its "Prepare", runs it and
+// answers what it answered; -1 when a method is missing or Prepare raised.
+inline int32_t PrepareGameProbe(const char* probe, std::initializer_list<std::pair<const char*, MonoMethod**>> methods)
+{
+    MonoMethod* prepare = nullptr;
+    if (!FindGameProbeMethods(probe, {{"Prepare", &prepare}}) || !FindGameProbeMethods(probe, methods))
+        return -1;
+    return InvokeGameProbeInt(prepare);
+}

@@ -4,9 +4,8 @@
 // constructing AssetCache over a 2 MB pack (the resource loaded, its index read, the block
 // copied and unscrambled) against a bare XOR pass plus copy over the same bytes; goal: at most 2x.
 // Prints the ratio.
-#include "bench/GameProbeBench.h"
+#include "bench/GameProbeEngine.h"
 #include "bench/RatioReporter.h"
-#include "tests/Runtime/ExportGenerated/PlayerEnginePbuffer.h"
 
 #include <cstdio>
 #include <string>
@@ -19,17 +18,9 @@ int g_PackBytes = 0;
 
 bool Start()
 {
-    EnsureGameTestRuntime();
-    const ::testing::AssertionResult started = StartPlayerEngineOnPbuffer<256, 256>();
-    if (!started)
-    {
-        std::fprintf(stderr, "%s\n", started.message());
+    if (!StartGameProbeEngine())
         return false;
-    }
-    MonoMethod* prepare = nullptr;
-    if (!FindGameProbeMethods("PackBenchProbe", {{"Prepare", &prepare}, {"Construct", &g_Construct}, {"XorAndCopy", &g_XorAndCopy}}))
-        return false;
-    g_PackBytes = InvokeGameProbeInt(prepare);
+    g_PackBytes = PrepareGameProbe("PackBenchProbe", {{"Construct", &g_Construct}, {"XorAndCopy", &g_XorAndCopy}});
     if (g_PackBytes <= 0)
     {
         std::fprintf(stderr, "the large test pack did not read whole\n");

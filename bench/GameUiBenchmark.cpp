@@ -5,11 +5,10 @@
 // surface calls, recorded once; and one frame of the strip menu with 30 items (touch, scroll and
 // paint; GameTests.MenuBenchProbe) against replaying that paint's surface and text calls; goal:
 // at most 1.1x each. Prints the ratios.
-#include "bench/GameProbeBench.h"
+#include "bench/GameProbeEngine.h"
 #include "bench/RatioReporter.h"
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIState.h"
-#include "tests/Runtime/ExportGenerated/PlayerEnginePbuffer.h"
 
 #include <cstdio>
 #include <string>
@@ -25,18 +24,9 @@ int g_MenuCalls = 0;
 
 bool Start()
 {
-    EnsureGameTestRuntime();
-    const ::testing::AssertionResult started = StartPlayerEngineOnPbuffer<256, 256>();
-    if (!started)
-    {
-        std::fprintf(stderr, "%s\n", started.message());
+    if (!StartGameProbeEngine())
         return false;
-    }
-    MonoMethod* prepare = nullptr;
-    if (!FindGameProbeMethods("PainterBenchProbe",
-                              {{"Prepare", &prepare}, {"ThroughPainter", &g_ThroughPainter}, {"Replayed", &g_Replayed}}))
-        return false;
-    g_Calls = InvokeGameProbeInt(prepare);
+    g_Calls = PrepareGameProbe("PainterBenchProbe", {{"ThroughPainter", &g_ThroughPainter}, {"Replayed", &g_Replayed}});
     if (g_Calls <= 0)
     {
         std::fprintf(stderr, "the painter or its pictures could not be made\n");
@@ -48,10 +38,7 @@ bool Start()
     static BehaviourGUIState list;
     GetGUIState().BeginOnGUI(list);
     GUIClip::BeginOnGUI(GetGUIState());
-    MonoMethod* prepareMenu = nullptr;
-    if (!FindGameProbeMethods("MenuBenchProbe", {{"Prepare", &prepareMenu}, {"ThroughMenu", &g_MenuFrame}, {"Replayed", &g_MenuReplayed}}))
-        return false;
-    g_MenuCalls = InvokeGameProbeInt(prepareMenu);
+    g_MenuCalls = PrepareGameProbe("MenuBenchProbe", {{"ThroughMenu", &g_MenuFrame}, {"Replayed", &g_MenuReplayed}});
     if (g_MenuCalls <= 0)
     {
         std::fprintf(stderr, "the strip menu could not be made\n");
