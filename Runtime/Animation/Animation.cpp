@@ -37,6 +37,16 @@ namespace
     {
         return clip != nullptr && name == clip->GetName();
     }
+
+    Animation::SampleFunction* s_SampleFunction = nullptr;
+
+    // The weight a state that stopped in this update is applied with at its stop time.
+    constexpr float kStoppedStateWeight = 0.0001001f;
+}
+
+void Animation::SetSampleFunction(SampleFunction* function)
+{
+    s_SampleFunction = function;
 }
 
 Animation::ManagerList& Animation::GetFrameList()
@@ -117,12 +127,15 @@ AnimationState* Animation::NewState(const std::string& name, AnimationClip& clip
 
 void Animation::DeleteState(size_t index)
 {
-    delete m_States[index];
+    AnimationState* state = m_States[index];
+    m_Queue.erase(std::remove_if(m_Queue.begin(), m_Queue.end(), [state](const QueuedPlay& play) { return play.clone == state; }), m_Queue.end());
+    delete state;
     m_States.erase(m_States.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void Animation::ReleaseStates()
 {
+    m_Queue.clear();
     for (AnimationState* state : m_States)
         delete state;
     m_States.clear();
@@ -274,11 +287,77 @@ bool Animation::PlayDefault(int playMode)
         MIREL_LOG_ENTRY("Default clip could not be found in attached animations list.", kLogModeInfo, GetInstanceID());
         return false;
     }
-    CrossFade(*state, 0.0f, playMode == kPlayQueued ? 0 : playMode, true);
+    Play(*state, playMode);
     return true;
 }
 
-void Animation::CrossFade(AnimationState& target, float fadeLength, int playMode, bool /*dropQueued*/)
+void Animation::Play(AnimationState& state, int playMode)
+{
+    if (playMode == kPlayQueued)
+        QueueCrossFade(state, 0.0f, 0, 0);
+    else
+        CrossFade(state, 0.0f, playMode, true);
+}
+
+bool Animation::OwnsState(const AnimationState& state) const
+{
+    return std::find(m_States.begin(), m_States.end(), &state) != m_States.end();
+}
+
+void Animation::LogNotAttached(const AnimationState& state) const
+{
+    ErrorStringObject(FormatString("The animation state %s could not be played because it is not attached to the animation component!\n"
+                                   "You have to provide an animation state that is attached to the same animation component.",
+                                   state.GetName().c_str()),
+                      GetInstanceID());
+}
+
+void Animation::DropQueued(int layer)
+{
+    for (size_t i = 0; i < m_Queue.size();)
+    {
+        AnimationState& clone = *m_Queue[i].clone;
+        if (layer != -1 && clone.GetLayer() != layer)
+        {
+            ++i;
+            continue;
+        }
+        clone.Stop();
+        clone.SetFlag(AnimationState::kQueued | AnimationState::kDeleteWhenStopped, true);
+        m_Queue.erase(m_Queue.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+AnimationState* Animation::QueueCrossFade(AnimationState& source, float fadeLength, int queueMode, int playMode)
+{
+    if (!OwnsState(source))
+    {
+        LogNotAttached(source);
+        return nullptr;
+    }
+    AnimationState* clone = new AnimationState();
+    clone->Init(source.GetName() + " - Queued Clone", source.GetClip(), CurrentTime(), source.GetWrapMode(), true);
+    clone->SetName(source.GetName() + " - Queued Clone");
+    clone->SetParentName(source.GetName());
+    clone->SetLayer(source.GetLayer());
+    clone->ShareCurvesOf(source);
+    clone->SetFlag(AnimationState::kQueued, true);
+    m_States.push_back(clone);
+    m_DirtyFlags |= kDirtySortStates;
+    if (queueMode != 0)
+        CrossFade(*clone, fadeLength, playMode, true);
+    else
+        m_Queue.push_back(QueuedPlay{playMode, 0, fadeLength, clone});
+    return clone;
+}
+
+AnimationState* Animation::QueueCrossFadeByName(const std::string& name, float fadeLength, int queueMode, int playMode)
+{
+    AnimationState* state = FindStateToPlay(name);
+    return state != nullptr ? QueueCrossFade(*state, fadeLength, queueMode, playMode) : nullptr;
+}
+
+void Animation::CrossFade(AnimationState& target, float fadeLength, int playMode, bool dropQueued)
 {
     bool found = false;
     for (AnimationState* state : m_States)
@@ -303,17 +382,21 @@ void Animation::CrossFade(AnimationState& target, float fadeLength, int playMode
             state->SetWeight(0.0f, false);
         }
     }
+    if (dropQueued)
+        DropQueued(playMode == kPlayStopAll ? -1 : target.GetLayer());
     if (!found)
-        ErrorStringObject(FormatString("The animation state %s could not be played because it is not attached to the animation component!\n"
-                                       "You have to provide an animation state that is attached to the same animation component.",
-                                       target.GetName().c_str()),
-                          GetInstanceID());
+        LogNotAttached(target);
 }
 
 void Animation::Stop()
 {
     for (AnimationState* state : m_States)
         state->Stop();
+    // The dropped clones never played and nothing refers to them any more: they go at the next
+    // update instead of staying in the state list.
+    for (QueuedPlay& play : m_Queue)
+        play.clone->SetFlag(AnimationState::kDeleteWhenStopped, true);
+    m_Queue.clear();
 }
 
 AnimationState* Animation::FindStateToPlay(const std::string& name)
@@ -329,8 +412,10 @@ AnimationState* Animation::FindStateToPlay(const std::string& name)
 
 bool Animation::Play(const std::string& name, int playMode)
 {
-    if (AnimationState* state = FindStateToPlay(name))
-        CrossFade(*state, 0.0f, playMode == kPlayQueued ? 0 : playMode, true);
+    if (playMode == kPlayQueued)
+        QueueCrossFadeByName(name, 0.0f, 0, 0);
+    else if (AnimationState* state = FindStateToPlay(name))
+        CrossFade(*state, 0.0f, playMode, true);
     return true;
 }
 
@@ -348,12 +433,9 @@ void Animation::Blend(const std::string& name, float targetWeight, float fadeLen
 
 void Animation::Blend(AnimationState& target, float targetWeight, float fadeLength)
 {
-    if (std::find(m_States.begin(), m_States.end(), &target) == m_States.end())
+    if (!OwnsState(target))
     {
-        ErrorStringObject(FormatString("The animation state %s could not be played because it is not attached to the animation component!\n"
-                                       "You have to provide an animation state that is attached to the same animation component.",
-                                       target.GetName().c_str()),
-                          GetInstanceID());
+        LogNotAttached(target);
         return;
     }
     target.SetEnabled(true);
@@ -368,6 +450,18 @@ void Animation::StopByName(const std::string& name)
         const bool clone = state->HasFlag(AnimationState::kIsClone);
         if ((clone && state->GetParentName() == name) || (!clone && state->GetName() == name))
             state->Stop();
+    }
+    for (size_t i = 0; i < m_Queue.size();)
+    {
+        AnimationState& clone = *m_Queue[i].clone;
+        if (clone.GetParentName() != name)
+        {
+            ++i;
+            continue;
+        }
+        // As in Stop: the dropped clone goes at the next update.
+        clone.SetFlag(AnimationState::kDeleteWhenStopped, true);
+        m_Queue.erase(m_Queue.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }
 
@@ -444,15 +538,87 @@ void Animation::SyncLayerTime(int layer)
     }
 }
 
+void Animation::RemainingTimes(int layer, float& overAll, float& overLayer) const
+{
+    overAll = 0.0f;
+    overLayer = 0.0f;
+    for (const AnimationState* state : m_States)
+    {
+        if (!state->IsEnabled())
+            continue;
+        const int wrap = state->GetWrapMode();
+        const float remaining = wrap == AnimationState::kWrapDefault || wrap == AnimationState::kWrapOnce
+                                    ? static_cast<float>(state->GetRange().second - state->GetUnwrappedTime())
+                                    : std::numeric_limits<float>::infinity();
+        overAll = std::max(overAll, remaining);
+        if (state->GetLayer() == layer)
+            overLayer = std::max(overLayer, remaining);
+    }
+}
+
+bool Animation::UpdateQueuedAnimations()
+{
+    bool started = false;
+    bool known = false;
+    int knownLayer = 0;
+    float overAll = 0.0f, overLayer = 0.0f;
+    for (size_t i = 0; i < m_Queue.size();)
+    {
+        const QueuedPlay play = m_Queue[i];
+        const int layer = play.clone->GetLayer();
+        if (!known || knownLayer != layer)
+        {
+            RemainingTimes(layer, overAll, overLayer);
+            known = true;
+            knownLayer = layer;
+        }
+        const float remaining = play.playMode == kPlayStopAll ? overAll : overLayer;
+        if (play.fadeLength < remaining)
+        {
+            ++i;
+            continue;
+        }
+        m_Queue.erase(m_Queue.begin() + static_cast<std::ptrdiff_t>(i));
+        CrossFade(*play.clone, play.fadeLength, play.playMode, false);
+        started = true;
+        known = false;
+    }
+    return started;
+}
+
+void Animation::SampleStates()
+{
+    if (s_SampleFunction != nullptr)
+        s_SampleFunction(*this);
+}
+
+void Animation::Sample()
+{
+    bool needed = false;
+    for (AnimationState* state : m_States)
+    {
+        if (state->GetClip() != nullptr && state->IsEnabled() && state->GetWeight() > 1e-4f)
+            needed = true;
+        m_DirtyFlags |= static_cast<uint32_t>(state->TakeOwnerDirty());
+    }
+    if (needed)
+        SampleStates();
+}
+
 void Animation::UpdateAnimation(double globalTime)
 {
     for (int layer : m_SyncedLayers)
         SyncLayerTime(layer);
+    // The states that stopped in this update, applied once more at their stop time below.
+    std::vector<AnimationState*> stopped;
+    bool sample = false;
     for (size_t i = 0; i < m_States.size();)
     {
         AnimationState& state = *m_States[i];
-        if (state.IsEnabled())
-            state.UpdateTime(globalTime, this);
+        if (state.IsEnabled() && state.UpdateTime(globalTime, this) && !state.HasFlag(AnimationState::kDeleteWhenStopped))
+            stopped.push_back(&state);
+        if (state.GetClip() != nullptr && state.IsEnabled() && state.GetWeight() > 1e-4f)
+            sample = true;
         m_DirtyFlags |= static_cast<uint32_t>(state.TakeOwnerDirty());
         if (state.HasFlag(AnimationState::kDeleteWhenStopped) && !state.IsEnabled())
         {
@@ -461,6 +627,28 @@ void Animation::UpdateAnimation(double globalTime)
             continue;
         }
         ++i;
+    }
+    if (UpdateQueuedAnimations())
+        sample = true;
+    if (stopped.empty())
+    {
+        if (sample)
+            SampleStates();
+        return;
+    }
+    for (AnimationState* state : stopped)
+    {
+        state->SwapTimeWithTimeAtStop();
+        state->SetSavedWeight(state->GetWeight());
+        state->SetWeight(kStoppedStateWeight, false);
+        state->SetFlag(AnimationState::kEnabled, true);
+    }
+    SampleStates();
+    for (AnimationState* state : stopped)
+    {
+        state->SwapTimeWithTimeAtStop();
+        state->SetWeight(state->GetSavedWeight(), false);
+        state->SetFlag(AnimationState::kEnabled, false);
     }
 }
 

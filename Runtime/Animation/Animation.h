@@ -100,17 +100,28 @@ public:
     // Cross-fade of a state: target up to weight 1 over fadeLength, the others of its layer (of
     // every layer for play mode 4) down and stopped. Not-attached targets log an error.
     void CrossFade(AnimationState& target, float fadeLength, int playMode, bool dropQueued);
-    // Stops every state.
+    // Stops every state and empties the queue.
     void Stop();
 
-    // By name: the state of that name, or the not-found error and nothing else. Play mode 1 of
-    // Play (queueing) waits for the queued plays; it plays at once until then.
+    // Queued cross-fade of source: a clone of it (" - Queued Clone", flags queued and clone) is
+    // added to the states; queue mode 0 queues it until the states it waits for are within
+    // fadeLength of their end, any other mode cross-fades it at once. Null (logged) for a state
+    // of another component.
+    AnimationState* QueueCrossFade(AnimationState& source, float fadeLength, int queueMode, int playMode);
+    // Play mode 1 queues the state behind the others, other modes cross-fade it at once.
+    void Play(AnimationState& state, int playMode);
+
+    // By name: the state of that name, or the not-found error and nothing else. Play with mode 1
+    // is true even for a missing name.
     bool Play(const std::string& name, int playMode);
+    AnimationState* QueueCrossFadeByName(const std::string& name, float fadeLength, int queueMode, int playMode);
+    int GetQueuedCount() const { return static_cast<int>(m_Queue.size()); }
     void CrossFade(const std::string& name, float fadeLength, int playMode);
     void Blend(const std::string& name, float targetWeight, float fadeLength);
     // Target enabled and faded to targetWeight; the other states are untouched.
     void Blend(AnimationState& target, float targetWeight, float fadeLength);
-    // Stops the clones whose parent has the name and the other states of that name.
+    // Stops the clones whose parent has the name and the other states of that name, and drops
+    // their queued plays.
     void StopByName(const std::string& name);
     void Rewind();
     // The first state of the name back to time 0; builds no states.
@@ -140,8 +151,17 @@ public:
     uint32_t GetDirtyFlags() const { return m_DirtyFlags; }
 
     // Advances every enabled state to globalTime (s), drops the queued clones marked for
-    // deletion, and gives the states' dirty bits to the component.
+    // deletion, starts the queued plays that are due, gives the states' dirty bits to the
+    // component and samples; a state that stopped in this update is sampled once more at the
+    // time it stopped, with weight 0.0001001.
     void UpdateAnimation(double globalTime);
+    // Samples the enabled states at their current times once.
+    void Sample();
+
+    // The sampling entry point UpdateAnimation and Sample call (installed by the sampling code;
+    // without one, nothing moves). It sees the states as they are to be applied.
+    typedef void SampleFunction(Animation& animation);
+    static void SetSampleFunction(SampleFunction* function);
 
     static void RegisterClass();
     // The clip-change hook of the states and the two old field names.
@@ -157,6 +177,25 @@ private:
     void RecomputeClipBounds();
     // Looks the state up; logs the not-found error for a missing name.
     AnimationState* FindStateToPlay(const std::string& name);
+    bool OwnsState(const AnimationState& state) const;
+    void LogNotAttached(const AnimationState& state) const;
+    // Erases the queue records whose clone is on layer (every record for -1); the dropped
+    // clones are stopped and marked for deletion.
+    void DropQueued(int layer);
+    // The longest remaining time of the enabled states, over all layers and over layer.
+    void RemainingTimes(int layer, float& overAll, float& overLayer) const;
+    // Starts the queued plays that are due; whether one started.
+    bool UpdateQueuedAnimations();
+    void SampleStates();
+
+    // A play waiting in the queue, first in first served; the clone is one of m_States.
+    struct QueuedPlay
+    {
+        int playMode;
+        int reserved;
+        float fadeLength;
+        AnimationState* clone;
+    };
 
     int m_WrapMode = 0;
     bool m_PlayAutomatically = true;
@@ -171,6 +210,7 @@ private:
     AABB m_ClipBounds = AABB::zero;
     AABB m_UserAABB = AABB::zero;
     std::set<int> m_SyncedLayers;
+    std::vector<QueuedPlay> m_Queue;
 };
 
 // Makes the class registry take Animation's registration, initialisation and clean-up: call

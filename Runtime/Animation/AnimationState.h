@@ -109,6 +109,9 @@ public:
     void SetFadeOutLength(float length) { m_FadeOutLength = length; }
     float GetStopTime() const { return m_StopTime; }
     float GetTimeAtStop() const { return m_TimeAtStop; }
+    // Exchanges the sampling time with the time at which the state last stopped (the owner's
+    // last sample of a state that stopped in its update, and back).
+    void SwapTimeWithTimeAtStop() { const float t = m_Time; m_Time = m_TimeAtStop; m_TimeAtStop = t; }
     float GetSavedWeight() const { return m_SavedWeight; }
     void SetSavedWeight(float weight) { m_SavedWeight = weight; }
     int GetWrapMode() const { return m_WrapMode; }

@@ -455,3 +455,235 @@ TEST_F(AnimationComponentTest, SyncedLayersShareOneNormalisedTime)
     EXPECT_FLOAT_EQ(0.75f, m_Animation->GetState("short")->GetEffectiveSpeed());
     EXPECT_FLOAT_EQ(1.0f, c.GetEffectiveSpeed());
 }
+
+// ---- Queued plays and the update step -----------------------------------------------------------
+
+namespace
+{
+    // What the sampling entry point saw of one state, per call.
+    struct SampledState
+    {
+        std::string name;
+        bool enabled;
+        float weight;
+        float time;
+    };
+    std::vector<std::vector<SampledState>> g_Samples;
+
+    void RecordSample(Animation& animation)
+    {
+        std::vector<SampledState>& call = g_Samples.emplace_back();
+        for (int i = 0; i < animation.GetStateCount(); ++i)
+        {
+            const AnimationState& state = *animation.GetStateAt(i);
+            call.push_back({state.GetName(), state.IsEnabled(), state.GetWeight(), state.GetTime()});
+        }
+    }
+
+    class AnimationPlaybackTest : public AnimationComponentTest
+    {
+    protected:
+        void SetUp() override
+        {
+            AnimationComponentTest::SetUp();
+            g_Samples.clear();
+            Animation::SetSampleFunction(&RecordSample);
+            m_Walk = MakeClip("walk");
+            m_Run = MakeClip("run");
+            m_Wave = MakeClip("wave");
+            m_Animation->AddClip(*m_Walk, "walk");
+            m_Animation->AddClip(*m_Run, "run");
+            m_Animation->AddClip(*m_Wave, "wave");
+            m_Animation->GetState("wave")->SetLayer(1);
+        }
+        void TearDown() override
+        {
+            Animation::SetSampleFunction(nullptr);
+            AnimationComponentTest::TearDown();
+        }
+        AnimationState* Clone(const char* parent)
+        {
+            return m_Animation->GetState(std::string(parent) + " - Queued Clone");
+        }
+        void UpdateAt(double time)
+        {
+            GetTimeManager().SetTime(time);
+            m_Animation->UpdateAnimation(time);
+        }
+        ClipHandle m_Walk, m_Run, m_Wave;
+    };
+}
+
+TEST_F(AnimationPlaybackTest, AQueuedPlayIsACloneOfItsState)
+{
+    AnimationState& walk = *m_Animation->GetState("walk");
+    walk.SetWrapMode(AnimationState::kWrapLoop);
+    EXPECT_TRUE(m_Animation->Play("walk", Animation::kPlayQueued));
+    AnimationState* clone = Clone("walk");
+    ASSERT_NE(nullptr, clone);
+    EXPECT_EQ("walk", clone->GetParentName());
+    EXPECT_EQ(walk.GetClip(), clone->GetClip());
+    EXPECT_EQ(AnimationState::kWrapLoop, clone->GetWrapMode());
+    EXPECT_EQ(walk.GetCurves(), clone->GetCurves());
+    EXPECT_TRUE(clone->HasFlag(AnimationState::kQueued));
+    EXPECT_TRUE(clone->HasFlag(AnimationState::kIsClone));
+    EXPECT_FALSE(clone->IsEnabled());
+    EXPECT_EQ(1, m_Animation->GetQueuedCount());
+    EXPECT_NE(0u, m_Animation->GetDirtyFlags() & Animation::kDirtySortStates);
+    EXPECT_FALSE(walk.IsEnabled());
+
+    // Queue mode other than 0 plays the clone at once.
+    AnimationState* now = m_Animation->QueueCrossFadeByName("wave", 0.0f, 1, 0);
+    ASSERT_NE(nullptr, now);
+    EXPECT_TRUE(now->IsEnabled());
+    EXPECT_FLOAT_EQ(1.0f, now->GetWeight());
+    EXPECT_EQ(1, m_Animation->GetQueuedCount());
+
+    LogCapture log;
+    EXPECT_EQ(nullptr, m_Animation->QueueCrossFadeByName("missing", 0.0f, 0, 0));
+    EXPECT_TRUE(log.Contains("The animation state missing could not be played because it couldn't be found!"));
+    AnimationState foreign;
+    foreign.Init("foreign", m_Walk.get(), 0.0, 0, false);
+    EXPECT_EQ(nullptr, m_Animation->QueueCrossFade(foreign, 0.0f, 0, 0));
+    EXPECT_TRUE(log.Contains("The animation state foreign could not be played because it is not attached to the animation component!"));
+}
+
+TEST_F(AnimationPlaybackTest, AQueuedPlayStartsWhenWhatItWaitsForIsWithinItsFade)
+{
+    struct Case
+    {
+        const char* name;
+        const char* playing;   // started at time 0, null for none
+        int playingWrap;
+        const char* queued;
+        float fade;
+        int playMode;
+        double firstUpdate;    // the queued play has not started after this update...
+        double secondUpdate;   // ...and has after this one (negative: never)
+    };
+    const Case cases[] = {
+        {"nothing plays: starts next update", nullptr, 0, "walk", 0.0f, 0, -1.0, 0.1},
+        {"behind a clip of wrap once, within the fade", "run", AnimationState::kWrapOnce, "walk", 0.3f, 0, 0.5, 0.75},
+        {"behind a loop: never", "run", AnimationState::kWrapLoop, "walk", 0.3f, 0, 0.5, -1.0},
+        {"a loop of another layer does not hold it", "run", AnimationState::kWrapLoop, "wave", 0.0f, 0, -1.0, 0.1},
+        {"play mode 4 waits for every layer", "run", AnimationState::kWrapLoop, "wave", 0.0f, Animation::kPlayStopAll, 0.5, -1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();   // a fresh component per case
+        SetUp();
+        if (c.playing != nullptr)
+        {
+            m_Animation->GetState(c.playing)->SetWrapMode(c.playingWrap);
+            m_Animation->Play(c.playing, 0);
+        }
+        ASSERT_NE(nullptr, m_Animation->QueueCrossFadeByName(c.queued, c.fade, 0, c.playMode));
+        if (c.firstUpdate >= 0.0)
+        {
+            UpdateAt(c.firstUpdate);
+            EXPECT_FALSE(Clone(c.queued)->IsEnabled());
+        }
+        g_Samples.clear();
+        UpdateAt(c.secondUpdate >= 0.0 ? c.secondUpdate : 5.0);
+        EXPECT_EQ(c.secondUpdate >= 0.0, Clone(c.queued)->IsEnabled());
+        EXPECT_EQ(c.secondUpdate >= 0.0 ? 0 : 1, m_Animation->GetQueuedCount());
+        if (c.secondUpdate >= 0.0)
+        {
+            EXPECT_FALSE(g_Samples.empty());   // the start samples
+        }
+    }
+}
+
+TEST_F(AnimationPlaybackTest, DroppingQueuedPlaysByLayerOrAll)
+{
+    m_Animation->GetState("run")->SetWrapMode(AnimationState::kWrapLoop);
+    m_Animation->Play("run", Animation::kPlayStopAll);
+    m_Animation->QueueCrossFadeByName("walk", 0.0f, 0, Animation::kPlayStopAll);
+    m_Animation->QueueCrossFadeByName("wave", 0.0f, 0, Animation::kPlayStopAll);
+    ASSERT_EQ(2, m_Animation->GetQueuedCount());
+    const int states = m_Animation->GetStateCount();
+
+    m_Animation->CrossFade("run", 0.0f, 0);   // layer 0 only
+    EXPECT_EQ(1, m_Animation->GetQueuedCount());
+    EXPECT_TRUE(Clone("walk")->HasFlag(AnimationState::kDeleteWhenStopped));
+    EXPECT_FALSE(Clone("wave")->HasFlag(AnimationState::kDeleteWhenStopped));
+    m_Animation->CrossFade("run", 0.0f, Animation::kPlayStopAll);
+    EXPECT_EQ(0, m_Animation->GetQueuedCount());
+    EXPECT_TRUE(Clone("wave")->HasFlag(AnimationState::kDeleteWhenStopped));
+
+    EXPECT_EQ(states, m_Animation->GetStateCount());
+    UpdateAt(0.1);
+    EXPECT_EQ(states - 2, m_Animation->GetStateCount());
+    EXPECT_EQ(nullptr, Clone("walk"));
+    EXPECT_TRUE(m_Animation->GetState("run")->IsEnabled());
+}
+
+TEST_F(AnimationPlaybackTest, AStoppedCloneGoesAtTheNextUpdate)
+{
+    m_Animation->Play("walk", Animation::kPlayQueued);
+    UpdateAt(0.1);
+    ASSERT_TRUE(Clone("walk")->IsEnabled());
+    EXPECT_TRUE(m_Animation->IsPlayingByName("walk"));
+    const int states = m_Animation->GetStateCount();
+    m_Animation->StopByName("walk");
+    EXPECT_EQ(states, m_Animation->GetStateCount());
+    ASSERT_NE(nullptr, Clone("walk"));
+    EXPECT_TRUE(Clone("walk")->HasFlag(AnimationState::kDeleteWhenStopped));
+    UpdateAt(0.2);
+    EXPECT_EQ(states - 1, m_Animation->GetStateCount());
+    EXPECT_EQ(nullptr, Clone("walk"));
+    EXPECT_NE(0u, m_Animation->GetDirtyFlags() & Animation::kDirtySortStates);
+
+    // Plays still queued when the component stops: dropped, and their clones go too.
+    m_Animation->GetState("run")->SetWrapMode(AnimationState::kWrapLoop);
+    m_Animation->Play("run", 0);
+    m_Animation->Play("walk", Animation::kPlayQueued);
+    m_Animation->Play("wave", Animation::kPlayQueued);
+    m_Animation->StopByName("wave");
+    EXPECT_EQ(1, m_Animation->GetQueuedCount());
+    m_Animation->Stop();
+    EXPECT_EQ(0, m_Animation->GetQueuedCount());
+    UpdateAt(0.3);
+    EXPECT_EQ(states - 1, m_Animation->GetStateCount());
+    EXPECT_FALSE(m_Animation->IsPlaying());
+}
+
+TEST_F(AnimationPlaybackTest, AStateStoppingInAnUpdateIsAppliedOnceMoreAtItsStopTime)
+{
+    AnimationState& run = *m_Animation->GetState("run");
+    run.SetWrapMode(AnimationState::kWrapOnce);
+    m_Animation->Play("run", 0);
+    UpdateAt(0.5);
+    ASSERT_EQ(1u, g_Samples.size());
+    g_Samples.clear();
+
+    UpdateAt(1.25);
+    EXPECT_FALSE(run.IsEnabled());
+    ASSERT_EQ(1u, g_Samples.size());
+    bool seen = false;
+    for (const SampledState& state : g_Samples[0])
+    {
+        if (state.name != "run")
+            continue;
+        seen = true;
+        EXPECT_TRUE(state.enabled);
+        EXPECT_FLOAT_EQ(0.0001001f, state.weight);
+        EXPECT_FLOAT_EQ(1.0f, state.time);   // at its end, not rewound
+    }
+    EXPECT_TRUE(seen);
+    // Afterwards as it stopped.
+    EXPECT_FLOAT_EQ(0.0f, run.GetTime());
+    EXPECT_FLOAT_EQ(0.0f, run.GetWeight());
+    EXPECT_FLOAT_EQ(1.0f, run.GetTimeAtStop());
+
+    // Nothing plays: no sample.
+    g_Samples.clear();
+    UpdateAt(1.5);
+    EXPECT_TRUE(g_Samples.empty());
+    m_Animation->Sample();
+    EXPECT_TRUE(g_Samples.empty());
+    m_Animation->Play("walk", 0);
+    m_Animation->Sample();
+    EXPECT_EQ(1u, g_Samples.size());
+}
