@@ -58,7 +58,7 @@ enum EngineClassCallbacks
     X(Rigidbody,             ClassID(Component),           false, kClassInit | kClassCleanup, Pending) \
     X(PhysicsManager,        ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Placeholder) \
     X(Collider,              ClassID(Component),           true,  kClassInit | kClassCleanup, Pending) \
-    X(AnimationManager,      ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
+    X(AnimationManager,      ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
     X(AnimationClip,         ClassID(Motion),              false, kClassInit | kClassCleanup, Built) \
     X(TagManager,            ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(AudioListener,         ClassID(AudioBehaviour),      false, kClassInit | kClassCleanup, Pending) \

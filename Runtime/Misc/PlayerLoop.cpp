@@ -8,6 +8,7 @@
 #include "PlatformDependent/CommonWebPlugin/MirelWebStream.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/StandIn/AnimationManager.h"
 #include "Runtime/Audio/StandIn/AudioManager.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"

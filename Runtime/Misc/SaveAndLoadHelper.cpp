@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -75,6 +76,7 @@ bool InitializeEngine()
 
     // Classes above the scene model hand their registration to the registry first.
     InstallAnimationClassRegistration();
+    InstallAnimationManagerClassRegistration();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     GetMessageHandler().Initialize();

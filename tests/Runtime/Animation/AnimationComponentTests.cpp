@@ -687,3 +687,115 @@ TEST_F(AnimationPlaybackTest, AStateStoppingInAnUpdateIsAppliedOnceMoreAtItsStop
     m_Animation->Sample();
     EXPECT_EQ(1u, g_Samples.size());
 }
+
+// ---- The animation manager ----------------------------------------------------------------------
+
+#include "Runtime/Animation/AnimationManager.h"
+
+namespace
+{
+    // Counts the updates of each listed component through the sampling entry point: every
+    // update of a component with a playing state samples.
+    std::vector<Animation*> g_Updated;
+    void RecordUpdate(Animation& animation) { g_Updated.push_back(&animation); }
+    Animation* g_DisableDuringUpdate = nullptr;
+    void DisableDuringUpdate(Animation& animation)
+    {
+        g_Updated.push_back(&animation);
+        if (&animation == g_DisableDuringUpdate)
+            animation.SetEnabled(false);
+    }
+
+    class AnimationManagerTest : public AnimationComponentTest
+    {
+    protected:
+        void SetUp() override
+        {
+            AnimationComponentTest::SetUp();
+            g_Updated.clear();
+            Animation::SetSampleFunction(&RecordUpdate);
+            m_Manager = static_cast<AnimationManager*>(CreateObjectOfClass(ClassID(AnimationManager), 0, kMemBaseObject, kCreateObjectDefault));
+            m_Clip = MakeClip("walk");
+            m_Clip->SetWrapMode(AnimationState::kWrapLoop);
+            m_Other = &CreateGameObject("Other", "Transform", "Animation", nullptr);
+            for (Animation* animation : {m_Animation, m_Other->QueryComponent<Animation>()})
+            {
+                animation->AddClip(*m_Clip, "walk");
+                animation->Play("walk", 0);
+            }
+        }
+        void TearDown() override
+        {
+            Animation::SetSampleFunction(nullptr);
+            DestroyGameObjectHierarchy(*m_Other);
+            DeleteObjectWithLabel(m_Manager);
+            AnimationComponentTest::TearDown();
+        }
+        int UpdatesOf(Animation* animation) const
+        {
+            return static_cast<int>(std::count(g_Updated.begin(), g_Updated.end(), animation));
+        }
+        AnimationManager* m_Manager = nullptr;
+        ClipHandle m_Clip;
+        GameObject* m_Other = nullptr;
+    };
+}
+
+TEST_F(AnimationManagerTest, ClassRowMakesTheManager)
+{
+    ASSERT_NE(nullptr, m_Manager);
+    EXPECT_EQ(ClassID(AnimationManager), m_Manager->GetClassID());
+    EXPECT_STREQ("AnimationManager", m_Manager->GetName());
+}
+
+TEST_F(AnimationManagerTest, FixedStepsRunTheAnimatePhysicsListOnly)
+{
+    Animation* physics = m_Other->QueryComponent<Animation>();
+    physics->SetAnimatePhysics(true);
+    ASSERT_TRUE(IsListed(*physics, Animation::GetFixedList()));
+    ASSERT_TRUE(IsListed(*m_Animation, Animation::GetFrameList()));
+
+    // A frame of 0.1 s with fixed steps of 0.02 s: every fixed step runs the fixed list, the
+    // frame step the frame list.
+    TimeManager& time = GetTimeManager();
+    time.SetTime(0.1);
+    int fixedSteps = 0;
+    while (time.StepFixedTime())
+    {
+        ++fixedSteps;
+        m_Manager->Update();
+    }
+    ASSERT_GT(fixedSteps, 1);
+    EXPECT_EQ(fixedSteps, UpdatesOf(physics));
+    EXPECT_EQ(0, UpdatesOf(m_Animation));
+    m_Manager->Update();
+    EXPECT_EQ(fixedSteps, UpdatesOf(physics));
+    EXPECT_EQ(1, UpdatesOf(m_Animation));
+    EXPECT_FLOAT_EQ(0.1f, m_Animation->GetState("walk")->GetTime());
+
+    // Toggling moves it to the end of the other list, and the other kind of step runs it.
+    physics->SetAnimatePhysics(false);
+    EXPECT_EQ(physics, Animation::GetFrameList().back().owner);
+    g_Updated.clear();
+    m_Manager->Update();
+    EXPECT_EQ(1, UpdatesOf(physics));
+    EXPECT_EQ((std::vector<Animation*>{m_Animation, physics}), g_Updated);   // list order
+}
+
+TEST_F(AnimationManagerTest, AComponentDisabledDuringItsUpdateIsNotUpdatedAgain)
+{
+    Animation* other = m_Other->QueryComponent<Animation>();
+    Animation::SetSampleFunction(&DisableDuringUpdate);
+    g_DisableDuringUpdate = m_Animation;
+    GetTimeManager().SetTime(0.1);
+    while (GetTimeManager().StepFixedTime()) {}
+    m_Manager->Update();
+    g_DisableDuringUpdate = nullptr;
+    EXPECT_EQ(1, UpdatesOf(m_Animation));
+    EXPECT_EQ(1, UpdatesOf(other));
+    EXPECT_FALSE(m_Animation->IsInManagerList());
+    g_Updated.clear();
+    m_Manager->Update();
+    EXPECT_EQ(0, UpdatesOf(m_Animation));
+    EXPECT_EQ(1, UpdatesOf(other));
+}
