@@ -33,10 +33,10 @@ namespace GameTests
         }
 
         // "id:layer:kind:value,..." (value: the template's 16-bit value).
-        public static void SetTemplates(string spec)
+        public static void SetTemplates(string rows)
         {
             DataTemplate[] table = new DataTemplate[700];
-            foreach (string row in spec.Split(','))
+            foreach (string row in rows.Split(','))
             {
                 string[] f = row.Split(':');
                 DataTemplate t = new DataTemplate();
