@@ -23,6 +23,17 @@ namespace
     }
 
     uint32_t Smaller(uint32_t a, uint32_t b) { return a < b ? a : b; }
+
+    // A whole frame number clamped to [0, frames - 1], compared before it is converted: a time
+    // far outside the clip, or not a number, converts nothing an integer cannot hold.
+    size_t ClampedFrame(float frame, int32_t frames)
+    {
+        const double value = frame;
+        if (!(value > 0.0))
+            return 0;
+        const double last = static_cast<double>(frames - 1);
+        return value >= last ? size_t(frames - 1) : size_t(value);
+    }
 }
 
 // ---- Records --------------------------------------------------------------------------------
@@ -165,13 +176,8 @@ bool FindDenseClipFrames(const DenseClip& clip, float time, DenseClipFrames& fra
         return false;
     const float u = (time - clip.m_BeginTime) * clip.m_SampleRate;
     const float whole = std::trunc(u);
-    // Clamped as floats: a time far outside the clip (or not a number) converts no float that
-    // an integer cannot hold.
-    const float last = static_cast<float>(clip.m_FrameCount - 1);
-    const float a = std::fmin(std::fmax(whole, 0.0f), last);
-    const float b = std::fmin(std::fmax(whole + 1.0f, 0.0f), last);
-    frames.m_A = samples + size_t(a) * clip.m_CurveCount;
-    frames.m_B = samples + size_t(b) * clip.m_CurveCount;
+    frames.m_A = samples + ClampedFrame(whole, clip.m_FrameCount) * clip.m_CurveCount;
+    frames.m_B = samples + ClampedFrame(whole + 1.0f, clip.m_FrameCount) * clip.m_CurveCount;
     frames.m_Fraction = u - whole;
     return true;
 }

@@ -234,6 +234,8 @@ TEST(ClipSampling, DenseClipFrames)
         {"half an interval before the begin: extrapolated", &many, -0.5f / kRate, 0, 1, -0.5f},
         {"one and a half intervals before: the first frame", &many, -1.5f / kRate, 0, 0, 0.0f},
         {"after the last frame: the last", &many, 12.25f / kRate, 9, 9, 0.0f},
+        {"far after, past any integer: the last", &many, 1e30f, 9, 9, 0.0f},
+        {"far before, past any integer: the first", &many, -1e30f, 0, 0, 0.0f},
     };
     for (const Case& c : cases)
     {
