@@ -219,7 +219,7 @@ TEST(ClipSampling, DenseClipFrames)
     struct Case
     {
         const char* name;
-        const LoadedClip* clip;
+        LoadedClip* clip;
         float time;
         int frameA, frameB;
         float fraction;
@@ -240,7 +240,7 @@ TEST(ClipSampling, DenseClipFrames)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        LoadedClip& loaded = const_cast<LoadedClip&>(*c.clip);
+        LoadedClip& loaded = *c.clip;
         EvaluateClip(*loaded.clip, c.time, *loaded.cache, *loaded.result);
         for (uint32_t curve = 0; curve < loaded.Curves(); ++curve)
         {
