@@ -1,11 +1,14 @@
 // Clip sampling with clip constants of the data builder, written in their stored form and read
 // back: streamed clips against a reference that replays the whole stream for every time, dense
 // clips against their frames, the four-lane results against the one-curve formula, and that
-// nothing allocates while sampling.
+// nothing allocates while sampling; and clips loaded from a serialized file through the
+// persistent manager sample as the clips written.
 #include "Runtime/torvane/ClipSampling.h"
 #include "tests/Runtime/Animation/AnimationClipTestSupport.h"
+#include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "tests/Runtime/torvane/TorvaneTestSupport.h"
 #include "tools/databuilder/AnimationClipBuilder.h"
+#include "tools/databuilder/SerializedFileBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -304,5 +307,51 @@ TEST(ClipSampling, NothingAllocatesWhileSampling)
         }
         EXPECT_EQ(allocations, loaded.allocator.allocations);
         EXPECT_EQ(deallocations, loaded.allocator.deallocations);
+    }
+}
+
+TEST(ClipSampling, ClipsLoadedFromAFileSampleAsTheClipsWritten)
+{
+    // Written into a serialized file, loaded through the persistent manager, and sampled beside
+    // the clip that was written (never read).
+    PersistentManagerFixture fixture;
+    const DataBuilder::SampledClipDescription clips[] = {
+        {"Streamed", 11, 40, true, false}, {"Streamed with dense", 6, 20, true, true}, {"Dense", 9, 40, false, false},
+    };
+    DataBuilder::SerializedFileDescription description;
+    std::vector<ClipTest::ClipHandle> sources;
+    int32_t pathID = 1;
+    for (const DataBuilder::SampledClipDescription& clip : clips)
+    {
+        sources.push_back(ClipTest::NewClip(""));
+        DataBuilder::FillSampledAnimationClip(*sources.back(), clip);
+        description.objects.push_back(DataBuilder::ObjectDescription {.pathID = pathID++, .object = sources.back().get()});
+    }
+    const std::string path = fixture.folder.Write("sampled.assets", DataBuilder::WriteSerializedFile(description));
+    for (size_t i = 0; i < std::size(clips); ++i)
+    {
+        SCOPED_TRACE(clips[i].name);
+        AnimationClip* loaded = CheckedObjectCast<AnimationClip>(InstanceIDToObject(fixture.manager->GetInstanceIDFromPathAndFileID(path, static_cast<int32_t>(i) + 1)));
+        ASSERT_NE(nullptr, loaded);
+        ASSERT_NE(nullptr, loaded->GetRuntimeClipConstant());
+        const Clip& read = *loaded->GetRuntimeClipConstant()->m_Clip;
+        const Clip& written = *sources[i]->GetMuscleClip()->m_Clip;
+        CountingAllocator allocator;
+        ClipCache* readCache = CreateClipCache(read, allocator);
+        ClipCache* writtenCache = CreateClipCache(written, allocator);
+        ClipResult* readResult = CreateClipResult(read, allocator);
+        ClipResult* writtenResult = CreateClipResult(written, allocator);
+        ASSERT_EQ(static_cast<uint32_t>(clips[i].curveCount), readResult->m_Values->m_FloatCount);
+        for (float time : {0.0f, 0.1f, 0.5f, 0.2f, 1.0f, 2.0f})
+        {
+            EvaluateClip(read, time, *readCache, *readResult);
+            EvaluateClip(written, time, *writtenCache, *writtenResult);
+            for (uint32_t curve = 0; curve < readResult->m_Values->m_FloatCount; ++curve)
+                ASSERT_EQ(writtenResult->m_Values->m_FloatValues[curve], readResult->m_Values->m_FloatValues[curve]) << "time " << time << ", curve " << curve;
+        }
+        DestroyClipCache(readCache, allocator);
+        DestroyClipCache(writtenCache, allocator);
+        DestroyClipResult(readResult, allocator);
+        DestroyClipResult(writtenResult, allocator);
     }
 }
