@@ -3,11 +3,13 @@
 // samples the float curves) with 1,000 and 100,000 keys per curve, each read into a new clip
 // (made, read, deleted), against a plain copy of the same key bytes (every curve's keys and the
 // dense samples, each into a new allocation of its own, then freed) in the same run. Prints the
-// time per clip and the ratio (goal <= 1.5x).
+// time per clip and the ratio (goal <= 1.5x). Then the clip sampling figures
+// (ClipSamplingBenchmark.cpp).
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/torvane/ClipConstant.h"
+#include "bench/ClipSamplingBenchmark.h"
 #include "bench/RatioReporter.h"
 #include "tools/databuilder/AnimationClipBuilder.h"
 
@@ -110,6 +112,7 @@ int main(int argc, char** argv)
     }
     for (const std::string& line : lines)
         std::printf("%s\n", line.c_str());
+    PrintClipSamplingFigures(kRounds);
     benchmark::Shutdown();
     return 0;
 }

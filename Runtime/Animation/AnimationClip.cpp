@@ -343,7 +343,7 @@ void AnimationClip::DecompressRotationCurves(const std::vector<CompressedAnimati
 
 torvane::ClipMuscleConstant* AnimationClip::GetRuntimeClipConstant() const
 {
-    if (m_MuscleClip == nullptr)
+    if (m_MuscleClip == nullptr || m_MuscleClipRejected)
         return nullptr;
     const torvane::Clip* clip = m_MuscleClip->m_Clip.Get();
     if (clip == nullptr || uint64_t(clip->m_StreamedClip.m_CurveCount) + clip->m_DenseClip.m_CurveCount == 0)

@@ -230,6 +230,7 @@ private:
     torvane::memory::ChainedAllocator m_ClipAllocator;   // 4096-byte blocks; empty until the constant is read
     torvane::ClipMuscleConstant* m_MuscleClip = nullptr;  // inside m_ClipAllocator
     uint32_t m_MuscleClipSize = 0;                         // byte size of the constant as stored
+    bool m_MuscleClipRejected = false;                     // the read constant failed its check: not sampled
     MirelTorvaneAllocator m_ClipConstantAllocator;         // on the clip's memory label
     std::pair<float, float> m_CachedRange;                 // (+inf, -inf): not computed
     AABB m_Bounds;

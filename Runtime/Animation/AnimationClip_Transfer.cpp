@@ -123,6 +123,16 @@ void AnimationClip::TransferMuscleClip(TransferFunction& transfer)
         if (EnsureMuscleClip() != nullptr)
             transfer.Transfer(*m_MuscleClip, "m_MuscleClip");
         transfer.SetTorvaneAllocator(previous);
+        // Checked once here: sampling trusts the constant's counts and indices, so one that
+        // names arrays or slots it does not hold is kept (and written back as read) but never
+        // handed out for sampling.
+        m_MuscleClipRejected = false;
+        if (m_MuscleClip != nullptr)
+            if (const char* fault = torvane::FindClipConstantFault(*m_MuscleClip))
+            {
+                m_MuscleClipRejected = true;
+                ErrorString(FormatString("The clip constant of animation clip '%s' is damaged (%s); the clip is not sampled", GetName(), fault));
+            }
     }
     else if constexpr (TransferFunction::kIsWriting)
     {

@@ -79,6 +79,15 @@ namespace torvane
     // floats 0, every index -1, both arrays empty, the flags false but m_KeepOriginalPositionY.
     void ResetClipMuscleConstant(ClipMuscleConstant& constant);
 
+    // Checks a constant read from outside data once, before anything samples it: its clip's
+    // stream blocks tile its data words and key only curves below the stream's curve count
+    // (which is no more than the stream's keys), the dense frames times curves lie within the
+    // samples (a dense clip with curves has frames), m_IndexArray holds -1 or curve indices
+    // below the clip's curve count, and each binding entry's m_Index lies inside the value set
+    // made for the binding (floats also inside the curve count of the encoding sampled). Null
+    // when the constant passes, else what failed. A constant without clip passes.
+    const char* FindClipConstantFault(const ClipMuscleConstant& constant);
+
     template<>
     struct RecordDefaults<ClipMuscleConstant>
     {

@@ -181,10 +181,23 @@ namespace torvane
         uint32_t m_Words[3];
     };
 
+    // One node of a blend tree: a blend along one float parameter, or a leaf (a clip).
+    struct BlendTreeNodeDefinition
+    {
+        uint32_t m_ParameterID = 0;                 // the m_ID of the parameter in the tree's layout
+        uint32_t m_ChildCount = 0;
+        OffsetPtr<uint32_t> m_ChildIndices;         // node indices, each after this node's own
+        OffsetPtr<float> m_Thresholds;              // one per child, increasing (no count of its own)
+        int32_t m_ClipIndex = -1;                   // the leaf's clip in the state's motion set; -1: a blend
+        float m_Duration = 0.0f;                    // the leaf clip's length (s); its sign is a flag
+    };
+
+    // Node 0 is the root; every node comes after its parent.
     struct BlendTreeDefinition
     {
         uint32_t m_NodeCount = 0;
-        OffsetPtr<uint32_t> m_NodeArray;            // node records of the blend tree weights
+        OffsetPtr<OffsetPtr<BlendTreeNodeDefinition>> m_NodeArray;
+        OffsetPtr<ValueArrayConstant> m_Parameters;   // the float parameters; may be null
     };
 
     struct StateDefinition

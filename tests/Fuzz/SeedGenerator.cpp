@@ -1220,6 +1220,26 @@ namespace
         DeleteObjectWithLabel(empty);
     }
 
+    // Clips of the data builder whose constants are for sampling: streamed (with and without a
+    // dense part) and dense, of one to nine curves, and the animation clip seeds above.
+    void ClipConstantSeeds()
+    {
+        const DataBuilder::SampledClipDescription clips[] = {
+            {"streamed-one", 1, 3, true, false}, {"streamed-five", 5, 12, true, false}, {"streamed-with-dense", 9, 6, true, true},
+            {"dense-one-frame", 2, 1, false, false}, {"dense-nine", 9, 10, false, false},
+        };
+        for (const DataBuilder::SampledClipDescription& description : clips)
+        {
+            AnimationClip* clip = static_cast<AnimationClip*>(CreateObjectOfClass(ClassID(AnimationClip), 0, kMemBaseObject, kCreateObjectDefault));
+            DataBuilder::FillSampledAnimationClip(*clip, description);
+            dynamic_array<uint8_t> stream(kMemDynamicArray);
+            WriteObjectToVector(*clip, stream, 0);
+            Seed(description.name, Bytes(stream.begin(), stream.end()));
+            DeleteObjectWithLabel(clip);
+        }
+        AnimationClipSeeds();
+    }
+
     // ---- Command lines -----------------------------------------------------------------------
 
     void CommandLineSeeds()
@@ -1385,6 +1405,7 @@ int main(int argc, char** argv)
         {"container_streams", ContainerStreamSeeds}, {"glsl_fog", GLSLFogSeeds}, {"glsl_program", GLSLProgramSeeds},
         {"user_defaults", UserDefaultsSeeds}, {"texture2d", Texture2DSeeds}, {"mesh", MeshSeeds}, {"font", FontSeeds}, {"render_texture", RenderTextureSeeds},
         {"animation_clip", AnimationClipSeeds},
+        {"clip_constant", ClipConstantSeeds},
         {"command_line", CommandLineSeeds},       {"input_script", InputScriptSeeds},
         {"web_stream", WebStreamSeeds},           {"cache_info", CacheInfoSeeds},
         {"shader_text", ShaderTextSeeds},         {"response_headers", ResponseHeaderSeeds},

@@ -7,6 +7,8 @@
 #include "tools/databuilder/LevelDataBuilder.h"
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace DataBuilder
@@ -159,6 +161,86 @@ void FillAnimationClip(AnimationClip& clip, const AnimationClipDescription& desc
     clip.GetEventsForEditing().push_back(done);
     clip.SetBounds(AABB(Vector3f(0.0f, 1.0f, 0.0f), Vector3f(1.5f, 1.0f, 1.5f)));
     FillConstant(clip, keys);
+}
+
+namespace
+{
+    uint32_t FloatWord(float value)
+    {
+        uint32_t word;
+        std::memcpy(&word, &value, sizeof(word));
+        return word;
+    }
+}
+
+void FillSampledAnimationClip(AnimationClip& clip, const SampledClipDescription& description)
+{
+    const uint32_t curves = static_cast<uint32_t>(description.curveCount < 1 ? 1 : description.curveCount);
+    const int frames = description.frameCount < 1 ? 1 : description.frameCount;
+    clip.SetName(description.name);
+    clip.SetSampleRate(kSampledClipRate);
+    torvane::ClipMuscleConstant* constant = clip.EnsureMuscleClip();
+    torvane::memory::Allocator& allocator = clip.GetClipAllocator();
+    torvane::Clip* inner = torvane::NewRecord<torvane::Clip>(allocator, 4);
+    uint64_t storedArrays = 0;
+    if (description.streamed)
+    {
+        std::vector<uint32_t> words;
+        for (int block = 0; block <= frames; ++block)
+        {
+            const float time = static_cast<float>(block - 1) / kSampledClipRate;
+            const size_t header = words.size();
+            words.push_back(FloatWord(time));
+            words.push_back(0);
+            uint32_t keys = 0;
+            for (uint32_t curve = 0; curve < curves; ++curve)
+            {
+                if (block != 0 && (curve + static_cast<uint32_t>(block)) % (curve % 3 + 1) != 0)
+                    continue;
+                const int c = static_cast<int>(curve);
+                words.push_back(curve);
+                words.push_back(FloatWord(0.05f * Wave(c, 1, time)));   // c3
+                words.push_back(FloatWord(0.2f * Wave(c, 2, time)));    // c2
+                words.push_back(FloatWord(Wave(c, 3, time)));           // c1
+                words.push_back(FloatWord(Wave(c, 0, time)));           // c0
+                ++keys;
+            }
+            words[header + 1] = keys;
+        }
+        uint32_t* data = torvane::NewRecordArray<uint32_t>(allocator, words.size(), 4);
+        std::memcpy(data, words.data(), words.size() * sizeof(uint32_t));
+        inner->m_StreamedClip.m_DataCount = static_cast<uint32_t>(words.size());
+        inner->m_StreamedClip.m_Data.Set(data);
+        inner->m_StreamedClip.m_CurveCount = curves;
+        storedArrays += 4 * uint64_t(words.size());
+    }
+    if (!description.streamed || description.withDense)
+    {
+        const size_t sampleCount = size_t(frames) * curves;
+        float* samples = torvane::NewRecordArray<float>(allocator, sampleCount, 4);
+        for (int frame = 0; frame < frames; ++frame)
+            for (uint32_t curve = 0; curve < curves; ++curve)
+                samples[size_t(frame) * curves + curve] = Wave(static_cast<int>(curve), description.streamed ? 5 : 0, static_cast<float>(frame) / kSampledClipRate);
+        inner->m_DenseClip.m_FrameCount = frames;
+        inner->m_DenseClip.m_CurveCount = curves;
+        inner->m_DenseClip.m_SampleRate = kSampledClipRate;
+        inner->m_DenseClip.m_BeginTime = 0.0f;
+        inner->m_DenseClip.m_SampleArrayCount = static_cast<uint32_t>(sampleCount);
+        inner->m_DenseClip.m_SampleArray.Set(samples);
+        storedArrays += 4 * uint64_t(sampleCount);
+    }
+    torvane::ValueArrayConstant* binding = torvane::NewRecord<torvane::ValueArrayConstant>(allocator, 4);
+    torvane::ValueConstant* values = torvane::NewRecordArray<torvane::ValueConstant>(allocator, curves, 4);
+    for (uint32_t curve = 0; curve < curves; ++curve)
+        values[curve] = torvane::ValueConstant {ComputeNameHash("Curve" + std::to_string(curve)), ComputeNameHash("m_Value"), torvane::kFloatType, curve};
+    binding->m_Count = curves;
+    binding->m_ValueArray.Set(values);
+    inner->m_Binding.Set(binding);
+    constant->m_Clip.Set(inner);
+    constant->m_StartTime = 0.0f;
+    constant->m_StopTime = static_cast<float>(frames - 1) / kSampledClipRate;
+    // The stored size as the 32-bit layout counts it: the fixed records and the arrays.
+    clip.SetMuscleClipSize(static_cast<uint32_t>(1696 + 52 + 12 + storedArrays + 16 * uint64_t(curves)));
 }
 
 AnimationClip* MakeAnimationClip(ObjectStore& store, const AnimationClipDescription& description)

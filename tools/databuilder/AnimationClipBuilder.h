@@ -35,4 +35,22 @@ namespace DataBuilder
     AnimationClip* MakeAnimationClip(ObjectStore& store, const AnimationClipDescription& description);
     // The level clips above, made and placed in the file after what it holds.
     void AddLevelAnimationClips(ObjectStore& store, FileSet& files, const std::string& file);
+
+    // A clip that holds only a clip constant of curveCount curves over frameCount frames at
+    // 30 frames per second from time 0, for sampling: streamed, a first block at time
+    // -1/30 keying every curve, then one block per frame time keying every curve whose index
+    // plus the frame is a multiple of (index mod 3) + 1 (each key a cubic of its own); dense,
+    // the frames of those functions. Its binding lays out one float per curve, in curve order.
+    // withDense gives a streamed clip a dense part of other values as well (which sampling
+    // ignores).
+    struct SampledClipDescription
+    {
+        const char* name;
+        int curveCount;   // at least 1
+        int frameCount;   // at least 1
+        bool streamed;
+        bool withDense;
+    };
+    inline constexpr float kSampledClipRate = 30.0f;
+    void FillSampledAnimationClip(AnimationClip& clip, const SampledClipDescription& description);
 }

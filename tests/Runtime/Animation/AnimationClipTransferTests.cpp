@@ -82,7 +82,7 @@ namespace
         constant->m_DeltaPose.m_GoalArray[3].m_WeightR = 0.75f;
         constant->m_DeltaPose.m_RightHandPose.m_DoFArray[19] = 0.5f;
         constant->m_DeltaPose.m_DoFArray[51] = -0.25f;
-        constant->m_IndexArray[133] = 7;
+        constant->m_IndexArray[133] = 1;   // a curve index: below the two curves
         constant->m_MotionStopX.t.y = 9.0f;
         constant->m_HeightFromFeet = true;
         torvane::memory::Allocator& allocator = clip->GetClipAllocator();
@@ -225,7 +225,7 @@ TEST_F(AnimationClipStoredFormTest, WrittenClipReadsBackWholeAndWritesTheSameByt
     EXPECT_EQ(0.75f, constant->m_DeltaPose.m_GoalArray[3].m_WeightR);
     EXPECT_EQ(0.5f, constant->m_DeltaPose.m_RightHandPose.m_DoFArray[19]);
     EXPECT_EQ(-0.25f, constant->m_DeltaPose.m_DoFArray[51]);
-    EXPECT_EQ(7, constant->m_IndexArray[133]);
+    EXPECT_EQ(1, constant->m_IndexArray[133]);
     EXPECT_EQ(9.0f, constant->m_MotionStopX.t.y);
     EXPECT_TRUE(constant->m_HeightFromFeet);
     ASSERT_EQ(2u, constant->m_AdditionalCurveIndexCount);
