@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Animation.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
@@ -47,18 +48,6 @@ namespace
 void Animation::SetSampleFunction(SampleFunction* function)
 {
     s_SampleFunction = function;
-}
-
-Animation::ManagerList& Animation::GetFrameList()
-{
-    static ManagerList list;
-    return list;
-}
-
-Animation::ManagerList& Animation::GetFixedList()
-{
-    static ManagerList list;
-    return list;
 }
 
 Animation::Animation(MemLabelId label, ObjectCreationMode mode)
@@ -666,7 +655,8 @@ void Animation::AddToManager()
     }
     else if (!active)
         return;
-    (m_AnimatePhysics ? GetFixedList() : GetFrameList()).push_back(m_ManagerLink);
+    if (AnimationManager* manager = GetAnimationManagerPtr())
+        manager->Add(m_ManagerLink, m_AnimatePhysics);
 }
 
 void Animation::RemoveFromManager()
@@ -677,11 +667,9 @@ void Animation::RemoveFromManager()
 void Animation::SetAnimatePhysics(bool animatePhysics)
 {
     m_AnimatePhysics = animatePhysics;
-    if (m_ManagerLink.IsInList())
-    {
-        m_ManagerLink.RemoveFromList();
-        (m_AnimatePhysics ? GetFixedList() : GetFrameList()).push_back(m_ManagerLink);
-    }
+    AnimationManager* manager = GetAnimationManagerPtr();
+    if (m_ManagerLink.IsInList() && manager != nullptr)
+        manager->Add(m_ManagerLink, m_AnimatePhysics);
 }
 
 void Animation::SetVisible(bool visible)

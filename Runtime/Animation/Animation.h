@@ -35,15 +35,12 @@ public:
     static constexpr int kPlayQueued = 1;
     enum DirtyFlags { kDirtyBindings = 1, kDirtySortStates = 2 };
 
-    // Membership in one of the manager's two lists; element owner is the component.
+    // Membership in one of the animation manager's two lists; element owner is the component.
     struct ManagerLink : ListElement
     {
         Animation* owner = nullptr;
     };
     typedef List<ManagerLink> ManagerList;
-    // The manager's lists: components advanced every frame, and those advanced every fixed step.
-    static ManagerList& GetFrameList();
-    static ManagerList& GetFixedList();
 
     Animation(MemLabelId label, ObjectCreationMode mode);
     ~Animation() override;
@@ -90,7 +87,7 @@ public:
     bool GetPlayAutomatically() const { return m_PlayAutomatically; }
     void SetPlayAutomatically(bool play) { m_PlayAutomatically = play; }
     bool GetAnimatePhysics() const { return m_AnimatePhysics; }
-    // Moves a listed component to the end of the other list.
+    // Moves a listed component to the end of the manager's other list.
     void SetAnimatePhysics(bool animatePhysics);
 
     // ---- Playing -------------------------------------------------------------------------------

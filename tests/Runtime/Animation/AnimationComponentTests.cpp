@@ -1,6 +1,8 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -27,12 +29,18 @@ namespace
             if (GetTimeManagerPtr() == nullptr)
                 SetGameManager(kTimeManagerSlot, static_cast<TimeManager*>(CreateObjectOfClass(ClassID(TimeManager), 0, kMemBaseObject, kCreateObjectDefault)));
             GetTimeManager().SetTime(0.0);
+            // A fresh manager per test: its lists start empty.
+            m_Manager = static_cast<AnimationManager*>(CreateObjectOfClass(ClassID(AnimationManager), 0, kMemBaseObject, kCreateObjectDefault));
+            SetGameManager(kAnimationManagerSlot, m_Manager);
             m_Object = &CreateGameObject("Animated", "Transform", "Animation", nullptr);
             m_Animation = m_Object->QueryComponent<Animation>();
         }
         void TearDown() override
         {
             DestroyGameObjectHierarchy(*m_Object);
+            SetGameManager(kAnimationManagerSlot, nullptr);
+            if (m_Manager != nullptr)
+                DeleteObjectWithLabel(m_Manager);
         }
 
         // A legacy clip over [0, 1] with one float curve.
@@ -53,6 +61,7 @@ namespace
             return false;
         }
 
+        AnimationManager* m_Manager = nullptr;
         GameObject* m_Object = nullptr;
         Animation* m_Animation = nullptr;
     };
@@ -213,7 +222,7 @@ TEST_F(AnimationComponentTest, ManagerListsTakeComponentsWithStatesOnly)
     ClipHandle clip = MakeClip("walk");
     m_Animation->SetClips({PPtr<AnimationClip>(clip.get())});
     m_Animation->BuildAnimationStates();
-    EXPECT_TRUE(IsListed(*m_Animation, Animation::GetFrameList()));
+    EXPECT_TRUE(IsListed(*m_Animation, m_Manager->GetFrameList()));
 
     // Toggling animate physics moves it to the end of the other list.
     GameObject& other = CreateGameObject("Other", "Transform", "Animation", nullptr);
@@ -221,10 +230,10 @@ TEST_F(AnimationComponentTest, ManagerListsTakeComponentsWithStatesOnly)
     second.SetClips({PPtr<AnimationClip>(clip.get())});
     second.SetAnimatePhysics(true);
     second.BuildAnimationStates();
-    ASSERT_TRUE(IsListed(second, Animation::GetFixedList()));
+    ASSERT_TRUE(IsListed(second, m_Manager->GetFixedList()));
     m_Animation->SetAnimatePhysics(true);
-    EXPECT_FALSE(IsListed(*m_Animation, Animation::GetFrameList()));
-    EXPECT_EQ(m_Animation, Animation::GetFixedList().back().owner);
+    EXPECT_FALSE(IsListed(*m_Animation, m_Manager->GetFrameList()));
+    EXPECT_EQ(m_Animation, m_Manager->GetFixedList().back().owner);
 
     m_Animation->SetEnabled(false);
     EXPECT_FALSE(m_Animation->IsInManagerList());
@@ -690,8 +699,6 @@ TEST_F(AnimationPlaybackTest, AStateStoppingInAnUpdateIsAppliedOnceMoreAtItsStop
 
 // ---- The animation manager ----------------------------------------------------------------------
 
-#include "Runtime/Animation/AnimationManager.h"
-
 namespace
 {
     // Counts the updates of each listed component through the sampling entry point: every
@@ -714,7 +721,6 @@ namespace
             AnimationComponentTest::SetUp();
             g_Updated.clear();
             Animation::SetSampleFunction(&RecordUpdate);
-            m_Manager = static_cast<AnimationManager*>(CreateObjectOfClass(ClassID(AnimationManager), 0, kMemBaseObject, kCreateObjectDefault));
             m_Clip = MakeClip("walk");
             m_Clip->SetWrapMode(AnimationState::kWrapLoop);
             m_Other = &CreateGameObject("Other", "Transform", "Animation", nullptr);
@@ -728,14 +734,12 @@ namespace
         {
             Animation::SetSampleFunction(nullptr);
             DestroyGameObjectHierarchy(*m_Other);
-            DeleteObjectWithLabel(m_Manager);
             AnimationComponentTest::TearDown();
         }
         int UpdatesOf(Animation* animation) const
         {
             return static_cast<int>(std::count(g_Updated.begin(), g_Updated.end(), animation));
         }
-        AnimationManager* m_Manager = nullptr;
         ClipHandle m_Clip;
         GameObject* m_Other = nullptr;
     };
@@ -748,12 +752,38 @@ TEST_F(AnimationManagerTest, ClassRowMakesTheManager)
     EXPECT_STREQ("AnimationManager", m_Manager->GetName());
 }
 
+TEST_F(AnimationManagerTest, TheManagerInItsSlotOwnsTheLists)
+{
+    Animation* other = m_Other->QueryComponent<Animation>();
+    ASSERT_EQ(m_Manager, GetAnimationManagerPtr());
+    EXPECT_TRUE(IsListed(*m_Animation, m_Manager->GetFrameList()));
+    EXPECT_TRUE(IsListed(*other, m_Manager->GetFrameList()));
+
+    // The manager going unlinks its components; without a manager none joins a list.
+    SetGameManager(kAnimationManagerSlot, nullptr);
+    DeleteObjectWithLabel(m_Manager);
+    m_Manager = nullptr;
+    EXPECT_FALSE(m_Animation->IsInManagerList());
+    EXPECT_FALSE(other->IsInManagerList());
+    m_Animation->AddToManager();
+    m_Animation->SetAnimatePhysics(true);
+    EXPECT_FALSE(m_Animation->IsInManagerList());
+
+    // A new manager takes them into its own lists.
+    m_Manager = static_cast<AnimationManager*>(CreateObjectOfClass(ClassID(AnimationManager), 0, kMemBaseObject, kCreateObjectDefault));
+    SetGameManager(kAnimationManagerSlot, m_Manager);
+    m_Animation->AddToManager();
+    other->AddToManager();
+    EXPECT_TRUE(IsListed(*m_Animation, m_Manager->GetFixedList()));
+    EXPECT_TRUE(IsListed(*other, m_Manager->GetFrameList()));
+}
+
 TEST_F(AnimationManagerTest, FixedStepsRunTheAnimatePhysicsListOnly)
 {
     Animation* physics = m_Other->QueryComponent<Animation>();
     physics->SetAnimatePhysics(true);
-    ASSERT_TRUE(IsListed(*physics, Animation::GetFixedList()));
-    ASSERT_TRUE(IsListed(*m_Animation, Animation::GetFrameList()));
+    ASSERT_TRUE(IsListed(*physics, m_Manager->GetFixedList()));
+    ASSERT_TRUE(IsListed(*m_Animation, m_Manager->GetFrameList()));
 
     // A frame of 0.1 s with fixed steps of 0.02 s: every fixed step runs the fixed list, the
     // frame step the frame list.
@@ -775,7 +805,7 @@ TEST_F(AnimationManagerTest, FixedStepsRunTheAnimatePhysicsListOnly)
 
     // Toggling moves it to the end of the other list, and the other kind of step runs it.
     physics->SetAnimatePhysics(false);
-    EXPECT_EQ(physics, Animation::GetFrameList().back().owner);
+    EXPECT_EQ(physics, m_Manager->GetFrameList().back().owner);
     g_Updated.clear();
     m_Manager->Update();
     EXPECT_EQ(1, UpdatesOf(physics));
