@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/FieldRenameRegistry.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
@@ -54,11 +55,14 @@ Animation::Animation(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode)
 {
     m_ManagerLink.owner = this;
+    m_SceneEntry.owner = this;
 }
 
 Animation::~Animation()
 {
+    ClearCullingRenderers();
     ReleaseStates();
+    m_SceneEntry.record.RemoveFromList();
     m_ManagerLink.RemoveFromList();
 }
 
@@ -234,6 +238,8 @@ void Animation::BuildAnimationStates()
             continue;
         NewState(clip->GetName(), *clip);
     }
+    if (m_CullingType == kCullingBasedOnRenderers)
+        CollectCullingRenderers();
     m_DirtyFlags |= kDirtyBindings;
     AddToManager();
 }
@@ -687,13 +693,120 @@ void Animation::SetCullingType(int type)
 {
     if (type == m_CullingType)
         return;
-    if (m_CullingType == kCullingAlwaysAnimate)
+    if (m_CullingType == kCullingBasedOnRenderers)
+        ClearCullingRenderers();
+    else if (m_CullingType == kCullingBasedOnClipBounds || m_CullingType == kCullingBasedOnUserBounds)
+        m_SceneEntry.record.RemoveFromList();
+    else if (m_CullingType == kCullingAlwaysAnimate)
         RemoveFromManager();
     m_CullingType = type;
-    if (type == kCullingAlwaysAnimate && !m_ManagerLink.IsInList())
-        AddToManager();
-    else if (type == kCullingBasedOnClipBounds)
+    if (type == kCullingAlwaysAnimate)
+    {
+        if (!m_ManagerLink.IsInList())
+            AddToManager();
+    }
+    else if (type == kCullingBasedOnRenderers)
+    {
+        if (!m_States.empty())
+            CollectCullingRenderers();
+    }
+    if (type == kCullingBasedOnClipBounds)
         RecomputeClipBounds();
+    if (type == kCullingBasedOnClipBounds || type == kCullingBasedOnUserBounds)
+        RegisterWithScene();
+}
+
+void Animation::RegisterWithScene()
+{
+    MirelScene* scene = GetScenePtr();
+    if (scene == nullptr || m_SceneEntry.record.IsInList())
+        return;
+    m_SceneEntry.record.animation = &m_SceneEntry;
+    scene->AddAnimation(m_SceneEntry.record);
+}
+
+int Animation::SceneEntry::GetCullingLayer() const
+{
+    GameObject* gameObject = owner->GetGameObjectPtr();
+    return gameObject != nullptr ? static_cast<int>(gameObject->GetLayer()) : 0;
+}
+
+bool Animation::SceneEntry::GetCullingBounds(AABB& bounds)
+{
+    bounds = owner->GetCullingBounds();
+    return true;
+}
+
+void Animation::CollectCullingRenderers()
+{
+    ClearCullingRenderers();
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* root = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    // Depth first, a node's own renderer before those of its children.
+    std::vector<Transform*> pending;
+    if (root != nullptr)
+        pending.push_back(root);
+    while (!pending.empty())
+    {
+        Transform* transform = pending.back();
+        pending.pop_back();
+        if (Renderer* renderer = transform->GetGameObject().QueryComponent<Renderer>())
+        {
+            m_CullingRenderers.push_back(renderer);
+            renderer->AddEventCallback(&Animation::OnRendererEvent, this);
+        }
+        for (int i = transform->GetChildrenCount(); i-- > 0;)
+            if (Transform* child = transform->GetChild(i))
+                pending.push_back(child);
+    }
+    CheckRendererVisibility();
+}
+
+void Animation::ClearCullingRenderers()
+{
+    for (Renderer* renderer : m_CullingRenderers)
+        renderer->RemoveEventCallback(&Animation::OnRendererEvent, this);
+    m_CullingRenderers.clear();
+}
+
+void Animation::CheckRendererVisibility()
+{
+    bool visible = false;
+    for (Renderer* renderer : m_CullingRenderers)
+        visible = visible || renderer->IsSeenByCamera();
+    SetVisible(visible);
+}
+
+void Animation::OnRendererEvent(void* userData, Object* sender, int eventType)
+{
+    Animation& animation = *static_cast<Animation*>(userData);
+    switch (eventType)
+    {
+    case kRendererEventBecameVisible:
+        animation.SetVisible(true);
+        break;
+    case kRendererEventBecameInvisible:
+        animation.CheckRendererVisibility();
+        break;
+    case kRendererEventDestroyed:
+    {
+        // The renderer releases its listeners itself after this call.
+        std::vector<Renderer*>& renderers = animation.m_CullingRenderers;
+        for (size_t i = 0; i < renderers.size(); ++i)
+        {
+            if (renderers[i] == sender)
+            {
+                renderers[i] = renderers.back();
+                renderers.pop_back();
+                break;
+            }
+        }
+        animation.CheckRendererVisibility();
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void Animation::SetLocalBounds(const AABB& bounds)
@@ -740,8 +853,16 @@ AABB Animation::GetCullingBounds()
 void Animation::AfterLoad(AfterLoadMode mode)
 {
     Behaviour::AfterLoad(mode);
-    if (m_CullingType == kCullingBasedOnClipBounds)
-        RecomputeClipBounds();
+    ClearCullingRenderers();
+    m_SceneEntry.record.RemoveFromList();
+    if (m_CullingType == kCullingBasedOnClipBounds || m_CullingType == kCullingBasedOnUserBounds)
+    {
+        if (m_CullingType == kCullingBasedOnClipBounds)
+            RecomputeClipBounds();
+        RegisterWithScene();
+    }
+    else if (m_CullingType == kCullingBasedOnRenderers && !m_States.empty())
+        CollectCullingRenderers();
     GameObject* gameObject = GetGameObjectPtr();
     const bool wakes = (mode & (kAfterLoadFromDisk | kAfterLoadCopySerializedData | kAfterLoadActivation)) != 0;
     if (m_PlayAutomatically && wakes && gameObject != nullptr && gameObject->IsActive() && IsWorldRunning())

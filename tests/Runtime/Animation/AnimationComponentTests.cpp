@@ -5,6 +5,9 @@
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/MirelScene.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/FieldRenameRegistry.h"
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -262,6 +266,187 @@ TEST_F(AnimationComponentTest, AnInvisibleCulledComponentLeavesAndCatchesUpOnBec
     m_Animation->SetVisible(true);
     EXPECT_TRUE(m_Animation->IsInManagerList());
     EXPECT_FLOAT_EQ(static_cast<float>(GetTimeManager().GetCurTime()), m_Animation->GetState("walk")->GetTime());   // caught up in the call
+}
+
+// ---- Culling by renderers and by the scene ------------------------------------------------------
+
+namespace
+{
+    // A cull of the box -10..10 on every axis, every layer.
+    CullingParameters BoxCull()
+    {
+        CullingParameters parameters;
+        const float planes[6][4] = {
+            {1, 0, 0, 10}, {-1, 0, 0, 10}, {0, 1, 0, 10}, {0, -1, 0, 10}, {0, 0, 1, 10}, {0, 0, -1, 10},
+        };
+        std::copy(&planes[0][0], &planes[0][0] + 24, &parameters.cullingPlanes[0][0]);
+        parameters.cullingPlaneCount = 6;
+        parameters.cullingMask = ~0u;
+        return parameters;
+    }
+
+    class AnimationCullingTest : public AnimationComponentTest
+    {
+    protected:
+        void SetUp() override
+        {
+            AnimationComponentTest::SetUp();
+            m_Clip = MakeClip("walk");
+            m_Clip->SetWrapMode(AnimationState::kWrapLoop);
+            m_Animation->AddClip(*m_Clip, "walk");
+            m_Animation->SetClip(m_Clip.get());
+            ASSERT_TRUE(m_Animation->PlayDefault(Animation::kPlayStopAll));
+            ASSERT_TRUE(m_Animation->IsInManagerList());
+        }
+        float WalkTime() { return m_Animation->GetState("walk")->GetTime(); }
+        ClipHandle m_Clip;
+    };
+}
+
+TEST_F(AnimationCullingTest, RendererCullingLeavesWhileNoneIsSeenAndCatchesUpOnBecomingVisible)
+{
+    // The component's own renderer and one of a child, both unseen.
+    AddComponents(*m_Object, "MeshRenderer", nullptr);
+    Renderer* own = m_Object->QueryComponent<Renderer>();
+    GameObject& child = CreateGameObject("Child", "Transform", "MeshRenderer", nullptr);
+    child.QueryComponent<Transform>()->SetParent(m_Object->QueryComponent<Transform>());
+    Renderer* childRenderer = child.QueryComponent<Renderer>();
+    ASSERT_NE(nullptr, own);
+    ASSERT_NE(nullptr, childRenderer);
+
+    m_Animation->SetCullingType(Animation::kCullingBasedOnRenderers);
+    EXPECT_EQ((std::vector<Renderer*>{own, childRenderer}), m_Animation->GetCullingRenderers());
+    EXPECT_FALSE(m_Animation->IsVisible());
+    EXPECT_FALSE(m_Animation->IsInManagerList());
+
+    // Each step: a renderer's report, then whether the component is listed and its state's time.
+    struct Step
+    {
+        const char* what;
+        double now;
+        Renderer* renderer;
+        bool becomesVisible;
+        bool expectListed;
+        float expectTime;
+    };
+    const Step steps[] = {
+        {"the child becomes visible: rejoins, caught up in the call", 0.25, childRenderer, true, true, 0.25f},
+        {"its own becomes visible too", 0.5, own, true, true, 0.25f},
+        {"the child goes, its own still seen", 0.5, childRenderer, false, true, 0.25f},
+        {"none seen: leaves", 0.75, own, false, false, 0.25f},
+        {"its own seen again: caught up", 0.875, own, true, true, 0.875f},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        GetTimeManager().SetTime(step.now);
+        if (step.becomesVisible)
+            step.renderer->NotifyVisible();
+        else
+            step.renderer->NotifyInvisible();
+        EXPECT_EQ(step.expectListed, m_Animation->IsInManagerList());
+        EXPECT_FLOAT_EQ(step.expectTime, WalkTime());
+    }
+
+    // A watched renderer that goes is no longer watched; the one left decides.
+    own->NotifyInvisible();
+    childRenderer->NotifyVisible();
+    ASSERT_TRUE(m_Animation->IsInManagerList());
+    DestroyGameObjectHierarchy(child);
+    EXPECT_EQ((std::vector<Renderer*>{own}), m_Animation->GetCullingRenderers());
+    EXPECT_FALSE(m_Animation->IsVisible());
+    EXPECT_FALSE(m_Animation->IsInManagerList());
+
+    // Back to type 0: always listed, the renderers no longer watched.
+    m_Animation->SetCullingType(Animation::kCullingAlwaysAnimate);
+    EXPECT_TRUE(m_Animation->GetCullingRenderers().empty());
+    EXPECT_TRUE(m_Animation->IsInManagerList());
+    own->NotifyVisible();
+    EXPECT_FALSE(m_Animation->IsVisible());
+}
+
+TEST_F(AnimationCullingTest, RendererCullingWaitsForStates)
+{
+    AddComponents(*m_Object, "MeshRenderer", nullptr);
+    GameObject& other = CreateGameObject("Other", "Transform", "MeshRenderer", "Animation", nullptr);
+    Animation& animation = *other.QueryComponent<Animation>();
+    animation.SetClips({PPtr<AnimationClip>(m_Clip.get())});
+    animation.SetCullingType(Animation::kCullingBasedOnRenderers);
+    EXPECT_TRUE(animation.GetCullingRenderers().empty());   // no states yet
+    animation.BuildAnimationStates();
+    EXPECT_EQ(1u, animation.GetCullingRenderers().size());
+    EXPECT_FALSE(animation.IsInManagerList());
+    other.QueryComponent<Renderer>()->NotifyVisible();
+    EXPECT_TRUE(animation.IsInManagerList());
+    DestroyGameObjectHierarchy(other);
+}
+
+TEST_F(AnimationCullingTest, BoundsCullingTakesTheScenesReports)
+{
+    ASSERT_NE(nullptr, GetScenePtr());
+    MirelScene& scene = GetScene();
+    m_Clip->SetBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    struct Case
+    {
+        const char* what;
+        int type;
+    };
+    const Case cases[] = {
+        {"clip bounds", Animation::kCullingBasedOnClipBounds},
+        {"user bounds", Animation::kCullingBasedOnUserBounds},
+    };
+    Transform& transform = *m_Object->QueryComponent<Transform>();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_Animation->Rewind();
+        transform.SetPosition(Vector3f(0, 0, 0));
+        if (c.type == Animation::kCullingBasedOnUserBounds)
+            m_Animation->SetLocalBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+        else
+            m_Animation->SetCullingType(c.type);
+        EXPECT_TRUE(m_Animation->IsInSceneCulling());
+        EXPECT_FALSE(m_Animation->IsInManagerList());
+
+        // Seen by a camera a quarter second on: rejoins and catches up in the cull.
+        GetTimeManager().SetTime(GetTimeManager().GetCurTime() + 0.25);
+        scene.PrepareCameraRender();
+        CullingParameters cull = BoxCull();
+        scene.CullScene(cull, nullptr, nullptr);
+        EXPECT_TRUE(m_Animation->IsVisible());
+        EXPECT_TRUE(m_Animation->IsInManagerList());
+        EXPECT_FLOAT_EQ(0.25f, WalkTime());
+
+        // Not seen by the next cameras: leaves at the next preparation.
+        transform.SetPosition(Vector3f(100, 0, 0));
+        scene.PrepareCameraRender();
+        EXPECT_TRUE(m_Animation->IsInManagerList());   // seen since the last preparation
+        cull = BoxCull();
+        scene.CullScene(cull, nullptr, nullptr);
+        scene.PrepareCameraRender();
+        EXPECT_FALSE(m_Animation->IsVisible());
+        EXPECT_FALSE(m_Animation->IsInManagerList());
+
+        // Back to type 0: out of the scene's culling, listed again.
+        m_Animation->SetCullingType(Animation::kCullingAlwaysAnimate);
+        EXPECT_FALSE(m_Animation->IsInSceneCulling());
+        EXPECT_TRUE(m_Animation->IsInManagerList());
+    }
+}
+
+TEST_F(AnimationCullingTest, LoadingSetsCullingUpAgain)
+{
+    AddComponents(*m_Object, "MeshRenderer", nullptr);
+    m_Animation->SetCullingType(Animation::kCullingBasedOnRenderers);
+    ASSERT_EQ(1u, m_Animation->GetCullingRenderers().size());
+    m_Animation->AfterLoad(kAfterLoadFromDisk);
+    EXPECT_EQ(1u, m_Animation->GetCullingRenderers().size());   // watched once, not twice
+    m_Object->QueryComponent<Renderer>()->NotifyVisible();
+    m_Animation->SetCullingType(Animation::kCullingBasedOnUserBounds);
+    EXPECT_TRUE(m_Animation->GetCullingRenderers().empty());
+    EXPECT_TRUE(m_Animation->IsInSceneCulling());
+    m_Animation->AfterLoad(kAfterLoadFromDisk);
+    EXPECT_TRUE(m_Animation->IsInSceneCulling());
 }
 
 TEST_F(AnimationComponentTest, ClipBoundsAreTheUnionOfTheClips)
