@@ -95,6 +95,28 @@ void BM_ManagerUpdate(benchmark::State& state)
     benchmark::DoNotOptimize(scene.objects.front()->QueryComponent<Animation>()->GetState("walk")->GetTime());
 }
 
+// A figure beside the pair: UpdateTime called straight on the same 2,000 states, without the
+// manager's list and the components' update around it.
+void BM_StatesDirect(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    std::vector<AnimationState*> states;
+    for (GameObject* object : scene.objects)
+    {
+        Animation& animation = *object->QueryComponent<Animation>();
+        for (int i = 0; i < animation.GetStateCount(); ++i)
+            states.push_back(animation.GetStateAt(i));
+    }
+    for (auto _ : state)
+    {
+        for (int frame = 0; frame < kFrames; ++frame)
+        {
+            scene.now += kFrameStep;
+            for (AnimationState* animationState : states)
+                animationState->UpdateTime(scene.now, nullptr);
+        }
+    }
+}
 // The same wrap formulas as the states' (loop in double with floor; ping-pong in float).
 double LoopTime(double t, double start, double stop)
 {
@@ -167,6 +189,7 @@ void BM_HandLoop(benchmark::State& state)
 
 BENCHMARK(BM_ManagerUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HandLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StatesDirect)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
@@ -180,6 +203,8 @@ int main(int argc, char** argv)
     std::snprintf(heading, sizeof(heading), "AnimationManager::Update, %d components of two playing states, %d frames per iteration", kComponents,
                   kFrames);
     reporter.PrintPair(heading, {"BM_ManagerUpdate", "AnimationManager::Update"}, {"BM_HandLoop", "hand-written loop, same times"}, "1.5x");
+    reporter.PrintPair("The states' UpdateTime alone, the same states and frames", {"BM_StatesDirect", "AnimationState::UpdateTime"},
+                       {"BM_HandLoop", "hand-written loop, same times"}, "none, a figure");
     benchmark::Shutdown();
     return 0;
 }

@@ -623,7 +623,7 @@ void Animation::UpdateAnimation(double globalTime)
         }
         ++i;
     }
-    if (UpdateQueuedAnimations())
+    if (!m_Queue.empty() && UpdateQueuedAnimations())
         sample = true;
     if (stopped.empty())
     {
