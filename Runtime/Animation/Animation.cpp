@@ -1,10 +1,12 @@
 #include "Runtime/Animation/Animation.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/FieldRenameRegistry.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
@@ -49,27 +51,18 @@ void Animation::SetSampleFunction(SampleFunction* function)
     s_SampleFunction = function;
 }
 
-Animation::ManagerList& Animation::GetFrameList()
-{
-    static ManagerList list;
-    return list;
-}
-
-Animation::ManagerList& Animation::GetFixedList()
-{
-    static ManagerList list;
-    return list;
-}
-
 Animation::Animation(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode)
 {
     m_ManagerLink.owner = this;
+    m_SceneEntry.owner = this;
 }
 
 Animation::~Animation()
 {
+    ClearCullingRenderers();
     ReleaseStates();
+    m_SceneEntry.record.RemoveFromList();
     m_ManagerLink.RemoveFromList();
 }
 
@@ -245,6 +238,8 @@ void Animation::BuildAnimationStates()
             continue;
         NewState(clip->GetName(), *clip);
     }
+    if (m_CullingType == kCullingBasedOnRenderers)
+        CollectCullingRenderers();
     m_DirtyFlags |= kDirtyBindings;
     AddToManager();
 }
@@ -628,7 +623,7 @@ void Animation::UpdateAnimation(double globalTime)
         }
         ++i;
     }
-    if (UpdateQueuedAnimations())
+    if (!m_Queue.empty() && UpdateQueuedAnimations())
         sample = true;
     if (stopped.empty())
     {
@@ -666,7 +661,8 @@ void Animation::AddToManager()
     }
     else if (!active)
         return;
-    (m_AnimatePhysics ? GetFixedList() : GetFrameList()).push_back(m_ManagerLink);
+    if (AnimationManager* manager = GetAnimationManagerPtr())
+        manager->Add(m_ManagerLink, m_AnimatePhysics);
 }
 
 void Animation::RemoveFromManager()
@@ -677,11 +673,9 @@ void Animation::RemoveFromManager()
 void Animation::SetAnimatePhysics(bool animatePhysics)
 {
     m_AnimatePhysics = animatePhysics;
-    if (m_ManagerLink.IsInList())
-    {
-        m_ManagerLink.RemoveFromList();
-        (m_AnimatePhysics ? GetFixedList() : GetFrameList()).push_back(m_ManagerLink);
-    }
+    AnimationManager* manager = GetAnimationManagerPtr();
+    if (m_ManagerLink.IsInList() && manager != nullptr)
+        manager->Add(m_ManagerLink, m_AnimatePhysics);
 }
 
 void Animation::SetVisible(bool visible)
@@ -699,13 +693,120 @@ void Animation::SetCullingType(int type)
 {
     if (type == m_CullingType)
         return;
-    if (m_CullingType == kCullingAlwaysAnimate)
+    if (m_CullingType == kCullingBasedOnRenderers)
+        ClearCullingRenderers();
+    else if (m_CullingType == kCullingBasedOnClipBounds || m_CullingType == kCullingBasedOnUserBounds)
+        m_SceneEntry.record.RemoveFromList();
+    else if (m_CullingType == kCullingAlwaysAnimate)
         RemoveFromManager();
     m_CullingType = type;
-    if (type == kCullingAlwaysAnimate && !m_ManagerLink.IsInList())
-        AddToManager();
-    else if (type == kCullingBasedOnClipBounds)
+    if (type == kCullingAlwaysAnimate)
+    {
+        if (!m_ManagerLink.IsInList())
+            AddToManager();
+    }
+    else if (type == kCullingBasedOnRenderers)
+    {
+        if (!m_States.empty())
+            CollectCullingRenderers();
+    }
+    if (type == kCullingBasedOnClipBounds)
         RecomputeClipBounds();
+    if (type == kCullingBasedOnClipBounds || type == kCullingBasedOnUserBounds)
+        RegisterWithScene();
+}
+
+void Animation::RegisterWithScene()
+{
+    MirelScene* scene = GetScenePtr();
+    if (scene == nullptr || m_SceneEntry.record.IsInList())
+        return;
+    m_SceneEntry.record.animation = &m_SceneEntry;
+    scene->AddAnimation(m_SceneEntry.record);
+}
+
+int Animation::SceneEntry::GetCullingLayer() const
+{
+    GameObject* gameObject = owner->GetGameObjectPtr();
+    return gameObject != nullptr ? static_cast<int>(gameObject->GetLayer()) : 0;
+}
+
+bool Animation::SceneEntry::GetCullingBounds(AABB& bounds)
+{
+    bounds = owner->GetCullingBounds();
+    return true;
+}
+
+void Animation::CollectCullingRenderers()
+{
+    ClearCullingRenderers();
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* root = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    // Depth first, a node's own renderer before those of its children.
+    std::vector<Transform*> pending;
+    if (root != nullptr)
+        pending.push_back(root);
+    while (!pending.empty())
+    {
+        Transform* transform = pending.back();
+        pending.pop_back();
+        if (Renderer* renderer = transform->GetGameObject().QueryComponent<Renderer>())
+        {
+            m_CullingRenderers.push_back(renderer);
+            renderer->AddEventCallback(&Animation::OnRendererEvent, this);
+        }
+        for (int i = transform->GetChildrenCount(); i-- > 0;)
+            if (Transform* child = transform->GetChild(i))
+                pending.push_back(child);
+    }
+    CheckRendererVisibility();
+}
+
+void Animation::ClearCullingRenderers()
+{
+    for (Renderer* renderer : m_CullingRenderers)
+        renderer->RemoveEventCallback(&Animation::OnRendererEvent, this);
+    m_CullingRenderers.clear();
+}
+
+void Animation::CheckRendererVisibility()
+{
+    bool visible = false;
+    for (Renderer* renderer : m_CullingRenderers)
+        visible = visible || renderer->IsSeenByCamera();
+    SetVisible(visible);
+}
+
+void Animation::OnRendererEvent(void* userData, Object* sender, int eventType)
+{
+    Animation& animation = *static_cast<Animation*>(userData);
+    switch (eventType)
+    {
+    case kRendererEventBecameVisible:
+        animation.SetVisible(true);
+        break;
+    case kRendererEventBecameInvisible:
+        animation.CheckRendererVisibility();
+        break;
+    case kRendererEventDestroyed:
+    {
+        // The renderer releases its listeners itself after this call.
+        std::vector<Renderer*>& renderers = animation.m_CullingRenderers;
+        for (size_t i = 0; i < renderers.size(); ++i)
+        {
+            if (renderers[i] == sender)
+            {
+                renderers[i] = renderers.back();
+                renderers.pop_back();
+                break;
+            }
+        }
+        animation.CheckRendererVisibility();
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void Animation::SetLocalBounds(const AABB& bounds)
@@ -752,8 +853,16 @@ AABB Animation::GetCullingBounds()
 void Animation::AfterLoad(AfterLoadMode mode)
 {
     Behaviour::AfterLoad(mode);
-    if (m_CullingType == kCullingBasedOnClipBounds)
-        RecomputeClipBounds();
+    ClearCullingRenderers();
+    m_SceneEntry.record.RemoveFromList();
+    if (m_CullingType == kCullingBasedOnClipBounds || m_CullingType == kCullingBasedOnUserBounds)
+    {
+        if (m_CullingType == kCullingBasedOnClipBounds)
+            RecomputeClipBounds();
+        RegisterWithScene();
+    }
+    else if (m_CullingType == kCullingBasedOnRenderers && !m_States.empty())
+        CollectCullingRenderers();
     GameObject* gameObject = GetGameObjectPtr();
     const bool wakes = (mode & (kAfterLoadFromDisk | kAfterLoadCopySerializedData | kAfterLoadActivation)) != 0;
     if (m_PlayAutomatically && wakes && gameObject != nullptr && gameObject->IsActive() && IsWorldRunning())

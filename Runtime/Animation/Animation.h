@@ -5,6 +5,7 @@
 // Culling can keep it out of the lists while nothing of it is seen. Main thread only.
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/MirelScene.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Utilities/LinkedList.h"
 
@@ -16,6 +17,8 @@
 
 class AnimationClip;
 class AnimationState;
+class Object;
+class Renderer;
 
 class Animation : public Behaviour
 {
@@ -35,15 +38,12 @@ public:
     static constexpr int kPlayQueued = 1;
     enum DirtyFlags { kDirtyBindings = 1, kDirtySortStates = 2 };
 
-    // Membership in one of the manager's two lists; element owner is the component.
+    // Membership in one of the animation manager's two lists; element owner is the component.
     struct ManagerLink : ListElement
     {
         Animation* owner = nullptr;
     };
     typedef List<ManagerLink> ManagerList;
-    // The manager's lists: components advanced every frame, and those advanced every fixed step.
-    static ManagerList& GetFrameList();
-    static ManagerList& GetFixedList();
 
     Animation(MemLabelId label, ObjectCreationMode mode);
     ~Animation() override;
@@ -90,7 +90,7 @@ public:
     bool GetPlayAutomatically() const { return m_PlayAutomatically; }
     void SetPlayAutomatically(bool play) { m_PlayAutomatically = play; }
     bool GetAnimatePhysics() const { return m_AnimatePhysics; }
-    // Moves a listed component to the end of the other list.
+    // Moves a listed component to the end of the manager's other list.
     void SetAnimatePhysics(bool animatePhysics);
 
     // ---- Playing -------------------------------------------------------------------------------
@@ -137,6 +137,9 @@ public:
     // ---- Culling -------------------------------------------------------------------------------
 
     int GetCullingType() const { return m_CullingType; }
+    // Leaves the old type's culling (renderers unwatched, the scene record unlinked, the manager
+    // left for type 0) and enters the new one's: type 0 joins the manager, type 1 watches the
+    // renderers of the hierarchy (once there are states), types 2 and 3 register with the scene.
     void SetCullingType(int type);
     const AABB& GetUserAABB() const { return m_UserAABB; }
     // Stores the user bounds and sets culling type 3.
@@ -144,10 +147,16 @@ public:
     const AABB& GetClipBounds() const { return m_ClipBounds; }
     // The bounds of the culling type (user bounds, clip bounds, else the zero box) in world space.
     AABB GetCullingBounds();
-    // Visibility from culling; while the world runs the component joins or leaves the manager.
+    // Visibility from culling; while the world runs the component joins or leaves the manager,
+    // and one that joins is advanced to the current time in the same call.
     void SetVisible(bool visible);
     bool IsVisible() const { return m_Visible; }
     bool IsInManagerList() const { return m_ManagerLink.IsInList(); }
+    // Culling type 1: the renderers watched (the first renderer of every game object of the
+    // hierarchy, depth first).
+    const std::vector<Renderer*>& GetCullingRenderers() const { return m_CullingRenderers; }
+    // Culling types 2 and 3: whether the component is registered with the scene's culling.
+    bool IsInSceneCulling() const { return m_SceneEntry.record.IsInList(); }
     uint32_t GetDirtyFlags() const { return m_DirtyFlags; }
 
     // Advances every enabled state to globalTime (s), drops the queued clones marked for
@@ -187,6 +196,24 @@ private:
     // Starts the queued plays that are due; whether one started.
     bool UpdateQueuedAnimations();
     void SampleStates();
+    // Culling type 1: watches the renderers of the hierarchy and takes their visibility.
+    void CollectCullingRenderers();
+    void ClearCullingRenderers();
+    // Visible when any watched renderer is seen by a camera.
+    void CheckRendererVisibility();
+    static void OnRendererEvent(void* userData, Object* sender, int eventType);
+    // Culling types 2 and 3: the scene's record, linked unless it is already.
+    void RegisterWithScene();
+
+    // What the scene culls for types 2 and 3: the component's bounds and layer.
+    struct SceneEntry : CulledAnimation
+    {
+        Animation* owner = nullptr;
+        AnimationCullingRecord record;
+        int GetCullingLayer() const override;
+        bool GetCullingBounds(AABB& bounds) override;
+        void SetVisible(bool visible) override { owner->SetVisible(visible); }
+    };
 
     // A play waiting in the queue, first in first served; the clone is one of m_States.
     struct QueuedPlay
@@ -202,6 +229,7 @@ private:
     bool m_AnimatePhysics = false;
     bool m_Visible = false;
     int m_CullingType = kCullingAlwaysAnimate;
+    std::vector<Renderer*> m_CullingRenderers;
     std::vector<AnimationState*> m_States;
     uint32_t m_DirtyFlags = 0;
     ManagerLink m_ManagerLink;
@@ -211,6 +239,7 @@ private:
     AABB m_UserAABB = AABB::zero;
     std::set<int> m_SyncedLayers;
     std::vector<QueuedPlay> m_Queue;
+    SceneEntry m_SceneEntry;
 };
 
 // Makes the class registry take Animation's registration, initialisation and clean-up: call

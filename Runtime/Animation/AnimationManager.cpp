@@ -12,15 +12,15 @@ AnimationManager::AnimationManager(MemLabelId label, ObjectCreationMode mode)
 
 AnimationManager::~AnimationManager()
 {
-    Animation::GetFrameList().clear();
-    Animation::GetFixedList().clear();
+    m_FrameList.clear();
+    m_FixedList.clear();
 }
 
 void AnimationManager::Update()
 {
     const TimeManager* time = GetTimeManagerPtr();
     const double now = time != nullptr ? time->GetCurTime() : 0.0;
-    Animation::ManagerList& list = time != nullptr && time->IsUsingFixedTimeStep() ? Animation::GetFixedList() : Animation::GetFrameList();
+    Animation::ManagerList& list = time != nullptr && time->IsUsingFixedTimeStep() ? m_FixedList : m_FrameList;
     Animation::ManagerList pending;
     pending.swap(list);
     while (!pending.empty())
@@ -30,6 +30,12 @@ void AnimationManager::Update()
         link.owner->UpdateAnimation(now);
     }
     pending.clear();
+}
+
+void AnimationManager::Add(Animation::ManagerLink& link, bool animatePhysics)
+{
+    link.RemoveFromList();
+    (animatePhysics ? m_FixedList : m_FrameList).push_back(link);
 }
 
 void AnimationManager::RegisterClass()

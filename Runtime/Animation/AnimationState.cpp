@@ -23,14 +23,6 @@ namespace
         return start + (offset - std::floor(offset / length) * length);
     }
 
-    float PingPongTime(float t, float start, float stop)
-    {
-        const float length = stop - start;
-        if (!(length > 0.0f))
-            return start;
-        const float offset = t - start;
-        return start + (length - std::fabs(offset - std::floor(offset / (2.0f * length)) * 2.0f * length - length));
-    }
 
     // The ping-pong cycle of t: even cycles play towards the stop (at positive speed).
     double PingPongCycle(double t, double start, double stop)
@@ -336,7 +328,7 @@ bool AnimationState::FireEvents(float target, bool forward, Component* owner)
     return true;
 }
 
-bool AnimationState::UpdateTime(double globalTime, Component* owner)
+bool AnimationState::UpdateTimeAndEvents(double globalTime, Component* owner)
 {
     const float dt = static_cast<float>(globalTime - m_LastGlobalTime);
     m_LastGlobalTime = globalTime;

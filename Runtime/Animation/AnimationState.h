@@ -6,6 +6,7 @@
 // thread only.
 #include "Runtime/Utilities/LinkedList.h"
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -66,7 +67,32 @@ public:
     // Advances by the time passed since the last update (globalTime in s), fires the events the
     // time passes on the scripts of owner (the playing Animation component), runs the fades.
     // Whether the state stopped in this update.
-    bool UpdateTime(double globalTime, Component* owner);
+    bool UpdateTime(double globalTime, Component* owner)
+    {
+        // Loops inside their range and ping-pongs, without events or fades, advance inline.
+        if ((m_Flags & (kHasEvents | kFading)) == 0 && (m_WrapMode == kWrapLoop || m_WrapMode == kWrapPingPong))
+        {
+            const float delta = static_cast<float>(globalTime - m_LastGlobalTime) * m_EffectiveSpeed;
+            const float candidate = m_Time + delta;
+            if (delta != 0.0f && (m_WrapMode == kWrapPingPong || (candidate >= m_RangeStart && candidate < m_RangeStop)))
+            {
+                m_LastGlobalTime = globalTime;
+                m_UnwrappedTime += delta;
+                m_Time = m_WrapMode == kWrapPingPong ? PingPongTime(static_cast<float>(m_UnwrappedTime), m_RangeStart, m_RangeStop) : candidate;
+                return false;
+            }
+        }
+        return UpdateTimeAndEvents(globalTime, owner);
+    }
+    // The ping-pong wrap of t into [start, stop]; a range of zero length maps onto its start.
+    static float PingPongTime(float t, float start, float stop)
+    {
+        const float length = stop - start;
+        if (!(length > 0.0f))
+            return start;
+        const float offset = t - start;
+        return start + (length - std::fabs(offset - std::floor(offset / (2.0f * length)) * 2.0f * length - length));
+    }
 
     // Whether the state may animate transform: no mixing transforms, or transform is one of
     // them or lies below one added with its descendants.
@@ -155,6 +181,8 @@ private:
     void UpdateStopTime();
     bool FadeStep(float delta, bool snap);
     bool FadingUpdate(float dt);
+    // UpdateTime in full: every wrap mode, the event walk and the fades.
+    bool UpdateTimeAndEvents(double globalTime, Component* owner);
     // Fires the events from the next one up to (forward) or down to target. False when a
     // handler interrupted the walk (it set the time, stopped the state or changed the speed).
     bool FireEvents(float target, bool forward, Component* owner);

@@ -1,8 +1,13 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/MirelScene.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/FieldRenameRegistry.h"
@@ -11,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,12 +33,18 @@ namespace
             if (GetTimeManagerPtr() == nullptr)
                 SetGameManager(kTimeManagerSlot, static_cast<TimeManager*>(CreateObjectOfClass(ClassID(TimeManager), 0, kMemBaseObject, kCreateObjectDefault)));
             GetTimeManager().SetTime(0.0);
+            // A fresh manager per test: its lists start empty.
+            m_Manager = static_cast<AnimationManager*>(CreateObjectOfClass(ClassID(AnimationManager), 0, kMemBaseObject, kCreateObjectDefault));
+            SetGameManager(kAnimationManagerSlot, m_Manager);
             m_Object = &CreateGameObject("Animated", "Transform", "Animation", nullptr);
             m_Animation = m_Object->QueryComponent<Animation>();
         }
         void TearDown() override
         {
             DestroyGameObjectHierarchy(*m_Object);
+            SetGameManager(kAnimationManagerSlot, nullptr);
+            if (m_Manager != nullptr)
+                DeleteObjectWithLabel(m_Manager);
         }
 
         // A legacy clip over [0, 1] with one float curve.
@@ -53,6 +65,7 @@ namespace
             return false;
         }
 
+        AnimationManager* m_Manager = nullptr;
         GameObject* m_Object = nullptr;
         Animation* m_Animation = nullptr;
     };
@@ -213,7 +226,7 @@ TEST_F(AnimationComponentTest, ManagerListsTakeComponentsWithStatesOnly)
     ClipHandle clip = MakeClip("walk");
     m_Animation->SetClips({PPtr<AnimationClip>(clip.get())});
     m_Animation->BuildAnimationStates();
-    EXPECT_TRUE(IsListed(*m_Animation, Animation::GetFrameList()));
+    EXPECT_TRUE(IsListed(*m_Animation, m_Manager->GetFrameList()));
 
     // Toggling animate physics moves it to the end of the other list.
     GameObject& other = CreateGameObject("Other", "Transform", "Animation", nullptr);
@@ -221,10 +234,10 @@ TEST_F(AnimationComponentTest, ManagerListsTakeComponentsWithStatesOnly)
     second.SetClips({PPtr<AnimationClip>(clip.get())});
     second.SetAnimatePhysics(true);
     second.BuildAnimationStates();
-    ASSERT_TRUE(IsListed(second, Animation::GetFixedList()));
+    ASSERT_TRUE(IsListed(second, m_Manager->GetFixedList()));
     m_Animation->SetAnimatePhysics(true);
-    EXPECT_FALSE(IsListed(*m_Animation, Animation::GetFrameList()));
-    EXPECT_EQ(m_Animation, Animation::GetFixedList().back().owner);
+    EXPECT_FALSE(IsListed(*m_Animation, m_Manager->GetFrameList()));
+    EXPECT_EQ(m_Animation, m_Manager->GetFixedList().back().owner);
 
     m_Animation->SetEnabled(false);
     EXPECT_FALSE(m_Animation->IsInManagerList());
@@ -253,6 +266,187 @@ TEST_F(AnimationComponentTest, AnInvisibleCulledComponentLeavesAndCatchesUpOnBec
     m_Animation->SetVisible(true);
     EXPECT_TRUE(m_Animation->IsInManagerList());
     EXPECT_FLOAT_EQ(static_cast<float>(GetTimeManager().GetCurTime()), m_Animation->GetState("walk")->GetTime());   // caught up in the call
+}
+
+// ---- Culling by renderers and by the scene ------------------------------------------------------
+
+namespace
+{
+    // A cull of the box -10..10 on every axis, every layer.
+    CullingParameters BoxCull()
+    {
+        CullingParameters parameters;
+        const float planes[6][4] = {
+            {1, 0, 0, 10}, {-1, 0, 0, 10}, {0, 1, 0, 10}, {0, -1, 0, 10}, {0, 0, 1, 10}, {0, 0, -1, 10},
+        };
+        std::copy(&planes[0][0], &planes[0][0] + 24, &parameters.cullingPlanes[0][0]);
+        parameters.cullingPlaneCount = 6;
+        parameters.cullingMask = ~0u;
+        return parameters;
+    }
+
+    class AnimationCullingTest : public AnimationComponentTest
+    {
+    protected:
+        void SetUp() override
+        {
+            AnimationComponentTest::SetUp();
+            m_Clip = MakeClip("walk");
+            m_Clip->SetWrapMode(AnimationState::kWrapLoop);
+            m_Animation->AddClip(*m_Clip, "walk");
+            m_Animation->SetClip(m_Clip.get());
+            ASSERT_TRUE(m_Animation->PlayDefault(Animation::kPlayStopAll));
+            ASSERT_TRUE(m_Animation->IsInManagerList());
+        }
+        float WalkTime() { return m_Animation->GetState("walk")->GetTime(); }
+        ClipHandle m_Clip;
+    };
+}
+
+TEST_F(AnimationCullingTest, RendererCullingLeavesWhileNoneIsSeenAndCatchesUpOnBecomingVisible)
+{
+    // The component's own renderer and one of a child, both unseen.
+    AddComponents(*m_Object, "MeshRenderer", nullptr);
+    Renderer* own = m_Object->QueryComponent<Renderer>();
+    GameObject& child = CreateGameObject("Child", "Transform", "MeshRenderer", nullptr);
+    child.QueryComponent<Transform>()->SetParent(m_Object->QueryComponent<Transform>());
+    Renderer* childRenderer = child.QueryComponent<Renderer>();
+    ASSERT_NE(nullptr, own);
+    ASSERT_NE(nullptr, childRenderer);
+
+    m_Animation->SetCullingType(Animation::kCullingBasedOnRenderers);
+    EXPECT_EQ((std::vector<Renderer*>{own, childRenderer}), m_Animation->GetCullingRenderers());
+    EXPECT_FALSE(m_Animation->IsVisible());
+    EXPECT_FALSE(m_Animation->IsInManagerList());
+
+    // Each step: a renderer's report, then whether the component is listed and its state's time.
+    struct Step
+    {
+        const char* what;
+        double now;
+        Renderer* renderer;
+        bool becomesVisible;
+        bool expectListed;
+        float expectTime;
+    };
+    const Step steps[] = {
+        {"the child becomes visible: rejoins, caught up in the call", 0.25, childRenderer, true, true, 0.25f},
+        {"its own becomes visible too", 0.5, own, true, true, 0.25f},
+        {"the child goes, its own still seen", 0.5, childRenderer, false, true, 0.25f},
+        {"none seen: leaves", 0.75, own, false, false, 0.25f},
+        {"its own seen again: caught up", 0.875, own, true, true, 0.875f},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        GetTimeManager().SetTime(step.now);
+        if (step.becomesVisible)
+            step.renderer->NotifyVisible();
+        else
+            step.renderer->NotifyInvisible();
+        EXPECT_EQ(step.expectListed, m_Animation->IsInManagerList());
+        EXPECT_FLOAT_EQ(step.expectTime, WalkTime());
+    }
+
+    // A watched renderer that goes is no longer watched; the one left decides.
+    own->NotifyInvisible();
+    childRenderer->NotifyVisible();
+    ASSERT_TRUE(m_Animation->IsInManagerList());
+    DestroyGameObjectHierarchy(child);
+    EXPECT_EQ((std::vector<Renderer*>{own}), m_Animation->GetCullingRenderers());
+    EXPECT_FALSE(m_Animation->IsVisible());
+    EXPECT_FALSE(m_Animation->IsInManagerList());
+
+    // Back to type 0: always listed, the renderers no longer watched.
+    m_Animation->SetCullingType(Animation::kCullingAlwaysAnimate);
+    EXPECT_TRUE(m_Animation->GetCullingRenderers().empty());
+    EXPECT_TRUE(m_Animation->IsInManagerList());
+    own->NotifyVisible();
+    EXPECT_FALSE(m_Animation->IsVisible());
+}
+
+TEST_F(AnimationCullingTest, RendererCullingWaitsForStates)
+{
+    AddComponents(*m_Object, "MeshRenderer", nullptr);
+    GameObject& other = CreateGameObject("Other", "Transform", "MeshRenderer", "Animation", nullptr);
+    Animation& animation = *other.QueryComponent<Animation>();
+    animation.SetClips({PPtr<AnimationClip>(m_Clip.get())});
+    animation.SetCullingType(Animation::kCullingBasedOnRenderers);
+    EXPECT_TRUE(animation.GetCullingRenderers().empty());   // no states yet
+    animation.BuildAnimationStates();
+    EXPECT_EQ(1u, animation.GetCullingRenderers().size());
+    EXPECT_FALSE(animation.IsInManagerList());
+    other.QueryComponent<Renderer>()->NotifyVisible();
+    EXPECT_TRUE(animation.IsInManagerList());
+    DestroyGameObjectHierarchy(other);
+}
+
+TEST_F(AnimationCullingTest, BoundsCullingTakesTheScenesReports)
+{
+    ASSERT_NE(nullptr, GetScenePtr());
+    MirelScene& scene = GetScene();
+    m_Clip->SetBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    struct Case
+    {
+        const char* what;
+        int type;
+    };
+    const Case cases[] = {
+        {"clip bounds", Animation::kCullingBasedOnClipBounds},
+        {"user bounds", Animation::kCullingBasedOnUserBounds},
+    };
+    Transform& transform = *m_Object->QueryComponent<Transform>();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_Animation->Rewind();
+        transform.SetPosition(Vector3f(0, 0, 0));
+        if (c.type == Animation::kCullingBasedOnUserBounds)
+            m_Animation->SetLocalBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+        else
+            m_Animation->SetCullingType(c.type);
+        EXPECT_TRUE(m_Animation->IsInSceneCulling());
+        EXPECT_FALSE(m_Animation->IsInManagerList());
+
+        // Seen by a camera a quarter second on: rejoins and catches up in the cull.
+        GetTimeManager().SetTime(GetTimeManager().GetCurTime() + 0.25);
+        scene.PrepareCameraRender();
+        CullingParameters cull = BoxCull();
+        scene.CullScene(cull, nullptr, nullptr);
+        EXPECT_TRUE(m_Animation->IsVisible());
+        EXPECT_TRUE(m_Animation->IsInManagerList());
+        EXPECT_FLOAT_EQ(0.25f, WalkTime());
+
+        // Not seen by the next cameras: leaves at the next preparation.
+        transform.SetPosition(Vector3f(100, 0, 0));
+        scene.PrepareCameraRender();
+        EXPECT_TRUE(m_Animation->IsInManagerList());   // seen since the last preparation
+        cull = BoxCull();
+        scene.CullScene(cull, nullptr, nullptr);
+        scene.PrepareCameraRender();
+        EXPECT_FALSE(m_Animation->IsVisible());
+        EXPECT_FALSE(m_Animation->IsInManagerList());
+
+        // Back to type 0: out of the scene's culling, listed again.
+        m_Animation->SetCullingType(Animation::kCullingAlwaysAnimate);
+        EXPECT_FALSE(m_Animation->IsInSceneCulling());
+        EXPECT_TRUE(m_Animation->IsInManagerList());
+    }
+}
+
+TEST_F(AnimationCullingTest, LoadingSetsCullingUpAgain)
+{
+    AddComponents(*m_Object, "MeshRenderer", nullptr);
+    m_Animation->SetCullingType(Animation::kCullingBasedOnRenderers);
+    ASSERT_EQ(1u, m_Animation->GetCullingRenderers().size());
+    m_Animation->AfterLoad(kAfterLoadFromDisk);
+    EXPECT_EQ(1u, m_Animation->GetCullingRenderers().size());   // watched once, not twice
+    m_Object->QueryComponent<Renderer>()->NotifyVisible();
+    m_Animation->SetCullingType(Animation::kCullingBasedOnUserBounds);
+    EXPECT_TRUE(m_Animation->GetCullingRenderers().empty());
+    EXPECT_TRUE(m_Animation->IsInSceneCulling());
+    m_Animation->AfterLoad(kAfterLoadFromDisk);
+    EXPECT_TRUE(m_Animation->IsInSceneCulling());
 }
 
 TEST_F(AnimationComponentTest, ClipBoundsAreTheUnionOfTheClips)
@@ -690,8 +884,6 @@ TEST_F(AnimationPlaybackTest, AStateStoppingInAnUpdateIsAppliedOnceMoreAtItsStop
 
 // ---- The animation manager ----------------------------------------------------------------------
 
-#include "Runtime/Animation/AnimationManager.h"
-
 namespace
 {
     // Counts the updates of each listed component through the sampling entry point: every
@@ -714,7 +906,6 @@ namespace
             AnimationComponentTest::SetUp();
             g_Updated.clear();
             Animation::SetSampleFunction(&RecordUpdate);
-            m_Manager = static_cast<AnimationManager*>(CreateObjectOfClass(ClassID(AnimationManager), 0, kMemBaseObject, kCreateObjectDefault));
             m_Clip = MakeClip("walk");
             m_Clip->SetWrapMode(AnimationState::kWrapLoop);
             m_Other = &CreateGameObject("Other", "Transform", "Animation", nullptr);
@@ -728,14 +919,12 @@ namespace
         {
             Animation::SetSampleFunction(nullptr);
             DestroyGameObjectHierarchy(*m_Other);
-            DeleteObjectWithLabel(m_Manager);
             AnimationComponentTest::TearDown();
         }
         int UpdatesOf(Animation* animation) const
         {
             return static_cast<int>(std::count(g_Updated.begin(), g_Updated.end(), animation));
         }
-        AnimationManager* m_Manager = nullptr;
         ClipHandle m_Clip;
         GameObject* m_Other = nullptr;
     };
@@ -748,12 +937,38 @@ TEST_F(AnimationManagerTest, ClassRowMakesTheManager)
     EXPECT_STREQ("AnimationManager", m_Manager->GetName());
 }
 
+TEST_F(AnimationManagerTest, TheManagerInItsSlotOwnsTheLists)
+{
+    Animation* other = m_Other->QueryComponent<Animation>();
+    ASSERT_EQ(m_Manager, GetAnimationManagerPtr());
+    EXPECT_TRUE(IsListed(*m_Animation, m_Manager->GetFrameList()));
+    EXPECT_TRUE(IsListed(*other, m_Manager->GetFrameList()));
+
+    // The manager going unlinks its components; without a manager none joins a list.
+    SetGameManager(kAnimationManagerSlot, nullptr);
+    DeleteObjectWithLabel(m_Manager);
+    m_Manager = nullptr;
+    EXPECT_FALSE(m_Animation->IsInManagerList());
+    EXPECT_FALSE(other->IsInManagerList());
+    m_Animation->AddToManager();
+    m_Animation->SetAnimatePhysics(true);
+    EXPECT_FALSE(m_Animation->IsInManagerList());
+
+    // A new manager takes them into its own lists.
+    m_Manager = static_cast<AnimationManager*>(CreateObjectOfClass(ClassID(AnimationManager), 0, kMemBaseObject, kCreateObjectDefault));
+    SetGameManager(kAnimationManagerSlot, m_Manager);
+    m_Animation->AddToManager();
+    other->AddToManager();
+    EXPECT_TRUE(IsListed(*m_Animation, m_Manager->GetFixedList()));
+    EXPECT_TRUE(IsListed(*other, m_Manager->GetFrameList()));
+}
+
 TEST_F(AnimationManagerTest, FixedStepsRunTheAnimatePhysicsListOnly)
 {
     Animation* physics = m_Other->QueryComponent<Animation>();
     physics->SetAnimatePhysics(true);
-    ASSERT_TRUE(IsListed(*physics, Animation::GetFixedList()));
-    ASSERT_TRUE(IsListed(*m_Animation, Animation::GetFrameList()));
+    ASSERT_TRUE(IsListed(*physics, m_Manager->GetFixedList()));
+    ASSERT_TRUE(IsListed(*m_Animation, m_Manager->GetFrameList()));
 
     // A frame of 0.1 s with fixed steps of 0.02 s: every fixed step runs the fixed list, the
     // frame step the frame list.
@@ -775,7 +990,7 @@ TEST_F(AnimationManagerTest, FixedStepsRunTheAnimatePhysicsListOnly)
 
     // Toggling moves it to the end of the other list, and the other kind of step runs it.
     physics->SetAnimatePhysics(false);
-    EXPECT_EQ(physics, Animation::GetFrameList().back().owner);
+    EXPECT_EQ(physics, m_Manager->GetFrameList().back().owner);
     g_Updated.clear();
     m_Manager->Update();
     EXPECT_EQ(1, UpdatesOf(physics));
