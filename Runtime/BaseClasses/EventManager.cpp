@@ -22,8 +22,14 @@ EventManager::EventEntry* EventManager::AddEvent(EventCallback* callback, void* 
 
 void EventManager::InvokeEvent(EventEntry* head, Object* sender, int eventType)
 {
-    for (EventEntry* entry = head; entry != nullptr; entry = entry->next)
+    // The next node is read before the call: a listener may remove itself while it is called,
+    // and its node goes back to the pool.
+    for (EventEntry* entry = head; entry != nullptr;)
+    {
+        EventEntry* next = entry->next;
         entry->callback(entry->userData, sender, eventType);
+        entry = next;
+    }
 }
 
 EventManager::EventEntry* EventManager::RemoveEvent(EventEntry* head, EventCallback* callback, void* userData)

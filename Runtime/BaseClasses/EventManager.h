@@ -23,7 +23,8 @@ public:
 
     // A node for the listener, linked before next; the caller stores it as the new head.
     EventEntry* AddEvent(EventCallback* callback, void* userData, EventEntry* next);
-    // Calls every listener from the head to the end.
+    // Calls every listener from the head to the end. A listener may remove itself while it is
+    // called (not another one).
     static void InvokeEvent(EventEntry* head, Object* sender, int eventType);
     // Removes the first listener with this callback and user data; the new head.
     EventEntry* RemoveEvent(EventEntry* head, EventCallback* callback, void* userData);

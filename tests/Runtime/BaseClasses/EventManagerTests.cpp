@@ -82,6 +82,38 @@ TEST(EventManager, ListenersHearEventsNewestFirstAndLeaveOneMatchAtATime)
     EXPECT_EQ(head, nullptr);
 }
 
+namespace
+{
+    EventManager::EventEntry* s_List = nullptr;
+    EventManager::EventEntry* s_OtherList = nullptr;
+    std::string s_Other = "X";
+
+    // Leaves its list while it is called, and the pool hands its node straight to another list.
+    void LeaveWhileCalled(void* userData, Object* sender, int eventType)
+    {
+        Listen(userData, sender, eventType);
+        s_List = GetEventManager().RemoveEvent(s_List, &LeaveWhileCalled, userData);
+        s_OtherList = GetEventManager().AddEvent(&Listen, &s_Other, nullptr);
+    }
+}
+
+TEST(EventManager, AListenerThatRemovesItselfWhileCalledLetsTheRestHearTheEvent)
+{
+    EventManager& events = GetEventManager();
+    std::string a = "A", b = "B";
+    s_List = events.AddEvent(&Listen, &b, nullptr);
+    s_List = events.AddEvent(&LeaveWhileCalled, &a, s_List);
+    s_Heard.clear();
+    EventManager::InvokeEvent(s_List, nullptr, 3);
+    EXPECT_EQ(Listeners(), (std::vector<std::string>{ "A", "B" }));
+    s_Heard.clear();
+    EventManager::InvokeEvent(s_List, nullptr, 4);
+    EXPECT_EQ(Listeners(), (std::vector<std::string>{ "B" }));
+    events.RemoveAllEvents(s_List);
+    events.RemoveAllEvents(s_OtherList);
+    s_List = s_OtherList = nullptr;
+}
+
 TEST(EventManager, NodesComeFromTheSharedPoolAndGoBackToIt)
 {
     EventManager& events = GetEventManager();
