@@ -77,7 +77,8 @@ namespace Game.Net
     }
 
     // A keyed record: the keyed text set fills id, title, text, value element 0, flag and
-    // number; the item tables fill id and both value elements.
+    // number; the item tables fill id and both value elements; the multi-list screen's lists
+    // (item messages 60, 62, 71) id and count.
     public class KeyedEntry
     {
         public short id;
@@ -86,6 +87,7 @@ namespace Game.Net
         public int[] value = new int[2];
         public sbyte flag;
         public short number;
+        public int count;
     }
 
     // A kind of map object; its duration in milliseconds, -1 for none.

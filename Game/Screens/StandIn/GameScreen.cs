@@ -74,5 +74,13 @@ namespace Game.Screens
         public void OnAreaState() { StandInValues.Call("GameScreen.OnAreaState"); }
         public void ResumePendingMap() { StandInValues.Call("GameScreen.ResumePendingMap"); }
         public void ShowOverview() { StandInValues.Call("GameScreen.ShowOverview"); }
+        // The main map's handler (GameScreenMessageHandler).
+        public void OnCharacterJoined(GameCharacter character) { StandInValues.Call("GameScreen.OnCharacterJoined", character); }
+        public void OnCharacterRemoved(int id) { StandInValues.Call("GameScreen.OnCharacterRemoved", id); }
+        public void OnCmd57(int id, sbyte b) { StandInValues.Call("GameScreen.OnCmd57", id, b); }
+        public void OnCmd58(int a, int b, short c, string text, int d, sbyte e) { StandInValues.Call("GameScreen.OnCmd58", a, b, c, text, d, e); }
+        public void OnCmd59(int a, int b, short c, string text, short d) { StandInValues.Call("GameScreen.OnCmd59", a, b, c, text, d); }
+        public void OnCmd60(int[] values) { StandInValues.Call("GameScreen.OnCmd60", values); }
+        public void OnCmdM68(sbyte b, int id) { StandInValues.Call("GameScreen.OnCmdM68", b, id); }
     }
 }
