@@ -56,13 +56,19 @@ namespace Game.Net
         public short picture;
         public sbyte layer;
         public sbyte byteB;
+
+        // Draws the template's picture for a figure frame at (x, y) with the facing (2 mirrors);
+        // the plain and variant templates have none of their own.
+        public virtual void Paint(DrawSurface surface, int frame, int x, int y, int facing, int flag)
+        {
+        }
     }
 
     public class PlainTemplate : DataTemplate
     {
     }
 
-    public class MapLabel : DataTemplate
+    public partial class MapLabel : DataTemplate
     {
         public sbyte byteC;
         public sbyte byteD;
