@@ -114,9 +114,9 @@ namespace Game.Foundation
         }
 
         // The pictures of the classes that draw them, from the UI pack, in this order: the
-        // speech bubble's two corner sheets (8 x 8 frames, its corner size) and two tails. The
-        // others (the weather, vehicle, loading, wheel, list, choice and world pictures) come
-        // with their classes.
+        // speech bubble's two corner sheets (8 x 8 frames, its corner size) and two tails, then
+        // the world's shadow under the figures. The others (the weather, vehicle, loading, wheel,
+        // list and choice pictures, the world's second one) come with their classes.
         internal static void LoadSharedImages()
         {
             AssetCache.GetOrLoad(GameTexts.Text76);
@@ -125,6 +125,7 @@ namespace Game.Foundation
             for (int style = 0; style < 2; style++)
                 SpeechBubble.TailImages[style] = SharedPicture(SpeechBubble.TailStem + style);
             SpeechBubble.CornerSize = SpeechBubble.FrameSize;
+            World.ShadowImage = SharedPicture(World.ShadowName);
             AssetCache.Release();
         }
 

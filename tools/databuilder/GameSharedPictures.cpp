@@ -64,6 +64,13 @@ namespace DataBuilder
         return kOpaque | (off > reach - 1.25f ? kBubbleBorder[style] : kBubbleFill[style]);
     }
 
+    uint32_t ShadowPixel(int x, int y)
+    {
+        const float rx = kShadowWidth / 2.0f, ry = kShadowHeight / 2.0f;
+        const float dx = (x + 0.5f - rx) / rx, dy = (y + 0.5f - ry) / ry;
+        return dx * dx + dy * dy <= 1.0f ? kOpaque | kShadowColour : 0;
+    }
+
     bool MakeSharedPictures(std::vector<SharedPicture>& pictures)
     {
         for (int style = 0; style < 2; ++style)
@@ -82,6 +89,13 @@ namespace DataBuilder
             pictures.push_back(corners);
             pictures.push_back(tail);
         }
+        SharedPicture shadow{kShadowName, ""};
+        if (!Encode(kShadowWidth, kShadowHeight, ShadowPixel, shadow.png))
+        {
+            ErrorString("The world's shadow picture could not be encoded");
+            return false;
+        }
+        pictures.push_back(shadow);
         return true;
     }
 }

@@ -23,6 +23,13 @@ namespace DataBuilder
     inline constexpr uint32_t kBubbleFill[2] = {0xFFFFFF, 0xFFF1CC};
     inline constexpr uint32_t kBubbleBorder[2] = {0x000001, 0xE43A00};
 
+    // The world's shadow under every figure: an opaque ellipse of kShadowColour filling
+    // kShadowWidth x kShadowHeight, transparent outside.
+    inline constexpr const char* kShadowName = "WorldShadow";
+    inline constexpr int kShadowWidth = 24;
+    inline constexpr int kShadowHeight = 10;
+    inline constexpr uint32_t kShadowColour = 0x303030;
+
     struct SharedPicture
     {
         std::string name;
@@ -35,4 +42,5 @@ namespace DataBuilder
     // Pixel (x, y) from the top left of a corner frame or a tail of a style: 0xAARRGGBB.
     uint32_t BubbleCornerPixel(int style, int frame, int x, int y);
     uint32_t BubbleTailPixel(int style, int x, int y);
+    uint32_t ShadowPixel(int x, int y);
 }

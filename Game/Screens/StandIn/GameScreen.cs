@@ -44,9 +44,13 @@ namespace Game.Screens
         {
             StandInValues.Call("GameScreen.OnEnterArea", mapBytes, b1, b2, b3, image, numbers, spots, markers);
         }
+        // The stand-in keeps the last map's characters (a player test paints one of them).
+        public ObjectList enteredCharacters;
+
         public void OnEnterMap(sbyte b1, sbyte b2, short x, short y, ObjectList characters)
         {
             StandInValues.Call("GameScreen.OnEnterMap", b1, b2, x, y, characters);
+            enteredCharacters = characters;
         }
         public void OnPlaceSprite(PlacedSprite placement) { StandInValues.Call("GameScreen.OnPlaceSprite", placement); }
         public void ShowChoiceList(sbyte mode, sbyte b, string title, short[] numbers, int value, string[] texts, string[] secondTexts)

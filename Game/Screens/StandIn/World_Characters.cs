@@ -9,6 +9,8 @@ namespace Game.Screens
     {
         // Drawn centred under each character; none until the shared pictures load it.
         public static GameImage ShadowImage;
+        // Its name in the UI pack (tools/databuilder/GameSharedPictures.h).
+        public const string ShadowName = "WorldShadow";
 
         // The companion figure made for a character with a companion (companionId).
         public static void SpawnCompanion(GameCharacter character)
