@@ -94,7 +94,7 @@ namespace Game.Foundation
             ScreenHeight = (int)ScreenScaler.Height;
             FullHeight = ScreenHeight;
             InitFontsAndPainter();
-            // The shared pictures (LoadSharedImages) come with the classes that draw them.
+            LoadSharedImages();
             ApplyScreenSize(ScreenWidth, ScreenHeight);
             CenterX = ScreenWidth / 2;
             CenterY = ScreenHeight / 2;
@@ -111,6 +111,31 @@ namespace Game.Foundation
                 NoticeScreen.Instance.ComputeHeight();
             Painter.Relayout();
             AssetLoadingScreen.GetInstance();
+        }
+
+        // The pictures of the classes that draw them, from the UI pack, in this order: the
+        // speech bubble's two corner sheets (8 x 8 frames, its corner size) and two tails, then
+        // the world's shadow under the figures. The others (the weather, vehicle, loading, wheel,
+        // list and choice pictures, the world's second one) come with their classes.
+        internal static void LoadSharedImages()
+        {
+            AssetCache.GetOrLoad(GameTexts.Text76);
+            for (int style = 0; style < 2; style++)
+                SpeechBubble.CornerSheets[style] = SpriteSheet.Load(SpeechBubble.CornerSheetStem + style, SpeechBubble.FrameSize, SpeechBubble.FrameSize);
+            for (int style = 0; style < 2; style++)
+                SpeechBubble.TailImages[style] = SharedPicture(SpeechBubble.TailStem + style);
+            SpeechBubble.CornerSize = SpeechBubble.FrameSize;
+            World.ShadowImage = SharedPicture(World.ShadowName);
+            AssetCache.Release();
+        }
+
+        // A picture of the selected pack; a missing one is a FileNotFoundException naming it.
+        static GameImage SharedPicture(string name)
+        {
+            GameImage image = AssetCache.Load(name);
+            if (image == null)
+                throw new System.IO.FileNotFoundException("The picture " + name + " is not in the selected pack", name);
+            return image;
         }
 
         // The text tables, then the fonts and the painter of the host's display scale, then the

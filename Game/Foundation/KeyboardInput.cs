@@ -6,6 +6,7 @@ namespace Game.Foundation
     // hook polls it and hands the finished text to the listener. Main thread only.
     public static class KeyboardInput
     {
+        public const int ModePlain = 0;
         public const int ModeNumeric = 1;
         public const int ModeSecret = 2;
 

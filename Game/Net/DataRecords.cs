@@ -56,13 +56,19 @@ namespace Game.Net
         public short picture;
         public sbyte layer;
         public sbyte byteB;
+
+        // Draws the template's picture for a figure frame at (x, y) with the facing (2 mirrors);
+        // the plain and variant templates have none of their own.
+        public virtual void Paint(DrawSurface surface, int frame, int x, int y, int facing, int flag)
+        {
+        }
     }
 
     public class PlainTemplate : DataTemplate
     {
     }
 
-    public class MapLabel : DataTemplate
+    public partial class MapLabel : DataTemplate
     {
         public sbyte byteC;
         public sbyte byteD;
@@ -77,7 +83,8 @@ namespace Game.Net
     }
 
     // A keyed record: the keyed text set fills id, title, text, value element 0, flag and
-    // number; the item tables fill id and both value elements.
+    // number; the item tables fill id and both value elements; the multi-list screen's lists
+    // (item messages 60, 62, 71) id and count.
     public class KeyedEntry
     {
         public short id;
@@ -86,6 +93,7 @@ namespace Game.Net
         public int[] value = new int[2];
         public sbyte flag;
         public short number;
+        public int count;
     }
 
     // A kind of map object; its duration in milliseconds, -1 for none.

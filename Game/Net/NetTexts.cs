@@ -43,5 +43,9 @@ namespace Game.Net
         public const string TrailShown = "[lost, shown, resumed offline ";
         public const string TrailEnd = "]";
         public const string TrailAction = "[lost action]";
+        // The main map screen's offer to go over to the alternative map (-69), and the
+        // keyboard's placeholder of a rename on the alternative map (-75).
+        public const string EnterAltMapPrompt = "The other map is open. Go there now?";
+        public const string RenamePlaceholder = "New name";
     }
 }

@@ -20,6 +20,11 @@ namespace Game.Net
         // bottom right, bottom left) and tail picture of each style; the controller's shared
         // pictures fill them.
         public static short CornerSize;
+        // The pictures' names in the UI pack (the data builder draws them:
+        // tools/databuilder/GameSharedPictures.h) and their frame size.
+        public const string CornerSheetStem = "BubbleCorners";
+        public const string TailStem = "BubbleTail";
+        public const short FrameSize = 8;
         public static SpriteSheet[] CornerSheets = new SpriteSheet[2];
         public static GameImage[] TailImages = new GameImage[2];
         // Font 16's height minus 5.

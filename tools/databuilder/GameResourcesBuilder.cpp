@@ -13,6 +13,7 @@
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Logging.h"
 #include "tools/databuilder/GamePictures.h"
+#include "tools/databuilder/GameSharedPictures.h"
 #include "tools/databuilder/LevelDataBuilder.h"
 #include "tools/databuilder/PlayerDataBuilder.h"
 #include "tools/databuilder/ResourcePackWriter.h"
@@ -144,12 +145,17 @@ namespace DataBuilder
         }
 
         // The UI pictures under both asset folder prefixes: a text asset each, and the pack of
-        // the packed ones.
+        // the packed ones and the shared pictures.
         bool AddPictures(ObjectStore& store, FileSet& files, ResourceManager& resources)
         {
+            std::vector<SharedPicture> shared;
+            if (!MakeSharedPictures(shared))
+                return false;
             for (int scale = 0; scale < 2; ++scale)
             {
                 std::vector<PackEntry> packed;
+                for (const SharedPicture& picture : shared)
+                    packed.push_back({picture.name + kPackImageSuffix, picture.png});
                 const std::vector<GamePicture>& pictures = GamePictures();
                 for (size_t i = 0; i < pictures.size(); ++i)
                 {

@@ -26,5 +26,18 @@ namespace Game.Areas
         public void OnCmdM89(bool flag, string text) { StandInValues.Call("GameScreenAlt.OnCmdM89", flag, text); }
         public void OnCmdM88() { StandInValues.Call("GameScreenAlt.OnCmdM88"); }
         public void OnCmdM87(ObjectList first, ObjectList second, int value, sbyte b) { StandInValues.Call("GameScreenAlt.OnCmdM87", first, second, value, b); }
+        // The alternative map's handler (ScreenAltMessageHandler).
+        public void OnEnterAltMap(sbyte b, int id, short[] values, sbyte m, ObjectList markers, ObjectList characters)
+        {
+            // With the second-level handler that takes the next messages.
+            ISubHandler handler = MessageDispatcher.GetInstance().SubHandler;
+            StandInValues.Call("GameScreenAlt.OnEnterAltMap", b, id, values, m, markers, characters, "then " + (handler == null ? "none" : handler.GetType().Name));
+        }
+        public void OnMarkerMoved(MapMarker marker) { StandInValues.Call("GameScreenAlt.OnMarkerMoved", marker); }
+        public void OnMarkerAdded(MapMarker marker) { StandInValues.Call("GameScreenAlt.OnMarkerAdded", marker); }
+        public void OnCmdM67(sbyte b, sbyte d, short c, ObjectList list) { StandInValues.Call("GameScreenAlt.OnCmdM67", b, d, c, list); }
+        public void OnCmdM73(sbyte[] bytes, short a) { StandInValues.Call("GameScreenAlt.OnCmdM73", bytes, a); }
+        public void OnCmdM46(short a, string text) { StandInValues.Call("GameScreenAlt.OnCmdM46", a, text); }
+        public void OnCmdM43(ObjectList records) { StandInValues.Call("GameScreenAlt.OnCmdM43", records); }
     }
 }

@@ -44,9 +44,13 @@ namespace Game.Screens
         {
             StandInValues.Call("GameScreen.OnEnterArea", mapBytes, b1, b2, b3, image, numbers, spots, markers);
         }
+        // The stand-in keeps the last map's characters (a player test paints one of them).
+        public ObjectList enteredCharacters;
+
         public void OnEnterMap(sbyte b1, sbyte b2, short x, short y, ObjectList characters)
         {
             StandInValues.Call("GameScreen.OnEnterMap", b1, b2, x, y, characters);
+            enteredCharacters = characters;
         }
         public void OnPlaceSprite(PlacedSprite placement) { StandInValues.Call("GameScreen.OnPlaceSprite", placement); }
         public void ShowChoiceList(sbyte mode, sbyte b, string title, short[] numbers, int value, string[] texts, string[] secondTexts)
@@ -74,5 +78,13 @@ namespace Game.Screens
         public void OnAreaState() { StandInValues.Call("GameScreen.OnAreaState"); }
         public void ResumePendingMap() { StandInValues.Call("GameScreen.ResumePendingMap"); }
         public void ShowOverview() { StandInValues.Call("GameScreen.ShowOverview"); }
+        // The main map's handler (GameScreenMessageHandler).
+        public void OnCharacterJoined(GameCharacter character) { StandInValues.Call("GameScreen.OnCharacterJoined", character); }
+        public void OnCharacterRemoved(int id) { StandInValues.Call("GameScreen.OnCharacterRemoved", id); }
+        public void OnCmd57(int id, sbyte b) { StandInValues.Call("GameScreen.OnCmd57", id, b); }
+        public void OnCmd58(int a, int b, short c, string text, int d, sbyte e) { StandInValues.Call("GameScreen.OnCmd58", a, b, c, text, d, e); }
+        public void OnCmd59(int a, int b, short c, string text, short d) { StandInValues.Call("GameScreen.OnCmd59", a, b, c, text, d); }
+        public void OnCmd60(int[] values) { StandInValues.Call("GameScreen.OnCmd60", values); }
+        public void OnCmdM68(sbyte b, int id) { StandInValues.Call("GameScreen.OnCmdM68", b, id); }
     }
 }

@@ -19,6 +19,11 @@ namespace Game.UI
         // Set by the area entry (-93): a value of the marker's record, and the active flag.
         public int a;
         public byte active;
+        // Where the marker moves to (map pixels), and the tile value of the alternative map's
+        // entry (-65).
+        public int targetX;
+        public int targetY;
+        public sbyte tileValue;
 
         public MapMarker()
         {

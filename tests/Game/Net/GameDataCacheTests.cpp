@@ -344,7 +344,7 @@ TEST_F(GameDataCacheTest, TheSetsParseIntoTheirRecords)
     EXPECT_EQ(DcStr("Template", 8), "PlainTemplate 8 kind -2 'plain' B 9 layer 0 picture 44 values 3,4");
     EXPECT_EQ(DcStr("Stored", kTemplates).substr(0, 5), "00 03");
     DcHandle(-37, Body().Short(1).Short(4).String("ti").String("te").Int(-7).Byte(3).Short(2));
-    EXPECT_EQ(DcStr("Text", 0), "{id=4 title='ti' text='te' value=[-7, 0] flag=3 number=2}");
+    EXPECT_EQ(DcStr("Text", 0), "{id=4 title='ti' text='te' value=[-7, 0] flag=3 number=2 count=0}");
     DcHandle(-40, Body().Short(2).Short(6).String("g:a").String("t").Short(9).Short(8).Byte(-1).Byte(2).Short(32767).Short(4).Byte(1).Byte(1).Byte(5).Byte(6)
                     .Short(7).String("n").String("u").Short(1).Short(2).Byte(3).Byte(4).Short(5).Short(6).Byte(0).Byte(0));
     EXPECT_EQ(DcStr("Kind", 0), "{id=6 name='g:a' text='t' frameId=9 value=8 offsetX=-1 offsetY=2 duration=-1 extra=4 listed=1 slots=[{X=5 Y=6 Value=0 Kind=-1}]}");
@@ -636,7 +636,7 @@ TEST_F(GameDataCacheTest, TheCatalogueTableParsesItsSevenSectionsInOrder)
     DcCall("CatalogueTable", DcCatalogueTable());
     EXPECT_EQ(DcStr("ItemTables"),
               "items [{id=3 name='cap' upperName='CAP' a=1 b=2 c=3 d=4 pair=[5, 55] e=6 f=7 values=[10, 11, 12, 13, 14, 15, 16, 17]}]"
-              " keyed [{id=4 title=null text=null value=[40, 41] flag=0 number=0}]"
+              " keyed [{id=4 title=null text=null value=[40, 41] flag=0 number=0 count=0}]"
               " records [{Id=9 name='rec' secondText='two' values=[100000, 2] value=3 number=4 triple=[5, 6, 7] first=8"
               " rows=[[0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11], [12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23],"
               " [24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35]] last=-8 extraA=11 extraB=12 extraC=13}]"

@@ -28,6 +28,9 @@ namespace GameTests
                                                  0x8000FF, 0x0080FF, 0x80FF00, 0xFF0080 };
 
         public static int Selected;
+        // When set, painted in place of the selected case (drawing code of other probes that
+        // must run inside the GUI's repaint).
+        public static System.Action<DrawSurface> Custom;
         public static int[] Recorded = new int[0];
         public static int Painted;
 
@@ -48,6 +51,11 @@ namespace GameTests
             surface.ResetState();
             surface.SetColor(0);
             surface.FillRect(0, 0, 320, 240);
+            if (Custom != null)
+            {
+                Custom(surface);
+                return;
+            }
             switch (Selected)
             {
             case Rect:

@@ -1,0 +1,293 @@
+using System;
+using System.Threading;
+using Game.Foundation;
+using Game.Screens;
+using Game.UI;
+
+namespace Game.Net
+{
+    // The second-level handler of the multi-list screen and the item tables (installed by
+    // state 10): the item catalogue and its images, frame and catalogue tables (51, 54, 55, 56),
+    // the screen's lists (60), slots and creatures (61, 78, 79) and its smaller replies. Every
+    // other command is ignored. One message is handled inside one guard: a failure is logged and
+    // the rest of that message dropped; what was applied before it stays.
+    public class ItemMessageHandler : ISubHandler
+    {
+        // Made by the first Install.
+        static ItemMessageHandler shared;
+
+        public static void Install()
+        {
+            if (shared == null)
+                shared = new ItemMessageHandler();
+            MessageDispatcher.GetInstance().SubHandler = shared;
+        }
+
+        public void Handle(NetMessage message)
+        {
+            try
+            {
+                HandleMessage(message);
+            }
+            catch (ThreadAbortException)
+            {
+                throw;
+            }
+            catch (Exception failure)
+            {
+                DebugLog.LogException(failure);
+            }
+        }
+
+        static void HandleMessage(NetMessage message)
+        {
+            ByteReader r = message.GetReader();
+            switch (message.Command)
+            {
+            case 51:
+            {
+                int n = Math.Max((int)r.ReadByte(), 0);
+                short[] a = new short[n], b = new short[n];
+                for (int i = 0; i < n; i++)
+                {
+                    a[i] = r.ReadShort();
+                    b[i] = r.ReadShort();
+                }
+                int first = r.ReadInt();
+                int second = r.ReadInt();
+                DataTables.OnItemCatalogue(n, a, b, first, second);
+                break;
+            }
+            case 54:
+            {
+                short a = r.ReadShort();
+                short b = r.ReadShort();
+                int n = r.ReadShort() & 0xFFFF;
+                DataTables.ApplyItemImage(a, b, ReadBytes(r, n));
+                break;
+            }
+            case 55:
+                DataTables.ApplyFrameTable(ReadBytes(r, Math.Max(r.Available(), 0)));
+                break;
+            case 56:
+                DataTables.ApplyCatalogueTable(ReadBytes(r, Math.Max(r.Available(), 0)));
+                break;
+            case 60:
+                ReadLists(r);
+                break;
+            case 61:
+            {
+                int id = r.ReadInt();
+                ObjectList slots = new ObjectList();
+                ObjectList entities = new ObjectList();
+                if (id != -1)
+                {
+                    slots = EntityLists.ReadSlots(r);
+                    entities = EntityLists.ReadEntities(r);
+                }
+                sbyte b1 = r.ReadByte();
+                sbyte b2 = r.ReadByte();
+                MultiListScreen.GetInstance().ShowSlots(id, slots, entities, b1, b2);
+                break;
+            }
+            case 62:
+            {
+                KeyedEntry entry = new KeyedEntry();
+                entry.id = r.ReadShort();
+                entry.count = r.ReadByte();
+                int a = r.ReadInt();
+                sbyte b = r.ReadByte();
+                MultiListScreen.GetInstance().OnEntryChanged(entry, a, b);
+                break;
+            }
+            case 63:
+            {
+                int a = r.ReadInt();
+                int b = r.ReadInt();
+                MultiListScreen.GetInstance().OnCmd63(a, b, r.ReadShort());
+                break;
+            }
+            case 64:
+            {
+                int a = r.ReadInt();
+                sbyte b = r.ReadByte();
+                MultiListScreen.GetInstance().OnCmd64(a, b, r.ReadByte());
+                break;
+            }
+            case 65:
+            {
+                r.ReadByte();
+                RemoveOneOfStock(r.ReadShort());
+                break;
+            }
+            case 66:
+            {
+                sbyte a = r.ReadByte();
+                MultiListScreen.GetInstance().OnCmd66(a, r.ReadShort());
+                break;
+            }
+            case 67:
+                MultiListScreen.GetInstance().OnCmd67(r.ReadInt());
+                break;
+            case 69:
+                MultiListScreen.GetInstance().OnCmd69(r.ReadString());
+                break;
+            case 70:
+            {
+                int a = r.ReadInt();
+                int b = r.ReadInt();
+                sbyte c = r.ReadByte();
+                MultiListScreen.GetInstance().OnCmd70(a, b, c, r.ReadString());
+                break;
+            }
+            case 71:
+            {
+                KeyedEntry entry = new KeyedEntry();
+                entry.id = r.ReadByte();
+                int a = r.ReadInt();
+                sbyte b = r.ReadByte();
+                MultiListScreen.GetInstance().OnEntryChanged(entry, a, b);
+                break;
+            }
+            case 72:
+            {
+                sbyte b = r.ReadByte();
+                MultiListScreen.GetInstance().OnCmd72(b, r.ReadString());
+                break;
+            }
+            case 73:
+            {
+                int a = r.ReadInt();
+                sbyte b = r.ReadByte();
+                MultiListScreen.GetInstance().OnCmd73(a, b, r.ReadInt());
+                break;
+            }
+            case 74:
+            {
+                sbyte a = r.ReadByte();
+                MultiListScreen.GetInstance().OnCmd74(a, r.ReadShort());
+                break;
+            }
+            case 75:
+            {
+                int balance = r.ReadInt();
+                int value = r.ReadInt();
+                string text = r.ReadString();
+                GameCharacter player = GameSettings.Player;
+                player.SetBalance(balance);
+                player.counters[1] = value;
+                GameController.ShowMessage(text);
+                break;
+            }
+            case 76:
+                MessageDispatcher.ReadMoveNotice(message);
+                break;
+            case 77:
+                MessageDispatcher.ReadLeaveNotice(message);
+                break;
+            case 78:
+            {
+                if (!OnFieldMap())
+                    break;
+                sbyte index = r.ReadByte();
+                EntityLists.ReadSlotChange(r, index);
+                MultiListScreen.GetInstance().OnSlotChanged(index);
+                break;
+            }
+            case 79:
+            {
+                if (!OnFieldMap())
+                    break;
+                sbyte index = r.ReadByte();
+                sbyte kind = r.ReadByte();
+                if (kind != -1)
+                    EntityLists.ReadEntityChange(r, index, kind);
+                MultiListScreen.GetInstance().OnEntitiesChanged();
+                break;
+            }
+            }
+        }
+
+        // 78 and 79 are read only on the field maps (24 and 53).
+        static bool OnFieldMap()
+        {
+            return World.mapCode == 24 || World.mapCode == 53;
+        }
+
+        // 60: the screen's four lists, the player's counter and list bytes; the first time the
+        // tables are complete (outside maps 24, 53 and 25) the versions are saved and the screen
+        // opened on the player.
+        static void ReadLists(ByteReader r)
+        {
+            ObjectList high = new ObjectList(), low = new ObjectList();
+            int count1 = Math.Max((int)r.ReadByte(), 0);
+            for (int i = 0; i < count1; i++)
+            {
+                KeyedEntry entry = new KeyedEntry();
+                entry.id = r.ReadByte();
+                entry.count = r.ReadShort();
+                (entry.id > 100 ? high : low).Add(entry);
+            }
+            ObjectList second = ReadEntries(r, false);
+            GameCharacter player = GameSettings.Player;
+            player.counters[1] = r.ReadInt();
+            player.listByteA = (byte)r.ReadByte();
+            player.listByteB = (byte)r.ReadByte();
+            ObjectList third = ReadEntries(r, true);
+            ObjectList fourth = ReadEntries(r, true);
+            MultiListScreen.GetInstance().SetLists(low, second, high, third, fourth);
+            int map = World.mapCode;
+            if (DataTables.LoadedVersion == 0 && map != 24 && map != 53 && map != 25)
+            {
+                DataTables.SaveVersions();
+                ListRequests.GetInstance().SendCmd50(25, 0);
+                MultiListScreen.PrepareLists();
+                MultiListScreen.GetInstance().OpenFor(player.id, 0);
+            }
+        }
+
+        // An i8 count and that many entries: the id an i16 when wideIds, else an i8; the count an i16.
+        static ObjectList ReadEntries(ByteReader r, bool wideIds)
+        {
+            ObjectList list = new ObjectList();
+            int n = Math.Max((int)r.ReadByte(), 0);
+            for (int i = 0; i < n; i++)
+            {
+                KeyedEntry entry = new KeyedEntry();
+                entry.id = wideIds ? r.ReadShort() : r.ReadByte();
+                entry.count = r.ReadShort();
+                list.Add(entry);
+            }
+            return list;
+        }
+
+        // 65: one of a stocked entry is used up; at no count left it leaves the stock list.
+        static void RemoveOneOfStock(short id)
+        {
+            if (!MultiListScreen.IsStocked(id))
+                return;
+            ObjectList stock = MultiListScreen.StockList;
+            for (int i = 0; i < stock.Count(); i++)
+            {
+                KeyedEntry entry = stock.Get(i) as KeyedEntry;
+                if (entry == null || entry.id != id)
+                    continue;
+                entry.count--;
+                if (entry.count <= 0)
+                    stock.RemoveAt(i);
+                return;
+            }
+        }
+
+        // A count beyond the body is a damaged body: the message fails before anything is
+        // allocated or stored for it (a cut image would otherwise be kept as the current one).
+        static sbyte[] ReadBytes(ByteReader r, int n)
+        {
+            if (n > r.Available())
+                throw new FormatException("A block of " + n + " bytes where the body holds " + Math.Max(r.Available(), 0));
+            sbyte[] bytes = new sbyte[n];
+            r.ReadInto(bytes);
+            return bytes;
+        }
+    }
+}

@@ -1,0 +1,181 @@
+using System;
+using System.Threading;
+using Game.Areas;
+using Game.Foundation;
+using Game.Screens;
+using Game.UI;
+
+namespace Game.Net
+{
+    // The second-level handler of the alternative map screen (installed by state 11 and by the
+    // map entry on map 21): its markers, records, characters and the entry into the map (-65,
+    // which hands the following messages to the main map's handler). Every other command is
+    // ignored. One message is handled inside one guard: a failure is logged and the rest of
+    // that message dropped.
+    public class ScreenAltMessageHandler : ISubHandler
+    {
+        static readonly ScreenAltMessageHandler shared;
+
+        static ScreenAltMessageHandler()
+        {
+            shared = new ScreenAltMessageHandler();
+        }
+
+        public static void Install()
+        {
+            MessageDispatcher.GetInstance().SubHandler = shared;
+        }
+
+        public void Handle(NetMessage message)
+        {
+            try
+            {
+                HandleMessage(message);
+            }
+            catch (ThreadAbortException)
+            {
+                throw;
+            }
+            catch (Exception failure)
+            {
+                DebugLog.LogException(failure);
+            }
+        }
+
+        static void HandleMessage(NetMessage message)
+        {
+            ByteReader r = message.GetReader();
+            switch (message.Command)
+            {
+            case -75:
+                KeyboardInput.Open(NetTexts.RenamePlaceholder, KeyboardInput.ModePlain, "", new RenameReplyAction(r.ReadInt()));
+                break;
+            case -74:
+            {
+                MapMarker marker = new MapMarker();
+                marker.visible = true;
+                marker.kind = r.ReadShort();
+                marker.x = marker.targetX = r.ReadByte() * World.TileSize;
+                marker.y = marker.targetY = r.ReadByte() * World.TileSize;
+                GameScreenAlt.GetInstance().OnMarkerMoved(marker);
+                break;
+            }
+            case -73:
+            {
+                short a = r.ReadShort();
+                int n = r.ReadInt();
+                if (n < 0 || n > r.Available())
+                    throw new FormatException("A block of " + n + " bytes where the body holds " + Math.Max(r.Available(), 0));
+                sbyte[] bytes = new sbyte[n];
+                r.ReadInto(bytes);
+                GameScreenAlt.GetInstance().OnCmdM73(bytes, a);
+                break;
+            }
+            case -67:
+                ReadAltCharacters(r);
+                break;
+            case -66:
+            {
+                MapMarker marker = new MapMarker();
+                marker.visible = true;
+                marker.kind = r.ReadShort();
+                marker.x = r.ReadByte();
+                marker.y = r.ReadByte();
+                GameScreenAlt.GetInstance().OnMarkerAdded(marker);
+                break;
+            }
+            case -65:
+                ReadAltMapEntry(message);
+                break;
+            case -46:
+            {
+                short a = r.ReadShort();
+                GameScreenAlt.GetInstance().OnCmdM46(a, r.ReadString());
+                break;
+            }
+            case -43:
+            {
+                ObjectList records = new ObjectList();
+                int n = Math.Max((int)r.ReadShort(), 0);
+                for (int i = 0; i < n; i++)
+                {
+                    AltRecord record = new AltRecord();
+                    record.name = r.ReadString();
+                    record.a = r.ReadInt();
+                    record.b = r.ReadInt();
+                    records.Add(record);
+                }
+                GameScreenAlt.GetInstance().OnCmdM43(records);
+                break;
+            }
+            case 51:
+                GameScreenMessageHandler.ReadCharacterJoin(message);
+                break;
+            case 54:
+            case 76:
+                MessageDispatcher.ReadMoveNotice(message);
+                break;
+            case 55:
+            case 77:
+                MessageDispatcher.ReadLeaveNotice(message);
+                break;
+            }
+        }
+
+        // -67: with b = 0 two values and no list; otherwise a list of characters by identifier
+        // and area slot.
+        static void ReadAltCharacters(ByteReader r)
+        {
+            sbyte b = r.ReadByte();
+            short c = 0;
+            sbyte d = -1;
+            ObjectList list = null;
+            if (b == 0)
+            {
+                c = r.ReadShort();
+                d = r.ReadByte();
+            }
+            else
+            {
+                list = new ObjectList();
+                int n = Math.Max((int)r.ReadShort(), 0);
+                for (int i = 0; i < n; i++)
+                {
+                    GameCharacter character = new GameCharacter();
+                    character.id = r.ReadInt();
+                    character.areaSlot = r.ReadByte();
+                    list.Add(character);
+                }
+            }
+            GameScreenAlt.GetInstance().OnCmdM67(b, d, c, list);
+        }
+
+        // -65: the map's values and markers, then its characters; the main map's handler takes
+        // the following messages before the screen is told.
+        static void ReadAltMapEntry(NetMessage message)
+        {
+            ByteReader r = message.GetReader();
+            sbyte b = r.ReadByte();
+            int id = r.ReadInt();
+            short[] values = new short[Math.Max((int)r.ReadShort(), 0)];
+            for (int i = 0; i < values.Length; i++)
+                values[i] = r.ReadByte();
+            sbyte m = r.ReadByte();
+            ObjectList markers = new ObjectList();
+            int k = Math.Max((int)r.ReadShort(), 0);
+            for (int i = 0; i < k; i++)
+            {
+                MapMarker marker = new MapMarker();
+                marker.visible = true;
+                marker.kind = r.ReadShort();
+                marker.x = marker.targetX = r.ReadByte() * World.TileSize;
+                marker.y = marker.targetY = r.ReadByte() * World.TileSize;
+                marker.tileValue = r.ReadByte();
+                markers.Add(marker);
+            }
+            ObjectList characters = MessageDispatcher.GetInstance().ParseCharacterList(message);
+            GameScreenMessageHandler.Install();
+            GameScreenAlt.GetInstance().OnEnterAltMap(b, id, values, m, markers, characters);
+        }
+    }
+}

@@ -1,0 +1,72 @@
+// Players on the map in the player's engine (OpenGL ES 2.0 on a Mesa pbuffer, the runtime as the
+// player starts it with the game's module and its probe module), measured side by side in the
+// same run (GameTests.CharacterBenchProbe): a frame of 200 standing characters of five worn
+// layers each, every one updated and painted (shadow and layers through their figure
+// templates), against issuing the same region draws directly, recorded once; goal: at most 1.5x
+// CPU. Prints both figures and the ratio.
+#include "bench/GameProbeEngine.h"
+#include "bench/RatioReporter.h"
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+MonoMethod* g_Frame = nullptr;
+MonoMethod* g_Replayed = nullptr;
+MonoMethod* g_Count = nullptr;
+int g_Draws = 0;
+
+bool Start()
+{
+    if (!StartGameProbeEngine())
+        return false;
+    g_Draws = PrepareGameProbe("CharacterBenchProbe", {{"Frame", &g_Frame}, {"Replayed", &g_Replayed}});
+    if (g_Draws <= 0)
+    {
+        std::fprintf(stderr, "the characters or their pictures could not be made\n");
+        return false;
+    }
+    std::printf("one frame: %d region draws\n", g_Draws);
+    // The characters animate: a later frame must still make as many draws as the recorded one.
+    if (!FindGameProbeMethods("CharacterBenchProbe", {{"CountOneFrame", &g_Count}}))
+        return false;
+    for (int i = 0; i < 100; ++i)
+        InvokeGameProbe(g_Frame);
+    const int later = InvokeGameProbeInt(g_Count);
+    if (later != g_Draws)
+    {
+        std::fprintf(stderr, "a later frame made %d region draws\n", later);
+        return false;
+    }
+    return true;
+}
+
+void BM_CharactersUpdatedAndPainted(benchmark::State& state)
+{
+    RunGameProbe(state, g_Frame, g_Draws);
+}
+
+void BM_RegionDrawsIssuedDirectly(benchmark::State& state)
+{
+    RunGameProbe(state, g_Replayed, g_Draws);
+}
+}
+
+// Three repetitions each; the ratio takes the best of each (RatioReporter).
+BENCHMARK(BM_CharactersUpdatedAndPainted)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_RegionDrawsIssuedDirectly)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+
+int main(int argc, char** argv)
+{
+    RatioReporter reporter;
+    if (!Start())
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintPair("A frame of 200 characters of five layers (" + std::to_string(g_Draws) + " region draws)",
+                       {"BM_CharactersUpdatedAndPainted", "updated and painted"}, {"BM_RegionDrawsIssuedDirectly", "the same region draws issued directly"},
+                       "<= 1.5x");
+    benchmark::Shutdown();
+    return 0;
+}

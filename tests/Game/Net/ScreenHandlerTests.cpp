@@ -1,0 +1,353 @@
+// The screen message handlers (ItemMessageHandler, GameScreenMessageHandler,
+// ScreenAltMessageHandler, C#): each command's body read in its order and handed to its screen
+// (seen through the stand-ins' log lines), the commands each one ignores, a failing message
+// logged and dropped, and the two actions (-69's map change, -75's rename reply) by the requests
+// they queue on the shared transport. The probe HandlerProbe sets up on DispatchProbe's reset.
+#include "tests/Game/GameLevelTest.h"
+#include "tests/Game/GameTestModule.h"
+#include "tests/Support/LogCapture.h"
+#include "tools/gamepeer/GamePeer.h"
+
+#include <gtest/gtest.h>
+#include <mono/metadata/object.h>
+
+#include <string>
+#include <vector>
+
+using namespace gamepeer;
+
+namespace
+{
+typedef std::vector<uint8_t> HWire;
+const std::string kHStandIn = "[stand-in] ";
+
+MonoClass* HProbe() { return ProbeClass("HandlerProbe"); }
+MonoClass* HDProbe() { return ProbeClass("DispatchProbe"); }
+
+std::string HText(MonoObject* value)
+{
+    if (!value)
+        return "";
+    char* utf8 = mono_string_to_utf8(reinterpret_cast<MonoString*>(value));
+    std::string text(utf8);
+    mono_free(utf8);
+    return text;
+}
+
+std::string HStr(const char* method) { return HText(CallStatic(HProbe(), method, {})); }
+void HCall(const char* method) { CallStatic(HProbe(), method, {}); }
+void HCall(const char* method, int argument) { CallStatic(HProbe(), method, {&argument}); }
+void HInstall(const std::string& handler) { CallStatic(HDProbe(), "Install", {NewString(handler)}); }
+std::string HSubHandler() { return HText(CallStatic(HDProbe(), "SubHandler", {})); }
+std::vector<std::string> HQueued() { return StringArray(CallStatic(HProbe(), "Queued", {})); }
+
+void HDispatch(int command, const HWire& body)
+{
+    CallStatic(HDProbe(), "Dispatch", {&command, NewByteArray(body)});
+}
+
+// The stand-ins' lines (without the prefix), leaving out the singletons' GetInstance lines.
+std::vector<std::string> HLines(const LogCapture& log)
+{
+    std::vector<std::string> lines;
+    for (const CapturedLog& entry : log.Entries())
+    {
+        if (entry.message.rfind(kHStandIn, 0) != 0)
+            continue;
+        std::string line = entry.message.substr(kHStandIn.size());
+        if (line.size() >= 12 && line.compare(line.size() - 12, 12, ".GetInstance") == 0)
+            continue;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+size_t HErrors(const LogCapture& log)
+{
+    size_t n = 0;
+    for (const CapturedLog& entry : log.Entries())
+        n += entry.type == kLogTypeError || entry.type == kLogTypeException;
+    return n;
+}
+
+HWire HConcat(HWire a, const HWire& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class ScreenHandlerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureGameTestRuntime();
+        HCall("Reset");
+    }
+    void TearDown() override { CallStatic(HDProbe(), "Disconnect", {}); }
+};
+
+struct HandlerCase
+{
+    const char* name;
+    const char* handler;
+    int mapCode;
+    int command;
+    HWire body;
+    std::vector<std::string> lines;
+    size_t errors;
+    // The handler installed after the message; null: the same.
+    const char* after = nullptr;
+};
+
+void HRunCases(const std::vector<HandlerCase>& cases)
+{
+    for (const HandlerCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HCall("Reset");
+        HInstall(c.handler);
+        HCall("SetMapCode", c.mapCode);
+        LogCapture log;
+        HDispatch(c.command, c.body);
+        EXPECT_EQ(HLines(log), c.lines);
+        EXPECT_EQ(HErrors(log), c.errors);
+        EXPECT_EQ(HSubHandler(), c.after ? c.after : c.handler);
+    }
+}
+}
+
+// ---- ItemMessageHandler ----
+
+TEST_F(ScreenHandlerTest, ItemMessagesReadTheirBodiesInOrder)
+{
+    const char* h = "ItemMessageHandler";
+    const HWire slotsAndEntities = Body()
+                                      .Int(9)
+                                      .Byte(2)
+                                      .Byte(-1)
+                                      .Byte(4).Short(30).Byte(50).Byte(2).Byte(1).Byte(0).Byte(1)
+                                      .Byte(2)
+                                      .Byte(-1)
+                                      .Byte(6).Int(700).Byte(20).Byte(3).Byte(4).Byte(1).Byte(1).Byte(0)
+                                      .Byte(7).Byte(8);
+    HRunCases({
+        {"60 sorts id 101 into the high list and 100 into the low one", h, -1, 60,
+         Body().Byte(2).Byte(101).Short(5).Byte(100).Short(6).Byte(1).Byte(3).Short(7).Int(44).Byte(1).Byte(2).Byte(1).Short(300).Short(8).Byte(0),
+         {"MultiListScreen.SetLists [{id=100 title=null text=null value=[0, 0] flag=0 number=0 count=6}] "
+          "[{id=3 title=null text=null value=[0, 0] flag=0 number=0 count=7}] "
+          "[{id=101 title=null text=null value=[0, 0] flag=0 number=0 count=5}] "
+          "[{id=300 title=null text=null value=[0, 0] flag=0 number=0 count=8}] []"},
+         0},
+        {"61 with id -1 reads only the two trailing bytes", h, -1, 61, Body().Int(-1).Byte(3).Byte(4), {"MultiListScreen.ShowSlots -1 [] [] 3 4"}, 0},
+        {"61 reads its slots, then its creatures, then the two bytes", h, -1, 61, slotsAndEntities,
+         {"EntityLists.ReadSlots [[-1], [4, 30, 50, 2, 1, 0, 1]]", "EntityLists.ReadEntities [[6, 700, 20, 3, 4, 1, 1, 0]]",
+          "MultiListScreen.ShowSlots 9 [[-1], [4, 30, 50, 2, 1, 0, 1]] [[6, 700, 20, 3, 4, 1, 1, 0]] 7 8"},
+         0},
+        {"62 reads a 16-bit entry id", h, -1, 62, Body().Short(300).Byte(2).Int(5).Byte(6), {"MultiListScreen.OnEntryChanged 300 2 5 6"}, 0},
+        {"63", h, -1, 63, Body().Int(1).Int(2).Short(3), {"MultiListScreen.OnCmd63 1 2 3"}, 0},
+        {"64", h, -1, 64, Body().Int(1).Byte(2).Byte(3), {"MultiListScreen.OnCmd64 1 2 3"}, 0},
+        {"66", h, -1, 66, Body().Byte(1).Short(2), {"MultiListScreen.OnCmd66 1 2"}, 0},
+        {"67", h, -1, 67, Body().Int(70000), {"MultiListScreen.OnCmd67 70000"}, 0},
+        {"69", h, -1, 69, Body().String("t"), {"MultiListScreen.OnCmd69 't'"}, 0},
+        {"70", h, -1, 70, Body().Int(1).Int(2).Byte(3).String("t"), {"MultiListScreen.OnCmd70 1 2 3 't'"}, 0},
+        {"71 reads an 8-bit entry id and no count", h, -1, 71, Body().Byte(9).Int(5).Byte(6), {"MultiListScreen.OnEntryChanged 9 0 5 6"}, 0},
+        {"72", h, -1, 72, Body().Byte(1).String("t"), {"MultiListScreen.OnCmd72 1 't'"}, 0},
+        {"73", h, -1, 73, Body().Int(1).Byte(2).Int(3), {"MultiListScreen.OnCmd73 1 2 3"}, 0},
+        {"74", h, -1, 74, Body().Byte(1).Short(2), {"MultiListScreen.OnCmd74 1 2"}, 0},
+        {"75 ends with the message", h, -1, 75, Body().Int(10).Int(20).String("got"), {"MessageBox.Show 'got'"}, 0},
+        {"76 is a move", h, -1, 76, Body().Int(4).Short(5).Short(6).Byte(1), {"GameScreen.OnCharacterMoved 4 5 6 1"}, 0},
+        {"77 is a leave", h, -1, 77, Body().Int(4).String("bye"), {"GameScreen.OnCharacterLeft 4 'bye'"}, 0},
+        {"78 off maps 24 and 53 reads nothing", h, 25, 78, {}, {}, 0},
+        {"78 on map 53 reads the slot also for record -1", h, 53, 78, Body().Byte(2).Byte(-1).Short(3).Byte(4).Byte(5).Byte(1).Byte(1).Byte(1),
+         {"EntityLists.ReadSlotChange 2 [-1, 3, 4, 5, 1, 1, 1]", "MultiListScreen.OnSlotChanged 2"}, 0},
+        {"78 on map 24 with a cut body fails before the screen", h, 24, 78, Body().Byte(2).Byte(1), {}, 1},
+        {"79 off maps 24 and 53 reads nothing", h, -1, 79, {}, {}, 0},
+        {"79 with kind -1 reads nothing more", h, 24, 79, Body().Byte(1).Byte(-1), {"MultiListScreen.OnEntitiesChanged"}, 0},
+        {"79 with a kind reads the creature", h, 24, 79, Body().Byte(1).Byte(5).Int(8).Byte(9).Byte(10).Byte(11).Byte(1).Byte(0).Byte(1),
+         {"EntityLists.ReadEntityChange 1 [5, 8, 9, 10, 11, 1, 0, 1]", "MultiListScreen.OnEntitiesChanged"}, 0},
+        {"52 is ignored", h, -1, 52, Body().Int(1), {}, 0},
+        {"57 is ignored", h, -1, 57, Body().Int(1), {}, 0},
+        {"68 is ignored", h, -1, 68, Body().Int(1), {}, 0},
+        {"an unknown code is ignored", h, -1, 120, Body().Int(1), {}, 0},
+        {"63 cut before its 16-bit value is logged and dropped", h, -1, 63, Body().Int(1).Int(2).Byte(3), {}, 1},
+        {"54 with more bytes than the body is logged and stores nothing", h, -1, 54, Body().Short(0).Short(1).Short(4).Byte(1), {}, 1},
+    });
+}
+
+// 65: a stocked entry loses one; at a count of 1 it leaves the list; an id not stocked changes
+// nothing.
+TEST_F(ScreenHandlerTest, UsingAStockedEntryCountsItDown)
+{
+    const struct
+    {
+        const char* name;
+        int id;
+        const char* after;
+    } cases[] = {
+        {"count 1 is removed", 7, "300:2"},
+        {"count 2 goes to 1", 300, "7:1,300:1"},
+        {"not stocked", 8, "7:1,300:2"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HCall("Reset");
+        HInstall("ItemMessageHandler");
+        int ids[] = {7, 300}, counts[] = {1, 2};
+        for (int i = 0; i < 2; i++)
+            CallStatic(HProbe(), "AddStock", {&ids[i], &counts[i]});
+        LogCapture log;
+        HDispatch(65, Body().Byte(1).Short(c.id));
+        EXPECT_EQ(HStr("Stock"), c.after);
+        EXPECT_EQ(HErrors(log), 0u);
+    }
+}
+
+// 75: the balance, counter 1, then the message. 60: the player's counter and list bytes; the
+// first time the tables are complete outside maps 24, 53 and 25 the versions are saved, map 25
+// asked for and the screen opened on the player, else not.
+TEST_F(ScreenHandlerTest, ItemMessagesSetThePlayersValues)
+{
+    HInstall("ItemMessageHandler");
+    HDispatch(75, Body().Int(10).Int(20).String("got"));
+    EXPECT_EQ(HStr("Player"), "balance 10 counter1 20 bytes 0/0");
+
+    const HWire lists = Body().Byte(0).Byte(0).Int(44).Byte(-2).Byte(3).Byte(0).Byte(0);
+    const struct
+    {
+        const char* name;
+        int loadedVersion;
+        int mapCode;
+        bool opens;
+    } cases[] = {
+        {"tables still loading", 1, -1, false},
+        {"tables complete", 0, -1, true},
+        {"tables complete on map 24", 0, 24, false},
+        {"tables complete on map 53", 0, 53, false},
+        {"tables complete on map 25", 0, 25, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HCall("Reset");
+        HInstall("ItemMessageHandler");
+        HCall("SetLoadedVersion", c.loadedVersion);
+        HCall("SetMapCode", c.mapCode);
+        LogCapture log;
+        HDispatch(60, lists);
+        EXPECT_EQ(HStr("Player"), "balance 0 counter1 44 bytes 254/3");
+        std::vector<std::string> expected = {"MultiListScreen.SetLists [] [] [] [] []"};
+        if (c.opens)
+            expected.insert(expected.end(), {"MessageBox.Show 'Please wait...'", "MessageBox.SetMode 1", "MultiListScreen.PrepareLists", "MultiListScreen.OpenFor 0 0"});
+        EXPECT_EQ(HLines(log), expected);
+        EXPECT_EQ(HQueued(), c.opens ? std::vector<std::string>{"50 [25, 0, 0, 0, 0, 0]"} : std::vector<std::string>{});
+        EXPECT_EQ(HErrors(log), 0u);
+    }
+}
+
+// ---- GameScreenMessageHandler ----
+
+TEST_F(ScreenHandlerTest, MainMapMessagesReadTheirBodiesInOrder)
+{
+    const char* h = "GameScreenMessageHandler";
+    HRunCases({
+        {"51 a character joins", h, -1, 51, Body().Int(7).String("Bo").Byte(2).Short(33).Short(-2).Short(100).Short(200).Byte(3).Byte(30).Short(12),
+         {"GameScreen.OnCharacterJoined character 7 'Bo' at 100,200 facing 2 score 70 icon 12 badge 3 items "
+          "[{name=null itemId=33 count=0}, {name=null itemId=-2 count=0}]"},
+         0},
+        {"53", h, -1, 53, Body().Int(7), {"GameScreen.OnCharacterRemoved 7"}, 0},
+        {"54 is a move", h, -1, 54, Body().Int(4).Short(5).Short(6).Byte(1), {"GameScreen.OnCharacterMoved 4 5 6 1"}, 0},
+        {"55 is a leave", h, -1, 55, Body().Int(4).String("bye"), {"GameScreen.OnCharacterLeft 4 'bye'"}, 0},
+        {"57", h, -1, 57, Body().Int(4).Byte(-3), {"GameScreen.OnCmd57 4 -3"}, 0},
+        {"58 with c = -1 reads a text", h, -1, 58, Body().Int(1).Int(2).Short(-1).String("t").Int(4).Byte(5), {"GameScreen.OnCmd58 1 2 -1 't' 4 5"}, 0},
+        {"58 with c = 3 reads none", h, -1, 58, Body().Int(1).Int(2).Short(3).Int(4).Byte(5), {"GameScreen.OnCmd58 1 2 3 '' 4 5"}, 0},
+        {"59 with c = -1 reads a text and no 16-bit value", h, -1, 59, Body().Int(1).Int(2).Short(-1).String("t"), {"GameScreen.OnCmd59 1 2 -1 't' 0"}, 0},
+        {"59 with c = 5 reads a 16-bit value and no text", h, -1, 59, Body().Int(1).Int(2).Short(5).Short(300), {"GameScreen.OnCmd59 1 2 5 '' 300"}, 0},
+        {"60 widens its bytes and closes the box", h, -1, 60, Body().Byte(2).Byte(-1).Byte(7), {"GameScreen.OnCmd60 [-1, 7]", "MessageBox.SetMode 0"}, 0},
+        {"78 is empty", h, -1, 78, {}, {}, 0},
+        {"82", h, -1, 82, Body().Int(5), {"ChoiceScreen.OnCmd82 5"}, 0},
+        {"84", h, -1, 84, Body().Int(5).Short(6), {"ChoiceScreen.OnCmd84 5 6"}, 0},
+        {"85", h, -1, 85, Body().Int(5), {"ChoiceScreen.OnCmd85 5"}, 0},
+        {"86 true reads no text", h, -1, 86, Body().Byte(1), {"ChoiceScreen.OnCmd86 true ''"}, 0},
+        {"86 false reads a text", h, -1, 86, Body().Byte(0).String("no"), {"ChoiceScreen.OnCmd86 false 'no'"}, 0},
+        {"87", h, -1, 87, Body().Int(5).Byte(6), {"ChoiceScreen.OnCmd87 5 6"}, 0},
+        {"88", h, -1, 88, Body().Int(1).Byte(2).Byte(3).Int(4).Short(5), {"ChoiceScreen.OnCmd88 1 2 3 4 5"}, 0},
+        {"91", h, -1, 91, Body().Int(1).Short(2).Short(3).Byte(2).Short(2).Byte(9).Byte(8).Short(0), {"ChoiceScreen.OnCmd91 1 2 3 [[9, 8], []]"}, 0},
+        {"91 with a block beyond the body fails", h, -1, 91, Body().Int(1).Short(2).Short(3).Byte(1).Short(500).Byte(9), {}, 1},
+        {"-68", h, -1, -68, Body().Byte(2).Int(9), {"GameScreen.OnCmdM68 2 9"}, 0},
+        {"-69 offers the other map", h, -1, -69, {}, {"MessageBox.Show 'The other map is open. Go there now?'"}, 0},
+        {"58 cut inside is logged and dropped", h, -1, 58, Body().Int(1).Int(2).Short(3).Short(4), {}, 1},
+        {"50 reaches it after the dispatcher and is ignored", h, -1, 50, Body().Byte(1).Byte(-1), {"GameScreen.OnEnterMap 1 -1 0 0 []"}, 0},
+        {"an unknown code is ignored", h, -1, 120, Body().Int(1), {}, 0},
+    });
+}
+
+// -69's action asks for map 21 (request 50).
+TEST_F(ScreenHandlerTest, TheOtherMapsOfferAsksForMap21)
+{
+    HInstall("GameScreenMessageHandler");
+    HDispatch(-69, {});
+    EXPECT_EQ(HStr("BoxAction"), "'The other map is open. Go there now?' EnterAltMapAction");
+    HCall("RunBoxAction");
+    EXPECT_EQ(HQueued(), std::vector<std::string>{"50 [21, 0, 0, 0, 0, 0]"});
+}
+
+// ---- ScreenAltMessageHandler ----
+
+TEST_F(ScreenHandlerTest, AlternativeMapMessagesReadTheirBodiesInOrder)
+{
+    const char* h = "ScreenAltMessageHandler";
+    const HWire characters = Body().Byte(1).Int(7).String("Bo").Byte(0).Short(100).Short(200).Byte(3).Byte(0).Byte(100).Short(12).Byte(0);
+    HRunCases({
+        {"-74 moves a marker in tiles", h, -1, -74, Body().Short(300).Byte(2).Byte(3),
+         {"GameScreenAlt.OnMarkerMoved {x=48 y=72 visible=true kind=300 placementValue=0 entryId=0 transform=0 a=0 active=0 targetX=48 targetY=72 tileValue=0}"},
+         0},
+        {"-73", h, -1, -73, Body().Short(5).Int(2).Byte(1).Byte(2), {"GameScreenAlt.OnCmdM73 [1, 2] 5"}, 0},
+        {"-73 with more bytes than the body fails", h, -1, -73, Body().Short(5).Int(100000).Byte(1), {}, 1},
+        {"-67 with b = 0 reads two values and no list", h, -1, -67, Body().Byte(0).Short(4).Byte(5), {"GameScreenAlt.OnCmdM67 0 5 4 null"}, 0},
+        {"-67 with b = 1 reads the characters", h, -1, -67, Body().Byte(1).Short(1).Int(9).Byte(2),
+         {"GameScreenAlt.OnCmdM67 1 -1 0 [character 9 '' at 0,0 facing 2 score 0 icon -1 badge -1 items null]"}, 0},
+        {"-66 adds a marker in plain values", h, -1, -66, Body().Short(300).Byte(2).Byte(3),
+         {"GameScreenAlt.OnMarkerAdded {x=2 y=3 visible=true kind=300 placementValue=0 entryId=0 transform=0 a=0 active=0 targetX=0 targetY=0 tileValue=0}"},
+         0},
+        {"-65 installs the main map's handler before it calls the screen", h, -1, -65,
+         HConcat(Body().Byte(1).Int(9).Short(2).Byte(-1).Byte(4).Byte(6).Short(1).Short(300).Byte(1).Byte(2).Byte(7), characters),
+         {"GameScreenAlt.OnEnterAltMap 1 9 [-1, 4] 6 [{x=24 y=48 visible=true kind=300 placementValue=0 entryId=0 transform=0 a=0 active=0 targetX=24 targetY=48 tileValue=7}] "
+          "[character 7 'Bo' at 100,200 facing 0 score 0 icon 12 badge 3 items null] 'then GameScreenMessageHandler'"},
+         0, "GameScreenMessageHandler"},
+        {"-46", h, -1, -46, Body().Short(3).String("t"), {"GameScreenAlt.OnCmdM46 3 't'"}, 0},
+        {"-43", h, -1, -43, Body().Short(1).String("n").Int(2).Int(3), {"GameScreenAlt.OnCmdM43 [{name='n' a=2 b=3}]"}, 0},
+        {"51 a character joins", h, -1, 51, Body().Int(7).String("Bo").Byte(0).Short(1).Short(2).Byte(3).Byte(100).Short(12),
+         {"GameScreen.OnCharacterJoined character 7 'Bo' at 1,2 facing 2 score 0 icon 12 badge 3 items null"}, 0},
+        {"54 is a move", h, -1, 54, Body().Int(4).Short(5).Short(6).Byte(1), {"GameScreen.OnCharacterMoved 4 5 6 1"}, 0},
+        {"76 is a move", h, -1, 76, Body().Int(4).Short(5).Short(6).Byte(1), {"GameScreen.OnCharacterMoved 4 5 6 1"}, 0},
+        {"55 is a leave", h, -1, 55, Body().Int(4).String("a"), {"GameScreen.OnCharacterLeft 4 'a'"}, 0},
+        {"77 is a leave", h, -1, 77, Body().Int(4).String("a"), {"GameScreen.OnCharacterLeft 4 'a'"}, 0},
+        {"-46 cut before its text is logged and dropped", h, -1, -46, Body().Short(3).Byte(0), {}, 1},
+        {"an unknown code is ignored", h, -1, 60, Body().Byte(1), {}, 0},
+    });
+}
+
+// -65's entry leaves the main map's handler installed for the messages that follow.
+TEST_F(ScreenHandlerTest, TheAlternativeMapsEntryHandsOverToTheMainMapsHandler)
+{
+    HInstall("ScreenAltMessageHandler");
+    HDispatch(-65, Body().Byte(1).Int(9).Short(0).Byte(0).Short(0).Byte(0).Byte(0));
+    EXPECT_EQ(HSubHandler(), "GameScreenMessageHandler");
+    LogCapture log;
+    HDispatch(53, Body().Int(7));
+    EXPECT_EQ(HLines(log), std::vector<std::string>{"GameScreen.OnCharacterRemoved 7"});
+}
+
+// -75 opens the keyboard with a rename listener; the entered text goes back as -75 of kind 1
+// with the identifier.
+TEST_F(ScreenHandlerTest, ARenameRequestOpensTheKeyboardAndRepliesWithKind1)
+{
+    HInstall("ScreenAltMessageHandler");
+    HDispatch(-75, Body().Int(0x01020304));
+    EXPECT_EQ(HStr("KeyboardListener"), "RenameReplyAction 16909060 open");
+    CallStatic(HProbe(), "EnterText", {NewString("Ann")});
+    EXPECT_EQ(HQueued(), std::vector<std::string>{"-75 [1, 0, 3, 65, 110, 110, 1, 2, 3, 4]"});
+    EXPECT_EQ(HStr("BoxAction"), "closed");
+}

@@ -1,0 +1,101 @@
+#include "tools/databuilder/GameSharedPictures.h"
+
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageCodecs.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Utilities/Logging.h"
+
+#include <cmath>
+#include <functional>
+
+namespace DataBuilder
+{
+    namespace
+    {
+        constexpr uint32_t kOpaque = 0xFF000000u;
+
+        // A picture of width x height whose pixel (x, y) from the top left is pixel(x, y).
+        bool Encode(int width, int height, const std::function<uint32_t(int, int)>& pixel, std::string& bytes)
+        {
+            std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+            // The encoder writes the last row first: row r of the buffer is the picture's row
+            // height - 1 - r counted from the top.
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                {
+                    const uint32_t argb = pixel(x, y);
+                    uint8_t* out = &pixels[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
+                    out[0] = static_cast<uint8_t>(argb >> 16);
+                    out[1] = static_cast<uint8_t>(argb >> 8);
+                    out[2] = static_cast<uint8_t>(argb);
+                    out[3] = static_cast<uint8_t>(argb >> 24);
+                }
+            dynamic_array<uint8_t> png;
+            if (!EncodeImageToPNG(ImageReference(width, height, width * 4, kTexFormatRGBA32, pixels.data()), png))
+                return false;
+            bytes.assign(reinterpret_cast<const char*>(png.data()), png.size());
+            return true;
+        }
+    }
+
+    uint32_t BubbleCornerPixel(int style, int frame, int x, int y)
+    {
+        // The disc's centre is the corner's inner point: frame 0 bottom right, 1 bottom left,
+        // 2 top left, 3 top right (pixel centres at + 0.5).
+        const float c = static_cast<float>(kBubbleCornerSize);
+        const float cx = (frame == 0 || frame == 3) ? c : 0.0f;
+        const float cy = (frame == 0 || frame == 1) ? c : 0.0f;
+        const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+        if (d > c - 0.25f)
+            return 0;
+        return kOpaque | (d > c - 1.25f ? kBubbleBorder[style] : kBubbleFill[style]);
+    }
+
+    uint32_t BubbleTailPixel(int style, int x, int y)
+    {
+        // Row y spans half - y * half / height pixels either side of the middle.
+        const float middle = kBubbleTailWidth / 2.0f;
+        const float reach = middle - static_cast<float>(y) * middle / kBubbleTailHeight;
+        const float off = std::fabs(x + 0.5f - middle);
+        if (off > reach)
+            return 0;
+        if (y == 0)
+            return kOpaque | kBubbleFill[style];
+        return kOpaque | (off > reach - 1.25f ? kBubbleBorder[style] : kBubbleFill[style]);
+    }
+
+    uint32_t ShadowPixel(int x, int y)
+    {
+        const float rx = kShadowWidth / 2.0f, ry = kShadowHeight / 2.0f;
+        const float dx = (x + 0.5f - rx) / rx, dy = (y + 0.5f - ry) / ry;
+        return dx * dx + dy * dy <= 1.0f ? kOpaque | kShadowColour : 0;
+    }
+
+    bool MakeSharedPictures(std::vector<SharedPicture>& pictures)
+    {
+        for (int style = 0; style < 2; ++style)
+        {
+            SharedPicture corners{kBubbleCornerStem + std::to_string(style), ""};
+            SharedPicture tail{kBubbleTailStem + std::to_string(style), ""};
+            const bool made =
+                Encode(kBubbleCornerSize, 4 * kBubbleCornerSize,
+                       [style](int x, int y) { return BubbleCornerPixel(style, y / kBubbleCornerSize, x, y % kBubbleCornerSize); }, corners.png) &&
+                Encode(kBubbleTailWidth, kBubbleTailHeight, [style](int x, int y) { return BubbleTailPixel(style, x, y); }, tail.png);
+            if (!made)
+            {
+                ErrorString("The speech bubble pictures of style " + std::to_string(style) + " could not be encoded");
+                return false;
+            }
+            pictures.push_back(corners);
+            pictures.push_back(tail);
+        }
+        SharedPicture shadow{kShadowName, ""};
+        if (!Encode(kShadowWidth, kShadowHeight, ShadowPixel, shadow.png))
+        {
+            ErrorString("The world's shadow picture could not be encoded");
+            return false;
+        }
+        pictures.push_back(shadow);
+        return true;
+    }
+}
