@@ -241,7 +241,7 @@ namespace Game.Foundation
                     return;
                 if (Guide != null)
                     Guide.ProcessInput();
-                // The animated effects' update comes with the effects issue.
+                UpdateEffects();
                 if (CurrentScreen != null)
                 {
                     // The chat panel's input step comes with the chat issue.
@@ -494,7 +494,8 @@ namespace Game.Foundation
                 {
                     if (CurrentScreen != null)
                         CurrentScreen.Paint(surface);
-                    // The animated effects and the chat panel paint with their issues.
+                    PaintEffects(surface);
+                    // The chat panel paints with its issue.
                     if (OverlayPanel != null)
                         OverlayPanel.Paint(surface);
                     if (ActiveDialog != null)

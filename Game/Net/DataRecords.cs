@@ -62,7 +62,7 @@ namespace Game.Net
     {
     }
 
-    public class MapLabel : DataTemplate
+    public partial class MapLabel : DataTemplate
     {
         public sbyte byteC;
         public sbyte byteD;

@@ -5,7 +5,7 @@ namespace Game.Screens
 {
     // Stand-in of the multi-list screen, compared with the current screen, and its pending
     // choice, which request 71 clears. The screens issue replaces it.
-    public class MultiListScreen : ScreenBase
+    public partial class MultiListScreen : ScreenBase
     {
         // Null until GetInstance.
         public static MultiListScreen Instance;

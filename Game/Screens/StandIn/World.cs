@@ -6,7 +6,7 @@ namespace Game.Screens
 {
     // Stand-in of the map state: the size the zoom clamps the camera to and the saved position
     // the map entry request sends. The screens issue replaces it.
-    public class World
+    public partial class World
     {
         public const int TileSize = 24;
         // Width of the current map in tiles; 0 before a map is entered.
@@ -87,7 +87,6 @@ namespace Game.Screens
         }
 
         public void SetTileImage(sbyte kind, sbyte[] bytes) { StandInValues.Call("World.SetTileImage", kind, bytes.Length + " bytes"); }
-        public void StartEffect(sbyte kind) { StandInValues.Call("World.StartEffect", kind); }
 
         public void EnterMap(int code, int b)
         {
