@@ -157,7 +157,6 @@ namespace Game.Foundation
         {
             if (!selected)
                 return;
-            TableRecord record = DataTables.FindC(Kind);
             int unit = UiComponent.Unit;
             int h = state == 7 ? 10 : figureHeight + 2;
             int w = 5 * Stage;
@@ -169,15 +168,24 @@ namespace Game.Foundation
                 flags.DrawFrame(1, px + 10 * unit, top, 0, DrawSurface.HCenter | DrawSurface.VCenter, surface);
             Game.UI.ListMenu.FillRect(px - (w + 22) * unit / 2, py - (Lift + 18) * unit - h, (w + 22) * unit, 4 * unit, 1, surface);
             Game.UI.ListMenu.FillRect(px - (w + 21) * unit / 2, py - (Lift + 17) * unit - h, (Progress * (w + 20) / 100) * unit, 2 * unit, 0x00FF00, surface);
+            string countdown = CountdownText();
+            Game.UI.IconFactory font = GameController.Fonts[6];
+            if (countdown != null && font != null)
+                font.DrawString(surface, countdown, px, py - (Lift + 13) * unit - h, DrawSurface.HCenter);
+        }
+
+        // The minutes and seconds left of the kind's time limit; null once Elapsed has passed it
+        // (or without a record).
+        public string CountdownText()
+        {
+            TableRecord record = DataTables.FindC(Kind);
             if (record == null)
-                return;
+                return null;
             int limit = record.TimeLimit * 60;
             if (Elapsed > limit)
-                return;
+                return null;
             int r = limit - Elapsed;
-            Game.UI.IconFactory font = GameController.Fonts[6];
-            if (font != null)
-                font.DrawString(surface, r / 60 + CountdownSeparator + r % 60, px, py - (Lift + 13) * unit - h, DrawSurface.HCenter);
+            return r / 60 + CountdownSeparator + r % 60;
         }
 
         // ---- Update ----

@@ -76,17 +76,7 @@ namespace Game.Foundation
             surface.SetColor(0x26582A);
             surface.DrawRect((px - 4) * s, (py - 38) * s, 31 * s, 4 * s);
 
-            int total = hours * 60;
-            string time;
-            if (elapsedMinutes >= total)
-                time = stage < 1 ? ReadyText : DoneText;
-            else
-            {
-                long remaining = hours * 3600L - elapsedSeconds;
-                if (remaining < 0)
-                    remaining = 0;
-                time = remaining / 3600 + TimeSeparator + remaining / 60 % 60;
-            }
+            string time = TimeText(hours);
             if (font != null)
                 font.DrawString(surface, time, (px + 5) * s, (py - 40) * s - UiComponent.FontHeight5, 0);
 
@@ -104,6 +94,18 @@ namespace Game.Foundation
                 sheet.DrawFrameSimple(1, (markerA ? px + 11 : px + 5) * s, (py - 22) * s, 0, surface);
             if (markerA)
                 sheet.DrawFrameSimple(0, (markerB ? px - 2 : px + 4) * s, (py - 22) * s, 0, surface);
+        }
+
+        // The hours and minutes left, or once the minutes run reach the hours, the fixed text of
+        // the stage (ready below stage 1, else done).
+        public string TimeText(int hours)
+        {
+            if (elapsedMinutes >= hours * 60)
+                return stage < 1 ? ReadyText : DoneText;
+            long remaining = hours * 3600L - elapsedSeconds;
+            if (remaining < 0)
+                remaining = 0;
+            return remaining / 3600 + TimeSeparator + remaining / 60 % 60;
         }
 
         // The yellow bar's width in units: the share of the hours run, at least 1, at most 29
