@@ -94,7 +94,7 @@ namespace Game.Foundation
             ScreenHeight = (int)ScreenScaler.Height;
             FullHeight = ScreenHeight;
             InitFontsAndPainter();
-            // The shared pictures (LoadSharedImages) come with the classes that draw them.
+            LoadSharedImages();
             ApplyScreenSize(ScreenWidth, ScreenHeight);
             CenterX = ScreenWidth / 2;
             CenterY = ScreenHeight / 2;
