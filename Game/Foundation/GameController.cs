@@ -189,7 +189,10 @@ namespace Game.Foundation
                 TextEntryDialog.Relayout();
             if (IsCurrent(ListFormScreen.Instance))
                 ListFormScreen.Instance.Relayout();
-            // The chat panel's and the dialog panel's layouts come with their issues.
+            if (ChatInputPanel.Existing != null)
+                ChatInputPanel.Existing.Layout();
+            if (DialogPanel.Instance != null)
+                DialogPanel.Instance.Relayout();
             if (CurrentScreen != null)
             {
                 // The areas' scrolling grid screen comes with the areas issue.
@@ -201,7 +204,9 @@ namespace Game.Foundation
                     ScrollListScreen.Instance.Relayout();
                 if (IsCurrent(ListFormScreen.Instance))
                     ListFormScreen.Instance.RelayoutRows();
-                // The overlay panel's layout step comes with the overlay panel.
+                Game.Foundation.OverlayPanel overlay = OverlayPanel as Game.Foundation.OverlayPanel;
+                if (overlay != null)
+                    overlay.OnRelayout();
             }
             BackCommand = SoftCommand.CreateWithId(GameTexts.BackLabel, -1);
         }
@@ -244,7 +249,8 @@ namespace Game.Foundation
                 UpdateEffects();
                 if (CurrentScreen != null)
                 {
-                    // The chat panel's input step comes with the chat issue.
+                    if (ChatInputPanel.IsOpen)
+                        ChatInputPanel.GetInstance().ProcessInput();
                     UpdateNoticeBar();
                     CurrentScreen.Update();
                     // The scroll view's animation comes with the scroll view.
@@ -349,7 +355,7 @@ namespace Game.Foundation
                     TextField.Shared.KeyboardClosedAction.Run();
             }
             Relayout((int)screenWidth, (int)screenHeight);
-            // Closing the chat panel comes with the chat issue.
+            ChatInputPanel.IsOpen = false;
         }
 
         // ---- Zoom ---------------------------------------------------------------------------
@@ -495,7 +501,8 @@ namespace Game.Foundation
                     if (CurrentScreen != null)
                         CurrentScreen.Paint(surface);
                     PaintEffects(surface);
-                    // The chat panel paints with its issue.
+                    if (ChatInputPanel.IsOpen)
+                        ChatInputPanel.GetInstance().Paint(surface);
                     if (OverlayPanel != null)
                         OverlayPanel.Paint(surface);
                     if (ActiveDialog != null)

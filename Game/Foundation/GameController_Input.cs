@@ -1,4 +1,5 @@
 using Game.Areas;
+using Game.Net;
 using Game.Screens;
 using Game.UI;
 using MirelEngine;
@@ -95,7 +96,8 @@ namespace Game.Foundation
             else if (PopupMenu != null && PopupMenu.IsOpen)
             {
             }
-            // The chat panel's turn (typing into its field) comes with the chat issue.
+            else if (ChatInputPanel.IsOpen)
+                ChatInputPanel.GetInstance().Close(code);
             else if (CurrentScreen != null)
                 CurrentScreen.KeyPressed(code);
             int slot = KeySlot(code);
@@ -263,7 +265,6 @@ namespace Game.Foundation
         }
 
         // ---- Permission checks (the painters' soft-key bars) --------------------------------
-        // The chat panel's open flag joins these checks with the chat issue.
 
         public static bool CanOpenMainMenu()
         {
@@ -274,7 +275,7 @@ namespace Game.Foundation
                 return false;
             if (PopupMenu != null && PopupMenu.IsSliding)
                 return false;
-            if (GameScreenAlt.BlockFlagA || GameScreenAlt.BlockFlagB)
+            if (GameScreenAlt.BlockFlagA || GameScreenAlt.BlockFlagB || ChatInputPanel.IsOpen)
                 return false;
             return OverlayPanel == null && ActiveDialog == null;
         }
@@ -297,7 +298,7 @@ namespace Game.Foundation
                 IsCurrent(OverlayScreen.Instance) || IsCurrent(ListFormScreen.Instance) || IsCurrent(AssetLoadingScreen.Instance) ||
                 IsCurrent(NoticeScreen.Instance) || IsCurrent(MultiListScreen.Instance) || IsCurrent(ListOverlayScreen.Instance))
                 return false;
-            if (OverlayPanel != null || GameScreenAlt.BlockFlagA || GameScreenAlt.BlockFlagB)
+            if (OverlayPanel != null || GameScreenAlt.BlockFlagA || GameScreenAlt.BlockFlagB || ChatInputPanel.IsOpen)
                 return false;
             // Game mode 8 (logged out, or the connection lost) forbids the chat.
             return GameSettings.GameMode != 8;

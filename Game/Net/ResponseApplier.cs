@@ -62,7 +62,7 @@ namespace Game.Net
                 if (GameController.SharedList != null)
                     GameController.SharedList.Clear();
                 GameController.OverlayPanel = null;
-                ChatInputPanel.OpenFlag = 0;
+                ChatInputPanel.IsOpen = false;
                 DataTables.LoadedVersion = -1;
             }
             catch (ThreadAbortException)

@@ -57,6 +57,11 @@ void Cache::StopScan()
     m_ScanThread.WaitForExit(true);
 }
 
+void Cache::WaitForScan()
+{
+    m_ScanThread.WaitForExit(false);
+}
+
 std::string Cache::GetCacheFolder() const
 {
     const std::string root = CachingManager::GetCacheRoot();

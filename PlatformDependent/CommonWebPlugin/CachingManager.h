@@ -86,6 +86,8 @@ public:
     bool IsScanDone() const { return m_ScanDone.load(std::memory_order_acquire); }
     // Stops the scanning thread and joins it.
     void StopScan();
+    // Joins the scanning thread once it has finished on its own.
+    void WaitForScan();
     // The items, oldest first (a copy, under the mutex).
     std::vector<CachedItem> GetItems();
 

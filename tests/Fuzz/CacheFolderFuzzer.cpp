@@ -24,7 +24,6 @@
 
 #include <set>
 #include <string>
-#include <thread>
 
 namespace
 {
@@ -99,12 +98,6 @@ namespace
             at += bytes;
         }
     }
-
-    void WaitForScan(Cache& cache)
-    {
-        while (!cache.IsScanDone())
-            std::this_thread::yield();
-    }
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -140,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CachingManager manager;
     manager.Initialize();
     Cache& cache = *manager.GetCurrentCache();
-    WaitForScan(cache);
+    cache.WaitForScan();
 
     for (const std::string& name : Names(FuzzFolder()))
         MIREL_FUZZ_CHECK(name == "Library", "\"%s\" was written beside the library folder", name.c_str());

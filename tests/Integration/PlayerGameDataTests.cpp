@@ -6,13 +6,13 @@
 // count 0. The first run requests the five sets and completes; a second run with the same
 // preferences and the same versions requests none of them.
 #include "tests/Integration/PlayerDriver.h"
+#include "tests/Integration/PlayerPeerProcess.h"
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerData.h"
 #include "tools/gamepeer/GamePeerLogin.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -32,28 +32,6 @@ protected:
         std::ofstream(m_Home / "start.txt") << "0 start-assembly GameTestScripts.dll\n";
     }
 
-    void TearDown() override
-    {
-        if (m_PeerPid > 0)
-            kill(m_PeerPid, SIGTERM);
-    }
-
-    // The peer through a shell that says its process id (the peer replaces the shell), so that
-    // the test stops exactly the process it started; the peer's port, 0 when it did not start.
-    int StartPeer(const std::string& script)
-    {
-        const std::string command = "-c 'echo peer pid $$; exec \"" MIREL_GAMEPEER_PATH "\" -script \"" + script + "\"'";
-        if (!m_Peer.Start(command, "/bin/sh"))
-            return 0;
-        const std::string pid = "peer pid ", listening = "game peer listening on 127.0.0.1:";
-        const size_t at = m_Peer.WaitFor(listening, 30);
-        const size_t pidAt = m_Peer.Output().find(pid);
-        if (at == std::string::npos || pidAt == std::string::npos)
-            return 0;
-        m_PeerPid = std::atoi(m_Peer.Output().c_str() + pidAt + pid.size());
-        return std::atoi(m_Peer.Output().c_str() + at + listening.size());
-    }
-
     DrivenRun Drive(const std::string& name, int port)
     {
         return DrivePlayer(m_Bundle, m_Home, name, "", "-server 127.0.0.1:" + std::to_string(port) + " -seconds 60",
@@ -62,8 +40,7 @@ protected:
 
     PlayerBundle m_Bundle;
     TempFolder m_Home;
-    RunningPlayer m_Peer;
-    pid_t m_PeerPid = 0;
+    PeerProcess m_Peer;
 };
 
 // The frames of one connection the peer recorded with the command, as "connection N frame C ".
@@ -88,7 +65,7 @@ TEST_F(PlayerGameDataTest, TheFirstRunRequestsEverySetAndASecondRunWithTheSameVe
             lines << "on " << static_cast<int>(rule.command) << " send " << static_cast<int>(rule.steps[0].frames[0].command) << " "
                   << gamepeer::Hex(rule.steps[0].frames[0].body) << "\n";
     }
-    const int port = StartPeer(script);
+    const int port = m_Peer.Start(script);
     ASSERT_GT(port, 0) << m_Peer.Output();
 
     const int sets[] = {-15, -16, -37, -40, -41};

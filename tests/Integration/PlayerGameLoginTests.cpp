@@ -6,12 +6,12 @@
 // applier. Without a server: nothing is sent and the connect-failed notice comes after the
 // connect time-out, with the retry and back commands, and the plain notice after the next one.
 #include "tests/Integration/PlayerDriver.h"
+#include "tests/Integration/PlayerPeerProcess.h"
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerLogin.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -31,30 +31,6 @@ protected:
         std::ofstream(m_Home / "start.txt") << "0 start-assembly GameTestScripts.dll\n";
     }
 
-    void TearDown() override
-    {
-        if (m_PeerPid > 0)
-            kill(m_PeerPid, SIGTERM);
-    }
-
-    // The peer through a shell that says its process id (the peer replaces the shell), so that
-    // the test stops exactly the process it started (TearDown, before the peer's output reader
-    // waits for its end); the peer's port, 0 when it did not start.
-    int StartPeer(const std::string& script)
-    {
-        RunningPlayer& peer = m_Peer;
-        const std::string command = "-c 'echo peer pid $$; exec \"" MIREL_GAMEPEER_PATH "\" -script \"" + script + "\"'";
-        if (!peer.Start(command, "/bin/sh"))
-            return 0;
-        const std::string pid = "peer pid ", listening = "game peer listening on 127.0.0.1:";
-        const size_t at = peer.WaitFor(listening, 30);
-        const size_t pidAt = peer.Output().find(pid);
-        if (at == std::string::npos || pidAt == std::string::npos)
-            return 0;
-        m_PeerPid = std::atoi(peer.Output().c_str() + pidAt + pid.size());
-        return std::atoi(peer.Output().c_str() + at + listening.size());
-    }
-
     DrivenRun Drive(const std::string& name, const std::string& options)
     {
         return DrivePlayer(m_Bundle, m_Home, name, "", options, "MIREL_TEST_SCRIPT=" + (m_Home / "start.txt") + " XDG_DATA_HOME=" + m_Home.Path());
@@ -62,8 +38,7 @@ protected:
 
     PlayerBundle m_Bundle;
     TempFolder m_Home;
-    RunningPlayer m_Peer;
-    pid_t m_PeerPid = 0;
+    PeerProcess m_Peer;
 };
 
 // Whether text holds each of lines, in this order.
@@ -93,8 +68,8 @@ TEST_F(PlayerGameLoginTest, TheLoginSequenceFollowsTheKeyAndThePlayerRecordIsAcc
     record.balance = 1000;
     const std::string script = m_Home / "login.txt";
     std::ofstream(script) << "on -86 send -4 " << gamepeer::Hex(gamepeer::PlayerRecordBody(record)) << "\non -70 send -1 09\n";
-    const int port = StartPeer(script);
-    RunningPlayer& peer = m_Peer;
+    const int port = m_Peer.Start(script);
+    PeerProcess& peer = m_Peer;
     ASSERT_GT(port, 0) << peer.Output();
 
     const DrivenRun run = Drive("login", "-server 127.0.0.1:" + std::to_string(port) + " -seconds 60");

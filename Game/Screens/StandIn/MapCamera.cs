@@ -30,7 +30,20 @@ namespace Game.Screens
             return Instance;
         }
 
+        // While set the view keeps inside the map's edges.
+        public bool edgeClamp;
+
         public void Update() { StandInLog.Call("MapCamera.Update"); }
+
+        // Targets the view so that the map point is at the screen's centre.
+        public void CenterOn(int px, int py)
+        {
+            StandInLog.Call("MapCamera.CenterOn " + px + " " + py);
+            targetX = px - Game.Foundation.GameController.ScreenWidth / 2;
+            targetY = py - Game.Foundation.GameController.FullHeight / 2;
+        }
+
+        public void FollowPlayer() { StandInLog.Call("MapCamera.FollowPlayer"); }
         public void Reset(World world) { StandInLog.Call("MapCamera.Reset"); }
     }
 }

@@ -19,6 +19,8 @@ namespace Game.Screens
         public static int mapCode = -1;
         public static int nextMapCode;
         public static int nextArea;
+        // Height of the current map in tiles; 0 before a map is entered.
+        public static int HeightTiles { get { return Tiles == null || WidthTiles <= 0 ? 0 : Tiles.Length / WidthTiles; } }
         // The current map's tile codes, row-major, WidthTiles to a row (80 floor, 51 walkable,
         // 90 an occupied seat); null before a map is entered.
         public static sbyte[] Tiles;

@@ -7,6 +7,13 @@ namespace Game.UI
     public class TutorialGuide : UiComponent
     {
         public bool Active;
+        // Steps shown so far, over all guides.
+        public static int StepCount;
+
+        public TutorialGuide() { }
+
+        // A guide showing one step of a lesson.
+        public TutorialGuide(int lesson, int step) { StandInLog.Call("TutorialGuide " + lesson + " " + step); }
         // The screen the guide is bound to.
         public UiComponent Owner;
 

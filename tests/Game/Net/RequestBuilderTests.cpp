@@ -229,6 +229,15 @@ TEST(RequestBuilderTest, ListRequestsSendTheirFieldsInOrder)
 // and clear the backdrop; 54, 55, 56 show it after, keeping the backdrop; -65 and 50 show the
 // loading box first; 62 closes the box after; 71 clears the pending choice and closes the box
 // before; the others leave the box as it was.
+// The dialog panel's reply command answers -58 with its byte.
+TEST(RequestBuilderTest, TheDialogReplySendsItsByte)
+{
+    CheckBuilderRows({
+        {"DialogReplyAction.Run", 8, {5}, nullptr, true, -58, "05"},
+        {"DialogReplyAction.Run", 8, {-3}, nullptr, true, -58, "FD"},
+    });
+}
+
 TEST(RequestBuilderTest, WaitAndMessageBoxesComeBeforeOrAfterTheRequestAsEachSays)
 {
     EnsureGameTestRuntime();

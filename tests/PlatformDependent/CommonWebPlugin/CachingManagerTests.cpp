@@ -42,8 +42,7 @@ namespace
     {
         Cache* cache = GetCachingManager().GetCurrentCache();
         EXPECT_NE(cache, nullptr);
-        for (int i = 0; i < 2000 && !cache->IsScanDone(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        cache->WaitForScan();
         EXPECT_TRUE(cache->IsScanDone());
         return *cache;
     }

@@ -119,8 +119,7 @@ TEST(DiskCacheFault, KillingTheWriterAtRandomPointsLeavesTheOldItemOrTheNewOne)
 
         // The next start-up: temporary folders cleaned, an interrupted replacement undone.
         Cache* cache = GetCachingManager().GetCurrentCache();
-        for (int i = 0; i < 2000 && !cache->IsScanDone(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        cache->WaitForScan();
         ASSERT_TRUE(cache->IsScanDone());
         const std::string which = WhichCopy(item, a, b);
         ASSERT_TRUE(which == "A" || which == "B") << which << "; the cache holds: " << ::testing::PrintToString(FolderEntries(root.Shared())) << ", the item: " << ::testing::PrintToString(FolderEntries(item));

@@ -107,6 +107,7 @@ namespace GameTests
         {
             switch (call)
             {
+            case "DialogReplyAction.Run": new DialogReplyAction((sbyte)a[0]).Run(); break;
             case "MapRequests.SendCmdM11": map.SendCmdM11(); break;
             case "MapRequests.SendCmdM14": map.SendCmdM14(a[0]); break;
             case "MapRequests.SendCmdM15": map.SendCmdM15(); break;

@@ -64,7 +64,7 @@ namespace GameTests
             DataTables.LoadedVersion = -1;
             MultiListScreen.ListsLoaded = 0;
             OverlayScreen.OverlayFlag = false;
-            ChatInputPanel.OpenFlag = 1;
+            ChatInputPanel.IsOpen = true;
             MapCamera.GetInstance().zoomA = 1.5f;
             MapCamera.GetInstance().zoomB = 1.5f;
         }
@@ -154,7 +154,7 @@ namespace GameTests
         public static int ClientMode() { return GameController.ClientMode; }
         public static string Diagnostic() { return ScriptHost.DiagnosticText; }
         public static bool OverlayPanelOpen() { return GameController.OverlayPanel != null; }
-        public static int ChatOpen() { return ChatInputPanel.OpenFlag; }
+        public static int ChatOpen() { return ChatInputPanel.IsOpen ? 1 : 0; }
         public static float CameraZoom() { return MapCamera.GetInstance().zoomA + MapCamera.GetInstance().zoomB; }
 
         public static void SetPlayerBalance(int balance) { GameSettings.Player.SetBalance(balance); }

@@ -1,0 +1,45 @@
+#pragma once
+// The local game-server peer (mirel-gamepeer) as a process of its own for the player tests: run
+// through a shell that says its process id (the peer replaces the shell), so that the test stops
+// exactly the process it started, before the output reader waits for its end.
+#include "tests/Integration/PlayerProcess.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+namespace player_process
+{
+    class PeerProcess
+    {
+    public:
+        ~PeerProcess()
+        {
+            if (m_Pid > 0)
+                kill(m_Pid, SIGTERM);
+        }
+
+        // Starts the peer on a script file; its port, 0 when it did not start.
+        int Start(const std::string& script)
+        {
+            const std::string command = "-c 'echo peer pid $$; exec \"" MIREL_GAMEPEER_PATH "\" -script \"" + script + "\"'";
+            if (!m_Process.Start(command, "/bin/sh"))
+                return 0;
+            const std::string pid = "peer pid ", listening = "game peer listening on 127.0.0.1:";
+            const size_t at = m_Process.WaitFor(listening, 30);
+            const size_t pidAt = m_Process.Output().find(pid);
+            if (at == std::string::npos || pidAt == std::string::npos)
+                return 0;
+            m_Pid = std::atoi(m_Process.Output().c_str() + pidAt + pid.size());
+            return std::atoi(m_Process.Output().c_str() + at + listening.size());
+        }
+
+        // The peer's lines so far: one per connection and frame.
+        std::string Output() { return m_Process.Output(); }
+        size_t WaitFor(const std::string& text, int seconds) { return m_Process.WaitFor(text, seconds); }
+
+    private:
+        RunningPlayer m_Process;
+        pid_t m_Pid = 0;
+    };
+}
