@@ -4,7 +4,9 @@
 // frame of 20 panels and 20 tiled frames through the scale-2 painter against replaying the same
 // surface calls, recorded once; and one frame of the strip menu with 30 items (touch, scroll and
 // paint; GameTests.MenuBenchProbe) against replaying that paint's surface and text calls; goal:
-// at most 1.1x each. Prints the ratios.
+// at most 1.1x each. And a frame of the weather: a kind-0 burst on 960 x 640 (664 streaks)
+// updated and painted against the same 664 fills alone (GameTests.WeatherBenchProbe); goal: at
+// most 1.3x. Prints the ratios.
 #include "bench/GameProbeEngine.h"
 #include "bench/RatioReporter.h"
 #include "Runtime/IMGUI/GUIClip.h"
@@ -21,6 +23,9 @@ MonoMethod* g_MenuFrame = nullptr;
 MonoMethod* g_MenuReplayed = nullptr;
 int g_Calls = 0;
 int g_MenuCalls = 0;
+MonoMethod* g_WeatherFrame = nullptr;
+MonoMethod* g_WeatherFills = nullptr;
+int g_WeatherFillCount = 0;
 
 bool Start()
 {
@@ -45,6 +50,13 @@ bool Start()
         return false;
     }
     std::printf("one strip-menu frame: %d surface and text calls\n", g_MenuCalls);
+    g_WeatherFillCount = PrepareGameProbe("WeatherBenchProbe", {{"Frame", &g_WeatherFrame}, {"FillsAlone", &g_WeatherFills}});
+    if (g_WeatherFillCount <= 0)
+    {
+        std::fprintf(stderr, "the weather burst could not be made\n");
+        return false;
+    }
+    std::printf("one weather frame: %d streaks\n", g_WeatherFillCount);
     return true;
 }
 
@@ -67,6 +79,16 @@ void BM_MenuReplayed(benchmark::State& state)
 {
     RunGameProbe(state, g_MenuReplayed, g_MenuCalls);
 }
+
+void BM_WeatherFrame(benchmark::State& state)
+{
+    RunGameProbe(state, g_WeatherFrame, g_WeatherFillCount);
+}
+
+void BM_WeatherFillsAlone(benchmark::State& state)
+{
+    RunGameProbe(state, g_WeatherFills, g_WeatherFillCount);
+}
 }
 
 // Three repetitions each; the ratio takes the best of each (RatioReporter).
@@ -74,6 +96,8 @@ BENCHMARK(BM_FrameThroughPainter)->Unit(benchmark::kMicrosecond)->Repetitions(3)
 BENCHMARK(BM_FrameReplayed)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_MenuReplayed)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_WeatherFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_WeatherFillsAlone)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 int main(int argc, char** argv)
 {
@@ -86,6 +110,8 @@ int main(int argc, char** argv)
                        {"BM_FrameThroughPainter", "through the painter"}, {"BM_FrameReplayed", "replaying its surface calls"}, "<= 1.1x");
     reporter.PrintPair("A strip-menu frame of 30 items, touch, scroll and paint (" + std::to_string(g_MenuCalls) + " calls)",
                        {"BM_MenuFrame", "through the menu and painter"}, {"BM_MenuReplayed", "replaying its surface and text calls"}, "<= 1.1x");
+    reporter.PrintPair("A weather frame on 960 x 640 (" + std::to_string(g_WeatherFillCount) + " streaks)",
+                       {"BM_WeatherFrame", "the burst updated and painted"}, {"BM_WeatherFillsAlone", "its fills alone"}, "<= 1.3x");
     benchmark::Shutdown();
     return 0;
 }

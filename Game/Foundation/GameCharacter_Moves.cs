@@ -498,8 +498,7 @@ namespace Game.Foundation
                     second.SetPairMode(0);
                     break;
                 case -3:
-                    if (World.EffectSlot == -1)
-                        CharacterEffect.StartBurst(2);
+                    EffectBurst.StartCelebration();
                     first.pairMode = 0;
                     second.pairMode = 0;
                     break;

@@ -114,12 +114,14 @@ namespace Game.Foundation
         }
 
         // The pictures of the classes that draw them, from the UI pack, in this order: the
-        // speech bubble's two corner sheets (8 x 8 frames, its corner size) and two tails, then
-        // the world's shadow under the figures. The others (the weather, vehicle, loading, wheel,
-        // list and choice pictures, the world's second one) come with their classes.
+        // weather's particle sheet (once; without it drifting weather draws nothing and the game
+        // goes on), the speech bubble's two corner sheets (8 x 8 frames, its corner size) and two
+        // tails, then the world's shadow under the figures. The others (the vehicle, loading,
+        // wheel, list and choice pictures, the world's second one) come with their classes.
         internal static void LoadSharedImages()
         {
             AssetCache.GetOrLoad(GameTexts.Text76);
+            LoadWeatherSheet();
             for (int style = 0; style < 2; style++)
                 SpeechBubble.CornerSheets[style] = SpriteSheet.Load(SpeechBubble.CornerSheetStem + style, SpeechBubble.FrameSize, SpeechBubble.FrameSize);
             for (int style = 0; style < 2; style++)
@@ -271,7 +273,7 @@ namespace Game.Foundation
                     return;
                 if (Guide != null)
                     Guide.ProcessInput();
-                // The animated effects' update comes with the effects issue.
+                UpdateEffects();
                 if (CurrentScreen != null)
                 {
                     if (ChatInputPanel.IsOpen)
@@ -525,7 +527,7 @@ namespace Game.Foundation
                 {
                     if (CurrentScreen != null)
                         CurrentScreen.Paint(surface);
-                    // The animated effects paint with their issue.
+                    PaintEffects(surface);
                     if (ChatInputPanel.IsOpen)
                         ChatInputPanel.GetInstance().Paint(surface);
                     if (OverlayPanel != null)

@@ -76,20 +76,8 @@ namespace Game.Net
                 ReadLists(r);
                 break;
             case 61:
-            {
-                int id = r.ReadInt();
-                ObjectList slots = new ObjectList();
-                ObjectList entities = new ObjectList();
-                if (id != -1)
-                {
-                    slots = EntityLists.ReadSlots(r);
-                    entities = EntityLists.ReadEntities(r);
-                }
-                sbyte b1 = r.ReadByte();
-                sbyte b2 = r.ReadByte();
-                MultiListScreen.GetInstance().ShowSlots(id, slots, entities, b1, b2);
+                EntityLists.Read61(r);
                 break;
-            }
             case 62:
             {
                 KeyedEntry entry = new KeyedEntry();
@@ -186,32 +174,12 @@ namespace Game.Net
                 MessageDispatcher.ReadLeaveNotice(message);
                 break;
             case 78:
-            {
-                if (!OnFieldMap())
-                    break;
-                sbyte index = r.ReadByte();
-                EntityLists.ReadSlotChange(r, index);
-                MultiListScreen.GetInstance().OnSlotChanged(index);
+                EntityLists.Read78(r);
                 break;
-            }
             case 79:
-            {
-                if (!OnFieldMap())
-                    break;
-                sbyte index = r.ReadByte();
-                sbyte kind = r.ReadByte();
-                if (kind != -1)
-                    EntityLists.ReadEntityChange(r, index, kind);
-                MultiListScreen.GetInstance().OnEntitiesChanged();
+                EntityLists.Read79(r);
                 break;
             }
-            }
-        }
-
-        // 78 and 79 are read only on the field maps (24 and 53).
-        static bool OnFieldMap()
-        {
-            return World.mapCode == 24 || World.mapCode == 53;
         }
 
         // 60: the screen's four lists, the player's counter and list bytes; the first time the

@@ -8,7 +8,7 @@ namespace Game.Net
     // The requests of the item and list screens and of the item data tables: the codes 51 to 75,
     // answered under the same codes. Guarded requests write their body inside one handler that
     // logs a failure and sends the fields written before it. Main thread only.
-    public class ItemRequests : RequestBase
+    public partial class ItemRequests : RequestBase
     {
         static ItemRequests instance;
 

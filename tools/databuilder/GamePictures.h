@@ -98,6 +98,9 @@ namespace DataBuilder
         {"MenuSheet", {8, 30}, {14, 30}, 2, true},
         {"Loading0", {32, 64}, {32, 64}, 1, true},
         {"Loading1", {32, 64}, {32, 64}, 1, true},
+        // The weather's drifting sprites (GameController.WeatherSheetName): 7 x 4 units, drifting
+        // left and right.
+        {"WeatherParticles", {7, 14}, {4, 8}, 2, true},
     };
     // The map-sprite frames: kGameSpriteFrameStem + the decimal number 0 to kGameSpriteFrameCount - 1.
     inline constexpr const char* kGameSpriteFrameStem = "Ui/Sprite";

@@ -26,10 +26,6 @@ namespace Game.Screens
         {
             StandInValues.Call("MultiListScreen.SetLists", low, second, high, third, fourth);
         }
-        public void ShowSlots(int id, ObjectList slots, ObjectList entities, sbyte b1, sbyte b2)
-        {
-            StandInValues.Call("MultiListScreen.ShowSlots", id, slots, entities, b1, b2);
-        }
         public void OnEntryChanged(KeyedEntry entry, int a, sbyte b) { StandInValues.Call("MultiListScreen.OnEntryChanged", entry.id, entry.count, a, b); }
         public void OnCmd63(int a, int b, short c) { StandInValues.Call("MultiListScreen.OnCmd63", a, b, c); }
         public void OnCmd64(int a, sbyte b, sbyte c) { StandInValues.Call("MultiListScreen.OnCmd64", a, b, c); }
@@ -40,7 +36,5 @@ namespace Game.Screens
         public void OnCmd72(sbyte b, string text) { StandInValues.Call("MultiListScreen.OnCmd72", b, text); }
         public void OnCmd73(int a, sbyte b, int c) { StandInValues.Call("MultiListScreen.OnCmd73", a, b, c); }
         public void OnCmd74(sbyte a, short b) { StandInValues.Call("MultiListScreen.OnCmd74", a, b); }
-        public void OnSlotChanged(int index) { StandInValues.Call("MultiListScreen.OnSlotChanged", index); }
-        public void OnEntitiesChanged() { StandInValues.Call("MultiListScreen.OnEntitiesChanged"); }
     }
 }

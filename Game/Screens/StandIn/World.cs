@@ -89,7 +89,6 @@ namespace Game.Screens
         }
 
         public void SetTileImage(sbyte kind, sbyte[] bytes) { StandInValues.Call("World.SetTileImage", kind, bytes.Length + " bytes"); }
-        public void StartEffect(sbyte kind) { StandInValues.Call("World.StartEffect", kind); }
 
         public void EnterMap(int code, int b)
         {

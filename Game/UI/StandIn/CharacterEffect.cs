@@ -20,6 +20,5 @@ namespace Game.UI
         public void Update() { StandInValues.Call("CharacterEffect.Update"); }
         public void Draw(DrawSurface surface) { StandInValues.Call("CharacterEffect.Draw"); }
 
-        public static void StartBurst(int kind) { StandInValues.Call("CharacterEffect.StartBurst", kind); }
     }
 }

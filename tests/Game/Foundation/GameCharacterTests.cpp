@@ -288,7 +288,7 @@ TEST_F(GameCharacterTest, InteractionsResolveAndAMissingPartnerEndsThem)
         {"9 adds a new layer and sorts", 9, false, true, "11", "state 0 action 4 pair 0 facing 2 items 16,11", {}},
         {"9 from the local player sends its state", 9, true, true, "", "state 0 action 4 pair 0 facing 2 items 16", {"GameScreen.SendState 9"}},
         {"12 ends for both", 12, false, true, "", "state 0 action 4 pair 0 facing 2 items ", {}},
-        {"-3 starts a burst", -3, false, true, "", "state 0 action 4 pair 0 facing 2 items ", {"CharacterEffect.StartBurst 2"}},
+        {"-3 starts a burst", -3, false, true, "", "state 0 action 4 pair 0 facing 2 items ", {"effects 1"}},
         {"a missing partner ends it", 10, false, false, "", "", {}},
     };
     for (const auto& c : cases)
@@ -304,8 +304,9 @@ TEST_F(GameCharacterTest, InteractionsResolveAndAMissingPartnerEndsThem)
         LogCapture log;
         std::string result = CStr("Update", 1);
         std::vector<std::string> calls = StandInCalls(log, "GameScreen.SendState");
-        for (const std::string& line : StandInCalls(log, "CharacterEffect.StartBurst"))
-            calls.push_back(line);
+        const int effects = UnboxInt(CallStatic(CProbe(), "EffectCount", {}));
+        if (effects != 0)
+            calls.push_back("effects " + std::to_string(effects));
         EXPECT_EQ(calls, c.calls);
         if (c.onMap)
         {

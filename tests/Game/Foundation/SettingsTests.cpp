@@ -9,6 +9,7 @@
 #include "tests/Support/RecordingHttpServer.h"
 
 #include <gtest/gtest.h>
+#include <mono/metadata/object.h>
 
 #include <chrono>
 #include <string>

@@ -637,9 +637,9 @@ TEST_F(GameDataCacheTest, TheCatalogueTableParsesItsSevenSectionsInOrder)
     EXPECT_EQ(DcStr("ItemTables"),
               "items [{id=3 name='cap' upperName='CAP' a=1 b=2 c=3 d=4 pair=[5, 55] e=6 f=7 values=[10, 11, 12, 13, 14, 15, 16, 17]}]"
               " keyed [{id=4 title=null text=null value=[40, 41] flag=0 number=0 count=0}]"
-              " records [{Id=9 name='rec' secondText='two' values=[100000, 2] value=3 number=4 triple=[5, 6, 7] first=8"
-              " rows=[[0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11], [12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23],"
-              " [24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35]] last=-8 extraA=11 extraB=12 extraC=13}]"
+              " records [{Id=9 name='rec' secondText='two' Pair=[100000, 2] TimeLimit=3 number=4 StageSprites=[5, 6, 7] FrameCount=8"
+              " FrameTable=[[0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11], [12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23],"
+              " [24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35]] AnchorKind=-8 extraA=11 extraB=12 extraC=13}]"
               " icons [{text='on' value=20 iconId=21 flag=true first=22 second=23 extra1=24 extra2=25},"
               " {text='off' value=30 iconId=31 flag=false first=0 second=0 extra1=32 extra2=33}]");
     // A table that ends early changes nothing.

@@ -13,8 +13,12 @@ namespace GameTests
         static GameCharacter c;
         static GameCharacter other;
 
+        // The controller's animated effects running (the celebration of pair mode -3 adds one).
+        public static int EffectCount() { return GameController.Effects.Count(); }
+
         public static void Reset()
         {
+            GameController.Effects.Clear();
             if (ScreenMath.random == null)
                 ScreenMath.InitTables();
             GameDataCache.ResetForTests();

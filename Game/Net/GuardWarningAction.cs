@@ -1,0 +1,15 @@
+using Game.Foundation;
+using Game.Screens;
+
+namespace Game.Net
+{
+    // The guard's warning's command: leaves the visited field and closes the box.
+    public class GuardWarningAction : IUiAction
+    {
+        public void Run()
+        {
+            MultiListScreen.GetInstance().LeaveVisit();
+            GameController.HideMessageBox();
+        }
+    }
+}
