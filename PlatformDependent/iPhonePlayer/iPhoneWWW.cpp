@@ -8,6 +8,7 @@
 #include "Runtime/Network/WWW.h"
 
 #include "Runtime/Network/ResponseHeaders.h"
+#include "Runtime/Network/URLCredentials.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Logging.h"
@@ -30,8 +31,6 @@ namespace
 const long kConnectTimeoutSeconds = 60;
 // Redirects followed before the request fails.
 const long kMaxRedirects = 20;
-// The longest user name and password taken from a URL.
-const size_t kMaxCredentialLength = 255;
 
 std::atomic<WWWReallocFunction> s_Realloc{nullptr};
 
@@ -119,24 +118,6 @@ struct ConnectionDelegate
     ~ConnectionDelegate() { std::free(data); }
 };
 
-// Splits "scheme://user:password@host..." into the URL without "user:password@" and the two
-// texts (each at most 255 characters). Only an "@" before the host's end counts: one in the path
-// or the query is part of the URL.
-std::string TakeCredentials(const std::string& url, std::string& user, std::string& passwd)
-{
-    const size_t scheme = url.find("://");
-    const size_t start = scheme == std::string::npos ? 0 : scheme + 3;
-    const size_t authorityEnd = url.find_first_of("/?#", start);
-    const size_t at = url.find('@', start);
-    if (at == std::string::npos || (authorityEnd != std::string::npos && at > authorityEnd))
-        return url;
-    const std::string userInfo = url.substr(start, at - start);
-    const size_t colon = userInfo.find(':');
-    user = userInfo.substr(0, std::min(colon, userInfo.size())).substr(0, kMaxCredentialLength);
-    passwd = colon == std::string::npos ? std::string() : userInfo.substr(colon + 1).substr(0, kMaxCredentialLength);
-    return url.substr(0, start) + url.substr(at + 1);
-}
-
 class iPhoneWWW final : public WWW
 {
 public:
@@ -211,7 +192,7 @@ private:
         m_Delegate.alloc_size = 2;
         m_Delegate.data = static_cast<uint8_t*>(std::calloc(2, 1));
         m_Delegate.startTime = Now();
-        m_Url = TakeCredentials(url, m_Delegate.user, m_Delegate.passwd);
+        m_Url = TakeURLCredentials(url, m_Delegate.user, m_Delegate.passwd);
         if (body != nullptr && bodyLength > 0)
         {
             m_Body.assign(body, body + bodyLength);
