@@ -14,6 +14,8 @@
 #include "Runtime/Utilities/Logging.h"
 
 #include <curl/curl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cmath>
@@ -31,8 +33,22 @@ namespace
 const long kConnectTimeoutSeconds = 60;
 // Redirects followed before the request fails.
 const long kMaxRedirects = 20;
+// libcurl's receive buffer: large pieces keep the per-piece work (lock, append, feed) and the
+// system calls few on fast connections.
+const long kReceiveBufferBytes = 512 * 1024;
 
 std::atomic<WWWReallocFunction> s_Realloc{nullptr};
+std::atomic<uint64_t> s_BytesAppended{0};
+std::atomic<uint64_t> s_BytesMovedByGrowth{0};
+// From this capacity on the buffer is a mapping of its own that grows by remapping its pages
+// (no bytes copied, however often it grows); below it the heap's realloc.
+const size_t kMappedBufferBytes = 1u << 20;
+
+size_t RoundToPages(size_t size)
+{
+    static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return (size + page - 1) / page * page;
+}
 
 void InitializeCurlOnce()
 {
@@ -114,8 +130,60 @@ struct ConnectionDelegate
     float uploadProgress = 0.0f;
     double startTime = 0.0;             // WWW::Now() when the request started
     ResponseHeaders header;             // response headers as they arrive
+    size_t mappedBytes = 0;             // non-zero: data is a mapping of that many bytes
 
-    ~ConnectionDelegate() { std::free(data); }
+    ~ConnectionDelegate()
+    {
+        if (mappedBytes != 0)
+            munmap(data, mappedBytes);
+        else
+            std::free(data);
+    }
+
+    // Gives data room for capacity bytes, keeping the size bytes received; false when the
+    // system has no memory for it (data stays as it was).
+    bool Grow(size_t capacity)
+    {
+        if (WWWReallocFunction grow = s_Realloc.load(std::memory_order_acquire))
+        {
+            if (mappedBytes != 0)
+                return false;   // the test's function only ever sees heap blocks
+            void* grown = grow(data, capacity);
+            if (grown == nullptr)
+                return false;
+            data = static_cast<uint8_t*>(grown);
+            return true;
+        }
+        if (capacity < kMappedBufferBytes && mappedBytes == 0)
+        {
+            void* grown = std::realloc(data, capacity);
+            if (grown == nullptr)
+                return false;
+            if (grown != data)
+                s_BytesMovedByGrowth.fetch_add(size, std::memory_order_relaxed);
+            data = static_cast<uint8_t*>(grown);
+            return true;
+        }
+        const size_t bytes = RoundToPages(capacity);
+        if (mappedBytes != 0)
+        {
+            void* grown = mremap(data, mappedBytes, bytes, MREMAP_MAYMOVE);
+            if (grown == MAP_FAILED)
+                return false;
+            data = static_cast<uint8_t*>(grown);
+            mappedBytes = bytes;
+            return true;
+        }
+        void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            return false;
+        std::memcpy(mapped, data, size);
+        s_BytesMovedByGrowth.fetch_add(size, std::memory_order_relaxed);
+        std::free(data);
+        data = static_cast<uint8_t*>(mapped);
+        mappedBytes = bytes;
+        return true;
+    }
 };
 
 class iPhoneWWW final : public WWW
@@ -251,6 +319,7 @@ private:
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, GetWWWStallSeconds());
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, transportError);
         curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &iPhoneWWW::OnHeader);
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
@@ -415,19 +484,15 @@ private:
                 uint64_t capacity = expected < static_cast<uint64_t>(d.alloc_size) + n ? d.alloc_size + d.alloc_size / 2 + n : expected;
                 if (capacity > UINT32_MAX)
                     capacity = UINT32_MAX;
-                WWWReallocFunction grow = s_Realloc.load(std::memory_order_acquire);
-                void* grown = grow != nullptr ? grow(d.data, capacity) : std::realloc(d.data, capacity);
-                if (grown == nullptr)
+                if (!d.Grow(static_cast<size_t>(capacity)))
                     d.error = "WWW: out of memory";
                 else
-                {
-                    d.data = static_cast<uint8_t*>(grown);
                     d.alloc_size = static_cast<uint32_t>(capacity);
-                }
             }
             if (d.error.empty())
             {
                 std::memcpy(d.data + d.size, chunk, n);
+                s_BytesAppended.fetch_add(n, std::memory_order_relaxed);
                 d.size += static_cast<uint32_t>(n);
                 d.eta = EstimateTimeLeft(d.size, d.estimated_size, d.startTime);
             }
@@ -474,6 +539,14 @@ private:
 void SetWWWReallocFunction(WWWReallocFunction function)
 {
     s_Realloc.store(function, std::memory_order_release);
+}
+
+WWWBufferCopyCounts GetWWWBufferCopyCounts()
+{
+    WWWBufferCopyCounts counts;
+    counts.appended = s_BytesAppended.load(std::memory_order_relaxed);
+    counts.movedByGrowth = s_BytesMovedByGrowth.load(std::memory_order_relaxed);
+    return counts;
 }
 
 WWW* CreateWWW(const char* url, const uint8_t* postData, int postLength, const WWWHeaders& headers, bool cached, int version, uint32_t crc)

@@ -5,10 +5,27 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 namespace
 {
 std::atomic<long> s_StallSeconds{kDefaultWWWStallSeconds};
+
+// A container header longer than this is not read as one: the bytes are plain data. (The header
+// is parsed again over all bytes so far at each piece until it is whole.)
+const size_t kMaxStreamHeaderBytes = 1u << 20;
+
+// Whether the bytes can still be the start of a container: they agree with one of the two
+// signatures (with its terminating zero) as far as they go. Plain data is told apart at once.
+bool CouldBeContainer(const uint8_t* data, size_t size)
+{
+    static const char kSignatures[2][9] = {{'M', 'i', 'r', 'e', 'l', 'W', 'e', 'b', 0}, {'M', 'i', 'r', 'e', 'l', 'R', 'a', 'w', 0}};
+    const size_t compared = size < 9 ? size : 9;
+    for (const char* signature : kSignatures)
+        if (std::memcmp(data, signature, compared) == 0)
+            return true;
+    return false;
+}
 
 // Holds the partial-data lock of a download for a scope.
 class PartialDataLock
@@ -97,7 +114,9 @@ void WWW::FeedWebStream(bool finished)
     PartialDataLock lock(*this);
     const uint8_t* data = GetPartialData();
     const size_t size = GetPartialSize();
-    if (!m_HeaderExamined)
+    if (!m_HeaderExamined && size > 0 && !CouldBeContainer(data, size))
+        m_HeaderExamined = true;
+    if (!m_HeaderExamined && size > 0)
     {
         switch (MirelWebStream::ParseHeader(*m_StreamHeader, data, data + size))
         {
@@ -114,8 +133,9 @@ void WWW::FeedWebStream(bool finished)
             break;
         }
         case MirelWebStream::kParseNeedMoreData:
-            // All data arrived and it never made a whole header: plain data.
-            if (finished)
+            // All data arrived and it never made a whole header, or the header would be
+            // longer than any container's: plain data.
+            if (finished || size > kMaxStreamHeaderBytes)
                 m_HeaderExamined = true;
             break;
         }

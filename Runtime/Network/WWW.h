@@ -113,6 +113,15 @@ long GetWWWStallSeconds();
 typedef void* (*WWWReallocFunction)(void* pointer, size_t size);
 void SetWWWReallocFunction(WWWReallocFunction function);
 
+// Bytes the downloads of this process appended to their buffers and bytes that growing a buffer
+// copied (a large buffer grows by remapping its pages, which copies none). For benchmarks.
+struct WWWBufferCopyCounts
+{
+    uint64_t appended = 0;
+    uint64_t movedByGrowth = 0;
+};
+WWWBufferCopyCounts GetWWWBufferCopyCounts();
+
 // Creates a download and starts it. postData with postLength > 0: a POST of those bytes with
 // "Content-Length" and then the headers in map order; otherwise (postLength -1 or 0) a plain
 // GET without extra headers. A user name and password before the host are taken out of the URL

@@ -206,14 +206,31 @@ TEST(iPhoneWWWTest, ProgressTimeLeftAndExpectedSizeFollowTheAnnouncedLength)
     EXPECT_NEAR(WWW::EstimateTimeLeft(10, 100, WWW::Now() + 5.0), 0.9f, 1e-4f);
 }
 
-TEST(iPhoneWWWTest, OneBytePlainDataMakesNoWebStream)
+TEST(iPhoneWWWTest, PlainDataMakesNoWebStream)
 {
-    RecordingHttpServer server([](const RecordedHttpRequest&) { return RecordingHttpServer::Response(200, "OK", "M"); });
-    Request request(server.Url("/1"));
-    ASSERT_TRUE(request.Wait());
-    EXPECT_TRUE(request.www->IsDownloadingDone());
-    EXPECT_EQ(request.Bytes(), "M");
-    EXPECT_EQ(request.www->GetWebStream(), nullptr);
+    struct Case
+    {
+        const char* name;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"one byte", "M"},
+        {"a signature's start only", "MirelWe"},
+        {"another signature", std::string("MirelWeX\0", 9) + std::string(3000, 'x')},
+        // A header that would go on past any container's: read as plain data.
+        {"a header without end", std::string("MirelWeb\0", 9) + std::string(1200000, 'x')},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RecordingHttpServer server([&](const RecordedHttpRequest&) { return RecordingHttpServer::Response(200, "OK", c.body); });
+        Request request(server.Url("/1"));
+        ASSERT_TRUE(request.Wait());
+        EXPECT_TRUE(request.www->IsDownloadingDone());
+        EXPECT_EQ(request.Bytes(), c.body);
+        EXPECT_EQ(request.www->GetWebStream(), nullptr);
+        EXPECT_EQ(request.www->GetError(), "");
+    }
 }
 
 // A container is handed to its web stream while it arrives; the download is done when the
