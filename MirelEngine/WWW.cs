@@ -56,6 +56,13 @@ namespace MirelEngine
             get;
         }
 
+        // Bytes received / the length the server announced; 0 while it announced none.
+        public extern float progress
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
         // The response headers, one "name: value" line each.
         public extern string responseHeadersString
         {

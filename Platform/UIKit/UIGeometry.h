@@ -16,6 +16,16 @@ struct CGRect
     float height = 0.0f;
 };
 
+inline CGRect CGRectMake(float x, float y, float width, float height)
+{
+    CGRect rect;
+    rect.x = x;
+    rect.y = y;
+    rect.width = width;
+    rect.height = height;
+    return rect;
+}
+
 // Maps (x, y) to (a x + c y + tx, b x + d y + ty), as the platform's affine transform does.
 struct CGAffineTransform
 {

@@ -1,6 +1,7 @@
 #include "Platform/UIKit/UIKeyboard.h"
 
 #include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/UITextInput.h"
 
 namespace
 {
@@ -11,6 +12,7 @@ struct SystemKeyboard
     bool visible = false;
     bool done = false;
     bool inputHidden = false;
+    UITextInputView* firstResponder = nullptr;
 };
 
 SystemKeyboard& Keyboard()
@@ -36,11 +38,44 @@ size_t WithoutLastCharacter(const std::string& text)
 }
 }
 
+namespace
+{
+UIKeyboardUserInfo UserInfoFor(const CGRect& frame)
+{
+    UIKeyboardUserInfo info;
+    info.endFrame = frame;
+    info.endCenterX = frame.x + frame.width / 2.0f;
+    info.endCenterY = frame.y + frame.height / 2.0f;
+    info.endBounds.width = frame.width;
+    info.endBounds.height = frame.height;
+    return info;
+}
+
+void PostShown()
+{
+    const UIKeyboardUserInfo info = UserInfoFor(UIKeyboardGetFrame());
+    UINotificationCenterPost(UIKeyboardDidShowNotification, &info);
+    UINotificationCenterPost(UIKeyboardDidChangeFrameNotification, &info);
+}
+}
+
 void UIKeyboardShow(const UIKeyboardConfiguration& configuration, const std::string& text)
 {
     SystemKeyboard& keyboard = Keyboard();
+    if (keyboard.firstResponder != nullptr)
+        UIKeyboardHide();
     keyboard.configuration = configuration;
     keyboard.text = text;
+    UIKeyboardShowAgain();
+}
+
+void UIKeyboardShowFor(UITextInputView* editor, const UIKeyboardConfiguration& configuration)
+{
+    SystemKeyboard& keyboard = Keyboard();
+    if (keyboard.firstResponder != nullptr && keyboard.firstResponder != editor)
+        UIKeyboardHide();
+    keyboard.configuration = configuration;
+    keyboard.firstResponder = editor;
     UIKeyboardShowAgain();
 }
 
@@ -48,12 +83,50 @@ void UIKeyboardShowAgain()
 {
     Keyboard().visible = true;
     Keyboard().done = false;
+    PostShown();
 }
 
 void UIKeyboardHide()
 {
-    Keyboard().visible = false;
-    Keyboard().done = true;
+    SystemKeyboard& keyboard = Keyboard();
+    const bool wasVisible = keyboard.visible;
+    if (wasVisible)
+    {
+        const UIKeyboardUserInfo info = UserInfoFor(UIKeyboardGetFrame());
+        UINotificationCenterPost(UIKeyboardWillHideNotification, &info);
+    }
+    if (keyboard.firstResponder != nullptr)
+        keyboard.text = keyboard.firstResponder->GetText();
+    keyboard.firstResponder = nullptr;
+    keyboard.visible = false;
+    keyboard.done = true;
+    if (wasVisible)
+    {
+        // The keyboard slides out below the screen.
+        const CGRect screen = UIScreenGetMainBounds();
+        CGRect gone;
+        gone.y = screen.height;
+        gone.width = screen.width;
+        gone.height = screen.width > screen.height ? 162.0f : 216.0f;
+        const UIKeyboardUserInfo info = UserInfoFor(gone);
+        UINotificationCenterPost(UIKeyboardDidChangeFrameNotification, &info);
+    }
+}
+
+UITextInputView* UIKeyboardGetFirstResponder()
+{
+    return Keyboard().firstResponder;
+}
+
+void UIKeyboardForgetFirstResponder(UITextInputView* editor)
+{
+    SystemKeyboard& keyboard = Keyboard();
+    if (editor == nullptr || keyboard.firstResponder != editor)
+        return;
+    keyboard.text = editor->GetText();
+    keyboard.firstResponder = nullptr;
+    keyboard.visible = false;
+    keyboard.done = true;
 }
 
 bool UIKeyboardIsVisible()
@@ -68,11 +141,15 @@ const UIKeyboardConfiguration& UIKeyboardGetConfiguration()
 
 const std::string& UIKeyboardGetText()
 {
+    if (const UITextInputView* editor = Keyboard().firstResponder)
+        return editor->GetText();
     return Keyboard().text;
 }
 
 void UIKeyboardSetText(const std::string& text)
 {
+    if (UITextInputView* editor = Keyboard().firstResponder)
+        editor->SetText(text);
     Keyboard().text = text;
 }
 
@@ -107,14 +184,22 @@ CGRect UIKeyboardGetFrame()
 
 void UIKeyboardInsertText(const char* utf8)
 {
-    if (Keyboard().visible && utf8 != nullptr)
+    if (!Keyboard().visible || utf8 == nullptr)
+        return;
+    if (UITextInputView* editor = Keyboard().firstResponder)
+        editor->InsertText(utf8);
+    else
         Keyboard().text += utf8;
 }
 
 void UIKeyboardDeleteBackward()
 {
     SystemKeyboard& keyboard = Keyboard();
-    if (keyboard.visible)
+    if (!keyboard.visible)
+        return;
+    if (UITextInputView* editor = keyboard.firstResponder)
+        editor->DeleteBackward();
+    else
         keyboard.text.resize(WithoutLastCharacter(keyboard.text));
 }
 
@@ -123,6 +208,11 @@ void UIKeyboardPressReturn()
     SystemKeyboard& keyboard = Keyboard();
     if (!keyboard.visible)
         return;
+    if (UITextInputView* editor = keyboard.firstResponder)
+    {
+        editor->PressReturn();
+        return;
+    }
     if (keyboard.configuration.multiline)
     {
         keyboard.text += '\n';

@@ -52,5 +52,16 @@ void UIKeyboardInsertText(const char* utf8);
 void UIKeyboardDeleteBackward();
 void UIKeyboardPressReturn();
 
-// Tests: hidden, empty, not done, default configuration, input shown.
+// The first responder (UITextInput.h): the editor the keyboard types into. Showing for an editor
+// hides the keyboard of another one first; GetText, SetText and typing then use the editor's text.
+// Every show posts UIKeyboardDidShowNotification and UIKeyboardDidChangeFrameNotification with
+// the keyboard's frame; every hide of a shown keyboard posts UIKeyboardWillHideNotification and
+// then UIKeyboardDidChangeFrameNotification with a frame just below the screen.
+class UITextInputView;
+void UIKeyboardShowFor(UITextInputView* editor, const UIKeyboardConfiguration& configuration);
+UITextInputView* UIKeyboardGetFirstResponder();
+// An editor going away stops being the first responder (the keyboard hides without notifications).
+void UIKeyboardForgetFirstResponder(UITextInputView* editor);
+
+// Tests: hidden, empty, not done, default configuration, input shown, no first responder.
 void UIKeyboardResetForTests();

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIKeyboard.h"
+#include "Platform/UIKit/UITextInput.h"
 #include "Platform/UIKit/UIView.h"
 
 #include <SDL2/SDL.h>
@@ -179,6 +180,12 @@ void HandleEvent(const SDL_Event& event)
     {
         const SDL_Keycode key = event.key.keysym.sym;
         const bool backspace = key == SDLK_BACKSPACE;
+        // The toolbar's buttons: Escape is Cancel, the keypad's Enter is Done.
+        if ((key == SDLK_ESCAPE || key == SDLK_KP_ENTER) && event.type == SDL_KEYDOWN && UIKeyboardIsVisible())
+        {
+            if (UIToolbarPressShown(key == SDLK_ESCAPE ? UIBarButtonSystemItemCancel : UIBarButtonSystemItemDone))
+                break;
+        }
         if (!backspace && key != SDLK_RETURN && key != SDLK_KP_ENTER)
             break;
         const char* name = backspace ? "backspace" : "return";

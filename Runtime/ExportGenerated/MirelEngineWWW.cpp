@@ -82,6 +82,11 @@ MonoArray* WWW_Get_Custom_PropBytes(MonoObject* self)
     return bytes;
 }
 
+float WWW_Get_Custom_PropProgress(MonoObject* self)
+{
+    return GetDownloadOrRaise(self).GetProgress();
+}
+
 MonoString* WWW_Get_Custom_PropResponseHeadersString(MonoObject* self)
 {
     return ScriptingStringNewFromStdString(GetDownloadOrRaise(self).GetResponseHeaders());
@@ -122,5 +127,6 @@ MIREL_INTERNAL_CALL(WWW, DestroyWWW, WWW_CUSTOM_DestroyWWW)
 MIREL_INTERNAL_CALL(WWW, get_isDone, WWW_Get_Custom_PropIsDone)
 MIREL_INTERNAL_CALL(WWW, get_error, WWW_Get_Custom_PropError)
 MIREL_INTERNAL_CALL(WWW, get_bytes, WWW_Get_Custom_PropBytes)
+MIREL_INTERNAL_CALL(WWW, get_progress, WWW_Get_Custom_PropProgress)
 MIREL_INTERNAL_CALL(WWW, get_responseHeadersString, WWW_Get_Custom_PropResponseHeadersString)
 MIREL_INTERNAL_CALL(WWW, InitWWW, WWW_CUSTOM_InitWWW)

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/MonoScriptingBridge.h"
 
+#include "PlatformDependent/iPhonePlayer/SendMessageToScripts.h"
 #include "Runtime/BaseClasses/ScriptingBridge.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
@@ -89,6 +90,7 @@ void SetFontRebuildScriptCallback(void (*callback)(Font& font))
 void InstallMonoScriptingBridge()
 {
     SetScriptingBridge(&g_Bridge);
+    InstallSendMessageToScripts(true);
     InstallMonoGUIScriptCallbacks();
     SetFontRebuildScriptCallback(&InvokeFontTextureRebuildCallbackInScripts);
 }
@@ -97,5 +99,6 @@ void RemoveMonoScriptingBridge()
 {
     SetFontRebuildScriptCallback(nullptr);
     SetGUIScriptCallbacks(nullptr);
+    InstallSendMessageToScripts(false);
     SetScriptingBridge(nullptr);
 }

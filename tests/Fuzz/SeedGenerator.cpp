@@ -1366,6 +1366,20 @@ namespace
     // ---- HTTP response headers -----------------------------------------------------------------
 
     // The head of each response the download tests' server writes (up to the empty line).
+    void URLCredentialSeeds()
+    {
+        const char* urls[] = {
+            "http://user:secret@127.0.0.1:8080/private",
+            "https://name@host/path?q=a@b",
+            "http://host/a@b",
+            "user:pw@host",
+            "ftp://:@/",
+        };
+        int index = 0;
+        for (const char* url : urls)
+            SeedText("url" + std::to_string(index++), url);
+    }
+
     void ResponseHeaderSeeds()
     {
         const std::string responses[] = {
@@ -1408,7 +1422,7 @@ int main(int argc, char** argv)
         {"clip_constant", ClipConstantSeeds},
         {"command_line", CommandLineSeeds},       {"input_script", InputScriptSeeds},
         {"web_stream", WebStreamSeeds},           {"cache_info", CacheInfoSeeds},
-        {"shader_text", ShaderTextSeeds},         {"response_headers", ResponseHeaderSeeds},
+        {"shader_text", ShaderTextSeeds},         {"response_headers", ResponseHeaderSeeds}, {"url_credentials", URLCredentialSeeds},
         {"texture_decompression", TextureDecompressionSeeds},
         {"script_fields", ScriptFieldSeeds},      {"encoded_images", EncodedImageSeeds},
         {"compressed_mesh", [] { CompressedMeshSeeds([](const std::string& name, const std::vector<uint8_t>& bytes) { Seed(name, bytes); }); }},

@@ -50,7 +50,7 @@
 #include "Classes/Sensors.h"
 #include "Platform/UIKit/UIAccelerometer.h"
 #include "PlatformDependent/iPhonePlayer/GamePlugins.h"
-#include "PlatformDependent/iPhonePlayer/StandIn/TouchScreenKeyboard.h"
+#include "PlatformDependent/iPhonePlayer/TouchScreenKeyboard.h"
 #include "Platform/UIKit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "PlatformDependent/iPhonePlayer/SensorRecords.h"

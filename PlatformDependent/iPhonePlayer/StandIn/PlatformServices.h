@@ -1,10 +1,11 @@
 #pragma once
 // Stand-in for what the player uses of the platform services: the touch input (iPhoneInput.h),
 // the on-screen keyboard (TouchScreenKeyboard.h), the queue of messages native code sends to named
-// game objects. Nothing feeds these queues yet.
+// game objects (SendMessageQueue.h). Nothing feeds the notification queues yet.
 // The platform-services area replaces this file.
 #include "Platform/UIKit/UIApplication.h"
-#include "PlatformDependent/iPhonePlayer/StandIn/TouchScreenKeyboard.h"
+#include "PlatformDependent/iPhonePlayer/SendMessageQueue.h"
+#include "PlatformDependent/iPhonePlayer/TouchScreenKeyboard.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 
 #include <string>
@@ -29,15 +30,3 @@ inline void QueueRemoteNotification(const UINotification& notification) { GetNot
 inline void SetRemoteNotificationDeviceToken(const std::string& token) { GetNotificationQueues().deviceToken = token; }
 inline void SetRemoteNotificationError(const std::string& error) { GetNotificationQueues().registrationError = error; }
 
-class SendMessageQueue
-{
-};
-
-inline SendMessageQueue& GetSendMessageQueue()
-{
-    static SendMessageQueue queue;
-    return queue;
-}
-
-// Delivers the queued messages to their game objects.
-inline void ProcessSendMessageQueue(SendMessageQueue& /*queue*/) {}

@@ -135,7 +135,7 @@ TEST_F(InternalCallRegistrationTest, CallsAreRegisteredInTheOrderOfTheClassTable
         EXPECT_EQ(listedCounts[name], tableCounts[name]) << "the list of " << name << " does not hold the table's count";
         tableTotal += tableCounts[name];
     }
-    EXPECT_EQ(tableTotal, 522);
+    EXPECT_EQ(tableTotal, 523);
     EXPECT_EQ(classOrder.size(), 56u);
 
     std::vector<std::string> registered;

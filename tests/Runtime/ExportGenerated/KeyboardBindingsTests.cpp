@@ -7,7 +7,7 @@
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIKeyboard.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
-#include "PlatformDependent/iPhonePlayer/StandIn/TouchScreenKeyboard.h"
+#include "PlatformDependent/iPhonePlayer/TouchScreenKeyboard.h"
 #include "Runtime/ExportGenerated/KeyboardBindings.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 
