@@ -9,7 +9,7 @@ namespace Game.Net
     // sets (-15, -16, -37, -40, -41) to the game data cache as their raw bytes. Every other
     // command is ignored. One message is handled inside one guard: a failure is logged and the
     // rest of that message dropped; what the cache was already given stays.
-    public class DataRecordHandler : ISubHandler
+    public class DataRecordHandler : GuardedSubHandler
     {
         static readonly DataRecordHandler shared = new DataRecordHandler();
 
@@ -18,23 +18,7 @@ namespace Game.Net
             MessageDispatcher.GetInstance().SubHandler = shared;
         }
 
-        public void Handle(NetMessage message)
-        {
-            try
-            {
-                HandleMessage(message);
-            }
-            catch (ThreadAbortException)
-            {
-                throw;
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-        }
-
-        static void HandleMessage(NetMessage message)
+        protected override void HandleMessage(NetMessage message)
         {
             ByteReader r = message.GetReader();
             GameDataCache cache = GameDataCache.GetInstance();

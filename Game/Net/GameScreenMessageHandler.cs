@@ -9,7 +9,7 @@ namespace Game.Net
     // alternative map's entry -65): characters joining, leaving, moving and removed, the
     // screen's replies and the choice screen's. Every other command is ignored. One message is
     // handled inside one guard: a failure is logged and the rest of that message dropped.
-    public class GameScreenMessageHandler : ISubHandler
+    public class GameScreenMessageHandler : GuardedSubHandler
     {
         // Made by the first Install.
         static GameScreenMessageHandler shared;
@@ -19,22 +19,6 @@ namespace Game.Net
             if (shared == null)
                 shared = new GameScreenMessageHandler();
             MessageDispatcher.GetInstance().SubHandler = shared;
-        }
-
-        public void Handle(NetMessage message)
-        {
-            try
-            {
-                HandleMessage(message);
-            }
-            catch (ThreadAbortException)
-            {
-                throw;
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
         }
 
         // A character entering the map: identifier, name, worn items, position, badge, score and
@@ -60,7 +44,7 @@ namespace Game.Net
             GameScreen.GetInstance().OnCharacterJoined(character);
         }
 
-        static void HandleMessage(NetMessage message)
+        protected override void HandleMessage(NetMessage message)
         {
             ByteReader r = message.GetReader();
             switch (message.Command)

@@ -1,3 +1,6 @@
+using System;
+using System.Threading;
+
 namespace Game.Net
 {
     // The second-level handler of server messages that the current screen or area installs
@@ -6,5 +9,28 @@ namespace Game.Net
     public interface ISubHandler
     {
         void Handle(NetMessage message);
+    }
+
+    // A second-level handler that reads each message inside one guard: a failure is logged and
+    // the rest of that message dropped; what was applied before it stays.
+    public abstract class GuardedSubHandler : ISubHandler
+    {
+        public void Handle(NetMessage message)
+        {
+            try
+            {
+                HandleMessage(message);
+            }
+            catch (ThreadAbortException)
+            {
+                throw;
+            }
+            catch (Exception failure)
+            {
+                DebugLog.LogException(failure);
+            }
+        }
+
+        protected abstract void HandleMessage(NetMessage message);
     }
 }

@@ -11,7 +11,7 @@ namespace Game.Net
     // the screen's lists (60), slots and creatures (61, 78, 79) and its smaller replies. Every
     // other command is ignored. One message is handled inside one guard: a failure is logged and
     // the rest of that message dropped; what was applied before it stays.
-    public class ItemMessageHandler : ISubHandler
+    public class ItemMessageHandler : GuardedSubHandler
     {
         // Made by the first Install.
         static ItemMessageHandler shared;
@@ -23,23 +23,7 @@ namespace Game.Net
             MessageDispatcher.GetInstance().SubHandler = shared;
         }
 
-        public void Handle(NetMessage message)
-        {
-            try
-            {
-                HandleMessage(message);
-            }
-            catch (ThreadAbortException)
-            {
-                throw;
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-        }
-
-        static void HandleMessage(NetMessage message)
+        protected override void HandleMessage(NetMessage message)
         {
             ByteReader r = message.GetReader();
             switch (message.Command)

@@ -12,7 +12,7 @@ namespace Game.Net
     // which hands the following messages to the main map's handler). Every other command is
     // ignored. One message is handled inside one guard: a failure is logged and the rest of
     // that message dropped.
-    public class ScreenAltMessageHandler : ISubHandler
+    public class ScreenAltMessageHandler : GuardedSubHandler
     {
         static readonly ScreenAltMessageHandler shared;
 
@@ -26,23 +26,7 @@ namespace Game.Net
             MessageDispatcher.GetInstance().SubHandler = shared;
         }
 
-        public void Handle(NetMessage message)
-        {
-            try
-            {
-                HandleMessage(message);
-            }
-            catch (ThreadAbortException)
-            {
-                throw;
-            }
-            catch (Exception failure)
-            {
-                DebugLog.LogException(failure);
-            }
-        }
-
-        static void HandleMessage(NetMessage message)
+        protected override void HandleMessage(NetMessage message)
         {
             ByteReader r = message.GetReader();
             switch (message.Command)
