@@ -1,5 +1,4 @@
 using System;
-using System.Threading;
 using Game.Foundation;
 
 namespace Game.Net

@@ -1,5 +1,4 @@
 using System;
-using System.Threading;
 using Game.Areas;
 using Game.Foundation;
 using Game.Screens;
