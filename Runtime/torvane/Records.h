@@ -107,8 +107,20 @@ namespace torvane
 
     struct SkeletonNode
     {
-        int32_t m_ParentId;
-        int32_t m_AxesId;
+        int32_t m_ParentId;   // -1 for a root; a parent always comes before its children
+        int32_t m_AxesId;     // index into the axes array; -1 for a node without axes
+    };
+
+    // How up to three muscle values of a node become its local rotation (NodeAxes.h).
+    struct alignas(16) NodeAxes
+    {
+        float4 m_PreQ;      // pre-rotation
+        float4 m_PostQ;     // post-rotation
+        float4 m_Sgn;       // only the sign bits of the first three components are read
+        float4 m_LimitMin;  // radians, first three used
+        float4 m_LimitMax;  // radians, first three used
+        float m_Length;
+        uint32_t m_Type;    // 1 swing after twist, 2 twist after swing, 3 Euler angles, other: plain sum
     };
 
     // A node hierarchy.
@@ -116,18 +128,37 @@ namespace torvane
     {
         uint32_t m_Count = 0;
         OffsetPtr<SkeletonNode> m_Node;
-        uint32_t m_IDCount = 0;
-        OffsetPtr<uint32_t> m_ID;            // name hash per node
+        OffsetPtr<uint32_t> m_ID;            // name hash (of the node's path) per node
         uint32_t m_AxesCount = 0;
-        OffsetPtr<float4> m_AxesArray;
+        OffsetPtr<NodeAxes> m_AxesArray;
+    };
+
+    inline constexpr int kHumanBoneCount = 24;
+    inline constexpr int kHandBoneCount = 15;
+
+    // The skeleton nodes of one hand's phalanges, finger-major (finger f, phalanx k at 3f + k).
+    struct HandDefinition
+    {
+        int32_t m_HandBoneIndex[kHandBoneCount];   // -1 for a missing phalanx
     };
 
     // The humanoid part of a Pelmor.
-    struct HumanDefinition
+    struct alignas(16) HumanDefinition
     {
-        xform m_RootX;
-        OffsetPtr<SkeletonDefinition> m_Skeleton;   // a node count of 0: no usable human
-        float m_Scale;
+        xform m_RootX;                                  // its rotation: the body's rest orientation
+        OffsetPtr<SkeletonDefinition> m_Skeleton;       // a node count of 0: no usable human
+        OffsetPtr<RigPose> m_SkeletonPose;              // the default local pose of that skeleton
+        OffsetPtr<HandDefinition> m_LeftHand;
+        OffsetPtr<HandDefinition> m_RightHand;
+        int32_t m_HumanBoneIndex[kHumanBoneCount];      // skeleton node by human bone; -1 missing
+        float m_HumanBoneMass[kHumanBoneCount];
+        float m_Scale;                                  // size factor of root and goal translations
+        float m_ArmTwist;                               // twist factors: upper arm, lower arm,
+        float m_ForeArmTwist;                           //   upper leg, lower leg
+        float m_UpperLegTwist;
+        float m_LegTwist;
+        float m_ArmStretch;
+        float m_LegStretch;
         float m_FeetSpacing;
         uint8_t m_HasLeftHand;
         uint8_t m_HasRightHand;

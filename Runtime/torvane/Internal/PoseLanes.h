@@ -1,0 +1,151 @@
+#pragma once
+// Four-lane arithmetic of the pose operations (SSE): vectors and quaternions (x, y, z, w) held
+// in one register, products, rotations, and normalisation through a reciprocal square root
+// estimate refined by two Newton steps. A quaternion too short to normalise (a zero rotation
+// of bad input) becomes the identity, so that no NaN reaches a pose. Internal to the library
+// and its tests.
+#include "Runtime/torvane/Xform.h"
+
+#include <cmath>
+#include <xmmintrin.h>
+
+namespace torvane::lanes
+{
+    inline __m128 Load(const float4& v) { return _mm_load_ps(&v.x); }
+    inline void Store(float4& v, __m128 x) { _mm_store_ps(&v.x, x); }
+    inline float4 ToFloat4(__m128 x)
+    {
+        float4 v;
+        _mm_store_ps(&v.x, x);
+        return v;
+    }
+
+    template<int X, int Y, int Z, int W>
+    inline __m128 Swizzle(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(W, Z, Y, X)); }
+
+    // The dot product of all four lanes, in every lane.
+    inline __m128 Dot4(__m128 a, __m128 b)
+    {
+        __m128 m = _mm_mul_ps(a, b);
+        m = _mm_add_ps(m, Swizzle<1, 0, 3, 2>(m));
+        return _mm_add_ps(m, Swizzle<2, 3, 0, 1>(m));
+    }
+    // The dot product of the first three lanes, in every lane.
+    inline __m128 Dot3(__m128 a, __m128 b)
+    {
+        const __m128 m = _mm_mul_ps(a, b);
+        return _mm_add_ps(_mm_add_ps(Swizzle<0, 0, 0, 0>(m), Swizzle<1, 1, 1, 1>(m)), Swizzle<2, 2, 2, 2>(m));
+    }
+    inline float First(__m128 v) { return _mm_cvtss_f32(v); }
+
+    // 1 / sqrt(x): the estimate and two Newton steps y = y (1.5 - 0.5 x y y).
+    inline __m128 ReciprocalSqrt(__m128 x)
+    {
+        const __m128 half = _mm_set1_ps(0.5f);
+        const __m128 threeHalves = _mm_set1_ps(1.5f);
+        __m128 y = _mm_rsqrt_ps(x);
+        y = _mm_mul_ps(y, _mm_sub_ps(threeHalves, _mm_mul_ps(_mm_mul_ps(half, x), _mm_mul_ps(y, y))));
+        y = _mm_mul_ps(y, _mm_sub_ps(threeHalves, _mm_mul_ps(_mm_mul_ps(half, x), _mm_mul_ps(y, y))));
+        return y;
+    }
+
+    inline constexpr float kMinSquaredLength = 1e-24f;
+
+    // q / |q|; the identity for a quaternion of (nearly) zero length or one that is not finite.
+    inline __m128 NormalizeQuat(__m128 q)
+    {
+        const __m128 d = Dot4(q, q);
+        const float length2 = First(d);
+        if (!(length2 > kMinSquaredLength) || !std::isfinite(length2))
+            return _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
+        return _mm_mul_ps(q, ReciprocalSqrt(d));
+    }
+    // v / |v| over three lanes (fourth lane 0); zero for a vector of (nearly) zero length.
+    inline __m128 Normalize3(__m128 v)
+    {
+        const __m128 d = Dot3(v, v);
+        const float length2 = First(d);
+        if (!(length2 > kMinSquaredLength) || !std::isfinite(length2))
+            return _mm_setzero_ps();
+        return _mm_mul_ps(_mm_and_ps(v, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0))), ReciprocalSqrt(d));
+    }
+    inline float Length3(__m128 v) { return std::sqrt(First(Dot3(v, v))); }
+
+    inline __m128 Conjugate(__m128 q) { return _mm_xor_ps(q, _mm_setr_ps(-0.0f, -0.0f, -0.0f, 0.0f)); }
+    inline __m128 Cross(__m128 a, __m128 b)
+    {
+        const __m128 r = _mm_sub_ps(_mm_mul_ps(a, Swizzle<1, 2, 0, 3>(b)), _mm_mul_ps(Swizzle<1, 2, 0, 3>(a), b));
+        return _mm_and_ps(Swizzle<1, 2, 0, 3>(r), _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
+    }
+
+    // Hamilton product a b.
+    inline __m128 QuatMul(__m128 a, __m128 b)
+    {
+        const __m128 aw = Swizzle<3, 3, 3, 3>(a);
+        const __m128 r0 = _mm_mul_ps(aw, b);
+        const __m128 r1 = _mm_mul_ps(_mm_mul_ps(Swizzle<0, 1, 2, 0>(a), Swizzle<3, 3, 3, 0>(b)), _mm_setr_ps(1.0f, 1.0f, 1.0f, -1.0f));
+        const __m128 r2 = _mm_mul_ps(_mm_mul_ps(Swizzle<1, 2, 0, 1>(a), Swizzle<2, 0, 1, 1>(b)), _mm_setr_ps(1.0f, 1.0f, 1.0f, -1.0f));
+        const __m128 r3 = _mm_mul_ps(Swizzle<2, 0, 1, 2>(a), Swizzle<1, 2, 0, 2>(b));
+        return _mm_sub_ps(_mm_add_ps(_mm_add_ps(r0, r1), r2), r3);
+    }
+
+    // q v conjugate(q) for the vector part of v; fourth lane 0. Uses v + 2w (u x v) + 2 u x (u x v).
+    inline __m128 Rotate(__m128 q, __m128 v)
+    {
+        const __m128 u = _mm_and_ps(q, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
+        const __m128 vv = _mm_and_ps(v, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
+        const __m128 uv = Cross(u, vv);
+        const __m128 two = _mm_set1_ps(2.0f);
+        const __m128 w = Swizzle<3, 3, 3, 3>(q);
+        return _mm_add_ps(vv, _mm_mul_ps(two, _mm_add_ps(_mm_mul_ps(w, uv), Cross(u, uv))));
+    }
+
+    // b negated when its dot product with a is negative.
+    inline __m128 AlignSign(__m128 a, __m128 b)
+    {
+        return First(Dot4(a, b)) < 0.0f ? _mm_sub_ps(_mm_setzero_ps(), b) : b;
+    }
+
+    // Per component base^exponent with the single-precision power function.
+    inline __m128 Pow(__m128 base, float exponent)
+    {
+        alignas(16) float b[4];
+        _mm_store_ps(b, base);
+        return _mm_setr_ps(std::pow(b[0], exponent), std::pow(b[1], exponent), std::pow(b[2], exponent), std::pow(b[3], exponent));
+    }
+
+    inline __m128 Identity() { return _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f); }
+
+    // The rotation by angle (radians) about a unit axis.
+    inline __m128 AxisAngle(__m128 axis, float angle)
+    {
+        const float s = std::sin(0.5f * angle);
+        const __m128 v = _mm_mul_ps(axis, _mm_setr_ps(s, s, s, 0.0f));
+        return _mm_add_ps(_mm_and_ps(v, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0))), _mm_setr_ps(0.0f, 0.0f, 0.0f, std::cos(0.5f * angle)));
+    }
+
+    // MultiplyXform and InverseMultiplyXform in four lanes.
+    inline void Multiply(const xform& a, const xform& b, xform& out)
+    {
+        const __m128 aq = Load(a.q);
+        const __m128 as = Load(a.s);
+        const __m128 t = _mm_add_ps(Load(a.t), Rotate(aq, _mm_mul_ps(as, Load(b.t))));
+        const __m128 q = QuatMul(aq, Load(b.q));
+        const __m128 s = _mm_mul_ps(as, Load(b.s));
+        Store(out.t, t);
+        Store(out.q, q);
+        Store(out.s, s);
+    }
+    inline void InverseMultiply(const xform& a, const xform& b, xform& out)
+    {
+        const __m128 cq = Conjugate(Load(a.q));
+        const __m128 as = Load(a.s);
+        __m128 t = _mm_div_ps(Rotate(cq, _mm_sub_ps(Load(b.t), Load(a.t))), as);
+        t = _mm_and_ps(t, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
+        const __m128 q = QuatMul(cq, Load(b.q));
+        const __m128 s = _mm_div_ps(Load(b.s), as);
+        Store(out.t, t);
+        Store(out.q, q);
+        Store(out.s, s);
+    }
+}
