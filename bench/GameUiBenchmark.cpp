@@ -3,8 +3,10 @@
 // game's UI pictures), measured side by side in the same run (GameTests.PainterBenchProbe): a
 // frame of 20 panels and 20 tiled frames through the scale-2 painter against replaying the same
 // surface calls, recorded once; and one frame of the strip menu with 30 items (touch, scroll and
-// paint; GameTests.MenuBenchProbe) against replaying that paint's surface and text calls; goal:
-// at most 1.1x each. Prints the ratios.
+// paint; GameTests.MenuBenchProbe) against replaying that paint's surface and text calls; and
+// one frame of a screen's chrome (top bar, three command buttons, bottom bar and soft keys and
+// their hit tests; GameTests.ChromeBenchProbe) against replaying its drawing's calls; goal: at
+// most 1.1x each. Prints the ratios.
 #include "bench/GameProbeEngine.h"
 #include "bench/RatioReporter.h"
 #include "Runtime/IMGUI/GUIClip.h"
@@ -21,6 +23,9 @@ MonoMethod* g_MenuFrame = nullptr;
 MonoMethod* g_MenuReplayed = nullptr;
 int g_Calls = 0;
 int g_MenuCalls = 0;
+MonoMethod* g_ChromeFrame = nullptr;
+MonoMethod* g_ChromeReplayed = nullptr;
+int g_ChromeCalls = 0;
 
 bool Start()
 {
@@ -45,6 +50,13 @@ bool Start()
         return false;
     }
     std::printf("one strip-menu frame: %d surface and text calls\n", g_MenuCalls);
+    g_ChromeCalls = PrepareGameProbe("ChromeBenchProbe", {{"ThroughPainter", &g_ChromeFrame}, {"Replayed", &g_ChromeReplayed}});
+    if (g_ChromeCalls <= 0)
+    {
+        std::fprintf(stderr, "the screen chrome could not be made\n");
+        return false;
+    }
+    std::printf("one chrome frame: %d surface and text calls\n", g_ChromeCalls);
     return true;
 }
 
@@ -67,6 +79,16 @@ void BM_MenuReplayed(benchmark::State& state)
 {
     RunGameProbe(state, g_MenuReplayed, g_MenuCalls);
 }
+
+void BM_ChromeFrame(benchmark::State& state)
+{
+    RunGameProbe(state, g_ChromeFrame, g_ChromeCalls);
+}
+
+void BM_ChromeReplayed(benchmark::State& state)
+{
+    RunGameProbe(state, g_ChromeReplayed, g_ChromeCalls);
+}
 }
 
 // Three repetitions each; the ratio takes the best of each (RatioReporter).
@@ -74,6 +96,8 @@ BENCHMARK(BM_FrameThroughPainter)->Unit(benchmark::kMicrosecond)->Repetitions(3)
 BENCHMARK(BM_FrameReplayed)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_MenuReplayed)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_ChromeFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_ChromeReplayed)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 int main(int argc, char** argv)
 {
@@ -86,6 +110,8 @@ int main(int argc, char** argv)
                        {"BM_FrameThroughPainter", "through the painter"}, {"BM_FrameReplayed", "replaying its surface calls"}, "<= 1.1x");
     reporter.PrintPair("A strip-menu frame of 30 items, touch, scroll and paint (" + std::to_string(g_MenuCalls) + " calls)",
                        {"BM_MenuFrame", "through the menu and painter"}, {"BM_MenuReplayed", "replaying its surface and text calls"}, "<= 1.1x");
+    reporter.PrintPair("A screen's chrome: top bar, three command buttons, soft keys and their hit tests (" + std::to_string(g_ChromeCalls) + " calls)",
+                       {"BM_ChromeFrame", "through the painter"}, {"BM_ChromeReplayed", "replaying its surface and text calls"}, "<= 1.1x");
     benchmark::Shutdown();
     return 0;
 }
