@@ -4,7 +4,9 @@
 // touches with a fixed step: a press on the left key slid to the middle one and released there,
 // taps on the right and the left key and a tap on the middle command button. The log names the
 // commands that ran, one per release on an armed key; the screenshot taken while the left key is
-// held shows its pressed frame, the middle key's normal frame and the bar's light line.
+// held shows its pressed frame, the middle key's normal frame and the bar's light line. A map
+// whose layer is shorter than the background colour's tile index is the runtime's index error,
+// logged by the controller's frame guard, with the background mode unchanged.
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerScreenshot.h"
 #include "tools/databuilder/GamePictures.h"
@@ -85,6 +87,10 @@ TEST(PlayerGameChromeTest, SoftKeysAndCommandButtonsRunOnceOnAReleaseOnTheArmedO
         for (const std::string& line : run.Lines("[chrome] ran "))
             ran.push_back(line.substr(line.find("[chrome] ran ") + 13));
         EXPECT_EQ(ran, (std::vector<std::string>{"key 3", "button 1", "key 1"})) << run.log;
+        // The map whose layer is too short: the frame guard logged the index error once, the
+        // background mode stayed and the frames went on.
+        EXPECT_EQ(run.Lines("IndexOutOfRangeException").size(), 1u) << run.log;
+        EXPECT_EQ(run.Lines("[chrome] background mode 5").size(), 1u) << run.log;
         // Held: key 1 armed; slid onto key 2: nothing armed.
         EXPECT_FALSE(run.Lines("[chrome] update 44 armed 1 0 0").empty()) << run.log;
         EXPECT_FALSE(run.Lines("[chrome] update 49 armed 0 0 0").empty()) << run.log;

@@ -28,9 +28,13 @@ namespace GameTests
     // buttons at their own places (x a quarter, half and three quarters of the width, y 100 s).
     // At scale 2 it lays the game out on the frame (960 x 640), at scale 1 on 320 x 480. Each
     // update logs "[chrome] update <n> armed <a1> <a2> <a3> states <l> <m> <r>"; a command that
-    // runs logs "[chrome] ran <name>".
+    // runs logs "[chrome] ran <name>". On update BadMapUpdate it picks the background colour of a
+    // map whose layer is shorter than the tile index (the controller's frame guard logs the index
+    // error) and logs "[chrome] background mode <mode>" on the next.
     public class PlayerChromeScreen : ScreenBase
     {
+        public const int BadMapUpdate = 30;
+
         sealed class Logged : IUiAction
         {
             readonly string name;
@@ -95,6 +99,16 @@ namespace GameTests
             updates++;
             if (updates == 1)
                 Open();
+            if (updates == BadMapUpdate)
+            {
+                ScreenBase.BackgroundMode = 5;
+                World.WidthTiles = 1;
+                World.Tiles = new sbyte[4];
+                World.BaseTiles = new short[3];
+                GameController.Painter.PickBackgroundColour();
+            }
+            if (updates == BadMapUpdate + 1)
+                Debug.Log("[chrome] background mode " + ScreenBase.BackgroundMode);
         }
 
         public override void ProcessInput()
