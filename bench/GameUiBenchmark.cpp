@@ -3,8 +3,10 @@
 // game's UI pictures), measured side by side in the same run (GameTests.PainterBenchProbe): a
 // frame of 20 panels and 20 tiled frames through the scale-2 painter against replaying the same
 // surface calls, recorded once; and one frame of the strip menu with 30 items (touch, scroll and
-// paint; GameTests.MenuBenchProbe) against replaying that paint's surface and text calls; goal:
-// at most 1.1x each. And a frame of the weather: a kind-0 burst on 960 x 640 (664 streaks)
+// paint; GameTests.MenuBenchProbe) against replaying that paint's surface and text calls; and
+// one frame of a screen's chrome (top bar, three command buttons, bottom bar and soft keys and
+// their hit tests; GameTests.ChromeBenchProbe) against replaying its drawing's calls; goal: at
+// most 1.1x each. And a frame of the weather: a kind-0 burst on 960 x 640 (664 streaks)
 // updated and painted against the same 664 fills alone (GameTests.WeatherBenchProbe); goal: at
 // most 1.3x. Prints the ratios.
 #include "bench/GameProbeEngine.h"
@@ -26,6 +28,9 @@ int g_MenuCalls = 0;
 MonoMethod* g_WeatherFrame = nullptr;
 MonoMethod* g_WeatherFills = nullptr;
 int g_WeatherFillCount = 0;
+MonoMethod* g_ChromeFrame = nullptr;
+MonoMethod* g_ChromeReplayed = nullptr;
+int g_ChromeCalls = 0;
 
 bool Start()
 {
@@ -57,6 +62,13 @@ bool Start()
         return false;
     }
     std::printf("one weather frame: %d streaks\n", g_WeatherFillCount);
+    g_ChromeCalls = PrepareGameProbe("ChromeBenchProbe", {{"ThroughPainter", &g_ChromeFrame}, {"Replayed", &g_ChromeReplayed}});
+    if (g_ChromeCalls <= 0)
+    {
+        std::fprintf(stderr, "the screen chrome could not be made\n");
+        return false;
+    }
+    std::printf("one chrome frame: %d surface and text calls\n", g_ChromeCalls);
     return true;
 }
 
@@ -89,6 +101,16 @@ void BM_WeatherFillsAlone(benchmark::State& state)
 {
     RunGameProbe(state, g_WeatherFills, g_WeatherFillCount);
 }
+
+void BM_ChromeFrame(benchmark::State& state)
+{
+    RunGameProbe(state, g_ChromeFrame, g_ChromeCalls);
+}
+
+void BM_ChromeReplayed(benchmark::State& state)
+{
+    RunGameProbe(state, g_ChromeReplayed, g_ChromeCalls);
+}
 }
 
 // Three repetitions each; the ratio takes the best of each (RatioReporter).
@@ -98,6 +120,8 @@ BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_MenuReplayed)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_WeatherFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_WeatherFillsAlone)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_ChromeFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_ChromeReplayed)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 int main(int argc, char** argv)
 {
@@ -112,6 +136,8 @@ int main(int argc, char** argv)
                        {"BM_MenuFrame", "through the menu and painter"}, {"BM_MenuReplayed", "replaying its surface and text calls"}, "<= 1.1x");
     reporter.PrintPair("A weather frame on 960 x 640 (" + std::to_string(g_WeatherFillCount) + " streaks)",
                        {"BM_WeatherFrame", "the burst updated and painted"}, {"BM_WeatherFillsAlone", "its fills alone"}, "<= 1.3x");
+    reporter.PrintPair("A screen's chrome: top bar, three command buttons, soft keys and their hit tests (" + std::to_string(g_ChromeCalls) + " calls)",
+                       {"BM_ChromeFrame", "through the painter"}, {"BM_ChromeReplayed", "replaying its surface and text calls"}, "<= 1.1x");
     benchmark::Shutdown();
     return 0;
 }

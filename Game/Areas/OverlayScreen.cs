@@ -9,5 +9,7 @@ namespace Game.Areas
         public static OptionDialog Dialog;
         public static PopupMenu Popup;
         public static bool AlternateText;
+        // Hides the two right-hand top-bar buttons (DrawScreenFrame).
+        public static bool HidesCornerButtons;
     }
 }

@@ -72,7 +72,7 @@ namespace Game.Net
         public void Layout()
         {
             int u = Unit;
-            int commandWidth = ScreenBase.CommandWidth;
+            int commandWidth = ScreenBase.softButtonWidth;
             Field.Y = GameController.FullHeight - Field.Height - 7 * u;
             SendX = GameController.ScreenWidth - commandWidth / 2 - 2 * u;
             Field.Width = SendX - commandWidth / 2 - 10 * u;

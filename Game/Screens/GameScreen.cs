@@ -9,5 +9,7 @@ namespace Game.Screens
         public static GameImage ButtonImage;
         // 34 x 38 frames at scale 2, 17 x 19 at scale 1.
         public static SpriteSheet ButtonSheet;
+        // The progress bar's picture (DrawProgressBar); null until the screen loads it.
+        public static GameImage ProgressBarImage;
     }
 }

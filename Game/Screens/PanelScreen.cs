@@ -7,5 +7,7 @@ namespace Game.Screens
     public partial class PanelScreen
     {
         public static GameImage BackgroundImage;
+        // Drawn centred by DrawPanelEmblem; null until the screen loads it.
+        public static GameImage EmblemImage;
     }
 }

@@ -105,7 +105,7 @@ namespace Game.UI
             GameScreen.ButtonImage = Cached(ScreenButtonName);
             GameScreen.ButtonSheet = SpriteSheet.Load(ScreenButtonsName, scale.ScreenButtonWidth, scale.ScreenButtonHeight);
             GameCharacter.IconSheet = new SpriteSheet(Cached(CharacterIconsName), scale.CharacterIconFrame, scale.CharacterIconFrame);
-            ScreenBase.ChatButton = Prefixed(ChatButtonName, scale.MenuButtonWidth, scale.MenuButtonHeight);
+            ScreenBase.iconSheet = Prefixed(ChatButtonName, scale.MenuButtonWidth, scale.MenuButtonHeight);
             TextField.FrameStrip = SpriteSheet.Load(FieldStripName, scale.FieldStripFrame, scale.FieldStripFrame);
             ListMenu.StripSheet = SpriteSheet.Load(MenuSheetName, scale.MenuStripWidth, scale.MenuStripHeight);
             GameImage[][] arrows = new GameImage[2][];

@@ -41,6 +41,22 @@ namespace Game.UI
         public int MenuStripWidth, MenuStripHeight;
         public int ArrowBarExtra;
         public int CommandBarHeight;
+        // Relayout: the bottom bar's height limits, the inset above it, ApplyScaleMetrics' top
+        // margin; how far a command button's label sits above its centre; whether slot-placed
+        // command buttons give way to the on-screen keyboard.
+        public int BarMin, BarMax, BarInset, TopMargin, CommandLabelRaise;
+        public bool SlotButtonsYieldToKeyboard;
+        // The top bar: the first button's centre, the step between buttons and the size of the
+        // corner buttons' square.
+        public int HudCentre, HudStep, HudButtonSize;
+        // Scale 2: the corner buttons start each press unarmed and the quick button takes its
+        // press, the chat entry is tested before the corner buttons and the menu button opens the
+        // option dialog; scale 1 runs the game screen's menu command and ends every release.
+        public bool HighHud;
+        // PickBackgroundColour's tile picture size; the progress bar's fill: what it takes off the
+        // picture width at most, its x offset, top offset and height, its light line's offset,
+        // and how far the value text sits lower than at scale 1.
+        public int TileSize, BarFillLess, BarFillX, BarFillTop, BarFillHeight, BarLineTop, BarValueDrop;
         // The strip menu (DrawListMenu): the cells' shift under leadingInset, what the box panel
         // and the strip's clip take off the height and width, whether cells out of view are
         // skipped, the body panel's top and what it takes off the height, the caption's
@@ -67,6 +83,9 @@ namespace Game.UI
             MessageBoxFrame = 40, PopupIconFrame = 48, RadialFrame = 48, ScreenButtonWidth = 34, ScreenButtonHeight = 38,
             CharacterIconFrame = 18, FieldStripFrame = 58, MenuStripWidth = 30, MenuStripHeight = 30, ArrowBarExtra = 8,
             CommandBarHeight = 72,
+            BarMin = 80, BarMax = int.MaxValue, BarInset = 64, TopMargin = 18, CommandLabelRaise = 5, SlotButtonsYieldToKeyboard = true,
+            HudCentre = 50, HudStep = 100, HudButtonSize = 100, HighHud = true,
+            TileSize = 48, BarFillLess = 8, BarFillX = 4, BarFillTop = 5, BarFillHeight = 10, BarLineTop = 6, BarValueDrop = 2,
             MenuInset = 58, MenuPanelLess = 8, MenuClipLess = 60, MenuCulls = true, MenuBodyTop = 60, MenuBodyLess = 62,
             MenuUnderlineInset = 8, MenuUnderlineLess = 30, MenuUnderlineHeight = 30, MenuCaptionShift = 20,
             MenuLabelY = 35, MenuCaptionY = 36, MenuSoftAX = 53, MenuSoftAY = 10, MenuCloseAt = 32,
@@ -85,6 +104,9 @@ namespace Game.UI
             MessageBoxFrame = 20, PopupIconFrame = 24, RadialFrame = 24, ScreenButtonWidth = 17, ScreenButtonHeight = 19,
             CharacterIconFrame = 9, FieldStripFrame = 29, MenuStripWidth = 8, MenuStripHeight = 14, ArrowBarExtra = 4,
             CommandBarHeight = 30,
+            BarMin = 50, BarMax = 70, BarInset = 40, TopMargin = 5, CommandLabelRaise = 2, SlotButtonsYieldToKeyboard = false,
+            HudCentre = 25, HudStep = 50, HudButtonSize = 50, HighHud = false,
+            TileSize = 24, BarFillLess = 4, BarFillX = 2, BarFillTop = 4, BarFillHeight = 5, BarLineTop = 5, BarValueDrop = 0,
             MenuInset = 29, MenuPanelLess = 10, MenuClipLess = 35, MenuCulls = false, MenuBodyTop = 30, MenuBodyLess = 32,
             MenuUnderlineInset = 4, MenuUnderlineLess = 15, MenuUnderlineHeight = 15, MenuCaptionShift = 10,
             MenuLabelY = 17, MenuCaptionY = 17, MenuSoftAX = 29, MenuSoftAY = 4, MenuCloseAt = 16,

@@ -9,10 +9,10 @@ namespace Game.UI
 {
     // The steps both painters share: each painter class hands its scale's numbers and its own
     // class-wide pictures to this base, so UiPainter2x and UiPainter1x run the same code with
-    // their own constants. Operations whose pieces are not built yet fail naming themselves;
-    // those the controller calls every frame (Relayout, ApplyScaleMetrics and the command-button
-    // steps 3, 13, 38, 39) say once that they do nothing yet. Main thread only.
-    public abstract class UiPainter : IUiPainter
+    // their own constants. Operations whose pieces are not built yet fail naming themselves.
+    // The screen chrome (layout, command buttons, top bar, soft keys, corner buttons, panel
+    // backgrounds and bars) is in UiPainter_Chrome.cs. Main thread only.
+    public abstract partial class UiPainter : IUiPainter
     {
         // Instance state, in the order the interface documents.
         public ObjectList tickerTexts;
@@ -27,8 +27,6 @@ namespace Game.UI
 
         public readonly PainterScale scale;
         public readonly PainterPictures pictures;
-        // The operations that already said they do nothing yet (one bit each).
-        int announced;
 
         protected UiPainter(PainterScale scale, PainterPictures pictures)
         {
@@ -38,10 +36,7 @@ namespace Game.UI
             spriteOffsetX = scale.SpriteOffsetX;
             spriteOffsetY = scale.SpriteOffsetY;
             tickerCountdown = -1;
-            // The title anchor (written by Relayout once it is built) and the notice bar's
-            // background: a 1 x 1 dark blue texture stretched behind the notices.
-            if (GameController.TitleAnchor == null)
-                GameController.TitleAnchor = new SlotEntry();
+            // The notice bar's background: a 1 x 1 dark blue texture stretched behind the notices.
             if (GameController.NoticeBarTexture == null)
             {
                 Texture2D texture = new Texture2D(1, 1);
@@ -54,15 +49,6 @@ namespace Game.UI
         static Exception NotBuilt(string operation)
         {
             return new NotImplementedException("IUiPainter." + operation);
-        }
-
-        // One stand-in log line the first time an operation of a later piece is asked for.
-        void Announce(int bit, string operation)
-        {
-            if ((announced & (1 << bit)) != 0)
-                return;
-            announced |= 1 << bit;
-            StandInLog.Call(GetType().Name + "." + operation + " does nothing yet");
         }
 
         // ---- Panels and fills -------------------------------------------------------------
@@ -506,30 +492,6 @@ namespace Game.UI
             return GameController.Font2.MeasureString(text);
         }
 
-        // ---- Called every frame before their pieces exist ---------------------------------
-        // (virtual so that tests can answer for them)
-
-        public virtual void DrawCommandButtons(DrawSurface surface, SoftCommand button0, SoftCommand button1, SoftCommand button2)
-        {
-            Announce(0, "DrawCommandButtons");
-        }
-
-        public virtual void ApplyScaleMetrics() { Announce(1, "ApplyScaleMetrics"); }
-        public virtual void Relayout() { Announce(2, "Relayout"); }
-
-        public virtual int HitTestCommandButtons(SoftCommand button0, SoftCommand button1, SoftCommand button2)
-        {
-            Announce(3, "HitTestCommandButtons");
-            return -1;
-        }
-
-        public virtual void TrackCommandButtonPress(SoftCommand button0, SoftCommand button1, SoftCommand button2)
-        {
-            Announce(4, "TrackCommandButtonPress");
-        }
-
-        public virtual void HandleHudButtons() { Announce(5, "HandleHudButtons"); }
-
         // ---- Pieces of later work ---------------------------------------------------------
 
         public void DrawTextField(DrawSurface surface, int x, int y, int w, int h, TextField field, bool focused, bool alternate, sbyte iconFrame) { throw NotBuilt("DrawTextField"); }
@@ -538,7 +500,6 @@ namespace Game.UI
         public void DrawMapSpriteB(DrawSurface surface, object sprite) { throw NotBuilt("DrawMapSpriteB"); }
         public void DrawMapSpriteC(DrawSurface surface, object sprite) { throw NotBuilt("DrawMapSpriteC"); }
         public void DrawMapSpriteD(DrawSurface surface, object sprite) { throw NotBuilt("DrawMapSpriteD"); }
-        public void DrawScreenFrame(DrawSurface surface) { throw NotBuilt("DrawScreenFrame"); }
         public void LayoutFormDialog(LoginScreen dialog) { throw NotBuilt("LayoutFormDialog"); }
         public void DrawArrowPair(DrawSurface surface, int ignored, int x, int y, int gap, int leftState, int rightState) { throw NotBuilt("DrawArrowPair"); }
         public void DrawDirectionPad(DrawSurface surface, int x, int y) { throw NotBuilt("DrawDirectionPad"); }
@@ -548,22 +509,12 @@ namespace Game.UI
                                       int popupHeight, int tab, int quantity, string priceText, int minusState, int plusState) { throw NotBuilt("DrawQuantityPopup"); }
         public bool HandleMapTap() { throw NotBuilt("HandleMapTap"); }
         public string GetTileLabel(int x, int y) { throw NotBuilt("GetTileLabel"); }
-        public void DrawPanelBackground(DrawSurface surface) { throw NotBuilt("DrawPanelBackground"); }
-        public void DrawPanelEmblem(DrawSurface surface, int x, int y) { throw NotBuilt("DrawPanelEmblem"); }
-        public void DrawTitledPanel(DrawSurface surface, string title, string leftText, string rightText) { throw NotBuilt("DrawTitledPanel"); }
-        public void PickBackgroundColour() { throw NotBuilt("PickBackgroundColour"); }
         public void SelectLabelSet(bool alternate) { throw NotBuilt("SelectLabelSet"); }
-        public void DrawProgressBar(DrawSurface surface, string label, int cx, int y, int percent) { throw NotBuilt("DrawProgressBar"); }
         public void DrawTwoPagePanel(DrawSurface surface, int pageFlag, int mode, int leftTimer, int rightTimer) { throw NotBuilt("DrawTwoPagePanel"); }
         public void HandleTwoPageInput() { throw NotBuilt("HandleTwoPageInput"); }
         public void LoadTabSheet() { throw NotBuilt("LoadTabSheet"); }
         public void HandleTextListInput(int cellSize, int selected, int panelX, int panelY, int columns, int popupWidth, int popupHeight) { throw NotBuilt("HandleTextListInput"); }
-        public void DrawCommandButton(DrawSurface surface, int x, int y, int frame, string label) { throw NotBuilt("DrawCommandButton"); }
         public void ReleaseSpriteFrames() { throw NotBuilt("ReleaseSpriteFrames"); }
         public void DrawCurrencyLine(DrawSurface surface, int x, int y) { throw NotBuilt("DrawCurrencyLine"); }
-        public void DrawBottomBar(DrawSurface surface) { throw NotBuilt("DrawBottomBar"); }
-        public void DrawSoftKeys(DrawSurface surface, SoftCommand left, SoftCommand middle, SoftCommand right) { throw NotBuilt("DrawSoftKeys"); }
-        public void FillBarArea(DrawSurface surface, int x1, int y1, int x2, int y2) { throw NotBuilt("FillBarArea"); }
-        public void HandleSoftKeys(SoftCommand left, SoftCommand middle, SoftCommand right) { throw NotBuilt("HandleSoftKeys"); }
     }
 }

@@ -5,7 +5,7 @@ using Game.UI;
 namespace Game.Screens
 {
     // Stand-in of the main map screen: what the pause hook and the permission checks ask of it, and what the server's messages hand it. The screens issue replaces it.
-    public partial class GameScreen : ScreenBase
+    public partial class GameScreen : ScreenBase, TextInputListener
     {
         // Null until GetInstance.
         public static GameScreen Instance;
@@ -17,6 +17,14 @@ namespace Game.Screens
                 Instance = new GameScreen();
             return Instance;
         }
+
+        // The top-right corner buttons' menus (the top-bar touch handling opens them) and the
+        // command the menu button runs at scale 1.
+        public virtual void OpenShortcutMenu() { StandInLog.Call("GameScreen.OpenShortcutMenu"); }
+        public virtual void OpenActionMenu() { StandInLog.Call("GameScreen.OpenActionMenu"); }
+        public SoftCommand MenuCommand;
+        // The chat line of a screen that takes no chat input itself.
+        public virtual void OnTextEntered(string text) { StandInLog.Call("GameScreen.OnTextEntered " + text); }
 
         // Clears the settings list, closes the transport and resets the overlay screen and painter.
         public void ResumeAfterPause() { StandInLog.Call("GameScreen.ResumeAfterPause"); }

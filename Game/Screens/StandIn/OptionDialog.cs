@@ -25,6 +25,9 @@ namespace Game.Screens
 
         public void Open(int a, string b, string c) { StandInValues.Call("OptionDialog.Open", a, b, c); }
 
+        // Opens the dialog over a screen (the menu top-bar button at scale 2).
+        public virtual void OpenFor(ScreenBase screen) { StandInLog.Call("OptionDialog.OpenFor " + (screen == null ? "none" : screen.GetType().Name)); }
+
         // The action the strip menu's second soft button runs.
         public void RunAction() { StandInLog.Call("OptionDialog.RunAction"); }
     }

@@ -9,8 +9,6 @@ namespace Game.Screens
     {
         // Font 0's height + 6, published by the controller at start.
         public static int LineLayoutValue;
-        // The soft-key command width.
-        public static int CommandWidth;
         public static int OpenCount;
 
         // Slot 13, every frame.

@@ -53,6 +53,13 @@ namespace Game.Screens
                 Shared = this;
         }
 
+        // Focuses the field; the on-screen keyboard comes with the real field.
+        public void SetFocusShowKeyboard(bool show)
+        {
+            StandInLog.Call("TextField.SetFocusShowKeyboard " + show);
+            SetFocus(true);
+        }
+
         public void SetText(string text)
         {
             if (text != null)

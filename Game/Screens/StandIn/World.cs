@@ -26,6 +26,8 @@ namespace Game.Screens
         public static sbyte[] Tiles;
         // The tiles the map was built with (16-bit each): which seat an occupied tile was.
         public static short[] BaseTiles;
+        // The map's tile pictures, numbered down each column (PickBackgroundColour).
+        public static SpriteSheet TileSheet;
         // The map's objects; the characters among them are found by id.
         public static ObjectList Objects = new ObjectList();
         public static GameCharacter SelectedCharacter;

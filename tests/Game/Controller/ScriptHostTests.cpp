@@ -43,7 +43,7 @@ TEST_F(ScriptHostTest, TheStartHookRunsItsStepsInOrder)
 {
     EXPECT_TRUE(InOrder(StartLines(), {"Screen 320 x 240", "Main thread GameMain", "Provider 0, agent 0",
                                        "[stand-in] IconFactory font 0 created", "Painter UiPainter1x, display scale 1",
-                                       "UiPainter1x.Relayout does nothing yet", "[stand-in] AssetLoadingScreen.GetInstance",
+                                       "[stand-in] AssetLoadingScreen.GetInstance",
                                        "[stand-in] NoticeScreen.ComputeHeight 240", "[stand-in] NoticeScreen.LoadTable: no record",
                                        "[stand-in] MessageBox.Relayout", "[stand-in] TextEntryDialog.Relayout",
                                        "[stand-in] VariantChoiceScreen.GetInstance", "[stand-in] VariantChoiceScreen.StartUp",
@@ -53,8 +53,9 @@ TEST_F(ScriptHostTest, TheStartHookRunsItsStepsInOrder)
         EXPECT_EQ(line.find("No Texture memory available to upload"), std::string::npos) << line;
     // Start, display scale 1 (320 x 240), surface, controller, the level's behaviour, 30 frames
     // per second, in the background, the controller's instance, the settings, the 48 sounds,
-    // the notice screen.
-    EXPECT_EQ(IntArray(CallStatic(Calls(), "StartState", {})), (std::vector<int32_t>{1, 1, 1, 1, 1, 30, 1, 1, 1, 48, 1}));
+    // the notice screen; the painter's layout of the 320 x 240 screen: bar 240 / 12 raised to
+    // 50, command buttons 88 wide, the right slot at 320 - 88 - 2, the corner slot at 320 - 2.
+    EXPECT_EQ(IntArray(CallStatic(Calls(), "StartState", {})), (std::vector<int32_t>{1, 1, 1, 1, 1, 30, 1, 1, 1, 48, 1, 50, 88, 230, 318}));
 }
 
 TEST_F(ScriptHostTest, ASecondStartChangesNothing)

@@ -253,23 +253,18 @@ TEST_F(PainterTest, OperationsOfLaterPiecesFailNamingThemselvesTheOthersAnswer)
 {
     const std::vector<std::string> expected = {
         "NotImplementedException: IUiPainter.DrawTextField", "NotImplementedException: IUiPainter.LoadSpriteFrames", "NotImplementedException: IUiPainter.DrawMapSpriteA",
-        "NotImplementedException: IUiPainter.DrawScreenFrame", "NotImplementedException: IUiPainter.LayoutFormDialog",
-        "NotImplementedException: IUiPainter.DrawArrowPair", "NotImplementedException: IUiPainter.HandleMapTap", "NotImplementedException: IUiPainter.DrawTitledPanel",
-        "NotImplementedException: IUiPainter.LoadTabSheet", "NotImplementedException: IUiPainter.HandleSoftKeys",
-        "ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok", "ok", "13 answers -1", "ok",
+        "NotImplementedException: IUiPainter.DrawMapSpriteB", "NotImplementedException: IUiPainter.LayoutFormDialog",
+        "NotImplementedException: IUiPainter.DrawArrowPair", "NotImplementedException: IUiPainter.HandleMapTap", "NotImplementedException: IUiPainter.DrawCurrencyLine",
+        "NotImplementedException: IUiPainter.LoadTabSheet", "NotImplementedException: IUiPainter.HandleTwoPageInput",
+        "ok", "ok", "ok", "ok", "ok", "ok", "ok", "13 answers -1", "ok",
     };
     for (int scale : {1, 2})
     {
         SCOPED_TRACE(scale);
         LogCapture log;
         EXPECT_EQ(StringArray(CallStatic(Probe(), "Unbuilt", {&scale})), expected);
-        // The per-frame operations say once that they do nothing yet; a second round adds nothing.
-        const std::string painter = scale == 2 ? "UiPainter2x." : "UiPainter1x.";
-        for (const char* op : {"Relayout", "ApplyScaleMetrics", "DrawCommandButtons", "TrackCommandButtonPress", "HandleHudButtons",
-                               "HitTestCommandButtons"})
-            EXPECT_LE(log.CountContaining(painter + op + " does nothing yet"), 1u) << op;
-        CallStatic(Probe(), "Unbuilt", {&scale});
-        EXPECT_LE(log.CountContaining(painter + "Relayout does nothing yet"), 1u);
+        // No operation stands in any more.
+        EXPECT_EQ(log.CountContaining("does nothing yet"), 0u);
     }
 }
 

@@ -26,6 +26,7 @@ namespace GameTests
                 GameController.Instance == ScriptHost.Controller ? 1 : 0,
                 ScriptHost.Settings != null && GameSettings.Instance == ScriptHost.Settings ? 1 : 0,
                 SoundBank.Sounds != null ? SoundBank.Sounds.Count : 0, NoticeScreen.Exists ? 1 : 0,
+                ScreenBase.softBarSize, ScreenBase.softButtonWidth, GameController.SlotEntries[2].X, GameController.TitleAnchor.X,
             };
         }
 

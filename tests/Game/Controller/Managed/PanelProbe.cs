@@ -30,7 +30,7 @@ namespace GameTests
             savedCenterX = GameController.CenterX;
             savedCenterY = GameController.CenterY;
             savedUnit = UiComponent.Unit;
-            savedCommandWidth = ScreenBase.CommandWidth;
+            savedCommandWidth = ScreenBase.softButtonWidth;
             ChatInputPanel.ResetForTests();
             DialogPanel.Instance = null;
             GameController.OverlayPanel = null;
@@ -41,7 +41,7 @@ namespace GameTests
             GameController.CenterX = width / 2;
             GameController.CenterY = height / 2;
             UiComponent.Unit = unit;
-            ScreenBase.CommandWidth = 120;
+            ScreenBase.softButtonWidth = 120;
             Listener = new RecordingListener();
         }
 
@@ -57,7 +57,7 @@ namespace GameTests
             GameController.CenterX = savedCenterX;
             GameController.CenterY = savedCenterY;
             UiComponent.Unit = savedUnit;
-            ScreenBase.CommandWidth = savedCommandWidth;
+            ScreenBase.softButtonWidth = savedCommandWidth;
         }
 
         // ---- Chat input panel -----------------------------------------------------------------
@@ -74,7 +74,7 @@ namespace GameTests
             int savedBar = UiComponent.CommandBarHeight;
             try
             {
-                ScreenBase.CommandWidth = commandWidth;
+                ScreenBase.softButtonWidth = commandWidth;
                 UiComponent.CommandBarHeight = barHeight;
                 ChatInputPanel panel = ChatInputPanel.GetInstance();
                 panel.Field.Height = fieldHeight;

@@ -14,7 +14,9 @@ namespace GameTests
     public static class PainterProbe
     {
         // Picture codes of SurfaceRecording.
-        public const int Corners = 1, Edges = 2, Icons = 3, CheckMarks = 4, CloseIcon = 5, FramePiece = 10, TitlePiece = 20, Backdrop = 30, Unknown = -1;
+        public const int Corners = 1, Edges = 2, Icons = 3, CheckMarks = 4, CloseIcon = 5, FramePiece = 10, TitlePiece = 20, Backdrop = 30,
+            CommandButtons = 40, QuickButton = 41, MenuButton = 42, FrameButtonA = 43, FrameButtonB = 44, ChatButton = 45, SoftKeys = 46,
+            PanelBackground = 47, Emblem = 48, ProgressBar = 49, Unknown = -1;
 
         static UiPainter[] painters = new UiPainter[3];
         public static string LastFailure = "";
@@ -29,6 +31,16 @@ namespace GameTests
             if (image == pictures.backdrop) return Backdrop;
             if (pictures.checkMarks != null && image == pictures.checkMarks.image) return CheckMarks;
             if (image == pictures.closeIcon) return CloseIcon;
+            if (pictures.commandButtons != null && image == pictures.commandButtons.image) return CommandButtons;
+            if (pictures.quickButton != null && image == pictures.quickButton.image) return QuickButton;
+            if (pictures.menuButton != null && image == pictures.menuButton.image) return MenuButton;
+            if (pictures.frameButtonA != null && image == pictures.frameButtonA.image) return FrameButtonA;
+            if (pictures.frameButtonB != null && image == pictures.frameButtonB.image) return FrameButtonB;
+            if (ScreenBase.iconSheet != null && image == ScreenBase.iconSheet.image) return ChatButton;
+            if (pictures.softKeySheet != null && image == pictures.softKeySheet.image) return SoftKeys;
+            if (image == PanelScreen.BackgroundImage) return PanelBackground;
+            if (image == PanelScreen.EmblemImage) return Emblem;
+            if (image == GameScreen.ProgressBarImage) return ProgressBar;
             for (int i = 0; pictures.framePieces != null && i < pictures.framePieces.Length; i++)
                 if (image == pictures.framePieces[i]) return FramePiece + i;
             for (int i = 0; pictures.titlePieces != null && i < pictures.titlePieces.Length; i++)
@@ -155,8 +167,8 @@ namespace GameTests
             };
         }
 
-        // Every interface operation of a later piece fails naming itself; the empty ones and the
-        // per-frame ones answer. "<op>: <what it raised or ok>" per operation probed.
+        // Every interface operation of a later piece fails naming itself; the empty ones answer,
+        // and the command buttons of a screen without any draw and hit nothing. "<op>: <what it raised or ok>" per operation probed.
         public static string[] Unbuilt(int scale)
         {
             UiPainter p = Painter(scale);
@@ -167,24 +179,20 @@ namespace GameTests
                 () => p.DrawTextField(s, 0, 0, 1, 1, null, false, false, 0),
                 () => p.LoadSpriteFrames(),
                 () => p.DrawMapSpriteA(s, null),
-                () => p.DrawScreenFrame(s),
+                () => p.DrawMapSpriteB(s, null),
                 () => p.LayoutFormDialog(null),
                 () => p.DrawArrowPair(s, 0, 0, 0, 0, 0, 0),
                 () => p.HandleMapTap(),
-                () => p.DrawTitledPanel(s, "", "", ""),
+                () => p.DrawCurrencyLine(s, 0, 0),
                 () => p.LoadTabSheet(),
-                () => p.HandleSoftKeys(null, null, null),
+                () => p.HandleTwoPageInput(),
                 () => p.ShowTickerText("a", true),
                 () => p.TickerOperation16(),
                 () => p.TickerOperation18(),
                 () => p.PadOperation32(),
                 () => p.EmptyHookA(1, 2, 3, 4, true, 5, 6),
                 () => p.EmptyHookB(1, 2, 3, 4),
-                () => p.Relayout(),
-                () => p.ApplyScaleMetrics(),
                 () => p.DrawCommandButtons(s, null, null, null),
-                () => p.TrackCommandButtonPress(null, null, null),
-                () => p.HandleHudButtons(),
                 () => results.Add("13 answers " + p.HitTestCommandButtons(null, null, null)),
             };
             foreach (System.Action call in calls)
