@@ -4,7 +4,7 @@ using Game.UI;
 namespace Game.Foundation
 {
     // The markers of the dialog panel's small markup. A text alternates text segments and picture
-    // specifications between picture markers; a picture specification is "number,alignment,beside"
+    // descriptions between picture markers; a picture description is "number,alignment,beside"
     // (alignment 17 right, 24 centred, other values left; beside not 0 places the picture beside
     // the previous one). In text a line-break marker ends a line and leaves half a line of space;
     // right after it "#RRGGBB" makes a separator line of that colour. A style span (StyleSpan ...
@@ -155,10 +155,10 @@ namespace Game.Foundation
             top = (GameController.FullHeight - height) / 2;
         }
 
-        // "number,alignment,beside"; false when the specification is not one (it then stays text).
-        bool AddPicture(string spec)
+        // "number,alignment,beside"; false when the description is not one (it then stays text).
+        bool AddPicture(string description)
         {
-            string[] fields = spec.Split(DialogMarkup.FieldSeparator);
+            string[] fields = description.Split(DialogMarkup.FieldSeparator);
             int number, alignment, beside;
             if (fields.Length != 3 || !int.TryParse(fields[0], out number) || !int.TryParse(fields[1], out alignment) ||
                 !int.TryParse(fields[2], out beside))

@@ -145,7 +145,7 @@ TEST_F(PanelTest, TheDialogLaysItsMarkupOutLineByLine)
         {"a picture beside the previous one makes the row as tall as the taller", "~p1,0,0~p~p2,0,1~p", {20, 10, 30, 40},
          PanelLines({"picture 1 0 " + at(lh - 5) + " 20 40", "picture 2 30 " + at(lh - 5) + " 30 40"})},
         {"a picture missing from the table is left out", "~p9,0,0~p", {}, std::vector<std::string>()},
-        {"a picture specification that is none stays text", "~pabc~p", {}, PanelLines({"text 0 " + at(first) + " '~pabc' colour 0"})},
+        {"a picture description that is none stays text", "~pabc~p", {}, PanelLines({"text 0 " + at(first) + " '~pabc' colour 0"})},
     };
     for (const auto& c : cases)
     {

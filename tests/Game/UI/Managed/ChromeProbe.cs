@@ -166,18 +166,18 @@ namespace GameTests
             return painter;
         }
 
-        static SoftCommand[] Commands(int[] spec)
+        static SoftCommand[] Commands(int[] layout)
         {
             SoftCommand[] commands = new SoftCommand[3];
             for (int k = 0; k < 3; k++)
             {
-                int kind = spec[3 * k];
+                int kind = layout[3 * k];
                 if (kind == 0)
                     continue;
                 string label = kind == 1 ? "C" + k : kind == 2 ? null : "";
                 SoftCommand c = new SoftCommand(label, new ChromeAction("C" + k));
-                c.OptionA = spec[3 * k + 1];
-                c.OptionB = spec[3 * k + 2];
+                c.OptionA = layout[3 * k + 1];
+                c.OptionB = layout[3 * k + 2];
                 commands[k] = c;
             }
             return commands;
@@ -270,7 +270,7 @@ namespace GameTests
 
         // DrawCommandButtons on a w x h screen with the button states; rows, then a last row
         // {9, keyboard visible}.
-        public static int[] DrawButtons(int scale, int w, int h, int[] spec, int[] states, int keyboard)
+        public static int[] DrawButtons(int scale, int w, int h, int[] layout, int[] states, int keyboard)
         {
             Saved saved = new Saved();
             iPhoneKeyboard shown = null;
@@ -280,7 +280,7 @@ namespace GameTests
                 UiComponent.LeftKeyState = (byte)states[0];
                 UiComponent.MiddleKeyState = (byte)states[1];
                 UiComponent.RightKeyState = (byte)states[2];
-                SoftCommand[] c = Commands(spec);
+                SoftCommand[] c = Commands(layout);
                 shown = Keyboard(keyboard);
                 DrawSurface surface = new DrawSurface();
                 SurfaceRecording recording = Recording(painter, surface);
@@ -297,7 +297,7 @@ namespace GameTests
         }
 
         // HitTestCommandButtons with the pointer at (px, py) and the top bar topBar high.
-        public static int HitButtons(int scale, int w, int h, int[] spec, int px, int py, int topBar, int keyboard)
+        public static int HitButtons(int scale, int w, int h, int[] layout, int px, int py, int topBar, int keyboard)
         {
             Saved saved = new Saved();
             iPhoneKeyboard shown = null;
@@ -305,7 +305,7 @@ namespace GameTests
             {
                 UiPainter painter = Begin(scale, w, h);
                 GameController.TopOffset = topBar;
-                SoftCommand[] c = Commands(spec);
+                SoftCommand[] c = Commands(layout);
                 shown = Keyboard(keyboard);
                 GameController.PointerX = px;
                 GameController.PointerY = py;
@@ -320,7 +320,7 @@ namespace GameTests
 
         // TrackCommandButtonPress for each pointer event from the states given: after each the
         // three states and whether the press is still pending.
-        public static int[] TrackPress(int scale, int w, int h, int[] spec, int[] states, int[] events)
+        public static int[] TrackPress(int scale, int w, int h, int[] layout, int[] states, int[] events)
         {
             Saved saved = new Saved();
             try
@@ -329,7 +329,7 @@ namespace GameTests
                 UiComponent.LeftKeyState = (byte)states[0];
                 UiComponent.MiddleKeyState = (byte)states[1];
                 UiComponent.RightKeyState = (byte)states[2];
-                SoftCommand[] c = Commands(spec);
+                SoftCommand[] c = Commands(layout);
                 List<int> result = new List<int>();
                 for (int e = 0; e < events.Length; e += 3)
                 {
@@ -439,7 +439,7 @@ namespace GameTests
         public static string[] LogLines() { return Log.ToArray(); }
 
         // DrawSoftKeys on a w x h screen with the armed flags.
-        public static int[] DrawKeys(int scale, int w, int h, int[] spec, int[] armed)
+        public static int[] DrawKeys(int scale, int w, int h, int[] layout, int[] armed)
         {
             Saved saved = new Saved();
             try
@@ -448,7 +448,7 @@ namespace GameTests
                 painter.softKeyArmed1 = armed[0] != 0;
                 painter.softKeyArmed2 = armed[1] != 0;
                 painter.softKeyArmed3 = armed[2] != 0;
-                SoftCommand[] c = Commands(spec);
+                SoftCommand[] c = Commands(layout);
                 DrawSurface surface = new DrawSurface();
                 SurfaceRecording recording = Recording(painter, surface);
                 painter.DrawSoftKeys(surface, c[0], c[1], c[2]);
@@ -463,13 +463,13 @@ namespace GameTests
         // HandleSoftKeys for each pointer event, a second handler of the same frame after it:
         // after each the three armed flags, the pending press and release as the second handler
         // finds them. The commands that ran are in Log.
-        public static int[] Keys(int scale, int w, int h, int[] spec, int[] events)
+        public static int[] Keys(int scale, int w, int h, int[] layout, int[] events)
         {
             Saved saved = new Saved();
             try
             {
                 UiPainter painter = Begin(scale, w, h);
-                SoftCommand[] c = Commands(spec);
+                SoftCommand[] c = Commands(layout);
                 List<int> result = new List<int>();
                 for (int e = 0; e < events.Length; e += 3)
                 {
