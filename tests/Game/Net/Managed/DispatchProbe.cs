@@ -58,6 +58,11 @@ namespace GameTests
             GameScreen.pendingArea = -1;
             GameScreen.lastList = 0;
             World.mapCode = -1;
+            World.Objects = new ObjectList();
+            World.Placements = new ObjectList();
+            World.SecondObjects = new ObjectList();
+            World.ThirdObjects = null;
+            World.FourthObjects = null;
             ScrollListScreen.currentKey = null;
             ScrollListScreen.pageCache = new ObjectTable();
             LoginScreen.GetInstance().FirstFieldText = "";
@@ -92,6 +97,25 @@ namespace GameTests
         // What the dispatcher handed the game data cache.
         public static string ReceivedList() { return StandInValues.Describe(GameDataCache.ReceivedList); }
         public static string SpriteDefinitions() { return StandInValues.Describe(GameDataCache.SpriteDefinitions); }
+
+        public static int Placements() { return World.Placements.Count(); }
+
+        // The world's placement step frames times, then the sprites of a layer's list:
+        // "def D at X,Y" each, ", " between.
+        public static string PlaceSprites(int frames, int layer)
+        {
+            for (int i = 0; i < frames; i++)
+                World.UpdatePlacements();
+            ObjectList list = World.LayerList(layer, false);
+            StringBuilder text = new StringBuilder();
+            for (int i = 0; list != null && i < list.Count(); i++)
+            {
+                AnimationSprite sprite = list.Get(i) as AnimationSprite;
+                if (sprite != null)
+                    text.Append(text.Length > 0 ? ", " : "").Append("def " + sprite.definitionId + " at " + sprite.x + "," + sprite.y);
+            }
+            return text.ToString();
+        }
 
         public static string Picture(string key)
         {
