@@ -20,7 +20,10 @@ namespace Game.Foundation
         public int rate;
         public int accumulator;
 
+        // Loaded by the controller's shared pictures; null until then.
         public static GameImage vehicleImage;
+        // Its name in the UI pack (tools/databuilder/GameSharedPictures.h).
+        public const string PictureName = "ArrivalVehicle";
         // 1 while slowing down, -1 after the stop.
         public static sbyte phase;
         // 1 arrival, -1 departure.

@@ -9,10 +9,9 @@ namespace Game.Foundation
     // particle sheet; kinds 1 and 3 (and any other) make no particles and stay registered until
     // replaced. World.StartEffect starts one and marks the running ones Ending: their particles
     // then vanish as they leave the view, and the burst unregisters with its last one.
-    // Registered in GameController.Effects, which updates and paints it every frame (main
-    // thread). The effects' base class, AnimatedEffect, comes with its issue; until then the
-    // burst registers itself.
-    public class EffectBurst
+    // Registered in GameController.Effects (AnimatedEffect.Register), which updates and paints
+    // it every frame (main thread).
+    public class EffectBurst : AnimatedEffect
     {
         // The weather sheet (frames 7 x 4 units), loaded once by the controller's shared
         // pictures; null until then (kind 2 then draws nothing).
@@ -24,8 +23,6 @@ namespace Game.Foundation
 
         public const int StreakColour = 0xDDDDDD;
 
-        // Set by the world when a newer effect starts.
-        public bool Ending;
         // BurstParticle items.
         public ObjectList Particles;
         // 0 streaks, 2 drifting sprites; 1, 3 and others none.
@@ -73,15 +70,10 @@ namespace Game.Foundation
 
         // ---- Registration ----
 
-        public static void Register(EffectBurst burst)
-        {
-            GameController.Effects.Add(burst);
-        }
-
         // Leaves the controller's effects.
-        public virtual void Finish()
+        public override void Finish()
         {
-            GameController.Effects.Remove(this);
+            base.Finish();
             Debug.Log("Weather burst of kind " + Kind + " finished");
         }
 
@@ -119,7 +111,7 @@ namespace Game.Foundation
 
         // ---- Paint ----
 
-        public virtual void Paint(DrawSurface surface)
+        public override void Paint(DrawSurface surface)
         {
             if (Kind != 0 && Kind != 2)
                 return;
@@ -150,7 +142,7 @@ namespace Game.Foundation
 
         // ---- Update ----
 
-        public virtual void Update()
+        public override void Update()
         {
             if (Kind != 0 && Kind != 2)
                 return;

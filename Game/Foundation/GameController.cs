@@ -115,13 +115,15 @@ namespace Game.Foundation
 
         // The pictures of the classes that draw them, from the UI pack, in this order: the
         // weather's particle sheet (once; without it drifting weather draws nothing and the game
-        // goes on), the speech bubble's two corner sheets (8 x 8 frames, its corner size) and two
-        // tails, then the world's shadow under the figures. The others (the vehicle, loading,
-        // wheel, list and choice pictures, the world's second one) come with their classes.
+        // goes on), the arrival vehicle, the speech bubble's two corner sheets (8 x 8 frames, its
+        // corner size) and two tails, then the world's shadow under the figures. The others
+        // (loading, wheel, list and choice pictures, the world's second one) come with their
+        // classes.
         internal static void LoadSharedImages()
         {
             AssetCache.GetOrLoad(GameTexts.Text76);
             LoadWeatherSheet();
+            ArrivalVehicle.vehicleImage = SharedPicture(ArrivalVehicle.PictureName);
             for (int style = 0; style < 2; style++)
                 SpeechBubble.CornerSheets[style] = SpriteSheet.Load(SpeechBubble.CornerSheetStem + style, SpeechBubble.FrameSize, SpeechBubble.FrameSize);
             for (int style = 0; style < 2; style++)

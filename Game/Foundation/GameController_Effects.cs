@@ -1,28 +1,28 @@
 namespace Game.Foundation
 {
-    // The animated effects: updated in the controller's update and painted over the current
-    // screen every frame. Only weather bursts so far (EffectBurst); the effects' base class comes
-    // with its issue. An effect may leave the list during its own update.
+    // The animated effects (AnimatedEffect: the weather bursts and others): updated in the
+    // controller's update and painted over the current screen every frame. An effect may leave
+    // the list during its own update.
     public partial class GameController
     {
-        // EffectBurst items; main thread only.
+        // AnimatedEffect items; main thread only.
         public static ObjectList Effects = new ObjectList();
 
-        static void UpdateEffects()
+        internal static void UpdateEffects()
         {
             for (int i = 0; i < Effects.Count();)
             {
                 object effect = Effects.Get(i);
-                ((EffectBurst)effect).Update();
+                ((AnimatedEffect)effect).Update();
                 if (i < Effects.Count() && Effects.Get(i) == effect)
                     i++;
             }
         }
 
-        static void PaintEffects(DrawSurface surface)
+        internal static void PaintEffects(DrawSurface surface)
         {
             for (int i = 0; i < Effects.Count(); i++)
-                ((EffectBurst)Effects.Get(i)).Paint(surface);
+                ((AnimatedEffect)Effects.Get(i)).Paint(surface);
         }
     }
 }

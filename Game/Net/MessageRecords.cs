@@ -89,55 +89,10 @@ namespace Game.Net
         public short a, b, c, d, e;
     }
 
-    // A sprite placed on the map by -84.
-    public class PlacedSprite
-    {
-        public short[] framesA;
-        public short[] framesB;
-        public short definitionId;
-        public short shortA;
-        public short value;
-        public short extra;
-        public short posA;
-        public short posB;
-        public short valueCopy;
-        public int number;
-        public sbyte mode;
-        public sbyte kind;
-    }
-
-    // A sprite's frames and sequences as -84 sends them.
-    public class SpriteDefinition
-    {
-        public sbyte[] flags;
-        public FrameRect[] frames;
-        public GameImage image;
-        public SpriteSequence[] sequences;
-        public short id;
-    }
-
     // A frame of a sprite picture.
     public class FrameRect
     {
         public short id, x, y, width, height;
         public short imageId;
-    }
-
-    public class SpriteSequence
-    {
-        public sbyte[] frameIndexes;
-        public short[] offsetsA;
-        public short[] offsetsB;
-    }
-
-    // An object of the map that command 50's list carries after the characters.
-    public class AreaObjectRecord
-    {
-        public int x;
-        public int y;
-        public byte kind;
-        public short number;
-        public int value;
-        public sbyte flag;
     }
 }

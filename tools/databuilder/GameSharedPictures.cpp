@@ -71,6 +71,26 @@ namespace DataBuilder
         return dx * dx + dy * dy <= 1.0f ? kOpaque | kShadowColour : 0;
     }
 
+    uint32_t VehiclePixel(int x, int y)
+    {
+        for (int wheelX : {14, 44})
+        {
+            const float d = std::hypot(x + 0.5f - (wheelX + 0.5f), y + 0.5f - 27.5f);
+            if (d <= 2.0f)
+                return kOpaque | kVehicleHub;
+            if (d <= 6.0f)
+                return kOpaque | kVehicleWheel;
+        }
+        if (x < 1 || x > 56 || y < 2 || y > 25)
+            return 0;
+        if (x == 1 || x == 56 || y == 2 || y == 25)
+            return kOpaque | kVehicleOutline;
+        for (int i = 0; i < 4; ++i)
+            if (x >= 6 + 12 * i && x < 15 + 12 * i && y >= 6 && y < 14)
+                return kOpaque | kVehicleWindow;
+        return kOpaque | kVehicleBody;
+    }
+
     bool MakeSharedPictures(std::vector<SharedPicture>& pictures)
     {
         for (int style = 0; style < 2; ++style)
@@ -96,6 +116,13 @@ namespace DataBuilder
             return false;
         }
         pictures.push_back(shadow);
+        SharedPicture vehicle{kVehicleName, ""};
+        if (!Encode(kVehicleWidth, kVehicleHeight, VehiclePixel, vehicle.png))
+        {
+            ErrorString("The arrival vehicle's picture could not be encoded");
+            return false;
+        }
+        pictures.push_back(vehicle);
         return true;
     }
 }

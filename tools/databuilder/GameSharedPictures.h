@@ -30,6 +30,21 @@ namespace DataBuilder
     inline constexpr int kShadowHeight = 10;
     inline constexpr uint32_t kShadowColour = 0x303030;
 
+    // The arrival vehicle (ArrivalVehicle.vehicleImage): a bus seen from the side,
+    // kVehicleWidth x kVehicleHeight, drawn centred on its bottom. Its body (columns 1 to 56,
+    // rows 2 to 25) of kVehicleBody with a 1-pixel rim of kVehicleOutline, four windows of
+    // kVehicleWindow (9 x 8 pixels from (6 + 12 i, 6)), two wheels of radius 6 centred at
+    // (14, 27) and (44, 27) in kVehicleWheel with a hub of radius 2 in kVehicleHub over the
+    // body, transparent outside.
+    inline constexpr const char* kVehicleName = "ArrivalVehicle";
+    inline constexpr int kVehicleWidth = 58;
+    inline constexpr int kVehicleHeight = 34;
+    inline constexpr uint32_t kVehicleBody = 0xD8402A;
+    inline constexpr uint32_t kVehicleOutline = 0x1A1A1A;
+    inline constexpr uint32_t kVehicleWindow = 0xBFE3FF;
+    inline constexpr uint32_t kVehicleWheel = 0x222222;
+    inline constexpr uint32_t kVehicleHub = 0xAAAAAA;
+
     struct SharedPicture
     {
         std::string name;
@@ -43,4 +58,5 @@ namespace DataBuilder
     uint32_t BubbleCornerPixel(int style, int frame, int x, int y);
     uint32_t BubbleTailPixel(int style, int x, int y);
     uint32_t ShadowPixel(int x, int y);
+    uint32_t VehiclePixel(int x, int y);
 }

@@ -60,7 +60,6 @@ namespace Game.Screens
             StandInValues.Call("GameScreen.OnEnterMap", b1, b2, x, y, characters);
             enteredCharacters = characters;
         }
-        public void OnPlaceSprite(PlacedSprite placement) { StandInValues.Call("GameScreen.OnPlaceSprite", placement); }
         public void ShowChoiceList(sbyte mode, sbyte b, string title, short[] numbers, int value, string[] texts, string[] secondTexts)
         {
             StandInValues.Call("GameScreen.ShowChoiceList", mode, b, title, numbers, value, texts, secondTexts);

@@ -18,11 +18,11 @@ namespace Game.Screens
         public void StartEffect(sbyte kind)
         {
             for (int i = 0; i < GameController.Effects.Count(); i++)
-                ((EffectBurst)GameController.Effects.Get(i)).Ending = true;
+                ((AnimatedEffect)GameController.Effects.Get(i)).Ending = true;
             if (kind == -1)
                 return;
             EffectBurst burst = new EffectBurst(kind);
-            EffectBurst.Register(burst);
+            AnimatedEffect.Register(burst);
             Debug.Log("Weather burst of kind " + burst.Kind + " started with " + burst.Count + " particles");
         }
     }

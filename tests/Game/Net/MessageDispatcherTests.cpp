@@ -124,9 +124,9 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
         {"-84 with id 2 reads nothing more", -84, Body().Byte(1).Byte(2).Short(5).Int(1), "", {}, 0},
         {"-84 with id 5 reads nothing more", -84, Body().Byte(0).Byte(5), "", {}, 0},
         {"-84 placement of kind 2, mode 0", -84, Body().Byte(0).Byte(9).Byte(0).Byte(7).Short(300).Byte(2).Byte(1).Short(11).Short(12).Int(99), "",
-         {"GameScreen.OnPlaceSprite {framesA=[11] framesB=[12] definitionId=9 shortA=300 value=7 extra=0 posA=0 posB=0 valueCopy=7 number=99 mode=0 kind=2}"}, 0},
+         {"GameScreen.OnPlaceSprite {framesA=[11] framesB=[12] definitionId=9 shortA=300 value=7 extra=0 posA=0 posB=0 valueCopy=7 count=0 index=0 number=99 mode=0 kind=2}"}, 0},
         {"-84 placement of kind 1, mode 1", -84, Body().Byte(0).Byte(9).Byte(1).Byte(7).Short(300).Byte(1).Short(4).Short(5).Short(6), "",
-         {"GameScreen.OnPlaceSprite {framesA=null framesB=null definitionId=9 shortA=300 value=7 extra=4 posA=5 posB=6 valueCopy=7 number=0 mode=1 kind=1}"}, 0},
+         {"GameScreen.OnPlaceSprite {framesA=null framesB=null definitionId=9 shortA=300 value=7 extra=4 posA=5 posB=6 valueCopy=7 count=0 index=0 number=0 mode=1 kind=1}"}, 0},
         {"-81 with exactly two '-' is cached", -81, Concat(Body().String("2026-12-19"), {1, 2}), "", {"ScrollListScreen.ShowCachedPage '2026-12-19'"}, 0},
         {"-81 with three '-' is shown", -81, Concat(Body().String("a-b-c-d"), {1, 2}), "", {"ScrollListScreen.ShowPage [1, 2] 'a-b-c-d'", "MessageBox.SetMode 0"}, 0},
         {"-23 of zero bytes is an empty list", -23, {}, "", {"ListFormScreen.SetRows []", "ListFormScreen.ShowFrom", "MessageBox.SetMode 0"}, 0},
@@ -152,7 +152,12 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
                 Body().Byte(0).Byte(30).Short(12).Byte(1).Byte(1).Short(2).Int(3).Short(4).Short(5)),
          "GameScreenMessageHandler",
          {"GameScreen.OnEnterMap 1 2 30 40 [character 7 'Bo' at 100,200 facing 0 score 70 icon 12 badge 3 items [{name=null itemId=33 count=0}], "
-          "{x=4 y=5 kind=5 number=2 value=3 flag=1}]"}, 0},
+          "{x=4 y=5 kind=5 number=2 height=0 targetX=0 targetY=0 value=3 verticalSpeed=0 bob=0 flag=1 motion=0}]"}, 0},
+        {"50 with two objects and no characters", 50,
+         Body().Byte(1).Byte(2).Short(30).Short(40).Byte(0).Byte(2).Byte(-1).Short(300).Int(-5).Short(-4).Short(7).Byte(0).Short(2).Int(70000).Short(1).Short(2),
+         "GameScreenMessageHandler",
+         {"GameScreen.OnEnterMap 1 2 30 40 [{x=-4 y=7 kind=5 number=300 height=0 targetX=0 targetY=0 value=-5 verticalSpeed=0 bob=0 flag=-1 motion=0}, "
+          "{x=1 y=2 kind=5 number=2 height=0 targetX=0 targetY=0 value=70000 verticalSpeed=0 bob=0 flag=0 motion=0}]"}, 0},
         {"50 whose list fails part-way passes an empty list", 50, Body().Byte(1).Byte(2).Short(30).Short(40).Byte(1).Int(7), "GameScreenMessageHandler",
          {"GameScreen.OnEnterMap 1 2 30 40 []"}, 1},
         {"-4 with a sub-handler goes to it unread", -4, Body().Int(1).Byte(0).Byte(0), "AreaMessageHandler", {"AreaMessageHandler.Handle -4 '6 bytes left'"}, 0},
@@ -599,6 +604,68 @@ TEST_F(MessageDispatcherTest, APlacementAsksForAMissingSpriteDefinition)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], lines[1]);
     EXPECT_EQ(DStr("SpriteDefinitions"), "[{flags=[-1, 1] frames=[{id=1 x=2 y=3 width=4 height=5 imageId=0}] image=null sequences=[] id=9}]");
+}
+
+// -84 with a definition: its rectangles, its sequences (offset x, offset y and rectangle number
+// of each position in turn) and its steps, appended to the cache's list; counts below 0 read as
+// none; a body that ends before a 16-bit field caches nothing. The cases send no picture bytes:
+// each definition read logs that one error and keeps no picture.
+TEST_F(MessageDispatcherTest, ASpriteDefinitionIsReadInItsOrder)
+{
+    const struct
+    {
+        const char* name;
+        Wire body;
+        std::string expected;
+        size_t errors;
+    } cases[] = {
+        {"two rectangles, a sequence of two positions and an empty one, three steps",
+         Body().Byte(1).Byte(9).Short(0).Byte(2).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(2).Byte(-6).Byte(7).Byte(8).Byte(9).Byte(2)
+             .Byte(2).Byte(10).Byte(-11).Byte(1).Byte(-12).Byte(13).Byte(2).Byte(0).Byte(3).Byte(0).Byte(1).Byte(0),
+         "[{flags=[0, 1, 0] frames=[{id=1 x=2 y=3 width=4 height=5 imageId=0}, {id=2 x=-6 y=7 width=8 height=9 imageId=0}] image=null "
+         "sequences=[{frameIndexes=[1, 2] offsetsA=[10, -12] offsetsB=[-11, 13]}, {frameIndexes=[] offsetsA=[] offsetsB=[]}] id=9}]",
+         1},
+        {"negative counts read as none", Body().Byte(1).Byte(4).Short(0).Byte(-3).Byte(-1).Byte(-2), "[{flags=[] frames=[] image=null sequences=[] id=4}]", 1},
+        {"a negative identifier stays negative", Body().Byte(1).Byte(-3).Short(0).Byte(0).Byte(0).Byte(1).Byte(0),
+         "[{flags=[0] frames=[] image=null sequences=[] id=-3}]", 1},
+        {"identifier 2 is ignored", Body().Byte(1).Byte(2).Short(0).Byte(0).Byte(0).Byte(1).Byte(0), "[]", 0},
+        {"a body ending inside the picture's length caches nothing", Body().Byte(1).Byte(4).Byte(0), "[]", 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DCall("Reset");
+        LogCapture log;
+        Dispatch(-84, c.body);
+        EXPECT_EQ(DStr("SpriteDefinitions"), c.expected);
+        EXPECT_EQ(Errors(log), c.errors);
+        EXPECT_EQ(DInt("SendQueued"), 0);
+    }
+}
+
+// A placement joins the world's placements and plays its definition there: one sprite every
+// value frames at its place, shortA of them; a placement whose definition is not cached yet
+// waits for it (after its one request) and plays once it has come.
+TEST_F(MessageDispatcherTest, APlacementPlaysItsDefinitionOnceItIsCached)
+{
+    auto definition = [](int id) { return Body().Byte(1).Byte(id).Short(0).Byte(0).Byte(0).Byte(2).Byte(0).Byte(0); };
+    auto placement = [](int id) { return Body().Byte(0).Byte(id).Byte(2).Byte(3).Short(2).Byte(0).Short(5).Short(6); };
+    auto sprites = [](int frames, int layer) { return DText(CallStatic(DProbe(), "PlaceSprites", {&frames, &layer})); };
+    Dispatch(-84, definition(9));
+    Dispatch(-84, placement(9));
+    EXPECT_EQ(DInt("SendQueued"), 0);
+    EXPECT_EQ(DInt("Placements"), 1);
+    EXPECT_EQ(sprites(4, 2), "def 9 at 5,6, def 9 at 5,6");
+    EXPECT_EQ(DInt("Placements"), 0) << "shortA 2 reached";
+
+    DCall("Reset");
+    Dispatch(-84, placement(11));
+    EXPECT_EQ(DInt("SendQueued"), 1);
+    EXPECT_EQ(DInt("Placements"), 1);
+    EXPECT_EQ(sprites(3, 2), "") << "no definition yet";
+    Dispatch(-84, definition(11));
+    EXPECT_EQ(sprites(1, 2), "def 11 at 5,6");
+    EXPECT_EQ(DInt("SendQueued"), 1);
 }
 
 // -92's picture and byte counts are 32-bit: a count beyond what the body holds is refused

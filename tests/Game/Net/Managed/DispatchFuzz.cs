@@ -6,8 +6,9 @@ namespace GameTests
 {
     // Fuzz target of the command dispatcher (mirel-managed-fuzz DispatchFuzz): the input's first
     // byte is the command, the second chooses the installed second-level handler (none or one of
-    // the five), the rest is the body. HandleMessage must never raise, whatever the body; the
-    // shared state starts over for every input (DispatchProbe.Reset).
+    // the five), the rest is the body. HandleMessage must never raise, whatever the body, nor the
+    // sprite definitions and placements it leaves when they play (DispatchProbe.PlayPlacements);
+    // the shared state starts over for every input (DispatchProbe.Reset).
     public static class DispatchFuzz
     {
         static readonly string[] handlers = {
@@ -24,6 +25,8 @@ namespace GameTests
             sbyte[] body = new sbyte[input.Length - 2];
             Array.Copy(input, 2, body, 0, body.Length);
             MessageDispatcher.GetInstance().HandleMessage(new NetMessage(input[0], body));
+            // The sprite definitions and placements it left play a few frames.
+            DispatchProbe.PlayPlacements();
             if (GameSettings.Player == null)
                 throw new Exception("The player character is gone after command " + input[0]);
             return (input[0] & 0xFF) * 8 + handler;

@@ -58,6 +58,11 @@ namespace GameTests
             GameScreen.pendingArea = -1;
             GameScreen.lastList = 0;
             World.mapCode = -1;
+            World.Objects = new ObjectList();
+            World.Placements = new ObjectList();
+            World.SecondObjects = new ObjectList();
+            World.ThirdObjects = null;
+            World.FourthObjects = null;
             ScrollListScreen.currentKey = null;
             ScrollListScreen.pageCache = new ObjectTable();
             LoginScreen.GetInstance().FirstFieldText = "";
@@ -92,6 +97,86 @@ namespace GameTests
         // What the dispatcher handed the game data cache.
         public static string ReceivedList() { return StandInValues.Describe(GameDataCache.ReceivedList); }
         public static string SpriteDefinitions() { return StandInValues.Describe(GameDataCache.SpriteDefinitions); }
+
+        public static int Placements() { return World.Placements.Count(); }
+
+        // The world's placement step frames times, then the sprites of a layer's list:
+        // "def D at X,Y" each, ", " between.
+        public static string PlaceSprites(int frames, int layer)
+        {
+            for (int i = 0; i < frames; i++)
+                World.UpdatePlacements();
+            ObjectList list = World.LayerList(layer, false);
+            StringBuilder text = new StringBuilder();
+            for (int i = 0; list != null && i < list.Count(); i++)
+            {
+                AnimationSprite sprite = list.Get(i) as AnimationSprite;
+                if (sprite != null)
+                    text.Append(text.Length > 0 ? ", " : "").Append("def " + sprite.definitionId + " at " + sprite.x + "," + sprite.y);
+            }
+            return text.ToString();
+        }
+
+        // What the fuzz target does after each message: every cached definition draws each of
+        // its steps (and one step beyond) on a recording surface; each placement gets a small
+        // definition when its own is not cached, then three frames of the world's placement step
+        // with the sprites' updates and paints.
+        public static void PlayPlacements()
+        {
+            // The controller's start makes the angle tables; placements of kind 1 read them.
+            if (ScreenMath.cosTable == null)
+                ScreenMath.InitTables();
+            DrawSurface surface = new DrawSurface();
+            surface.Recorder = new DrawRecorder();
+            GameDataCache cache = GameDataCache.GetInstance();
+            for (int i = 0; i < GameDataCache.SpriteDefinitions.Count(); i++)
+            {
+                SpriteDefinition definition = (SpriteDefinition)GameDataCache.SpriteDefinitions.Get(i);
+                if (definition.image == null)
+                    definition.image = DrawRecorder.Image(16, 16);
+                int steps = definition.flags == null ? 0 : definition.flags.Length;
+                for (int step = -1; step <= steps; step++)
+                    definition.DrawFrame(surface, 3, 4, step);
+            }
+            for (int i = 0; i < World.Placements.Count(); i++)
+            {
+                PlacedSprite placement = (PlacedSprite)World.Placements.Get(i);
+                if (cache.FindRecordE(placement.definitionId) != null)
+                    continue;
+                SpriteDefinition made = new SpriteDefinition();
+                made.id = placement.definitionId;
+                made.image = DrawRecorder.Image(16, 16);
+                FrameRect rect = new FrameRect();
+                rect.id = 1;
+                rect.width = rect.height = 4;
+                made.frames = new FrameRect[] { rect };
+                SpriteSequence sequence = new SpriteSequence();
+                sequence.frameIndexes = new sbyte[] { 1 };
+                sequence.offsetsA = new short[] { 2 };
+                sequence.offsetsB = new short[] { 3 };
+                made.sequences = new SpriteSequence[] { sequence };
+                made.flags = new sbyte[] { 0, 0 };
+                cache.AddSpriteDefinition(made);
+            }
+            for (int frame = 0; frame < 3; frame++)
+            {
+                World.UpdatePlacements();
+                for (int layer = 0; layer < 4; layer++)
+                {
+                    ObjectList list = World.LayerList(layer, false);
+                    if (list == null)
+                        continue;
+                    for (int i = list.Count() - 1; i >= 0; i--)
+                    {
+                        AnimationSprite sprite = i < list.Count() ? list.Get(i) as AnimationSprite : null;
+                        if (sprite == null)
+                            continue;
+                        sprite.Update();
+                        sprite.Paint(surface);
+                    }
+                }
+            }
+        }
 
         public static string Picture(string key)
         {
