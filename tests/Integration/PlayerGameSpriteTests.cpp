@@ -27,7 +27,7 @@ namespace
 using namespace player_process;
 
 const char* const kSpriteHost = "--game-host 'GameTestScripts, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null' GameTests PlayerSpriteBehaviour";
-const uint32_t kRed = 0xE02020, kBlue = 0x2040E0, kGround = 0x102030;
+const uint32_t kSpriteRed = 0xE02020, kSpriteBlue = 0x2040E0, kSpriteGround = 0x102030;
 // The rectangles are 8 x 8 units; the sheet holds them at display scale 2 (16 x 16 pixels each).
 const int kRectUnits = 8, kSecondOffset = 12, kPlaceX = 100, kPlaceY = 150;
 
@@ -53,7 +53,7 @@ gamepeer::SpriteDefinitionData Definition()
     for (int y = 0; y < sheet.height; ++y)
         for (int x = 0; x < sheet.width; ++x)
         {
-            const uint32_t c = x < 16 ? kRed : kBlue;
+            const uint32_t c = x < 16 ? kSpriteRed : kSpriteBlue;
             sheet.rows.insert(sheet.rows.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
         }
     gamepeer::SpriteDefinitionData definition;
@@ -122,8 +122,8 @@ TEST(PlayerGameSpriteTest, ThePlacedSpritesFramesAppearAtTheirPlace)
         int step;
         uint32_t first, second;
     } shots[] = {
-        {"sprite-1.png", 10, kRed, kGround},
-        {"sprite-2.png", 45, kGround, kBlue},
+        {"sprite-1.png", 10, kSpriteRed, kSpriteGround},
+        {"sprite-2.png", 45, kSpriteGround, kSpriteBlue},
     };
     for (const auto& s : shots)
     {
@@ -141,8 +141,8 @@ TEST(PlayerGameSpriteTest, ThePlacedSpritesFramesAppearAtTheirPlace)
                 EXPECT_TRUE(SpriteNear(SpritePixel(shot, left + dx, top + dy), s.first)) << std::hex << SpritePixel(shot, left + dx, top + dy);
                 EXPECT_TRUE(SpriteNear(SpritePixel(shot, secondLeft + dx, top + dy), s.second)) << std::hex << SpritePixel(shot, secondLeft + dx, top + dy);
             }
-        EXPECT_TRUE(SpriteNear(SpritePixel(shot, left - 2, top + size / 2), kGround));
-        EXPECT_TRUE(SpriteNear(SpritePixel(shot, left + size / 2, top - 2), kGround));
-        EXPECT_TRUE(SpriteNear(SpritePixel(shot, secondLeft + size + 2, top + size / 2), kGround));
+        EXPECT_TRUE(SpriteNear(SpritePixel(shot, left - 2, top + size / 2), kSpriteGround));
+        EXPECT_TRUE(SpriteNear(SpritePixel(shot, left + size / 2, top - 2), kSpriteGround));
+        EXPECT_TRUE(SpriteNear(SpritePixel(shot, secondLeft + size + 2, top + size / 2), kSpriteGround));
     }
 }
