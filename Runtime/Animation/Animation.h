@@ -224,21 +224,23 @@ private:
         AnimationState* clone;
     };
 
+    // What every update reads, side by side.
+    ManagerLink m_ManagerLink;
+    std::vector<AnimationState*> m_States;
+    uint32_t m_DirtyFlags = 0;
     int m_WrapMode = 0;
+    std::set<int> m_SyncedLayers;
+    std::vector<QueuedPlay> m_Queue;
+
     bool m_PlayAutomatically = true;
     bool m_AnimatePhysics = false;
     bool m_Visible = false;
     int m_CullingType = kCullingAlwaysAnimate;
     std::vector<Renderer*> m_CullingRenderers;
-    std::vector<AnimationState*> m_States;
-    uint32_t m_DirtyFlags = 0;
-    ManagerLink m_ManagerLink;
     PPtr<AnimationClip> m_Animation;
     std::vector<PPtr<AnimationClip>> m_Animations;
     AABB m_ClipBounds = AABB::zero;
     AABB m_UserAABB = AABB::zero;
-    std::set<int> m_SyncedLayers;
-    std::vector<QueuedPlay> m_Queue;
     SceneEntry m_SceneEntry;
 };
 

@@ -1,11 +1,16 @@
 #include "Runtime/Animation/AnimationState.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Allocator/AddressSanitizer.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <new>
+#include <vector>
 
 namespace
 {
@@ -64,6 +69,54 @@ float AnimationState::WrapTime(float t, float start, float stop, int mode)
         default:
             return t;
     }
+}
+
+// ---- Storage ----------------------------------------------------------------------------------
+
+namespace
+{
+// Freed slots are reused, last freed first; blocks stay for the process (reachable from
+// s_StateBlocks). ASan builds give each state its own allocation, so that a use after free is
+// still reported.
+struct FreeStateSlot
+{
+    FreeStateSlot* next;
+};
+constexpr size_t kStatesPerBlock = 64;
+constexpr size_t kStateSlotSize = (sizeof(AnimationState) + 15) & ~size_t(15);
+std::mutex s_StatePoolMutex;
+FreeStateSlot* s_FreeStateSlots = nullptr;
+std::vector<void*> s_StateBlocks;
+} // namespace
+
+void* AnimationState::operator new(size_t size)
+{
+    if (kAddressSanitizerBuild || size != sizeof(AnimationState))
+        return ::operator new(size);
+    std::lock_guard<std::mutex> lock(s_StatePoolMutex);
+    if (s_FreeStateSlots == nullptr)
+    {
+        char* block = static_cast<char*>(MIREL_MALLOC_ALIGNED(kMemAnimation, kStateSlotSize * kStatesPerBlock, 64));
+        s_StateBlocks.push_back(block);
+        for (size_t i = kStatesPerBlock; i-- > 0;)
+            s_FreeStateSlots = new (block + i * kStateSlotSize) FreeStateSlot { s_FreeStateSlots };
+    }
+    FreeStateSlot* slot = s_FreeStateSlots;
+    s_FreeStateSlots = slot->next;
+    return slot;
+}
+
+void AnimationState::operator delete(void* state, size_t size)
+{
+    if (state == nullptr)
+        return;
+    if (kAddressSanitizerBuild || size != sizeof(AnimationState))
+    {
+        ::operator delete(state);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(s_StatePoolMutex);
+    s_FreeStateSlots = new (state) FreeStateSlot { s_FreeStateSlots };
 }
 
 AnimationState::AnimationState()
