@@ -54,7 +54,6 @@ void Animation::SetSampleFunction(SampleFunction* function)
 Animation::Animation(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode)
 {
-    m_ManagerLink.owner = this;
     m_SceneEntry.owner = this;
 }
 
@@ -63,7 +62,7 @@ Animation::~Animation()
     ClearCullingRenderers();
     ReleaseStates();
     m_SceneEntry.record.RemoveFromList();
-    m_ManagerLink.RemoveFromList();
+    RemoveFromManager();
 }
 
 // ---- Stored form --------------------------------------------------------------------------------
@@ -651,7 +650,7 @@ void Animation::UpdateAnimation(double globalTime)
 
 void Animation::AddToManager()
 {
-    m_ManagerLink.RemoveFromList();
+    RemoveFromManager();
     GameObject* gameObject = GetGameObjectPtr();
     const bool active = gameObject != nullptr && gameObject->IsActive();
     if (IsWorldRunning())
@@ -662,20 +661,21 @@ void Animation::AddToManager()
     else if (!active)
         return;
     if (AnimationManager* manager = GetAnimationManagerPtr())
-        manager->Add(m_ManagerLink, m_AnimatePhysics);
+        manager->Add(*this, m_AnimatePhysics);
 }
 
 void Animation::RemoveFromManager()
 {
-    m_ManagerLink.RemoveFromList();
+    if (m_ManagerSlot.manager != nullptr)
+        m_ManagerSlot.manager->Remove(*this);
 }
 
 void Animation::SetAnimatePhysics(bool animatePhysics)
 {
     m_AnimatePhysics = animatePhysics;
     AnimationManager* manager = GetAnimationManagerPtr();
-    if (m_ManagerLink.IsInList() && manager != nullptr)
-        manager->Add(m_ManagerLink, m_AnimatePhysics);
+    if (IsInManagerList() && manager != nullptr)
+        manager->Add(*this, m_AnimatePhysics);
 }
 
 void Animation::SetVisible(bool visible)
@@ -683,9 +683,9 @@ void Animation::SetVisible(bool visible)
     m_Visible = visible;
     if (!IsWorldRunning())
         return;
-    const bool wasListed = m_ManagerLink.IsInList();
+    const bool wasListed = IsInManagerList();
     AddToManager();
-    if (!wasListed && m_ManagerLink.IsInList())
+    if (!wasListed && IsInManagerList())
         UpdateAnimation(CurrentTime());
 }
 
@@ -702,7 +702,7 @@ void Animation::SetCullingType(int type)
     m_CullingType = type;
     if (type == kCullingAlwaysAnimate)
     {
-        if (!m_ManagerLink.IsInList())
+        if (!IsInManagerList())
             AddToManager();
     }
     else if (type == kCullingBasedOnRenderers)

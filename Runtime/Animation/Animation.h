@@ -16,6 +16,7 @@
 #include <vector>
 
 class AnimationClip;
+class AnimationManager;
 class AnimationState;
 class Object;
 class Renderer;
@@ -38,12 +39,13 @@ public:
     static constexpr int kPlayQueued = 1;
     enum DirtyFlags { kDirtyBindings = 1, kDirtySortStates = 2 };
 
-    // Membership in one of the animation manager's two lists; element owner is the component.
-    struct ManagerLink : ListElement
+    // Where the component sits in the animation manager's lists; written by the manager only.
+    struct ManagerSlot
     {
-        Animation* owner = nullptr;
+        AnimationManager* manager = nullptr;   // null while in no list
+        int list = 0;                          // 0 the frame list, 1 the fixed-step list
+        uint32_t index = 0;                    // in that list
     };
-    typedef List<ManagerLink> ManagerList;
 
     Animation(MemLabelId label, ObjectCreationMode mode);
     ~Animation() override;
@@ -151,7 +153,7 @@ public:
     // and one that joins is advanced to the current time in the same call.
     void SetVisible(bool visible);
     bool IsVisible() const { return m_Visible; }
-    bool IsInManagerList() const { return m_ManagerLink.IsInList(); }
+    bool IsInManagerList() const { return m_ManagerSlot.manager != nullptr; }
     // Culling type 1: the renderers watched (the first renderer of every game object of the
     // hierarchy, depth first).
     const std::vector<Renderer*>& GetCullingRenderers() const { return m_CullingRenderers; }
@@ -178,6 +180,8 @@ public:
     static void CleanupClass();
 
 private:
+    friend class AnimationManager;
+
     // Null clips and non-legacy clips (warned) are refused.
     bool IsLegacyClip(AnimationClip* clip) const;
     void ReleaseStates();
@@ -225,7 +229,7 @@ private:
     };
 
     // What every update reads, side by side.
-    ManagerLink m_ManagerLink;
+    ManagerSlot m_ManagerSlot;
     std::vector<AnimationState*> m_States;
     uint32_t m_DirtyFlags = 0;
     int m_WrapMode = 0;

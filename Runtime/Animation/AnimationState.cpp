@@ -2,7 +2,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Allocator/AddressSanitizer.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Utilities/MemoryPool.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Utilities/Logging.h"
 
@@ -10,7 +10,6 @@
 #include <limits>
 #include <mutex>
 #include <new>
-#include <vector>
 
 namespace
 {
@@ -75,18 +74,17 @@ float AnimationState::WrapTime(float t, float start, float stop, int mode)
 
 namespace
 {
-// Freed slots are reused, last freed first; blocks stay for the process (reachable from
-// s_StateBlocks). ASan builds give each state its own allocation, so that a use after free is
+constexpr int kStateBlockSize = static_cast<int>((sizeof(AnimationState) + 15) & ~size_t(15));
+constexpr int kStatesPerBubble = 64;
+// Never destroyed: states may go after static destruction has begun. Freed blocks are reused,
+// last freed first. ASan builds give each state its own allocation, so that a use after free is
 // still reported.
-struct FreeStateSlot
-{
-    FreeStateSlot* next;
-};
-constexpr size_t kStatesPerBlock = 64;
-constexpr size_t kStateSlotSize = (sizeof(AnimationState) + 15) & ~size_t(15);
 std::mutex s_StatePoolMutex;
-FreeStateSlot* s_FreeStateSlots = nullptr;
-std::vector<void*> s_StateBlocks;
+MemoryPool& StatePool()
+{
+    static MemoryPool* pool = new MemoryPool(false, "AnimationState", kStateBlockSize, kStateBlockSize * kStatesPerBubble, kMemAnimation);
+    return *pool;
+}
 } // namespace
 
 void* AnimationState::operator new(size_t size)
@@ -94,16 +92,8 @@ void* AnimationState::operator new(size_t size)
     if (kAddressSanitizerBuild || size != sizeof(AnimationState))
         return ::operator new(size);
     std::lock_guard<std::mutex> lock(s_StatePoolMutex);
-    if (s_FreeStateSlots == nullptr)
-    {
-        char* block = static_cast<char*>(MIREL_MALLOC_ALIGNED(kMemAnimation, kStateSlotSize * kStatesPerBlock, 64));
-        s_StateBlocks.push_back(block);
-        for (size_t i = kStatesPerBlock; i-- > 0;)
-            s_FreeStateSlots = new (block + i * kStateSlotSize) FreeStateSlot { s_FreeStateSlots };
-    }
-    FreeStateSlot* slot = s_FreeStateSlots;
-    s_FreeStateSlots = slot->next;
-    return slot;
+    // Like the engine's operator new: null after the pool's logged error, never a throw.
+    return StatePool().Allocate();
 }
 
 void AnimationState::operator delete(void* state, size_t size)
@@ -116,7 +106,7 @@ void AnimationState::operator delete(void* state, size_t size)
         return;
     }
     std::lock_guard<std::mutex> lock(s_StatePoolMutex);
-    s_FreeStateSlots = new (state) FreeStateSlot { s_FreeStateSlots };
+    StatePool().Deallocate(state);
 }
 
 AnimationState::AnimationState()
