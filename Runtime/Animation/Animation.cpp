@@ -3,6 +3,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/CurveBinder.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/Transform.h"
@@ -59,6 +60,7 @@ Animation::Animation(MemLabelId label, ObjectCreationMode mode)
 
 Animation::~Animation()
 {
+    RemoveBindingObservers();
     ClearCullingRenderers();
     ReleaseStates();
     m_SceneEntry.record.RemoveFromList();
@@ -584,6 +586,8 @@ void Animation::SampleStates()
 {
     if (s_SampleFunction != nullptr)
         s_SampleFunction(*this);
+    else
+        SampleAnimationStates();
 }
 
 void Animation::Sample()

@@ -17,6 +17,8 @@
 
 class AnimationClip;
 class AnimationManager;
+struct BoundCurve;
+class Transform;
 class AnimationState;
 class Object;
 class Renderer;
@@ -174,6 +176,24 @@ public:
     typedef void SampleFunction(Animation& animation);
     static void SetSampleFunction(SampleFunction* function);
 
+    // ---- Sampling (Animation_Sampling.cpp) -------------------------------------------------
+    // Writes the enabled states' curve values into the bound properties: rebinds when marked,
+    // sorts the states when marked, blends the states of blend mode 0 by layer and weight, adds
+    // the additive states, then sends "OnTransformChanged" (the pose mask, +16 with animate
+    // physics) to the top of each animated sub-hierarchy. The entry point SampleStates uses
+    // when no sample function is installed.
+    void SampleAnimationStates();
+    // Drops the bindings (the next sample rebuilds them); called when a bound object goes.
+    void CleanupBindings();
+    const std::vector<BoundCurve>& GetBoundCurves() const { return m_BoundCurves; }
+    const std::vector<Transform*>& GetAnimatedTransforms() const { return m_AnimatedTransforms; }
+    int GetAnimatedTransformMask() const { return m_TransformMask; }
+    // Which blend the last sample ran (for tests): true for the fast blend.
+    bool LastSampleUsedFastBlend() const { return m_LastSampleFast; }
+    // The blend weights of one binding: states in list order, whether each takes part, its
+    // weight; weights out (normalised to a total of 1, or all 0), groups is scratch of count.
+    static void ComputeBlendWeights(int count, AnimationState* const* states, const bool* takesPart, float* weights, int* groups);
+
     static void RegisterClass();
     // The clip-change hook of the states and the two old field names.
     static void InitializeClass();
@@ -246,6 +266,26 @@ private:
     AABB m_ClipBounds = AABB::zero;
     AABB m_UserAABB = AABB::zero;
     SceneEntry m_SceneEntry;
+
+    // Sampling: the bindings, rebuilt when kDirtyBindings is set.
+    void RebuildBindings();
+    void SortStates();
+    // Fills the 32-slot cache of active states; whether the fast blend applies.
+    bool RefreshActiveStateCache();
+    void BlendGeneral();
+    void BlendFast();
+    void BlendAdditive();
+    static void OnBoundObjectDestroyed(Object* target, void* userData);
+    void RemoveBindingObservers();
+
+    static constexpr int kActiveStateSlots = 32;
+    std::vector<BoundCurve> m_BoundCurves;
+    std::vector<std::pair<int, Renderer*>> m_MaterialPairs;   // (material index, renderer)
+    std::vector<Transform*> m_AnimatedTransforms;
+    int m_TransformMask = 0;
+    int m_ActiveStateCount = 0;
+    bool m_LastSampleFast = false;
+    AnimationState* m_ActiveStates[kActiveStateSlots] = {};
 };
 
 // Makes the class registry take Animation's registration, initialisation and clean-up: call

@@ -148,6 +148,7 @@ public:
     int GetLayer() const { return m_Layer; }
     void SetLayer(int layer) { m_Layer = layer; m_OwnerDirty |= kDirtySortStates; }
     int GetBlendMode() const { return m_BlendMode; }
+    void SetBlendMode(int mode) { m_BlendMode = mode; }
     float GetSpeed() const { return m_Speed; }
     // Recomputes the stop time for the new direction; a change inside an event handler ends the walk.
     void SetSpeed(float speed);
