@@ -360,3 +360,26 @@ TEST_F(AnimationSamplingTest, DestroyingABoundComponentDropsTheBindingsAndTheNex
     ASSERT_EQ(1u, m_Animation->GetBoundCurves().size());
     EXPECT_EQ(static_cast<uint32_t>(kBindTransformPosition), m_Animation->GetBoundCurves()[0].kind);
 }
+
+TEST_F(AnimationSamplingTest, WritingAFieldRunsItsComponentsAfterLoad)
+{
+    // The arm's component watches its hierarchy's renderers (culling type 1); it collects them
+    // again only in its after-load, so a renderer added later shows whether that ran.
+    Animation& target = *m_Arm->QueryComponent<Animation>();
+    AnimationClip& idle = MakeClip("idle");
+    AddCurve(idle, "", ClassID(Transform), "m_LocalPosition.x", 0.0f, 0.0f);
+    target.AddClip(idle, "idle");
+    ASSERT_EQ(1, target.GetStateCount());
+    target.SetCullingType(Animation::kCullingBasedOnRenderers);
+    ASSERT_TRUE(target.GetCullingRenderers().empty());
+    AddComponents(*m_Arm, "MeshRenderer", nullptr);
+    ASSERT_TRUE(target.GetCullingRenderers().empty());
+
+    AnimationClip& clip = MakeClip("walk");
+    AddCurve(clip, "Arm", ClassID(Animation), "m_UserAABB.m_Center.x", 7.0f, 7.0f);
+    AddCurve(clip, "Arm", ClassID(Animation), "m_UserAABB.m_Center.y", 8.0f, 8.0f);
+    Play(clip, 1.0f);
+    m_Animation->Sample();
+    EXPECT_EQ(8.0f, target.GetUserAABB().GetCenter().y);
+    EXPECT_EQ(1u, target.GetCullingRenderers().size());
+}
