@@ -383,3 +383,21 @@ TEST_F(AnimationSamplingTest, WritingAFieldRunsItsComponentsAfterLoad)
     EXPECT_EQ(8.0f, target.GetUserAABB().GetCenter().y);
     EXPECT_EQ(1u, target.GetCullingRenderers().size());
 }
+
+TEST_F(AnimationSamplingTest, ManyStatesBlendThroughScratchOffTheStack)
+{
+    // 600 states: the general blend's arrays (600 pointers, weights, groups) pass 2000 bytes.
+    constexpr int kStates = 600;
+    float expected = 0.0f;
+    for (int i = 0; i < kStates; ++i)
+    {
+        AnimationClip& clip = MakeClip("many" + std::to_string(i));
+        const float value = static_cast<float>(i % 7);
+        AddCurve(clip, "Arm", ClassID(Transform), "m_LocalPosition.z", value, value);
+        Play(clip, 0.5f);
+        expected += value / kStates;
+    }
+    m_Animation->Sample();
+    EXPECT_FALSE(m_Animation->LastSampleUsedFastBlend());
+    EXPECT_NEAR(expected, Arm().GetLocalPosition().z, 1e-3f);
+}
