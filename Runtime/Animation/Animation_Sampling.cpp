@@ -7,6 +7,7 @@
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/CurveBinder.h"
 #include "Runtime/Animation/CurveIdentity.h"
+#include "Runtime/Animation/SampleAnimation.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Transform.h"
@@ -555,4 +556,36 @@ void Animation::BlendAdditive()
                 transform.RecalculateTransformType();
         }
     }
+}
+
+// ---- One-shot sampling ------------------------------------------------------------------------
+
+void SampleAnimation(GameObject& gameObject, AnimationClip& clip, float time, int wrapMode)
+{
+    Transform* root = gameObject.QueryComponent<Transform>();
+    if (root == nullptr)
+        return;
+    const std::pair<float, float> range = clip.GetRange();
+    const float t = AnimationState::WrapTime(time, range.first, range.second, wrapMode);
+    CurveBinder& binder = GetCurveBinder();
+    ForEachClipCurve(clip, [&](CurveIdentity&& identity, const void* curve, int keyCount) {
+        if (keyCount <= 1)
+            return;
+        BoundCurve bound;
+        if (!binder.BindCurve(identity, *root, bound))
+            return;
+        std::vector<std::pair<int, Renderer*>> pairs;
+        if (IsMaterialBindKind(bound.kind))
+        {
+            // One pair: the curve's own material index on its renderer.
+            pairs.emplace_back(static_cast<int>(reinterpret_cast<intptr_t>(bound.target)), static_cast<Renderer*>(bound.targetObject));
+            bound.target = nullptr;
+        }
+        AfterLoadNotes notes;
+        CurveBlend blend(bound, pairs, notes);
+        blend.Add(curve, t, 1.0f);
+        blend.Write();
+        if (!IsMaterialBindKind(bound.kind))
+            bound.targetObject->AfterLoad(kAfterLoadFromCode);
+    });
 }

@@ -2,6 +2,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/CurveBinder.h"
+#include "Runtime/Animation/SampleAnimation.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -400,4 +401,38 @@ TEST_F(AnimationSamplingTest, ManyStatesBlendThroughScratchOffTheStack)
     m_Animation->Sample();
     EXPECT_FALSE(m_Animation->LastSampleUsedFastBlend());
     EXPECT_NEAR(expected, Arm().GetLocalPosition().z, 1e-3f);
+}
+
+TEST_F(AnimationSamplingTest, SampleAnimationPosesTheHierarchyAtTheWrappedTime)
+{
+    AnimationClip& clip = MakeClip("pose");
+    AddCurve(clip, "Arm", ClassID(Transform), "m_LocalPosition.x", 0.0f, 4.0f);
+    AddCurve(clip, "Arm", ClassID(Animation), "m_UserAABB.m_Center.y", 2.0f, 6.0f);
+    AddCurve(clip, "Missing", ClassID(Transform), "m_LocalPosition.x", 1.0f, 1.0f);   // left alone
+    const AnimationCurve single = FloatCurveOf({ { 0.0f, 9.0f } });
+    clip.SetCurve("Arm", ClassID(Transform), PPtr<CurveScript>(), "m_LocalScale.x", &single);
+    AnimationCurve position = FloatCurveOf({ { 0.0f, 0.0f }, { 1.0f, 4.0f } });
+    AnimationCurve field = FloatCurveOf({ { 0.0f, 2.0f }, { 1.0f, 6.0f } });
+    struct Case
+    {
+        const char* name;
+        int wrapMode;
+        float time;
+        float sampledAt;
+    };
+    const Case cases[] = {
+        { "loop", AnimationState::kWrapLoop, 1.25f, 0.25f },
+        { "ping-pong", AnimationState::kWrapPingPong, 1.25f, 0.75f },
+        { "clamp forever", AnimationState::kWrapClampForever, 1.25f, 1.0f },
+        { "inside", AnimationState::kWrapLoop, 0.5f, 0.5f },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Arm().SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+        SampleAnimation(*m_Root, clip, c.time, c.wrapMode);
+        EXPECT_NEAR(position.EvaluateClamped(c.sampledAt), Arm().GetLocalPosition().x, 1e-5f);
+        EXPECT_NEAR(field.EvaluateClamped(c.sampledAt), m_Arm->QueryComponent<Animation>()->GetUserAABB().GetCenter().y, 1e-5f);
+        EXPECT_EQ(2.0f, Arm().GetLocalScale().x);
+    }
 }
