@@ -323,6 +323,10 @@ void Animation::RemoveBindingObservers()
 void Animation::OnBoundObjectDestroyed(Object* target, void* userData)
 {
     static_cast<Animation*>(userData)->CleanupBindings();
+    // The notification reaches only the first observer of the target; with this component's
+    // observers gone, posting again tells the next one (another component bound to it).
+    if (NotificationManager* notifications = FindNotificationManager())
+        notifications->PostNotification(kOnDestroyedComponent, target);
 }
 
 void Animation::CleanupBindings()

@@ -436,3 +436,34 @@ TEST_F(AnimationSamplingTest, SampleAnimationPosesTheHierarchyAtTheWrappedTime)
         EXPECT_EQ(2.0f, Arm().GetLocalScale().x);
     }
 }
+
+TEST_F(AnimationSamplingTest, EveryComponentBoundToAComponentThatGoesDropsItsBindings)
+{
+    // The root's and the arm's components both animate a field of a component on a child of the
+    // arm; both are told when it goes.
+    GameObject& hand = CreateGameObject("Hand", "Transform", "Animation", nullptr);
+    hand.QueryComponent<Transform>()->SetParent(&Arm());
+    AnimationClip& fromRoot = MakeClip("fromRoot");
+    AddCurve(fromRoot, "Arm/Hand", ClassID(Animation), "m_UserAABB.m_Center.x", 1.0f, 1.0f);
+    Play(fromRoot, 1.0f);
+    Animation& armAnimation = *m_Arm->QueryComponent<Animation>();
+    AnimationClip& fromArm = MakeClip("fromArm");
+    AddCurve(fromArm, "Hand", ClassID(Animation), "m_UserAABB.m_Center.y", 2.0f, 2.0f);
+    armAnimation.AddClip(fromArm, "fromArm");
+    AnimationState& armState = *armAnimation.GetState("fromArm");
+    armState.SetEnabled(true);
+    armState.SetWeight(1.0f, false);
+    m_Animation->Sample();
+    armAnimation.Sample();
+    ASSERT_EQ(1u, m_Animation->GetBoundCurves().size());
+    ASSERT_EQ(1u, armAnimation.GetBoundCurves().size());
+
+    DestroyObjectWithChecks(hand.QueryComponent<Animation>(), true);
+    EXPECT_TRUE(m_Animation->GetBoundCurves().empty());
+    EXPECT_TRUE(armAnimation.GetBoundCurves().empty());
+    // Sampling again binds nothing that is gone.
+    m_Animation->Sample();
+    armAnimation.Sample();
+    EXPECT_TRUE(m_Animation->GetBoundCurves().empty());
+    EXPECT_TRUE(armAnimation.GetBoundCurves().empty());
+}
