@@ -1,6 +1,7 @@
 // AnimationManager::Update over 1,000 Animation components, each playing two states (a loop and
 // a ping-pong blended in), against a hand-written loop that advances the same 2,000 times with
-// the same wrap formulas, in the same run. Nothing is sampled (no sampling entry point), so the
+// the same wrap formulas, in the same run. Nothing is sampled (a sampling entry point that does
+// nothing is installed), so the
 // difference is what the manager and the components add to advancing the times: walking the
 // list, the per-state fades, flags and event checks. Goal: <= 1.5x.
 #include "Runtime/Animation/Animation.h"
@@ -39,6 +40,8 @@ AnimationClip* MakeClip(const char* name, float length, int wrapMode)
     return clip;
 }
 
+void SampleNothing(Animation&) {}
+
 // The engine's side: 1,000 components on their own game objects, "walk" playing and "wave"
 // blended in, all in the manager's frame list.
 struct Scene
@@ -52,6 +55,7 @@ struct Scene
         manager = static_cast<AnimationManager*>(CreateObjectOfClass(ClassID(AnimationManager), 0, kMemBaseObject, kCreateObjectDefault));
         SetGameManager(kAnimationManagerSlot, manager);
         GetTimeManager().SetTime(0.0);
+        Animation::SetSampleFunction(&SampleNothing);
         walk = MakeClip("walk", kLoopLength, AnimationState::kWrapLoop);
         wave = MakeClip("wave", kPingPongLength, AnimationState::kWrapPingPong);
         for (int i = 0; i < kComponents; ++i)

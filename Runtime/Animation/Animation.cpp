@@ -3,6 +3,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/CurveBinder.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/Transform.h"
@@ -54,16 +55,16 @@ void Animation::SetSampleFunction(SampleFunction* function)
 Animation::Animation(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode)
 {
-    m_ManagerLink.owner = this;
     m_SceneEntry.owner = this;
 }
 
 Animation::~Animation()
 {
+    RemoveBindingObservers();
     ClearCullingRenderers();
     ReleaseStates();
     m_SceneEntry.record.RemoveFromList();
-    m_ManagerLink.RemoveFromList();
+    RemoveFromManager();
 }
 
 // ---- Stored form --------------------------------------------------------------------------------
@@ -585,6 +586,8 @@ void Animation::SampleStates()
 {
     if (s_SampleFunction != nullptr)
         s_SampleFunction(*this);
+    else
+        SampleAnimationStates();
 }
 
 void Animation::Sample()
@@ -651,7 +654,7 @@ void Animation::UpdateAnimation(double globalTime)
 
 void Animation::AddToManager()
 {
-    m_ManagerLink.RemoveFromList();
+    RemoveFromManager();
     GameObject* gameObject = GetGameObjectPtr();
     const bool active = gameObject != nullptr && gameObject->IsActive();
     if (IsWorldRunning())
@@ -662,20 +665,21 @@ void Animation::AddToManager()
     else if (!active)
         return;
     if (AnimationManager* manager = GetAnimationManagerPtr())
-        manager->Add(m_ManagerLink, m_AnimatePhysics);
+        manager->Add(*this, m_AnimatePhysics);
 }
 
 void Animation::RemoveFromManager()
 {
-    m_ManagerLink.RemoveFromList();
+    if (m_ManagerSlot.manager != nullptr)
+        m_ManagerSlot.manager->Remove(*this);
 }
 
 void Animation::SetAnimatePhysics(bool animatePhysics)
 {
     m_AnimatePhysics = animatePhysics;
     AnimationManager* manager = GetAnimationManagerPtr();
-    if (m_ManagerLink.IsInList() && manager != nullptr)
-        manager->Add(m_ManagerLink, m_AnimatePhysics);
+    if (IsInManagerList() && manager != nullptr)
+        manager->Add(*this, m_AnimatePhysics);
 }
 
 void Animation::SetVisible(bool visible)
@@ -683,9 +687,9 @@ void Animation::SetVisible(bool visible)
     m_Visible = visible;
     if (!IsWorldRunning())
         return;
-    const bool wasListed = m_ManagerLink.IsInList();
+    const bool wasListed = IsInManagerList();
     AddToManager();
-    if (!wasListed && m_ManagerLink.IsInList())
+    if (!wasListed && IsInManagerList())
         UpdateAnimation(CurrentTime());
 }
 
@@ -702,7 +706,7 @@ void Animation::SetCullingType(int type)
     m_CullingType = type;
     if (type == kCullingAlwaysAnimate)
     {
-        if (!m_ManagerLink.IsInList())
+        if (!IsInManagerList())
             AddToManager();
     }
     else if (type == kCullingBasedOnRenderers)

@@ -16,6 +16,9 @@
 #include <vector>
 
 class AnimationClip;
+class AnimationManager;
+struct BoundCurve;
+class Transform;
 class AnimationState;
 class Object;
 class Renderer;
@@ -38,12 +41,13 @@ public:
     static constexpr int kPlayQueued = 1;
     enum DirtyFlags { kDirtyBindings = 1, kDirtySortStates = 2 };
 
-    // Membership in one of the animation manager's two lists; element owner is the component.
-    struct ManagerLink : ListElement
+    // Where the component sits in the animation manager's lists; written by the manager only.
+    struct ManagerSlot
     {
-        Animation* owner = nullptr;
+        AnimationManager* manager = nullptr;   // null while in no list
+        int list = 0;                          // 0 the frame list, 1 the fixed-step list
+        uint32_t index = 0;                    // in that list
     };
-    typedef List<ManagerLink> ManagerList;
 
     Animation(MemLabelId label, ObjectCreationMode mode);
     ~Animation() override;
@@ -151,7 +155,7 @@ public:
     // and one that joins is advanced to the current time in the same call.
     void SetVisible(bool visible);
     bool IsVisible() const { return m_Visible; }
-    bool IsInManagerList() const { return m_ManagerLink.IsInList(); }
+    bool IsInManagerList() const { return m_ManagerSlot.manager != nullptr; }
     // Culling type 1: the renderers watched (the first renderer of every game object of the
     // hierarchy, depth first).
     const std::vector<Renderer*>& GetCullingRenderers() const { return m_CullingRenderers; }
@@ -172,12 +176,32 @@ public:
     typedef void SampleFunction(Animation& animation);
     static void SetSampleFunction(SampleFunction* function);
 
+    // ---- Sampling (Animation_Sampling.cpp) -------------------------------------------------
+    // Writes the enabled states' curve values into the bound properties: rebinds when marked,
+    // sorts the states when marked, blends the states of blend mode 0 by layer and weight, adds
+    // the additive states, then sends "OnTransformChanged" (the pose mask, +16 with animate
+    // physics) to the top of each animated sub-hierarchy. The entry point SampleStates uses
+    // when no sample function is installed.
+    void SampleAnimationStates();
+    // Drops the bindings (the next sample rebuilds them); called when a bound object goes.
+    void CleanupBindings();
+    const std::vector<BoundCurve>& GetBoundCurves() const { return m_BoundCurves; }
+    const std::vector<Transform*>& GetAnimatedTransforms() const { return m_AnimatedTransforms; }
+    int GetAnimatedTransformMask() const { return m_TransformMask; }
+    // Which blend the last sample ran (for tests): true for the fast blend.
+    bool LastSampleUsedFastBlend() const { return m_LastSampleFast; }
+    // The blend weights of one binding: states in list order, whether each takes part, its
+    // weight; weights out (normalised to a total of 1, or all 0), groups is scratch of count.
+    static void ComputeBlendWeights(int count, AnimationState* const* states, const bool* takesPart, float* weights, int* groups);
+
     static void RegisterClass();
     // The clip-change hook of the states and the two old field names.
     static void InitializeClass();
     static void CleanupClass();
 
 private:
+    friend class AnimationManager;
+
     // Null clips and non-legacy clips (warned) are refused.
     bool IsLegacyClip(AnimationClip* clip) const;
     void ReleaseStates();
@@ -224,22 +248,44 @@ private:
         AnimationState* clone;
     };
 
+    // What every update reads, side by side.
+    ManagerSlot m_ManagerSlot;
+    std::vector<AnimationState*> m_States;
+    uint32_t m_DirtyFlags = 0;
     int m_WrapMode = 0;
+    std::set<int> m_SyncedLayers;
+    std::vector<QueuedPlay> m_Queue;
+
     bool m_PlayAutomatically = true;
     bool m_AnimatePhysics = false;
     bool m_Visible = false;
     int m_CullingType = kCullingAlwaysAnimate;
     std::vector<Renderer*> m_CullingRenderers;
-    std::vector<AnimationState*> m_States;
-    uint32_t m_DirtyFlags = 0;
-    ManagerLink m_ManagerLink;
     PPtr<AnimationClip> m_Animation;
     std::vector<PPtr<AnimationClip>> m_Animations;
     AABB m_ClipBounds = AABB::zero;
     AABB m_UserAABB = AABB::zero;
-    std::set<int> m_SyncedLayers;
-    std::vector<QueuedPlay> m_Queue;
     SceneEntry m_SceneEntry;
+
+    // Sampling: the bindings, rebuilt when kDirtyBindings is set.
+    void RebuildBindings();
+    void SortStates();
+    // Fills the 32-slot cache of active states; whether the fast blend applies.
+    bool RefreshActiveStateCache();
+    void BlendGeneral();
+    void BlendFast();
+    void BlendAdditive();
+    static void OnBoundObjectDestroyed(Object* target, void* userData);
+    void RemoveBindingObservers();
+
+    static constexpr int kActiveStateSlots = 32;
+    std::vector<BoundCurve> m_BoundCurves;
+    std::vector<std::pair<int, Renderer*>> m_MaterialPairs;   // (material index, renderer)
+    std::vector<Transform*> m_AnimatedTransforms;
+    int m_TransformMask = 0;
+    int m_ActiveStateCount = 0;
+    bool m_LastSampleFast = false;
+    AnimationState* m_ActiveStates[kActiveStateSlots] = {};
 };
 
 // Makes the class registry take Animation's registration, initialisation and clean-up: call

@@ -80,7 +80,7 @@ public:
     {
         std::string path;
         AnimationCurveVec3 curve;
-        int hash = 0;   // of the path, for binding; not stored
+        mutable int hash = 0;   // CurveIdentityHash, computed on first binding; not stored
     };
     struct FloatCurve
     {
@@ -89,7 +89,7 @@ public:
         int classID = 0;            // class of the animated component; 114 for scripts
         PPtr<CurveScript> script;   // the script for class 114, else null
         AnimationCurve curve;
-        int hash = 0;
+        mutable int hash = 0;   // CurveIdentityHash, computed on first binding; not stored
     };
     template<class T>
     using ClipVector = std::vector<T, STLAllocator<T, kMemAnimation>>;

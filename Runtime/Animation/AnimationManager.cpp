@@ -12,30 +12,62 @@ AnimationManager::AnimationManager(MemLabelId label, ObjectCreationMode mode)
 
 AnimationManager::~AnimationManager()
 {
-    m_FrameList.clear();
-    m_FixedList.clear();
+    for (ComponentList& list : m_Lists)
+        for (Animation* animation : list)
+            if (animation != nullptr)
+                animation->m_ManagerSlot = Animation::ManagerSlot();
 }
 
 void AnimationManager::Update()
 {
     const TimeManager* time = GetTimeManagerPtr();
     const double now = time != nullptr ? time->GetCurTime() : 0.0;
-    Animation::ManagerList& list = time != nullptr && time->IsUsingFixedTimeStep() ? m_FixedList : m_FrameList;
-    Animation::ManagerList pending;
-    pending.swap(list);
-    while (!pending.empty())
-    {
-        Animation::ManagerLink& link = pending.front();
-        list.push_back(link);
-        link.owner->UpdateAnimation(now);
-    }
-    pending.clear();
+    const int which = time != nullptr && time->IsUsingFixedTimeStep() ? kFixedList : kFrameList;
+    Compacted(which);
+    ++m_UpdateDepth;
+    // Indices stay put during the walk (leaving components leave holes, joining ones go after
+    // count); the array itself may grow, so it is read afresh for every component.
+    const size_t count = m_Lists[which].size();
+    for (size_t i = 0; i < count; ++i)
+        if (Animation* animation = m_Lists[which][i])
+            animation->UpdateAnimation(now);
+    --m_UpdateDepth;
+    Compacted(which);
 }
 
-void AnimationManager::Add(Animation::ManagerLink& link, bool animatePhysics)
+void AnimationManager::Add(Animation& animation, bool animatePhysics)
 {
-    link.RemoveFromList();
-    (animatePhysics ? m_FixedList : m_FrameList).push_back(link);
+    animation.RemoveFromManager();
+    const int which = animatePhysics ? kFixedList : kFrameList;
+    animation.m_ManagerSlot = { this, which, static_cast<uint32_t>(m_Lists[which].size()) };
+    m_Lists[which].push_back(&animation);
+}
+
+void AnimationManager::Remove(Animation& animation)
+{
+    Animation::ManagerSlot& slot = animation.m_ManagerSlot;
+    if (slot.manager != this)
+        return;
+    m_Lists[slot.list][slot.index] = nullptr;
+    ++m_Holes[slot.list];
+    slot = Animation::ManagerSlot();
+}
+
+const AnimationManager::ComponentList& AnimationManager::Compacted(int which)
+{
+    ComponentList& list = m_Lists[which];
+    if (m_Holes[which] == 0 || m_UpdateDepth != 0)
+        return list;
+    uint32_t kept = 0;
+    for (Animation* animation : list)
+        if (animation != nullptr)
+        {
+            animation->m_ManagerSlot.index = kept;
+            list[kept++] = animation;
+        }
+    list.resize(kept);
+    m_Holes[which] = 0;
+    return list;
 }
 
 void AnimationManager::RegisterClass()

@@ -1,10 +1,15 @@
 #pragma once
 // AnimationManager (71, manager-table slot 8): owns the two lists of Animation components and
 // advances them, the fixed-step list in every fixed step and the frame list in the frame step.
-// Components join and leave the lists themselves (through their manager link) as they are
-// enabled, culled or toggle animate physics; a component is in at most one list. Main thread only.
+// Components join and leave the lists themselves (through their manager slot) as they are
+// enabled, culled or toggle animate physics; a component is in at most one list. Each list is a
+// contiguous array of component pointers, walked in order each step: one that leaves leaves a
+// hole, closed (keeping the order) outside the walk. Main thread only.
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/BaseClasses/GameManager.h"
+
+#include <cstdint>
+#include <vector>
 
 class AnimationManager : public GlobalGameManager
 {
@@ -17,23 +22,31 @@ public:
     int GetClassID() const override { return kClassID; }
 
     // Advances, to the time manager's current time, every component of the fixed-step list when
-    // the time manager is inside a fixed step, else of the frame list. Each component is moved
-    // back to its list before its update, so one that leaves or changes lists during it is not
-    // updated again in this call.
+    // the time manager is inside a fixed step, else of the frame list, in list order. Only the
+    // components listed when the call starts are advanced, each at most once: one that leaves
+    // before its turn is skipped, one that joins (again) during the call waits for the next.
     void Update();
 
-    // Puts the link (taken out of any list first) at the end of the fixed-step list when
-    // animatePhysics is set, else of the frame list.
-    void Add(Animation::ManagerLink& link, bool animatePhysics);
-    // Components advanced in the frame step, and in every fixed step.
-    Animation::ManagerList& GetFrameList() { return m_FrameList; }
-    Animation::ManagerList& GetFixedList() { return m_FixedList; }
+    // Takes the component out of any list first, then puts it at the end of the fixed-step list
+    // when animatePhysics is set, else of the frame list.
+    void Add(Animation& animation, bool animatePhysics);
+    // Takes the component out of its list (nothing when it is in none of this manager's).
+    void Remove(Animation& animation);
+    // Components advanced in the frame step, and in every fixed step, in order.
+    typedef std::vector<Animation*> ComponentList;
+    const ComponentList& GetFrameList() { return Compacted(kFrameList); }
+    const ComponentList& GetFixedList() { return Compacted(kFixedList); }
 
     static void RegisterClass();
 
 private:
-    Animation::ManagerList m_FrameList;
-    Animation::ManagerList m_FixedList;
+    enum { kFrameList = 0, kFixedList = 1 };
+    // The list without its holes (kept as is while an update walks the lists).
+    const ComponentList& Compacted(int list);
+
+    ComponentList m_Lists[2];        // null where a component left
+    uint32_t m_Holes[2] = { 0, 0 };
+    int m_UpdateDepth = 0;           // updates running (a component may update the manager)
 };
 
 // The manager in manager-table slot 8, or null.

@@ -1,11 +1,15 @@
 #include "Runtime/Animation/AnimationState.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Allocator/AddressSanitizer.h"
+#include "Runtime/Utilities/MemoryPool.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <new>
 
 namespace
 {
@@ -64,6 +68,45 @@ float AnimationState::WrapTime(float t, float start, float stop, int mode)
         default:
             return t;
     }
+}
+
+// ---- Storage ----------------------------------------------------------------------------------
+
+namespace
+{
+constexpr int kStateBlockSize = static_cast<int>((sizeof(AnimationState) + 15) & ~size_t(15));
+constexpr int kStatesPerBubble = 64;
+// Never destroyed: states may go after static destruction has begun. Freed blocks are reused,
+// last freed first. ASan builds give each state its own allocation, so that a use after free is
+// still reported.
+std::mutex s_StatePoolMutex;
+MemoryPool& StatePool()
+{
+    static MemoryPool* pool = new MemoryPool(false, "AnimationState", kStateBlockSize, kStateBlockSize * kStatesPerBubble, kMemAnimation);
+    return *pool;
+}
+} // namespace
+
+void* AnimationState::operator new(size_t size)
+{
+    if (kAddressSanitizerBuild || size != sizeof(AnimationState))
+        return ::operator new(size);
+    std::lock_guard<std::mutex> lock(s_StatePoolMutex);
+    // Like the engine's operator new: null after the pool's logged error, never a throw.
+    return StatePool().Allocate();
+}
+
+void AnimationState::operator delete(void* state, size_t size)
+{
+    if (state == nullptr)
+        return;
+    if (kAddressSanitizerBuild || size != sizeof(AnimationState))
+    {
+        ::operator delete(state);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(s_StatePoolMutex);
+    StatePool().Deallocate(state);
 }
 
 AnimationState::AnimationState()

@@ -46,6 +46,10 @@ public:
 
     AnimationState();
     ~AnimationState();
+    // States come from blocks of 64 (label Animation), so that the states a component makes one
+    // after another lie side by side for the per-frame pass over them.
+    static void* operator new(size_t size);
+    static void operator delete(void* state, size_t size);
     AnimationState(const AnimationState&) = delete;
     AnimationState& operator=(const AnimationState&) = delete;
 
@@ -144,6 +148,7 @@ public:
     int GetLayer() const { return m_Layer; }
     void SetLayer(int layer) { m_Layer = layer; m_OwnerDirty |= kDirtySortStates; }
     int GetBlendMode() const { return m_BlendMode; }
+    void SetBlendMode(int mode) { m_BlendMode = mode; }
     float GetSpeed() const { return m_Speed; }
     // Recomputes the stop time for the new direction; a change inside an event handler ends the walk.
     void SetSpeed(float speed);
@@ -189,29 +194,31 @@ private:
     // The unwrapped time at which the current cycle passes eventTime.
     double UnwrappedTimeOfEvent(float eventTime) const;
 
-    uint32_t m_WrapperHandle = 0;   // GC handle of the managed wrapper, 0 for none
-    CurveArray* m_Curves = nullptr;
-    float m_Weight = 0.0f;
-    float m_Time = 0.0f;             // s, sampling time
+    // What every update reads, in the first 64 bytes.
     double m_UnwrappedTime = 0.0;    // s since started or rewound
     double m_LastGlobalTime = 0.0;   // s, time manager's time at the last update
+    uint32_t m_Flags = 0;
+    int m_WrapMode = kWrapDefault;
+    float m_Time = 0.0f;             // s, sampling time
+    float m_EffectiveSpeed = 1.0f;
+    float m_RangeStart = 0.0f;
+    float m_RangeStop = 0.0f;
+    float m_Weight = 0.0f;
+    int m_OwnerDirty = 0;
+    AnimationClip* m_Clip = nullptr;
+    CurveArray* m_Curves = nullptr;
+
+    uint32_t m_WrapperHandle = 0;   // GC handle of the managed wrapper, 0 for none
     int m_Layer = 0;
     float m_Speed = 1.0f;
-    float m_EffectiveSpeed = 1.0f;
     float m_StopTime = 0.0f;
     float m_FadeOutLength = 0.0f;    // s
     float m_FadeTarget = 0.0f;
-    uint32_t m_Flags = 0;
     int m_NextEvent = -1;
-    int m_OwnerDirty = 0;
-    int m_WrapMode = kWrapDefault;
     int m_BlendMode = kBlend;
     float m_FadeSpeed = 0.0f;        // weight per s
     float m_TimeAtStop = 0.0f;
     float m_SavedWeight = 0.0f;
-    float m_RangeStart = 0.0f;
-    float m_RangeStop = 0.0f;
-    AnimationClip* m_Clip = nullptr;
     ClipLink m_ClipLink;
     std::string m_Name;
     std::string m_ParentName;

@@ -10,5 +10,5 @@ struct QuaternionCurve
 {
     std::string path;
     AnimationCurveQuat curve;
-    int hash = 0;       // of the path, for binding
+    mutable int hash = 0;   // CurveIdentityHash, computed on first binding
 };

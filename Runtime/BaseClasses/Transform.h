@@ -68,6 +68,12 @@ public:
     const Vector3f& GetLocalPosition() const { return m_LocalPosition; }
     const Quaternionf& GetLocalRotation() const { return m_LocalRotation; }
     const Vector3f& GetLocalScale() const { return m_LocalScale; }
+    // The local pose in place, for the animation binding: sampling writes through these and then
+    // sends "OnTransformChanged"; a rotation written so is followed by LocalRotationWritten.
+    Vector3f* GetLocalPositionAddress() { return &m_LocalPosition; }
+    Quaternionf* GetLocalRotationAddress() { return &m_LocalRotation; }
+    Vector3f* GetLocalScaleAddress() { return &m_LocalScale; }
+    void LocalRotationWritten() { RebuildRotationColumns(); }
     Vector3f GetPosition();
     // GetPosition inline (TransformInline.h), for the callers that make the most of them.
     Vector3f GetPositionInline();

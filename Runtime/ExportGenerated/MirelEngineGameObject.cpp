@@ -5,7 +5,8 @@
 #include "Runtime/ExportGenerated/InternalCall.h"
 #include "Runtime/ExportGenerated/ScriptingMarshalling.h"
 
-#include "Runtime/Animation/StandIn/AnimationClip.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/SampleAnimation.h"
 #include "Runtime/Audio/StandIn/AudioSource.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"

@@ -57,10 +57,10 @@ namespace
             return clip;
         }
 
-        static bool IsListed(Animation& animation, Animation::ManagerList& list)
+        static bool IsListed(Animation& animation, const AnimationManager::ComponentList& list)
         {
-            for (Animation::ManagerLink& link : list)
-                if (link.owner == &animation)
+            for (Animation* listed : list)
+                if (listed == &animation)
                     return true;
             return false;
         }
@@ -237,7 +237,7 @@ TEST_F(AnimationComponentTest, ManagerListsTakeComponentsWithStatesOnly)
     ASSERT_TRUE(IsListed(second, m_Manager->GetFixedList()));
     m_Animation->SetAnimatePhysics(true);
     EXPECT_FALSE(IsListed(*m_Animation, m_Manager->GetFrameList()));
-    EXPECT_EQ(m_Animation, m_Manager->GetFixedList().back().owner);
+    EXPECT_EQ(m_Animation, m_Manager->GetFixedList().back());
 
     m_Animation->SetEnabled(false);
     EXPECT_FALSE(m_Animation->IsInManagerList());
@@ -990,7 +990,7 @@ TEST_F(AnimationManagerTest, FixedStepsRunTheAnimatePhysicsListOnly)
 
     // Toggling moves it to the end of the other list, and the other kind of step runs it.
     physics->SetAnimatePhysics(false);
-    EXPECT_EQ(physics, m_Manager->GetFrameList().back().owner);
+    EXPECT_EQ(physics, m_Manager->GetFrameList().back());
     g_Updated.clear();
     m_Manager->Update();
     EXPECT_EQ(1, UpdatesOf(physics));
@@ -1013,4 +1013,116 @@ TEST_F(AnimationManagerTest, AComponentDisabledDuringItsUpdateIsNotUpdatedAgain)
     m_Manager->Update();
     EXPECT_EQ(0, UpdatesOf(m_Animation));
     EXPECT_EQ(1, UpdatesOf(other));
+}
+
+namespace
+{
+    // What the first component of the frame list does to the lists during its update.
+    enum class DuringUpdate { DisableOther, DisableAndEnableOther, DestroyOther, DisableAndEnableItself, AddThird };
+    DuringUpdate g_DuringUpdateAction = DuringUpdate::DisableOther;
+    Animation* g_First = nullptr;
+    Animation* g_Second = nullptr;
+    GameObject* g_SecondObject = nullptr;
+    GameObject* g_ThirdObject = nullptr;
+    AnimationClip* g_WalkClip = nullptr;
+    void ActDuringFirstUpdate(Animation& animation)
+    {
+        g_Updated.push_back(&animation);
+        if (&animation != g_First)
+            return;
+        g_First = nullptr;   // once
+        switch (g_DuringUpdateAction)
+        {
+            case DuringUpdate::DisableOther: g_Second->SetEnabled(false); break;
+            case DuringUpdate::DisableAndEnableOther: g_Second->SetEnabled(false); g_Second->SetEnabled(true); break;
+            case DuringUpdate::DestroyOther: DestroyGameObjectHierarchy(*g_SecondObject); g_SecondObject = nullptr; break;
+            case DuringUpdate::DisableAndEnableItself: animation.SetEnabled(false); animation.SetEnabled(true); break;
+            case DuringUpdate::AddThird:
+            {
+                g_ThirdObject = &CreateGameObject("Third", "Transform", "Animation", nullptr);
+                Animation& third = *g_ThirdObject->QueryComponent<Animation>();
+                third.AddClip(*g_WalkClip, "walk");
+                third.Play("walk", 0);
+                break;
+            }
+        }
+    }
+}
+
+// The lists keep their order and skip or defer what leaves or joins while they are walked: the
+// first component of the list acts on the lists during its update.
+TEST_F(AnimationManagerTest, ComponentsLeavingOrJoiningDuringAnUpdate)
+{
+    struct Case
+    {
+        const char* name;
+        DuringUpdate action;
+        int secondUpdatesInTheCall;   // of the walk the action happens in
+        int listedAfterTheCall;       // components in the frame list
+        bool secondLast;              // the second ends the list after the call (else the first does)
+    };
+    const Case cases[] = {
+        { "leaving before its turn is skipped", DuringUpdate::DisableOther, 0, 1, false },
+        { "rejoining before its turn waits for the next call", DuringUpdate::DisableAndEnableOther, 0, 2, true },
+        { "destroyed before its turn is skipped", DuringUpdate::DestroyOther, 0, 1, false },
+        { "rejoining during its own update is not updated again", DuringUpdate::DisableAndEnableItself, 1, 2, false },
+        { "joining during the walk waits for the next call", DuringUpdate::AddThird, 1, 3, false },
+    };
+    m_Animation->SetClips({ PPtr<AnimationClip>(m_Clip.get()) });
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& second = CreateGameObject("Second", "Transform", "Animation", nullptr);
+        g_SecondObject = &second;
+        g_Second = second.QueryComponent<Animation>();
+        g_Second->AddClip(*m_Clip, "walk");
+        g_Second->Play("walk", 0);
+        // The frame list: the component under test, then the second (m_Other stays out).
+        m_Other->QueryComponent<Animation>()->SetEnabled(false);
+        m_Animation->SetEnabled(false);
+        m_Animation->SetEnabled(true);
+        g_Second->SetEnabled(false);
+        g_Second->SetEnabled(true);
+        ASSERT_EQ((AnimationManager::ComponentList{ m_Animation, g_Second }), m_Manager->GetFrameList());
+
+        Animation::SetSampleFunction(&ActDuringFirstUpdate);
+        g_DuringUpdateAction = c.action;
+        g_First = m_Animation;
+        g_ThirdObject = nullptr;
+        g_WalkClip = m_Clip.get();
+        g_Updated.clear();
+        GetTimeManager().SetTime(GetTimeManager().GetCurTime() + 0.1);
+        m_Manager->Update();
+        EXPECT_EQ(1, UpdatesOf(m_Animation));
+        if (g_SecondObject != nullptr)
+        {
+            EXPECT_EQ(c.secondUpdatesInTheCall, UpdatesOf(g_Second));
+        }
+        const AnimationManager::ComponentList& listed = m_Manager->GetFrameList();
+        EXPECT_EQ(static_cast<size_t>(c.listedAfterTheCall), listed.size());
+        ASSERT_FALSE(listed.empty());
+        if (c.action != DuringUpdate::AddThird)
+        {
+            EXPECT_EQ(c.secondLast ? g_Second : m_Animation, listed.back());
+        }
+        else
+        {
+            ASSERT_NE(nullptr, g_ThirdObject);
+            EXPECT_EQ(g_ThirdObject->QueryComponent<Animation>(), listed.back());
+        }
+
+        // The next call advances every listed component once.
+        g_Updated.clear();
+        GetTimeManager().SetTime(GetTimeManager().GetCurTime() + 0.1);
+        m_Manager->Update();
+        EXPECT_EQ(listed.size(), g_Updated.size());
+        for (Animation* animation : listed)
+            EXPECT_EQ(1, UpdatesOf(animation));
+
+        Animation::SetSampleFunction(&RecordUpdate);
+        if (g_ThirdObject != nullptr)
+            DestroyGameObjectHierarchy(*g_ThirdObject);
+        if (g_SecondObject != nullptr)
+            DestroyGameObjectHierarchy(*g_SecondObject);
+    }
 }
