@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace FMOD
@@ -401,11 +402,46 @@ Result System_Create(System** system)
     return kOK;
 }
 
-System::System() : m_State(new State()) {}
+namespace
+{
+// Systems alive, so that process exit can stop their mixer threads before the AL library's own
+// clean-up runs (which a mixer still rendering would crash into). Objects stay as they are.
+std::mutex s_LiveLock;
+std::vector<System*> s_Live;
+
+void StopMixersAtExit()
+{
+    std::lock_guard<std::mutex> guard(s_LiveLock);
+    for (System* system : s_Live)
+    {
+        System::State& state = *system->GetState();
+        {
+            std::lock_guard<std::recursive_mutex> stateGuard(state.lock);
+            state.stopping = true;
+            state.wake.notify_all();
+            state.done.notify_all();
+        }
+        if (state.thread.joinable())
+            state.thread.join();
+    }
+}
+} // namespace
+
+System::System() : m_State(new State())
+{
+    static const bool registered = std::atexit(&StopMixersAtExit) == 0;
+    (void)registered;
+    std::lock_guard<std::mutex> guard(s_LiveLock);
+    s_Live.push_back(this);
+}
 
 System::~System()
 {
     close();
+    {
+        std::lock_guard<std::mutex> guard(s_LiveLock);
+        s_Live.erase(std::remove(s_Live.begin(), s_Live.end(), this), s_Live.end());
+    }
     delete m_State;
 }
 
@@ -498,6 +534,8 @@ Result System::mixFrames(unsigned frames)
 {
     std::unique_lock<std::recursive_mutex> guard(m_State->lock);
     if (!m_State->initialised || !m_State->manualClock)
+        return kErrInitialization;
+    if (m_State->stopping)
         return kErrInitialization;
     m_State->requestedFrames += frames;
     m_State->wake.notify_all();
