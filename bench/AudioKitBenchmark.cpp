@@ -103,7 +103,7 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     constexpr int kRounds = 5;
     for (int round = 0; round < kRounds; ++round)
-        benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_(KitLayerMix|DirectLoopbackMix)$");
+        benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_(KitLayerMix|DirectLoopbackMix)/");
     const double layer = reporter.realTime["BM_KitLayerMix"], direct = reporter.realTime["BM_DirectLoopbackMix"];
     if (layer > 0 && direct > 0)
     {

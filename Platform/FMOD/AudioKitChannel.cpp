@@ -88,7 +88,8 @@ Result System::playSound(Sound* sound, bool paused, Channel* channel)
     voice->frequency = float(s.frequency);
     voice->startClock = m_State->clock;
     alSourcef(voice->source, AL_SEC_OFFSET, 0.0f);
-    alSourcei(voice->source, AL_LOOPING, !s.stream && (s.mode & kModeLoopNormal) && !(s.mode & kModeLoopOff) ? AL_TRUE : AL_FALSE);
+    voice->alLooping = !s.stream && (s.mode & kModeLoopNormal) && !(s.mode & kModeLoopOff);
+    alSourcei(voice->source, AL_LOOPING, voice->alLooping ? AL_TRUE : AL_FALSE);
     if (!s.stream)
         alSourcei(voice->source, AL_BUFFER, ALint(s.buffer));
     *channel = MakeChannel(index, voice->generation);
@@ -374,7 +375,10 @@ Result Channel::setMode(uint32_t mode)
     {
         voice->mode = (voice->mode & ~(kModeLoopOff | kModeLoopNormal)) | (mode & kModeLoopOff ? kModeLoopOff : kModeLoopNormal);
         if (voice->sound != nullptr && !voice->sound->GetState()->stream)
-            alSourcei(voice->source, AL_LOOPING, (mode & kModeLoopOff) ? AL_FALSE : AL_TRUE);
+        {
+            voice->alLooping = !(mode & kModeLoopOff);
+            alSourcei(voice->source, AL_LOOPING, voice->alLooping ? AL_TRUE : AL_FALSE);
+        }
     }
     return kOK;
 }

@@ -116,6 +116,41 @@ void RefillStream(System::State& state, Voice& voice)
     }
 }
 
+// Gives the AL source what changed since the last block.
+void ApplyParams(Voice& voice, const ALSourceParams& p)
+{
+    const ALSourceParams& a = voice.applied;
+    const bool all = !voice.appliedValid;
+    const ALuint s = voice.source;
+    auto same3 = [](const float x[3], const float y[3]) { return x[0] == y[0] && x[1] == y[1] && x[2] == y[2]; };
+    if (all || a.relative != p.relative)
+        alSourcei(s, AL_SOURCE_RELATIVE, p.relative ? AL_TRUE : AL_FALSE);
+    if (all || a.gain != p.gain)
+        alSourcef(s, AL_GAIN, p.gain);
+    if (all || a.pitch != p.pitch)
+        alSourcef(s, AL_PITCH, p.pitch);
+    if (all || a.rolloff != p.rolloff)
+        alSourcef(s, AL_ROLLOFF_FACTOR, p.rolloff);
+    if (all || a.referenceDistance != p.referenceDistance)
+        alSourcef(s, AL_REFERENCE_DISTANCE, p.referenceDistance);
+    if (all || a.maxDistance != p.maxDistance)
+        alSourcef(s, AL_MAX_DISTANCE, p.maxDistance);
+    if (all || !same3(a.position, p.position))
+        alSourcefv(s, AL_POSITION, p.position);
+    if (all || !same3(a.velocity, p.velocity))
+        alSourcefv(s, AL_VELOCITY, p.velocity);
+    if (all || !same3(a.direction, p.direction))
+        alSourcefv(s, AL_DIRECTION, p.direction);
+    if (all || a.coneInner != p.coneInner)
+        alSourcef(s, AL_CONE_INNER_ANGLE, p.coneInner);
+    if (all || a.coneOuter != p.coneOuter)
+        alSourcef(s, AL_CONE_OUTER_ANGLE, p.coneOuter);
+    if (all || a.coneOuterGain != p.coneOuterGain)
+        alSourcef(s, AL_CONE_OUTER_GAIN, p.coneOuterGain);
+    voice.applied = p;
+    voice.appliedValid = true;
+}
+
 // Gains, positions and stream data of every voice before a block.
 void PrepareVoices(System* system, System::State& state)
 {
@@ -125,9 +160,9 @@ void PrepareVoices(System* system, System::State& state)
         if (!voice.active || voice.sound == nullptr)
             continue;
         const uint32_t generation = voice.generation;
+        ALSourceParams p;
         float gain = voice.mute ? 0.0f : voice.volume * GroupGain(voice.group);
-        const bool is3D = (voice.mode & kMode3D) != 0;
-        if (is3D)
+        if ((voice.mode & kMode3D) != 0)
         {
             const float dx = voice.position.x - state.listenerPosition.x, dy = voice.position.y - state.listenerPosition.y,
                         dz = voice.position.z - state.listenerPosition.z;
@@ -138,37 +173,37 @@ void PrepareVoices(System* system, System::State& state)
                 if (!voice.active || voice.generation != generation)
                     continue;   // the callback stopped it
                 gain *= std::isfinite(rolloff) ? std::clamp(rolloff, 0.0f, 1.0f) : 0.0f;
-                alSourcef(voice.source, AL_ROLLOFF_FACTOR, 0.0f);
+                p.referenceDistance = 1.0f;
+                p.maxDistance = 1e30f;
             }
             else
             {
-                alSourcef(voice.source, AL_ROLLOFF_FACTOR, state.rolloffScale);
-                alSourcef(voice.source, AL_REFERENCE_DISTANCE, voice.minDistance);
-                alSourcef(voice.source, AL_MAX_DISTANCE, voice.maxDistance);
+                p.rolloff = state.rolloffScale;
+                p.referenceDistance = voice.minDistance;
+                p.maxDistance = voice.maxDistance;
             }
-            ALfloat p[3], v[3], o[3];
-            ToAL(voice.position, p);
-            ToAL(Vector{voice.velocity.x * voice.dopplerLevel, voice.velocity.y * voice.dopplerLevel, voice.velocity.z * voice.dopplerLevel}, v);
-            ToAL(voice.coneOrientation, o);
-            alSourcei(voice.source, AL_SOURCE_RELATIVE, AL_FALSE);
-            alSourcefv(voice.source, AL_POSITION, p);
-            alSourcefv(voice.source, AL_VELOCITY, v);
-            alSourcefv(voice.source, AL_DIRECTION, o);
-            alSourcef(voice.source, AL_CONE_INNER_ANGLE, voice.coneInside);
-            alSourcef(voice.source, AL_CONE_OUTER_ANGLE, voice.coneOutside);
-            alSourcef(voice.source, AL_CONE_OUTER_GAIN, voice.coneOutsideVolume);
+            ToAL(voice.position, p.position);
+            ToAL(Vector{voice.velocity.x * voice.dopplerLevel, voice.velocity.y * voice.dopplerLevel, voice.velocity.z * voice.dopplerLevel}, p.velocity);
+            ToAL(voice.coneOrientation, p.direction);
+            p.coneInner = voice.coneInside;
+            p.coneOuter = voice.coneOutside;
+            p.coneOuterGain = voice.coneOutsideVolume;
         }
         else
         {
             const float pan = std::clamp(voice.pan, -1.0f, 1.0f);
-            const ALfloat p[3] = {pan, 0.0f, -std::sqrt(1.0f - pan * pan)};
-            alSourcei(voice.source, AL_SOURCE_RELATIVE, AL_TRUE);
-            alSourcef(voice.source, AL_ROLLOFF_FACTOR, 0.0f);
-            alSourcefv(voice.source, AL_POSITION, p);
+            p.relative = 1;
+            p.position[0] = pan;
+            p.position[2] = -std::sqrt(1.0f - pan * pan);
+            p.referenceDistance = 1.0f;
+            p.maxDistance = 1e30f;
+            p.coneInner = p.coneOuter = 360.0f;
+            p.coneOuterGain = 1.0f;
         }
-        alSourcef(voice.source, AL_GAIN, std::max(gain, 0.0f));
+        p.gain = std::max(gain, 0.0f);
         const int rate = voice.sound->GetState()->frequency;
-        alSourcef(voice.source, AL_PITCH, rate > 0 && voice.frequency > 0 ? std::clamp(voice.frequency / float(rate), 0.01f, 10.0f) : 1.0f);
+        p.pitch = rate > 0 && voice.frequency > 0 ? std::clamp(voice.frequency / float(rate), 0.01f, 10.0f) : 1.0f;
+        ApplyParams(voice, p);
         if (voice.sound->GetState()->stream)
             RefillStream(state, voice);
     }
@@ -179,7 +214,7 @@ void CollectFinished(System::State& state)
 {
     for (Voice& voice : state.voices)
     {
-        if (!voice.active || voice.sound == nullptr || !voice.alPlaying)
+        if (!voice.active || voice.sound == nullptr || !voice.alPlaying || voice.alLooping)
             continue;
         ALint sourceState = AL_PLAYING;
         alGetSourcei(voice.source, AL_SOURCE_STATE, &sourceState);
@@ -429,6 +464,10 @@ void StopMixersAtExit()
 
 System::System() : m_State(new State())
 {
+    // Only the loopback device is used: OpenAL Soft needs none of its playback back ends (the
+    // output is ours), so it starts none (no sound-server connection or thread of its own).
+    // A setting the user made stays.
+    setenv("ALSOFT_DRIVERS", "null", 0);
     static const bool registered = std::atexit(&StopMixersAtExit) == 0;
     (void)registered;
     std::lock_guard<std::mutex> guard(s_LiveLock);

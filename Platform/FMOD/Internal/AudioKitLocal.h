@@ -136,9 +136,21 @@ struct Reverb::State
     bool active = true;
 };
 
+// What the mixer last gave a voice's AL source (set again only when it changes).
+struct ALSourceParams
+{
+    float gain = 0, pitch = 0, rolloff = 0, referenceDistance = 0, maxDistance = 0;
+    float position[3] = {}, velocity[3] = {}, direction[3] = {};
+    float coneInner = 0, coneOuter = 0, coneOuterGain = 0;
+    int relative = 0;
+};
+
 // One voice: the state behind a Channel while its generation matches.
 struct Voice
 {
+    ALSourceParams applied;
+    bool appliedValid = false;
+    bool alLooping = false;      // a looping sample never runs out
     uint32_t generation = 1;
     bool active = false;
     Sound* sound = nullptr;
