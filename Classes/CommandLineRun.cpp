@@ -3,6 +3,7 @@
 #include "Classes/FrameDriver.h"
 #include "Classes/InputRecorder.h"
 #include "Classes/ScriptedInput.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Input/InputScript.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -45,6 +46,8 @@ bool StartCommandLineRun(const PlayerRunOptions& options, std::string& error)
     if (!options.recordInput.empty() && !InputRecorder::Start(options.recordInput, error))
         return false;
     SetFixedRealTimeStep(options.fixedStep);
+    // A fixed-step run mixes its audio by the frames' time, so a WAV file holds frames × step.
+    AudioManager::SetOutputOptions(options.audioWav.empty() ? nullptr : options.audioWav.c_str(), options.fixedStep > 0.0);
     return true;
 }
 

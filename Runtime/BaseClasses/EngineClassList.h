@@ -37,7 +37,7 @@ enum EngineClassCallbacks
     X(GlobalGameManager,     ClassID(GameManager),         true,  kClassNoCallbacks, BuiltNoEntry) \
     X(Behaviour,             ClassID(Component),           true,  kClassInit | kClassCleanup, Built) \
     X(GameManager,           ClassID(Object),              true,  kClassNoCallbacks, Built) \
-    X(AudioManager,          ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Placeholder) \
+    X(AudioManager,          ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Built) \
     X(InputManager,          ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(EditorExtension,       ClassID(Object),              false, kClassNoCallbacks, Built) \
     X(Camera,                ClassID(Behaviour),           false, kClassInit | kClassCleanup, Built) \

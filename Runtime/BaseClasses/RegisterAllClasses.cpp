@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/StandIn/AudioClip.h"
 #include "Runtime/Audio/StandIn/AudioSource.h"
 #include "Runtime/BaseClasses/Behaviour.h"

@@ -2,7 +2,7 @@
 
 #include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
-#include "Runtime/Audio/StandIn/AudioManager.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/StandIn/GfxResources.h"

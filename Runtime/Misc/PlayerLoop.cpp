@@ -10,7 +10,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/StandIn/AnimationManager.h"
-#include "Runtime/Audio/StandIn/AudioManager.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/ProcessHooks.h"
@@ -323,6 +323,8 @@ bool PlayerLoop(bool enableRendering, void (*perFrameHook)())
     {
         Step("AudioManager::Update");
         audio->Update();
+        // A mix on the manual clock (fixed-step runs) advances by the frame's time.
+        audio->AdvanceMix(time.GetDeltaTime());
     }
     Step("UpdateAllParticleEmitters");
     UpdateAllParticleEmitters();

@@ -90,6 +90,7 @@ bool ParsePlayerRunOptions(int argc, const char* const* argv, PlayerRunOptions& 
         std::string* fileOption = std::strcmp(name, "-input-script") == 0 ? &parsed.inputScript
                                   : std::strcmp(name, "-record-input") == 0 ? &parsed.recordInput
                                   : std::strcmp(name, "-log-file") == 0     ? &parsed.logFile
+                                  : std::strcmp(name, "-audio-wav") == 0    ? &parsed.audioWav
                                   : std::strcmp(name, "-server") == 0       ? &parsed.server
                                   : std::strcmp(name, "-purchase-server") == 0 ? &parsed.purchaseServer
                                                                             : nullptr;

@@ -12,6 +12,7 @@
 //   -fixed-step SECONDS  the time manager's real time advances by exactly SECONDS per frame
 //   -record-input FILE   write what the desktop window delivers as an input script to FILE
 //   -log-file FILE       the engine's log goes to FILE instead of standard output
+//   -audio-wav FILE      the audio mix goes to the WAV file FILE instead of the audio device
 //   -server HOST:PORT    the game server the game connects to (its one configured server)
 //   -purchase-server URL the purchase server that verifies in-app purchases: http:// or https://,
 //                        a host and an optional port, nothing after them (no default: unset,
@@ -33,6 +34,7 @@ struct PlayerRunOptions
     double fixedStep = 0.0;      // seconds; 0: the time manager follows the engine clock
     std::string recordInput;     // "": nothing recorded
     std::string logFile;         // "": standard output
+    std::string audioWav;        // "": the audio device (or nothing without one)
     std::string server;          // "HOST:PORT" as given (checked); "": the game's own setting
     std::string purchaseServer;  // "http[s]://HOST[:PORT]" as given (checked); "": the game's own setting
 };

@@ -10,6 +10,7 @@
 //
 // Exits with 0 when every seed was written, 1 with a message otherwise.
 #include "tests/Fuzz/LoadingFixtures.h"
+#include "tests/Platform/FMOD/AudioFixtures.h"
 #include "tests/PlatformDependent/CommonWebPlugin/ContainerPayload.h"
 #include "tests/Support/RecordingHttpServer.h"
 #include "tests/Fuzz/ScriptFieldFormTable.h"
@@ -1409,6 +1410,35 @@ namespace
     }
 }
 
+// Encoded audio of each kind the kit decodes, behind the fuzz target's two option bytes.
+void AudioDecoderSeeds()
+{
+    const std::vector<float> mono = AudioFixtures::Sine(600, 1, 22050, 440.0f);
+    const std::vector<float> stereo = AudioFixtures::Sine(300, 2, 22050, 440.0f);
+    const struct
+    {
+        const char* name;
+        uint8_t option;
+        std::vector<uint8_t> bytes;
+    } seeds[] = {
+        {"wav16", 0x04, AudioFixtures::Wav(mono, 1, 22050, 16)},
+        {"wav8_stream", 0x05, AudioFixtures::Wav(stereo, 2, 22050, 8)},
+        {"wav24", 0x00, AudioFixtures::Wav(mono, 1, 22050, 24)},
+        {"wavfloat", 0x03, AudioFixtures::Wav(mono, 1, 22050, 32, true)},
+        {"aiff", 0x08, AudioFixtures::Aiff16(stereo, 2, 22050)},
+        {"mpeg", 0x0C, AudioFixtures::Mpeg(AudioFixtures::Sine(2304, 1, 22050, 440.0f), 1, 22050)},
+        {"module", 0x10, AudioFixtures::TrackerModule()},
+        {"module_stream", 0x01, AudioFixtures::TrackerModule()},
+        {"raw", 0x22, std::vector<uint8_t>(mono.size() * 2, 0x40)},
+    };
+    for (const auto& seed : seeds)
+    {
+        std::vector<uint8_t> input = {seed.option, 0};
+        input.insert(input.end(), seed.bytes.begin(), seed.bytes.end());
+        Seed(seed.name, input);
+    }
+}
+
 // CompressedMeshSeeds.cpp
 void CompressedMeshSeeds(const std::function<void(const std::string&, const std::vector<uint8_t>&)>& seed);
 
@@ -1431,6 +1461,7 @@ int main(int argc, char** argv)
         {"cache_folder", CacheFolderSeeds},       {"class_round_trip", ClassRoundTripSeeds},
         {"managers_frames", ManagersFrameSeeds},
         {"storekit_script", StoreKitScriptSeeds}, {"purchase_reply", PurchaseReplySeeds},
+        {"audio_decoders", AudioDecoderSeeds},
     };
     const auto kind = argc == 3 ? kinds.find(argv[1]) : kinds.end();
     if (kind == kinds.end())

@@ -1,7 +1,7 @@
 // The player loop and the player's state inside one process: the player's engine over the data
 // builder's Data folder, a graphics device that draws nothing (it can be told it is lost), and
 // the loop's trace to see which steps ran.
-#include "Runtime/Audio/StandIn/AudioManager.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIEventManager.h"

@@ -71,6 +71,11 @@ TEST(PlayerRunOptions, ValuesAreReadAndBadOnesRefusedWithTheirReason)
         o.logFile = log;
         return o;
     };
+    auto audioWav = [](const char* path) {
+        PlayerRunOptions o;
+        o.audioWav = path;
+        return o;
+    };
     auto server = [](const char* endpoint) {
         PlayerRunOptions o;
         o.server = endpoint;
@@ -120,6 +125,8 @@ TEST(PlayerRunOptions, ValuesAreReadAndBadOnesRefusedWithTheirReason)
         {"a step without a value", {"player", "-fixed-step"}, false, {}, "-fixed-step needs a value"},
         {"an empty script name", {"player", "-input-script", ""}, false, {}, "-input-script needs a file name"},
         {"an empty log file name", {"player", "-log-file", ""}, false, {}, "-log-file needs a file name"},
+        {"the audio mix to a WAV file", {"player", "-audio-wav", "mix.wav"}, true, audioWav("mix.wav"), ""},
+        {"an empty WAV file name", {"player", "-audio-wav", ""}, false, {}, "-audio-wav needs a file name"},
         {"a recording without a file", {"player", "-record-input"}, false, {}, "-record-input needs a value"},
     };
     for (const Case& c : cases)
@@ -146,6 +153,7 @@ TEST(PlayerRunOptions, ValuesAreReadAndBadOnesRefusedWithTheirReason)
         EXPECT_EQ(parsed.fixedStep, c.expected.fixedStep);
         EXPECT_EQ(parsed.recordInput, c.expected.recordInput);
         EXPECT_EQ(parsed.logFile, c.expected.logFile);
+        EXPECT_EQ(parsed.audioWav, c.expected.audioWav);
         EXPECT_EQ(parsed.server, c.expected.server);
         EXPECT_EQ(parsed.purchaseServer, c.expected.purchaseServer);
     }

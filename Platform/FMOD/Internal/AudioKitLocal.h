@@ -1,0 +1,243 @@
+#pragma once
+// The audio kit layer's internals: the state behind its handles, the decoders and the outputs.
+// Only Platform/FMOD and its tests include this.
+#include "Platform/FMOD/AudioKit.h"
+
+#ifndef AL_ALEXT_PROTOTYPES
+#define AL_ALEXT_PROTOTYPES
+#endif
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace FMOD
+{
+// Bytes of one sample of a format; 0 for an unknown format.
+int BytesPerSample(int format);
+// Native samples to floats and back (values are clamped to the format's range; NaN writes 0).
+void NativeToFloat(int format, const void* in, float* out, size_t samples);
+void FloatToNative(int format, const float* in, void* out, size_t samples);
+
+// Where encoded bytes come from: memory, a window of a file, or the caller's file callbacks.
+class ByteSource
+{
+public:
+    virtual ~ByteSource() = default;
+    // Total bytes; the callbacks' estimate for a callback source.
+    virtual uint64_t Size() const = 0;
+    // Reads up to size bytes at the current position; answers the count (0 at the end).
+    virtual size_t Read(void* buffer, size_t size) = 0;
+    virtual bool Seek(uint64_t position) = 0;
+    virtual uint64_t Tell() const = 0;
+    // A result code the source hit while opening or reading (kErrNotReady, ...), else kOK.
+    Result LastError() const { return m_LastError; }
+
+protected:
+    Result m_LastError = kOK;
+};
+
+std::unique_ptr<ByteSource> MakeMemorySource(const uint8_t* data, size_t size);
+// Fails with kErrFileNotFound, or kErrBadFile for a window that does not lie inside the file.
+Result MakeFileSource(const char* path, uint64_t offset, uint64_t length, std::unique_ptr<ByteSource>& out);
+Result MakeCallbackSource(const char* name, const CreateSoundInfo& info, std::unique_ptr<ByteSource>& out);
+
+// Decodes a sound to interleaved samples, frame by frame.
+class Decoder
+{
+public:
+    virtual ~Decoder() = default;
+    // Reads up to frames frames as floats; answers the frames read (0 at the end).
+    virtual size_t ReadFloat(float* out, size_t frames) = 0;
+    // Reads up to frames frames in the native format.
+    virtual size_t ReadNative(void* out, size_t frames);
+    virtual bool Seek(uint64_t frame) = 0;
+
+    int type = kSoundTypeUnknown;
+    int format = kFormatPCM16;   // the native format samples are kept in
+    int channels = 0;
+    int frequency = 0;
+    uint64_t frames = 0;         // 0 when not known
+};
+
+// Opens a decoder over the bytes: sampled formats through libsndfile, tracker modules through
+// libopenmpt (tried first when the suggested type is a tracker type). kErrFormat when neither
+// reads the data. Raw data is read with the info's channels, frequency and format.
+Result OpenDecoder(std::unique_ptr<ByteSource> source, uint32_t mode, const CreateSoundInfo& info, std::unique_ptr<Decoder>& out);
+// A user sound's samples come from its PCM read callback.
+std::unique_ptr<Decoder> MakeUserDecoder(Sound* sound, const CreateSoundInfo& info);
+
+// The mix's destination.
+class Output
+{
+public:
+    virtual ~Output() = default;
+    virtual void Write(const float* interleaved, size_t frames) = 0;
+    // Frames written but not yet heard (a device's queue); 0 for outputs that do not pace.
+    virtual size_t QueuedFrames() const { return 0; }
+};
+std::unique_ptr<Output> MakeWavOutput(const char* path, int channels, int sampleRate);
+std::unique_ptr<Output> MakeSDLOutput(int driver, int channels, int sampleRate, Result& result);
+int SDLDriverCount();
+int SDLDriverChannels(int driver);
+
+struct Sound::State
+{
+    System* system = nullptr;
+    uint32_t mode = 0;
+    int type = kSoundTypeUnknown;
+    int format = kFormatNone;
+    int channels = 0;
+    int frequency = 0;
+    uint64_t frames = 0;
+    bool stream = false;
+    std::vector<uint8_t> pcm;             // a sample's samples in the native format
+    std::vector<uint8_t> encoded;         // a stream's own copy of its bytes in memory
+    ALuint buffer = 0;                    // a sample's samples for the mixer
+    std::vector<ALuint> retiredBuffers;   // replaced by unlock while a voice played them
+    std::unique_ptr<Decoder> decoder;     // a stream's decoder (one voice at a time)
+    void* userData = nullptr;
+    unsigned decodeFrames = 4096;
+};
+
+struct ChannelGroup::State
+{
+    System* system = nullptr;
+    std::string name;
+    float volume = 1.0f;
+    ChannelGroup* parent = nullptr;
+    std::vector<ChannelGroup*> children;
+    std::vector<DSP*> dsps;
+};
+
+struct DSP::State
+{
+    System* system = nullptr;
+    DSPDescription description;
+    bool bypass = false;
+    ChannelGroup* group = nullptr;   // the group it processes, or none
+    void* userData = nullptr;
+};
+
+struct Reverb::State
+{
+    System* system = nullptr;
+    Vector position;
+    float minDistance = 0, maxDistance = 0;
+    ReverbProperties properties;
+    bool active = true;
+};
+
+// What the mixer last gave a voice's AL source (set again only when it changes).
+struct ALSourceParams
+{
+    float gain = 0, pitch = 0, rolloff = 0, referenceDistance = 0, maxDistance = 0;
+    float position[3] = {}, velocity[3] = {}, direction[3] = {};
+    float coneInner = 0, coneOuter = 0, coneOuterGain = 0;
+    int relative = 0;
+};
+
+// One voice: the state behind a Channel while its generation matches.
+struct Voice
+{
+    ALSourceParams applied;
+    bool appliedValid = false;
+    bool alLooping = false;      // a looping sample never runs out
+    uint32_t generation = 1;
+    bool active = false;
+    Sound* sound = nullptr;
+    DSP* dsp = nullptr;
+    ALuint source = 0;
+    ChannelGroup* group = nullptr;
+    float volume = 1.0f, frequency = 0.0f, pan = 0.0f;
+    bool mute = false, paused = false;
+    bool alPlaying = false;      // the mixer started the AL source and has not paused it
+    bool streamEnded = false;    // a stream's decoder reached its end
+    int priority = 128;
+    uint32_t mode = 0;
+    void* userData = nullptr;
+    Vector position, velocity, coneOrientation{0, 0, 1};
+    float minDistance = 1.0f, maxDistance = 10000.0f;
+    float coneInside = 360.0f, coneOutside = 360.0f, coneOutsideVolume = 1.0f;
+    float spread = 0.0f, panLevel = 1.0f, dopplerLevel = 1.0f;
+    uint64_t startClock = 0;     // the DSP clock at which it starts
+    uint64_t endClock = 0;       // 0: no end
+    std::vector<ALuint> streamBuffers;
+};
+
+struct System::State
+{
+    std::recursive_mutex lock;
+    // Settings before init.
+    int outputType = kOutputAutoDetect;
+    std::string outputFile = "mirel-audio.wav";
+    bool manualClock = false;
+    int driver = 0;
+    int sampleRate = 44100;
+    int maxInputChannels = 6;
+    unsigned blockFrames = 1024;
+    int numBuffers = 4;
+    int speakerMode = kSpeakerModeStereo;
+    unsigned streamBufferSize = 16384;
+    unsigned streamBufferUnit = kTimeUnitPCMBytes;
+    SystemCallback systemCallback = nullptr;
+    RolloffCallback rolloffCallback = nullptr;
+    bool initialised = false;
+    bool exclusive = false;
+
+    // 3D.
+    float dopplerScale = 1.0f, distanceFactor = 1.0f, rolloffScale = 1.0f;
+    Vector listenerPosition, listenerVelocity, listenerForward{0, 0, 1}, listenerUp{0, 1, 0};
+
+    // The mixer.
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    int outputChannels = 2;
+    std::unique_ptr<Output> output;
+    std::vector<Voice> voices;
+    ChannelGroup* master = nullptr;
+    std::vector<ChannelGroup*> groups;
+    std::vector<DSP*> dsps;
+    std::vector<Sound*> sounds;
+    std::vector<Reverb*> reverbs;
+    uint64_t clock = 0;               // output samples mixed since init
+    std::vector<float> mix, scratch, dspIn;
+
+    // The mixer thread.
+    std::thread thread;
+    std::condition_variable_any wake;
+    std::condition_variable_any done;
+    bool stopping = false;
+    uint64_t requestedFrames = 0;     // manual clock: frames still to mix
+    int lastDriverCount = -1;
+};
+
+// Locks the system and makes its AL context current on this thread.
+class KitLock
+{
+public:
+    explicit KitLock(System::State& state);
+    ~KitLock();
+    KitLock(const KitLock&) = delete;
+    KitLock& operator=(const KitLock&) = delete;
+
+private:
+    System::State& m_State;
+    ALCcontext* m_Previous;
+};
+
+// Mixes frames into the output (the mixer thread, under the lock).
+void MixFrames(System* system, uint64_t frames);
+// Stops a voice and frees its slot (under the lock).
+void FinishVoice(System::State& state, Voice& voice);
+// The voice behind a channel, or null when it has finished.
+Voice* FindVoice(System* system, uint32_t index, uint32_t generation);
+} // namespace FMOD

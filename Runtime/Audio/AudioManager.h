@@ -1,0 +1,116 @@
+#pragma once
+// AudioManager (class 11, manager-table slot 3): owns the audio kit's system for the whole
+// process, sets it up from the stored audio settings (InitFMOD), keeps the mix groups every
+// source plays into and the last kit error, and is driven by the player loop (FixedUpdate in
+// each fixed step, Update once per frame). Main thread only; the kit mixes on its own thread.
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+
+#include <string>
+
+namespace FMOD
+{
+class System;
+class ChannelGroup;
+class Sound;
+class Channel;
+struct CreateSoundInfo;
+} // namespace FMOD
+
+class AudioManager : public GlobalGameManager
+{
+public:
+    static constexpr int kClassID = ClassID(AudioManager);
+
+    AudioManager(MemLabelId label, ObjectCreationMode mode);
+    // CloseFMOD, then the system is released.
+    ~AudioManager() override;
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass();
+    static void InitializeClass() {}
+    static void CleanupClass() {}
+
+    // "m_Volume" (float, meta flag 2048), "Rolloff Scale", "m_SpeedOfSound", "Doppler Factor"
+    // (floats), "Default Speaker Mode" (SInt32), "m_DSPBufferSize" (int): 24 bytes.
+    DECLARE_OBJECT_SERIALIZE()
+
+    // Sets the kit up the first time; rebuilds it when "Default Speaker Mode" changed; applies
+    // the volume and the 3D settings.
+    void AfterLoad(AfterLoadMode mode) override;
+
+    // The kit set-up in 13 steps; false (logged) at the first failing step.
+    bool InitFMOD();
+    // Releases the groups and closes the system (the handle stays for a later InitFMOD).
+    void CloseFMOD();
+    void ReloadFMODSounds();
+
+    void Update();
+    void FixedUpdate();
+    // Pauses or resumes every audio source.
+    void SetPause(bool pause);
+    bool IsPaused() const { return m_IsPaused; }
+
+    // True for 0; else keeps the kit's text and the code as the last error and logs
+    // message + text as an error.
+    bool ValidateFMODResult(int result, const char* message);
+    // Plays a sound paused on a free channel; on failure the last error is kept (no log) and
+    // the channel is null.
+    FMOD::Channel PlaySound(FMOD::Sound* sound);
+    // Creates a kit sound (the suggested MPEG type goes to the stream decoder first, then again
+    // as MPEG when that answers 25); none on failure, the last error kept.
+    FMOD::Sound* CreateFMODSound(const char* nameOrData, FMOD::CreateSoundInfo& info, unsigned mode, bool useHardware);
+
+    FMOD::System* GetFMODSystem() const { return m_System; }
+    FMOD::ChannelGroup* GetChannelsMainMix() const { return m_ChannelGroupMainMix; }
+    FMOD::ChannelGroup* GetChannelsIgnoreMix() const { return m_ChannelGroupIgnoreMix; }
+    FMOD::ChannelGroup* GetChannelsPreview() const { return m_ChannelGroupPreview; }
+    FMOD::ChannelGroup* GetMasterGroup() const { return m_ChannelGroupMaster; }
+    const std::string& GetLastError() const { return m_LastErrorString; }
+    int GetLastErrorCode() const { return m_LastFMODErrorResult; }
+    int GetAppliedSpeakerMode() const { return m_ActiveSpeakerMode; }
+    int GetDefaultSpeakerMode() const { return m_SpeakerMode; }
+    void SetDefaultSpeakerMode(int mode) { m_SpeakerMode = mode; }
+    float GetVolume() const { return m_Volume; }
+    void SetVolume(float volume) { m_Volume = volume; }
+    int GetDSPBufferSize() const { return m_DSPBufferSize; }
+    void SetDSPBufferSize(int size) { m_DSPBufferSize = size; }
+    // Floats of the script PCM array and of the filter array (0 without a system).
+    unsigned GetScriptPCMCapacity() const { return m_PCMCapacity; }
+    unsigned GetScriptFilterCapacity() const { return m_FilterCapacity; }
+
+    // Where the kit's mix goes, for the whole process (set before the first set-up): a WAV
+    // file instead of the device, and a mix that advances only by AdvanceMix (fixed-step runs).
+    static void SetOutputOptions(const char* wavPath, bool manualClock);
+    // Mixes seconds of output (manual clock only); nothing otherwise.
+    void AdvanceMix(double seconds);
+
+    static int DeviceListChangedCallback(FMOD::System* system, int type, void* data1, void* data2);
+
+private:
+    float m_Volume = 1.0f;
+    float m_ActiveVolume = 1.0f;
+    float m_Rolloffscale = 1.0f;
+    bool m_IsPaused = false;
+    float m_SpeedOfSound = 347.0f;
+    float m_DopplerFactor = 1.0f;
+    FMOD::System* m_System = nullptr;
+    FMOD::ChannelGroup* m_ChannelGroupMainMix = nullptr;
+    FMOD::ChannelGroup* m_ChannelGroupMaster = nullptr;
+    FMOD::ChannelGroup* m_ChannelGroupIgnoreMix = nullptr;
+    FMOD::ChannelGroup* m_ChannelGroupPreview = nullptr;
+    int m_SpeakerMode = 2;         // "Default Speaker Mode", the kit's numbering
+    int m_ActiveSpeakerMode = 2;   // the mode the last set-up started from
+    int m_DriverCaps = 0;
+    int m_DriverSpeakerMode = 2;
+    int m_DSPBufferSize = 0;
+    std::string m_LastErrorString;
+    int m_LastFMODErrorResult = 0;
+    // The script float buffers' sizes (their managed arrays come with the script callbacks).
+    unsigned m_PCMCapacity = 0;
+    unsigned m_FilterCapacity = 0;
+    double m_MixRemainder = 0.0;   // output samples owed by AdvanceMix
+};
+
+// The audio manager of slot 3, or null.
+AudioManager* GetAudioManagerPtr();
+AudioManager& GetAudioManager();
