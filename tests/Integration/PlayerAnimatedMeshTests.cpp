@@ -1,11 +1,11 @@
 // An animated mesh in the real player: the data builder's animated mesh level (AnimationLevel-
 // DataBuilder.h) holds an orthographic camera and the built-in cube, whose Animation component
-// plays a looping clip automatically: the cube's position, its rotation about the view axis and
-// its material's colour. With a fixed step the frame times are exact, so the test evaluates the
+// plays a looping clip automatically: the cube's position, its rotation about the view axis, its
+// scale and its material's colour. With a fixed step the frame times are exact, so the test evaluates the
 // clip's keys itself at each screenshot's frame time and works out the
-// picture: the cube's face is a square of side 1 turned by the clip's angle about its position,
-// drawn in the clip's colour over the background. Pixels within two pixels of the square's edge
-// are left out.
+// picture: the cube's face is a unit square scaled by the clip's scale, turned by its angle about
+// its position, drawn in its colour over the background. Pixels within two pixels of the face's
+// edge are left out.
 #include "tests/Integration/PlayerDriver.h"
 #include "tools/databuilder/AnimationLevelDataBuilder.h"
 
@@ -54,6 +54,7 @@ struct ExpectedMeshPose
 {
     float x, y;
     float radians;    // about +z
+    float scaleX, scaleY;
     float color[3];
 };
 
@@ -69,6 +70,8 @@ ExpectedMeshPose MeshPoseAt(double t)
     const float z = EvaluateMeshKeys(t, [](const AnimatedMeshKey& k) { return std::sin(k.degrees * kMeshPi / 360.0f); });
     const float w = EvaluateMeshKeys(t, [](const AnimatedMeshKey& k) { return std::cos(k.degrees * kMeshPi / 360.0f); });
     pose.radians = 2.0f * std::atan2(z, w);
+    pose.scaleX = EvaluateMeshKeys(t, [](const AnimatedMeshKey& k) { return k.scaleX; });
+    pose.scaleY = EvaluateMeshKeys(t, [](const AnimatedMeshKey& k) { return k.scaleY; });
     for (int c = 0; c < 3; ++c)
         pose.color[c] = EvaluateMeshKeys(t, [c](const AnimatedMeshKey& k) { return k.color[c]; });
     return pose;
@@ -90,6 +93,7 @@ TEST(PlayerAnimatedMesh, TheCubesPositionTurnAndColourFollowTheClipAtEachScreens
     const ExpectedMeshPose first = MeshPoseAt(MeshFrameTime(kMeshShotFrames[0])), second = MeshPoseAt(MeshFrameTime(kMeshShotFrames[1]));
     ASSERT_GT(std::hypot(first.x - second.x, first.y - second.y), 0.5f);
     ASSERT_GT(std::fabs(first.radians - second.radians), 0.3f);
+    ASSERT_GT(std::fabs(first.scaleX - second.scaleX), 0.1f);
 
     for (int frame : kMeshShotFrames)
     {
@@ -103,26 +107,27 @@ TEST(PlayerAnimatedMesh, TheCubesPositionTurnAndColourFollowTheClipAtEachScreens
         const float cosine = std::cos(pose.radians), sine = std::sin(pose.radians);
         int inside = 0;
         const ScreenshotComparison compared = CompareScreenshot(shot, kMeshColorTolerance, [&](int px, int py, float rgb[3]) {
-            // The pixel centre in the view, then in the square's own frame.
+            // The pixel centre in the view, then along the face's own axes.
             const float wx = ((px + 0.5f) / shot.width * 2.0f - 1.0f) * halfWidth;
             const float wy = ((py + 0.5f) / shot.height * 2.0f - 1.0f) * kAnimatedMeshViewHalfHeight;
             const float dx = wx - pose.x, dy = wy - pose.y;
             const float lx = cosine * dx + sine * dy, ly = -sine * dx + cosine * dy;
-            const float extent = std::max(std::fabs(lx), std::fabs(ly));
-            if (std::fabs(extent - 0.5f) <= margin)
+            // How far inside the face's edge (negative outside), the nearer of its two pairs of sides.
+            const float depth = std::min(0.5f * pose.scaleX - std::fabs(lx), 0.5f * pose.scaleY - std::fabs(ly));
+            if (std::fabs(depth) <= margin)
                 return false;
-            const float* colour = extent < 0.5f ? pose.color : kAnimatedMeshBackground;
-            inside += extent < 0.5f ? 1 : 0;
+            const float* colour = depth > 0.0f ? pose.color : kAnimatedMeshBackground;
+            inside += depth > 0.0f ? 1 : 0;
             for (int c = 0; c < 3; ++c)
                 rgb[c] = colour[c] * 255.0f;
             return true;
         });
-        // Most of the square's area is compared: side 1 less the margins.
-        const float sidePixels = (1.0f - 2.0f * margin) / unitsPerPixel;
-        EXPECT_GT(inside, static_cast<int>(0.9f * sidePixels * sidePixels));
+        // Most of the face's area is compared: its sides less the margins.
+        const float facePixels = (pose.scaleX - 2.0f * margin) * (pose.scaleY - 2.0f * margin) / (unitsPerPixel * unitsPerPixel);
+        EXPECT_GT(inside, static_cast<int>(0.9f * facePixels));
         EXPECT_EQ(compared.wrong, 0) << compared.wrong << " of " << compared.compared << " pixels differ; the first: " << compared.firstWrong
                                      << "\nexpected the square at (" << pose.x << ", " << pose.y << ") turned " << pose.radians * 180.0f / kMeshPi
-                                     << " degrees, colour (" << pose.color[0] << ", " << pose.color[1] << ", " << pose.color[2] << ")";
+                                     << " degrees, scaled (" << pose.scaleX << ", " << pose.scaleY << "), colour (" << pose.color[0] << ", " << pose.color[1] << ", " << pose.color[2] << ")";
     }
 }
 }

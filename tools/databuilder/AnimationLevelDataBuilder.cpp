@@ -133,6 +133,9 @@ namespace DataBuilder
             set(ClassID(Transform), "m_LocalRotation.y", CurveThroughKeys([](const AnimatedMeshKey&) { return 0.0f; }));
             set(ClassID(Transform), "m_LocalRotation.z", CurveThroughKeys([&](const AnimatedMeshKey& k) { return std::sin(half(k)); }));
             set(ClassID(Transform), "m_LocalRotation.w", CurveThroughKeys([&](const AnimatedMeshKey& k) { return std::cos(half(k)); }));
+            set(ClassID(Transform), "m_LocalScale.x", CurveThroughKeys([](const AnimatedMeshKey& k) { return k.scaleX; }));
+            set(ClassID(Transform), "m_LocalScale.y", CurveThroughKeys([](const AnimatedMeshKey& k) { return k.scaleY; }));
+            set(ClassID(Transform), "m_LocalScale.z", CurveThroughKeys([](const AnimatedMeshKey&) { return 1.0f; }));
             set(ClassID(Material), "_Color.r", CurveThroughKeys([](const AnimatedMeshKey& k) { return k.color[0]; }));
             set(ClassID(Material), "_Color.g", CurveThroughKeys([](const AnimatedMeshKey& k) { return k.color[1]; }));
             set(ClassID(Material), "_Color.b", CurveThroughKeys([](const AnimatedMeshKey& k) { return k.color[2]; }));
