@@ -8,11 +8,19 @@
 #include "Runtime/BaseClasses/PlaceholderObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/File.h"
 #include "tools/databuilder/LevelDataBuilder.h"
 #include "tools/databuilder/LitSceneDataBuilder.h"
 #include "tools/databuilder/PlayerDataBuilder.h"
 
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace DataBuilder
@@ -86,5 +94,117 @@ namespace DataBuilder
         MainDataDescription mainData;
         mainData.levels = { "Levels/Animation.level" };
         return WritePlayerDataFolder(mainData, files.Describe(level), folder) && files.Write(shared, JoinPath(folder, shared));
+    }
+
+    // ---- The animated mesh level ------------------------------------------------------------
+
+    namespace
+    {
+        // Draws "_Color" as it is, both faces, no lighting.
+        const char kAnimatedMeshShader[] = "Shader \"Animated Mesh/Unlit\" { Properties { _Color (\"Main Color\", Color) = (1,1,1,1) }"
+                                           " SubShader { Pass { Lighting Off Cull Off Color [_Color] } } }";
+
+        // One curve through the keys' values (zero slopes, as Keyframe makes them).
+        template<class Value>
+        AnimationCurve CurveThroughKeys(Value value)
+        {
+            AnimationCurve curve;
+            for (const AnimatedMeshKey& key : kAnimatedMeshKeys)
+                curve.AddKey(Keyframe(key.time, value(key)));
+            return curve;
+        }
+
+        AnimationClip* MakeMeshLoopClip(ObjectStore& store)
+        {
+            AnimationClip* clip = static_cast<AnimationClip*>(store.MakeAsset(ClassID(AnimationClip), kAnimatedMeshClip));
+            if (clip == nullptr)
+                return nullptr;
+            clip->SetAnimationType(AnimationClip::kLegacyClip);
+            clip->SetWrapMode(AnimationState::kWrapLoop);
+            clip->SetSampleRate(60.0f);
+            const PPtr<CurveScript> noScript;
+            auto set = [&](int classID, const char* attribute, const AnimationCurve& curve) { clip->SetCurve("", classID, noScript, attribute, &curve); };
+            set(ClassID(Transform), "m_LocalPosition.x", CurveThroughKeys([](const AnimatedMeshKey& k) { return k.x; }));
+            set(ClassID(Transform), "m_LocalPosition.y", CurveThroughKeys([](const AnimatedMeshKey& k) { return k.y; }));
+            set(ClassID(Transform), "m_LocalPosition.z", CurveThroughKeys([](const AnimatedMeshKey&) { return kAnimatedMeshDepth; }));
+            // About +z: (0, 0, sin(a/2), cos(a/2)).
+            const auto half = [](const AnimatedMeshKey& k) { return k.degrees * 0.5f * 3.14159265358979f / 180.0f; };
+            set(ClassID(Transform), "m_LocalRotation.x", CurveThroughKeys([](const AnimatedMeshKey&) { return 0.0f; }));
+            set(ClassID(Transform), "m_LocalRotation.y", CurveThroughKeys([](const AnimatedMeshKey&) { return 0.0f; }));
+            set(ClassID(Transform), "m_LocalRotation.z", CurveThroughKeys([&](const AnimatedMeshKey& k) { return std::sin(half(k)); }));
+            set(ClassID(Transform), "m_LocalRotation.w", CurveThroughKeys([&](const AnimatedMeshKey& k) { return std::cos(half(k)); }));
+            set(ClassID(Transform), "m_LocalScale.x", CurveThroughKeys([](const AnimatedMeshKey& k) { return k.scaleX; }));
+            set(ClassID(Transform), "m_LocalScale.y", CurveThroughKeys([](const AnimatedMeshKey& k) { return k.scaleY; }));
+            set(ClassID(Transform), "m_LocalScale.z", CurveThroughKeys([](const AnimatedMeshKey&) { return 1.0f; }));
+            set(ClassID(Material), "_Color.r", CurveThroughKeys([](const AnimatedMeshKey& k) { return k.color[0]; }));
+            set(ClassID(Material), "_Color.g", CurveThroughKeys([](const AnimatedMeshKey& k) { return k.color[1]; }));
+            set(ClassID(Material), "_Color.b", CurveThroughKeys([](const AnimatedMeshKey& k) { return k.color[2]; }));
+            return clip;
+        }
+
+        const BuiltinResourceRow* FindBuiltinRow(const char* name)
+        {
+            for (const BuiltinResourceRow& row : GetBuiltinResourceRows())
+                if (std::strcmp(row.name, name) == 0)
+                    return &row;
+            return nullptr;
+        }
+    }
+
+    bool WriteAnimatedMeshPlayerData(const std::string& folder)
+    {
+        ObjectStore store;
+        FileSet files;
+        const std::string level = "mainData", shared = "sharedassets0.assets";
+
+        std::vector<Object*> assets;
+        Mirel::Material* material = MakeShadedMaterial(store, "Animated Mesh", kAnimatedMeshShader, assets);
+        AnimationClip* clip = MakeMeshLoopClip(store);
+        // Stands for the built-in cube: only its reference is written.
+        Object* cube = store.Make(ClassID(Mesh));
+        const BuiltinResourceRow* cubeRow = FindBuiltinRow("Cube.fbx");
+        if (material == nullptr || clip == nullptr || cube == nullptr || cubeRow == nullptr)
+            return false;
+        assets.push_back(clip);
+        if (!WriteSceneAssets(store, files, shared, assets) || !AddLevelManagers(store, files, level, kAnimationLevelAmbient, nullptr))
+            return false;
+
+        GameObject& cameraObject = store.MakeGameObject("Camera");
+        Camera* camera = static_cast<Camera*>(store.AddComponent(cameraObject, ClassID(Camera)));
+        if (camera == nullptr)
+            return false;
+        camera->SetClearFlags(Camera::kSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(kAnimatedMeshBackground[0], kAnimatedMeshBackground[1], kAnimatedMeshBackground[2], 1.0f));
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(kAnimatedMeshViewHalfHeight);
+        camera->SetNear(0.1f);
+        camera->SetFar(20.0f);
+        files.AddHierarchy(level, cameraObject);
+
+        GameObject& animated = store.MakeGameObject(kAnimatedMeshObjectName);
+        const AnimatedMeshKey& first = kAnimatedMeshKeys[0];
+        animated.QueryComponent<Transform>()->SetPosition(Vector3f(first.x, first.y, kAnimatedMeshDepth));
+        MeshFilter* filter = static_cast<MeshFilter*>(store.AddComponent(animated, ClassID(MeshFilter)));
+        MeshRenderer* renderer = static_cast<MeshRenderer*>(store.AddComponent(animated, ClassID(MeshRenderer)));
+        Animation* animation = static_cast<Animation*>(store.AddComponent(animated, ClassID(Animation)));
+        if (filter == nullptr || renderer == nullptr || animation == nullptr)
+            return false;
+        filter->SetSharedMesh(PPtr<Mesh>(static_cast<Mesh*>(cube)));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(0, Renderer::MaterialReference(material));
+        animation->SetClip(clip);
+        animation->SetClips({ PPtr<AnimationClip>(clip) });
+        animation->SetPlayAutomatically(true);
+        files.AddHierarchy(level, animated);
+
+        SerializedFileDescription description = files.Describe(level);
+        ExternalDescription builtin;
+        builtin.pathName = kBuiltinResourcesPath;
+        description.externals.push_back(builtin);
+        description.references[cube->GetInstanceID()] = LocalIdentifier { static_cast<int32_t>(description.externals.size()), cubeRow->localFileID };
+
+        MainDataDescription mainData;
+        mainData.levels = { "Levels/AnimatedMesh.level" };
+        return WritePlayerDataFolder(mainData, description, folder) && files.Write(shared, JoinPath(folder, shared));
     }
 }

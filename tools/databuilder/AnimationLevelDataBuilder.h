@@ -33,4 +33,39 @@ namespace DataBuilder
     // asset records it ("Name, Version=..., Culture=..., PublicKeyToken=...").
     bool WriteAnimationLevelPlayerData(const std::string& folder, const std::string& assemblyName, const std::string& nameSpace,
                                        const std::string& className);
+
+    // ---- The animated mesh level ------------------------------------------------------------
+    // A player Data folder of one level ("mainData", its assets in "sharedassets0.assets"): an
+    // orthographic camera at the origin looking along +z (screen right +x, screen up +y; its view
+    // half kAnimatedMeshViewHalfHeight high) clearing to kAnimatedMeshBackground, and the game
+    // object kAnimatedMeshObjectName at depth kAnimatedMeshDepth drawing the built-in cube (a
+    // reference into the built-in resources file) with an unlit material whose "_Color" it shows
+    // as it is; its Animation component plays kAnimatedMeshClip automatically: a legacy looping
+    // clip through kAnimatedMeshKeys, each key with zero slopes, curves of the local position's x
+    // and y, the local rotation about z (the four quaternion components), the local scale's x
+    // and y and the material's "_Color" red, green and blue. Needs no script.
+    inline constexpr const char* kAnimatedMeshObjectName = "Animated Cube";
+    inline constexpr const char* kAnimatedMeshClip = "Clips/MeshLoop";
+    inline constexpr float kAnimatedMeshViewHalfHeight = 2.0f;
+    inline constexpr float kAnimatedMeshDepth = 5.0f;
+    inline constexpr float kAnimatedMeshBackground[3] = { 0.05f, 0.05f, 0.3f };
+
+    struct AnimatedMeshKey
+    {
+        float time;
+        float x, y;          // local position (z stays kAnimatedMeshDepth)
+        float degrees;       // local rotation about +z
+        float scaleX, scaleY; // local scale (z stays 1)
+        float color[3];      // the material's "_Color" (alpha stays 1)
+    };
+    // In time order; the last key's time is the clip's length, and its pose is the first's, so
+    // that the loop is seamless.
+    inline constexpr AnimatedMeshKey kAnimatedMeshKeys[] = {
+        {0.0f, -1.0f, -0.5f, 0.0f, 1.0f, 1.0f, {0.9f, 0.15f, 0.1f}},
+        {0.6f, 1.1f, 0.7f, 70.0f, 1.5f, 0.6f, {0.1f, 0.85f, 0.3f}},
+        {1.2f, -1.0f, -0.5f, 0.0f, 1.0f, 1.0f, {0.9f, 0.15f, 0.1f}},
+    };
+
+    // Writes the folder (it must exist).
+    bool WriteAnimatedMeshPlayerData(const std::string& folder);
 }

@@ -11,6 +11,7 @@
 //   mirel-databuilder --script-level <assembly full name> <namespace> <class> <data folder>
 //   mirel-databuilder --script-first-level <assembly full name> <namespace> <class> <data folder>
 //   mirel-databuilder --animation-level <assembly full name> <namespace> <class> <data folder>
+//   mirel-databuilder --animated-mesh-level <data folder>
 //
 // In the second form, --test-packs also adds the game's test packs (GameTestPacks.h) and
 // --no-game-host leaves the game's behaviour out of the first level (for the tests of the
@@ -23,7 +24,8 @@
 // the two levels of ScriptLevelDataBuilder.h, the second running one script class of a module
 // the player loads itself, the eighth the same with the script in the first level, the ninth the
 // level of AnimationLevelDataBuilder.h, whose object plays a looping clip with events that call the
-// script class beside it. The folder is
+// script class beside it, the tenth the level of AnimationLevelDataBuilder.h whose built-in cube
+// moves, turns and changes colour as its clip says. The folder is
 // created when missing. Exits with 0 on success, 1 with a message otherwise.
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/File.h"
@@ -49,8 +51,9 @@ int main(int argc, char** argv)
     const bool scriptFirstLevel = argc == 6 && std::strcmp(argv[1], "--script-first-level") == 0;
     const bool scriptLevel = argc == 6 && (std::strcmp(argv[1], "--script-level") == 0 || scriptFirstLevel) && argv[2][0] != 0 && argv[4][0] != 0;
     const bool animationLevel = argc == 6 && std::strcmp(argv[1], "--animation-level") == 0 && argv[2][0] != 0 && argv[4][0] != 0;
+    const bool animatedMeshLevel = argc == 3 && std::strcmp(argv[1], "--animated-mesh-level") == 0;
     // The player's own levels: each of the two switches at most once, in either order.
-    bool testPacks = false, noGameHost = false, playerLevels = argc >= 2 && argc <= 4;
+    bool testPacks = false, noGameHost = false, playerLevels = argc >= 2 && argc <= 4 && !animatedMeshLevel;
     for (int i = 1; playerLevels && i < argc - 1; ++i)
     {
         bool* given = std::strcmp(argv[i], "--test-packs") == 0 ? &testPacks : std::strcmp(argv[i], "--no-game-host") == 0 ? &noGameHost : nullptr;
@@ -59,12 +62,12 @@ int main(int argc, char** argv)
             *given = true;
     }
     const bool testGameHost = argc == 6 && std::strcmp(argv[1], "--game-host") == 0 && argv[2][0] != 0 && argv[4][0] != 0;
-    if (!playerLevels && !testGameHost && !litScene && !shadowScene && !guiScene && !scriptLevel && !animationLevel)
+    if (!playerLevels && !testGameHost && !litScene && !shadowScene && !guiScene && !scriptLevel && !animationLevel && !animatedMeshLevel)
     {
         std::fprintf(stderr,
                      "usage: %s [[--test-packs] [--no-game-host] | --game-host <assembly full name> <namespace> <class> |"
                      " --lit-scene gles11|gles20 | --shadow-scene spot|directional [gles11|gles20] | --gui-scene gles11|gles20 |"
-                     " --script-level|--script-first-level|--animation-level <assembly full name> <namespace> <class>] <data folder>\n",
+                     " --script-level|--script-first-level|--animation-level <assembly full name> <namespace> <class> | --animated-mesh-level] <data folder>\n",
                      argv[0]);
         return 1;
     }
@@ -83,6 +86,7 @@ int main(int argc, char** argv)
                          : guiScene    ? DataBuilder::WriteGUIScenePlayerData(folder, std::strcmp(argv[2], "gles11") == 0)
                          : scriptLevel ? DataBuilder::WriteScriptLevelPlayerData(folder, argv[2], argv[3], argv[4], scriptFirstLevel)
                          : animationLevel ? DataBuilder::WriteAnimationLevelPlayerData(folder, argv[2], argv[3], argv[4])
+                         : animatedMeshLevel ? DataBuilder::WriteAnimatedMeshPlayerData(folder)
                                        : DataBuilder::WritePlayerData(folder, testPacks, gameHost);
     if (!written)
     {
