@@ -605,20 +605,28 @@ void Animation::Sample()
 
 void Animation::UpdateAnimation(double globalTime)
 {
-    for (int layer : m_SyncedLayers)
-        SyncLayerTime(layer);
+    if (!m_SyncedLayers.empty())
+        for (int layer : m_SyncedLayers)
+            SyncLayerTime(layer);
     // The states that stopped in this update, applied once more at their stop time below.
     std::vector<AnimationState*> stopped;
     bool sample = false;
     for (size_t i = 0; i < m_States.size();)
     {
         AnimationState& state = *m_States[i];
-        if (state.IsEnabled() && state.UpdateTime(globalTime, this) && !state.HasFlag(AnimationState::kDeleteWhenStopped))
-            stopped.push_back(&state);
-        if (state.GetClip() != nullptr && state.IsEnabled() && state.GetWeight() > 1e-4f)
+        uint32_t flags = state.GetFlags();
+        if ((flags & AnimationState::kEnabled) != 0)
+        {
+            if (state.UpdateTime(globalTime, this) && !state.HasFlag(AnimationState::kDeleteWhenStopped))
+                stopped.push_back(&state);
+            flags = state.GetFlags();
+        }
+        if ((flags & AnimationState::kEnabled) != 0 && state.GetClip() != nullptr && state.GetWeight() > 1e-4f)
             sample = true;
-        m_DirtyFlags |= static_cast<uint32_t>(state.TakeOwnerDirty());
-        if (state.HasFlag(AnimationState::kDeleteWhenStopped) && !state.IsEnabled())
+        // Most updates leave no dirty bits: the state is written only when it has some.
+        if (state.GetOwnerDirty() != 0)
+            m_DirtyFlags |= static_cast<uint32_t>(state.TakeOwnerDirty());
+        if ((flags & (AnimationState::kDeleteWhenStopped | AnimationState::kEnabled)) == AnimationState::kDeleteWhenStopped)
         {
             DeleteState(i);
             m_DirtyFlags |= kDirtySortStates;

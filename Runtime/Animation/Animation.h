@@ -3,6 +3,7 @@
 // per clip on first use and plays, cross-fades and stops them; the animation manager advances it
 // once per frame (or fixed step with animate physics) while it is in one of the manager's lists.
 // Culling can keep it out of the lists while nothing of it is seen. Main thread only.
+#include "Runtime/Animation/AnimationStateList.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/MirelScene.h"
@@ -249,12 +250,12 @@ private:
     };
 
     // What every update reads, side by side.
-    ManagerSlot m_ManagerSlot;
-    std::vector<AnimationState*> m_States;
+    AnimationStateList m_States;   // the first few inline, so an update reaches them directly
     uint32_t m_DirtyFlags = 0;
     int m_WrapMode = 0;
-    std::set<int> m_SyncedLayers;
     std::vector<QueuedPlay> m_Queue;
+    std::set<int> m_SyncedLayers;
+    ManagerSlot m_ManagerSlot;
 
     bool m_PlayAutomatically = true;
     bool m_AnimatePhysics = false;
