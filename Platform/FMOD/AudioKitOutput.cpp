@@ -106,10 +106,10 @@ int SDLDriverCount()
 
 int SDLDriverChannels(int driver)
 {
-    SDL_AudioSpec spec{};
-    if (!InitSDLAudio() || SDL_GetAudioDeviceSpec(driver, 0, &spec) != 0)
+    SDL_AudioSpec format{};
+    if (!InitSDLAudio() || SDL_GetAudioDeviceSpec(driver, 0, &format) != 0)
         return 2;
-    return spec.channels > 0 ? spec.channels : 2;
+    return format.channels > 0 ? format.channels : 2;
 }
 
 std::unique_ptr<Output> MakeSDLOutput(int driver, int channels, int sampleRate, Result& result)

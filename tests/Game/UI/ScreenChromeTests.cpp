@@ -81,7 +81,7 @@ std::vector<int32_t> Heights(int scale) { return IntArray(CallStatic(Probe(), "F
 
 // A command row {kind, x, y}: 1 labelled, 2 null label, 3 empty label; x -1 for its slot.
 constexpr int kSlot = -1;
-std::vector<int> Spec(std::array<int, 3> a, std::array<int, 3> b, std::array<int, 3> c)
+std::vector<int> ButtonLayout(std::array<int, 3> a, std::array<int, 3> b, std::array<int, 3> c)
 {
     return {a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]};
 }
@@ -135,9 +135,9 @@ TEST_F(ChromeTest, CommandButtonsDrawTheirStateFrameAndCentredLabelAtTheirPlace)
             const int yc = h - 5;
             // Button 0 in its slot (frame 6 / 3), button 1 at its own place (frame 3 / 3), button 2
             // in its slot without a label.
-            std::vector<int> spec = Spec(kAtSlot, {1, 300, 100}, kNullAtSlot);
+            std::vector<int> layout = ButtonLayout(kAtSlot, {1, 300, 100}, kNullAtSlot);
             std::vector<int> states = {6, 3, 9};
-            const std::vector<Call> calls = Calls(CallStatic(Probe(), "DrawButtons", {&scale, (void*)&w, (void*)&h, Ints(spec), Ints(states), &keyboard}));
+            const std::vector<Call> calls = Calls(CallStatic(Probe(), "DrawButtons", {&scale, (void*)&w, (void*)&h, Ints(layout), Ints(states), &keyboard}));
             ASSERT_FALSE(calls.empty());
             const bool shown = calls.back()[1] != 0;
             ASSERT_EQ(shown, keyboard != 0) << "the keyboard did not open or close as asked";
@@ -167,27 +167,27 @@ TEST_F(ChromeTest, CommandButtonHitRectanglesAddTheTopBarToSlotsAndSkipOnlyMissi
     {
         const char* name;
         int scale;
-        std::vector<int> spec;
+        std::vector<int> layout;
         int x, y, topBar, keyboard, expected;
     };
     // Scale 2 on 960 x 640: slots at y 635, x 2, 393, 783, 175 x 72; scale 1 on 480 x 320: y 315,
     // x 2, 196, 390, 88 x 30.
     const Case cases[] = {
-        {"slot 0, its top-left corner", 2, Spec(kAtSlot, kNone, kNone), 2, 635, 0, 0, 0},
-        {"slot 0, its bottom-right corner", 2, Spec(kAtSlot, kNone, kNone), 177, 707, 0, 0, 0},
-        {"left of slot 0", 2, Spec(kAtSlot, kNone, kNone), 1, 640, 0, 0, -1},
-        {"slot 0 with a top bar of 20: its old top", 2, Spec(kAtSlot, kNone, kNone), 10, 640, 20, 0, -1},
-        {"slot 0 with a top bar of 20: 20 lower", 2, Spec(kAtSlot, kNone, kNone), 10, 655, 20, 0, 0},
-        {"slot 2 with a null label is still hit", 2, Spec(kNone, kNone, kNullAtSlot), 800, 650, 0, 0, 2},
-        {"slot 1 at scale 1", 1, Spec(kNone, kAtSlot, kNone), 200, 320, 0, 0, 1},
-        {"no buttons", 2, Spec(kNone, kNone, kNone), 10, 640, 0, 0, -1},
-        {"slot 0 while the keyboard shows at scale 2", 2, Spec(kAtSlot, kNone, kNone), 10, 640, 0, 1, -1},
-        {"slot 0 while the keyboard shows at scale 1", 1, Spec(kAtSlot, kNone, kNone), 10, 320, 0, 1, 0},
-        {"own place while the keyboard shows at scale 2", 2, Spec(kAtSlot, {1, 300, 100}, kNone), 213, 100, 0, 1, 1},
-        {"own place: its left edge", 2, Spec(kNone, {1, 300, 100}, kNone), 213, 172, 0, 0, 1},
-        {"own place: left of it", 2, Spec(kNone, {1, 300, 100}, kNone), 212, 100, 0, 0, -1},
-        {"own place ignores the top bar", 2, Spec(kNone, {1, 300, 100}, kNone), 300, 100, 30, 0, 1},
-        {"the first hit wins", 1, Spec({1, 100, 50}, {1, 100, 50}, kNone), 100, 60, 0, 0, 0},
+        {"slot 0, its top-left corner", 2, ButtonLayout(kAtSlot, kNone, kNone), 2, 635, 0, 0, 0},
+        {"slot 0, its bottom-right corner", 2, ButtonLayout(kAtSlot, kNone, kNone), 177, 707, 0, 0, 0},
+        {"left of slot 0", 2, ButtonLayout(kAtSlot, kNone, kNone), 1, 640, 0, 0, -1},
+        {"slot 0 with a top bar of 20: its old top", 2, ButtonLayout(kAtSlot, kNone, kNone), 10, 640, 20, 0, -1},
+        {"slot 0 with a top bar of 20: 20 lower", 2, ButtonLayout(kAtSlot, kNone, kNone), 10, 655, 20, 0, 0},
+        {"slot 2 with a null label is still hit", 2, ButtonLayout(kNone, kNone, kNullAtSlot), 800, 650, 0, 0, 2},
+        {"slot 1 at scale 1", 1, ButtonLayout(kNone, kAtSlot, kNone), 200, 320, 0, 0, 1},
+        {"no buttons", 2, ButtonLayout(kNone, kNone, kNone), 10, 640, 0, 0, -1},
+        {"slot 0 while the keyboard shows at scale 2", 2, ButtonLayout(kAtSlot, kNone, kNone), 10, 640, 0, 1, -1},
+        {"slot 0 while the keyboard shows at scale 1", 1, ButtonLayout(kAtSlot, kNone, kNone), 10, 320, 0, 1, 0},
+        {"own place while the keyboard shows at scale 2", 2, ButtonLayout(kAtSlot, {1, 300, 100}, kNone), 213, 100, 0, 1, 1},
+        {"own place: its left edge", 2, ButtonLayout(kNone, {1, 300, 100}, kNone), 213, 172, 0, 0, 1},
+        {"own place: left of it", 2, ButtonLayout(kNone, {1, 300, 100}, kNone), 212, 100, 0, 0, -1},
+        {"own place ignores the top bar", 2, ButtonLayout(kNone, {1, 300, 100}, kNone), 300, 100, 30, 0, 1},
+        {"the first hit wins", 1, ButtonLayout({1, 100, 50}, {1, 100, 50}, kNone), 100, 60, 0, 0, 0},
     };
     for (const Case& c : cases)
     {
@@ -195,7 +195,7 @@ TEST_F(ChromeTest, CommandButtonHitRectanglesAddTheTopBarToSlotsAndSkipOnlyMissi
         int scale = c.scale, w = kChrome[c.scale - 1].width, h = kChrome[c.scale - 1].height;
         int x = c.x, y = c.y, top = c.topBar, keyboard = c.keyboard;
         std::string raised;
-        EXPECT_EQ(UnboxInt(CallStatic(Probe(), "HitButtons", {&scale, &w, &h, Ints(c.spec), &x, &y, &top, &keyboard}, &raised)), c.expected);
+        EXPECT_EQ(UnboxInt(CallStatic(Probe(), "HitButtons", {&scale, &w, &h, Ints(c.layout), &x, &y, &top, &keyboard}, &raised)), c.expected);
         EXPECT_EQ(raised, "");
     }
 }
@@ -205,22 +205,22 @@ TEST_F(ChromeTest, APressOnACommandButtonTakesThePressAndHoldingKeepsOnlyTheButt
     struct Case
     {
         const char* name;
-        std::vector<int> spec, states, events;
+        std::vector<int> layout, states, events;
         std::vector<int32_t> expected;  // per event: three states, press pending
     };
     // Scale 2 on 960 x 640: slots at y 635, x 2, 393, 783.
     const Case cases[] = {
-        {"press on button 1, then held over button 0", Spec(kAtSlot, kAtSlot, kNone), {0, 0, 0},
+        {"press on button 1, then held over button 0", ButtonLayout(kAtSlot, kAtSlot, kNone), {0, 0, 0},
          {0, 400, 640, 1, 10, 640}, {0, 4, 0, 0, 0, 0, 0, 0}},
-        {"held over button 1 keeps its state only", Spec(kAtSlot, kAtSlot, kNone), {5, 4, 3}, {1, 400, 640}, {0, 4, 0, 0}},
-        {"held over nothing clears all", Spec(kAtSlot, kAtSlot, kNone), {5, 4, 3}, {1, 400, 300}, {0, 0, 0, 0}},
-        {"a tap on button 2 whose command is null", Spec(kAtSlot, kAtSlot, kNone), {0, 0, 0}, {0, 800, 640}, {0, 0, 0, 1}},
+        {"held over button 1 keeps its state only", ButtonLayout(kAtSlot, kAtSlot, kNone), {5, 4, 3}, {1, 400, 640}, {0, 4, 0, 0}},
+        {"held over nothing clears all", ButtonLayout(kAtSlot, kAtSlot, kNone), {5, 4, 3}, {1, 400, 300}, {0, 0, 0, 0}},
+        {"a tap on button 2 whose command is null", ButtonLayout(kAtSlot, kAtSlot, kNone), {0, 0, 0}, {0, 800, 640}, {0, 0, 0, 1}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         int scale = 2, w = 960, h = 640;
-        EXPECT_EQ(IntArray(CallStatic(Probe(), "TrackPress", {&scale, &w, &h, Ints(c.spec), Ints(c.states), Ints(c.events)})), c.expected);
+        EXPECT_EQ(IntArray(CallStatic(Probe(), "TrackPress", {&scale, &w, &h, Ints(c.layout), Ints(c.states), Ints(c.events)})), c.expected);
     }
 }
 
@@ -346,11 +346,11 @@ TEST_F(ChromeTest, SoftKeysDrawTheirFrameAndLabelAtTheDefaultPlacesOrTheirOwn)
             {kRegion, kSoftKeys, 0, kh, k, kh, 0, w / 2 - k / 2, by, 0}, {kText, 9, w / 2, ly, 2},
             {kRegion, kSoftKeys, 0, 0, k, kh, 0, w - k - 4 * s, by, 0}, {kText, 9, w - k / 2 - 4 * s, ly, 2},
         };
-        ExpectCalls(Calls(CallStatic(Probe(), "DrawKeys", {&scale, &width, &height, Ints(Spec(kAtSlot, kAtSlot, kAtSlot)), Ints({0, 1, 0})})), expected);
+        ExpectCalls(Calls(CallStatic(Probe(), "DrawKeys", {&scale, &width, &height, Ints(ButtonLayout(kAtSlot, kAtSlot, kAtSlot)), Ints({0, 1, 0})})), expected);
         EXPECT_EQ(Texts(), (std::vector<std::string>{"C0", "C1", "C2"}));
         // No key, an empty label and one at its own place (armed).
         expected = {{kRegion, kSoftKeys, 0, kh, k, kh, 0, 250 - k / 2, 60, 0}, {kText, 9, 250, 60 + kh / 2 - l9 / 2, 2}};
-        ExpectCalls(Calls(CallStatic(Probe(), "DrawKeys", {&scale, &width, &height, Ints(Spec(kNone, kEmptyAtSlot, {1, 250, 60})), Ints({1, 1, 1})})), expected);
+        ExpectCalls(Calls(CallStatic(Probe(), "DrawKeys", {&scale, &width, &height, Ints(ButtonLayout(kNone, kEmptyAtSlot, {1, 250, 60})), Ints({1, 1, 1})})), expected);
         EXPECT_EQ(Texts(), (std::vector<std::string>{"C2"}));
     }
 }
@@ -365,11 +365,11 @@ TEST_F(ChromeTest, SoftKeysArmOnTheirRectanglesAndRunOnlyOnAReleaseOnTheArmedKey
     {
         const char* name;
         int scale;
-        std::vector<int> spec, events;
+        std::vector<int> layout, events;
         std::vector<int32_t> expected;
         std::vector<std::string> log;
     };
-    const std::vector<int> all = Spec(kAtSlot, kAtSlot, kAtSlot);
+    const std::vector<int> all = ButtonLayout(kAtSlot, kAtSlot, kAtSlot);
     const Case cases[] = {
         {"key 1 from the left screen edge", 2, all, {0, 0, 560}, {1, 0, 0, 0, 0}, {}},
         {"key 1 up to K + 4s", 2, all, {0, 172, 640}, {1, 0, 0, 0, 0}, {}},
@@ -381,8 +381,8 @@ TEST_F(ChromeTest, SoftKeysArmOnTheirRectanglesAndRunOnlyOnAReleaseOnTheArmedKey
         {"above the bar", 2, all, {0, 500, 559}, {0, 0, 0, 1, 0}, {}},
         {"key 3 at scale 1", 1, all, {0, 394, 270}, {0, 0, 1, 0, 0}, {}},
         {"key 1 at scale 1 ends at 86", 1, all, {0, 87, 300}, {0, 0, 0, 1, 0}, {}},
-        {"an empty key 1 is not hit: key 2 at its place is", 2, Spec(kEmptyAtSlot, {1, 82, 560}, kNone), {0, 10, 600}, {0, 1, 0, 0, 0}, {}},
-        {"a null key 1 is not hit", 2, Spec(kNone, kAtSlot, kAtSlot), {0, 10, 600}, {0, 0, 0, 1, 0}, {}},
+        {"an empty key 1 is not hit: key 2 at its place is", 2, ButtonLayout(kEmptyAtSlot, {1, 82, 560}, kNone), {0, 10, 600}, {0, 1, 0, 0, 0}, {}},
+        {"a null key 1 is not hit", 2, ButtonLayout(kNone, kAtSlot, kAtSlot), {0, 10, 600}, {0, 0, 0, 1, 0}, {}},
         {"press on key 1, slide to key 2, release there", 2, all, {0, 50, 600, 1, 450, 600, 2, 450, 600},
          {1, 0, 0, 0, 0, /**/ 0, 0, 0, 0, 0, /**/ 0, 0, 0, 0, 1}, {}},
         {"press beside the keys, slide onto key 3, release", 2, all, {0, 700, 600, 1, 900, 600, 2, 900, 600},
@@ -395,7 +395,7 @@ TEST_F(ChromeTest, SoftKeysArmOnTheirRectanglesAndRunOnlyOnAReleaseOnTheArmedKey
     {
         SCOPED_TRACE(c.name);
         int scale = c.scale, w = kChrome[c.scale - 1].width, h = kChrome[c.scale - 1].height;
-        EXPECT_EQ(IntArray(CallStatic(Probe(), "Keys", {&scale, &w, &h, Ints(c.spec), Ints(c.events)})), c.expected);
+        EXPECT_EQ(IntArray(CallStatic(Probe(), "Keys", {&scale, &w, &h, Ints(c.layout), Ints(c.events)})), c.expected);
         EXPECT_EQ(Log(), c.log);
     }
 }

@@ -276,17 +276,17 @@ TEST_F(AnimationSamplingTest, BoolFieldsAreSetAboveAThousandth)
 
 TEST_F(AnimationSamplingTest, StatesAreSortedHigherLayerFirstThenNamesDescending)
 {
-    struct Spec
+    struct Played
     {
         const char* name;
         int layer;
     };
-    const Spec specs[] = { { "b", 0 }, { "a", 1 }, { "c", 0 }, { "d", 1 }, { "B", 0 } };
-    for (const Spec& spec : specs)
+    const Played played[] = { { "b", 0 }, { "a", 1 }, { "c", 0 }, { "d", 1 }, { "B", 0 } };
+    for (const Played& one : played)
     {
-        AnimationClip& clip = MakeClip(spec.name);
+        AnimationClip& clip = MakeClip(one.name);
         AddCurve(clip, "", ClassID(Transform), "m_LocalPosition.z", 1.0f, 1.0f);
-        Play(clip, 1.0f, spec.layer);
+        Play(clip, 1.0f, one.layer);
     }
     m_Animation->Sample();
     const char* const expected[] = { "d", "a", "c", "b", "B" };
