@@ -25,19 +25,7 @@ namespace Game.Net
         public static void ReadCharacterJoin(NetMessage message)
         {
             ByteReader r = message.GetReader();
-            GameCharacter character = new GameCharacter();
-            character.id = r.ReadInt();
-            character.SetName(r.ReadString());
-            int k = r.ReadByte();
-            for (int i = 0; i < k; i++)
-            {
-                ItemEntry item = new ItemEntry();
-                item.itemId = r.ReadShort();
-                character.AddItem(item);
-            }
-            character.x = r.ReadShort();
-            character.y = r.ReadShort();
-            character.badgeFrame = r.ReadByte();
+            GameCharacter character = MessageDispatcher.ReadCharacterRecord(r);
             character.scoreComplement = (sbyte)(100 - r.ReadByte());
             character.iconId = r.ReadShort();
             GameScreen.GetInstance().OnCharacterJoined(character);

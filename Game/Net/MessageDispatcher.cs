@@ -878,6 +878,26 @@ namespace Game.Net
             }
         }
 
+        // A character's record as the map entry and a join send it: identifier, name, worn items,
+        // position and badge frame.
+        public static GameCharacter ReadCharacterRecord(ByteReader r)
+        {
+            GameCharacter character = new GameCharacter();
+            character.id = r.ReadInt();
+            character.SetName(r.ReadString());
+            int k = r.ReadByte();
+            for (int i = 0; i < k; i++)
+            {
+                ItemEntry item = new ItemEntry();
+                item.itemId = r.ReadShort();
+                character.AddItem(item);
+            }
+            character.x = r.ReadShort();
+            character.y = r.ReadShort();
+            character.badgeFrame = r.ReadByte();
+            return character;
+        }
+
         // The characters of a map, then its objects (AreaObjectRecord) in the same list; any
         // failure while reading gives a new empty list.
         public ObjectList ParseCharacterList(NetMessage message)
@@ -888,22 +908,7 @@ namespace Game.Net
                 ObjectList list = new ObjectList();
                 int n = Math.Max((int)r.ReadByte(), 0);
                 for (int i = 0; i < n; i++)
-                {
-                    GameCharacter character = new GameCharacter();
-                    character.id = r.ReadInt();
-                    character.SetName(r.ReadString());
-                    int k = r.ReadByte();
-                    for (int j = 0; j < k; j++)
-                    {
-                        ItemEntry item = new ItemEntry();
-                        item.itemId = r.ReadShort();
-                        character.AddItem(item);
-                    }
-                    character.x = r.ReadShort();
-                    character.y = r.ReadShort();
-                    character.badgeFrame = r.ReadByte();
-                    list.Add(character);
-                }
+                    list.Add(ReadCharacterRecord(r));
                 for (int i = 0; i < n; i++)
                     ((GameCharacter)list.Get(i)).facing = r.ReadByte();
                 for (int i = 0; i < n; i++)
