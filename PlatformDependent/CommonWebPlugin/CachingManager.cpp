@@ -118,7 +118,12 @@ std::string Cache::RecoverAsideFolder(const std::string& folder)
         return std::string();
     }
     if (!RenamePath(folder, item))
+    {
+        // Something that is no folder holds the item's name: the copy cannot go back into place,
+        // and left aside it would be a folder the cache does not account.
+        DeletePathRecursive(folder);
         return std::string();
+    }
     LogPrintf("Restored cached item %s from an interrupted replacement\n", item.c_str());
     return item;
 }

@@ -289,9 +289,13 @@ TEST(CacheCommit, AnInterruptedReplacementLeavesTheOldItemOrTheNewOne)
     ASSERT_EQ(std::rename(restored.c_str(), (restored + ".old").c_str()), 0);
     const std::string replaced = MakeItem(root.Shared(), "item2", { 20 }, now);
     MakeItem(root.Shared(), "item2.old", { 30 }, now - 5);
+    // A file where the aside copy's item would go back: the copy cannot, and goes.
+    std::ofstream(root.Shared() + "/item3") << "not a folder";
+    MakeItem(root.Shared(), "item3.old", { 40 }, now - 5);
 
     Cache& cache = OpenedCache();
-    EXPECT_EQ(FolderEntries(root.Shared()), std::set<std::string>({ "__info", "item1", "item2" }));
+    EXPECT_EQ(FolderEntries(root.Shared()), std::set<std::string>({ "__info", "item1", "item2", "item3" }));
+    EXPECT_FALSE(DirectoryExists(root.Shared() + "/item3"));
     EXPECT_EQ(GetFileLength(restored + "/file0"), 10u);
     EXPECT_EQ(GetFileLength(replaced + "/file0"), 20u);
     EXPECT_EQ(cache.GetItems().size(), 2u);
