@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ScriptingBridge.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Serialize/TransferFlags.h"
@@ -118,9 +119,8 @@ bool CurveBinder::CalculateBindKind(int classID, Object& object, const std::stri
         target = reinterpret_cast<void*>(static_cast<intptr_t>(materialIndex));
         return true;
     }
-    // Script fields need the script's own tree and instance: not bound here.
     if (classID == ClassID(MonoBehaviour))
-        return false;
+        return CalculateScriptBindKind(object, attribute, kind, target);
     auto found = m_TypeTrees.find(classID);
     if (found == m_TypeTrees.end())
     {
@@ -137,6 +137,36 @@ bool CurveBinder::CalculateBindKind(int classID, Object& object, const std::stri
     return true;
 }
 
+bool CurveBinder::CalculateScriptBindKind(Object& object, const std::string& attribute, uint32_t& kind, void*& target)
+{
+    // A script's tree holds its own fields, so it is made from this object each time and not
+    // kept. A field qualifies when it lies in the native object or in the script's managed
+    // instance (pinned for the component's life); fields of nested objects lie elsewhere.
+    TypeTree tree;
+    GenerateTypeTree(object, tree, kNoTransferFlags);
+    const TypeTree* node = FindTypeTreeNodeByPath(tree, attribute.c_str());
+    if (node == nullptr)
+        return false;
+    uint8_t* address = nullptr;
+    if (node->m_ByteOffset >= 0)
+        address = reinterpret_cast<uint8_t*>(&object) + node->m_ByteOffset;
+    else if (ScriptingObjectPtr instance = object.GetCachedScriptingObject())
+    {
+        const uint8_t* begin = reinterpret_cast<const uint8_t*>(instance);
+        const uint8_t* field = static_cast<const uint8_t*>(node->m_DirectPointer);
+        const size_t size = GetScriptingBridge().GetObjectSize(instance);
+        if (field != nullptr && field >= begin && static_cast<size_t>(field - begin) < size)
+            address = const_cast<uint8_t*>(field);
+    }
+    if (address == nullptr)
+        return false;
+    kind = BindKindOfNode(*node);
+    if (kind == kUnbound)
+        return false;
+    target = address;
+    return true;
+}
+
 Object* CurveBinder::FindTargetComponent(Transform& transform, const CurveIdentity& identity)
 {
     if (identity.classID == ClassID(Transform))
@@ -144,9 +174,20 @@ Object* CurveBinder::FindTargetComponent(Transform& transform, const CurveIdenti
     GameObject* gameObject = transform.GetGameObjectPtr();
     if (gameObject == nullptr)
         return nullptr;
-    const int classID = identity.classID == ClassID(Material) ? ClassID(Renderer) : identity.classID;
-    if (classID == ClassID(MonoBehaviour))
+    if (identity.classID == ClassID(MonoBehaviour))
+    {
+        // The script component running the identity's script.
+        ScriptingBridge& scripting = GetScriptingBridge();
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        {
+            Component* component = gameObject->GetComponentPtrAtIndex(i);
+            if (component != nullptr && component->IsDerivedFrom(ClassID(MonoBehaviour)) &&
+                scripting.GetScriptInstanceID(*component) == identity.scriptInstanceID)
+                return component;
+        }
         return nullptr;
+    }
+    const int classID = identity.classID == ClassID(Material) ? ClassID(Renderer) : identity.classID;
     return gameObject->FindComponentDerivedFrom(classID);
 }
 

@@ -98,6 +98,8 @@ private:
     // The component of the identity's class on the transform's game object (class 21: the
     // renderer; class 114: the script component running the identity's script).
     static Object* FindTargetComponent(Transform& transform, const CurveIdentity& identity);
+    // CalculateBindKind for a script component: its fields through a tree made from it.
+    static bool CalculateScriptBindKind(Object& object, const std::string& attribute, uint32_t& kind, void*& target);
     static void ClearAnimatedMarks(Transform& transform);
     static void CollectAnimatedTransforms(Transform& transform, std::vector<Transform*>& animated);
 

@@ -6,6 +6,7 @@
 // is removed, a null bridge answers: no handles, no targets, no scripts, execution order 0.
 // Tests install a fake of their own. Main thread only, like everything that touches managed
 // objects.
+#include <cstddef>
 #include <cstdint>
 
 class Object;
@@ -35,6 +36,9 @@ public:
     virtual int32_t GetScriptInstanceID(Object& scriptComponent) = 0;
     // The execution order (m_ExecutionOrder) of a script asset.
     virtual int32_t GetScriptExecutionOrder(Object& script) = 0;
+    // The bytes a managed object takes, its header included (0 without a runtime): the range
+    // that addresses inside the object may fall in.
+    virtual size_t GetObjectSize(ScriptingObjectPtr /*object*/) { return 0; }
 
     // Engine threads that may run managed code (the loading thread). The domain is taken on the
     // main thread; the thread attaches itself to it for its whole life and detaches before it

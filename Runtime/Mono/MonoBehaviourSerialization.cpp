@@ -57,8 +57,9 @@ bool IsFieldSelected(const ScriptTransferContext& context, MonoClassField* field
     return context.serializePrivate || FieldHasAttribute(context.klass, field, context.commonClasses->serializeField);
 }
 
-// A primitive or value-type field transferred in place (a local stands in without an instance
-// and in type trees).
+// A primitive or value-type field transferred in place (a local stands in without an instance).
+// A type tree built from an instance keeps the field's address in the instance, as the curve
+// binding writes through it; the instances of script components are pinned.
 template<class Native, class TransferFunction>
 void TransferPlainField(const ScriptTransferContext& context, const ScriptField& field, const char* typeName, uint32_t metaFlags,
                         bool align, TransferFunction& transfer)
@@ -66,8 +67,7 @@ void TransferPlainField(const ScriptTransferContext& context, const ScriptField&
     if constexpr (!TransferFunction::kIsRemapPPtrTransfer)
     {
         Native local{};
-        Native& value = context.instance != nullptr && !TransferFunction::kIsTypeTreeTransfer
-            ? *reinterpret_cast<Native*>(reinterpret_cast<char*>(context.instance) + field.offset) : local;
+        Native& value = context.instance != nullptr ? *reinterpret_cast<Native*>(reinterpret_cast<char*>(context.instance) + field.offset) : local;
         transfer.TransferWithTypeString(value, field.name, typeName, metaFlags);
         if (align)
             transfer.Align();

@@ -33,6 +33,7 @@ public:
         MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&scriptComponent);
         return behaviour != nullptr ? behaviour->GetScriptInstanceID() : 0;
     }
+    size_t GetObjectSize(ScriptingObjectPtr object) override { return object != nullptr ? mono_object_get_size(object) : 0; }
     int32_t GetScriptExecutionOrder(Object& script) override
     {
         MonoScript* each = dynamic_cast<MonoScript*>(&script);

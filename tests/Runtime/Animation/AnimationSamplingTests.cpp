@@ -467,3 +467,49 @@ TEST_F(AnimationSamplingTest, EveryComponentBoundToAComponentThatGoesDropsItsBin
     EXPECT_TRUE(m_Animation->GetBoundCurves().empty());
     EXPECT_TRUE(armAnimation.GetBoundCurves().empty());
 }
+
+TEST_F(AnimationSamplingTest, AClipOfThousandsOfCurvesBindsOnceAndSamplesThemAll)
+{
+    // 1,000 children under the arm, each with position, rotation and scale curves: 10,000 float
+    // curves, 3,000 bound properties.
+    constexpr int kChildren = 1000;
+    AnimationClip& clip = MakeClip("crowd");
+    std::vector<Transform*> children;
+    for (int i = 0; i < kChildren; ++i)
+    {
+        const std::string name = "c" + std::to_string(i);
+        GameObject& child = CreateGameObject(name.c_str(), "Transform", nullptr);
+        child.QueryComponent<Transform>()->SetParent(&Arm());
+        children.push_back(child.QueryComponent<Transform>());
+        const std::string path = "Arm/" + name;
+        const float value = static_cast<float>(i);
+        AddCurve(clip, path.c_str(), ClassID(Transform), "m_LocalPosition.x", value, value);
+        AddCurve(clip, path.c_str(), ClassID(Transform), "m_LocalPosition.y", -value, -value);
+        AddCurve(clip, path.c_str(), ClassID(Transform), "m_LocalPosition.z", 1.0f, 1.0f);
+        AddRotation(clip, path.c_str(), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
+        AddCurve(clip, path.c_str(), ClassID(Transform), "m_LocalScale.x", 2.0f, 2.0f);
+        AddCurve(clip, path.c_str(), ClassID(Transform), "m_LocalScale.y", 2.0f, 2.0f);
+        AddCurve(clip, path.c_str(), ClassID(Transform), "m_LocalScale.z", 2.0f, 2.0f);
+    }
+    Play(clip, 1.0f);
+    m_Animation->Sample();
+    ASSERT_EQ(3u * kChildren, m_Animation->GetBoundCurves().size());
+    EXPECT_EQ(static_cast<size_t>(kChildren), m_Animation->GetAnimatedTransforms().size());
+    EXPECT_EQ(kAnimatesPosition | kAnimatesRotation | kAnimatesScale, m_Animation->GetAnimatedTransformMask());
+    for (int i = 0; i < kChildren; i += 97)
+    {
+        EXPECT_EQ(static_cast<float>(i), children[i]->GetLocalPosition().x);
+        EXPECT_EQ(-static_cast<float>(i), children[i]->GetLocalPosition().y);
+        EXPECT_EQ(2.0f, children[i]->GetLocalScale().z);
+    }
+
+    // The next samples write through the bindings made once: a child renamed since (its path no
+    // longer found) still moves, which a binding made again would have dropped.
+    const BoundCurve* first = m_Animation->GetBoundCurves().data();
+    children[5]->GetGameObject().SetName("renamed");
+    children[5]->SetLocalPosition(Vector3f(0.0f, 0.0f, 0.0f));
+    m_Animation->Sample();
+    m_Animation->Sample();
+    EXPECT_EQ(first, m_Animation->GetBoundCurves().data());
+    EXPECT_EQ(5.0f, children[5]->GetLocalPosition().x);
+}
