@@ -252,7 +252,7 @@ namespace MirelEngine
             get;
         }
 
-        public extern Component animation
+        public extern Animation animation
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;

@@ -70,6 +70,8 @@ public:
     // ---- Clips and states ----------------------------------------------------------------------
 
     void SetClip(AnimationClip* clip);
+    // The default clip by instance ID (0 for none), loaded when first asked for.
+    void SetClipInstanceID(int32_t instanceID) { m_Animation.SetInstanceID(instanceID); }
     AnimationClip* GetClip() const;
     int GetClipCount() const { return static_cast<int>(m_Animations.size()); }
     const std::vector<PPtr<AnimationClip>>& GetClips() const { return m_Animations; }

@@ -442,9 +442,6 @@ TEST(PlayerRunTest, ACleanStartOfThePlayersOwnDataLogsOnlyTheKnownEntries)
             message = line;
     }
     const std::vector<std::string> expected = {
-        // The animation classes still to come.
-        "Unable to find type MirelEngine.AnimatorStateInfo",
-        "Unable to find type MirelEngine.AnimatorTransitionInfo", "Unable to find type MirelEngine.AnimationInfo",
         "MirelEngine loaded",
         // The game's start, then its quit.
         "Screen 640 x 960", "Main thread GameMain", "Provider 0, agent 0",

@@ -160,11 +160,10 @@ TEST_F(InternalCallRegistrationTest, CallsAreRegisteredInTheOrderOfTheClassTable
             break;
         }
 
-    const std::set<std::string> toCome = {"Animation", "AnimationClip", "AnimationState"};
     for (const std::string& name : classOrder)
     {
         SCOPED_TRACE(name);
-        EXPECT_EQ(registeredCounts[name], toCome.count(name) != 0 ? 0 : tableCounts[name]);
+        EXPECT_EQ(registeredCounts[name], tableCounts[name]);
     }
 }
 
@@ -192,7 +191,6 @@ TEST_F(InternalCallRegistrationTest, ReloadFindsTheBindingsTypesAndMethods)
     LogCapture log;
     MonoManager reloaded(std::vector<std::string>{"MirelEngine.dll"});
     ASSERT_EQ(reloaded.AfterLoad(), kReloadAssemblySuccess);
-    ASSERT_TRUE(log.Contains("Unable to find"));   // types of bindings still to come
     const char* found[] = {
         "Unable to find type MirelEngine.Vector2\n",
         "Unable to find type MirelEngine.Vector3\n",
@@ -213,19 +211,10 @@ TEST_F(InternalCallRegistrationTest, ReloadFindsTheBindingsTypesAndMethods)
         for (const CapturedLog& entry : log.Entries())
             EXPECT_EQ((entry.message + "\n").find(line), std::string::npos) << entry.message;
     }
-    // The only required entries still missing are the animation system's types, whose bindings
-    // come with that system.
-    const std::set<std::string> animationTypes = {
-        "Unable to find type MirelEngine.AnimatorStateInfo",
-        "Unable to find type MirelEngine.AnimatorTransitionInfo", "Unable to find type MirelEngine.AnimationInfo",
-    };
+    // Every required type and method is found.
     for (const CapturedLog& entry : log.Entries())
     {
-        const bool missing = entry.message.find("Unable to find type ") != std::string::npos ||
-                             entry.message.find("Unable to find method ") != std::string::npos;
-        if (missing)
-        {
-            EXPECT_EQ(animationTypes.count(entry.message.substr(0, entry.message.find('\n'))), 1u) << entry.message;
-        }
+        EXPECT_EQ(entry.message.find("Unable to find type "), std::string::npos) << entry.message;
+        EXPECT_EQ(entry.message.find("Unable to find method "), std::string::npos) << entry.message;
     }
 }
