@@ -10,6 +10,7 @@
 #include <mono/metadata/object.h>
 
 #include <cstring>
+#include <vector>
 
 std::atomic<int> g_ScriptingWrapperCachedPtrOffset{-1};
 
@@ -58,13 +59,21 @@ void WriteInstanceID(MonoObject* wrapper, int32_t instanceID)
 }
 
 // The first instance field of a class (the record pointer of a tracked object).
+// The offset of the object's first instance field: that of its most basic class with one (a
+// class may inherit the field from its base, as the native-pointer handles do).
 int FirstFieldOffset(MonoClass* klass)
 {
-    void* iterator = nullptr;
-    while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
+    std::vector<MonoClass*> chain;
+    for (MonoClass* each = klass; each != nullptr; each = mono_class_get_parent(each))
+        chain.push_back(each);
+    for (auto each = chain.rbegin(); each != chain.rend(); ++each)
     {
-        if ((mono_field_get_flags(field) & 0x0010) == 0)   // not static (FIELD_ATTRIBUTE_STATIC)
-            return static_cast<int>(mono_field_get_offset(field));
+        void* iterator = nullptr;
+        while (MonoClassField* field = mono_class_get_fields(*each, &iterator))
+        {
+            if ((mono_field_get_flags(field) & 0x0010) == 0)   // not static (FIELD_ATTRIBUTE_STATIC)
+                return static_cast<int>(mono_field_get_offset(field));
+        }
     }
     return -1;
 }
