@@ -3,9 +3,8 @@
 // plays a looping clip automatically: the cube's position, its rotation about the view axis, its
 // scale and its material's colour. With a fixed step the frame times are exact, so the test evaluates the
 // clip's keys itself at each screenshot's frame time and works out the
-// picture: the cube's face is a unit square scaled by the clip's scale, turned by its angle about
-// its position, drawn in its colour over the background. Pixels within two pixels of the face's
-// edge are left out.
+// picture (AnimatedSquareShot.h).
+#include "tests/Integration/AnimatedSquareShot.h"
 #include "tests/Integration/PlayerDriver.h"
 #include "tools/databuilder/AnimationLevelDataBuilder.h"
 
@@ -50,13 +49,7 @@ float EvaluateMeshKeys(double t, Value value)
     return value(kAnimatedMeshKeys[count - 1]);
 }
 
-struct ExpectedMeshPose
-{
-    float x, y;
-    float radians;    // about +z
-    float scaleX, scaleY;
-    float color[3];
-};
+typedef SquarePose ExpectedMeshPose;
 
 // The pose at time t as the clip's curves give it: the rotation's z and w components are curves
 // of their own, the quaternion they make normalised.
@@ -100,34 +93,7 @@ TEST(PlayerAnimatedMesh, TheCubesPositionTurnAndColourFollowTheClipAtEachScreens
         SCOPED_TRACE("frame " + std::to_string(frame));
         const PNGReadBack shot = run.Shot(frame);
         ASSERT_TRUE(shot.ok && shot.width > 0 && shot.height > 0) << run.run.output << run.log;
-        const ExpectedMeshPose pose = MeshPoseAt(MeshFrameTime(frame));
-        const float unitsPerPixel = 2.0f * kAnimatedMeshViewHalfHeight / static_cast<float>(shot.height);
-        const float margin = 2.0f * unitsPerPixel;
-        const float halfWidth = kAnimatedMeshViewHalfHeight * static_cast<float>(shot.width) / static_cast<float>(shot.height);
-        const float cosine = std::cos(pose.radians), sine = std::sin(pose.radians);
-        int inside = 0;
-        const ScreenshotComparison compared = CompareScreenshot(shot, kMeshColorTolerance, [&](int px, int py, float rgb[3]) {
-            // The pixel centre in the view, then along the face's own axes.
-            const float wx = ((px + 0.5f) / shot.width * 2.0f - 1.0f) * halfWidth;
-            const float wy = ((py + 0.5f) / shot.height * 2.0f - 1.0f) * kAnimatedMeshViewHalfHeight;
-            const float dx = wx - pose.x, dy = wy - pose.y;
-            const float lx = cosine * dx + sine * dy, ly = -sine * dx + cosine * dy;
-            // How far inside the face's edge (negative outside), the nearer of its two pairs of sides.
-            const float depth = std::min(0.5f * pose.scaleX - std::fabs(lx), 0.5f * pose.scaleY - std::fabs(ly));
-            if (std::fabs(depth) <= margin)
-                return false;
-            const float* colour = depth > 0.0f ? pose.color : kAnimatedMeshBackground;
-            inside += depth > 0.0f ? 1 : 0;
-            for (int c = 0; c < 3; ++c)
-                rgb[c] = colour[c] * 255.0f;
-            return true;
-        });
-        // Most of the face's area is compared: its sides less the margins.
-        const float facePixels = (pose.scaleX - 2.0f * margin) * (pose.scaleY - 2.0f * margin) / (unitsPerPixel * unitsPerPixel);
-        EXPECT_GT(inside, static_cast<int>(0.9f * facePixels));
-        EXPECT_EQ(compared.wrong, 0) << compared.wrong << " of " << compared.compared << " pixels differ; the first: " << compared.firstWrong
-                                     << "\nexpected the square at (" << pose.x << ", " << pose.y << ") turned " << pose.radians * 180.0f / kMeshPi
-                                     << " degrees, scaled (" << pose.scaleX << ", " << pose.scaleY << "), colour (" << pose.color[0] << ", " << pose.color[1] << ", " << pose.color[2] << ")";
+        ExpectSquareInShot(shot, MeshPoseAt(MeshFrameTime(frame)), kMeshColorTolerance);
     }
 }
 }

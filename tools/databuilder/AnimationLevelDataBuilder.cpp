@@ -14,6 +14,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertyName.h"
 #include "Runtime/Utilities/File.h"
 #include "tools/databuilder/LevelDataBuilder.h"
 #include "tools/databuilder/LitSceneDataBuilder.h"
@@ -151,7 +152,16 @@ namespace DataBuilder
         }
     }
 
-    bool WriteAnimatedMeshPlayerData(const std::string& folder)
+    // The script asset of a level's script component (the name parts as a script asset records them).
+    struct LevelScript
+    {
+        const std::string& assemblyName;
+        const std::string& nameSpace;
+        const std::string& className;
+    };
+
+    // The animated mesh level; with a script, the script drives the cube's Animation component.
+    bool WriteMeshLevel(const std::string& folder, const LevelScript* levelScript)
     {
         ObjectStore store;
         FileSet files;
@@ -159,13 +169,26 @@ namespace DataBuilder
 
         std::vector<Object*> assets;
         Mirel::Material* material = MakeShadedMaterial(store, "Animated Mesh", kAnimatedMeshShader, assets);
-        AnimationClip* clip = MakeMeshLoopClip(store);
+        AnimationClip* clip = levelScript == nullptr ? MakeMeshLoopClip(store) : nullptr;
+        PlaceholderScript* script = nullptr;
+        if (levelScript != nullptr)
+        {
+            script = dynamic_cast<PlaceholderScript*>(store.MakeAsset(ClassID(MonoScript), levelScript->className));
+            if (script == nullptr || material == nullptr)
+                return false;
+            script->m_ClassName = levelScript->className;
+            script->m_Namespace = levelScript->nameSpace;
+            script->m_AssemblyName = levelScript->assemblyName;
+            material->SetColor(Quelvar::PropertyName::Init("_Color"), ColorRGBAf(kScriptedMeshColor[0], kScriptedMeshColor[1], kScriptedMeshColor[2], 1.0f));
+            assets.push_back(script);
+        }
         // Stands for the built-in cube: only its reference is written.
         Object* cube = store.Make(ClassID(Mesh));
         const BuiltinResourceRow* cubeRow = FindBuiltinRow("Cube.fbx");
-        if (material == nullptr || clip == nullptr || cube == nullptr || cubeRow == nullptr)
+        if (material == nullptr || (clip == nullptr && script == nullptr) || cube == nullptr || cubeRow == nullptr)
             return false;
-        assets.push_back(clip);
+        if (clip != nullptr)
+            assets.push_back(clip);
         if (!WriteSceneAssets(store, files, shared, assets) || !AddLevelManagers(store, files, level, kAnimationLevelAmbient, nullptr))
             return false;
 
@@ -186,15 +209,27 @@ namespace DataBuilder
         animated.QueryComponent<Transform>()->SetPosition(Vector3f(first.x, first.y, kAnimatedMeshDepth));
         MeshFilter* filter = static_cast<MeshFilter*>(store.AddComponent(animated, ClassID(MeshFilter)));
         MeshRenderer* renderer = static_cast<MeshRenderer*>(store.AddComponent(animated, ClassID(MeshRenderer)));
+        if (script != nullptr)
+        {
+            PlaceholderScriptComponent* component = dynamic_cast<PlaceholderScriptComponent*>(store.AddComponent(animated, ClassID(MonoBehaviour)));
+            if (component == nullptr)
+                return false;
+            component->m_Script = PPtr<Object>(script);
+        }
         Animation* animation = static_cast<Animation*>(store.AddComponent(animated, ClassID(Animation)));
         if (filter == nullptr || renderer == nullptr || animation == nullptr)
             return false;
         filter->SetSharedMesh(PPtr<Mesh>(static_cast<Mesh*>(cube)));
         renderer->SetMaterialCount(1);
         renderer->SetMaterial(0, Renderer::MaterialReference(material));
-        animation->SetClip(clip);
-        animation->SetClips({ PPtr<AnimationClip>(clip) });
-        animation->SetPlayAutomatically(true);
+        if (clip != nullptr)
+        {
+            animation->SetClip(clip);
+            animation->SetClips({ PPtr<AnimationClip>(clip) });
+            animation->SetPlayAutomatically(true);
+        }
+        else
+            animation->SetPlayAutomatically(false);
         files.AddHierarchy(level, animated);
 
         SerializedFileDescription description = files.Describe(level);
@@ -206,5 +241,17 @@ namespace DataBuilder
         MainDataDescription mainData;
         mainData.levels = { "Levels/AnimatedMesh.level" };
         return WritePlayerDataFolder(mainData, description, folder) && files.Write(shared, JoinPath(folder, shared));
+    }
+
+    bool WriteAnimatedMeshPlayerData(const std::string& folder)
+    {
+        return WriteMeshLevel(folder, nullptr);
+    }
+
+    bool WriteScriptedMeshPlayerData(const std::string& folder, const std::string& assemblyName, const std::string& nameSpace,
+                                     const std::string& className)
+    {
+        const LevelScript script = { assemblyName, nameSpace, className };
+        return WriteMeshLevel(folder, &script);
     }
 }

@@ -68,4 +68,12 @@ namespace DataBuilder
 
     // Writes the folder (it must exist).
     bool WriteAnimatedMeshPlayerData(const std::string& folder);
+
+    // The same level for a script that animates the cube itself: the cube's Animation component
+    // has no clip and plays nothing, and the cube carries, before it, a script component of the
+    // class named by assembly, namespace and class name; its material's "_Color" is
+    // kScriptedMeshColor.
+    inline constexpr float kScriptedMeshColor[3] = { 0.95f, 0.8f, 0.2f };
+    bool WriteScriptedMeshPlayerData(const std::string& folder, const std::string& assemblyName, const std::string& nameSpace,
+                                     const std::string& className);
 }
