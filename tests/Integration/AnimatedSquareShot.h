@@ -21,7 +21,7 @@ struct SquarePose
 
 // Every pixel of the shot against the square of pose; most of the face's area must be inside
 // the compared pixels.
-inline void ExpectSquareInShot(const player_process::PNGReadBack& shot, const SquarePose& pose, int tolerance)
+inline void ExpectSquareInShot(const PNGReadBack& shot, const SquarePose& pose, int tolerance)
 {
     using namespace DataBuilder;
     const float unitsPerPixel = 2.0f * kAnimatedMeshViewHalfHeight / static_cast<float>(shot.height);

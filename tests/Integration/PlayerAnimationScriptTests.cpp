@@ -32,11 +32,11 @@ SquarePose SlideAt(double t)
 {
     const float s = static_cast<float>(t);
     const float z = std::sin(30.0f * kScriptPi / 180.0f) * s, w = 1.0f + (std::cos(30.0f * kScriptPi / 180.0f) - 1.0f) * s;
-    return SquarePose{ -1.0f + 2.0f * s, 0.5f - s, 2.0f * std::atan2(z, w), 1.0f, 1.0f,
-                       { kScriptedMeshColor[0], kScriptedMeshColor[1], kScriptedMeshColor[2] } };
+    return SquarePose{ -1.0f + 2.0f * s, 0.5f - s, 2.0f * std::atan2(z, w), 1.0f, 1.0f, { 1.0f, 1.0f, 1.0f } };
 }
 
-const SquarePose kHoldPose = { 1.2f, -0.6f, 0.0f, 1.0f, 1.0f, { kScriptedMeshColor[0], kScriptedMeshColor[1], kScriptedMeshColor[2] } };
+// The material keeps the shader's white.
+const SquarePose kHoldPose = { 0.6f, -0.6f, 0.0f, 1.0f, 1.0f, { 1.0f, 1.0f, 1.0f } };
 
 std::string FrameLine(int frame, bool playing, bool slide, bool hold)
 {

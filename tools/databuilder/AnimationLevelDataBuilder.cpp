@@ -14,7 +14,6 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/PropertyName.h"
 #include "Runtime/Utilities/File.h"
 #include "tools/databuilder/LevelDataBuilder.h"
 #include "tools/databuilder/LitSceneDataBuilder.h"
@@ -179,7 +178,6 @@ namespace DataBuilder
             script->m_ClassName = levelScript->className;
             script->m_Namespace = levelScript->nameSpace;
             script->m_AssemblyName = levelScript->assemblyName;
-            material->SetColor(Quelvar::PropertyName::Init("_Color"), ColorRGBAf(kScriptedMeshColor[0], kScriptedMeshColor[1], kScriptedMeshColor[2], 1.0f));
             assets.push_back(script);
         }
         // Stands for the built-in cube: only its reference is written.

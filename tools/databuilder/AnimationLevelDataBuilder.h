@@ -71,9 +71,8 @@ namespace DataBuilder
 
     // The same level for a script that animates the cube itself: the cube's Animation component
     // has no clip and plays nothing, and the cube carries, before it, a script component of the
-    // class named by assembly, namespace and class name; its material's "_Color" is
-    // kScriptedMeshColor.
-    inline constexpr float kScriptedMeshColor[3] = { 0.95f, 0.8f, 0.2f };
+    // class named by assembly, namespace and class name; its material keeps the shader's default
+    // "_Color", white.
     bool WriteScriptedMeshPlayerData(const std::string& folder, const std::string& assemblyName, const std::string& nameSpace,
                                      const std::string& className);
 }

@@ -6,7 +6,7 @@ namespace MirelTests
     // A player level's script beside an empty Animation component that it drives itself: at its
     // start it builds two clips from curves, adds them, cross-fades to "slide" (x from -1 to 1,
     // y from 0.5 to -0.5 and a turn of 0 to 60 degrees about z over one second, played once,
-    // with an event at 0.45 s calling Mark) and queues "hold" (the cube at rest at 1.2, -0.6,
+    // with an event at 0.45 s calling Mark) and queues "hold" (the cube at rest at 0.6, -0.6,
     // looping) behind it. Logs "[anim-api] queued <clip of the queued state>", every frame
     // "[anim-api] frame <Time.time in ms> playing <isPlaying> slide <IsPlaying("slide")> hold
     // <IsPlaying("hold")>", and "[anim-api] mark <int parameter> clip <event time in ms> frame
@@ -43,7 +43,7 @@ namespace MirelTests
             mark.intParameter = 3;
             slide.AddEvent(mark);
             m_Animation.AddClip(slide, "slide");
-            AnimationClip hold = PoseClip(1.2f, -0.6f, 0.0f, 1.2f, -0.6f, 0.0f);
+            AnimationClip hold = PoseClip(0.6f, -0.6f, 0.0f, 0.6f, -0.6f, 0.0f);
             hold.wrapMode = WrapMode.Loop;
             m_Animation.AddClip(hold, "hold");
             m_Animation.CrossFade("slide");
