@@ -81,6 +81,7 @@ TEST(StateMachineConditions, ExitTimeFiresWhereTheTimeCrossesIt)
         {"wrapping 0.98 to 1.02 crosses 0.99", 0.98f, 1.02f, 0.99f, true, 0.03f},
         {"wrapping 0.98 to 1.02 misses 0.05", 0.98f, 1.02f, 0.05f, false, 0.0f},
         {"an exit time equal to the new time is crossed", 0.5f, 0.6f, 0.6f, true, 0.0f},
+        {"so is one equal to the new time after a wrap", 0.98f, 1.02f, std::fmod(1.02f, 1.0f), true, 0.0f},
         {"an exit time equal to the old time is not", 0.5f, 0.6f, 0.5f, false, 0.0f},
         {"0.1 to 0.2 misses 0.9", 0.1f, 0.2f, 0.9f, false, 0.0f},
     };
