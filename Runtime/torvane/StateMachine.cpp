@@ -225,19 +225,31 @@ float EvaluateStateBlendTrees(const StateDefinition& state, StateOutput& output,
             continue;
 
         // The tree's parameters from the controller's floats (0 where the controller lacks one).
-        if (const ValueArrayConstant* treeLayout = tree->m_Parameters.Get(); treeLayout != nullptr && values->m_Values != nullptr)
+        const ValueArrayConstant* treeLayout = tree->m_Parameters.Get();
+        const ValueConstant* treeEntries = treeLayout != nullptr ? treeLayout->m_ValueArray.Get() : nullptr;
+        if (treeEntries != nullptr && values->m_Values != nullptr)
         {
             ValueSet& treeValues = *values->m_Values;
+            float* treeFloats = treeValues.m_FloatValues.Get();
+            const ValueConstant* entries = layout != nullptr ? layout->m_ValueArray.Get() : nullptr;
+            const uint32_t entryCount = entries != nullptr ? layout->m_Count : 0;
+            const float* floats = input.m_Values != nullptr ? input.m_Values->m_FloatValues.Get() : nullptr;
+            const uint32_t floatCount = floats != nullptr ? input.m_Values->m_FloatCount : 0;
             for (uint32_t p = 0; p < treeLayout->m_Count; ++p)
             {
-                const ValueConstant& parameter = treeLayout->m_ValueArray[p];
+                const ValueConstant& parameter = treeEntries[p];
                 if (parameter.m_Type != kFloatType || parameter.m_Index >= treeValues.m_FloatCount)
                     continue;
-                const ValueConstant* entry = FindParameter(layout, parameter.m_ID);
                 float value = 0.0f;
-                if (entry != nullptr && input.m_Values != nullptr && entry->m_Type == kFloatType && entry->m_Index < input.m_Values->m_FloatCount)
-                    value = input.m_Values->m_FloatValues[entry->m_Index];
-                treeValues.m_FloatValues[parameter.m_Index] = value;
+                for (uint32_t e = 0; e < entryCount; ++e)
+                {
+                    if (entries[e].m_ID != parameter.m_ID)
+                        continue;
+                    if (entries[e].m_Type == kFloatType && entries[e].m_Index < floatCount)
+                        value = floats[entries[e].m_Index];
+                    break;   // the first entry of the identifier counts
+                }
+                treeFloats[parameter.m_Index] = value;
             }
         }
         EvaluateBlendTree(*tree, *values, *list, *weights);
@@ -246,7 +258,8 @@ float EvaluateStateBlendTrees(const StateDefinition& state, StateOutput& output,
         const LeafEntry* leafEntry = leafEntries != nullptr && set < state.m_LeafCount ? &leafEntries[set] : nullptr;
         const uint32_t* clipIDs = leafEntry != nullptr ? leafEntry->m_ClipIDs.Get() : nullptr;
         const uint32_t clipCount = clipIDs != nullptr ? leafEntry->m_Count : 0;
-        uint32_t search = 0;
+        const bool reverseState = state.m_Speed < 0.0f;
+        uint32_t count = out.m_Count, search = 0;
         for (uint32_t k = 0; k < list->m_Capacity; ++k)
         {
             const BlendLeaf& leaf = list->m_Leaves[k];
@@ -259,12 +272,12 @@ float EvaluateStateBlendTrees(const StateDefinition& state, StateOutput& output,
             if (position == clipCount)
                 continue;
             search = position + 1;
-            const bool reverse = (state.m_Speed < 0.0f) != leaf.m_NegativeDuration;
-            out.m_LeafIndices[out.m_Count] = leafEntry->m_BaseIndex + position;
-            out.m_Weights[out.m_Count] = leaf.m_Weight * weight;
-            out.m_Reverse[out.m_Count] = reverse ? 1 : 0;
-            ++out.m_Count;
+            out.m_LeafIndices[count] = leafEntry->m_BaseIndex + position;
+            out.m_Weights[count] = leaf.m_Weight * weight;
+            out.m_Reverse[count] = reverseState != leaf.m_NegativeDuration ? 1 : 0;
+            ++count;
         }
+        out.m_Count = count;
         if (set == 0)
             duration = list->m_Duration;
     }
