@@ -665,3 +665,83 @@ TEST(TorvaneRecordBuilders, ControllerRuntimeStateIsMadeAndFreedInItsStepsOrder)
     for (size_t i = 1; i < freed.size(); ++i)
         EXPECT_LT(allocator.FreedAt(freed[i - 1]), allocator.FreedAt(freed[i])) << "step " << i;
 }
+
+TEST(TorvaneRecordBuilders, TheAnimatorsBindingAndUnbindingOrderMakesAndFreesEveryRecord)
+{
+    LoggingTorvaneAllocator allocator;
+    DefinitionBuilder b;
+    const ControllerDefinition* controller = Controller(b);
+    const PelmorDefinition* pelmor = Human(b);
+    const ClipMuscleConstant* constant = ClipConstantOf(b);
+
+    // Binding: the records in the animator's order, then one output and scratch per leaf.
+    PelmorRuntimeState* runtime = CreatePelmorRuntimeState(*pelmor, allocator);
+    PelmorUpdateArgs* args = CreatePelmorUpdateArgs(*pelmor, allocator);
+    PelmorScratch* pelmorScratch = CreatePelmorScratch(*pelmor, allocator);
+    PelmorPoseResult* result = CreatePelmorPoseResult(*pelmor, allocator);
+    ControllerScratch* controllerScratch = CreateControllerScratch(*controller, *pelmor, allocator);
+    LayerClipTable* clips = CreateLayerLeafTable<LayerClipEntry>(*controller, allocator);
+    LayerScratchTable* scratches = CreateLayerLeafTable<ClipEvalScratch*>(*controller, allocator);
+    ControllerRuntimeState* state = CreateControllerRuntimeState(*controller, *pelmor, allocator);
+    const std::vector<const void*> records = {runtime, args, pelmorScratch, result, controllerScratch, clips, scratches, state};
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        ASSERT_NE(nullptr, records[i]) << i;
+        if (i != 0)
+        {
+            EXPECT_LT(allocator.MadeAt(records[i - 1]), allocator.MadeAt(records[i])) << i;
+        }
+    }
+    pelmorScratch->m_Controller = controllerScratch;
+    runtime->m_Controller.Set(state);
+    for (uint32_t layer = 0; layer < controller->m_LayerCount; ++layer)
+    {
+        const bool additive = controller->m_LayerArray[layer]->m_LayerBlendingMode == 1;
+        for (uint32_t leaf = 0; leaf < LayerLeafTotal(*controller, layer); ++leaf)
+        {
+            clips->m_Layers[layer][leaf] = LayerClipEntry {constant, 0};
+            controllerScratch->m_LayerOutputs[layer][leaf] = CreateClipEvalOutput(*constant, allocator);
+            scratches->m_Layers[layer][leaf] =
+                CreateClipEvalScratch(*constant, additive, additive ? pelmor->m_AvatarSkeleton.Get() : nullptr, allocator);
+            ASSERT_NE(nullptr, controllerScratch->m_LayerOutputs[layer][leaf]);
+            ASSERT_NE(nullptr, scratches->m_Layers[layer][leaf]);
+        }
+    }
+
+    // Unbinding: the leaves' records and the tables, then the records in the animator's order.
+    for (uint32_t layer = 0; layer < controller->m_LayerCount; ++layer)
+        for (uint32_t leaf = 0; leaf < LayerLeafTotal(*controller, layer); ++leaf)
+        {
+            DestroyClipEvalScratch(scratches->m_Layers[layer][leaf], allocator);
+            DestroyClipEvalOutput(controllerScratch->m_LayerOutputs[layer][leaf], allocator);
+        }
+    DestroyLayerLeafTable(scratches, allocator);
+    DestroyLayerLeafTable(clips, allocator);
+    DeleteRecord(runtime, allocator);
+    DestroyControllerRuntimeState(state, allocator);
+    DeleteRecord(args, allocator);
+    DestroyPelmorPoseResult(result, allocator);
+    DestroyControllerScratch(controllerScratch, allocator);
+    const size_t beforePelmorScratch = allocator.live.size();
+    DestroyPelmorScratch(pelmorScratch, allocator);
+    EXPECT_EQ(beforePelmorScratch - 1 - 6 * 2 - 1, allocator.live.size()) << "the record, six poses and the node words";
+    EXPECT_TRUE(allocator.live.empty());
+    const std::vector<const void*> unbound = {scratches, clips, runtime, state, args, result, controllerScratch, pelmorScratch};
+    for (size_t i = 1; i < unbound.size(); ++i)
+        EXPECT_LT(allocator.FreedAt(unbound[i - 1]), allocator.FreedAt(unbound[i])) << i;
+}
+
+TEST(TorvaneRecordBuilders, APelmorScratchLeavesItsControllerScratchAlone)
+{
+    LoggingTorvaneAllocator allocator;
+    DefinitionBuilder b;
+    PelmorScratch* pelmorScratch = CreatePelmorScratch(*Human(b), allocator);
+    ControllerScratch* controllerScratch = CreateControllerScratch(*Controller(b), *Human(b), allocator);
+    ASSERT_NE(nullptr, pelmorScratch);
+    ASSERT_NE(nullptr, controllerScratch);
+    pelmorScratch->m_Controller = controllerScratch;
+    DestroyPelmorScratch(pelmorScratch, allocator);
+    EXPECT_EQ(-1, allocator.FreedAt(controllerScratch));
+    EXPECT_TRUE(allocator.live.count(controllerScratch->m_Blend));
+    DestroyControllerScratch(controllerScratch, allocator);
+}
