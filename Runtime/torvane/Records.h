@@ -199,17 +199,56 @@ namespace torvane
         OffsetPtr<ValueSet> m_DefaultValues;
     };
 
+    struct TransitionDefinition;
+
     struct StateMachineDefinition
     {
         uint32_t m_StateCount = 0;
         OffsetPtr<OffsetPtr<StateDefinition>> m_StateArray;
+        uint32_t m_AnyStateTransitionCount = 0;             // transitions that start from any state
+        OffsetPtr<OffsetPtr<TransitionDefinition>> m_AnyStateTransitionArray;
+        uint32_t m_DefaultState = 0;
+        uint32_t m_MotionSetCount = 0;
     };
 
-    // One 16-byte leaf entry per motion set; its first word is the number of leaves.
+    // The leaves (clips) a state uses in one motion set; its first word is their number.
     struct LeafEntry
     {
-        uint32_t m_Count;
-        uint32_t m_Words[3];
+        uint32_t m_Count = 0;
+        OffsetPtr<uint32_t> m_ClipIDs;                      // m_Count clip identifiers
+        uint32_t m_BaseIndex = 0;                           // leaf index of the first of them
+    };
+
+    // Condition modes of a transition.
+    enum ConditionMode : uint32_t
+    {
+        kConditionIf = 1,          // the boolean parameter is true
+        kConditionIfNot = 2,       // the boolean parameter is false
+        kConditionGreater = 3,     // the numeric parameter is greater than the threshold
+        kConditionLess = 4,        // the numeric parameter is less than the threshold
+        kConditionExitTime = 5,    // the state's normalised time crosses the exit time
+        kConditionEquals = 6,      // the integer parameter, as a float, equals the threshold
+        kConditionNotEqual = 7,    // the integer parameter, as a float, differs from the threshold
+    };
+
+    // Four 32-bit words.
+    struct ConditionDefinition
+    {
+        uint32_t m_ConditionMode = 0;                       // ConditionMode; other values never pass
+        uint32_t m_EventID = 0;                             // the m_ID of a controller parameter
+        float m_Threshold = 0.0f;
+        float m_ExitTime = 0.0f;
+    };
+    static_assert(sizeof(ConditionDefinition) == 16);
+
+    struct TransitionDefinition
+    {
+        uint32_t m_ConditionCount = 0;
+        OffsetPtr<OffsetPtr<ConditionDefinition>> m_ConditionArray;
+        uint32_t m_DestinationState = 0;
+        float m_TransitionDuration = 0.0f;                  // in normalised time of the source state
+        float m_TransitionOffset = 0.0f;                    // the destination state's start time
+        uint8_t m_Atomic = 0;                               // uninterruptible
     };
 
     // One node of a blend tree: a blend along one float parameter, or a leaf (a clip).
@@ -233,10 +272,16 @@ namespace torvane
 
     struct StateDefinition
     {
-        uint32_t m_LeafCount = 0;
+        uint32_t m_TransitionCount = 0;
+        OffsetPtr<OffsetPtr<TransitionDefinition>> m_TransitionArray;
+        uint32_t m_MotionSetCount = 0;
+        OffsetPtr<int32_t> m_BlendTreeIndex;                // per motion set; -1 for none
+        uint32_t m_LeafCount = 0;                           // one entry per motion set
         OffsetPtr<LeafEntry> m_LeafArray;
         uint32_t m_BlendTreeCount = 0;
         OffsetPtr<OffsetPtr<BlendTreeDefinition>> m_BlendTreeArray;
+        float m_Speed = 1.0f;
+        uint8_t m_FootIK = 0;                               // asks the humanoid pass for foot placement
     };
 
     struct BoneWeight

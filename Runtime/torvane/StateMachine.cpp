@@ -1,0 +1,377 @@
+#include "Runtime/torvane/StateMachine.h"
+
+#include "Runtime/torvane/BlendTree.h"
+#include "Runtime/torvane/ValueSet.h"
+
+#include <cmath>
+
+namespace torvane
+{
+namespace
+{
+    const StateDefinition* StateAt(const StateMachineDefinition& definition, uint32_t index)
+    {
+        if (index >= definition.m_StateCount || definition.m_StateArray.IsNull())
+            return nullptr;
+        return definition.m_StateArray[index].Get();
+    }
+
+    const ValueConstant* FindParameter(const ValueArrayConstant* layout, uint32_t id)
+    {
+        const int32_t found = FindValueIndex(layout, id);
+        return found < 0 ? nullptr : &layout->m_ValueArray[found];
+    }
+
+    // The value of a parameter of the given type; false when its type differs or its slot lies
+    // outside the set.
+    bool ReadBool(const ValueConstant& entry, const ValueSet& values, bool& value)
+    {
+        if (entry.m_Type != kBoolType || entry.m_Index >= values.m_BoolCount)
+            return false;
+        value = values.m_BoolValues[entry.m_Index] != 0;
+        return true;
+    }
+    bool ReadInt(const ValueConstant& entry, const ValueSet& values, int32_t& value)
+    {
+        if (entry.m_Type != kIntType || entry.m_Index >= values.m_IntCount)
+            return false;
+        value = values.m_IntValues[entry.m_Index];
+        return true;
+    }
+    bool ReadNumber(const ValueConstant& entry, const ValueSet& values, float& value)
+    {
+        int32_t integer;
+        if (ReadInt(entry, values, integer))
+        {
+            value = static_cast<float>(integer);
+            return true;
+        }
+        if (entry.m_Type != kFloatType || entry.m_Index >= values.m_FloatCount)
+            return false;
+        value = values.m_FloatValues[entry.m_Index];
+        return true;
+    }
+
+    // Exit time e crossed between t0 and t1; overshoot receives f - e.
+    bool CrossesExitTime(float t0, float t1, float e, float& overshoot)
+    {
+        const float p = std::fmod(t0, 1.0f), c = std::fmod(t1, 1.0f);
+        float pw = p, cw = c;
+        if (p > c)   // the time wrapped
+        {
+            pw = p - 1.0f;
+            cw = c + 1.0f;
+        }
+        if (pw < e && e <= c)
+        {
+            overshoot = c - e;
+            return true;
+        }
+        if (p < e && e <= cw)
+        {
+            overshoot = cw - e;
+            return true;
+        }
+        return false;
+    }
+
+    bool ConditionPasses(const ConditionDefinition& condition, const ConditionInput& input, const ValueArrayConstant* layout,
+                         TransitionResult& result)
+    {
+        if (condition.m_ConditionMode == kConditionExitTime)
+        {
+            float overshoot;
+            if (!CrossesExitTime(input.m_PreviousTime, input.m_Time, condition.m_ExitTime, overshoot))
+                return false;
+            // A transition of no duration is instant: its progress is 1, not a quotient by 0.
+            result.m_Progress = result.m_Duration != 0.0f ? overshoot / result.m_Duration : 1.0f;
+            result.m_DestinationTime = result.m_Offset + overshoot;
+            return true;
+        }
+        if (condition.m_ConditionMode < kConditionIf || condition.m_ConditionMode > kConditionNotEqual || input.m_Values == nullptr)
+            return false;
+        const ValueConstant* entry = FindParameter(layout, condition.m_EventID);
+        if (entry == nullptr)
+            return false;
+        const ValueSet& values = *input.m_Values;
+        bool flag;
+        int32_t integer;
+        float number;
+        switch (condition.m_ConditionMode)
+        {
+        case kConditionIf: return ReadBool(*entry, values, flag) && flag;
+        case kConditionIfNot: return ReadBool(*entry, values, flag) && !flag;
+        case kConditionGreater: return ReadNumber(*entry, values, number) && number > condition.m_Threshold;
+        case kConditionLess: return ReadNumber(*entry, values, number) && number < condition.m_Threshold;
+        case kConditionEquals: return ReadInt(*entry, values, integer) && static_cast<float>(integer) == condition.m_Threshold;
+        case kConditionNotEqual: return ReadInt(*entry, values, integer) && static_cast<float>(integer) != condition.m_Threshold;
+        default: return false;
+        }
+    }
+
+    // Tries the transition at index; on firing it becomes the machine's current transition.
+    bool TryTransition(const StateMachineDefinition& definition, const StateDefinition& state, uint32_t index, const ConditionInput& input,
+                       StateMachineRuntimeState& memory, bool wasInTransition)
+    {
+        const TransitionDefinition* transition = GetTransition(definition, state, index);
+        if (transition == nullptr)
+            return false;
+        TransitionResult result;
+        EvaluateTransitionConditions(*transition, input, result, memory.m_Values.Get());
+        if (!result.m_Fired || transition->m_DestinationState >= memory.m_StateCount)
+            return false;
+        memory.m_InTransition = 1;
+        memory.m_NextState = transition->m_DestinationState;
+        memory.m_TransitionIndex = index;
+        memory.m_TransitionDuration = result.m_Duration;
+        memory.m_TransitionOffset = result.m_Offset;
+        memory.m_TransitionProgress = result.m_Progress;
+        memory.m_StateArray[transition->m_DestinationState]->m_Time = result.m_DestinationTime;
+        memory.m_Interrupted = wasInTransition ? 1 : 0;
+        return true;
+    }
+
+    void SearchTransitions(const StateMachineDefinition& definition, const StateDefinition& state, const ConditionInput& input,
+                           StateMachineRuntimeState& memory, bool wasInTransition)
+    {
+        uint32_t anyStateEnd = definition.m_AnyStateTransitionCount, stateEnd = state.m_TransitionCount;
+        if (wasInTransition)
+        {
+            if (IsCurrentTransitionUninterruptible(definition, memory))
+                return;
+            if (memory.m_TransitionIndex >= kAnyStateTransitionBase)
+            {
+                const uint32_t position = memory.m_TransitionIndex - kAnyStateTransitionBase;
+                anyStateEnd = position < anyStateEnd ? position : anyStateEnd;
+                stateEnd = 0;
+            }
+            else if (memory.m_TransitionIndex < stateEnd)
+                stateEnd = memory.m_TransitionIndex;
+        }
+        for (uint32_t i = 0; i < anyStateEnd; ++i)
+            if (TryTransition(definition, state, kAnyStateTransitionBase + i, input, memory, wasInTransition))
+                return;
+        for (uint32_t i = 0; i < stateEnd; ++i)
+            if (TryTransition(definition, state, i, input, memory, wasInTransition))
+                return;
+    }
+
+    void ClearLeafCounts(StateOutput& half, uint32_t sets)
+    {
+        for (uint32_t i = 0; half.m_Leaves != nullptr && i < sets; ++i)
+            half.m_Leaves[i].m_Count = 0;
+    }
+
+    bool HasLeaves(const StateOutput& half, uint32_t set) { return half.m_Leaves != nullptr && half.m_Leaves[set].m_Count != 0; }
+}
+
+// ---- Conditions -----------------------------------------------------------------------------
+
+void EvaluateTransitionConditions(const TransitionDefinition& transition, const ConditionInput& input, TransitionResult& result,
+                                  const ValueArrayConstant* layout)
+{
+    result.m_Fired = transition.m_ConditionCount != 0;
+    result.m_Progress = 0.0f;
+    result.m_DestinationTime = transition.m_TransitionOffset;
+    result.m_Duration = transition.m_TransitionDuration;
+    result.m_Offset = transition.m_TransitionOffset;
+    const OffsetPtr<ConditionDefinition>* conditions = transition.m_ConditionArray.Get();
+    for (uint32_t i = 0; result.m_Fired && i < transition.m_ConditionCount; ++i)
+    {
+        const ConditionDefinition* condition = conditions != nullptr ? conditions[i].Get() : nullptr;
+        result.m_Fired = condition != nullptr && ConditionPasses(*condition, input, layout, result);
+    }
+}
+
+const TransitionDefinition* GetTransition(const StateMachineDefinition& definition, const StateDefinition& state, uint32_t index)
+{
+    if (index >= kAnyStateTransitionBase)
+    {
+        const uint32_t position = index - kAnyStateTransitionBase;
+        if (position >= definition.m_AnyStateTransitionCount || definition.m_AnyStateTransitionArray.IsNull())
+            return nullptr;
+        return definition.m_AnyStateTransitionArray[position].Get();
+    }
+    if (index >= state.m_TransitionCount || state.m_TransitionArray.IsNull())
+        return nullptr;
+    return state.m_TransitionArray[index].Get();
+}
+
+bool IsCurrentTransitionUninterruptible(const StateMachineDefinition& definition, const StateMachineRuntimeState& memory)
+{
+    const StateDefinition* state = StateAt(definition, memory.m_CurrentState);
+    const TransitionDefinition* transition = state != nullptr ? GetTransition(definition, *state, memory.m_TransitionIndex) : nullptr;
+    return transition != nullptr && transition->m_Atomic != 0;
+}
+
+// ---- States ---------------------------------------------------------------------------------
+
+float EvaluateStateBlendTrees(const StateDefinition& state, StateOutput& output, StateScratch& stateScratch, const ValueArrayConstant* layout,
+                              const StateMachineUpdateArgs& input, float weight)
+{
+    float duration = 0.0f;
+    const int32_t* treeIndices = state.m_BlendTreeIndex.Get();
+    const LeafEntry* leafEntries = state.m_LeafArray.Get();
+    for (uint32_t set = 0; set < stateScratch.m_MotionSetCount && treeIndices != nullptr; ++set)
+    {
+        const int32_t treeIndex = treeIndices[set];
+        if (treeIndex < 0 || static_cast<uint32_t>(treeIndex) >= state.m_BlendTreeCount)
+            continue;
+        const BlendTreeDefinition* tree = state.m_BlendTreeArray[treeIndex].Get();
+        BlendTreeValues* values = stateScratch.m_Values[set];
+        BlendLeafList* list = stateScratch.m_Leaves[set];
+        BlendNodeWeights* weights = stateScratch.m_Weights[set];
+        if (tree == nullptr || values == nullptr || list == nullptr || weights == nullptr)
+            continue;
+
+        // The tree's parameters from the controller's floats (0 where the controller lacks one).
+        const ValueArrayConstant* treeLayout = tree->m_Parameters.Get();
+        const ValueConstant* treeEntries = treeLayout != nullptr ? treeLayout->m_ValueArray.Get() : nullptr;
+        if (treeEntries != nullptr && values->m_Values != nullptr)
+        {
+            ValueSet& treeValues = *values->m_Values;
+            float* treeFloats = treeValues.m_FloatValues.Get();
+            const ValueConstant* entries = layout != nullptr ? layout->m_ValueArray.Get() : nullptr;
+            const uint32_t entryCount = entries != nullptr ? layout->m_Count : 0;
+            const float* floats = input.m_Values != nullptr ? input.m_Values->m_FloatValues.Get() : nullptr;
+            const uint32_t floatCount = floats != nullptr ? input.m_Values->m_FloatCount : 0;
+            for (uint32_t p = 0; p < treeLayout->m_Count; ++p)
+            {
+                const ValueConstant& parameter = treeEntries[p];
+                if (parameter.m_Type != kFloatType || parameter.m_Index >= treeValues.m_FloatCount)
+                    continue;
+                float value = 0.0f;
+                for (uint32_t e = 0; e < entryCount; ++e)
+                {
+                    if (entries[e].m_ID != parameter.m_ID)
+                        continue;
+                    if (entries[e].m_Type == kFloatType && entries[e].m_Index < floatCount)
+                        value = floats[entries[e].m_Index];
+                    break;   // the first entry of the identifier counts
+                }
+                treeFloats[parameter.m_Index] = value;
+            }
+        }
+        EvaluateBlendTree(*tree, *values, *list, *weights);
+
+        StateLeafEntry& out = output.m_Leaves[set];
+        const LeafEntry* leafEntry = leafEntries != nullptr && set < state.m_LeafCount ? &leafEntries[set] : nullptr;
+        const uint32_t* clipIDs = leafEntry != nullptr ? leafEntry->m_ClipIDs.Get() : nullptr;
+        const uint32_t clipCount = clipIDs != nullptr ? leafEntry->m_Count : 0;
+        const bool reverseState = state.m_Speed < 0.0f;
+        uint32_t count = out.m_Count, search = 0;
+        for (uint32_t k = 0; k < list->m_Capacity; ++k)
+        {
+            const BlendLeaf& leaf = list->m_Leaves[k];
+            if (leaf.m_ClipIndex == -1)
+                break;
+            // The leaf's clip among the set's clips, looking on after the previous match.
+            uint32_t position = search;
+            while (position < clipCount && clipIDs[position] != static_cast<uint32_t>(leaf.m_ClipIndex))
+                ++position;
+            if (position == clipCount)
+                continue;
+            search = position + 1;
+            out.m_LeafIndices[count] = leafEntry->m_BaseIndex + position;
+            out.m_Weights[count] = leaf.m_Weight * weight;
+            out.m_Reverse[count] = reverseState != leaf.m_NegativeDuration ? 1 : 0;
+            ++count;
+        }
+        out.m_Count = count;
+        if (set == 0)
+            duration = list->m_Duration;
+    }
+    return duration;
+}
+
+void EvaluateStateMotion(const ValueArrayConstant* layout, const StateDefinition& state, const StateMachineUpdateArgs& input, float& duration,
+                         StateOutput& output, StateRuntimeState& stateMemory, StateScratch& stateScratch)
+{
+    ClearLeafCounts(output, stateScratch.m_MotionSetCount);
+    output.m_FootIK = state.m_FootIK;
+    const float d = EvaluateStateBlendTrees(state, output, stateScratch, layout, input, 1.0f);
+    duration = d;
+    const float delta = d != 0.0f ? input.m_DeltaTime / d : input.m_DeltaTime;
+    if (input.m_Request != 0)
+    {
+        output.m_Time = input.m_RequestedTime;
+        output.m_PreviousTime = input.m_RequestedTime - delta;
+    }
+    else
+    {
+        output.m_Time = stateMemory.m_Time + delta * std::fabs(state.m_Speed);
+        output.m_PreviousTime = stateMemory.m_Time;
+    }
+    stateMemory.m_Time = output.m_Time;
+    stateMemory.m_Duration = d;
+}
+
+// ---- Machine --------------------------------------------------------------------------------
+
+void EvaluateStateMachine(const StateMachineDefinition& definition, const StateMachineUpdateArgs& input, StateMachineResult& output,
+                          StateMachineRuntimeState& memory, StateMachineScratch& scratch)
+{
+    const uint32_t sets = output.m_MotionSetCount;
+    output.m_TransitionWeight = 0.0f;
+    ClearLeafCounts(output.m_Source, sets);
+    ClearLeafCounts(output.m_Destination, sets);
+    float* weights = memory.m_MotionSetWeights.Get();
+    const StateDefinition* current = StateAt(definition, memory.m_CurrentState);
+    if (current == nullptr || memory.m_CurrentState >= memory.m_StateCount || scratch.m_States[memory.m_CurrentState] == nullptr)
+    {
+        for (uint32_t i = 0; i < memory.m_MotionSetCount; ++i)
+            weights[i] = 0.0f;
+        return;
+    }
+    const ValueArrayConstant* layout = memory.m_Values.Get();
+    StateRuntimeState& currentMemory = *memory.m_StateArray[memory.m_CurrentState];
+    float currentDuration = 0.0f;
+    EvaluateStateMotion(layout, *current, input, currentDuration, output.m_Source, currentMemory, *scratch.m_States[memory.m_CurrentState]);
+    for (uint32_t i = 0; i < memory.m_MotionSetCount; ++i)
+        weights[i] = i < sets && HasLeaves(output.m_Source, i) ? 1.0f : 0.0f;
+
+    const bool wasInTransition = memory.m_InTransition != 0;
+    const ConditionInput conditions {input.m_Values, currentMemory.m_Time, currentMemory.m_Duration, output.m_Source.m_Time,
+                                     output.m_Source.m_PreviousTime};
+    SearchTransitions(definition, *current, conditions, memory, wasInTransition);
+
+    if (memory.m_InTransition == 0)
+        return;
+    if (wasInTransition)
+    {
+        const float span = memory.m_TransitionDuration * (currentDuration != 0.0f ? currentDuration : 1.0f);
+        // A transition of no duration is instant (no quotient by 0 that could stay NaN).
+        memory.m_TransitionProgress = span != 0.0f ? memory.m_TransitionProgress + input.m_DeltaTime / span : 1.0f;
+    }
+    const float t = std::fmin(std::fmax(memory.m_TransitionProgress, 0.0f), 1.0f);
+    output.m_TransitionWeight = t;
+    const StateDefinition* next = StateAt(definition, memory.m_NextState);
+    StateScratch* nextScratch = memory.m_NextState < scratch.m_StateCount ? scratch.m_States[memory.m_NextState] : nullptr;
+    if (next != nullptr && nextScratch != nullptr)
+    {
+        float nextDuration = 0.0f;
+        EvaluateStateMotion(layout, *next, input, nextDuration, output.m_Destination, *memory.m_StateArray[memory.m_NextState], *nextScratch);
+    }
+    for (uint32_t i = 0; i < memory.m_MotionSetCount && i < sets; ++i)
+    {
+        const bool source = HasLeaves(output.m_Source, i), destination = HasLeaves(output.m_Destination, i);
+        if (destination && !source)
+            weights[i] = t;
+        else if (source && !destination)
+            weights[i] = 1.0f - t;
+    }
+    if (memory.m_TransitionProgress >= 1.0f)
+    {
+        memory.m_InTransition = 0;
+        memory.m_Interrupted = 0;
+        memory.m_TransitionProgress = memory.m_TransitionDuration = memory.m_TransitionOffset = 0.0f;
+        memory.m_CurrentState = memory.m_NextState;
+        StateLeafEntry* oldSource = output.m_Source.m_Leaves;
+        output.m_Source = output.m_Destination;
+        output.m_Destination.m_Leaves = oldSource;
+        if (oldSource != nullptr && sets != 0)
+            oldSource[0].m_Count = 0;
+        output.m_TransitionWeight = 0.0f;
+    }
+}
+}
