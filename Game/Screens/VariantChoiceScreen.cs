@@ -73,7 +73,8 @@ namespace Game.Screens
             GameController.Painter.SelectLabelSet(v);
             NoticeScreen notices = NoticeScreen.GetInstance();
             notices.Values[4] = v ? 1 : 0;
-            notices.SaveSelection(0);
+            // The volume stays as it is: the record is written with the current one.
+            notices.SaveSelection(notices.Volume);
             Debug.Log("Variant " + (v ? 1 : 0) + " chosen");
             // The login form and the server list follow here when their screens come.
         }
@@ -95,8 +96,9 @@ namespace Game.Screens
                 Choose(true);
         }
 
-        // A press on a button arms it; sliding off disarms, sliding back on re-arms that button;
-        // the release chooses the armed one. No soft keys.
+        // A press on a button arms it; sliding off disarms it, sliding back onto a button
+        // before the release arms that one; the release chooses the armed button, or nothing
+        // when the finger is on neither. No soft keys.
         public override void ProcessInput()
         {
             int s = UiComponent.Unit, cx = GameController.CenterX, cy = GameController.CenterY;
@@ -118,23 +120,21 @@ namespace Game.Screens
                 return;
             if (GameController.PointerHeld)
             {
+                // The touch stays tracked while off both buttons, so that sliding back on
+                // counts; only the armed button is cleared.
                 if (GameController.HitTestIfPressed(leftX, top, size, size))
-                {
                     pressedChoice = 0;
-                }
                 else if (GameController.HitTestIfPressed(rightX, top, size, size))
-                {
                     pressedChoice = 1;
-                }
                 else
-                {
                     pressedChoice = -1;
-                    pressed = false;
-                }
             }
             else if (GameController.PointerReleased)
             {
-                Choose(pressedChoice == 0);
+                if (pressedChoice == 0)
+                    Choose(true);
+                else if (pressedChoice == 1)
+                    Choose(false);
                 pressed = false;
                 pressedChoice = -1;
             }
