@@ -8,6 +8,9 @@ namespace Game.Areas
     {
         public static OptionDialog Dialog;
         public static PopupMenu Popup;
+        // The message box of the overlay presentation (made with the dialog and popup): the
+        // shared MessageBox passes every show to it while IsActive.
+        public static OverlayMessageBox HallMessageBox;
         public static bool AlternateText;
         // Hides the two right-hand top-bar buttons (DrawScreenFrame).
         public static bool HidesCornerButtons;

@@ -167,7 +167,7 @@ namespace Game.Foundation
                 Painter = new UiPainter1x();
                 Debug.Log("Painter UiPainter1x, display scale 1");
             }
-            ScreenBase.LineLayoutValue = Fonts[0].GetHeight() + 6;
+            ScreenBase.headerHeight = Fonts[0].GetHeight() + 6;
             UiComponent.FontHeight3 = (sbyte)Fonts[3].GetHeight();
             UiComponent.FontHeight1 = (sbyte)Fonts[1].GetHeight();
             UiComponent.FontHeight0 = (sbyte)Font0.LineHeight();
@@ -191,6 +191,8 @@ namespace Game.Foundation
             UiComponent.TopMargin = 20;
             CenterX = ScreenWidth / 2;
             CenterY = ScreenHeight / 2;
+            StatusTextX = CenterX;
+            StatusTextY = 2 * UiComponent.Unit;
             Painter.Relayout();
             Painter.ApplyScaleMetrics();
             if (PopupMenu != null)
@@ -209,7 +211,7 @@ namespace Game.Foundation
             if (AreaBase.Current != null)
                 AreaBase.Current.Relayout();
             if (MessageBox != null)
-                MessageBox.Relayout();
+                MessageBox.Layout();
             if (OptionDialog.Instance != null)
                 OptionDialog.Instance.Relayout();
             if (IsCurrent(AreaTextScreen.Instance))
@@ -468,7 +470,7 @@ namespace Game.Foundation
         {
             float zoom = UiComponent.Zoom;
             if (CurrentScreen != null)
-                CurrentScreen.ResetCamera();
+                CurrentScreen.ResetView();
             MapCamera camera = MapCamera.GetInstance();
             camera.motionX = 0;
             camera.motionY = 0;
@@ -514,8 +516,8 @@ namespace Game.Foundation
             surface.SetClip(0, 0, ScreenWidth, ScreenHeight + 50);
             surface.SetColor(0x000000);
             surface.FillRect(0, 0, ScreenWidth, ScreenHeight + 50);
-            if (MessageBox != null && MessageBox.SpinnerSheet != null)
-                MessageBox.SpinnerSheet.DrawFrame(spinnerFrame / 2, CenterX, CenterY, 0, DrawSurface.HCenter | DrawSurface.VCenter, surface);
+            if (MessageBox != null && MessageBox.IconSheet != null)
+                MessageBox.IconSheet.DrawFrame(spinnerFrame / 2, CenterX, CenterY, 0, DrawSurface.HCenter | DrawSurface.VCenter, surface);
         }
 
         // ---- Paint --------------------------------------------------------------------------

@@ -228,7 +228,7 @@ namespace Game.Foundation
             else if (commands.Count() == 2)
                 MessageBox.ShowWithOptions(text, (SoftCommand)commands.Get(0), (SoftCommand)commands.Get(1));
             else
-                MessageBox.ShowWithThree(text, (SoftCommand)commands.Get(0), (SoftCommand)commands.Get(1), (SoftCommand)commands.Get(2));
+                MessageBox.ShowWithThreeCommands(text, (SoftCommand)commands.Get(0), (SoftCommand)commands.Get(1), (SoftCommand)commands.Get(2));
         }
 
         // ---- Formatting -----------------------------------------------------------------------

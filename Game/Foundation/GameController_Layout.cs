@@ -18,6 +18,12 @@ namespace Game.Foundation
         // the content height five times and the screens keep no inset above the bar.
         public static bool LayoutFlag;
 
+        // Where the screens draw their status line (the offline text, the traffic): top centre,
+        // 2 x scale down; set by every ApplyScreenSize.
+        public static int StatusTextX;
+        public static int StatusTextY;
+        public static int StatusTextAnchor = 2;
+
         static UiFont font1, font3, font8, font9;
 
         // Fonts of kinds 1 (panel titles), 3 and 8 (the progress bar at scales 1 and 2) and 9 (the

@@ -72,7 +72,7 @@ namespace Game.Net
                 {
                     WarningShown = 1;
                     GameController.ShowMessageOk(WarningText, new GuardWarningAction());
-                    GameController.MessageBox.SetTimer(20);
+                    GameController.MessageBox.SetTimeout(20);
                 }
             }
             if (SelectedItem == -1)

@@ -233,7 +233,7 @@ namespace Game.Net
         static void ShowWaitBox()
         {
             GameController.ShowWaitMessage(GameTexts.WaitingText);
-            MessageBox.Backdrop = false;
+            MessageBox.dimBackground = false;
         }
     }
 }

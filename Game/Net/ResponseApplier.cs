@@ -189,7 +189,7 @@ namespace Game.Net
                     break;
                 case 9:
                     GameScreenMessageHandler.Install();
-                    if (OverlayScreen.OverlayFlag)
+                    if (OverlayScreen.IsActive)
                     {
                         OverlayScreen.GetInstance().Show();
                         GameController.HideMessageBox();

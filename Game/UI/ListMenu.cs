@@ -295,7 +295,7 @@ namespace Game.UI
                 {
                     GameController.PointerPressed = false;
                     if (GameController.CurrentScreen != null)
-                        GameController.CurrentScreen.OnCloseRequest();
+                        GameController.CurrentScreen.OnCloseButton();
                 }
                 else
                 {

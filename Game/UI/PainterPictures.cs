@@ -11,6 +11,8 @@ namespace Game.UI
     // the pack of catalogue entry 76. Main thread only.
     public sealed class PainterPictures
     {
+        // The 27 tile label texts (SelectLabelSet); null until it has run.
+        public string[] tileLabels;
         // The fixed picture names (the data builder draws them: tools/databuilder/GamePictures.h).
         public const string PanelCornersName = "Ui/PanelCorners";
         public const string PanelEdgesName = "Ui/PanelEdges";
@@ -187,6 +189,7 @@ namespace Game.UI
             OverlayScreen.LoadImages();
             OverlayScreen.Dialog = new OptionDialog();
             OverlayScreen.Popup = new PopupMenu();
+            OverlayScreen.HallMessageBox = new OverlayMessageBox();
         }
 
         public void ReleaseSharedImages()
@@ -198,6 +201,7 @@ namespace Game.UI
             titlePieces = null;
             OverlayScreen.Popup = null;
             OverlayScreen.Dialog = null;
+            OverlayScreen.HallMessageBox = null;
         }
 
         // LoadAreaSheet: no guard, a missing picture reaches the caller.

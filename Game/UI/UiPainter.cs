@@ -492,6 +492,15 @@ namespace Game.UI
             return GameController.Font2.MeasureString(text);
         }
 
+        // ---- Tile labels ---------------------------------------------------------------------
+
+        // The painter class's 27 tile labels (null until SelectLabelSet runs) from the first set,
+        // or the second when alternate.
+        public void SelectLabelSet(bool alternate)
+        {
+            pictures.tileLabels = (string[])(alternate ? TileLabelSets.Second : TileLabelSets.First).Clone();
+        }
+
         // ---- Pieces of later work ---------------------------------------------------------
 
         public void DrawTextField(DrawSurface surface, int x, int y, int w, int h, TextField field, bool focused, bool alternate, sbyte iconFrame) { throw NotBuilt("DrawTextField"); }
@@ -509,7 +518,6 @@ namespace Game.UI
                                       int popupHeight, int tab, int quantity, string priceText, int minusState, int plusState) { throw NotBuilt("DrawQuantityPopup"); }
         public bool HandleMapTap() { throw NotBuilt("HandleMapTap"); }
         public string GetTileLabel(int x, int y) { throw NotBuilt("GetTileLabel"); }
-        public void SelectLabelSet(bool alternate) { throw NotBuilt("SelectLabelSet"); }
         public void DrawTwoPagePanel(DrawSurface surface, int pageFlag, int mode, int leftTimer, int rightTimer) { throw NotBuilt("DrawTwoPagePanel"); }
         public void HandleTwoPageInput() { throw NotBuilt("HandleTwoPageInput"); }
         public void LoadTabSheet() { throw NotBuilt("LoadTabSheet"); }

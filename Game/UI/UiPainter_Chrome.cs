@@ -479,7 +479,7 @@ namespace Game.UI
             GameController.Painter.DrawPanelBackground(surface);
             GameController.Font1.DrawString(surface, title, w / 2, 2, 2);
             surface.SetColor(0x5E7E92);
-            surface.FillRect(0, 25, w, ScreenBase.LineLayoutValue);
+            surface.FillRect(0, 25, w, ScreenBase.headerHeight);
             GameController.Font2.DrawString(surface, leftText, 10, 28, 0);
             GameController.Font2.DrawString(surface, rightText, w - 10, 28, 1);
         }

@@ -7,6 +7,7 @@
 // a lift, then the key "return", reach the controller in logical coordinates and as game key code
 // -5, and the notice bar slides in at the top of the screenshots.
 #include "tests/Integration/PlayerDriver.h"
+#include "tools/databuilder/GamePictures.h"
 #include "tools/databuilder/LevelDataBuilder.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ TEST(PlayerGameTest, MakePlayStartsTheGameInTheFirstLevel)
     ASSERT_EQ(run.run.exitCode, 0) << run.run.output;
     // Each once, in this order.
     const std::vector<std::string> expected = {"Screen 640 x 960", "Main thread GameMain", "Painter UiPainter2x, display scale 2",
-                                               "The game is quitting"};
+                                               "Start-up: the variant choice is shown", "The game is quitting"};
     for (const std::string& line : expected)
         EXPECT_EQ(run.Lines(line).size(), 1u) << line << "\n" << run.log;
     size_t at = 0;
@@ -89,6 +90,89 @@ TEST(PlayerGameTest, MakePlayStartsTheGameInTheFirstLevel)
     ASSERT_TRUE(shot.ok) << run.run.output;
     EXPECT_EQ(shot.width, 960);
     EXPECT_EQ(shot.height, 640);
+}
+
+namespace
+{
+int StartPicture(const std::string& name)
+{
+    const std::vector<DataBuilder::GamePicture>& pictures = DataBuilder::GamePictures();
+    for (size_t i = 0; i < pictures.size(); ++i)
+        if (pictures[i].name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+uint32_t StartPixel(const PNGReadBack& shot, int x, int y)
+{
+    const uint8_t* p = shot.PixelFromBottom(x, shot.height - 1 - y);
+    return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+}
+
+// The preferences file keeps each key and text value as lower-case hex of its bytes.
+std::string StoredHex(const std::string& text)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : text)
+    {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+    }
+    return hex;
+}
+
+bool StartNear(uint32_t a, uint32_t b)
+{
+    for (int shift : {16, 8, 0})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 3)
+            return false;
+    return true;
+}
+}
+
+// The game's first screen in the player's own Data folder: the variant choice, white with the two
+// buttons at the logical screen's centre (320, 480; display scale 2): the left one shows variant
+// 1 at (320 - 100, 480), the right one variant 0 at (320 + 100, 480), 150 x 144 each. A scripted
+// touch on the left button arms it (the highlight under it, centred 80 lower), its release
+// chooses variant 1: the screen is white alone, and the options record in the player's
+// preferences holds the volume (10) and option 4 = 1.
+TEST(PlayerGameTest, TheFirstScreenIsTheVariantChoiceAndATapOnTheLeftButtonStoresVariantOne)
+{
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Make());
+    TempFolder home;
+    const DrivenRun run = DrivePlayer(bundle, home, "choice",
+                                      "10 screenshot\n"
+                                      "12 down 0 220 480\n"
+                                      "15 screenshot\n"
+                                      "16 up 0 220 480\n"
+                                      "20 screenshot\n"
+                                      "22 quit\n",
+                                      "-frames 40 -fixed-step 0.0166667");
+    ASSERT_EQ(run.run.exitCode, 0) << run.run.output;
+    EXPECT_EQ(run.Lines("Variant 1 chosen").size(), 1u) << run.log;
+    EXPECT_TRUE(run.Lines("Variant 0 chosen").empty());
+
+    const int buttons = StartPicture("Ui/VariantButtons"), highlight = StartPicture("Ui/VariantHighlight");
+    ASSERT_GE(buttons, 0);
+    ASSERT_GE(highlight, 0);
+    const uint32_t white = 0xFEFEFE;   // 255/256 per channel
+    const PNGReadBack before = run.Shot(10), held = run.Shot(15), after = run.Shot(20);
+    ASSERT_TRUE(before.ok && held.ok && after.ok) << run.run.output;
+    EXPECT_TRUE(StartNear(StartPixel(before, 20, 20), white)) << std::hex << StartPixel(before, 20, 20);
+    EXPECT_TRUE(StartNear(StartPixel(before, 220, 480), DataBuilder::GamePictureColour(buttons, 1, 1))) << std::hex << StartPixel(before, 220, 480);
+    EXPECT_TRUE(StartNear(StartPixel(before, 420, 480), DataBuilder::GamePictureColour(buttons, 0, 1))) << std::hex << StartPixel(before, 420, 480);
+    EXPECT_TRUE(StartNear(StartPixel(before, 220, 562), white)) << "no highlight before the touch";
+    EXPECT_TRUE(StartNear(StartPixel(held, 220, 562), DataBuilder::GamePictureColour(highlight, 0, 1))) << std::hex << StartPixel(held, 220, 562);
+    EXPECT_TRUE(StartNear(StartPixel(held, 420, 562), white)) << "the right button is not armed";
+    for (int x : {220, 420})
+        EXPECT_TRUE(StartNear(StartPixel(after, x, 480), white)) << "the choice is made: " << std::hex << StartPixel(after, x, 480);
+
+    // The options record under its key (one line: the value, then the key): volume 10, options
+    // 0 to 3 off, option 4 = 1.
+    const std::string preferences = ReadAll(home / "mirel/Library/Preferences/MirelPlayerPrefs");
+    EXPECT_NE(preferences.find("t" + StoredHex("0A0000000001") + " " + StoredHex("NoticeOptions") + "\n"), std::string::npos) << preferences;
 }
 
 // The touch is at window pixels, which on this screen (not wider than 1200 pixels, so not halved)

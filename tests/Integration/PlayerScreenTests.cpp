@@ -1,6 +1,6 @@
 // The player's first pixels: the build's player runs on a Data folder written by the data
 // builder, whose first level has a camera clearing to a solid colour and two GUI textures made
-// from PNG files; the screenshot it writes is compared pixel by pixel with the frame those
+// from PNG files (without the game's behaviour, whose first screen would paint over them); the screenshot it writes is compared pixel by pixel with the frame those
 // objects describe (background, the first texture, the second blended over it where they
 // overlap), at a small tolerance for the rasteriser's rounding. Pixels within two pixels of a
 // texture's edge are left out: the quads snap to whole pixels.
@@ -62,7 +62,7 @@ void ExpectedPixel(const PixelRect rects[2], float x, float y, float out[3])
 TEST(PlayerScreenTest, TheFirstLevelsCameraAndGUITexturesReachTheScreenshot)
 {
     PlayerBundle bundle;
-    ASSERT_TRUE(bundle.Make());
+    ASSERT_TRUE(bundle.Make(MIREL_PLAYER_PATH, kWithoutGame));
     TempFolder home;
     PlayerScreenshot taken;
     ASSERT_TRUE(TakePlayerScreenshot(bundle, home, taken));

@@ -101,6 +101,10 @@ namespace DataBuilder
         // The weather's drifting sprites (GameController.WeatherSheetName): 7 x 4 units, drifting
         // left and right.
         {"WeatherParticles", {7, 14}, {4, 8}, 2, true},
+        // The variant choice screen's two buttons (frame v shows variant v, 75 x 72 per scale
+        // unit) and the highlight under the pressed one (VariantChoiceScreen).
+        {"Ui/VariantButtons", {75, 150}, {72, 144}, 2, false},
+        {"Ui/VariantHighlight", {70, 140}, {10, 20}, 1, false},
     };
     // The map-sprite frames: kGameSpriteFrameStem + the decimal number 0 to kGameSpriteFrameCount - 1.
     inline constexpr const char* kGameSpriteFrameStem = "Ui/Sprite";

@@ -12,11 +12,17 @@ namespace Game.Areas
     {
         // The stored record of the table: a count (unsigned byte), then that many signed bytes.
         public const string TableRecordKey = "NoticeTable";
+        // The options record: 6 signed bytes, the volume, then Values [0] to [4].
+        public const string OptionsRecordKey = "NoticeOptions";
+        public const int ValueCount = 5;
 
         static NoticeScreen instance;
 
         // 0 to 100 in steps of 10; the screen starts at 10.
         public int Volume = 10;
+        // The five option values, each 0 or 1; [4] is the variant the variant choice stored.
+        // Every layout makes them zeros again until the next load.
+        public int[] Values = new int[ValueCount];
         // Entry 0 not 0 hides the characters' name labels.
         public sbyte[] Options = new sbyte[4];
         // The loaded table; empty until a record is loaded.
@@ -46,6 +52,7 @@ namespace Game.Areas
         public void ComputeHeight()
         {
             Height = GameController.ScreenHeight;
+            Values = new int[ValueCount];
             StandInLog.Call("NoticeScreen.ComputeHeight " + Height);
         }
 
@@ -54,6 +61,7 @@ namespace Game.Areas
         public void LoadTable()
         {
             ComputeHeight();
+            LoadOptions();
             sbyte[] record = LocalStore.Load(TableRecordKey);
             if (record == null)
             {
@@ -67,6 +75,36 @@ namespace Game.Areas
             stream.Release();
             Table = table;
             StandInLog.Call("NoticeScreen.LoadTable " + table.Length + " values");
+        }
+
+        // The options record: the volume, then the values, where any byte other than 0 and 1
+        // reads as 0 (missing bytes read 0); without a record the values stay 0 and the volume as
+        // it was.
+        void LoadOptions()
+        {
+            sbyte[] record = LocalStore.Load(OptionsRecordKey);
+            if (record == null)
+                return;
+            DataStream stream = new DataStream(record);
+            Volume = stream.ReadByte();
+            for (int i = 0; i < ValueCount; i++)
+            {
+                int value = stream.ReadByte();
+                Values[i] = value == 1 ? 1 : 0;
+            }
+            stream.Release();
+        }
+
+        // Stores the volume and writes the options record (the volume and the five values, one
+        // byte each).
+        public void SaveSelection(int volume)
+        {
+            Volume = volume;
+            sbyte[] record = new sbyte[1 + ValueCount];
+            record[0] = (sbyte)volume;
+            for (int i = 0; i < ValueCount; i++)
+                record[i + 1] = (sbyte)Values[i];
+            LocalStore.Save(OptionsRecordKey, record);
         }
 
         // Tests: forgets the shared instance.

@@ -18,8 +18,8 @@ namespace Game.Areas
             return Instance;
         }
 
-        // The overlay presentation is on.
-        public static bool OverlayFlag;
+        // The overlay presentation is on (its overlayActive).
+        public static bool IsActive;
         // While set, AddNotice ignores notices.
         public static bool SuppressNotices;
 

@@ -28,6 +28,8 @@ namespace Game.Screens
 
         // Clears the settings list, closes the transport and resets the overlay screen and painter.
         public void ResumeAfterPause() { StandInLog.Call("GameScreen.ResumeAfterPause"); }
+        // The follow-up question after a waiting message timed out (the message box's -2).
+        public void ShowTimeoutChoice() { StandInLog.Call("GameScreen.ShowTimeoutChoice"); }
 
         // What the server messages set and hand over (the dispatcher, the applier).
         public static ObjectList menuA;

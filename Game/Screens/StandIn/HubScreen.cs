@@ -18,5 +18,11 @@ namespace Game.Screens
                 Instance = new HubScreen();
             return Instance;
         }
+
+        public override void Show()
+        {
+            StandInLog.Call("HubScreen.Show");
+            base.Show();
+        }
     }
 }

@@ -18,6 +18,10 @@ namespace Game.Screens
             return Instance;
         }
 
+        // False: the start-up offers the variant choice before the login form; set by the choice
+        // (and, with the login settings, when no settings record exists).
+        public static bool variantChosen;
+
         // The form's commands (SoftCommand); their labels give the checksum.
         public ObjectList Commands = new ObjectList();
         // The checksum kept with the form's stored values (ScreenMath.SumListValues).

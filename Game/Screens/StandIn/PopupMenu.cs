@@ -19,6 +19,14 @@ namespace Game.Screens
             OpenFlag = 1;
         }
 
+        // Closes the menu (both flags off).
+        public void Close()
+        {
+            StandInLog.Call("PopupMenu.Close");
+            OpenFlag = 0;
+            SlidingFlag = 0;
+        }
+
         public override void ProcessInput() { StandInLog.Call("PopupMenu.ProcessInput"); }
         public void Animate() { StandInLog.Call("PopupMenu.Animate"); }
         public override void Paint(DrawSurface surface) { StandInLog.Call("PopupMenu.Paint"); }

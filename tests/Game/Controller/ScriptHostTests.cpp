@@ -45,9 +45,7 @@ TEST_F(ScriptHostTest, TheStartHookRunsItsStepsInOrder)
                                        "[stand-in] IconFactory font 0 created", "Painter UiPainter1x, display scale 1",
                                        "[stand-in] AssetLoadingScreen.GetInstance",
                                        "[stand-in] NoticeScreen.ComputeHeight 240", "[stand-in] NoticeScreen.LoadTable: no record",
-                                       "[stand-in] MessageBox.Relayout", "[stand-in] TextEntryDialog.Relayout",
-                                       "[stand-in] VariantChoiceScreen.GetInstance", "[stand-in] VariantChoiceScreen.StartUp",
-                                       "[stand-in] VariantChoiceScreen.Show"}));
+                                       "[stand-in] TextEntryDialog.Relayout", "Start-up: the variant choice is shown"}));
     // The game's font starts from its stored glyph texture without an error line.
     for (const std::string& line : StartLines())
         EXPECT_EQ(line.find("No Texture memory available to upload"), std::string::npos) << line;

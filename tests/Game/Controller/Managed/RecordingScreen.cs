@@ -48,7 +48,7 @@ namespace GameTests
         public override void OnCommand(int id) { Trace.Add(Name + ".OnCommand " + id); }
         public override void OnListenerCommand(int id, int option) { Trace.Add(Name + ".OnListenerCommand " + id + " " + option); }
         public override void OnLayoutChanged() { Trace.Add(Name + ".OnLayoutChanged"); }
-        public override void ResetCamera() { }
+        public override void ResetView() { }
     }
 
     // An action that writes its run to the trace.

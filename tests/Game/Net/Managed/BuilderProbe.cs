@@ -44,7 +44,7 @@ namespace GameTests
             GameSettings.GameMode = 8;
             GameController.MessageBox = new MessageBox();
             GameController.ActiveDialog = null;
-            MessageBox.Backdrop = true;
+            MessageBox.dimBackground = true;
             World.savedX = 0;
             World.savedY = 0;
             MultiListScreen.PendingChoice = 0;
@@ -75,13 +75,13 @@ namespace GameTests
         // the call, the backdrop and the pending choice after it }.
         public static string[] Order(string call)
         {
-            GameController.MessageBox.Mode = MessageBox.Closed;
+            GameController.MessageBox.mode = MessageBox.Closed;
             GameController.MessageBox.Show("Question", null);
-            MessageBox.Backdrop = true;
+            MessageBox.dimBackground = true;
             MultiListScreen.PendingChoice = 3;
             Recorder recorder = new Recorder();
             Run(new MapRequests(recorder), new ItemRequests(recorder), new ListRequests(recorder), call, new int[8], "");
-            return new string[] { recorder.boxAtSend, Box(), "backdrop " + (MessageBox.Backdrop ? "on" : "off") + ", pending " + MultiListScreen.PendingChoice };
+            return new string[] { recorder.boxAtSend, Box(), "backdrop " + (MessageBox.dimBackground ? "on" : "off") + ", pending " + MultiListScreen.PendingChoice };
         }
 
         // "no box", or "box '<text>' mode <mode>" while the message box is the active dialog
@@ -91,8 +91,8 @@ namespace GameTests
             MessageBox box = GameController.MessageBox;
             if (GameController.ActiveDialog != box)
                 return "no box";
-            string text = box.Text == GameTexts.WaitingText ? "(waiting text)" : "'" + box.Text + "'";
-            return "box " + text + " mode " + box.Mode;
+            string text = box.text == GameTexts.WaitingText ? "(waiting text)" : "'" + box.text + "'";
+            return "box " + text + " mode " + box.mode;
         }
 
         // One builder by its name. Arguments in the builder's order from args, texts from text;

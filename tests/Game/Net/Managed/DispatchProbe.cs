@@ -32,6 +32,8 @@ namespace GameTests
             GameDataCache.ResetForTests();
             transport.SetListener(MessageDispatcher.GetInstance());
             GameController.MessageBox = new Game.Screens.MessageBox();
+            // The box's shows and mode changes join the stand-ins' lines that the cases compare.
+            Game.Screens.MessageBox.Observer = line => Game.UI.StandInLog.Call(line);
             GameController.ActiveDialog = null;
             GameController.CurrentScreen = null;
             GameController.OverlayPanel = null;
@@ -68,7 +70,7 @@ namespace GameTests
             LoginScreen.GetInstance().FirstFieldText = "";
             DataTables.LoadedVersion = -1;
             MultiListScreen.ListsLoaded = 0;
-            OverlayScreen.OverlayFlag = false;
+            OverlayScreen.IsActive = false;
             ChatInputPanel.IsOpen = true;
             MapCamera.GetInstance().zoomA = 1.5f;
             MapCamera.GetInstance().zoomB = 1.5f;
@@ -200,7 +202,7 @@ namespace GameTests
         {
             Game.Screens.MessageBox box = GameController.MessageBox;
             StringBuilder text = new StringBuilder();
-            text.Append(GameController.ActiveDialog == box ? "shown" : "closed").Append(" mode ").Append(box.Mode).Append(" '").Append(box.Text).Append("'");
+            text.Append(GameController.ActiveDialog == box ? "shown" : "closed").Append(" mode ").Append(box.mode).Append(" '").Append(box.text).Append("'");
             foreach (SoftCommand command in box.Commands)
             {
                 text.Append(" | ");

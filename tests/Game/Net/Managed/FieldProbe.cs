@@ -28,6 +28,8 @@ namespace GameTests
             GameSettings.Player.x = 400;
             GameSettings.Player.y = 100;
             GameController.MessageBox = new MessageBox();
+            // The box's shows and mode changes join the stand-ins' lines that the cases compare.
+            Game.Screens.MessageBox.Observer = line => Game.UI.StandInLog.Call(line);
             GameController.ActiveDialog = null;
             MultiListScreen.FieldOrigin = new SlotEntry(48, 24);
             MultiListScreen.FieldColumns = 8;

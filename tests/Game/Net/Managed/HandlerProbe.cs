@@ -70,7 +70,7 @@ namespace GameTests
             if (GameController.ActiveDialog != box || box.Commands.Length == 0)
                 return "closed";
             IUiAction action = box.Commands[0].Action;
-            return "'" + box.Text + "' " + (action == null ? "-" : action.GetType().Name);
+            return "'" + box.text + "' " + (action == null ? "-" : action.GetType().Name);
         }
 
         // The requests waiting on the shared transport, oldest first: "<command> [<body bytes>]".

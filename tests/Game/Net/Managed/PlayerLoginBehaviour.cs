@@ -47,7 +47,7 @@ namespace GameTests
                 return;
             shownBox = now;
             Debug.Log("[login] box " + now + " after " + sinceConnect.ElapsedMilliseconds + " ms, " + NetTransport.GetInstance().SentBytes + " bytes sent");
-            if (box.Text == NetTexts.ConnectFailed || box.Text == NetTexts.ConnectFailedAgain)
+            if (box.text == NetTexts.ConnectFailed || box.text == NetTexts.ConnectFailedAgain)
             {
                 failures++;
                 if (failures == 1)
@@ -72,7 +72,7 @@ namespace GameTests
 
         static string Describe(Game.Screens.MessageBox box)
         {
-            string text = "'" + box.Text + "'";
+            string text = "'" + box.text + "'";
             foreach (SoftCommand command in box.Commands)
                 text += " | " + (command == null ? "none" : command.Label + "/" + command.Id + "/" + (command.Action == null ? "-" : command.Action.GetType().Name));
             return text;

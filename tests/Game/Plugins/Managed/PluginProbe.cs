@@ -102,7 +102,7 @@ namespace GameTests
             GameController.MessageBox = new MessageBox();
             GameSettings.SendConfiguredSms(text, number, null, null);
             MessageBox box = GameController.ActiveDialog as MessageBox;
-            return box != null ? "box: " + box.Text : "";
+            return box != null ? "box: " + box.text : "";
         }
 
         sealed class Outcome : IUiAction

@@ -518,7 +518,7 @@ namespace GameTests
         {
             Saved saved = new Saved();
             GameImage savedBar = GameScreen.ProgressBarImage, savedEmblem = PanelScreen.EmblemImage;
-            int savedBand = ScreenBase.LineLayoutValue;
+            int savedBand = ScreenBase.headerHeight;
             try
             {
                 UiPainter painter = Begin(scale, w, h);
@@ -536,7 +536,7 @@ namespace GameTests
                         painter.DrawPanelEmblem(surface, a[0], a[1]);
                     else if (op == 44)
                     {
-                        ScreenBase.LineLayoutValue = a[0];
+                        ScreenBase.headerHeight = a[0];
                         painter.DrawTitledPanel(surface, "Title", "Left", "Right");
                         extra.AddRange(new int[] { 9, surface.clipOn ? 1 : 0, surface.clipX, surface.clipY, surface.clipWidth, surface.clipHeight, 0, 0, 0, 0 });
                     }
@@ -558,7 +558,7 @@ namespace GameTests
             {
                 GameScreen.ProgressBarImage = savedBar;
                 PanelScreen.EmblemImage = savedEmblem;
-                ScreenBase.LineLayoutValue = savedBand;
+                ScreenBase.headerHeight = savedBand;
                 saved.Restore();
             }
         }

@@ -10,7 +10,7 @@ namespace GameTests
     public class MenuTestScreen : ScreenBase
     {
         public int closes, softButtons;
-        public override void OnCloseRequest() { closes++; }
+        public override void OnCloseButton() { closes++; }
         public override void OnSoftButton() { softButtons++; }
     }
 

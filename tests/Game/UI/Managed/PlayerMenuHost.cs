@@ -64,7 +64,7 @@ namespace GameTests
             Debug.Log("[menu] display scale 1");
         }
 
-        void OpenMenu()
+        void OpenTheMenu()
         {
             if (scale == 1)
                 UseScaleOne();
@@ -85,7 +85,7 @@ namespace GameTests
         {
             updates++;
             if (updates == 1)
-                OpenMenu();
+                OpenTheMenu();
             ListMenu menu = ListMenu.GetInstance();
             menu.tags[4] = 0;
             if (updates == BadIndexUpdate)
@@ -113,6 +113,6 @@ namespace GameTests
                 ListMenu.GetInstance().Paint(surface);
         }
 
-        public override void OnCloseRequest() { Debug.Log("[menu] close requested"); }
+        public override void OnCloseButton() { Debug.Log("[menu] close requested"); }
     }
 }
