@@ -25,6 +25,8 @@ public:
     DECLARE_OBJECT_SERIALIZE()
 
     void SetNavMesh(NavMesh* navMesh);
+    // The reference by instance ID (it need not name a live navigation mesh).
+    void SetNavMeshInstanceID(int32_t instanceID) { m_NavMesh.SetInstanceID(instanceID); }
     int32_t GetNavMeshInstanceID() const { return m_NavMesh.GetInstanceID(); }
 
     static void RegisterClass();
