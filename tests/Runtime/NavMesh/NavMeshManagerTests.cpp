@@ -33,7 +33,11 @@ namespace
         for (int i = 0; i < 10; ++i)
             Manager().UpdateCrowd(0.0f);
         EXPECT_EQ(agent.GetAgentPosition().z, start.z);
-        EXPECT_EQ(PositionOf(agent).z, -8.0f) << "the Transform is not touched either";
+        EXPECT_EQ(agent.GetCrowdAgent()->targetState, DT_CROWDAGENT_TARGET_REQUESTING) << "the crowd did not step";
+        EXPECT_EQ(agent.GetCrowdAgent()->ncorners, 0);
+        const Vector3f placed = PositionOf(agent);
+        EXPECT_EQ(placed.y, 0.0f) << "the Transform is not moved onto the agent's mesh point";
+        EXPECT_NE(start.y, 0.0f) << "fixture: the mesh point lies above the Transform";
         Manager().UpdateCrowd(0.1f);
         Manager().UpdateCrowd(0.1f);
         EXPECT_GT(agent.GetAgentPosition().z, start.z) << "a real frame moves the agent";
