@@ -46,6 +46,11 @@ NavMeshAgent::NavMeshAgent(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
+NavMeshAgent::~NavMeshAgent()
+{
+    RemoveFromManager();
+}
+
 dtCrowdAgent* NavMeshAgent::GetEditableCrowdAgent() const
 {
     dtCrowd* crowd = CurrentCrowd();

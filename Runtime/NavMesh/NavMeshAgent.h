@@ -33,6 +33,8 @@ public:
     static constexpr uint32_t kNoPolygon = 0xffffffffu;
 
     NavMeshAgent(MemLabelId label, ObjectCreationMode mode);
+    // Takes the agent off the mesh: the crowd must not keep a pointer to a deleted owner.
+    ~NavMeshAgent() override;
     int GetClassID() const override { return kClassID; }
     // Places the agent on the mesh (a crowd agent at the nearest mesh point), when there is one.
     void AddToManager() override;

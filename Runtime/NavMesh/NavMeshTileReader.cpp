@@ -2,6 +2,7 @@
 
 #include <recastnavigation/DetourNavMesh.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -28,6 +29,38 @@ namespace
         // Polygon vertices and neighbours are 16-bit indices.
         return h.vertCount <= 0xffff && h.polyCount <= 0x7fff && h.offMeshBase <= h.polyCount &&
                h.offMeshConCount <= h.polyCount - h.offMeshBase && h.detailMeshCount <= h.polyCount;
+    }
+
+    // Bounds of any coordinate or size: far beyond a level, and small enough that Detour's squared
+    // distances between points inside a tile stay finite (they would overflow to infinity, and
+    // Detour's closest-edge searches then find no edge and read a null one).
+    constexpr float kCoordinateLimit = 1.0e6f;
+
+    bool IsBounded(float value, float limit) { return std::isfinite(value) && std::fabs(value) <= limit; }
+
+    bool HeaderValuesAreValid(const dtMeshHeader& h)
+    {
+        for (int k = 0; k < 3; ++k)
+            if (!IsBounded(h.bmin[k], kCoordinateLimit) || !IsBounded(h.bmax[k], kCoordinateLimit) || h.bmin[k] > h.bmax[k])
+                return false;
+        const float sizes[] = {h.walkableHeight, h.walkableRadius, h.walkableClimb, h.bvQuantFactor};
+        for (float size : sizes)
+            if (!IsBounded(size, kCoordinateLimit) || size < 0.0f)
+                return false;
+        return true;
+    }
+
+    // Every point lies within the tile's bounds, give or take one unit.
+    bool PointsAreInside(const dtMeshHeader& h, const float* points, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            for (int k = 0; k < 3; ++k)
+            {
+                const float value = points[i * 3 + k];
+                if (!std::isfinite(value) || value < h.bmin[k] - 1.0f || value > h.bmax[k] + 1.0f)
+                    return false;
+            }
+        return true;
     }
 
     bool PolygonsAreValid(const dtMeshHeader& h, const dtPoly* polys)
@@ -68,13 +101,21 @@ namespace
                 uint64_t(detail.triBase) + detail.triCount > uint64_t(h.detailTriCount))
                 return false;
             const unsigned cornerLimit = unsigned(polys[i].vertCount) + detail.vertCount;
+            // Detour's closest-point search over the detail edges assumes at least one triangle
+            // with an edge on the polygon's boundary (it reads the edge it found unchecked).
+            bool boundary = false;
             for (unsigned t = 0; t < detail.triCount; ++t)
             {
                 const uint8_t* tri = tris + (uint64_t(detail.triBase) + t) * 4;
                 for (int k = 0; k < 3; ++k)
+                {
                     if (tri[k] >= cornerLimit)
                         return false;
+                    boundary = boundary || (dtGetDetailTriEdgeFlags(tri[3], k) & DT_DETAIL_EDGE_BOUNDARY) != 0;
+                }
             }
+            if (!boundary)
+                return false;
         }
         return true;
     }
@@ -94,8 +135,13 @@ namespace
     bool OffMeshIsValid(const dtMeshHeader& h, const dtOffMeshConnection* connections)
     {
         for (int i = 0; i < h.offMeshConCount; ++i)
-            if (connections[i].poly < unsigned(h.offMeshBase) || connections[i].poly >= unsigned(h.polyCount))
+        {
+            const dtOffMeshConnection& connection = connections[i];
+            if (connection.poly < unsigned(h.offMeshBase) || connection.poly >= unsigned(h.polyCount))
                 return false;
+            if (!PointsAreInside(h, connection.pos, 2) || !IsBounded(connection.rad, kCoordinateLimit) || connection.rad < 0.0f)
+                return false;
+        }
         return true;
     }
 }
@@ -113,6 +159,8 @@ NavMeshTileStatus CheckNavMeshTileData(const uint8_t* data, size_t size)
         return kNavMeshTileBadVersion;
     if (!CountsAreValid(header))
         return kNavMeshTileBadCounts;
+    if (!HeaderValuesAreValid(header))
+        return kNavMeshTileBadBounds;
     // Each count is below 2^31 and each record below 64 bytes: no product overflows 64 bits.
     const TileSections sections{
         Align4(uint64_t(sizeof(float)) * 3 * uint64_t(header.vertCount)),
@@ -132,17 +180,22 @@ NavMeshTileStatus CheckNavMeshTileData(const uint8_t* data, size_t size)
     if ((reinterpret_cast<uintptr_t>(data) & 3) != 0)
         return kNavMeshTileTooSmall;
 
+    const float* verts = reinterpret_cast<const float*>(data + headerSize);
     const uint8_t* at = data + headerSize + sections.verts;
     const dtPoly* polys = reinterpret_cast<const dtPoly*>(at);
     at += sections.polys + sections.links;
     const dtPolyDetail* details = reinterpret_cast<const dtPolyDetail*>(at);
-    at += sections.detailMeshes + sections.detailVerts;
+    at += sections.detailMeshes;
+    const float* detailVerts = reinterpret_cast<const float*>(at);
+    at += sections.detailVerts;
     const uint8_t* detailTris = at;
     at += sections.detailTris;
     const dtBVNode* nodes = reinterpret_cast<const dtBVNode*>(at);
     at += sections.bvTree;
     const dtOffMeshConnection* connections = reinterpret_cast<const dtOffMeshConnection*>(at);
 
+    if (!PointsAreInside(header, verts, header.vertCount) || !PointsAreInside(header, detailVerts, header.detailVertCount))
+        return kNavMeshTileBadBounds;
     if (!PolygonsAreValid(header, polys))
         return kNavMeshTileBadPolygon;
     if (!DetailIsValid(header, polys, details, detailTris))
@@ -164,6 +217,7 @@ const char* NavMeshTileStatusText(NavMeshTileStatus status)
         case kNavMeshTileBadVersion: return "of an unsupported tile version";
         case kNavMeshTileBadCounts: return "truncated or with invalid counts";
         case kNavMeshTileSizeMismatch: return "of a size its sections do not add up to";
+        case kNavMeshTileBadBounds: return "holding a point or size out of its bounds";
         case kNavMeshTileBadPolygon: return "holding a polygon out of range";
         case kNavMeshTileBadDetail: return "holding a detail mesh out of range";
         case kNavMeshTileBadTree: return "holding a bounding-volume node out of range";

@@ -3,7 +3,8 @@
 // Detour itself checks only the magic and version and then trusts every count and index, so a
 // corrupt or truncated tile would make it read outside the bytes. This reader checks the size of
 // every section against the bytes given (overflow-safe), every vertex, neighbour, link, detail,
-// bounding-volume and off-mesh index against the counts, and the polygon types. Any thread; no
+// bounding-volume and off-mesh index against the counts, the polygon types, that every point is
+// finite and inside the tile's bounds and that every polygon's detail mesh has a boundary edge. Any thread; no
 // allocation.
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,7 @@ enum NavMeshTileStatus
     kNavMeshTileBadVersion,
     kNavMeshTileBadCounts,       // a negative count, or sections that do not fit the bytes
     kNavMeshTileSizeMismatch,    // the sections do not add up to the byte count
+    kNavMeshTileBadBounds,       // a bound, size or point not finite or outside the tile's bounds
     kNavMeshTileBadPolygon,      // a vertex, neighbour or type out of range
     kNavMeshTileBadDetail,       // a detail sub-mesh or triangle out of range
     kNavMeshTileBadTree,         // a bounding-volume node out of range

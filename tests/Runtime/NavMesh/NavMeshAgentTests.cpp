@@ -95,6 +95,19 @@ namespace
         EXPECT_GE(agent.GetCrowdHandle(), 0);
     }
 
+    TEST_F(NavMeshAgentTest, ADeletedAgentLeavesTheCrowd)
+    {
+        Load(Layout::WallFloor);
+        NavMeshAgent& agent = MakeAgent(Vector3f(-8.0f, 0.0f, -8.0f));
+        const int handle = agent.GetCrowdHandle();
+        ASSERT_GE(handle, 0);
+        // Deleted without leaving the active hierarchy first.
+        agent.GetGameObject().RemoveComponentAtIndex(agent.GetGameObject().GetComponentIndex(&agent));
+        DeleteObjectWithLabel(&agent);
+        EXPECT_FALSE(Manager().GetCrowd()->getAgent(handle)->active);
+        Manager().UpdateCrowd(0.1f);   // no owner to call
+    }
+
     TEST_F(NavMeshAgentTest, AnOffMeshPointStoresTheNearestMeshPoint)
     {
         Load(Layout::WallFloor);

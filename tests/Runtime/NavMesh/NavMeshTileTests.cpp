@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <functional>
 
 using namespace NavMeshTest;
@@ -76,6 +78,11 @@ namespace
             {"version", Layout::WallFloor, kNavMeshTileBadVersion, [](TileBytes& t) { t.Header().version = 6; }},
             {"negative count", Layout::WallFloor, kNavMeshTileBadCounts, [](TileBytes& t) { t.Header().polyCount = -1; }},
             {"huge count", Layout::WallFloor, kNavMeshTileBadCounts, [](TileBytes& t) { t.Header().detailTriCount = 0x7fffffff; }},
+            {"NaN bound", Layout::WallFloor, kNavMeshTileBadBounds, [](TileBytes& t) { t.Header().bmax[1] = std::nanf(""); }},
+            {"huge radius", Layout::WallFloor, kNavMeshTileBadBounds, [](TileBytes& t) { t.Header().walkableRadius = 1e30f; }},
+            {"vertex outside", Layout::WallFloor, kNavMeshTileBadBounds, [](TileBytes& t) { reinterpret_cast<float*>(t.Section(1))[0] = 1e20f; }},
+            {"infinite vertex", Layout::WallFloor, kNavMeshTileBadBounds,
+             [](TileBytes& t) { reinterpret_cast<float*>(t.Section(1))[4] = std::numeric_limits<float>::infinity(); }},
             {"vertex index", Layout::WallFloor, kNavMeshTileBadPolygon,
              [](TileBytes& t) { t.Polys()[0].verts[1] = static_cast<unsigned short>(t.Header().vertCount); }},
             {"neighbour index", Layout::WallFloor, kNavMeshTileBadPolygon,
@@ -85,6 +92,13 @@ namespace
             {"detail range", Layout::WallFloor, kNavMeshTileBadDetail,
              [](TileBytes& t) { t.Details()[0].triBase = static_cast<unsigned int>(t.Header().detailTriCount); }},
             {"detail corner", Layout::WallFloor, kNavMeshTileBadDetail, [](TileBytes& t) { t.DetailTris()[0] = 200; }},
+            {"no detail triangle", Layout::WallFloor, kNavMeshTileBadDetail, [](TileBytes& t) { t.Details()[0].triCount = 0; }},
+            {"no boundary edge", Layout::WallFloor, kNavMeshTileBadDetail,
+             [](TileBytes& t) {
+                 const dtPolyDetail& detail = t.Details()[0];
+                 for (unsigned i = 0; i < detail.triCount; ++i)
+                     t.DetailTris()[(detail.triBase + i) * 4 + 3] = 0;
+             }},
             {"tree leaf", Layout::WallFloor, kNavMeshTileBadTree,
              [](TileBytes& t) {
                  for (int i = 0; i < t.Header().bvNodeCount; ++i)
