@@ -15,6 +15,7 @@ packages=(
   flex bison
   libopenal-dev libsndfile1-dev libopenmpt-dev
   libsdl2-dev libx11-dev libxtst-dev xvfb
+  librecast-dev
   mono-runtime libmono-2.0-dev mono-mcs libmono-system4.0-cil libmono-system-security4.0-cil
 )
 

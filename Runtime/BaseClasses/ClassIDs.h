@@ -69,10 +69,13 @@ enum EngineClassID
     CLASS_AudioBehaviour = 180,
     CLASS_GUIElement = 185,
     CLASS_GUITexture = 186,
+    CLASS_NavMeshAgent = 195,
     CLASS_NavMeshSettings = 196,
     CLASS_LightProbes = 197,
     CLASS_LODGroup = 205,
     CLASS_Motion = 207,
+    // A baked navigation mesh made by code; no stored form, so the number is this player's own.
+    CLASS_NavMesh = 218,
 };
 
 #define ClassID(x) CLASS_##x

@@ -78,7 +78,7 @@ enum EngineClassCallbacks
     X(MonoManager,           ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
     X(Flare,                 ClassID(NamedObject),         false, kClassNoCallbacks, Built) \
     X(FlareLayer,            ClassID(Behaviour),           false, kClassNoCallbacks, Built) \
-    X(NavMeshLayers,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
+    X(NavMeshLayers,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(HaloManager,           ClassID(LevelGameManager),    false, kClassNoCallbacks, Built) \
     X(Font,                  ClassID(NamedObject),         false, kClassInit | kClassCleanup, Built) \
     X(PlayerSettings,        ClassID(GlobalGameManager),   false, kClassInit | kClassPostInit | kClassCleanup, Built) \
@@ -92,7 +92,9 @@ enum EngineClassCallbacks
     X(AudioBehaviour,        ClassID(Behaviour),           true,  kClassNoCallbacks, Built) \
     X(GUIElement,            ClassID(Behaviour),           true,  kClassNoCallbacks, Built) \
     X(GUITexture,            ClassID(GUIElement),          false, kClassNoCallbacks, Built) \
-    X(NavMeshSettings,       ClassID(LevelGameManager),    false, kClassInit | kClassCleanup, Placeholder) \
+    X(NavMeshAgent,          ClassID(Behaviour),           false, kClassNoCallbacks, Built) \
+    X(NavMeshSettings,       ClassID(LevelGameManager),    false, kClassInit | kClassCleanup, Built) \
     X(LightProbes,           ClassID(NamedObject),         false, kClassNoCallbacks, Built) \
     X(LODGroup,              ClassID(Component),           false, kClassInit | kClassCleanup, Built) \
-    X(Motion,                ClassID(NamedObject),         true,  kClassNoCallbacks, Built)
+    X(Motion,                ClassID(NamedObject),         true,  kClassNoCallbacks, Built) \
+    X(NavMesh,               ClassID(NamedObject),         false, kClassNoCallbacks, Built)

@@ -25,6 +25,11 @@ INavHeightSource* GetNavHeightSource()
     return s_NavHeightSource.load(std::memory_order_relaxed);
 }
 
+void SetNavHeightSource(INavHeightSource* source)
+{
+    s_NavHeightSource.store(source, std::memory_order_relaxed);
+}
+
 int GetActiveColorSpace()
 {
     return s_ActiveColorSpace.load(std::memory_order_relaxed);

@@ -19,8 +19,10 @@ class INavHeightSource;
 INavMeshManager* GetNavMeshManager();
 void SetNavMeshManager(INavMeshManager* manager);
 
-// Always null in this player; the navigation height query uses it only when it is set.
+// Null unless installed (nothing in this player installs one; tests do); the navigation height
+// query uses it only when it is set.
 INavHeightSource* GetNavHeightSource();
+void SetNavHeightSource(INavHeightSource* source);
 
 // The active colour space; -1 until the graphics initialisation or the player settings decide.
 int GetActiveColorSpace();

@@ -49,6 +49,10 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/NavMesh/NavMesh.h"
+#include "Runtime/NavMesh/NavMeshAgent.h"
+#include "Runtime/NavMesh/NavMeshLayers.h"
+#include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -248,7 +252,7 @@ namespace
 #undef MIREL_ROW_Built
 
     constexpr size_t kEngineClassCount = sizeof(kEngineClasses) / sizeof(kEngineClasses[0]);
-    static_assert(kEngineClassCount == 68, "the player registers 68 classes");
+    static_assert(kEngineClassCount == 70, "the player registers 70 classes");
 
     constexpr bool RowsAreValid()
     {

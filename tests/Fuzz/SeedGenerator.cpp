@@ -47,6 +47,7 @@
 #include "Runtime/Shaders/PropertyName.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/File.h"
+#include "tools/databuilder/NavMeshBaker.h"
 #include "tools/databuilder/PlayerDataBuilder.h"
 
 #include <zlib.h>
@@ -1442,6 +1443,40 @@ void AudioDecoderSeeds()
 // CompressedMeshSeeds.cpp
 void CompressedMeshSeeds(const std::function<void(const std::string&, const std::vector<uint8_t>&)>& seed);
 
+namespace
+{
+    // Navigation tiles as the data builder bakes them: a floor with a wall, two floors with an
+    // off-mesh link between them.
+    void NavMeshTileSeeds()
+    {
+        auto floor = [](std::vector<float>& vertices, std::vector<int>& triangles, float x0, float z0, float x1, float z1) {
+            const float minimum[3] = {x0, -0.2f, z0};
+            const float maximum[3] = {x1, 0.0f, z1};
+            AppendBox(vertices, triangles, minimum, maximum);
+        };
+        std::vector<float> vertices;
+        std::vector<int> triangles;
+        std::vector<uint8_t> tile;
+        floor(vertices, triangles, -10.0f, -10.0f, 10.0f, 10.0f);
+        const float wallMin[3] = {-6.0f, 0.0f, -0.5f};
+        const float wallMax[3] = {6.0f, 2.5f, 0.5f};
+        AppendBox(vertices, triangles, wallMin, wallMax);
+        if (BakeNavMeshTile(vertices, triangles, NavMeshBakeSettings(), {}, tile))
+            Seed("wall-floor", Bytes(tile.begin(), tile.end()));
+        else
+            g_Failed = true;
+        vertices.clear();
+        triangles.clear();
+        floor(vertices, triangles, -9.0f, -3.0f, -3.0f, 3.0f);
+        floor(vertices, triangles, 3.0f, -3.0f, 9.0f, 3.0f);
+        const std::vector<NavMeshBakeLink> links = {NavMeshBakeLink{{-3.8f, 0.0f, 0.0f}, {3.8f, 0.0f, 0.0f}, 0.5f}};
+        if (BakeNavMeshTile(vertices, triangles, NavMeshBakeSettings(), links, tile))
+            Seed("linked-islands", Bytes(tile.begin(), tile.end()));
+        else
+            g_Failed = true;
+    }
+}
+
 int main(int argc, char** argv)
 {
     const std::map<std::string, std::function<void()>> kinds = {
@@ -1462,6 +1497,7 @@ int main(int argc, char** argv)
         {"managers_frames", ManagersFrameSeeds},
         {"storekit_script", StoreKitScriptSeeds}, {"purchase_reply", PurchaseReplySeeds},
         {"audio_decoders", AudioDecoderSeeds},
+        {"navmesh_tile", NavMeshTileSeeds},
     };
     const auto kind = argc == 3 ? kinds.find(argv[1]) : kinds.end();
     if (kind == kinds.end())

@@ -31,7 +31,7 @@ const char* const kFixedStep[] = {
 };
 const char* const kFrameRest[] = {
     "PhysicsManager::InterpolateRigidbodies", "GUIEventManager::ProcessQueuedEvents", "SendMouseEvents.DoSendMouseEvents",
-    "BehaviourManager", "DelayedCallManager::Update(DynamicFrameRate)", "AnimationManager::Update",
+    "NavMeshManager::Update", "BehaviourManager", "DelayedCallManager::Update(DynamicFrameRate)", "AnimationManager::Update",
     "MasterServerInterface::NetworkUpdate", "ParticleSystem::BeginUpdateAll", "LateBehaviourManager",
     "DelayedCallManager::Update(DynamicFrameRate)", "AudioManager::Update", "UpdateAllParticleEmitters",
     "PhysicsManager::SimulateClothScenes", "ParticleSystem::EndUpdateAll", "UpdateQueuedRenderersAndParticleJobs",

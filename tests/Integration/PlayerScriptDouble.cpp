@@ -45,6 +45,7 @@
 //                              three texts (the user may hold spaces)
 //   print-views                "[script] <frame> views <n> hidden <h> tagged <t>": the key
 //                              window's subviews, how many are hidden and how many carry tag 1
+//   nav-mesh, nav-agent, nav-watch   the navigation commands (PlayerNavigationTool.h)
 #include "Classes/AppController.h"
 #include "Classes/FrameDriver.h"
 #include "Classes/Sensors.h"
@@ -58,6 +59,7 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIKeyboard.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "tests/Integration/PlayerNavigationTool.h"
 #include "Runtime/Mono/MonoRuntimeAdapter.h"
 #include "tests/Game/GameTestNatives.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -251,7 +253,13 @@ namespace
             Say("views " + std::to_string(count) + " hidden " + std::to_string(hidden) + " tagged " + std::to_string(tagged));
         }
         else
-            Say("unknown command " + command.name);
+        {
+            std::string reply;
+            if (!RunNavigationCommand(command.name, argument, reply))
+                Say("unknown command " + command.name);
+            else if (!reply.empty())
+                Say(reply);
+        }
     }
 
     void RunFrame()
@@ -260,6 +268,8 @@ namespace
         for (const Command& command : Commands())
             if (command.frame == s_Frame)
                 Run(command);
+        for (const std::string& line : NavigationFrameLines())
+            Say(line);
         if (s_Clear && IsGfxDevicePresent())
             GetGfxDevice().Clear(kGfxClearColor, s_ClearColor, 1.0f, 0);
         const InputManager& input = GetInputManager();

@@ -91,11 +91,13 @@ namespace
         { 180, "AudioBehaviour", 8, true, "-" },
         { 185, "GUIElement", 8, true, "-" },
         { 186, "GUITexture", 185, false, "-" },
+        { 195, "NavMeshAgent", 8, false, "-" },
         { 196, "NavMeshSettings", 3, false, "ic" },
         { 197, "LightProbes", 130, false, "-" },
         { 205, "LODGroup", 2, false, "ic" },
         { 207, "Motion", 130, true, "-" },
         { kTestAssetClassID, "TestAsset", 130, false, "-" },
+        { 218, "NavMesh", 130, false, "-" },
     };
 
     const ExpectedClass* FindExpected(int id)
@@ -123,7 +125,7 @@ namespace
 
     TEST_F(ClassRegistryTest, EveryClassOfTheTableIsRegisteredWhole)
     {
-        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 69u);
+        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 71u);
         EXPECT_EQ(GetClassRegistry().GetMaximumClassID(), 221);
         for (const ExpectedClass& c : kExpected)
         {
@@ -215,10 +217,10 @@ namespace
 
         dynamic_array<int> behaviours;
         Object::FindAllDerivedClasses(8, behaviours, true);
-        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 20, 45, 81, 82, 92, 95, 108, 111, 114, 124, 186 }));
+        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 20, 45, 81, 82, 92, 95, 108, 111, 114, 124, 186, 195 }));
         behaviours.clear();
         Object::FindAllDerivedClasses(8, behaviours, false);
-        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 8, 20, 45, 81, 82, 92, 95, 108, 111, 114, 124, 180, 185, 186 }));
+        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 8, 20, 45, 81, 82, 92, 95, 108, 111, 114, 124, 180, 185, 186, 195 }));
     }
 
     TEST_F(ClassRegistryTest, ClassesWhoseCodeIsNotBuiltCreateNothing)

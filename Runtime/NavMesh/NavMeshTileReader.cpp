@@ -1,0 +1,227 @@
+#include "Runtime/NavMesh/NavMeshTileReader.h"
+
+#include <recastnavigation/DetourNavMesh.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+    constexpr uint64_t Align4(uint64_t size) { return (size + 3) & ~uint64_t(3); }
+
+    // The byte sizes of the sections in the order Detour lays them out after the header.
+    struct TileSections
+    {
+        uint64_t verts, polys, links, detailMeshes, detailVerts, detailTris, bvTree, offMeshCons;
+        uint64_t Total(uint64_t header) const
+        {
+            return header + verts + polys + links + detailMeshes + detailVerts + detailTris + bvTree + offMeshCons;
+        }
+    };
+
+    bool CountsAreValid(const dtMeshHeader& h)
+    {
+        const int counts[] = {h.polyCount, h.vertCount, h.maxLinkCount, h.detailMeshCount, h.detailVertCount,
+                              h.detailTriCount, h.bvNodeCount, h.offMeshConCount, h.offMeshBase};
+        for (int count : counts)
+            if (count < 0)
+                return false;
+        // Polygon vertices and neighbours are 16-bit indices.
+        return h.vertCount <= 0xffff && h.polyCount <= 0x7fff && h.offMeshBase <= h.polyCount &&
+               h.offMeshConCount <= h.polyCount - h.offMeshBase && h.detailMeshCount <= h.polyCount;
+    }
+
+    // Bounds of any coordinate or size: far beyond a level, and small enough that Detour's squared
+    // distances between points inside a tile stay finite (they would overflow to infinity, and
+    // Detour's closest-edge searches then find no edge and read a null one).
+    constexpr float kCoordinateLimit = 1.0e6f;
+
+    bool IsBounded(float value, float limit) { return std::isfinite(value) && std::fabs(value) <= limit; }
+
+    bool HeaderValuesAreValid(const dtMeshHeader& h)
+    {
+        for (int k = 0; k < 3; ++k)
+            if (!IsBounded(h.bmin[k], kCoordinateLimit) || !IsBounded(h.bmax[k], kCoordinateLimit) || h.bmin[k] > h.bmax[k])
+                return false;
+        const float sizes[] = {h.walkableHeight, h.walkableRadius, h.walkableClimb, h.bvQuantFactor};
+        for (float size : sizes)
+            if (!IsBounded(size, kCoordinateLimit) || size < 0.0f)
+                return false;
+        return true;
+    }
+
+    // Every point lies within the tile's bounds, give or take one unit.
+    bool PointsAreInside(const dtMeshHeader& h, const float* points, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            for (int k = 0; k < 3; ++k)
+            {
+                const float value = points[i * 3 + k];
+                if (!std::isfinite(value) || value < h.bmin[k] - 1.0f || value > h.bmax[k] + 1.0f)
+                    return false;
+            }
+        return true;
+    }
+
+    bool PolygonsAreValid(const dtMeshHeader& h, const dtPoly* polys)
+    {
+        for (int i = 0; i < h.polyCount; ++i)
+        {
+            const dtPoly& poly = polys[i];
+            const unsigned type = poly.getType();
+            if (type != DT_POLYTYPE_GROUND && type != DT_POLYTYPE_OFFMESH_CONNECTION)
+                return false;
+            // Off-mesh connections are the polygons from offMeshBase on, two vertices each.
+            const bool offMesh = i >= h.offMeshBase;
+            if (offMesh != (type == DT_POLYTYPE_OFFMESH_CONNECTION))
+                return false;
+            if (offMesh ? poly.vertCount != 2 : (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON))
+                return false;
+            for (int j = 0; j < poly.vertCount; ++j)
+            {
+                if (poly.verts[j] >= h.vertCount)
+                    return false;
+                const unsigned short neighbour = poly.neis[j];
+                if (neighbour != 0 && (neighbour & DT_EXT_LINK) == 0 && neighbour - 1 >= h.polyCount)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    bool DetailIsValid(const dtMeshHeader& h, const dtPoly* polys, const dtPolyDetail* details, const uint8_t* tris)
+    {
+        // Every ground polygon has its detail sub-mesh.
+        if (h.detailMeshCount < h.offMeshBase)
+            return false;
+        for (int i = 0; i < h.offMeshBase; ++i)
+        {
+            const dtPolyDetail& detail = details[i];
+            if (uint64_t(detail.vertBase) + detail.vertCount > uint64_t(h.detailVertCount) ||
+                uint64_t(detail.triBase) + detail.triCount > uint64_t(h.detailTriCount))
+                return false;
+            const unsigned cornerLimit = unsigned(polys[i].vertCount) + detail.vertCount;
+            // Detour's closest-point search over the detail edges assumes at least one triangle
+            // with an edge on the polygon's boundary (it reads the edge it found unchecked).
+            bool boundary = false;
+            for (unsigned t = 0; t < detail.triCount; ++t)
+            {
+                const uint8_t* tri = tris + (uint64_t(detail.triBase) + t) * 4;
+                for (int k = 0; k < 3; ++k)
+                {
+                    if (tri[k] >= cornerLimit)
+                        return false;
+                    boundary = boundary || (dtGetDetailTriEdgeFlags(tri[3], k) & DT_DETAIL_EDGE_BOUNDARY) != 0;
+                }
+            }
+            if (!boundary)
+                return false;
+        }
+        return true;
+    }
+
+    bool TreeIsValid(const dtMeshHeader& h, const dtBVNode* nodes)
+    {
+        for (int i = 0; i < h.bvNodeCount; ++i)
+        {
+            const int index = nodes[i].i;
+            // A leaf names a polygon; an inner node the count of nodes to skip (at least one).
+            if (index >= 0 ? index >= h.polyCount : int64_t(i) - int64_t(index) > h.bvNodeCount)
+                return false;
+        }
+        return true;
+    }
+
+    bool OffMeshIsValid(const dtMeshHeader& h, const dtOffMeshConnection* connections)
+    {
+        for (int i = 0; i < h.offMeshConCount; ++i)
+        {
+            const dtOffMeshConnection& connection = connections[i];
+            if (connection.poly < unsigned(h.offMeshBase) || connection.poly >= unsigned(h.polyCount))
+                return false;
+            if (!PointsAreInside(h, connection.pos, 2) || !IsBounded(connection.rad, kCoordinateLimit) || connection.rad < 0.0f)
+                return false;
+        }
+        return true;
+    }
+}
+
+NavMeshTileStatus CheckNavMeshTileData(const uint8_t* data, size_t size)
+{
+    const uint64_t headerSize = Align4(sizeof(dtMeshHeader));
+    if (data == nullptr || size < headerSize)
+        return kNavMeshTileTooSmall;
+    dtMeshHeader header;
+    std::memcpy(&header, data, sizeof(header));
+    if (header.magic != DT_NAVMESH_MAGIC)
+        return kNavMeshTileBadMagic;
+    if (header.version != DT_NAVMESH_VERSION)
+        return kNavMeshTileBadVersion;
+    if (!CountsAreValid(header))
+        return kNavMeshTileBadCounts;
+    if (!HeaderValuesAreValid(header))
+        return kNavMeshTileBadBounds;
+    // Each count is below 2^31 and each record below 64 bytes: no product overflows 64 bits.
+    const TileSections sections{
+        Align4(uint64_t(sizeof(float)) * 3 * uint64_t(header.vertCount)),
+        Align4(uint64_t(sizeof(dtPoly)) * uint64_t(header.polyCount)),
+        Align4(uint64_t(sizeof(dtLink)) * uint64_t(header.maxLinkCount)),
+        Align4(uint64_t(sizeof(dtPolyDetail)) * uint64_t(header.detailMeshCount)),
+        Align4(uint64_t(sizeof(float)) * 3 * uint64_t(header.detailVertCount)),
+        Align4(uint64_t(4) * uint64_t(header.detailTriCount)),
+        Align4(uint64_t(sizeof(dtBVNode)) * uint64_t(header.bvNodeCount)),
+        Align4(uint64_t(sizeof(dtOffMeshConnection)) * uint64_t(header.offMeshConCount)),
+    };
+    const uint64_t total = sections.Total(headerSize);
+    if (total > size)
+        return kNavMeshTileBadCounts;
+    if (total != size)
+        return kNavMeshTileSizeMismatch;
+    if ((reinterpret_cast<uintptr_t>(data) & 3) != 0)
+        return kNavMeshTileTooSmall;
+
+    const float* verts = reinterpret_cast<const float*>(data + headerSize);
+    const uint8_t* at = data + headerSize + sections.verts;
+    const dtPoly* polys = reinterpret_cast<const dtPoly*>(at);
+    at += sections.polys + sections.links;
+    const dtPolyDetail* details = reinterpret_cast<const dtPolyDetail*>(at);
+    at += sections.detailMeshes;
+    const float* detailVerts = reinterpret_cast<const float*>(at);
+    at += sections.detailVerts;
+    const uint8_t* detailTris = at;
+    at += sections.detailTris;
+    const dtBVNode* nodes = reinterpret_cast<const dtBVNode*>(at);
+    at += sections.bvTree;
+    const dtOffMeshConnection* connections = reinterpret_cast<const dtOffMeshConnection*>(at);
+
+    if (!PointsAreInside(header, verts, header.vertCount) || !PointsAreInside(header, detailVerts, header.detailVertCount))
+        return kNavMeshTileBadBounds;
+    if (!PolygonsAreValid(header, polys))
+        return kNavMeshTileBadPolygon;
+    if (!DetailIsValid(header, polys, details, detailTris))
+        return kNavMeshTileBadDetail;
+    if (!TreeIsValid(header, nodes))
+        return kNavMeshTileBadTree;
+    if (!OffMeshIsValid(header, connections))
+        return kNavMeshTileBadOffMesh;
+    return kNavMeshTileOK;
+}
+
+const char* NavMeshTileStatusText(NavMeshTileStatus status)
+{
+    switch (status)
+    {
+        case kNavMeshTileOK: return "valid";
+        case kNavMeshTileTooSmall: return "shorter than a tile header or misaligned";
+        case kNavMeshTileBadMagic: return "not navigation tile data";
+        case kNavMeshTileBadVersion: return "of an unsupported tile version";
+        case kNavMeshTileBadCounts: return "truncated or with invalid counts";
+        case kNavMeshTileSizeMismatch: return "of a size its sections do not add up to";
+        case kNavMeshTileBadBounds: return "holding a point or size out of its bounds";
+        case kNavMeshTileBadPolygon: return "holding a polygon out of range";
+        case kNavMeshTileBadDetail: return "holding a detail mesh out of range";
+        case kNavMeshTileBadTree: return "holding a bounding-volume node out of range";
+        case kNavMeshTileBadOffMesh: return "holding an off-mesh connection out of range";
+    }
+    return "invalid";
+}
