@@ -51,6 +51,19 @@ namespace
         cell.cell.SetBytes(value.data(), value.size());
     }
 
+    // A numeric cell as an int: NaN is 0, values beyond int's range are its ends (a cast of
+    // those would be undefined).
+    int CellToInt(double value)
+    {
+        if (!(value == value))
+            return 0;
+        if (value >= 2147483647.0)
+            return 2147483647;
+        if (value <= -2147483648.0)
+            return -2147483647 - 1;
+        return static_cast<int>(value);
+    }
+
     // "HOST" or "HOST:PORT" of the player's option.
     void SplitEndpoint(const std::string& endpoint, std::string& host, uint16_t& port)
     {
@@ -461,20 +474,22 @@ void MasterServerInterface::ReadHostList(const Packet& packet)
     for (const DataTableRow& row : table.rows)
     {
         const std::vector<DataTableCell>& cells = row.cells;
-        if (!cells[kColumnGameName].isSet || cells[kColumnAddresses].bytes.empty() || cells[kColumnPort].numeric == 0 ||
+        // A port that is no port number at all (NaN, beyond 65535, below 1) counts as none.
+        const double port = cells[kColumnPort].numeric;
+        if (!cells[kColumnGameName].isSet || cells[kColumnAddresses].bytes.empty() || !(port >= 1.0 && port < 65536.0) ||
             !cells[kColumnServerText].isSet)
         {
             ErrorString("Received malformed data in the host list from the master server\n");
             continue;
         }
         HostData host;
-        host.useNat = static_cast<int>(cells[kColumnNat].numeric);
+        host.useNat = CellToInt(cells[kColumnNat].numeric);
         host.gameType = m_GameType;
         host.gameName = cells[kColumnGameName].bytes;
-        host.connectedPlayers = static_cast<int>(cells[kColumnPlayers].numeric);
-        host.playerLimit = static_cast<int>(cells[kColumnLimit].numeric);
+        host.connectedPlayers = CellToInt(cells[kColumnPlayers].numeric);
+        host.playerLimit = CellToInt(cells[kColumnLimit].numeric);
         host.passwordProtected = cells[kColumnPassword].numeric != 0;
-        host.port = static_cast<int>(cells[kColumnPort].numeric);
+        host.port = static_cast<int>(port);
         host.comment = cells[kColumnComment].isSet ? cells[kColumnComment].bytes : std::string();
         host.serverText = cells[kColumnServerText].bytes;
         const std::string& addresses = cells[kColumnAddresses].bytes;

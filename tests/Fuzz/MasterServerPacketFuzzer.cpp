@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const HostData& host : g_MasterServer->GetHostList())
     {
         MIREL_FUZZ_CHECK(!host.gameName.empty() || host.port != 0, "a host without name and port");
-        MIREL_FUZZ_CHECK(host.port != 0, "a host without a port");
+        MIREL_FUZZ_CHECK(host.port >= 1 && host.port <= 65535, "a host with port %d", host.port);
         MIREL_FUZZ_CHECK(host.IP.size() <= 4096, "too many addresses");
         for (const std::string& ip : host.IP)
             MIREL_FUZZ_CHECK(!ip.empty() && ip.size() <= 16, "an address text of %zu bytes", ip.size());

@@ -1,6 +1,7 @@
 #include "Platform/RakNet/BitStream.h"
 #include "tests/Runtime/Network/MasterServerTestSupport.h"
 
+#include <cmath>
 #include <memory>
 
 using namespace network_test;
@@ -235,6 +236,10 @@ namespace
         // Addresses of exactly 16 bytes without a terminator are read whole.
         addRow("first", 1000, std::string("10.0.0.1\0\0\0\0\0\0\0\0", 16) + "123.123.123.1234");
         addRow("no port", 0, std::string("10.0.0.2\0\0\0\0\0\0\0\0", 16));
+        // Ports that are no port numbers count as none.
+        addRow("port NaN", std::nan(""), std::string("10.0.0.3\0\0\0\0\0\0\0\0", 16));
+        addRow("port 0.5", 0.5, std::string("10.0.0.4\0\0\0\0\0\0\0\0", 16));
+        addRow("port 70000", 70000, std::string("10.0.0.5\0\0\0\0\0\0\0\0", 16));
         addRow("odd addresses", 3000, std::string(20, 'x'));
         BitStream reply;
         reply.WriteUInt8(ID_DATABASE_QUERY_REPLY);
@@ -243,7 +248,7 @@ namespace
 
         masterServer->QueryHostList("Test type");
         ASSERT_TRUE(Pump([&] { return HasEvent("OnMasterServerEvent", 4); }));
-        EXPECT_EQ(1u, log.CountContaining("Received malformed data in the host list from the master server\n"));
+        EXPECT_EQ(4u, log.CountContaining("Received malformed data in the host list from the master server\n"));
         EXPECT_EQ(1u, log.CountContaining("Malformed data inside IP information packet. Size was 20.000000"));
         ASSERT_EQ(2u, masterServer->GetHostList().size());
         EXPECT_EQ("first", masterServer->GetHostList()[0].gameName);
