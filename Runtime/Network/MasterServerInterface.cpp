@@ -343,6 +343,9 @@ void MasterServerInterface::ProcessPacket(const Packet& packet)
         ErrorString(FormatString("Failed to connect to master server at %s", from.c_str()));
         SendNetworkMessageToAll(kOnFailedToConnectToMasterServer, ID_CONNECTION_ATTEMPT_FAILED);
         m_PendingRegister = false;
+        // A query waiting for this connection waits no more: otherwise every later query
+        // would be ignored as pending.
+        m_PendingQuery = false;
         break;
     case ID_ALREADY_CONNECTED:
         NetworkLogWarning(network, "Already connected to the master server, the server probably hasn't cleaned up because of an abrupt disconnection.");

@@ -323,6 +323,20 @@ namespace
         }
     }
 
+    TEST_F(MasterServerTest, AFailedQueryConnectionLetsTheNextQueryThrough)
+    {
+        masterServer->QueryHostList("Test type");
+        ASSERT_TRUE(masterServer->IsQueryPending());
+        std::vector<uint8_t> failed = {ID_CONNECTION_ATTEMPT_FAILED};
+        masterServer->ProcessPacket(MakePacket(failed, master->GetAddress()));
+        EXPECT_FALSE(masterServer->IsQueryPending());
+        EXPECT_EQ((std::vector<NetworkEvent> {{"OnFailedToConnectToMasterServer", 15}}), Events());
+        // The peer's own attempt still runs: the next query waits for it and goes out on 14.
+        masterServer->QueryHostList("Test type");
+        EXPECT_TRUE(masterServer->IsQueryPending());
+        ASSERT_TRUE(Pump([&] { return CountReceived(ID_DATABASE_QUERY_REQUEST) == 1; }));
+    }
+
     TEST_F(MasterServerTest, ConnectionRefusalsReachScripts)
     {
         for (uint8_t reason : {uint8_t(ID_ALREADY_CONNECTED), uint8_t(ID_CONNECTION_BANNED)})
