@@ -33,7 +33,8 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/CursorManager.h"
 #include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Network/StandIn/NetworkManager.h"
+#include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <cmath>

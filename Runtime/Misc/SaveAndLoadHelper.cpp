@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Serialize/AfterLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -77,6 +78,7 @@ bool InitializeEngine()
     // Classes above the scene model hand their registration to the registry first.
     InstallAnimationClassRegistration();
     InstallAnimationManagerClassRegistration();
+    InstallMasterServerInterfaceClassRegistration();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     GetMessageHandler().Initialize();

@@ -44,6 +44,18 @@ namespace
         return ParseCount(colon + 1, port) && port <= 65535;
     }
 
+    // HOST[:PORT]: a host of letters, digits, '-' and '.', then nothing but a port 1..65535.
+    bool ParseMasterServer(const char* text)
+    {
+        const size_t host = std::strspn(text, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-.");
+        if (host == 0)
+            return false;
+        if (text[host] == '\0')
+            return true;
+        int port = 0;
+        return text[host] == ':' && ParseCount(text + host + 1, port) && port <= 65535;
+    }
+
     // http://HOST[:PORT] or https://HOST[:PORT]: a host of letters, digits, '-' and '.' (or an
     // IPv6 address in brackets), then nothing but the port.
     bool ParsePurchaseServer(const char* text)
@@ -93,6 +105,7 @@ bool ParsePlayerRunOptions(int argc, const char* const* argv, PlayerRunOptions& 
                                   : std::strcmp(name, "-audio-wav") == 0    ? &parsed.audioWav
                                   : std::strcmp(name, "-server") == 0       ? &parsed.server
                                   : std::strcmp(name, "-purchase-server") == 0 ? &parsed.purchaseServer
+                                  : std::strcmp(name, "-master-server") == 0 ? &parsed.masterServer
                                                                             : nullptr;
         if (!countOption && !secondsOption && !pathOption && fileOption == nullptr)
             continue;
@@ -132,6 +145,14 @@ bool ParsePlayerRunOptions(int argc, const char* const* argv, PlayerRunOptions& 
                 if (!ParseServer(value))
                 {
                     error = FormatString("-server needs HOST:PORT (a port of 1 to 65535), not '%s'", value);
+                    return false;
+                }
+            }
+            else if (fileOption == &parsed.masterServer)
+            {
+                if (!ParseMasterServer(value))
+                {
+                    error = FormatString("-master-server needs HOST or HOST:PORT (a port of 1 to 65535), not '%s'", value);
                     return false;
                 }
             }

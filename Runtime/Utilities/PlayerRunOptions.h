@@ -17,6 +17,8 @@
 //   -purchase-server URL the purchase server that verifies in-app purchases: http:// or https://,
 //                        a host and an optional port, nothing after them (no default: unset,
 //                        no purchase can be verified)
+//   -master-server HOST[:PORT]  the master server hosts register with and players query (port
+//                        23466 when not given; no default host: unset, nothing is sent)
 //
 // Screenshots go to the documents folder. A run that ends after its limit (or by a script's
 // quit) ends with status 0, or 1 when a screenshot it asked for could not be stored.
@@ -37,6 +39,7 @@ struct PlayerRunOptions
     std::string audioWav;        // "": the audio device (or nothing without one)
     std::string server;          // "HOST:PORT" as given (checked); "": the game's own setting
     std::string purchaseServer;  // "http[s]://HOST[:PORT]" as given (checked); "": the game's own setting
+    std::string masterServer;    // "HOST[:PORT]" as given (checked); "": not set
 };
 
 // Reads the options above from the arguments and ignores every other argument. False, with the

@@ -9,6 +9,8 @@
 //                     purchase_reply|...> <folder>
 //
 // Exits with 0 when every seed was written, 1 with a message otherwise.
+#include "Platform/RakNet/BitStream.h"
+#include "tools/masterpeer/MasterPeer.h"
 #include "tests/Fuzz/LoadingFixtures.h"
 #include "tests/Platform/FMOD/AudioFixtures.h"
 #include "tests/PlatformDependent/CommonWebPlugin/ContainerPayload.h"
@@ -1382,6 +1384,63 @@ namespace
             SeedText("url" + std::to_string(index++), url);
     }
 
+    // Packets a master server sends: a host list (a good row, one without a port, one with an
+    // odd address column), an identifier, a redirect, a message, queries and row updates.
+    void MasterServerPacketSeeds()
+    {
+        auto bytesOf = [](const BitStream& stream) {
+            return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+        };
+        DataTable table = masterpeer::MakeHostListTable();
+        for (int i = 0; i < 3; ++i)
+        {
+            DataTableRow& row = table.AddRow(static_cast<uint32_t>(i + 1));
+            row.cells[5].SetBytes("Game", 4);
+            if (i != 1)
+                row.cells[10].SetNumeric(25000 + i);
+            const std::string addresses = i == 2 ? std::string(20, '1') : std::string("10.0.0.1\0\0\0\0\0\0\0\0", 16);
+            row.cells[9].SetBytes(addresses.data(), addresses.size());
+            row.cells[11].SetBytes("comment", 7);
+            row.cells[12].SetBytes("127.0.0.1:25000", 15);
+        }
+        BitStream reply;
+        reply.WriteUInt8(ID_DATABASE_QUERY_REPLY);
+        table.Serialize(reply);
+        Seed("host_list", bytesOf(reply));
+        Seed("identifier", {200, 0, 0, 0, 7});
+        BitStream redirect;
+        redirect.WriteUInt8(201);
+        redirect.WriteAddress(SystemAddress {0x7F000001, 23467});
+        redirect.WriteAddress(SystemAddress {0x7F000001, 50005});
+        Seed("redirect", bytesOf(redirect));
+        Seed("message", {202, 0, 0, 0, 5, 'h', 'e', 'l', 'l', 'o'});
+        Seed("events", {20});
+        BitStream query;
+        query.WriteUInt8(ID_DATABASE_QUERY_REQUEST);
+        query.WriteUInt8(3);
+        query.WriteBytes("\2\0\0", 3);
+        query.WriteString("Game type");
+        query.WriteString("");
+        query.WriteUInt8(0);
+        query.WriteUInt32(0);
+        Seed("query", bytesOf(query));
+        BitStream update;
+        update.WriteUInt8(ID_DATABASE_UPDATE_ROW);
+        update.WriteUInt8(3);
+        update.WriteBytes("\2\0\0", 3);
+        update.WriteString("Game type");
+        update.WriteString("");
+        update.WriteUInt8(1);
+        update.WriteUInt8(0);
+        update.WriteUInt32(0);
+        update.WriteUInt16(1);
+        DataTableUpdateCell cell;
+        cell.columnName = "Port";
+        cell.cell.SetNumeric(25000);
+        WriteUpdateCell(update, cell);
+        Seed("update", bytesOf(update));
+    }
+
     void ResponseHeaderSeeds()
     {
         const std::string responses[] = {
@@ -1488,6 +1547,7 @@ int main(int argc, char** argv)
         {"command_line", CommandLineSeeds},       {"input_script", InputScriptSeeds},
         {"web_stream", WebStreamSeeds},           {"cache_info", CacheInfoSeeds},
         {"shader_text", ShaderTextSeeds},         {"response_headers", ResponseHeaderSeeds}, {"url_credentials", URLCredentialSeeds},
+        {"master_server_packets", MasterServerPacketSeeds},
         {"texture_decompression", TextureDecompressionSeeds},
         {"script_fields", ScriptFieldSeeds},      {"encoded_images", EncodedImageSeeds},
         {"compressed_mesh", [] { CompressedMeshSeeds([](const std::string& name, const std::vector<uint8_t>& bytes) { Seed(name, bytes); }); }},

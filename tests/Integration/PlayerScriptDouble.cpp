@@ -46,6 +46,17 @@
 //   print-views                "[script] <frame> views <n> hidden <h> tagged <t>": the key
 //                              window's subviews, how many are hidden and how many carry tag 1
 //   nav-mesh, nav-agent, nav-watch   the navigation commands (PlayerNavigationTool.h)
+//   interface-address <a.b.c.d>  the device's interfaces are the loopback and one with this
+//                              IPv4 address (the host row's addresses)
+//   network-server <port>      makes the network manager (it has no stored form), puts it in
+//                              slot 15 and starts it as a server for 4 players on the port, with
+//                              every network log line: "[script] <frame> network server <port>"
+//                              or "... network server failed"
+//   register-host <type>|<name>|<comment>  the master-server interface's RegisterHost
+//   query-hosts <type>         the master-server interface's QueryHostList
+//   watch-hosts                from this frame on, once the interface's host list is not empty:
+//                              "[script] <frame> host '<name>' port <port> players <n> limit <n>
+//                              ip <first address>" per host, then the player is asked to quit
 #include "Classes/AppController.h"
 #include "Classes/FrameDriver.h"
 #include "Classes/Sensors.h"
@@ -70,6 +81,15 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkUtility.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 
 #include <mono/metadata/assembly.h>
 
@@ -118,6 +138,36 @@ namespace
     std::string s_UIKeyboardPending;
     int s_UIKeyboardShotIn = -1;
     int s_UIKeyboardShots = 0;
+    bool s_WatchHosts = false;
+
+    // The interface list of interface-address: the loopback and one more.
+    struct FedInterfaces
+    {
+        ifaddrs entries[2] = {};
+        sockaddr_in addresses[2] = {};
+    };
+    FedInterfaces s_Interfaces;
+    int ListFedInterfaces(ifaddrs** list)
+    {
+        *list = &s_Interfaces.entries[0];
+        return 0;
+    }
+    void ReleaseFedInterfaces(ifaddrs*) {}
+    void FeedInterfaces(const std::string& address)
+    {
+        const char* names[2] = {"lo", "eth0"};
+        const std::string texts[2] = {"127.0.0.1", address};
+        for (int i = 0; i < 2; ++i)
+        {
+            s_Interfaces.addresses[i].sin_family = AF_INET;
+            inet_pton(AF_INET, texts[i].c_str(), &s_Interfaces.addresses[i].sin_addr);
+            s_Interfaces.entries[i].ifa_name = const_cast<char*>(names[i]);
+            s_Interfaces.entries[i].ifa_flags = IFF_UP;
+            s_Interfaces.entries[i].ifa_addr = reinterpret_cast<sockaddr*>(&s_Interfaces.addresses[i]);
+            s_Interfaces.entries[i].ifa_next = i == 0 ? &s_Interfaces.entries[1] : nullptr;
+        }
+        SetInterfaceListFunctions(&ListFedInterfaces, &ReleaseFedInterfaces);
+    }
 
     GameObject* FindByName(const std::string& name)
     {
@@ -252,6 +302,38 @@ namespace
             }
             Say("views " + std::to_string(count) + " hidden " + std::to_string(hidden) + " tagged " + std::to_string(tagged));
         }
+        else if (command.name == "interface-address")
+            FeedInterfaces(argument);
+        else if (command.name == "network-server")
+        {
+            NetworkManager* network = GetNetworkManagerPtr();
+            if (network == nullptr)
+            {
+                network = static_cast<NetworkManager*>(ProduceObject<NetworkManager>(kMemNetwork, kCreateObjectDefault));
+                SetGameManager(kNetworkManagerSlot, network);
+            }
+            network->SetDebugLevel(2);
+            if (network->InitializeServer(4, std::atoi(argument.c_str())))
+                Say("network server " + std::to_string(network->GetPort()));
+            else
+                Say("network server failed");
+        }
+        else if (command.name == "register-host" || command.name == "query-hosts")
+        {
+            MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+            const size_t first = argument.find('|');
+            const size_t second = first == std::string::npos ? std::string::npos : argument.find('|', first + 1);
+            if (masterServer == nullptr)
+                Say("no master-server interface");
+            else if (command.name == "query-hosts")
+                masterServer->QueryHostList(argument);
+            else if (second == std::string::npos)
+                Say("register-host needs <type>|<name>|<comment>");
+            else
+                masterServer->RegisterHost(argument.substr(0, first), argument.substr(first + 1, second - first - 1), argument.substr(second + 1));
+        }
+        else if (command.name == "watch-hosts")
+            s_WatchHosts = true;
         else
         {
             std::string reply;
@@ -288,6 +370,15 @@ namespace
             if (seen != s_KeyboardSeen)
                 Say(seen);
             s_KeyboardSeen = seen;
+        }
+        MasterServerInterface* masterServer = s_WatchHosts ? GetMasterServerInterfacePtr() : nullptr;
+        if (masterServer != nullptr && !masterServer->GetHostList().empty())
+        {
+            for (const HostData& host : masterServer->GetHostList())
+                Say("host '" + host.gameName + "' port " + std::to_string(host.port) + " players " + std::to_string(host.connectedPlayers) +
+                    " limit " + std::to_string(host.playerLimit) + " ip " + (host.IP.empty() ? std::string("none") : host.IP[0]));
+            s_WatchHosts = false;
+            GetInputManager().QuitApplication();
         }
         if (s_WatchUIKeyboard)
         {

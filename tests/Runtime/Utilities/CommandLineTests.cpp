@@ -86,8 +86,18 @@ TEST(PlayerRunOptions, ValuesAreReadAndBadOnesRefusedWithTheirReason)
         o.purchaseServer = base;
         return o;
     };
+    auto masterServer = [](const char* endpoint) {
+        PlayerRunOptions o;
+        o.masterServer = endpoint;
+        return o;
+    };
     const Case cases[] = {
         {"nothing", {"player"}, true, options(0, 0, 0, 0, "", false), ""},
+        {"a master server", {"player", "-master-server", "127.0.0.1:23466"}, true, masterServer("127.0.0.1:23466"), ""},
+        {"a master server without a port", {"player", "-master-server", "master.example.com"}, true, masterServer("master.example.com"), ""},
+        {"an empty master server", {"player", "-master-server", ""}, false, {}, "-master-server needs HOST or HOST:PORT (a port of 1 to 65535), not ''"},
+        {"a master server port of 0", {"player", "-master-server", "h:0"}, false, {}, "-master-server needs HOST or HOST:PORT (a port of 1 to 65535), not 'h:0'"},
+        {"a master server with a path", {"player", "-master-server", "h:1/x"}, false, {}, "-master-server needs HOST or HOST:PORT (a port of 1 to 65535), not 'h:1/x'"},
         {"a purchase server", {"player", "-purchase-server", "https://pay.example.com"}, true, purchaseServer("https://pay.example.com"), ""},
         {"a purchase server with a port", {"player", "-purchase-server", "http://127.0.0.1:8080"}, true, purchaseServer("http://127.0.0.1:8080"), ""},
         {"a purchase server by IPv6", {"player", "-purchase-server", "http://[::1]:80"}, true, purchaseServer("http://[::1]:80"), ""},
@@ -156,5 +166,6 @@ TEST(PlayerRunOptions, ValuesAreReadAndBadOnesRefusedWithTheirReason)
         EXPECT_EQ(parsed.audioWav, c.expected.audioWav);
         EXPECT_EQ(parsed.server, c.expected.server);
         EXPECT_EQ(parsed.purchaseServer, c.expected.purchaseServer);
+        EXPECT_EQ(parsed.masterServer, c.expected.masterServer);
     }
 }
