@@ -63,7 +63,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Dynamics/StandIn/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Graphics/ParticleSystem/StandIn/ParticleSystem.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/Player.h"
