@@ -482,7 +482,14 @@ void BulletActor::Rebuild()
         m_Compound.addChildShape(shape->m_LocalPose, shape->m_Shape.get());
         allTriggers = allTriggers && shape->m_Trigger;
     }
-    m_Body->setCollisionShape(m_Shapes.empty() ? static_cast<btCollisionShape*>(&m_Scene.m_EmptyShape) : &m_Compound);
+    // One shape at the actor's origin collides as itself: a compound of one child would only add
+    // a level to every contact test.
+    btCollisionShape* shape = &m_Compound;
+    if (m_Shapes.empty())
+        shape = &m_Scene.m_EmptyShape;
+    else if (m_Shapes.size() == 1 && m_Shapes[0]->m_LocalPose.getOrigin().isZero() && m_Shapes[0]->m_LocalPose.getRotation() == btQuaternion::getIdentity())
+        shape = m_Shapes[0]->m_Shape.get();
+    m_Body->setCollisionShape(shape);
     int flags = m_Body->getCollisionFlags() & ~(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
     if (allTriggers)
         flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;

@@ -12,6 +12,7 @@
 //   mirel-databuilder --script-first-level <assembly full name> <namespace> <class> <data folder>
 //   mirel-databuilder --animation-level <assembly full name> <namespace> <class> <data folder>
 //   mirel-databuilder --animated-mesh-level <data folder>
+//   mirel-databuilder --physics-level <data folder>
 //
 // In the second form, --test-packs also adds the game's test packs (GameTestPacks.h) and
 // --no-game-host leaves the game's behaviour out of the first level (for the tests of the
@@ -30,6 +31,7 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/File.h"
 #include "tools/databuilder/AnimationLevelDataBuilder.h"
+#include "tools/databuilder/PhysicsLevelDataBuilder.h"
 #include "tools/databuilder/GUISceneDataBuilder.h"
 #include "tools/databuilder/LevelDataBuilder.h"
 #include "tools/databuilder/LitSceneDataBuilder.h"
@@ -52,8 +54,9 @@ int main(int argc, char** argv)
     const bool scriptLevel = argc == 6 && (std::strcmp(argv[1], "--script-level") == 0 || scriptFirstLevel) && argv[2][0] != 0 && argv[4][0] != 0;
     const bool animationLevel = argc == 6 && std::strcmp(argv[1], "--animation-level") == 0 && argv[2][0] != 0 && argv[4][0] != 0;
     const bool animatedMeshLevel = argc == 3 && std::strcmp(argv[1], "--animated-mesh-level") == 0;
+    const bool physicsLevel = argc == 3 && std::strcmp(argv[1], "--physics-level") == 0;
     // The player's own levels: each of the two switches at most once, in either order.
-    bool testPacks = false, noGameHost = false, playerLevels = argc >= 2 && argc <= 4 && !animatedMeshLevel;
+    bool testPacks = false, noGameHost = false, playerLevels = argc >= 2 && argc <= 4 && !animatedMeshLevel && !physicsLevel;
     for (int i = 1; playerLevels && i < argc - 1; ++i)
     {
         bool* given = std::strcmp(argv[i], "--test-packs") == 0 ? &testPacks : std::strcmp(argv[i], "--no-game-host") == 0 ? &noGameHost : nullptr;
@@ -62,12 +65,12 @@ int main(int argc, char** argv)
             *given = true;
     }
     const bool testGameHost = argc == 6 && std::strcmp(argv[1], "--game-host") == 0 && argv[2][0] != 0 && argv[4][0] != 0;
-    if (!playerLevels && !testGameHost && !litScene && !shadowScene && !guiScene && !scriptLevel && !animationLevel && !animatedMeshLevel)
+    if (!playerLevels && !testGameHost && !litScene && !shadowScene && !guiScene && !scriptLevel && !animationLevel && !animatedMeshLevel && !physicsLevel)
     {
         std::fprintf(stderr,
                      "usage: %s [[--test-packs] [--no-game-host] | --game-host <assembly full name> <namespace> <class> |"
                      " --lit-scene gles11|gles20 | --shadow-scene spot|directional [gles11|gles20] | --gui-scene gles11|gles20 |"
-                     " --script-level|--script-first-level|--animation-level <assembly full name> <namespace> <class> | --animated-mesh-level] <data folder>\n",
+                     " --script-level|--script-first-level|--animation-level <assembly full name> <namespace> <class> | --animated-mesh-level | --physics-level] <data folder>\n",
                      argv[0]);
         return 1;
     }
@@ -87,6 +90,7 @@ int main(int argc, char** argv)
                          : scriptLevel ? DataBuilder::WriteScriptLevelPlayerData(folder, argv[2], argv[3], argv[4], scriptFirstLevel)
                          : animationLevel ? DataBuilder::WriteAnimationLevelPlayerData(folder, argv[2], argv[3], argv[4])
                          : animatedMeshLevel ? DataBuilder::WriteAnimatedMeshPlayerData(folder)
+                         : physicsLevel ? DataBuilder::WritePhysicsLevelPlayerData(folder)
                                        : DataBuilder::WritePlayerData(folder, testPacks, gameHost);
     if (!written)
     {
