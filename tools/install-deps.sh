@@ -14,7 +14,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core fonts-dejavu-extra python3-fonttools
   flex bison
   libopenal-dev libsndfile1-dev libopenmpt-dev
-  libenet-dev
+  libenet-dev libbullet-dev
   libsdl2-dev libx11-dev libxtst-dev xvfb
   librecast-dev
   mono-runtime libmono-2.0-dev mono-mcs libmono-system4.0-cil libmono-system-security4.0-cil

@@ -95,6 +95,43 @@ bool ReadRecord(PhysicsStream& stream, uint32_t tag, std::vector<Vector3f>& poin
     threshold = header.convexEdgeThreshold;
     return true;
 }
+// Some three points span a triangle of non-zero area: a hull of collinear or coincident points
+// has no volume and no face, and Bullet cannot collide with it.
+bool PointsSpanArea(const std::vector<Vector3f>& points)
+{
+    const Vector3f& origin = points[0];
+    size_t far = 0;
+    float farDistance = 0.0f;
+    for (size_t i = 1; i < points.size(); ++i)
+    {
+        const float d = SqrMagnitude(points[i] - origin);
+        if (d > farDistance)
+        {
+            farDistance = d;
+            far = i;
+        }
+    }
+    if (!(farDistance > 0.0f))
+        return false;
+    const Vector3f axis = points[far] - origin;
+    for (const Vector3f& p : points)
+        if (SqrMagnitude(Cross(axis, p - origin)) > 1e-12f * farDistance * farDistance)
+            return true;
+    return false;
+}
+
+// Some triangle has a non-zero area.
+bool AnyTriangleHasArea(const std::vector<Vector3f>& points, const std::vector<uint32_t>& triangles)
+{
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+    {
+        const Vector3f a = points[triangles[t + 1]] - points[triangles[t]];
+        const Vector3f b = points[triangles[t + 2]] - points[triangles[t]];
+        if (SqrMagnitude(Cross(a, b)) > 0.0f)
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 bool PhysicsCookConvexMesh(const PhysicsConvexMeshDesc& desc, PhysicsStream& stream)
@@ -105,6 +142,8 @@ bool PhysicsCookConvexMesh(const PhysicsConvexMeshDesc& desc, PhysicsStream& str
         return false;
     if ((desc.flags & kPhysicsConvexComputeHull) == 0 &&
         !GatherTriangles(desc.triangles, desc.numTriangles, desc.triangleStrideBytes, false, desc.numVertices, triangles))
+        return false;
+    if (!PointsSpanArea(points))
         return false;
     StoreRecord(stream, kConvexTag, points, {}, 0.0f);
     return true;
@@ -117,6 +156,8 @@ bool PhysicsCookTriangleMesh(const PhysicsTriangleMeshDesc& desc, PhysicsStream&
     const bool sixteenBit = (desc.flags & kPhysicsMesh16BitIndices) != 0;
     if (!GatherPoints(desc.points, desc.numVertices, desc.pointStrideBytes, points) ||
         !GatherTriangles(desc.triangles, desc.numTriangles, desc.triangleStrideBytes, sixteenBit, desc.numVertices, triangles))
+        return false;
+    if (!AnyTriangleHasArea(points, triangles))
         return false;
     if ((desc.flags & kPhysicsMeshFlipNormals) != 0)
         for (size_t t = 0; t < triangles.size(); t += 3)

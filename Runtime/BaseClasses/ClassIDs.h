@@ -60,6 +60,7 @@ enum EngineClassID
     CLASS_Font = 128,
     CLASS_PlayerSettings = 129,
     CLASS_NamedObject = 130,
+    CLASS_CapsuleCollider = 136,
     CLASS_SkinnedMeshRenderer = 137,
     CLASS_BuildSettings = 141,
     CLASS_ResourceManager = 147,

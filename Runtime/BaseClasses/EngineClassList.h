@@ -55,9 +55,9 @@ enum EngineClassCallbacks
     X(Shader,                ClassID(TextAsset),           false, kClassCleanup, Built) \
     X(TextAsset,             ClassID(NamedObject),         false, kClassNoCallbacks, Built) \
     X(NotificationManager,   ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
-    X(Rigidbody,             ClassID(Component),           false, kClassInit | kClassCleanup, Pending) \
-    X(PhysicsManager,        ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Placeholder) \
-    X(Collider,              ClassID(Component),           true,  kClassInit | kClassCleanup, Pending) \
+    X(Rigidbody,             ClassID(Component),           false, kClassInit | kClassCleanup, Built) \
+    X(PhysicsManager,        ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Built) \
+    X(Collider,              ClassID(Component),           true,  kClassInit | kClassCleanup, Built) \
     X(AnimationManager,      ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
     X(AnimationClip,         ClassID(Motion),              false, kClassInit | kClassCleanup, Built) \
     X(TagManager,            ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
@@ -83,6 +83,7 @@ enum EngineClassCallbacks
     X(Font,                  ClassID(NamedObject),         false, kClassInit | kClassCleanup, Built) \
     X(PlayerSettings,        ClassID(GlobalGameManager),   false, kClassInit | kClassPostInit | kClassCleanup, Built) \
     X(NamedObject,           ClassID(EditorExtension),     true,  kClassNoCallbacks, Built) \
+    X(CapsuleCollider,       ClassID(Collider),            false, kClassInit | kClassCleanup, Built) \
     X(SkinnedMeshRenderer,   ClassID(Renderer),            false, kClassInit | kClassCleanup, Built) \
     X(BuildSettings,         ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(ResourceManager,       ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \

@@ -4,7 +4,8 @@
 #include "Runtime/ExportGenerated/PhysicsBindings.h"
 #include "Runtime/ExportGenerated/ScriptingMarshalling.h"
 
-#include "Runtime/Dynamics/StandIn/Colliders.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/StandIn/PhysicsManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"
@@ -43,7 +44,7 @@ MonoBoolean Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast(const Vector3f* origin
     const Ray ray {*origin, *direction / length};
     const float range = std::isinf(distance) ? std::numeric_limits<float>::max() : distance;
     RaycastHit hit {};
-    if (!GetPhysicsManager().RaycastClosest(ray, range, hit, static_cast<uint32_t>(layerMask)))
+    if (!GetPhysicsRaycastQuery().RaycastClosest(ray, range, hit, static_cast<uint32_t>(layerMask)))
         return 0;
     hitInfo->point = hit.point;
     hitInfo->normal = hit.normal;

@@ -17,7 +17,7 @@
 #include "Runtime/BaseClasses/ScriptingBridge.h"
 #include "Runtime/Camera/MirelScene.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Dynamics/StandIn/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"

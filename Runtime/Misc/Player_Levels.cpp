@@ -5,7 +5,7 @@
 #include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Dynamics/StandIn/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/GfxDevice/StandIn/GfxResources.h"
 #include "Runtime/Graphics/ParticleSystem/StandIn/ParticleSystem.h"
 #include "Runtime/Input/TimeManager.h"

@@ -43,6 +43,11 @@
 //                              '<text>' shot <path>"
 //   purchase <product>|<user>|<game>  the game's purchase entry point ("_purchaseItem") with the
 //                              three texts (the user may hold spaces)
+//   add-box-collider <name>    adds a BoxCollider (unit size: the Transform's scale sizes it) to
+//                              the game object of that name ("[script] <frame> box collider
+//                              <name>", or "... missing <name>"): levels cannot store colliders
+//   watch-height <name>        from this frame on, "[script] <frame> height <name> <y>" every
+//                              frame: the world height of that game object (five decimals)
 //   print-views                "[script] <frame> views <n> hidden <h> tagged <t>": the key
 //                              window's subviews, how many are hidden and how many carry tag 1
 //   nav-mesh, nav-agent, nav-watch   the navigation commands (PlayerNavigationTool.h)
@@ -76,7 +81,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Dynamics/StandIn/PhysicsManager.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Graphics/ParticleSystem/StandIn/ParticleSystem.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/Player.h"
@@ -127,6 +134,7 @@ namespace
     bool s_Clear = false;
     float s_ClearColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     bool s_WatchMouse = false;
+    std::string s_WatchHeight;
     bool s_MouseWasDown = false;
     std::unique_ptr<TouchScreenKeyboard> s_Keyboard;
     bool s_WatchKeyboard = false;
@@ -289,6 +297,21 @@ namespace
                 _purchaseItem(argument.substr(0, first).c_str(), argument.substr(first + 1, second - first - 1).c_str(),
                               argument.substr(second + 1).c_str());
         }
+        else if (command.name == "add-box-collider")
+        {
+            GameObject* gameObject = FindByName(argument);
+            if (gameObject == nullptr)
+            {
+                Say("missing " + argument);
+                return;
+            }
+            BoxCollider* box = new (MIREL_MALLOC(kMemBaseObject, sizeof(BoxCollider))) BoxCollider(kMemBaseObject, kCreateObjectDefault);
+            Object::AssignNewInstanceID(box);
+            gameObject->AddComponentInternal(box);
+            Say("box collider " + argument);
+        }
+        else if (command.name == "watch-height")
+            s_WatchHeight = argument;
         else if (command.name == "print-views")
         {
             const UIWindow* window = UIWindow::GetKeyWindow();
@@ -364,6 +387,17 @@ namespace
             Say(text);
         }
         s_MouseWasDown = down;
+        if (!s_WatchHeight.empty())
+        {
+            GameObject* gameObject = FindByName(s_WatchHeight);
+            Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+            char text[160];
+            if (transform != nullptr)
+                std::snprintf(text, sizeof(text), "height %s %.5f", s_WatchHeight.c_str(), transform->GetPosition().y);
+            else
+                std::snprintf(text, sizeof(text), "height %s missing", s_WatchHeight.c_str());
+            Say(text);
+        }
         if (s_WatchKeyboard && s_Keyboard != nullptr)
         {
             const std::string seen = "keyboard " + s_Keyboard->GetText() + " done=" + (TouchScreenKeyboard::IsDone() ? "1" : "0");

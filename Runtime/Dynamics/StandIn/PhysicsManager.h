@@ -1,12 +1,8 @@
 #pragma once
-// Stand-in for the calls other areas make into the physics integration: the player loop's hooks
-// into the physics manager of manager-table slot 10, the physics random state, and the scene
-// queries of the script bindings. There is no physics scene yet, so every step has nothing to
-// simulate and every query hits nothing. The physics area replaces this file.
-#include "Runtime/BaseClasses/GameManagerTable.h"
+// Stand-in for the raycast queries of the script bindings and the records they and the physics
+// reports fill. The raycasts and reports of the physics area replace this file.
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Vector2.h"
-#include "Runtime/Utilities/RandomGeneratorState.h"
 
 #include <cstdint>
 #include <vector>
@@ -44,24 +40,15 @@ struct Collision
     std::vector<ContactPoint> contacts;
 };
 
-class PhysicsManager
+// The scene queries of the script bindings. The raycasts against the kit's scenes are still to
+// come: the default query hits nothing; tests install a scene of their own.
+class PhysicsRaycastQuery
 {
 public:
-    virtual ~PhysicsManager() = default;
-
-    // Before the first fixed step of a frame: interpolated bodies back on their physics pose.
-    void ResetInterpolations() {}
-    // One fixed step of the physics scene.
-    void FixedUpdate() {}
-    // After the fixed steps: interpolated bodies between the last two poses.
-    void InterpolateRigidbodies() {}
-    // After the late update pass, while the device is valid.
-    void SimulateClothScenes() {}
-    // Instead of fixed steps when the time scale is 0.
-    void SimulateZeroStep() {}
+    virtual ~PhysicsRaycastQuery() = default;
 
     // The closest shape hit by the ray (unit direction) within distance (finite) among shapes on
-    // the layers of layerMask; fills every field of hit. The empty scene hits nothing.
+    // the layers of layerMask; fills every field of hit. The default query hits nothing.
     virtual bool RaycastClosest(const Ray& ray, float distance, RaycastHit& hit, uint32_t layerMask)
     {
         (void)ray;
@@ -74,28 +61,19 @@ public:
 
 namespace PhysicsStandIn
 {
-inline PhysicsManager g_Manager;
-inline PhysicsManager* g_Installed = nullptr;
+inline PhysicsRaycastQuery g_Query;
+inline PhysicsRaycastQuery* g_Installed = nullptr;
 }
 
-// The physics manager the scripts' queries go to: the one installed with SetPhysicsManager, else
-// the stand-in's empty scene.
-inline PhysicsManager& GetPhysicsManager()
+// The query the scripts' raycasts go to: the one installed with SetPhysicsRaycastQuery, else the
+// default that hits nothing.
+inline PhysicsRaycastQuery& GetPhysicsRaycastQuery()
 {
-    return PhysicsStandIn::g_Installed != nullptr ? *PhysicsStandIn::g_Installed : PhysicsStandIn::g_Manager;
+    return PhysicsStandIn::g_Installed != nullptr ? *PhysicsStandIn::g_Installed : PhysicsStandIn::g_Query;
 }
 
-// Installs another manager (a test's scene); null goes back to the stand-in's.
-inline void SetPhysicsManager(PhysicsManager* manager)
+// Installs another query (a test's scene); null goes back to the default.
+inline void SetPhysicsRaycastQuery(PhysicsRaycastQuery* query)
 {
-    PhysicsStandIn::g_Installed = manager;
+    PhysicsStandIn::g_Installed = query;
 }
-
-// The physics manager while slot 10 holds one, else null.
-inline PhysicsManager* GetPhysicsManagerPtr()
-{
-    return FindGameManager(kPhysicsManagerSlot) != nullptr ? &PhysicsStandIn::g_Manager : nullptr;
-}
-
-// The generator of the physics module; seeded with 1 at process start and at every level change.
-inline RandomGeneratorState PhysicsRandomState = RandomGeneratorState::FromSeed(1);

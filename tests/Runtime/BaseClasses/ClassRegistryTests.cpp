@@ -82,6 +82,7 @@ namespace
         { 128, "Font", 130, false, "ic" },
         { 129, "PlayerSettings", 6, false, "ipc" },
         { 130, "NamedObject", 18, true, "-" },
+        { 136, "CapsuleCollider", 56, false, "ic" },
         { 137, "SkinnedMeshRenderer", 25, false, "ic" },
         { 141, "BuildSettings", 6, false, "-" },
         { 147, "ResourceManager", 6, false, "-" },
@@ -125,7 +126,7 @@ namespace
 
     TEST_F(ClassRegistryTest, EveryClassOfTheTableIsRegisteredWhole)
     {
-        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 71u);
+        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 72u);
         EXPECT_EQ(GetClassRegistry().GetMaximumClassID(), 221);
         for (const ExpectedClass& c : kExpected)
         {
@@ -227,7 +228,7 @@ namespace
     {
         // The rows of later subsystems are registered with their base chain and flags, but
         // their factories make nothing until the class exists.
-        for (int id : { ClassID(Rigidbody), ClassID(Animator), ClassID(AudioListener) })
+        for (int id : { ClassID(Animator), ClassID(AudioListener) })
         {
             SCOPED_TRACE(id);
             EXPECT_EQ(CreateObjectOfClass(id, 0, kMemBaseObject, kCreateObjectDefault), nullptr);

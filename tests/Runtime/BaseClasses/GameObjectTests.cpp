@@ -96,7 +96,7 @@ namespace
             { "Behaviour", ClassID(Behaviour), nullptr, camera, 2 },
             { "Renderer", ClassID(Renderer), nullptr, renderer, 1 },
             { "Component", ClassID(Component), nullptr, transform, 4 },
-            { "Rigidbody", ClassID(Rigidbody), nullptr, nullptr, 0 },
+            { "MeshFilter", ClassID(MeshFilter), nullptr, nullptr, 0 },
         };
         for (const Case& c : cases)
         {
@@ -124,7 +124,7 @@ namespace
         ComponentEvents().clear();
 
         // Inactive: woken from code (mode 0).
-        TestComponent* added = Add(*gameObject, ClassID(Rigidbody));
+        TestComponent* added = Add(*gameObject, ClassID(MeshFilter));
         EXPECT_EQ(added->GetGameObjectPtr(), gameObject);
         EXPECT_EQ(added->GetHideFlags(), 5);
         EXPECT_EQ(ComponentEvents(), (std::vector<ComponentEvent> {
@@ -140,7 +140,7 @@ namespace
         };
         gameObject->Activate();
         ComponentEvents().clear();
-        TestComponent* second = Add(*gameObject, ClassID(Rigidbody));
+        TestComponent* second = Add(*gameObject, ClassID(MeshFilter));
         EXPECT_EQ(received, second);
         ASSERT_FALSE(ComponentEvents().empty());
         EXPECT_EQ(ComponentEvents()[0], (ComponentEvent { IDOf(second), "AfterLoad", kAfterLoadActivation }));
@@ -161,7 +161,7 @@ namespace
         EXPECT_EQ(EventsOf("MaskChanged"), (std::vector<ComponentEvent> { { IDOf(first), "MaskChanged", kSupportsTransformChanged } }));
 
         ComponentEvents().clear();
-        TestComponent* quiet = Add(*gameObject, ClassID(Rigidbody));
+        TestComponent* quiet = Add(*gameObject, ClassID(MeshFilter));
         EXPECT_TRUE(EventsOf("MaskChanged").empty());   // unchanged mask: nobody is told
 
         TestComponent* third = NewTestComponent(ClassID(Camera));
@@ -569,7 +569,7 @@ namespace
     {
         GameObject* gameObject = Root("Delivery");
         TestComponent* first = Add(*gameObject, ClassID(Camera));
-        Add(*gameObject, ClassID(Rigidbody));   // handles nothing
+        Add(*gameObject, ClassID(MeshFilter));   // handles nothing
         TestComponent* second = Add(*gameObject, ClassID(Camera));
         ComponentEvents().clear();
 
@@ -729,7 +729,7 @@ namespace
         GameObject* gameObject = NewGameObject("Loaded");
         GameObject* other = Root("Other");
         TestComponent* orphan = NewTestComponent(ClassID(Camera));           // m_GameObject null
-        TestComponent* foreign = Add(*other, ClassID(Rigidbody));             // belongs to another
+        TestComponent* foreign = Add(*other, ClassID(MeshFilter));             // belongs to another
         // (A fake of a class whose transform-change answer the fixture takes off.)
         TestComponent* good = NewTestComponent(ClassID(LODGroup));
         good->SetGameObjectInternal(gameObject);
@@ -737,7 +737,7 @@ namespace
 
         AddLoadedEntry(*gameObject, ClassID(Camera), missingID);
         AddLoadedEntry(*gameObject, ClassID(Camera), orphan->GetInstanceID());
-        AddLoadedEntry(*gameObject, ClassID(Rigidbody), foreign->GetInstanceID());
+        AddLoadedEntry(*gameObject, ClassID(MeshFilter), foreign->GetInstanceID());
         AddLoadedEntry(*gameObject, ClassID(AudioSource), other->GetInstanceID());   // not a component
         AddLoadedEntry(*gameObject, ClassID(LODGroup), good->GetInstanceID());
         AddLoadedEntry(*gameObject, ClassID(Animator), 0);                           // null reference
@@ -751,7 +751,7 @@ namespace
             // Resolving the entries: the game object listed as a component is refused.
             "The object " + std::to_string(other->GetInstanceID()) + " is of class GameObject (1) where class Component (2) is expected: refused, the reference to it reads as null.",
             "Component (Camera) has a broken GameObject reference. Fixing!",
-            "Failed to load component (Rigidbody)! Removing it!",
+            "Failed to load component (MeshFilter)! Removing it!",
             "Failed to load component (AudioSource)! Removing it!",
             "Transform component could not be found on game object. Adding one!",
         };
@@ -800,17 +800,17 @@ namespace
     TEST_F(GameObjectTest, ComponentCheckConsistencyRelinksAndRecordsInvalidObjects)
     {
         GameObject* gameObject = Root("Owner");
-        TestComponent* unlisted = NewTestComponent(ClassID(Rigidbody));
+        TestComponent* unlisted = NewTestComponent(ClassID(MeshFilter));
         unlisted->SetGameObjectInternal(gameObject);
         LogCapture capture;
         unlisted->CheckConsistency();
-        EXPECT_EQ(capture.CountContaining("CheckConsistency: GameObject does not reference component Rigidbody. Fixing."), 1u);
+        EXPECT_EQ(capture.CountContaining("CheckConsistency: GameObject does not reference component MeshFilter. Fixing."), 1u);
         EXPECT_EQ(gameObject->GetComponentIndex(unlisted), 1);
         unlisted->CheckConsistency();
         EXPECT_EQ(capture.Count(), 1u);
         EXPECT_EQ(GetInvalidObjectReason(unlisted->GetInstanceID()), nullptr);
 
-        TestComponent* loose = NewTestComponent(ClassID(Rigidbody));
+        TestComponent* loose = NewTestComponent(ClassID(MeshFilter));
         TestComponent* looseBehaviour = NewTestComponent(ClassID(Camera));
         loose->CheckConsistency();
         loose->CheckConsistency();

@@ -69,7 +69,7 @@ namespace
         {
             gameObject = NewGameObjectWithTransform("Lantern");
             gameObject->AddComponentInternal(NewTestComponent(ClassID(Camera)));
-            gameObject->AddComponentInternal(NewTestComponent(ClassID(Rigidbody)));
+            gameObject->AddComponentInternal(NewTestComponent(ClassID(MeshFilter)));
             for (int i = 0; i < gameObject->GetComponentCount(); ++i)
                 components.push_back(gameObject->GetComponentPtrAtIndex(i));
             gameObject->SetLayer(9);

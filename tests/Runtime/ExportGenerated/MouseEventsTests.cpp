@@ -7,7 +7,8 @@
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Dynamics/StandIn/Colliders.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/StandIn/PhysicsManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -36,7 +37,7 @@ public:
 };
 
 // Every ray hits the collider while `answer` is set.
-class InjectedHits : public PhysicsManager
+class InjectedHits : public PhysicsRaycastQuery
 {
 public:
     bool RaycastClosest(const Ray&, float distance, RaycastHit& out, uint32_t layerMask) override
@@ -83,7 +84,7 @@ protected:
         receiverWrapper = GetScriptingWrapper(receiver);
 
         scene.collider = collider;
-        SetPhysicsManager(&scene);
+        SetPhysicsRaycastQuery(&scene);
         // Forget what an earlier test left under the pointer.
         Frame(false, false);
         Log();
@@ -94,7 +95,7 @@ protected:
     void TearDown() override
     {
         Frame(false, false);   // the static state of SendMouseEvents forgets the target
-        SetPhysicsManager(nullptr);
+        SetPhysicsRaycastQuery(nullptr);
         if (target != nullptr)
             DestroyHierarchy(target);
         if (script != nullptr)

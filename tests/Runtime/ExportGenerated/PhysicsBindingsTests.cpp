@@ -1,7 +1,8 @@
 // The Physics and Collider bindings over the physics manager (a test scene installed in place of
 // the stand-in's empty one), and the managed form of a collision.
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Dynamics/StandIn/Colliders.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/StandIn/PhysicsManager.h"
 #include "Runtime/ExportGenerated/PhysicsBindings.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
@@ -41,7 +42,7 @@ T* NewComponent()
 }
 
 // A scene with one shape: every ray that reaches it hits `hit`.
-class OneShapeScene : public PhysicsManager
+class OneShapeScene : public PhysicsRaycastQuery
 {
 public:
     bool RaycastClosest(const Ray& ray, float distance, RaycastHit& out, uint32_t layerMask) override
@@ -73,12 +74,12 @@ protected:
         collider = NewComponent<TestCollider>();
         rigidbody = NewComponent<TestRigidbody>();
         scene.hit = {Vector3f(1, 2, 3), Vector3f(0, 1, 0), 7, 2.5f, Vector2f(0.25f, 0.75f), collider};
-        SetPhysicsManager(&scene);
+        SetPhysicsRaycastQuery(&scene);
     }
 
     void TearDown() override
     {
-        SetPhysicsManager(nullptr);
+        SetPhysicsRaycastQuery(nullptr);
         if (collider != nullptr)
             DeleteObjectWithLabel(collider);
         DeleteObjectWithLabel(rigidbody);
@@ -195,7 +196,7 @@ TEST_F(PhysicsBindingsTest, HitRecordInTheScriptsFieldOrder)
 // The stand-in's empty scene hits nothing.
 TEST_F(PhysicsBindingsTest, TheStandInsSceneHitsNothing)
 {
-    SetPhysicsManager(nullptr);
+    SetPhysicsRaycastQuery(nullptr);
     EXPECT_FALSE(Raycast(Vector3f(0, 0, 0), Vector3f(0, 0, 1), 10.0f, -1, false).hit);
     EXPECT_TRUE(scene.casts.empty());
 }

@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
-#include "Runtime/Dynamics/StandIn/Colliders.h"
+#include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -26,7 +26,7 @@ namespace
     // Class IDs the engine leaves free (below the class count).
     constexpr int kTestRegistrationEntry = 200;
     constexpr int kTestSphereCollider = 201;
-    constexpr int kTestCapsuleCollider = 202;
+    // The capsule collider is the player's own (class 136).
     constexpr int kTestBoxCollider = 203;
     constexpr int kTestMeshCollider = 204;
 
@@ -70,7 +70,6 @@ namespace
     {
         MeshFilter::RegisterClass();
         Object::RegisterClassInfo(kTestSphereCollider, ClassID(Collider), "SphereCollider", sizeof(TestCollider<kTestSphereCollider>), &Produce<TestCollider<kTestSphereCollider>>, false);
-        Object::RegisterClassInfo(kTestCapsuleCollider, ClassID(Collider), "CapsuleCollider", sizeof(TestCollider<kTestCapsuleCollider>), &Produce<TestCollider<kTestCapsuleCollider>>, false);
         Object::RegisterClassInfo(kTestBoxCollider, ClassID(Collider), "BoxCollider", sizeof(TestCollider<kTestBoxCollider>), &Produce<TestCollider<kTestBoxCollider>>, false);
         Object::RegisterClassInfo(kTestMeshCollider, ClassID(Collider), "MeshCollider", sizeof(TestCollider<kTestMeshCollider>), &Produce<TestCollider<kTestMeshCollider>>, false);
     }
@@ -96,9 +95,9 @@ TEST(CreatePrimitiveTest, EachTypeBuildsItsGameObject)
     };
     const Case cases[] = {
         {0, "Sphere", "SphereCollider", "New-Sphere.fbx", {}},
-        {1, "Capsule", "CapsuleCollider", "New-Capsule.fbx", {"height 2.000000 [New-Capsule.fbx]"}},
+        {1, "Capsule", "CapsuleCollider", "New-Capsule.fbx", {}},
         // A cylinder's collider is a capsule collider.
-        {2, "Cylinder", "CapsuleCollider", "New-Cylinder.fbx", {"height 2.000000 [New-Cylinder.fbx]"}},
+        {2, "Cylinder", "CapsuleCollider", "New-Cylinder.fbx", {}},
         // The cube's mesh is the one without "New-"; its collider fits itself to it afterwards.
         {3, "Cube", "BoxCollider", "Cube.fbx", {"reset BoxCollider [Cube.fbx]", "afterload0 BoxCollider [Cube.fbx]"}},
         {4, "Plane", "MeshCollider", "New-Plane.fbx", {"reset MeshCollider [New-Plane.fbx]", "afterload0 MeshCollider [New-Plane.fbx]"}},
@@ -126,7 +125,10 @@ TEST(CreatePrimitiveTest, EachTypeBuildsItsGameObject)
             if (event.find(" [none]") == std::string::npos)
                 after.push_back(event);
         EXPECT_EQ(after, c.events);
-        EXPECT_FALSE(Events().empty()) << "the collider was made";
+        if (std::string(c.collider) == "CapsuleCollider")
+            EXPECT_FLOAT_EQ(static_cast<CapsuleCollider*>(primitive->GetComponentPtrAtIndex(2))->GetHeight(), 2.0f);
+        else
+            EXPECT_FALSE(Events().empty()) << "the collider was made";
         Events().clear();
 
         // The filter handed its mesh to the renderer.

@@ -1,7 +1,9 @@
-// Primitives in the player's own class set, where the colliders do not exist yet: the game object
-// is made with what can be added (the mesh filter hands its built-in mesh to the renderer) and
-// the rest is skipped.
+// Primitives in the player's own class set, where only the capsule collider has a class: the game
+// object is made with what can be added (the mesh filter hands its built-in mesh to the renderer,
+// the capsule takes height 2) and the rest is skipped.
 #include "Runtime/Misc/CreatePrimitive.h"
+
+#include "Runtime/Dynamics/PrimitiveColliders.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -36,18 +38,27 @@ TEST(CreatePrimitiveWithThePlayersClassesTest, MissingClassesAreRefusedAndTheirS
         GameObject* primitive = CreatePrimitive(c.type);
         ASSERT_NE(primitive, nullptr);
         EXPECT_STREQ(primitive->GetName(), c.name);
-        // The colliders come with the physics area; the mesh filter is one of the player's classes.
-        EXPECT_TRUE(log.Contains(std::string("Can't add component because class '") + c.collider + "' doesn't exist!"));
-        EXPECT_EQ(log.Count(), 1u);
-        // The transform (the renderer's requirement), the mesh filter with the built-in mesh, and
-        // the renderer with that mesh and the default material.
-        ASSERT_EQ(primitive->GetComponentCount(), 3);
+        // Of the colliders only the capsule has a class; the mesh filter is one of the player's
+        // classes.
+        const bool capsule = std::string(c.collider) == "CapsuleCollider";
+        EXPECT_EQ(log.Contains(std::string("Can't add component because class '") + c.collider + "' doesn't exist!"), !capsule);
+        EXPECT_EQ(log.Count(), capsule ? 0u : 1u);
+        // The transform (the renderer's requirement), the mesh filter with the built-in mesh, the
+        // capsule collider when there is one, and the renderer with that mesh and the default
+        // material.
+        ASSERT_EQ(primitive->GetComponentCount(), capsule ? 4 : 3);
+        if (capsule)
+        {
+            CapsuleCollider* collider = static_cast<CapsuleCollider*>(primitive->GetComponentPtrAtIndex(2));
+            ASSERT_EQ(collider->GetClassID(), ClassID(CapsuleCollider));
+            EXPECT_FLOAT_EQ(collider->GetHeight(), 2.0f);
+        }
         EXPECT_EQ(primitive->GetComponentPtrAtIndex(0)->GetClassID(), ClassID(Transform));
         ASSERT_EQ(primitive->GetComponentPtrAtIndex(1)->GetClassID(), ClassID(MeshFilter));
         const MeshFilter* filter = static_cast<const MeshFilter*>(primitive->GetComponentPtrAtIndex(1));
         Object* mesh = GetBuiltinResourceManager().GetResource(ClassID(Mesh), c.mesh);
         EXPECT_EQ(filter->GetSharedMesh().GetInstanceID(), mesh != nullptr ? mesh->GetInstanceID() : 0);
-        Renderer* renderer = CastToRenderer(primitive->GetComponentPtrAtIndex(2));
+        Renderer* renderer = CastToRenderer(primitive->GetComponentPtrAtIndex(capsule ? 3 : 2));
         ASSERT_NE(renderer, nullptr);
         EXPECT_EQ(renderer->GetClassID(), ClassID(MeshRenderer));
         EXPECT_EQ(static_cast<MeshRenderer*>(renderer)->GetSharedMesh().GetInstanceID(), filter->GetSharedMesh().GetInstanceID());

@@ -229,12 +229,12 @@ namespace
 
     TEST_F(GameObjectUtilityTest, RequiredComponentsAddedBeforeAFailureRemain)
     {
-        // The engine's tables: a rigidbody needs a transform, and its class has no code yet.
+        // The engine's tables: an audio listener needs a transform, and its class has no code yet.
         ClearComponentRequirementTables();
         GameObject& gameObject = Make("Eye");
         std::string error;
-        EXPECT_EQ(AddComponentChecked(gameObject, ClassID(Rigidbody), nullptr, &error), nullptr);
-        EXPECT_EQ(error, "Can't add component because the component 'Rigidbody' can't be produced.");
+        EXPECT_EQ(AddComponentChecked(gameObject, ClassID(AudioListener), nullptr, &error), nullptr);
+        EXPECT_EQ(error, "Can't add component because the component 'AudioListener' can't be produced.");
         EXPECT_EQ(ComponentClasses(gameObject), (std::vector<std::string> { "Transform" }));
 
         // A flare layer needs a camera: the camera is added before it.

@@ -151,14 +151,14 @@ namespace
 
     TEST_F(AfterLoadQueueTest, ObjectsDestroyedByAnEarlierCallAreSkippedUnlessTheyCanBeLoaded)
     {
-        // Rigidbody is not built yet, so the fake persistent manager loads a FakeObject for it.
+        // Animator is not built yet, so the fake persistent manager loads a FakeObject for it.
         FakePersistentManager persistent;
-        persistent.stored[40008] = ClassID(Rigidbody);
+        persistent.stored[40008] = ClassID(Animator);
         AfterLoadQueue queue;
         FakeObject* destroyer = Make(ClassID(TimeManager), 40002);
-        FakeObject* gone = Make(ClassID(Rigidbody), 40006);        // nobody can load it again
-        FakeObject* reloadable = Make(ClassID(Rigidbody), 40008);  // stored in a file
-        FakeObject* survivor = Make(ClassID(Rigidbody), 40010);
+        FakeObject* gone = Make(ClassID(Animator), 40006);        // nobody can load it again
+        FakeObject* reloadable = Make(ClassID(Animator), 40008);  // stored in a file
+        FakeObject* survivor = Make(ClassID(Animator), 40010);
         destroyer->onAfterLoad = [](FakeObject*) {
             DeleteObjectImmediate(Object::FindByInstanceID(40006));
             DeleteObjectImmediate(Object::FindByInstanceID(40008));

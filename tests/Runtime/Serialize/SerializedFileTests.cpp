@@ -406,7 +406,7 @@ TEST_F(SerializedFileTest, ReadObjectOfMissingDestroyedAndUnproducibleEntries)
     SerializedFileDescription description;
     description.objects.push_back(ObjectDescription { .pathID = 1, .classID = kTestAssetClassID, .rawData = Bytes(16, 0) });
     description.objects.push_back(ObjectDescription { .pathID = 2, .classID = kTestAssetClassID, .rawData = Bytes(16, 0), .destroyed = 1 });
-    description.objects.push_back(ObjectDescription { .pathID = 3, .classID = ClassID(Rigidbody), .rawData = Bytes(4, 0) });
+    description.objects.push_back(ObjectDescription { .pathID = 3, .classID = ClassID(Animator), .rawData = Bytes(4, 0) });
     OpenedFile opened = Open(WriteSerializedFile(description));
     ASSERT_TRUE(opened.opened);
     LogCapture capture;
@@ -414,7 +414,7 @@ TEST_F(SerializedFileTest, ReadObjectOfMissingDestroyedAndUnproducibleEntries)
     EXPECT_EQ(Read(*opened.file, 2), nullptr);
     EXPECT_EQ(capture.Count(), 0u);
     EXPECT_EQ(Read(*opened.file, 3), nullptr);
-    EXPECT_TRUE(capture.Contains("Could not produce class with ID 54"));
+    EXPECT_TRUE(capture.Contains("Could not produce class with ID 95"));
 
     dynamic_array<int32_t> loadable;
     opened.file->GetLoadablePathIDs(loadable);

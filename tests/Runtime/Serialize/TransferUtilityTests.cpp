@@ -250,12 +250,12 @@ TEST_F(TransferUtility, ScriptComponentsCopyOnlyBetweenEqualLayouts)
 
 TEST_F(TransferUtility, TypeTreeOfAnObject)
 {
-    TestAsset* asset = NewAsset(ClassID(Rigidbody));
+    TestAsset* asset = NewAsset(ClassID(Animator));
     TypeTree tree;
     tree.m_Children.emplace_back();     // replaced by the fresh tree
     GenerateTypeTree(*asset, tree, 0);
     EXPECT_EQ("Base", tree.m_Name);
-    EXPECT_EQ("Rigidbody", tree.m_Type);
+    EXPECT_EQ("Animator", tree.m_Type);
     EXPECT_EQ(-1, tree.m_ByteSize);
     EXPECT_EQ(0, tree.m_ByteOffset);
 
@@ -263,8 +263,8 @@ TEST_F(TransferUtility, TypeTreeOfAnObject)
     ASSERT_NE(nullptr, name);
     EXPECT_EQ("string", name->m_Type);
     EXPECT_EQ(0x8001u, name->m_MetaFlag);
-    // Offsets inside the class's registered instance size: Rigidbody is registered with the size
-    // of Component until its own code is built, so m_Name (which starts inside it) has one and
+    // Offsets inside the class's registered instance size: Animator is registered with the size
+    // of Behaviour until its own code is built, so m_Name (which starts inside it) has one and
     // m_Number none.
     EXPECT_GT(name->m_ByteOffset, 0);
     EXPECT_EQ(reinterpret_cast<const char*>(name->m_DirectPointer) - reinterpret_cast<const char*>(asset), name->m_ByteOffset);
@@ -306,7 +306,7 @@ TEST_F(TransferUtility, CollectsWhatFollowedReferencesReach)
 TEST_F(TransferUtility, CollectionLoadsObjectsThatAreNotInMemory)
 {
     FakePersistentManager persistentManager;
-    persistentManager.stored[20000] = ClassID(Rigidbody);   // loads as a stand-in object
+    persistentManager.stored[20000] = ClassID(Animator);   // loads as a stand-in object
     TestAsset* a = NewAsset();
     a->m_List = {PPtr<Object>()};
     a->m_List[0].SetInstanceID(20000);

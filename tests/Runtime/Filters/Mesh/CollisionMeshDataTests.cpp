@@ -133,8 +133,8 @@ TEST_F(CollisionMeshDataTest, MeshesThatCannotGiveCollisionDataAreRefused)
 
 TEST_F(CollisionMeshDataTest, ALoneTriangleIsCookedTwiceAndLargerListsAsTheyAre)
 {
-    EXPECT_EQ(CookedTriangles(MakeMeshWith(3, {0, 1, 2}), Matrix4x4f::identity, 0), (std::vector<uint32_t> {0, 1, 2, 0, 1, 2}));
-    EXPECT_EQ(CookedTriangles(MakeMeshWith(4, {0, 1, 2, 2, 3, 0}), Matrix4x4f::identity, 0), (std::vector<uint32_t> {0, 1, 2, 2, 3, 0}));
+    EXPECT_EQ(CookedTriangles(MakeCookableMeshWith(3, {0, 1, 2}), Matrix4x4f::identity, 0), (std::vector<uint32_t> {0, 1, 2, 0, 1, 2}));
+    EXPECT_EQ(CookedTriangles(MakeCookableMeshWith(4, {0, 1, 2, 2, 3, 0}), Matrix4x4f::identity, 0), (std::vector<uint32_t> {0, 1, 2, 2, 3, 0}));
 }
 
 TEST_F(CollisionMeshDataTest, TransformFlagsApplyTheMatrixWithoutTranslationAndFlipNegativeScale)
@@ -158,7 +158,7 @@ TEST_F(CollisionMeshDataTest, TransformFlagsApplyTheMatrixWithoutTranslationAndF
     {
         SCOPED_TRACE(c.name);
         std::vector<Vector3f> points;
-        EXPECT_EQ(CookedTriangles(MakeMeshWith(4, {0, 1, 2, 2, 1, 3}), matrix, c.flags, &points), c.triangles);
+        EXPECT_EQ(CookedTriangles(MakeCookableMeshWith(4, {0, 1, 2, 2, 1, 3}), matrix, c.flags, &points), c.triangles);
         ASSERT_EQ(points.size(), 4u);
         EXPECT_EQ(points[1], c.secondPoint);
     }
@@ -192,7 +192,7 @@ TEST_F(CollisionMeshDataTest, UsageFlagsChooseWhatTheLoadingThreadCooksAndAfterL
         SCOPED_TRACE(c.usage);
         const int convexBefore = GetPhysicsSDK()->GetConvexMeshCount();
         const int trianglesBefore = GetPhysicsSDK()->GetTriangleMeshCount();
-        Mesh& mesh = MakeMeshWith(4, {0, 1, 2, 2, 1, 3});
+        Mesh& mesh = MakeCookableMeshWith(4, {0, 1, 2, 2, 1, 3});
         mesh.SetMeshUsageFlags(c.usage);
 
         std::thread loading([&mesh] { mesh.AfterLoadOnLoadingThread(); });
@@ -227,7 +227,7 @@ TEST_F(CollisionMeshDataTest, UsageFlagsChooseWhatTheLoadingThreadCooksAndAfterL
 
 TEST_F(CollisionMeshDataTest, AFailedCookingKeepsItsStreamButMakesNoMesh)
 {
-    Mesh& mesh = MakeMeshWith(4);
+    Mesh& mesh = MakeCookableMeshWith(4);
     const uint32_t quad[4] = {0, 1, 2, 3};
     ASSERT_TRUE(mesh.SetIndicesComplex(quad, 4, 0, kMeshTopologyQuads, 0));
     mesh.SetMeshUsageFlags(kMeshUsageCookTriangles | kMeshUsageCookConvex);
@@ -273,7 +273,7 @@ TEST_F(CollisionMeshDataTest, PositionsAndIndicesMakeTheDataDirtyColoursDoNot)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Mesh& mesh = MakeMeshWith(4, {0, 1, 2, 2, 1, 3});
+        Mesh& mesh = MakeCookableMeshWith(4, {0, 1, 2, 2, 1, 3});
         mesh.SetMeshUsageFlags(kMeshUsageCookTriangles);
         LoadThreaded(mesh);
         ASSERT_NE(mesh.GetMeshPhysicsData().GetTriangleMesh(), nullptr);
@@ -286,7 +286,7 @@ TEST_F(CollisionMeshDataTest, PositionsAndIndicesMakeTheDataDirtyColoursDoNot)
 TEST_F(CollisionMeshDataTest, DirtinessNeedsDataAndFollowsTheLoadMode)
 {
     // Without data nothing is out of date.
-    Mesh& plain = MakeMeshWith(4, {0, 1, 2});
+    Mesh& plain = MakeCookableMeshWith(4, {0, 1, 2});
     const std::vector<Vector3f> positions(4, Vector3f(2, 2, 2));
     plain.SetVertices(positions.data(), 4);
     plain.AfterLoad(kAfterLoadFromCode);
@@ -301,7 +301,7 @@ TEST_F(CollisionMeshDataTest, DirtinessNeedsDataAndFollowsTheLoadMode)
     for (const Case& c : {Case{kAfterLoadFromCode, true}, Case{kAfterLoadFromDisk, false}, Case{kAfterLoadThreadedIntegration, false}})
     {
         SCOPED_TRACE(c.mode);
-        Mesh& mesh = MakeMeshWith(4, {0, 1, 2});
+        Mesh& mesh = MakeCookableMeshWith(4, {0, 1, 2});
         mesh.SetMeshUsageFlags(kMeshUsageCookConvex);
         mesh.AfterLoadOnLoadingThread();
         mesh.AfterLoad(c.mode);
@@ -324,7 +324,7 @@ TEST_F(CollisionMeshDataFileTest, AMeshLoadedOnTheLoadingThreadIsCookedBeforeIts
     // only the loading thread's cooking can have read them.
     std::string path;
     {
-        Mesh& stored = MakeMeshWith(4, {0, 1, 2, 2, 1, 3});
+        Mesh& stored = MakeCookableMeshWith(4, {0, 1, 2, 2, 1, 3});
         stored.SetIsReadable(false);
         stored.SetMeshUsageFlags(kMeshUsageCookTriangles);
         DataBuilder::SerializedFileDescription file;
@@ -344,7 +344,7 @@ TEST_F(CollisionMeshDataFileTest, AMeshLoadedOnTheLoadingThreadIsCookedBeforeIts
     const PhysicsTriangleMesh* cooked = loaded->GetMeshPhysicsData().GetTriangleMesh();
     ASSERT_NE(cooked, nullptr);
     EXPECT_EQ(cooked->GetTriangles(), (std::vector<uint32_t> {0, 1, 2, 2, 1, 3}));
-    EXPECT_EQ(cooked->GetPoints()[3], Vector3f(3, 6, -3));
+    EXPECT_EQ(cooked->GetPoints()[3], Vector3f(3, 6, -9));
     EXPECT_EQ(loaded->GetMeshPhysicsData().GetConvexMesh(), nullptr);
     EXPECT_FALSE(loaded->GetMeshPhysicsData().IsDirty());
     DeleteObjectImmediate(loaded);

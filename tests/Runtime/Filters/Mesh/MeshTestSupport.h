@@ -120,6 +120,17 @@ protected:
         return mesh;
     }
 
+    // The same with positions (i, 2i, -i²): no three on a line, so the physics kit cooks them.
+    Mesh& MakeCookableMeshWith(uint32_t count, const std::vector<uint32_t>& triangles = {})
+    {
+        Mesh& mesh = MakeMeshWith(count, triangles);
+        std::vector<Vector3f> positions;
+        for (uint32_t i = 0; i < count; ++i)
+            positions.push_back(Vector3f(float(i), float(2 * i), -float(i * i)));
+        mesh.SetVertices(positions.data(), count);
+        return mesh;
+    }
+
     RecordingVBODevice m_Device;
     std::vector<Mesh*> m_Meshes;
 };

@@ -1,0 +1,186 @@
+// The fixed step and what follows it: free fall at the fixed delta, landing and sleeping, pose
+// write-back parent before child, depth lists (63 and more share the last, with an error), the
+// interpolation between the last two poses (t clamped to 0..1), a teleported body left alone
+// until the next step, extrapolation without spin, and a sleeping body's Transform untouched.
+#include "tests/Runtime/Dynamics/PhysicsTestSupport.h"
+#include "tests/Support/LogCapture.h"
+
+#include <cmath>
+
+using namespace PhysicsTest;
+
+namespace
+{
+class PhysicsStepTest : public PhysicsFixture
+{
+};
+
+TEST_F(PhysicsStepTest, ABodyFallsAtTheFixedStepAndRestsOnTheFloor)
+{
+    Floor();
+    GameObject& cube = MakeObject("Cube", Vector3f(0.0f, 5.0f, 0.0f));
+    AddBody(cube);
+    AddCollider<BoxCollider>(cube);
+    const float dt = 0.02f, g = 9.81f;
+    float velocity = 0.0f, height = 5.0f;
+    bool landed = false;
+    for (int step = 1; step <= 200; ++step)
+    {
+        Steps(1);
+        const float y = PositionOf(cube).y;
+        velocity -= g * dt;
+        height += velocity * dt;
+        if (!landed && height > 0.5f + 0.05f)
+        {
+            // Semi-implicit Euler at dt, within one step's drift of the closed form.
+            const float t = step * dt;
+            EXPECT_NEAR(y, height, 1e-3f) << "step " << step;
+            EXPECT_NEAR(y, 5.0f - 0.5f * g * t * t, g * t * dt) << "step " << step;
+        }
+        else
+            landed = true;
+    }
+    EXPECT_TRUE(landed);
+    EXPECT_NEAR(PositionOf(cube).y, 0.5f, 0.04f);
+    EXPECT_TRUE(cube.QueryComponent<Rigidbody>()->IsSleeping());
+}
+
+TEST_F(PhysicsStepTest, AChildBodyGetsItsPoseAfterItsParent)
+{
+    GameObject& parent = MakeObject("Parent", Vector3f(0.0f, 10.0f, 0.0f));
+    Rigidbody& parentBody = AddBody(parent);
+    GameObject& child = MakeObject("Child", Vector3f(3.0f, 12.0f, 0.0f), &parent);
+    Rigidbody& childBody = AddBody(child);
+    // The child is pushed sideways, the parent falls faster: written in the wrong order the
+    // parent's write would carry the child away from its actor's pose.
+    childBody.SetUseGravity(false);
+    childBody.SetVelocity(Vector3f(1.0f, 0.0f, 0.0f));
+    parentBody.SetVelocity(Vector3f(0.0f, -5.0f, 0.0f));
+    for (int i = 0; i < 10; ++i)
+    {
+        Steps(1);
+        const Vector3f expected = childBody.GetPosition();
+        const Vector3f actual = PositionOf(child);
+        EXPECT_NEAR(actual.x, expected.x, 1e-4f);
+        EXPECT_NEAR(actual.y, expected.y, 1e-4f);
+        EXPECT_NEAR(PositionOf(parent).y, parentBody.GetPosition().y, 1e-4f);
+    }
+}
+
+TEST_F(PhysicsStepTest, DepthsOf63AndMoreShareTheLastListWithAnError)
+{
+    struct Case
+    {
+        int depth;
+        int list;
+        bool logged;
+    };
+    const Case cases[] = {{0, 0, false}, {5, 5, false}, {63, 63, false}, {70, 63, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.depth);
+        GameObject* top = &MakeObject("Top", Vector3f(0.0f, 0.0f, 0.0f));
+        GameObject* at = top;
+        for (int d = 0; d < c.depth; ++d)
+            at = &MakeObject("Link", Vector3f(0.0f, 0.0f, 0.0f), at);
+        LogCapture log;
+        Rigidbody& body = AddBody(*at);
+        // Once per relinking (adding the body may link it more than once).
+        EXPECT_EQ(log.CountContaining("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange") != 0, c.logged);
+        List<RigidbodyDepthLink>& list = Manager().GetDepthList(c.list);
+        bool found = false;
+        for (RigidbodyDepthLink& link : list)
+            found = found || link.body == &body;
+        EXPECT_TRUE(found);
+        DestroyGameObjectHierarchy(*top);
+        m_Objects.pop_back();
+    }
+}
+
+TEST_F(PhysicsStepTest, InterpolationClampsTAndSkipsTeleportedAndSleepingBodies)
+{
+    TimeManager& time = GetTimeManager();
+    GameObject& cube = MakeObject("Cube", Vector3f(0.0f, 100.0f, 0.0f));
+    Rigidbody& body = AddBody(cube);
+    body.SetInterpolation(1);
+    ASSERT_NE(body.GetInterpolationNode(), nullptr);
+    EXPECT_EQ(body.GetInterpolationNode()->teleported, 1);
+    Steps(3);
+    const float previous = body.GetInterpolationNode()->previousPosition.y;
+    const float current = body.GetPosition().y;
+    ASSERT_LT(current, previous);
+    struct Case
+    {
+        const char* name;
+        double frameMinusFixed;   // seconds after the last fixed step
+        float expectedY;
+    };
+    const Case cases[] = {
+        {"half a step", 0.01, 0.5f * (previous + current)},
+        {"t above 1", 0.05, current},
+        {"t below 0", -0.03, previous},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        time.SetTime(time.GetFixedTime().m_CurFrameTime + c.frameMinusFixed);
+        Manager().InterpolateRigidbodies();
+        EXPECT_NEAR(PositionOf(cube).y, c.expectedY, 1e-4f);
+    }
+    // Teleported: its Transform is its own until the next step.
+    cube.QueryComponent<Transform>()->SetPosition(Vector3f(0.0f, 50.0f, 0.0f));
+    EXPECT_EQ(body.GetInterpolationNode()->teleported, 1);
+    time.SetTime(time.GetFixedTime().m_CurFrameTime + 0.01);
+    Manager().InterpolateRigidbodies();
+    EXPECT_FLOAT_EQ(PositionOf(cube).y, 50.0f);
+    Steps(1);
+    EXPECT_EQ(body.GetInterpolationNode()->teleported, 0);
+    // Interpolation 0 removes the node; turned on again it is teleported.
+    body.SetInterpolation(0);
+    EXPECT_EQ(body.GetInterpolationNode(), nullptr);
+    body.SetInterpolation(1);
+    EXPECT_EQ(body.GetInterpolationNode()->teleported, 1);
+}
+
+TEST_F(PhysicsStepTest, ExtrapolationWithoutSpinKeepsTheRotation)
+{
+    TimeManager& time = GetTimeManager();
+    GameObject& cube = MakeObject("Cube", Vector3f(0.0f, 100.0f, 0.0f));
+    Rigidbody& body = AddBody(cube);
+    body.SetUseGravity(false);
+    body.SetInterpolation(2);
+    cube.QueryComponent<Transform>()->SetRotation(Quaternionf(0.0f, 0.38268343f, 0.0f, 0.92387953f));
+    body.SetVelocity(Vector3f(2.0f, 0.0f, 0.0f));
+    Steps(2);
+    const Quaternionf rotation = body.GetRotation();
+    time.SetTime(time.GetFixedTime().m_CurFrameTime + 0.015);
+    Manager().InterpolateRigidbodies();
+    EXPECT_NEAR(PositionOf(cube).x, body.GetPosition().x + 2.0f * 0.015f, 1e-4f);
+    const Quaternionf shown = cube.QueryComponent<Transform>()->GetRotation();
+    EXPECT_NEAR(shown.y, rotation.y, 1e-5f);
+    EXPECT_NEAR(shown.w, rotation.w, 1e-5f);
+    // With spin the rotation moves on.
+    body.GetActor()->SetAngularVelocity(Vector3f(0.0f, 3.0f, 0.0f));
+    Manager().InterpolateRigidbodies();
+    EXPECT_GT(std::fabs(cube.QueryComponent<Transform>()->GetRotation().y - rotation.y), 1e-3f);
+}
+
+TEST_F(PhysicsStepTest, ASleepingBodysTransformStays)
+{
+    Floor();
+    GameObject& cube = MakeObject("Cube", Vector3f(0.0f, 0.6f, 0.0f));
+    Rigidbody& body = AddBody(cube);
+    AddCollider<BoxCollider>(cube);
+    body.SetInterpolation(1);
+    for (int i = 0; i < 400 && !body.IsSleeping(); ++i)
+        Steps(1);
+    ASSERT_TRUE(body.IsSleeping());
+    // Moved without a message: neither the step, nor the interpolation, nor the reset touches it.
+    cube.QueryComponent<Transform>()->SetPositionAndRotationSilently(Vector3f(7.0f, 7.0f, 7.0f), Quaternionf::identity);
+    Steps(1);
+    Manager().InterpolateRigidbodies();
+    Manager().ResetInterpolations();
+    EXPECT_FLOAT_EQ(cube.QueryComponent<Transform>()->GetLocalPosition().x, 7.0f);
+}
+
+} // namespace
