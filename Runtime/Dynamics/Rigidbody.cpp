@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr uint32_t kSettingsMetaFlags = 2048;
+constexpr uint32_t kBodySettingsMetaFlags = 2048;
 constexpr uint32_t kConstraintsMetaFlags = 0x400001;
 constexpr float kWakeCounter = 0.39999998f;
 constexpr float kMinimumMass = 0.0000001f;
@@ -25,7 +25,7 @@ void OnRigidbodyTransformChanged(Object* receiver, int, MessageData& data)
     static_cast<Rigidbody*>(receiver)->OnTransformChanged(data.GetInt());
 }
 
-Transform* TransformOf(const Component& component)
+Transform* BodyTransformOf(const Component& component)
 {
     GameObject* gameObject = component.GetGameObjectPtr();
     return gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
@@ -76,10 +76,10 @@ void Rigidbody::Transfer(TransferFunction& transfer)
 {
     Component::Transfer(transfer);
     transfer.SetVersion(2);
-    transfer.Transfer(m_Mass, "m_Mass", kSettingsMetaFlags);
-    transfer.Transfer(m_Drag, "m_Drag", kSettingsMetaFlags);
-    transfer.Transfer(m_AngularDrag, "m_AngularDrag", kSettingsMetaFlags);
-    transfer.Transfer(m_UseGravity, "m_UseGravity", kSettingsMetaFlags);
+    transfer.Transfer(m_Mass, "m_Mass", kBodySettingsMetaFlags);
+    transfer.Transfer(m_Drag, "m_Drag", kBodySettingsMetaFlags);
+    transfer.Transfer(m_AngularDrag, "m_AngularDrag", kBodySettingsMetaFlags);
+    transfer.Transfer(m_UseGravity, "m_UseGravity", kBodySettingsMetaFlags);
     transfer.Transfer(m_IsKinematic, "m_IsKinematic");
     transfer.Transfer(m_Interpolate, "m_Interpolate");
     transfer.Align();
@@ -204,7 +204,7 @@ void Rigidbody::AfterLoad(AfterLoadMode mode)
     if (!m_IsKinematic)
         m_MovedByTransform = false;
     if ((mode & kAfterLoadActivation) != 0)
-        if (Transform* transform = TransformOf(*this))
+        if (Transform* transform = BodyTransformOf(*this))
         {
             MessageData data;
             transform->SendMessageToHierarchy(kForceRecreateCollider, data);
@@ -374,14 +374,14 @@ void Rigidbody::UpdateDepthOrdering()
 {
     m_DepthLink.RemoveFromList();
     PhysicsManager* manager = GetPhysicsManagerPtr();
-    Transform* transform = TransformOf(*this);
+    Transform* transform = BodyTransformOf(*this);
     if (m_InMainScene && m_Actor != nullptr && manager != nullptr && transform != nullptr)
         manager->AddToDepthList(transform->GetHierarchyDepth(), m_DepthLink);
 }
 
 void Rigidbody::PushTransformPose()
 {
-    Transform* transform = TransformOf(*this);
+    Transform* transform = BodyTransformOf(*this);
     if (m_Actor == nullptr || transform == nullptr)
         return;
     PhysicsPose pose;
@@ -395,7 +395,7 @@ void Rigidbody::PushTransformPose()
 int Rigidbody::OnTransformChanged(int mask)
 {
     PhysicsManager* manager = GetPhysicsManagerPtr();
-    Transform* transform = TransformOf(*this);
+    Transform* transform = BodyTransformOf(*this);
     if (m_Actor == nullptr || transform == nullptr)
         return 0;
     // Interpolation moves the Transform of its own accord.
