@@ -151,6 +151,10 @@ void PrepareRunLoop()
     DetectGLExtensions();
     s_EngineReadyForRendering = true;
     ShowEngineView();
+    // A device launches the application in the orientation its bundle names (the build takes it
+    // from the player settings' default orientation); this bundle names none, so a fixed
+    // requested orientation is applied here, before the first frame's scripts read the screen.
+    UpdateInterfaceOrientation();
 
     SetTargetFrameRateListener(&SetDisplayLinkFrameRate);
     if (UIDeviceSystemVersionAtLeast("3.1") && PlatformClassExists("CADisplayLink"))

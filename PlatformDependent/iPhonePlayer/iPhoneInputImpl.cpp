@@ -174,8 +174,10 @@ void iPhoneInput::ViewPointToScreen(float x, float y, float& screenX, float& scr
     const ScreenManager* screen = GetScreenManager();
     const float width = screen != nullptr ? static_cast<float>(screen->GetWidth()) : 0.0f;
     const float height = screen != nullptr ? static_cast<float>(screen->GetHeight()) : 0.0f;
-    screenX = s_ViewWidth > 0.0f ? x / s_ViewWidth * width : 0.0f;
-    screenY = s_ViewHeight > 0.0f ? (1.0f - y / s_ViewHeight) * height : 0.0f;
+    // Multiplied before divided, so a point that lies on a pixel gives that pixel exactly (a
+    // landscape view of 480 points: 260 / 480 * 960 is 519.99994, which truncates to 519).
+    screenX = s_ViewWidth > 0.0f ? x * width / s_ViewWidth : 0.0f;
+    screenY = s_ViewHeight > 0.0f ? height - y * height / s_ViewHeight : 0.0f;
 }
 
 void iPhoneInput::TouchesBegan(const UITouchSet& touches, const UIEvent& event) { ProcessTouches(touches, event.allTouches); }

@@ -44,8 +44,9 @@ namespace iPhoneInput
     // The drawing view's bounds in points, against which touch locations are scaled to screen
     // pixels (the screen manager's size).
     void SetTouchViewSize(float widthPoints, float heightPoints);
-    // A point of the view (origin top left, y down) in screen pixels (origin bottom left): x / view
-    // width * screen width, (1 - y / view height) * screen height; 0 for a view without size.
+    // A point of the view (origin top left, y down) in screen pixels (origin bottom left): x x
+    // screen width / view width, screen height - y x screen height / view height (exact for points
+    // on pixels); 0 for a view without size.
     void ViewPointToScreen(float x, float y, float& screenX, float& screenY);
 
     // The view's four callbacks: the touches of the callback and the event's complete set.

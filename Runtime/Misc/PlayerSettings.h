@@ -86,6 +86,7 @@ public:
 
     // Readers of the other areas.
     int GetDefaultScreenOrientation() const { return m_DefaultScreenOrientation; }
+    void SetDefaultScreenOrientation(int orientation) { m_DefaultScreenOrientation = orientation; }
     int GetTargetDevice() const { return m_TargetDevice; }
     int GetTargetGlesGraphics() const { return m_TargetGlesGraphics; }
     void SetTargetGlesGraphics(int target) { m_TargetGlesGraphics = target; }

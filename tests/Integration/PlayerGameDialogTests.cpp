@@ -73,8 +73,8 @@ TEST(PlayerGameDialogTest, TheServersDialogShowsItsLinesAndPictureAndItsCloseBox
     const int port = peer.Start(script);
     ASSERT_GT(port, 0) << peer.Output();
 
-    // The close box of a full-screen panel on the 640 x 960 logical screen: 60 x 60 at (580, 0).
-    const std::string input = "30 screenshot\n40 down 0 600 20\n41 up 0 600 20\n60 screenshot\n70 quit\n";
+    // The close box of a full-screen panel on the 960 x 640 logical screen: 60 x 60 at (900, 0).
+    const std::string input = "30 screenshot\n40 down 0 920 20\n41 up 0 920 20\n60 screenshot\n70 quit\n";
     const DrivenRun run = DrivePlayer(bundle, home, "dialog", input, "-frames 100 -fixed-step 0.0166667 -server 127.0.0.1:" + std::to_string(port),
                                       "MIREL_TEST_SCRIPT=" + (home / "start.txt"));
     ASSERT_EQ(run.run.exitCode, 0) << run.run.output << run.log;
@@ -92,8 +92,8 @@ TEST(PlayerGameDialogTest, TheServersDialogShowsItsLinesAndPictureAndItsCloseBox
     EXPECT_EQ(top, 0);
     EXPECT_EQ(width, screenWidth);
     EXPECT_EQ(height, fullHeight);
-    ASSERT_LE(closeX, 600);
-    ASSERT_GE(closeX + closeSize, 600);
+    ASSERT_LE(closeX, 920);
+    ASSERT_GE(closeX + closeSize, 920);
 
     std::vector<Rect> lines;
     for (const std::string& line : run.Lines("[dialog] line "))

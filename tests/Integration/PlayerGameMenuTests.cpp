@@ -107,9 +107,9 @@ TEST(PlayerGameMenuTest, TheStripMenuDragsFlicksAndTapsUnderScriptedTouchesAtBot
                                 std::string("--game-host 'GameTestScripts, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null' GameTests ") +
                                     (s == 2 ? "PlayerMenuHost" : "PlayerMenuHost1")));
         std::ofstream(home / "start.txt") << "0 start-assembly GameTestScripts.dll\n";
-        // The menu box, 300 s x 200 s, centred on the logical screen (320 s x 480 s); the touches
-        // in its strip.
-        const int mx = 160 * s - 150 * s, my = 240 * s - 100 * s;
+        // The menu box, 300 s x 200 s, 10 s from the left of the logical screen (480 s x 320 s,
+        // landscape) and centred on its height; the touches in its strip.
+        const int mx = 10 * s, my = 160 * s - 100 * s;
         const int ty = my + 10 * s, tapX = mx + 130 * s;
         const auto at = [ty](int frame, const char* what, int x) {
             return std::to_string(frame) + " " + what + " 0 " + std::to_string(x) + " " + std::to_string(ty) + "\n";

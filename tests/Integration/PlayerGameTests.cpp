@@ -64,9 +64,9 @@ protected:
 }
 
 // What `make play` runs without a display: the player's own Data folder for three seconds, frame
-// 60 written as a screenshot. The default device (320 x 480 points at scale 2) is measured before
-// the turn to landscape takes effect: a logical 640 x 960, more than 640 x 480, so display scale 2
-// and the two-times painter; the frames are landscape, 960 x 640.
+// 60 written as a screenshot. The default device (320 x 480 points at scale 2) starts in the
+// game's landscape orientation (its player settings' default): a logical 960 x 640, more than
+// 640 x 480, so display scale 2 and the two-times painter; the frames are 960 x 640.
 TEST(PlayerGameTest, MakePlayStartsTheGameInTheFirstLevel)
 {
     PlayerBundle bundle;
@@ -75,7 +75,7 @@ TEST(PlayerGameTest, MakePlayStartsTheGameInTheFirstLevel)
     const DrivenRun run = DrivePlayer(bundle, home, "play", "", "-seconds 3 -screenshot-frame 60");
     ASSERT_EQ(run.run.exitCode, 0) << run.run.output;
     // Each once, in this order.
-    const std::vector<std::string> expected = {"Screen 640 x 960", "Main thread GameMain", "Painter UiPainter2x, display scale 2",
+    const std::vector<std::string> expected = {"Screen 960 x 640", "Main thread GameMain", "Painter UiPainter2x, display scale 2",
                                                "Start-up: the variant choice is shown", "The game is quitting"};
     for (const std::string& line : expected)
         EXPECT_EQ(run.Lines(line).size(), 1u) << line << "\n" << run.log;
@@ -132,8 +132,8 @@ bool StartNear(uint32_t a, uint32_t b)
 }
 
 // The game's first screen in the player's own Data folder: the variant choice, white with the two
-// buttons at the logical screen's centre (320, 480; display scale 2): the left one shows variant
-// 1 at (320 - 100, 480), the right one variant 0 at (320 + 100, 480), 150 x 144 each. A scripted
+// buttons at the logical screen's centre (480, 320; display scale 2): the left one shows variant
+// 1 at (480 - 100, 320), the right one variant 0 at (480 + 100, 320), 150 x 144 each. A scripted
 // touch on the left button arms it (the highlight under it, centred 80 lower), its release
 // chooses variant 1: the screen is white alone, and the options record in the player's
 // preferences holds the volume (10) and option 4 = 1.
@@ -144,9 +144,9 @@ TEST(PlayerGameTest, TheFirstScreenIsTheVariantChoiceAndATapOnTheLeftButtonStore
     TempFolder home;
     const DrivenRun run = DrivePlayer(bundle, home, "choice",
                                       "10 screenshot\n"
-                                      "12 down 0 220 480\n"
+                                      "12 down 0 380 320\n"
                                       "15 screenshot\n"
-                                      "16 up 0 220 480\n"
+                                      "16 up 0 380 320\n"
                                       "20 screenshot\n"
                                       "22 quit\n",
                                       "-frames 40 -fixed-step 0.0166667");
@@ -161,13 +161,13 @@ TEST(PlayerGameTest, TheFirstScreenIsTheVariantChoiceAndATapOnTheLeftButtonStore
     const PNGReadBack before = run.Shot(10), held = run.Shot(15), after = run.Shot(20);
     ASSERT_TRUE(before.ok && held.ok && after.ok) << run.run.output;
     EXPECT_TRUE(StartNear(StartPixel(before, 20, 20), white)) << std::hex << StartPixel(before, 20, 20);
-    EXPECT_TRUE(StartNear(StartPixel(before, 220, 480), DataBuilder::GamePictureColour(buttons, 1, 1))) << std::hex << StartPixel(before, 220, 480);
-    EXPECT_TRUE(StartNear(StartPixel(before, 420, 480), DataBuilder::GamePictureColour(buttons, 0, 1))) << std::hex << StartPixel(before, 420, 480);
-    EXPECT_TRUE(StartNear(StartPixel(before, 220, 562), white)) << "no highlight before the touch";
-    EXPECT_TRUE(StartNear(StartPixel(held, 220, 562), DataBuilder::GamePictureColour(highlight, 0, 1))) << std::hex << StartPixel(held, 220, 562);
-    EXPECT_TRUE(StartNear(StartPixel(held, 420, 562), white)) << "the right button is not armed";
-    for (int x : {220, 420})
-        EXPECT_TRUE(StartNear(StartPixel(after, x, 480), white)) << "the choice is made: " << std::hex << StartPixel(after, x, 480);
+    EXPECT_TRUE(StartNear(StartPixel(before, 380, 320), DataBuilder::GamePictureColour(buttons, 1, 1))) << std::hex << StartPixel(before, 380, 320);
+    EXPECT_TRUE(StartNear(StartPixel(before, 580, 320), DataBuilder::GamePictureColour(buttons, 0, 1))) << std::hex << StartPixel(before, 580, 320);
+    EXPECT_TRUE(StartNear(StartPixel(before, 380, 402), white)) << "no highlight before the touch";
+    EXPECT_TRUE(StartNear(StartPixel(held, 380, 402), DataBuilder::GamePictureColour(highlight, 0, 1))) << std::hex << StartPixel(held, 380, 402);
+    EXPECT_TRUE(StartNear(StartPixel(held, 580, 402), white)) << "the right button is not armed";
+    for (int x : {380, 580})
+        EXPECT_TRUE(StartNear(StartPixel(after, x, 320), white)) << "the choice is made: " << std::hex << StartPixel(after, x, 320);
 
     // The options record under its key (one line: the value, then the key): volume 10, options
     // 0 to 3 off, option 4 = 1.
@@ -204,9 +204,9 @@ TEST_F(PlayerGameHostTest, ATouchAndTheReturnKeyReachTheControllerInLogicalCoord
 // The notice comes after the behaviour's 20th update, which is frame 19's (the behaviour's
 // updates count from the player's start-up pass). From that frame on the bar is one pixel higher
 // each frame: in frame f its rows are 0 to f - 19 (its 30-pixel background ends at its height),
-// across the logical width, 640 (the screen measured before the turn); the notice's text enters
-// at x = 640 + 10 and moves 2 pixels a frame, so the columns left of 560 show the bar alone.
-// Below the bar and right of the logical width the level's own screen shows.
+// across the logical width, 960 (the landscape screen); the notice's text enters at x = 960 + 10
+// and moves 2 pixels a frame, so the columns left of 880 show the bar alone. Below the bar the
+// level's own screen shows.
 TEST_F(PlayerGameHostTest, ANoticeAddedByTheBehaviourSlidesInAtTheTop)
 {
     const int frames[] = {15, 19, 25, 40};
@@ -222,7 +222,7 @@ TEST_F(PlayerGameHostTest, ANoticeAddedByTheBehaviourSlidesInAtTheTop)
     const float* level = DataBuilder::kPlayerScreenBackground;
     const int background[3] = {static_cast<int>(std::lround(level[0] * 255)), static_cast<int>(std::lround(level[1] * 255)),
                                static_cast<int>(std::lround(level[2] * 255))};
-    const int kNoticeFrame = 19, kLogicalWidth = 640, kTextFree = 560;
+    const int kNoticeFrame = 19, kTextFree = 880;
     for (int frame : frames)
     {
         SCOPED_TRACE("frame " + std::to_string(frame));
@@ -234,8 +234,6 @@ TEST_F(PlayerGameHostTest, ANoticeAddedByTheBehaviourSlidesInAtTheTop)
         {
             const ScreenshotComparison inside = CompareRegion(shot, {0, 0, kTextFree, height}, bar, 2);
             EXPECT_EQ(inside.wrong, 0) << inside.firstWrong;
-            const ScreenshotComparison right = CompareRegion(shot, {kLogicalWidth, 0, 960 - kLogicalWidth, height}, background, 2);
-            EXPECT_EQ(right.wrong, 0) << right.firstWrong;
         }
         const ScreenshotComparison below = CompareRegion(shot, {0, height, kTextFree, 4}, background, 2);
         EXPECT_EQ(below.wrong, 0) << below.firstWrong;

@@ -444,7 +444,7 @@ TEST(PlayerRunTest, ACleanStartOfThePlayersOwnDataLogsOnlyTheKnownEntries)
     const std::vector<std::string> expected = {
         "MirelEngine loaded",
         // The game's start, then its quit.
-        "Screen 640 x 960", "Main thread GameMain", "Provider 0, agent 0",
+        "Screen 960 x 640", "Main thread GameMain", "Provider 0, agent 0",
         "UI unit 2", "Painter UiPainter2x, display scale 2", "Start-up: the variant choice is shown", "The game is quitting",
     };
     EXPECT_GT(standInEntries, 0u) << "the game's start-up screen shows through the stand-ins";

@@ -1,5 +1,7 @@
 #include "tools/databuilder/PlayerDataBuilder.h"
 
+#include "Runtime/Misc/PlayerSettings.h"
+
 #include "tools/databuilder/BuiltinFont.h"
 #include "tools/databuilder/BuiltinMeshes.h"
 #include "tools/databuilder/BuiltinSkin.h"
@@ -251,6 +253,13 @@ namespace DataBuilder
         MainDataDescription mainData;
         mainData.levels = PlayerLevelPaths();
         mainData.omittedSlots.insert(kResourceManagerSlot);
+        // The game runs in landscape (its behaviour asks for orientation 3 at start): the player
+        // starts in it, so the screen size the game reads at start is the landscape one.
+        if (gameHost != nullptr)
+            mainData.configureManager = [](Object& manager) {
+                if (manager.GetClassID() == ClassID(PlayerSettings))
+                    static_cast<PlayerSettings&>(manager).SetDefaultScreenOrientation(3);
+            };
         if (!WritePlayerDataFolder(mainData, files.Describe("mainData"), folder))
             return false;
         for (const std::string& file : files.GetFiles())

@@ -271,3 +271,35 @@ TEST_F(iPhoneInputTest, AccelerationSamplesBelongToTheirInputFrame)
     EXPECT_EQ(iPhoneInput::GetInputFrame(), 2u);
 }
 }
+
+// View points to screen pixels in both orientations: a point that lies on a pixel gives that
+// pixel exactly (a landscape view of 480 points over 960 pixels does not divide exactly).
+TEST_F(iPhoneInputTest, ViewPointsOnPixelsGiveThosePixelsExactlyInBothOrientations)
+{
+    struct Case
+    {
+        const char* name;
+        int screenWidth, screenHeight;
+        float viewWidth, viewHeight;
+    };
+    const Case cases[] = {
+        { "portrait", 640, 960, 320.0f, 480.0f },
+        { "landscape", 960, 640, 480.0f, 320.0f },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GetScreenManagerIPhone()->SetNativeSize(c.screenWidth, c.screenHeight);
+        iPhoneInput::SetTouchViewSize(c.viewWidth, c.viewHeight);
+        const float scaleX = c.screenWidth / c.viewWidth, scaleY = c.screenHeight / c.viewHeight;
+        for (int pixel = 0; pixel <= std::min(c.screenWidth, c.screenHeight); pixel += 2)
+        {
+            float x = -1.0f, y = -1.0f;
+            iPhoneInput::ViewPointToScreen(pixel / scaleX, pixel / scaleY, x, y);
+            ASSERT_EQ(x, static_cast<float>(pixel)) << pixel;
+            ASSERT_EQ(y, static_cast<float>(c.screenHeight - pixel)) << pixel;
+        }
+    }
+    GetScreenManagerIPhone()->SetNativeSize(640, 960);
+    iPhoneInput::SetTouchViewSize(320.0f, 480.0f);
+}

@@ -57,10 +57,10 @@ namespace GameTests
             UiPainter1x painter = new UiPainter1x();
             painter.LoadSharedImages();
             GameController.Painter = painter;
-            // The scale-1 device's logical screen; touches keep their window pixels.
-            ScreenScaler.Width = 320;
-            ScreenScaler.Height = 480;
-            GameController.Relayout(320, 480);
+            // The scale-1 device's logical screen, landscape; touches keep their window pixels.
+            ScreenScaler.Width = 480;
+            ScreenScaler.Height = 320;
+            GameController.Relayout(480, 320);
             Debug.Log("[menu] display scale 1");
         }
 
@@ -72,6 +72,9 @@ namespace GameTests
             GameController.Painter.LoadScreenImages();
             ListMenu menu = ListMenu.GetInstance();
             menu.Open("Caption", 300 * s, 200 * s, Labels.Length, 0, Labels);
+            // Near the screen's left edge: the strip keeps its selected cell within screen x 0 to
+            // its visible room, which matches the box only there.
+            menu.x = 10 * s;
             menu.leadingInset = true;
             menu.SetTitleAndSelection("Caption", 5);
             menu.ScrollTo(5);
