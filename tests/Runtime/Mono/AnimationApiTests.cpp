@@ -4,6 +4,7 @@
 // scripts, hash comparisons of the animator records, and the exceptions at the boundary.
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
@@ -274,4 +275,47 @@ TEST_F(AnimationApiTest, AnimatorRecordsCompareNamesByHash)
         uint32_t alignment = 0;
         EXPECT_EQ(record.size, mono_class_value_size(klass, &alignment));
     }
+}
+
+TEST_F(AnimationApiTest, AnEventsFinaliserFreesOnlyARecordItOwns)
+{
+    // A script-made event that holds an engine event of its own (m_Source 0) and one a firing
+    // animation lent the clip's event (m_Source 1): the finaliser frees the first and leaves the
+    // second to the clip.
+    MonoClass* klass = mono_class_from_name(mono_class_get_image(mono_object_get_class(m_Wrapper)), "MirelEngine", "AnimationEvent");
+    ASSERT_NE(klass, nullptr);
+    MonoMethod* finalise = mono_class_get_method_from_name(klass, "Finalize", 0);
+    ASSERT_NE(finalise, nullptr);
+    MonoClassField* pointer = mono_class_get_field_from_name(klass, "m_Ptr");
+    MonoClassField* source = mono_class_get_field_from_name(klass, "m_Source");
+    AnimationEvent lent;
+    lent.functionName = "Kept";
+    struct Case
+    {
+        const char* name;
+        AnimationEvent* record;
+        int source;
+        bool freed;
+    } cases[] = {
+        { "owned", new AnimationEvent(), 0, true },
+        { "lent", &lent, 1, false },
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MonoObject* event = mono_object_new(mono_domain_get(), klass);
+        mono_runtime_object_init(event);
+        mono_field_set_value(event, pointer, &c.record);
+        mono_field_set_value(event, source, &c.source);
+        MonoObject* raised = nullptr;
+        mono_runtime_invoke(finalise, event, nullptr, &raised);
+        ASSERT_EQ(raised, nullptr);
+        AnimationEvent* after = nullptr;
+        mono_field_get_value(event, pointer, &after);
+        EXPECT_EQ(after, c.freed ? nullptr : c.record);
+        // Keep the finaliser from running again on collection.
+        AnimationEvent* none = nullptr;
+        mono_field_set_value(event, pointer, &none);
+    }
+    EXPECT_EQ("Kept", lent.functionName);
 }
