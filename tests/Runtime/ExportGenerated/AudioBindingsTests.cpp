@@ -1,7 +1,7 @@
-// The AudioClip and AudioSource bindings over the audio system (its stand-in until the audio
+// The AudioClip and AudioSource bindings over the audio system (the source still its stand-in until the audio
 // area lands), called through the runtime as scripts call them: clips made by scripts, their
 // samples (an array holds length / channels frames), one-shot plays and the volume.
-#include "Runtime/Audio/StandIn/AudioClip.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/StandIn/AudioSource.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
