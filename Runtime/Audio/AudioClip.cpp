@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioClip.h"
 
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/Utilities/ConvertToFloat.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Logging.h"
@@ -33,12 +34,19 @@ bool NeedsAccurateTime(int type)
     return type == FMOD::kSoundTypeIT || type == FMOD::kSoundTypeMOD || type == FMOD::kSoundTypeMPEG ||
            type == FMOD::kSoundTypeS3M || type == FMOD::kSoundTypeXM;
 }
+
+// The samples of a script clip until its script's reader runs: silence. Called by the kit on the
+// creating thread (a clip that is not streamed) or on its mixer thread (a streamed one).
+FMOD::Result SilentUserClipRead(FMOD::Sound*, void* data, unsigned length)
+{
+    std::memset(data, 0, length);
+    return FMOD::kOK;
+}
 } // namespace
 
 AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode)
     , m_AudioData(kMemAudioData)
-    , m_UserSamples(kMemAudioData)
 {
 }
 
@@ -157,7 +165,10 @@ void AudioClip::FillCreateSoundInfo(FMOD::CreateSoundInfo& info)
     info.suggestedSoundType = m_Type;
     info.userData = this;
     if (m_UserClip)
+    {
         info.length = static_cast<unsigned>(m_Channels) * static_cast<unsigned>(m_UserSampleFrames) * 4u;
+        info.pcmReadCallback = &SilentUserClipRead;
+    }
     else if (!m_ResourcePath.empty())
     {
         info.length = m_ResourceSize;
@@ -170,12 +181,11 @@ FMOD::Sound* AudioClip::CreateFMODSound()
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr || manager->GetFMODSystem() == nullptr)
         return nullptr;
-    // A script clip's samples are its own (SetData/GetData); it makes no kit sound.
-    if (m_UserClip)
-        return nullptr;
     const uint32_t mode = CalculateFMODMode();
     FMOD::CreateSoundInfo info;
     FillCreateSoundInfo(info);
+    if (m_UserClip)
+        return manager->CreateFMODSound(GetName(), info, mode, false);
     if (m_ResourcePath.empty())
     {
         if (m_AudioData.empty())
@@ -192,14 +202,12 @@ FMOD::Sound* AudioClip::CreateFMODSound()
 bool AudioClip::LoadSound()
 {
     UnloadSound();
-    if (m_UserClip)
-    {
-        m_LoadState = 0;
-        return true;
-    }
     FMOD::Sound* sound = CreateFMODSound();
     if (sound == nullptr)
+    {
+        m_LoadState = 3;
         return false;
+    }
     m_Sound = sound;
     m_Sound->setUserData(this);
     m_LoadState = 0;
@@ -320,15 +328,11 @@ FMOD::Channel AudioClip::CreateChannel()
 
 bool AudioClip::ReadyToPlay() const
 {
-    if (m_UserClip)
-        return m_LoadState == 0;
     return m_Sound != nullptr || !m_StreamInstances.empty();
 }
 
 int AudioClip::GetSampleCount() const
 {
-    if (m_UserClip)
-        return m_LoadState == 0 ? m_UserSampleFrames : 0;
     unsigned length = 0;
     if (m_Sound == nullptr || m_Sound->getLength(&length, FMOD::kTimeUnitPCM) != FMOD::kOK)
         return 0;
@@ -337,8 +341,6 @@ int AudioClip::GetSampleCount() const
 
 float AudioClip::GetLengthSeconds() const
 {
-    if (m_UserClip)
-        return m_LoadState == 0 && m_Frequency > 0 ? static_cast<float>(static_cast<double>(m_UserSampleFrames) / m_Frequency) : 0.0f;
     unsigned milliseconds = 0;
     if (m_Sound == nullptr || m_Sound->getLength(&milliseconds, FMOD::kTimeUnitMs) != FMOD::kOK)
         return 0.0f;
@@ -353,7 +355,7 @@ size_t AudioClip::GetRuntimeMemorySize() const
     switch (m_LoadMode)
     {
     case kDecompressOnLoad:
-        return used + m_UserSamples.size() * sizeof(float);
+        return used;
     case kStreamFromDisk:
     {
         AudioManager* manager = GetAudioManagerPtr();
@@ -373,7 +375,7 @@ size_t AudioClip::GetRuntimeMemorySize() const
     }
 }
 
-// ---- Script clips ---------------------------------------------------------------------------
+// ---- Script clips and sample access -----------------------------------------------------------
 
 bool AudioClip::InitUserClip(const char* name, int sampleFrames, int channels, int frequency, bool is3D, bool stream)
 {
@@ -385,7 +387,7 @@ bool AudioClip::InitUserClip(const char* name, int sampleFrames, int channels, i
         return false;
     }
     const int64_t floats = int64_t(sampleFrames) * channels;
-    if (!stream && floats > kMaximumUserClipFloats)
+    if (floats > kMaximumUserClipFloats)
     {
         ErrorStringObject(FormatString("Could not create the AudioClip %s: %lld samples are too many", name != nullptr ? name : "",
                                        static_cast<long long>(floats)),
@@ -393,10 +395,8 @@ bool AudioClip::InitUserClip(const char* name, int sampleFrames, int channels, i
         return false;
     }
     UnloadSound();
-    SetName(name != nullptr ? name : "");
-    m_UserSamples.clear();
-    if (!stream)
-        m_UserSamples.resize(static_cast<size_t>(floats));   // value-initialised: silence
+    m_AudioData.clear_dealloc();
+    m_ResourcePath.clear();
     m_UserClip = true;
     m_UserSampleFrames = sampleFrames;
     m_UserStream = stream;
@@ -405,15 +405,27 @@ bool AudioClip::InitUserClip(const char* name, int sampleFrames, int channels, i
     m_Is3D = is3D;
     m_Format = FMOD::kFormatPCMFloat;
     m_BitsPerSample = 32;
-    m_LoadState = 0;
-    return true;
+    SetName(name != nullptr ? name : "");
+    if (LoadSound())
+        return true;
+    const AudioManager* manager = GetAudioManagerPtr();
+    ErrorStringObject(FormatString("Could not create the AudioClip %s: %s", GetName(),
+                                   manager != nullptr && manager->GetFMODSystem() != nullptr ? manager->GetLastError().c_str()
+                                                                                              : "there is no audio system"),
+                      GetInstanceID());
+    return false;
 }
 
-bool AudioClip::ClampRange(int frames, int offset, int& available, const char* operation) const
+bool AudioClip::CheckSampleAccess(int frames, int offset, const char* operation, const char* streamedMessage) const
 {
-    if (!m_UserClip || m_LoadState != 0)
+    if (m_Sound == nullptr)
     {
         ErrorStringObject(FormatString("Cannot %s data of the AudioClip %s: it has no sound yet", operation, GetName()), GetInstanceID());
+        return false;
+    }
+    if (IsStream())
+    {
+        ErrorStringObject(FormatString("%s (%s)", streamedMessage, GetName()), GetInstanceID());
         return false;
     }
     if (frames < 0 || offset < 0)
@@ -423,41 +435,74 @@ bool AudioClip::ClampRange(int frames, int offset, int& available, const char* o
                           GetInstanceID());
         return false;
     }
-    available = offset >= m_UserSampleFrames ? 0 : std::min(frames, m_UserSampleFrames - offset);
+    return true;
+}
+
+bool AudioClip::LockFrames(int frames, int offset, LockedRegions& regions) const
+{
+    const uint64_t frameBytes = uint64_t(m_Channels) * uint64_t(m_BitsPerSample) / 8u;
+    const uint64_t start = uint64_t(offset) * frameBytes, length = uint64_t(frames) * frameBytes;
+    FMOD::Result result = FMOD::kErrInvalidParam;
+    if (frameBytes != 0 && start <= 0xffffffffu && length <= 0xffffffffu)
+        result = m_Sound->lock(unsigned(start), unsigned(length), &regions.ptr1, &regions.ptr2, &regions.len1, &regions.len2);
+    if (result != FMOD::kOK)
+    {
+        ErrorStringObject(FMOD::FMOD_ErrorString(result), GetInstanceID());
+        return false;
+    }
+    if (uint64_t(regions.len1) + regions.len2 > length)
+    {
+        WarningStringObject(FormatString("Array can not hold the number of samples (%d)", int(uint64_t(regions.len1) + regions.len2 - length)),
+                            GetInstanceID());
+        m_Sound->unlock(regions.ptr1, regions.ptr2, regions.len1, regions.len2);
+        return false;
+    }
     return true;
 }
 
 bool AudioClip::SetData(const float* data, int frames, int offset)
 {
-    if (m_UserClip && m_UserStream)
+    if (!CheckSampleAccess(frames, offset, "set", "Cannot set data on streamed sample"))
+        return false;
+    const int samples = GetSampleCount();
+    if (samples < frames)
     {
-        ErrorStringObject("Cannot set data on streamed sample", GetInstanceID());
-        return false;
-    }
-    int writable = 0;
-    if (!ClampRange(frames, offset, writable, "set"))
-        return false;
-    if (writable < frames)
-        WarningStringObject(FormatString("Data too long to fit the audioclip: %s. %i sample(s) discarded", GetName(), frames - writable),
+        WarningStringObject(FormatString("Data too long to fit the audioclip: %s. %i sample(s) discarded", GetName(), frames - samples),
                             GetInstanceID());
-    if (writable > 0)
-        std::memcpy(m_UserSamples.data() + size_t(offset) * m_Channels, data, size_t(writable) * m_Channels * sizeof(float));
-    return writable > 0;
+        frames = samples;
+    }
+    LockedRegions regions;
+    if (!LockFrames(frames, offset, regions))
+        return false;
+    // Written in order: the first region, then the values after it into the second (the start).
+    const size_t bytesPerSample = size_t(m_BitsPerSample / 8);
+    const size_t first = regions.len1 / bytesPerSample;
+    ConvertFromFloat(m_Format, data, first, static_cast<uint8_t*>(regions.ptr1));
+    if (regions.ptr2 != nullptr)
+        ConvertFromFloat(m_Format, data + first, regions.len2 / bytesPerSample, static_cast<uint8_t*>(regions.ptr2));
+    return m_Sound->unlock(regions.ptr1, regions.ptr2, regions.len1, regions.len2) == FMOD::kOK;
 }
 
 bool AudioClip::GetData(float* data, int frames, int offset) const
 {
-    if (m_UserClip && m_UserStream)
+    if (!CheckSampleAccess(frames, offset, "get", "Cannot get data from streamed sample"))
+        return false;
+    const int samples = GetSampleCount();
+    if (samples < frames)
     {
-        ErrorStringObject("Cannot get data from streamed sample", GetInstanceID());
-        return false;
+        WarningStringObject(FormatString("Data longer than the AudioClip: %s. %i sample(s) copied", GetName(), samples), GetInstanceID());
+        frames = samples;
     }
-    int readable = 0;
-    if (!ClampRange(frames, offset, readable, "get"))
+    LockedRegions regions;
+    if (!LockFrames(frames, offset, regions))
         return false;
-    if (readable < frames)
-        WarningStringObject(FormatString("Data longer than the AudioClip: %s. %i sample(s) copied", GetName(), readable), GetInstanceID());
-    if (readable > 0)
-        std::memcpy(data, m_UserSamples.data() + size_t(offset) * m_Channels, size_t(readable) * m_Channels * sizeof(float));
-    return readable > 0;
+    const uint8_t* first = static_cast<const uint8_t*>(regions.ptr1);
+    bool converted = ConvertToFloat(m_Format, first, first + regions.len1, data);
+    if (converted && regions.ptr2 != nullptr)
+    {
+        const uint8_t* second = static_cast<const uint8_t*>(regions.ptr2);
+        converted = ConvertToFloat(m_Format, second, second + regions.len2, data + regions.len1 / size_t(m_BitsPerSample / 8));
+    }
+    m_Sound->unlock(regions.ptr1, regions.ptr2, regions.len1, regions.len2);
+    return converted;
 }

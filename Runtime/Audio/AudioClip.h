@@ -87,30 +87,34 @@ public:
     // 0 once a sound exists, 3 before.
     int GetLoadState() const { return m_LoadState; }
 
-    // Names the clip and creates its sound: sampleFrames frames of `channels` interleaved 32-bit
-    // floats (silence) at `frequency` samples per second. A streamed clip takes its samples from
-    // its script's reader callback, so it keeps none here. False (logged, the clip unchanged)
-    // for counts that are not positive or a buffer too large to allocate.
+    // Names the clip and makes its kit sound: sampleFrames frames of `channels` 32-bit floats at
+    // `frequency` samples per second, silent until written (a streamed clip plays silence: its
+    // script reader does not run on the kit's threads yet). False (logged, the clip unchanged)
+    // for counts that are not positive or too many samples; false (logged with the kit's text)
+    // when the kit makes no sound (no audio system, or a channel layout it cannot mix: 1, 2, 4,
+    // 6, 7 and 8 channels are mixed).
     bool InitUserClip(const char* name, int sampleFrames, int channels, int frequency, bool is3D, bool stream);
 
     bool ReadyToPlay() const;
     int GetFrequency() const { return m_Frequency; }
     int GetChannels() const { return m_Channels; }
     int GetBitsPerSample() const { return m_BitsPerSample; }
-    // Length in sample frames, and in seconds: from the kit sound (0 without one); a script
-    // clip's from its shape.
+    // Length in sample frames, and in seconds: from the kit sound (0 without one).
     int GetSampleCount() const;
     float GetLengthSeconds() const;
     bool Is3D() const { return m_Is3D; }
 
-    // A script clip's samples: writes `frames` frames (frames × channels floats) from `data`
-    // starting at frame `offset`. A streamed clip refuses ("Cannot set data on streamed
-    // sample"); what does not fit is dropped and reported ("Data too long to fit the audioclip:
-    // %s. %i sample(s) discarded"). False when nothing could be written.
+    // Sample access, on the sound's samples (frames × channels floats, interleaved): writes
+    // `frames` frames from `data` at frame `offset`, converted to the sound's format and clamped
+    // to its range (NaN written as 0). A streamed clip refuses ("Cannot set data on streamed
+    // sample"); more frames than the clip holds are cut to its length ("Data too long to fit the
+    // audioclip: %s. %i sample(s) discarded"); a range that runs past the end continues at the
+    // start. False when nothing was written.
     bool SetData(const float* data, int frames, int offset);
-    // Reads `frames` frames into `data` from frame `offset`. A streamed clip refuses ("Cannot
-    // get data from streamed sample"); past the end only what exists is copied and reported
-    // ("Data longer than the AudioClip: %s. %i sample(s) copied"), the rest of data untouched.
+    // Reads `frames` frames into `data` from frame `offset`, continuing at the start past the
+    // end. A streamed clip refuses ("Cannot get data from streamed sample"); an array longer
+    // than the clip gets the clip's frames ("Data longer than the AudioClip: %s. %i sample(s)
+    // copied"), the rest of it untouched.
     bool GetData(float* data, int frames, int offset) const;
 
     size_t GetRuntimeMemorySize() const override;
@@ -125,9 +129,17 @@ private:
     // Type, format, channels, bits and frequency from the sound (type and format only where
     // still 0), and 3D from its mode.
     void ReadSoundFormat();
-    // The frames of [offset, offset + frames) that exist; false (logged) for a clip without
-    // sound or a negative offset or count.
-    bool ClampRange(int frames, int offset, int& available, const char* operation) const;
+    struct LockedRegions
+    {
+        void* ptr1 = nullptr;
+        void* ptr2 = nullptr;
+        unsigned len1 = 0, len2 = 0;
+    };
+    // False (logged) without a sound, for a stream, or for a negative offset or count.
+    bool CheckSampleAccess(int frames, int offset, const char* operation, const char* streamedMessage) const;
+    // Locks the bytes of [offset, offset + frames) (wrapping to the start); false (logged, and
+    // unlocked again) when the kit refuses or answers more than asked.
+    bool LockFrames(int frames, int offset, LockedRegions& regions) const;
 
     int m_Frequency = 0;
     int m_Type = 0;          // "m_Type"
@@ -141,11 +153,10 @@ private:
     uint32_t m_ResourceOffset = 0;
     uint32_t m_ResourceSize = 0;
     std::string m_ResourcePath;
-    // A script clip: its shape and (not streamed) its samples, m_UserSampleFrames × m_Channels.
+    // A script clip (InitUserClip): its length in frames, and whether it streams.
     bool m_UserClip = false;
     int m_UserSampleFrames = 0;
     bool m_UserStream = true;
-    dynamic_array<float> m_UserSamples;
     FMOD::Sound* m_Sound = nullptr;       // owned; also the first stream instance's
     int m_LoadState = 3;
     std::vector<StreamInstance> m_StreamInstances;   // each sound owned

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -331,4 +332,62 @@ TEST_F(AudioClipTest, BadInputMakesNoSoundAndKeepsTheKitsError)
     EXPECT_FALSE(past.ReadyToPlay());
     EXPECT_NE(m_Manager->GetLastErrorCode(), 0);
     EXPECT_EQ(m_Manager->GetLastError(), FMOD::FMOD_ErrorString(m_Manager->GetLastErrorCode()));
+}
+
+// Floats written to a clip read from data land in the sound's own format, clamped to its range
+// (1.0 is the largest 16-bit value, not −32768) and with NaN as 0; reading converts back.
+TEST_F(AudioClipTest, SamplesAreWrittenInTheSoundsFormatAndClamped)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* name;
+        int bits;
+        float written;
+        int expected;
+    } cases[] = {
+        {"0.5 into 16-bit", 16, 0.5f, 16384},
+        {"-1.0 into 8-bit", 8, -1.0f, -128},
+        {"1.0 into 16-bit is clamped", 16, 1.0f, 32767},
+        {"NaN into 16-bit", 16, nan, 0},
+        {"1.0 into 32-bit", 32, 1.0f, 2147483647},
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        const std::vector<uint8_t> wav = AudioFixtures::Wav(std::vector<float>(64, 0.25f), 1, kRate, each.bits);
+        AudioClip& clip = MakeClip(wav, 20, AudioClip::kDecompressOnLoad);
+        ASSERT_TRUE(clip.LoadSound()) << m_Manager->GetLastError();
+        ASSERT_EQ(clip.GetBitsPerSample(), each.bits);
+        const float values[2] = {each.written, each.written};
+        ASSERT_TRUE(clip.SetData(values, 2, 10));
+        void *p1 = nullptr, *p2 = nullptr;
+        unsigned l1 = 0, l2 = 0;
+        const unsigned bytes = unsigned(each.bits / 8);
+        ASSERT_EQ(clip.GetSound()->lock(10 * bytes, 2 * bytes, &p1, &p2, &l1, &l2), FMOD::kOK);
+        int64_t stored = 0;
+        if (each.bits == 8)
+            stored = *static_cast<int8_t*>(p1);
+        else if (each.bits == 16)
+            stored = *static_cast<int16_t*>(p1);
+        else
+            stored = *static_cast<int32_t*>(p1);
+        clip.GetSound()->unlock(p1, p2, l1, l2);
+        EXPECT_EQ(stored, each.expected);
+        float back[3] = {7, 7, 7};
+        ASSERT_TRUE(clip.GetData(back, 3, 9));
+        EXPECT_NEAR(back[0], 0.25f, 0.01f) << "the sample before is kept";
+        EXPECT_NEAR(back[1], float(double(each.expected) / double(int64_t(1) << (each.bits - 1))), 1e-6);
+    }
+
+    // A streamed clip has no samples to give.
+    LogCapture log;
+    AudioClip& streamed = MakeClip(Wav16(), 14, AudioClip::kCompressedInMemory);
+    ASSERT_TRUE(streamed.LoadSound());
+    float out[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(streamed.GetData(out, 4, 0));
+    EXPECT_FALSE(streamed.SetData(out, 4, 0));
+    EXPECT_EQ(out[0], 1.0f);
+    EXPECT_TRUE(log.Contains("Cannot get data from streamed sample"));
+    EXPECT_TRUE(log.Contains("Cannot set data on streamed sample"));
 }
