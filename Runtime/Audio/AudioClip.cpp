@@ -261,7 +261,7 @@ void AudioClip::UnloadSound()
 
 bool AudioClip::ReloadFromDisk()
 {
-    if (m_AudioData.empty() && m_ResourcePath.empty() && !m_UserClip)
+    if (m_AudioData.empty() && m_ResourcePath.empty() && !m_UserClip && GetPersistentManager() != nullptr)
         GetPersistentManager()->ReloadFromDisk(this);
     return LoadSound();
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioManager.h"
 
 #include "Platform/FMOD/AudioKit.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -182,8 +183,8 @@ void AudioManager::CloseFMOD()
 {
     if (m_System != nullptr)
     {
-        // The sources, listeners, reverb zones and clips release their kit objects here once
-        // they hold any.
+        // The sources, listeners and reverb zones release their kit objects here once they
+        // hold any.
         FMOD::ChannelGroup** groups[] = {&m_ChannelGroupPreview, &m_ChannelGroupMainMix, &m_ChannelGroupIgnoreMix, &m_ChannelGroupMaster};
         for (FMOD::ChannelGroup** group : groups)
         {
@@ -191,6 +192,11 @@ void AudioManager::CloseFMOD()
                 (*group)->release();
             *group = nullptr;
         }
+        // Closing releases every sound: no clip may keep one.
+        dynamic_array<Object*> clips;
+        Object::FindAllDerivedObjects(ClassID(AudioClip), &clips, false);
+        for (Object* clip : clips)
+            static_cast<AudioClip*>(clip)->UnloadSound();
         m_System->close();
     }
     m_PCMCapacity = 0;
@@ -201,6 +207,10 @@ void AudioManager::ReloadFMODSounds()
 {
     CloseFMOD();
     InitFMOD();
+    dynamic_array<Object*> clips;
+    Object::FindAllDerivedObjects(ClassID(AudioClip), &clips, false);
+    for (Object* clip : clips)
+        static_cast<AudioClip*>(clip)->ReloadFromDisk();
 }
 
 void AudioManager::Update()

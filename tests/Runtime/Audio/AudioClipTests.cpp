@@ -391,3 +391,29 @@ TEST_F(AudioClipTest, SamplesAreWrittenInTheSoundsFormatAndClamped)
     EXPECT_TRUE(log.Contains("Cannot get data from streamed sample"));
     EXPECT_TRUE(log.Contains("Cannot set data on streamed sample"));
 }
+
+// The kit's sounds end with its system: closing unloads every clip first, and a changed speaker
+// mode reloads every clip's sound on the new system (a clip that still has its image gets a new
+// sound; one whose image was freed and that is in no file stays without one).
+TEST_F(AudioClipTest, ClipsLetGoOfTheirSoundsWhenTheKitIsRebuilt)
+{
+    AudioClip& streamed = MakeClip(Wav16(), 14, AudioClip::kCompressedInMemory);
+    AudioClip& decoded = MakeClip(Wav16(), 20, AudioClip::kDecompressOnLoad);
+    ASSERT_TRUE(streamed.LoadSound());
+    ASSERT_TRUE(decoded.LoadSound());
+    ASSERT_TRUE(streamed.CreateChannel());
+
+    m_Manager->SetDefaultSpeakerMode(FMOD::kSpeakerModeMono);
+    m_Manager->AfterLoad(kAfterLoadFromDisk);
+    ASSERT_EQ(m_Manager->GetAppliedSpeakerMode(), FMOD::kSpeakerModeMono);
+    EXPECT_TRUE(streamed.ReadyToPlay());
+    EXPECT_EQ(streamed.GetStreamInstanceCount(), 1u) << "one new sound, no old instance";
+    EXPECT_EQ(streamed.GetSampleCount(), kFrames);
+    EXPECT_TRUE(streamed.CreateChannel());
+    EXPECT_FALSE(decoded.ReadyToPlay());
+
+    m_Manager->CloseFMOD();
+    EXPECT_FALSE(streamed.ReadyToPlay());
+    EXPECT_EQ(streamed.GetSound(), nullptr);
+    EXPECT_EQ(streamed.GetStreamInstanceCount(), 0u);
+}
