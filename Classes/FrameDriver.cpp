@@ -210,6 +210,7 @@ void Repaint()
     if (IsRunLimitReached(s_Passes, GetTimeSinceStartup() - s_StartTime) || ScriptedInput::EndsAfter(s_Passes))
     {
         s_RunLimitReached = true;
+        ReportCommandLineRunLimit();
         UIApplicationTerminate();
     }
     UpdateInterfaceOrientation();

@@ -477,10 +477,11 @@ bool AudioClip::SetData(const float* data, int frames, int offset)
     // Written in order: the first region, then the values after it into the second (the start).
     const size_t bytesPerSample = size_t(m_BitsPerSample / 8);
     const size_t first = regions.len1 / bytesPerSample;
-    ConvertFromFloat(m_Format, data, first, static_cast<uint8_t*>(regions.ptr1));
-    if (regions.ptr2 != nullptr)
-        ConvertFromFloat(m_Format, data + first, regions.len2 / bytesPerSample, static_cast<uint8_t*>(regions.ptr2));
-    return m_Sound->unlock(regions.ptr1, regions.ptr2, regions.len1, regions.len2) == FMOD::kOK;
+    // A format without a writer (24-bit) writes nothing.
+    bool written = ConvertFromFloat(m_Format, data, first, static_cast<uint8_t*>(regions.ptr1));
+    if (written && regions.ptr2 != nullptr)
+        written = ConvertFromFloat(m_Format, data + first, regions.len2 / bytesPerSample, static_cast<uint8_t*>(regions.ptr2));
+    return m_Sound->unlock(regions.ptr1, regions.ptr2, regions.len1, regions.len2) == FMOD::kOK && written;
 }
 
 bool AudioClip::GetData(float* data, int frames, int offset) const

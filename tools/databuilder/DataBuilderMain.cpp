@@ -13,6 +13,7 @@
 //   mirel-databuilder --animation-level <assembly full name> <namespace> <class> <data folder>
 //   mirel-databuilder --animated-mesh-level <data folder>
 //   mirel-databuilder --scripted-mesh-level <assembly full name> <namespace> <class> <data folder>
+//   mirel-databuilder --audio-level <data folder>
 //
 // In the second form, --test-packs also adds the game's test packs (GameTestPacks.h) and
 // --no-game-host leaves the game's behaviour out of the first level (for the tests of the
@@ -27,10 +28,12 @@
 // level of AnimationLevelDataBuilder.h, whose object plays a looping clip with events that call the
 // script class beside it, the tenth the level of AnimationLevelDataBuilder.h whose built-in cube
 // moves, turns and changes colour as its clip says, the eleventh the same cube animated by the
-// script class on it instead. The folder is created when missing. Exits with 0 on success, 1 with a message otherwise.
+// script class on it instead, the twelfth the level of AudioLevelDataBuilder.h with its four
+// audio clips. The folder is created when missing. Exits with 0 on success, 1 with a message otherwise.
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/File.h"
 #include "tools/databuilder/AnimationLevelDataBuilder.h"
+#include "tools/databuilder/AudioLevelDataBuilder.h"
 #include "tools/databuilder/GUISceneDataBuilder.h"
 #include "tools/databuilder/LevelDataBuilder.h"
 #include "tools/databuilder/LitSceneDataBuilder.h"
@@ -54,8 +57,9 @@ int main(int argc, char** argv)
     const bool animationLevel = argc == 6 && std::strcmp(argv[1], "--animation-level") == 0 && argv[2][0] != 0 && argv[4][0] != 0;
     const bool scriptedMeshLevel = argc == 6 && std::strcmp(argv[1], "--scripted-mesh-level") == 0 && argv[2][0] != 0 && argv[4][0] != 0;
     const bool animatedMeshLevel = argc == 3 && std::strcmp(argv[1], "--animated-mesh-level") == 0;
+    const bool audioLevel = argc == 3 && std::strcmp(argv[1], "--audio-level") == 0;
     // The player's own levels: each of the two switches at most once, in either order.
-    bool testPacks = false, noGameHost = false, playerLevels = argc >= 2 && argc <= 4 && !animatedMeshLevel;
+    bool testPacks = false, noGameHost = false, playerLevels = argc >= 2 && argc <= 4 && !animatedMeshLevel && !audioLevel;
     for (int i = 1; playerLevels && i < argc - 1; ++i)
     {
         bool* given = std::strcmp(argv[i], "--test-packs") == 0 ? &testPacks : std::strcmp(argv[i], "--no-game-host") == 0 ? &noGameHost : nullptr;
@@ -65,12 +69,12 @@ int main(int argc, char** argv)
     }
     const bool testGameHost = argc == 6 && std::strcmp(argv[1], "--game-host") == 0 && argv[2][0] != 0 && argv[4][0] != 0;
     if (!playerLevels && !testGameHost && !litScene && !shadowScene && !guiScene && !scriptLevel && !animationLevel && !scriptedMeshLevel &&
-        !animatedMeshLevel)
+        !animatedMeshLevel && !audioLevel)
     {
         std::fprintf(stderr,
                      "usage: %s [[--test-packs] [--no-game-host] | --game-host <assembly full name> <namespace> <class> |"
                      " --lit-scene gles11|gles20 | --shadow-scene spot|directional [gles11|gles20] | --gui-scene gles11|gles20 |"
-                     " --script-level|--script-first-level|--animation-level|--scripted-mesh-level <assembly full name> <namespace> <class> | --animated-mesh-level] <data folder>\n",
+                     " --script-level|--script-first-level|--animation-level|--scripted-mesh-level <assembly full name> <namespace> <class> | --animated-mesh-level | --audio-level] <data folder>\n",
                      argv[0]);
         return 1;
     }
@@ -91,6 +95,7 @@ int main(int argc, char** argv)
                          : animationLevel ? DataBuilder::WriteAnimationLevelPlayerData(folder, argv[2], argv[3], argv[4])
                          : scriptedMeshLevel ? DataBuilder::WriteScriptedMeshPlayerData(folder, argv[2], argv[3], argv[4])
                          : animatedMeshLevel ? DataBuilder::WriteAnimatedMeshPlayerData(folder)
+                         : audioLevel ? DataBuilder::WriteAudioLevelPlayerData(folder)
                                        : DataBuilder::WritePlayerData(folder, testPacks, gameHost);
     if (!written)
     {
