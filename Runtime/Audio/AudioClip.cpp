@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioClip.h"
 
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioWebStream.h"
 #include "Runtime/Audio/Utilities/ConvertToFloat.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -136,7 +137,9 @@ uint32_t AudioClip::CalculateFMODMode() const
 {
     uint32_t mode = FMOD::kModeLoopNormal | FMOD::kModeSoftware | FMOD::kModeMPEGSearch | FMOD::kMode3DCustomRolloff;
     mode |= m_Is3D ? FMOD::kMode3D : FMOD::kMode2D;
-    if (m_UserClip)
+    if (m_ExternallyFed)
+        mode |= FMOD::kModeCreateStream;
+    else if (m_UserClip)
     {
         mode |= FMOD::kModeOpenUser;
         if (m_UserStream)
@@ -181,6 +184,15 @@ FMOD::Sound* AudioClip::CreateFMODSound()
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr || manager->GetFMODSystem() == nullptr)
         return nullptr;
+    if (m_ExternallyFed)
+    {
+        if (m_WebStream == nullptr)
+            return m_Sound;
+        // A whole clip waits for the whole download.
+        if (!m_StreamingWebClip && m_WebStream->GetProgress() != 1.0f)
+            return nullptr;
+        return manager->CreateFMODSoundFromWWW(m_WebStream, m_Is3D, m_Type, m_Format, m_Frequency, m_Channels, m_StreamingWebClip);
+    }
     const uint32_t mode = CalculateFMODMode();
     FMOD::CreateSoundInfo info;
     FillCreateSoundInfo(info);
@@ -212,7 +224,7 @@ bool AudioClip::LoadSound()
     m_Sound->setUserData(this);
     m_LoadState = 0;
     const bool streams = (CalculateFMODMode() & FMOD::kModeCreateStream) != 0;
-    if (streams && !m_UseHardware)
+    if (streams && !m_UseHardware && !m_StreamingWebClip)
         m_StreamInstances.push_back({m_Sound, FMOD::Channel()});
     ReadSoundFormat();
     if (streams && m_UseHardware)
@@ -279,8 +291,9 @@ FMOD::Channel AudioClip::CreateChannel()
             return FMOD::Channel();
         channel = manager->PlaySound(m_Sound);
     }
-    else if (m_UseHardware)
+    else if (m_StreamingWebClip || m_UseHardware)
     {
+        // Each play reads the download (or the data) from its start with a sound of its own.
         if (m_Sound != nullptr)
             m_Sound->release();
         m_Sound = CreateFMODSound();
@@ -326,9 +339,20 @@ FMOD::Channel AudioClip::CreateChannel()
 
 // ---- Shape -------------------------------------------------------------------------------
 
-bool AudioClip::ReadyToPlay() const
+bool AudioClip::ReadyToPlay()
 {
+    if (m_ExternallyFed && m_LoadState != 0)
+        return LoadSound();
     return m_Sound != nullptr || !m_StreamInstances.empty();
+}
+
+void AudioClip::SetWebStream(AudioWebStream* stream, bool streaming)
+{
+    UnloadSound();
+    m_LoadState = 3;
+    m_WebStream = stream;
+    m_ExternallyFed = stream != nullptr;
+    m_StreamingWebClip = stream != nullptr && streaming;
 }
 
 int AudioClip::GetSampleCount() const

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class AudioWebStream;
+
 class AudioClip : public NamedObject
 {
 public:
@@ -95,7 +97,14 @@ public:
     // 6, 7 and 8 channels are mixed).
     bool InitUserClip(const char* name, int sampleFrames, int channels, int frequency, bool is3D, bool stream);
 
-    bool ReadyToPlay() const;
+    // True once the clip has a sound; a clip fed by a web download tries to make it first.
+    bool ReadyToPlay();
+
+    // Feeds the clip from a web download (borrowed: it must outlive the clip's sound). A clip
+    // that is not `streaming` makes its sound once the download is complete; a streaming one
+    // plays what has arrived. Null ends the feed.
+    void SetWebStream(AudioWebStream* stream, bool streaming);
+    bool IsExternallyFed() const { return m_ExternallyFed; }
     int GetFrequency() const { return m_Frequency; }
     int GetChannels() const { return m_Channels; }
     int GetBitsPerSample() const { return m_BitsPerSample; }
@@ -157,6 +166,10 @@ private:
     bool m_UserClip = false;
     int m_UserSampleFrames = 0;
     bool m_UserStream = true;
+    // The web download feeding the clip (borrowed), and whether the clip streams from it.
+    AudioWebStream* m_WebStream = nullptr;
+    bool m_ExternallyFed = false;
+    bool m_StreamingWebClip = false;
     FMOD::Sound* m_Sound = nullptr;       // owned; also the first stream instance's
     int m_LoadState = 3;
     std::vector<StreamInstance> m_StreamInstances;   // each sound owned

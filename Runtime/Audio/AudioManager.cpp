@@ -2,6 +2,7 @@
 
 #include "Platform/FMOD/AudioKit.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioWebStream.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -277,6 +278,39 @@ FMOD::Sound* AudioManager::CreateFMODSound(const char* nameOrData, FMOD::CreateS
         info.suggestedSoundType = FMOD::kSoundTypeMPEG;
         result = m_System->createSound(nameOrData, mode, &info, &sound);
     }
+    if (result != FMOD::kOK)
+    {
+        m_LastErrorString = FMOD::FMOD_ErrorString(result);
+        m_LastFMODErrorResult = result;
+        return nullptr;
+    }
+    sound->setMode(FMOD::kModeLoopOff);
+    return sound;
+}
+
+FMOD::Sound* AudioManager::CreateFMODSoundFromWWW(AudioWebStream* stream, bool is3D, int soundType, int format, int frequency, int channels,
+                                                  bool streaming)
+{
+    if (m_System == nullptr)
+        return nullptr;
+    FMOD::CreateSoundInfo info;
+    info.decodeBufferSize = 16384;
+    info.suggestedSoundType = soundType;
+    info.format = format;
+    info.defaultFrequency = frequency;
+    info.numChannels = channels;
+    info.userOpen = &WWWStreamOpen;
+    info.userClose = &WWWStreamClose;
+    info.userRead = &WWWStreamRead;
+    info.userSeek = &WWWStreamSeek;
+    info.userData = stream;
+    unsigned mode = FMOD::kModeLoopNormal | FMOD::kMode3DCustomRolloff | FMOD::kModeSoftware | (is3D ? FMOD::kMode3D : FMOD::kMode2D);
+    if (soundType == FMOD::kSoundTypeRaw)
+        mode |= FMOD::kModeOpenRaw;
+    mode |= soundType == FMOD::kSoundTypeMPEG ? FMOD::kModeMPEGSearch : FMOD::kModeIgnoreTags;
+    mode |= streaming ? FMOD::kModeCreateStream : FMOD::kModeCreateSample;
+    FMOD::Sound* sound = nullptr;
+    const int result = m_System->createSound(streaming ? kWebStreamStreamingName : kWebStreamWholeName, mode, &info, &sound);
     if (result != FMOD::kOK)
     {
         m_LastErrorString = FMOD::FMOD_ErrorString(result);
