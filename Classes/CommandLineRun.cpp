@@ -3,6 +3,7 @@
 #include "Classes/FrameDriver.h"
 #include "Classes/InputRecorder.h"
 #include "Classes/ScriptedInput.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Input/InputScript.h"
 #include "Runtime/Input/TimeManager.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/PlayerRunOptions.h"
 #include "Runtime/Utilities/StringFunctions.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdio>
 #include <string>
@@ -24,6 +26,24 @@ namespace
         std::string path;
     };
     std::vector<RequestedScreenshot> s_Screenshots;
+}
+
+void ReportCommandLineRunLimit()
+{
+    // A fixed-step run is reproducible: it reports what its audio decoded to (the clips in
+    // memory, in instance-ID order, with the shape of their kit sounds).
+    if (GetPlayerRunOptions().fixedStep > 0.0)
+    {
+        dynamic_array<Object*> clips;
+        Object::FindAllDerivedObjects(ClassID(AudioClip), &clips, true);
+        for (Object* object : clips)
+        {
+            const AudioClip& clip = *static_cast<AudioClip*>(object);
+            std::printf("Audio clip %s: %d Hz, %d channel(s), %d samples, %.3f s\n", clip.GetName(), clip.GetFrequency(), clip.GetChannels(),
+                        clip.GetSampleCount(), clip.GetLengthSeconds());
+        }
+        std::fflush(stdout);
+    }
 }
 
 bool StartCommandLineRun(const PlayerRunOptions& options, std::string& error)

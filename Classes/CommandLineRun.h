@@ -15,6 +15,10 @@ bool StartCommandLineRun(const PlayerRunOptions& options, std::string& error);
 void QueueScreenshotsForPass(int pass);
 // After passes passes, seconds after the start: whether the run has reached its limit.
 bool IsRunLimitReached(int passes, double seconds);
+// When the limit is reached, before the shutdown: a fixed-step run prints each audio clip in
+// memory ("Audio clip <name>: <frequency> Hz, <channels> channel(s), <samples> samples,
+// <length> s").
+void ReportCommandLineRunLimit();
 // At the end of the run: writes the input recording, waits for the screenshot writer, prints
 // where each screenshot asked for was stored (or that it was not) and returns the process
 // status: 0, or 1 when one was not or the recording could not be written.

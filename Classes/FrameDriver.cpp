@@ -214,6 +214,7 @@ void Repaint()
     if (IsRunLimitReached(s_Passes, GetTimeSinceStartup() - s_StartTime) || ScriptedInput::EndsAfter(s_Passes))
     {
         s_RunLimitReached = true;
+        ReportCommandLineRunLimit();
         UIApplicationTerminate();
     }
     UpdateInterfaceOrientation();

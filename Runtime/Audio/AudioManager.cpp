@@ -1,6 +1,8 @@
 #include "Runtime/Audio/AudioManager.h"
 
 #include "Platform/FMOD/AudioKit.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioWebStream.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -182,8 +184,8 @@ void AudioManager::CloseFMOD()
 {
     if (m_System != nullptr)
     {
-        // The sources, listeners, reverb zones and clips release their kit objects here once
-        // they hold any.
+        // The sources, listeners and reverb zones release their kit objects here once they
+        // hold any.
         FMOD::ChannelGroup** groups[] = {&m_ChannelGroupPreview, &m_ChannelGroupMainMix, &m_ChannelGroupIgnoreMix, &m_ChannelGroupMaster};
         for (FMOD::ChannelGroup** group : groups)
         {
@@ -191,6 +193,11 @@ void AudioManager::CloseFMOD()
                 (*group)->release();
             *group = nullptr;
         }
+        // Closing releases every sound: no clip may keep one.
+        dynamic_array<Object*> clips;
+        Object::FindAllDerivedObjects(ClassID(AudioClip), &clips, false);
+        for (Object* clip : clips)
+            static_cast<AudioClip*>(clip)->UnloadSound();
         m_System->close();
     }
     m_PCMCapacity = 0;
@@ -201,6 +208,10 @@ void AudioManager::ReloadFMODSounds()
 {
     CloseFMOD();
     InitFMOD();
+    dynamic_array<Object*> clips;
+    Object::FindAllDerivedObjects(ClassID(AudioClip), &clips, false);
+    for (Object* clip : clips)
+        static_cast<AudioClip*>(clip)->ReloadFromDisk();
 }
 
 void AudioManager::Update()
@@ -267,6 +278,39 @@ FMOD::Sound* AudioManager::CreateFMODSound(const char* nameOrData, FMOD::CreateS
         info.suggestedSoundType = FMOD::kSoundTypeMPEG;
         result = m_System->createSound(nameOrData, mode, &info, &sound);
     }
+    if (result != FMOD::kOK)
+    {
+        m_LastErrorString = FMOD::FMOD_ErrorString(result);
+        m_LastFMODErrorResult = result;
+        return nullptr;
+    }
+    sound->setMode(FMOD::kModeLoopOff);
+    return sound;
+}
+
+FMOD::Sound* AudioManager::CreateFMODSoundFromWWW(AudioWebStream* stream, bool is3D, int soundType, int format, int frequency, int channels,
+                                                  bool streaming)
+{
+    if (m_System == nullptr)
+        return nullptr;
+    FMOD::CreateSoundInfo info;
+    info.decodeBufferSize = 16384;
+    info.suggestedSoundType = soundType;
+    info.format = format;
+    info.defaultFrequency = frequency;
+    info.numChannels = channels;
+    info.userOpen = &WWWStreamOpen;
+    info.userClose = &WWWStreamClose;
+    info.userRead = &WWWStreamRead;
+    info.userSeek = &WWWStreamSeek;
+    info.userData = stream;
+    unsigned mode = FMOD::kModeLoopNormal | FMOD::kMode3DCustomRolloff | FMOD::kModeSoftware | (is3D ? FMOD::kMode3D : FMOD::kMode2D);
+    if (soundType == FMOD::kSoundTypeRaw)
+        mode |= FMOD::kModeOpenRaw;
+    mode |= soundType == FMOD::kSoundTypeMPEG ? FMOD::kModeMPEGSearch : FMOD::kModeIgnoreTags;
+    mode |= streaming ? FMOD::kModeCreateStream : FMOD::kModeCreateSample;
+    FMOD::Sound* sound = nullptr;
+    const int result = m_System->createSound(streaming ? kWebStreamStreamingName : kWebStreamWholeName, mode, &info, &sound);
     if (result != FMOD::kOK)
     {
         m_LastErrorString = FMOD::FMOD_ErrorString(result);

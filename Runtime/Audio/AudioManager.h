@@ -16,6 +16,7 @@ class Sound;
 class Channel;
 struct CreateSoundInfo;
 } // namespace FMOD
+class AudioWebStream;
 
 class AudioManager : public GlobalGameManager
 {
@@ -59,6 +60,10 @@ public:
     // Creates a kit sound (the suggested MPEG type goes to the stream decoder first, then again
     // as MPEG when that answers 25); none on failure, the last error kept.
     FMOD::Sound* CreateFMODSound(const char* nameOrData, FMOD::CreateSoundInfo& info, unsigned mode, bool useHardware);
+    // Creates a kit sound read from a web download through the WWWStream file callbacks (a
+    // sample, or a stream when `streaming`); none on failure, the last error kept (54 while
+    // nothing has arrived).
+    FMOD::Sound* CreateFMODSoundFromWWW(AudioWebStream* stream, bool is3D, int soundType, int format, int frequency, int channels, bool streaming);
 
     FMOD::System* GetFMODSystem() const { return m_System; }
     FMOD::ChannelGroup* GetChannelsMainMix() const { return m_ChannelGroupMainMix; }

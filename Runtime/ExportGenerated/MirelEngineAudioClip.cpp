@@ -6,7 +6,7 @@
 #include "Runtime/ExportGenerated/ScriptingMarshalling.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Audio/StandIn/AudioClip.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjects.h"

@@ -3,7 +3,7 @@
 #include "Runtime/ExportGenerated/InternalCall.h"
 #include "Runtime/ExportGenerated/ScriptingMarshalling.h"
 
-#include "Runtime/Audio/StandIn/AudioClip.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/StandIn/AudioSource.h"
 
 #include <mono/metadata/object.h>

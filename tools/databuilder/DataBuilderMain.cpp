@@ -15,6 +15,7 @@
 //   mirel-databuilder --scripted-mesh-level <assembly full name> <namespace> <class> <data folder>
 //   mirel-databuilder --navigation-level <data folder>
 //   mirel-databuilder --physics-level <data folder>
+//   mirel-databuilder --audio-level <data folder>
 //
 // In the second form, --test-packs also adds the game's test packs (GameTestPacks.h) and
 // --no-game-host leaves the game's behaviour out of the first level (for the tests of the
@@ -31,11 +32,13 @@
 // moves, turns and changes colour as its clip says, the eleventh the same cube animated by the
 // script class on it instead, the twelfth the navigation level of NavigationLevelDataBuilder.h
 // (a floor, a wall and a cube, and the tile file of its baked navigation mesh), the thirteenth
-// the physics level (a cube above a floor, PhysicsLevelDataBuilder.h). The folder is created
-// when missing. Exits with 0 on success, 1 with a message otherwise.
+// the physics level (a cube above a floor, PhysicsLevelDataBuilder.h), the fourteenth the level
+// of AudioLevelDataBuilder.h with its four audio clips. The folder is created when missing.
+// Exits with 0 on success, 1 with a message otherwise.
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/File.h"
 #include "tools/databuilder/AnimationLevelDataBuilder.h"
+#include "tools/databuilder/AudioLevelDataBuilder.h"
 #include "tools/databuilder/PhysicsLevelDataBuilder.h"
 #include "tools/databuilder/GUISceneDataBuilder.h"
 #include "tools/databuilder/LevelDataBuilder.h"
@@ -63,8 +66,10 @@ int main(int argc, char** argv)
     const bool animatedMeshLevel = argc == 3 && std::strcmp(argv[1], "--animated-mesh-level") == 0;
     const bool navigationLevel = argc == 3 && std::strcmp(argv[1], "--navigation-level") == 0;
     const bool physicsLevel = argc == 3 && std::strcmp(argv[1], "--physics-level") == 0;
+    const bool audioLevel = argc == 3 && std::strcmp(argv[1], "--audio-level") == 0;
     // The player's own levels: each of the two switches at most once, in either order.
-    bool testPacks = false, noGameHost = false, playerLevels = argc >= 2 && argc <= 4 && !animatedMeshLevel && !navigationLevel && !physicsLevel;
+    bool testPacks = false, noGameHost = false,
+         playerLevels = argc >= 2 && argc <= 4 && !animatedMeshLevel && !navigationLevel && !physicsLevel && !audioLevel;
     for (int i = 1; playerLevels && i < argc - 1; ++i)
     {
         bool* given = std::strcmp(argv[i], "--test-packs") == 0 ? &testPacks : std::strcmp(argv[i], "--no-game-host") == 0 ? &noGameHost : nullptr;
@@ -74,13 +79,13 @@ int main(int argc, char** argv)
     }
     const bool testGameHost = argc == 6 && std::strcmp(argv[1], "--game-host") == 0 && argv[2][0] != 0 && argv[4][0] != 0;
     if (!playerLevels && !testGameHost && !litScene && !shadowScene && !guiScene && !scriptLevel && !animationLevel && !scriptedMeshLevel &&
-        !animatedMeshLevel && !navigationLevel && !physicsLevel)
+        !animatedMeshLevel && !navigationLevel && !physicsLevel && !audioLevel)
     {
         std::fprintf(stderr,
                      "usage: %s [[--test-packs] [--no-game-host] | --game-host <assembly full name> <namespace> <class> |"
                      " --lit-scene gles11|gles20 | --shadow-scene spot|directional [gles11|gles20] | --gui-scene gles11|gles20 |"
                      " --script-level|--script-first-level|--animation-level|--scripted-mesh-level <assembly full name> <namespace> <class> |"
-                     " --animated-mesh-level | --navigation-level | --physics-level] <data folder>\n",
+                     " --animated-mesh-level | --navigation-level | --physics-level | --audio-level] <data folder>\n",
                      argv[0]);
         return 1;
     }
@@ -103,6 +108,7 @@ int main(int argc, char** argv)
                          : animatedMeshLevel ? DataBuilder::WriteAnimatedMeshPlayerData(folder)
                          : navigationLevel ? DataBuilder::WriteNavigationPlayerData(folder)
                          : physicsLevel ? DataBuilder::WritePhysicsLevelPlayerData(folder)
+                         : audioLevel ? DataBuilder::WriteAudioLevelPlayerData(folder)
                                        : DataBuilder::WritePlayerData(folder, testPacks, gameHost);
     if (!written)
     {

@@ -1,6 +1,6 @@
 #include "tools/databuilder/GameResourcesBuilder.h"
 
-#include "Runtime/Audio/StandIn/AudioClip.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Filters/Misc/DynamicFontFreeType.h"
 #include "Runtime/Filters/Misc/Font.h"

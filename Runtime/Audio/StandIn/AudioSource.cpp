@@ -1,6 +1,6 @@
 #include "Runtime/Audio/StandIn/AudioSource.h"
 
-#include "Runtime/Audio/StandIn/AudioClip.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <algorithm>

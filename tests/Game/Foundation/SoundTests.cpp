@@ -3,7 +3,7 @@
 // (GameTests.SoundHost): the sound table's 48 clips from the Data folder the data builder
 // writes, the bank's rules by device and volume setting, the entries, and the player's slots
 // on the main thread and from worker threads through the request slot.
-#include "Runtime/Audio/StandIn/AudioClip.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/StandIn/AudioSource.h"
 #include "tests/Game/GameTestModule.h"
 #include "tests/Runtime/ExportGenerated/PlayerPbufferTest.h"

@@ -2,7 +2,7 @@
 // type, the two flags, alignment, load mode, the encoded file image and alignment), the bytes
 // kept through a read and a second write, a stream cut short read as far as it goes, the type
 // tree's field names; and the clip and the source made by their classes' factories.
-#include "Runtime/Audio/StandIn/AudioClip.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/StandIn/AudioSource.h"
 
 #include "Runtime/Serialize/TransferUtility.h"

@@ -1,7 +1,9 @@
-// The AudioClip and AudioSource bindings over the audio system (its stand-in until the audio
+// The AudioClip and AudioSource bindings over the audio system (the source still its stand-in until the audio
 // area lands), called through the runtime as scripts call them: clips made by scripts, their
 // samples (an array holds length / channels frames), one-shot plays and the volume.
-#include "Runtime/Audio/StandIn/AudioClip.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Audio/StandIn/AudioSource.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -10,6 +12,7 @@
 #include "tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "tests/Runtime/ExportGenerated/BindingsProbeTest.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/object.h>
@@ -23,6 +26,22 @@ namespace
 class AudioBindingsTest : public BindingsProbeTest
 {
 protected:
+    // Script clips are kit sounds: an audio manager mixing into a WAV file on the manual clock
+    // (no device), unless the engine already has one.
+    void SetUp() override
+    {
+        BindingsProbeTest::SetUp();
+        if (GetAudioManagerPtr() == nullptr)
+        {
+            AudioManager::SetOutputOptions((folder / "mix.wav").c_str(), true);
+            manager = static_cast<AudioManager*>(CreateObjectOfClass(ClassID(AudioManager), 0, kMemBaseObject, kCreateObjectDefault));
+            ASSERT_NE(manager, nullptr);
+            manager->Reset();
+            manager->AfterLoad(kAfterLoadFromDisk);
+            SetGameManager(kAudioManagerSlot, manager);
+        }
+        ASSERT_NE(GetAudioManager().GetFMODSystem(), nullptr);
+    }
     void TearDown() override
     {
         for (Object* object : made)
@@ -30,6 +49,13 @@ protected:
         made.clear();
         if (gameObject != nullptr)
             DestroyHierarchy(gameObject);
+        if (manager != nullptr)
+        {
+            SetGameManager(kAudioManagerSlot, nullptr);
+            DeleteObjectWithLabel(manager);
+            AudioManager::SetOutputOptions(nullptr, false);
+            manager = nullptr;
+        }
         BindingsProbeTest::TearDown();
     }
 
@@ -86,6 +112,8 @@ protected:
     std::vector<Object*> made;
     GameObject* gameObject = nullptr;
     AudioSource* source = nullptr;
+    TempFolder folder;
+    AudioManager* manager = nullptr;   // made here, or null when the engine has one
 };
 }
 
@@ -109,8 +137,10 @@ TEST_F(AudioBindingsTest, ScriptClip_HasTheGivenShape)
     EXPECT_EQ(Object::FindAllDerivedObjects(ClassID(AudioClip), nullptr, false), before) << "a null name creates nothing";
 }
 
-// The frames written and read are the array's length over the channel count; what does not fit
-// is dropped (reported), and the rest of the clip is left as it was.
+// The frames written and read are the array's length over the channel count; more frames than
+// the clip holds are cut to its length (reported), a range past the end continues at the start,
+// an offset beyond the clip writes nothing (the kit's refusal reported), and the rest of the clip
+// is left as it was.
 TEST_F(AudioBindingsTest, SetAndGetData_FramesAreLengthOverChannels)
 {
     struct Case
@@ -124,9 +154,11 @@ TEST_F(AudioBindingsTest, SetAndGetData_FramesAreLengthOverChannels)
     const Case cases[] = {
         {"10 floats on 2 channels write 5 frames", 2, 10, 1, ""},
         {"an odd float is no frame", 2, 9, 0, ""},
-        {"3 channels", 3, 12, 2, ""},
-        {"past the end is dropped", 2, 10, 6, "Data too long to fit the audioclip: AbData. 3 sample(s) discarded"},
-        {"at the end nothing fits", 1, 4, 8, "Data too long to fit the audioclip: AbData. 4 sample(s) discarded"},
+        {"4 channels", 4, 16, 2, ""},
+        {"past the end continues at the start", 2, 10, 6, ""},
+        {"more frames than the clip are cut", 1, 11, 0, "Data too long to fit the audioclip: AbData. 3 sample(s) discarded"},
+        {"past the end and cut", 1, 10, 5, "Data too long to fit the audioclip: AbData. 2 sample(s) discarded"},
+        {"at the end nothing is written", 1, 4, 8, "An invalid parameter was passed to this function. "},
         {"a negative offset writes nothing", 2, 4, -1, "Cannot set data of the AudioClip AbData: negative offset (-1)"},
     };
     const int frames = 8;
@@ -151,23 +183,34 @@ TEST_F(AudioBindingsTest, SetAndGetData_FramesAreLengthOverChannels)
 
         // The oracle: the clip as interleaved floats, written frame by frame.
         std::vector<float> expected(frames * each.channels, 0.0f);
-        const int whole = each.floats / each.channels;
-        for (int frame = 0; frame < whole && each.offset >= 0 && each.offset + frame < frames; ++frame)
+        const int whole = std::min(each.floats / each.channels, frames);
+        for (int frame = 0; frame < whole && each.offset >= 0 && each.offset < frames; ++frame)
             for (int c = 0; c < each.channels; ++c)
-                expected[(each.offset + frame) * each.channels + c] = values[frame * each.channels + c];
+                expected[((each.offset + frame) % frames) * each.channels + c] = values[frame * each.channels + c];
         EXPECT_EQ(GetData(clip, frames * each.channels, 0), expected);
     }
 }
 
-TEST_F(AudioBindingsTest, GetDataPastTheEnd_CopiesWhatExists)
+// A read that runs past the end continues at the clip's start; an array longer than the clip
+// gets the clip's frames (reported) and keeps the rest.
+TEST_F(AudioBindingsTest, GetDataPastTheEnd_WrapsAndALongerArrayGetsTheClip)
 {
     MonoObject* clip = CreateClip("AbRead", 4, 1, 8000, false);
     ASSERT_NE(clip, nullptr) << raised;
-    SetData(clip, Floats({1, 2, 3, 4}), 0);
+    SetData(clip, Floats({0.125f, 0.25f, 0.375f, 0.5f}), 0);
+    {
+        LogCapture log;
+        EXPECT_EQ(GetData(clip, 4, 2), (std::vector<float>{0.375f, 0.5f, 0.125f, 0.25f}));
+        EXPECT_EQ(log.Count(), 0u);
+    }
     LogCapture log;
-    std::vector<float> read = GetData(clip, 4, 2);
-    EXPECT_EQ(read, (std::vector<float>{3, 4, 0, 0}));
-    EXPECT_TRUE(log.Contains("Data longer than the AudioClip: AbRead. 2 sample(s) copied"));
+    MonoArray* longer = Floats({9, 9, 9, 9, 9, 9});
+    void* arguments[] = {longer, nullptr};
+    int offset = 0;
+    arguments[1] = &offset;
+    Call("AudioClip", "GetData", clip, arguments, 2);
+    EXPECT_EQ(Read(longer), (std::vector<float>{0.125f, 0.25f, 0.375f, 0.5f, 9, 9}));
+    EXPECT_TRUE(log.Contains("Data longer than the AudioClip: AbRead. 4 sample(s) copied"));
 }
 
 TEST_F(AudioBindingsTest, StreamedAndUnmadeClips_RefuseTheirData)
@@ -202,6 +245,13 @@ TEST_F(AudioBindingsTest, StreamedAndUnmadeClips_RefuseTheirData)
     ASSERT_NE(invalid, nullptr) << raised;
     EXPECT_FALSE(CallBool("AudioClip", "get_isReadyToPlay", invalid));
     EXPECT_TRUE(log.Contains("Could not create the AudioClip AbInvalid"));
+
+    // A channel layout the kit cannot mix makes no sound either, with the kit's reason.
+    LogCapture refused;
+    MonoObject* threeChannels = CreateClip("AbThree", 8, 3, 8000, false);
+    ASSERT_NE(threeChannels, nullptr) << raised;
+    EXPECT_FALSE(CallBool("AudioClip", "get_isReadyToPlay", threeChannels));
+    EXPECT_TRUE(refused.Contains("Could not create the AudioClip AbThree: An invalid parameter was passed to this function. "));
 
     SetData(streamed, nullptr, 0);
     EXPECT_EQ(raised, "System.NullReferenceException");
