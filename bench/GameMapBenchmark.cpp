@@ -20,6 +20,7 @@ MonoMethod* g_Count = nullptr;
 int g_Draws = 0;
 MonoMethod* g_Parse = nullptr;
 MonoMethod* g_Copy = nullptr;
+MonoMethod* g_StandIns = nullptr;
 int g_Cells = 0;
 
 bool Start()
@@ -44,7 +45,7 @@ bool Start()
         std::fprintf(stderr, "a later frame made %d region draws\n", later);
         return false;
     }
-    g_Cells = PrepareGameProbe("MapParseBenchProbe", {{"Parse", &g_Parse}, {"Copy", &g_Copy}});
+    g_Cells = PrepareGameProbe("MapParseBenchProbe", {{"Parse", &g_Parse}, {"Copy", &g_Copy}, {"StandIns", &g_StandIns}});
     if (g_Cells <= 0)
     {
         std::fprintf(stderr, "the map record could not be derived\n");
@@ -63,6 +64,12 @@ void BM_MapRecordBytesCopied(benchmark::State& state)
     RunGameProbe(state, g_Copy, g_Cells);
 }
 
+// The stand-in calls ParseMap makes (one log line each), measured alone.
+void BM_MapRecordStandInCalls(benchmark::State& state)
+{
+    RunGameProbe(state, g_StandIns, g_Cells);
+}
+
 void BM_CharactersUpdatedAndPainted(benchmark::State& state)
 {
     RunGameProbe(state, g_Frame, g_Draws);
@@ -79,6 +86,7 @@ BENCHMARK(BM_CharactersUpdatedAndPainted)->Unit(benchmark::kMicrosecond)->Repeti
 BENCHMARK(BM_RegionDrawsIssuedDirectly)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_MapRecordParsed)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_MapRecordBytesCopied)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_MapRecordStandInCalls)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 int main(int argc, char** argv)
 {
@@ -92,6 +100,8 @@ int main(int argc, char** argv)
                        "<= 1.5x");
     reporter.PrintPair("A map record of 256 x 127 cells", {"BM_MapRecordParsed", "ParseMap"},
                        {"BM_MapRecordBytesCopied", "its bytes copied into the 16-bit array"}, "<= 5x");
+    reporter.PrintPair("Of which the stand-ins ParseMap calls (camera reset, sorting, path buffers: a log line each)",
+                       {"BM_MapRecordStandInCalls", "the stand-in calls"}, {"BM_MapRecordBytesCopied", "the bytes copied"}, "-");
     benchmark::Shutdown();
     return 0;
 }

@@ -13,21 +13,27 @@ namespace Game.Screens
         readonly World world;
         readonly int n;
         readonly int id;
-        readonly bool hasRecord;
         readonly bool rebuildCodes;
         readonly sbyte[] c = new sbyte[30];
         readonly sbyte[] d = new sbyte[13];
+        // The layers and width for the whole run (read once: the statics cost a lookup each).
+        readonly short[] graphics;
+        readonly sbyte[] codes;
+        readonly int width;
+        // Without a record in game mode 11 only the base codes are derived.
+        readonly bool baseCodesOnly;
 
         public CellDerivation(World world, int n, bool hasRecord, bool rebuildCodes)
         {
             this.world = world;
             this.n = n;
             id = n - 1;
-            this.hasRecord = hasRecord;
             this.rebuildCodes = rebuildCodes;
+            graphics = World.cellGraphics;
+            codes = World.tileCodes;
+            width = World.mapWidth;
+            baseCodesOnly = !hasRecord && GameSettings.GameMode == 11;
         }
-
-        short[] G { get { return World.cellGraphics; } }
 
         // The label of the run at cell with counter i, then the counter increased.
         void Label(int cell, sbyte[] counters, int i, int kind)
@@ -47,24 +53,33 @@ namespace Game.Screens
         // The graphic of the cell one row lower; the cell keeps its own in the bottom row.
         short Below(int cell, short own)
         {
-            int below = cell + World.mapWidth;
-            return below < G.Length ? G[below] : own;
+            int below = cell + width;
+            return below < graphics.Length ? graphics[below] : own;
         }
 
-        short DefaultDoorGraphic(int cell) { return (short)(cell < World.mapWidth ? 43 : 6); }
+        short DefaultDoorGraphic(int cell) { return (short)(cell < width ? 43 : 6); }
 
         public void Derive(int cell)
         {
-            short[] graphics = G;
             int g = graphics[cell];
-            int width = World.mapWidth;
+            int code = World.BaseCodeOf(g, id, codes[cell]);
+            codes[cell] = (sbyte)code;
+            if (baseCodesOnly)
+                return;
+            if (g < 24)
+            {
+                // Nothing below 24 is special but -1.
+                if (g == -1)
+                    codes[cell] = 88;
+                else
+                {
+                    c[17] = 0;
+                    c[28] = 0;
+                }
+                return;
+            }
             int col = cell % width, row = cell / width;
             int x0 = col * 24, y0 = row * 24;
-            sbyte[] codes = World.tileCodes;
-            int code = WorldBaseCode(g, codes[cell]);
-            codes[cell] = (sbyte)code;
-            if (!hasRecord && GameSettings.GameMode == 11)
-                return;
             short newG = (short)g;
             bool ordinary = false;
             switch (g)
@@ -313,14 +328,12 @@ namespace Game.Screens
             graphics[cell] = newG;
         }
 
-        int WorldBaseCode(int g, sbyte current) { return World.BaseCodeOf(g, id, current); }
-
         // Edge point of graphic 102: at the left edge (or left of it, when the map is narrower
         // than the screen, by half the difference), moved to the right edge for the map's
         // right-hand spawn groups.
         SlotEntry EdgePoint(int y0)
         {
-            int mapPixels = World.mapWidth * 24;
+            int mapPixels = width * 24;
             int left = 0, right = mapPixels;
             if (mapPixels < GameController.ScreenWidth)
             {

@@ -82,18 +82,20 @@ namespace Game.Screens
             {
                 mapWidth = (short)(record.Available() / mapHeight);
                 int cells = mapWidth * mapHeight;
-                cellGraphics = new short[cells];
+                short[] graphics = new short[cells];
                 if (rebuildCodes)
                     tileCodes = new sbyte[cells];
                 sbyte[] bytes = new sbyte[cells];
                 int read = record.ReadInto(bytes);
                 if (read < cells)
                     DebugLog.LogValue("Map " + n + ": the record holds " + read + " of " + cells + " cells; the rest are floor");
-                for (int i = 0; i < cells; i++)
-                    cellGraphics[i] = (short)(bytes[i] & 0xFF);
+                for (int i = 0; i < graphics.Length; i++)
+                    graphics[i] = (short)(bytes[i] & 0xFF);
+                cellGraphics = graphics;
             }
             CellDerivation derivation = new CellDerivation(this, n, record != null, rebuildCodes);
-            for (int cell = 0; cell < cellGraphics.Length; cell++)
+            int count = cellGraphics.Length;
+            for (int cell = 0; cell < count; cell++)
                 derivation.Derive(cell);
         }
 
@@ -258,11 +260,12 @@ namespace Game.Screens
             }
             if (a != -1 && customMapId != -1)
                 a = arrivalCode;
-            if (tileCodes == null)
+            sbyte[] codes = tileCodes;
+            if (codes == null)
                 return;
-            for (int cell = 0; cell < tileCodes.Length; cell++)
+            for (int cell = 0; cell < codes.Length; cell++)
             {
-                if (tileCodes[cell] != a)
+                if (codes[cell] != a)
                     continue;
                 SlotEntry point = mapWidth > 0 ? ArrivalPointFor(cell) : null;
                 if (point != null && player != null)
