@@ -14,7 +14,22 @@ namespace Game.Screens
         readonly int n;
         readonly int id;
         readonly bool rebuildCodes;
-        readonly sbyte[] c = new sbyte[30];
+        // The graphics 0 ... 255 that Derive handles as special (the others take their base code
+        // and end the groups of 133 and 179).
+        internal static readonly bool[] IsSpecial = SpecialGraphics();
+
+        static bool[] SpecialGraphics()
+        {
+            bool[] special = new bool[256];
+            int[] single = { 24, 25, 26, 27, 28, 63, 65, 68, 69, 97, 98, 102, 110 };
+            foreach (int g in single)
+                special[g] = true;
+            for (int g = 121; g <= 182; g++)
+                special[g] = g != 140 && g != 148 && (g < 162 || g > 165);
+            return special;
+        }
+
+        internal readonly sbyte[] c = new sbyte[30];
         readonly sbyte[] d = new sbyte[13];
         // The layers and width for the whole run (read once: the statics cost a lookup each).
         readonly short[] graphics;

@@ -94,9 +94,26 @@ namespace Game.Screens
                 cellGraphics = graphics;
             }
             CellDerivation derivation = new CellDerivation(this, n, record != null, rebuildCodes);
-            int count = cellGraphics.Length;
-            for (int cell = 0; cell < count; cell++)
+            short[] layer = cellGraphics;
+            sbyte[] codes = tileCodes;
+            sbyte[] counters = derivation.c;
+            // The codes of the plain graphics on this map (all but the special ones): most cells
+            // take theirs from the table, and the groups of 133 and 179 end there.
+            sbyte[] plain = new sbyte[256];
+            for (int g = 0; g < plain.Length; g++)
+                plain[g] = (sbyte)BaseCodeOf(g, n - 1, 0);
+            for (int cell = 0; cell < layer.Length; cell++)
+            {
+                int g = layer[cell];
+                if (g >= 0 && g < 256 && !CellDerivation.IsSpecial[g])
+                {
+                    codes[cell] = plain[g];
+                    counters[17] = 0;
+                    counters[28] = 0;
+                    continue;
+                }
                 derivation.Derive(cell);
+            }
         }
 
         // The base code of a graphic: -4 floor and -5 obstacle appear on custom maps only, -3 and
