@@ -3,7 +3,9 @@
 // same run (GameTests.CharacterBenchProbe): a frame of 200 standing characters of five worn
 // layers each, every one updated and painted (shadow and layers through their figure
 // templates), against issuing the same region draws directly, recorded once; goal: at most 1.5x
-// CPU. Prints both figures and the ratio.
+// CPU. Prints both figures and the ratio. Then the map record's derivation
+// (GameTests.MapParseBenchProbe): World.ParseMap of a 256 x 127 record against a plain loop that
+// copies its bytes into the 16-bit graphics array; goal: at most 5x.
 #include "bench/GameProbeEngine.h"
 #include "bench/RatioReporter.h"
 
@@ -16,6 +18,10 @@ MonoMethod* g_Frame = nullptr;
 MonoMethod* g_Replayed = nullptr;
 MonoMethod* g_Count = nullptr;
 int g_Draws = 0;
+MonoMethod* g_Parse = nullptr;
+MonoMethod* g_Copy = nullptr;
+MonoMethod* g_StandIns = nullptr;
+int g_Cells = 0;
 
 bool Start()
 {
@@ -39,7 +45,29 @@ bool Start()
         std::fprintf(stderr, "a later frame made %d region draws\n", later);
         return false;
     }
+    g_Cells = PrepareGameProbe("MapParseBenchProbe", {{"Parse", &g_Parse}, {"Copy", &g_Copy}, {"StandIns", &g_StandIns}});
+    if (g_Cells <= 0)
+    {
+        std::fprintf(stderr, "the map record could not be derived\n");
+        return false;
+    }
     return true;
+}
+
+void BM_MapRecordParsed(benchmark::State& state)
+{
+    RunGameProbe(state, g_Parse, g_Cells);
+}
+
+void BM_MapRecordBytesCopied(benchmark::State& state)
+{
+    RunGameProbe(state, g_Copy, g_Cells);
+}
+
+// The stand-in calls ParseMap makes (one log line each), measured alone.
+void BM_MapRecordStandInCalls(benchmark::State& state)
+{
+    RunGameProbe(state, g_StandIns, g_Cells);
 }
 
 void BM_CharactersUpdatedAndPainted(benchmark::State& state)
@@ -56,6 +84,9 @@ void BM_RegionDrawsIssuedDirectly(benchmark::State& state)
 // Three repetitions each; the ratio takes the best of each (RatioReporter).
 BENCHMARK(BM_CharactersUpdatedAndPainted)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_RegionDrawsIssuedDirectly)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_MapRecordParsed)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_MapRecordBytesCopied)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_MapRecordStandInCalls)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 int main(int argc, char** argv)
 {
@@ -67,6 +98,10 @@ int main(int argc, char** argv)
     reporter.PrintPair("A frame of 200 characters of five layers (" + std::to_string(g_Draws) + " region draws)",
                        {"BM_CharactersUpdatedAndPainted", "updated and painted"}, {"BM_RegionDrawsIssuedDirectly", "the same region draws issued directly"},
                        "<= 1.5x");
+    reporter.PrintPair("A map record of 256 x 127 cells", {"BM_MapRecordParsed", "ParseMap"},
+                       {"BM_MapRecordBytesCopied", "its bytes copied into the 16-bit array"}, "<= 5x");
+    reporter.PrintPair("Of which the stand-ins ParseMap calls (camera reset, sorting, path buffers: a log line each)",
+                       {"BM_MapRecordStandInCalls", "the stand-in calls"}, {"BM_MapRecordBytesCopied", "the bytes copied"}, "-");
     benchmark::Shutdown();
     return 0;
 }

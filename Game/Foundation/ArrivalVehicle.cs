@@ -42,14 +42,14 @@ namespace Game.Foundation
             int u = UiComponent.Unit;
             int pictureHeight = vehicleImage != null ? vehicleImage.height : 0;
             mode = newMode;
-            y = World.HeightTiles * World.TileSize - pictureHeight / u + 10;
+            y = World.mapHeight * World.tileSize - pictureHeight / u + 10;
             x = stopPoint.X + 300;
             MapCamera camera = MapCamera.GetInstance();
             if (mode == 1)
             {
                 camera.CenterOn(stopPoint.X, (int)camera.y + GameController.FullHeight / 2);
                 camera.x = camera.targetX;
-                player.y = (int)camera.targetY - World.TileSize;
+                player.y = (int)camera.targetY - World.tileSize;
                 player.targetY = player.y;
             }
             rate = 15;
@@ -109,11 +109,11 @@ namespace Game.Foundation
             camera.FollowPlayer();
             if (!GameController.TutorialFlag)
                 return;
-            if (World.mapCode == 9)
+            if (World.mapId == 9)
                 GameController.Guide = new TutorialGuide(0, TutorialGuide.StepCount);
-            else if (World.mapCode == 25)
+            else if (World.mapId == 25)
                 GameController.Guide = new TutorialGuide(1, TutorialGuide.StepCount);
-            else if (World.mapCode == 13 && TutorialGuide.StepCount < 8)
+            else if (World.mapId == 13 && TutorialGuide.StepCount < 8)
                 GameController.Guide = new TutorialGuide(2, TutorialGuide.StepCount);
         }
 

@@ -136,19 +136,19 @@ namespace Game.Foundation
         // A queued state change reached: marks the seat under the figure occupied.
         void OccupyTile()
         {
-            if (!IsSeated(state) || World.GetTileIndex(x, y - World.TileSize) < 0)
+            if (!IsSeated(state) || World.GetTileIndex(x, y - World.tileSize) < 0)
                 return;
-            if (state == 4 && World.GetTileAt(x, y - World.TileSize) == StoolTile)
+            if (state == 4 && World.GetTileAt(x, y - World.tileSize) == StoolTile)
                 seatOffset = -10;
             int index = World.GetTileIndex(x, y - 10);
             if (index == -1)
                 return;
             targetY = y;
-            int code = World.Tiles[index];
+            int code = World.tileCodes[index];
             if (code == HighSeatTile)
                 seatOffset = -10;
             if (code == SeatTileB || code == HighSeatTile || code == OccupiedTile || code == SeatTileA)
-                World.Tiles[index] = OccupiedTile;
+                World.tileCodes[index] = OccupiedTile;
         }
 
         // Standing up from a seat: the occupied tile becomes the seat it was.
@@ -161,10 +161,10 @@ namespace Game.Foundation
                 return;
             state = 0;
             seatOffset = 0;
-            if (World.Tiles[index] != OccupiedTile)
+            if (World.tileCodes[index] != OccupiedTile)
                 return;
-            short baseTile = World.BaseTiles != null && index < World.BaseTiles.Length ? World.BaseTiles[index] : (short)0;
-            World.Tiles[index] = (sbyte)(baseTile == 80 ? HighSeatTile : baseTile == 97 ? SeatTileA : SeatTileB);
+            short baseTile = World.cellGraphics != null && index < World.cellGraphics.Length ? World.cellGraphics[index] : (short)0;
+            World.tileCodes[index] = (sbyte)(baseTile == 80 ? HighSeatTile : baseTile == 97 ? SeatTileA : SeatTileB);
         }
 
         // A touch on a seat: sits down on it and tells the server. False for any other tile.
@@ -174,8 +174,8 @@ namespace Game.Foundation
             if ((state != 0 && state != 1) || (pairMode != 0 && pairMode != -5))
                 return false;
             int code = World.GetTileAt(touchX, touchY);
-            int centreX = touchX / World.TileSize * World.TileSize + World.TileSize / 2;
-            int bottomY = touchY / World.TileSize * World.TileSize + World.TileSize - 1;
+            int centreX = touchX / World.tileSize * World.tileSize + World.tileSize / 2;
+            int bottomY = touchY / World.tileSize * World.tileSize + World.tileSize - 1;
             int requestY;
             if (code == SeatTileA || code == SeatTileB || code == SeatTileC)
             {

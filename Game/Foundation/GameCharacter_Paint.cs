@@ -44,7 +44,7 @@ namespace Game.Foundation
             if (GameController.CurrentScreen is RadialMenuScreen || GameController.CurrentScreen is ListOverlayScreen)
                 return;
             surface.DrawImage(World.ShadowImage, (facing == FacingLeft ? x + 2 : x - 2) * scale, (y - 1) * scale, DrawSurface.HCenter | DrawSurface.VCenter);
-            int map = World.mapCode;
+            int map = World.mapId;
             DrawLayers(surface, x * scale, (y + verticalOffset + seatOffset) * scale, map == 24 || map == 53, true);
             NoticeScreen options = NoticeScreen.Instance;
             bool namesShown = options == null || options.Options[0] == 0 || World.SelectedCharacter == this;

@@ -483,7 +483,7 @@ namespace Game.Foundation
                 camera.targetY = camera.maxY;
             if (camera.y > camera.maxY)
                 camera.y = camera.maxY;
-            if (ScreenWidth < World.WidthTiles * World.TileSize)
+            if (ScreenWidth < World.mapWidth * World.tileSize)
                 camera.targetX = Mathf.Clamp(camera.targetX, 0, camera.maxX);
             camera.x = camera.targetX;
             camera.y = camera.targetY;

@@ -271,8 +271,8 @@ namespace Game.Foundation
 
         public virtual void PickRandomStep()
         {
-            int width = World.WidthTiles;
-            int height = width > 0 && World.Tiles != null ? World.Tiles.Length / width : 0;
+            int width = World.mapWidth;
+            int height = width > 0 && World.tileCodes != null ? World.tileCodes.Length / width : 0;
             Target = new SlotEntry(ScreenMath.Random(width * 6) * 4, ScreenMath.Random(height * 6) * 4);
         }
 

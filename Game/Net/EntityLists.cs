@@ -45,7 +45,7 @@ namespace Game.Net
         static void ReadEntities(ByteReader r, ObjectList entities)
         {
             int m = r.ReadByte();
-            if (World.mapCode != FieldMap)
+            if (World.mapId != FieldMap)
             {
                 MultiListScreen.Entities.Clear();
                 FieldEntity.Count = 0;
@@ -53,7 +53,7 @@ namespace Game.Net
                 FollowerActor.Count = 0;
             }
             ObjectList existing = MultiListScreen.Entities;
-            bool reuse = World.mapCode == FieldMap && existing.Count() != 0 && existing.Count() == m;
+            bool reuse = World.mapId == FieldMap && existing.Count() != 0 && existing.Count() == m;
             for (int i = 0; i < m; i++)
             {
                 sbyte kind = r.ReadByte();
@@ -93,7 +93,7 @@ namespace Game.Net
         // On maps 24 and 53: i8 index, i8 record id and the timed item's state.
         public static void Read78(ByteReader r)
         {
-            if (World.mapCode != FieldMap && World.mapCode != SecondFieldMap)
+            if (World.mapId != FieldMap && World.mapId != SecondFieldMap)
                 return;
             int index = r.ReadByte();
             TimedMapItem item = index >= 0 && index < MultiListScreen.Slots.Count() ? MultiListScreen.Slots.Get(index) as TimedMapItem : null;
@@ -110,7 +110,7 @@ namespace Game.Net
         // On maps 24 and 53: i8 index, i8 kind; unless the kind is -1, the creature's state.
         public static void Read79(ByteReader r)
         {
-            if (World.mapCode != FieldMap && World.mapCode != SecondFieldMap)
+            if (World.mapId != FieldMap && World.mapId != SecondFieldMap)
                 return;
             int index = r.ReadByte();
             sbyte kind = r.ReadByte();

@@ -24,7 +24,7 @@ namespace Game.Net
         // A random offset into the strip right of the field (the argument is not used).
         public static int RightOffset(int n)
         {
-            return 4 * ScreenMath.Random(6 * (World.WidthTiles - MultiListScreen.FieldWidth - MultiListScreen.FieldColumns - 5));
+            return 4 * ScreenMath.Random(6 * (World.mapWidth - MultiListScreen.FieldWidth - MultiListScreen.FieldColumns - 5));
         }
 
         // On another player's field, while guards chase visitors.

@@ -187,7 +187,7 @@ namespace Game.Net
             ObjectList third = ReadEntries(r, true);
             ObjectList fourth = ReadEntries(r, true);
             MultiListScreen.GetInstance().SetLists(low, second, high, third, fourth);
-            int map = World.mapCode;
+            int map = World.mapId;
             if (DataTables.LoadedVersion == 0 && map != 24 && map != 53 && map != 25)
             {
                 DataTables.SaveVersions();

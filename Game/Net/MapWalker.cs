@@ -124,9 +124,9 @@ namespace Game.Net
                 c = dx < 0 ? c - 7 : c + 7;
             if (dx != 0)
             {
-                if (IsFloor(c + dx, y - World.TileSize) && IsFloor(c, y - World.TileSize))
+                if (IsFloor(c + dx, y - World.tileSize) && IsFloor(c, y - World.tileSize))
                     velocityY = -speed;
-                else if (IsFloor(c + dx, y + World.TileSize) && IsFloor(c, y + World.TileSize))
+                else if (IsFloor(c + dx, y + World.tileSize) && IsFloor(c, y + World.tileSize))
                     velocityY = speed;
                 else
                     return false;
@@ -134,9 +134,9 @@ namespace Game.Net
             }
             else if (dy != 0)
             {
-                if (IsFloor(c - World.TileSize, y + dy) && IsFloor(c - World.TileSize, y))
+                if (IsFloor(c - World.tileSize, y + dy) && IsFloor(c - World.tileSize, y))
                     velocityX = -speed;
-                else if (IsFloor(c + World.TileSize, y + dy) && IsFloor(c + World.TileSize, y))
+                else if (IsFloor(c + World.tileSize, y + dy) && IsFloor(c + World.tileSize, y))
                     velocityX = speed;
                 else
                     return false;

@@ -614,7 +614,7 @@ namespace Game.Net
             AssetLoadingScreen loading = AssetLoadingScreen.GetInstance();
             loading.Prepare(sheet, bytes, entries, b2, frameSize, command);
             loading.Start(GameScreen.returnTarget);
-            World.mapCode = -1;
+            World.mapId = -1;
             World.nextMapCode = -108;
             World.nextArea = -1;
         }
@@ -869,7 +869,7 @@ namespace Game.Net
                 characters = new ObjectList();
             }
             GameScreen.GetInstance().OnEnterMap(b1, b2, x, y, characters);
-            if (World.mapCode == 21)
+            if (World.mapId == 21)
             {
                 GameController.TransitionState = 0;
                 ScreenAltMessageHandler.Install();

@@ -216,7 +216,7 @@ namespace Game.Net
                     break;
                 case 11:
                     ScreenAltMessageHandler.Install();
-                    World.mapCode = -1;
+                    World.mapId = -1;
                     ListRequests.GetInstance().SendCmd50(21, 0);
                     if (GameScreen.pendingArea != -1)
                     {
@@ -239,7 +239,7 @@ namespace Game.Net
                 return;
             }
             GameController.World.EnterMap(GameScreen.pendingMap + 57, 1);
-            if (GameController.TutorialFlag && World.mapCode == 57)
+            if (GameController.TutorialFlag && World.mapId == 57)
             {
                 TutorialGuide guide = new TutorialGuide();
                 GameController.Guide = guide;

@@ -38,8 +38,8 @@ namespace Game.Net
                 MapMarker marker = new MapMarker();
                 marker.visible = true;
                 marker.kind = r.ReadShort();
-                marker.x = marker.targetX = r.ReadByte() * World.TileSize;
-                marker.y = marker.targetY = r.ReadByte() * World.TileSize;
+                marker.x = marker.targetX = r.ReadByte() * World.tileSize;
+                marker.y = marker.targetY = r.ReadByte() * World.tileSize;
                 GameScreenAlt.GetInstance().OnMarkerMoved(marker);
                 break;
             }
@@ -151,8 +151,8 @@ namespace Game.Net
                 MapMarker marker = new MapMarker();
                 marker.visible = true;
                 marker.kind = r.ReadShort();
-                marker.x = marker.targetX = r.ReadByte() * World.TileSize;
-                marker.y = marker.targetY = r.ReadByte() * World.TileSize;
+                marker.x = marker.targetX = r.ReadByte() * World.tileSize;
+                marker.y = marker.targetY = r.ReadByte() * World.tileSize;
                 marker.tileValue = r.ReadByte();
                 markers.Add(marker);
             }

@@ -512,10 +512,10 @@ namespace Game.UI
         // index is the runtime's index error, before anything changes.
         public void PickBackgroundColour()
         {
-            int t = World.BaseTiles[(World.HeightTiles - 1) * World.WidthTiles + 1];
+            int t = World.cellGraphics[(World.mapHeight - 1) * World.mapWidth + 1];
             if (t == -1)
                 return;
-            SpriteSheet sheet = World.TileSheet;
+            SpriteSheet sheet = World.tileSheet;
             int size = scale.TileSize;
             int perColumn = sheet.image.height / sheet.frameHeight;
             GameImage tile = ScreenMath.ImageRegion((t / perColumn) * size, (t % perColumn) * size, size, size, sheet.image);

@@ -202,6 +202,28 @@ namespace DataBuilder
         return WriteResourcePack({{std::string(kGameQuartersEntry) + kPackImageSuffix, quarters}, {kGameNumbersEntry, numbers}}, pack);
     }
 
+    std::string MakeGameMap26()
+    {
+        std::string cells;
+        for (int row = 0; row < kGameMap26Height; ++row)
+            for (int column = 0; column < kGameMap26Width; ++column)
+            {
+                const bool wall = row == 0 || row == kGameMap26Height - 1 || column == 0 || column == kGameMap26Width - 1;
+                int graphic = wall ? 10 : 1;
+                if (row == kGameMap26EntryRow && column >= kGameMap26EntryColumn && column < kGameMap26EntryColumn + kGameMap26EntryLength)
+                    graphic = 133;
+                if (row == kGameMap26Height - 1 && (column == 3 || column == 4))
+                    graphic = 124;
+                cells.push_back(static_cast<char>(graphic));
+            }
+        return cells;
+    }
+
+    bool MakeGameMapPack(std::string& pack)
+    {
+        return WriteResourcePack({{"26", MakeGameMap26()}}, pack);
+    }
+
     std::string MakeGameSoundWAV(int id)
     {
         const int frames = id >= 80 ? kGameMusicFrames : kGameEffectFrames;
@@ -245,9 +267,10 @@ namespace DataBuilder
     ResourceManager* AddGameResources(ObjectStore& store, FileSet& files, const std::string& mainDataFile)
     {
         ResourceManager* resources = static_cast<ResourceManager*>(store.Make(ClassID(ResourceManager)));
-        std::string palette, pack;
+        std::string palette, pack, maps;
         if (resources == nullptr || !MakePalettePNG(palette) || !AddTextResource(store, files, *resources, kGamePaletteResource, palette) ||
             !AddFonts(store, files, *resources) || !MakeGamePack(pack) || !AddTextResource(store, files, *resources, kGamePackResource, pack) ||
+            !MakeGameMapPack(maps) || !AddTextResource(store, files, *resources, kGameMapPackResource, maps) ||
             !AddSounds(store, files, *resources) || !AddPictures(store, files, *resources))
             return nullptr;
         files.Add(mainDataFile, resources, MainDataPathID(kResourceManagerSlot));

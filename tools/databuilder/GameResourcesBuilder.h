@@ -66,6 +66,22 @@ namespace DataBuilder
     inline constexpr int kGameQuartersSize = 16;
     inline constexpr const char* kGameNumbersEntry = "Numbers";
     inline constexpr int kGameNumbersCount = 40;
+    // The game's map pack: one record per map number, named by its decimal text, each the map's
+    // graphics layer (one unsigned byte per cell, row-major, no header; the game divides its
+    // length by the map's height). Map 26 (the login screen's map, id 25, 7 rows high): floor
+    // (graphic 1) inside a wall (graphic 10), the entry point (graphic 133) across
+    // kGameMap26EntryLength cells from (kGameMap26EntryColumn, kGameMap26EntryRow) and a door to
+    // map 0 (graphic 124) in the bottom row.
+    inline constexpr const char* kGameMapPackResource = "Packs/Maps";
+    inline constexpr int kGameMap26Width = 30;
+    inline constexpr int kGameMap26Height = 7;
+    inline constexpr int kGameMap26EntryColumn = 12;
+    inline constexpr int kGameMap26EntryRow = 2;
+    inline constexpr int kGameMap26EntryLength = 2;
+    // The graphics layer of map 26 (kGameMap26Width x kGameMap26Height bytes).
+    std::string MakeGameMap26();
+    // The bytes of the game's map pack (kGameMapPackResource), or false (logged).
+    bool MakeGameMapPack(std::string& pack);
     // The game's sound table: 48 ids, each an audio clip named kGameSoundPrefix + the decimal
     // id ("Sounds/7"), a tone of its own pitch as a 16-bit mono WAV file at kGameSoundRate Hz:
     // effects (below 80) last kGameEffectFrames frames, music tracks (80 to 85)

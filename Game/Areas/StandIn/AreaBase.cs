@@ -19,6 +19,10 @@ namespace Game.Areas
         // The one area whose speech bubbles draw at scale 1 while one of the three flags is set;
         // null none.
         public static AreaBase BubbleArea;
+        // The map's spawn points and edge points (SlotEntry, map pixels), one each per cell of
+        // graphic 102, filled by the map derivation.
+        public static ObjectList spawnPoints = new ObjectList();
+        public static ObjectList edgePoints = new ObjectList();
 
         // Slot 38: layout after a size change.
         public virtual void Relayout() { StandInLog.Call(GetType().Name + ".Relayout"); }

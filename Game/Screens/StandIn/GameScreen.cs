@@ -32,6 +32,10 @@ namespace Game.Screens
         public void ShowTimeoutChoice() { StandInLog.Call("GameScreen.ShowTimeoutChoice"); }
 
         // What the server messages set and hand over (the dispatcher, the applier).
+        // The map number (0-based) of the custom map the server sent, and its decoration picture
+        // per marker kind (-1 none).
+        public static int mapNumber;
+        public static short[] customDecorationImages;
         public static ObjectList menuA;
         public static ObjectList menuB;
         public static UiComponent returnTarget;

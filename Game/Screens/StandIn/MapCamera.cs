@@ -32,6 +32,8 @@ namespace Game.Screens
 
         // While set the view keeps inside the map's edges.
         public bool edgeClamp;
+        // While set the view scrolls past the map's edges.
+        public bool freeScroll;
 
         public void Update() { StandInLog.Call("MapCamera.Update"); }
 
@@ -45,5 +47,7 @@ namespace Game.Screens
 
         public void FollowPlayer() { StandInLog.Call("MapCamera.FollowPlayer"); }
         public void Reset(World world) { StandInLog.Call("MapCamera.Reset"); }
+        // The view reset for map number n after the map is derived.
+        public void Reset(int n) { StandInLog.Call("MapCamera.Reset " + n); }
     }
 }

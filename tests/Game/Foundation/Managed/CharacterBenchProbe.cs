@@ -53,7 +53,7 @@ namespace GameTests
             UiComponent.Unit = 2;
             GameController.ScreenWidth = 960;
             GameController.CurrentScreen = null;
-            World.mapCode = -1;
+            World.mapId = -1;
             World.SelectedCharacter = null;
             NoticeScreen.GetInstance().Options[0] = 1;
             World.ShadowImage = GameImage.Create(24, 10);

@@ -22,9 +22,9 @@ namespace GameTests
             if (ScreenMath.random == null)
                 ScreenMath.InitTables();
             GameDataCache.ResetForTests();
-            World.Tiles = null;
-            World.BaseTiles = null;
-            World.WidthTiles = 0;
+            World.tileCodes = null;
+            World.cellGraphics = null;
+            World.mapWidth = 0;
             World.Objects = new ObjectList();
             World.EffectSlot = -1;
             GameSettings.Player = null;
@@ -55,15 +55,15 @@ namespace GameTests
 
         public static void SetMap(int width, sbyte[] tiles, short[] baseTiles)
         {
-            World.WidthTiles = (short)width;
-            World.Tiles = tiles;
-            World.BaseTiles = baseTiles;
+            World.mapWidth = (short)width;
+            World.tileCodes = tiles;
+            World.cellGraphics = baseTiles;
         }
 
         public static string Tiles()
         {
             StringBuilder text = new StringBuilder();
-            foreach (sbyte t in World.Tiles)
+            foreach (sbyte t in World.tileCodes)
                 text.Append(text.Length > 0 ? " " : "").Append(t);
             return text.ToString();
         }

@@ -21,8 +21,8 @@ namespace GameTests
             GameDataCache.ResetForTests();
             DataTables.TableRecords = new ObjectList();
             DataTables.Items = new ItemDefinition[0];
-            World.Tiles = null;
-            World.WidthTiles = 0;
+            World.tileCodes = null;
+            World.mapWidth = 0;
             World.Objects = new ObjectList();
             World.Items = new ObjectList();
             World.SelectedObject = null;
@@ -75,13 +75,13 @@ namespace GameTests
 
         public static void SetMap(int width, int height, int tile)
         {
-            World.WidthTiles = (short)width;
-            World.Tiles = new sbyte[width * height];
-            for (int i = 0; i < World.Tiles.Length; i++)
-                World.Tiles[i] = (sbyte)tile;
+            World.mapWidth = (short)width;
+            World.tileCodes = new sbyte[width * height];
+            for (int i = 0; i < World.tileCodes.Length; i++)
+                World.tileCodes[i] = (sbyte)tile;
         }
 
-        public static void SetTile(int tx, int ty, int tile) { World.Tiles[ty * World.WidthTiles + tx] = (sbyte)tile; }
+        public static void SetTile(int tx, int ty, int tile) { World.tileCodes[ty * World.mapWidth + tx] = (sbyte)tile; }
 
         // "entity", "actor" (following nobody when follow is its own id 5), "pen".
         public static void Make(string what, int kind, int follow)

@@ -85,7 +85,7 @@ namespace GameTests
             for (int i = 6; i <= 7; i++)
                 if (GameController.Fonts[i] == null)
                     GameController.Fonts[i] = new IconFactory(i);
-            World.mapCode = -1;
+            World.mapId = -1;
             World.SelectedCharacter = null;
             World.Objects = new ObjectList();
             NoticeScreen.GetInstance().Options[0] = 0;
@@ -128,8 +128,8 @@ namespace GameTests
             if (set.Contains("player")) GameSettings.Player = c;
             if (set.Contains("hide-names")) NoticeScreen.GetInstance().Options[0] = 1;
             if (set.Contains("selected")) World.SelectedCharacter = c;
-            if (set.Contains("map24")) World.mapCode = 24;
-            if (set.Contains("map53")) World.mapCode = 53;
+            if (set.Contains("map24")) World.mapId = 24;
+            if (set.Contains("map53")) World.mapId = 53;
             if (set.Contains("action45")) c.action = 45;
             if (set.Contains("action6")) c.action = 6;
             if (set.Contains("camera100")) MapCamera.GetInstance().x = 100;

@@ -22,9 +22,10 @@ namespace GameTests
             GameSettings.Player = new GameCharacter();
             GameSettings.Player.state = 0;
             GameSettings.Player.hidden = 0;
-            World.WidthTiles = 40;
-            World.Tiles = new sbyte[40 * 20];
-            World.mapCode = 3;
+            World.mapWidth = 40;
+            World.tileCodes = new sbyte[40 * 20];
+            World.mapHeight = 20;
+            World.mapId = 3;
             MapCamera.Instance = new MapCamera();
             MapCamera.Instance.maxX = 1000;
             MapCamera.Instance.maxY = 1000;

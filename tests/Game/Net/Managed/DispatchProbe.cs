@@ -59,7 +59,7 @@ namespace GameTests
             GameScreen.pendingMap = -1;
             GameScreen.pendingArea = -1;
             GameScreen.lastList = 0;
-            World.mapCode = -1;
+            World.mapId = -1;
             World.Objects = new ObjectList();
             World.Placements = new ObjectList();
             World.SecondObjects = new ObjectList();

@@ -19,9 +19,9 @@ namespace GameTests
                 ScreenMath.InitTables();
             ScreenMath.random = new RandomSource(5);
             DataTables.TableRecords = new ObjectList();
-            World.mapCode = -1;
-            World.WidthTiles = 60;
-            World.Tiles = null;
+            World.mapId = -1;
+            World.mapWidth = 60;
+            World.tileCodes = null;
             World.Objects = new ObjectList();
             GameSettings.Player = new GameCharacter();
             GameSettings.Player.id = 77;
@@ -64,7 +64,7 @@ namespace GameTests
         {
             switch (field)
             {
-                case "map": World.mapCode = value; break;
+                case "map": World.mapId = value; break;
                 case "owner": MultiListScreen.FieldOwner = value; break;
                 case "chase": GuardEntity.ChaseVisitors = (byte)value; break;
                 case "answer": MultiListScreen.UseEntryAnswer = value != 0; break;
@@ -182,7 +182,7 @@ namespace GameTests
                 return 0;
             FieldProbe.Reset();
             int choice = input[0] & 0xFF;
-            World.mapCode = maps[(choice / 3) % 3];
+            World.mapId = maps[(choice / 3) % 3];
             sbyte[] body = new sbyte[input.Length - 1];
             Array.Copy(input, 1, body, 0, body.Length);
             // A field of two creatures and a timed item, for 78 and 79 (and 61's reuse on map 24).

@@ -21,7 +21,7 @@ namespace GameTests
             KeyboardInput.Keyboard = null;
         }
 
-        public static void SetMapCode(int code) { World.mapCode = code; }
+        public static void SetMapCode(int code) { World.mapId = code; }
         public static void SetLoadedVersion(int version) { DataTables.LoadedVersion = version; }
 
         public static void AddStock(int id, int count)

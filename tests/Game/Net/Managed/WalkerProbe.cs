@@ -15,15 +15,15 @@ namespace GameTests
         {
             GameSettings.Player = null;
             GameController.CurrentScreen = null;
-            World.Tiles = null;
-            World.WidthTiles = 0;
+            World.tileCodes = null;
+            World.mapWidth = 0;
             walker = new MapWalker();
         }
 
         public static void SetMap(int width, sbyte[] tiles)
         {
-            World.WidthTiles = (short)width;
-            World.Tiles = tiles;
+            World.mapWidth = (short)width;
+            World.tileCodes = tiles;
         }
 
         // A player in the given state (-5: walking a tapped path), or none for 99.

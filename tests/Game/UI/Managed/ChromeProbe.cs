@@ -571,10 +571,11 @@ namespace GameTests
         public static int[] PickColour(int scale, int width, int rows, int layer, int t)
         {
             Saved saved = new Saved();
-            short[] savedBase = World.BaseTiles;
-            sbyte[] savedTiles = World.Tiles;
-            short savedWidth = World.WidthTiles;
-            SpriteSheet savedSheet = World.TileSheet;
+            short[] savedBase = World.cellGraphics;
+            sbyte[] savedTiles = World.tileCodes;
+            short savedWidth = World.mapWidth;
+            short savedHeight = World.mapHeight;
+            SpriteSheet savedSheet = World.tileSheet;
             try
             {
                 UiPainter painter = Begin(scale, 320, 480);
@@ -584,13 +585,14 @@ namespace GameTests
                     for (int y = 0; y < image.height; y++)
                         image.texture.SetPixel(x, y, new Color(x / 255f, y / 255f, 7 / 255f, 1f));
                 image.texture.Apply();
-                World.TileSheet = new SpriteSheet(image, size, size);
-                World.WidthTiles = (short)width;
-                World.Tiles = new sbyte[width * rows];
-                World.BaseTiles = new short[layer];
+                World.tileSheet = new SpriteSheet(image, size, size);
+                World.mapWidth = (short)width;
+                World.tileCodes = new sbyte[width * rows];
+                World.mapHeight = (short)rows;
+                World.cellGraphics = new short[layer];
                 int index = (rows - 1) * width + 1;
                 if (index < layer)
-                    World.BaseTiles[index] = (short)t;
+                    World.cellGraphics[index] = (short)t;
                 ScreenBase.BackgroundColour = new Color(1 / 255f, 2 / 255f, 3 / 255f, 1f);
                 ScreenBase.BackgroundMode = 5;
                 string raised = "";
@@ -609,10 +611,11 @@ namespace GameTests
             }
             finally
             {
-                World.BaseTiles = savedBase;
-                World.Tiles = savedTiles;
-                World.WidthTiles = savedWidth;
-                World.TileSheet = savedSheet;
+                World.cellGraphics = savedBase;
+                World.tileCodes = savedTiles;
+                World.mapWidth = savedWidth;
+                World.mapHeight = savedHeight;
+                World.tileSheet = savedSheet;
                 saved.Restore();
             }
         }

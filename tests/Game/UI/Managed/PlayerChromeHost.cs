@@ -102,9 +102,10 @@ namespace GameTests
             if (updates == BadMapUpdate)
             {
                 ScreenBase.BackgroundMode = 5;
-                World.WidthTiles = 1;
-                World.Tiles = new sbyte[4];
-                World.BaseTiles = new short[3];
+                World.mapWidth = 1;
+                World.tileCodes = new sbyte[4];
+                World.mapHeight = 4;
+                World.cellGraphics = new short[3];
                 GameController.Painter.PickBackgroundColour();
             }
             if (updates == BadMapUpdate + 1)

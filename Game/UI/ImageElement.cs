@@ -1,0 +1,49 @@
+using System;
+using Game.Foundation;
+using Game.Net;
+using Game.Screens;
+
+namespace Game.UI
+{
+    // A map element showing picture number kind of the game's picture pack ("<kind>.png"); an
+    // element whose picture could not be loaded stands for the cached icon of that number.
+    public class ImageElement : UiElement
+    {
+        // The pack the element pictures come from.
+        public const string PictureSet = "Packs/Pictures";
+
+        // The asset set whose picture pack could not be opened (-1 none): the resources are
+        // fixed for the run, so it is tried once, not once per element of every map.
+        static int missingSet = -1;
+
+        public GameImage image;
+
+        public ImageElement(int kind, int x, int y, int width, int height) : base(kind, x, y, width, height)
+        {
+            if (missingSet == GameController.ResourceSet)
+                return;
+            try
+            {
+                AssetCache.GetOrLoad(PictureSet);
+            }
+            catch (Exception failure)
+            {
+                // No pack: every element falls back to its icon.
+                missingSet = GameController.ResourceSet;
+                DebugLog.LogWithException(failure, "Element pictures " + PictureSet);
+                return;
+            }
+            try
+            {
+                image = AssetCache.Load(kind.ToString());
+            }
+            catch (Exception failure)
+            {
+                // A picture the pack lacks or cannot decode: the element falls back to the icon.
+                image = null;
+                DebugLog.LogWithException(failure, "Element picture " + kind);
+            }
+            AssetCache.Release();
+        }
+    }
+}
