@@ -94,9 +94,9 @@ namespace
         if (entry == nullptr)
             return false;
         const ValueSet& values = *input.m_Values;
-        bool flag;
-        int32_t integer;
-        float number;
+        bool flag = false;
+        int32_t integer = 0;
+        float number = 0.0f;
         switch (condition.m_ConditionMode)
         {
         case kConditionIf: return ReadBool(*entry, values, flag) && flag;
