@@ -559,6 +559,10 @@ void BulletActor::SetGlobalPose(const PhysicsPose& pose)
     m_Body->setWorldTransform(t);
     m_Body->setInterpolationWorldTransform(t);
     m_Motion.target = t;
+    // A body put somewhere else is woken: asleep it would hang where it was put (a kinematic body
+    // never sleeps, a static one has nothing to wake).
+    if (m_Dynamic && (m_Flags & kPhysicsBodyKinematic) == 0)
+        m_Body->activate(true);
     if (m_InWorld)
         m_Scene.m_World->updateSingleAabb(m_Body.get());
 }
