@@ -7,6 +7,7 @@
 #include "Platform/PhysX/PhysicsKitScene.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
@@ -20,6 +21,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -51,6 +53,10 @@ struct EngineScene
     EngineScene()
     {
         InitializeEngine();
+        // The message handlers inherit along the class tree as the player's start-up does: without
+        // it no Transform sends OnTransformChanged, the restart below would not move the bodies and
+        // every iteration after the first would go on from the last one's pile.
+        GetMessageHandler().InheritHandlers();
         Object::InitializeInstanceIDCounter();
         if (GetTimeManagerPtr() == nullptr)
             SetGameManager(kTimeManagerSlot, static_cast<TimeManager*>(CreateObjectOfClass(ClassID(TimeManager), 0, kMemBaseObject, kCreateObjectDefault)));
@@ -79,6 +85,18 @@ struct EngineScene
             transforms[i]->SetPositionAndRotation(StartOf(i), Quaternionf::identity);
             bodies[i]->SetVelocity(Vector3f(0.0f, 0.0f, 0.0f));
             bodies[i]->GetActor()->SetAngularVelocity(Vector3f(0.0f, 0.0f, 0.0f));
+        }
+        // The restart goes through the Transforms: check that it reached every actor.
+        for (int i = 0; i < kBoxes; ++i)
+        {
+            const PhysicsPose pose = bodies[i]->GetActor()->GetGlobalPose();
+            const Vector3f start = StartOf(i);
+            if (std::fabs(pose.position.x - start.x) > 1e-4f || std::fabs(pose.position.y - start.y) > 1e-4f || std::fabs(pose.position.z - start.z) > 1e-4f ||
+                bodies[i]->IsSleeping())
+            {
+                std::fprintf(stderr, "bench_physics: box %d did not restart from its start pose (its Transform change did not reach the body)\n", i);
+                std::exit(1);
+            }
         }
     }
 

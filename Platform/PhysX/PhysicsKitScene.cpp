@@ -496,6 +496,13 @@ void BulletActor::Rebuild()
     if (m_Dynamic && (m_Flags & kPhysicsBodyKinematic) != 0)
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     m_Body->setCollisionFlags(flags);
+    // Only a kinematic body reads its targets from the motion state; a dynamic one without it
+    // spares Bullet the interpolated pose it would hand the motion state every step.
+    // (Set only when it changes: setting it moves the body to the motion state's target, and a
+    // kinematic move still to come must not happen early.)
+    btMotionState* motion = m_Dynamic && (m_Flags & kPhysicsBodyKinematic) != 0 ? &m_Motion : nullptr;
+    if (m_Body->getMotionState() != motion)
+        m_Body->setMotionState(motion);
     if (m_Dynamic && (m_Flags & kPhysicsBodyKinematic) != 0)
         m_Body->setActivationState(DISABLE_DEACTIVATION);
     else if (m_Body->getActivationState() == DISABLE_DEACTIVATION)
@@ -559,6 +566,10 @@ void BulletActor::SetGlobalPose(const PhysicsPose& pose)
     m_Body->setWorldTransform(t);
     m_Body->setInterpolationWorldTransform(t);
     m_Motion.target = t;
+    // A body put somewhere else is woken: asleep it would hang where it was put (a kinematic body
+    // never sleeps, a static one has nothing to wake).
+    if (m_Dynamic && (m_Flags & kPhysicsBodyKinematic) == 0)
+        m_Body->activate(true);
     if (m_InWorld)
         m_Scene.m_World->updateSingleAabb(m_Body.get());
 }

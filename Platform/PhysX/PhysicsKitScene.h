@@ -208,6 +208,7 @@ public:
     virtual bool IsDynamic() const = 0;
 
     virtual PhysicsPose GetGlobalPose() const = 0;
+    // Setting the pose (or a part of it) wakes a sleeping dynamic body.
     virtual void SetGlobalPose(const PhysicsPose& pose) = 0;
     virtual void SetGlobalPosition(const Vector3f& position) = 0;
     virtual void SetGlobalOrientation(const Quaternionf& rotation) = 0;

@@ -135,6 +135,40 @@ TEST_F(KitTest, ABodyLandsOnTheFloorAndSleepsThere)
     EXPECT_NEAR(body->GetGlobalPose().position.y, 1.0f, 0.05f);
 }
 
+// A sleeping body given a new pose (whole, position or rotation) wakes and falls from there.
+TEST_F(KitTest, ASleepingBodyGivenAPoseWakesUp)
+{
+    struct Case
+    {
+        const char* name;
+        void (*put)(PhysicsActor&);
+    };
+    const Case cases[] = {
+        {"pose", [](PhysicsActor& a) { PhysicsPose p; p.position = Vector3f(0.0f, 4.0f, 0.0f); a.SetGlobalPose(p); }},
+        {"position", [](PhysicsActor& a) { a.SetGlobalPosition(Vector3f(0.0f, 4.0f, 0.0f)); }},
+        {"rotation", [](PhysicsActor& a) { a.SetGlobalOrientation(Quaternionf(0.0f, 0.38268343f, 0.0f, 0.92387953f)); }},
+    };
+    Floor();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PhysicsActor* body = Body(Vector3f(0.0f, 1.0f, 0.0f));
+        for (int i = 0; i < 400 && !body->IsSleeping(); ++i)
+            scene->Simulate(0.02f);
+        ASSERT_TRUE(body->IsSleeping());
+        c.put(*body);
+        EXPECT_FALSE(body->IsSleeping());
+        const float y = body->GetGlobalPose().position.y;
+        for (int i = 0; i < 5; ++i)
+            scene->Simulate(0.02f);
+        if (y > 2.0f)
+        {
+            EXPECT_LT(body->GetGlobalPose().position.y, y - 0.05f);
+        }
+        scene->ReleaseActor(*body);
+    }
+}
+
 TEST_F(KitTest, GroupsWhosePairIsOffPassThrough)
 {
     Floor(5);

@@ -1,7 +1,9 @@
 // The fixed step and what follows it: free fall at the fixed delta, landing and sleeping, pose
 // write-back parent before child, depth lists (63 and more share the last, with an error), the
 // interpolation between the last two poses (t clamped to 0..1), a teleported body left alone
-// until the next step, extrapolation without spin, and a sleeping body's Transform untouched.
+// until the next step, extrapolation without spin, a sleeping body's Transform untouched, and a
+// body at rest that falls asleep, stays asleep through the write-back and wakes when its
+// Transform is really moved or a force pushes it.
 #include "tests/Runtime/Dynamics/PhysicsTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
@@ -181,6 +183,71 @@ TEST_F(PhysicsStepTest, ASleepingBodysTransformStays)
     Manager().InterpolateRigidbodies();
     Manager().ResetInterpolations();
     EXPECT_FLOAT_EQ(cube.QueryComponent<Transform>()->GetLocalPosition().x, 7.0f);
+}
+
+// A box set down on the floor comes to rest and sleeps once it has been still for the kit's sleep
+// time (2 s: 100 steps of 0.02 s, after at most a few steps of settling). The write-back of
+// further steps leaves it asleep; what disturbs it then must wake it.
+TEST_F(PhysicsStepTest, ABodyAtRestSleepsAndOnlyARealMoveOrAForceWakesIt)
+{
+    enum Disturbance
+    {
+        kNothing,
+        kTransformMoved,
+        kForce,
+    };
+    struct Case
+    {
+        const char* name;
+        Disturbance disturbance;
+        bool wakes;
+    };
+    const Case cases[] = {
+        {"left alone", kNothing, false},
+        {"Transform moved up", kTransformMoved, true},
+        {"pushed by a force", kForce, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& floor = Floor();
+        GameObject& cube = MakeObject("Cube", Vector3f(0.0f, 0.5f, 0.0f));
+        Rigidbody& body = AddBody(cube);
+        AddCollider<BoxCollider>(cube);
+        int steps = 0;
+        while (steps < 130 && !body.IsSleeping())
+        {
+            Steps(1);
+            ++steps;
+        }
+        ASSERT_TRUE(body.IsSleeping()) << "still awake after " << steps << " steps";
+        EXPECT_GE(steps, 100);
+        Steps(50);
+        ASSERT_TRUE(body.IsSleeping()) << "the write-back woke it";
+
+        Transform& transform = *cube.QueryComponent<Transform>();
+        if (c.disturbance == kTransformMoved)
+            transform.SetPosition(Vector3f(0.0f, 3.0f, 0.0f));
+        else if (c.disturbance == kForce)
+            body.AddForceUnlessKinematic(Vector3f(0.0f, 0.0f, 5.0f), kPhysicsVelocityChange);
+        EXPECT_EQ(!body.IsSleeping(), c.wakes);
+        const Vector3f before = transform.GetPosition();
+        Steps(5);
+        const Vector3f after = transform.GetPosition();
+        if (c.disturbance == kTransformMoved)
+        {
+            EXPECT_NEAR(body.GetPosition().y, after.y, 1e-5f) << "the Transform follows the body";
+            EXPECT_LT(after.y, before.y - 0.05f) << "it falls from where it was moved";
+        }
+        else if (c.disturbance == kForce)
+            EXPECT_GT(after.z, before.z + 0.1f) << "it slides along the push";
+        else
+            EXPECT_EQ(after.y, before.y);
+
+        m_Objects.clear();
+        DestroyGameObjectHierarchy(cube);
+        DestroyGameObjectHierarchy(floor);
+    }
 }
 
 } // namespace
