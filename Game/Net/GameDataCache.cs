@@ -54,6 +54,9 @@ namespace Game.Net
         public static ObjectList KeyedTexts = new ObjectList();
         public static ObjectList ObjectKinds = new ObjectList();
         public static ObjectList Placements = new ObjectList();
+        // The named places of the maps (MapPlace); null while the server has given none (no
+        // data set of the synchronisation carries them yet).
+        public static ObjectList mapPlaces;
         // The image records of a sync; null once it is complete.
         public static ObjectList WorkingImages = new ObjectList();
         public static ObjectTable Images = new ObjectTable();

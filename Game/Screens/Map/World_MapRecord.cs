@@ -311,6 +311,22 @@ namespace Game.Screens
                 placed.Init(1, placement.x * 24, placement.y * 24, placement.extra, placement.kindId);
                 decorations.Add(placed);
             }
+            // The named places' cells of map n become code 83 and carry the place's name (a
+            // point outside the grid keeps only its name).
+            ObjectList places = GameDataCache.mapPlaces;
+            for (int i = 0; places != null && i < places.Count(); i++)
+            {
+                MapPlace place = places.Get(i) as MapPlace;
+                for (int j = 0; place != null && place.points != null && j < place.points.Count(); j++)
+                {
+                    SlotEntry point = place.points.Get(j) as SlotEntry;
+                    if (point == null || point.Value != n)
+                        continue;
+                    if (point.X >= 0 && point.X < mapWidth && point.Y >= 0 && point.Y < mapHeight)
+                        tileCodes[point.Y * mapWidth + point.X] = 83;
+                    AddMapText(place.name, point.X * 24 + 12, point.Y * 24 + 12);
+                }
+            }
         }
 
         // Writes the shape's footprint code (88, 79 or 67 for kinds 0, 1, 2) into the cells the

@@ -247,3 +247,12 @@ TEST_F(WorldMapTest, CustomMapKind14CellsBecomeExitsThrough178)
     EXPECT_EQ(Call("Custom", {NewSByteArray(Points({18, 0, 18, 2, 0})), &n}),
         (std::vector<int>{72, 80, 72, 88, 80, -1000, 33, 0, 33, 2, 0, -1000, 1}));
 }
+
+// The named places of the data cache on the parsed map: their points on map n become code 83
+// and carry the place's name at the cell's centre; a point outside the grid keeps only its name
+// (one past the right edge does not wrap onto the next row); points of other maps do nothing.
+TEST_F(WorldMapTest, ThePlacesPointsOfTheMapBecomeCode83WithTheirName)
+{
+    int n = 4;
+    EXPECT_EQ(Call("Places", {&n, NewSByteArray(Points({1, 0, 4, 2, 1, 4, 3, 0, 4, 0, 1, 5}))}), (std::vector<int>{36, 12, 60, 36, 84, 12, -1000, 80, 83, 80, 80, 80, 83}));
+}

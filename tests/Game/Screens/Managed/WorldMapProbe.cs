@@ -164,6 +164,43 @@ namespace GameTests
             }
         }
 
+        // ParseMap of a 3 x 2 record of plain floor for map number n on a connected transport,
+        // with one place "Harbour" whose points are the (column, row, map number) triples: the
+        // place labels (x, y pairs), -1000, then the codes.
+        public static int[] Places(int n, sbyte[] points)
+        {
+            World.transport = new ConnectedTransport();
+            MapPlace place = new MapPlace();
+            place.name = "Harbour";
+            for (int i = 0; i + 2 < points.Length; i += 3)
+                place.points.Add(new SlotEntry(points[i], points[i + 1], points[i + 2]));
+            GameDataCache.mapPlaces = new ObjectList();
+            GameDataCache.mapPlaces.Add(place);
+            try
+            {
+                Parse(new sbyte[6], 2, n);
+                List<int> result = new List<int>();
+                for (int i = 0; i < World.decorations.Count(); i++)
+                {
+                    MapTextLabel label = World.decorations.Get(i) as MapTextLabel;
+                    if (label != null && label.text == "Harbour")
+                    {
+                        result.Add(label.x);
+                        result.Add(label.y);
+                    }
+                }
+                result.Add(-1000);
+                for (int i = 0; i < World.tileCodes.Length; i++)
+                    result.Add(World.tileCodes[i]);
+                return result.ToArray();
+            }
+            finally
+            {
+                World.transport = null;
+                GameDataCache.mapPlaces = null;
+            }
+        }
+
         // The player's position after ParseMap of graphics (rows of the width) arriving from the
         // previous map id, with the farm's owner; then the map id after it.
         public static int[] Arrival(sbyte[] record, int height, int previous, int owner)
