@@ -63,7 +63,51 @@ namespace
         return true;
     }
 
-    bool PolygonsAreValid(const dtMeshHeader& h, const dtPoly* polys)
+    // Twice the signed area of the triangle (a, b, c) in the xz plane.
+    float Area2D(const float* a, const float* b, const float* c)
+    {
+        return (b[0] - a[0]) * (c[2] - a[2]) - (c[0] - a[0]) * (b[2] - a[2]);
+    }
+
+    // A ground polygon is convex with a turn of one sign at every corner, as the baker makes
+    // them: the queries walk from polygon to polygon through their shared edges and could go
+    // round for ever in a folded or inside-out one.
+    bool IsConvex(const dtPoly& poly, const float* verts)
+    {
+        float sign = 0.0f;
+        for (int j = 0; j < poly.vertCount; ++j)
+        {
+            const float* a = &verts[poly.verts[j] * 3];
+            const float* b = &verts[poly.verts[(j + 1) % poly.vertCount] * 3];
+            const float* c = &verts[poly.verts[(j + 2) % poly.vertCount] * 3];
+            const float turn = Area2D(a, b, c);
+            if (turn == 0.0f)
+                continue;
+            if (sign == 0.0f)
+                sign = turn;
+            else if ((turn > 0.0f) != (sign > 0.0f))
+                return false;
+        }
+        return sign != 0.0f;
+    }
+
+    // An inner edge of ground polygon i leads to another ground polygon that shares the same
+    // two corners and leads back through that edge.
+    bool NeighbourLeadsBack(const dtMeshHeader& h, const dtPoly* polys, int i, int j)
+    {
+        const dtPoly& poly = polys[i];
+        const int other = poly.neis[j] - 1;
+        if (other == i || other >= h.offMeshBase)
+            return false;
+        const unsigned short a = poly.verts[j], b = poly.verts[(j + 1) % poly.vertCount];
+        const dtPoly& next = polys[other];
+        for (int k = 0; k < next.vertCount; ++k)
+            if (next.verts[k] == b && next.verts[(k + 1) % next.vertCount] == a)
+                return next.neis[k] == i + 1;
+        return false;
+    }
+
+    bool PolygonsAreValid(const dtMeshHeader& h, const dtPoly* polys, const float* verts)
     {
         for (int i = 0; i < h.polyCount; ++i)
         {
@@ -83,6 +127,18 @@ namespace
                     return false;
                 const unsigned short neighbour = poly.neis[j];
                 if (neighbour != 0 && (neighbour & DT_EXT_LINK) == 0 && neighbour - 1 >= h.polyCount)
+                    return false;
+            }
+        }
+        // With every index in range, the ground polygons' shapes and their neighbours.
+        for (int i = 0; i < h.offMeshBase; ++i)
+        {
+            if (!IsConvex(polys[i], verts))
+                return false;
+            for (int j = 0; j < polys[i].vertCount; ++j)
+            {
+                const unsigned short neighbour = polys[i].neis[j];
+                if (neighbour != 0 && (neighbour & DT_EXT_LINK) == 0 && !NeighbourLeadsBack(h, polys, i, j))
                     return false;
             }
         }
@@ -196,7 +252,7 @@ NavMeshTileStatus CheckNavMeshTileData(const uint8_t* data, size_t size)
 
     if (!PointsAreInside(header, verts, header.vertCount) || !PointsAreInside(header, detailVerts, header.detailVertCount))
         return kNavMeshTileBadBounds;
-    if (!PolygonsAreValid(header, polys))
+    if (!PolygonsAreValid(header, polys, verts))
         return kNavMeshTileBadPolygon;
     if (!DetailIsValid(header, polys, details, detailTris))
         return kNavMeshTileBadDetail;

@@ -88,6 +88,25 @@ namespace
             {"neighbour index", Layout::WallFloor, kNavMeshTileBadPolygon,
              [](TileBytes& t) { t.Polys()[0].neis[0] = static_cast<unsigned short>(t.Header().polyCount + 1); }},
             {"polygon type", Layout::WallFloor, kNavMeshTileBadPolygon, [](TileBytes& t) { t.Polys()[0].setType(2); }},
+            // The queries walk through shared edges: a neighbour that does not lead back, the
+            // polygon itself as its neighbour, or a folded polygon could keep them going round
+            // (fuzz_navmesh_tile found a ray cast that never ended).
+            {"one-way neighbour", Layout::WallFloor, kNavMeshTileBadPolygon,
+             [](TileBytes& t) {
+                 dtPoly& poly = t.Polys()[0];
+                 for (int j = 0; j < poly.vertCount; ++j)
+                     if (poly.neis[j] == 0)
+                     {
+                         poly.neis[j] = 2;   // polygon 1, which has no edge back
+                         return;
+                     }
+             }},
+            {"own neighbour", Layout::WallFloor, kNavMeshTileBadPolygon, [](TileBytes& t) { t.Polys()[0].neis[0] = 1; }},
+            {"folded polygon", Layout::WallFloor, kNavMeshTileBadPolygon,
+             [](TileBytes& t) {
+                 dtPoly& poly = t.Polys()[0];
+                 std::swap(poly.verts[0], poly.verts[1]);
+             }},
             {"vertex count", Layout::WallFloor, kNavMeshTileBadPolygon, [](TileBytes& t) { t.Polys()[0].vertCount = 7; }},
             {"detail range", Layout::WallFloor, kNavMeshTileBadDetail,
              [](TileBytes& t) { t.Details()[0].triBase = static_cast<unsigned int>(t.Header().detailTriCount); }},
