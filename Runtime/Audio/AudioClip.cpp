@@ -170,7 +170,8 @@ void AudioClip::FillCreateSoundInfo(FMOD::CreateSoundInfo& info)
     if (m_UserClip)
     {
         info.length = static_cast<unsigned>(m_Channels) * static_cast<unsigned>(m_UserSampleFrames) * 4u;
-        info.pcmReadCallback = &SilentUserClipRead;
+        info.pcmReadCallback = m_ScriptReader.read != nullptr ? m_ScriptReader.read : &SilentUserClipRead;
+        info.pcmSetPositionCallback = m_ScriptReader.setPosition;
     }
     else if (!m_ResourcePath.empty())
     {

@@ -89,9 +89,25 @@ public:
     // 0 once a sound exists, 3 before.
     int GetLoadState() const { return m_LoadState; }
 
+    // A script clip's reader and position callbacks, bound by the scripting layer before the
+    // clip's sound is made (without a reader the clip reads silence), with what they need: the
+    // binding thread's scripting domain and the two managed methods, opaque here. The kit calls
+    // the reader with the clip as the sound's user data: while the sound is made for a clip that
+    // is not streamed (on the creating thread), on the kit's mixer thread for a streamed one.
+    struct ScriptReader
+    {
+        FMOD::PCMReadCallback read = nullptr;
+        FMOD::PCMSetPositionCallback setPosition = nullptr;
+        void* domain = nullptr;
+        void* readMethod = nullptr;
+        void* setPositionMethod = nullptr;
+    };
+    void SetScriptReader(const ScriptReader& reader) { m_ScriptReader = reader; }
+    const ScriptReader& GetScriptReader() const { return m_ScriptReader; }
+
     // Names the clip and makes its kit sound: sampleFrames frames of `channels` 32-bit floats at
-    // `frequency` samples per second, silent until written (a streamed clip plays silence: its
-    // script reader does not run on the kit's threads yet). False (logged, the clip unchanged)
+    // `frequency` samples per second, read from the script reader (silent without one, and
+    // until written). False (logged, the clip unchanged)
     // for counts that are not positive or too many samples; false (logged with the kit's text)
     // when the kit makes no sound (no audio system, or a channel layout it cannot mix: 1, 2, 4,
     // 6, 7 and 8 channels are mixed).
@@ -166,6 +182,7 @@ private:
     bool m_UserClip = false;
     int m_UserSampleFrames = 0;
     bool m_UserStream = true;
+    ScriptReader m_ScriptReader;
     // The web download feeding the clip (borrowed), and whether the clip streams from it.
     AudioWebStream* m_WebStream = nullptr;
     bool m_ExternallyFed = false;

@@ -23,7 +23,11 @@ constexpr unsigned kScriptPCMFloats = 4096;
 // Process-wide output choice (SetOutputOptions).
 std::string s_WavPath;
 bool s_ManualClock = false;
+AudioManager::ScriptHooks s_ScriptHooks;
 } // namespace
+
+void AudioManager::SetScriptHooks(const ScriptHooks& hooks) { s_ScriptHooks = hooks; }
+const AudioManager::ScriptHooks& AudioManager::GetScriptHooks() { return s_ScriptHooks; }
 
 AudioManager::AudioManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
 
@@ -142,6 +146,8 @@ bool AudioManager::InitFMOD()
     m_System->getSoftwareFormat(nullptr, nullptr, &outputChannels, &maxInputChannels);
     m_PCMCapacity = kScriptPCMFloats;
     m_FilterCapacity = bufferLength * unsigned(std::max(outputChannels, maxInputChannels));
+    if (s_ScriptHooks.createFloatBuffers != nullptr)
+        s_ScriptHooks.createFloatBuffers(m_PCMCapacity, m_FilterCapacity);
     return true;
 }
 
@@ -185,7 +191,9 @@ void AudioManager::CloseFMOD()
     if (m_System != nullptr)
     {
         // The sources, listeners and reverb zones release their kit objects here once they
-        // hold any.
+        // hold any; script filters release their DSPs.
+        if (s_ScriptHooks.cleanupFilters != nullptr)
+            s_ScriptHooks.cleanupFilters();
         FMOD::ChannelGroup** groups[] = {&m_ChannelGroupPreview, &m_ChannelGroupMainMix, &m_ChannelGroupIgnoreMix, &m_ChannelGroupMaster};
         for (FMOD::ChannelGroup** group : groups)
         {
@@ -200,6 +208,8 @@ void AudioManager::CloseFMOD()
             static_cast<AudioClip*>(clip)->UnloadSound();
         m_System->close();
     }
+    if (s_ScriptHooks.destroyFloatBuffers != nullptr)
+        s_ScriptHooks.destroyFloatBuffers();
     m_PCMCapacity = 0;
     m_FilterCapacity = 0;
 }
@@ -212,6 +222,8 @@ void AudioManager::ReloadFMODSounds()
     Object::FindAllDerivedObjects(ClassID(AudioClip), &clips, false);
     for (Object* clip : clips)
         static_cast<AudioClip*>(clip)->ReloadFromDisk();
+    if (m_System != nullptr && s_ScriptHooks.reloadFilters != nullptr)
+        s_ScriptHooks.reloadFilters();
 }
 
 void AudioManager::Update()

@@ -83,6 +83,21 @@ public:
     unsigned GetScriptPCMCapacity() const { return m_PCMCapacity; }
     unsigned GetScriptFilterCapacity() const { return m_FilterCapacity; }
 
+    // What the scripting layer does with the kit's life: the sample arrays of the script
+    // callbacks made with the system (set-up step 13) and deleted at its close (with or without
+    // a system); script filters releasing their DSPs before the system closes and made again
+    // (bypassed when their behaviour is disabled) after a reload. Installed by that layer when
+    // the managed runtime starts; each may be null.
+    struct ScriptHooks
+    {
+        void (*createFloatBuffers)(unsigned pcmCapacity, unsigned filterCapacity) = nullptr;
+        void (*destroyFloatBuffers)() = nullptr;
+        void (*cleanupFilters)() = nullptr;
+        void (*reloadFilters)() = nullptr;
+    };
+    static void SetScriptHooks(const ScriptHooks& hooks);
+    static const ScriptHooks& GetScriptHooks();
+
     // Where the kit's mix goes, for the whole process (set before the first set-up): a WAV
     // file instead of the device, and a mix that advances only by AdvanceMix (fixed-step runs).
     static void SetOutputOptions(const char* wavPath, bool manualClock);
