@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,17 @@ public:
     // plays what has arrived. Null ends the feed.
     void SetWebStream(AudioWebStream* stream, bool streaming);
     bool IsExternallyFed() const { return m_ExternallyFed; }
+
+    // Feeds the clip from a movie's decoded audio (an opaque reference to the movie; null ends
+    // the feed): 16-bit mono samples at 22050 Hz that the movie's decoder queues with
+    // QueueMovieAudio and the clip's stream takes from the front (TakeMovieAudio, on the kit's
+    // stream thread). A movie-fed clip reports no length.
+    void SetMovie(const void* movie);
+    const void* GetMovie() const { return m_Movie; }
+    void QueueMovieAudio(const void* bytes, size_t size);
+    // Exactly `size` bytes from the front of the queue into data, the rest moved forward; false,
+    // taking nothing, when fewer are queued.
+    bool TakeMovieAudio(void* data, size_t size);
     int GetFrequency() const { return m_Frequency; }
     int GetChannels() const { return m_Channels; }
     int GetBitsPerSample() const { return m_BitsPerSample; }
@@ -185,6 +197,9 @@ private:
     ScriptReader m_ScriptReader;
     // The web download feeding the clip (borrowed), and whether the clip streams from it.
     AudioWebStream* m_WebStream = nullptr;
+    const void* m_Movie = nullptr;
+    std::mutex m_MovieAudioLock;
+    dynamic_array<uint8_t> m_MovieAudio;   // guarded by m_MovieAudioLock
     bool m_ExternallyFed = false;
     bool m_StreamingWebClip = false;
     FMOD::Sound* m_Sound = nullptr;       // owned; also the first stream instance's

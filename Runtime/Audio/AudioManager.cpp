@@ -333,6 +333,43 @@ FMOD::Sound* AudioManager::CreateFMODSoundFromWWW(AudioWebStream* stream, bool i
     return sound;
 }
 
+namespace
+{
+FMOD::Result MoviePCMReadCallback(FMOD::Sound* sound, void* data, unsigned length)
+{
+    void* userData = nullptr;
+    if (sound == nullptr || sound->getUserData(&userData) != FMOD::kOK || userData == nullptr)
+        return FMOD::kErrNotReady;
+    return static_cast<AudioClip*>(userData)->TakeMovieAudio(data, length) ? FMOD::kOK : FMOD::kErrNotReady;
+}
+} // namespace
+
+FMOD::Sound* AudioManager::CreateFMODSoundFromMovie(AudioClip* clip, bool is3D)
+{
+    if (m_System == nullptr || clip == nullptr)
+        return nullptr;
+    FMOD::CreateSoundInfo info;
+    info.length = 0;
+    info.decodeBufferSize = 4096;
+    info.format = FMOD::kFormatPCM16;
+    info.defaultFrequency = clip->GetFrequency();
+    info.numChannels = clip->GetChannels();
+    info.pcmReadCallback = &MoviePCMReadCallback;
+    info.userData = clip;
+    const unsigned mode = FMOD::kModeLoopNormal | FMOD::kModeSoftware | FMOD::kModeCreateStream | FMOD::kModeOpenUser | FMOD::kModeIgnoreTags |
+                          FMOD::kMode3DCustomRolloff | (is3D ? FMOD::kMode3D : FMOD::kMode2D);
+    FMOD::Sound* sound = nullptr;
+    const int result = m_System->createSound(nullptr, mode, &info, &sound);
+    if (result != FMOD::kOK)
+    {
+        m_LastErrorString = FMOD::FMOD_ErrorString(result);
+        m_LastFMODErrorResult = result;
+        return nullptr;
+    }
+    sound->setMode(FMOD::kModeLoopOff);
+    return sound;
+}
+
 AudioManager* GetAudioManagerPtr()
 {
     return static_cast<AudioManager*>(FindGameManager(kAudioManagerSlot));

@@ -17,6 +17,7 @@ class Channel;
 struct CreateSoundInfo;
 } // namespace FMOD
 class AudioWebStream;
+class AudioClip;
 
 class AudioManager : public GlobalGameManager
 {
@@ -65,6 +66,11 @@ public:
     // nothing has arrived).
     FMOD::Sound* CreateFMODSoundFromWWW(AudioWebStream* stream, bool is3D, int soundType, int format, int frequency, int channels, bool streaming);
 
+    // Creates the endless stream of a movie-fed clip: 16-bit samples at the clip's frequency and
+    // channels, read from the front of its movie audio queue (MoviePCMReadCallback: nothing
+    // taken, answer 54, while fewer bytes are queued than asked). None on failure, the last
+    // error kept.
+    FMOD::Sound* CreateFMODSoundFromMovie(AudioClip* clip, bool is3D);
     FMOD::System* GetFMODSystem() const { return m_System; }
     FMOD::ChannelGroup* GetChannelsMainMix() const { return m_ChannelGroupMainMix; }
     FMOD::ChannelGroup* GetChannelsIgnoreMix() const { return m_ChannelGroupIgnoreMix; }
