@@ -10,7 +10,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerLogin.h"
-#include "PlatformDependent/iPhonePlayer/StandIn/SystemServices.h"
+#include "PlatformDependent/iPhonePlayer/SystemServices.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/object.h>
