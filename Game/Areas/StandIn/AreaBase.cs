@@ -82,7 +82,12 @@ namespace Game.Areas
         public virtual void ShowBalanceChange(int id, int amount) { Log("ShowBalanceChange", id, amount); }
         public virtual void OnCmd20(sbyte b, int v) { Log("OnCmd20", b, v); }
         public virtual void OnCmd21(int a, sbyte b, sbyte c, int d) { Log("OnCmd21", a, b, c, d); }
-        public virtual void OnMembers(sbyte map, sbyte zone, int a, int b, ObjectList members) { Log("OnMembers", map, zone, a, b, members); }
+        // Logs the list and keeps it as the members.
+        public virtual void OnMembers(sbyte map, sbyte zone, int a, int b, ObjectList members)
+        {
+            Log("OnMembers", map, zone, a, b, members);
+            Members = members;
+        }
         public static void RemoveMember(AreaBase area, int id)
         {
             StandInValues.Call("AreaBase.RemoveMember", area == null ? "null" : area.GetType().Name, id);
