@@ -106,5 +106,9 @@ namespace Game.Areas
             Log("Show");
             base.Show();
         }
+
+        // The areas draw nothing yet (neither their content nor the screen chrome, whose pictures
+        // the areas load when they open).
+        public override void Paint(DrawSurface surface) { }
     }
 }
