@@ -272,6 +272,18 @@ FMOD::Channel AudioManager::PlaySound(FMOD::Sound* sound)
     return channel;
 }
 
+FMOD::Sound* AudioManager::LoopOffOrLastError(int result, FMOD::Sound* sound)
+{
+    if (result != FMOD::kOK)
+    {
+        m_LastErrorString = FMOD::FMOD_ErrorString(result);
+        m_LastFMODErrorResult = result;
+        return nullptr;
+    }
+    sound->setMode(FMOD::kModeLoopOff);
+    return sound;
+}
+
 FMOD::Sound* AudioManager::CreateFMODSound(const char* nameOrData, FMOD::CreateSoundInfo& info, unsigned mode, bool useHardware)
 {
     if (m_System == nullptr)
@@ -290,14 +302,7 @@ FMOD::Sound* AudioManager::CreateFMODSound(const char* nameOrData, FMOD::CreateS
         info.suggestedSoundType = FMOD::kSoundTypeMPEG;
         result = m_System->createSound(nameOrData, mode, &info, &sound);
     }
-    if (result != FMOD::kOK)
-    {
-        m_LastErrorString = FMOD::FMOD_ErrorString(result);
-        m_LastFMODErrorResult = result;
-        return nullptr;
-    }
-    sound->setMode(FMOD::kModeLoopOff);
-    return sound;
+    return LoopOffOrLastError(result, sound);
 }
 
 FMOD::Sound* AudioManager::CreateFMODSoundFromWWW(AudioWebStream* stream, bool is3D, int soundType, int format, int frequency, int channels,
@@ -323,14 +328,7 @@ FMOD::Sound* AudioManager::CreateFMODSoundFromWWW(AudioWebStream* stream, bool i
     mode |= streaming ? FMOD::kModeCreateStream : FMOD::kModeCreateSample;
     FMOD::Sound* sound = nullptr;
     const int result = m_System->createSound(streaming ? kWebStreamStreamingName : kWebStreamWholeName, mode, &info, &sound);
-    if (result != FMOD::kOK)
-    {
-        m_LastErrorString = FMOD::FMOD_ErrorString(result);
-        m_LastFMODErrorResult = result;
-        return nullptr;
-    }
-    sound->setMode(FMOD::kModeLoopOff);
-    return sound;
+    return LoopOffOrLastError(result, sound);
 }
 
 namespace
@@ -360,14 +358,7 @@ FMOD::Sound* AudioManager::CreateFMODSoundFromMovie(AudioClip* clip, bool is3D)
                           FMOD::kMode3DCustomRolloff | (is3D ? FMOD::kMode3D : FMOD::kMode2D);
     FMOD::Sound* sound = nullptr;
     const int result = m_System->createSound(nullptr, mode, &info, &sound);
-    if (result != FMOD::kOK)
-    {
-        m_LastErrorString = FMOD::FMOD_ErrorString(result);
-        m_LastFMODErrorResult = result;
-        return nullptr;
-    }
-    sound->setMode(FMOD::kModeLoopOff);
-    return sound;
+    return LoopOffOrLastError(result, sound);
 }
 
 AudioManager* GetAudioManagerPtr()

@@ -113,6 +113,10 @@ public:
     static int DeviceListChangedCallback(FMOD::System* system, int type, void* data1, void* data2);
 
 private:
+    // A sound just made: loop off and returned, or none with the kit's code and text kept as the
+    // last error.
+    FMOD::Sound* LoopOffOrLastError(int result, FMOD::Sound* sound);
+
     float m_Volume = 1.0f;
     float m_ActiveVolume = 1.0f;
     float m_Rolloffscale = 1.0f;
