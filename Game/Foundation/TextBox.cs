@@ -243,9 +243,11 @@ namespace Game.Foundation
                     targetScroll = dragStart + dy / 2;
                 dragStart = shownScroll = targetScroll;
             }
-            if (GameController.PointerReleased && GameController.HitTest(8, top, listWidth, height))
+            // A tap consumes the release event; the release still ends the press.
+            bool released = GameController.PointerReleased;
+            if (released && GameController.HitTest(8, top, listWidth, height))
                 Release(s, top);
-            if (GameController.PointerReleased)
+            if (released)
                 pressed = false;
         }
 
