@@ -461,8 +461,10 @@ namespace Game.Net
                 case 3: text = reward.valueB + NetTexts.WheelExperienceUnit; break;
                 case 4: text = reward.valueC + NetTexts.WheelThirdUnit; break;
                 }
+                // Right-aligned (the font's align 1), ending a third of the radius left of the
+                // reward, on its middle.
                 if (text != null && font != null)
-                    font.DrawString(surface, text, reward.x - radius / 3, reward.y, DrawSurface.Right | DrawSurface.VCenter);
+                    font.DrawString(surface, text, reward.x - radius / 3, reward.y - font.LineHeight() / 2, 1);
             }
         }
     }
