@@ -8,6 +8,8 @@
 #include "Platform/UIKit/UIWindowBackend.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "PlatformDependent/iPhonePlayer/LowerResBlitTexture.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/ApplicationSurface.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -513,29 +515,60 @@ bool ResolveMultisampleInto(unsigned framebuffer, unsigned colorTexture, unsigne
     return true;
 }
 
+bool BlitLowerResTargetWithMaterial(unsigned texture, unsigned targetWidth, unsigned targetHeight, unsigned screenWidth, unsigned screenHeight)
+{
+    static LowerResBlitTexture* s_BlitTexture = nullptr;
+    Mirel::Material* copy = IsGfxDevicePresent() ? ImageFilters::GetBlitCopyMaterial() : nullptr;
+    if (copy == nullptr)
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    int scissorRect[4] = {};
+    const bool scissor = device.IsScissorEnabled();
+    if (scissor)
+    {
+        device.GetScissorRect(scissorRect);
+        device.DisableScissor();
+    }
+    if (s_BlitTexture == nullptr)
+        s_BlitTexture = LowerResBlitTexture::Create(kMemTexture);
+    s_BlitTexture->Lend(texture, static_cast<int>(targetWidth), static_cast<int>(targetHeight));
+    // Into the screen's framebuffer, bound by the caller: the device's own idea of the window's
+    // framebuffer is the reduced target the engine renders into.
+    int viewport[4] = {};
+    device.GetViewport(viewport);
+    device.SetViewport(0, 0, static_cast<int>(screenWidth), static_cast<int>(screenHeight));
+    ImageFilters::Blit(s_BlitTexture, nullptr, copy, -1, false);
+    device.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    if (scissor)
+        device.SetScissorRect(scissorRect[0], scissorRect[1], scissorRect[2], scissorRect[3]);
+    return true;
+}
+
+bool BlitLowerResTargetWithFramebuffer(unsigned targetWidth, unsigned targetHeight, unsigned screenWidth, unsigned screenHeight)
+{
+    if (Blit() == nullptr)
+        return false;
+    const GLESFunctions& gl = gles();
+    const GLboolean scissor = gl.IsEnabled(GL_SCISSOR_TEST);
+    if (scissor)
+        GLES_CHK(gl.Disable(GL_SCISSOR_TEST));
+    GLES_CHK(gl.BindFramebuffer(kReadFramebuffer, s_Surface.lowerResFramebuffer));
+    GLES_CHK(gl.BindFramebuffer(kDrawFramebuffer, s_Surface.systemFramebuffer));
+    GLES_CHK(Blit()(0, 0, static_cast<GLint>(targetWidth), static_cast<GLint>(targetHeight), 0, 0, static_cast<GLint>(screenWidth),
+                    static_cast<GLint>(screenHeight), GL_COLOR_BUFFER_BIT, GL_LINEAR));
+    BindFramebuffer(s_Surface.systemFramebuffer);
+    if (scissor)
+        GLES_CHK(gl.Enable(GL_SCISSOR_TEST));
+    return true;
+}
+
 void BlitLowerResTargetToScreen(unsigned texture, unsigned targetWidth, unsigned targetHeight, unsigned screenWidth, unsigned screenHeight)
 {
-    // The reduced-resolution target is scaled over the whole screen with linear filtering: the
-    // framebuffer blit stands for the image filters' copy material, and touches no other GL state
-    // than the framebuffer bindings (the scissor test is off during it).
-    (void)texture;
     RenderManager& renderManager = GetRenderManager();
     const Rectf window = renderManager.GetWindowRect();
     renderManager.SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(screenWidth), static_cast<float>(screenHeight)));
-    if (Blit() != nullptr)
-    {
-        const GLESFunctions& gl = gles();
-        const GLboolean scissor = gl.IsEnabled(GL_SCISSOR_TEST);
-        if (scissor)
-            GLES_CHK(gl.Disable(GL_SCISSOR_TEST));
-        GLES_CHK(gl.BindFramebuffer(kReadFramebuffer, s_Surface.lowerResFramebuffer));
-        GLES_CHK(gl.BindFramebuffer(kDrawFramebuffer, s_Surface.systemFramebuffer));
-        GLES_CHK(Blit()(0, 0, static_cast<GLint>(targetWidth), static_cast<GLint>(targetHeight), 0, 0,
-                        static_cast<GLint>(screenWidth), static_cast<GLint>(screenHeight), GL_COLOR_BUFFER_BIT, GL_LINEAR));
-        BindFramebuffer(s_Surface.systemFramebuffer);
-        if (scissor)
-            GLES_CHK(gl.Enable(GL_SCISSOR_TEST));
-    }
+    if (!BlitLowerResTargetWithMaterial(texture, targetWidth, targetHeight, screenWidth, screenHeight))
+        BlitLowerResTargetWithFramebuffer(targetWidth, targetHeight, screenWidth, screenHeight);
     renderManager.SetWindowRect(window);
 }
 

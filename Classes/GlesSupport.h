@@ -65,7 +65,12 @@ void PresentSurface(EAGLSurface& surface);
 void CheckSurfaceSettingsChanged(EAGLSurface& surface);
 bool ResolveMultisampleInto(unsigned framebuffer, unsigned colorTexture, unsigned colorRenderbuffer, unsigned depthTexture, unsigned depthRenderbuffer);
 bool IsMultisampleResolveNeeded(unsigned framebuffer);
+// Draws the reduced-resolution target over the screen (the screen's framebuffer bound): through
+// the image filters' copy material when there is a device and the copy shader, else with the
+// framebuffer blit. Each way alone answers false when it cannot draw.
 void BlitLowerResTargetToScreen(unsigned texture, unsigned targetWidth, unsigned targetHeight, unsigned screenWidth, unsigned screenHeight);
+bool BlitLowerResTargetWithMaterial(unsigned texture, unsigned targetWidth, unsigned targetHeight, unsigned screenWidth, unsigned screenHeight);
+bool BlitLowerResTargetWithFramebuffer(unsigned targetWidth, unsigned targetHeight, unsigned screenWidth, unsigned screenHeight);
 
 void DetectGLExtensions();
 bool IsDiscardSupported();
