@@ -1,6 +1,7 @@
 // Fitted particle curves: ParticleCurve::Evaluate on the fitted pieces (random between two
 // curves, the costliest fitted mode) for 100,000 particles, against a plain loop that evaluates
-// the same two cubics from local copies of their coefficients, in the same run.
+// the same two cubics from local copies of their coefficients, in the same run. Both write
+// through a restrict pointer, as a module's pass over the particle arrays does.
 #include "Runtime/Graphics/ParticleSystem/ParticleCurve.h"
 #include "bench/RatioReporter.h"
 
@@ -51,10 +52,13 @@ void BM_FittedCurveEvaluate(benchmark::State& state)
 {
     Inputs& in = Data();
     ParticleCurve& curve = in.curve;
+    const float* age = in.age.data();
+    const float* random = in.random.data();
+    float* __restrict out = in.out.data();
     for (auto _ : state)
     {
         for (int i = 0; i < kParticles; ++i)
-            in.out[i] = curve.Evaluate(in.age[i], in.random[i]);
+            out[i] = curve.Evaluate(age[i], random[i]);
         benchmark::DoNotOptimize(in.out.data());
         benchmark::ClobberMemory();
     }
@@ -80,12 +84,15 @@ void BM_PlainCubicLoop(benchmark::State& state)
             minCoeff[p][k] = in.curve.fittedMin.coeff[p][k];
         }
     const float maxSplit = in.curve.fittedMax.split, minSplit = in.curve.fittedMin.split;
+    const float* age = in.age.data();
+    const float* random = in.random.data();
+    float* __restrict out = in.out.data();
     for (auto _ : state)
     {
         for (int i = 0; i < kParticles; ++i)
         {
-            const float x = in.age[i], r = in.random[i];
-            in.out[i] = r * PlainCubic(maxCoeff[0], maxCoeff[1], maxSplit, x) + (1.0f - r) * PlainCubic(minCoeff[0], minCoeff[1], minSplit, x);
+            const float x = age[i], r = random[i];
+            out[i] = r * PlainCubic(maxCoeff[0], maxCoeff[1], maxSplit, x) + (1.0f - r) * PlainCubic(minCoeff[0], minCoeff[1], minSplit, x);
         }
         benchmark::DoNotOptimize(in.out.data());
         benchmark::ClobberMemory();

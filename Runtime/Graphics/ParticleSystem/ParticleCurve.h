@@ -19,12 +19,14 @@ struct TwoPieceCubic
     float split;                // 1.0 with fewer than three keys
     float integralAtSplit;      // only the double-integral form uses it
 
+    // Piece 0 up to the split, piece 1 beyond. Both are computed and one is selected: ages
+    // arrive in no order, and a mispredicted branch costs more than the second polynomial.
     float Evaluate(float x) const
     {
-        if (x <= split)
-            return ((coeff[0][0] * x + coeff[0][1]) * x + coeff[0][2]) * x + coeff[0][3];
         const float u = x - split;
-        return coeff[1][3] + u * (coeff[1][2] + u * (coeff[1][1] + u * coeff[1][0]));
+        const float p0 = ((coeff[0][0] * x + coeff[0][1]) * x + coeff[0][2]) * x + coeff[0][3];
+        const float p1 = coeff[1][3] + u * (coeff[1][2] + u * (coeff[1][1] + u * coeff[1][0]));
+        return x <= split ? p0 : p1;
     }
     // Forms after Integrate / DoubleIntegrate: the integral (double integral) from 0 to x.
     float EvaluateIntegral(float x) const;

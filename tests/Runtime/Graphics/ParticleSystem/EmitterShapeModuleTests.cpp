@@ -199,6 +199,8 @@ TEST(EmitterShapeModule, TypesOutsideTheRangeAndBadSizesLeaveOtherParticlesAlone
             system.shape.length = bad;
             system.shape.boxSize = Vector3f(bad, bad, bad);
             system.runtime->emitterScale = Vector3f(bad, 1, 1);
+            for (int k = 0; k < 16; ++k)
+                system.runtime->emitterMatrix[k] = bad;
             ParticleBuffer b = Born(3);
             PlaceNew(system, b, 3);
             for (size_t i = 0; i < 3; ++i)
