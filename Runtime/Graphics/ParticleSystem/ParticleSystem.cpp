@@ -3,7 +3,6 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ModuleHeads.h"
 
-#include <cmath>
 #include <new>
 
 namespace
@@ -82,26 +81,6 @@ ParticleSystem::~ParticleSystem()
     DeleteBlock(sizeOverLifetime);
     DeleteBlock(runtime);
     DeleteBlock(settings);
-}
-
-void ParticleSystem::AdvanceTime(ParticleSystemRuntime& runtime, const ParticleSystemSettings& settings, float dt)
-{
-    // A bad delta would make the system time (and every curve read at it) not a number for good.
-    if (!(dt >= 0.0f) || !std::isfinite(dt))
-        dt = 0.0f;
-    runtime.systemTime += dt;
-    for (SubEmission& pending : runtime.pendingSubEmissions)
-        pending.forwardTime += dt;
-    if (settings.looping)
-    {
-        if (settings.duration < runtime.systemTime)
-        {
-            runtime.systemTime -= settings.duration;
-            ++runtime.loopCount;
-        }
-    }
-    else if (settings.duration < runtime.systemTime)
-        runtime.systemTime = settings.duration;
 }
 
 const dynamic_array<ParticleSystem*>& GetParticleSystemUpdateList()

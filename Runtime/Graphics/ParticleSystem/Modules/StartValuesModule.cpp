@@ -7,6 +7,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 
 #include <bit>
+#include <cmath>
 
 namespace
 {
@@ -76,4 +77,26 @@ void StartValuesModule::Update(const StartValuesModule& module, const ParticleSy
     if (particles.hasRotationalSpeed)
         for (size_t i = first; i < end; ++i)
             particles.rotationalSpeed[i] = 0.0f;
+}
+
+// The system time's advance within a step: the step loop calls it before the birth values of
+// the step's new particles are read at the new time.
+void ParticleSystem::AdvanceTime(ParticleSystemRuntime& runtime, const ParticleSystemSettings& settings, float dt)
+{
+    // A bad delta would make the system time (and every curve read at it) not a number for good.
+    if (!(dt >= 0.0f) || !std::isfinite(dt))
+        dt = 0.0f;
+    runtime.systemTime += dt;
+    for (SubEmission& pending : runtime.pendingSubEmissions)
+        pending.forwardTime += dt;
+    if (settings.looping)
+    {
+        if (settings.duration < runtime.systemTime)
+        {
+            runtime.systemTime -= settings.duration;
+            ++runtime.loopCount;
+        }
+    }
+    else if (settings.duration < runtime.systemTime)
+        runtime.systemTime = settings.duration;
 }
