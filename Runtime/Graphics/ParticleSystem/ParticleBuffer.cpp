@@ -92,6 +92,9 @@ void ParticleBuffer::Swap(size_t a, size_t b)
 
 void ParticleBuffer::Kill(size_t i)
 {
+    // No particle there (also on an empty buffer): nothing to kill.
+    if (i >= Count())
+        return;
     const size_t last = Count() - 1;
     if (i != last)
         Copy(i, last);

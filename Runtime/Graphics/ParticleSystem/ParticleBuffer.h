@@ -55,7 +55,8 @@ struct ParticleBuffer
     // Every maintained element of particle src into slot dst.
     void Copy(size_t dst, size_t src);
     void Swap(size_t i, size_t j);
-    // The last particle moves into slot i and the count drops by one (order is not kept).
+    // The last particle moves into slot i and the count drops by one (order is not kept); an
+    // index past the count changes nothing.
     void Kill(size_t i);
     // All particles of src into this buffer from index at on (this buffer already sized): the
     // rotational speeds when this buffer keeps them (0 where src has none), the axes when

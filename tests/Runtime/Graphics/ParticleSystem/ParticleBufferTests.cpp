@@ -95,6 +95,7 @@ TEST(ParticleBuffer, KillMovesTheLastParticleIntoTheSlotUnlessItIsTheLast)
         {"the last only lowers the count", 3, {0, 1, 2}},
         {"the first takes the last", 0, {3, 1, 2}},
         {"a middle one takes the last", 1, {0, 3, 2}},
+        {"an index past the count changes nothing", 4, {0, 1, 2, 3}},
     };
     for (const Case& c : cases)
     {
@@ -108,6 +109,9 @@ TEST(ParticleBuffer, KillMovesTheLastParticleIntoTheSlotUnlessItIsTheLast)
             EXPECT_EQ(SourceOf(b, i), c.expected[i]) << "slot " << i;
         }
     }
+    ParticleBuffer empty;
+    empty.Kill(0);
+    EXPECT_EQ(empty.Count(), 0u);
 }
 
 TEST(ParticleBuffer, ResizeToASmallerCountKeepsTheFirstElements)
