@@ -84,7 +84,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
-#include "Runtime/Graphics/ParticleSystem/StandIn/ParticleSystem.h"
+#include "Runtime/Particles/StandIn/ParticleEmitter.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"

@@ -217,6 +217,7 @@ void Mesh::SetChannelsDirty(uint32_t channelMask, bool indicesDirty)
 {
     m_VerticesDirty |= channelMask != 0;
     m_IndicesDirty |= indicesDirty;
+    ++m_GeometryChangeCount;
     if ((channelMask & kVertexChannelMaskVertex) != 0 || indicesDirty)
     {
         m_PhysicsData.SetDirty();

@@ -213,6 +213,9 @@ public:
     // Whether the vertex or index data is waiting for the vertex buffer.
     bool AreVerticesDirty() const { return m_VerticesDirty; }
     bool AreIndicesDirty() const { return m_IndicesDirty; }
+    // Counts every change of the vertex channels or indices (SetChannelsDirty), so that a cache
+    // built from the geometry knows when to rebuild.
+    uint32_t GetGeometryChangeCount() const { return m_GeometryChangeCount; }
     // The device's sync token of the last batch or skinning pass that read this mesh's data;
     // the mesh has the device wait for it before its geometry changes.
     void SetCachedDeviceHandle(int token)
@@ -278,6 +281,7 @@ private:
     uint32_t m_ChannelsInVBO = 0;
     bool m_VerticesDirty = true;
     bool m_IndicesDirty = true;
+    uint32_t m_GeometryChangeCount = 0;
     bool m_IsDynamic = false;
     // Set when AfterLoad freed the index buffer because the device keeps its own copy: the
     // buffer then stays, and the index setters refuse.
