@@ -184,10 +184,25 @@ namespace Game.Screens
                 string folder = GameTexts.GetAssetPrefix();
                 sbyte[] first = ReadRecord(folder + TileSheetRecord + nightMode.ToString());
                 sbyte[] second = ReadRecord(folder + TileSheetTailRecord);
-                GameImage image = ScreenMath.ImageFromSignedBytes(first, second);
-                if (image == null || image.texture == null || image.width <= 0 || image.height <= 0)
-                    throw new FormatException("The tile sheet " + folder + TileSheetRecord + nightMode + " is not a picture");
+                // Decoded here rather than through ScreenMath.ImageFromSignedBytes so that the size
+                // can be checked first: bytes that are no picture decode to the engine's 8 x 8
+                // placeholder, smaller than one frame, which must not become the sheet.
                 int frame = 24 * UiComponent.Unit;
+                sbyte[] joined = new sbyte[first.Length + second.Length];
+                Array.Copy(first, 0, joined, 0, first.Length);
+                Array.Copy(second, 0, joined, first.Length, second.Length);
+                GameImage image = new GameImage();
+                Texture2D texture = image.texture;
+                texture.LoadImage(ByteConvert.ToUnsignedBytes(joined));
+                if (texture.width < frame || texture.height < frame)
+                    throw new FormatException("The tile sheet " + folder + TileSheetRecord + nightMode + " is not a picture of at least one frame; the previous sheet stays");
+                // Point sampled and clamped, as every game picture.
+                texture.anisoLevel = 0;
+                texture.filterMode = 0;
+                texture.mipMapBias = 0f;
+                texture.wrapMode = 1;
+                image.width = texture.width;
+                image.height = texture.height;
                 tileSheet = new SpriteSheet(image, frame, frame);
             }
             catch (Exception failure)

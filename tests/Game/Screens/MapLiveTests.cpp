@@ -4,6 +4,9 @@
 // 240 at display scale 1.
 #include "tests/Game/Screens/ScreensFrameTest.h"
 #include "tests/Support/LogCapture.h"
+#include "tools/databuilder/GameMapPictures.h"
+
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -287,4 +290,25 @@ TEST_F(MapLiveTest, AFailingPaintIsLoggedAndTheFrameGoesOn)
     LogCapture log;
     EXPECT_EQ(maplive::Call("FailingPaint"), "threw no; painted bad good");
     EXPECT_TRUE(log.Contains("paint of bad failed"));
+}
+
+// The tile sheet from its two records; a record that is no picture is logged and the old sheet
+// stays.
+TEST_F(MapLiveTest, ABrokenTileSheetRecordIsLoggedAndTheOldSheetStays)
+{
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "%06X", DataBuilder::GameTileColour(9, 0));
+    const std::string size = std::to_string(24 * DataBuilder::kGameTileSheetColumns) + " x " + std::to_string(24 * DataBuilder::kGameTileSheetRows);
+    LogCapture log;
+    EXPECT_EQ(maplive::Call("SheetFromRecords"), "day " + size + " frame 24 graphic 9 " + colour + "; night kept 1 variant 1");
+    EXPECT_TRUE(log.Contains("TileSheet1 is not a picture of at least one frame"));
+}
+
+// Textures too large for the engine: the prerender does not start, the failure is logged.
+TEST_F(MapLiveTest, APrerenderThatCannotStartIsLogged)
+{
+    LogCapture log;
+    int width = 1300;
+    EXPECT_EQ(maplive::Call("PrerenderSplit", {&width}), "none");
+    EXPECT_TRUE(log.Contains("The map prerender could not start"));
 }

@@ -509,6 +509,26 @@ namespace GameTests
             return opened + " graphics " + (kept ? "kept" : "changed") + " height " + World.mapHeight;
         }
 
+        // The tile sheet of the unprefixed asset set from its records: by day its size, frame and
+        // the colour at the centre of graphic 9 (column 1, row 1); then at night (a record that
+        // is no picture) whether the day sheet stayed.
+        public static string SheetFromRecords()
+        {
+            Setup(4, 4);
+            World.loadedSheetVariant = -1;
+            World.nightMode = 0;
+            GameController.World.LoadTileSheet();
+            SpriteSheet day = World.tileSheet;
+            if (day == null)
+                return "no day sheet";
+            Color c = day.image.texture.GetPixel(24 + 12, day.image.height - 24 - 12);
+            string text = "day " + day.image.width + " x " + day.image.height + " frame " + day.frameWidth + " graphic 9 " +
+                ((int)Math.Round(c.r * 255) << 16 | (int)Math.Round(c.g * 255) << 8 | (int)Math.Round(c.b * 255)).ToString("X6");
+            World.nightMode = 1;
+            GameController.World.LoadTileSheet();
+            return text + "; night kept " + (World.tileSheet == day ? 1 : 0) + " variant " + World.loadedSheetVariant;
+        }
+
         // ---- Camera -------------------------------------------------------------------------
 
         static MapCamera WideCamera()
