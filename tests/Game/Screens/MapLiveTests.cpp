@@ -235,6 +235,13 @@ TEST_F(MapLiveTest, ThePrerenderCopiesOneRowEveryTwentyFramesAndThenDrawsThreeIm
                                  "pixels r b r b - r b b b r r -");
 }
 
+// The depth sort, the prerender's rows once their graphics are cached and the frame step allocate
+// no managed memory.
+TEST_F(MapLiveTest, SortingPrerenderRowsAndTheFrameStepAllocateNothing)
+{
+    EXPECT_EQ(maplive::Call("Allocations"), "sort 0 rows 0 frames 0");
+}
+
 // ---- Camera -------------------------------------------------------------------------------
 
 // Target 100 px right, carry 0: velocity 200, 12 px, carry 8; never past the target.

@@ -492,6 +492,50 @@ namespace GameTests
             return block;
         }
 
+        // Managed bytes allocated on this thread by 100 sorts of 100 objects, by 4 prerender
+        // rows after the first (whose graphics are then cached), and by 100 frame steps with
+        // those objects: "sort S rows R frames F".
+        public static string Allocations()
+        {
+            Setup(8, 6);
+            for (int i = 0; i < 100; i++)
+                World.objects.Add(new TaggedObject("a" + i, 0, (i * 37) % 101, 6));
+            object[] order = new object[100];
+            for (int i = 0; i < 100; i++)
+                order[i] = World.objects.Get(i);
+            World.SortObjects(World.objects);
+            long before = GC.GetAllocatedBytesForCurrentThread();
+            for (int k = 0; k < 100; k++)
+            {
+                for (int i = 0; i < 100; i++)
+                    World.objects.Set(order[i], i);
+                World.SortObjects(World.objects);
+            }
+            long sort = GC.GetAllocatedBytesForCurrentThread() - before;
+            Texture2D sheetTexture = new Texture2D(24, 48);
+            GameImage sheetImage = Picture("sheet", 24, 48);
+            sheetImage.texture = sheetTexture;
+            World.tileSheet = new SpriteSheet(sheetImage, 24, 24);
+            for (int i = 0; i < World.cellGraphics.Length; i++)
+                World.cellGraphics[i] = (short)(i % 2);
+            World.BeginMapPrerender();
+            World.PrerenderNextRow();
+            before = GC.GetAllocatedBytesForCurrentThread();
+            for (int r = 0; r < 4; r++)
+                World.PrerenderNextRow();
+            long rows = GC.GetAllocatedBytesForCurrentThread() - before;
+            World.PrerenderNextRow();
+            GameController.World.Update();
+            before = GC.GetAllocatedBytesForCurrentThread();
+            for (int f = 0; f < 100; f++)
+            {
+                GameController.FrameCounter = f;
+                GameController.World.Update();
+            }
+            long frames = GC.GetAllocatedBytesForCurrentThread() - before;
+            return "sort " + sort + " rows " + rows + " frames " + frames;
+        }
+
         // ---- Bad input ----------------------------------------------------------------------
 
         // A missing map record: OpenMapRecord's answer, and the graphics and height after LoadMap
