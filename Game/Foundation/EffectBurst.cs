@@ -7,7 +7,7 @@ namespace Game.Foundation
     // The weather of an area: many small particles over the map view, falling and scrolling with
     // the map at four depths. Kind 0 draws light grey streaks, kind 2 drifting sprites of the
     // particle sheet; kinds 1 and 3 (and any other) make no particles and stay registered until
-    // replaced. World.StartEffect starts one and marks the running ones Ending: their particles
+    // replaced. World.OnMapEffect starts one and marks the running ones Ending: their particles
     // then vanish as they leave the view, and the burst unregisters with its last one.
     // Registered in GameController.Effects (AnimatedEffect.Register), which updates and paints
     // it every frame (main thread).
