@@ -17,9 +17,10 @@ namespace Game.Screens
         public const string TileSheetRecord = "TileSheet";
         public const string TileSheetTailRecord = "TileSheetTail";
 
-        // Image-set number per map id; -1 an indoor map without strips (a plain map).
+        // Image-set number per map id; -1 an indoor map without strips (a plain map: map 11, id
+        // 10, and ids 13 to 18).
         public static sbyte[] mapImageSets = {
-            0, 0, 1, 1, 2, 2, 0, 1, 2, 0, 1, 2, 0, -1, -1, -1, -1, -1, -1, 1, 1, 2, 0, 1, 2, 0 };
+            0, 0, 1, 1, 2, 2, 0, 1, 2, 0, -1, 2, 0, -1, -1, -1, -1, -1, -1, 1, 1, 2, 0, 1, 2, 0 };
         // The image set whose strips are loaded, and the variant (night mode) of the tile sheet;
         // -1 none.
         public static int loadedImageSet = -1;
@@ -50,6 +51,10 @@ namespace Game.Screens
         {
             tileSize = 24;
             nextTargetCommand = new SoftCommand(NextTargetLabel, new SelectNextTargetAction());
+            // The controller makes its tables before the world; a world made on its own (tests,
+            // tools) makes them here.
+            if (ScreenMath.random == null)
+                ScreenMath.InitTables();
             starChance = ScreenMath.Random(3);
         }
 

@@ -261,6 +261,18 @@ TEST_F(MapLiveTest, ANarrowMapIsCentred)
                           });
 }
 
+// A map shorter than the screen: map 11 (key 11, a plain map) is centred, a map with strips
+// (key 5) stands on the screen's bottom (its target, the follow of the player at y 100, lies
+// beyond the limit); a taller map follows the player.
+TEST_F(MapLiveTest, AShortMapWithKeyElevenIsCentredOthersStandOnTheBottom)
+{
+    RunIntCases("Short", {
+                             {"5 rows, key 11", {5, 11}, "y -60 target -60 max -120"},
+                             {"5 rows, key 5", {5, 5}, "y -120 target -28 max -120"},
+                             {"20 rows, key 11", {20, 11}, "y -28 target -28 max 240"},
+                         });
+}
+
 TEST_F(MapLiveTest, ResetWithoutAPlayerChangesNothing)
 {
     EXPECT_EQ(maplive::Call("ResetWithoutPlayer"), "33 44 55 66 2080 240 1.5 7 9 1");

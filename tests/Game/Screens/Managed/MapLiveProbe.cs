@@ -623,6 +623,7 @@ namespace GameTests
         public static string Short(int height, int mapKey)
         {
             Setup(100, height);
+            World.mapId = mapKey - 1;
             MapCamera camera = MapCamera.instance;
             camera.Reset(mapKey);
             camera.Update();
