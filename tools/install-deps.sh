@@ -17,6 +17,7 @@ packages=(
   libenet-dev libbullet-dev
   libsdl2-dev libx11-dev libxtst-dev xvfb
   librecast-dev
+  xdg-utils
   mono-runtime libmono-2.0-dev mono-mcs libmono-system4.0-cil libmono-system-security4.0-cil
 )
 

@@ -141,9 +141,18 @@ namespace Game.Foundation
         }
     }
 
-    // A record of single bytes that the areas read; nothing of the foundation fills it.
+    // A record of single bytes that the areas read, filled by the area message handler's 7:
+    // the value's text, the identifier, two numbers 0..15, two flags and the value.
     public class AreaRecord
     {
+        public string valueText;
+        public sbyte id;
+        public byte low;
+        public byte high;
+        public byte first;
+        public byte second;
+        public int value;
+
         public AreaRecord() { }
     }
 }

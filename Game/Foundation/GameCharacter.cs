@@ -37,6 +37,9 @@ namespace Game.Foundation
         public int pairSecondId = -1;
         public int pairExtra = -1;
         public int experience;
+        // The area flag of the area member lists (the area handler's 8 and 12); the character
+        // itself does not read it.
+        public bool areaFlag;
         // The character leaves the map once it has reached its target.
         public bool removeOnArrival;
         public sbyte areaSlot = -1;

@@ -26,6 +26,8 @@ namespace Game.Foundation
         public static UiComponent Guide;
         public static TextEntryDialog TextEntryDialog;
         public static World World;
+        // The one scroll state, made by the constructor; stepped while it is active.
+        public static ScrollView ScrollView;
         public static IUiPainter Painter;
         // Font styles by index: 0 to 11, 15 and 16 are made at start (14 styles), 12 to 14 stay null.
         public static IconFactory[] Fonts = new IconFactory[17];
@@ -110,7 +112,7 @@ namespace Game.Foundation
             GameDataCache.GetInstance();
             TextEntryDialog = new TextEntryDialog();
             World = new World();
-            // The scroll view comes with its issue.
+            ScrollView = new ScrollView();
             if (IsCurrent(NoticeScreen.Instance))
                 NoticeScreen.Instance.ComputeHeight();
             Painter.Relayout();
@@ -120,9 +122,9 @@ namespace Game.Foundation
         // The pictures of the classes that draw them, from the UI pack, in this order: the
         // weather's particle sheet (once; without it drifting weather draws nothing and the game
         // goes on), the arrival vehicle, the speech bubble's two corner sheets (8 x 8 frames, its
-        // corner size) and two tails, then the world's shadow under the figures. The others
-        // (loading, wheel, list and choice pictures, the world's second one) come with their
-        // classes.
+        // corner size) and two tails, the prize wheel's five pictures and particle sheet, then the
+        // world's shadow under the figures. The others (loading, list and choice pictures, the
+        // world's second one) come with their classes.
         internal static void LoadSharedImages()
         {
             AssetCache.GetOrLoad(GameTexts.Text76);
@@ -133,6 +135,7 @@ namespace Game.Foundation
             for (int style = 0; style < 2; style++)
                 SpeechBubble.TailImages[style] = SharedPicture(SpeechBubble.TailStem + style);
             SpeechBubble.CornerSize = SpeechBubble.FrameSize;
+            LoadWheelPictures();
             World.ShadowImage = SharedPicture(World.ShadowName);
             AssetCache.Release();
         }
@@ -288,7 +291,8 @@ namespace Game.Foundation
                         ChatInputPanel.GetInstance().ProcessInput();
                     UpdateNoticeBar();
                     CurrentScreen.Update();
-                    // The scroll view's animation comes with the scroll view.
+                    if (ScrollView != null && ScrollView.active)
+                        ScrollView.Animate();
                     if (OverlayPanel != null)
                         OverlayPanel.ProcessInput();
                     if (ActiveDialog != null)
@@ -303,7 +307,8 @@ namespace Game.Foundation
                     else if (OverlayPanel == null && !PinchActive)
                     {
                         CurrentScreen.ProcessInput();
-                        // The scroll view's input step comes with the scroll view.
+                        if (ScrollView != null && ScrollView.active && OverlayPanel == null)
+                            ScrollView.HandleInput();
                     }
                     if (FrameCounter % 20 == 10)
                         GameDataCache.GetInstance().EvictIdle();

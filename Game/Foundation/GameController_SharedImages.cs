@@ -1,4 +1,5 @@
 using System.IO;
+using Game.Net;
 using Game.Screens;
 using Game.UI;
 using MirelEngine;
@@ -23,6 +24,19 @@ namespace Game.Foundation
             {
                 Debug.LogError("The shared picture " + WeatherSheetName + " is missing: " + failure.Message);
             }
+        }
+
+        // The prize wheel's slot picture, cover, frame, centre pointer and power marker, and its
+        // particle sheet (11 x 11 units a frame).
+        static void LoadWheelPictures()
+        {
+            int unit = UiComponent.Unit;
+            SpinWheelScreen.slotImage = SharedPicture(SpinWheelScreen.SlotName);
+            SpinWheelScreen.coverImage = SharedPicture(SpinWheelScreen.CoverName);
+            SpinWheelScreen.frameImage = SharedPicture(SpinWheelScreen.FrameName);
+            SpinWheelScreen.pointerImage = SharedPicture(SpinWheelScreen.PointerName);
+            SpinWheelScreen.markerImage = SharedPicture(SpinWheelScreen.MarkerName);
+            SpinWheelScreen.particleSheet = SpriteSheet.Load(SpinWheelScreen.ParticleSheetName, 11 * unit, 11 * unit);
         }
     }
 }

@@ -50,15 +50,17 @@ namespace Game.Net
         public int secondNumber;
     }
 
-    // A slot of the -64 wheel.
+    // A reward of the -64 wheel: kind 1 an item (amount is its template id), 2 coins (valueA),
+    // 3 experience (valueB), 4 the third counter (valueC).
     public class WheelSlot
     {
         public string label;
         public short amount;
         public sbyte kind;
         public int valueA;
-        public int reservedA;
-        public int reservedB;
+        // Where the wheel shows the reward (set when the rewards begin to show).
+        public int x;
+        public int y;
         public int valueB;
         public int valueC;
     }

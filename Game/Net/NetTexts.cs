@@ -26,6 +26,12 @@ namespace Game.Net
         public const string WheelClose = "]";
         public const string WheelAny = "any";
         public const string WheelUnit = "items";
+        // The wheel's spin command, its command while turning, and the units of its experience
+        // and third-counter rewards (the coins use GameTexts.FirstUnit).
+        public const string WheelSpinLabel = "Spin";
+        public const string WheelTurningLabel = "...";
+        public const string WheelExperienceUnit = " XP";
+        public const string WheelThirdUnit = " stars";
         // The 34 profile's parts.
         public const string ProfileName = "Name";
         public const string ProfileValueA = "Points";

@@ -474,8 +474,9 @@ public:
         if (frames > 0)
             count = size_t(std::min<uint64_t>(count, frames - std::min(m_Position, frames)));
         const size_t bytes = count * size_t(channels) * size_t(BytesPerSample(format));
-        if (m_Read != nullptr && bytes > 0)
-            m_Read(m_Sound, out, unsigned(bytes));
+        // A reader that has nothing yet (it answers an error) plays silence.
+        if (m_Read != nullptr && bytes > 0 && m_Read(m_Sound, out, unsigned(bytes)) != kOK)
+            std::memset(out, 0, bytes);
         m_Position += count;
         return count;
     }

@@ -3,10 +3,19 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/UIWindowBackend.h"
 
+#include <cctype>
+#include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace
 {
@@ -132,11 +141,90 @@ bool UIApplicationIsStatusBarHidden()
     return s_StatusBarHidden;
 }
 
-bool UIApplicationOpenURL(const std::string& url)
+namespace
 {
-    std::lock_guard<std::mutex> lock(s_OpenedURLsLock);
-    s_OpenedURLs.push_back(url);
-    return false;
+// Openers still running: each has a thread that reaps it.
+std::mutex s_OpenersLock;
+std::condition_variable s_OpenersDone;
+int s_RunningOpeners = 0;
+
+bool IsSchemeCharacter(char c, bool first)
+{
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return first ? letter : letter || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+} // namespace
+
+bool UIApplicationIsOpenableURL(const std::string& url)
+{
+    for (const char c : url)
+    {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return false;
+    }
+    const size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    for (size_t i = 0; i < colon; ++i)
+    {
+        if (!IsSchemeCharacter(url[i], i == 0))
+            return false;
+    }
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme != "http" && scheme != "https")
+        return false;
+    // "//" and a host: the authority runs to the first "/", "?" or "#".
+    if (url.compare(colon + 1, 2, "//") != 0)
+        return false;
+    const size_t authority = colon + 3;
+    const size_t end = url.find_first_of("/?#", authority);
+    std::string host = url.substr(authority, end == std::string::npos ? std::string::npos : end - authority);
+    const size_t at = host.rfind('@');
+    if (at != std::string::npos)
+        host.erase(0, at + 1);
+    return !host.empty() && host[0] != ':';
+}
+
+UIApplicationOpenResult UIApplicationOpenURL(const std::string& url)
+{
+    {
+        std::lock_guard<std::mutex> lock(s_OpenedURLsLock);
+        s_OpenedURLs.push_back(url);
+    }
+    if (!UIApplicationIsOpenableURL(url))
+        return UIApplicationOpenResult::kRefused;
+    char program[] = "xdg-open";
+    std::string argument = url;
+    char* arguments[] = {program, argument.data(), nullptr};
+    pid_t child = 0;
+    const int error = posix_spawnp(&child, program, nullptr, nullptr, arguments, environ);
+    if (error != 0)
+    {
+        errno = error;
+        return UIApplicationOpenResult::kNoOpener;
+    }
+    {
+        std::lock_guard<std::mutex> lock(s_OpenersLock);
+        ++s_RunningOpeners;
+    }
+    std::thread([child] {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+        std::lock_guard<std::mutex> lock(s_OpenersLock);
+        --s_RunningOpeners;
+        s_OpenersDone.notify_all();
+    }).detach();
+    return UIApplicationOpenResult::kOpened;
+}
+
+void UIApplicationWaitForURLOpeners()
+{
+    std::unique_lock<std::mutex> lock(s_OpenersLock);
+    s_OpenersDone.wait(lock, [] { return s_RunningOpeners == 0; });
 }
 
 std::vector<std::string> UIApplicationGetOpenedURLs()

@@ -113,8 +113,21 @@ bool UIDeviceSystemVersionAtLeast(const char* version);
 void UIApplicationSetStatusBarHidden(bool hidden, bool animated);
 bool UIApplicationIsStatusBarHidden();
 
-// openURL: hands the URL to the system. Nothing on this system opens a URL for an application,
-// so every URL is only kept (oldest first, for tests) and the answer is false. Any thread.
-bool UIApplicationOpenURL(const std::string& url);
+// openURL: hands an absolute http or https URL to the desktop's opener ("xdg-open", found on
+// PATH) as the one argument of a program started directly (never through a shell), and does not
+// wait for it. Anything else is refused: another scheme (a URL here comes from server data or a
+// script, and other schemes would go to whatever program claims them), no host, an empty text or
+// one with control characters. Every text is kept (oldest first, for tests). Any thread.
+enum class UIApplicationOpenResult
+{
+    kOpened,
+    kRefused,
+    kNoOpener,   // the opener could not be started (errno says why)
+};
+UIApplicationOpenResult UIApplicationOpenURL(const std::string& url);
+// Whether the text is a URL UIApplicationOpenURL opens.
+bool UIApplicationIsOpenableURL(const std::string& url);
+// Returns once every opener started so far has ended (tests).
+void UIApplicationWaitForURLOpeners();
 std::vector<std::string> UIApplicationGetOpenedURLs();
 void UIApplicationClearOpenedURLs();

@@ -11,7 +11,7 @@ int s_RotationAttempts = 0;
 bool s_AnimationsEnabled = true;
 }
 
-UIView::UIView(const CGRect& frame) : m_Bounds(frame)
+UIView::UIView(const CGRect& frame) : m_Frame(frame), m_Bounds(frame)
 {
     m_Bounds.x = 0.0f;
     m_Bounds.y = 0.0f;

@@ -47,6 +47,8 @@ public:
     UIView(const UIView&) = delete;
     UIView& operator=(const UIView&) = delete;
 
+    // The frame the view was made with, in its superview's points.
+    const CGRect& GetFrame() const { return m_Frame; }
     const CGRect& GetBounds() const { return m_Bounds; }
     // Stores the bounds and lays the view out (layoutSubviews), as the next layout pass would.
     void SetBounds(const CGRect& bounds);
@@ -81,6 +83,7 @@ public:
     virtual void TouchesCancelled(const UITouchSet&, const UIEvent&) {}
 
 private:
+    CGRect m_Frame;
     CGRect m_Bounds;
     CGAffineTransform m_Transform;
     float m_ContentScale = 1.0f;

@@ -67,7 +67,7 @@ void SMSView::Start(const std::string& number, const std::string& text, int mode
     m_N = 0;
     if (mode == 1)
     {
-        // The system's messages application takes over (nothing opens on this system).
+        // The system's messages application takes over (this system opens no "sms:" URL).
         UIApplicationOpenURL("sms:" + number);
         return;
     }

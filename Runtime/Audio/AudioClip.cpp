@@ -16,6 +16,8 @@ namespace
 {
 // The largest script clip: 2^28 floats (1 GiB of samples).
 constexpr int64_t kMaximumUserClipFloats = int64_t(1) << 28;
+// What a movie's decoder queues: 16-bit mono at this rate.
+constexpr int kMovieFrequency = 22050;
 
 // Types the kit keeps as a compressed sample in memory; other types stream from memory instead.
 bool KeepsCompressedSample(int type)
@@ -48,6 +50,7 @@ FMOD::Result SilentUserClipRead(FMOD::Sound*, void* data, unsigned length)
 AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode)
     , m_AudioData(kMemAudioData)
+    , m_MovieAudio(kMemAudioData)
 {
 }
 
@@ -170,7 +173,8 @@ void AudioClip::FillCreateSoundInfo(FMOD::CreateSoundInfo& info)
     if (m_UserClip)
     {
         info.length = static_cast<unsigned>(m_Channels) * static_cast<unsigned>(m_UserSampleFrames) * 4u;
-        info.pcmReadCallback = &SilentUserClipRead;
+        info.pcmReadCallback = m_ScriptReader.read != nullptr ? m_ScriptReader.read : &SilentUserClipRead;
+        info.pcmSetPositionCallback = m_ScriptReader.setPosition;
     }
     else if (!m_ResourcePath.empty())
     {
@@ -186,6 +190,12 @@ FMOD::Sound* AudioClip::CreateFMODSound()
         return nullptr;
     if (m_ExternallyFed)
     {
+        if (m_WebStream == nullptr && m_Movie != nullptr)
+        {
+            m_Frequency = kMovieFrequency;
+            m_Channels = 1;
+            return manager->CreateFMODSoundFromMovie(this, m_Is3D);
+        }
         if (m_WebStream == nullptr)
             return m_Sound;
         // A whole clip waits for the whole download.
@@ -351,14 +361,46 @@ void AudioClip::SetWebStream(AudioWebStream* stream, bool streaming)
     UnloadSound();
     m_LoadState = 3;
     m_WebStream = stream;
-    m_ExternallyFed = stream != nullptr;
+    m_ExternallyFed = stream != nullptr || m_Movie != nullptr;
     m_StreamingWebClip = stream != nullptr && streaming;
+}
+
+void AudioClip::SetMovie(const void* movie)
+{
+    UnloadSound();
+    m_LoadState = 3;
+    m_Movie = movie;
+    m_ExternallyFed = movie != nullptr || m_WebStream != nullptr;
+    std::lock_guard<std::mutex> lock(m_MovieAudioLock);
+    m_MovieAudio.clear_dealloc();
+}
+
+void AudioClip::QueueMovieAudio(const void* bytes, size_t size)
+{
+    if (bytes == nullptr || size == 0)
+        return;
+    std::lock_guard<std::mutex> lock(m_MovieAudioLock);
+    const size_t queued = m_MovieAudio.size();
+    m_MovieAudio.resize_uninitialized(queued + size);
+    std::memcpy(m_MovieAudio.data() + queued, bytes, size);
+}
+
+bool AudioClip::TakeMovieAudio(void* data, size_t size)
+{
+    std::lock_guard<std::mutex> lock(m_MovieAudioLock);
+    if (m_MovieAudio.size() < size)
+        return false;
+    std::memcpy(data, m_MovieAudio.data(), size);
+    const size_t rest = m_MovieAudio.size() - size;
+    std::memmove(m_MovieAudio.data(), m_MovieAudio.data() + size, rest);
+    m_MovieAudio.resize_uninitialized(rest);
+    return true;
 }
 
 int AudioClip::GetSampleCount() const
 {
     unsigned length = 0;
-    if (m_Sound == nullptr || m_Sound->getLength(&length, FMOD::kTimeUnitPCM) != FMOD::kOK)
+    if (m_Movie != nullptr || m_Sound == nullptr || m_Sound->getLength(&length, FMOD::kTimeUnitPCM) != FMOD::kOK)
         return 0;
     return static_cast<int>(std::min<unsigned>(length, 0x7fffffff));
 }
@@ -366,7 +408,7 @@ int AudioClip::GetSampleCount() const
 float AudioClip::GetLengthSeconds() const
 {
     unsigned milliseconds = 0;
-    if (m_Sound == nullptr || m_Sound->getLength(&milliseconds, FMOD::kTimeUnitMs) != FMOD::kOK)
+    if (m_Movie != nullptr || m_Sound == nullptr || m_Sound->getLength(&milliseconds, FMOD::kTimeUnitMs) != FMOD::kOK)
         return 0.0f;
     return static_cast<float>(milliseconds) / 1000.0f;
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -89,9 +90,25 @@ public:
     // 0 once a sound exists, 3 before.
     int GetLoadState() const { return m_LoadState; }
 
+    // A script clip's reader and position callbacks, bound by the scripting layer before the
+    // clip's sound is made (without a reader the clip reads silence), with what they need: the
+    // binding thread's scripting domain and the two managed methods, opaque here. The kit calls
+    // the reader with the clip as the sound's user data: while the sound is made for a clip that
+    // is not streamed (on the creating thread), on the kit's mixer thread for a streamed one.
+    struct ScriptReader
+    {
+        FMOD::PCMReadCallback read = nullptr;
+        FMOD::PCMSetPositionCallback setPosition = nullptr;
+        void* domain = nullptr;
+        void* readMethod = nullptr;
+        void* setPositionMethod = nullptr;
+    };
+    void SetScriptReader(const ScriptReader& reader) { m_ScriptReader = reader; }
+    const ScriptReader& GetScriptReader() const { return m_ScriptReader; }
+
     // Names the clip and makes its kit sound: sampleFrames frames of `channels` 32-bit floats at
-    // `frequency` samples per second, silent until written (a streamed clip plays silence: its
-    // script reader does not run on the kit's threads yet). False (logged, the clip unchanged)
+    // `frequency` samples per second, read from the script reader (silent without one, and
+    // until written). False (logged, the clip unchanged)
     // for counts that are not positive or too many samples; false (logged with the kit's text)
     // when the kit makes no sound (no audio system, or a channel layout it cannot mix: 1, 2, 4,
     // 6, 7 and 8 channels are mixed).
@@ -105,6 +122,17 @@ public:
     // plays what has arrived. Null ends the feed.
     void SetWebStream(AudioWebStream* stream, bool streaming);
     bool IsExternallyFed() const { return m_ExternallyFed; }
+
+    // Feeds the clip from a movie's decoded audio (an opaque reference to the movie; null ends
+    // the feed): 16-bit mono samples at 22050 Hz that the movie's decoder queues with
+    // QueueMovieAudio and the clip's stream takes from the front (TakeMovieAudio, on the kit's
+    // stream thread). A movie-fed clip reports no length.
+    void SetMovie(const void* movie);
+    const void* GetMovie() const { return m_Movie; }
+    void QueueMovieAudio(const void* bytes, size_t size);
+    // Exactly `size` bytes from the front of the queue into data, the rest moved forward; false,
+    // taking nothing, when fewer are queued.
+    bool TakeMovieAudio(void* data, size_t size);
     int GetFrequency() const { return m_Frequency; }
     int GetChannels() const { return m_Channels; }
     int GetBitsPerSample() const { return m_BitsPerSample; }
@@ -166,8 +194,12 @@ private:
     bool m_UserClip = false;
     int m_UserSampleFrames = 0;
     bool m_UserStream = true;
+    ScriptReader m_ScriptReader;
     // The web download feeding the clip (borrowed), and whether the clip streams from it.
     AudioWebStream* m_WebStream = nullptr;
+    const void* m_Movie = nullptr;
+    std::mutex m_MovieAudioLock;
+    dynamic_array<uint8_t> m_MovieAudio;   // guarded by m_MovieAudioLock
     bool m_ExternallyFed = false;
     bool m_StreamingWebClip = false;
     FMOD::Sound* m_Sound = nullptr;       // owned; also the first stream instance's

@@ -23,7 +23,11 @@ constexpr unsigned kScriptPCMFloats = 4096;
 // Process-wide output choice (SetOutputOptions).
 std::string s_WavPath;
 bool s_ManualClock = false;
+AudioManager::ScriptHooks s_ScriptHooks;
 } // namespace
+
+void AudioManager::SetScriptHooks(const ScriptHooks& hooks) { s_ScriptHooks = hooks; }
+const AudioManager::ScriptHooks& AudioManager::GetScriptHooks() { return s_ScriptHooks; }
 
 AudioManager::AudioManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
 
@@ -142,6 +146,8 @@ bool AudioManager::InitFMOD()
     m_System->getSoftwareFormat(nullptr, nullptr, &outputChannels, &maxInputChannels);
     m_PCMCapacity = kScriptPCMFloats;
     m_FilterCapacity = bufferLength * unsigned(std::max(outputChannels, maxInputChannels));
+    if (s_ScriptHooks.createFloatBuffers != nullptr)
+        s_ScriptHooks.createFloatBuffers(m_PCMCapacity, m_FilterCapacity);
     return true;
 }
 
@@ -185,7 +191,9 @@ void AudioManager::CloseFMOD()
     if (m_System != nullptr)
     {
         // The sources, listeners and reverb zones release their kit objects here once they
-        // hold any.
+        // hold any; script filters release their DSPs.
+        if (s_ScriptHooks.cleanupFilters != nullptr)
+            s_ScriptHooks.cleanupFilters();
         FMOD::ChannelGroup** groups[] = {&m_ChannelGroupPreview, &m_ChannelGroupMainMix, &m_ChannelGroupIgnoreMix, &m_ChannelGroupMaster};
         for (FMOD::ChannelGroup** group : groups)
         {
@@ -200,6 +208,8 @@ void AudioManager::CloseFMOD()
             static_cast<AudioClip*>(clip)->UnloadSound();
         m_System->close();
     }
+    if (s_ScriptHooks.destroyFloatBuffers != nullptr)
+        s_ScriptHooks.destroyFloatBuffers();
     m_PCMCapacity = 0;
     m_FilterCapacity = 0;
 }
@@ -212,6 +222,8 @@ void AudioManager::ReloadFMODSounds()
     Object::FindAllDerivedObjects(ClassID(AudioClip), &clips, false);
     for (Object* clip : clips)
         static_cast<AudioClip*>(clip)->ReloadFromDisk();
+    if (m_System != nullptr && s_ScriptHooks.reloadFilters != nullptr)
+        s_ScriptHooks.reloadFilters();
 }
 
 void AudioManager::Update()
@@ -260,6 +272,18 @@ FMOD::Channel AudioManager::PlaySound(FMOD::Sound* sound)
     return channel;
 }
 
+FMOD::Sound* AudioManager::LoopOffOrLastError(int result, FMOD::Sound* sound)
+{
+    if (result != FMOD::kOK)
+    {
+        m_LastErrorString = FMOD::FMOD_ErrorString(result);
+        m_LastFMODErrorResult = result;
+        return nullptr;
+    }
+    sound->setMode(FMOD::kModeLoopOff);
+    return sound;
+}
+
 FMOD::Sound* AudioManager::CreateFMODSound(const char* nameOrData, FMOD::CreateSoundInfo& info, unsigned mode, bool useHardware)
 {
     if (m_System == nullptr)
@@ -278,14 +302,7 @@ FMOD::Sound* AudioManager::CreateFMODSound(const char* nameOrData, FMOD::CreateS
         info.suggestedSoundType = FMOD::kSoundTypeMPEG;
         result = m_System->createSound(nameOrData, mode, &info, &sound);
     }
-    if (result != FMOD::kOK)
-    {
-        m_LastErrorString = FMOD::FMOD_ErrorString(result);
-        m_LastFMODErrorResult = result;
-        return nullptr;
-    }
-    sound->setMode(FMOD::kModeLoopOff);
-    return sound;
+    return LoopOffOrLastError(result, sound);
 }
 
 FMOD::Sound* AudioManager::CreateFMODSoundFromWWW(AudioWebStream* stream, bool is3D, int soundType, int format, int frequency, int channels,
@@ -311,14 +328,37 @@ FMOD::Sound* AudioManager::CreateFMODSoundFromWWW(AudioWebStream* stream, bool i
     mode |= streaming ? FMOD::kModeCreateStream : FMOD::kModeCreateSample;
     FMOD::Sound* sound = nullptr;
     const int result = m_System->createSound(streaming ? kWebStreamStreamingName : kWebStreamWholeName, mode, &info, &sound);
-    if (result != FMOD::kOK)
-    {
-        m_LastErrorString = FMOD::FMOD_ErrorString(result);
-        m_LastFMODErrorResult = result;
+    return LoopOffOrLastError(result, sound);
+}
+
+namespace
+{
+FMOD::Result MoviePCMReadCallback(FMOD::Sound* sound, void* data, unsigned length)
+{
+    void* userData = nullptr;
+    if (sound == nullptr || sound->getUserData(&userData) != FMOD::kOK || userData == nullptr)
+        return FMOD::kErrNotReady;
+    return static_cast<AudioClip*>(userData)->TakeMovieAudio(data, length) ? FMOD::kOK : FMOD::kErrNotReady;
+}
+} // namespace
+
+FMOD::Sound* AudioManager::CreateFMODSoundFromMovie(AudioClip* clip, bool is3D)
+{
+    if (m_System == nullptr || clip == nullptr)
         return nullptr;
-    }
-    sound->setMode(FMOD::kModeLoopOff);
-    return sound;
+    FMOD::CreateSoundInfo info;
+    info.length = 0;
+    info.decodeBufferSize = 4096;
+    info.format = FMOD::kFormatPCM16;
+    info.defaultFrequency = clip->GetFrequency();
+    info.numChannels = clip->GetChannels();
+    info.pcmReadCallback = &MoviePCMReadCallback;
+    info.userData = clip;
+    const unsigned mode = FMOD::kModeLoopNormal | FMOD::kModeSoftware | FMOD::kModeCreateStream | FMOD::kModeOpenUser | FMOD::kModeIgnoreTags |
+                          FMOD::kMode3DCustomRolloff | (is3D ? FMOD::kMode3D : FMOD::kMode2D);
+    FMOD::Sound* sound = nullptr;
+    const int result = m_System->createSound(nullptr, mode, &info, &sound);
+    return LoopOffOrLastError(result, sound);
 }
 
 AudioManager* GetAudioManagerPtr()

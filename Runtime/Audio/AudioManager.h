@@ -17,6 +17,7 @@ class Channel;
 struct CreateSoundInfo;
 } // namespace FMOD
 class AudioWebStream;
+class AudioClip;
 
 class AudioManager : public GlobalGameManager
 {
@@ -65,6 +66,11 @@ public:
     // nothing has arrived).
     FMOD::Sound* CreateFMODSoundFromWWW(AudioWebStream* stream, bool is3D, int soundType, int format, int frequency, int channels, bool streaming);
 
+    // Creates the endless stream of a movie-fed clip: 16-bit samples at the clip's frequency and
+    // channels, read from the front of its movie audio queue (MoviePCMReadCallback: nothing
+    // taken, answer 54, while fewer bytes are queued than asked). None on failure, the last
+    // error kept.
+    FMOD::Sound* CreateFMODSoundFromMovie(AudioClip* clip, bool is3D);
     FMOD::System* GetFMODSystem() const { return m_System; }
     FMOD::ChannelGroup* GetChannelsMainMix() const { return m_ChannelGroupMainMix; }
     FMOD::ChannelGroup* GetChannelsIgnoreMix() const { return m_ChannelGroupIgnoreMix; }
@@ -83,6 +89,21 @@ public:
     unsigned GetScriptPCMCapacity() const { return m_PCMCapacity; }
     unsigned GetScriptFilterCapacity() const { return m_FilterCapacity; }
 
+    // What the scripting layer does with the kit's life: the sample arrays of the script
+    // callbacks made with the system (set-up step 13) and deleted at its close (with or without
+    // a system); script filters releasing their DSPs before the system closes and made again
+    // (bypassed when their behaviour is disabled) after a reload. Installed by that layer when
+    // the managed runtime starts; each may be null.
+    struct ScriptHooks
+    {
+        void (*createFloatBuffers)(unsigned pcmCapacity, unsigned filterCapacity) = nullptr;
+        void (*destroyFloatBuffers)() = nullptr;
+        void (*cleanupFilters)() = nullptr;
+        void (*reloadFilters)() = nullptr;
+    };
+    static void SetScriptHooks(const ScriptHooks& hooks);
+    static const ScriptHooks& GetScriptHooks();
+
     // Where the kit's mix goes, for the whole process (set before the first set-up): a WAV
     // file instead of the device, and a mix that advances only by AdvanceMix (fixed-step runs).
     static void SetOutputOptions(const char* wavPath, bool manualClock);
@@ -92,6 +113,10 @@ public:
     static int DeviceListChangedCallback(FMOD::System* system, int type, void* data1, void* data2);
 
 private:
+    // A sound just made: loop off and returned, or none with the kit's code and text kept as the
+    // last error.
+    FMOD::Sound* LoopOffOrLastError(int result, FMOD::Sound* sound);
+
     float m_Volume = 1.0f;
     float m_ActiveVolume = 1.0f;
     float m_Rolloffscale = 1.0f;

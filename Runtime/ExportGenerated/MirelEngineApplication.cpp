@@ -7,7 +7,7 @@
 #include "Runtime/ExportGenerated/ScriptingMarshalling.h"
 
 #include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
-#include "PlatformDependent/iPhonePlayer/StandIn/SystemServices.h"
+#include "PlatformDependent/iPhonePlayer/SystemServices.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Input/InputManager.h"

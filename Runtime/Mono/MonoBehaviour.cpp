@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/Mono/AudioScriptCallbacks.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -61,6 +62,7 @@ MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
 
 MonoBehaviour::~MonoBehaviour()
 {
+    m_AudioCustomFilter.reset();
     {
         ObjectCreationLock creation;
         ReleaseMonoInstance();
@@ -365,10 +367,24 @@ void MonoBehaviour::AddToManager()
                 return;
         }
     }
-    // An image filter of the camera on the same game object; the audio custom filter joins here
-    // when the audio area gives filters to join.
+    // An image filter of the camera on the same game object; the audio filter stops being
+    // bypassed.
     if (Camera* camera = ImageFilterCamera())
         camera->AddImageFilter(MakeImageFilter());
+    if (m_AudioCustomFilter != nullptr)
+        m_AudioCustomFilter->SetEnabled(true);
+}
+
+FMOD::DSP* MonoBehaviour::GetAudioCustomFilterDSP()
+{
+    if (m_AudioCustomFilter != nullptr)
+        return m_AudioCustomFilter->GetDSP();
+    GameObject* gameObject = GetGameObjectPtr();
+    if (m_Methods == nullptr || m_Methods[MonoScript::kAudioFilterRead] == nullptr || gameObject == nullptr || !gameObject->IsActive())
+        return nullptr;
+    m_AudioCustomFilter = std::make_unique<AudioCustomFilter>(*this);
+    m_AudioCustomFilter->SetEnabled(GetEnabled() && IsAddedToManager());
+    return m_AudioCustomFilter->GetDSP();
 }
 
 Camera* MonoBehaviour::ImageFilterCamera() const
@@ -394,6 +410,8 @@ ImageFilter MonoBehaviour::MakeImageFilter()
 void MonoBehaviour::RemoveFromManager()
 {
     UnlinkLists();
+    if (m_AudioCustomFilter != nullptr)
+        m_AudioCustomFilter->SetEnabled(false);
     if (GetInstance() == nullptr || m_Methods == nullptr)
         return;
     if (Camera* camera = ImageFilterCamera())

@@ -26,6 +26,11 @@ class Camera;
 class RenderTexture;
 struct ImageFilter;
 class BehaviourGUIState;
+class AudioCustomFilter;
+namespace FMOD
+{
+class DSP;
+}
 class MonoScript;
 struct MessageData;
 struct ScriptingMethod;
@@ -142,6 +147,13 @@ public:
     bool DidStart() const { return m_DidStart != 0; }
     bool IsDestroying() const { return m_IsDestroying != 0; }
 
+    // ---- Audio -------------------------------------------------------------------------------
+    // The DSP of the script's audio filter, made with the filter when the script has
+    // "OnAudioFilterRead" and the game object is active; null otherwise (and without an audio
+    // system). The filter's bypass follows the behaviour's enabled state.
+    FMOD::DSP* GetAudioCustomFilterDSP();
+    AudioCustomFilter* GetAudioCustomFilter() const { return m_AudioCustomFilter.get(); }
+
     // ---- Coroutines -------------------------------------------------------------------------
     // Starts a coroutine over the enumerator and runs its first step now. sourceMethod (may be
     // null): the method that returned it, named when it cannot start. Null when it could not
@@ -182,6 +194,7 @@ private:
     const std::map<std::string, ScriptingMethod*>* m_MethodNameMap;   // the script's; may be null
     List<Coroutine> m_ActiveCoroutines;
     std::unique_ptr<BehaviourGUIState> m_GUIState;   // null until the first OnGUI call
+    std::unique_ptr<AudioCustomFilter> m_AudioCustomFilter;   // null until asked for
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;

@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/AudioScriptCallbacks.h"
 #include "Runtime/Mono/ScriptingThreadAttach.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
 
@@ -94,10 +95,12 @@ void InstallMonoScriptingBridge()
     InstallSendMessageToScripts(true);
     InstallMonoGUIScriptCallbacks();
     SetFontRebuildScriptCallback(&InvokeFontTextureRebuildCallbackInScripts);
+    InstallAudioScriptCallbacks();
 }
 
 void RemoveMonoScriptingBridge()
 {
+    RemoveAudioScriptCallbacks();
     SetFontRebuildScriptCallback(nullptr);
     SetGUIScriptCallbacks(nullptr);
     InstallSendMessageToScripts(false);

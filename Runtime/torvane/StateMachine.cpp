@@ -52,10 +52,21 @@ namespace
         return true;
     }
 
+    // fmod(t, 1) without the libm call where the integer part fits: t - trunc(t) is exact in
+    // floating point, so both give the same value (up to the sign of a zero, which no
+    // comparison sees).
+    float FractionOf(float t)
+    {
+        constexpr float kLimit = 9.0e15f;   // within int64_t; beyond 2^24 every float is whole
+        if (!(std::fabs(t) < kLimit))
+            return std::fmod(t, 1.0f);   // also NaN and the infinities
+        return t - static_cast<float>(static_cast<int64_t>(t));
+    }
+
     // Exit time e crossed between t0 and t1; overshoot receives f - e.
     bool CrossesExitTime(float t0, float t1, float e, float& overshoot)
     {
-        const float p = std::fmod(t0, 1.0f), c = std::fmod(t1, 1.0f);
+        const float p = FractionOf(t0), c = FractionOf(t1);
         float pw = p, cw = c;
         if (p > c)   // the time wrapped
         {
@@ -343,7 +354,8 @@ void EvaluateStateMachine(const StateMachineDefinition& definition, const StateM
         // A transition of no duration is instant (no quotient by 0 that could stay NaN).
         memory.m_TransitionProgress = span != 0.0f ? memory.m_TransitionProgress + input.m_DeltaTime / span : 1.0f;
     }
-    const float t = std::fmin(std::fmax(memory.m_TransitionProgress, 0.0f), 1.0f);
+    const float progress = memory.m_TransitionProgress;
+    const float t = progress > 0.0f ? (progress < 1.0f ? progress : 1.0f) : 0.0f;   // NaN gives 0, as fmin(fmax(p, 0), 1)
     output.m_TransitionWeight = t;
     const StateDefinition* next = StateAt(definition, memory.m_NextState);
     StateScratch* nextScratch = memory.m_NextState < scratch.m_StateCount ? scratch.m_States[memory.m_NextState] : nullptr;

@@ -105,6 +105,12 @@ namespace DataBuilder
         // unit) and the highlight under the pressed one (VariantChoiceScreen).
         {"Ui/VariantButtons", {75, 150}, {72, 144}, 2, false},
         {"Ui/VariantHighlight", {70, 140}, {10, 20}, 1, false},
+        // The prize wheel's particle sheet (SpinWheelScreen.ParticleSheetName): 11 x 11 units,
+        // a frame per five frames of a particle's life.
+        {"WheelParticles", {11, 22}, {11, 22}, 5, true},
+        // The text box's two row buttons (TextBox.ButtonNameA and B).
+        {"Ui/TextBoxButtonA", {20, 40}, {14, 28}, 1, false},
+        {"Ui/TextBoxButtonB", {20, 40}, {14, 28}, 1, false},
     };
     // The map-sprite frames: kGameSpriteFrameStem + the decimal number 0 to kGameSpriteFrameCount - 1.
     inline constexpr const char* kGameSpriteFrameStem = "Ui/Sprite";

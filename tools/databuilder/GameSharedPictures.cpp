@@ -91,8 +91,67 @@ namespace DataBuilder
         return kOpaque | kVehicleBody;
     }
 
+    namespace
+    {
+        // Distance of pixel (x, y)'s centre from the centre of a size x size square.
+        float FromCentre(int size, int x, int y)
+        {
+            return std::hypot(x + 0.5f - size / 2.0f, y + 0.5f - size / 2.0f);
+        }
+
+        struct WheelPicture
+        {
+            const char* name;
+            int width, height;
+        };
+        constexpr WheelPicture kWheelPictures[] = {
+            {kWheelSlotName, kWheelSlotSize, kWheelSlotSize},
+            {kWheelCoverName, kWheelCoverSize, kWheelCoverSize},
+            {kWheelFrameName, kWheelFrameSize, kWheelFrameSize},
+            {kWheelPointerName, kWheelPointerWidth, kWheelPointerHeight},
+            {kWheelMarkerName, kWheelMarkerSize, kWheelMarkerSize},
+        };
+    }
+
+    uint32_t WheelPixel(const std::string& name, int x, int y)
+    {
+        if (name == kWheelSlotName)
+        {
+            const float d = FromCentre(kWheelSlotSize, x, y), r = kWheelSlotSize / 2.0f;
+            return d > r ? 0 : kOpaque | (d > r - 2.0f ? kWheelSlotRim : kWheelSlotFill);
+        }
+        if (name == kWheelCoverName)
+            return FromCentre(kWheelCoverSize, x, y) > kWheelCoverSize / 2.0f ? 0 : kOpaque | kWheelCoverFill;
+        if (name == kWheelFrameName)
+        {
+            const float d = FromCentre(kWheelFrameSize, x, y), r = kWheelFrameSize / 2.0f;
+            return d <= r && d > r - 3.0f ? kOpaque | kWheelFrameColour : 0;
+        }
+        if (name == kWheelPointerName)
+        {
+            // The tip at the left middle, the base along the right edge.
+            const float half = kWheelPointerHeight / 2.0f;
+            const float reach = (x + 0.5f) * half / kWheelPointerWidth;
+            return std::fabs(y + 0.5f - half) <= reach ? kOpaque | kWheelPointerColour : 0;
+        }
+        if (name == kWheelMarkerName)
+            return FromCentre(kWheelMarkerSize, x, y) > kWheelMarkerSize / 2.0f ? 0 : kOpaque | kWheelMarkerColour;
+        return 0;
+    }
+
     bool MakeSharedPictures(std::vector<SharedPicture>& pictures)
     {
+        for (const WheelPicture& wheel : kWheelPictures)
+        {
+            SharedPicture picture{wheel.name, ""};
+            const std::string name = wheel.name;
+            if (!Encode(wheel.width, wheel.height, [&name](int x, int y) { return WheelPixel(name, x, y); }, picture.png))
+            {
+                ErrorString(std::string("The wheel's picture ") + wheel.name + " could not be encoded");
+                return false;
+            }
+            pictures.push_back(picture);
+        }
         for (int style = 0; style < 2; ++style)
         {
             SharedPicture corners{kBubbleCornerStem + std::to_string(style), ""};

@@ -45,6 +45,30 @@ namespace DataBuilder
     inline constexpr uint32_t kVehicleWheel = 0x222222;
     inline constexpr uint32_t kVehicleHub = 0xAAAAAA;
 
+    // The prize wheel (SpinWheelScreen): a slot disc (kWheelSlotSize square, kWheelSlotFill with
+    // a 2-pixel rim of kWheelSlotRim), the cover over a slot until its reward shows (a disc of
+    // kWheelCoverSize in kWheelCoverFill), the slot's frame (a ring of kWheelFrameSize, 3 pixels
+    // wide, in kWheelFrameColour, transparent inside), the pointer at the centre (a triangle of
+    // kWheelPointerWidth x kWheelPointerHeight pointing left, in kWheelPointerColour) and the
+    // power marker (a disc of kWheelMarkerSize in kWheelMarkerColour); transparent outside.
+    inline constexpr const char* kWheelSlotName = "WheelSlot";
+    inline constexpr const char* kWheelCoverName = "WheelCover";
+    inline constexpr const char* kWheelFrameName = "WheelFrame";
+    inline constexpr const char* kWheelPointerName = "WheelPointer";
+    inline constexpr const char* kWheelMarkerName = "WheelMarker";
+    inline constexpr int kWheelSlotSize = 36;
+    inline constexpr int kWheelCoverSize = 28;
+    inline constexpr int kWheelFrameSize = 40;
+    inline constexpr int kWheelPointerWidth = 24;
+    inline constexpr int kWheelPointerHeight = 20;
+    inline constexpr int kWheelMarkerSize = 12;
+    inline constexpr uint32_t kWheelSlotFill = 0xF2C14E;
+    inline constexpr uint32_t kWheelSlotRim = 0x8A5A00;
+    inline constexpr uint32_t kWheelCoverFill = 0x4F6A9A;
+    inline constexpr uint32_t kWheelFrameColour = 0x6B2E0E;
+    inline constexpr uint32_t kWheelPointerColour = 0xE02020;
+    inline constexpr uint32_t kWheelMarkerColour = 0x20C040;
+
     struct SharedPicture
     {
         std::string name;
@@ -59,4 +83,6 @@ namespace DataBuilder
     uint32_t BubbleTailPixel(int style, int x, int y);
     uint32_t ShadowPixel(int x, int y);
     uint32_t VehiclePixel(int x, int y);
+    // The wheel's pictures by name (one of the kWheel...Name): 0xAARRGGBB.
+    uint32_t WheelPixel(const std::string& name, int x, int y);
 }

@@ -1,14 +1,16 @@
 using Game.Foundation;
+using Game.Net;
 using Game.Screens;
 using Game.UI;
 
 namespace Game.Areas
 {
-    // Stand-in of the base of the game's areas: the current area, its relayout after a size
-    // change and the two full-scale flags. The areas issue replaces it.
+    // Stand-in of the base of the game's areas: the class-wide values the foundation and the area
+    // handlers read and set, and the operations the area handlers call on the current area, each
+    // call one "[stand-in] " line with its values. The table-area issues replace it.
     public partial class AreaBase : ScreenBase
     {
-        // The current area, or null.
+        // The current area, or null; also the area whose member leaves commands 11 and 14 show.
         public static AreaBase Current;
         // While the current screen is an area and either is set, floating texts draw at scale 1.
         public static bool FullScaleA;
@@ -24,6 +26,27 @@ namespace Game.Areas
         public static ObjectList spawnPoints = new ObjectList();
         public static ObjectList edgePoints = new ObjectList();
 
+        // The map byte and zone byte of the area the player is in: the first two body bytes of the
+        // area requests, and what the area messages' own two bytes are compared with.
+        public static sbyte CurrentMap;
+        public static sbyte CurrentZone;
+        // 2 for the object and scrolling areas, 4 for the card tables, 5 for the list area.
+        public static int TableMode;
+        // The areas' two state flags: the first is tested by area command 14, command 8 clears both.
+        public static sbyte TableFlagB;
+        public static sbyte TableFlagC;
+        // The members by seat (GameCharacter).
+        public static ObjectList Members = new ObjectList();
+        // The table areas' title and their family flag, set by the attach operations.
+        public static string TableTitle;
+        public static sbyte TableFamilyFlag;
+        // The card size PlayingCard.HitTest halves.
+        public static int CardWidth = 40;
+        public static int CardHeight = 56;
+
+        // The area's objects (GameCharacter and others) that FindObjectById searches.
+        public ObjectList objects = new ObjectList();
+
         // Slot 38: layout after a size change.
         public virtual void Relayout() { StandInLog.Call(GetType().Name + ".Relayout"); }
 
@@ -31,5 +54,61 @@ namespace Game.Areas
         {
             return GameController.CurrentScreen is AreaBase && (FullScaleA || FullScaleB);
         }
+
+        public static bool IsCurrentZone(sbyte map, sbyte zone)
+        {
+            return map == CurrentMap && zone == CurrentZone;
+        }
+
+        // The first object of the area's list with that identifier, or null.
+        public GameCharacter FindObjectById(int id)
+        {
+            for (int i = 0; i < objects.Count(); i++)
+            {
+                GameCharacter character = objects.Get(i) as GameCharacter;
+                if (character != null && character.id == id)
+                    return character;
+            }
+            return null;
+        }
+
+        protected void Log(string operation, params object[] values)
+        {
+            StandInValues.Call(GetType().Name + "." + operation, values);
+        }
+
+        public void ClearObjectMarks() { Log("ClearObjectMarks"); }
+        public virtual void OnCmd19(int value) { Log("OnCmd19", value); }
+        public virtual void ShowBalanceChange(int id, int amount) { Log("ShowBalanceChange", id, amount); }
+        public virtual void OnCmd20(sbyte b, int v) { Log("OnCmd20", b, v); }
+        public virtual void OnCmd21(int a, sbyte b, sbyte c, int d) { Log("OnCmd21", a, b, c, d); }
+        // Logs the list and keeps it as the members.
+        public virtual void OnMembers(sbyte map, sbyte zone, int a, int b, ObjectList members)
+        {
+            Log("OnMembers", map, zone, a, b, members);
+            Members = members;
+        }
+        public static void RemoveMember(AreaBase area, int id)
+        {
+            StandInValues.Call("AreaBase.RemoveMember", area == null ? "null" : area.GetType().Name, id);
+        }
+        public virtual void AfterMemberRemoved(int value) { Log("AfterMemberRemoved", value); }
+        public virtual void ResetObjects(int code) { Log("ResetObjects", code); }
+        public virtual void SetMember(sbyte seat, GameCharacter character) { Log("SetMember", seat, character); }
+        public virtual void SetMemberState(int id, bool flag) { Log("SetMemberState", id, flag); }
+        public virtual void ShowAreaMessage(string text) { Log("ShowAreaMessage", text); }
+        public virtual void ShowSeatText(int id, string text) { Log("ShowSeatText", id, text); }
+        // Slot 24, run by the second card table's command 21.
+        public virtual void Slot24() { Log("Slot24"); }
+
+        public override void Show()
+        {
+            Log("Show");
+            base.Show();
+        }
+
+        // The areas draw nothing yet (neither their content nor the screen chrome, whose pictures
+        // the areas load when they open).
+        public override void Paint(DrawSurface surface) { }
     }
 }

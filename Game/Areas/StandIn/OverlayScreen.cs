@@ -25,5 +25,8 @@ namespace Game.Areas
 
         // Loads the overlay's own pictures once (the painters' LoadSharedImages asks for them).
         public static void LoadImages() { StandInLog.Call("OverlayScreen.LoadImages"); }
+
+        // Opens the overlay presentation (area command 6 when the overlay flag was clear).
+        public static void Open() { StandInLog.Call("OverlayScreen.Open"); }
     }
 }

@@ -12,7 +12,7 @@ namespace Game.Screens
     // the current screen and given the input step in its place. While the overlay presentation
     // is on (OverlayScreen.IsActive) every show goes to the overlay's own box instead. The
     // painters' class initialisation installs its spinner sheet and arrow size. Main thread only.
-    public partial class MessageBox : UiComponent
+    public partial class MessageBox : DialogBase
     {
         public const int Closed = 0;
         public const int Waiting = 1;
@@ -58,6 +58,10 @@ namespace Game.Screens
         }
 
         // The centre command alone (null: no button). Rule A; without a command at most 500.
+        // The dialog's own show does nothing: the shows below, with their texts and commands, make
+        // the box the open dialog.
+        public override void Show() { }
+
         public void Show(string text, SoftCommand command)
         {
             Observe("MessageBox.Show '" + text + "'");

@@ -28,6 +28,11 @@ namespace Game.Screens
         // Opens the dialog over a screen (the menu top-bar button at scale 2).
         public virtual void OpenFor(ScreenBase screen) { StandInLog.Call("OptionDialog.OpenFor " + (screen == null ? "none" : screen.GetType().Name)); }
 
+        // The text box the dialog shows (null: none) and the height of its panel, which a text
+        // box with soft keys gives up.
+        public Game.Foundation.TextBox ShownTextBox;
+        public static int PanelHeight;
+
         // The action the strip menu's second soft button runs.
         public void RunAction() { StandInLog.Call("OptionDialog.RunAction"); }
     }

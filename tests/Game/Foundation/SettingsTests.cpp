@@ -2,7 +2,7 @@
 // setting (127.0.0.1, port 19128), the plug-in's provider and agent (the player's own entry
 // points: provider 0 and agent "0" without bundle files), and links: only http and https
 // addresses reach Application.OpenURL. WebDownload over a loopback HTTP server.
-#include "PlatformDependent/iPhonePlayer/StandIn/SystemServices.h"
+#include "PlatformDependent/iPhonePlayer/SystemServices.h"
 #include "tests/Game/GameTestModule.h"
 #include "tests/Runtime/ExportGenerated/PlayerPbufferTest.h"
 #include "tests/Support/LogCapture.h"

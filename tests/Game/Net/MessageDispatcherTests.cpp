@@ -10,7 +10,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerLogin.h"
-#include "PlatformDependent/iPhonePlayer/StandIn/SystemServices.h"
+#include "PlatformDependent/iPhonePlayer/SystemServices.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/object.h>
@@ -160,12 +160,12 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
           "{x=1 y=2 kind=5 number=2 height=0 targetX=0 targetY=0 value=70000 verticalSpeed=0 bob=0 flag=0 motion=0}]"}, 0},
         {"50 whose list fails part-way passes an empty list", 50, Body().Byte(1).Byte(2).Short(30).Short(40).Byte(1).Int(7), "GameScreenMessageHandler",
          {"GameScreen.OnEnterMap 1 2 30 40 []"}, 1},
-        {"-4 with a sub-handler goes to it unread", -4, Body().Int(1).Byte(0).Byte(0), "AreaMessageHandler", {"AreaMessageHandler.Handle -4 '6 bytes left'"}, 0},
-        {"-5 with a sub-handler goes to it unread", -5, Body().String("hello"), "AreaMessageHandler", {"AreaMessageHandler.Handle -5 '7 bytes left'"}, 0},
+        {"-4 with a sub-handler goes to it unread", -4, Body().Int(1).Byte(0).Byte(0), "RecordingHandler", {"RecordingHandler.Handle -4 '6 bytes left'"}, 0},
+        {"-5 with a sub-handler goes to it unread", -5, Body().String("hello"), "RecordingHandler", {"RecordingHandler.Handle -5 '7 bytes left'"}, 0},
         {"-5 without a sub-handler is a notice", -5, Body().String("hello"), "", {"MessageBox.Show 'hello'"}, 0},
         {"-10 ending after its text", -10, Body().String("bye"), "", {"MessageBox.Show 'bye'"}, 0},
         {"an unknown command without a sub-handler is dropped", -95, Body().Int(1), "", {}, 0},
-        {"an unknown command reaches the sub-handler unread", 120, {1, 2}, "AreaMessageHandler", {"AreaMessageHandler.Handle 120 '2 bytes left'"}, 0},
+        {"an unknown command reaches the sub-handler unread", 120, {1, 2}, "RecordingHandler", {"RecordingHandler.Handle 120 '2 bytes left'"}, 0},
         {"a body ending before a 16-bit field still reaches step 2", -82, Body().Int(1).Byte(2), "GameScreenMessageHandler",
          {}, 1},
         {"a body ending before a 32-bit field", -36, {0, 0, 1}, "", {}, 1},
@@ -182,10 +182,7 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
         {"-47", -47, Body().Short(1).Short(3).Byte(2).String("a"), "", {"GameScreen.OnCmdM47 [{name='a' itemId=3 count=2}]"}, 0},
         {"89 adds", 89, Body().Byte(0).Byte(1).Short(2).Int(3).Int(4).Short(5).Short(6), "", {"GameScreen.OnCmd89Add 1 4 2 3 5 6"}, 0},
         {"89 removes", 89, Body().Byte(1).Int(7).Int(8), "", {"GameScreen.OnCmd89Remove 7 8"}, 0},
-        {"-64", -64, Body().Int(9).Short(3).Byte(3).Byte(1).Short(5).Byte(-1).Byte(2).Int(8).Byte(7), "",
-         {"SpinWheelScreen.OnCmdM64 9 3 [{label='[any]' amount=5 kind=1 valueA=0 reservedA=0 reservedB=0 valueB=0 valueC=0}, "
-          "{label=null amount=0 kind=2 valueA=8 reservedA=0 reservedB=0 valueB=0 valueC=0}, "
-          "{label=null amount=0 kind=7 valueA=0 reservedA=0 reservedB=0 valueB=0 valueC=0}]"}, 0},
+        {"-64 hands the wheel its outcome (no stand-in: SpinWheelTests)", -64, Body().Int(9).Short(3).Byte(3).Byte(1).Short(5).Byte(-1).Byte(2).Int(8).Byte(7), "", {}, 0},
         {"-93 with count 0 reads no lists", -93, Body().Byte(1).Byte(2).Short(0).Byte(3).Short(2).Byte(9).Byte(8).Byte(0).Short(0).Short(0).Byte(5), "",
          {"GameScreen.OnEnterArea [9, 8] 1 2 3 null null null null"}, 0},
         {"-93 with its lists", -93,
@@ -199,7 +196,7 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
         {"-97 too short for a template is logged", -97, {1, 2, 3}, "", {}, 1},
         {"-89", -89, Body().Byte(1).String("x"), "", {"GameScreenAlt.OnCmdM89 true 'x'"}, 0},
         {"-88", -88, {}, "", {"GameScreenAlt.OnCmdM88"}, 0},
-        {"-51 and -50 finish the message", -51, {}, "AreaMessageHandler", {}, 0},
+        {"-51 and -50 finish the message", -51, {}, "RecordingHandler", {}, 0},
         {"-35", -35, Body().Byte(1), "", {"PanelScreen.OnCmdM35 true"}, 0},
         {"-6", -6, Body().Int(2).String("b").String("c"), "", {"OptionDialog.Open 2 'b' 'c'"}, 0},
         {"-96", -96, {}, "", {"MessageBox.SetMode 0", "GameScreen.SendPlayerPosition", "HubScreen.Show"}, 0},
@@ -321,7 +318,7 @@ TEST_F(MessageDispatcherTest, StateMessagesSwitchTheHandlerOnlyWithOneInstalled)
         {"9 while 9 without a sub-handler clears it too", "", 9, 1, 9, {}, "", 0, 0},
         {"9 after 3 asks for the last list's map", "AreaMessageHandler", 3, 1, 9,
          {"MessageBox.Show 'Please wait...'", "MessageBox.SetMode 1"}, "GameScreenMessageHandler", 1, 1},
-        {"3", "DataRecordHandler", 9, 0, 3, {"AreaMessageHandler.Install", "GameScreen.OnAreaState"}, "AreaMessageHandler", 0, 0},
+        {"3 installs the area handler", "DataRecordHandler", 9, 0, 3, {"GameScreen.OnAreaState"}, "AreaMessageHandler", 0, 0},
         {"8 without a pending map", "AreaMessageHandler", 9, 0, 8, {"GameScreen.LoadOverviewGrid", "MessageBox.SetMode 0"},
          "DataRecordHandler", 0, 0},
         {"10 before the tables asks for them", "DataRecordHandler", 9, 0, 10, {}, "ItemMessageHandler", 0, 1},

@@ -224,6 +224,63 @@ TEST(RequestBuilderTest, ListRequestsSendTheirFieldsInOrder)
     CheckBuilderRows(rows);
 }
 
+// The area requests: after the area bytes 3 and 7 are set, the area ones begin with them, the
+// plain ones do not. 65 writes its runs of slot values with FF between kinds and after a run an
+// empty slot ends; 67 leaves out -1; 68 stops at the first -1 or after five values; the grid of
+// 64 sends its marked cells' indexes and clears their marks, the counts of 21 are reset once
+// written (the probe raises when a mark or count is left). A missing list is logged and the
+// area bytes still go.
+TEST(RequestBuilderTest, AreaRequestsSendTheAreaBytesAndTheirFieldsInOrder)
+{
+    CheckBuilderRows({
+        {"AreaRequests.SetZone", 8, {3, 7}, nullptr, false, 0, ""},
+        {"AreaRequests.SendCmd9", 8, {}, "hi", true, 9, "03 07 00 02 68 69"},
+        // kinds 1, 1, 2, 0, 2, 0, 0, 0, 0, 0; values 10, 11, 12, 13
+        {"AreaRequests.SendCmd65", 8, {1, 1, 2, 0, 2, 0, 0, 0, 0, 0, 10, 11, 12, 13}, nullptr, true, 65, "03 07 0A 0B FF 0C FF 0D FF"},
+        // a last run that no empty slot ends has no separator after it
+        {"AreaRequests.SendCmd65", 8, {0, 1, 1, 1, 1, 1, 1, 1, 1, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9}, nullptr, true, 65,
+         "03 07 01 02 03 04 05 06 07 08 FF 09"},
+        {"AreaRequests.SendCmd65", 8, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, nullptr, true, 65, "03 07"},
+        // first 2, values 5, -1, 7
+        {"AreaRequests.SendCmd68", 8, {2, 5, -1, 7}, nullptr, true, 68, "03 07 02 05"},
+        {"AreaRequests.SendCmd68", 8, {1, 1, 2, 3, 4, 5, 6}, nullptr, true, 68, "03 07 01 01 02 03 04 05"},
+        {"AreaRequests.SendCmd67", 8, {-1, 4, -1, 9}, nullptr, true, 67, "03 07 04 09"},
+        // cells (0, 1) and (7, 7)
+        {"AreaRequests.SendCmd64Variant2", 8, {7, 7, 0, 1}, nullptr, true, 64, "03 07 01 3F"},
+        {"AreaRequests.SendCmd22", 8, {1, 2, 3, 4, 5, 6}, nullptr, true, 22, "03 07 05 06 01 02 03 04"},
+        {"AreaRequests.SendItemCounts", 8, {3, -1, 0}, nullptr, true, 21, "03 07 03 FF 00"},
+        {"AreaRequests.SendItemCounts", 8, {}, nullptr, true, 21, "03 07"},
+        {"AreaRequests.SendItemCountsNull", 8, {}, nullptr, true, 21, "03 07"},
+        {"AreaRequests.SendCmd56", 8, {9}, nullptr, true, 56, "03 07 09"},
+        {"AreaRequests.SendCmd49", 8, {}, nullptr, true, 49, "03 07"},
+        {"AreaRequests.SendCmd53", 8, {}, nullptr, true, 53, "03 07"},
+        {"AreaRequests.SendCmd21Variant3", 8, {1, -2}, nullptr, true, 21, "03 07 01 FE"},
+        {"AreaRequests.SendCmd21Variant4", 8, {0x105}, nullptr, true, 21, "03 07 05"},
+        {"AreaRequests.SendCmd63", 8, {}, nullptr, true, 63, "03 07"},
+        // the low byte of each value, then last
+        {"AreaRequests.SendCmd64", 8, {1, 0x102, 9}, nullptr, true, 64, "03 07 01 02 09"},
+        {"AreaRequests.SendCmd15", 8, {}, nullptr, true, 15, "03 07"},
+        {"AreaRequests.SendCmd16", 8, {1}, nullptr, true, 16, "03 07 01"},
+        {"AreaRequests.SendCmd11", 8, {0x01020304, 5, 6}, nullptr, true, 11, "03 07 01 02 03 04"},
+        {"AreaRequests.SendCmd21Variant5", 8, {4, 5}, nullptr, true, 21, "03 07 04 05"},
+        {"AreaRequests.SendCmd49Variant2", 8, {}, nullptr, true, 49, "03 07"},
+        {"AreaRequests.SendCmd24", 8, {}, nullptr, true, 24, "03 07"},
+        {"AreaRequests.SendCmd49Variant3", 8, {}, nullptr, true, 49, "03 07"},
+        // plain begins: no area bytes
+        {"AreaRequests.SendCmd6", 8, {}, nullptr, true, 6, ""},
+        {"AreaRequests.SendCmd7", 8, {-5}, nullptr, true, 7, "FB"},
+        {"AreaRequests.SendCmd8", 8, {1, 2}, "ab", true, 8, "01 02 00 02 61 62"},
+        {"AreaRequests.SendCmd28", 8, {}, nullptr, true, 28, ""},
+        {"AreaRequests.SendCmdM18", 8, {}, nullptr, true, -18, ""},
+        {"AreaRequests.SendCmd21", 8, {1, 2, 5, -6}, nullptr, true, 21, "01 02 02 05 FA"},
+        {"AreaRequests.SendCmd21Null", 8, {1, 2}, nullptr, true, 21, "01 02"},
+        {"AreaRequests.SendCmd65Variant2", 8, {1, 2, 3, 4}, nullptr, true, 65, "01 02 03 04"},
+        // other area bytes
+        {"AreaRequests.SetZone", 8, {-1, 0}, nullptr, false, 0, ""},
+        {"AreaRequests.SendCmd15", 8, {}, nullptr, true, 15, "FF 00"},
+    });
+}
+
 // The boxes around the requests, from a question box with the backdrop on and a pending choice:
 // the data-table requests -14, -15, -16, -37 show the wait box after handing the request over
 // and clear the backdrop; 54, 55, 56 show it after, keeping the backdrop; -65 and 50 show the

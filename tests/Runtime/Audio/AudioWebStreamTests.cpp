@@ -143,3 +143,49 @@ TEST_F(AudioWebStreamTest, AWholeWebClipIsReadyOnlyOnceTheDownloadIsComplete)
     EXPECT_TRUE(clip->CreateChannel());
     DeleteObjectWithLabel(clip);
 }
+
+// The movie's decoder queues 16-bit mono samples; the clip's endless stream takes exactly what it
+// asks for from the front while enough is queued, and nothing otherwise.
+TEST_F(AudioWebStreamTest, AMovieFedClipStreamsItsQueueFromTheFront)
+{
+    AudioClip* clip = static_cast<AudioClip*>(CreateObjectOfClass(ClassID(AudioClip), 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(clip, nullptr);
+    clip->Reset();
+    const int movie = 0;   // the movie itself is the decoder's; the clip only refers to it
+    clip->SetMovie(&movie);
+    EXPECT_TRUE(clip->IsExternallyFed());
+
+    // The queue: exact takes from the front, the rest moved forward; too few bytes take nothing.
+    const int16_t samples[] = {1, 2, 3, 4};
+    clip->QueueMovieAudio(samples, sizeof(samples));
+    int16_t taken[4] = {};
+    EXPECT_FALSE(clip->TakeMovieAudio(taken, 10));
+    ASSERT_TRUE(clip->TakeMovieAudio(taken, 4));
+    EXPECT_EQ(taken[0], 1);
+    EXPECT_EQ(taken[1], 2);
+    ASSERT_TRUE(clip->TakeMovieAudio(taken, 4));
+    EXPECT_EQ(taken[0], 3);
+    EXPECT_EQ(taken[1], 4);
+    EXPECT_FALSE(clip->TakeMovieAudio(taken, 2));
+
+    ASSERT_TRUE(clip->ReadyToPlay()) << m_Manager->GetLastError();
+    EXPECT_EQ(clip->GetFrequency(), 22050);
+    EXPECT_EQ(clip->GetChannels(), 1);
+    EXPECT_TRUE(clip->IsStream());
+    EXPECT_EQ(clip->GetSampleCount(), 0) << "a movie-fed clip reports no length";
+    EXPECT_EQ(clip->GetLengthSeconds(), 0.0f);
+
+    // Played, the stream drains what the decoder queued.
+    const std::vector<int16_t> second(22050, 100);
+    clip->QueueMovieAudio(second.data(), second.size() * sizeof(int16_t));
+    FMOD::Channel channel = clip->CreateChannel();
+    ASSERT_TRUE(channel);
+    ASSERT_EQ(channel.setPaused(false), FMOD::kOK);
+    m_Manager->AdvanceMix(0.5);
+    std::vector<int16_t> rest(second.size());
+    EXPECT_FALSE(clip->TakeMovieAudio(rest.data(), rest.size() * sizeof(int16_t))) << "the stream took from the queue";
+
+    clip->SetMovie(nullptr);
+    EXPECT_FALSE(clip->IsExternallyFed());
+    DeleteObjectWithLabel(clip);
+}

@@ -5,7 +5,7 @@
 #include "Runtime/ExportGenerated/ApplicationBindings.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
-#include "PlatformDependent/iPhonePlayer/StandIn/SystemServices.h"
+#include "PlatformDependent/iPhonePlayer/SystemServices.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/AsyncOperation.h"

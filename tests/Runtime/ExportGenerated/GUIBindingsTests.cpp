@@ -3,7 +3,7 @@
 // (private calls by name, public ones from the tests' compiled GUIBindingsProbe).
 #include "tests/Runtime/ExportGenerated/GUIBindingsTest.h"
 
-#include "PlatformDependent/iPhonePlayer/StandIn/SystemServices.h"
+#include "PlatformDependent/iPhonePlayer/SystemServices.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/IMGUI/GUIClipTexture.h"
 #include "Runtime/IMGUI/GUIEventManager.h"

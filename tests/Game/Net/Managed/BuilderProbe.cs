@@ -64,7 +64,11 @@ namespace GameTests
         public static void Call(string call, int mode, int[] args, string text)
         {
             GameSettings.GameMode = mode;
-            Run(MapRequests.GetInstance(), ItemRequests.GetInstance(), ListRequests.GetInstance(), call, args, text);
+            const string area = "AreaRequests.";
+            if (call.StartsWith(area))
+                AreaProbe.Call(call.Substring(area.Length), args, text);
+            else
+                Run(MapRequests.GetInstance(), ItemRequests.GetInstance(), ListRequests.GetInstance(), call, args, text);
             Separator separator = new Separator();
             separator.Begin(SeparatorCommand);
             separator.Send();

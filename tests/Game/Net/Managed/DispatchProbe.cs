@@ -80,7 +80,8 @@ namespace GameTests
             MessageDispatcher.GetInstance().HandleMessage(new NetMessage((sbyte)command, body));
         }
 
-        // "" for none, else one of the five second-level handlers by class name.
+        // "" for none, else one of the five second-level handlers by class name, or the
+        // recording handler.
         public static void Install(string handler)
         {
             switch (handler)
@@ -91,6 +92,7 @@ namespace GameTests
             case "GameScreenMessageHandler": GameScreenMessageHandler.Install(); break;
             case "ItemMessageHandler": ItemMessageHandler.Install(); break;
             case "ScreenAltMessageHandler": ScreenAltMessageHandler.Install(); break;
+            case "RecordingHandler": MessageDispatcher.GetInstance().SubHandler = new RecordingHandler(); break;
             default: throw new ArgumentException("No handler " + handler);
             }
         }
@@ -392,6 +394,15 @@ namespace GameTests
             {
                 return failure.GetType().Name;
             }
+        }
+    }
+
+    // A second-level handler that logs the command it is handed and the bytes left unread.
+    public sealed class RecordingHandler : ISubHandler
+    {
+        public void Handle(NetMessage message)
+        {
+            StandInValues.Call("RecordingHandler.Handle", (int)message.Command, message.GetReader().Available() + " bytes left");
         }
     }
 }

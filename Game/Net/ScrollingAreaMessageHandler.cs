@@ -1,0 +1,151 @@
+using Game.Areas;
+using Game.Foundation;
+
+namespace Game.Net
+{
+    // The scrolling area's handler behind the area message handler (kind 21): a two-player area
+    // with an 8 by 8 board and a pair of gauges per player, the players found by identifier among
+    // the area's objects. A message for another map or zone is ignored. It has no guard of its
+    // own: the area message handler's covers it.
+    public class ScrollingAreaMessageHandler : ISubHandler
+    {
+        public const int Players = 2;
+        public const int BoardSize = 8;
+        // The delay of 51's floating amounts, in frames.
+        public const int AmountDelay = 30;
+
+        static readonly ScrollingAreaMessageHandler shared = new ScrollingAreaMessageHandler();
+
+        public static void Attach()
+        {
+            AreaBase.TableMode = 2;
+            AreaRecordScreen.AreaKind = 0;
+            int text = OverlayScreen.IsActive || GameController.ClientMode == 0 ? 2 : 0;
+            AreaTextScreen.SelectText(text, ScrollingArea.GetInstance());
+            AreaMessageHandler.SecondLevel = shared;
+        }
+
+        static sbyte[][] ReadBoard(ByteReader r)
+        {
+            sbyte[][] board = new sbyte[BoardSize][];
+            for (int row = 0; row < BoardSize; row++)
+            {
+                board[row] = new sbyte[BoardSize];
+                for (int c = 0; c < BoardSize; c++)
+                    board[row][c] = r.ReadByte();
+            }
+            return board;
+        }
+
+        public void Handle(NetMessage message)
+        {
+            ByteReader r = message.GetReader();
+            sbyte map = r.ReadByte();
+            sbyte zone = r.ReadByte();
+            if (!AreaBase.IsCurrentZone(map, zone))
+                return;
+            ScrollingArea area = ScrollingArea.GetInstance();
+            switch (message.Command)
+            {
+            case 20:
+            {
+                sbyte b = r.ReadByte();
+                int v = r.ReadInt();
+                sbyte[][] board = ReadBoard(r);
+                for (int p = 0; p < Players; p++)
+                {
+                    GameCharacter player = area.FindObjectById(r.ReadInt());
+                    player.gaugeValue = r.ReadShort();
+                    player.gaugeAMax = player.gaugeA = r.ReadShort();
+                    player.gaugeB = r.ReadShort();
+                    player.gaugeBMax = r.ReadShort();
+                    player.gaugeADelta = 0;
+                    player.gaugeBDelta = 0;
+                    player.speed *= 2;
+                    player.SetAction(4);
+                }
+                area.OnStart(v, b, board);
+                break;
+            }
+            case 64:
+                ReadTurn(r, area);
+                break;
+            case 21:
+            {
+                int a = r.ReadInt();
+                sbyte b = r.ReadByte();
+                area.OnCmd21(a, b, r.ReadByte());
+                break;
+            }
+            case 49:
+                area.OnCmd49(r.ReadInt());
+                break;
+            case 24:
+            {
+                int a = r.ReadInt();
+                area.OnCmd24(a, ReadBoard(r));
+                break;
+            }
+            case 51:
+                ReadResults(r, area);
+                break;
+            }
+        }
+
+        static void ReadTurn(ByteReader r, ScrollingArea area)
+        {
+            int n = r.ReadByte();
+            if (n < 0)
+                n = 0;
+            sbyte[] bytes = new sbyte[n];
+            SlotEntry[] slots = new SlotEntry[n];
+            for (int i = 0; i < n; i++)
+            {
+                bytes[i] = r.ReadByte();
+                SlotEntry slot = new SlotEntry();
+                slot.Value = r.ReadByte();
+                slot.Kind = r.ReadByte();
+                slots[i] = slot;
+            }
+            sbyte b = r.ReadByte();
+            int m = r.ReadByte();
+            ObjectList texts = new ObjectList();
+            for (int i = 0; i < m; i++)
+                texts.Add(r.ReadString());
+            for (int p = 0; p < Players; p++)
+            {
+                GameCharacter player = area.FindObjectById(r.ReadInt());
+                player.gaugeMark = (byte)r.ReadByte();
+                player.gaugeValue = r.ReadShort();
+                player.gaugeADelta = (short)(r.ReadShort() - player.gaugeA);
+                player.gaugeBDelta = (short)(r.ReadShort() - player.gaugeB);
+                player.gaugeHit = r.ReadBool();
+                if (player.gaugeHit)
+                    area.hit = true;
+            }
+            area.OnTurn(bytes, slots, b, texts);
+        }
+
+        static void ReadResults(ByteReader r, ScrollingArea area)
+        {
+            ObjectList lines = new ObjectList();
+            for (int p = 0; p < Players; p++)
+            {
+                int id = r.ReadInt();
+                int amount = r.ReadInt();
+                GameCharacter player = area.FindObjectById(id);
+                player.speed /= 2;
+                player.state = 0;
+                player.SetBalance(player.GetBalance() + amount);
+                if (amount == 0)
+                    continue;
+                GameController.AddFloatingAmount(amount, player.x, player.y, -1, AmountDelay);
+                if (amount > 0)
+                    area.winner = player.id;
+                lines.Add(AreaTexts.LossCase);
+                lines.Add(player.name + AreaTexts.Separator + (amount > 0 ? AreaTexts.Win + AreaTexts.WinCase : AreaTexts.Loss + AreaTexts.LossCase) + amount + AreaTexts.Unit);
+            }
+            area.OnResults(lines);
+        }
+    }
+}

@@ -1,0 +1,603 @@
+// The area message handler and the handlers behind it (AreaMessageHandler, ListAreaMessageHandler,
+// AreaObjectMessageHandler, ScrollingAreaMessageHandler, MainAreaMessageHandler,
+// MainAreaExtraMessageHandler, C#): each command's body read in its order and handed to the area
+// stand-ins (seen through their log lines), the zone bytes that make a handler ignore a message,
+// what the messages leave in the characters and the areas' values, and bad input logged with the
+// rest of its message dropped and the handler still installed. The probe AreaProbe sets up on
+// HandlerProbe's reset; messages go through the dispatcher with the area handler installed.
+#include "tests/Game/GameTestModule.h"
+#include "tests/Support/LogCapture.h"
+#include "tools/gamepeer/GamePeer.h"
+
+#include <gtest/gtest.h>
+#include <mono/metadata/object.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace gamepeer;
+
+namespace
+{
+typedef std::vector<uint8_t> AhWire;
+const std::string kAhStandIn = "[stand-in] ";
+
+MonoClass* AhProbe() { return ProbeClass("AreaProbe"); }
+
+std::string AhText(MonoObject* value)
+{
+    if (!value)
+        return "";
+    char* utf8 = mono_string_to_utf8(reinterpret_cast<MonoString*>(value));
+    std::string text(utf8);
+    mono_free(utf8);
+    return text;
+}
+
+std::string AhStr(const char* method) { return AhText(CallStatic(AhProbe(), method, {})); }
+std::string AhStr(const char* method, int argument) { return AhText(CallStatic(AhProbe(), method, {&argument})); }
+void AhCall(const char* method) { CallStatic(AhProbe(), method, {}); }
+void AhCall(const char* method, int argument) { CallStatic(AhProbe(), method, {&argument}); }
+void AhZone(int map, int zone) { CallStatic(AhProbe(), "SetZone", {&map, &zone}); }
+void AhObject(int id, int speed, int gaugeA, int gaugeB) { CallStatic(AhProbe(), "AddObject", {&id, &speed, &gaugeA, &gaugeB}); }
+std::vector<std::string> AhQueued() { return StringArray(CallStatic(ProbeClass("HandlerProbe"), "Queued", {})); }
+std::string AhSubHandler() { return AhText(CallStatic(ProbeClass("DispatchProbe"), "SubHandler", {})); }
+std::string AhBox() { return AhText(CallStatic(ProbeClass("DispatchProbe"), "Box", {})); }
+
+void AhDispatch(int command, const AhWire& body)
+{
+    CallStatic(ProbeClass("DispatchProbe"), "Dispatch", {&command, NewByteArray(body)});
+}
+
+// The stand-ins' lines (without the prefix), leaving out the singletons' GetInstance lines and
+// the message box's.
+std::vector<std::string> AhLines(const LogCapture& log)
+{
+    std::vector<std::string> lines;
+    for (const CapturedLog& entry : log.Entries())
+    {
+        if (entry.message.rfind(kAhStandIn, 0) != 0)
+            continue;
+        std::string line = entry.message.substr(kAhStandIn.size());
+        if (line.size() >= 12 && line.compare(line.size() - 12, 12, ".GetInstance") == 0)
+            continue;
+        if (line.rfind("MessageBox.", 0) == 0)
+            continue;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+size_t AhErrors(const LogCapture& log)
+{
+    size_t n = 0;
+    for (const CapturedLog& entry : log.Entries())
+        n += entry.type == kLogTypeError || entry.type == kLogTypeException;
+    return n;
+}
+
+// A member record of 8: id, name, balance, items, experience, flag, icon.
+Body& AhMember(Body& body, int id, const std::string& name, int balance, std::vector<int> items, int experience, int flag, int icon)
+{
+    body.Int(id).String(name).Int(balance).Byte(static_cast<int>(items.size()));
+    for (int item : items)
+        body.Short(item);
+    return body.Int(experience).Byte(flag).Short(icon);
+}
+
+class AreaHandlerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureGameTestRuntime();
+        AhCall("Reset");
+    }
+    void TearDown() override { CallStatic(ProbeClass("DispatchProbe"), "Disconnect", {}); }
+};
+
+// One message to an area of a kind (0: the area handler alone, -1: with the recording handler
+// behind it), in zone (1, 2), after the case's set-up.
+struct AreaCase
+{
+    const char* name;
+    int kind;
+    std::function<void()> setUp;
+    int command;
+    AhWire body;
+    std::vector<std::string> lines;
+    size_t errors;
+    // The probe's text after the message (method, expected); none when the method is null.
+    const char* readBack = nullptr;
+    const char* expected = nullptr;
+};
+
+void AhRunCases(const std::vector<AreaCase>& cases)
+{
+    for (const AreaCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AhCall("Reset");
+        if (c.kind > 0)
+            AhCall("Enter", c.kind);
+        else
+        {
+            CallStatic(ProbeClass("DispatchProbe"), "Install", {NewString("AreaMessageHandler")});
+            if (c.kind < 0)
+                CallStatic(ProbeClass("AreaRecorderHandler"), "Install", {});
+        }
+        AhZone(1, 2);
+        if (c.setUp)
+            c.setUp();
+        const std::string second = AhStr("SecondLevel");
+        LogCapture log;
+        AhDispatch(c.command, c.body);
+        EXPECT_EQ(AhLines(log), c.lines);
+        EXPECT_EQ(AhErrors(log), c.errors);
+        EXPECT_EQ(AhSubHandler(), "AreaMessageHandler");
+        EXPECT_EQ(AhStr("SecondLevel"), second) << "the handler stays installed";
+        if (c.readBack)
+        {
+            EXPECT_EQ(AhStr(c.readBack), c.expected);
+        }
+    }
+}
+}
+
+// 61 attaches the kind's handler, makes its area current, shows the wait box and sends 6; kind 2
+// only logs.
+TEST_F(AreaHandlerTest, CommandSixtyOneChoosesTheAreaKind)
+{
+    const struct
+    {
+        int kind;
+        const char* handler;
+        const char* area;
+    } kinds[] = {
+        {1, "AreaObjectMessageHandler", "ObjectArea"},
+        {5, "AreaObjectMessageHandler", "TileArea"},
+        {3, "MainAreaExtraMessageHandler", "ExtraArea"},
+        {7, "MainAreaMessageHandler", "MainArea"},
+        {21, "ScrollingAreaMessageHandler", "ScrollingArea"},
+        {22, "ListAreaMessageHandler", "ListArea"},
+        {2, "", ""},
+        {0, "", ""},
+    };
+    for (const auto& k : kinds)
+    {
+        SCOPED_TRACE(k.kind);
+        AhCall("Reset");
+        CallStatic(ProbeClass("DispatchProbe"), "Install", {NewString("AreaMessageHandler")});
+        LogCapture log;
+        AhDispatch(61, Body().Byte(k.kind));
+        EXPECT_EQ(AhErrors(log), 0u);
+        EXPECT_EQ(AhStr("SecondLevel"), k.handler);
+        EXPECT_EQ(AhStr("CurrentArea"), k.area);
+        if (*k.handler)
+        {
+            EXPECT_EQ(AhQueued(), std::vector<std::string>({"6 []"}));
+            EXPECT_EQ(AhBox(), "shown mode 1 'Entering the area...'");
+        }
+        else
+        {
+            EXPECT_TRUE(AhQueued().empty());
+            EXPECT_EQ(AhBox().rfind("closed", 0), 0u) << AhBox();
+        }
+    }
+}
+
+// The attach operations' modes, area kinds and titles.
+TEST_F(AreaHandlerTest, TheAttachOperationsSetTheAreasModeKindAndTitle)
+{
+    const struct
+    {
+        int kind;
+        const char* state;
+    } kinds[] = {
+        {22, "mode 5 kind 2 flags 0/0 refresh 0 list 0 hit 0 winner -1 title -/- transition -1 screen -"},
+        {21, "mode 2 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title -/- transition -1 screen -"},
+        {1, "mode 2 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Object area/- transition -1 screen -"},
+        {5, "mode 2 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Tile area/- transition -1 screen -"},
+        {7, "mode 4 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title -/Card table transition -1 screen -"},
+        {3, "mode 4 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title -/Second table transition -1 screen -"},
+    };
+    for (const auto& k : kinds)
+    {
+        SCOPED_TRACE(k.kind);
+        AhCall("Reset");
+        AhCall("Enter", k.kind);
+        EXPECT_EQ(AhStr("AreaState"), k.state);
+    }
+}
+
+// The area handler's own commands.
+TEST_F(AreaHandlerTest, AreaMessagesReadTheirBodiesInOrder)
+{
+    const auto objects = [] {
+        AhObject(5, 4, 1000, 300);
+        AhObject(100, 4, 1000, 300);
+    };
+    AhRunCases({
+        {"6 with an empty body shows the text screen with an empty list and opens the overlay", 22, nullptr, 6, {},
+         {"AreaTextScreen.SetEntries []", "AreaTextScreen.Show", "OverlayScreen.Open"}, 0},
+        {"6 with the overlay open does not open it again", 22, [] { AhCall("SetOverlayOn"); }, 6,
+         Body().Byte(1).Byte(2).Byte(3).Byte(4),
+         {"AreaTextScreen.SetEntries [{a=1 b=2 c=3 d=4}]", "AreaTextScreen.Show"}, 0},
+        {"7 unpacks its record", 22, nullptr, 7, Body().Byte(3).Byte(5).Byte(0x2B).Byte(3).Int(10),
+         {"AreaRecordScreen.Show 3 [{valueText='10' id=5 low=11 high=2 first=1 second=1 value=10}]", "AreaRecordScreen.AfterShow"}, 0},
+        {"7 with flags 2 sets only the second", 22, nullptr, 7, Body().Byte(0).Byte(-1).Byte(0xF0).Byte(2).Int(-3),
+         {"AreaRecordScreen.Show 0 [{valueText='-3' id=-1 low=0 high=15 first=0 second=1 value=-3}]", "AreaRecordScreen.AfterShow"}, 0},
+        {"9 for another zone does nothing", 22, nullptr, 9, Body().Byte(1).Byte(3).Int(5).String("hi"), {}, 0},
+        {"9 for another map does nothing", 22, nullptr, 9, Body().Byte(0).Byte(2).Int(5).String("hi"), {}, 0},
+        {"9 for the area shows the seat text", 22, nullptr, 9, Body().Byte(1).Byte(2).Int(5).String("hi"), {"ListArea.ShowSeatText 5 'hi'"}, 0},
+        {"19 for another zone does nothing", 22, nullptr, 19, Body().Byte(2).Byte(2).Int(5), {}, 0},
+        {"19 for the area", 22, nullptr, 19, Body().Byte(1).Byte(2).Int(5), {"ListArea.OnCmd19 5"}, 0},
+        {"11 for another zone only clears the dialog", 22, nullptr, 11, Body().Byte(1).Byte(1).Int(5), {}, 0},
+        {"11 for the area removes the member", 22, nullptr, 11, Body().Byte(1).Byte(2).Int(5), {"AreaBase.RemoveMember 'ListArea' 5"}, 0},
+        {"11 naming the player offers the reload", 22, nullptr, 11, Body().Byte(1).Byte(2).Int(100), {"AreaBase.RemoveMember 'ListArea' 100"}, 0,
+         "BoxAction", "'You have left the area.' AreaReloadAction"},
+        {"12 seats a new member", 22, nullptr, 12, Body().Byte(2).Int(9).String("Kim").Int(30).Byte(1).Short(44).Int(150).Short(6),
+         {"ListArea.SetMember 2 character 9 'Kim' at 0,0 facing 2 score 0 icon 6 badge -1 items [{name=null itemId=44 count=0}]"}, 0},
+        {"14 without the state flag removes the member without the message", 1, nullptr, 14, Body().Int(5).Int(6),
+         {"AreaBase.RemoveMember 'ObjectArea' 5", "ObjectArea.AfterMemberRemoved 6"}, 0},
+        {"14 with the state flag in mode 2 shows the message first", 1, [] { AhCall("SetFlagB", 1); }, 14, Body().Int(5).Int(6),
+         {"ObjectArea.ShowAreaMessage 'A player has left the table.'", "AreaBase.RemoveMember 'ObjectArea' 5", "ObjectArea.AfterMemberRemoved 6"}, 0},
+        {"14 with the state flag in mode 5 shows no message", 22, [] { AhCall("SetFlagB", 1); }, 14, Body().Int(5).Int(6),
+         {"AreaBase.RemoveMember 'ListArea' 5", "ListArea.AfterMemberRemoved 6"}, 0},
+        {"16", 22, nullptr, 16, Body().Int(5).Byte(1), {"ListArea.SetMemberState 5 true"}, 0},
+        {"52 with amount 0 shows nothing", 1, objects, 52, Body().Byte(1).Byte(2).Int(5).Int(0).String("x"), {}, 0, "Balances", "5:0,100:0"},
+        {"52 for no object shows nothing", 1, objects, 52, Body().Byte(1).Byte(2).Int(6).Int(7).String("x"), {}, 0},
+        {"52 with an amount grows the object's balance and shows the text and the change", 1, objects, 52,
+         Body().Byte(9).Byte(9).Int(5).Int(7).String("x"), {"ObjectArea.ShowSeatText 5 'x'", "ObjectArea.ShowBalanceChange 5 7"}, 0, "Balances", "5:7,100:0"},
+        {"52 for the player also sets the player's balance", 1, objects, 52, Body().Byte(1).Byte(2).Int(100).Int(-7).String("y"),
+         {"ObjectArea.ShowSeatText 100 'y'", "ObjectArea.ShowBalanceChange 100 -7"}, 0, "Player",
+         "'Me' balance -7 experience 0 level 0 items 1 flag 0 icon -1"},
+        {"30 reaches the second-level handler unread", -1, nullptr, 30, Body().Byte(1).Byte(2).Byte(3), {"second level 30, 3 bytes unread"}, 0},
+        {"61 does not reach it", -1, nullptr, 61, Body().Byte(2), {}, 0},
+        {"a 9 cut inside its text's length is logged and dropped", 22, nullptr, 9, Body().Byte(1).Byte(2).Int(5).Byte(0), {}, 1},
+    });
+}
+
+// 8: the member list to the current area; the player's own record fills the player's object
+// (which keeps its items), the member with id a ends with its area flag set, the others keep
+// their records' flags; the objects are reset by the area kind; the area is shown.
+TEST_F(AreaHandlerTest, TheMemberListFillsThePlayersOwnObjectAndFlagsMemberA)
+{
+    const struct
+    {
+        int areaKind;
+        const char* reset;
+    } kinds[] = {{0, "ListArea.ResetObjects 60"}, {1, "ListArea.ResetObjects 61"}, {2, "ListArea.ResetObjects 65"}, {7, "ListArea.ResetObjects 65"}};
+    for (const auto& k : kinds)
+    {
+        SCOPED_TRACE(k.areaKind);
+        AhCall("Reset");
+        AhCall("Enter", 22);
+        AhCall("SetAreaKind", k.areaKind);
+        AhCall("SetFlagB", 1);
+        Body body;
+        body.Byte(1).Byte(2).Int(7).Int(-4);
+        AhMember(body, 100, "Mira", 500, {9}, 250, 0, 3);
+        AhMember(body, 7, "Ola", 20, {}, 0, 0, 1);
+        AhMember(body, 8, "Per", 30, {11, 12}, 100, 1, 2);
+        body.Int(-1);
+        LogCapture log;
+        AhDispatch(8, body);
+        EXPECT_EQ(AhErrors(log), 0u);
+        EXPECT_EQ(AhLines(log), std::vector<std::string>({
+                                    "ListArea.OnMembers 1 2 7 -4 [character 100 'Mira' at 0,0 facing 2 score 0 icon 3 badge -1 items [{name=null itemId=0 count=0}], "
+                                    "character 7 'Ola' at 0,0 facing 2 score 0 icon 1 badge -1 items null, "
+                                    "character 8 'Per' at 0,0 facing 2 score 0 icon 2 badge -1 items [{name=null itemId=11 count=0}, {name=null itemId=12 count=0}], "
+                                    "character -1 '' at 0,0 facing 2 score 0 icon -1 badge -1 items null]",
+                                    k.reset, "ListArea.Show"}));
+        EXPECT_EQ(AhStr("Members"), "100:0=player,7:1,8:1,-1:0");
+        EXPECT_EQ(AhStr("Player"), "'Mira' balance 500 experience 250 level 2 items 1 flag 0 icon 3");
+        EXPECT_EQ(AhStr("AreaState"), "mode 5 kind " + std::to_string(k.areaKind) + " flags 0/0 refresh 1 list 0 hit 0 winner -1 title -/- transition 1 screen ListArea");
+    }
+}
+
+// A body that ends inside a member record: logged, the rest dropped, no member list handed on.
+TEST_F(AreaHandlerTest, AMemberRecordCutShortIsLoggedAndDropped)
+{
+    AhCall("Enter", 22);
+    Body body;
+    body.Byte(1).Byte(2).Int(7).Int(0);
+    AhMember(body, 7, "Ola", 20, {}, 0, 0, 1);
+    body.Int(8).String("Per").Short(1);
+    LogCapture log;
+    AhDispatch(8, body);
+    EXPECT_EQ(AhErrors(log), 1u);
+    EXPECT_TRUE(AhLines(log).empty());
+    EXPECT_EQ(AhStr("SecondLevel"), "ListAreaMessageHandler");
+    EXPECT_EQ(AhSubHandler(), "AreaMessageHandler");
+}
+
+// The list area: two zone bytes first (another zone: ignored), then its commands.
+TEST_F(AreaHandlerTest, ListAreaMessagesFillTheSeatTable)
+{
+    const auto members = [](int n) { return [n] { AhCall("AddMembers", n); }; };
+    AhRunCases({
+        {"another zone is ignored", 22, nullptr, 20, Body().Byte(1).Byte(3).Byte(9), {}, 0},
+        {"20", 22, nullptr, 20, Body().Byte(1).Byte(2).Byte(9), {"ListArea.OnCmd20 1 2 9"}, 0, "AreaState",
+         "mode 5 kind 2 flags 0/0 refresh 0 list 9 hit 0 winner -1 title -/- transition -1 screen -"},
+        {"21 with seat -1 clears the seats and the waiting flag", 22, [] { AhCall("SetListWaiting"); }, 21, Body().Byte(1).Byte(2).Byte(-1), {"ListArea.ClearSeats"}, 0,
+         "AreaState", "mode 5 kind 2 flags 0/0 refresh 0 list 0 hit 0 winner -1 title -/- transition -1 screen -"},
+        {"21 fills a seat's row", 22, nullptr, 21, Body().Byte(1).Byte(2).Byte(3).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(-6),
+         {"ListArea.OnSeatUpdated 3 [1, 2, 3, 4, 5, -6]"}, 0},
+        {"21 for a seat beyond the table is logged and dropped", 22, nullptr, 21, Body().Byte(1).Byte(2).Byte(8).Byte(1), {}, 1},
+        {"37 then the refresh", 22, nullptr, 37, Body().Byte(1).Byte(2).Byte(4).Byte(5).Byte(6), {"ListArea.OnCmd37 [4, 5, 6]", "ListArea.Refresh"}, 0},
+        {"100", 22, nullptr, 100, Body().Byte(1).Byte(2).Byte(-3), {"ListArea.OnCmd100 -3"}, 0},
+        {"60", 22, nullptr, 60, Body().Byte(1).Byte(2).Byte(3).Byte(4).Int(70000), {"ListArea.OnCmd60 3 4 70000"}, 0},
+        {"62 fills one row per member", 22, members(2), 62, Body().Byte(1).Byte(2).Byte(5).Byte(1).Byte(1).Byte(1).Byte(1).Byte(1).Byte(1).Byte(2).Byte(2).Byte(2).Byte(2).Byte(2).Byte(2),
+         {"ListArea.OnCmd62 5 [[1, 1, 1, 1, 1, 1], [2, 2, 2, 2, 2, 2], [0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0]]"}, 0},
+        {"62 with more members than seat rows is logged and dropped", 22, members(9), 62, Body().Byte(1).Byte(2).Byte(5), {}, 1},
+        {"65 with from equal to to does nothing", 22, nullptr, 65, Body().Byte(1).Byte(2).Byte(0).Byte(3).Byte(3).Byte(2), {}, 0},
+        {"65 with count 0 does nothing", 22, nullptr, 65, Body().Byte(1).Byte(2).Byte(0).Byte(3).Byte(4).Byte(0), {}, 0},
+        {"65 with a negative count does nothing", 22, nullptr, 65, Body().Byte(1).Byte(2).Byte(0).Byte(3).Byte(4).Byte(-1), {}, 0},
+        {"65 stores the count at (seat, to)", 22, nullptr, 65, Body().Byte(1).Byte(2).Byte(1).Byte(3).Byte(4).Byte(2), {"ListArea.OnCmd65 1 3 [0, 0, 0, 0, 2, 0]"}, 0},
+        {"51 reads one value per member", 22, members(2), 51, Body().Byte(1).Byte(2).Int(5).Int(-6), {"ListArea.OnCmd51 [5, -6]"}, 0},
+        {"51 without members", 22, nullptr, 51, Body().Byte(1).Byte(2), {"ListArea.OnCmd51 []"}, 0},
+        {"51 with fewer values than members is logged and dropped", 22, members(2), 51, Body().Byte(1).Byte(2).Int(5), {}, 1},
+        {"49 does nothing", 22, nullptr, 49, Body().Byte(1).Byte(2), {}, 0},
+        {"an unknown code is ignored", 22, nullptr, 120, Body().Byte(1).Byte(2).Int(1), {}, 0},
+    });
+}
+
+// The object areas: every command but 37 starts with the zone bytes.
+TEST_F(AreaHandlerTest, ObjectAreaMessagesReachTheCurrentObjectArea)
+{
+    const auto objects = [] {
+        AhObject(5, 4, 1000, 300);
+        AhObject(6, 4, 1000, 300);
+    };
+    AhRunCases({
+        {"20 for another zone is ignored", 1, nullptr, 20, Body().Byte(2).Byte(2).Byte(3).Int(4), {}, 0},
+        {"20 shows the area", 1, nullptr, 20, Body().Byte(1).Byte(2).Byte(3).Int(4), {"ObjectArea.OnCmd20 3 4", "ObjectArea.Show"}, 0},
+        {"20 on the tile area", 5, nullptr, 20, Body().Byte(1).Byte(2).Byte(3).Int(4), {"TileArea.OnCmd20 3 4", "TileArea.Show"}, 0},
+        {"21", 1, nullptr, 21, Body().Byte(1).Byte(2).Int(3).Byte(4).Byte(5).Int(6), {"ObjectArea.OnCmd21 3 4 5 6"}, 0},
+        {"22 names the object", 1, objects, 22, Body().Byte(1).Byte(2).Int(6).Byte(4).Byte(5),
+         {"ObjectArea.OnCmd21 6 4 5 -1", "ObjectArea.ShowAreaMessage 'p6 has taken the turn.'", "ObjectArea.ClearObjectMarks"}, 0},
+        {"22 naming no object is logged after the move", 1, objects, 22, Body().Byte(1).Byte(2).Int(7).Byte(4).Byte(5), {"ObjectArea.OnCmd21 7 4 5 -1"}, 1},
+        {"23", 1, nullptr, 23, Body().Byte(1).Byte(2).Int(3).String("done"), {"ObjectArea.ShowAreaMessage 'done'", "ObjectArea.ClearObjectMarks"}, 0},
+        {"25 with an empty body shows its message", 1, nullptr, 25, Body().Byte(1).Byte(2),
+         {"ObjectArea.ShowAreaMessage 'No move is possible.'", "ObjectArea.ClearObjectMarks"}, 0},
+        {"25 for another zone is ignored", 1, nullptr, 25, Body().Byte(1).Byte(0), {}, 0},
+        {"37 has no zone bytes and is always taken", 1, objects, 37,
+         Body().Byte(1).Int(5).Int(150).Int(-20).Byte(-1).Int(6).Int(0).Int(0).Byte(0).Int(5).Int(-50).Int(3).Byte(2).Int(6).Int(10).Int(0),
+         {"ListPopup.SetItems ['p5: wins', 'Experience +75%, amount -20 coins.', 'p6: loses', 'No change.', 'p5: draws', "
+          "'Experience -25%, amount +3 coins.', 'p6', 'Experience +10%, amount +0 coins.']"}, 0},
+        {"37 with an empty body hands an empty list", 1, nullptr, 37, {}, {"ListPopup.SetItems []"}, 0},
+        {"24 is ignored", 1, nullptr, 24, Body().Byte(1).Byte(2), {}, 0},
+    });
+}
+
+namespace
+{
+Body& AhBoard(Body& body, int first)
+{
+    for (int i = 0; i < 64; i++)
+        body.Byte(i == 0 ? first : i == 63 ? -1 : 0);
+    return body;
+}
+
+const char* const kAhBoardText = "[[7, 0, 0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0, 0, 0], "
+                                 "[0, 0, 0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0, 0, -1]]";
+}
+
+// The scrolling area: 20 starts the game (gauges, speed doubled, action 4), 51 ends it (speed
+// halved, state 0, balances, floating amounts and result lines for amounts that are not 0), so
+// that after both each player's speed is as before.
+TEST_F(AreaHandlerTest, ScrollingAreaStartAndResultsRestoreTheSpeed)
+{
+    AhCall("Enter", 21);
+    AhZone(1, 2);
+    AhObject(5, 4, 1000, 300);
+    AhObject(6, 7, 1000, 300);
+    Body start;
+    start.Byte(1).Byte(2).Byte(3).Int(9);
+    AhBoard(start, 7);
+    start.Int(5).Short(11).Short(900).Short(250).Short(800).Int(6).Short(12).Short(700).Short(200).Short(600);
+    {
+        LogCapture log;
+        AhDispatch(20, start);
+        EXPECT_EQ(AhErrors(log), 0u);
+        EXPECT_EQ(AhLines(log), std::vector<std::string>({std::string("ScrollingArea.OnStart 9 3 ") + kAhBoardText}));
+    }
+    EXPECT_EQ(AhStr("Object", 5), "speed 8 state 3 balance 0 experience 0 level 0 gauges 11 900/900 250/800 deltas 0 0 mark 0 hit 0 action 4");
+    EXPECT_EQ(AhStr("Object", 6), "speed 14 state 3 balance 0 experience 0 level 0 gauges 12 700/700 200/600 deltas 0 0 mark 0 hit 0 action 4");
+
+    const struct
+    {
+        const char* name;
+        int amount5, amount6;
+        const char* lines;
+        const char* state;
+    } results[] = {
+        {"both amounts 0: no lines, no winner", 0, 0, "ScrollingArea.OnResults []", "winner -1"},
+        {"a winner and a loser", 5, -3,
+         "ScrollingArea.OnResults [' and gives up ', 'p5: wins and gains 5 coins', ' and gives up ', 'p6: loses and gives up -3 coins']", "winner 5"},
+    };
+    for (const auto& r : results)
+    {
+        SCOPED_TRACE(r.name);
+        AhCall("Reset");
+        AhCall("Enter", 21);
+        AhZone(1, 2);
+        AhObject(5, 4, 1000, 300);
+        AhObject(6, 7, 1000, 300);
+        AhDispatch(20, start);
+        LogCapture log;
+        AhDispatch(51, Body().Byte(1).Byte(2).Int(5).Int(r.amount5).Int(6).Int(r.amount6));
+        EXPECT_EQ(AhErrors(log), 0u);
+        EXPECT_EQ(AhLines(log), std::vector<std::string>({r.lines}));
+        EXPECT_EQ(AhStr("Walker", 5), "speed 4 state 0 balance " + std::to_string(r.amount5));
+        EXPECT_EQ(AhStr("Walker", 6), "speed 7 state 0 balance " + std::to_string(r.amount6));
+        EXPECT_NE(AhStr("AreaState").find(r.state), std::string::npos) << AhStr("AreaState");
+        EXPECT_EQ(AhStr("FloatingTexts"), r.amount5 ? "+5 at 0,0/-1/30; -3 at 0,0/-1/30" : "");
+    }
+}
+
+TEST_F(AreaHandlerTest, ScrollingAreaMessagesReadTheirBodiesInOrder)
+{
+    const auto players = [] {
+        AhObject(5, 4, 1000, 300);
+        AhObject(6, 4, 900, 200);
+    };
+    Body board;
+    board.Byte(1).Byte(2).Int(-8);
+    AhBoard(board, 7);
+    AhRunCases({
+        {"another zone is ignored", 21, players, 51, Body().Byte(1).Byte(1).Int(5).Int(1).Int(6).Int(1), {}, 0},
+        {"64 with n 0 hands empty arrays and equal gauges store deltas of 0", 21, players, 64,
+         Body().Byte(1).Byte(2).Byte(0).Byte(4).Byte(1).String("t").Int(5).Byte(2).Short(3).Short(1000).Short(300).Byte(0).Int(6).Byte(1).Short(4).Short(900).Short(200).Byte(0),
+         {"ScrollingArea.OnTurn [] [] 4 ['t']"}, 0, "Deltas", "5: 0 0 mark 2 value 3 hit 0; 6: 0 0 mark 1 value 4 hit 0; area hit 0"},
+        {"64 reads its cells and slots and sets the hit flag", 21, players, 64,
+         Body().Byte(1).Byte(2).Byte(2).Byte(10).Byte(11).Byte(12).Byte(20).Byte(21).Byte(22).Byte(-4).Byte(0)
+             .Int(5).Byte(0).Short(0).Short(990).Short(310).Byte(1).Int(6).Byte(0).Short(0).Short(900).Short(150).Byte(0),
+         {"ScrollingArea.OnTurn [10, 20] [{X=0 Y=0 Value=11 Kind=12}, {X=0 Y=0 Value=21 Kind=22}] -4 []"}, 0, "Deltas",
+         "5: -10 10 mark 0 value 0 hit 1; 6: 0 -50 mark 0 value 0 hit 0; area hit 1"},
+        {"21", 21, nullptr, 21, Body().Byte(1).Byte(2).Int(3).Byte(4).Byte(5), {"ScrollingArea.OnCmd21 3 4 5"}, 0},
+        {"49", 21, nullptr, 49, Body().Byte(1).Byte(2).Int(3), {"ScrollingArea.OnCmd49 3"}, 0},
+        {"24 reads a board", 21, nullptr, 24, board, {std::string("ScrollingArea.OnCmd24 -8 ") + kAhBoardText}, 0},
+        {"50 is ignored", 21, nullptr, 50, Body().Byte(1).Byte(2).Int(3), {}, 0},
+        {"51 for a player not in the area is logged", 21, players, 51, Body().Byte(1).Byte(2).Int(7).Int(1), {}, 1},
+        {"a cut 20 is logged and dropped", 21, players, 20, Body().Byte(1).Byte(2).Byte(3).Int(9).Byte(1), {}, 1},
+    });
+}
+
+namespace
+{
+// The message's stand-in lines with each card record shortened to its value ("card V").
+std::vector<std::string> AhCardLines(const LogCapture& log)
+{
+    std::vector<std::string> lines = AhLines(log);
+    for (std::string& line : lines)
+    {
+        size_t at;
+        while ((at = line.find("{frameTable=")) != std::string::npos)
+        {
+            const size_t value = line.find(" value=", at);
+            const size_t end = line.find('}', at);
+            if (value == std::string::npos || end == std::string::npos)
+                break;
+            const size_t valueEnd = line.find(' ', value + 7);
+            line.replace(at, end - at + 1, "card " + line.substr(value + 7, valueEnd - value - 7));
+        }
+    }
+    return lines;
+}
+}
+
+// The card tables: the zone bytes first (another zone: nothing more is read), then each
+// command's body; a failure drops the rest of the message and the handler stays.
+TEST_F(AreaHandlerTest, CardTableMessagesReadTheirBodiesInOrder)
+{
+    const struct
+    {
+        const char* name;
+        int kind;
+        int command;
+        AhWire body;
+        std::vector<std::string> lines;
+        size_t errors;
+        std::vector<std::string> queued;
+    } cases[] = {
+        {"another zone ends the message unread", 7, 51, Body().Byte(1).Byte(3).Byte(5), {}, 0, {}},
+        {"another zone on the second table", 3, 20, Body().Byte(0).Byte(2).Byte(5), {}, 0, {}},
+        {"51 deals the hands: -1 begins the next seat, surplus -1 keep the last seat", 7, 51,
+         Body().Byte(1).Byte(2).Int(1).Int(2).Int(3).Int(4).Int(5).Int(6).Int(7).Int(8).Byte(1).Byte(2).Byte(-1).Byte(3).Byte(-1).Byte(-1).Byte(-1).Byte(-1).Byte(4),
+         {"MainArea.OnDeal [5, 6, 7, 8] [[1, 2, -1, -1, -1, -1, -1, -1, -1, -1, -1], [3, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1], "
+          "[-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1], [4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1]] [1, 2, 3, 4]"},
+         0, {}},
+        {"51: more than 11 cards for a seat overwrite position 10", 7, 51,
+         Body().Byte(1).Byte(2).Int(0).Int(0).Int(0).Int(0).Int(0).Int(0).Int(0).Int(0)
+             .Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(6).Byte(7).Byte(8).Byte(9).Byte(10).Byte(11).Byte(12).Byte(13),
+         {"MainArea.OnDeal [0, 0, 0, 0] [[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13], [-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1], "
+          "[-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1], [-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1]] [0, 0, 0, 0]"},
+         0, {}},
+        {"62: a first row of -2 leaves seat 0's values at -1; a -1 of the last seat is a value", 7, 62,
+         Body().Byte(1).Byte(2).Byte(1).Int(2).Int(3).Int(4).Byte(-2).Byte(5).Byte(6).Byte(7).Byte(-1).Byte(8).Byte(-1)
+             .Byte(9).Byte(-1).Byte(10).Byte(11).Byte(-1).Byte(-1).Byte(12).Byte(-1).Byte(13),
+         {"MainArea.OnTableState 1 2 3 [[9, -1, -1, -1], [10, 11, -1, -1], [-1, -1, -1, -1], [12, -1, 13, -1]] "
+          "[[-1, -1, -1], [5, 6, 7], [-1, -1, -1], [8, -1, -1]] 4"},
+         0, {}},
+        {"20 of the first table reads nine cards, then a and b", 7, 20,
+         Body().Byte(1).Byte(2).Byte(2).Byte(0).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(6).Byte(7).Byte(51).Int(1000).Int(2000),
+         {"MainArea.ClearObjectMarks", "MainArea.OnCmd20 2 [card 0, card 1, card 2, card 3, card 4, card 5, card 6, card 7, card 51] 1000 2000"}, 0, {}},
+        {"20 of the second table reads thirteen cards, then a, and sends 53", 3, 20,
+         Body().Byte(1).Byte(2).Byte(3).Byte(0).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(6).Byte(7).Byte(8).Byte(9).Byte(10).Byte(11).Byte(-1).Int(1000),
+         {"ExtraArea.ClearObjectMarks",
+          "ExtraArea.OnCmd20 1000 3 [card 0, card 1, card 2, card 3, card 4, card 5, card 6, card 7, card 8, card 9, card 10, card 11, card -1]"},
+         0, {"53 [1, 2]"}},
+        {"21 with c -1 reads no d", 7, 21, Body().Byte(1).Byte(2).Int(1).Int(2).Byte(-1).Byte(9), {"MainArea.OnCmd21 1 2 -1 0"}, 0, {}},
+        {"21 with c reads d", 7, 21, Body().Byte(1).Byte(2).Int(1).Int(2).Byte(3).Byte(9), {"MainArea.OnCmd21 1 2 3 9"}, 0, {}},
+        {"49", 7, 49, Body().Byte(1).Byte(2).Int(1).Int(2), {"MainArea.OnCmd49 1 2"}, 0, {}},
+        {"63", 7, 63, Body().Byte(1).Byte(2).Byte(-3), {"MainArea.OnCmd63 -3"}, 0, {}},
+        {"64 without f reads no b", 7, 64, Body().Byte(1).Byte(2).Int(1).Byte(0).Byte(5), {"MainArea.OnCmd64 false 0 1 5"}, 0, {}},
+        {"64 with f", 7, 64, Body().Byte(1).Byte(2).Int(1).Byte(1).Byte(4).Byte(5), {"MainArea.OnCmd64 true 4 1 5"}, 0, {}},
+        {"65 with f1 reads four values, then up to twelve", 7, 65,
+         Body().Byte(1).Byte(2).Int(7).Byte(1).Byte(0).Int(1).Int(2).Int(3).Int(4).Byte(9).Byte(8),
+         {"MainArea.OnCmd65 true [9, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1] false [1, 2, 3, 4] 7"}, 0, {}},
+        {"65 with twelve values", 7, 65,
+         Body().Byte(1).Byte(2).Int(7).Byte(0).Byte(1).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(6).Byte(7).Byte(8).Byte(9).Byte(10).Byte(11).Byte(12),
+         {"MainArea.OnCmd65 false [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12] true [0, 0, 0, 0] 7"}, 0, {}},
+        {"65 with more than twelve values is logged and dropped", 7, 65,
+         Body().Byte(1).Byte(2).Int(7).Byte(0).Byte(0).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(6).Byte(7).Byte(8).Byte(9).Byte(10).Byte(11).Byte(12).Byte(13),
+         {}, 1, {}},
+        {"67", 7, 67, Body().Byte(1).Byte(2).Byte(1).Byte(6), {"MainArea.OnCmd67 true 6"}, 0, {}},
+        {"68", 7, 68, Body().Byte(1).Byte(2).Byte(6), {"MainArea.OnCmd68 6"}, 0, {}},
+        {"69", 7, 69, Body().Byte(1).Byte(2).Int(1).Int(2).Int(3).Int(4).Int(5), {"MainArea.OnCmd69 1 [2, 3, 4, 5]"}, 0, {}},
+        {"70", 7, 70, Body().Byte(1).Byte(2).Int(1), {"MainArea.OnCmd70 1"}, 0, {}},
+        {"a cut 49 is logged and dropped", 7, 49, Body().Byte(1).Byte(2).Int(1).Short(2), {}, 1, {}},
+        {"second table 21 then slot 24", 3, 21, Body().Byte(1).Byte(2).Int(1).Byte(2).Byte(5).Byte(6).Int(3), {"ExtraArea.OnCmd21 1 [5, 6] 3", "ExtraArea.Slot24"}, 0, {}},
+        {"second table 49", 3, 49, Body().Byte(1).Byte(2).Int(1).Int(2).Byte(1), {"ExtraArea.OnCmd49 1 2 true"}, 0, {}},
+        {"second table 50 without bytes only resets", 3, 50, Body().Byte(1).Byte(2), {}, 0, {}},
+        {"second table 50 with cards", 3, 50, Body().Byte(1).Byte(2).Int(4).Byte(1).Byte(9), {"ExtraArea.OnCards 4 [9]"}, 0, {}},
+        {"second table 51", 3, 51, Body().Byte(1).Byte(2).Int(1).Byte(2).Int(3).Int(4), {"ExtraArea.OnCmd51 1 2 3 4"}, 0, {}},
+        {"second table 53 reads thirteen values", 3, 53, Body().Byte(1).Byte(2).Int(4).Byte(1).Byte(2).Byte(3),
+         {"ExtraArea.OnCards 4 [1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]", "ExtraArea.ShowSeatText 4 'Your turn.'"}, 0, {}},
+        {"second table 54", 3, 54, Body().Byte(1).Byte(2).String("hey"), {"ExtraArea.OnCmd54 'hey'"}, 0, {}},
+        {"an unknown code is ignored", 3, 99, Body().Byte(1).Byte(2).Int(1), {}, 0, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AhCall("Reset");
+        AhCall("Enter", c.kind);
+        AhZone(1, 2);
+        const std::string second = AhStr("SecondLevel");
+        LogCapture log;
+        AhDispatch(c.command, c.body);
+        EXPECT_EQ(AhCardLines(log), c.lines);
+        EXPECT_EQ(AhErrors(log), c.errors);
+        EXPECT_EQ(AhQueued(), c.queued);
+        EXPECT_EQ(AhStr("SecondLevel"), second);
+    }
+}
+
+// The second table's flags: 21 sets the second, 50 and 53 the third and 50 clears the waiting flag.
+TEST_F(AreaHandlerTest, TheSecondTablesCommandsSetTheAreasFlags)
+{
+    const struct
+    {
+        int command;
+        AhWire body;
+        const char* flags;
+    } cases[] = {
+        {21, Body().Byte(1).Byte(2).Int(1).Byte(0).Int(3), "flags 1/0"},
+        {50, Body().Byte(1).Byte(2), "flags 0/1"},
+        {53, Body().Byte(1).Byte(2).Int(1), "flags 0/1"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        AhCall("Reset");
+        AhCall("Enter", 3);
+        AhZone(1, 2);
+        AhCall("SetExtraWaiting");
+        AhDispatch(c.command, c.body);
+        EXPECT_NE(AhStr("AreaState").find(c.flags), std::string::npos) << AhStr("AreaState");
+        EXPECT_EQ(AhStr("ExtraWaiting"), c.command == 50 ? "no" : "yes");
+    }
+}
