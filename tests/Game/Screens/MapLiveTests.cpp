@@ -126,6 +126,12 @@ TEST_F(MapLiveTest, SelectNextObjectWrapsAndDoesNothingWithoutASelection)
                               });
 }
 
+// The selected object has left the list: the search starts after index 0.
+TEST_F(MapLiveTest, SelectNextObjectAfterTheSelectionLeftTheListStartsAfterIndexZero)
+{
+    EXPECT_EQ(maplive::Call("SelectNextAfterRemoval"), "n1");
+}
+
 TEST_F(MapLiveTest, SortObjectsFollowsTheExchangeSort)
 {
     const struct
@@ -195,6 +201,13 @@ TEST_F(MapLiveTest, StripsStartAtTheParallaxColumnAndStarsInsideTheView)
     EXPECT_EQ(maplive::Call("Backdrop", {&camera, Bytes({0, 1})}), "p 100; sky 388 -82; strip 388 14; stars rect 401 -50 1 1;");
     camera = 0;
     EXPECT_EQ(maplive::Call("Backdrop", {&camera, Bytes({0, 1})}), "p 0; sky 0 -82; strip 0 14; stars rect 1 -50 1 1;");
+}
+
+// A custom map fills with its own sky colour and draws the sky strips, never the foreground
+// strip (screen 320: strips i = 0 ... 4).
+TEST_F(MapLiveTest, ACustomMapUsesItsSkyColourAndNoForegroundStrip)
+{
+    EXPECT_EQ(maplive::Call("CustomBackdrop"), "sky 5 strips 0 fill 255 0 0");
 }
 
 // On equal y effects are drawn first, then decorations, then objects; otherwise by y.

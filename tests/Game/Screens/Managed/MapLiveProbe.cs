@@ -264,6 +264,17 @@ namespace GameTests
             return selected + " blocked " + (World.autoSelectBlocked ? 1 : 0);
         }
 
+        // SelectNextObject while the selected object is no longer in the list of three.
+        public static string SelectNextAfterRemoval()
+        {
+            GameCharacter player = Setup(40, 8);
+            for (int i = 0; i < 3; i++)
+                World.objects.Add(new TaggedObject("n" + i, player.x + i, player.y, 1));
+            World.selectedObject = new TaggedObject("gone", player.x, player.y, 1);
+            World.SelectNextObject();
+            return World.selectedObject == null ? "none" : ((TaggedObject)World.selectedObject).tag;
+        }
+
         // The tags of the objects with these ys (tags A, B, C, ...) after SortObjects.
         public static string Sort(sbyte[] ys)
         {
@@ -350,6 +361,27 @@ namespace GameTests
                     stars.Append(call).Append(';');
             }
             return "p " + p + "; " + firstSky + "; " + firstStrip + "; stars " + stars;
+        }
+
+        // A custom map's backdrop at camera x 0: the fills' colours and how many sky and
+        // foreground strips were drawn.
+        public static string CustomBackdrop()
+        {
+            Setup(100, 8);
+            World.customMapId = 3;
+            World.customSkyColour = new float[] { 1f, 0f, 0f, 1f };
+            World.skyImage = Picture("sky", 96, 82);
+            GameController.World.mapImage = Picture("strip", 96, 40);
+            GameController.World.PaintBackground(surface);
+            int sky = 0, strips = 0;
+            foreach (string call in recorder.Calls)
+            {
+                if (call.StartsWith("sky "))
+                    sky++;
+                if (call.StartsWith("strip "))
+                    strips++;
+            }
+            return "sky " + sky + " strips " + strips + " fill " + (int)(surface.red * 255) + " " + (int)(surface.green * 255) + " " + (int)(surface.blue * 255);
         }
 
         // PaintObjects of objects, decorations and effects (y per entry; tags O, D, E + index).
