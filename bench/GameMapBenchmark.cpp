@@ -5,9 +5,16 @@
 // templates), against issuing the same region draws directly, recorded once; goal: at most 1.5x
 // CPU. Prints both figures and the ratio. Then the map record's derivation
 // (GameTests.MapParseBenchProbe): World.ParseMap of a 256 x 127 record against a plain loop that
-// copies its bytes into the 16-bit graphics array; goal: at most 5x.
+// copies its bytes into the 16-bit graphics array; goal: at most 5x. Then the live map
+// (GameTests.LiveMapBenchProbe): one frame of World.Update, PaintMap and PaintObjects on a
+// 60 x 11 map with 50 characters at display scale 2, the tile layer from the three prerendered
+// images against drawn cell by cell; goal: at most 0.5x CPU (and the same frames without the
+// characters, for the map's own share). And SortObjects of 100 objects,
+// with the managed bytes 1,000 sorts allocate (goal: 0).
 #include "bench/GameProbeEngine.h"
 #include "bench/RatioReporter.h"
+#include "Runtime/IMGUI/GUIClip.h"
+#include "Runtime/IMGUI/GUIState.h"
 
 #include <cstdio>
 #include <string>
@@ -22,6 +29,13 @@ MonoMethod* g_Parse = nullptr;
 MonoMethod* g_Copy = nullptr;
 MonoMethod* g_StandIns = nullptr;
 int g_Cells = 0;
+MonoMethod* g_Prerendered = nullptr;
+MonoMethod* g_SpritePath = nullptr;
+MonoMethod* g_MapOnlyPrerendered = nullptr;
+MonoMethod* g_MapOnlySpritePath = nullptr;
+MonoMethod* g_Sort = nullptr;
+MonoMethod* g_SortAllocations = nullptr;
+int g_MapCells = 0;
 
 bool Start()
 {
@@ -51,7 +65,63 @@ bool Start()
         std::fprintf(stderr, "the map record could not be derived\n");
         return false;
     }
+    // The map's fills draw inside a clip, which the surface makes with GUI groups: everything
+    // from here runs as inside one OnGUI call.
+    static BehaviourGUIState list;
+    GetGUIState().BeginOnGUI(list);
+    GUIClip::BeginOnGUI(GetGUIState());
+    g_MapCells = PrepareGameProbe("LiveMapBenchProbe", {{"FramePrerendered", &g_Prerendered},
+                                                        {"FrameSpritePath", &g_SpritePath},
+                                                        {"MapOnlyPrerendered", &g_MapOnlyPrerendered},
+                                                        {"MapOnlySpritePath", &g_MapOnlySpritePath},
+                                                        {"Sort", &g_Sort},
+                                                        {"SortAllocations", &g_SortAllocations}});
+    if (g_MapCells <= 0)
+    {
+        std::fprintf(stderr, "the live map or its prerender could not be made\n");
+        return false;
+    }
+    MonoMethod* counts = nullptr;
+    if (!FindGameProbeMethods("LiveMapBenchProbe", {{"DrawCounts", &counts}}))
+        return false;
+    MonoObject* exception = nullptr;
+    MonoObject* text = mono_runtime_invoke(counts, nullptr, nullptr, &exception);
+    if (exception != nullptr || text == nullptr)
+    {
+        std::fprintf(stderr, "GameTests.LiveMapBenchProbe.DrawCounts failed\n");
+        if (exception != nullptr)
+            mono_print_unhandled_exception(exception);
+        return false;
+    }
+    char* line = mono_string_to_utf8(reinterpret_cast<MonoString*>(text));
+    std::printf("one live map frame (region draws, fills): %s\n", line);
+    mono_free(line);
     return true;
+}
+
+void BM_LiveMapFramePrerendered(benchmark::State& state)
+{
+    RunGameProbe(state, g_Prerendered, 1);
+}
+
+void BM_LiveMapFrameSpritePath(benchmark::State& state)
+{
+    RunGameProbe(state, g_SpritePath, 1);
+}
+
+void BM_LiveMapOnlyPrerendered(benchmark::State& state)
+{
+    RunGameProbe(state, g_MapOnlyPrerendered, 1);
+}
+
+void BM_LiveMapOnlySpritePath(benchmark::State& state)
+{
+    RunGameProbe(state, g_MapOnlySpritePath, 1);
+}
+
+void BM_SortObjects100(benchmark::State& state)
+{
+    RunGameProbe(state, g_Sort, 100);
 }
 
 void BM_MapRecordParsed(benchmark::State& state)
@@ -87,6 +157,11 @@ BENCHMARK(BM_RegionDrawsIssuedDirectly)->Unit(benchmark::kMicrosecond)->Repetiti
 BENCHMARK(BM_MapRecordParsed)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_MapRecordBytesCopied)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_MapRecordStandInCalls)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_LiveMapFramePrerendered)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_LiveMapFrameSpritePath)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_LiveMapOnlyPrerendered)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_LiveMapOnlySpritePath)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_SortObjects100)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 int main(int argc, char** argv)
 {
@@ -102,6 +177,14 @@ int main(int argc, char** argv)
                        {"BM_MapRecordBytesCopied", "its bytes copied into the 16-bit array"}, "<= 5x");
     reporter.PrintPair("Of which the stand-ins ParseMap calls (camera reset, sorting, path buffers: a log line each)",
                        {"BM_MapRecordStandInCalls", "the stand-in calls"}, {"BM_MapRecordBytesCopied", "the bytes copied"}, "-");
+    reporter.PrintPair("A frame of the live map, 60 x 11 cells and 50 characters (update, map, objects)",
+                       {"BM_LiveMapFramePrerendered", "tile layer from the three prerendered images"},
+                       {"BM_LiveMapFrameSpritePath", "tile layer cell by cell from the sheet"}, "<= 0.5x");
+    reporter.PrintPair("Of which the map alone (the same frame without the characters)", {"BM_LiveMapOnlyPrerendered", "tile layer prerendered"},
+                       {"BM_LiveMapOnlySpritePath", "tile layer cell by cell"}, "-");
+    const int allocated = InvokeGameProbeInt(g_SortAllocations);
+    std::printf("\nSortObjects of 100 objects: %.2f us CPU; 1,000 sorts allocate %d managed bytes (goal 0)\n", reporter.cpuTime["BM_SortObjects100"],
+                allocated);
     benchmark::Shutdown();
     return 0;
 }

@@ -58,7 +58,7 @@ namespace Game.Foundation
             phase = 1;
             busy = 1;
             player.SetState(-1);
-            camera.edgeClamp = true;
+            MapCamera.freeScroll = true;
             departureSent = 0;
             if (mode == 1)
                 player.hidden = 1;
@@ -105,7 +105,7 @@ namespace Game.Foundation
                 player.SetState(0);
                 player.hidden = 0;
             }
-            camera.edgeClamp = false;
+            MapCamera.freeScroll = false;
             camera.FollowPlayer();
             if (!GameController.TutorialFlag)
                 return;

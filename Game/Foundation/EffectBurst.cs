@@ -7,7 +7,7 @@ namespace Game.Foundation
     // The weather of an area: many small particles over the map view, falling and scrolling with
     // the map at four depths. Kind 0 draws light grey streaks, kind 2 drifting sprites of the
     // particle sheet; kinds 1 and 3 (and any other) make no particles and stay registered until
-    // replaced. World.StartEffect starts one and marks the running ones Ending: their particles
+    // replaced. World.OnMapEffect starts one and marks the running ones Ending: their particles
     // then vanish as they leave the view, and the burst unregisters with its last one.
     // Registered in GameController.Effects (AnimatedEffect.Register), which updates and paints
     // it every frame (main thread).
@@ -81,7 +81,7 @@ namespace Game.Foundation
         // while the world's effect slot is free. True when one started.
         public static bool StartCelebration()
         {
-            if (World.EffectSlot != -1)
+            if (World.mapEffect != -1)
                 return false;
             Register(new EffectBurst(2));
             return true;
@@ -91,7 +91,7 @@ namespace Game.Foundation
         public MapBlip AddBlip(int x, int y)
         {
             MapBlip blip = new MapBlip(this, x, y);
-            World.Objects.Add(blip);
+            World.objects.Add(blip);
             return blip;
         }
 
@@ -99,8 +99,8 @@ namespace Game.Foundation
 
         // The shared camera's position; (0, 0) before the camera exists. Read directly: the
         // stand-in's GetInstance logs every call, and this runs for every particle of a frame.
-        static float CameraX() { return MapCamera.Instance == null ? 0f : MapCamera.Instance.x; }
-        static float CameraY() { return MapCamera.Instance == null ? 0f : MapCamera.Instance.y; }
+        static float CameraX() { return MapCamera.instance == null ? 0f : MapCamera.instance.x; }
+        static float CameraY() { return MapCamera.instance == null ? 0f : MapCamera.instance.y; }
 
         // The map x a particle is drawn at: on the map plane at depth 2, scrolling 5/6 of the
         // map at depth 1, 2/3 at depth 0 and 7/6 at depth 3.

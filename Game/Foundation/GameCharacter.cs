@@ -66,6 +66,11 @@ namespace Game.Foundation
         public short savedAction;
         public short nameWidth;
         public short idleTimer;
+        // Arrived and not yet placed by its first server move: the player takes no map touches,
+        // another character is not selected.
+        public bool busy;
+        // Not 0 when the player belongs on the map (the map load adds it to the objects).
+        public int onMap;
         // Record id of the companion that follows the character; -1 none.
         public short companionId = -1;
         // 100 minus a byte received with the character.

@@ -256,7 +256,7 @@ namespace Game.Foundation
                 if (main != null && main.selectedCharacter != null && main.selectedCharacter.id == id)
                 {
                     main.selectedCharacter = null;
-                    World.SelectedCharacter = null;
+                    GameScreen.selectedObject = null;
                 }
             }
             Step();

@@ -35,7 +35,7 @@ namespace Game.Foundation
         public override void Paint(DrawSurface surface)
         {
             int scale = UiComponent.Unit;
-            MapCamera camera = MapCamera.Instance;
+            MapCamera camera = MapCamera.instance;
             float cameraX = camera != null ? camera.x : 0;
             if ((float)((x + PaintMargin) * scale) < cameraX || (float)((x - PaintMargin) * scale) > cameraX + GameController.ScreenWidth)
                 return;
@@ -47,7 +47,7 @@ namespace Game.Foundation
             int map = World.mapId;
             DrawLayers(surface, x * scale, (y + verticalOffset + seatOffset) * scale, map == 24 || map == 53, true);
             NoticeScreen options = NoticeScreen.Instance;
-            bool namesShown = options == null || options.Options[0] == 0 || World.SelectedCharacter == this;
+            bool namesShown = options == null || options.Options[0] == 0 || GameScreen.selectedObject == this;
             if (namesShown && map != 24)
                 DrawNameLabel(surface, x * scale, y * scale - UiComponent.FontHeight5);
             if (effect != null)

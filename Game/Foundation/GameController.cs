@@ -57,6 +57,10 @@ namespace Game.Foundation
         // at start-up (with the text catalogue); selects the resource folder prefix
         // (GameTexts.GetAssetPrefix).
         public static int ResourceSet;
+        // 0 while a map is being entered over the connection, 1 once it is shown.
+        public static int MapReady = 1;
+        // The player's group 0, 1 or 2 (chooses the record of map 11).
+        public static int PlayerGroup;
         // -1 none, 0 busy (black screen with spinner, game update suspended), 1 ending.
         public static int TransitionState = -1;
 
@@ -206,7 +210,7 @@ namespace Game.Foundation
             if (LoginScreen.Instance != null)
                 LoginScreen.Instance.Relayout();
             if (World != null)
-                MapCamera.GetInstance().Reset(World);
+                MapCamera.GetInstance().Reset(World.mapId + 1);
             if (TextListScreen.Instance != null)
                 TextListScreen.Instance.Relayout();
             if (ListMenu.Instance != null)
@@ -418,8 +422,8 @@ namespace Game.Foundation
             {
                 ZoomAnchorX = camera.x + (ScreenWidth / 2) / zoom;
                 ZoomAnchorY = camera.y + (FullHeight / 2) / zoom;
-                camera.driftX = 0;
-                camera.driftY = 0;
+                camera.flingX = 0;
+                camera.flingY = 0;
             }
             if (first.phase == TouchPhase.Moved || second.phase == TouchPhase.Moved)
             {
@@ -477,10 +481,9 @@ namespace Game.Foundation
             if (CurrentScreen != null)
                 CurrentScreen.ResetView();
             MapCamera camera = MapCamera.GetInstance();
-            camera.motionX = 0;
-            camera.motionY = 0;
-            camera.driftX = 0;
-            camera.driftY = 0;
+            camera.flingEndTime = 0;
+            camera.flingX = 0;
+            camera.flingY = 0;
             camera.targetX = ZoomAnchorX - (ScreenWidth / 2) / zoom;
             camera.targetY = ZoomAnchorY - (FullHeight / 2) / zoom;
             camera.Update();

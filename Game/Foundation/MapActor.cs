@@ -51,9 +51,9 @@ namespace Game.Foundation
                 return;
             }
             SlotEntry target = new SlotEntry();
-            for (int i = 0; i < World.Objects.Count(); i++)
+            for (int i = 0; i < World.objects.Count(); i++)
             {
-                MapActor leader = World.Objects.Get(i) as MapActor;
+                MapActor leader = World.objects.Get(i) as MapActor;
                 if (leader != null && leader.id == FollowId)
                 {
                     target = new SlotEntry(leader.x, leader.y);

@@ -4,15 +4,13 @@ namespace Game.Foundation
 {
     // A short-lived sprite in the world's object list: a random frame of EffectBurst.BlipSheet
     // at its position for 200 updates, then it leaves the list.
-    public class MapBlip
+    public class MapBlip : MapObject
     {
         public const int Lifetime = 200;
 
         public EffectBurst owner;
         // At the blip's position; its mode holds the frame (0 to 3).
         public EasedMover mover;
-        public int x;
-        public int y;
         // Updates left.
         public int lifetime;
 
@@ -26,16 +24,16 @@ namespace Game.Foundation
             lifetime = Lifetime;
         }
 
-        public void Paint(DrawSurface surface)
+        public override void Paint(DrawSurface surface)
         {
             if (EffectBurst.BlipSheet != null)
                 EffectBurst.BlipSheet.DrawFrame(mover.mode, x, y, 0, DrawSurface.HCenter | DrawSurface.VCenter, surface);
         }
 
-        public void Update()
+        public override void Update()
         {
             if (--lifetime == 0)
-                World.Objects.Remove(this);
+                World.objects.Remove(this);
         }
     }
 }

@@ -110,7 +110,7 @@ namespace Game.Foundation
         public override void Paint(DrawSurface surface)
         {
             int unit = UiComponent.Unit;
-            float cameraX = MapCamera.Instance == null ? 0f : MapCamera.Instance.x;
+            float cameraX = MapCamera.instance == null ? 0f : MapCamera.instance.x;
             if (x * unit + 30 < cameraX || x * unit - 30 > cameraX + GameController.ScreenWidth)
                 return;
             if (GameController.CurrentScreen is RadialMenuScreen || (GameController.PopupMenu != null && GameController.PopupMenu.IsSliding))
@@ -118,7 +118,7 @@ namespace Game.Foundation
             if (!DrawSprite(surface, x * unit, y * unit))
                 return;
             base.Paint(surface);
-            DrawStatus(surface, x * unit, y * unit, World.SelectedObject == this);
+            DrawStatus(surface, x * unit, y * unit, World.selectedObject == this);
         }
 
         // The sprite and the status at a pixel position: no culling, no bubble, the status as if

@@ -39,7 +39,7 @@ namespace Game.Foundation
         public void Paint(DrawSurface surface)
         {
             int s = Scale;
-            float cameraX = MapCamera.Instance == null ? 0f : MapCamera.Instance.x;
+            float cameraX = MapCamera.instance == null ? 0f : MapCamera.instance.x;
             if ((float)(x * s) < cameraX - 10 || (float)(x * s) > cameraX + GameController.ScreenWidth + 10)
                 return;
             if (markerC)

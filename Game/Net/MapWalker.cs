@@ -8,8 +8,13 @@ namespace Game.Net
     // facing, the hop values, the name and identifier and an optional speech bubble, and answers
     // the two tile questions of walking: may it move by (dx, dy), and can it slide past an
     // obstacle.
-    public class MapWalker
+    public class MapWalker : MapObject
     {
+        // The facing the camera looks ahead for (0: facing right), and the one a marker facing
+        // left is drawn with (2).
+        public const sbyte faceLead = 0;
+        public const sbyte faceBack = 2;
+
         // The facing every walker starts with (2: facing left).
         public static sbyte DefaultFacing;
 
@@ -23,9 +28,6 @@ namespace Game.Net
             DefaultFacing = 2;
         }
 
-        // Position in map pixels.
-        public int x;
-        public int y;
         // 0 normal; 2: the move test starts from the target instead of the position.
         public byte walkMode;
         // Height of the figure, for labels and bubbles.
@@ -70,14 +72,14 @@ namespace Game.Net
             targetY = y;
         }
 
-        public virtual void Paint(DrawSurface surface)
+        public override void Paint(DrawSurface surface)
         {
             if (bubble != null && !(GameController.CurrentScreen is RadialMenuScreen))
                 bubble.Draw(surface);
         }
 
         // Keeps the bubble above the walker and drops it once it has expired.
-        public virtual void Update()
+        public override void Update()
         {
             if (bubble == null)
                 return;

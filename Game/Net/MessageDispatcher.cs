@@ -238,7 +238,7 @@ namespace Game.Net
                 ReadWheel(r);
                 return true;
             case -63:
-                GameController.World.StartEffect(r.ReadByte());
+                World.OnMapEffect(r.ReadByte());
                 return true;
             case -60:
             {

@@ -29,8 +29,7 @@ namespace Game.Net
             {
                 ScriptHost.DiagnosticText += NetTexts.TrailAction;
                 MapCamera camera = MapCamera.GetInstance();
-                camera.zoomA = 100.0f;
-                camera.zoomB = 100.0f;
+                camera.zoom = 100.0f;
                 GameScreen.GetInstance().ResumeAfterPause();
                 GameController.ShowMessage(NetTexts.ConnectionLost);
                 TextInputScreen.GetInstance().OnCommand(0);

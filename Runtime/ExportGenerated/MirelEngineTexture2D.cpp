@@ -15,6 +15,7 @@
 #include <mono/metadata/object.h>
 
 #include <cstdint>
+#include <cstring>
 
 int LoadImageCompressionRequest(int textureFormat)
 {
@@ -51,6 +52,10 @@ void Texture2D_CUSTOM_Internal_Create(MonoObject* mono, int width, int height, i
         DeleteObjectImmediate(texture);
         RaiseMirelExceptionFormat("Failed to create texture because of invalid parameters.");
     }
+    // A script's new texture starts blank (transparent black), not with whatever the allocation
+    // held: scripts fill it block by block and show parts they have not written yet.
+    if (texture->GetImageData() != nullptr)
+        std::memset(texture->GetImageData(), 0, static_cast<size_t>(texture->GetCompleteImageSize()) * static_cast<size_t>(texture->GetImageCount()));
     texture->SetStoredColorSpace(linear ? 0 : 1);
     AttachScriptingWrapper(mono, texture);
     texture->AfterLoad(kAfterLoadCopySerializedData);

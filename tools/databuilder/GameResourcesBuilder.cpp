@@ -12,6 +12,7 @@
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Logging.h"
+#include "tools/databuilder/GameMapPictures.h"
 #include "tools/databuilder/GamePictures.h"
 #include "tools/databuilder/GameSharedPictures.h"
 #include "tools/databuilder/LevelDataBuilder.h"
@@ -175,6 +176,32 @@ namespace DataBuilder
             return true;
         }
 
+        // The live map's tile sheets (two records per variant) and strip pack under both asset
+        // folder prefixes (GameMapPictures.h).
+        bool AddMapPictures(ObjectStore& store, FileSet& files, ResourceManager& resources)
+        {
+            for (int set = 0; set < 2; ++set)
+            {
+                const std::string prefix = kGameAssetPrefixes[set];
+                std::string tail;
+                for (int night = 0; night < 2; ++night)
+                {
+                    std::string png;
+                    if (!MakeTileSheetPNG(set + 1, night, png))
+                        return false;
+                    const size_t split = png.size() - kGameTileSheetTailSize;
+                    tail = png.substr(split);
+                    if (!AddTextResource(store, files, resources, prefix + kGameTileSheetRecord + std::to_string(night), png.substr(0, split)))
+                        return false;
+                }
+                std::string strips;
+                if (!AddTextResource(store, files, resources, prefix + kGameTileSheetTailRecord, tail) || !MakeStripPack(set + 1, strips) ||
+                    !AddTextResource(store, files, resources, prefix + kGameStripPack, strips))
+                    return false;
+            }
+            return true;
+        }
+
         bool AddFonts(ObjectStore& store, FileSet& files, ResourceManager& resources)
         {
             std::map<std::string, Font*> byFile;
@@ -271,7 +298,7 @@ namespace DataBuilder
         if (resources == nullptr || !MakePalettePNG(palette) || !AddTextResource(store, files, *resources, kGamePaletteResource, palette) ||
             !AddFonts(store, files, *resources) || !MakeGamePack(pack) || !AddTextResource(store, files, *resources, kGamePackResource, pack) ||
             !MakeGameMapPack(maps) || !AddTextResource(store, files, *resources, kGameMapPackResource, maps) ||
-            !AddSounds(store, files, *resources) || !AddPictures(store, files, *resources))
+            !AddSounds(store, files, *resources) || !AddPictures(store, files, *resources) || !AddMapPictures(store, files, *resources))
             return nullptr;
         files.Add(mainDataFile, resources, MainDataPathID(kResourceManagerSlot));
         return resources;

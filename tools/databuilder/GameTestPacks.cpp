@@ -1,5 +1,6 @@
 #include "tools/databuilder/GameTestPacks.h"
 
+#include "tools/databuilder/GameMapPictures.h"
 #include "tools/databuilder/GameResourcesBuilder.h"
 #include "tools/databuilder/ResourcePackWriter.h"
 
@@ -53,6 +54,9 @@ namespace DataBuilder
         std::string scrambledName = "Na";
         ScramblePackRun(reinterpret_cast<uint8_t*>(scrambledName.data()), scrambledName.size());
         const std::string shortData = Pack({{"Data", Run(1, 10)}});
+        std::string sheet;
+        MakeTileSheetPNG(1, 0, sheet);
+        const size_t split = sheet.size() > kGameTileSheetTailSize ? sheet.size() - kGameTileSheetTailSize : 0;
         return {
             {"Tests/Packs/Empty", std::string(1, '\0')},
             {"Tests/Packs/Nothing", ""},
@@ -64,6 +68,11 @@ namespace DataBuilder
             {"Tests/Packs/ShortIndex", std::string(1, '\2') + goodIndex + "\x04" + scrambledName},
             {"Tests/Packs/ShortData", shortData.substr(0, shortData.size() - 6)},
             {kGameLargeTestPack, LargePack()},
+            // The tile sheet records of the unprefixed asset set: a good day sheet at scale 1, a
+            // night sheet that is no picture.
+            {std::string(kGameTileSheetRecord) + "0", sheet.substr(0, split)},
+            {std::string(kGameTileSheetRecord) + "1", "not a picture"},
+            {kGameTileSheetTailRecord, sheet.substr(split)},
         };
     }
 

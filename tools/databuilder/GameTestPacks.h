@@ -24,7 +24,9 @@ namespace DataBuilder
     // to 14, "Second" = 20 to 39. HighName: the name byte 0xC1 = "hi", the name bytes 41 80 FF =
     // "x". NegativeLength: "Good" = "ok", then a name length 0x80. ShortIndex: "Good" = "ok",
     // then a name of 4 announced and 2 given, the end. ShortData: "Data" of 10 bytes 1 to 10,
-    // only the first 4 given. kGameLargeTestPack: LargePack().
+    // only the first 4 given. kGameLargeTestPack: LargePack(). And the tile sheet records of the
+    // unprefixed asset set (GameMapPictures.h): "TileSheet0" the day sheet at scale 1,
+    // "TileSheet1" bytes that are no picture, "TileSheetTail" the common tail.
     std::vector<GameTestPack> GameTestPacks();
 
     // About 2 MB for the benchmark: 32 entries "E00" to "E31" of 65535 pseudo-random bytes each.

@@ -36,11 +36,6 @@ namespace Game.Screens
         // Image elements, map texts and markers placed by the map record, in draw order.
         public static ObjectList decorations = new ObjectList();
 
-        public World()
-        {
-            tileSize = 24;
-        }
-
         // The tile code at a map point; -2 outside the map (so -2 is never read from the grid).
         public static int GetTileAt(int x, int y)
         {

@@ -90,7 +90,7 @@ namespace Game.Screens
                 if (k < e.Length)
                     e[k]++;
             }
-            MapCamera.GetInstance().freeScroll = false;
+            MapCamera.freeScroll = false;
             ParseMap(null, GameScreen.mapNumber + 1, false);
             mapId = GameScreen.mapNumber;
             cellGraphics = copy;

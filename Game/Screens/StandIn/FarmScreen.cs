@@ -7,6 +7,9 @@ namespace Game.Screens
     public static class FarmScreen
     {
         public static int ownerId;
+        // A farm cell is held down, or the farm tour runs: the map's auto-selection pauses.
+        public static bool cellPressed;
+        public static bool tourActive;
         // (column, row) per plot cell, in the order the map record has them.
         public static SlotEntry[] plots = new SlotEntry[64];
         public static SlotEntry ownerNameAnchor;

@@ -47,6 +47,10 @@ namespace Game.Screens
         public static sbyte pendingSet;
         public bool optionFlag;
 
+        // The selected map object when it is a character that is not busy (World's selection).
+        public static GameCharacter selectedObject;
+        // The fishing lines on the map; emptied by the map load.
+        public static ObjectList fishingLines = new ObjectList();
         // The character the player selected on the map, or null.
         public GameCharacter selectedCharacter;
 

@@ -5,8 +5,8 @@ using Game.UI;
 namespace Game.Screens
 {
     // Stand-in of the rest of the map state: the saved position the map entry request sends, the
-    // object list, the tile triggers and the map loading. Their issues replace it; the tile grid
-    // and the map record are real (Screens/Map).
+    // tile triggers and the server's map changes. Their issues replace it; the tile grid, the map
+    // record, the loading, the objects and the painting are real (Screens/Map).
     public partial class World
     {
         // The player's saved map position (32-bit; the map entry request sends the low 16 bits).
@@ -16,29 +16,6 @@ namespace Game.Screens
         // The two map codes that follow the current one.
         public static int nextMapCode;
         public static int nextArea;
-        // The map's objects; the characters among them are found by id.
-        public static ObjectList Objects = new ObjectList();
-        public static GameCharacter SelectedCharacter;
-        // -1 while no map effect runs.
-        public static int EffectSlot = -1;
-
-        public static GameCharacter FindCharacterById(int id)
-        {
-            for (int i = 0; i < Objects.Count(); i++)
-            {
-                GameCharacter character = Objects.Get(i) as GameCharacter;
-                if (character != null && character.id == id)
-                    return character;
-            }
-            return null;
-        }
-
-        public static void RemoveObject(object value)
-        {
-            StandInValues.Call("World.RemoveObject", value);
-            Objects.Remove(value);
-        }
-
         // Runs the trigger of the tile under a point; not 0 when one ran. The stand-in has none.
         public static sbyte HandleTileTrigger(int x, int y)
         {

@@ -24,13 +24,5 @@ namespace Game.Screens
             StandInValues.Call("World.FindLinkedObjectById", id);
             return null;
         }
-
-        public static void ForgetObject(object value)
-        {
-            StandInValues.Call("World.ForgetObject", value);
-            if (SelectedCharacter == value)
-                SelectedCharacter = null;
-            Objects.Remove(value);
-        }
     }
 }

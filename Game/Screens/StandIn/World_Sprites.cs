@@ -10,7 +10,7 @@ namespace Game.Screens
     {
         // PlacedSprite items.
         public static ObjectList Placements = new ObjectList();
-        // Layer 1; layer 0 is Objects.
+        // Layer 1; layer 0 is objects.
         public static ObjectList SecondObjects = new ObjectList();
         // Layers 2 and 3, created on first use.
         public static ObjectList ThirdObjects;
@@ -23,7 +23,7 @@ namespace Game.Screens
             switch (layer)
             {
                 case 0:
-                    return Objects;
+                    return objects;
                 case 1:
                     return SecondObjects;
                 case 2:
@@ -36,12 +36,6 @@ namespace Game.Screens
                     return FourthObjects;
             }
             return null;
-        }
-
-        // Sorts a list into draw order; the stand-in keeps the order.
-        public static void SortObjects(ObjectList list)
-        {
-            StandInLog.Call("World.SortObjects " + list.Count() + " objects");
         }
 
         // The world's step for the placements: each one's update (a placement may leave the

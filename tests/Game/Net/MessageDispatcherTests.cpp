@@ -458,7 +458,7 @@ TEST_F(MessageDispatcherTest, ALossShowsTheTextAtOnceOnTheLoginFormElseOnALaterF
         LogCapture log;
         EXPECT_EQ(DStr("RunQueued"), "ConnectionLostAction");
         EXPECT_EQ(StandInLines(log), (std::vector<std::string> {"GameScreen.ResumeAfterPause", "MessageBox.Show " + lostText, "TextInputScreen.OnCommand 0"}));
-        EXPECT_FLOAT_EQ(*static_cast<float*>(mono_object_unbox(CallStatic(DProbe(), "CameraZoom", {}))), 200.0f);
+        EXPECT_FLOAT_EQ(*static_cast<float*>(mono_object_unbox(CallStatic(DProbe(), "CameraZoom", {}))), 100.0f);
         EXPECT_NE(DStr("Box").find("shown mode 0 " + lostText), std::string::npos) << DStr("Box");
     }
 }

@@ -45,7 +45,7 @@ namespace GameTests
             other.id = OtherId;
             other.x = 300;
             other.y = 200;
-            World.Objects.Add(other);
+            World.objects.Add(other);
             SpinWheelScreen.ResetForTests();
             previous = new RecordingScreen("map");
             SpinWheelScreen.Show(previous, 9);
@@ -55,7 +55,7 @@ namespace GameTests
         static void End()
         {
             RequestsInstance().SetValue(null, null);
-            World.Objects.Remove(other);
+            World.objects.Remove(other);
             GameSettings.Player = savedPlayer;
             GameController.CurrentScreen = savedScreen;
             GameController.FloatingTexts.Clear();

@@ -54,7 +54,7 @@ namespace GameTests
             GameController.ScreenWidth = 960;
             GameController.CurrentScreen = null;
             World.mapId = -1;
-            World.SelectedCharacter = null;
+            GameScreen.selectedObject = null;
             NoticeScreen.GetInstance().Options[0] = 1;
             World.ShadowImage = GameImage.Create(24, 10);
             ImageRecord image = new ImageRecord();

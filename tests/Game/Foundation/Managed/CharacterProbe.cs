@@ -25,8 +25,8 @@ namespace GameTests
             World.tileCodes = null;
             World.cellGraphics = null;
             World.mapWidth = 0;
-            World.Objects = new ObjectList();
-            World.EffectSlot = -1;
+            World.objects = new ObjectList();
+            World.mapEffect = -1;
             GameSettings.Player = null;
             GameController.CurrentScreen = null;
             GameController.ActiveDialog = null;
@@ -132,7 +132,7 @@ namespace GameTests
             c.state = (sbyte)state;
             if (local)
                 GameSettings.Player = c;
-            World.Objects.Add(c);
+            World.objects.Add(c);
         }
 
         public static string ChangeState(int s)
@@ -210,7 +210,7 @@ namespace GameTests
             other = new GameCharacter();
             other.id = 2;
             other.SetPosition(x, y);
-            World.Objects.Add(other);
+            World.objects.Add(other);
         }
 
         public static void WearPartner(string ids)
@@ -235,7 +235,7 @@ namespace GameTests
             if (withPartner)
                 c.partner = other;
             if (!partnerOnMap)
-                World.Objects.Remove(other);
+                World.objects.Remove(other);
         }
 
         public static string Partner()

@@ -23,9 +23,9 @@ namespace GameTests
             DataTables.Items = new ItemDefinition[0];
             World.tileCodes = null;
             World.mapWidth = 0;
-            World.Objects = new ObjectList();
+            World.objects = new ObjectList();
             World.Items = new ObjectList();
-            World.SelectedObject = null;
+            World.selectedObject = null;
             GameSettings.Player = null;
             GameController.CurrentScreen = null;
             GameController.PopupMenu = null;
@@ -33,7 +33,7 @@ namespace GameTests
             GameController.ScreenHeight = 320;
             GameController.Fonts[6] = null;
             GameController.Fonts[7] = null;
-            MapCamera.Instance = new MapCamera();
+            MapCamera.instance = new MapCamera();
             UiComponent.Unit = 1;
             ScreenMapObject.Scale = 1;
             MultiListScreen.ItemLists = new ObjectList[] { new ObjectList(), new ObjectList(), new ObjectList() };
@@ -115,8 +115,8 @@ namespace GameTests
                 case "collecting": entity.Collecting = value != 0; break;
                 case "collect": entity.CollectEnabled = value != 0; break;
                 case "group": ((MapActor)entity).Group = (sbyte)value; break;
-                case "selected": World.SelectedObject = value != 0 ? entity : null; break;
-                case "camera": MapCamera.Instance.x = value; break;
+                case "selected": World.selectedObject = value != 0 ? entity : null; break;
+                case "camera": MapCamera.instance.x = value; break;
                 case "radial": GameController.CurrentScreen = value != 0 ? RadialMenuScreen.GetInstance() : null; break;
                 case "paused": entity.Paused = true; entity.PauseStart = GameController.NowSeconds() - value; break;
                 case "hop": ((PenAnimal)entity).Hop = (sbyte)value; break;

@@ -52,18 +52,18 @@ namespace GameTests
             if (GameController.World == null)
                 GameController.World = new World();
             UiComponent.Unit = 1;
-            World.Objects = new ObjectList();
+            World.objects = new ObjectList();
             World.Placements = new ObjectList();
             World.SecondObjects = new ObjectList();
             World.ThirdObjects = null;
             World.FourthObjects = null;
-            World.SelectedCharacter = null;
+            GameScreen.selectedObject = null;
             World.ShadowImage = DrawRecorder.Image(8, 4);
             character = new GameCharacter();
             character.id = CharacterId;
             character.x = 100;
             character.y = 60;
-            World.Objects.Add(character);
+            World.objects.Add(character);
             template = new RecordingTemplate();
             template.id = 3;
             GameDataCache.Templates = new DataTemplate[] { null, null, null, template };
@@ -80,7 +80,7 @@ namespace GameTests
 
         public static void Reseed(int seed) { ScreenMath.random = new RandomSource(seed); }
 
-        public static void RemoveCharacter() { World.Objects.Remove(character); }
+        public static void RemoveCharacter() { World.objects.Remove(character); }
 
         // ---- Effects ----
 
@@ -121,7 +121,7 @@ namespace GameTests
             return text.ToString();
         }
 
-        public static void StartWorldEffect(int kind) { GameController.World.StartEffect((sbyte)kind); }
+        public static void StartWorldEffect(int kind) { World.OnMapEffect((sbyte)kind); }
 
         // ---- Area objects ----
 
@@ -134,7 +134,7 @@ namespace GameTests
             item.Init(0, 3, 0);
             item.x = 20;
             item.y = 20;
-            World.Objects.Add(item);
+            World.objects.Add(item);
             if (how == "from")
                 item.FlyFrom(id, x, y);
             else
@@ -142,7 +142,7 @@ namespace GameTests
             StringBuilder text = new StringBuilder("m" + item.motion + " h" + item.height + " v" + item.verticalSpeed + " at " + item.x + "," + item.y + ":");
             for (int frame = 0; frame <= 40; frame++)
             {
-                if (!Holds(World.Objects, item))
+                if (!Holds(World.objects, item))
                     return text.Append(" | left after " + frame).ToString();
                 if (item.motion == AreaObjectRecord.Resting)
                     return text.Append(" | rests at " + item.x + "," + item.y + " after " + frame).ToString();

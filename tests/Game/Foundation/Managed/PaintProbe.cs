@@ -86,8 +86,8 @@ namespace GameTests
                 if (GameController.Fonts[i] == null)
                     GameController.Fonts[i] = new IconFactory(i);
             World.mapId = -1;
-            World.SelectedCharacter = null;
-            World.Objects = new ObjectList();
+            GameScreen.selectedObject = null;
+            World.objects = new ObjectList();
             NoticeScreen.GetInstance().Options[0] = 0;
             MapCamera.GetInstance().x = 0;
             GameController.ScreenWidth = 960;
@@ -127,7 +127,7 @@ namespace GameTests
             if (set.Contains("overlay")) GameController.CurrentScreen = ListOverlayScreen.GetInstance();
             if (set.Contains("player")) GameSettings.Player = c;
             if (set.Contains("hide-names")) NoticeScreen.GetInstance().Options[0] = 1;
-            if (set.Contains("selected")) World.SelectedCharacter = c;
+            if (set.Contains("selected")) GameScreen.selectedObject = c;
             if (set.Contains("map24")) World.mapId = 24;
             if (set.Contains("map53")) World.mapId = 53;
             if (set.Contains("action45")) c.action = 45;

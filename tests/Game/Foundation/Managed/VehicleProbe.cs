@@ -26,9 +26,9 @@ namespace GameTests
             World.tileCodes = new sbyte[40 * 20];
             World.mapHeight = 20;
             World.mapId = 3;
-            MapCamera.Instance = new MapCamera();
-            MapCamera.Instance.maxX = 1000;
-            MapCamera.Instance.maxY = 1000;
+            MapCamera.instance = new MapCamera();
+            MapCamera.instance.maxX = 1000;
+            MapCamera.instance.maxY = 1000;
             GameController.ScreenWidth = 960;
             GameController.FullHeight = 640;
             GameController.MessageBox = new MessageBox();

@@ -27,9 +27,9 @@ namespace GameTests
             GameController.ShiftX = 0;
             GameController.TopOffset = 0;
             UiComponent.Zoom = 1f;
-            MapCamera.Instance = new MapCamera();
-            MapCamera.Instance.x = 200;
-            MapCamera.Instance.y = 100;
+            MapCamera.instance = new MapCamera();
+            MapCamera.instance.x = 200;
+            MapCamera.instance.y = 100;
             surface = new DrawSurface();
             burst = new EffectBurst(0);
             DrawRecorder recorder = new DrawRecorder();

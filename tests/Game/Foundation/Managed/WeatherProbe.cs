@@ -57,9 +57,9 @@ namespace GameTests
             GameController.CenterY = height / 2;
             GameController.Effects = new ObjectList();
             UiComponent.Zoom = 1f;
-            MapCamera.Instance = new MapCamera();
-            World.Objects = new ObjectList();
-            World.EffectSlot = -1;
+            MapCamera.instance = new MapCamera();
+            World.objects = new ObjectList();
+            World.mapEffect = -1;
             if (GameController.World == null)
                 GameController.World = new World();
             EffectBurst.ParticleSheet = null;
@@ -75,8 +75,8 @@ namespace GameTests
 
         public static void SetCamera(float x, float y)
         {
-            MapCamera.Instance.x = x;
-            MapCamera.Instance.y = y;
+            MapCamera.instance.x = x;
+            MapCamera.instance.y = y;
         }
 
         // A new burst, registered: its particle count.
@@ -163,13 +163,13 @@ namespace GameTests
             surface.Recorder = recorder;
             burst.Paint(surface);
             int[] where = recorder.Rects.Count > 0 ? recorder.Rects[0] : recorder.Regions[0];
-            return where[0] - (int)MapCamera.Instance.x;
+            return where[0] - (int)MapCamera.instance.x;
         }
 
         // Every particle within the view's wrap band after an update: the largest distance out.
         public static int WorstOutside()
         {
-            float cx = MapCamera.Instance.x;
+            float cx = MapCamera.instance.x;
             int worst = 0;
             for (int i = 0; i < burst.Particles.Count(); i++)
             {
@@ -188,10 +188,10 @@ namespace GameTests
         public static string BlipLife()
         {
             MapBlip blip = burst.AddBlip(30, 40);
-            if (!Holds(World.Objects, blip))
+            if (!Holds(World.objects, blip))
                 return "not added";
             int n = 0;
-            while (Holds(World.Objects, blip) && n <= 1000)
+            while (Holds(World.objects, blip) && n <= 1000)
             {
                 blip.Update();
                 n++;
@@ -204,7 +204,7 @@ namespace GameTests
         // The world's start of an effect: "ending E registered R kinds K,..." afterwards.
         public static string WorldStart(int kind)
         {
-            GameController.World.StartEffect((sbyte)kind);
+            World.OnMapEffect((sbyte)kind);
             return Effects();
         }
 
@@ -221,7 +221,7 @@ namespace GameTests
 
         public static string Celebrate(int slot)
         {
-            World.EffectSlot = slot;
+            World.mapEffect = (sbyte)slot;
             bool started = EffectBurst.StartCelebration();
             return (started ? "started " : "none ") + Effects();
         }

@@ -60,7 +60,7 @@ namespace GameTests
             GameScreen.pendingArea = -1;
             GameScreen.lastList = 0;
             World.mapId = -1;
-            World.Objects = new ObjectList();
+            World.objects = new ObjectList();
             World.Placements = new ObjectList();
             World.SecondObjects = new ObjectList();
             World.ThirdObjects = null;
@@ -72,8 +72,7 @@ namespace GameTests
             MultiListScreen.ListsLoaded = 0;
             OverlayScreen.IsActive = false;
             ChatInputPanel.IsOpen = true;
-            MapCamera.GetInstance().zoomA = 1.5f;
-            MapCamera.GetInstance().zoomB = 1.5f;
+            MapCamera.GetInstance().zoom = 1.5f;
         }
 
         public static void Dispatch(int command, sbyte[] body)
@@ -244,7 +243,7 @@ namespace GameTests
         public static string Diagnostic() { return ScriptHost.DiagnosticText; }
         public static bool OverlayPanelOpen() { return GameController.OverlayPanel != null; }
         public static int ChatOpen() { return ChatInputPanel.IsOpen ? 1 : 0; }
-        public static float CameraZoom() { return MapCamera.GetInstance().zoomA + MapCamera.GetInstance().zoomB; }
+        public static float CameraZoom() { return MapCamera.GetInstance().zoom; }
 
         public static void SetPlayerBalance(int balance) { GameSettings.Player.SetBalance(balance); }
 

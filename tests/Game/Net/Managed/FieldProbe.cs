@@ -22,7 +22,7 @@ namespace GameTests
             World.mapId = -1;
             World.mapWidth = 60;
             World.tileCodes = null;
-            World.Objects = new ObjectList();
+            World.objects = new ObjectList();
             GameSettings.Player = new GameCharacter();
             GameSettings.Player.id = 77;
             GameSettings.Player.x = 400;

@@ -29,7 +29,7 @@ namespace GameTests
             GameSettings.Player = new GameCharacter();
             GameSettings.Player.id = first % 2 == 0 ? id : id ^ 1;
             figure.id = first % 2 == 0 ? id ^ 1 : id;
-            World.Objects.Add(figure);
+            World.objects.Add(figure);
             try
             {
                 SpinWheelScreen.ResetForTests();
@@ -56,7 +56,7 @@ namespace GameTests
             }
             finally
             {
-                World.Objects.Remove(figure);
+                World.objects.Remove(figure);
                 GameSettings.Player = savedPlayer;
                 GameController.FloatingTexts.Clear();
                 SpinWheelScreen.ResetForTests();

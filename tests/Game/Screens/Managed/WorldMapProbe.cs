@@ -179,15 +179,21 @@ namespace GameTests
             try
             {
                 Parse(new sbyte[6], 2, n);
-                List<int> result = new List<int>();
+                // The labels' points in x order: the map record's decorations are depth-sorted
+                // by y, so their list order says nothing about the places.
+                List<MapTextLabel> labels = new List<MapTextLabel>();
                 for (int i = 0; i < World.decorations.Count(); i++)
                 {
                     MapTextLabel label = World.decorations.Get(i) as MapTextLabel;
                     if (label != null && label.text == "Harbour")
-                    {
-                        result.Add(label.x);
-                        result.Add(label.y);
-                    }
+                        labels.Add(label);
+                }
+                labels.Sort((a, b) => a.x != b.x ? a.x.CompareTo(b.x) : a.y.CompareTo(b.y));
+                List<int> result = new List<int>();
+                foreach (MapTextLabel label in labels)
+                {
+                    result.Add(label.x);
+                    result.Add(label.y);
                 }
                 result.Add(-1000);
                 for (int i = 0; i < World.tileCodes.Length; i++)
