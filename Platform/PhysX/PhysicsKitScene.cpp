@@ -4,6 +4,9 @@
 // Bullet would take for an overflow). Shape groups filter pairs in one overlap callback per
 // world: a pair collides when some group of one actor's shapes may touch some group of the
 // other's. An actor whose shapes are all triggers gets no contact response.
+//
+// Sections: Shapes, Actors, Scenes, Reports (contact and trigger pairs tracked after every
+// internal step, joints that break, all handed out from FetchResults), Raycasts.
 #include "Platform/PhysX/PhysicsKitScene.h"
 
 #include "Platform/PhysX/PhysicsKit.h"
@@ -12,8 +15,11 @@
 #include <LinearMath/btAlignedAllocator.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 
 namespace
@@ -86,9 +92,11 @@ public:
     void* GetUserData() const override { return m_UserData; }
     void SetUserData(void* data) override { m_UserData = data; }
     PhysicsBounds GetWorldBounds() const override;
+    bool Raycast(const PhysicsRay& ray, float maxDistance, uint32_t hintFlags, PhysicsRaycastHit& hit) const override;
     float GetCapsuleHeight() const override;
     void SetCapsuleHeight(float height) override;
     float GetCapsuleRadius() const override;
+    btTransform WorldTransform() const;
 
     BulletActor& m_Actor;
     PhysicsShapeType m_Type;
@@ -101,6 +109,7 @@ public:
     std::vector<btScalar> m_Points;
     std::vector<int> m_Indices;
     std::unique_ptr<btTriangleIndexVertexArray> m_MeshInterface;
+    Vector3f m_MeshScale = Vector3f(1.0f, 1.0f, 1.0f);
 };
 
 class BulletActor final : public PhysicsActor
@@ -161,7 +170,12 @@ public:
     bool RefuseStatic(const char* call) const;
     bool Refuse(bool ok, const char* call) const;
 
+    // The shape of a contact point's index: a compound names its child, else the only shape.
+    BulletShape* ShapeOfIndex(int index) const;
+    bool IsTriggerActor() const;
+
     BulletScene& m_Scene;
+    uint64_t m_Serial;   // creation order: pairs are kept and reported in a stable order
     void* m_UserData;
     bool m_Dynamic;
     bool m_InWorld = false;
@@ -228,15 +242,35 @@ public:
     PhysicsActor* CreateActor(const PhysicsActorDesc& desc) override;
     void ReleaseActor(PhysicsActor& actor) override;
     int GetActorCount() const override { return static_cast<int>(m_Actors.size()); }
-    int GetJointCount() const override { return 0; }
+    int GetJointCount() const override { return static_cast<int>(m_Joints.size()); }
     int GetClothCount() const override { return 0; }
+
+    void SetUserTriggerReport(PhysicsTriggerReport* report) override { m_TriggerReport = report; }
+    PhysicsTriggerReport* GetUserTriggerReport() const override { return m_TriggerReport; }
+    void SetUserContactReport(PhysicsContactReport* report) override { m_ContactReport = report; }
+    PhysicsContactReport* GetUserContactReport() const override { return m_ContactReport; }
+    void SetUserNotify(PhysicsUserNotify* notify) override { m_Notify = notify; }
+    PhysicsUserNotify* GetUserNotify() const override { return m_Notify; }
+
+    PhysicsJoint* CreateFixedJoint(const PhysicsFixedJointDesc& desc) override;
+    void ReleaseJoint(PhysicsJoint& joint) override;
+
+    bool RaycastClosestShape(const PhysicsRay& ray, int kind, uint32_t groupMask, float maxDistance, PhysicsRaycastHit& hit) const override;
+    bool RaycastAnyShape(const PhysicsRay& ray, int kind, uint32_t groupMask, float maxDistance) const override;
+    int OverlapAABBShapes(const PhysicsBounds& bounds, int kind, uint32_t groupMask, PhysicsShape** shapes, int capacity) const override;
+    uint64_t GetShapeRaycastCount() const override { return m_ShapeRaycasts.load(std::memory_order_relaxed); }
 
     void Simulate(float elapsed) override;
     void FlushStream() override {}
-    void FetchResults() override {}
+    void FetchResults() override;
     void FlushCaches() override {}
 
     void Report(int code, const char* message) const;
+    // Reports
+    void TrackContacts();
+    void ForgetActor(const BulletActor& actor);
+    void ForgetShape(const BulletShape& shape);
+    bool CastRay(const PhysicsRay& ray, int kind, uint32_t groupMask, float maxDistance, bool any, PhysicsRaycastHit* hit) const;
 
     BulletKit& m_Kit;
     btDefaultCollisionConfiguration m_Configuration;
@@ -254,6 +288,49 @@ public:
     std::vector<PhysicsMaterialDesc> m_Materials;
     std::vector<bool> m_MaterialUsed;
     std::vector<BulletActor*> m_Actors;
+    uint64_t m_NextSerial = 1;
+
+    // ---- Reports: filled after each internal step, handed out (and cleared) by FetchResults.
+    struct StreamPair
+    {
+        BulletShape* shapes[2];
+        std::vector<PhysicsContactPatch> patches;
+    };
+    struct TrackedPair
+    {
+        BulletActor* actors[2];        // the lower serial first
+        bool trigger = false;          // one actor is all triggers: overlap reports, no contacts
+        bool touching = false;
+        bool seen = false;             // in the internal step just done
+        uint32_t events = 0;           // contact events since the last fetch
+        bool entered = false, left = false;   // trigger changes since the last fetch
+        BulletShape* triggerShape = nullptr;
+        BulletShape* otherShape = nullptr;
+        btVector3 normalImpulse = btVector3(0, 0, 0);
+        btVector3 frictionImpulse = btVector3(0, 0, 0);
+        std::vector<StreamPair> stream;   // of the last internal step that touched
+    };
+    std::map<std::pair<uint64_t, uint64_t>, TrackedPair> m_Pairs;
+    float m_ReportedElapsed = 0.0f;
+    PhysicsTriggerReport* m_TriggerReport = nullptr;
+    PhysicsContactReport* m_ContactReport = nullptr;
+    PhysicsUserNotify* m_Notify = nullptr;
+    std::vector<class BulletJoint*> m_Joints;
+    mutable std::atomic<uint64_t> m_ShapeRaycasts {0};
+};
+
+class BulletJoint final : public PhysicsJoint
+{
+public:
+    void* GetUserData() const override { return m_UserData; }
+    void SetUserData(void* data) override { m_UserData = data; }
+
+    void* m_UserData = nullptr;
+    std::unique_ptr<btFixedConstraint> m_Constraint;
+    BulletActor* m_Actors[2] = {nullptr, nullptr};
+    bool m_Broken = false;       // disabled by Bullet in a step
+    bool m_Reported = false;
+    float m_BreakImpulse = 0.0f;
 };
 
 class BulletKit final : public PhysicsKit
@@ -324,7 +401,7 @@ void BulletShape::SetGroup(int group)
 PhysicsBounds BulletShape::GetWorldBounds() const
 {
     btVector3 min, max;
-    m_Shape->getAabb(m_Actor.m_Body->getWorldTransform() * m_LocalPose, min, max);
+    m_Shape->getAabb(WorldTransform(), min, max);
     return PhysicsBounds {FromBt(min), FromBt(max)};
 }
 
@@ -394,6 +471,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const PhysicsShapeDesc& desc, Bullet
         storage.m_MeshInterface = std::make_unique<btTriangleIndexVertexArray>(
             static_cast<int>(storage.m_Indices.size() / 3), storage.m_Indices.data(), static_cast<int>(3 * sizeof(int)),
             static_cast<int>(storage.m_Points.size() / 3), storage.m_Points.data(), static_cast<int>(3 * sizeof(btScalar)));
+        storage.m_MeshScale = desc.meshScale;
         auto mesh = std::make_unique<btBvhTriangleMeshShape>(storage.m_MeshInterface.get(), true, true);
         mesh->setLocalScaling(ToBt(desc.meshScale));
         mesh->setMargin(margin);
@@ -406,7 +484,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const PhysicsShapeDesc& desc, Bullet
 // ---- Actors ----------------------------------------------------------------------------------
 
 BulletActor::BulletActor(BulletScene& scene, const PhysicsActorDesc& desc)
-    : m_Scene(scene), m_UserData(desc.userData), m_Dynamic(desc.body != nullptr), m_Compound(true, 0)
+    : m_Scene(scene), m_Serial(scene.m_NextSerial++), m_UserData(desc.userData), m_Dynamic(desc.body != nullptr), m_Compound(true, 0)
 {
     m_Motion.target = ToBt(desc.pose);
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, &m_Motion, &scene.m_EmptyShape);
@@ -631,6 +709,7 @@ void BulletActor::ReleaseShape(PhysicsShape& shape)
     std::unique_ptr<BulletShape> gone = std::move(*it);
     m_Shapes.erase(it);
     Rebuild();
+    m_Scene.ForgetShape(*gone);
 }
 
 void BulletActor::RaiseBodyFlag(uint32_t flags)
@@ -813,6 +892,7 @@ BulletScene::BulletScene(BulletKit& kit) : m_Kit(kit), m_Dispatcher(&m_Configura
 {
     m_World = std::make_unique<btDiscreteDynamicsWorld>(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration);
     m_World->getPairCache()->setOverlapFilterCallback(&m_Filter);
+    m_World->setInternalTickCallback([](btDynamicsWorld* world, btScalar) { static_cast<BulletScene*>(world->getWorldUserInfo())->TrackContacts(); }, this, false);
     m_World->setGravity(btVector3(0.0f, 0.0f, 0.0f));
     // Material 0: the default every shape uses.
     m_Materials.push_back(PhysicsMaterialDesc());
@@ -821,6 +901,8 @@ BulletScene::BulletScene(BulletKit& kit) : m_Kit(kit), m_Dispatcher(&m_Configura
 
 BulletScene::~BulletScene()
 {
+    while (!m_Joints.empty())
+        ReleaseJoint(*m_Joints.back());
     while (!m_Actors.empty())
         ReleaseActor(*m_Actors.back());
     m_World.reset();
@@ -956,7 +1038,13 @@ void BulletScene::ReleaseActor(PhysicsActor& actor)
     if (it == m_Actors.end())
         return;
     m_Actors.erase(it);
-    delete static_cast<BulletActor*>(&actor);
+    BulletActor& gone = static_cast<BulletActor&>(actor);
+    // Joints on the actor go with it.
+    for (size_t i = m_Joints.size(); i-- > 0;)
+        if (m_Joints[i]->m_Actors[0] == &gone || m_Joints[i]->m_Actors[1] == &gone)
+            ReleaseJoint(*m_Joints[i]);
+    ForgetActor(gone);
+    delete &gone;
 }
 
 void BulletScene::Simulate(float elapsed)
@@ -979,6 +1067,7 @@ void BulletScene::Simulate(float elapsed)
         m_World->updateAabbs();
         return;
     }
+    m_ReportedElapsed += elapsed;
     if (m_TimingMethod == 1)
         m_World->stepSimulation(elapsed, 0, elapsed);
     else
@@ -997,6 +1086,476 @@ void BulletScene::Simulate(float elapsed)
         }
     }
 }
+// ---- Reports ---------------------------------------------------------------------------------
+
+BulletShape* BulletActor::ShapeOfIndex(int index) const
+{
+    if (m_Shapes.empty())
+        return nullptr;
+    if (m_Body->getCollisionShape() == &m_Compound && index >= 0 && index < GetShapeCount())
+        return m_Shapes[index].get();
+    return m_Shapes[0].get();
+}
+
+bool BulletActor::IsTriggerActor() const
+{
+    return (m_Body->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+}
+
+// After every internal step: which actor pairs touch (a manifold point no further apart than the
+// skin width), with the impulses of the step and the points. Pairs of two trigger actors report
+// nothing.
+void BulletScene::TrackContacts()
+{
+    const float touchDistance = std::max(0.0f, m_Kit.GetParameter(kPhysicsSkinWidth));
+    for (auto& [key, pair] : m_Pairs)
+    {
+        pair.seen = false;
+        pair.stream.clear();
+    }
+    const int manifolds = m_Dispatcher.getNumManifolds();
+    for (int m = 0; m < manifolds; ++m)
+    {
+        const btPersistentManifold* manifold = m_Dispatcher.getManifoldByIndexInternal(m);
+        BulletActor* first = static_cast<BulletActor*>(manifold->getBody0()->getUserPointer());
+        BulletActor* second = static_cast<BulletActor*>(manifold->getBody1()->getUserPointer());
+        if (first == nullptr || second == nullptr || first == second)
+            continue;
+        const bool triggerFirst = first->IsTriggerActor(), triggerSecond = second->IsTriggerActor();
+        if (triggerFirst && triggerSecond)
+            continue;
+        int touching = 0;
+        for (int i = 0; i < manifold->getNumContacts(); ++i)
+            touching += manifold->getContactPoint(i).getDistance() <= touchDistance ? 1 : 0;
+        if (touching == 0)
+            continue;
+        // Kept with the lower serial first; a manifold the other way round is mirrored.
+        const bool swap = second->m_Serial < first->m_Serial;
+        BulletActor* a = swap ? second : first;
+        BulletActor* b = swap ? first : second;
+        TrackedPair& pair = m_Pairs[{a->m_Serial, b->m_Serial}];
+        pair.actors[0] = a;
+        pair.actors[1] = b;
+        pair.seen = true;
+        const btScalar sign = swap ? -1.0f : 1.0f;
+        int firstIndex = -1;
+        for (int i = 0; i < manifold->getNumContacts(); ++i)
+            if (manifold->getContactPoint(i).getDistance() <= touchDistance)
+            {
+                firstIndex = i;
+                break;
+            }
+        const btManifoldPoint& lead = manifold->getContactPoint(firstIndex);
+        BulletShape* shapeFirst = first->ShapeOfIndex(lead.m_index0);
+        BulletShape* shapeSecond = second->ShapeOfIndex(lead.m_index1);
+        if (triggerFirst || triggerSecond)
+        {
+            pair.trigger = true;
+            pair.triggerShape = triggerFirst ? shapeFirst : shapeSecond;
+            pair.otherShape = triggerFirst ? shapeSecond : shapeFirst;
+            continue;
+        }
+        StreamPair streamPair;
+        streamPair.shapes[0] = swap ? shapeSecond : shapeFirst;
+        streamPair.shapes[1] = swap ? shapeFirst : shapeSecond;
+        for (int i = 0; i < manifold->getNumContacts(); ++i)
+        {
+            const btManifoldPoint& point = manifold->getContactPoint(i);
+            if (point.getDistance() > touchDistance)
+                continue;
+            const btVector3 normal = point.m_normalWorldOnB * sign;
+            pair.normalImpulse += normal * point.getAppliedImpulse();
+            pair.frictionImpulse += (point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 + point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2) * sign;
+            // Points whose normals agree share a patch.
+            if (streamPair.patches.empty() || streamPair.patches.back().normal.x * normal.x() + streamPair.patches.back().normal.y * normal.y() +
+                                                      streamPair.patches.back().normal.z * normal.z() < 0.999f)
+                streamPair.patches.push_back(PhysicsContactPatch {FromBt(normal), {}});
+            streamPair.patches.back().points.push_back(FromBt(point.getPositionWorldOnB()));
+        }
+        pair.stream.push_back(std::move(streamPair));
+    }
+    for (auto& [key, pair] : m_Pairs)
+    {
+        if (pair.seen && !pair.touching)
+        {
+            pair.touching = true;
+            pair.events |= kPhysicsContactStartTouch;
+            pair.entered = true;
+        }
+        else if (!pair.seen && pair.touching)
+        {
+            pair.touching = false;
+            pair.events |= kPhysicsContactEndTouch;
+            pair.left = true;
+        }
+        if (pair.seen)
+            pair.events |= kPhysicsContactTouch;
+    }
+    for (BulletJoint* joint : m_Joints)
+        if (!joint->m_Broken && !joint->m_Constraint->isEnabled())
+        {
+            joint->m_Broken = true;
+            joint->m_BreakImpulse = std::fabs(joint->m_Constraint->internalGetAppliedImpulse());
+        }
+}
+
+void BulletScene::FetchResults()
+{
+    const float elapsed = m_ReportedElapsed;
+    m_ReportedElapsed = 0.0f;
+    // What a callback does to the scene must not pull the pairs from under the walk: copy first.
+    std::vector<TrackedPair> pairs;
+    pairs.reserve(m_Pairs.size());
+    for (auto it = m_Pairs.begin(); it != m_Pairs.end();)
+    {
+        TrackedPair& pair = it->second;
+        pairs.push_back(pair);
+        pair.events = 0;
+        pair.entered = pair.left = false;
+        pair.normalImpulse = pair.frictionImpulse = btVector3(0, 0, 0);
+        it = pair.touching ? std::next(it) : m_Pairs.erase(it);
+    }
+    for (const TrackedPair& pair : pairs)
+    {
+        if (pair.trigger)
+        {
+            if (m_TriggerReport == nullptr || pair.triggerShape == nullptr || pair.otherShape == nullptr)
+                continue;
+            if (pair.entered)
+                m_TriggerReport->OnTrigger(*pair.triggerShape, *pair.otherShape, kPhysicsTriggerEnter);
+            else if (pair.touching)
+                m_TriggerReport->OnTrigger(*pair.triggerShape, *pair.otherShape, kPhysicsTriggerStay);
+            if (pair.left && !pair.touching)
+                m_TriggerReport->OnTrigger(*pair.triggerShape, *pair.otherShape, kPhysicsTriggerLeave);
+            continue;
+        }
+        const uint32_t events = pair.events & GetActorGroupPairFlags(pair.actors[0]->m_ActorGroup, pair.actors[1]->m_ActorGroup);
+        if (events == 0 || m_ContactReport == nullptr)
+            continue;
+        PhysicsContactPair report;
+        report.actors[0] = pair.actors[0];
+        report.actors[1] = pair.actors[1];
+        const btScalar perSecond = elapsed > 0.0f ? 1.0f / elapsed : 0.0f;
+        report.sumNormalForce = FromBt(pair.normalImpulse * perSecond);
+        report.sumFrictionForce = FromBt(pair.frictionImpulse * perSecond);
+        for (const StreamPair& streamPair : pair.stream)
+            report.stream.push_back(PhysicsContactShapePair {{streamPair.shapes[0], streamPair.shapes[1]}, streamPair.patches});
+        m_ContactReport->OnContactNotify(report, events);
+    }
+    for (size_t i = 0; i < m_Joints.size();)
+    {
+        BulletJoint* joint = m_Joints[i];
+        if (joint->m_Broken && !joint->m_Reported)
+        {
+            joint->m_Reported = true;
+            if (m_Notify != nullptr && m_Notify->OnJointBreak(joint->m_BreakImpulse, *joint))
+            {
+                ReleaseJoint(*joint);
+                continue;
+            }
+        }
+        ++i;
+    }
+}
+
+void BulletScene::ForgetActor(const BulletActor& actor)
+{
+    for (auto it = m_Pairs.begin(); it != m_Pairs.end();)
+        it = it->second.actors[0] == &actor || it->second.actors[1] == &actor ? m_Pairs.erase(it) : std::next(it);
+}
+
+// A released shape stays in the reports still to come as a deleted one (null).
+void BulletScene::ForgetShape(const BulletShape& shape)
+{
+    for (auto& [key, pair] : m_Pairs)
+    {
+        if (pair.triggerShape == &shape)
+            pair.triggerShape = nullptr;
+        if (pair.otherShape == &shape)
+            pair.otherShape = nullptr;
+        for (StreamPair& streamPair : pair.stream)
+            for (BulletShape*& held : streamPair.shapes)
+                if (held == &shape)
+                    held = nullptr;
+    }
+}
+
+PhysicsJoint* BulletScene::CreateFixedJoint(const PhysicsFixedJointDesc& desc)
+{
+    auto ours = [&](PhysicsActor* actor) { return std::find(m_Actors.begin(), m_Actors.end(), actor) != m_Actors.end(); };
+    if (desc.actors[0] == nullptr || !ours(desc.actors[0]) || (desc.actors[1] != nullptr && !ours(desc.actors[1])) || desc.actors[0] == desc.actors[1] ||
+        std::isnan(desc.maxImpulse) || desc.maxImpulse < 0.0f)
+    {
+        Report(kPhysicsErrorInvalidParameter, "PhysicsScene::CreateFixedJoint: actors not of this scene, or a negative break impulse");
+        return nullptr;
+    }
+    auto* joint = new BulletJoint();
+    joint->m_UserData = desc.userData;
+    joint->m_Actors[0] = static_cast<BulletActor*>(desc.actors[0]);
+    joint->m_Actors[1] = static_cast<BulletActor*>(desc.actors[1]);
+    btRigidBody& bodyA = *joint->m_Actors[0]->m_Body;
+    btRigidBody& bodyB = joint->m_Actors[1] != nullptr ? *joint->m_Actors[1]->m_Body : btTypedConstraint::getFixedBody();
+    // Both frames at the second body's pose: the first is held where it is now relative to it.
+    const btTransform frameB = btTransform::getIdentity();
+    const btTransform frameA = bodyA.getWorldTransform().inverse() * bodyB.getWorldTransform();
+    joint->m_Constraint = std::make_unique<btFixedConstraint>(bodyA, bodyB, frameA, frameB);
+    joint->m_Constraint->setBreakingImpulseThreshold(std::min(desc.maxImpulse, FLT_MAX));
+    m_World->addConstraint(joint->m_Constraint.get(), true);
+    m_Joints.push_back(joint);
+    return joint;
+}
+
+void BulletScene::ReleaseJoint(PhysicsJoint& joint)
+{
+    auto it = std::find(m_Joints.begin(), m_Joints.end(), &joint);
+    if (it == m_Joints.end())
+        return;
+    m_World->removeConstraint((*it)->m_Constraint.get());
+    delete *it;
+    m_Joints.erase(it);
+}
+
+// ---- Raycasts --------------------------------------------------------------------------------
+
+bool FiniteRay(const PhysicsRay& ray)
+{
+    return Finite(ray.origin) && Finite(ray.direction);
+}
+
+// The stretch [near, far] of the ray (t from its origin) inside the box; false when it misses.
+bool ClipToBox(const PhysicsRay& ray, const btVector3& min, const btVector3& max, float maxDistance, float& nearT, float& farT)
+{
+    nearT = 0.0f;
+    farT = maxDistance;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float o = ray.origin[axis], d = ray.direction[axis];
+        if (std::fabs(d) < 1e-20f)
+        {
+            if (o < min[axis] || o > max[axis])
+                return false;
+            continue;
+        }
+        float t0 = (min[axis] - o) / d, t1 = (max[axis] - o) / d;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        nearT = std::max(nearT, t0);
+        farT = std::min(farT, t1);
+        if (nearT > farT)
+            return false;
+    }
+    return true;
+}
+
+btTransform BulletShape::WorldTransform() const
+{
+    return m_Actor.m_Body->getWorldTransform() * m_LocalPose;
+}
+
+// Keeps the nearest hit of one shape and the triangle it lies in.
+struct ShapeRayResult : btCollisionWorld::RayResultCallback
+{
+    btVector3 normal;
+    int triangle = -1;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
+    {
+        if (result.m_hitFraction > m_closestHitFraction)
+            return m_closestHitFraction;
+        m_closestHitFraction = result.m_hitFraction;
+        m_collisionObject = result.m_collisionObject;
+        normal = normalInWorldSpace ? result.m_hitNormalLocal : m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
+        return result.m_hitFraction;
+    }
+};
+
+bool BulletShape::Raycast(const PhysicsRay& ray, float maxDistance, uint32_t hintFlags, PhysicsRaycastHit& hit) const
+{
+    if (!FiniteRay(ray) || std::isnan(maxDistance) || maxDistance < 0.0f)
+        return false;
+    m_Actor.m_Scene.m_ShapeRaycasts.fetch_add(1, std::memory_order_relaxed);
+    const btTransform world = WorldTransform();
+    btVector3 min, max;
+    m_Shape->getAabb(world, min, max);
+    const btVector3 pad(0.01f, 0.01f, 0.01f);
+    float nearT, farT;
+    if (!ClipToBox(ray, min - pad, max + pad, std::min(maxDistance, FLT_MAX), nearT, farT))
+        return false;
+    // Cast over the stretch inside the shape's bounds only: a ray of any length stays finite.
+    const float startT = std::max(0.0f, nearT - 0.01f);
+    const float endT = std::min(maxDistance, farT + 0.01f);
+    if (!(endT > startT))
+        return false;
+    const btVector3 origin = ToBt(ray.origin), direction = ToBt(ray.direction);
+    const btTransform from(btQuaternion::getIdentity(), origin + direction * startT);
+    const btTransform to(btQuaternion::getIdentity(), origin + direction * endT);
+    ShapeRayResult result;
+    btCollisionWorld::rayTestSingle(from, to, m_Actor.m_Body.get(), m_Shape.get(), world, result);
+    if (!result.hasHit())
+        return false;
+    const float distance = startT + result.m_closestHitFraction * (endT - startT);
+    if (distance > maxDistance)
+        return false;
+    hit = PhysicsRaycastHit();
+    hit.shape = const_cast<BulletShape*>(this);
+    hit.distance = distance;
+    if ((hintFlags & kPhysicsRaycastImpact) != 0)
+        hit.point = ray.origin + ray.direction * distance;
+    if ((hintFlags & kPhysicsRaycastNormal) != 0)
+        hit.normal = FromBt(result.normal.safeNormalize());
+    if (m_Type == kPhysicsShapeTriangleMesh && result.triangle >= 0 && 3 * static_cast<size_t>(result.triangle) + 2 < m_Indices.size())
+    {
+        hit.faceID = result.triangle;
+        btVector3 corner[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            const size_t index = static_cast<size_t>(m_Indices[3 * result.triangle + k]);
+            corner[k] = world * (btVector3(m_Points[3 * index], m_Points[3 * index + 1], m_Points[3 * index + 2]) * ToBt(m_MeshScale));
+        }
+        // point = (1 - u - v) corner0 + u corner1 + v corner2
+        const btVector3 e1 = corner[1] - corner[0], e2 = corner[2] - corner[0], p = (origin + direction * distance) - corner[0];
+        const btScalar d11 = e1.dot(e1), d12 = e1.dot(e2), d22 = e2.dot(e2), p1 = p.dot(e1), p2 = p.dot(e2);
+        const btScalar det = d11 * d22 - d12 * d12;
+        if (std::fabs(det) > 1e-20f)
+        {
+            hit.u = (d22 * p1 - d12 * p2) / det;
+            hit.v = (d11 * p2 - d12 * p1) / det;
+        }
+    }
+    return true;
+}
+
+bool ShapeMatches(const BulletShape& shape, int kind, uint32_t groupMask)
+{
+    return (groupMask >> shape.m_Group & 1u) != 0 && (kind != kPhysicsStaticShapes || !shape.m_Actor.m_Dynamic);
+}
+
+// Bodies the broad phase finds along the ray; each of their shapes is cast on its own.
+struct BroadphaseRay : btBroadphaseRayCallback
+{
+    const PhysicsRay* ray;
+    int kind;
+    uint32_t groupMask;
+    float maxDistance;
+    bool any;
+    bool found = false;
+    PhysicsRaycastHit best;
+
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        if (any && found)
+            return false;
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const auto* actor = static_cast<const BulletActor*>(object->getUserPointer());
+        if (actor == nullptr)
+            return true;
+        for (const auto& shape : actor->m_Shapes)
+        {
+            if (!ShapeMatches(*shape, kind, groupMask))
+                continue;
+            PhysicsRaycastHit hit;
+            const float limit = found ? best.distance : maxDistance;
+            if (shape->Raycast(*ray, limit, kPhysicsRaycastImpact | kPhysicsRaycastNormal, hit) && (!found || hit.distance < best.distance))
+            {
+                best = hit;
+                found = true;
+                if (any)
+                    return false;
+            }
+        }
+        return true;
+    }
+};
+
+bool BulletScene::CastRay(const PhysicsRay& ray, int kind, uint32_t groupMask, float maxDistance, bool any, PhysicsRaycastHit* hit) const
+{
+    if (!FiniteRay(ray) || std::isnan(maxDistance) || maxDistance < 0.0f)
+    {
+        Report(kPhysicsErrorInvalidParameter, "PhysicsScene::Raycast: the ray or the distance is not a number");
+        return false;
+    }
+    // The broad phase walks a finite segment: the ray clipped to the bounds of everything in it.
+    btVector3 worldMin, worldMax;
+    m_Broadphase.getBroadphaseAabb(worldMin, worldMax);
+    float nearT, farT;
+    if (!ClipToBox(ray, worldMin - btVector3(1, 1, 1), worldMax + btVector3(1, 1, 1), std::min(maxDistance, FLT_MAX), nearT, farT))
+        return false;
+    BroadphaseRay callback;
+    callback.ray = &ray;
+    callback.kind = kind;
+    callback.groupMask = groupMask;
+    callback.maxDistance = maxDistance;
+    callback.any = any;
+    const btVector3 origin = ToBt(ray.origin), direction = ToBt(ray.direction);
+    const btVector3 from = origin + direction * nearT, to = origin + direction * farT;
+    const btVector3 delta = to - from;
+    for (int axis = 0; axis < 3; ++axis)
+        callback.m_rayDirectionInverse[axis] = delta[axis] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / delta[axis];
+    callback.m_signs[0] = callback.m_rayDirectionInverse[0] < 0.0;
+    callback.m_signs[1] = callback.m_rayDirectionInverse[1] < 0.0;
+    callback.m_signs[2] = callback.m_rayDirectionInverse[2] < 0.0;
+    callback.m_lambda_max = delta.dot(delta.normalized());
+    const_cast<btDbvtBroadphase&>(m_Broadphase).rayTest(from, to, callback);
+    if (callback.found && hit != nullptr)
+        *hit = callback.best;
+    return callback.found;
+}
+
+bool BulletScene::RaycastClosestShape(const PhysicsRay& ray, int kind, uint32_t groupMask, float maxDistance, PhysicsRaycastHit& hit) const
+{
+    return CastRay(ray, kind, groupMask, maxDistance, false, &hit);
+}
+
+bool BulletScene::RaycastAnyShape(const PhysicsRay& ray, int kind, uint32_t groupMask, float maxDistance) const
+{
+    return CastRay(ray, kind, groupMask, maxDistance, true, nullptr);
+}
+
+struct BroadphaseBox : btBroadphaseAabbCallback
+{
+    btVector3 min, max;
+    int kind;
+    uint32_t groupMask;
+    PhysicsShape** shapes;
+    int capacity;
+    int count = 0;
+
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const auto* actor = static_cast<const BulletActor*>(object->getUserPointer());
+        if (actor == nullptr)
+            return true;
+        for (const auto& shape : actor->m_Shapes)
+        {
+            if (count >= capacity)
+                return false;
+            if (!ShapeMatches(*shape, kind, groupMask))
+                continue;
+            btVector3 shapeMin, shapeMax;
+            shape->m_Shape->getAabb(shape->WorldTransform(), shapeMin, shapeMax);
+            if (TestAabbAgainstAabb2(min, max, shapeMin, shapeMax))
+                shapes[count++] = shape.get();
+        }
+        return count < capacity;
+    }
+};
+
+int BulletScene::OverlapAABBShapes(const PhysicsBounds& bounds, int kind, uint32_t groupMask, PhysicsShape** shapes, int capacity) const
+{
+    if (!Finite(bounds.min) || !Finite(bounds.max) || shapes == nullptr || capacity <= 0)
+        return 0;
+    BroadphaseBox callback;
+    callback.min = ToBt(bounds.min);
+    callback.max = ToBt(bounds.max);
+    callback.kind = kind;
+    callback.groupMask = groupMask;
+    callback.shapes = shapes;
+    callback.capacity = capacity;
+    const_cast<btDbvtBroadphase&>(m_Broadphase).aabbTest(callback.min, callback.max, callback);
+    return callback.count;
+}
+
 } // namespace
 
 PhysicsKit* CreatePhysicsKit(PhysicsAllocator* allocator, PhysicsErrorStream* errorStream)
