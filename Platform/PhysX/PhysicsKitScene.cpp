@@ -1194,8 +1194,10 @@ void BulletScene::TrackContacts()
     for (BulletJoint* joint : m_Joints)
         if (!joint->m_Broken && !joint->m_Constraint->isEnabled())
         {
+            // Bullet keeps the impulse of the constraint's last row only: the break impulse,
+            // which some row reached, is the least it was.
             joint->m_Broken = true;
-            joint->m_BreakImpulse = std::fabs(joint->m_Constraint->internalGetAppliedImpulse());
+            joint->m_BreakImpulse = std::max(std::fabs(joint->m_Constraint->internalGetAppliedImpulse()), joint->m_Constraint->getBreakingImpulseThreshold());
         }
 }
 
@@ -1381,9 +1383,11 @@ bool BulletShape::Raycast(const PhysicsRay& ray, float maxDistance, uint32_t hin
     float nearT, farT;
     if (!ClipToBox(ray, min - pad, max + pad, std::min(maxDistance, FLT_MAX), nearT, farT))
         return false;
-    // Cast over the stretch inside the shape's bounds only: a ray of any length stays finite.
-    const float startT = std::max(0.0f, nearT - 0.01f);
-    const float endT = std::min(maxDistance, farT + 0.01f);
+    // Cast over the stretch inside the shape's bounds only (a ray of any length stays finite),
+    // begun a little before them: far from the origin a float step is larger than a centimetre.
+    const float margin = 0.01f + 1e-5f * std::max(std::fabs(nearT), std::fabs(farT));
+    const float startT = std::max(0.0f, nearT - margin);
+    const float endT = std::min(maxDistance, farT + margin);
     if (!(endT > startT))
         return false;
     const btVector3 origin = ToBt(ray.origin), direction = ToBt(ray.direction);
@@ -1488,13 +1492,14 @@ bool BulletScene::CastRay(const PhysicsRay& ray, int kind, uint32_t groupMask, f
     callback.any = any;
     const btVector3 origin = ToBt(ray.origin), direction = ToBt(ray.direction);
     const btVector3 from = origin + direction * nearT, to = origin + direction * farT;
+    // As Bullet's own ray test: the inverse of the unit direction, the length as the limit.
     const btVector3 delta = to - from;
     for (int axis = 0; axis < 3; ++axis)
-        callback.m_rayDirectionInverse[axis] = delta[axis] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / delta[axis];
+        callback.m_rayDirectionInverse[axis] = direction[axis] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / direction[axis];
     callback.m_signs[0] = callback.m_rayDirectionInverse[0] < 0.0;
     callback.m_signs[1] = callback.m_rayDirectionInverse[1] < 0.0;
     callback.m_signs[2] = callback.m_rayDirectionInverse[2] < 0.0;
-    callback.m_lambda_max = delta.dot(delta.normalized());
+    callback.m_lambda_max = direction.dot(delta);
     const_cast<btDbvtBroadphase&>(m_Broadphase).rayTest(from, to, callback);
     if (callback.found && hit != nullptr)
         *hit = callback.best;
