@@ -1371,12 +1371,84 @@ struct ShapeRayResult : btCollisionWorld::RayResultCallback
     }
 };
 
+// Boxes and spheres are cast exactly (Bullet's convex cast may report a grazing hit a few
+// millimetres off the shape); a ray that starts inside one does not hit it.
+bool AnalyticRaycast(const BulletShape& shape, const btTransform& world, const PhysicsRay& ray, float maxDistance, float& distance, btVector3& normal)
+{
+    const btVector3 origin = ToBt(ray.origin), direction = ToBt(ray.direction);
+    if (shape.m_Type == kPhysicsShapeSphere)
+    {
+        const btScalar radius = static_cast<const btSphereShape&>(*shape.m_Shape).getRadius();
+        const btVector3 offset = origin - world.getOrigin();
+        const btScalar b = offset.dot(direction), c = offset.dot(offset) - radius * radius;
+        const btScalar discriminant = b * b - c;
+        if (c <= 0.0f || b > 0.0f || discriminant < 0.0f)
+            return false;
+        distance = -b - std::sqrt(discriminant);
+        normal = (offset + direction * distance) / radius;
+        return distance <= maxDistance;
+    }
+    const btVector3 half = static_cast<const btBoxShape&>(*shape.m_Shape).getHalfExtentsWithMargin();
+    const btMatrix3x3 toLocal = world.getBasis().transpose();
+    const btVector3 o = toLocal * (origin - world.getOrigin()), d = toLocal * direction;
+    btScalar enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
+    int enterAxis = -1;
+    btScalar enterSign = 0.0f;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (std::fabs(d[axis]) < btScalar(1e-12))
+        {
+            if (o[axis] < -half[axis] || o[axis] > half[axis])
+                return false;
+            continue;
+        }
+        btScalar t0 = (-half[axis] - o[axis]) / d[axis], t1 = (half[axis] - o[axis]) / d[axis];
+        btScalar sign = -1.0f;
+        if (t0 > t1)
+        {
+            std::swap(t0, t1);
+            sign = 1.0f;
+        }
+        if (t0 > enter)
+        {
+            enter = t0;
+            enterAxis = axis;
+            enterSign = sign;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave)
+            return false;
+    }
+    if (enterAxis < 0 || enter < 0.0f || enter > maxDistance)
+        return false;
+    btVector3 local(0.0f, 0.0f, 0.0f);
+    local[enterAxis] = enterSign;
+    distance = enter;
+    normal = world.getBasis() * local;
+    return true;
+}
+
 bool BulletShape::Raycast(const PhysicsRay& ray, float maxDistance, uint32_t hintFlags, PhysicsRaycastHit& hit) const
 {
     if (!FiniteRay(ray) || std::isnan(maxDistance) || maxDistance < 0.0f)
         return false;
     m_Actor.m_Scene.m_ShapeRaycasts.fetch_add(1, std::memory_order_relaxed);
     const btTransform world = WorldTransform();
+    if (m_Type == kPhysicsShapeBox || m_Type == kPhysicsShapeSphere)
+    {
+        float distance;
+        btVector3 normal;
+        if (!AnalyticRaycast(*this, world, ray, std::min(maxDistance, FLT_MAX), distance, normal))
+            return false;
+        hit = PhysicsRaycastHit();
+        hit.shape = const_cast<BulletShape*>(this);
+        hit.distance = distance;
+        if ((hintFlags & kPhysicsRaycastImpact) != 0)
+            hit.point = ray.origin + ray.direction * distance;
+        if ((hintFlags & kPhysicsRaycastNormal) != 0)
+            hit.normal = FromBt(normal);
+        return true;
+    }
     btVector3 min, max;
     m_Shape->getAabb(world, min, max);
     const btVector3 pad(0.01f, 0.01f, 0.01f);

@@ -64,8 +64,9 @@ MemoryStream& MemoryStream::StoreBytes(const void* data, size_t count)
         return *this;
     }
     const int n = static_cast<int>(count);
-    // A write that would fill the buffer exactly grows it too.
-    if (m_Length + n >= m_Capacity)
+    // A write that would fill the buffer exactly grows it too. Borrowed bytes are the caller's
+    // (cooked data being loaded) and read-only: a write first moves to an owned buffer.
+    if (m_Length + n >= m_Capacity || !m_OwnsBuffer)
     {
         const int growth = n <= 4096 ? 4096 : (n > INT_MAX / 2 ? INT_MAX : 2 * n);
         if (growth > INT_MAX - m_Capacity)

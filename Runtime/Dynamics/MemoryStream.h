@@ -1,7 +1,7 @@
 #pragma once
 // MemoryStream: the kit's byte stream over memory. Mesh cooking writes into an owned stream that
 // grows (by 4096 bytes, or twice the write when it is larger); mesh creation reads cooked bytes
-// from a stream that borrows the caller's bytes and never releases them. Reads are bounded by the
+// from a stream that borrows the caller's bytes, never writes into them and never releases them. Reads are bounded by the
 // capacity (not the written length) and leave the position where it was when they do not fit.
 // One thread at a time (the loading thread cooks into its own streams).
 #include "Platform/PhysX/PhysicsKit.h"

@@ -2,7 +2,6 @@
 
 #include "Platform/PhysX/PhysicsKitScene.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Dynamics/PhysicsManager.h"
 
 #include <cmath>
 
@@ -17,7 +16,7 @@ bool Finite(const Vector3f& v)
 }
 }
 
-PhysXRaycast::PhysXRaycast(PhysicsScene* scene) : m_Scene(scene)
+PhysXRaycast::PhysXRaycast(SceneGetter scene) : m_Scene(scene)
 {
     m_Semaphore.Create();
 }
@@ -88,7 +87,7 @@ bool PhysXRaycast::RaycastShapes(const Vector3f& start, const Vector3f& directio
 
 int PhysXRaycast::Intersect(const RaycastSegment* segments, int count, SegmentHit* hits, uint32_t layerMask, bool staticOnly)
 {
-    PhysicsScene* scene = m_Scene != nullptr ? m_Scene : PhysicsManager::GetMainScene();
+    PhysicsScene* scene = m_Scene != nullptr ? m_Scene() : nullptr;
     if (scene == nullptr || segments == nullptr || hits == nullptr || count <= 0)
         return 0;
 
@@ -135,9 +134,9 @@ int PhysXRaycast::Intersect(const RaycastSegment* segments, int count, SegmentHi
     return written;
 }
 
-PhysXRaycast* CreatePhysXRaycast()
+PhysXRaycast* CreatePhysXRaycast(PhysXRaycast::SceneGetter scene)
 {
-    return new PhysXRaycast();
+    return new PhysXRaycast(scene);
 }
 
 void DestroyPhysXRaycast(PhysXRaycast* raycast)

@@ -18,8 +18,9 @@ class PhysXRaycast final : public RaycastInterface
 public:
     static constexpr int kMaxCandidates = 256;
 
-    // scene null: the physics manager's main scene at each call.
-    explicit PhysXRaycast(PhysicsScene* scene = nullptr);
+    // The scene is asked for at each call (the main scene is re-created with the level).
+    using SceneGetter = PhysicsScene* (*)();
+    explicit PhysXRaycast(SceneGetter scene);
     ~PhysXRaycast() override;
     PhysXRaycast(const PhysXRaycast&) = delete;
     PhysXRaycast& operator=(const PhysXRaycast&) = delete;
@@ -37,10 +38,10 @@ private:
     void Lock();
     void Unlock();
 
-    PhysicsScene* m_Scene;
+    SceneGetter m_Scene;
     std::atomic<int> m_LockCount {0};
     KernelSemaphore m_Semaphore;
 };
 
-PhysXRaycast* CreatePhysXRaycast();
+PhysXRaycast* CreatePhysXRaycast(PhysXRaycast::SceneGetter scene);
 void DestroyPhysXRaycast(PhysXRaycast* raycast);

@@ -129,7 +129,7 @@ void PhysicsManager::InitializeClass()
         return;
     }
     CreatePhysicsScene();
-    s_Raycast = CreatePhysXRaycast();
+    s_Raycast = CreatePhysXRaycast(&PhysicsManager::GetMainScene);
     SetRaycastInterface(s_Raycast);
 }
 
