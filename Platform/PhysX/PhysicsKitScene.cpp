@@ -1124,6 +1124,9 @@ void BulletScene::TrackContacts()
         const bool triggerFirst = first->IsTriggerActor(), triggerSecond = second->IsTriggerActor();
         if (triggerFirst && triggerSecond)
             continue;
+        // Pairs whose actor groups ask for no report are not kept at all (most of a busy scene).
+        if (!triggerFirst && !triggerSecond && m_PairFlags[first->m_ActorGroup][second->m_ActorGroup] == 0)
+            continue;
         int touching = 0;
         for (int i = 0; i < manifold->getNumContacts(); ++i)
             touching += manifold->getContactPoint(i).getDistance() <= touchDistance ? 1 : 0;

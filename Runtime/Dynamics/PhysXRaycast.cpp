@@ -4,6 +4,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 
 #include <cmath>
+#include <emmintrin.h>
 
 namespace
 {
@@ -38,48 +39,109 @@ void PhysXRaycast::Unlock()
         m_Semaphore.Signal();
 }
 
-int PhysXRaycast::CollectShapes(PhysicsScene& scene, const MinMaxAABB& bounds, uint32_t layerMask, bool staticOnly, PhysicsShape** shapes, AABB* shapeBounds)
+// The candidates of a batch: shape pointers, their bounds as boxes, and the same bounds axis by
+// axis, four to a vector (the tail padded with boxes nothing meets), so that one segment is
+// tested against four candidates at a time.
+struct PhysXRaycast::Candidates
 {
-    const int count = scene.OverlapAABBShapes(PhysicsBounds {bounds.m_Min, bounds.m_Max}, staticOnly ? kPhysicsStaticShapes : kPhysicsAllShapes, layerMask, shapes, kMaxCandidates);
+    alignas(16) float centre[3][kMaxCandidates];
+    alignas(16) float extent[3][kMaxCandidates];
+    PhysicsShape* shapes[kMaxCandidates];
+    AABB bounds[kMaxCandidates];
+    int count;
+};
+
+int PhysXRaycast::CollectShapes(PhysicsScene& scene, const MinMaxAABB& bounds, uint32_t layerMask, bool staticOnly, Candidates& candidates)
+{
+    const int count = scene.OverlapAABBShapes(PhysicsBounds {bounds.m_Min, bounds.m_Max}, staticOnly ? kPhysicsStaticShapes : kPhysicsAllShapes, layerMask,
+                                              candidates.shapes, kMaxCandidates);
     const Vector3f padding(kBoundsPadding, kBoundsPadding, kBoundsPadding);
     for (int i = 0; i < count; ++i)
     {
-        const PhysicsBounds world = shapes[i]->GetWorldBounds();
-        shapeBounds[i] = AABB((world.min + world.max) * 0.5f, (world.max - world.min) * 0.5f + padding);
+        const PhysicsBounds world = candidates.shapes[i]->GetWorldBounds();
+        candidates.bounds[i] = AABB((world.min + world.max) * 0.5f, (world.max - world.min) * 0.5f + padding);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            candidates.centre[axis][i] = candidates.bounds[i].m_Center[axis];
+            candidates.extent[axis][i] = candidates.bounds[i].m_Extent[axis];
+        }
     }
+    for (int i = count; i < ((count + 3) & ~3); ++i)
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            candidates.centre[axis][i] = 3.0e38f;   // far from any finite segment
+            candidates.extent[axis][i] = 0.0f;
+        }
+    candidates.count = count;
     return count;
 }
 
-bool PhysXRaycast::RaycastShapes(const Vector3f& start, const Vector3f& direction, float length, PhysicsShape* const* shapes, const AABB* shapeBounds, int count,
-                                 Vector3f& point, Vector3f& normal)
+bool PhysXRaycast::RaycastShapes(const Vector3f& start, const Vector3f& end, Candidates& candidates, Vector3f& point, Vector3f& normal)
 {
+    const Vector3f delta = end - start;
+    const float length = Magnitude(delta);
+    if (!(length > kShortestSegment))
+        return false;
+    const Vector3f direction = delta / length;
+    // The segment's box: exactly its ends for the question whether it meets any candidate (as
+    // SegmentOverlapsAnyBounds asks it), grown by 0.00001 for the choice of the shapes to cast.
     const Vector3f half = direction * (length * 0.5f);
-    const Vector3f centre = start + half;
-    const Vector3f extent(std::fabs(half.x) + kBoundsPadding, std::fabs(half.y) + kBoundsPadding, std::fabs(half.z) + kBoundsPadding);
+    const Vector3f centre = start + delta * 0.5f;
+    float exact[3], padded[3], middle[3];
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        middle[axis] = centre[axis];
+        exact[axis] = std::fabs((end[axis] - start[axis]) * 0.5f);
+        padded[axis] = std::fabs(half[axis]) + kBoundsPadding;
+    }
+    // Four candidates at a time: bit i of near[i / 64] set while the padded box meets candidate i.
+    const int count = candidates.count;
+    uint64_t near[kMaxCandidates / 64] = {};
+    int any = 0;
+    const __m128 signMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 middleV[3] = {_mm_set1_ps(middle[0]), _mm_set1_ps(middle[1]), _mm_set1_ps(middle[2])};
+    const __m128 exactV[3] = {_mm_set1_ps(exact[0]), _mm_set1_ps(exact[1]), _mm_set1_ps(exact[2])};
+    const __m128 paddedV[3] = {_mm_set1_ps(padded[0]), _mm_set1_ps(padded[1]), _mm_set1_ps(padded[2])};
+    for (int i = 0; i < count; i += 4)
+    {
+        __m128 nearMask = _mm_castsi128_ps(_mm_set1_epi32(-1));
+        __m128 exactMask = nearMask;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const __m128 distance = _mm_and_ps(_mm_sub_ps(middleV[axis], _mm_load_ps(&candidates.centre[axis][i])), signMask);
+            const __m128 extent = _mm_load_ps(&candidates.extent[axis][i]);
+            nearMask = _mm_and_ps(nearMask, _mm_cmple_ps(distance, _mm_add_ps(paddedV[axis], extent)));
+            exactMask = _mm_and_ps(exactMask, _mm_cmple_ps(distance, _mm_add_ps(exactV[axis], extent)));
+        }
+        near[i / 64] |= static_cast<uint64_t>(_mm_movemask_ps(nearMask)) << (i % 64);
+        any |= _mm_movemask_ps(exactMask);
+    }
+    if (any == 0)
+        return false;
+
     const PhysicsRay ray {start, direction};
     bool found = false;
     float nearest = 0.0f;
-    for (int i = 0; i < count; ++i)
+    for (int word = 0; word < kMaxCandidates / 64; ++word)
     {
-        bool overlaps = true;
-        for (int axis = 0; axis < 3 && overlaps; ++axis)
-            overlaps = std::fabs(centre[axis] - shapeBounds[i].m_Center[axis]) <= extent[axis] + shapeBounds[i].m_Extent[axis];
-        if (!overlaps)
-            continue;
-        PhysicsRaycastHit hit;
-        Lock();
-        const bool hitShape = shapes[i]->Raycast(ray, length, kPhysicsRaycastImpact | kPhysicsRaycastNormal, hit);
-        Unlock();
-        if (!hitShape)
-            continue;
-        const float squared = SqrMagnitude(hit.point - start);
-        // Ties keep the earlier candidate.
-        if (!found || squared < nearest)
+        for (uint64_t bits = near[word]; bits != 0; bits &= bits - 1)
         {
-            found = true;
-            nearest = squared;
-            point = hit.point;
-            normal = hit.normal;
+            const int i = 64 * word + __builtin_ctzll(bits);
+            PhysicsRaycastHit hit;
+            Lock();
+            const bool hitShape = candidates.shapes[i]->Raycast(ray, length, kPhysicsRaycastImpact | kPhysicsRaycastNormal, hit);
+            Unlock();
+            if (!hitShape)
+                continue;
+            const float squared = SqrMagnitude(hit.point - start);
+            // Ties keep the earlier candidate (candidates are visited in order).
+            if (!found || squared < nearest)
+            {
+                found = true;
+                nearest = squared;
+                point = hit.point;
+                normal = hit.normal;
+            }
         }
     }
     return found;
@@ -111,26 +173,22 @@ int PhysXRaycast::Intersect(const RaycastSegment* segments, int count, SegmentHi
     bounds.m_Min = bounds.m_Min - padding;
     bounds.m_Max = bounds.m_Max + padding;
 
-    auto* shapes = static_cast<PhysicsShape**>(MIREL_MALLOC(kMemPhysics, sizeof(PhysicsShape*) * kMaxCandidates));
-    auto* shapeBounds = static_cast<AABB*>(MIREL_MALLOC(kMemPhysics, sizeof(AABB) * kMaxCandidates));
-    const int candidates = CollectShapes(*scene, bounds, layerMask, staticOnly, shapes, shapeBounds);
-
+    // About 10 KB: from the engine allocator rather than a job thread's stack.
+    auto* candidates = static_cast<Candidates*>(MIREL_MALLOC(kMemPhysics, sizeof(Candidates)));
     int written = 0;
-    for (int j = 0; j < count && candidates > 0; ++j)
+    if (CollectShapes(*scene, bounds, layerMask, staticOnly, *candidates) > 0)
     {
-        const RaycastSegment& segment = segments[j];
-        if (!Finite(segment.start) || !Finite(segment.end) || !SegmentOverlapsAnyBounds(segment, shapeBounds, static_cast<size_t>(candidates)))
-            continue;
-        const Vector3f delta = segment.end - segment.start;
-        const float length = Magnitude(delta);
-        if (!(length > kShortestSegment))
-            continue;
-        Vector3f point, normal;
-        if (RaycastShapes(segment.start, delta / length, length, shapes, shapeBounds, candidates, point, normal))
-            hits[written++] = SegmentHit {j, point, normal};
+        for (int j = 0; j < count; ++j)
+        {
+            const RaycastSegment& segment = segments[j];
+            if (!Finite(segment.start) || !Finite(segment.end))
+                continue;
+            Vector3f point, normal;
+            if (RaycastShapes(segment.start, segment.end, *candidates, point, normal))
+                hits[written++] = SegmentHit {j, point, normal};
+        }
     }
-    MIREL_FREE(kMemPhysics, shapeBounds);
-    MIREL_FREE(kMemPhysics, shapes);
+    MIREL_FREE(kMemPhysics, candidates);
     return written;
 }
 

@@ -28,12 +28,13 @@ public:
     int Intersect(const RaycastSegment* segments, int count, SegmentHit* hits, uint32_t layerMask, bool staticOnly) override;
 
 private:
+    struct Candidates;
     // Up to kMaxCandidates shapes overlapping bounds, with their world bounds (half-size grown by
     // 0.00001).
-    int CollectShapes(PhysicsScene& scene, const MinMaxAABB& bounds, uint32_t layerMask, bool staticOnly, PhysicsShape** shapes, AABB* shapeBounds);
-    // The hit of the segment nearest its start among the candidates its box overlaps.
-    bool RaycastShapes(const Vector3f& start, const Vector3f& direction, float length, PhysicsShape* const* shapes, const AABB* shapeBounds, int count,
-                       Vector3f& point, Vector3f& normal);
+    int CollectShapes(PhysicsScene& scene, const MinMaxAABB& bounds, uint32_t layerMask, bool staticOnly, Candidates& candidates);
+    // The hit of the segment nearest its start among the candidates its box overlaps (false also
+    // when its box overlaps none).
+    bool RaycastShapes(const Vector3f& start, const Vector3f& end, Candidates& candidates, Vector3f& point, Vector3f& normal);
     // The lock: an atomic counter in front of a kernel semaphore.
     void Lock();
     void Unlock();
