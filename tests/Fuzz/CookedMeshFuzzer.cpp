@@ -2,12 +2,13 @@
 // borrows them. Whatever the bytes, the kit's SDK makes a convex or triangle mesh only from a
 // whole record of its kind (points and indices inside it); a mesh it makes collides as a shape
 // of a scene and answers a ray; a short or foreign stream makes nothing.
+#include "tests/Fuzz/FuzzSupport.h"
+
 #include "Platform/PhysX/PhysicsKit.h"
 #include "Platform/PhysX/PhysicsKitScene.h"
 #include "Runtime/Dynamics/MemoryStream.h"
 
 #include <climits>
-#include <cstdlib>
 
 namespace
 {
@@ -49,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         MemoryStream stream(data, static_cast<int>(size));
         if (PhysicsConvexMesh* convex = sdk.CreateConvexMesh(stream))
         {
-            if (stream.GetPosition() > static_cast<int>(size))
-                std::abort();
+            MIREL_FUZZ_CHECK(stream.GetPosition() <= static_cast<int>(size), "read to %d of %zu bytes", stream.GetPosition(), size);
             Collide(sdk, *scene, convex, nullptr);
             sdk.ReleaseConvexMesh(*convex);
         }
@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (PhysicsTriangleMesh* mesh = sdk.CreateTriangleMesh(stream))
         {
             for (uint32_t index : mesh->GetTriangles())
-                if (index >= mesh->GetPoints().size())
-                    std::abort();
+                MIREL_FUZZ_CHECK(index < mesh->GetPoints().size(), "index %u of %zu points", index, mesh->GetPoints().size());
+            MIREL_FUZZ_CHECK(stream.GetPosition() <= static_cast<int>(size), "read to %d of %zu bytes", stream.GetPosition(), size);
             Collide(sdk, *scene, nullptr, mesh);
             sdk.ReleaseTriangleMesh(*mesh);
         }
