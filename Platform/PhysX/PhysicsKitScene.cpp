@@ -312,6 +312,7 @@ public:
     };
     std::map<std::pair<uint64_t, uint64_t>, TrackedPair> m_Pairs;
     float m_ReportedElapsed = 0.0f;
+    int m_TicksSinceFetch = 0;   // internal steps since the last fetch: none, nothing to report
     PhysicsTriggerReport* m_TriggerReport = nullptr;
     PhysicsContactReport* m_ContactReport = nullptr;
     PhysicsUserNotify* m_Notify = nullptr;
@@ -1107,6 +1108,7 @@ bool BulletActor::IsTriggerActor() const
 // nothing.
 void BulletScene::TrackContacts()
 {
+    ++m_TicksSinceFetch;
     const float touchDistance = std::max(0.0f, m_Kit.GetParameter(kPhysicsSkinWidth));
     for (auto& [key, pair] : m_Pairs)
     {
@@ -1208,6 +1210,10 @@ void BulletScene::FetchResults()
 {
     const float elapsed = m_ReportedElapsed;
     m_ReportedElapsed = 0.0f;
+    // A fetch after a step of no time (the broad phase brought up to date) reports nothing.
+    if (m_TicksSinceFetch == 0)
+        return;
+    m_TicksSinceFetch = 0;
     // What a callback does to the scene must not pull the pairs from under the walk: copy first.
     std::vector<TrackedPair> pairs;
     pairs.reserve(m_Pairs.size());

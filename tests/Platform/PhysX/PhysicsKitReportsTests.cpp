@@ -277,6 +277,16 @@ TEST_F(KitReportsTest, ATriggerHearsEnterStayAndLeave)
     for (size_t i = 1; i + 1 < statuses.size(); ++i)
         EXPECT_EQ(statuses[i], kPhysicsTriggerStay) << i;
     EXPECT_LT(ball->GetGlobalPose().position.y, -1.0f) << "a trigger does not stop the ball";
+    // A step of no time reports nothing, not even a stay.
+    ball->SetGlobalPose(PhysicsPose {Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1)});
+    ball->SetLinearVelocity(Vector3f(0, 0, 0));
+    Step();
+    recorder.triggers.clear();
+    Step(0.0f);
+    EXPECT_TRUE(recorder.triggers.empty());
+    Step();
+    ASSERT_EQ(recorder.triggers.size(), 1u);
+    EXPECT_EQ(recorder.triggers[0].status, kPhysicsTriggerStay);
     EXPECT_TRUE(recorder.contacts.empty()) << "and reports no contact";
 }
 
