@@ -1,12 +1,14 @@
 // The step's reports as messages: collision messages to both sides in event order (enter before
 // exit for a pair that starts and ends in one step) with the side byte set, the relative
 // velocity of a pair whose first actor is static, what each actor group hears, records queued
-// during a dispatch handled in the same pass, immediate destruction refused in a handler, the
+// during a dispatch handled in the same pass, immediate destruction refused in a handler (a
+// delayed one runs after the dispatch), the
 // trigger messages of a collider whose rigidbody sits on its parent, broken joints (sent only
 // on an active object, destroyed either way), contact points of a deleted shape, controller
 // hits only for objects that handle them.
 #include "tests/Runtime/Dynamics/PhysicsTestSupport.h"
 #include "Runtime/Dynamics/PhysicsReports.h"
+#include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "tests/Support/LogCapture.h"
 
@@ -118,6 +120,23 @@ TEST_F(PhysicsReportsTest, AComponentDestroyedInAHandlerStaysUntilTheDispatchEnd
     ASSERT_EQ(Object::FindByInstanceID(listenerB), pair.listenerB);
     EXPECT_EQ(HeardBy(*pair.listenerB), (std::vector<std::string> {"OnCollisionEnter", "OnCollisionExit"}));
     EXPECT_FALSE(GetDisableImmediateDestruction()) << "allowed again after the dispatch";
+
+    // Destroy (delayed), as scripts must: the component still hears the rest of the dispatch and
+    // goes when the delayed calls run after it.
+    DelayedCallManager* calls = static_cast<DelayedCallManager*>(CreateObjectOfClass(ClassID(DelayedCallManager), 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(calls, nullptr);
+    GameManager* previousCalls = FindGameManager(kDelayedCallManagerSlot);
+    SetGameManager(kDelayedCallManagerSlot, calls);
+    Heard().clear();
+    pair.listenerA->onMessage = [&](TestComponent&, int, MessageData&) { DestroyObjectDelayed(pair.listenerB, 0.0f); };
+    Manager().GetCollisionQueue().push_back(RecordOf(pair, kPhysicsContactStartTouch | kPhysicsContactEndTouch));
+    Manager().FixedUpdate();
+    EXPECT_EQ(HeardBy(*pair.listenerB), (std::vector<std::string> {"OnCollisionEnter", "OnCollisionExit"}));
+    EXPECT_EQ(Object::FindByInstanceID(listenerB), pair.listenerB) << "still there after the dispatch";
+    calls->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(Object::FindByInstanceID(listenerB), nullptr) << "gone with the delayed calls";
+    SetGameManager(kDelayedCallManagerSlot, previousCalls);
+    DeleteObjectWithLabel(calls);
 }
 
 // A cube thrown sideways lands on a static floor (made first: the pair's side A).
