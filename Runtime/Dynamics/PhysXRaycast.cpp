@@ -3,6 +3,7 @@
 #include "Platform/PhysX/PhysicsKitScene.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <emmintrin.h>
 
@@ -40,8 +41,8 @@ void PhysXRaycast::Unlock()
 }
 
 // The candidates of a batch: shape pointers, their bounds as boxes, and the same bounds axis by
-// axis, four to a vector (the tail padded with boxes nothing meets), so that one segment is
-// tested against four candidates at a time.
+// axis, four to a vector (the tail padded to eight with boxes nothing meets), so that one segment
+// is tested against eight candidates at a time.
 struct PhysXRaycast::Candidates
 {
     alignas(16) float centre[3][kMaxCandidates];
@@ -66,7 +67,7 @@ int PhysXRaycast::CollectShapes(PhysicsScene& scene, const MinMaxAABB& bounds, u
             candidates.extent[axis][i] = candidates.bounds[i].m_Extent[axis];
         }
     }
-    for (int i = count; i < ((count + 3) & ~3); ++i)
+    for (int i = count; i < ((count + 7) & ~7); ++i)
         for (int axis = 0; axis < 3; ++axis)
         {
             candidates.centre[axis][i] = 3.0e38f;   // far from any finite segment
@@ -94,29 +95,46 @@ bool PhysXRaycast::RaycastShapes(const Vector3f& start, const Vector3f& end, Can
         exact[axis] = std::fabs((end[axis] - start[axis]) * 0.5f);
         padded[axis] = std::fabs(half[axis]) + kBoundsPadding;
     }
-    // Four candidates at a time: bit i of near[i / 64] set while the padded box meets candidate i.
+    // Eight candidates at a time: bit i of near[i / 64] set while the padded box meets candidate
+    // i. The padded box holds the exact one, so the exact question is asked of those bits only.
     const int count = candidates.count;
     uint64_t near[kMaxCandidates / 64] = {};
-    int any = 0;
+    uint64_t anyNear = 0;
     const __m128 signMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    const __m128 middleV[3] = {_mm_set1_ps(middle[0]), _mm_set1_ps(middle[1]), _mm_set1_ps(middle[2])};
-    const __m128 exactV[3] = {_mm_set1_ps(exact[0]), _mm_set1_ps(exact[1]), _mm_set1_ps(exact[2])};
-    const __m128 paddedV[3] = {_mm_set1_ps(padded[0]), _mm_set1_ps(padded[1]), _mm_set1_ps(padded[2])};
-    for (int i = 0; i < count; i += 4)
+    const __m128 mx = _mm_set1_ps(middle[0]), my = _mm_set1_ps(middle[1]), mz = _mm_set1_ps(middle[2]);
+    const __m128 px = _mm_set1_ps(padded[0]), py = _mm_set1_ps(padded[1]), pz = _mm_set1_ps(padded[2]);
+    auto meets = [&](int i) {
+        const __m128 dx = _mm_and_ps(_mm_sub_ps(mx, _mm_load_ps(&candidates.centre[0][i])), signMask);
+        const __m128 dy = _mm_and_ps(_mm_sub_ps(my, _mm_load_ps(&candidates.centre[1][i])), signMask);
+        const __m128 dz = _mm_and_ps(_mm_sub_ps(mz, _mm_load_ps(&candidates.centre[2][i])), signMask);
+        const __m128 ox = _mm_cmple_ps(dx, _mm_add_ps(px, _mm_load_ps(&candidates.extent[0][i])));
+        const __m128 oy = _mm_cmple_ps(dy, _mm_add_ps(py, _mm_load_ps(&candidates.extent[1][i])));
+        const __m128 oz = _mm_cmple_ps(dz, _mm_add_ps(pz, _mm_load_ps(&candidates.extent[2][i])));
+        return static_cast<uint64_t>(_mm_movemask_ps(_mm_and_ps(_mm_and_ps(ox, oy), oz)));
+    };
+    for (int block = 0; block < (count + 63) / 64; ++block)
     {
-        __m128 nearMask = _mm_castsi128_ps(_mm_set1_epi32(-1));
-        __m128 exactMask = nearMask;
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            const __m128 distance = _mm_and_ps(_mm_sub_ps(middleV[axis], _mm_load_ps(&candidates.centre[axis][i])), signMask);
-            const __m128 extent = _mm_load_ps(&candidates.extent[axis][i]);
-            nearMask = _mm_and_ps(nearMask, _mm_cmple_ps(distance, _mm_add_ps(paddedV[axis], extent)));
-            exactMask = _mm_and_ps(exactMask, _mm_cmple_ps(distance, _mm_add_ps(exactV[axis], extent)));
-        }
-        near[i / 64] |= static_cast<uint64_t>(_mm_movemask_ps(nearMask)) << (i % 64);
-        any |= _mm_movemask_ps(exactMask);
+        uint64_t bits = 0;
+        const int end = std::min(count - 64 * block, 64);
+        for (int k = 0; k < end; k += 8)
+            bits |= (meets(64 * block + k) | meets(64 * block + k + 4) << 4) << k;
+        near[block] = bits;
+        anyNear |= bits;
     }
-    if (any == 0)
+    if (anyNear == 0)
+        return false;
+    bool any = false;
+    for (int word = 0; word < kMaxCandidates / 64 && !any; ++word)
+    {
+        for (uint64_t bits = near[word]; bits != 0 && !any; bits &= bits - 1)
+        {
+            const int i = 64 * word + __builtin_ctzll(bits);
+            any = std::fabs(middle[0] - candidates.centre[0][i]) <= exact[0] + candidates.extent[0][i] &&
+                  std::fabs(middle[1] - candidates.centre[1][i]) <= exact[1] + candidates.extent[1][i] &&
+                  std::fabs(middle[2] - candidates.centre[2][i]) <= exact[2] + candidates.extent[2][i];
+        }
+    }
+    if (!any)
         return false;
 
     const PhysicsRay ray {start, direction};
