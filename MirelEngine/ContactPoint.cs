@@ -9,5 +9,25 @@ namespace MirelEngine
         Collider m_ThisCollider;
         Collider m_OtherCollider;
 #pragma warning restore 0169, 0649
+
+        public Vector3 point
+        {
+            get { return m_Point; }
+        }
+
+        public Vector3 normal
+        {
+            get { return m_Normal; }
+        }
+
+        public Collider thisCollider
+        {
+            get { return m_ThisCollider; }
+        }
+
+        public Collider otherCollider
+        {
+            get { return m_OtherCollider; }
+        }
     }
 }

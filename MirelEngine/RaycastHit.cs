@@ -17,6 +17,21 @@ namespace MirelEngine
             get { return m_Collider; }
         }
 
+        public Vector3 point
+        {
+            get { return m_Point; }
+        }
+
+        public Vector3 normal
+        {
+            get { return m_Normal; }
+        }
+
+        public float distance
+        {
+            get { return m_Distance; }
+        }
+
         // Null for a collider that is gone, without raising.
         public Rigidbody rigidbody
         {

@@ -13,14 +13,25 @@
 #include <cstdint>
 #include <vector>
 
-// A byte stream the cooker writes to and mesh creation reads from.
+// A byte stream the cooker writes to and mesh creation reads from. The typed reads answer 0
+// when too few bytes remain; the typed stores return the stream.
 class PhysicsStream
 {
 public:
     virtual ~PhysicsStream() = default;
-    virtual void StoreBytes(const void* data, size_t count) = 0;
+    virtual uint8_t ReadByte() = 0;
+    virtual uint16_t ReadWord() = 0;
+    virtual uint32_t ReadDword() = 0;
+    virtual float ReadFloat() = 0;
+    virtual double ReadDouble() = 0;
     // Reads the next count bytes; false (out untouched) when fewer remain.
     virtual bool ReadBytes(void* out, size_t count) = 0;
+    virtual PhysicsStream& StoreByte(uint8_t value) = 0;
+    virtual PhysicsStream& StoreWord(uint16_t value) = 0;
+    virtual PhysicsStream& StoreDword(uint32_t value) = 0;
+    virtual PhysicsStream& StoreFloat(float value) = 0;
+    virtual PhysicsStream& StoreDouble(double value) = 0;
+    virtual PhysicsStream& StoreBytes(const void* data, size_t count) = 0;
 };
 
 // Convex description flags.

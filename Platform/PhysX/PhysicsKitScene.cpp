@@ -4,16 +4,17 @@
 // Bullet would take for an overflow). Shape groups filter pairs in one overlap callback per
 // world: a pair collides when some group of one actor's shapes may touch some group of the
 // other's. An actor whose shapes are all triggers gets no contact response.
-#include "Platform/PhysX/PhysicsKitScene.h"
+// This file: shapes, actors and scenes; the reports and the ray casts have files of their own.
+#include "Platform/PhysX/PhysicsKitSceneLocal.h"
 
-#include "Platform/PhysX/PhysicsKit.h"
-
-#include <btBulletDynamicsCommon.h>
 #include <LinearMath/btAlignedAllocator.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 
 namespace
@@ -33,284 +34,10 @@ void* PlainAllocate(size_t size)
 {
     return s_Allocator->Allocate(size, 16);
 }
+} // namespace
 
-bool Finite(float v) { return std::isfinite(v); }
-bool Finite(const Vector3f& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
-bool Finite(const Quaternionf& q) { return Finite(q.x) && Finite(q.y) && Finite(q.z) && Finite(q.w); }
-bool Finite(const PhysicsPose& p) { return Finite(p.position) && Finite(p.rotation); }
-
-btVector3 ToBt(const Vector3f& v) { return btVector3(v.x, v.y, v.z); }
-Vector3f FromBt(const btVector3& v) { return Vector3f(v.x(), v.y(), v.z()); }
-btQuaternion ToBt(const Quaternionf& q)
+namespace PhysicsKitBullet
 {
-    btQuaternion r(q.x, q.y, q.z, q.w);
-    const btScalar length = r.length();
-    return length > btScalar(1e-6) ? r / length : btQuaternion::getIdentity();
-}
-Quaternionf FromBt(const btQuaternion& q) { return Quaternionf(q.x(), q.y(), q.z(), q.w()); }
-btTransform ToBt(const PhysicsPose& p) { return btTransform(ToBt(p.rotation), ToBt(p.position)); }
-PhysicsPose FromBt(const btTransform& t)
-{
-    PhysicsPose p;
-    p.position = FromBt(t.getOrigin());
-    p.rotation = FromBt(t.getRotation());
-    return p;
-}
-
-// The kit's damping is a rate (v' = -d v); Bullet's a fraction lost per second.
-btScalar DampingToBt(float rate) { return btScalar(1.0) - std::exp(-std::max(0.0f, rate)); }
-
-class BulletKit;
-class BulletScene;
-class BulletActor;
-
-// Kinematic targets: Bullet reads a kinematic body's next pose from its motion state.
-struct TargetMotionState : btMotionState
-{
-    btTransform target = btTransform::getIdentity();
-    void getWorldTransform(btTransform& out) const override { out = target; }
-    void setWorldTransform(const btTransform&) override {}
-};
-
-class BulletShape final : public PhysicsShape
-{
-public:
-    BulletShape(BulletActor& actor, const PhysicsShapeDesc& desc) : m_Actor(actor), m_Type(desc.type), m_Group(desc.group & 31), m_Trigger(desc.trigger), m_UserData(desc.userData) {}
-    ~BulletShape() override = default;
-
-    PhysicsActor& GetActor() override;
-    PhysicsShapeType GetType() const override { return m_Type; }
-    int GetGroup() const override { return m_Group; }
-    void SetGroup(int group) override;
-    bool IsTrigger() const override { return m_Trigger; }
-    void* GetUserData() const override { return m_UserData; }
-    void SetUserData(void* data) override { m_UserData = data; }
-    PhysicsBounds GetWorldBounds() const override;
-    float GetCapsuleHeight() const override;
-    void SetCapsuleHeight(float height) override;
-    float GetCapsuleRadius() const override;
-
-    BulletActor& m_Actor;
-    PhysicsShapeType m_Type;
-    int m_Group;
-    bool m_Trigger;
-    void* m_UserData;
-    btTransform m_LocalPose = btTransform::getIdentity();
-    std::unique_ptr<btCollisionShape> m_Shape;
-    // Mesh storage the Bullet shapes point into.
-    std::vector<btScalar> m_Points;
-    std::vector<int> m_Indices;
-    std::unique_ptr<btTriangleIndexVertexArray> m_MeshInterface;
-};
-
-class BulletActor final : public PhysicsActor
-{
-public:
-    BulletActor(BulletScene& scene, const PhysicsActorDesc& desc);
-    ~BulletActor() override;
-
-    PhysicsScene& GetScene() override;
-    void* GetUserData() const override { return m_UserData; }
-    bool IsDynamic() const override { return m_Dynamic; }
-
-    PhysicsPose GetGlobalPose() const override { return FromBt(m_Body->getWorldTransform()); }
-    void SetGlobalPose(const PhysicsPose& pose) override;
-    void SetGlobalPosition(const Vector3f& position) override;
-    void SetGlobalOrientation(const Quaternionf& rotation) override;
-    void MoveGlobalPose(const PhysicsPose& pose) override;
-
-    PhysicsShape* CreateShape(const PhysicsShapeDesc& desc) override;
-    void ReleaseShape(PhysicsShape& shape) override;
-    int GetShapeCount() const override { return static_cast<int>(m_Shapes.size()); }
-    PhysicsShape* GetShape(int index) override { return index >= 0 && index < GetShapeCount() ? m_Shapes[index].get() : nullptr; }
-
-    void SetGroup(int group) override { m_ActorGroup = group & 31; }
-    int GetGroup() const override { return m_ActorGroup; }
-
-    void RaiseBodyFlag(uint32_t flags) override;
-    void ClearBodyFlag(uint32_t flags) override;
-    uint32_t ReadBodyFlags() const override { return m_Flags; }
-    void WakeUp(float wakeCounter) override;
-    bool IsSleeping() const override;
-    void SetLinearDamping(float damping) override;
-    float GetLinearDamping() const override { return m_LinearDamping; }
-    void SetAngularDamping(float damping) override;
-    float GetAngularDamping() const override { return m_AngularDamping; }
-    void SetMass(float mass) override;
-    float GetMass() const override { return m_Mass; }
-    void SetCMassLocalPosition(const Vector3f& position) override;
-    Vector3f GetCMassLocalPosition() const override { return m_CMassLocal; }
-    void SetMassSpaceInertiaTensor(const Vector3f& inertia) override;
-    Vector3f GetMassSpaceInertiaTensor() const override { return m_Inertia; }
-    void UpdateMassFromShapes(float density, float totalMass) override;
-    void SetLinearVelocity(const Vector3f& velocity) override;
-    Vector3f GetLinearVelocity() const override { return FromBt(m_Body->getLinearVelocity()); }
-    void SetAngularVelocity(const Vector3f& velocity) override;
-    Vector3f GetAngularVelocity() const override { return FromBt(m_Body->getAngularVelocity()); }
-    void AddForce(const Vector3f& force, PhysicsForceMode mode, bool wakeUp) override;
-    void SetSolverIterationCount(int count) override { m_SolverIterations = std::clamp(count, 1, 255); }
-    PhysicsBodyDesc SaveBodyDesc() const override;
-
-    // The groups of the actor's shapes, one bit each.
-    uint32_t GroupBits() const;
-    void Rebuild();           // shape, response and world membership after a change of shapes
-    void ApplyMassProps();    // Bullet's mass and inertia from the kit's (0 while kinematic)
-    void ApplyFactors();
-    void ApplyGravityFlag();
-    void ApplyMaterial(const PhysicsMaterialDesc& material);
-    bool RefuseStatic(const char* call) const;
-    bool Refuse(bool ok, const char* call) const;
-
-    BulletScene& m_Scene;
-    void* m_UserData;
-    bool m_Dynamic;
-    bool m_InWorld = false;
-    int m_ActorGroup = 0;
-    uint32_t m_Flags = 0;
-    float m_Mass = 0.0f;
-    Vector3f m_Inertia = Vector3f(0.0f, 0.0f, 0.0f);
-    Vector3f m_CMassLocal = Vector3f(0.0f, 0.0f, 0.0f);
-    float m_LinearDamping = 0.0f;
-    float m_AngularDamping = 0.05f;
-    int m_SolverIterations = 4;
-    TargetMotionState m_Motion;
-    btCompoundShape m_Compound;
-    std::unique_ptr<btRigidBody> m_Body;
-    std::vector<std::unique_ptr<BulletShape>> m_Shapes;
-};
-
-// Group pairs: bit b of row a set while shapes of groups a and b may touch.
-struct GroupFilter : btOverlapFilterCallback
-{
-    uint32_t rows[32];
-    GroupFilter() { std::fill(std::begin(rows), std::end(rows), 0xFFFFFFFFu); }
-
-    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
-    {
-        const btCollisionObject* a = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
-        const btCollisionObject* b = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
-        if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject())
-            return false;
-        const BulletActor* actorA = static_cast<const BulletActor*>(a->getUserPointer());
-        const BulletActor* actorB = static_cast<const BulletActor*>(b->getUserPointer());
-        if (actorA == nullptr || actorB == nullptr)
-            return true;
-        const uint32_t groupsA = actorA->GroupBits();
-        const uint32_t groupsB = actorB->GroupBits();
-        for (uint32_t bits = groupsA; bits != 0; bits &= bits - 1)
-            if ((rows[__builtin_ctz(bits)] & groupsB) != 0)
-                return true;
-        return false;
-    }
-};
-
-class BulletScene final : public PhysicsScene
-{
-public:
-    explicit BulletScene(BulletKit& kit);
-    ~BulletScene() override;
-
-    void SetGravity(const Vector3f& gravity) override;
-    Vector3f GetGravity() const override { return FromBt(m_World->getGravity()); }
-    void SetTiming(float maxTimeStep, int maxIter, int method) override;
-
-    int CreateMaterial(const PhysicsMaterialDesc& desc) override;
-    bool SetMaterial(int index, const PhysicsMaterialDesc& desc) override;
-    bool GetMaterial(int index, PhysicsMaterialDesc& desc) const override;
-    void ReleaseMaterial(int index) override;
-    int GetMaterialCount() const override;
-
-    void SetGroupCollisionFlag(int a, int b, bool collide) override;
-    bool GetGroupCollisionFlag(int a, int b) const override { return (m_Filter.rows[a & 31] >> (b & 31) & 1u) != 0; }
-    void SetActorGroupPairFlags(int a, int b, uint32_t flags) override;
-    uint32_t GetActorGroupPairFlags(int a, int b) const override { return m_PairFlags[a & 31][b & 31]; }
-
-    PhysicsActor* CreateActor(const PhysicsActorDesc& desc) override;
-    void ReleaseActor(PhysicsActor& actor) override;
-    int GetActorCount() const override { return static_cast<int>(m_Actors.size()); }
-    int GetJointCount() const override { return 0; }
-    int GetClothCount() const override { return 0; }
-
-    void Simulate(float elapsed) override;
-    void FlushStream() override {}
-    void FetchResults() override {}
-    void FlushCaches() override {}
-
-    void Report(int code, const char* message) const;
-
-    BulletKit& m_Kit;
-    btDefaultCollisionConfiguration m_Configuration;
-    btCollisionDispatcher m_Dispatcher;
-    btDbvtBroadphase m_Broadphase;
-    btSequentialImpulseConstraintSolver m_Solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> m_World;
-    btEmptyShape m_EmptyShape;
-    GroupFilter m_Filter;
-    bool m_FilterChanged = false;
-    uint32_t m_PairFlags[32][32] = {};
-    float m_MaxTimeStep = 1.0f / 60.0f;
-    int m_MaxIter = 8;
-    int m_TimingMethod = 0;
-    std::vector<PhysicsMaterialDesc> m_Materials;
-    std::vector<bool> m_MaterialUsed;
-    std::vector<BulletActor*> m_Actors;
-};
-
-class BulletKit final : public PhysicsKit
-{
-public:
-    explicit BulletKit(PhysicsErrorStream* errors) : m_Errors(errors)
-    {
-        std::fill(std::begin(m_Parameters), std::end(m_Parameters), 0.0f);
-        m_Parameters[kPhysicsSkinWidth] = 0.025f;
-        m_Parameters[kPhysicsDefaultSleepLinVelSquared] = 0.15f * 0.15f;
-        m_Parameters[kPhysicsDefaultSleepAngVelSquared] = 0.14f * 0.14f;
-        m_Parameters[kPhysicsBounceThreshold] = -2.0f;
-        m_Parameters[kPhysicsMaxAngularVelocity] = 7.0f;
-    }
-    ~BulletKit() override
-    {
-        while (!m_Scenes.empty())
-            ReleaseScene(*m_Scenes.back());
-    }
-    void SetParameter(int parameter, float value) override
-    {
-        if (parameter <= 0 || parameter >= kPhysicsParameterCount || !Finite(value))
-        {
-            Report(kPhysicsErrorInvalidParameter, "PhysicsKit::SetParameter: unknown parameter or value not finite");
-            return;
-        }
-        m_Parameters[parameter] = value;
-    }
-    float GetParameter(int parameter) const override
-    {
-        return parameter > 0 && parameter < kPhysicsParameterCount ? m_Parameters[parameter] : 0.0f;
-    }
-    PhysicsScene* CreateScene() override
-    {
-        m_Scenes.push_back(new BulletScene(*this));
-        return m_Scenes.back();
-    }
-    void ReleaseScene(PhysicsScene& scene) override
-    {
-        auto it = std::find(m_Scenes.begin(), m_Scenes.end(), &scene);
-        if (it == m_Scenes.end())
-            return;
-        m_Scenes.erase(it);
-        delete &scene;
-    }
-    PhysicsErrorStream* GetErrorStream() const override { return m_Errors; }
-    void Report(int code, const char* message) const
-    {
-        if (m_Errors != nullptr)
-            m_Errors->ReportError(code, message, __FILE__, __LINE__);
-    }
-
-    PhysicsErrorStream* m_Errors;
-    float m_Parameters[kPhysicsParameterCount];
-    std::vector<PhysicsScene*> m_Scenes;
-};
-
 // ---- Shapes ----------------------------------------------------------------------------------
 
 PhysicsActor& BulletShape::GetActor() { return m_Actor; }
@@ -324,7 +51,7 @@ void BulletShape::SetGroup(int group)
 PhysicsBounds BulletShape::GetWorldBounds() const
 {
     btVector3 min, max;
-    m_Shape->getAabb(m_Actor.m_Body->getWorldTransform() * m_LocalPose, min, max);
+    m_Shape->getAabb(WorldTransform(), min, max);
     return PhysicsBounds {FromBt(min), FromBt(max)};
 }
 
@@ -394,6 +121,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const PhysicsShapeDesc& desc, Bullet
         storage.m_MeshInterface = std::make_unique<btTriangleIndexVertexArray>(
             static_cast<int>(storage.m_Indices.size() / 3), storage.m_Indices.data(), static_cast<int>(3 * sizeof(int)),
             static_cast<int>(storage.m_Points.size() / 3), storage.m_Points.data(), static_cast<int>(3 * sizeof(btScalar)));
+        storage.m_MeshScale = desc.meshScale;
         auto mesh = std::make_unique<btBvhTriangleMeshShape>(storage.m_MeshInterface.get(), true, true);
         mesh->setLocalScaling(ToBt(desc.meshScale));
         mesh->setMargin(margin);
@@ -406,7 +134,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const PhysicsShapeDesc& desc, Bullet
 // ---- Actors ----------------------------------------------------------------------------------
 
 BulletActor::BulletActor(BulletScene& scene, const PhysicsActorDesc& desc)
-    : m_Scene(scene), m_UserData(desc.userData), m_Dynamic(desc.body != nullptr), m_Compound(true, 0)
+    : m_Scene(scene), m_Serial(scene.m_NextSerial++), m_UserData(desc.userData), m_Dynamic(desc.body != nullptr), m_Compound(true, 0)
 {
     m_Motion.target = ToBt(desc.pose);
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, &m_Motion, &scene.m_EmptyShape);
@@ -631,6 +359,7 @@ void BulletActor::ReleaseShape(PhysicsShape& shape)
     std::unique_ptr<BulletShape> gone = std::move(*it);
     m_Shapes.erase(it);
     Rebuild();
+    m_Scene.ForgetShape(*gone);
 }
 
 void BulletActor::RaiseBodyFlag(uint32_t flags)
@@ -813,6 +542,7 @@ BulletScene::BulletScene(BulletKit& kit) : m_Kit(kit), m_Dispatcher(&m_Configura
 {
     m_World = std::make_unique<btDiscreteDynamicsWorld>(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration);
     m_World->getPairCache()->setOverlapFilterCallback(&m_Filter);
+    m_World->setInternalTickCallback([](btDynamicsWorld* world, btScalar) { static_cast<BulletScene*>(world->getWorldUserInfo())->TrackContacts(); }, this, false);
     m_World->setGravity(btVector3(0.0f, 0.0f, 0.0f));
     // Material 0: the default every shape uses.
     m_Materials.push_back(PhysicsMaterialDesc());
@@ -821,6 +551,8 @@ BulletScene::BulletScene(BulletKit& kit) : m_Kit(kit), m_Dispatcher(&m_Configura
 
 BulletScene::~BulletScene()
 {
+    while (!m_Joints.empty())
+        ReleaseJoint(*m_Joints.back());
     while (!m_Actors.empty())
         ReleaseActor(*m_Actors.back());
     m_World.reset();
@@ -956,7 +688,13 @@ void BulletScene::ReleaseActor(PhysicsActor& actor)
     if (it == m_Actors.end())
         return;
     m_Actors.erase(it);
-    delete static_cast<BulletActor*>(&actor);
+    BulletActor& gone = static_cast<BulletActor&>(actor);
+    // Joints on the actor go with it.
+    for (size_t i = m_Joints.size(); i-- > 0;)
+        if (m_Joints[i]->m_Actors[0] == &gone || m_Joints[i]->m_Actors[1] == &gone)
+            ReleaseJoint(*m_Joints[i]);
+    ForgetActor(gone);
+    delete &gone;
 }
 
 void BulletScene::Simulate(float elapsed)
@@ -979,6 +717,7 @@ void BulletScene::Simulate(float elapsed)
         m_World->updateAabbs();
         return;
     }
+    m_ReportedElapsed += elapsed;
     if (m_TimingMethod == 1)
         m_World->stepSimulation(elapsed, 0, elapsed);
     else
@@ -997,7 +736,9 @@ void BulletScene::Simulate(float elapsed)
         }
     }
 }
-} // namespace
+} // namespace PhysicsKitBullet
+
+using namespace PhysicsKitBullet;
 
 PhysicsKit* CreatePhysicsKit(PhysicsAllocator* allocator, PhysicsErrorStream* errorStream)
 {

@@ -15,6 +15,7 @@
 class PhysicsConvexMesh;
 class PhysicsTriangleMesh;
 class PhysicsActor;
+class PhysicsJoint;
 class PhysicsShape;
 
 // Where the kit's messages go. Kit error codes: kPhysicsErrorInvalidParameter for a refused
@@ -143,6 +144,106 @@ struct PhysicsBounds
     Vector3f max;
 };
 
+// ---- Reports ---------------------------------------------------------------------------------
+// The scene hands its reports to the installed objects from FetchResults, after the step: never
+// from inside Bullet's step. The objects only copy what they are given (the engine queues it).
+
+// Trigger statuses.
+constexpr int kPhysicsTriggerEnter = 1;
+constexpr int kPhysicsTriggerLeave = 2;
+constexpr int kPhysicsTriggerStay = 4;
+
+// Contact events of a pair, and the report flags of an actor-group pair that ask for them.
+constexpr uint32_t kPhysicsContactStartTouch = 2;
+constexpr uint32_t kPhysicsContactEndTouch = 4;
+constexpr uint32_t kPhysicsContactTouch = 8;
+
+class PhysicsTriggerReport
+{
+public:
+    virtual ~PhysicsTriggerReport() = default;
+    // triggerShape belongs to an actor whose shapes are all triggers; status one of the three.
+    virtual void OnTrigger(PhysicsShape& triggerShape, PhysicsShape& otherShape, int status) = 0;
+};
+
+// The contact stream of a pair: shape pairs, each with patches (one normal each), each with
+// points. A shape released since the step is null (the kit marks it deleted).
+struct PhysicsContactPatch
+{
+    Vector3f normal;                 // from the pair's second actor towards its first
+    std::vector<Vector3f> points;    // world space
+};
+struct PhysicsContactShapePair
+{
+    PhysicsShape* shapes[2];
+    std::vector<PhysicsContactPatch> patches;
+};
+struct PhysicsContactPair
+{
+    PhysicsActor* actors[2];
+    Vector3f sumNormalForce;      // impulses of the step divided by its elapsed time
+    Vector3f sumFrictionForce;
+    std::vector<PhysicsContactShapePair> stream;
+};
+
+class PhysicsContactReport
+{
+public:
+    virtual ~PhysicsContactReport() = default;
+    // events: the kContact bits of the step, masked by the report flags of the pair's actor groups.
+    virtual void OnContactNotify(const PhysicsContactPair& pair, uint32_t events) = 0;
+};
+
+class PhysicsUserNotify
+{
+public:
+    virtual ~PhysicsUserNotify() = default;
+    // A joint whose break impulse was exceeded in the step; true: the kit releases the joint.
+    virtual bool OnJointBreak(float breakingImpulse, PhysicsJoint& joint) = 0;
+    virtual void OnWake(PhysicsActor** actors, int count) = 0;
+    virtual void OnSleep(PhysicsActor** actors, int count) = 0;
+};
+
+// A joint that holds two actors (or one actor to the world) at their pose of its creation,
+// until an impulse above its break impulse breaks it.
+struct PhysicsFixedJointDesc
+{
+    PhysicsActor* actors[2] = {nullptr, nullptr};   // the second may be null: the world
+    float maxImpulse = 3.402823466e+38f;           // the largest finite float: unbreakable
+    void* userData = nullptr;
+};
+
+class PhysicsJoint
+{
+public:
+    virtual ~PhysicsJoint() = default;
+    virtual void* GetUserData() const = 0;
+    virtual void SetUserData(void* data) = 0;
+};
+
+// ---- Raycasts --------------------------------------------------------------------------------
+constexpr int kPhysicsStaticShapes = 1;
+constexpr int kPhysicsAllShapes = 3;
+constexpr uint32_t kPhysicsRaycastImpact = 2;
+constexpr uint32_t kPhysicsRaycastNormal = 4;
+
+struct PhysicsRay
+{
+    Vector3f origin;
+    Vector3f direction;   // unit length
+};
+
+struct PhysicsRaycastHit
+{
+    PhysicsShape* shape = nullptr;
+    Vector3f point = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f normal = Vector3f(0.0f, 0.0f, 0.0f);
+    float distance = 0.0f;
+    int faceID = 0;        // the triangle of a triangle mesh, else 0
+    float u = 0.0f;        // barycentric coordinates of the point in that triangle
+    float v = 0.0f;
+};
+
 class PhysicsScene
 {
 public:
@@ -174,6 +275,27 @@ public:
     virtual int GetJointCount() const = 0;
     virtual int GetClothCount() const = 0;
 
+    // The report objects (null: none). Owned by the caller; they stay installed until replaced.
+    virtual void SetUserTriggerReport(PhysicsTriggerReport* report) = 0;
+    virtual PhysicsTriggerReport* GetUserTriggerReport() const = 0;
+    virtual void SetUserContactReport(PhysicsContactReport* report) = 0;
+    virtual PhysicsContactReport* GetUserContactReport() const = 0;
+    virtual void SetUserNotify(PhysicsUserNotify* notify) = 0;
+    virtual PhysicsUserNotify* GetUserNotify() const = 0;
+
+    // Null (through the error stream) for actors of another scene or a negative break impulse.
+    virtual PhysicsJoint* CreateFixedJoint(const PhysicsFixedJointDesc& desc) = 0;
+    virtual void ReleaseJoint(PhysicsJoint& joint) = 0;
+
+    // The closest shape (kind: kPhysicsStaticShapes or kPhysicsAllShapes) of the groups in
+    // groupMask the ray meets within maxDistance; the ray's numbers must be finite.
+    virtual bool RaycastClosestShape(const PhysicsRay& ray, int kind, uint32_t groupMask, float maxDistance, PhysicsRaycastHit& hit) const = 0;
+    virtual bool RaycastAnyShape(const PhysicsRay& ray, int kind, uint32_t groupMask, float maxDistance) const = 0;
+    // Up to capacity shapes whose world bounds overlap the box; the number written.
+    virtual int OverlapAABBShapes(const PhysicsBounds& bounds, int kind, uint32_t groupMask, PhysicsShape** shapes, int capacity) const = 0;
+    // Ray casts that reached a shape (PhysicsShape::Raycast), for tests of what a query costs.
+    virtual uint64_t GetShapeRaycastCount() const = 0;
+
     // Advances the scene by elapsed seconds (0 only brings the broad phase up to date).
     virtual void Simulate(float elapsed) = 0;
     virtual void FlushStream() = 0;
@@ -193,6 +315,10 @@ public:
     virtual void* GetUserData() const = 0;
     virtual void SetUserData(void* data) = 0;
     virtual PhysicsBounds GetWorldBounds() const = 0;
+    // This shape alone against the ray (unit direction, finite numbers) within maxDistance; hint
+    // flags kPhysicsRaycastImpact | kPhysicsRaycastNormal fill point and normal. Reads the shape
+    // only: callers on several threads need no lock while nothing changes the scene.
+    virtual bool Raycast(const PhysicsRay& ray, float maxDistance, uint32_t hintFlags, PhysicsRaycastHit& hit) const = 0;
     virtual float GetCapsuleHeight() const = 0;
     virtual void SetCapsuleHeight(float height) = 0;
     virtual float GetCapsuleRadius() const = 0;

@@ -1,7 +1,7 @@
 #include "Runtime/Dynamics/MeshCollider.h"
 
 #include "Platform/PhysX/PhysicsKitScene.h"
-#include "Runtime/Dynamics/StandIn/PhysicsMemoryStream.h"
+#include "Runtime/Dynamics/MemoryStream.h"
 #include "Runtime/Filters/Mesh/CollisionMeshData.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Math/Matrix4x4.h"

@@ -4,8 +4,12 @@
 #include "Platform/PhysX/PhysicsKitScene.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/PhysXRaycast.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Filters/Deformation/RaycastSegments.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
+#include "Runtime/Geometry/Ray.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
@@ -15,6 +19,7 @@
 #include "Runtime/Utilities/Logging.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -73,6 +78,9 @@ PhysicsScene* s_MainScene = nullptr;
 PhysicsScene* s_ParkingScene = nullptr;
 std::vector<PhysicsScene*> s_SecondaryScenes;
 int s_LiveBodies = 0;
+PhysXRaycast* s_Raycast = nullptr;
+PhysicsManager* s_ReportsOwner = nullptr;   // whose queues the installed reports fill
+PhysicsManager::DestroyObjectFunction s_DestroyObject = nullptr;
 
 // How a kit-held key is stored in its parameter.
 enum KitHeldKind
@@ -121,12 +129,19 @@ void PhysicsManager::InitializeClass()
         return;
     }
     CreatePhysicsScene();
+    s_Raycast = CreatePhysXRaycast(&PhysicsManager::GetMainScene);
+    SetRaycastInterface(s_Raycast);
 }
 
 void PhysicsManager::CleanupClass()
 {
     if (s_Kit == nullptr)
         return;
+    if (GetRaycastInterface() == s_Raycast)
+        SetRaycastInterface(nullptr);
+    DestroyPhysXRaycast(s_Raycast);
+    s_Raycast = nullptr;
+    ReleasePhysicsReports();
     // Scenes go with the kit.
     ReleasePhysicsKit(s_Kit);
     s_Kit = nullptr;
@@ -199,6 +214,8 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
 
 PhysicsManager::~PhysicsManager()
 {
+    if (s_ReportsOwner == this)
+        ReleasePhysicsReports();
     m_InterpolationList.clear();
     for (List<RigidbodyDepthLink>& list : m_DepthLists)
         list.clear();
@@ -278,7 +295,10 @@ void PhysicsManager::AfterLoad(AfterLoadMode mode)
     s_MainScene->SetGravity(m_Gravity);
     ApplyLayerCollisionMatrix();
     if (FindGameManager(kPhysicsManagerSlot) == this)
+    {
         ApplyDefaultMaterial();
+        InstallReports();
+    }
 }
 
 void PhysicsManager::SetGravity(const Vector3f& gravity)
@@ -338,6 +358,7 @@ void PhysicsManager::RecreateSceneIfEmpty()
             s_Kit->ReleaseScene(*scene);
         scene = nullptr;
     }
+    ReleasePhysicsReports();
     s_Kit->ReleaseScene(*s_MainScene);
     s_MainScene = nullptr;
     CreatePhysicsScene();
@@ -379,6 +400,8 @@ void PhysicsManager::FixedUpdate()
             node.previousRotation = node.body->GetRotation();
         }
     }
+    if (s_ReportsOwner != this)
+        InstallReports();
     s_ParkingScene->FlushCaches();
     s_MainScene->Simulate(GetTimeManager().GetFixedDeltaTime());
     s_MainScene->FlushStream();
@@ -407,7 +430,14 @@ void PhysicsManager::FixedUpdate()
         }
     }
     SetColliderTransformMessages(true);
-    // The reports (trigger, collision, joint-break queues) come with the contact reports.
+
+    // The step's reports become messages; a handler may not destroy anything immediately.
+    const bool wasDisabled = GetDisableImmediateDestruction();
+    SetDisableImmediateDestruction(true);
+    ProcessTriggers();
+    ProcessCollisions();
+    ProcessJointBreaks();
+    SetDisableImmediateDestruction(wasDisabled);
 }
 
 void PhysicsManager::InterpolateRigidbodies()
@@ -504,4 +534,198 @@ void PhysicsManager::SimulateClothScenes()
         }
     }
     SkinnedMeshRenderer::UploadCPUSkinnedVertices();
+}
+
+// ---- Raycasts --------------------------------------------------------------------------------
+
+namespace
+{
+bool Finite(const Vector3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The kit's ray and distance for a query, false when the query can hit nothing.
+bool KitRay(const Ray& ray, float distance, PhysicsRay& kitRay, float& kitDistance)
+{
+    if (!Finite(ray.origin) || !Finite(ray.direction) || std::isnan(distance) || distance < 0.0f)
+        return false;
+    kitRay.origin = ray.origin;
+    kitRay.direction = ray.direction;
+    // +infinity is passed as the largest finite float.
+    kitDistance = std::isinf(distance) ? FLT_MAX : distance;
+    return true;
+}
+}
+
+bool PhysicsManager::RaycastClosest(const Ray& ray, float distance, RaycastHit& hit, uint32_t layerMask)
+{
+    PhysicsRay kitRay;
+    float kitDistance;
+    if (s_MainScene == nullptr || !KitRay(ray, distance, kitRay, kitDistance))
+        return false;
+    PhysicsRaycastHit found;
+    if (!s_MainScene->RaycastClosestShape(kitRay, kPhysicsAllShapes, layerMask, kitDistance, found))
+        return false;
+    hit.point = found.point;
+    hit.normal = found.normal;
+    hit.faceID = found.faceID;
+    hit.distance = found.distance;
+    hit.uv = Vector2f(found.u, found.v);
+    hit.collider = static_cast<Collider*>(found.shape->GetUserData());
+    return true;
+}
+
+bool PhysicsManager::RaycastAny(const Ray& ray, float distance, int layerMask)
+{
+    PhysicsRay kitRay;
+    float kitDistance;
+    if (s_MainScene == nullptr || !KitRay(ray, distance, kitRay, kitDistance))
+        return false;
+    return s_MainScene->RaycastAnyShape(kitRay, kPhysicsAllShapes, static_cast<uint32_t>(layerMask), kitDistance);
+}
+
+// ---- Reports ---------------------------------------------------------------------------------
+
+void PhysicsManager::InstallReports()
+{
+    ReleasePhysicsReports();
+    if (s_MainScene == nullptr)
+        return;
+    s_MainScene->SetUserTriggerReport(new TriggerMessage(m_TriggerQueue));
+    s_MainScene->SetUserContactReport(new ContactMessage(m_CollisionQueue));
+    s_MainScene->SetUserNotify(new BrokenJointMessage(m_JointBreakQueue));
+    s_ReportsOwner = this;
+}
+
+void PhysicsManager::ReleasePhysicsReports()
+{
+    s_ReportsOwner = nullptr;
+    if (s_MainScene == nullptr)
+        return;
+    PhysicsTriggerReport* trigger = s_MainScene->GetUserTriggerReport();
+    s_MainScene->SetUserTriggerReport(nullptr);
+    delete trigger;
+    PhysicsContactReport* contact = s_MainScene->GetUserContactReport();
+    s_MainScene->SetUserContactReport(nullptr);
+    delete contact;
+    PhysicsUserNotify* notify = s_MainScene->GetUserNotify();
+    s_MainScene->SetUserNotify(nullptr);
+    delete notify;
+}
+
+void PhysicsManager::SetDestroyObjectFunction(DestroyObjectFunction destroy)
+{
+    s_DestroyObject = destroy;
+}
+
+namespace
+{
+// A collider's target: its attached rigidbody, else the collider itself.
+Component* TargetOf(Collider* collider)
+{
+    Rigidbody* body = collider->GetRigidbody();
+    return body != nullptr ? static_cast<Component*>(body) : collider;
+}
+
+void SendToGameObjectOf(Component& component, const MessageIdentifier& message, Collider* parameter)
+{
+    MessageData data;
+    data.SetPointer(parameter, ClassID(Collider));
+    component.SendMessageToGameObject(message, data);
+}
+}
+
+void PhysicsManager::ProcessTriggers()
+{
+    // The length is read again after every record: records a handler queues are handled too.
+    for (size_t i = 0; i < m_TriggerQueue.size(); ++i)
+    {
+        const TriggerEventRecord record = m_TriggerQueue[i];
+        Collider* trigger = record.triggerCollider;
+        Collider* other = record.otherCollider;
+        if (trigger == nullptr || other == nullptr)
+            continue;
+        const MessageIdentifier& message = record.status == kPhysicsTriggerEnter ? kOnTriggerEnter : record.status == kPhysicsTriggerLeave ? kOnTriggerExit : kOnTriggerStay;
+        Component* otherTarget = TargetOf(other);
+        Component* triggerTarget = TargetOf(trigger);
+        if (GameObject* gameObject = trigger->GetGameObjectPtr())
+        {
+            MessageData data;
+            data.SetPointer(other, ClassID(Collider));
+            gameObject->SendMessageToComponents(message, data);
+        }
+        SendToGameObjectOf(*otherTarget, message, trigger);
+        if (otherTarget->GetGameObjectPtr() != other->GetGameObjectPtr() && other->GetFirstFlag() != 0)
+            SendToGameObjectOf(*other, message, trigger);
+        if (triggerTarget->GetGameObjectPtr() != trigger->GetGameObjectPtr())
+            SendToGameObjectOf(*triggerTarget, message, other);
+    }
+    m_TriggerQueue.clear();
+}
+
+void PhysicsManager::ProcessCollisions()
+{
+    struct EventMessage
+    {
+        uint32_t event;
+        const MessageIdentifier* message;
+    };
+    const EventMessage kEvents[] = {
+        {kPhysicsContactStartTouch, &kOnCollisionEnter},
+        {kPhysicsContactEndTouch, &kOnCollisionExit},
+        {kPhysicsContactTouch, &kOnCollisionStay},
+    };
+    for (size_t i = 0; i < m_CollisionQueue.size(); ++i)
+    {
+        // A deque keeps the record in place while handlers queue more.
+        CollisionRecord& record = m_CollisionQueue[i];
+        for (const EventMessage& event : kEvents)
+        {
+            if ((record.events & event.event) == 0)
+                continue;
+            for (uint8_t side = 0; side < 2; ++side)
+            {
+                record.side = side;
+                Component* target = record.rigidbodies[side] != nullptr ? static_cast<Component*>(record.rigidbodies[side]) : record.colliders[side];
+                if (target == nullptr)
+                    continue;
+                MessageData data;
+                data.SetPointer(&record, kCollisionMessageParameter);
+                target->SendMessageToGameObject(*event.message, data);
+            }
+        }
+    }
+    m_CollisionQueue.clear();
+}
+
+void PhysicsManager::ProcessJointBreaks()
+{
+    for (size_t i = 0; i < m_JointBreakQueue.size(); ++i)
+    {
+        const JointBreakRecord record = m_JointBreakQueue[i];
+        Object* object = InstanceIDToObject(record.jointInstanceID);
+        Component* joint = object != nullptr && object->IsDerivedFrom(ClassID(Component)) ? static_cast<Component*>(object) : nullptr;
+        if (joint == nullptr)
+            continue;
+        GameObject* gameObject = joint->GetGameObjectPtr();
+        if (gameObject != nullptr && gameObject->IsActive())
+        {
+            MessageData data;
+            data.SetFloat(record.breakImpulse);
+            gameObject->SendMessageToComponents(kOnJointBreak, data);
+        }
+        // The handlers may have destroyed it: looked up again.
+        object = InstanceIDToObject(record.jointInstanceID);
+        joint = object != nullptr && object->IsDerivedFrom(ClassID(Component)) ? static_cast<Component*>(object) : nullptr;
+        if (joint != nullptr && joint->GetGameObjectPtr() != nullptr && s_DestroyObject != nullptr)
+        {
+            // The broken joint itself is the one object destroyed at once.
+            const bool wasDisabled = GetDisableImmediateDestruction();
+            SetDisableImmediateDestruction(false);
+            s_DestroyObject(joint);
+            SetDisableImmediateDestruction(wasDisabled);
+        }
+    }
+    m_JointBreakQueue.clear();
 }

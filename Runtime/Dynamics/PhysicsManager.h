@@ -5,22 +5,38 @@
 // player loop: a fixed step simulates the main scene and writes body poses back to their
 // Transforms parent before child (64 depth lists); between fixed steps interpolating bodies are
 // moved between their last two poses. When the kit cannot start ("Couldn't load physics")
-// every operation does nothing. Main thread only.
+// every operation does nothing. After the write-back the step's reports become messages:
+// triggers, then collisions, then broken joints. Main thread only.
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/Dynamics/StandIn/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsReports.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/Utilities/RandomGeneratorState.h"
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
+class Collider;
 class PhysicsKit;
 class PhysicsScene;
+class Ray;
 class Rigidbody;
 struct PhysicsMaterialDesc;
+
+// What a ray cast found, in the order the scripts' record holds it.
+struct RaycastHit
+{
+    Vector3f point;
+    Vector3f normal;
+    int32_t faceID;     // the triangle of a mesh collider, else 0
+    float distance;
+    Vector2f uv;        // barycentric u, v of the point in that triangle
+    Collider* collider;
+};
 
 // One per rigidbody that interpolates or extrapolates while its actor is in the main scene;
 // owned by the rigidbody, linked in the manager's interpolation list.
@@ -88,6 +104,36 @@ public:
     // keeping every scene material.
     void RecreateSceneIfEmpty();
 
+    // ---- Raycasts against the main scene -----------------------------------------------------
+    // The closest shape on the layers of layerMask the ray (unit direction) meets within
+    // distance (+infinity: any distance); hit filled, false for no hit. Origins, directions and
+    // distances that are not numbers (or infinite, save the distance) hit nothing and reach no
+    // kit call. Virtual so that tests of the callers can answer with hits of their own.
+    virtual bool RaycastClosest(const Ray& ray, float distance, RaycastHit& hit, uint32_t layerMask);
+    // Whether any such shape is met (lens-flare occlusion).
+    bool RaycastAny(const Ray& ray, float distance, int layerMask) override;
+
+    // ---- Reports -------------------------------------------------------------------------------
+    // Releases the installed report objects and installs new ones on the main scene, filling this
+    // manager's queues.
+    void InstallReports();
+    // Reads each report object back from the main scene, uninstalls and deletes it.
+    static void ReleasePhysicsReports();
+    // The queues: filled while a step's results are fetched, empty after the step's dispatch.
+    // (Deques: a record stays where it is while a handler queues more.)
+    std::deque<TriggerEventRecord>& GetTriggerQueue() { return m_TriggerQueue; }
+    std::deque<CollisionRecord>& GetCollisionQueue() { return m_CollisionQueue; }
+    std::deque<JointBreakRecord>& GetJointBreakQueue() { return m_JointBreakQueue; }
+    // The dispatches of FixedUpdate, each with immediate destruction forbidden: records queued by
+    // a handler are handled in the same pass; each empties its queue.
+    void ProcessTriggers();
+    void ProcessCollisions();
+    void ProcessJointBreaks();
+    // How a broken joint's object is destroyed (the game-object utility's destroy, installed at
+    // engine start; the scene model cannot reach it itself). Null: broken joints stay.
+    using DestroyObjectFunction = void (*)(Object* object);
+    static void SetDestroyObjectFunction(DestroyObjectFunction destroy);
+
     // ---- Bodies ------------------------------------------------------------------------------
     // Links the rigidbody into the list of depth (63 and more: list 63, with an error).
     void AddToDepthList(int depth, RigidbodyDepthLink& link);
@@ -120,6 +166,9 @@ private:
     float m_SmoothedClothDelta;
     List<RigidbodyDepthLink> m_DepthLists[kDepthListCount];
     std::vector<uint32_t> m_LayerCollisionMatrix;
+    std::deque<TriggerEventRecord> m_TriggerQueue;
+    std::deque<CollisionRecord> m_CollisionQueue;
+    std::deque<JointBreakRecord> m_JointBreakQueue;
 };
 
 // The physics manager of slot 10, or null.

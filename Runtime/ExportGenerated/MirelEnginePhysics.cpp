@@ -5,8 +5,10 @@
 #include "Runtime/ExportGenerated/ScriptingMarshalling.h"
 
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/CollisionRecord.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
-#include "Runtime/Dynamics/StandIn/PhysicsManager.h"
+#include "Runtime/Geometry/Ray.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
@@ -39,12 +41,13 @@ MonoBoolean Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast(const Vector3f* origin
 {
     StoreManagedReference(&hitInfo->collider, nullptr);
     const float length = Magnitude(*direction);
-    if (!(length > 0.00001f))
+    if (!(length > 0.00001f) || !std::isfinite(length))
         return 0;
     const Ray ray {*origin, *direction / length};
     const float range = std::isinf(distance) ? std::numeric_limits<float>::max() : distance;
+    PhysicsManager* physics = GetPhysicsManagerPtr();
     RaycastHit hit {};
-    if (!GetPhysicsRaycastQuery().RaycastClosest(ray, range, hit, static_cast<uint32_t>(layerMask)))
+    if (physics == nullptr || !physics->RaycastClosest(ray, range, hit, static_cast<uint32_t>(layerMask)))
         return 0;
     hitInfo->point = hit.point;
     hitInfo->normal = hit.normal;
@@ -62,7 +65,7 @@ void SetObjectField(MonoObject* object, const char* name, void* value)
 }
 }
 
-MonoObject* ConvertCollisionToScripting(const Collision& collision)
+MonoObject* ConvertCollisionToScripting(const CollisionRecord& collision)
 {
     MonoManager* manager = GetMonoManagerPtr();
     if (manager == nullptr)
@@ -71,32 +74,32 @@ MonoObject* ConvertCollisionToScripting(const Collision& collision)
     if (classes.collision == nullptr || classes.contactPoint == nullptr)
         return nullptr;
 
-    // The script receiving the message is on one side; the collision names the other side's
-    // rigidbody and collider (the one that was struck), and each contact starts from the
-    // receiver: flipped, the message goes to the second body.
-    const int struck = collision.flipped ? 0 : 1;
-    const int receiver = 1 - struck;
+    // The side byte says who receives the message: side 0 is A (the other body is B and the
+    // relative velocity, A's minus B's, is negated), side 1 is B (the other body is A, the
+    // velocity as stored). Each contact starts from the receiver.
+    const int receiver = collision.side == 0 ? 0 : 1;
+    const int other = 1 - receiver;
     const int contactCount = static_cast<int>(collision.contacts.size());
     MonoArray* contacts = ScriptingArrayNew(classes.contactPoint, contactCount);
     if (contacts == nullptr)
         return nullptr;
     for (int i = 0; i < contactCount; ++i)
     {
-        const ContactPoint& source = collision.contacts[static_cast<size_t>(i)];
+        const ContactPointRecord& source = collision.contacts[static_cast<size_t>(i)];
         auto* target = static_cast<ScriptingContactPoint*>(ScriptingArrayElements(contacts, sizeof(ScriptingContactPoint))) + i;
         target->point = source.point;
-        target->normal = collision.flipped ? source.normal * -1.0f : source.normal;
-        StoreManagedReference(&target->thisCollider, GetScriptingWrapper(source.collider[receiver]));
-        StoreManagedReference(&target->otherCollider, GetScriptingWrapper(source.collider[struck]));
+        target->normal = receiver == 1 ? source.normal * -1.0f : source.normal;
+        StoreManagedReference(&target->thisCollider, GetScriptingWrapper(source.colliders[receiver]));
+        StoreManagedReference(&target->otherCollider, GetScriptingWrapper(source.colliders[other]));
     }
 
     MonoObject* result = ScriptingObjectNew(classes.collision);
     if (result == nullptr)
         return nullptr;
-    Vector3f velocity = collision.flipped ? collision.relativeVelocity : collision.relativeVelocity * -1.0f;
+    Vector3f velocity = receiver == 0 ? collision.relativeVelocity * -1.0f : collision.relativeVelocity;
     SetObjectField(result, "m_RelativeVelocity", &velocity);
-    SetObjectField(result, "m_Rigidbody", GetScriptingWrapper(collision.rigidbodies[struck]));
-    SetObjectField(result, "m_Collider", GetScriptingWrapper(collision.colliders[struck]));
+    SetObjectField(result, "m_Rigidbody", GetScriptingWrapper(collision.rigidbodies[other]));
+    SetObjectField(result, "m_Collider", GetScriptingWrapper(collision.colliders[other]));
     SetObjectField(result, "m_Contacts", contacts);
     return result;
 }

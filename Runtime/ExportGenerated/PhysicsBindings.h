@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-struct Collision;
+struct CollisionRecord;
 
 // MirelEngine.RaycastHit: 40 bytes of values, then the collider reference.
 struct ScriptingRaycastHit
@@ -31,8 +31,8 @@ struct ScriptingContactPoint
 };
 
 // A new managed MirelEngine.Collision for a collision message to a script, seen from the side
-// the record's flipped flag selects: set, the first rigidbody and collider, the relative velocity
-// as stored, each contact's this collider its second one and its normal negated; clear, the
-// second rigidbody and collider, the velocity negated, each contact as stored. Null when the
-// engine module has no Collision or ContactPoint class.
-MonoObject* ConvertCollisionToScripting(const Collision& collision);
+// the record's side byte names as the receiver: side 0 (A receives), B's rigidbody and collider,
+// the relative velocity negated, each contact as stored; side 1 (B receives), A's rigidbody and
+// collider, the velocity as stored, each contact's this collider its second one and its normal
+// negated. Null when the engine module has no Collision or ContactPoint class.
+MonoObject* ConvertCollisionToScripting(const CollisionRecord& collision);

@@ -8,10 +8,12 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Serialize/AfterLoadQueue.h"
@@ -91,6 +93,8 @@ bool InitializeEngine()
     InstallTextMeshRefreshHooks();
 
     CallInitializeClassCallbacks();
+    // A broken joint is destroyed through the game-object utility, above the physics manager.
+    PhysicsManager::SetDestroyObjectFunction([](Object* object) { DestroyObjectWithChecks(object); });
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include "Runtime/Graphics/RenderTexture.h"
 
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Dynamics/CollisionRecord.h"
+#include "Runtime/ExportGenerated/PhysicsBindings.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -368,9 +370,9 @@ void MonoBehaviour::HandleMessage(Object* receiver, int messageID, MessageData& 
         invocation.arguments.AddObject(data.scriptObject);
         break;
     case kCollisionMessageParameter:
-        // The managed collision object comes with the physics bindings; until then the script
-        // receives null.
-        invocation.arguments.AddObject(nullptr);
+        // The record as the receiving side sees it (the dispatch has set its side byte).
+        // (ConvertCollisionToScripting sits with the engine's script API, linked with this.)
+        invocation.arguments.AddObject(data.GetPointer<CollisionRecord>() != nullptr ? ConvertCollisionToScripting(*data.GetPointer<CollisionRecord>()) : nullptr);
         break;
     default:
         invocation.arguments.AddObject(GetScriptingWrapper(data.GetPointer<Object>()));

@@ -49,6 +49,8 @@
 #include "Runtime/Shaders/PropertyName.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/File.h"
+#include "Platform/PhysX/PhysicsKit.h"
+#include "Runtime/Dynamics/MemoryStream.h"
 #include "tools/databuilder/NavMeshBaker.h"
 #include "tools/databuilder/PlayerDataBuilder.h"
 
@@ -1506,6 +1508,44 @@ namespace
 {
     // Navigation tiles as the data builder bakes them: a floor with a wall, two floors with an
     // off-mesh link between them.
+    // Meshes cooked by the kit: a convex hull, a triangle mesh (flipped and 16-bit too), and each
+    // cut short.
+    void CookedMeshSeeds()
+    {
+        const std::vector<Vector3f> points = {{0, 0, 0}, {2, 0, 0}, {0, 0, 2}, {2, 0, 2}, {1, 2, 1}};
+        const std::vector<uint32_t> triangles = {0, 2, 1, 1, 2, 3, 0, 1, 4, 1, 3, 4};
+        const std::vector<uint16_t> shortTriangles(triangles.begin(), triangles.end());
+        auto seed = [](const char* name, const MemoryStream& stream) {
+            const Bytes bytes(stream.GetBuffer(), stream.GetBuffer() + stream.GetLength());
+            Seed(name, bytes);
+            Seed(std::string(name) + "-cut", Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2)));
+        };
+        PhysicsConvexMeshDesc convex;
+        convex.numVertices = static_cast<uint32_t>(points.size());
+        convex.pointStrideBytes = sizeof(Vector3f);
+        convex.points = points.data();
+        convex.flags = kPhysicsConvexComputeHull;
+        MemoryStream hull;
+        g_Failed = g_Failed || !PhysicsCookConvexMesh(convex, hull);
+        seed("convex-hull", hull);
+        PhysicsTriangleMeshDesc mesh;
+        mesh.numVertices = static_cast<uint32_t>(points.size());
+        mesh.numTriangles = static_cast<uint32_t>(triangles.size() / 3);
+        mesh.pointStrideBytes = sizeof(Vector3f);
+        mesh.triangleStrideBytes = 3 * sizeof(uint32_t);
+        mesh.points = points.data();
+        mesh.triangles = triangles.data();
+        MemoryStream plain;
+        g_Failed = g_Failed || !PhysicsCookTriangleMesh(mesh, plain);
+        seed("triangles", plain);
+        mesh.flags = kPhysicsMeshFlipNormals | kPhysicsMesh16BitIndices;
+        mesh.triangleStrideBytes = 3 * sizeof(uint16_t);
+        mesh.triangles = shortTriangles.data();
+        MemoryStream flipped;
+        g_Failed = g_Failed || !PhysicsCookTriangleMesh(mesh, flipped);
+        seed("triangles-flipped-16bit", flipped);
+    }
+
     void NavMeshTileSeeds()
     {
         auto floor = [](std::vector<float>& vertices, std::vector<int>& triangles, float x0, float z0, float x1, float z1) {
@@ -1557,7 +1597,7 @@ int main(int argc, char** argv)
         {"managers_frames", ManagersFrameSeeds},
         {"storekit_script", StoreKitScriptSeeds}, {"purchase_reply", PurchaseReplySeeds},
         {"audio_decoders", AudioDecoderSeeds},
-        {"navmesh_tile", NavMeshTileSeeds},
+        {"navmesh_tile", NavMeshTileSeeds},       {"cooked_mesh", CookedMeshSeeds},
     };
     const auto kind = argc == 3 ? kinds.find(argv[1]) : kinds.end();
     if (kind == kinds.end())

@@ -6,6 +6,7 @@
 // one step's drift of 5 − ½ g t²) until the cube meets the floor, then it rests on the floor
 // within Bullet's margin; the last frame's screenshot shows it there.
 #include "tests/Integration/PlayerDriver.h"
+#include "Runtime/Math/Vector3.h"
 #include "tools/databuilder/PhysicsLevelDataBuilder.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -102,5 +104,76 @@ TEST(PlayerPhysics, ACubeFallsAtTheFixedStepAndRestsOnTheFloor)
     EXPECT_TRUE(near(pixelAt(2.0f, -0.5f), kPhysicsLevelFloorColor)) << "the floor";
     EXPECT_TRUE(near(pixelAt(0.0f, 1.3f), kPhysicsLevelBackground)) << "above the resting cube";
     EXPECT_TRUE(near(pixelAt(0.0f, 4.5f), kPhysicsLevelBackground)) << "where the cube started";
+}
+
+// The same level with the tests' PhysicsLevelProbe on the cube: when it lands the script hears
+// "OnCollisionEnter" naming the floor, with the relative velocity the floor's (0) minus the
+// cube's as the kit left it in that step (the player prints it the same frame); then its ray cast
+// down from 3 units above the floor hits the floor 3 units away.
+TEST(PlayerPhysics, ALandingCubesScriptHearsTheFloorAndItsRayHitsIt)
+{
+    PlayerBundle bundle;
+    TempFolder home;
+    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, "--physics-level"));
+    const std::string cube = kPhysicsLevelCubeName;
+    std::ofstream(home / "physics-script.txt") << "0 start-assembly MirelTestScripts.dll\n1 add-box-collider " << cube << "\n1 add-box-collider "
+                                               << kPhysicsLevelFloorName << "\n1 add-script PhysicsLevelProbe " << cube << "\n1 watch-height " << cube
+                                               << "\n1 watch-velocity " << cube << "\n";
+    const DrivenRun run = DrivePlayer(bundle, home, "physics-script", "", "-frames " + std::to_string(kPhysicsFrames) + " -fixed-step " + std::to_string(kPhysicsStep),
+                                      "MIREL_TEST_SCRIPT=" + (home / "physics-script.txt"));
+    ASSERT_EQ(run.run.exitCode, 0) << run.run.output << run.log;
+    ASSERT_NE(run.run.output.find("script PhysicsLevelProbe " + cube), std::string::npos) << run.run.output;
+
+    // What the player printed each frame: the cube's height and its velocity.
+    std::vector<std::pair<float, Vector3f>> frames;
+    std::istringstream output(run.run.output);
+    std::string line;
+    float height = 0.0f;
+    while (std::getline(output, line))
+    {
+        const size_t heightAt = line.find(" height " + cube + " ");
+        if (heightAt != std::string::npos)
+            height = std::stof(line.substr(heightAt + cube.size() + 9));
+        const size_t velocityAt = line.find(" velocity " + cube + " ");
+        if (velocityAt != std::string::npos)
+        {
+            std::istringstream values(line.substr(velocityAt + cube.size() + 11));
+            Vector3f velocity;
+            values >> velocity.x >> velocity.y >> velocity.z;
+            frames.push_back({height, velocity});
+        }
+    }
+    ASSERT_GE(frames.size(), static_cast<size_t>(kPhysicsFrames - 2)) << run.run.output;
+
+    const std::vector<std::string> enters = run.Lines("[probe] enter ");
+    ASSERT_EQ(enters.size(), 1u) << run.log;
+    std::istringstream enter(enters[0]);
+    std::string word, name, heightWord, vWord;
+    float enterHeight;
+    Vector3f relative;
+    enter >> word >> word >> name >> heightWord >> enterHeight >> vWord >> relative.x >> relative.y >> relative.z;
+    EXPECT_EQ(name, kPhysicsLevelFloorName);
+    EXPECT_NEAR(enterHeight, 0.5f, 0.1f) << "it has landed";
+    // The frame of the message: its height; the floor does not move, so the relative velocity is
+    // minus the cube's velocity of that step.
+    size_t frame = 0;
+    while (frame < frames.size() && std::fabs(frames[frame].first - enterHeight) > 1e-5f)
+        ++frame;
+    ASSERT_LT(frame, frames.size()) << "a frame at the height of the message";
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    EXPECT_NEAR(relative.x, -frames[frame].second.x, 2e-6f);
+    EXPECT_NEAR(relative.y, -frames[frame].second.y, 2e-6f);
+    EXPECT_NEAR(relative.z, -frames[frame].second.z, 2e-6f);
+    EXPECT_LT(frames[frame > 0 ? frame - 1 : 0].second.y, -5.0f) << "it fell fast until the step before";
+
+    const std::vector<std::string> rays = run.Lines("[probe] ray ");
+    ASSERT_EQ(rays.size(), 1u) << run.log;
+    std::istringstream ray(rays[0]);
+    std::string hitWord, hitName, distanceWord;
+    float distance;
+    ray >> word >> word >> hitWord >> hitName >> distanceWord >> distance;
+    EXPECT_EQ(hitWord, "hit") << rays[0];
+    EXPECT_EQ(hitName, kPhysicsLevelFloorName);
+    EXPECT_NEAR(distance, 3.0f, 1e-4f);
 }
 }

@@ -48,6 +48,12 @@
 //                              <name>", or "... missing <name>"): levels cannot store colliders
 //   watch-height <name>        from this frame on, "[script] <frame> height <name> <y>" every
 //                              frame: the world height of that game object (five decimals)
+//   watch-velocity <name>      from this frame on, "[script] <frame> velocity <name> <x> <y> <z>"
+//                              every frame: the kit's velocity of that object's rigidbody (six
+//                              decimals), as the step left it
+//   add-script <class> <name>  adds a script of the tests' module (MirelTests.<class>) to the game
+//                              object of that name ("[script] <frame> script <class> <name>", or
+//                              "... no script <class> <name>")
 //   print-views                "[script] <frame> views <n> hidden <h> tagged <t>": the key
 //                              window's subviews, how many are hidden and how many carry tag 1
 //   nav-mesh, nav-agent, nav-watch   the navigation commands (PlayerNavigationTool.h)
@@ -84,6 +90,10 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Particles/StandIn/ParticleEmitter.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/Player.h"
@@ -135,6 +145,7 @@ namespace
     float s_ClearColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     bool s_WatchMouse = false;
     std::string s_WatchHeight;
+    std::string s_WatchVelocity;
     bool s_MouseWasDown = false;
     std::unique_ptr<TouchScreenKeyboard> s_Keyboard;
     bool s_WatchKeyboard = false;
@@ -312,6 +323,25 @@ namespace
         }
         else if (command.name == "watch-height")
             s_WatchHeight = argument;
+        else if (command.name == "watch-velocity")
+            s_WatchVelocity = argument;
+        else if (command.name == "add-script")
+        {
+            const size_t space = argument.find(' ');
+            const std::string className = argument.substr(0, space);
+            const std::string objectName = space == std::string::npos ? std::string() : argument.substr(space + 1);
+            GameObject* gameObject = FindByName(objectName);
+            MonoManager* manager = GetMonoManagerPtr();
+            MonoClass* klass = manager != nullptr ? manager->FindClassInAnyImage("MirelTests", className.c_str()) : nullptr;
+            std::string error;
+            MonoScript* script = klass != nullptr ? MonoScript::CreateForClass(klass) : nullptr;
+            if (gameObject == nullptr || script == nullptr || AddComponentChecked(*gameObject, ClassID(MonoBehaviour), script, &error) == nullptr)
+            {
+                Say("no script " + argument + " " + error);
+                return;
+            }
+            Say("script " + argument);
+        }
         else if (command.name == "print-views")
         {
             const UIWindow* window = UIWindow::GetKeyWindow();
@@ -396,6 +426,20 @@ namespace
                 std::snprintf(text, sizeof(text), "height %s %.5f", s_WatchHeight.c_str(), transform->GetPosition().y);
             else
                 std::snprintf(text, sizeof(text), "height %s missing", s_WatchHeight.c_str());
+            Say(text);
+        }
+        if (!s_WatchVelocity.empty())
+        {
+            GameObject* gameObject = FindByName(s_WatchVelocity);
+            Rigidbody* body = gameObject != nullptr ? gameObject->QueryComponent<Rigidbody>() : nullptr;
+            char text[200];
+            if (body != nullptr)
+            {
+                const Vector3f velocity = body->GetVelocity();
+                std::snprintf(text, sizeof(text), "velocity %s %.6f %.6f %.6f", s_WatchVelocity.c_str(), velocity.x, velocity.y, velocity.z);
+            }
+            else
+                std::snprintf(text, sizeof(text), "velocity %s missing", s_WatchVelocity.c_str());
             Say(text);
         }
         if (s_WatchKeyboard && s_Keyboard != nullptr)

@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-class RaycastInterface;
-
 // One record of a raycast batch: a 32-bit value (the caller's), then the two end points.
 struct RaycastSegment
 {
@@ -17,6 +15,26 @@ struct RaycastSegment
     Vector3f end;
 };
 static_assert(sizeof(RaycastSegment) == 28, "a 32-bit value and two points of three floats");
+
+// One hit of a batch: the segment's index in the input, the point and normal hit.
+struct SegmentHit
+{
+    int32_t segmentIndex;
+    Vector3f point;
+    Vector3f normal;
+};
+
+// The batch segment query of the physics scene (particle collision). May be called from job
+// threads.
+class RaycastInterface
+{
+public:
+    virtual ~RaycastInterface() = default;
+    // Casts each of count segments against the shapes on the layers of layerMask (static ones
+    // only when asked); writes at most one hit per segment (hits has room for count) and
+    // returns the number written.
+    virtual int Intersect(const RaycastSegment* segments, int count, SegmentHit* hits, uint32_t layerMask, bool staticOnly) = 0;
+};
 
 RaycastInterface* GetRaycastInterface();
 void SetRaycastInterface(RaycastInterface* raycast);

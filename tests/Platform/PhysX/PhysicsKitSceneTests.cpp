@@ -4,6 +4,7 @@
 // cooked meshes as convex and triangle shapes.
 #include "Platform/PhysX/PhysicsKit.h"
 #include "Platform/PhysX/PhysicsKitScene.h"
+#include "Runtime/Dynamics/MemoryStream.h"
 
 #include <gtest/gtest.h>
 
@@ -246,27 +247,8 @@ TEST_F(KitTest, NumbersThatAreNotFiniteAreRefusedAndChangeNothing)
 
 // ---- Meshes ------------------------------------------------------------------------------------
 
-class VectorStream : public PhysicsStream
-{
-public:
-    void StoreBytes(const void* data, size_t count) override
-    {
-        const uint8_t* bytes = static_cast<const uint8_t*>(data);
-        m_Bytes.insert(m_Bytes.end(), bytes, bytes + count);
-    }
-    bool ReadBytes(void* out, size_t count) override
-    {
-        if (count > m_Bytes.size() - m_At)
-            return false;
-        std::memcpy(out, m_Bytes.data() + m_At, count);
-        m_At += count;
-        return true;
-    }
-
-private:
-    std::vector<uint8_t> m_Bytes;
-    size_t m_At = 0;
-};
+// Cooked meshes travel in the physics integration's memory stream.
+using VectorStream = MemoryStream;
 
 TEST(PhysicsKitMeshTest, DegenerateMeshesCookToNothing)
 {

@@ -3,7 +3,7 @@
 // mesh, and the SDK counts what it releases.
 #include "Platform/PhysX/PhysicsKit.h"
 
-#include "Runtime/Dynamics/StandIn/PhysicsMemoryStream.h"
+#include "Runtime/Dynamics/MemoryStream.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,16 @@
 
 namespace
 {
-// The physics integration's memory stream, with a copy of what it holds.
+// The physics integration's memory stream over bytes the caller keeps (as loading reads them).
 MemoryStream StreamOf(const std::vector<uint8_t>& bytes)
 {
-    MemoryStream stream;
-    stream.StoreBytes(bytes.data(), bytes.size());
-    return stream;
+    return MemoryStream(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+// What a stream has written.
+std::vector<uint8_t> WrittenBytes(const MemoryStream& stream)
+{
+    return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetLength());
 }
 
 // Points padded to 16 bytes and 16-bit triangles padded to 8, so the strides are honoured.
@@ -130,7 +134,7 @@ TEST(PhysicsKitTest, UnusableDescriptionsAreRefusedAndWriteNothing)
         c.change(desc);
         MemoryStream stream;
         EXPECT_FALSE(PhysicsCookTriangleMesh(desc, stream));
-        EXPECT_TRUE(stream.GetBytes().empty());
+        EXPECT_TRUE(WrittenBytes(stream).empty());
     }
 
     // A convex description must either ask for the hull or give its triangles.
@@ -140,14 +144,14 @@ TEST(PhysicsKitTest, UnusableDescriptionsAreRefusedAndWriteNothing)
     convex.points = kPoints;
     MemoryStream stream;
     EXPECT_FALSE(PhysicsCookConvexMesh(convex, stream));
-    EXPECT_TRUE(stream.GetBytes().empty());
+    EXPECT_TRUE(WrittenBytes(stream).empty());
 }
 
 TEST(PhysicsKitTest, StreamsThatDoNotHoldAMeshOfTheKindMakeNone)
 {
     MemoryStream cooked;
     ASSERT_TRUE(PhysicsCookTriangleMesh(TriangleDesc(), cooked));
-    const std::vector<uint8_t> bytes = cooked.GetBytes();
+    const std::vector<uint8_t> bytes = WrittenBytes(cooked);
     PhysicsSDK sdk;
     {
         MemoryStream wrongKind = StreamOf(bytes);
@@ -157,7 +161,8 @@ TEST(PhysicsKitTest, StreamsThatDoNotHoldAMeshOfTheKindMakeNone)
     for (size_t length = 0; length < bytes.size(); length += 5)
     {
         SCOPED_TRACE(length);
-        MemoryStream cut = StreamOf(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)));
+        const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+        MemoryStream cut = StreamOf(part);
         EXPECT_EQ(sdk.CreateTriangleMesh(cut), nullptr);
     }
     // An index rewritten past the points.

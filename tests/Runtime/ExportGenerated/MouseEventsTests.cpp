@@ -9,7 +9,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
-#include "Runtime/Dynamics/StandIn/PhysicsManager.h"
+#include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Geometry/Ray.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -37,9 +39,10 @@ public:
 };
 
 // Every ray hits the collider while `answer` is set.
-class InjectedHits : public PhysicsRaycastQuery
+class InjectedHits : public PhysicsManager
 {
 public:
+    using PhysicsManager::PhysicsManager;
     bool RaycastClosest(const Ray&, float distance, RaycastHit& out, uint32_t layerMask) override
     {
         masks.push_back(layerMask);
@@ -83,19 +86,26 @@ protected:
         ASSERT_NE(receiver, nullptr) << error;
         receiverWrapper = GetScriptingWrapper(receiver);
 
-        scene.collider = collider;
-        SetPhysicsRaycastQuery(&scene);
+        scene = new (MIREL_MALLOC(kMemBaseObject, sizeof(InjectedHits))) InjectedHits(kMemBaseObject, kCreateObjectDefault);
+        Object::AssignNewInstanceID(scene);
+        previousPhysics = FindGameManager(kPhysicsManagerSlot);
+        SetGameManager(kPhysicsManagerSlot, scene);
+        scene->collider = collider;
         // Forget what an earlier test left under the pointer.
         Frame(false, false);
         Log();
-        scene.masks.clear();
-        scene.distances.clear();
+        scene->masks.clear();
+        scene->distances.clear();
     }
 
     void TearDown() override
     {
         Frame(false, false);   // the static state of SendMouseEvents forgets the target
-        SetPhysicsRaycastQuery(nullptr);
+        if (scene != nullptr)
+        {
+            SetGameManager(kPhysicsManagerSlot, previousPhysics);
+            DeleteObjectWithLabel(scene);
+        }
         if (target != nullptr)
             DestroyHierarchy(target);
         if (script != nullptr)
@@ -113,7 +123,8 @@ protected:
     {
         input->EndFrame();
         input->SetKeyState(kMouseButtonKeyCode, held);
-        scene.answer = hit;
+        if (scene != nullptr)
+            scene->answer = hit;
         int used = mouseUsed;
         int skip = 1;
         void* arguments[] = {&used, &skip};
@@ -132,7 +143,8 @@ protected:
     GameObject* target = nullptr;
     MonoScript* script = nullptr;
     MonoObject* receiverWrapper = nullptr;
-    InjectedHits scene;
+    InjectedHits* scene = nullptr;   // in slot 10 for the test
+    GameManager* previousPhysics = nullptr;
 };
 
 struct MouseFrame
@@ -185,9 +197,9 @@ TEST_F(MouseEventsTest, RaysLeaveOutLayer2AndUseTheFarClipAsLength)
 {
     camera->SetCullingMask(0xFFu);
     Frame(false, true);
-    ASSERT_EQ(scene.masks.size(), 1u);
-    EXPECT_EQ(scene.masks[0], 0xFBu);
-    EXPECT_EQ(scene.distances[0], camera->GetFar());
+    ASSERT_EQ(scene->masks.size(), 1u);
+    EXPECT_EQ(scene->masks[0], 0xFBu);
+    EXPECT_EQ(scene->distances[0], camera->GetFar());
     Log();
 }
 
@@ -196,9 +208,9 @@ TEST_F(MouseEventsTest, FarClipZero_NoRay)
     Frame(false, true);
     EXPECT_EQ(Log(), "Enter,Over,");
     camera->SetFar(0.0f);
-    scene.masks.clear();
+    scene->masks.clear();
     Frame(false, true);
-    EXPECT_TRUE(scene.masks.empty()) << "no ray is cast";
+    EXPECT_TRUE(scene->masks.empty()) << "no ray is cast";
     EXPECT_EQ(Log(), "Exit,") << "a camera that clears its background clears the channel";
     camera->SetFar(1000.0f);
 }
@@ -215,7 +227,7 @@ TEST_F(MouseEventsTest, PointerOutsideTheCamerasRect_NoRay)
 {
     input->SetMousePosition(700.0f, 100.0f);
     Frame(false, true);
-    EXPECT_TRUE(scene.masks.empty());
+    EXPECT_TRUE(scene->masks.empty());
     EXPECT_EQ(Log(), "");
 }
 
@@ -403,7 +415,7 @@ TEST_F(MouseEventsGui, FarClipZero_TheGuiChannelStillHits)
     Run({
         {"over the button, no ray", false, true, true, "gui.Enter,gui.Over,"},
     });
-    EXPECT_TRUE(scene.masks.empty()) << "no ray is cast";
+    EXPECT_TRUE(scene->masks.empty()) << "no ray is cast";
     camera->SetFar(1000.0f);
 }
 

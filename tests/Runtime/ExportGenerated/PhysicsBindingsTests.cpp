@@ -1,9 +1,12 @@
-// The Physics and Collider bindings over the physics manager (a test scene installed in place of
-// the stand-in's empty one), and the managed form of a collision.
+// The Physics and Collider bindings over the physics manager (a test manager in slot 10 answers
+// the raycasts), and the managed form of a collision.
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/CollisionRecord.h"
 #include "Runtime/Dynamics/Rigidbody.h"
-#include "Runtime/Dynamics/StandIn/PhysicsManager.h"
+#include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Geometry/Ray.h"
 #include "Runtime/ExportGenerated/PhysicsBindings.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
 #include "tests/Runtime/ExportGenerated/BindingsProbeTest.h"
@@ -42,9 +45,10 @@ T* NewComponent()
 }
 
 // A scene with one shape: every ray that reaches it hits `hit`.
-class OneShapeScene : public PhysicsRaycastQuery
+class OneShapeScene : public PhysicsManager
 {
 public:
+    using PhysicsManager::PhysicsManager;
     bool RaycastClosest(const Ray& ray, float distance, RaycastHit& out, uint32_t layerMask) override
     {
         casts.push_back({ray, distance, layerMask});
@@ -73,13 +77,20 @@ protected:
         BindingsProbeTest::SetUp();
         collider = NewComponent<TestCollider>();
         rigidbody = NewComponent<TestRigidbody>();
-        scene.hit = {Vector3f(1, 2, 3), Vector3f(0, 1, 0), 7, 2.5f, Vector2f(0.25f, 0.75f), collider};
-        SetPhysicsRaycastQuery(&scene);
+        scene = new (MIREL_MALLOC(kMemBaseObject, sizeof(OneShapeScene))) OneShapeScene(kMemBaseObject, kCreateObjectDefault);
+        Object::AssignNewInstanceID(scene);
+        previousPhysics = FindGameManager(kPhysicsManagerSlot);
+        SetGameManager(kPhysicsManagerSlot, scene);
+        scene->hit = {Vector3f(1, 2, 3), Vector3f(0, 1, 0), 7, 2.5f, Vector2f(0.25f, 0.75f), collider};
     }
 
     void TearDown() override
     {
-        SetPhysicsRaycastQuery(nullptr);
+        if (scene != nullptr)
+        {
+            SetGameManager(kPhysicsManagerSlot, previousPhysics);
+            DeleteObjectWithLabel(scene);
+        }
         if (collider != nullptr)
             DeleteObjectWithLabel(collider);
         DeleteObjectWithLabel(rigidbody);
@@ -109,7 +120,8 @@ protected:
             mono_array_get(colliders, MonoObject*, 0), mono_array_get(rigidbodies, MonoObject*, 0)};
     }
 
-    OneShapeScene scene;
+    OneShapeScene* scene = nullptr;   // in slot 10 for the test
+    GameManager* previousPhysics = nullptr;
     TestCollider* collider = nullptr;
     TestRigidbody* rigidbody = nullptr;
 };
@@ -143,7 +155,7 @@ TEST_F(PhysicsBindingsTest, ZeroDirection_FalseWithoutCastingAndTheColliderClear
         EXPECT_EQ(record.collider, nullptr);
         EXPECT_EQ(record.distance, 9.0f);
     }
-    EXPECT_TRUE(scene.casts.empty());
+    EXPECT_TRUE(scene->casts.empty());
 }
 
 TEST_F(PhysicsBindingsTest, RaycastNormalisesTheDirectionAndBoundsAnInfiniteDistance)
@@ -152,11 +164,11 @@ TEST_F(PhysicsBindingsTest, RaycastNormalisesTheDirectionAndBoundsAnInfiniteDist
     const Result result = Raycast(Vector3f(0, 0, -5), Vector3f(0, 0, 4), infinity, 0x21, false);
     EXPECT_EQ(raised, "");
     ASSERT_TRUE(result.hit);
-    ASSERT_EQ(scene.casts.size(), 1u);
-    EXPECT_EQ(scene.casts[0].ray.origin.z, -5.0f);
-    EXPECT_EQ(scene.casts[0].ray.direction.z, 1.0f);
-    EXPECT_EQ(scene.casts[0].distance, FLT_MAX);
-    EXPECT_EQ(scene.casts[0].layerMask, 0x21u);
+    ASSERT_EQ(scene->casts.size(), 1u);
+    EXPECT_EQ(scene->casts[0].ray.origin.z, -5.0f);
+    EXPECT_EQ(scene->casts[0].ray.direction.z, 1.0f);
+    EXPECT_EQ(scene->casts[0].distance, FLT_MAX);
+    EXPECT_EQ(scene->casts[0].layerMask, 0x21u);
     EXPECT_EQ(result.collider, GetScriptingWrapper(collider));
     EXPECT_EQ(result.rigidbody, nullptr);
 
@@ -164,12 +176,12 @@ TEST_F(PhysicsBindingsTest, RaycastNormalisesTheDirectionAndBoundsAnInfiniteDist
     collider->rigidbody = rigidbody;
     const Result throughRay = Raycast(Vector3f(0, 0, 0), Vector3f(3, 4, 0), 12.0f, -1, true);
     ASSERT_TRUE(throughRay.hit);
-    EXPECT_FLOAT_EQ(scene.casts[1].ray.direction.x, 0.6f);
-    EXPECT_FLOAT_EQ(scene.casts[1].ray.direction.y, 0.8f);
-    EXPECT_EQ(scene.casts[1].distance, 12.0f);
+    EXPECT_FLOAT_EQ(scene->casts[1].ray.direction.x, 0.6f);
+    EXPECT_FLOAT_EQ(scene->casts[1].ray.direction.y, 0.8f);
+    EXPECT_EQ(scene->casts[1].distance, 12.0f);
     EXPECT_EQ(throughRay.rigidbody, GetScriptingWrapper(rigidbody));
 
-    scene.answer = false;
+    scene->answer = false;
     const Result miss = Raycast(Vector3f(0, 0, 0), Vector3f(1, 0, 0), 1.0f, -1, false);
     EXPECT_FALSE(miss.hit);
     EXPECT_EQ(miss.collider, nullptr);
@@ -193,12 +205,12 @@ TEST_F(PhysicsBindingsTest, HitRecordInTheScriptsFieldOrder)
     EXPECT_EQ(record.collider, GetScriptingWrapper(collider));
 }
 
-// The stand-in's empty scene hits nothing.
-TEST_F(PhysicsBindingsTest, TheStandInsSceneHitsNothing)
+// Without a physics manager nothing is hit.
+TEST_F(PhysicsBindingsTest, WithoutAPhysicsManagerNothingIsHit)
 {
-    SetPhysicsRaycastQuery(nullptr);
+    SetGameManager(kPhysicsManagerSlot, nullptr);
     EXPECT_FALSE(Raycast(Vector3f(0, 0, 0), Vector3f(0, 0, 1), 10.0f, -1, false).hit);
-    EXPECT_TRUE(scene.casts.empty());
+    EXPECT_TRUE(scene->casts.empty());
 }
 
 TEST_F(PhysicsBindingsTest, AttachedRigidbody_AndAGoneCollider)
@@ -224,22 +236,22 @@ TEST_F(PhysicsBindingsTest, AttachedRigidbody_AndAGoneCollider)
     ScriptingGCHandleFree(keep);
 }
 
-TEST_F(PhysicsBindingsTest, ConvertCollisionToScripting_TheFlagSwapsTheSides)
+TEST_F(PhysicsBindingsTest, ConvertCollisionToScripting_TheSideByteSwapsTheSides)
 {
     TestCollider* second = NewComponent<TestCollider>();
     TestRigidbody* secondBody = NewComponent<TestRigidbody>();
-    Collision collision;
+    CollisionRecord collision;
     collision.rigidbodies[0] = rigidbody;
     collision.rigidbodies[1] = secondBody;
     collision.colliders[0] = collider;
     collision.colliders[1] = second;
     collision.relativeVelocity = Vector3f(1, 2, 3);
-    collision.contacts = {{Vector3f(4, 5, 6), Vector3f(0, 1, 0), {collider, second}}, {Vector3f(7, 8, 9), Vector3f(1, 0, 0), {collider, second}}};
+    collision.contacts = {{{collider, second}, Vector3f(4, 5, 6), Vector3f(0, 1, 0)}, {{collider, second}, Vector3f(7, 8, 9), Vector3f(1, 0, 0)}};
 
     struct Case
     {
         const char* name;
-        bool flipped;
+        uint8_t side;
         Object* rigidbody;
         Object* collider;
         float velocitySign;
@@ -248,13 +260,13 @@ TEST_F(PhysicsBindingsTest, ConvertCollisionToScripting_TheFlagSwapsTheSides)
         float normalSign;
     };
     const Case cases[] = {
-        {"flag set: the first side, contacts from the second", true, rigidbody, collider, 1.0f, second, collider, -1.0f},
-        {"flag clear: the second side, contacts from the first", false, secondBody, second, -1.0f, collider, second, 1.0f},
+        {"side 1 (B receives): the other body is A, the velocity as stored, contacts from B", 1, rigidbody, collider, 1.0f, second, collider, -1.0f},
+        {"side 0 (A receives): the other body is B, the velocity negated, contacts from A", 0, secondBody, second, -1.0f, collider, second, 1.0f},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        collision.flipped = c.flipped;
+        collision.side = c.side;
         MonoObject* managed = ConvertCollisionToScripting(collision);
         ASSERT_NE(managed, nullptr);
         EXPECT_EQ(mono_object_get_class(managed), EngineClass("Collision"));

@@ -3,7 +3,7 @@
 // kit's meshes made in AfterLoad and released with the mesh, and the dirty flag.
 #include "tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 
-#include "Runtime/Dynamics/StandIn/PhysicsMemoryStream.h"
+#include "Runtime/Dynamics/MemoryStream.h"
 #include "Runtime/Filters/Mesh/CollisionMeshData.h"
 #include "Runtime/Math/Color.h"
 #include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
@@ -122,7 +122,7 @@ TEST_F(CollisionMeshDataTest, MeshesThatCannotGiveCollisionDataAreRefused)
         EXPECT_FALSE(Extract(mesh).ok);
         MemoryStream stream;
         EXPECT_FALSE(CookCollisionMesh(mesh, false, Matrix4x4f::identity, 0, stream));
-        EXPECT_TRUE(stream.GetBytes().empty());
+        EXPECT_EQ(stream.GetLength(), 0);
         EXPECT_EQ(log.Count(), c.message != nullptr ? 2u : 0u);
         if (c.message != nullptr)
         {
