@@ -91,6 +91,7 @@ public:
     int GetTargetGlesGraphics() const { return m_TargetGlesGraphics; }
     void SetTargetGlesGraphics(int target) { m_TargetGlesGraphics = target; }
     int GetTargetResolution() const { return m_TargetResolution; }
+    void SetTargetResolution(int code) { m_TargetResolution = code; }
     int GetAccelerometerFrequency() const { return m_AccelerometerFrequency; }
     const std::string& GetCompanyName() const { return m_CompanyName; }
     const std::string& GetProductName() const { return m_ProductName; }

@@ -57,16 +57,17 @@ void ExpectedPixel(const PixelRect rects[2], float x, float y, float out[3])
             out[c] = rgba[c] * alpha + out[c] * (1.0f - alpha);
     }
 }
-} // namespace
-
-TEST(PlayerScreenTest, TheFirstLevelsCameraAndGUITexturesReachTheScreenshot)
+// The screenshot of the first level's picture, worked out for the screenshot's own size.
+void ExpectTheFirstLevelsPicture(const std::string& builderOptions, int width, int height)
 {
     PlayerBundle bundle;
-    ASSERT_TRUE(bundle.Make(MIREL_PLAYER_PATH, kWithoutGame));
+    ASSERT_TRUE(bundle.Make(MIREL_PLAYER_PATH, builderOptions));
     TempFolder home;
     PlayerScreenshot taken;
     ASSERT_TRUE(TakePlayerScreenshot(bundle, home, taken));
     const PNGReadBack& shot = taken.shot;
+    EXPECT_EQ(shot.width, width);
+    EXPECT_EQ(shot.height, height);
 
     PixelRect rects[2];
     for (int i = 0; i < 2; ++i)
@@ -82,7 +83,21 @@ TEST(PlayerScreenTest, TheFirstLevelsCameraAndGUITexturesReachTheScreenshot)
         return true;
     });
     EXPECT_EQ(comparison.wrong, 0) << comparison.wrong << " of " << comparison.compared << " pixels differ; first: " << comparison.firstWrong;
-    // Every region of the picture took part.
+    // Every region of the picture took part (1000 pixels each at the full 640 x 960).
+    const int least = 1000 * width * height / (640 * 960);
     for (int region = 0; region < 4; ++region)
-        EXPECT_GT(regions[region], 1000) << "region " << region;
+        EXPECT_GT(regions[region], least) << "region " << region;
+}
+} // namespace
+
+TEST(PlayerScreenTest, TheFirstLevelsCameraAndGUITexturesReachTheScreenshot)
+{
+    ExpectTheFirstLevelsPicture(kWithoutGame, 640, 960);
+}
+
+// With a reduced-resolution target (code 5: 320 x 480) the engine renders the same picture into
+// the target, which each present draws over the screen through the copy material.
+TEST(PlayerScreenTest, AtAReducedTargetResolutionTheScreenshotIsTheTargetsPicture)
+{
+    ExpectTheFirstLevelsPicture(std::string("--target-resolution 5 ") + kWithoutGame, 320, 480);
 }

@@ -17,6 +17,9 @@
 //   mirel-databuilder --physics-level <data folder>
 //   mirel-databuilder --audio-level <data folder>
 //
+// Any form may begin with --target-resolution <code> (0 to 7): its "mainData" asks for that
+// reduced-resolution target ("targetResolution" of the player settings).
+//
 // In the second form, --test-packs also adds the game's test packs (GameTestPacks.h) and
 // --no-game-host leaves the game's behaviour out of the first level (for the tests of the
 // player's shell and engine, which must not run the game); the third puts a test behaviour of a
@@ -49,10 +52,28 @@
 #include "tools/databuilder/ShadowSceneDataBuilder.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 int main(int argc, char** argv)
 {
+    // The leading option, taken off before the forms are read.
+    std::vector<char*> arguments(argv, argv + argc);
+    if (argc >= 3 && std::strcmp(argv[1], "--target-resolution") == 0)
+    {
+        char* end = nullptr;
+        const long code = std::strtol(argv[2], &end, 10);
+        if (end == argv[2] || *end != 0 || code < 0 || code > 7)
+        {
+            std::fprintf(stderr, "%s: --target-resolution takes a code from 0 to 7, not %s\n", argv[0], argv[2]);
+            return 1;
+        }
+        DataBuilder::SetTargetResolutionOfAllData(static_cast<int>(code));
+        arguments.erase(arguments.begin() + 1, arguments.begin() + 3);
+        argc -= 2;
+        argv = arguments.data();
+    }
     const bool litScene = argc == 4 && std::strcmp(argv[1], "--lit-scene") == 0 &&
                           (std::strcmp(argv[2], "gles11") == 0 || std::strcmp(argv[2], "gles20") == 0);
     auto isDevice = [](const char* word) { return std::strcmp(word, "gles11") == 0 || std::strcmp(word, "gles20") == 0; };
@@ -82,7 +103,7 @@ int main(int argc, char** argv)
         !animatedMeshLevel && !navigationLevel && !physicsLevel && !audioLevel)
     {
         std::fprintf(stderr,
-                     "usage: %s [[--test-packs] [--no-game-host] | --game-host <assembly full name> <namespace> <class> |"
+                     "usage: %s [--target-resolution <code>] [[--test-packs] [--no-game-host] | --game-host <assembly full name> <namespace> <class> |"
                      " --lit-scene gles11|gles20 | --shadow-scene spot|directional [gles11|gles20] | --gui-scene gles11|gles20 |"
                      " --script-level|--script-first-level|--animation-level|--scripted-mesh-level <assembly full name> <namespace> <class> |"
                      " --animated-mesh-level | --navigation-level | --physics-level | --audio-level] <data folder>\n",

@@ -75,6 +75,16 @@ namespace DataBuilder
         }
     }
 
+    namespace
+    {
+        int s_TargetResolutionOfAllData = -1;
+    }
+
+    void SetTargetResolutionOfAllData(int code)
+    {
+        s_TargetResolutionOfAllData = code;
+    }
+
     bool WriteMainData(const MainDataDescription& description, const std::string& path)
     {
         return WriteMainData(description, SerializedFileDescription(), path);
@@ -99,6 +109,8 @@ namespace DataBuilder
                 static_cast<BuildSettings*>(object)->SetLevels(description.levels);
             if (description.configureManager)
                 description.configureManager(*object);
+            if (classID == ClassID(PlayerSettings) && s_TargetResolutionOfAllData >= 0)
+                static_cast<PlayerSettings*>(object)->SetTargetResolution(s_TargetResolutionOfAllData);
             ObjectDescription stored;
             stored.pathID = MainDataPathID(slot);
             stored.object = object;

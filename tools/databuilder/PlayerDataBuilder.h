@@ -36,6 +36,10 @@ namespace DataBuilder
     // The path ID of a slot's manager in "mainData".
     constexpr int32_t MainDataPathID(int slot) { return slot + 1; }
 
+    // The "targetResolution" code every "mainData" written from now on asks for (after its own
+    // configuration); -1, the start value, leaves each form's own.
+    void SetTargetResolutionOfAllData(int code);
+
     bool WriteMainData(const MainDataDescription& description, const std::string& path);
     // The same with the first level: its objects (at path IDs above the managers'), its
     // external files and how its references to them are written.
