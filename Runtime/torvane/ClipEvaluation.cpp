@@ -361,7 +361,10 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipSampleReque
         EvaluateClip(*clip, currentTime.m_Time, *scratch.m_Cache, *output.m_Result);
     ReadHumanPoseFromValues(constant, output);
     HumanPose& pose = output.m_Pose;
-    const xform currentRoot = pose.m_RootX;
+    // The root as read; its scale is 1 like every read transform (the pose's own scale is what
+    // the last evaluation left, which must not carry into this one).
+    xform currentRoot = pose.m_RootX;
+    currentRoot.s = kIdentityXform.s;
 
     // Target time: the stop root unless another time is asked for.
     const xform& startRoot = constant.m_StartX;
