@@ -5,6 +5,7 @@
 #include "Runtime/torvane/ClipEval.h"
 #include "Runtime/torvane/ClipSampling.h"
 #include "Runtime/torvane/HumanPoseBlend.h"
+#include "Runtime/torvane/Internal/PoseLanes.h"
 #include "tests/Runtime/Animation/AnimationClipTestSupport.h"
 #include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "tests/Runtime/torvane/PoseReference.h"
@@ -926,5 +927,85 @@ TEST(ClipEvaluation, EvaluationAllocatesNothing)
     EvaluateGenericRootMotion(*fixture.constant, Request(0.9f, 0.1f), *fixture.output, *fixture.scratch);
     EvaluateClipValues(*fixture.constant, Request(0.9f, 0.1f), *fixture.output, *fixture.scratch);
     EXPECT_EQ(allocations, fixture.allocator.allocations);
+}
+
+// ---- Four-lane arithmetic and bad input -----------------------------------------------------
+
+TEST(ClipEvaluation, RefinedReciprocalsMatchDoublePrecision)
+{
+    for (double x = 1e-6; x < 1e7; x *= 1.37)
+    {
+        for (double sign : {1.0, -1.0})
+        {
+            SCOPED_TRACE(sign * x);
+            const __m128 v = _mm_set1_ps(float(sign * x));
+            const double reciprocal = lanes::First(lanes::Reciprocal(v));
+            EXPECT_NEAR(1.0, reciprocal * double(float(sign * x)), 3e-7);   // the estimate alone is off by up to 3e-4
+            if (sign > 0)
+            {
+                const double root = lanes::First(lanes::ReciprocalSqrt(v));
+                EXPECT_NEAR(1.0, root * std::sqrt(double(float(x))), 3e-7);
+            }
+        }
+    }
+}
+
+TEST(ClipEvaluation, BadInputGivesFiniteResults)
+{
+    EvalClip fixture;
+    fixture.SetHumanCurves();
+    fixture.SetMotionCurves();
+    ClipMuscleConstant& c = *fixture.constant;
+    c.m_LoopBlend = c.m_HeightFromFeet = c.m_Mirror = true;
+    struct Case
+    {
+        const char* name;
+        ClipSampleRequest request;
+    } cases[] = {
+        {"times not a number", Request(std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(), 2,
+                                       std::numeric_limits<float>::quiet_NaN())},
+        {"infinite times", Request(-std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), 1,
+                                   std::numeric_limits<float>::infinity())},
+        {"a target a billion cycles ahead", Request(0.1f, 0.2f, 0, 1e9f)},
+        {"a target index past the goals", Request(0.1f, 0.2f, 9, 0.5f)},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        EvaluateHumanClip(c, k.request, *fixture.output, *fixture.scratch);
+        EXPECT_TRUE(AllFinite(&fixture.output->m_Pose, sizeof(HumanPose)));
+        EXPECT_TRUE(AllFinite(&fixture.output->m_DeltaX, 8 * sizeof(xform)));
+        EXPECT_TRUE(std::isfinite(fixture.output->m_NormalizedTime));
+        EvaluateGenericRootMotion(c, k.request, *fixture.output, *fixture.scratch);
+        EXPECT_TRUE(AllFinite(&fixture.output->m_DeltaX, 4 * sizeof(xform)));
+    }
+    {
+        // A constant made in code is not checked as file data is: an index past the clip's
+        // curves and values reads as a missing curve.
+        SCOPED_TRACE("index past the curves");
+        c.m_LoopBlend = c.m_HeightFromFeet = c.m_Mirror = false;
+        c.m_IndexArray[7] = kCurves + 1000;
+        c.m_IndexArray[42] = kCurves + 1000;
+        EvaluateHumanClip(c, Request(0.1f, 0.2f), *fixture.output, *fixture.scratch);
+        EXPECT_EQ(0.0f, fixture.output->m_Pose.m_DoFArray[0]);
+        EXPECT_EQ(0.0f, SampleRootX(c, *fixture.scratch, 0.5f).t.x);
+    }
+    {
+        SCOPED_TRACE("a constant without clip");
+        ClipMuscleConstant empty;
+        ResetClipMuscleConstant(empty);
+        for (int slot = 0; slot < 14; ++slot)
+            empty.m_IndexArray[slot] = slot;
+        ClipEvalScratch* scratch = CreateClipEvalScratch(empty, false, nullptr, fixture.allocator);
+        ClipEvalOutput* output = CreateClipEvalOutput(empty, fixture.allocator);
+        ASSERT_NE(nullptr, scratch);
+        ASSERT_NE(nullptr, output);
+        EvaluateHumanClip(empty, Request(0.1f, 0.2f), *output, *scratch);
+        EvaluateGenericRootMotion(empty, Request(0.1f, 0.2f), *output, *scratch);
+        ExpectIdentity(output->m_DeltaX);
+        ExpectIdentity(output->m_Pose.m_RootX);
+        DestroyClipEvalScratch(scratch, fixture.allocator);
+        DestroyClipEvalOutput(output, fixture.allocator);
+    }
 }
 }
