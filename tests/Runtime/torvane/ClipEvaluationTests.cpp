@@ -655,20 +655,24 @@ TEST(ClipEvaluation, HumanClipMatchesTheReference)
         const char* name;
         bool keepOrientation, keepY, keepXZ, heightFromFeet, positionY;
         float offsetY, level;
+        bool loopBlend;   // the loop correction changes all but deltaX: only deltaX is compared
     } options[] = {
-        {"all clear", false, false, false, false, false, 0, 0},
-        {"offsets", false, false, false, false, false, 25.0f, 0.3f},
-        {"keep all", true, true, true, false, false, -40.0f, 0.1f},
-        {"height from feet", false, false, false, true, false, 0, 0.2f},
-        {"height from feet, keep Y", false, true, false, true, false, 10.0f, 0.2f},
-        {"baked Y", false, true, false, false, true, 0, 0.4f},
+        {"all clear", false, false, false, false, false, 0, 0, false},
+        {"offsets", false, false, false, false, false, 25.0f, 0.3f, false},
+        {"keep all", true, true, true, false, false, -40.0f, 0.1f, false},
+        {"height from feet", false, false, false, true, false, 0, 0.2f, false},
+        {"height from feet, keep Y", false, true, false, true, false, 10.0f, 0.2f, false},
+        {"baked Y", false, true, false, false, true, 0, 0.4f, false},
+        {"loop blend, wraps through the stop root", false, false, false, false, false, 15.0f, 0.1f, true},
+        {"loop blend, height from feet and keep all", true, true, true, true, false, -20.0f, 0.2f, true},
     };
     struct Times
     {
         float previous, time;
         int32_t index;
         float target;
-    } times[] = {{0.2f, 0.4f, 0, 1.0f}, {0.3f, 0.6f, 1, 0.8f}, {0.1f, 0.5f, 2, 0.9f}, {0.5f, 0.5f, 5, 1.0f}, {0.7f, 0.2f, 3, 0.3f}};
+    } times[] = {{0.2f, 0.4f, 0, 1.0f}, {0.3f, 0.6f, 1, 0.8f}, {0.1f, 0.5f, 2, 0.9f}, {0.5f, 0.5f, 5, 1.0f}, {0.7f, 0.2f, 3, 0.3f},
+                 {0.9f, 0.15f, 0, 1.0f}, {0.05f, 0.8f, 1, 0.5f}};
     EvalClip fixture;
     fixture.SetHumanCurves();
     RefClip ref {fixture};
@@ -682,6 +686,7 @@ TEST(ClipEvaluation, HumanClipMatchesTheReference)
         c.m_LoopBlendPositionY = o.positionY;
         c.m_OrientationOffsetY = o.offsetY;
         c.m_Level = o.level;
+        c.m_LoopBlend = o.loopBlend;
         for (const Times& t : times)
         {
             SCOPED_TRACE(testing::Message() << o.name << ", " << t.previous << " to " << t.time << ", target " << t.index << " at " << t.target);
@@ -689,13 +694,15 @@ TEST(ClipEvaluation, HumanClipMatchesTheReference)
             fixture.output->m_CurrentX = kSentinel;
             EvaluateHumanClip(c, request, *fixture.output, *fixture.scratch);
             const RefClip::Human expected = ref.EvaluateHuman(request);
+            ExpectXformNear(expected.delta, fixture.output->m_DeltaX);
+            ExpectIdentity(fixture.output->m_CurrentX);
+            if (o.loopBlend)
+                continue;
             ExpectXformNear(expected.root, fixture.output->m_Pose.m_RootX);
             ExpectXformNear(expected.previous, fixture.output->m_PreviousX);
-            ExpectXformNear(expected.delta, fixture.output->m_DeltaX);
             ExpectXformNear(expected.target, fixture.output->m_TargetX);
             ExpectXformNear(ref.Sample(14, t.previous), fixture.output->m_PreviousLeftFootX);
             ExpectXformNear(ref.Sample(21, t.previous), fixture.output->m_PreviousRightFootX);
-            ExpectIdentity(fixture.output->m_CurrentX);
             EXPECT_FLOAT_EQ(t.time, fixture.output->m_NormalizedTime);
         }
     }
