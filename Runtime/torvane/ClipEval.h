@@ -61,4 +61,52 @@ namespace torvane
 
     // Reset pose, identity in the eight transforms, normalised time 0; the link is left.
     void InitClipEvalOutput(ClipEvalOutput& output);
+
+    // ---- Evaluation (ClipEvaluation.cpp): four-lane arithmetic, nothing allocates ---------
+
+    // A requested normalised time as a clip time (seconds) and the mapped normalised time.
+    struct ClipTime
+    {
+        float m_Time;
+        float m_NormalizedTime;
+    };
+    // With m_LoopBlend the fractional part of time + m_CycleOffset (negative for a negative
+    // sum), else time clamped to [0, 1]; 1 - that when reversed; then start + (stop - start) u.
+    ClipTime MapClipTime(const ClipMuscleConstant& constant, float time, bool reverse);
+
+    // The rotation about the vertical axis contained in q: (0, q.y, 0, q.w) normalised (the
+    // identity when both are 0).
+    float4 ProjectYaw(const float4& q);
+
+    // Seven curves of m_IndexArray read at a clip time, one at a time in slot order: motion
+    // (slots 0 to 6), body root (7 to 13), goal k (14 + 7k to 20 + 7k). A slot of -1 reads 0
+    // (a rotation's w 1); the rotation is normalised (one that reads 0 becomes the identity);
+    // scale 1.
+    xform SampleMotionX(const ClipMuscleConstant& constant, ClipEvalScratch& scratch, float clipTime);
+    xform SampleRootX(const ClipMuscleConstant& constant, ClipEvalScratch& scratch, float clipTime);
+    xform SampleGoalX(const ClipMuscleConstant& constant, ClipEvalScratch& scratch, float clipTime, int goal);
+
+    // The root, the goals' transforms and the body and finger muscles of the output pose from
+    // the output's sampled values (same defaults); nothing else of the pose is written.
+    void ReadHumanPoseFromValues(const ClipMuscleConstant& constant, ClipEvalOutput& output);
+
+    // All curves at the request's time into the output's values, and its normalised time;
+    // nothing else of the output changes.
+    void EvaluateClipValues(const ClipMuscleConstant& constant, const ClipSampleRequest& request, ClipEvalOutput& output,
+                            ClipEvalScratch& scratch);
+
+    // Generic rigs: from the motion curves, deltaX (previous to current time, turned about the
+    // vertical axis only), currentX, startX and stopX with the clip's offsets and baking
+    // options. Without motion curves deltaX and currentX become the identity and nothing else
+    // changes.
+    void EvaluateGenericRootMotion(const ClipMuscleConstant& constant, const ClipSampleRequest& request, ClipEvalOutput& output,
+                                   ClipEvalScratch& scratch);
+
+    // Humanoid rigs: all curves at the request's time into the values and the pose, the root
+    // made relative to its ground projection, deltaX from the projected previous and current
+    // roots, previousX and the previous feet, targetX for the match target, currentX the
+    // identity; with m_LoopBlend the pose, roots, feet and target corrected over the cycle;
+    // with m_Mirror all of it mirrored. Samplings run previous time, current time, target time.
+    void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipSampleRequest& request, ClipEvalOutput& output,
+                           ClipEvalScratch& scratch);
 }

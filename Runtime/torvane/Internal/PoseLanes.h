@@ -1,9 +1,9 @@
 #pragma once
 // Four-lane arithmetic of the pose operations (SSE): vectors and quaternions (x, y, z, w) held
-// in one register, products, rotations, and normalisation through a reciprocal square root
-// estimate refined by two Newton steps. A quaternion too short to normalise (a zero rotation
-// of bad input) becomes the identity, so that no NaN reaches a pose. Internal to the library
-// and its tests.
+// in one register, products, rotations, reciprocals refined by one Newton step, and
+// normalisation through a reciprocal square root estimate refined by two Newton steps. A
+// quaternion too short to normalise (a zero rotation of bad input) becomes the identity, so that
+// no NaN reaches a pose. Internal to the library and its tests.
 #include "Runtime/torvane/Xform.h"
 
 #include <cmath>
@@ -47,6 +47,13 @@ namespace torvane::lanes
         y = _mm_mul_ps(y, _mm_sub_ps(threeHalves, _mm_mul_ps(_mm_mul_ps(half, x), _mm_mul_ps(y, y))));
         y = _mm_mul_ps(y, _mm_sub_ps(threeHalves, _mm_mul_ps(_mm_mul_ps(half, x), _mm_mul_ps(y, y))));
         return y;
+    }
+
+    // 1 / x: the estimate and one Newton step y = y (2 - x y).
+    inline __m128 Reciprocal(__m128 x)
+    {
+        const __m128 y = _mm_rcp_ps(x);
+        return _mm_mul_ps(y, _mm_sub_ps(_mm_set1_ps(2.0f), _mm_mul_ps(x, y)));
     }
 
     inline constexpr float kMinSquaredLength = 1e-24f;
