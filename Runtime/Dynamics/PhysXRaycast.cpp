@@ -12,10 +12,6 @@ namespace
 constexpr float kBoundsPadding = 0.00001f;
 constexpr float kShortestSegment = 0.000001f;
 
-bool Finite(const Vector3f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 }
 
 PhysXRaycast::PhysXRaycast(SceneGetter scene) : m_Scene(scene)
@@ -174,7 +170,7 @@ int PhysXRaycast::Intersect(const RaycastSegment* segments, int count, SegmentHi
     // Segments with ends that are not numbers hit nothing and widen no bounds.
     int finite = 0;
     for (int i = 0; i < count; ++i)
-        finite += Finite(segments[i].start) && Finite(segments[i].end) ? 1 : 0;
+        finite += IsFinite(segments[i].start) && IsFinite(segments[i].end) ? 1 : 0;
     if (finite == 0)
         return 0;
     MinMaxAABB bounds;
@@ -182,7 +178,7 @@ int PhysXRaycast::Intersect(const RaycastSegment* segments, int count, SegmentHi
         bounds = ComputeSegmentsBounds(segments, static_cast<size_t>(count));
     else
         for (int i = 0; i < count; ++i)
-            if (Finite(segments[i].start) && Finite(segments[i].end))
+            if (IsFinite(segments[i].start) && IsFinite(segments[i].end))
             {
                 bounds.Encapsulate(segments[i].start);
                 bounds.Encapsulate(segments[i].end);
@@ -199,7 +195,7 @@ int PhysXRaycast::Intersect(const RaycastSegment* segments, int count, SegmentHi
         for (int j = 0; j < count; ++j)
         {
             const RaycastSegment& segment = segments[j];
-            if (!Finite(segment.start) || !Finite(segment.end))
+            if (!IsFinite(segment.start) || !IsFinite(segment.end))
                 continue;
             Vector3f point, normal;
             if (RaycastShapes(segment.start, segment.end, *candidates, point, normal))

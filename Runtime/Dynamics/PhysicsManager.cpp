@@ -540,15 +540,11 @@ void PhysicsManager::SimulateClothScenes()
 
 namespace
 {
-bool Finite(const Vector3f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 // The kit's ray and distance for a query, false when the query can hit nothing.
 bool KitRay(const Ray& ray, float distance, PhysicsRay& kitRay, float& kitDistance)
 {
-    if (!Finite(ray.origin) || !Finite(ray.direction) || std::isnan(distance) || distance < 0.0f)
+    if (!IsFinite(ray.origin) || !IsFinite(ray.direction) || std::isnan(distance) || distance < 0.0f)
         return false;
     kitRay.origin = ray.origin;
     kitRay.direction = ray.direction;
