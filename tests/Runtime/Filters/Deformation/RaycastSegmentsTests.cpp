@@ -52,11 +52,14 @@ namespace
 
     TEST(RaycastSegments, TheRaycastInterfaceIsOneReplaceablePointer)
     {
-        EXPECT_EQ(GetRaycastInterface(), nullptr);
+        // The physics manager installs its own once its class is initialised (as other tests of
+        // the binary may have done): it is put back at the end.
+        RaycastInterface* installed = GetRaycastInterface();
         RaycastInterface* fake = reinterpret_cast<RaycastInterface*>(&fake);
         SetRaycastInterface(fake);
         EXPECT_EQ(GetRaycastInterface(), fake);
         SetRaycastInterface(nullptr);
         EXPECT_EQ(GetRaycastInterface(), nullptr);
+        SetRaycastInterface(installed);
     }
 }
