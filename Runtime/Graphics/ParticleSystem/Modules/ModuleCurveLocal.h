@@ -1,0 +1,181 @@
+#pragma once
+// Internal to the modules: how a module evaluates its ParticleCurves over many particles. The
+// path is chosen once per call (never per particle), so constants and fitted cubics run without
+// keyframe evaluation; and the per-particle parameters every module shares (normalized age,
+// per-module random numbers).
+#include "Runtime/Graphics/ParticleSystem/ParticleBuffer.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleCurve.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleRandom.h"
+#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+enum ParticleCurvePath : int
+{
+    kParticlePathConstant = 0,      // the scale
+    kParticlePathTwoPiece = 1,      // fitted max * r + fitted min * (1 - r)
+    kParticlePathSinglePiece = 2,   // fitted max
+    kParticlePathGeneral = 3,       // keyframe curves times the scale
+};
+
+inline bool IsRandomCurveMode(int mode)
+{
+    return mode == kParticleCurveRandomBetweenCurves || mode == kParticleCurveRandomBetweenConstants;
+}
+
+// The path of one curve.
+inline ParticleCurvePath ChooseCurvePath(const ParticleCurve& c)
+{
+    if (c.mode == kParticleCurveConstant)
+        return kParticlePathConstant;
+    if (!c.fitted)
+        return kParticlePathGeneral;
+    return IsRandomCurveMode(c.mode) ? kParticlePathTwoPiece : kParticlePathSinglePiece;
+}
+
+// One path for three axis curves: constant only when all three are constant, fitted only when
+// all three are fitted (two-piece when all three are random modes).
+inline ParticleCurvePath ChooseCurvePath3(const ParticleCurve& x, const ParticleCurve& y, const ParticleCurve& z)
+{
+    if (x.mode == kParticleCurveConstant && y.mode == kParticleCurveConstant && z.mode == kParticleCurveConstant)
+        return kParticlePathConstant;
+    if (!(x.fitted && y.fitted && z.fitted))
+        return kParticlePathGeneral;
+    if (IsRandomCurveMode(x.mode) && IsRandomCurveMode(y.mode) && IsRandomCurveMode(z.mode))
+        return kParticlePathTwoPiece;
+    return kParticlePathSinglePiece;
+}
+
+// The keyframe rule: max curve * scale, blended with min curve * scale by r in the random modes.
+inline float EvaluateCurveGeneral(ParticleCurve& c, float t, float r)
+{
+    const float high = c.maxCurve.Evaluate(t) * c.scale;
+    if (!IsRandomCurveMode(c.mode))
+        return high;
+    return high * r + c.minCurve.Evaluate(t) * c.scale * (1.0f - r);
+}
+
+// The curve's value on a path chosen by ChooseCurvePath / ChooseCurvePath3.
+inline float EvaluateCurveOnPath(ParticleCurve& c, ParticleCurvePath path, float t, float r)
+{
+    switch (path)
+    {
+    case kParticlePathConstant: return c.scale;
+    case kParticlePathTwoPiece: return c.fittedMax.Evaluate(t) * r + c.fittedMin.Evaluate(t) * (1.0f - r);
+    case kParticlePathSinglePiece: return c.fittedMax.Evaluate(t);
+    default: return EvaluateCurveGeneral(c, t, r);
+    }
+}
+
+// (start lifetime - lifetime) / start lifetime, held to [0, 1]; a zero or non-finite start
+// lifetime (0 / 0) gives 0, so one bad particle cannot feed NaN into a curve.
+inline float ParticleNormalizedAge(const ParticleBuffer& particles, size_t i)
+{
+    const float start = particles.startLifetime[i];
+    const float t = (start - particles.lifetime[i]) / start;
+    return t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
+}
+
+// v when finite, otherwise 0: a curve holding NaN or infinity adds nothing.
+inline float FiniteOrZero(float v)
+{
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+inline Vector3f FiniteOrZero(const Vector3f& v)
+{
+    return std::isfinite(v.x + v.y + v.z) ? v : Vector3f::zero;
+}
+
+// The first output of the particle's sequence for a module's salt.
+inline float ParticleModuleRandom(uint32_t seed, uint32_t salt)
+{
+    ParticleRandomSequence s = ParticleRandomSequence::FromSeed(seed + salt);
+    return ParticleRandomSequence::ToFloat(s.Next());
+}
+
+// The first, second and third outputs for x, y and z.
+inline Vector3f ParticleModuleRandom3(uint32_t seed, uint32_t salt)
+{
+    ParticleRandomSequence s = ParticleRandomSequence::FromSeed(seed + salt);
+    const float x = ParticleRandomSequence::ToFloat(s.Next());
+    const float y = ParticleRandomSequence::ToFloat(s.Next());
+    const float z = ParticleRandomSequence::ToFloat(s.Next());
+    return Vector3f(x, y, z);
+}
+
+// The random byte of the first output (colour modules).
+inline uint8_t ParticleModuleRandomByte(uint32_t seed, uint32_t salt)
+{
+    ParticleRandomSequence s = ParticleRandomSequence::FromSeed(seed + salt);
+    return ParticleRandomSequence::ToByte(s.Next());
+}
+
+// The three axis curves of a velocity-type module for particles first..end-1, each value (in
+// the module's space, rotated by the 3x3 part of moduleToSystem when rotate) handed to
+// apply(i, v). Non-finite values arrive as zero.
+template<ParticleCurvePath Path, class Apply>
+void ForEachAxisValueOnPath(ParticleCurve& cx, ParticleCurve& cy, ParticleCurve& cz, uint32_t salt, const ParticleBuffer& particles, size_t first,
+                            size_t end, bool rotate, const Matrix4x4f& moduleToSystem, Apply& apply)
+{
+    for (size_t i = first; i < end; ++i)
+    {
+        const float t = ParticleNormalizedAge(particles, i);
+        Vector3f r(0.0f, 0.0f, 0.0f);
+        if (Path == kParticlePathTwoPiece || Path == kParticlePathGeneral)
+            r = ParticleModuleRandom3(particles.randomSeed[i], salt);
+        Vector3f v(EvaluateCurveOnPath(cx, Path, t, r.x), EvaluateCurveOnPath(cy, Path, t, r.y), EvaluateCurveOnPath(cz, Path, t, r.z));
+        if (rotate)
+            v = moduleToSystem.MultiplyVector3(v);
+        apply(i, FiniteOrZero(v));
+    }
+}
+
+template<class Apply>
+void ForEachAxisValue(ParticleCurve& cx, ParticleCurve& cy, ParticleCurve& cz, uint32_t salt, const ParticleBuffer& particles, size_t first, size_t end,
+                      bool rotate, const Matrix4x4f& moduleToSystem, Apply apply)
+{
+    switch (ChooseCurvePath3(cx, cy, cz))
+    {
+    case kParticlePathConstant:
+    {
+        Vector3f v(cx.scale, cy.scale, cz.scale);
+        if (rotate)
+            v = moduleToSystem.MultiplyVector3(v);
+        v = FiniteOrZero(v);
+        for (size_t i = first; i < end; ++i)
+            apply(i, v);
+        return;
+    }
+    case kParticlePathTwoPiece:
+        ForEachAxisValueOnPath<kParticlePathTwoPiece>(cx, cy, cz, salt, particles, first, end, rotate, moduleToSystem, apply);
+        return;
+    case kParticlePathSinglePiece:
+        ForEachAxisValueOnPath<kParticlePathSinglePiece>(cx, cy, cz, salt, particles, first, end, rotate, moduleToSystem, apply);
+        return;
+    default:
+        ForEachAxisValueOnPath<kParticlePathGeneral>(cx, cy, cz, salt, particles, first, end, rotate, moduleToSystem, apply);
+        return;
+    }
+}
+
+// The box from per-axis ranges times factor (L for a velocity, L * L for a force); a module in
+// world space carries it through the inverse emitter matrix without its translation. A
+// negative or non-finite factor counts as 0.
+inline void AxisRangesToBox(MinMaxAABB& box, const float mn[3], const float mx[3], float factor, bool inWorldSpace, const Matrix4x4f& emitterMatrix)
+{
+    const float f = std::isfinite(factor) && factor > 0.0f ? factor : 0.0f;
+    box = MinMaxAABB(Vector3f(mn[0] * f, mn[1] * f, mn[2] * f), Vector3f(mx[0] * f, mx[1] * f, mx[2] * f));
+    if (!inWorldSpace)
+        return;
+    Matrix4x4f inverse;
+    InvertMatrix4x4Affine(emitterMatrix.GetPtr(), inverse.GetPtr());
+    inverse[12] = inverse[13] = inverse[14] = 0.0f;
+    AABB carried;
+    TransformAABB(AABB(box), inverse, carried);
+    box = MinMaxAABB(carried);
+}
