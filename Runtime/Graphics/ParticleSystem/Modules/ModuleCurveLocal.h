@@ -5,6 +5,7 @@
 // per-module random numbers).
 #include "Runtime/Graphics/ParticleSystem/ParticleBuffer.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleCurve.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleGradient.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleRandom.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -178,4 +179,77 @@ inline void AxisRangesToBox(MinMaxAABB& box, const float mn[3], const float mx[3
     AABB carried;
     TransformAABB(AABB(box), inverse, carried);
     box = MinMaxAABB(carried);
+}
+
+// clamp(|velocity + animated velocity| * scale + offset, 0, 1); NaN gives 0.
+inline float ParticleSpeedParameter(const ParticleBuffer& particles, size_t i, float scale, float offset)
+{
+    const float s = Magnitude(particles.velocity[i] + particles.animatedVelocity[i]) * scale + offset;
+    return s > 0.0f ? (s < 1.0f ? s : 1.0f) : 0.0f;
+}
+
+// One curve over particles first..end-1 at parameter(i) (age or speed), each value handed to
+// apply(i, v); the random number r is the first output of the particle's sequence for salt.
+template<ParticleCurvePath Path, class Parameter, class Apply>
+void ForEachCurveValueOnPath(ParticleCurve& c, uint32_t salt, const ParticleBuffer& particles, size_t first, size_t end, Parameter& parameter, Apply& apply)
+{
+    for (size_t i = first; i < end; ++i)
+    {
+        const float p = parameter(i);
+        const float r = (Path == kParticlePathTwoPiece || Path == kParticlePathGeneral) ? ParticleModuleRandom(particles.randomSeed[i], salt) : 0.0f;
+        apply(i, EvaluateCurveOnPath(c, Path, p, r));
+    }
+}
+
+template<class Parameter, class Apply>
+void ForEachCurveValue(ParticleCurve& c, uint32_t salt, const ParticleBuffer& particles, size_t first, size_t end, Parameter parameter, Apply apply)
+{
+    switch (ChooseCurvePath(c))
+    {
+    case kParticlePathConstant:
+        for (size_t i = first; i < end; ++i)
+            apply(i, c.scale);
+        return;
+    case kParticlePathTwoPiece: ForEachCurveValueOnPath<kParticlePathTwoPiece>(c, salt, particles, first, end, parameter, apply); return;
+    case kParticlePathSinglePiece: ForEachCurveValueOnPath<kParticlePathSinglePiece>(c, salt, particles, first, end, parameter, apply); return;
+    default: ForEachCurveValueOnPath<kParticlePathGeneral>(c, salt, particles, first, end, parameter, apply); return;
+    }
+}
+
+// colors[i] modulated by the gradient at parameter(i) for first..end-1. Gradients are baked once
+// per call; the random byte (modes 2 and 3) is the first output's for salt.
+template<class Parameter>
+void ModulateByGradient(const ParticleGradient& gradient, uint32_t salt, const ParticleBuffer& particles, ColorRGBA32* colors, size_t first, size_t end,
+                        Parameter parameter)
+{
+    ColorRGBA32* __restrict out = colors;
+    if (gradient.mode == kParticleGradientGradient || gradient.mode == kParticleGradientRandomBetweenGradients)
+    {
+        ParticleGradientTables tables;
+        ParticleGradient::Bake(gradient, tables);
+        if (gradient.mode == kParticleGradientGradient)
+        {
+            for (size_t i = first; i < end; ++i)
+                out[i] = ModulateParticleColor(out[i], EvaluateBakedGradient(tables.max, parameter(i)));
+            return;
+        }
+        for (size_t i = first; i < end; ++i)
+        {
+            const uint8_t r = ParticleModuleRandomByte(particles.randomSeed[i], salt);
+            out[i] = ModulateParticleColor(out[i], EvaluateBakedGradientPair(tables, parameter(i), r));
+        }
+        return;
+    }
+    if (gradient.mode == kParticleGradientColor)
+    {
+        const ColorRGBA32 m = gradient.maxColor;
+        for (size_t i = first; i < end; ++i)
+            out[i] = ModulateParticleColor(out[i], m);
+        return;
+    }
+    for (size_t i = first; i < end; ++i)
+    {
+        const uint8_t r = ParticleModuleRandomByte(particles.randomSeed[i], salt);
+        out[i] = ModulateParticleColor(out[i], ParticleGradient::Evaluate(gradient, parameter(i), r));
+    }
 }

@@ -79,6 +79,13 @@ inline float Expected(ParticleCurve& c, float t, float r)
     return c.mode == kParticleCurveCurve ? c.Evaluate(t, 1.0f) : c.Evaluate(t, r);
 }
 
+// One row of a table of curves.
+struct CurveCase
+{
+    const char* name;
+    void (*setup)(ParticleCurve& c);
+};
+
 // A quarter turn about y (x goes to -z) at (3, 4, 5).
 inline Matrix4x4f QuarterTurnEmitter()
 {
