@@ -12,9 +12,10 @@ float ClampDampen(float d)
     return d > 0.0f ? (d < 1.0f ? d : 1.0f) : 0.0f;
 }
 
+// A negative limit is 0; NaN stays NaN, which compares false and so limits nothing.
 float NotBelowZero(float v)
 {
-    return v > 0.0f ? v : 0.0f;
+    return v < 0.0f ? 0.0f : v;
 }
 
 // One axis: the excess of |v| over limit damped, the sign kept.

@@ -25,7 +25,8 @@ struct LimitVelocityModule : ParticleSystemModule
 
     // On V = velocity + animated velocity of first..end-1; the velocity becomes the limited V
     // minus the animated velocity. A dampen outside 0..1 is held to it (NaN counts as 0) and a
-    // negative limit counts as 0.
+    // negative limit counts as 0;
+    // a limit that is not a number limits nothing.
     static void Update(LimitVelocityModule& module, const ParticleSystemSettings& settings, const ParticleSystemRuntime& runtime, ParticleBuffer& particles,
                        size_t first, size_t end);
 };

@@ -81,6 +81,8 @@ inline float ParticleNormalizedAge(const ParticleBuffer& particles, size_t i)
     return t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
 }
 
+inline constexpr float kInfinity = __builtin_huge_valf();
+
 // v when finite, otherwise 0: a curve holding NaN or infinity adds nothing.
 inline float FiniteOrZero(float v)
 {

@@ -7,5 +7,5 @@ void SizeOverLifetimeModule::Apply(SizeOverLifetimeModule& module, const Particl
     float* __restrict out = sizes;
     ForEachCurveValue(
         module.curve, kParticleSaltSizeOverLifetime, particles, first, end, [&particles](size_t i) { return ParticleNormalizedAge(particles, i); },
-        [out](size_t i, float v) { out[i] *= v > 0.0f ? v : 0.0f; });
+        [out](size_t i, float v) { out[i] *= v > 0.0f && v < kInfinity ? v : 0.0f; });
 }

@@ -12,6 +12,6 @@ struct SizeOverLifetimeModule : ParticleSystemModule
 {
     ParticleCurve curve;    // size factor; 1 throughout by default
 
-    // sizes[i] *= max(0, curve at the age) for first..end-1 (a NaN factor gives 0).
+    // sizes[i] *= max(0, curve at the age) for first..end-1 (a factor that is not finite gives 0).
     static void Apply(SizeOverLifetimeModule& module, const ParticleBuffer& particles, float* sizes, size_t first, size_t end);
 };

@@ -10,5 +10,5 @@ void SpeedSizeModule::Apply(SpeedSizeModule& module, const ParticleBuffer& parti
     ForEachCurveValue(
         module.curve, kParticleSaltSizeBySpeed, particles, first, end,
         [&particles, scale, offset](size_t i) { return ParticleSpeedParameter(particles, i, scale, offset); },
-        [out](size_t i, float v) { out[i] *= v > 0.0f ? v : 0.0f; });
+        [out](size_t i, float v) { out[i] *= v > 0.0f && v < kInfinity ? v : 0.0f; });
 }

@@ -14,6 +14,7 @@ struct SpeedSizeModule : ParticleSystemModule
     float speedMin = 0.0f;  // units per second: maps to 0 (and below)
     float speedMax = 1.0f;  // maps to 1 (and above); a range of no width maps every speed to 0
 
-    // sizes[i] *= max(0, curve at the speed parameter) for first..end-1.
+    // sizes[i] *= max(0, curve at the speed parameter) for first..end-1 (a factor that is
+    // not finite gives 0).
     static void Apply(SpeedSizeModule& module, const ParticleBuffer& particles, float* sizes, size_t first, size_t end);
 };
