@@ -72,6 +72,15 @@ inline float EvaluateCurveOnPath(ParticleCurve& c, ParticleCurvePath path, float
     }
 }
 
+// A curve's fitted pieces copied out of it for a loop.
+struct FittedPair
+{
+    TwoPieceCubic max, min;
+
+    explicit FittedPair(const ParticleCurve& c) : max(c.fittedMax), min(c.fittedMin) {}
+    float Blend(float t, float r) const { return max.Evaluate(t) * r + min.Evaluate(t) * (1.0f - r); }
+};
+
 // (start lifetime - lifetime) / start lifetime, held to [0, 1]; a zero or non-finite start
 // lifetime (0 / 0) gives 0, so one bad particle cannot feed NaN into a curve.
 inline float ParticleNormalizedAge(const ParticleBuffer& particles, size_t i)
@@ -125,15 +134,28 @@ template<ParticleCurvePath Path, class Apply>
 void ForEachAxisValueOnPath(ParticleCurve& cx, ParticleCurve& cy, ParticleCurve& cz, uint32_t salt, const ParticleBuffer& particles, size_t first,
                             size_t end, bool rotate, const Matrix4x4f& moduleToSystem, Apply& apply)
 {
+    // Local copies of the fitted pieces and the matrix: the writes through apply cannot alias
+    // them, so they stay in registers across the loop.
+    const FittedPair px(cx), py(cy), pz(cz);
+    const Matrix4x4f m = moduleToSystem;
     for (size_t i = first; i < end; ++i)
     {
         const float t = ParticleNormalizedAge(particles, i);
-        Vector3f r(0.0f, 0.0f, 0.0f);
-        if (Path == kParticlePathTwoPiece || Path == kParticlePathGeneral)
-            r = ParticleModuleRandom3(particles.randomSeed[i], salt);
-        Vector3f v(EvaluateCurveOnPath(cx, Path, t, r.x), EvaluateCurveOnPath(cy, Path, t, r.y), EvaluateCurveOnPath(cz, Path, t, r.z));
+        Vector3f v;
+        if (Path == kParticlePathGeneral)
+        {
+            const Vector3f r = ParticleModuleRandom3(particles.randomSeed[i], salt);
+            v = Vector3f(EvaluateCurveGeneral(cx, t, r.x), EvaluateCurveGeneral(cy, t, r.y), EvaluateCurveGeneral(cz, t, r.z));
+        }
+        else if (Path == kParticlePathTwoPiece)
+        {
+            const Vector3f r = ParticleModuleRandom3(particles.randomSeed[i], salt);
+            v = Vector3f(px.Blend(t, r.x), py.Blend(t, r.y), pz.Blend(t, r.z));
+        }
+        else
+            v = Vector3f(px.max.Evaluate(t), py.max.Evaluate(t), pz.max.Evaluate(t));
         if (rotate)
-            v = moduleToSystem.MultiplyVector3(v);
+            v = m.MultiplyVector3(v);
         apply(i, FiniteOrZero(v));
     }
 }
@@ -195,11 +217,16 @@ inline float ParticleSpeedParameter(const ParticleBuffer& particles, size_t i, f
 template<ParticleCurvePath Path, class Parameter, class Apply>
 void ForEachCurveValueOnPath(ParticleCurve& c, uint32_t salt, const ParticleBuffer& particles, size_t first, size_t end, Parameter& parameter, Apply& apply)
 {
+    const FittedPair pieces(c);
     for (size_t i = first; i < end; ++i)
     {
         const float p = parameter(i);
-        const float r = (Path == kParticlePathTwoPiece || Path == kParticlePathGeneral) ? ParticleModuleRandom(particles.randomSeed[i], salt) : 0.0f;
-        apply(i, EvaluateCurveOnPath(c, Path, p, r));
+        if (Path == kParticlePathGeneral)
+            apply(i, EvaluateCurveGeneral(c, p, ParticleModuleRandom(particles.randomSeed[i], salt)));
+        else if (Path == kParticlePathTwoPiece)
+            apply(i, pieces.Blend(p, ParticleModuleRandom(particles.randomSeed[i], salt)));
+        else
+            apply(i, pieces.max.Evaluate(p));
     }
 }
 
@@ -209,9 +236,13 @@ void ForEachCurveValue(ParticleCurve& c, uint32_t salt, const ParticleBuffer& pa
     switch (ChooseCurvePath(c))
     {
     case kParticlePathConstant:
+    {
+        // A local: the output array could alias the curve's scale, which would be reloaded.
+        const float v = c.scale;
         for (size_t i = first; i < end; ++i)
-            apply(i, c.scale);
+            apply(i, v);
         return;
+    }
     case kParticlePathTwoPiece: ForEachCurveValueOnPath<kParticlePathTwoPiece>(c, salt, particles, first, end, parameter, apply); return;
     case kParticlePathSinglePiece: ForEachCurveValueOnPath<kParticlePathSinglePiece>(c, salt, particles, first, end, parameter, apply); return;
     default: ForEachCurveValueOnPath<kParticlePathGeneral>(c, salt, particles, first, end, parameter, apply); return;
