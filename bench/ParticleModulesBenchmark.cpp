@@ -110,6 +110,15 @@ inline Vector3f PlainRandom3(uint32_t seed, uint32_t salt)
     return Vector3f(x, y, s.NextFloat());
 }
 
+// The particle count as the plain loops see it: a runtime value, as the modules get it, so
+// that neither side is compiled for a known trip count.
+size_t Count(const Fixture& f)
+{
+    size_t n = f.particles.Count();
+    benchmark::DoNotOptimize(n);
+    return n;
+}
+
 template<class Body>
 void Run(benchmark::State& state, Body body)
 {
@@ -136,8 +145,9 @@ void BM_PlainVelocityConstant(benchmark::State& state)
     Fixture& f = Data();
     const Vector3f v = PlainFinite(Vector3f(0.1f, 0.2f, -0.1f));
     Vector3f* __restrict a = f.particles.animatedVelocity.data();
+    const size_t n = Count(f);
     Run(state, [&] {
-        for (size_t i = 0; i < kParticles; ++i)
+        for (size_t i = 0; i < n; ++i)
             a[i] += v;
     });
 }
@@ -160,8 +170,9 @@ void BM_PlainVelocityFitted(benchmark::State& state)
     const float* life = f.particles.lifetime.data();
     const uint32_t* seed = f.particles.randomSeed.data();
     Vector3f* __restrict a = f.particles.animatedVelocity.data();
+    const size_t n = Count(f);
     Run(state, [&] {
-        for (size_t i = 0; i < kParticles; ++i)
+        for (size_t i = 0; i < n; ++i)
         {
             const float t = PlainAge(start[i], life[i]);
             const Vector3f r = PlainRandom3(seed[i], kParticleSaltVelocityOverLifetime);
@@ -187,8 +198,9 @@ void BM_PlainForceConstant(benchmark::State& state)
     float dt = 0.0f;
     benchmark::DoNotOptimize(dt);
     Vector3f* __restrict v = f.particles.velocity.data();
+    const size_t n = Count(f);
     Run(state, [&] {
-        for (size_t i = 0; i < kParticles; ++i)
+        for (size_t i = 0; i < n; ++i)
             v[i] += force * dt;
     });
 }
@@ -209,10 +221,12 @@ void BM_PlainForceFitted(benchmark::State& state)
     const PlainCubic hx(m.x.fittedMax), hy(m.y.fittedMax), hz(m.z.fittedMax);
     const float* start = f.particles.startLifetime.data();
     const float* life = f.particles.lifetime.data();
-    const float dt = 0.0f;
+    float dt = 0.0f;
+    benchmark::DoNotOptimize(dt);
     Vector3f* __restrict v = f.particles.velocity.data();
+    const size_t n = Count(f);
     Run(state, [&] {
-        for (size_t i = 0; i < kParticles; ++i)
+        for (size_t i = 0; i < n; ++i)
         {
             const float t = PlainAge(start[i], life[i]);
             v[i] += PlainFinite(Vector3f(hx(t), hy(t), hz(t))) * dt;
@@ -238,8 +252,9 @@ void BM_PlainLimitConstant(benchmark::State& state)
     const Vector3f* __restrict a = f.particles.animatedVelocity.data();
     const float* start = f.particles.startLifetime.data();
     const float* life = f.particles.lifetime.data();
+    const size_t n = Count(f);
     Run(state, [&] {
-        for (size_t i = 0; i < kParticles; ++i)
+        for (size_t i = 0; i < n; ++i)
         {
             const Vector3f total = v[i] + a[i];
             float speed = Magnitude(total);
@@ -267,8 +282,9 @@ void BM_PlainSizeConstant(benchmark::State& state)
     float v = 1.0f;
     benchmark::DoNotOptimize(v);
     float* __restrict s = f.sizes.data();
+    const size_t n = Count(f);
     Run(state, [&] {
-        for (size_t i = 0; i < kParticles; ++i)
+        for (size_t i = 0; i < n; ++i)
             s[i] *= v > 0.0f && v < __builtin_huge_valf() ? v : 0.0f;
     });
 }
@@ -290,8 +306,9 @@ void BM_PlainSizeFitted(benchmark::State& state)
     const float* start = f.particles.startLifetime.data();
     const float* life = f.particles.lifetime.data();
     float* __restrict s = f.sizes.data();
+    const size_t n = Count(f);
     Run(state, [&] {
-        for (size_t i = 0; i < kParticles; ++i)
+        for (size_t i = 0; i < n; ++i)
         {
             const float v = h(PlainAge(start[i], life[i]));
             s[i] *= v > 0.0f && v < __builtin_huge_valf() ? v : 0.0f;
@@ -317,8 +334,9 @@ void BM_PlainRotationFitted(benchmark::State& state)
     const float* start = f.particles.startLifetime.data();
     const float* life = f.particles.lifetime.data();
     float* __restrict w = f.particles.rotationalSpeed.data();
+    const size_t n = Count(f);
     Run(state, [&] {
-        for (size_t i = 0; i < kParticles; ++i)
+        for (size_t i = 0; i < n; ++i)
         {
             const float v = h(PlainAge(start[i], life[i]));
             w[i] += std::isfinite(v) ? v : 0.0f;
@@ -356,10 +374,11 @@ void BM_PlainColorGradient(benchmark::State& state)
     const float* start = f.particles.startLifetime.data();
     const float* life = f.particles.lifetime.data();
     ColorRGBA32* __restrict c = f.colors.data();
+    const size_t n = Count(f);
     Run(state, [&] {
         ParticleGradientTables tables;
         ParticleGradient::Bake(g, tables);
-        for (size_t i = 0; i < kParticles; ++i)
+        for (size_t i = 0; i < n; ++i)
             c[i] = ModulateParticleColor(c[i], EvaluateBakedGradient(tables.max, PlainAge(start[i], life[i])));
     });
 }
@@ -383,8 +402,9 @@ void BM_PlainTextureSheet(benchmark::State& state)
     const float* life = f.particles.lifetime.data();
     const uint32_t* seed = f.particles.randomSeed.data();
     float* __restrict out = f.frames.data();
+    const size_t n = Count(f);
     Run(state, [&] {
-        for (size_t i = 0; i < kParticles; ++i)
+        for (size_t i = 0; i < n; ++i)
         {
             const float t = PlainAge(start[i], life[i]);
             ParticleRandomSequence s = ParticleRandomSequence::FromSeed(seed[i] + kParticleSaltTextureSheetFrame);

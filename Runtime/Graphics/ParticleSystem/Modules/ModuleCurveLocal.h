@@ -83,11 +83,15 @@ struct FittedPair
 
 // (start lifetime - lifetime) / start lifetime, held to [0, 1]; a zero or non-finite start
 // lifetime (0 / 0) gives 0, so one bad particle cannot feed NaN into a curve.
+inline float ParticleNormalizedAge(float start, float lifetime)
+{
+    const float t = (start - lifetime) / start;
+    return t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
+}
+
 inline float ParticleNormalizedAge(const ParticleBuffer& particles, size_t i)
 {
-    const float start = particles.startLifetime[i];
-    const float t = (start - particles.lifetime[i]) / start;
-    return t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
+    return ParticleNormalizedAge(particles.startLifetime[i], particles.lifetime[i]);
 }
 
 inline constexpr float kInfinity = __builtin_huge_valf();
@@ -130,17 +134,19 @@ inline uint8_t ParticleModuleRandomByte(uint32_t seed, uint32_t salt)
 // The three axis curves of a velocity-type module for particles first..end-1, each value (in
 // the module's space, rotated by the 3x3 part of moduleToSystem when rotate) handed to
 // apply(i, v). Non-finite values arrive as zero.
-template<ParticleCurvePath Path, class Apply>
+template<ParticleCurvePath Path, bool Rotate, class Apply>
 void ForEachAxisValueOnPath(ParticleCurve& cx, ParticleCurve& cy, ParticleCurve& cz, uint32_t salt, const ParticleBuffer& particles, size_t first,
-                            size_t end, bool rotate, const Matrix4x4f& moduleToSystem, Apply& apply)
+                            size_t end, const Matrix4x4f& moduleToSystem, Apply& apply)
 {
     // Local copies of the fitted pieces and the matrix: the writes through apply cannot alias
     // them, so they stay in registers across the loop.
     const FittedPair px(cx), py(cy), pz(cz);
     const Matrix4x4f m = moduleToSystem;
+    const float* __restrict start = particles.startLifetime.data();
+    const float* __restrict lifetime = particles.lifetime.data();
     for (size_t i = first; i < end; ++i)
     {
-        const float t = ParticleNormalizedAge(particles, i);
+        const float t = ParticleNormalizedAge(start[i], lifetime[i]);
         Vector3f v;
         if (Path == kParticlePathGeneral)
         {
@@ -154,7 +160,7 @@ void ForEachAxisValueOnPath(ParticleCurve& cx, ParticleCurve& cy, ParticleCurve&
         }
         else
             v = Vector3f(px.max.Evaluate(t), py.max.Evaluate(t), pz.max.Evaluate(t));
-        if (rotate)
+        if (Rotate)
             v = m.MultiplyVector3(v);
         apply(i, FiniteOrZero(v));
     }
@@ -177,13 +183,19 @@ void ForEachAxisValue(ParticleCurve& cx, ParticleCurve& cy, ParticleCurve& cz, u
         return;
     }
     case kParticlePathTwoPiece:
-        ForEachAxisValueOnPath<kParticlePathTwoPiece>(cx, cy, cz, salt, particles, first, end, rotate, moduleToSystem, apply);
+        if (rotate)
+            ForEachAxisValueOnPath<kParticlePathTwoPiece, true>(cx, cy, cz, salt, particles, first, end, moduleToSystem, apply);
+        else
+            ForEachAxisValueOnPath<kParticlePathTwoPiece, false>(cx, cy, cz, salt, particles, first, end, moduleToSystem, apply);
         return;
     case kParticlePathSinglePiece:
-        ForEachAxisValueOnPath<kParticlePathSinglePiece>(cx, cy, cz, salt, particles, first, end, rotate, moduleToSystem, apply);
+        if (rotate)
+            ForEachAxisValueOnPath<kParticlePathSinglePiece, true>(cx, cy, cz, salt, particles, first, end, moduleToSystem, apply);
+        else
+            ForEachAxisValueOnPath<kParticlePathSinglePiece, false>(cx, cy, cz, salt, particles, first, end, moduleToSystem, apply);
         return;
     default:
-        ForEachAxisValueOnPath<kParticlePathGeneral>(cx, cy, cz, salt, particles, first, end, rotate, moduleToSystem, apply);
+        ForEachAxisValueOnPath<kParticlePathGeneral, true>(cx, cy, cz, salt, particles, first, end, rotate ? moduleToSystem : Matrix4x4f::identity, apply);
         return;
     }
 }

@@ -37,42 +37,85 @@ TextureSheetModule::TextureSheetModule()
     frameOverTime.fitted = fitted ? 1 : 0;
 }
 
+namespace
+{
+// How the frame curve is read, chosen once per call; each gives what ParticleCurve::Evaluate
+// gives for that curve.
+enum FrameCurveKind
+{
+    kFrameConstant,     // mode 0 (and modes outside 0..3): the scale
+    kFrameFitted,       // modes 1 and 2, fitted: r * fitted max + (1 - r) * fitted min
+    kFrameGeneral,      // the rest: ParticleCurve::Evaluate
+};
+
+FrameCurveKind ChooseFrameCurveKind(const ParticleCurve& c)
+{
+    if (c.mode == kParticleCurveCurve || c.mode == kParticleCurveRandomBetweenCurves)
+        return c.fitted ? kFrameFitted : kFrameGeneral;
+    return c.mode == kParticleCurveRandomBetweenConstants ? kFrameGeneral : kFrameConstant;
+}
+
+struct RowLayout
+{
+    bool singleRow;
+    bool randomRow;
+    float rowHeight;    // 1 / tiles down, in frame units
+    float down;         // tiles down, at least 1
+    float fixedBase;    // the fixed row's first frame value
+};
+
+template<FrameCurveKind Kind>
+void WriteFrames(ParticleCurve& curve, float cycles, const RowLayout& layout, const ParticleBuffer& particles, float* __restrict out, size_t first, size_t end)
+{
+    const FittedPair pieces(curve);
+    const float scale = curve.scale;
+    for (size_t i = first; i < end; ++i)
+    {
+        const float t = ParticleNormalizedAge(particles, i);
+        float position;
+        if (Kind == kFrameConstant)
+            position = scale;
+        else
+        {
+            const float r = ParticleModuleRandom(particles.randomSeed[i], kParticleSaltTextureSheetFrame);
+            position = Kind == kFrameFitted ? pieces.Blend(t, r) : curve.Evaluate(t, r);
+        }
+        const float phase = FramePhase(cycles * position);
+        if (!layout.singleRow)
+        {
+            out[i] = phase;
+            continue;
+        }
+        float base = layout.fixedBase;
+        if (layout.randomRow)
+            base = layout.rowHeight * std::floor(layout.down * ParticleModuleRandom(particles.randomSeed[i], kParticleSaltTextureSheetRow));
+        const float frame = base * (1.0f - phase) + (base + layout.rowHeight) * phase;
+        out[i] = frame < 1.0f ? frame : kBelowOne;
+    }
+}
+}
+
 void TextureSheetModule::Apply(TextureSheetModule& module, const ParticleBuffer& particles, float* frames, size_t first, size_t end)
 {
     if (module.animationType != kWholeSheet && module.animationType != kSingleRow)
         return;
-    float* __restrict out = frames;
-    ParticleCurve& curve = module.frameOverTime;
-    const float cycles = module.cycles;
-    if (module.animationType == kWholeSheet)
-    {
-        for (size_t i = first; i < end; ++i)
-        {
-            const float t = ParticleNormalizedAge(particles, i);
-            const float r = ParticleModuleRandom(particles.randomSeed[i], kParticleSaltTextureSheetFrame);
-            out[i] = FramePhase(cycles * curve.Evaluate(t, r));
-        }
-        return;
-    }
-
+    RowLayout layout;
+    layout.singleRow = module.animationType == kSingleRow;
+    layout.randomRow = module.randomRow != 0;
     // Counts below 1 would divide by zero: they count as one tile.
     const float across = static_cast<float>(AtLeastOneTile(module.tilesX));
-    const float down = static_cast<float>(AtLeastOneTile(module.tilesY));
-    const float rowHeight = across * (1.0f / (across * down));
-    float fixedRow = std::floor(static_cast<float>(module.rowIndex) * rowHeight * down);
-    fixedRow = fixedRow > 0.0f ? (fixedRow < down - 1.0f ? fixedRow : down - 1.0f) : 0.0f;
-    const float fixedBase = rowHeight * fixedRow;
-    const bool randomRow = module.randomRow != 0;
-    for (size_t i = first; i < end; ++i)
+    layout.down = static_cast<float>(AtLeastOneTile(module.tilesY));
+    layout.rowHeight = across * (1.0f / (across * layout.down));
+    float fixedRow = std::floor(static_cast<float>(module.rowIndex) * layout.rowHeight * layout.down);
+    fixedRow = fixedRow > 0.0f ? (fixedRow < layout.down - 1.0f ? fixedRow : layout.down - 1.0f) : 0.0f;
+    layout.fixedBase = layout.rowHeight * fixedRow;
+
+    ParticleCurve& curve = module.frameOverTime;
+    switch (ChooseFrameCurveKind(curve))
     {
-        const float t = ParticleNormalizedAge(particles, i);
-        const float r = ParticleModuleRandom(particles.randomSeed[i], kParticleSaltTextureSheetFrame);
-        const float phase = FramePhase(cycles * curve.Evaluate(t, r));
-        float base = fixedBase;
-        if (randomRow)
-            base = rowHeight * std::floor(down * ParticleModuleRandom(particles.randomSeed[i], kParticleSaltTextureSheetRow));
-        const float frame = base * (1.0f - phase) + (base + rowHeight) * phase;
-        out[i] = frame < 1.0f ? frame : kBelowOne;
+    case kFrameConstant: WriteFrames<kFrameConstant>(curve, module.cycles, layout, particles, frames, first, end); return;
+    case kFrameFitted: WriteFrames<kFrameFitted>(curve, module.cycles, layout, particles, frames, first, end); return;
+    default: WriteFrames<kFrameGeneral>(curve, module.cycles, layout, particles, frames, first, end); return;
     }
 }
 
