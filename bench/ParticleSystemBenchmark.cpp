@@ -1,4 +1,4 @@
-// Fitted particle curves: ParticleCurve::Evaluate on the fitted pieces (random between two
+// Fitted particle curves (and, from ParticleModulesBenchmark.cpp, the modules' passes): ParticleCurve::Evaluate on the fitted pieces (random between two
 // curves, the costliest fitted mode) for 100,000 particles, against a plain loop that evaluates
 // the same two cubics from local copies of their coefficients, in the same run. Both write
 // through a restrict pointer, as a module's pass over the particle arrays does.
@@ -106,6 +106,9 @@ BENCHMARK(BM_PlainCubicLoop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FittedCurveEvaluate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainCubicLoop)->Unit(benchmark::kMicrosecond);
 
+// The module pairs' ratios (ParticleModulesBenchmark.cpp).
+void ReportParticleModulePairs(RatioReporter& reporter);
+
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
@@ -113,6 +116,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintPair("fitted curve, random between two curves, 100,000 particles", {"BM_FittedCurveEvaluate", "ParticleCurve::Evaluate (fitted)"},
                        {"BM_PlainCubicLoop", "plain two-piece cubic loop"}, "<= 1.1x");
+    ReportParticleModulePairs(reporter);
     benchmark::Shutdown();
     return 0;
 }
