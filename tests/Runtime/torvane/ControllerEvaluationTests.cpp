@@ -1,0 +1,490 @@
+// The controller evaluation of a generic Pelmor: the reset of clip-driven values, the state
+// machines' pass, the generic curves written into a pose, the layers blended by weight and mode,
+// and the root motion accumulated, on records bound as the animator binds them.
+#include "Runtime/torvane/ClipConstant.h"
+#include "Runtime/torvane/ClipEval.h"
+#include "Runtime/torvane/ClipSampling.h"
+#include "Runtime/torvane/ControllerEval.h"
+#include "Runtime/torvane/ControllerRecords.h"
+#include "Runtime/torvane/PlugNames.h"
+#include "Runtime/torvane/SkeletonPose.h"
+#include "Runtime/torvane/StateMachineRecords.h"
+#include "tests/Runtime/torvane/ControllerTestSupport.h"
+#include "tests/Runtime/torvane/DefinitionBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace torvane;
+using namespace TorvaneTest;
+
+namespace
+{
+    RigPose* IdentityPose(DefinitionBuilder& b, uint32_t nodes)
+    {
+        RigPose* pose = b.New<RigPose>();
+        xform* x = b.New<xform>(nodes);
+        for (uint32_t i = 0; i < nodes; ++i)
+            x[i] = kIdentityXform;
+        pose->m_Count = nodes;
+        pose->m_X.Set(x);
+        return pose;
+    }
+
+    // A generic Pelmor: a chain of nodes whose default pose puts node i at (0, i, 0) with scale 1.
+    PelmorDefinition* GenericPelmor(DefinitionBuilder& b, uint32_t nodes, int32_t rootNode = -1)
+    {
+        PelmorDefinition* pelmor = const_cast<PelmorDefinition*>(b.Pelmor({.nodes = nodes}));
+        RigPose* pose = IdentityPose(b, nodes);
+        for (uint32_t i = 0; i < nodes; ++i)
+            pose->m_X[i].t.y = static_cast<float>(i);
+        pelmor->m_DefaultPose.Set(pose);
+        pelmor->m_RootMotionBoneIndex = rootNode;
+        return pelmor;
+    }
+
+    // A clip of constant dense curves (two equal frames over one second), laid out by a binding
+    // of as many floats; extra entries of the binding may name other values (ids).
+    ClipMuscleConstant* ConstantClip(DefinitionBuilder& b, const std::vector<float>& values, const std::vector<uint32_t>& ids = {})
+    {
+        ClipMuscleConstant* constant = b.New<ClipMuscleConstant>();
+        ResetClipMuscleConstant(*constant);
+        Clip* clip = b.New<Clip>();
+        const uint32_t curves = static_cast<uint32_t>(values.size());
+        clip->m_DenseClip.m_CurveCount = curves;
+        clip->m_DenseClip.m_FrameCount = 2;
+        clip->m_DenseClip.m_SampleRate = 1.0f;
+        float* samples = b.New<float>(2 * curves);
+        for (uint32_t f = 0; f < 2; ++f)
+            for (uint32_t k = 0; k < curves; ++k)
+                samples[f * curves + k] = values[k];
+        clip->m_DenseClip.m_SampleArrayCount = 2 * curves;
+        clip->m_DenseClip.m_SampleArray.Set(samples);
+        std::vector<ParameterDesc> binding;
+        for (uint32_t k = 0; k < curves; ++k)
+            binding.push_back({k < ids.size() ? ids[k] : 500 + k, kFloatType});
+        clip->m_Binding.Set(const_cast<ValueArrayConstant*>(b.Layout(binding)));
+        constant->m_Clip.Set(clip);
+        // The entries named by a non-zero id are the clip's additional (non-transform) curves.
+        std::vector<int32_t> additional;
+        for (uint32_t k = 0; k < ids.size() && k < curves; ++k)
+            if (ids[k] != 0)
+                additional.push_back(static_cast<int32_t>(k));
+        int32_t* list = b.New<int32_t>(additional.size() + 1);
+        std::copy(additional.begin(), additional.end(), list);
+        constant->m_AdditionalCurveIndexCount = static_cast<uint32_t>(additional.size());
+        constant->m_AdditionalCurveIndexArray.Set(list);
+        return constant;
+    }
+
+    ClipEvalOutput OutputWith(ClipResult& result)
+    {
+        ClipEvalOutput output;
+        InitClipEvalOutput(output);
+        output.m_Result = &result;
+        return output;
+    }
+
+    // The records of one animator bound to a generic Pelmor and a controller, every leaf of
+    // layer l playing clipOfLayer[l] with its curves bound by pairsOfLayer[l].
+    struct Animator
+    {
+        Animator(const PelmorDefinition& p, const ControllerDefinition& c, const std::vector<const ClipMuscleConstant*>& clipOfLayer,
+                 const std::vector<std::vector<ClipCurvePair>>& pairsOfLayer)
+            : pelmor(p), controller(c)
+        {
+            runtime = CreatePelmorRuntimeState(pelmor, allocator);
+            args = CreatePelmorUpdateArgs(pelmor, allocator);
+            scratch = CreatePelmorScratch(pelmor, allocator);
+            result = CreatePelmorPoseResult(pelmor, allocator);
+            controllerScratch = CreateControllerScratch(controller, pelmor, allocator);
+            clips = CreateLayerLeafTable<LayerClipEntry>(controller, allocator);
+            scratches = CreateLayerLeafTable<ClipEvalScratch*>(controller, allocator);
+            state = CreateControllerRuntimeState(controller, pelmor, allocator);
+            scratch->m_Controller = controllerScratch;
+            runtime->m_Controller.Set(state);
+            for (uint32_t layer = 0; layer < controller.m_LayerCount; ++layer)
+            {
+                const bool additive = controller.m_LayerArray[layer]->m_LayerBlendingMode == 1;
+                for (uint32_t leaf = 0; leaf < LayerLeafTotal(controller, layer); ++leaf)
+                {
+                    const ClipMuscleConstant& constant = *clipOfLayer[layer];
+                    clips->m_Layers[layer][leaf] = LayerClipEntry {&constant, 0};
+                    controllerScratch->m_LayerOutputs[layer][leaf] = CreateClipEvalOutput(constant, allocator);
+                    ClipEvalScratch* leafScratch = CreateClipEvalScratch(constant, false, additive ? pelmor.m_AvatarSkeleton.Get() : nullptr, allocator);
+                    for (size_t k = 0; k < pairsOfLayer[layer].size(); ++k)
+                        leafScratch->m_Cache->m_Pairs[k] = pairsOfLayer[layer][k];
+                    scratches->m_Layers[layer][leaf] = leafScratch;
+                }
+            }
+        }
+        ~Animator()
+        {
+            for (uint32_t layer = 0; layer < controller.m_LayerCount; ++layer)
+                for (uint32_t leaf = 0; leaf < LayerLeafTotal(controller, layer); ++leaf)
+                {
+                    DestroyClipEvalScratch(scratches->m_Layers[layer][leaf], allocator);
+                    DestroyClipEvalOutput(controllerScratch->m_LayerOutputs[layer][leaf], allocator);
+                }
+            DestroyLayerLeafTable(scratches, allocator);
+            DestroyLayerLeafTable(clips, allocator);
+            DeleteRecord(runtime, allocator);
+            DestroyControllerRuntimeState(state, allocator);
+            DeleteRecord(args, allocator);
+            DestroyPelmorPoseResult(result, allocator);
+            DestroyControllerScratch(controllerScratch, allocator);
+            DestroyPelmorScratch(scratch, allocator);
+        }
+        void Update(float dt)
+        {
+            args->m_DeltaTime = dt;
+            EvaluateStateMachines(pelmor, *args, *result, *runtime, *scratch, &controller);
+            EvaluateLayers(pelmor, *args, *result, *runtime, *scratch, &controller, clips, scratches);
+            AccumulateRootMotion(pelmor, *args, *result, *runtime, *scratch, &controller);
+        }
+        float Parameter(uint32_t entry) const { return state->m_Values->m_FloatValues[controller.m_Values->m_ValueArray[entry].m_Index]; }
+
+        LoggingTorvaneAllocator allocator;
+        const PelmorDefinition& pelmor;
+        const ControllerDefinition& controller;
+        PelmorRuntimeState* runtime;
+        PelmorUpdateArgs* args;
+        PelmorScratch* scratch;
+        PelmorPoseResult* result;
+        ControllerScratch* controllerScratch;
+        LayerClipTable* clips;
+        LayerScratchTable* scratches;
+        ControllerRuntimeState* state;
+    };
+
+    // Two layers over one state machine of one clip state per motion set.
+    const ControllerDefinition* TwoLayers(DefinitionBuilder& b, uint32_t blending, std::vector<ParameterDesc> parameters = {})
+    {
+        return b.Controller({.layers = {{0, 0, 0}, {0, 1, blending}},
+                             .stateMachines = {{.states = {{.trees = {SingleClip(0), SingleClip(0)}}}, .motionSets = 2}},
+                             .parameters = parameters});
+    }
+}
+
+// ---- Clip-driven values ---------------------------------------------------------------------
+
+TEST(ControllerEvaluation, ClipDrivenValuesAreResetToTheirDefaults)
+{
+    DefinitionBuilder b;
+    const std::vector<ParameterDesc> parameters = {{kSpeed, kFloatType, 2.0f}, {kBlend, kFloatType, 3.0f}, {kCount, kIntType, 4.0f}};
+    const ValueArrayConstant* layout = b.Layout(parameters);
+    const ValueSet* defaults = b.Values(parameters);
+    ValueSet* values = b.Values({{kSpeed, kFloatType, 7.0f}, {kBlend, kFloatType, 8.0f}, {kCount, kIntType, 9.0f}});
+    const uint8_t flags[] = {1, 0, 1};
+    ResetClipDrivenValues(*values, *layout, *defaults, flags);
+    EXPECT_EQ(2.0f, values->m_FloatValues[0]) << "flagged: the default";
+    EXPECT_EQ(8.0f, values->m_FloatValues[1]) << "not flagged: kept";
+    // The integer entry's m_Index 0 names float slot 0 (the float array whatever the type).
+    EXPECT_EQ(9, values->m_IntValues[0]);
+}
+
+TEST(ControllerEvaluation, AClipThatStopsDrivingAValueLeavesItsDefault)
+{
+    DefinitionBuilder b;
+    const PelmorDefinition* pelmor = GenericPelmor(b, 3);
+    const ControllerDefinition* controller =
+        b.Controller({.layers = {{0, 0, 0}}, .stateMachines = {{.states = {{.trees = {SingleClip(0)}}}}}, .parameters = {{kBlend, kFloatType, 0.5f}}});
+    // The clip's only curve drives the parameter kBlend.
+    Animator animator(*pelmor, *controller, {ConstantClip(b, {4.0f}, {kBlend})}, {{{-1, -1}}});
+    animator.state->m_ClipDriven[0] = 1;
+    animator.Update(0.1f);
+    EXPECT_FLOAT_EQ(4.0f, animator.Parameter(0)) << "driven by the clip";
+    // Without the clip's leaf the value starts from its default and nothing drives it.
+    animator.clips->m_Layers[0][0].m_Constant = nullptr;
+    animator.Update(0.1f);
+    EXPECT_FLOAT_EQ(0.5f, animator.Parameter(0));
+}
+
+// ---- State machines ----------------------------------------------------------------------------
+
+TEST(ControllerEvaluation, ANullControllerOnlyClearsTheChangedFlagAndResetsTheResult)
+{
+    DefinitionBuilder b;
+    const PelmorDefinition* pelmor = GenericPelmor(b, 2);
+    const ControllerDefinition* controller = b.Controller({.layers = {{0, 0, 0}}, .stateMachines = {{.states = {{.trees = {SingleClip(0)}}}}}});
+    Animator animator(*pelmor, *controller, {ConstantClip(b, {1.0f})}, {{{1, 0}}});
+    animator.scratch->m_Changed = 1;
+    animator.result->m_GravityWeight = 0.7f;
+    animator.result->m_RootMotionX.t.x = 3.0f;
+    animator.result->m_Pose->m_X[1].t.x = 5.0f;
+    EvaluateStateMachines(*pelmor, *animator.args, *animator.result, *animator.runtime, *animator.scratch, nullptr);
+    EvaluateLayers(*pelmor, *animator.args, *animator.result, *animator.runtime, *animator.scratch, nullptr, animator.clips, animator.scratches);
+    EXPECT_EQ(0, animator.scratch->m_Changed);
+    EXPECT_EQ(0.0f, animator.result->m_GravityWeight);
+    EXPECT_EQ(0.0f, animator.result->m_RootMotionX.t.x);
+    EXPECT_EQ(5.0f, animator.result->m_Pose->m_X[1].t.x) << "the pose is left";
+    EXPECT_EQ(kChannelInMask, animator.scratch->m_NodeChannels[1] & (kChannelUpdateBits | kChannelInMask));
+}
+
+TEST(ControllerEvaluation, AFootStateSetsTheChangedFlagAndStateTimeAdvances)
+{
+    DefinitionBuilder b;
+    const PelmorDefinition* pelmor = GenericPelmor(b, 2);
+    const ControllerDefinition* controller =
+        b.Controller({.layers = {{0, 0, 0}}, .stateMachines = {{.states = {{.trees = {SingleClip(0, 2.0f)}, .foot = true}}}}});
+    Animator animator(*pelmor, *controller, {ConstantClip(b, {1.0f})}, {{{1, 0}}});
+    animator.Update(0.5f);
+    EXPECT_EQ(1, animator.scratch->m_Changed);
+    EXPECT_FLOAT_EQ(0.25f, animator.controllerScratch->m_StateMachineResults[0]->m_Source.m_Time);
+}
+
+// ---- Generic curves into a pose ----------------------------------------------------------------
+
+TEST(WriteGenericCurvesToPose, CurvesDefaultsAndLoopBlend)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<float> values;
+        std::vector<ClipCurvePair> pairs;
+        std::vector<ValueDelta> deltas;     // with m_LoopBlend
+        float normalizedTime;
+        float4 expectT, expectQ, expectS;   // node 1
+        uint32_t expectChannels;            // node 1, without bits 24 and 25
+    };
+    const float r2 = std::sqrt(2.0f);
+    const Case cases[] = {
+        {"an unwritten node takes the default pose", {9.0f}, {{2, 0}}, {}, 0.0f, {0, 1, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 1}, 0},
+        {"a translation curve", {0.75f}, {{1, 1}}, {}, 0.0f, {0, 0.75f, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 1}, 0x2u | 0x2000u},
+        {"node -1 is skipped", {0.75f}, {{-1, 1}}, {}, 0.0f, {0, 1, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 1}, 0},
+        {"x, y, z rotation curves take w from the default", {1.0f, 0.0f, 0.0f}, {{1, 4}, {1, 5}, {1, 6}}, {}, 0.0f, {0, 1, 0, 0},
+         {1 / r2, 0, 0, 1 / r2}, {1, 1, 1, 1}, 0x70u | 0x70000u},
+        {"loop blend of a translation", {1.0f}, {{1, 0}}, {{0.5f, 0.1f}}, 0.5f, {1.2f, 1, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 1}, 0x1u | 0x1000u},
+        {"loop blend of a scale", {2.0f}, {{1, 8}}, {{3.0f, 1.5f}}, 0.5f, {0, 1, 0, 0}, {0, 0, 0, 1}, {2 * r2, 1, 1, 1}, 0x100u | 0x100000u},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DefinitionBuilder b;
+        const PelmorDefinition* pelmor = GenericPelmor(b, 3);
+        ClipMuscleConstant* constant = ConstantClip(b, c.values);
+        if (!c.deltas.empty())
+        {
+            constant->m_LoopBlend = true;
+            ValueDelta* deltas = b.New<ValueDelta>(c.deltas.size());
+            std::copy(c.deltas.begin(), c.deltas.end(), deltas);
+            constant->m_ValueArrayDeltaCount = static_cast<uint32_t>(c.deltas.size());
+            constant->m_ValueArrayDelta.Set(deltas);
+        }
+        ValueSet* values = b.Values({});
+        std::vector<float> floats = c.values;
+        values->m_FloatCount = static_cast<uint32_t>(floats.size());
+        values->m_FloatValues.Set(floats.data());
+        ClipResult clipResult {values};
+        ClipEvalOutput output = OutputWith(clipResult);
+        output.m_NormalizedTime = c.normalizedTime;
+        RigPose* pose = IdentityPose(b, 3);
+        pose->m_X[1].t = {7, 7, 7, 0};   // stale values the curves do not write
+        RigPose *global = IdentityPose(b, 3), *start = IdentityPose(b, 3), *stop = IdentityPose(b, 3);
+        uint32_t channels[3] = {0, 0, 0};
+        WriteGenericCurvesToPose(*pelmor, *pose, *global, channels, *start, *stop, *pelmor->m_DefaultPose.Get(), *constant, output, c.pairs.data());
+        const xform& x = pose->m_X[1];
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_NEAR((&c.expectT.x)[i], (&x.t.x)[i], 1e-5f) << "t " << i;
+            EXPECT_NEAR((&c.expectQ.x)[i], (&x.q.x)[i], 1e-5f) << "q " << i;
+            EXPECT_NEAR((&c.expectS.x)[i], (&x.s.x)[i], 1e-5f) << "s " << i;
+        }
+        EXPECT_EQ(c.expectChannels, channels[1] & ~(kChannelInMask | kChannelInLayer));
+        EXPECT_EQ(c.expectChannels != 0, (channels[1] & kChannelInLayer) != 0);
+    }
+}
+
+TEST(WriteGenericCurvesToPose, TheRootMotionNodeKeepsItsPlaceAndNodesAboveItLoseTheirBits)
+{
+    DefinitionBuilder b;
+    const PelmorDefinition* pelmor = GenericPelmor(b, 3, 1);
+    ClipMuscleConstant* constant = ConstantClip(b, {2.0f, 5.0f});
+    std::vector<float> floats = {2.0f, 5.0f};
+    ValueSet* values = b.Values({});
+    values->m_FloatCount = 2;
+    values->m_FloatValues.Set(floats.data());
+    ClipResult clipResult {values};
+    ClipEvalOutput output = OutputWith(clipResult);
+    output.m_CurrentX.t = {0, 0, 3, 0};
+    RigPose *pose = IdentityPose(b, 3), *global = IdentityPose(b, 3), *start = IdentityPose(b, 3), *stop = IdentityPose(b, 3);
+    uint32_t channels[3] = {0, 0, 0};
+    const ClipCurvePair pairs[] = {{0, 0}, {1, 2}};   // node 0 x = 2, node 1 z = 5
+    WriteGenericCurvesToPose(*pelmor, *pose, *global, channels, *start, *stop, *pelmor->m_DefaultPose.Get(), *constant, output, pairs);
+    EXPECT_EQ(0u, channels[0] & kChannelClipBits) << "below the root-motion node";
+    EXPECT_EQ(0x1000u, channels[0] & kChannelUpdateBits) << "the update's bits stay";
+    EXPECT_EQ(0x4u, channels[1] & kChannelClipBits);
+    // Node 0 lost its curve and took the default (0, 0, 0), so node 1 was at (0, 1, 5) in the
+    // world; node 0 took currentX at (0, 0, 3) and was then set to identity: node 1 keeps
+    // (0, 1, 5) - (0, 0, 3).
+    const xform& x = pose->m_X[1];
+    EXPECT_NEAR(0.0f, x.t.x, 1e-5f);
+    EXPECT_NEAR(1.0f, x.t.y, 1e-5f);
+    EXPECT_NEAR(2.0f, x.t.z, 1e-5f);
+    EXPECT_EQ(0.0f, pose->m_X[0].t.x);
+}
+
+// ---- Layers ------------------------------------------------------------------------------------
+
+TEST(ControllerEvaluation, LayersBlendByWeightAndMode)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t blending;
+        float layerWeight;
+        float expectX;      // node 1 translation x
+        float expectParameter;
+    };
+    // Layer 0 puts node 1 at x 2 and drives the parameter to 1; layer 1 puts it at x 6 and the
+    // parameter at 3.
+    const Case cases[] = {
+        {"weight 0 changes nothing, not even the parameters", 0, 0.0f, 2.0f, 1.0f},
+        {"override at 0.25", 0, 0.25f, 3.0f, 1.75f},
+        {"override at 1", 0, 1.0f, 6.0f, 4.0f},
+        {"additive at 0.5 adds half its difference from its reference", 1, 0.5f, 3.0f, 2.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DefinitionBuilder b;
+        const PelmorDefinition* pelmor = GenericPelmor(b, 3);
+        const ControllerDefinition* controller = TwoLayers(b, c.blending, {{kBlend, kFloatType, 0.0f}});
+        Animator animator(*pelmor, *controller, {ConstantClip(b, {2.0f, 1.0f}, {0, kBlend}), ConstantClip(b, {6.0f, 3.0f}, {0, kBlend})},
+                          {{{1, 0}, {-1, -1}}, {{1, 0}, {-1, -1}}});
+        animator.state->m_LayerWeights[1] = c.layerWeight;
+        animator.state->m_ClipDriven[0] = 1;
+        if (c.blending == 1)
+        {
+            // The reference pose of the additive clip: node 1 at x 4, so that the layer's pose
+            // differs from it by 2 in x.
+            for (uint32_t leaf = 0; leaf < LayerLeafTotal(*controller, 1); ++leaf)
+            {
+                RigPose& reference = *animator.scratches->m_Layers[1][leaf]->m_ReferenceRigPose;
+                for (uint32_t i = 0; i < reference.m_Count; ++i)
+                    reference.m_X[i] = pelmor->m_DefaultPose->m_X[i];
+                reference.m_X[1].t.x = 4.0f;
+            }
+        }
+        animator.Update(0.1f);
+        EXPECT_NEAR(c.expectX, animator.result->m_Pose->m_X[1].t.x, 1e-5f);
+        EXPECT_NEAR(1.0f, animator.result->m_Pose->m_X[1].t.y, 1e-5f) << "the default pose's y";
+        EXPECT_NEAR(c.expectParameter, animator.Parameter(0), 1e-5f);
+    }
+}
+
+TEST(ControllerEvaluation, AMaskWeightOfZeroTakesTheNodeOutForLaterLayersToo)
+{
+    DefinitionBuilder b;
+    const PelmorDefinition* pelmor = GenericPelmor(b, 3);
+    const ControllerDefinition* controller = b.Controller({.layers = {{0, 0, 0}, {0, 1, 0}, {0, 1, 0}},
+                                                           .stateMachines = {{.states = {{.trees = {SingleClip(0), SingleClip(0)}}}, .motionSets = 2}}});
+    const ClipMuscleConstant* base = ConstantClip(b, {2.0f, 2.0f});
+    const ClipMuscleConstant* over = ConstantClip(b, {6.0f, 6.0f});
+    const std::vector<ClipCurvePair> pairs = {{1, 0}, {2, 0}};
+    Animator animator(*pelmor, *controller, {base, over, over}, {pairs, pairs, pairs});
+    animator.state->m_LayerWeights[1] = animator.state->m_LayerWeights[2] = 1.0f;
+    // Layer 1 takes node 1 out; layer 2's mask lists only node 2, so node 1 stays out.
+    const BoneWeight outOne[] = {{1, 0.0f}};
+    const BoneWeight onlyTwo[] = {{2, 1.0f}};
+    BoneMask* masks[] = {nullptr, CreateBoneMask(1, outOne, animator.allocator), CreateBoneMask(1, onlyTwo, animator.allocator)};
+    for (uint32_t i = 0; i < 3; ++i)
+        animator.state->m_Masks[i].Set(masks[i]);
+    animator.Update(0.1f);
+    EXPECT_NEAR(2.0f, animator.result->m_Pose->m_X[1].t.x, 1e-5f) << "masked out by layer 1 for layer 2";
+    EXPECT_NEAR(6.0f, animator.result->m_Pose->m_X[2].t.x, 1e-5f);
+    // Without masks every node is affected.
+    for (uint32_t i = 0; i < 3; ++i)
+        animator.state->m_Masks[i].Set(nullptr);
+    animator.Update(0.1f);
+    EXPECT_NEAR(6.0f, animator.result->m_Pose->m_X[1].t.x, 1e-5f);
+    DestroyBoneMask(masks[1], animator.allocator);
+    DestroyBoneMask(masks[2], animator.allocator);
+}
+
+TEST(ControllerEvaluation, GravityWeightOfLaterLayers)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t blending;
+        int32_t rootNode;
+        float expect;
+    };
+    const Case cases[] = {
+        {"override", 0, 1, 0.41f},
+        {"additive", 1, 1, 0.47f},
+        {"no root-motion node keeps layer 0's", 0, -1, 0.2f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DefinitionBuilder b;
+        const PelmorDefinition* pelmor = GenericPelmor(b, 3, c.rootNode);
+        const ControllerDefinition* controller = TwoLayers(b, c.blending);
+        const uint32_t gravity = PlugId(kPlugGravityWeight);
+        // Each clip animates the root-motion node's translation x and its gravity weight.
+        Animator animator(*pelmor, *controller, {ConstantClip(b, {1.0f, 0.2f}, {0, gravity}), ConstantClip(b, {1.0f, 0.9f}, {0, gravity})},
+                          {{{1, 0}, {-1, -1}}, {{1, 0}, {-1, -1}}});
+        animator.state->m_LayerWeights[1] = 0.3f;
+        animator.Update(0.1f);
+        EXPECT_NEAR(c.expect, animator.result->m_GravityWeight, 1e-5f);
+    }
+}
+
+TEST(ControllerEvaluation, AStateWhoseLeavesHaveNoClipGivesTheDefaultPose)
+{
+    DefinitionBuilder b;
+    const PelmorDefinition* pelmor = GenericPelmor(b, 3);
+    const ControllerDefinition* controller = b.Controller({.layers = {{0, 0, 0}}, .stateMachines = {{.states = {{.trees = {SingleClip(0)}}}}}});
+    Animator animator(*pelmor, *controller, {ConstantClip(b, {4.0f})}, {{{1, 0}}});
+    animator.Update(0.1f);
+    EXPECT_NEAR(4.0f, animator.result->m_Pose->m_X[1].t.x, 1e-5f);
+    animator.clips->m_Layers[0][0].m_Constant = nullptr;
+    animator.Update(0.1f);
+    EXPECT_EQ(0.0f, animator.result->m_Pose->m_X[1].t.x);
+    EXPECT_EQ(1.0f, animator.result->m_Pose->m_X[1].t.y);
+    EXPECT_EQ(0.0f, animator.result->m_GravityWeight) << "no GravityWeight curve, no root";
+}
+
+// ---- Root motion -------------------------------------------------------------------------------
+
+TEST(AccumulateRootMotion, TheRootTransformOfAGenericPelmor)
+{
+    DefinitionBuilder b;
+    // Without a root-motion node nor animated node 0: the default pose's node 0 during the first
+    // update, then kept.
+    PelmorDefinition* pelmor = GenericPelmor(b, 2);
+    pelmor->m_DefaultPose->m_X[0].t = {0, 0, 4, 0};
+    LoggingTorvaneAllocator allocator;
+    PelmorRuntimeState* state = CreatePelmorRuntimeState(*pelmor, allocator);
+    PelmorScratch* scratch = CreatePelmorScratch(*pelmor, allocator);
+    PelmorPoseResult* result = CreatePelmorPoseResult(*pelmor, allocator);
+    PelmorUpdateArgs args {};
+    scratch->m_NodeChannels[0] = kChannelInMask;
+    AccumulateRootMotion(*pelmor, args, *result, *state, *scratch, nullptr);
+    EXPECT_EQ(4.0f, state->m_RootX.t.z);
+    state->m_FirstUpdate = 0;
+    state->m_RootX.t.z = 9.0f;
+    AccumulateRootMotion(*pelmor, args, *result, *state, *scratch, nullptr);
+    EXPECT_EQ(9.0f, state->m_RootX.t.z) << "kept after the first update";
+    // Node 0 animated by some clip of the update: the result pose's node 0.
+    scratch->m_NodeChannels[0] |= 1u << 14;
+    result->m_Pose->m_X[0].t.z = 2.0f;
+    AccumulateRootMotion(*pelmor, args, *result, *state, *scratch, nullptr);
+    EXPECT_EQ(2.0f, state->m_RootX.t.z);
+    // With a root-motion node: root x delta.
+    pelmor->m_RootMotionBoneIndex = 1;
+    state->m_RootX = kIdentityXform;
+    state->m_RootX.q = {0, 0.70710678f, 0, 0.70710678f};   // a quarter turn about y
+    result->m_RootMotionX = kIdentityXform;
+    result->m_RootMotionX.t = {0, 0, 1, 0};
+    AccumulateRootMotion(*pelmor, args, *result, *state, *scratch, nullptr);
+    EXPECT_NEAR(1.0f, state->m_RootX.t.x, 1e-5f);
+    EXPECT_NEAR(0.0f, state->m_RootX.t.z, 1e-5f);
+    DestroyPelmorPoseResult(result, allocator);
+    DestroyPelmorScratch(scratch, allocator);
+    DeleteRecord(state, allocator);
+}
