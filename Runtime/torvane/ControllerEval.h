@@ -76,4 +76,28 @@ namespace torvane
     // its first update.
     void AccumulateRootMotion(const PelmorDefinition& pelmor, const PelmorUpdateArgs& args, PelmorPoseResult& result, PelmorRuntimeState& state,
                               PelmorScratch& scratch, const ControllerDefinition* controller);
+
+    // ---- The humanoid pass (second pass of the update) -------------------------------------
+    // RetargetHumanPose and ApplyHumanIK do nothing for a null controller, a Pelmor without
+    // human or a human skeleton without nodes; WriteHumanToSkeleton in the last two cases.
+
+    // The blended HumanPose onto the human skeleton's poses (the full pose's root and goals then
+    // placed in the world), the foot goals when a state asked for foot placement, and the
+    // result pose copied into the working pose.
+    void RetargetHumanPose(const PelmorDefinition& pelmor, const PelmorUpdateArgs& args, PelmorPoseResult& result, PelmorRuntimeState& state,
+                           PelmorScratch& scratch, const ControllerDefinition* controller);
+    // One foot goal of the full pose (foot 1: goal 0, the left foot; foot 0: goal 1): weights 1;
+    // with stabilise-feet after the first update moved from the remembered goal at the foot's
+    // speed plus the root's deviation speed at most; then offset by the feet spacing.
+    void ComputeFootGoal(int foot, const PelmorDefinition& pelmor, const PelmorUpdateArgs& args, PelmorPoseResult& result, PelmorRuntimeState& state,
+                         PelmorScratch& scratch, const ControllerDefinition* controller);
+    // Look-at and goal IK when any of their weights is above 0; the foot goals remembered; the
+    // IK weights reset, so that a request lasts one update.
+    void ApplyHumanIK(const PelmorDefinition& pelmor, const PelmorUpdateArgs& args, PelmorPoseResult& result, PelmorRuntimeState& state,
+                      PelmorScratch& scratch, const ControllerDefinition* controller);
+    // The human skeleton's nodes into the whole-skeleton result pose below the node mapped from
+    // human node 0, node 0 placed by the root transform; the mapped nodes from human node 1 on
+    // marked as animated in translation and rotation (bits 12-14, 16-19).
+    void WriteHumanToSkeleton(const PelmorDefinition& pelmor, const PelmorUpdateArgs& args, PelmorPoseResult& result, PelmorRuntimeState& state,
+                              PelmorScratch& scratch, const ControllerDefinition* controller);
 }

@@ -6,6 +6,10 @@
 #include "Runtime/torvane/ClipConstant.h"
 #include "Runtime/torvane/ClipEval.h"
 #include "Runtime/torvane/ClipSampling.h"
+#include "Runtime/torvane/Human.h"
+#include "Runtime/torvane/HumanIK.h"
+#include "Runtime/torvane/HumanPoseBlend.h"
+#include "Runtime/torvane/HumanPoseMask.h"
 #include "Runtime/torvane/Internal/PoseLanes.h"
 #include "Runtime/torvane/PlugNames.h"
 #include "Runtime/torvane/SkeletonPose.h"
@@ -81,6 +85,33 @@ namespace torvane
                 return false;
             const uint32_t word = channels[root];
             return (word & 0x7ffu) != 0 && (word & kChannelInMask) != 0;
+        }
+
+        // The length of (2 atan(x / w), 2 atan(y / w), 2 atan(z / w)), w of 0 read as 0.000001.
+        float Angles(const float4& q)
+        {
+            const float w = q.w == 0.0f ? 0.000001f : q.w;
+            const float x = 2.0f * std::atan(q.x / w), y = 2.0f * std::atan(q.y / w), z = 2.0f * std::atan(q.z / w);
+            return std::sqrt(x * x + y * y + z * z);
+        }
+
+        float Distance(const float4& a, const float4& b)
+        {
+            return Length3(_mm_sub_ps(Load(a), Load(b)));
+        }
+
+        HumanMask MaskOf(uint64_t bits)
+        {
+            HumanMask mask;
+            mask.m_Words[0] = static_cast<uint32_t>(bits);
+            mask.m_Words[1] = static_cast<uint32_t>(bits >> 32) & 0x07ffffffu;
+            return mask;
+        }
+
+        // Translation of root x goal: root t + rotate(root q, root s * goal t).
+        __m128 PlacePoint(const xform& root, const float4& t)
+        {
+            return _mm_add_ps(Load(root.t), Rotate(Load(root.q), _mm_mul_ps(Load(root.s), Load(t))));
         }
 
         float ClipGravityWeight(const ClipMuscleConstant& constant, const ClipEvalOutput& output, bool hasRoot)
@@ -306,8 +337,11 @@ namespace torvane
                 blend.m_Values[n] = output->m_Result != nullptr ? output->m_Result->m_Values : nullptr;
                 blend.m_AdditionalCurveIndices[n] = constant->m_AdditionalCurveIndexArray.Get();
                 blend.m_AdditionalCurveCounts[n] = constant->m_AdditionalCurveIndexCount;
+                blend.m_HumanPoses[n] = humanoid ? &output->m_Pose : nullptr;
                 if (definition.m_LayerBlendingMode == 1 && clipScratch->m_ReferenceRigPose != nullptr)
                     RelativeRigPose(slotPose, slotPose, *clipScratch->m_ReferenceRigPose);
+                if (humanoid && definition.m_LayerBlendingMode == 1 && clipScratch->m_ReferencePose != nullptr)
+                    SubtractHumanPose(output->m_Pose, output->m_Pose, *clipScratch->m_ReferencePose);
                 blend.m_RootMotionX[n] = output->m_DeltaX;
                 blend.m_TargetX[n] = output->m_TargetX;
                 blend.m_PreviousRootX[n] = output->m_PreviousX;
@@ -339,7 +373,22 @@ namespace torvane
             blend.m_PreviousLeftFootX[n] = snapshot.m_PreviousLeftFootX;
             blend.m_PreviousRightFootX[n] = snapshot.m_PreviousRightFootX;
             blend.m_SlotWeights[n] = 1.0f - t;
+            blend.m_HumanPoses[n] = humanoid ? snapshot.m_HumanPose.Get() : nullptr;
+            if (humanoid && blend.m_HumanPoses[n] == nullptr)
+                blend.m_HumanPoses[n] = layerResult.m_HumanPose;   // no snapshot pose: the reset one
             ++n;
+        }
+
+        // Target: the source slots' blend (identity taking the rest of the weight).
+        if (humanoid && n == 1)
+            layerResult.m_TargetX = blend.m_TargetX[0];
+        else if (humanoid && n >= 2)
+        {
+            const xform* targets[64];
+            const uint32_t count = std::min<uint32_t>(n, 64);
+            for (uint32_t i = 0; i < count; ++i)
+                targets[i] = &blend.m_TargetX[i];
+            layerResult.m_TargetX = BlendXforms(targets, blend.m_SlotWeights, count);
         }
         addLeaves(machineResult.m_Destination, t);
 
@@ -352,6 +401,8 @@ namespace torvane
             // No value of this update: the weights of an earlier update must not bring its values back.
             if (controllerLayout != nullptr && valueWeights != nullptr)
                 std::fill(valueWeights, valueWeights + controllerLayout->m_Count, 0.0f);
+            if (humanoid)
+                ClearHumanPoseMuscles(*layerResult.m_HumanPose);
         }
         else if (n == 1)
         {
@@ -361,6 +412,13 @@ namespace torvane
                                blend.m_AdditionalCurveCounts[0], controllerLayout, values, valueWeights);
             layerResult.m_RootMotionX = blend.m_RootMotionX[0];
             layerResult.m_GravityWeight = blend.m_GravityWeights[0];
+            if (humanoid)
+            {
+                CopyHumanPose(*layerResult.m_HumanPose, *blend.m_HumanPoses[0]);
+                layerResult.m_PreviousRootX = blend.m_PreviousRootX[0];
+                layerResult.m_PreviousLeftFootX = blend.m_PreviousLeftFootX[0];
+                layerResult.m_PreviousRightFootX = blend.m_PreviousRightFootX[0];
+            }
         }
         else
         {
@@ -382,6 +440,49 @@ namespace torvane
             layerResult.m_RootMotionX = BlendXforms(roots, blend.m_SlotWeights, count);
             if (weightSum > 0.0f)
                 layerResult.m_GravityWeight = gravity / weightSum;
+            if (humanoid)
+            {
+                const auto blendOf = [&](xform* xs) {
+                    const xform* links[64];
+                    for (uint32_t i = 0; i < count; ++i)
+                        links[i] = &xs[i];
+                    return BlendXforms(links, blend.m_SlotWeights, count);
+                };
+                layerResult.m_PreviousRootX = blendOf(blend.m_PreviousRootX);
+                layerResult.m_PreviousLeftFootX = blendOf(blend.m_PreviousLeftFootX);
+                layerResult.m_PreviousRightFootX = blendOf(blend.m_PreviousRightFootX);
+                const HumanPose* humanPoses[64];
+                for (uint32_t i = 0; i < count; ++i)
+                    humanPoses[i] = blend.m_HumanPoses[i];
+                BlendHumanPosesWeighted(*layerResult.m_HumanPose, humanPoses, blend.m_SlotWeights, count);
+            }
+        }
+
+        // Speeds of the root and the feet: the maxima over the slots of every layer.
+        if (humanoid && args.m_DeltaTime != 0.0f && n > 0)
+        {
+            const float inverseDt = 1.0f / args.m_DeltaTime;
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                const HumanPose& pose = *blend.m_HumanPoses[i];
+                const xform& d = blend.m_RootMotionX[i];
+                const xform& p = blend.m_PreviousRootX[i];
+                const xform dc = MultiplyXform(d, pose.m_RootX);
+                const auto conjugateTimes = [](const float4& a, const float4& b) { return ToFloat4(QuatMul(Conjugate(Load(a)), Load(b))); };
+                float speeds[6];
+                speeds[0] = Distance(dc.t, p.t) * inverseDt;
+                speeds[1] = Angles(conjugateTimes(p.q, dc.q)) * inverseDt;
+                const xform* previousFeet[2] = {&blend.m_PreviousLeftFootX[i], &blend.m_PreviousRightFootX[i]};
+                for (int foot = 0; foot < 2; ++foot)
+                {
+                    const xform now = MultiplyXform(dc, pose.m_GoalArray[foot].m_X);
+                    const xform before = MultiplyXform(p, *previousFeet[foot]);
+                    speeds[2 + 2 * foot] = Distance(now.t, before.t) * inverseDt;
+                    speeds[3 + 2 * foot] = Angles(conjugateTimes(before.q, now.q)) * inverseDt;
+                }
+                for (int k = 0; k < 6; ++k)
+                    scratch.m_Speeds[k] = std::max(scratch.m_Speeds[k], speeds[k]);
+            }
         }
 
         // Snapshot for a transition that may be interrupted later.
@@ -403,6 +504,47 @@ namespace torvane
                 snapshot.m_ValueIndexCount = listed;
             }
             snapshot.m_GravityWeight = layerResult.m_GravityWeight;
+            if (humanoid)
+            {
+                if (HumanPose* saved = snapshot.m_HumanPose.Get())
+                    CopyHumanPose(*saved, *layerResult.m_HumanPose);
+                snapshot.m_TargetX = layerResult.m_TargetX;
+                snapshot.m_PreviousRootX = layerResult.m_PreviousRootX;
+                snapshot.m_PreviousLeftFootX = layerResult.m_PreviousLeftFootX;
+                snapshot.m_PreviousRightFootX = layerResult.m_PreviousRightFootX;
+            }
+        }
+    }
+
+    namespace
+    {
+        // After the layers of a humanoid: the feet pivot correction of the root motion, the new
+        // pivot between the feet, and the root expected after this update.
+        void UpdateFeetPivot(const PelmorDefinition& pelmor, const PelmorUpdateArgs& args, PelmorPoseResult& result, PelmorRuntimeState& state,
+                             PelmorScratch& scratch, const xform& previousRoot, const xform& previousLeft, const xform& previousRight)
+        {
+            if (state.m_FirstUpdate == 0)
+            {
+                const __m128 left = PlacePoint(previousRoot, previousLeft.t);
+                const __m128 right = PlacePoint(previousRoot, previousRight.t);
+                const __m128 p = _mm_add_ps(left, _mm_mul_ps(_mm_set1_ps(state.m_PivotWeight), _mm_sub_ps(right, left)));
+                float4 d = ToFloat4(_mm_sub_ps(Load(state.m_PivotPosition), p));
+                d.y = 0.0f;
+                d.w = 0.0f;
+                const __m128 scaled = _mm_mul_ps(Load(d), _mm_set1_ps(args.m_FeetPivotWeight));
+                const xform& motion = result.m_RootMotionX;
+                Store(result.m_RootMotionX.t, _mm_add_ps(Load(motion.t), Rotate(Load(motion.q), _mm_mul_ps(Load(motion.s), scaled))));
+            }
+            const float l = scratch.m_Speeds[2], r = scratch.m_Speeds[4];
+            const float w = std::clamp((l + 0.25f) / (l + r + 0.5f), 0.0f, 1.0f);
+            const HumanPose& full = result.m_FullPose;
+            const __m128 left = PlacePoint(full.m_RootX, full.m_GoalArray[0].m_X.t);
+            const __m128 right = PlacePoint(full.m_RootX, full.m_GoalArray[1].m_X.t);
+            Store(state.m_PivotPosition, _mm_add_ps(left, _mm_mul_ps(_mm_set1_ps(w), _mm_sub_ps(right, left))));
+            state.m_PivotWeight = w;
+            xform delta = result.m_RootMotionX;
+            Store(delta.t, _mm_mul_ps(Load(delta.t), _mm_set1_ps(pelmor.m_Human.Get()->m_Scale)));
+            scratch.m_ExpectedRootX = MultiplyXform(state.m_RootX, delta);
         }
     }
 
@@ -424,6 +566,9 @@ namespace torvane
         if (controller == nullptr || controller->m_StateMachineCount == 0 || runtime == nullptr || scratch.m_Controller == nullptr ||
             clips == nullptr || scratches == nullptr)
             return;
+        const bool humanoid = IsHumanoid(pelmor);
+        const HumanDefinition* human = pelmor.m_Human.Get();
+        xform previousRoot = kIdentityXform, previousLeft = kIdentityXform, previousRight = kIdentityXform;
         ControllerScratch& controllerScratch = *scratch.m_Controller;
         const ValueArrayConstant* layout = controller->m_Values.Get();
         ValueSet* parameters = runtime->m_Values.Get();
@@ -463,6 +608,7 @@ namespace torvane
                 channels[node] &= ~kChannelInLayer;
 
             EvaluateLayer(i, pelmor, args, layerResult, state, scratch, *controller, *clips, *scratches);
+            HumanMask humanMask = MaskOf(definition.m_HumanMask);
 
             if (i == 0)
             {
@@ -471,6 +617,18 @@ namespace torvane
                     LerpFloatValues(*layout, *parameters, *controllerScratch.m_Values, 1.0f, controllerScratch.m_ValueWeights, runtime->m_ClipDriven.Get());
                 result.m_RootMotionX = layerResult.m_RootMotionX;
                 result.m_GravityWeight = layerResult.m_GravityWeight;
+                if (humanoid)
+                {
+                    CopyHumanPoseMasked(result.m_RootPose, humanPose, humanMask);
+                    CopyHumanPoseMasked(result.m_FullPose, humanPose, humanMask);
+                    result.m_TargetX = layerResult.m_TargetX;
+                    if (humanMask.Test(kMaskRootBit))
+                        previousRoot = layerResult.m_PreviousRootX;
+                    if (humanMask.Test(kMaskFirstGoalBit))
+                        previousLeft = layerResult.m_PreviousLeftFootX;
+                    if (humanMask.Test(kMaskFirstGoalBit + 1))
+                        previousRight = layerResult.m_PreviousRightFootX;
+                }
                 continue;
             }
             // A later layer of weight 0 changes nothing, not even the parameters.
@@ -478,22 +636,48 @@ namespace torvane
                 continue;
             if (layout != nullptr && parameters != nullptr)
                 AddFloatValues(*layout, *parameters, *controllerScratch.m_Values, weight, controllerScratch.m_ValueWeights, runtime->m_ClipDriven.Get());
-            const bool gravity = RootNodeAnimated(pelmor, channels);
-            if (definition.m_LayerBlendingMode == 0)
-            {
-                LerpRigPoseMasked(*result.m_Pose, *layerResult.m_Pose, weight, channels);
-                result.m_RootMotionX = LerpRootXform(result.m_RootMotionX, layerResult.m_RootMotionX, weight);
-                if (gravity)
-                    result.m_GravityWeight += (layerResult.m_GravityWeight - result.m_GravityWeight) * weight;
-            }
-            else
-            {
+            const bool additive = definition.m_LayerBlendingMode != 0;
+            const auto combine = [&](const xform& a, const xform& b) {
+                return additive ? MultiplyXform(a, WeightXform(b, weight)) : LerpRootXform(a, b, weight);
+            };
+            if (additive)
                 AddRigPoseMasked(*result.m_Pose, *layerResult.m_Pose, weight, channels);
-                result.m_RootMotionX = MultiplyXform(result.m_RootMotionX, WeightXform(layerResult.m_RootMotionX, weight));
-                if (gravity)
-                    result.m_GravityWeight += weight * layerResult.m_GravityWeight;
+            else
+                LerpRigPoseMasked(*result.m_Pose, *layerResult.m_Pose, weight, channels);
+            const float gravity = additive ? result.m_GravityWeight + weight * layerResult.m_GravityWeight
+                                           : result.m_GravityWeight + (layerResult.m_GravityWeight - result.m_GravityWeight) * weight;
+            if (!humanoid)
+            {
+                result.m_RootMotionX = combine(result.m_RootMotionX, layerResult.m_RootMotionX);
+                if (RootNodeAnimated(pelmor, channels))
+                    result.m_GravityWeight = gravity;
+                continue;
+            }
+            if (human->m_HasLeftHand == 0)
+                humanMask.Set(kMaskLeftHandBit, false);
+            if (human->m_HasRightHand == 0)
+                humanMask.Set(kMaskRightHandBit, false);
+            if (additive)
+                AddHumanPoseMasked(result.m_FullPose, humanPose, weight, humanMask);
+            else
+                LerpHumanPoseMasked(result.m_FullPose, humanPose, weight, humanMask);
+            if (!humanMask.Test(kMaskRootBit))
+                continue;
+            if (additive)
+                AddHumanPoseMasked(result.m_RootPose, humanPose, weight, humanMask);
+            else
+                LerpHumanPoseMasked(result.m_RootPose, humanPose, weight, humanMask);
+            result.m_RootMotionX = combine(result.m_RootMotionX, layerResult.m_RootMotionX);
+            result.m_GravityWeight = gravity;
+            if (HumanMaskHasLegs(humanMask))
+            {
+                previousRoot = combine(previousRoot, layerResult.m_PreviousRootX);
+                previousLeft = combine(previousLeft, layerResult.m_PreviousLeftFootX);
+                previousRight = combine(previousRight, layerResult.m_PreviousRightFootX);
             }
         }
+        if (humanoid)
+            UpdateFeetPivot(pelmor, args, result, state, scratch, previousRoot, previousLeft, previousRight);
     }
 
     void AccumulateRootMotion(const PelmorDefinition& pelmor, const PelmorUpdateArgs&, PelmorPoseResult& result, PelmorRuntimeState& state,
@@ -515,5 +699,167 @@ namespace torvane
             state.m_RootX = result.m_Pose->m_X[0];
         else if (state.m_FirstUpdate != 0 && pelmor.m_DefaultPose.Get() != nullptr && pelmor.m_DefaultPose.Get()->m_Count > 0)
             state.m_RootX = pelmor.m_DefaultPose.Get()->m_X[0];
+    }
+}
+
+namespace torvane
+{
+    namespace
+    {
+        const RigPose* HumanSkeletonReady(const PelmorDefinition& pelmor, const PelmorScratch& scratch)
+        {
+            return IsHumanoid(pelmor) && scratch.m_HumanPose != nullptr && scratch.m_HumanStartPose != nullptr && scratch.m_HumanStopPose != nullptr
+                       ? scratch.m_HumanPose
+                       : nullptr;
+        }
+
+        // From a towards b along the shorter arc by at most the angle limit.
+        __m128 TurnTowards(__m128 a, __m128 b, float limit)
+        {
+            b = AlignSign(a, b);
+            const float cosHalf = std::min(1.0f, First(Dot4(a, b)));
+            const float angle = 2.0f * std::acos(cosHalf);
+            if (angle <= limit || angle <= 0.0f)
+                return b;
+            const float u = limit / angle;
+            const float half = angle * 0.5f;
+            const float sinHalf = std::sin(half);
+            const float wa = std::sin((1.0f - u) * half) / sinHalf, wb = std::sin(u * half) / sinHalf;
+            return NormalizeQuat(_mm_add_ps(_mm_mul_ps(a, _mm_set1_ps(wa)), _mm_mul_ps(b, _mm_set1_ps(wb))));
+        }
+    }
+
+    void RetargetHumanPose(const PelmorDefinition& pelmor, const PelmorUpdateArgs& args, PelmorPoseResult& result, PelmorRuntimeState& state,
+                           PelmorScratch& scratch, const ControllerDefinition* controller)
+    {
+        if (controller == nullptr || HumanSkeletonReady(pelmor, scratch) == nullptr)
+            return;
+        const xform root = state.m_RootX;
+        HumanPose musclePose;
+        ResetHumanPose(musclePose);
+        const HumanPose* muscles = nullptr;
+        if (args.m_CopyPose != 0)
+            CopyHumanPose(result.m_RootPose, result.m_FullPose);
+        else if (controller->m_LayerCount >= 2)
+        {
+            CopyHumanPose(musclePose, result.m_FullPose);
+            muscles = &musclePose;
+        }
+        HumanPoseToSkeletonPose(*pelmor.m_Human.Get(), result.m_RootPose, muscles, root, result.m_FullPose, *scratch.m_HumanPose, *scratch.m_HumanStartPose);
+        if (scratch.m_Changed != 0)
+        {
+            ComputeFootGoal(1, pelmor, args, result, state, scratch, controller);
+            ComputeFootGoal(0, pelmor, args, result, state, scratch, controller);
+        }
+        if (result.m_Pose != nullptr && scratch.m_Pose != nullptr)
+            CopyRigPose(*result.m_Pose, *scratch.m_Pose);
+    }
+
+    void ComputeFootGoal(int foot, const PelmorDefinition& pelmor, const PelmorUpdateArgs& args, PelmorPoseResult& result, PelmorRuntimeState& state,
+                         PelmorScratch& scratch, const ControllerDefinition*)
+    {
+        const int goalIndex = foot == 1 ? 0 : 1;
+        HumanGoal& goal = result.m_FullPose.m_GoalArray[goalIndex];
+        xform& remembered = goalIndex == 0 ? state.m_LeftFootX : state.m_RightFootX;
+        const float dt = args.m_DeltaTime;
+
+        // The root's deviation from the root this update's evaluation expected.
+        const xform deviation = InverseMultiplyXform(state.m_RootX, scratch.m_ExpectedRootX);
+        const float inverseDt = dt != 0.0f ? 1.0f / dt : 0.0f;
+        const float deviationT = Length3(Load(deviation.t)) * inverseDt;
+        const float deviationR = Angles(deviation.q) * inverseDt;
+
+        goal.m_WeightT = goal.m_WeightR = 1.0f;
+        if (args.m_StabilizeFeet != 0 && state.m_FirstUpdate == 0)
+        {
+            float a = scratch.m_Speeds[2 + 2 * goalIndex] + deviationT;
+            a = a > 0.1f ? (a > 1.0f ? 2.0f * a : a) : 0.0f;
+            const __m128 from = Load(remembered.t), to = Load(goal.m_X.t);
+            const __m128 step = _mm_sub_ps(to, from);
+            const float distance = Length3(step);
+            const float allowed = a * dt;
+            const __m128 t = distance <= allowed ? to : _mm_add_ps(from, _mm_mul_ps(step, _mm_set1_ps(distance > 0.0f ? allowed / distance : 0.0f)));
+            float b = scratch.m_Speeds[3 + 2 * goalIndex] + deviationR;
+            b = b > 0.17453292f ? (b > 1.7453293f ? 2.0f * b : b) : 0.0f;
+            const __m128 q = TurnTowards(Load(remembered.q), Load(goal.m_X.q), b * dt);
+            Store(goal.m_X.t, t);
+            Store(goal.m_X.q, q);
+            remembered.t = goal.m_X.t;
+            remembered.q = goal.m_X.q;
+        }
+
+        // The feet apart by the human's spacing, across the foot on the ground plane.
+        const HumanDefinition& human = *pelmor.m_Human.Get();
+        const float f = human.m_FeetSpacing * human.m_Scale * (goalIndex == 0 ? -1.0f : 1.0f);
+        float4 offset = ToFloat4(Rotate(Load(goal.m_X.q), _mm_setr_ps(0.0f, 0.0f, f, 0.0f)));
+        offset.y = 0.0f;
+        offset.w = 0.0f;
+        Store(goal.m_X.t, _mm_add_ps(Load(goal.m_X.t), Load(offset)));
+    }
+
+    void ApplyHumanIK(const PelmorDefinition& pelmor, const PelmorUpdateArgs&, PelmorPoseResult& result, PelmorRuntimeState& state, PelmorScratch& scratch,
+                      const ControllerDefinition* controller)
+    {
+        if (controller == nullptr || HumanSkeletonReady(pelmor, scratch) == nullptr)
+            return;
+        HumanPose& full = result.m_FullPose;
+        bool active = full.m_LookAtWeight.x > 0.0f || full.m_LookAtWeight.y > 0.0f || full.m_LookAtWeight.z > 0.0f || full.m_LookAtWeight.w > 0.0f;
+        for (const HumanGoal& goal : full.m_GoalArray)
+            active = active || goal.m_WeightT > 0.0f || goal.m_WeightR > 0.0f;
+        const HumanDefinition& human = *pelmor.m_Human.Get();
+        if (scratch.m_HumanPose->m_Count > 0)
+            scratch.m_HumanPose->m_X[0] = full.m_RootX;
+        if (active)
+        {
+            ComputeGlobalPose(*human.m_Skeleton.Get(), *scratch.m_HumanPose, *scratch.m_HumanStartPose);
+            SolveHumanIK(human, full, *scratch.m_HumanPose, *scratch.m_HumanStartPose, *scratch.m_HumanStopPose);
+        }
+        state.m_LeftFootX = full.m_GoalArray[0].m_X;
+        state.m_RightFootX = full.m_GoalArray[1].m_X;
+        full.m_LookAtWeight = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (HumanGoal& goal : full.m_GoalArray)
+            goal.m_WeightT = goal.m_WeightR = 0.0f;
+    }
+
+    void WriteHumanToSkeleton(const PelmorDefinition& pelmor, const PelmorUpdateArgs&, PelmorPoseResult& result, PelmorRuntimeState& state,
+                              PelmorScratch& scratch, const ControllerDefinition*)
+    {
+        if (HumanSkeletonReady(pelmor, scratch) == nullptr || result.m_Pose == nullptr || scratch.m_Pose == nullptr)
+            return;
+        const HumanDefinition& human = *pelmor.m_Human.Get();
+        const SkeletonDefinition& humanSkeleton = *human.m_Skeleton.Get();
+        const SkeletonDefinition& skeleton = *pelmor.m_AvatarSkeleton.Get();
+        RigPose& second = *scratch.m_HumanStartPose;
+        CopyRigPose(*scratch.m_HumanPose, second);
+        DistributeTwist(human, second, *scratch.m_HumanStopPose);
+
+        RigPose& pose = *result.m_Pose;
+        CopyRigPose(*scratch.m_Pose, pose);
+        if (pose.m_Count == 0)
+            return;
+        pose.m_X[0] = MultiplyXform(state.m_RootX, pose.m_X[0]);
+
+        const uint32_t mapped = std::min(pelmor.m_HumanSkeletonIndexCount, std::min(second.m_Count, humanSkeleton.m_Count));
+        if (mapped == 0)
+            return;
+        const uint32_t* map = pelmor.m_HumanSkeletonIndexArray.Get();
+        const int32_t m = static_cast<int32_t>(map[0]);
+        if (m < 0 || static_cast<uint32_t>(m) >= pose.m_Count)
+            return;
+        // The human skeleton hangs below node m of the whole skeleton; human node 1 keeps its
+        // global placement.
+        ComputeGlobalChain(skeleton, pose, pose, m, 0);
+        if (mapped > 1)
+            ComputeGlobalChain(humanSkeleton, second, second, 1, 0);
+        second.m_X[0] = pose.m_X[m];
+        ComputeLocalChain(skeleton, pose, pose, m, 0);
+        if (mapped > 1)
+            ComputeLocalChain(humanSkeleton, second, second, 1, 0);
+        second.m_X[0] = pose.m_X[m];
+
+        CopyRigPoseToIndices(second, pose, mapped, map);
+        for (uint32_t i = 1; i < mapped; ++i)
+            if (map[i] < NodeCount(pelmor))
+                scratch.m_NodeChannels[map[i]] |= (0x7u << 12) | (0xfu << 16);
     }
 }

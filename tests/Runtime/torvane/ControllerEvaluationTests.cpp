@@ -11,6 +11,7 @@
 #include "Runtime/torvane/StateMachineRecords.h"
 #include "tests/Runtime/torvane/ControllerTestSupport.h"
 #include "tests/Runtime/torvane/DefinitionBuilder.h"
+#include "tests/Runtime/torvane/HumanTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -487,4 +488,236 @@ TEST(AccumulateRootMotion, TheRootTransformOfAGenericPelmor)
     DestroyPelmorPoseResult(result, allocator);
     DestroyPelmorScratch(scratch, allocator);
     DeleteRecord(state, allocator);
+}
+
+// ---- Humanoid Pelmor ---------------------------------------------------------------------------
+
+namespace
+{
+    // A humanoid Pelmor whose whole skeleton is its human skeleton (node i mapped from human
+    // node i), with the records of its humanoid pass.
+    struct HumanRig
+    {
+        HumanRig()
+        {
+            for (uint32_t i = 0; i < humanoid.Count(); ++i)
+                map.push_back(i);
+            pelmor.m_AvatarSkeleton.Set(&humanoid.skeleton.definition);
+            pelmor.m_DefaultPose.Set(&humanoid.rest.pose);
+            pelmor.m_Human.Set(&humanoid.human);
+            pelmor.m_HumanSkeletonIndexCount = static_cast<uint32_t>(map.size());
+            pelmor.m_HumanSkeletonIndexArray.Set(map.data());
+            pelmor.m_RootMotionBoneIndex = -1;
+            runtime = CreatePelmorRuntimeState(pelmor, allocator);
+            scratch = CreatePelmorScratch(pelmor, allocator);
+            result = CreatePelmorPoseResult(pelmor, allocator);
+            for (uint32_t i = 0; i < humanoid.Count(); ++i)
+                scratch->m_NodeChannels[i] = 0;
+            args.m_DeltaTime = 0.1f;
+        }
+        ~HumanRig()
+        {
+            DestroyPelmorPoseResult(result, allocator);
+            DestroyPelmorScratch(scratch, allocator);
+            DeleteRecord(runtime, allocator);
+        }
+        LoggingTorvaneAllocator allocator;
+        Humanoid humanoid;
+        std::vector<uint32_t> map;
+        PelmorDefinition pelmor;
+        PelmorUpdateArgs args {0.1f, -1, 1.0f, 1.0f, 0, 0, 0.0f, 0};
+        PelmorRuntimeState* runtime;
+        PelmorScratch* scratch;
+        PelmorPoseResult* result;
+        ControllerDefinition controller;   // no layers
+    };
+}
+
+TEST(HumanoidPass, FootGoalsAreSpeedLimitedWhenFeetAreStabilised)
+{
+    struct Case
+    {
+        const char* name;
+        bool stabilise;
+        float speedT, speedR;       // the left foot's speeds
+        float expectX;              // goal 0's translation x, from 0 towards 1
+        float expectAngle;          // goal 0's rotation angle about y, from 0 towards 1 rad
+    };
+    const Case cases[] = {
+        {"not stabilised: the animation with no limit", false, 0.0f, 0.0f, 1.0f, 1.0f},
+        {"a sum not above 0.1 keeps the remembered goal", true, 0.1f, 0.17f, 0.0f, 0.0f},
+        {"1.5 in 0.1 s: at most 0.3", true, 1.5f, 0.0f, 0.3f, 0.0f},
+        {"1.8 rad/s in 0.1 s: 0.36 rad", true, 0.0f, 1.8f, 0.0f, 0.36f},
+        {"0.5 in 0.1 s: 0.05", true, 0.5f, 0.5f, 0.05f, 0.05f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HumanRig rig;
+        rig.args.m_StabilizeFeet = c.stabilise ? 1 : 0;
+        rig.runtime->m_FirstUpdate = 0;
+        // The expected root equals the current root: no deviation.
+        rig.runtime->m_RootX.t = {3, 0, 0, 0};
+        rig.scratch->m_ExpectedRootX = rig.runtime->m_RootX;
+        rig.scratch->m_Speeds[2] = c.speedT;
+        rig.scratch->m_Speeds[3] = c.speedR;
+        HumanGoal& goal = rig.result->m_FullPose.m_GoalArray[0];
+        goal.m_X.t = {1, 0, 0, 0};
+        goal.m_X.q = {0, std::sin(0.5f), 0, std::cos(0.5f)};
+        ComputeFootGoal(1, rig.pelmor, rig.args, *rig.result, *rig.runtime, *rig.scratch, &rig.controller);
+        EXPECT_NEAR(c.expectX, goal.m_X.t.x, 1e-4f);
+        EXPECT_NEAR(c.expectAngle, 2.0f * std::atan2(goal.m_X.q.y, goal.m_X.q.w), 1e-4f);
+        EXPECT_EQ(1.0f, goal.m_WeightT);
+        EXPECT_EQ(1.0f, goal.m_WeightR);
+        if (c.stabilise)
+        {
+            EXPECT_NEAR(c.expectX, rig.runtime->m_LeftFootX.t.x, 1e-4f) << "remembered";
+        }
+        EXPECT_EQ(0.0f, rig.result->m_FullPose.m_GoalArray[1].m_WeightT) << "the other foot untouched";
+    }
+}
+
+TEST(HumanoidPass, ARootDeviationAddsToTheFeetsAllowedSpeed)
+{
+    HumanRig rig;
+    rig.args.m_StabilizeFeet = 1;
+    rig.runtime->m_FirstUpdate = 0;
+    // The root is 0.05 away from where the evaluation expected it: 0.5 per second.
+    rig.scratch->m_ExpectedRootX.t = {0, 0, 0.05f, 0};
+    HumanGoal& goal = rig.result->m_FullPose.m_GoalArray[1];
+    goal.m_X.t = {1, 0, 0, 0};
+    ComputeFootGoal(0, rig.pelmor, rig.args, *rig.result, *rig.runtime, *rig.scratch, &rig.controller);
+    EXPECT_NEAR(0.05f, goal.m_X.t.x, 1e-4f);
+    EXPECT_NEAR(0.05f, rig.runtime->m_RightFootX.t.x, 1e-4f);
+}
+
+TEST(HumanoidPass, TheFeetSpacingOffsetsTheGoalsAcrossTheFeet)
+{
+    HumanRig rig;
+    rig.humanoid.human.m_FeetSpacing = 0.1f;
+    rig.humanoid.human.m_Scale = 2.0f;
+    ComputeFootGoal(1, rig.pelmor, rig.args, *rig.result, *rig.runtime, *rig.scratch, &rig.controller);
+    ComputeFootGoal(0, rig.pelmor, rig.args, *rig.result, *rig.runtime, *rig.scratch, &rig.controller);
+    EXPECT_NEAR(-0.2f, rig.result->m_FullPose.m_GoalArray[0].m_X.t.z, 1e-6f);
+    EXPECT_NEAR(0.2f, rig.result->m_FullPose.m_GoalArray[1].m_X.t.z, 1e-6f);
+}
+
+TEST(HumanoidPass, IKWeightsLastOneUpdateAndTheFeetAreRemembered)
+{
+    for (const bool weighted : {false, true})
+    {
+        SCOPED_TRACE(weighted ? "goal weights above 0" : "all weights 0");
+        HumanRig rig;
+        HumanPose& full = rig.result->m_FullPose;
+        full.m_RootX.t = {0, 1, 0, 0};
+        full.m_GoalArray[0].m_X.t = {-0.1f, 0.1f, 0, 0};
+        full.m_GoalArray[1].m_X.t = {0.1f, 0.1f, 0, 0};
+        if (weighted)
+        {
+            full.m_GoalArray[0].m_WeightT = 1.0f;
+            full.m_LookAtWeight = {1, 0, 0, 0};
+        }
+        RigPose& first = *rig.scratch->m_HumanPose;
+        CopyRigPose(rig.humanoid.rest.pose, first);
+        const xform beforeKnee = first.m_X[rig.humanoid.Node(kLeftLowerLeg)];
+        rig.scratch->m_HumanStartPose->m_X[1].t.x = 42.0f;   // the global pose is rebuilt only for IK
+        ApplyHumanIK(rig.pelmor, rig.args, *rig.result, *rig.runtime, *rig.scratch, &rig.controller);
+        EXPECT_EQ(1.0f, first.m_X[0].t.y) << "the root into node 0";
+        EXPECT_EQ(weighted, rig.scratch->m_HumanStartPose->m_X[1].t.x != 42.0f);
+        if (!weighted)
+        {
+            EXPECT_EQ(beforeKnee.q.x, first.m_X[rig.humanoid.Node(kLeftLowerLeg)].q.x);
+        }
+        EXPECT_EQ(-0.1f, rig.runtime->m_LeftFootX.t.x);
+        EXPECT_EQ(0.1f, rig.runtime->m_RightFootX.t.x);
+        EXPECT_EQ(0.0f, full.m_GoalArray[0].m_WeightT);
+        EXPECT_EQ(0.0f, full.m_LookAtWeight.x);
+    }
+}
+
+TEST(HumanoidPass, TheHumanSkeletonIsWrittenIntoTheWholeSkeletonAndMarked)
+{
+    HumanRig rig;
+    CopyRigPose(rig.humanoid.rest.pose, *rig.scratch->m_HumanPose);
+    CopyRigPose(rig.humanoid.rest.pose, *rig.scratch->m_Pose);
+    rig.scratch->m_HumanPose->m_X[3].t.z = 0.25f;
+    rig.runtime->m_RootX.t = {5, 0, 0, 0};
+    WriteHumanToSkeleton(rig.pelmor, rig.args, *rig.result, *rig.runtime, *rig.scratch, &rig.controller);
+    const uint32_t marks = (0x7u << 12) | (0xfu << 16);
+    EXPECT_EQ(0u, rig.scratch->m_NodeChannels[0]) << "the node mapped from human node 0";
+    for (uint32_t i = 1; i < rig.humanoid.Count(); ++i)
+        EXPECT_EQ(marks, rig.scratch->m_NodeChannels[i]) << i;
+    EXPECT_NEAR(0.25f, rig.result->m_Pose->m_X[3].t.z, 1e-6f);
+    EXPECT_NEAR(5.0f, rig.result->m_Pose->m_X[0].t.x, 1e-6f) << "node 0 placed by the root";
+}
+
+TEST(HumanoidPass, NothingHappensWithoutControllerOrHuman)
+{
+    HumanRig rig;
+    rig.result->m_FullPose.m_GoalArray[0].m_WeightT = 1.0f;
+    rig.result->m_FullPose.m_RootX.t.x = 7.0f;
+    RetargetHumanPose(rig.pelmor, rig.args, *rig.result, *rig.runtime, *rig.scratch, nullptr);
+    ApplyHumanIK(rig.pelmor, rig.args, *rig.result, *rig.runtime, *rig.scratch, nullptr);
+    EXPECT_EQ(1.0f, rig.result->m_FullPose.m_GoalArray[0].m_WeightT);
+    EXPECT_EQ(7.0f, rig.result->m_FullPose.m_RootX.t.x);
+    // A human skeleton of no nodes: not even the skeleton write.
+    Skeleton empty({});
+    rig.humanoid.human.m_Skeleton.Set(&empty.definition);
+    rig.result->m_Pose->m_X[0].t.x = 9.0f;
+    rig.runtime->m_RootX.t.x = 1.0f;
+    WriteHumanToSkeleton(rig.pelmor, rig.args, *rig.result, *rig.runtime, *rig.scratch, &rig.controller);
+    RetargetHumanPose(rig.pelmor, rig.args, *rig.result, *rig.runtime, *rig.scratch, &rig.controller);
+    EXPECT_EQ(9.0f, rig.result->m_Pose->m_X[0].t.x);
+    EXPECT_EQ(7.0f, rig.result->m_FullPose.m_RootX.t.x);
+}
+
+TEST(HumanoidPass, RetargetPlacesTheFullPoseInTheWorldAndCopiesTheResultPose)
+{
+    HumanRig rig;
+    rig.runtime->m_RootX.t = {2, 0, 0, 0};
+    rig.result->m_RootPose.m_RootX.t = {0, 1, 0, 0};
+    rig.result->m_Pose->m_X[4].t.x = 0.5f;
+    RetargetHumanPose(rig.pelmor, rig.args, *rig.result, *rig.runtime, *rig.scratch, &rig.controller);
+    EXPECT_NEAR(2.0f, rig.result->m_FullPose.m_RootX.t.x, 1e-5f);
+    EXPECT_NEAR(1.0f, rig.result->m_FullPose.m_RootX.t.y, 1e-5f);
+    EXPECT_EQ(0.5f, rig.scratch->m_Pose->m_X[4].t.x);
+    EXPECT_EQ(0.0f, rig.result->m_FullPose.m_GoalArray[0].m_WeightT) << "no foot placement asked";
+    rig.scratch->m_Changed = 1;
+    RetargetHumanPose(rig.pelmor, rig.args, *rig.result, *rig.runtime, *rig.scratch, &rig.controller);
+    EXPECT_EQ(1.0f, rig.result->m_FullPose.m_GoalArray[0].m_WeightT);
+    EXPECT_EQ(1.0f, rig.result->m_FullPose.m_GoalArray[1].m_WeightR);
+}
+
+TEST(HumanoidPass, WithoutLayersAHumanoidStillUpdatesItsPivot)
+{
+    HumanRig rig;
+    DefinitionBuilder b;
+    const ControllerDefinition* controller = b.Controller({.stateMachines = {{.states = {{.trees = {SingleClip(0)}}}}}});
+    ControllerRuntimeState* state = CreateControllerRuntimeState(*controller, rig.pelmor, rig.allocator);
+    ControllerScratch* controllerScratch = CreateControllerScratch(*controller, rig.pelmor, rig.allocator);
+    LayerClipTable* clips = CreateLayerLeafTable<LayerClipEntry>(*controller, rig.allocator);
+    LayerScratchTable* scratches = CreateLayerLeafTable<ClipEvalScratch*>(*controller, rig.allocator);
+    rig.runtime->m_Controller.Set(state);
+    rig.scratch->m_Controller = controllerScratch;
+    rig.runtime->m_PivotWeight = 0.9f;
+    rig.result->m_FullPose.m_GoalArray[0].m_X.t = {-1, 0, 0, 0};
+    rig.result->m_FullPose.m_GoalArray[1].m_X.t = {1, 0, 0, 0};
+    rig.runtime->m_RootX.t = {0, 0, 3, 0};
+    EvaluateLayers(rig.pelmor, rig.args, *rig.result, *rig.runtime, *rig.scratch, controller, clips, scratches);
+    EXPECT_FLOAT_EQ(0.5f, rig.runtime->m_PivotWeight) << "both feet still";
+    EXPECT_NEAR(0.0f, rig.runtime->m_PivotPosition.x, 1e-6f);
+    EXPECT_NEAR(3.0f, rig.scratch->m_ExpectedRootX.t.z, 1e-6f) << "the root times an identity root motion";
+    DestroyLayerLeafTable(scratches, rig.allocator);
+    DestroyLayerLeafTable(clips, rig.allocator);
+    DestroyControllerRuntimeState(state, rig.allocator);
+    DestroyControllerScratch(controllerScratch, rig.allocator);
+}
+
+TEST(AccumulateRootMotion, AHumanoidsRootMotionIsScaledByTheHumanScale)
+{
+    HumanRig rig;
+    rig.humanoid.human.m_Scale = 2.0f;
+    rig.result->m_RootMotionX.t = {0, 0, 1.5f, 0};
+    AccumulateRootMotion(rig.pelmor, rig.args, *rig.result, *rig.runtime, *rig.scratch, &rig.controller);
+    EXPECT_NEAR(3.0f, rig.runtime->m_RootX.t.z, 1e-6f);
 }
