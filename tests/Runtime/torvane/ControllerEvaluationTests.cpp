@@ -721,3 +721,132 @@ TEST(AccumulateRootMotion, AHumanoidsRootMotionIsScaledByTheHumanScale)
     AccumulateRootMotion(rig.pelmor, rig.args, *rig.result, *rig.runtime, *rig.scratch, &rig.controller);
     EXPECT_NEAR(3.0f, rig.runtime->m_RootX.t.z, 1e-6f);
 }
+
+// ---- Slots -------------------------------------------------------------------------------------
+
+namespace
+{
+    // The state machine's result for layer 0 written by hand: leaf 0 in the source state, leaf 1
+    // in the destination state, transition weight t.
+    void PlayLeaves(Animator& animator, float t, float time, float previousTime)
+    {
+        StateMachineResult& result = *animator.controllerScratch->m_StateMachineResults[0];
+        result.m_TransitionWeight = t;
+        StateLeafEntry& source = result.m_Source.m_Leaves[0];
+        source.m_Count = 1;
+        source.m_LeafIndices[0] = 0;
+        source.m_Weights[0] = 1.0f;
+        source.m_Reverse[0] = 0;
+        result.m_Source.m_Time = time;
+        result.m_Source.m_PreviousTime = previousTime;
+        StateLeafEntry& destination = result.m_Destination.m_Leaves[0];
+        destination.m_Count = t > 0.0f ? 1 : 0;
+        destination.m_LeafIndices[0] = 1;
+        destination.m_Weights[0] = 1.0f;
+        destination.m_Reverse[0] = 0;
+        result.m_Destination.m_Time = time;
+        result.m_Destination.m_PreviousTime = previousTime;
+    }
+
+    const ControllerDefinition* TwoStates(DefinitionBuilder& b)
+    {
+        return b.Controller({.layers = {{0, 0, 0}}, .stateMachines = {{.states = {{.trees = {SingleClip(0)}}, {.trees = {SingleClip(1)}}}}}});
+    }
+}
+
+TEST(LayerSlots, ATransitionWeighsTheSourceAndTheDestination)
+{
+    struct Case
+    {
+        const char* name;
+        float t;
+        float4 q0, q1;
+        float expectX;
+        float4 expectQ;
+    };
+    const Case cases[] = {
+        {"t = 0.25", 0.25f, {0, 0, 0, 1}, {0, 0, 0, 1}, 3.0f, {0, 0, 0, 1}},
+        {"opposite quaternions of one rotation blend to it", 0.5f, {0, 0.6f, 0, 0.8f}, {0, -0.6f, 0, -0.8f}, 4.0f, {0, 0.6f, 0, 0.8f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DefinitionBuilder b;
+        const PelmorDefinition* pelmor = GenericPelmor(b, 3);
+        const ControllerDefinition* controller = TwoStates(b);
+        const std::vector<ClipCurvePair> pairs = {{1, 0}, {1, 4}, {1, 5}, {1, 6}, {1, 7}};
+        Animator animator(*pelmor, *controller, {ConstantClip(b, {2.0f, c.q0.x, c.q0.y, c.q0.z, c.q0.w})}, {pairs});
+        animator.clips->m_Layers[0][1].m_Constant = ConstantClip(b, {6.0f, c.q1.x, c.q1.y, c.q1.z, c.q1.w});
+        PlayLeaves(animator, c.t, 0.5f, 0.4f);
+        animator.args->m_DeltaTime = 0.1f;
+        EvaluateLayers(*pelmor, *animator.args, *animator.result, *animator.runtime, *animator.scratch, controller, animator.clips, animator.scratches);
+        const BlendScratch& blend = *animator.controllerScratch->m_Blend;
+        EXPECT_FLOAT_EQ(1.0f - c.t, blend.m_SlotWeights[0]);
+        EXPECT_FLOAT_EQ(c.t, blend.m_SlotWeights[1]);
+        const xform& x = animator.result->m_Pose->m_X[1];
+        EXPECT_NEAR(c.expectX, x.t.x, 1e-5f);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR((&c.expectQ.x)[i], (&x.q.x)[i], 1e-5f) << i;
+    }
+}
+
+TEST(LayerSlots, RootAndFootSpeedsOfAHumanoidAndThePivotBetweenTheFeet)
+{
+    HumanRig rig;
+    DefinitionBuilder b;
+    const ControllerDefinition* controller = TwoStates(b);
+    // Curve 0 moves the body root along x by 10 per second; curve 1 the left foot goal by 1000.
+    ClipMuscleConstant* constant = ConstantClip(b, {0.0f, 0.0f});
+    float* samples = constant->m_Clip->m_DenseClip.m_SampleArray.Get();
+    samples[2] = 10.0f;
+    samples[3] = 1000.0f;
+    constant->m_IndexArray[7] = 0;
+    constant->m_IndexArray[14] = 1;
+    for (const float dt : {0.1f, 0.0f})
+    {
+        SCOPED_TRACE(dt);
+        Animator animator(rig.pelmor, *controller, {constant}, {{}});
+        animator.runtime->m_FirstUpdate = 0;
+        PlayLeaves(animator, 0.0f, 0.1f, 0.0f);
+        animator.args->m_DeltaTime = dt;
+        EvaluateLayers(rig.pelmor, *animator.args, *animator.result, *animator.runtime, *animator.scratch, controller, animator.clips, animator.scratches);
+        const float* speeds = animator.scratch->m_Speeds;
+        if (dt == 0.0f)
+        {
+            for (int k = 0; k < 6; ++k)
+                EXPECT_EQ(0.0f, speeds[k]) << k;
+            EXPECT_FLOAT_EQ(0.5f, animator.runtime->m_PivotWeight);
+            continue;
+        }
+        EXPECT_NEAR(10.0f, speeds[0], 1e-3f) << "the root moved 1 in 0.1 s";
+        EXPECT_NEAR(0.0f, speeds[1], 1e-5f);
+        EXPECT_NEAR(10.0f, speeds[4], 1e-3f) << "the right foot goes with the root";
+        EXPECT_GT(speeds[2], 50.0f * speeds[4]);
+        EXPECT_GT(animator.runtime->m_PivotWeight, 0.98f) << "towards the right foot";
+        EXPECT_LE(animator.runtime->m_PivotWeight, 1.0f);
+    }
+}
+
+TEST(ControllerEvaluation, AnAdditiveRootRotationAtWeightOneMultipliesByIt)
+{
+    DefinitionBuilder b;
+    const PelmorDefinition* pelmor = GenericPelmor(b, 3, 1);
+    const ControllerDefinition* controller = TwoLayers(b, 1);
+    // The motion curves (slots 0 to 6: t, then q) of the additive clip turn by q about y.
+    ClipMuscleConstant* turning = ConstantClip(b, {0.0f, 0.0f});
+    float* samples = turning->m_Clip->m_DenseClip.m_SampleArray.Get();
+    samples[3] = 1.0f;   // curve 1 at frame 1: the yaw's sine grows
+    turning->m_IndexArray[0] = 0;
+    turning->m_IndexArray[4] = 1;
+    // Both layers play it: layer 0 turns by q, the additive layer by q again.
+    Animator animator(*pelmor, *controller, {turning, turning}, {{{-1, -1}, {-1, -1}}, {{-1, -1}, {-1, -1}}});
+    animator.state->m_LayerWeights[1] = 1.0f;
+    animator.Update(0.1f);
+    const float4 q = animator.controllerScratch->m_LayerOutputs[1][0]->m_DeltaX.q;
+    ASSERT_GT(std::fabs(q.y), 1e-3f) << "the clip turns";
+    const xform& motion = animator.result->m_RootMotionX;
+    EXPECT_NEAR(0.0f, motion.q.x, 1e-5f);
+    EXPECT_NEAR(2.0f * q.y * q.w, motion.q.y, 1e-5f);
+    EXPECT_NEAR(0.0f, motion.q.z, 1e-5f);
+    EXPECT_NEAR(q.w * q.w - q.y * q.y, motion.q.w, 1e-5f);
+}
