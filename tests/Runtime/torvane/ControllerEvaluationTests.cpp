@@ -1,6 +1,7 @@
 // The controller evaluation of a generic Pelmor: the reset of clip-driven values, the state
 // machines' pass, the generic curves written into a pose, the layers blended by weight and mode,
 // and the root motion accumulated, on records bound as the animator binds them.
+#include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/torvane/ClipConstant.h"
 #include "Runtime/torvane/ClipEval.h"
 #include "Runtime/torvane/ClipSampling.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 using namespace torvane;
@@ -849,4 +851,73 @@ TEST(ControllerEvaluation, AnAdditiveRootRotationAtWeightOneMultipliesByIt)
     EXPECT_NEAR(2.0f * q.y * q.w, motion.q.y, 1e-5f);
     EXPECT_NEAR(0.0f, motion.q.z, 1e-5f);
     EXPECT_NEAR(q.w * q.w - q.y * q.y, motion.q.w, 1e-5f);
+}
+
+// ---- Animators in parallel ---------------------------------------------------------------------
+
+namespace
+{
+    struct Job
+    {
+        Animator* animator;
+        int updates;
+        int allocationsDuring;
+    };
+    int32_t RunAnimator(void* data)
+    {
+        Job& job = *static_cast<Job*>(data);
+        const int before = job.animator->allocator.allocations;
+        for (int i = 0; i < job.updates; ++i)
+            job.animator->Update(0.05f);
+        job.allocationsDuring = job.animator->allocator.allocations - before;
+        return 0;
+    }
+}
+
+TEST(ControllerEvaluation, AnimatorsEvaluatedInParallelShareOnlyTheirDefinitionsAndAllocateNothing)
+{
+    DefinitionBuilder b;
+    const PelmorDefinition* pelmor = GenericPelmor(b, 4);
+    const ControllerDefinition* controller = b.Controller(
+        {.layers = {{0, 0, 0}, {0, 1, 0}},
+         .stateMachines = {{.states = {{.trees = {Tree1D(kSpeed, {0, 1}, {0, 1}), SingleClip(0)}}}, .motionSets = 2}},
+         .parameters = {{kSpeed, kFloatType, 0.0f}}});
+    const ClipMuscleConstant* clip = ConstantClip(b, {2.0f, 3.0f});
+    const std::vector<ClipCurvePair> pairs = {{1, 0}, {2, 1}};
+    constexpr int kAnimators = 6;
+    std::vector<std::unique_ptr<Animator>> animators;
+    for (int i = 0; i < kAnimators; ++i)
+    {
+        animators.push_back(std::make_unique<Animator>(*pelmor, *controller, std::vector<const ClipMuscleConstant*> {clip, clip},
+                                                       std::vector<std::vector<ClipCurvePair>> {pairs, pairs}));
+        animators.back()->state->m_LayerWeights[1] = 0.1f * static_cast<float>(i);
+        animators.back()->state->m_Values->m_FloatValues[0] = 0.2f * static_cast<float>(i);
+    }
+    Animator reference(*pelmor, *controller, {clip, clip}, {pairs, pairs});
+
+    JobScheduler scheduler(3, JobScheduler::kDefaultGroupCount, -1);
+    std::vector<Job> jobs(kAnimators);
+    const int group = scheduler.BeginGroup(kAnimators);
+    ASSERT_GE(group, 0);
+    for (int i = 0; i < kAnimators; ++i)
+    {
+        jobs[i] = Job {animators[i].get(), 20, -1};
+        ASSERT_TRUE(scheduler.SubmitJob(group, RunAnimator, &jobs[i], nullptr));
+    }
+    ASSERT_TRUE(scheduler.WaitForGroup(group));
+    for (int i = 0; i < kAnimators; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(0, jobs[i].allocationsDuring);
+        // The same updates one after the other on a fresh animator give the same records.
+        reference.state->m_LayerWeights[1] = animators[i]->state->m_LayerWeights[1];
+        reference.state->m_Values->m_FloatValues[0] = animators[i]->state->m_Values->m_FloatValues[0];
+        reference.runtime->m_FirstUpdate = 1;
+        Job serial {&reference, 20, -1};
+        RunAnimator(&serial);
+        for (uint32_t node = 0; node < 4; ++node)
+            for (int c = 0; c < 12; ++c)
+                EXPECT_EQ((&reference.result->m_Pose->m_X[node].t.x)[c], (&animators[i]->result->m_Pose->m_X[node].t.x)[c]) << node << " " << c;
+        EXPECT_EQ(reference.runtime->m_RootX.t.x, animators[i]->runtime->m_RootX.t.x);
+    }
 }
