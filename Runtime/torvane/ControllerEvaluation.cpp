@@ -18,6 +18,7 @@
 #include "Runtime/torvane/ValueSet.h"
 
 #include <algorithm>
+#include <emmintrin.h>
 #include <cmath>
 #include <iterator>
 
@@ -178,27 +179,43 @@ namespace torvane
         if (clip != nullptr && bindings != nullptr && output.m_Result != nullptr && output.m_Result->m_Values != nullptr)
         {
             const ValueSet& values = *output.m_Result->m_Values;
-            const uint32_t curves = clip->m_StreamedClip.m_CurveCount + clip->m_DenseClip.m_CurveCount;
+            const uint32_t curves = std::min(clip->m_StreamedClip.m_CurveCount + clip->m_DenseClip.m_CurveCount, values.m_FloatCount);
+            const float* value = values.m_FloatValues.Get();
+            float* poseFloats = &pose.m_X.Get()->t.x;
+            const bool deltas = loopBlend && startPose.m_Count >= nodes && stopPose.m_Count >= nodes;
+            float* startFloats = deltas ? &startPose.m_X.Get()->t.x : nullptr;
+            float* stopFloats = deltas ? &stopPose.m_X.Get()->t.x : nullptr;
+            const ValueDelta* delta = constant.m_ValueArrayDelta.Get();
+            const uint32_t deltaCount = constant.m_ValueArrayDeltaCount;
+            // Curves of one node come together: its word is written once per run of them.
+            int32_t runNode = -1;
+            uint32_t runBits = 0;
             for (uint32_t k = 0; k < curves; ++k)
             {
                 const int32_t node = bindings[k].m_First;
                 const int32_t channel = bindings[k].m_Second;
                 // Channels 3 and 11 (the fourth lanes of translation and scale) name no curve.
-                if (node < 0 || static_cast<uint32_t>(node) >= nodes || channel < 0 || channel > 10 || channel == 3 || k >= values.m_FloatCount)
+                if (node < 0 || static_cast<uint32_t>(node) >= nodes || channel < 0 || channel > 10 || channel == 3)
                     continue;
-                const uint32_t bit = 1u << channel;
-                channels[node] |= bit | bit << 12 | kChannelInLayer;
-                (&pose.m_X[node].t.x)[channel] = values.m_FloatValues[k];
-                if (loopBlend && k < constant.m_ValueArrayDeltaCount)
+                if (node != runNode)
                 {
-                    const ValueDelta& delta = constant.m_ValueArrayDelta[k];
-                    if (static_cast<uint32_t>(node) < startPose.m_Count && static_cast<uint32_t>(node) < stopPose.m_Count)
-                    {
-                        (&startPose.m_X[node].t.x)[channel] = delta.m_Start;
-                        (&stopPose.m_X[node].t.x)[channel] = delta.m_Stop;
-                    }
+                    if (runNode >= 0)
+                        channels[runNode] |= runBits;
+                    runNode = node;
+                    runBits = kChannelInLayer;
+                }
+                const uint32_t bit = 1u << channel;
+                runBits |= bit | bit << 12;
+                const size_t at = static_cast<size_t>(node) * 12 + static_cast<size_t>(channel);
+                poseFloats[at] = value[k];
+                if (deltas && k < deltaCount)
+                {
+                    startFloats[at] = delta[k].m_Start;
+                    stopFloats[at] = delta[k].m_Stop;
                 }
             }
+            if (runNode >= 0)
+                channels[runNode] |= runBits;
         }
 
         // Unwritten channels from the default pose, rotations normalised.
@@ -206,14 +223,14 @@ namespace torvane
         const auto complete = [&](RigPose& target, uint32_t node, uint32_t word) {
             xform& x = target.m_X[node];
             const xform& d = defaultPose.m_X[node];
-            float* v = &x.t.x;
-            const float* dv = &d.t.x;
-            for (int c = 0; c < 11; ++c)
-                if (c != 3 && (word >> c & 1u) == 0)
-                    v[c] = dv[c];
-            v[3] = 0.0f;
-            v[11] = dv[11];
-            Store(x.q, NormalizeQuat(Load(x.q)));
+            const auto pick = [](__m128 mine, __m128 other, uint32_t lanes) {
+                const __m128 mask = _mm_castsi128_ps(_mm_setr_epi32(lanes & 1u ? -1 : 0, lanes & 2u ? -1 : 0, lanes & 4u ? -1 : 0, lanes & 8u ? -1 : 0));
+                return _mm_or_ps(_mm_and_ps(mask, mine), _mm_andnot_ps(mask, other));
+            };
+            // The fourth lanes of translation and scale are never curves: the default's.
+            Store(x.t, pick(Load(x.t), Load(d.t), word & 0x7u));
+            Store(x.q, NormalizeQuat(pick(Load(x.q), Load(d.q), word >> 4 & 0xfu)));
+            Store(x.s, pick(Load(x.s), Load(d.s), word >> 8 & 0x7u));
         };
         for (uint32_t node = 0; node < nodes; ++node)
         {
