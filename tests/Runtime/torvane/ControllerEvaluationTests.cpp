@@ -921,3 +921,26 @@ TEST(ControllerEvaluation, AnimatorsEvaluatedInParallelShareOnlyTheirDefinitions
         EXPECT_EQ(reference.runtime->m_RootX.t.x, animators[i]->runtime->m_RootX.t.x);
     }
 }
+
+TEST(LayerSlots, AnInterruptedTransitionStartsFromTheLayersSnapshot)
+{
+    DefinitionBuilder b;
+    const PelmorDefinition* pelmor = GenericPelmor(b, 3);
+    const ControllerDefinition* controller = b.Controller(
+        {.layers = {{0, 0, 0}}, .stateMachines = {{.states = {{.trees = {SingleClip(0)}}, {.trees = {SingleClip(1)}}}}}, .parameters = {{kBlend, kFloatType, 0.0f}}});
+    Animator animator(*pelmor, *controller, {ConstantClip(b, {2.0f, 5.0f}, {0, kBlend})}, {{{1, 0}, {-1, -1}}});
+    animator.clips->m_Layers[0][1].m_Constant = ConstantClip(b, {6.0f, 1.0f}, {0, kBlend});
+    StateMachineRuntimeState& machine = *animator.state->m_StateMachines[0];
+    machine.m_InTransition = 1;
+    PlayLeaves(animator, 0.5f, 0.5f, 0.4f);
+    EvaluateLayers(*pelmor, *animator.args, *animator.result, *animator.runtime, *animator.scratch, controller, animator.clips, animator.scratches);
+    const LayerBlendSlot& snapshot = animator.state->m_Layers[0];
+    EXPECT_NEAR(4.0f, snapshot.m_Pose->m_X[1].t.x, 1e-5f) << "the layer's result while the transition runs";
+    EXPECT_EQ(1u, snapshot.m_ValueIndexCount) << "the one value the clips drive";
+    // The transition is interrupted: the source is the snapshot, not leaf 0's clip.
+    machine.m_Interrupted = 1;
+    PlayLeaves(animator, 0.25f, 0.5f, 0.4f);
+    EvaluateLayers(*pelmor, *animator.args, *animator.result, *animator.runtime, *animator.scratch, controller, animator.clips, animator.scratches);
+    EXPECT_FLOAT_EQ(0.75f, animator.controllerScratch->m_Blend->m_SlotWeights[0]);
+    EXPECT_NEAR(0.75f * 4.0f + 0.25f * 6.0f, animator.result->m_Pose->m_X[1].t.x, 1e-5f);
+}
