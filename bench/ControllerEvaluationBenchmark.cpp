@@ -3,7 +3,9 @@
 // layer 0 is in a transition from a 3-clip blend tree to a single clip and whose layer 1 overrides
 // with one clip at weight 0.5; against a hand-written loop that samples the same clips (dense, 61
 // frames, translation and rotation of every node) and blends them with the same weights, in the
-// same run. The two are checked to agree before timing. Goal <= 1.5x.
+// same run. The two are checked to agree before timing. Goal <= 1.5x. And, as a figure, the
+// humanoid pass per animator (RetargetHumanPose with foot goals, ApplyHumanIK with two goals,
+// WriteHumanToSkeleton) on the humanoid of the library's tests.
 #include "Runtime/torvane/ClipConstant.h"
 #include "Runtime/torvane/ClipEval.h"
 #include "Runtime/torvane/ClipSampling.h"
@@ -12,6 +14,7 @@
 #include "Runtime/torvane/StateMachineRecords.h"
 #include "bench/RatioReporter.h"
 #include "tests/Runtime/torvane/DefinitionBuilder.h"
+#include "tests/Runtime/torvane/HumanTestSupport.h"
 #include "tests/Runtime/torvane/TorvaneTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -298,7 +301,50 @@ void BM_PlainBlendLoop(benchmark::State& state)
     }
 }
 
+// The humanoid pass of one animator whose whole skeleton is its human skeleton.
+void BM_HumanoidPass(benchmark::State& state)
+{
+    Humanoid humanoid;
+    std::vector<uint32_t> map;
+    for (uint32_t i = 0; i < humanoid.Count(); ++i)
+        map.push_back(i);
+    PelmorDefinition pelmor;
+    pelmor.m_AvatarSkeleton.Set(&humanoid.skeleton.definition);
+    pelmor.m_DefaultPose.Set(&humanoid.rest.pose);
+    pelmor.m_Human.Set(&humanoid.human);
+    pelmor.m_HumanSkeletonIndexCount = uint32_t(map.size());
+    pelmor.m_HumanSkeletonIndexArray.Set(map.data());
+    CountingAllocator allocator;
+    PelmorRuntimeState* runtime = CreatePelmorRuntimeState(pelmor, allocator);
+    PelmorScratch* scratch = CreatePelmorScratch(pelmor, allocator);
+    PelmorPoseResult* result = CreatePelmorPoseResult(pelmor, allocator);
+    for (uint32_t i = 0; i < humanoid.Count(); ++i)
+        scratch->m_NodeChannels[i] = 0;
+    CopyRigPose(humanoid.rest.pose, *result->m_Pose);
+    PelmorUpdateArgs args {kDt, -1, 1.0f, 1.0f, 1, 0, 0.0f, 0};
+    ControllerDefinition controller;
+    runtime->m_FirstUpdate = 0;
+    scratch->m_Changed = 1;
+    float phase = 0.0f;
+    for (auto _ : state)
+    {
+        phase += kDt;
+        HumanPose& root = result->m_RootPose;
+        root.m_RootX.t = {0.0f, 1.0f, 0.1f * std::sin(phase), 0.0f};
+        for (int m = 0; m < kBodyDoFCount; ++m)
+            root.m_DoFArray[m] = 0.3f * std::sin(phase + 0.1f * float(m));
+        RetargetHumanPose(pelmor, args, *result, *runtime, *scratch, &controller);
+        ApplyHumanIK(pelmor, args, *result, *runtime, *scratch, &controller);
+        WriteHumanToSkeleton(pelmor, args, *result, *runtime, *scratch, &controller);
+        benchmark::DoNotOptimize(result->m_Pose->m_X[5].q.w);
+    }
+    DestroyPelmorPoseResult(result, allocator);
+    DestroyPelmorScratch(scratch, allocator);
+    DeleteRecord(runtime, allocator);
+}
+
 BENCHMARK(BM_ControllerEvaluation)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_HumanoidPass)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_PlainBlendLoop)->Unit(benchmark::kNanosecond);
 }
 
@@ -347,6 +393,8 @@ int main(int argc, char** argv)
         std::printf("  %-40s %10.2f ns CPU\n", "plain sample-and-blend loop", base);
         std::printf("  %-40s %10.2fx (goal <= 1.5x)\n", "ratio", mine / base);
     }
+    if (const double human = rounds.cpuTime["BM_HumanoidPass"]; human > 0)
+        std::printf("\nHumanoid pass per animator (retarget with foot goals, IK, skeleton write): %.0f ns CPU\n", human);
     benchmark::Shutdown();
     return 0;
 }
