@@ -178,11 +178,12 @@ struct PlainLoop
         float weight;
         float time;     // normalised
     };
-    void Blend(const Sample* leaves, int count, float overrideWeight, const Sample& layer1)
+    // The weighted blend of count samples into out (identity taking the rest of the weight).
+    void BlendLayer(const Sample* leaves, int count, float (*out)[7])
     {
         for (uint32_t n = 0; n < kNodes; ++n)
             for (int c = 0; c < 7; ++c)
-                pose[n][c] = 0.0f;
+                out[n][c] = 0.0f;
         float sum = 0.0f;
         for (int i = 0; i < count; ++i)
         {
@@ -193,7 +194,7 @@ struct PlainLoop
             {
                 float* v = values + n * 7;
                 Normalize(v + 3);
-                float* p = pose[n];
+                float* p = out[n];
                 const float sign = p[3] * v[3] + p[4] * v[4] + p[5] * v[5] + p[6] * v[6] < 0.0f ? -w : w;
                 for (int c = 0; c < 3; ++c)
                     p[c] += w * v[c];
@@ -204,14 +205,18 @@ struct PlainLoop
         const float rest = sum < 1.0f ? 1.0f - sum : 0.0f;
         for (uint32_t n = 0; n < kNodes; ++n)
         {
-            pose[n][6] += rest;
-            Normalize(pose[n] + 3);
+            out[n][6] += rest;
+            Normalize(out[n] + 3);
         }
-        Read(layer1, values);
+    }
+    // Layer 0 from its leaves, then layer 1 from its leaves lerped in with overrideWeight.
+    void Blend(const Sample* leaves, int count, float overrideWeight, const Sample* layer1, int count1)
+    {
+        BlendLayer(leaves, count, pose);
+        BlendLayer(layer1, count1, layer);
         for (uint32_t n = 0; n < kNodes; ++n)
         {
-            float* v = values + n * 7;
-            Normalize(v + 3);
+            const float* v = layer[n];
             float* p = pose[n];
             for (int c = 0; c < 3; ++c)
                 p[c] += (v[c] - p[c]) * overrideWeight;
@@ -242,11 +247,12 @@ struct PlainLoop
             out[k] = a[k] + (b[k] - a[k]) * u;
     }
     float pose[kNodes][7];
+    float layer[kNodes][7];
     float values[kCurves];
 };
 
 // The library's leaf weights and times of the update (the same for the plain loop).
-int CollectLeaves(const BenchAnimator& animator, PlainLoop::Sample* leaves, PlainLoop::Sample& layer1)
+int CollectLeaves(const BenchAnimator& animator, PlainLoop::Sample* leaves, PlainLoop::Sample* layer1, int& count1)
 {
     const StateMachineResult& result = *animator.controllerScratch->m_StateMachineResults[0];
     const float t = result.m_TransitionWeight;
@@ -261,10 +267,9 @@ int CollectLeaves(const BenchAnimator& animator, PlainLoop::Sample* leaves, Plai
     };
     half(result.m_Source, 1.0f - t, 0, leaves, count);
     half(result.m_Destination, t, 0, leaves, count);
-    int one = 0;
-    PlainLoop::Sample layer1s[4];
-    half(result.m_Source, 1.0f, 1, layer1s, one);
-    layer1 = layer1s[0];
+    count1 = 0;
+    half(result.m_Source, 1.0f - t, 1, layer1, count1);
+    half(result.m_Destination, t, 1, layer1, count1);
     return count;
 }
 
@@ -283,9 +288,9 @@ void BM_PlainBlendLoop(benchmark::State& state)
     BenchAnimator animator;
     animator.Update();
     animator.Update();
-    PlainLoop::Sample leaves[8];
-    PlainLoop::Sample layer1;
-    const int count = CollectLeaves(animator, leaves, layer1);
+    PlainLoop::Sample leaves[8], layer1[8];
+    int count1 = 0;
+    const int count = CollectLeaves(animator, leaves, layer1, count1);
     PlainLoop plain;
     float time = leaves[0].time;
     for (auto _ : state)
@@ -295,8 +300,9 @@ void BM_PlainBlendLoop(benchmark::State& state)
             time -= 1.0f;
         for (int i = 0; i < count; ++i)
             leaves[i].time = time;
-        layer1.time = time;
-        plain.Blend(leaves, count, 0.5f, layer1);
+        for (int i = 0; i < count1; ++i)
+            layer1[i].time = time;
+        plain.Blend(leaves, count, 0.5f, layer1, count1);
         benchmark::DoNotOptimize(plain.pose[kNodes - 1][6]);
     }
 }
@@ -357,15 +363,15 @@ int main(int argc, char** argv)
         for (int update = 0; update < 30; ++update)
         {
             animator.Update();
-            PlainLoop::Sample leaves[8];
-            PlainLoop::Sample layer1;
-            const int count = CollectLeaves(animator, leaves, layer1);
-            if (count < 3)
+            PlainLoop::Sample leaves[8], layer1[8];
+            int count1 = 0;
+            const int count = CollectLeaves(animator, leaves, layer1, count1);
+            if (count < 3 || count1 < 2)
             {
                 std::printf("expected a transition from a blend of two clips, found %d leaves at update %d\n", count, update);
                 return 1;
             }
-            plain.Blend(leaves, count, 0.5f, layer1);
+            plain.Blend(leaves, count, 0.5f, layer1, count1);
             for (uint32_t n = 0; n < kNodes; ++n)
             {
                 const xform& x = animator.result->m_Pose->m_X[n];
@@ -388,7 +394,7 @@ int main(int argc, char** argv)
     const double mine = rounds.cpuTime["BM_ControllerEvaluation"] / kNodes, base = rounds.cpuTime["BM_PlainBlendLoop"] / kNodes;
     if (mine > 0 && base > 0)
     {
-        std::printf("\nController evaluation of a 64-node generic rig, 2 layers, a 3-clip tree in a transition, per node per update (ns):\n");
+        std::printf("\nController evaluation of a 64-node generic rig, 2 layers, a 3-clip tree in a transition (5 clips), per node per update (ns):\n");
         std::printf("  %-40s %10.2f ns CPU\n", "EvaluateStateMachines + EvaluateLayers + AccumulateRootMotion", mine);
         std::printf("  %-40s %10.2f ns CPU\n", "plain sample-and-blend loop", base);
         std::printf("  %-40s %10.2fx (goal <= 1.5x)\n", "ratio", mine / base);
