@@ -944,3 +944,44 @@ TEST(LayerSlots, AnInterruptedTransitionStartsFromTheLayersSnapshot)
     EXPECT_FLOAT_EQ(0.75f, animator.controllerScratch->m_Blend->m_SlotWeights[0]);
     EXPECT_NEAR(0.75f * 4.0f + 0.25f * 6.0f, animator.result->m_Pose->m_X[1].t.x, 1e-5f);
 }
+
+TEST(ControllerEvaluation, HumanoidLayersBlendThroughTheirHumanMasks)
+{
+    struct Case
+    {
+        const char* name;
+        bool hasLeftHand;
+        bool maskHasRoot;
+        float expectFinger, expectRootMuscle, expectGravity;
+    };
+    const Case cases[] = {
+        {"full mask", true, true, 0.4f, 0.3f, 0.5f},
+        {"no left hand: the hand bit is cleared", false, true, 0.0f, 0.3f, 0.5f},
+        {"no root bit: neither the root pose nor the gravity weight", true, false, 0.4f, 0.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HumanRig rig;
+        rig.humanoid.human.m_HasLeftHand = c.hasLeftHand ? 1 : 0;
+        DefinitionBuilder b;
+        const ControllerDefinition* controller = TwoLayers(b, 0);
+        const uint64_t full = 0x07ffffffffffffffull;
+        const_cast<LayerDefinition*>(controller->m_LayerArray[0].Get())->m_HumanMask = full;
+        const_cast<LayerDefinition*>(controller->m_LayerArray[1].Get())->m_HumanMask = c.maskHasRoot ? full : full & ~1ull;
+        // Layer 0: nothing animated, its gravity weight 1 from the loop-blend flag; layer 1: a left
+        // finger at 0.8, body muscle 0 at 0.6, gravity weight 0.
+        ClipMuscleConstant* still = ConstantClip(b, {0.0f});
+        still->m_LoopBlendPositionY = true;
+        ClipMuscleConstant* moving = ConstantClip(b, {0.8f, 0.6f, 0.0f}, {0, 0, PlugId(kPlugGravityWeight)});
+        moving->m_IndexArray[94] = 0;
+        moving->m_IndexArray[42] = 1;
+        Animator animator(rig.pelmor, *controller, {still, moving}, {{}, {}});
+        animator.state->m_LayerWeights[1] = 0.5f;
+        animator.Update(0.1f);
+        EXPECT_NEAR(c.expectFinger, animator.result->m_FullPose.m_LeftHandPose.m_DoFArray[0], 1e-5f);
+        EXPECT_NEAR(0.3f, animator.result->m_FullPose.m_DoFArray[0], 1e-5f);
+        EXPECT_NEAR(c.expectRootMuscle, animator.result->m_RootPose.m_DoFArray[0], 1e-5f);
+        EXPECT_NEAR(c.expectGravity, animator.result->m_GravityWeight, 1e-5f);
+    }
+}
