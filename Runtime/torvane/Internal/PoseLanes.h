@@ -113,9 +113,12 @@ namespace torvane::lanes
         return First(Dot4(a, b)) < 0.0f ? _mm_sub_ps(_mm_setzero_ps(), b) : b;
     }
 
-    // Per component base^exponent with the single-precision power function.
+    // Per component base^exponent with the single-precision power function. A base of 1 in
+    // every lane (the scale of most nodes) gives 1 without the calls, as the function would.
     inline __m128 Pow(__m128 base, float exponent)
     {
+        if (_mm_movemask_ps(_mm_cmpeq_ps(base, _mm_set1_ps(1.0f))) == 0xf)
+            return base;
         alignas(16) float b[4];
         _mm_store_ps(b, base);
         return _mm_setr_ps(std::pow(b[0], exponent), std::pow(b[1], exponent), std::pow(b[2], exponent), std::pow(b[3], exponent));
