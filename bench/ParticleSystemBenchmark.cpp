@@ -1,5 +1,6 @@
-// Fitted particle curves (and, from ParticleModulesBenchmark.cpp, the modules' passes): ParticleCurve::Evaluate on the fitted pieces (random between two
-// curves, the costliest fitted mode) for 100,000 particles, against a plain loop that evaluates
+// Fitted particle curves (and, from ParticleModulesBenchmark.cpp, the modules' passes):
+// ParticleCurve::Evaluate on the fitted pieces (random between two curves, the costliest fitted
+// mode) for 100,000 particles, against a plain loop that evaluates
 // the same two cubics from local copies of their coefficients, in the same run. Both write
 // through a restrict pointer, as a module's pass over the particle arrays does.
 #include "Runtime/Graphics/ParticleSystem/ParticleCurve.h"
@@ -113,7 +114,10 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // Rounds of every pair, each side keeping its best: one round on a shared machine swings by
+    // a third.
+    for (int round = 0; round < 3; ++round)
+        benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintPair("fitted curve, random between two curves, 100,000 particles", {"BM_FittedCurveEvaluate", "ParticleCurve::Evaluate (fitted)"},
                        {"BM_PlainCubicLoop", "plain two-piece cubic loop"}, "<= 1.1x");
     ReportParticleModulePairs(reporter);
