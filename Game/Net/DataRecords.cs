@@ -68,22 +68,6 @@ namespace Game.Net
         public int count;
     }
 
-    // A kind of map object; its duration in milliseconds, -1 for none.
-    public class MapObjectKind
-    {
-        public short id;
-        public string name;
-        public string text;
-        public short frameId;
-        public short value;
-        public short offsetX;
-        public short offsetY;
-        public int duration;
-        public short extra;
-        public sbyte listed;
-        public ObjectList slots = new ObjectList();
-    }
-
     public class MapObjectPlacement
     {
         public bool visible;

@@ -487,7 +487,7 @@ namespace Game.Net
             ObjectList list = new ObjectList();
             for (int i = 0; i < n; i++)
             {
-                MapObjectKind kind = new MapObjectKind();
+                MarkerEntry kind = new MarkerEntry();
                 kind.id = r.ReadShort();
                 kind.name = r.ReadString();
                 kind.text = r.ReadString();
@@ -829,11 +829,11 @@ namespace Game.Net
             return false;
         }
 
-        public MapObjectKind FindEntry(int id)
+        public MarkerEntry FindEntry(int id)
         {
             for (int i = 0; i < ObjectKinds.Count(); i++)
             {
-                MapObjectKind kind = (MapObjectKind)ObjectKinds.Get(i);
+                MarkerEntry kind = (MarkerEntry)ObjectKinds.Get(i);
                 if (kind.id == id)
                     return kind;
             }

@@ -1,0 +1,27 @@
+using Game.Foundation;
+using Game.UI;
+
+namespace Game.Screens
+{
+    // What the map's pins and icon-mode markers take from the World: the pin image, the pin-head
+    // sheet (both null until the map screen loads them; a pin draws no image and no head
+    // without them) and the World's own marker entries by id.
+    public partial class World
+    {
+        public static GameImage pinImage;
+        public static SpriteSheet pinHeadSheet;
+        // The entries of icon-mode markers (MarkerEntry); empty until a map brings some.
+        public static ObjectList markerEntries = new ObjectList();
+
+        public static MarkerEntry FindMarkerEntry(int id)
+        {
+            for (int i = 0; i < markerEntries.Count(); i++)
+            {
+                MarkerEntry entry = markerEntries.Get(i) as MarkerEntry;
+                if (entry != null && entry.id == id)
+                    return entry;
+            }
+            return null;
+        }
+    }
+}
