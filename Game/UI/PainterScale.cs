@@ -72,6 +72,9 @@ namespace Game.UI
         // timer starts at, the arrows' distance from the centre and the timer frames per arrow
         // state; the extra gap of the arrow pair's right arrow.
         public int PadSquare, PadPressFrames, PadDistance, PadStateFrames, ArrowPairExtra;
+        // GetTileLabel: scale 2 labels codes 74 and 75 with nothing and 77 by the phase; scale 1
+        // takes items 2 to 5 of entry 299 for codes 74 to 77.
+        public bool HighTileLabels;
 
         public static readonly PainterScale High = new PainterScale {
             Scale = 2, Edge = 80, PanelIconWidth = 45, PanelIconHeight = 45, MenuButtonWidth = 72, MenuButtonHeight = 77,
@@ -94,6 +97,7 @@ namespace Game.UI
             MenuUnderlineInset = 8, MenuUnderlineLess = 30, MenuUnderlineHeight = 30, MenuCaptionShift = 20,
             MenuLabelY = 35, MenuCaptionY = 36, MenuSoftAX = 53, MenuSoftAY = 10, MenuCloseAt = 32,
             PadSquare = 60, PadPressFrames = 5, PadDistance = 60, PadStateFrames = 3, ArrowPairExtra = 0,
+            HighTileLabels = true,
         };
 
         public static readonly PainterScale Low = new PainterScale {
@@ -116,6 +120,7 @@ namespace Game.UI
             MenuUnderlineInset = 4, MenuUnderlineLess = 15, MenuUnderlineHeight = 15, MenuCaptionShift = 10,
             MenuLabelY = 17, MenuCaptionY = 17, MenuSoftAX = 29, MenuSoftAY = 4, MenuCloseAt = 16,
             PadSquare = 40, PadPressFrames = 9, PadDistance = 40, PadStateFrames = 5, ArrowPairExtra = 5,
+            HighTileLabels = false,
         };
     }
 }
