@@ -3,11 +3,16 @@ using Game.UI;
 
 namespace Game.Screens
 {
-    // What the map's pins and icon-mode markers take from the World: the pin image, the pin-head
+    // What the map's taps, pins and icon-mode markers take from the World: the last tap and the
+    // object it selected, the pin image, the pin-head
     // sheet (both null until the map screen loads them; a pin draws no image and no head
     // without them) and the World's own marker entries by id.
     public partial class World
     {
+        // The last map tap (map pixels at display scale) and the object it selected.
+        public static SlotEntry tapPoint = new SlotEntry();
+        public static Game.Net.MapWalker lastTapped;
+
         public static GameImage pinImage;
         public static SpriteSheet pinHeadSheet;
         // The entries of icon-mode markers (MarkerEntry); empty until a map brings some.
