@@ -17,14 +17,16 @@ namespace Game.Screens
     }
 
     // The ring menu as the map uses it: whether it is open, opening it with the tap commands
-    // (ObjectList of TileCommand) or with the six actions on a target, pinning it to a screen
-    // point, and its icon sheet.
+    // (SoftCommands) and their targets' screen points (SlotEntry) or with the six actions on a
+    // target, its anchor point on the screen, the pin it keeps over the tapped spot, and its
+    // icon sheet.
     public interface IRingMenuMembers
     {
         bool IsOpen();
-        void Open(ObjectList commands);
+        void Open(ObjectList commands, ObjectList targets);
         void OpenPlayerActions(object target);
-        void Pin(int x, int y);
+        void Anchor(int x, int y);
+        void Pin(MapObject pin);
         SpriteSheet IconSheet();
     }
 
@@ -36,9 +38,10 @@ namespace Game.Screens
         }
 
         public bool IsOpen() { throw NotBuilt("IsOpen"); }
-        public void Open(ObjectList commands) { throw NotBuilt("Open"); }
+        public void Open(ObjectList commands, ObjectList targets) { throw NotBuilt("Open"); }
         public void OpenPlayerActions(object target) { throw NotBuilt("OpenPlayerActions"); }
-        public void Pin(int x, int y) { throw NotBuilt("Pin"); }
+        public void Anchor(int x, int y) { throw NotBuilt("Anchor"); }
+        public void Pin(MapObject pin) { throw NotBuilt("Pin"); }
         public SpriteSheet IconSheet() { throw NotBuilt("IconSheet"); }
     }
 }

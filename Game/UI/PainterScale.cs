@@ -75,6 +75,9 @@ namespace Game.UI
         // GetTileLabel: scale 2 labels codes 74 and 75 with nothing and 77 by the phase; scale 1
         // takes items 2 to 5 of entry 299 for codes 74 to 77.
         public bool HighTileLabels;
+        // HandleMapTap: the reach from the player in area 24 and elsewhere (times the scale), the
+        // tile probe's distance; scale 2 probes the tile always and gives up on a tile alone.
+        public int TapReachArea24, TapReach, TapProbe;
 
         public static readonly PainterScale High = new PainterScale {
             Scale = 2, Edge = 80, PanelIconWidth = 45, PanelIconHeight = 45, MenuButtonWidth = 72, MenuButtonHeight = 77,
@@ -97,7 +100,7 @@ namespace Game.UI
             MenuUnderlineInset = 8, MenuUnderlineLess = 30, MenuUnderlineHeight = 30, MenuCaptionShift = 20,
             MenuLabelY = 35, MenuCaptionY = 36, MenuSoftAX = 53, MenuSoftAY = 10, MenuCloseAt = 32,
             PadSquare = 60, PadPressFrames = 5, PadDistance = 60, PadStateFrames = 3, ArrowPairExtra = 0,
-            HighTileLabels = true,
+            HighTileLabels = true, TapReachArea24 = 300, TapReach = 72, TapProbe = 24,
         };
 
         public static readonly PainterScale Low = new PainterScale {
@@ -120,7 +123,7 @@ namespace Game.UI
             MenuUnderlineInset = 4, MenuUnderlineLess = 15, MenuUnderlineHeight = 15, MenuCaptionShift = 10,
             MenuLabelY = 17, MenuCaptionY = 17, MenuSoftAX = 29, MenuSoftAY = 4, MenuCloseAt = 16,
             PadSquare = 40, PadPressFrames = 9, PadDistance = 40, PadStateFrames = 5, ArrowPairExtra = 5,
-            HighTileLabels = false,
+            HighTileLabels = false, TapReachArea24 = 100, TapReach = 48, TapProbe = 12,
         };
     }
 }

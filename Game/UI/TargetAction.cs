@@ -34,7 +34,7 @@ namespace Game.UI
             {
                 MapCamera camera = MapCamera.GetInstance();
                 float s = UiComponent.Unit * UiComponent.Zoom;
-                RadialMenuScreen.Members.Pin((int)(target.x * s - camera.x), (int)(target.y * s - camera.y));
+                RadialMenuScreen.Members.Anchor((int)(target.x * s - camera.x), (int)(target.y * s - camera.y));
             }
             if (World.mapId == 24)
             {

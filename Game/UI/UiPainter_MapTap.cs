@@ -1,11 +1,110 @@
 using Game.Foundation;
+using Game.Net;
 using Game.Screens;
 
 namespace Game.UI
 {
-    // What a tap on the map means: the label of the tapped tile. Main thread only.
+    // What a tap on the map means: the objects at the tapped spot and the tapped tile's label
+    // become commands, then the ring menu opens around the spot, the one obvious command runs, or
+    // the player walks there. Main thread only.
     public abstract partial class UiPainter
     {
+        public const int MaxTapCommands = 6;
+        public const int TapLabelLength = 8;
+        public const int ServerIdStart = 2000000000;
+
+        // True when the tap opened the ring, ran a command or sent the player walking.
+        public bool HandleMapTap()
+        {
+            SlotEntry tap = World.tapPoint;
+            if (tap.X <= 0 || tap.Y <= 0)
+                return false;
+            int s = UiComponent.Unit;
+            int tx = tap.X / s, ty = tap.Y / s;
+            GameCharacter player = GameSettings.Player;
+            int reach = (World.mapId == 24 ? scale.TapReachArea24 : scale.TapReach) * s;
+            if (ScreenMath.Distance(tx, ty, player.x, player.y) > reach)
+                return false;
+            MapCamera camera = MapCamera.GetInstance();
+            ObjectList targets = new ObjectList();
+            ObjectList commands = new ObjectList();
+            ObjectList candidates = World.tapTargets;
+            for (int i = 0; i < candidates.Count(); i++)
+            {
+                MapWalker o = (MapWalker)candidates.Get(i);
+                int rise = o.y - ty;
+                if (o.id == player.id || o.kind == 4 || System.Math.Abs(o.x - tx) > 10 * s || rise < 1 || rise > 20 * s - 1)
+                    continue;
+                World.lastTapped = o;
+                if (o.kind == 0)
+                    GameScreen.selectedObject = (GameCharacter)o;
+                string label = o.kind == 2 ? "" : o.name;
+                if (label.Length > TapLabelLength)
+                    label = label.Substring(0, TapLabelLength) + GameTexts.CutLabelSuffix;
+                if (o.id > ServerIdStart)
+                {
+                    new TargetAction(o).Run();
+                    return true;
+                }
+                if (commands.Count() == MaxTapCommands)
+                    break;
+                o.highlight = true;
+                SlotEntry point = new SlotEntry();
+                point.X = (int)(o.x * s - camera.x - GameController.TopOffset);
+                point.Y = (int)(o.y * s - camera.y - GameController.TopOffset);
+                point.Value = o.id;
+                targets.Add(point);
+                commands.Add(new TargetCommand(label, new TargetAction(o), o));
+            }
+            if (scale.HighTileLabels || commands.Count() > 0)
+            {
+                int d = scale.TapProbe;
+                string tile = GetTileLabel(tx, ty) ?? GetTileLabel(tx - d, ty) ?? GetTileLabel(tx + d, ty)
+                              ?? GetTileLabel(tx, ty - d) ?? GetTileLabel(tx, ty + d);
+                if (tile != null)
+                {
+                    commands.Add(new TileCommand(tile, new TileAction()));
+                    if (scale.HighTileLabels && commands.Count() == 1)
+                        return false;
+                }
+                else if (commands.Count() == 1 && targets.Count() > 0)
+                {
+                    ((SoftCommand)commands.Get(0)).Action.Run();
+                    GameCharacter shown = World.FindCharacterById(((SlotEntry)targets.Get(0)).Value);
+                    if (shown != null)
+                        shown.highlight = false;
+                    return true;
+                }
+            }
+            if (commands.Count() == 0)
+            {
+                player.state = -5;
+                World.ringOpen = false;
+                GameController.World.PlanMoveToTarget();
+                return true;
+            }
+            int pinX, pinY;
+            if (scale.HighTileLabels)
+            {
+                pinX = (int)(tap.X - camera.x);
+                pinY = (int)(tap.Y - camera.y);
+            }
+            else
+            {
+                pinX = tap.X - (int)camera.x;
+                pinY = tap.Y - (int)camera.y;
+            }
+            MapPin pin = new MapPin("", pinX, pinY);
+            pin.visible = true;
+            RadialMenuScreen.Members.Pin(pin);
+            World.SortObjects(World.objects);
+            World.ringOpen = true;
+            World.ringSelection = 0;
+            World.ringChoice = -1;
+            RadialMenuScreen.Members.Open(commands, targets);
+            return true;
+        }
+
         // The label of the tiles marked with codes -125 to -2.
         public const string MarkedTileText = "Marked place";
 

@@ -12,6 +12,12 @@ namespace Game.Screens
         // The last map tap (map pixels at display scale) and the object it selected.
         public static SlotEntry tapPoint = new SlotEntry();
         public static Game.Net.MapWalker lastTapped;
+        // The map objects a tap can select (MapWalkers), the ring menu's open flag and its two
+        // state values (the selection and the pending choice).
+        public static ObjectList tapTargets = new ObjectList();
+        public static bool ringOpen;
+        public static int ringSelection;
+        public static int ringChoice = -1;
 
         public static GameImage pinImage;
         public static SpriteSheet pinHeadSheet;

@@ -162,6 +162,6 @@ TEST_F(MapMarkerTest, TheRingMenusMembersFailNamingThemselvesUntilTheRingMenuIsB
     EXPECT_EQ(StringArray(CallStatic(Probe(), "UnbuiltRing", {})),
               (std::vector<std::string>{"NotImplementedException: RadialMenuScreen.IsOpen", "NotImplementedException: RadialMenuScreen.Open",
                                         "NotImplementedException: RadialMenuScreen.OpenPlayerActions",
-                                        "NotImplementedException: RadialMenuScreen.Pin", "NotImplementedException: RadialMenuScreen.IconSheet"}));
+                                        "NotImplementedException: RadialMenuScreen.Anchor", "NotImplementedException: RadialMenuScreen.Pin", "NotImplementedException: RadialMenuScreen.IconSheet"}));
 }
 }  // namespace map_marker_tests

@@ -50,13 +50,13 @@ TEST_F(TapCommandTest, TheTargetActionAnchorsTheRingAndPicksWhatTheTargetGets)
     const std::string message = MonoText(CallStatic(Probe(), "Message", {}));
     const Case cases[] = {
         {"a character of id 2000000000: the six actions", 1, 26, 0, 0, 0, 2000000000,
-         "Pin 100 80, OpenPlayerActions GameCharacter | last 1 selected 1 | message '' | "},
+         "Anchor 100 80, OpenPlayerActions GameCharacter | last 1 selected 1 | message '' | "},
         {"a character of id 2000000001: the message and -61", 1, 26, 0, 0, 0, 2000000001,
-         "Pin 100 80 | last 1 selected 1 | message '" + message + "' | -61(77 35 94 01)"},
-        {"area 24: only the list screen's command", 1, 24, 0, 0, 0, 2000000001, "Pin 100 80 | last 1 selected 1 | message '' | "},
+         "Anchor 100 80 | last 1 selected 1 | message '" + message + "' | -61(77 35 94 01)"},
+        {"area 24: only the list screen's command", 1, 24, 0, 0, 0, 2000000001, "Anchor 100 80 | last 1 selected 1 | message '' | "},
         {"another object: the six actions, no selected character", 1, 26, 0, 0, 3, 7,
-         "Pin 100 80, OpenPlayerActions MapWalker | last 1 selected 0 | message '' | "},
-        {"scale 2 under a camera offset", 2, 26, 30, 20, 0, 5, "Pin 170 140, OpenPlayerActions GameCharacter | last 1 selected 1 | message '' | "},
+         "Anchor 100 80, OpenPlayerActions MapWalker | last 1 selected 0 | message '' | "},
+        {"scale 2 under a camera offset", 2, 26, 30, 20, 0, 5, "Anchor 170 140, OpenPlayerActions GameCharacter | last 1 selected 1 | message '' | "},
     };
     for (const Case& c : cases)
     {

@@ -130,9 +130,10 @@ namespace GameTests
             List<string> results = new List<string>();
             System.Action[] calls = {
                 () => { bool open = RadialMenuScreen.IsRingOpen; },
-                () => RadialMenuScreen.Members.Open(null),
+                () => RadialMenuScreen.Members.Open(null, null),
                 () => RadialMenuScreen.Members.OpenPlayerActions(null),
-                () => RadialMenuScreen.Members.Pin(0, 0),
+                () => RadialMenuScreen.Members.Anchor(0, 0),
+                () => RadialMenuScreen.Members.Pin(null),
                 () => RadialMenuScreen.Members.IconSheet(),
             };
             foreach (System.Action call in calls)

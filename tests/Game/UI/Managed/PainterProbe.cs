@@ -182,7 +182,7 @@ namespace GameTests
                 () => p.DrawTwoPagePanel(s, 0, 0, 0, 0),
                 () => p.LayoutFormDialog(null),
                 () => p.HandleTextListInput(1, 0, 0, 0, 1, 1, 1),
-                () => p.HandleMapTap(),
+                () => p.DrawTextField(s, 0, 0, 1, 1, null, true, false, 0),
                 () => p.DrawCurrencyLine(s, 0, 0),
                 () => p.LoadTabSheet(),
                 () => p.HandleTwoPageInput(),

@@ -5,7 +5,7 @@ using Game.Screens;
 namespace GameTests
 {
     // The ring menu's members as the map calls them, until the ring menu exists: an open flag the
-    // test sets, and every other call recorded with its arguments ("Open 3", "Pin 40 60", ...).
+    // test sets, and every other call recorded with its arguments ("Open 3 2", "Anchor 40 60", ...).
     public sealed class RingMenuDouble : IRingMenuMembers
     {
         public bool open;
@@ -22,10 +22,14 @@ namespace GameTests
 
         public bool IsOpen() { return open; }
 
-        public void Open(ObjectList commands)
+        public ObjectList lastTargets;
+        public MapObject pin;
+
+        public void Open(ObjectList commands, ObjectList targets)
         {
             lastCommands = commands;
-            calls.Add("Open " + (commands == null ? -1 : commands.Count()));
+            lastTargets = targets;
+            calls.Add("Open " + (commands == null ? -1 : commands.Count()) + " " + (targets == null ? -1 : targets.Count()));
             open = true;
         }
 
@@ -35,7 +39,13 @@ namespace GameTests
             open = true;
         }
 
-        public void Pin(int x, int y) { calls.Add("Pin " + x + " " + y); }
+        public void Anchor(int x, int y) { calls.Add("Anchor " + x + " " + y); }
+
+        public void Pin(MapObject pin)
+        {
+            this.pin = pin;
+            calls.Add("Pin " + pin.x + " " + pin.y);
+        }
 
         public SpriteSheet IconSheet() { return sheet; }
     }
