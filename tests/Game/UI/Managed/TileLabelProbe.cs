@@ -31,6 +31,7 @@ namespace GameTests
 
         public static string[] References(int alternate)
         {
+            PainterProbe.UseScale(1);
             List<string> texts = new List<string>(alternate != 0 ? TileLabelSets.Second : TileLabelSets.First);
             texts.Add(GameTexts.Text73);
             texts.Add(GameTexts.Text74);
