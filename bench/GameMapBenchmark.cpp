@@ -10,7 +10,9 @@
 // 60 x 11 map with 50 characters at display scale 2, the tile layer from the three prerendered
 // images against drawn cell by cell; goal: at most 0.5x CPU (and the same frames without the
 // characters, for the map's own share). And SortObjects of 100 objects,
-// with the managed bytes 1,000 sorts allocate (goal: 0).
+// with the managed bytes 1,000 sorts allocate (goal: 0). Last the map's elements
+// (GameTests.MapElementBenchProbe): of 1,000 markers 10 in view, 990 culled ones painted against
+// 990 paints of drawn ones; goal: a culled one costs under a tenth of a drawn one.
 #include "bench/GameProbeEngine.h"
 #include "bench/RatioReporter.h"
 #include "Runtime/IMGUI/GUIClip.h"
@@ -36,6 +38,8 @@ MonoMethod* g_MapOnlySpritePath = nullptr;
 MonoMethod* g_Sort = nullptr;
 MonoMethod* g_SortAllocations = nullptr;
 int g_MapCells = 0;
+MonoMethod* g_Culled = nullptr;
+MonoMethod* g_Drawn = nullptr;
 
 bool Start()
 {
@@ -96,6 +100,12 @@ bool Start()
     char* line = mono_string_to_utf8(reinterpret_cast<MonoString*>(text));
     std::printf("one live map frame (region draws, fills): %s\n", line);
     mono_free(line);
+    const int inView = PrepareGameProbe("MapElementBenchProbe", {{"PaintCulled", &g_Culled}, {"PaintDrawn", &g_Drawn}});
+    if (inView != 10)
+    {
+        std::fprintf(stderr, "of the 1,000 map markers %d drew, not 10\n", inView);
+        return false;
+    }
     return true;
 }
 
@@ -119,6 +129,14 @@ void BM_LiveMapOnlySpritePath(benchmark::State& state)
     RunGameProbe(state, g_MapOnlySpritePath, 1);
 }
 
+void BM_CulledMarkersPainted(benchmark::State& state)
+{
+    RunGameProbe(state, g_Culled, 990);
+}
+void BM_DrawnMarkersPainted(benchmark::State& state)
+{
+    RunGameProbe(state, g_Drawn, 990);
+}
 void BM_SortObjects100(benchmark::State& state)
 {
     RunGameProbe(state, g_Sort, 100);
@@ -162,6 +180,8 @@ BENCHMARK(BM_LiveMapFrameSpritePath)->Unit(benchmark::kMicrosecond)->Repetitions
 BENCHMARK(BM_LiveMapOnlyPrerendered)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_LiveMapOnlySpritePath)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_SortObjects100)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_CulledMarkersPainted)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_DrawnMarkersPainted)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 int main(int argc, char** argv)
 {
@@ -182,6 +202,8 @@ int main(int argc, char** argv)
                        {"BM_LiveMapFrameSpritePath", "tile layer cell by cell from the sheet"}, "<= 0.5x");
     reporter.PrintPair("Of which the map alone (the same frame without the characters)", {"BM_LiveMapOnlyPrerendered", "tile layer prerendered"},
                        {"BM_LiveMapOnlySpritePath", "tile layer cell by cell"}, "-");
+    reporter.PrintPair("1,000 map markers, 10 in view: 990 paints each", {"BM_CulledMarkersPainted", "the 990 culled ones"},
+                       {"BM_DrawnMarkersPainted", "the 10 drawn ones, 99 times"}, "< 0.1x");
     const int allocated = InvokeGameProbeInt(g_SortAllocations);
     std::printf("\nSortObjects of 100 objects: %.2f us CPU; 1,000 sorts allocate %d managed bytes (goal 0)\n", reporter.cpuTime["BM_SortObjects100"],
                 allocated);

@@ -103,7 +103,7 @@ int main(int argc, char** argv)
                        {"BM_TransportFramesScrambled", "scrambled, through the transport"},
                        {"BM_FramesPlainCopy", "plain copy of the same frames"}, "<= 3x", "us CPU per MiB");
     reporter.PrintPair("1,000 icon lookups (one frame) over 200 entries", {"BM_IconCacheHits", "GameDataCache.GetOrRequestIcon hits"},
-                       {"BM_PlainDictionaryLookups", "Dictionary<int, LoadedImage> lookups"}, "<= 3x");
+                       {"BM_PlainDictionaryLookups", "Dictionary<int, ImageEntry> lookups"}, "<= 3x");
     benchmark::Shutdown();
     return 0;
 }

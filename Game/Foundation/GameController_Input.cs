@@ -23,6 +23,9 @@ namespace Game.Foundation
         public static bool[] KeyReleased = new bool[KeySlotCount];
         // A touch began / ended this frame; both cleared at the end of every update.
         public static bool PointerPressed;
+        // The game's phase value (0 until the server sets another); the tile labels of code 77
+        // follow it at display scale 2.
+        public static int PhaseValue;
         public static bool PointerReleased;
         public static bool PointerHeld;
         // Logical units.

@@ -1,5 +1,6 @@
 using System;
 using Game.Net;
+using Game.UI;
 
 namespace Game.Foundation
 {
@@ -24,7 +25,7 @@ namespace Game.Foundation
         // until it has arrived.
         public void Draw(DrawSurface surface, int x, int y, int transform, int anchor)
         {
-            LoadedImage entry = GameDataCache.GetInstance().GetOrRequestIcon(iconId);
+            ImageEntry entry = GameDataCache.GetInstance().GetOrRequestIcon(iconId);
             if (entry.stamp == -1 || entry.image == null)
                 return;
             surface.DrawRegion(entry.image, 0, 0, entry.width, entry.height, transform, x, y, anchor);

@@ -1,6 +1,7 @@
 using Game.Net;
 using Game.Screens;
 using MirelEngine;
+using Game.UI;
 
 namespace Game.Foundation
 {
@@ -136,7 +137,7 @@ namespace Game.Foundation
             if (record == null)
                 return false;
             int stage = Stage < 0 ? 0 : Stage > 2 ? 2 : Stage;
-            LoadedImage sprite = GameDataCache.GetInstance().GetOrRequestIcon(record.StageSprites[stage]);
+            ImageEntry sprite = GameDataCache.GetInstance().GetOrRequestIcon(record.StageSprites[stage]);
             if (sprite.stamp == -1 || sprite.image == null)
                 return false;
             if (figureHeight == 0)

@@ -1,4 +1,5 @@
 using Game.Foundation;
+using Game.UI;
 
 namespace Game.Net
 {
@@ -14,35 +15,6 @@ namespace Game.Net
         public short id;
         public short version;
         public short baseId = -1;
-    }
-
-    // An entry of the icon and picture caches: stamp -1 while requested, else the tick count in
-    // seconds at the last use (0 when just filled).
-    public class LoadedImage
-    {
-        public GameImage image;
-        public short width;
-        public short height;
-        public int stamp;
-
-        public static LoadedImage Placeholder()
-        {
-            LoadedImage entry = new LoadedImage();
-            entry.stamp = -1;
-            return entry;
-        }
-
-        public static LoadedImage Of(GameImage image)
-        {
-            LoadedImage entry = new LoadedImage();
-            entry.image = image;
-            if (image != null)
-            {
-                entry.width = (short)image.width;
-                entry.height = (short)image.height;
-            }
-            return entry;
-        }
     }
 
     // A template of the template set: kind -2 plain, kind -1 a map label, 0 or more a variant of
@@ -94,22 +66,6 @@ namespace Game.Net
         public sbyte flag;
         public short number;
         public int count;
-    }
-
-    // A kind of map object; its duration in milliseconds, -1 for none.
-    public class MapObjectKind
-    {
-        public short id;
-        public string name;
-        public string text;
-        public short frameId;
-        public short value;
-        public short offsetX;
-        public short offsetY;
-        public int duration;
-        public short extra;
-        public sbyte listed;
-        public ObjectList slots = new ObjectList();
     }
 
     public class MapObjectPlacement

@@ -2,6 +2,7 @@ using System;
 using Game.Foundation;
 using Game.Screens;
 using MirelEngine;
+using Game.UI;
 
 namespace Game.Net
 {
@@ -38,7 +39,7 @@ namespace Game.Net
         public static int FrameTableVersion = -1;
         public static int CatalogueTableVersion = -1;
         public static GameImage[] ItemImages = new GameImage[0];
-        public static FrameRect[] FrameTable = new FrameRect[0];
+        public static FrameRegion[] FrameTable = new FrameRegion[0];
         public static ItemDefinition[] Items = new ItemDefinition[0];
         public static KeyedEntry[] KeyedEntries = new KeyedEntry[0];
         public static ObjectList TableRecords = new ObjectList();
@@ -59,7 +60,7 @@ namespace Game.Net
             ImageVersions = new short[0];
             FrameTableVersion = CatalogueTableVersion = -1;
             ItemImages = new GameImage[0];
-            FrameTable = new FrameRect[0];
+            FrameTable = new FrameRegion[0];
             Items = new ItemDefinition[0];
             KeyedEntries = new KeyedEntry[0];
             TableRecords = new ObjectList();

@@ -4,6 +4,7 @@ using System.Threading;
 using Game.Foundation;
 using Game.Screens;
 using MirelEngine;
+using Game.UI;
 
 namespace Game.Net
 {
@@ -49,7 +50,7 @@ namespace Game.Net
         public static int PendingCount = -1;
         public static int FrameVersion, TemplateVersion, TextVersion, KindVersion, PlacementVersion;
 
-        public static FrameRect[] Frames = new FrameRect[0];
+        public static FrameRegion[] Frames = new FrameRegion[0];
         public static DataTemplate[] Templates = new DataTemplate[0];
         public static ObjectList KeyedTexts = new ObjectList();
         public static ObjectList ObjectKinds = new ObjectList();
@@ -85,7 +86,7 @@ namespace Game.Net
             instance = null;
             PendingCount = -1;
             FrameVersion = TemplateVersion = TextVersion = KindVersion = PlacementVersion = 0;
-            Frames = new FrameRect[0];
+            Frames = new FrameRegion[0];
             Templates = new DataTemplate[0];
             KeyedTexts = new ObjectList();
             ObjectKinds = new ObjectList();
@@ -337,15 +338,15 @@ namespace Game.Net
             Frames = ParseFrames(bytes);
         }
 
-        public static FrameRect[] ParseFrames(sbyte[] bytes)
+        public static FrameRegion[] ParseFrames(sbyte[] bytes)
         {
             ByteReader r = new ByteReader(bytes);
             int n = Math.Max((int)r.ReadShort(), 0);
-            FrameRect[] frames = new FrameRect[n];
+            FrameRegion[] frames = new FrameRegion[n];
             int length = 0;
             for (int i = 0; i < n; i++)
             {
-                FrameRect frame = new FrameRect();
+                FrameRegion frame = new FrameRegion();
                 frame.id = r.ReadShort();
                 frame.imageId = r.ReadShort();
                 frame.x = (short)(r.ReadByte() & 0xFF);
@@ -357,8 +358,8 @@ namespace Game.Net
                 frames[i] = frame;
                 length = Math.Max(length, frame.id + 1);
             }
-            FrameRect[] table = new FrameRect[length];
-            foreach (FrameRect frame in frames)
+            FrameRegion[] table = new FrameRegion[length];
+            foreach (FrameRegion frame in frames)
                 table[frame.id] = frame;
             return table;
         }
@@ -486,7 +487,7 @@ namespace Game.Net
             ObjectList list = new ObjectList();
             for (int i = 0; i < n; i++)
             {
-                MapObjectKind kind = new MapObjectKind();
+                MarkerEntry kind = new MarkerEntry();
                 kind.id = r.ReadShort();
                 kind.name = r.ReadString();
                 kind.text = r.ReadString();
@@ -748,23 +749,23 @@ namespace Game.Net
             surface.DrawRegion(record.image, sx * unit, sy * unit, sw * unit, sh * unit, transform, x, y, anchor);
         }
 
-        public LoadedImage GetOrRequestIcon(int id)
+        public ImageEntry GetOrRequestIcon(int id)
         {
             return GetOrRequest(Icons, id, true);
         }
 
-        public LoadedImage GetOrRequestA(int id)
+        public ImageEntry GetOrRequestA(int id)
         {
             return GetOrRequest(Pictures, id, false);
         }
 
-        static LoadedImage GetOrRequest(ObjectTable cache, int id, bool icon)
+        static ImageEntry GetOrRequest(ObjectTable cache, int id, bool icon)
         {
             string key = KeyText(id);
-            LoadedImage entry = (LoadedImage)cache.Get(key);
+            ImageEntry entry = (ImageEntry)cache.Get(key);
             if (entry == null)
             {
-                entry = LoadedImage.Placeholder();
+                entry = ImageEntry.Placeholder();
                 cache.Put(key, entry);
                 if (icon)
                     Map.SendCmdM80(id);
@@ -795,7 +796,7 @@ namespace Game.Net
 
         public void DrawIconById(DrawSurface surface, int id, int x, int y, int anchor)
         {
-            LoadedImage entry = GetOrRequestIcon(id);
+            ImageEntry entry = GetOrRequestIcon(id);
             if (entry.stamp == -1 || entry.image == null)
                 return;
             surface.DrawImage(entry.image, x, y, anchor);
@@ -818,7 +819,7 @@ namespace Game.Net
             IDictionaryEnumerator entries = cache.GetEnumerator();
             while (entries.MoveNext())
             {
-                LoadedImage entry = (LoadedImage)entries.Value;
+                ImageEntry entry = (ImageEntry)entries.Value;
                 if (entry.stamp != -1 && now - entry.stamp > IdleSeconds)
                 {
                     cache.Remove(entries.Key);
@@ -828,11 +829,11 @@ namespace Game.Net
             return false;
         }
 
-        public MapObjectKind FindEntry(int id)
+        public MarkerEntry FindEntry(int id)
         {
             for (int i = 0; i < ObjectKinds.Count(); i++)
             {
-                MapObjectKind kind = (MapObjectKind)ObjectKinds.Get(i);
+                MarkerEntry kind = (MarkerEntry)ObjectKinds.Get(i);
                 if (kind.id == id)
                     return kind;
             }
@@ -900,13 +901,13 @@ namespace Game.Net
         // -98: a picture arrived (stamp 0), replacing its placeholder.
         public void StorePicture(string key, GameImage image)
         {
-            Pictures.Put(key, LoadedImage.Of(image));
+            Pictures.Put(key, ImageEntry.Of(image));
         }
 
         // -80: an icon arrived (stamp 0), replacing its placeholder.
         public void StoreIcon(string key, GameImage image)
         {
-            Icons.Put(key, LoadedImage.Of(image));
+            Icons.Put(key, ImageEntry.Of(image));
         }
 
         // -97: the one template of the reply goes to the large-template cache under its id.

@@ -1,4 +1,5 @@
 using Game.Foundation;
+using Game.UI;
 
 namespace Game.Net
 {
@@ -20,7 +21,7 @@ namespace Game.Net
             GameDataCache cache = GameDataCache.GetInstance();
             if (id >= GameDataCache.LargeTemplateStart)
             {
-                LoadedImage entry = cache.GetOrRequestA(icon);
+                ImageEntry entry = cache.GetOrRequestA(icon);
                 if (entry.stamp == -1 || entry.image == null)
                     return;
                 GameImage image = entry.image;
@@ -28,10 +29,10 @@ namespace Game.Net
                 surface.DrawRegion(image, 0, 0, image.width, image.height, facing, px, py, flag);
                 return;
             }
-            FrameRect[] frames = GameDataCache.Frames;
+            FrameRegion[] frames = GameDataCache.Frames;
             if (icon < 0 || icon >= frames.Length || frames[icon] == null)
                 return;
-            FrameRect rect = frames[icon];
+            FrameRegion rect = frames[icon];
             int left = facing == MirroringFacing ? x - dx - rect.width * unit : x + dx;
             cache.DrawIcon(surface, rect.imageId, rect.x, rect.y, rect.width, rect.height, left, py, facing, flag);
         }

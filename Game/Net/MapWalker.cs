@@ -50,6 +50,8 @@ namespace Game.Net
         public int speed = 4;
         // -1 inactive, 0 standing, 1 walking; 2, 4 (seated) and 10 (in the air) do not walk.
         public sbyte state;
+        // Set while a map tap has offered this walker in the ring menu.
+        public bool highlight;
         // 0 facing right, 2 facing left.
         public sbyte facing = DefaultFacing;
         // Not 0 while the figure is not drawn.

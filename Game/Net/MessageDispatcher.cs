@@ -630,10 +630,10 @@ namespace Game.Net
                 SpriteDefinition definition = new SpriteDefinition();
                 definition.id = id;
                 definition.image = ToImage(ReadBytes(r, r.ReadShort()));
-                definition.frames = new FrameRect[Math.Max((int)r.ReadByte(), 0)];
+                definition.frames = new FrameRegion[Math.Max((int)r.ReadByte(), 0)];
                 for (int i = 0; i < definition.frames.Length; i++)
                 {
-                    FrameRect frame = new FrameRect();
+                    FrameRegion frame = new FrameRegion();
                     frame.id = r.ReadByte();
                     frame.x = r.ReadByte();
                     frame.y = r.ReadByte();

@@ -1,4 +1,5 @@
 using Game.Foundation;
+using Game.UI;
 
 namespace Game.Net
 {
@@ -89,12 +90,5 @@ namespace Game.Net
     {
         public ObjectList slots = new ObjectList();
         public short a, b, c, d, e;
-    }
-
-    // A frame of a sprite picture.
-    public class FrameRect
-    {
-        public short id, x, y, width, height;
-        public short imageId;
     }
 }

@@ -220,11 +220,11 @@ namespace Game.Net
             DataTemplate template = cache.GetRecord(templateId);
             if (template == null)
                 return null;
-            FrameRect[] frames = GameDataCache.Frames;
+            FrameRegion[] frames = GameDataCache.Frames;
             int frame = template.picture;
             if (frame < 0 || frame >= frames.Length || frames[frame] == null)
                 return null;
-            FrameRect rect = frames[frame];
+            FrameRegion rect = frames[frame];
             ImageRecord record = cache.FindImage(rect.imageId);
             if (record == null || record.image == null)
                 return null;

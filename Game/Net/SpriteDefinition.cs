@@ -1,4 +1,5 @@
 using Game.Foundation;
+using Game.UI;
 
 namespace Game.Net
 {
@@ -8,13 +9,13 @@ namespace Game.Net
     public class SpriteDefinition
     {
         public sbyte[] flags;
-        public FrameRect[] frames;
+        public FrameRegion[] frames;
         public GameImage image;
         public SpriteSequence[] sequences;
         public short id;
 
         // The first rectangle whose id is that number, or null.
-        public FrameRect FindPart(int number)
+        public FrameRegion FindPart(int number)
         {
             if (frames == null)
                 return null;
@@ -42,7 +43,7 @@ namespace Game.Net
             int n = sequence.offsetsA.Length;
             for (int i = 0; i < n && i < sequence.offsetsB.Length && i < sequence.frameIndexes.Length; i++)
             {
-                FrameRect rect = FindPart(sequence.frameIndexes[i]);
+                FrameRegion rect = FindPart(sequence.frameIndexes[i]);
                 if (rect == null)
                     continue;
                 surface.DrawRegion(image, rect.x * u, rect.y * u, rect.width * u, rect.height * u, 0,

@@ -1,4 +1,5 @@
 using Game.Foundation;
+using Game.Net;
 using Game.Screens;
 
 namespace Game.UI
@@ -29,10 +30,10 @@ namespace Game.UI
         void LoadSpriteFrames();
         // 7 to 10: a map sprite (its direction frame or the placeholder); one each for the map
         // sprite's four draw entries.
-        void DrawMapSpriteA(DrawSurface surface, object sprite);
-        void DrawMapSpriteB(DrawSurface surface, object sprite);
-        void DrawMapSpriteC(DrawSurface surface, object sprite);
-        void DrawMapSpriteD(DrawSurface surface, object sprite);
+        void DrawMapSpriteA(DrawSurface surface, PlayingCard sprite);
+        void DrawMapSpriteB(DrawSurface surface, PlayingCard sprite);
+        void DrawMapSpriteC(DrawSurface surface, PlayingCard sprite);
+        void DrawMapSpriteD(DrawSurface surface, PlayingCard sprite);
         // 11: the buttons of the screen's top bar.
         void DrawScreenFrame(DrawSurface surface);
         // 12: top-bar height, margins and command-button slots.

@@ -34,6 +34,9 @@ namespace Game.UI
         public const string OptionDialogName = "Ui/OptionDialog";
         public const string PanelBackgroundName = "Ui/PanelBackground";
         public const string AreaSheetStem = "Ui/AreaSheet";
+        public const string SpriteFrameStem = "Ui/Sprite";
+        public const string SpritePlaceholderName = "Ui/SpritePlaceholder";
+        public const int SpriteFrameCount = 52;
         // Entries of the pack.
         public const string BackdropName = "Backdrop";
         public const string CheckMarksName = "CheckMarks";
@@ -77,6 +80,10 @@ namespace Game.UI
         public SpriteSheet softKeySheet;
         public GameImage[] framePieces;
         public GameImage[] titlePieces;
+        // Filled by LoadSpriteFrames, dropped by ReleaseSpriteFrames: the map-sprite frames by
+        // number and the placeholder of a sprite without a value.
+        public GameImage[] spriteFrames;
+        public GameImage spritePlaceholder;
 
         readonly PainterScale scale;
 
@@ -202,6 +209,25 @@ namespace Game.UI
             OverlayScreen.Popup = null;
             OverlayScreen.Dialog = null;
             OverlayScreen.HallMessageBox = null;
+        }
+
+        // Once until released: the placeholder, loaded last, marks the set as complete, so a
+        // set that failed part way is loaded again from the start by the next call.
+        public void LoadSpriteFrames()
+        {
+            if (spritePlaceholder != null)
+                return;
+            GameImage[] frames = new GameImage[SpriteFrameCount];
+            spriteFrames = frames;
+            for (int i = 0; i < SpriteFrameCount; i++)
+                frames[i] = Picture(SpriteFrameStem + i);
+            spritePlaceholder = Picture(SpritePlaceholderName);
+        }
+
+        public void ReleaseSpriteFrames()
+        {
+            spriteFrames = null;
+            spritePlaceholder = null;
         }
 
         // LoadAreaSheet: no guard, a missing picture reaches the caller.

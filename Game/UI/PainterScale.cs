@@ -68,6 +68,16 @@ namespace Game.UI
         public int MenuUnderlineInset, MenuUnderlineLess, MenuUnderlineHeight, MenuCaptionShift;
         public int MenuLabelY, MenuCaptionY;
         public int MenuSoftAX, MenuSoftAY, MenuCloseAt;
+        // The direction pad: the side of each arrow's tap square, the frames a tapped arrow's
+        // timer starts at, the arrows' distance from the centre and the timer frames per arrow
+        // state; the extra gap of the arrow pair's right arrow.
+        public int PadSquare, PadPressFrames, PadDistance, PadStateFrames, ArrowPairExtra;
+        // GetTileLabel: scale 2 labels codes 74 and 75 with nothing and 77 by the phase; scale 1
+        // takes items 2 to 5 of entry 299 for codes 74 to 77.
+        public bool HighTileLabels;
+        // HandleMapTap: the reach from the player in area 24 and elsewhere (times the scale), the
+        // tile probe's distance; scale 2 probes the tile always and gives up on a tile alone.
+        public int TapReachArea24, TapReach, TapProbe;
 
         public static readonly PainterScale High = new PainterScale {
             Scale = 2, Edge = 80, PanelIconWidth = 45, PanelIconHeight = 45, MenuButtonWidth = 72, MenuButtonHeight = 77,
@@ -89,6 +99,8 @@ namespace Game.UI
             MenuInset = 58, MenuPanelLess = 8, MenuClipLess = 60, MenuCulls = true, MenuBodyTop = 60, MenuBodyLess = 62,
             MenuUnderlineInset = 8, MenuUnderlineLess = 30, MenuUnderlineHeight = 30, MenuCaptionShift = 20,
             MenuLabelY = 35, MenuCaptionY = 36, MenuSoftAX = 53, MenuSoftAY = 10, MenuCloseAt = 32,
+            PadSquare = 60, PadPressFrames = 5, PadDistance = 60, PadStateFrames = 3, ArrowPairExtra = 0,
+            HighTileLabels = true, TapReachArea24 = 300, TapReach = 72, TapProbe = 24,
         };
 
         public static readonly PainterScale Low = new PainterScale {
@@ -110,6 +122,8 @@ namespace Game.UI
             MenuInset = 29, MenuPanelLess = 10, MenuClipLess = 35, MenuCulls = false, MenuBodyTop = 30, MenuBodyLess = 32,
             MenuUnderlineInset = 4, MenuUnderlineLess = 15, MenuUnderlineHeight = 15, MenuCaptionShift = 10,
             MenuLabelY = 17, MenuCaptionY = 17, MenuSoftAX = 29, MenuSoftAY = 4, MenuCloseAt = 16,
+            PadSquare = 40, PadPressFrames = 9, PadDistance = 40, PadStateFrames = 5, ArrowPairExtra = 5,
+            HighTileLabels = false, TapReachArea24 = 100, TapReach = 48, TapProbe = 12,
         };
     }
 }

@@ -286,7 +286,6 @@ namespace Game.UI
         public int GetFixedExtent() { return scale.FixedExtent; }
         public void EmptyHookA(int a, int b, int c, int d, bool flag, int e, int f) { }
         public void EmptyHookB(int a, int b, int c, int d) { }
-        public void PadOperation32() { }
 
         public void LoadTextTables()
         {
@@ -504,25 +503,14 @@ namespace Game.UI
         // ---- Pieces of later work ---------------------------------------------------------
 
         public void DrawTextField(DrawSurface surface, int x, int y, int w, int h, TextField field, bool focused, bool alternate, sbyte iconFrame) { throw NotBuilt("DrawTextField"); }
-        public void LoadSpriteFrames() { throw NotBuilt("LoadSpriteFrames"); }
-        public void DrawMapSpriteA(DrawSurface surface, object sprite) { throw NotBuilt("DrawMapSpriteA"); }
-        public void DrawMapSpriteB(DrawSurface surface, object sprite) { throw NotBuilt("DrawMapSpriteB"); }
-        public void DrawMapSpriteC(DrawSurface surface, object sprite) { throw NotBuilt("DrawMapSpriteC"); }
-        public void DrawMapSpriteD(DrawSurface surface, object sprite) { throw NotBuilt("DrawMapSpriteD"); }
         public void LayoutFormDialog(LoginScreen dialog) { throw NotBuilt("LayoutFormDialog"); }
-        public void DrawArrowPair(DrawSurface surface, int ignored, int x, int y, int gap, int leftState, int rightState) { throw NotBuilt("DrawArrowPair"); }
-        public void DrawDirectionPad(DrawSurface surface, int x, int y) { throw NotBuilt("DrawDirectionPad"); }
-        public void UpdateDirectionPad(int x, int y) { throw NotBuilt("UpdateDirectionPad"); }
         public void LayoutAreaSlots() { throw NotBuilt("LayoutAreaSlots"); }
         public void DrawQuantityPopup(DrawSurface surface, int selected, int columns, int cellSize, int popupWidth, int panelX,
                                       int popupHeight, int tab, int quantity, string priceText, int minusState, int plusState) { throw NotBuilt("DrawQuantityPopup"); }
-        public bool HandleMapTap() { throw NotBuilt("HandleMapTap"); }
-        public string GetTileLabel(int x, int y) { throw NotBuilt("GetTileLabel"); }
         public void DrawTwoPagePanel(DrawSurface surface, int pageFlag, int mode, int leftTimer, int rightTimer) { throw NotBuilt("DrawTwoPagePanel"); }
         public void HandleTwoPageInput() { throw NotBuilt("HandleTwoPageInput"); }
         public void LoadTabSheet() { throw NotBuilt("LoadTabSheet"); }
         public void HandleTextListInput(int cellSize, int selected, int panelX, int panelY, int columns, int popupWidth, int popupHeight) { throw NotBuilt("HandleTextListInput"); }
-        public void ReleaseSpriteFrames() { throw NotBuilt("ReleaseSpriteFrames"); }
         public void DrawCurrencyLine(DrawSurface surface, int x, int y) { throw NotBuilt("DrawCurrencyLine"); }
     }
 }

@@ -333,7 +333,7 @@ namespace Game.Screens
         // shape covers from the marker's cell (its x and y in cells). Cells outside the grid are
         // skipped: the server places markers near the edges, and a cut footprint must neither
         // fail the derivation nor wrap onto the next row.
-        public static void StampFootprint(MapMarker marker, MapObjectKind shape)
+        public static void StampFootprint(MapMarker marker, MarkerEntry shape)
         {
             if (shape == null || tileCodes == null)
                 return;
@@ -363,11 +363,11 @@ namespace Game.Screens
             return 88;
         }
 
-        public static MapObjectKind FindMarkerShape(short id)
+        public static MarkerEntry FindMarkerShape(short id)
         {
             for (int i = 0; markerShapes != null && i < markerShapes.Count(); i++)
             {
-                MapObjectKind shape = markerShapes.Get(i) as MapObjectKind;
+                MarkerEntry shape = markerShapes.Get(i) as MarkerEntry;
                 if (shape != null && shape.id == id)
                     return shape;
             }

@@ -11,5 +11,8 @@ namespace Game.Screens
 
         // One step of the player along the tapped path.
         public static void FollowPath() { StandInLog.Call("World.FollowPath"); }
+
+        // Plans the player's walk to the last map tap.
+        public void PlanMoveToTarget() { StandInLog.Call("World.PlanMoveToTarget " + tapPoint.X + " " + tapPoint.Y); }
     }
 }

@@ -189,7 +189,7 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
          Body().Byte(1).Byte(2).Short(0).Byte(3).Short(0).Byte(1).Short(6).Short(0).Short(1).Byte(1).Byte(1).Short(2).Byte(3).Short(4).Short(5).Byte(1).Byte(6).Byte(7)
              .Byte(1).Byte(8).Byte(9).Byte(10).Byte(11), "",
          {"GameScreen.OnEnterArea [] 1 2 3 null [6] [{slots=[{X=6 Y=7 Value=0 Kind=-1}] a=1 b=2 c=3 d=4 e=5}] "
-          "[{x=10 y=11 visible=true kind=9 placementValue=0 entryId=0 transform=0 a=8 active=1 targetX=0 targetY=0 tileValue=0}]"}, 0},
+          "[{visible=true kind=9 placementValue=0 entryId=0 transform=0 iconMode=false originX=0 originY=0 a=8 active=1 targetX=0 targetY=0 tileValue=0 x=10 y=11 kind=0 height=0}]"}, 0},
         {"-52", -52, Body().String("t").Int(1), "", {"LoginScreen.OnCmdM52 't'"}, 0},
         {"-63 starts the weather (no stand-in: EffectBurstTests)", -63, Body().Byte(4), "", {}, 0},
         {"-94", -94, Body().Byte(4).Byte(1).Byte(2), "", {"World.SetTileImage 4 '2 bytes'"}, 0},

@@ -302,7 +302,7 @@ TEST_F(ScreenHandlerTest, AlternativeMapMessagesReadTheirBodiesInOrder)
     const HWire characters = Body().Byte(1).Int(7).String("Bo").Byte(0).Short(100).Short(200).Byte(3).Byte(0).Byte(100).Short(12).Byte(0);
     HRunCases({
         {"-74 moves a marker in tiles", h, -1, -74, Body().Short(300).Byte(2).Byte(3),
-         {"GameScreenAlt.OnMarkerMoved {x=48 y=72 visible=true kind=300 placementValue=0 entryId=0 transform=0 a=0 active=0 targetX=48 targetY=72 tileValue=0}"},
+         {"GameScreenAlt.OnMarkerMoved {visible=true kind=300 placementValue=0 entryId=0 transform=0 iconMode=false originX=0 originY=0 a=0 active=0 targetX=48 targetY=72 tileValue=0 x=48 y=72 kind=0 height=0}"},
          0},
         {"-73", h, -1, -73, Body().Short(5).Int(2).Byte(1).Byte(2), {"GameScreenAlt.OnCmdM73 [1, 2] 5"}, 0},
         {"-73 with more bytes than the body fails", h, -1, -73, Body().Short(5).Int(100000).Byte(1), {}, 1},
@@ -310,11 +310,11 @@ TEST_F(ScreenHandlerTest, AlternativeMapMessagesReadTheirBodiesInOrder)
         {"-67 with b = 1 reads the characters", h, -1, -67, Body().Byte(1).Short(1).Int(9).Byte(2),
          {"GameScreenAlt.OnCmdM67 1 -1 0 [character 9 '' at 0,0 facing 2 score 0 icon -1 badge -1 items null]"}, 0},
         {"-66 adds a marker in plain values", h, -1, -66, Body().Short(300).Byte(2).Byte(3),
-         {"GameScreenAlt.OnMarkerAdded {x=2 y=3 visible=true kind=300 placementValue=0 entryId=0 transform=0 a=0 active=0 targetX=0 targetY=0 tileValue=0}"},
+         {"GameScreenAlt.OnMarkerAdded {visible=true kind=300 placementValue=0 entryId=0 transform=0 iconMode=false originX=0 originY=0 a=0 active=0 targetX=0 targetY=0 tileValue=0 x=2 y=3 kind=0 height=0}"},
          0},
         {"-65 installs the main map's handler before it calls the screen", h, -1, -65,
          HConcat(Body().Byte(1).Int(9).Short(2).Byte(-1).Byte(4).Byte(6).Short(1).Short(300).Byte(1).Byte(2).Byte(7), characters),
-         {"GameScreenAlt.OnEnterAltMap 1 9 [-1, 4] 6 [{x=24 y=48 visible=true kind=300 placementValue=0 entryId=0 transform=0 a=0 active=0 targetX=24 targetY=48 tileValue=7}] "
+         {"GameScreenAlt.OnEnterAltMap 1 9 [-1, 4] 6 [{visible=true kind=300 placementValue=0 entryId=0 transform=0 iconMode=false originX=0 originY=0 a=0 active=0 targetX=24 targetY=48 tileValue=7 x=24 y=48 kind=0 height=0}] "
           "[character 7 'Bo' at 100,200 facing 0 score 0 icon 12 badge 3 items null] 'then GameScreenMessageHandler'"},
          0, "GameScreenMessageHandler"},
         {"-46", h, -1, -46, Body().Short(3).String("t"), {"GameScreenAlt.OnCmdM46 3 't'"}, 0},

@@ -63,10 +63,10 @@ namespace GameTests
             GameDataCache.Images.Put(GameDataCache.KeyText(image.id), image);
             int[] layers = { 20, 30, GameCharacter.BodyLayer, 45, 50 };
             DataTemplate[] table = new DataTemplate[60];
-            FrameRect[] frames = new FrameRect[Layers];
+            FrameRegion[] frames = new FrameRegion[Layers];
             for (int i = 0; i < Layers; i++)
             {
-                FrameRect rect = new FrameRect();
+                FrameRegion rect = new FrameRegion();
                 rect.id = (short)i;
                 rect.imageId = image.id;
                 rect.x = (short)(i * 16);

@@ -70,7 +70,7 @@ namespace GameTests
         // The icon of that id loaded with a size, or a placeholder (width 0).
         public static void SetIcon(int id, int width, int height)
         {
-            GameDataCache.Icons.Put(GameDataCache.KeyText(id), width == 0 ? LoadedImage.Placeholder() : LoadedImage.Of(DrawRecorder.Image(width, height)));
+            GameDataCache.Icons.Put(GameDataCache.KeyText(id), width == 0 ? ImageEntry.Placeholder() : ImageEntry.Of(DrawRecorder.Image(width, height)));
         }
 
         public static void SetMap(int width, int height, int tile)
@@ -244,13 +244,13 @@ namespace GameTests
             label.iconIds[0] = 3;
             label.offsetsX[0] = (sbyte)ox;
             label.offsetsY[0] = (sbyte)oy;
-            FrameRect frame = new FrameRect();
+            FrameRegion frame = new FrameRegion();
             frame.x = 1; frame.y = 2; frame.width = 10; frame.height = 6; frame.imageId = 9;
-            GameDataCache.Frames = new FrameRect[] { null, null, null, frame };
+            GameDataCache.Frames = new FrameRegion[] { null, null, null, frame };
             ImageRecord record = new ImageRecord();
             record.image = DrawRecorder.Image(64, 64);
             GameDataCache.Images.Put(GameDataCache.KeyText(9), record);
-            GameDataCache.Pictures.Put(GameDataCache.KeyText(3), pictureLoaded ? LoadedImage.Of(DrawRecorder.Image(12, 7)) : LoadedImage.Placeholder());
+            GameDataCache.Pictures.Put(GameDataCache.KeyText(3), pictureLoaded ? ImageEntry.Of(DrawRecorder.Image(12, 7)) : ImageEntry.Placeholder());
             DrawSurface surface = new DrawSurface();
             DrawRecorder recorder = new DrawRecorder();
             surface.Recorder = recorder;

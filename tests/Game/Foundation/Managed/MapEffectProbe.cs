@@ -3,6 +3,7 @@ using System.Text;
 using Game.Foundation;
 using Game.Net;
 using Game.Screens;
+using Game.UI;
 
 namespace GameTests
 {
@@ -187,7 +188,7 @@ namespace GameTests
             SpriteDefinition d = new SpriteDefinition();
             d.id = (short)id;
             d.image = DrawRecorder.Image(64, 64);
-            d.frames = new FrameRect[] { Rect(1, 2, 3, 4, 5), Rect(2, 6, 7, 8, 9) };
+            d.frames = new FrameRegion[] { Rect(1, 2, 3, 4, 5), Rect(2, 6, 7, 8, 9) };
             d.sequences = new SpriteSequence[] {
                 Sequence(new sbyte[] { 1, 2 }, new short[] { 10, -5 }, new short[] { 20, 0 }),
                 Sequence(new sbyte[0], new short[0], new short[0]),
@@ -205,9 +206,9 @@ namespace GameTests
             GameDataCache.GetInstance().AddSpriteDefinition(d);
         }
 
-        static FrameRect Rect(int id, int x, int y, int w, int h)
+        static FrameRegion Rect(int id, int x, int y, int w, int h)
         {
-            FrameRect r = new FrameRect();
+            FrameRegion r = new FrameRegion();
             r.id = (short)id; r.x = (short)x; r.y = (short)y; r.width = (short)w; r.height = (short)h;
             return r;
         }
@@ -222,7 +223,7 @@ namespace GameTests
         // "id x y" of FindPart, or "null".
         public static string FindPart(int id, int number)
         {
-            FrameRect r = GameDataCache.GetInstance().FindRecordE((short)id).FindPart(number);
+            FrameRegion r = GameDataCache.GetInstance().FindRecordE((short)id).FindPart(number);
             return r == null ? "null" : r.id + " " + r.x + " " + r.y;
         }
 

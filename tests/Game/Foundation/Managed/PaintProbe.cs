@@ -42,7 +42,7 @@ namespace GameTests
         }
 
         // Template id with its layer; its icon is frame rectangle id (of a picture "t<id>").
-        static void AddTemplate(DataTemplate[] table, List<FrameRect> frames, int id, int layer)
+        static void AddTemplate(DataTemplate[] table, List<FrameRegion> frames, int id, int layer)
         {
             MapLabel label = new MapLabel();
             label.id = (short)id;
@@ -51,7 +51,7 @@ namespace GameTests
             label.iconIds[0] = (short)frames.Count;
             label.offsetsX[0] = 1;
             label.offsetsY[0] = -20;
-            FrameRect rect = new FrameRect();
+            FrameRegion rect = new FrameRegion();
             rect.id = (short)frames.Count;
             rect.imageId = (short)(1000 + id);
             rect.width = 10;
@@ -71,7 +71,7 @@ namespace GameTests
             recorder = new PictureRecorder();
             GameDataCache.ResetForTests();
             DataTemplate[] table = new DataTemplate[700];
-            List<FrameRect> frames = new List<FrameRect>();
+            List<FrameRegion> frames = new List<FrameRegion>();
             AddTemplate(table, frames, 10, 30);
             AddTemplate(table, frames, 41, GameCharacter.BodyLayer);
             AddTemplate(table, frames, 45, GameCharacter.BodyLayer);

@@ -4,6 +4,7 @@ using System.Text;
 using Game.Foundation;
 using Game.Net;
 using MirelEngine;
+using Game.UI;
 
 namespace GameTests
 {
@@ -130,7 +131,7 @@ namespace GameTests
         public static string Sets()
         {
             int frames = 0, templates = 0;
-            foreach (FrameRect frame in GameDataCache.Frames)
+            foreach (FrameRegion frame in GameDataCache.Frames)
                 frames += frame != null ? 1 : 0;
             foreach (DataTemplate template in GameDataCache.Templates)
                 templates += template != null ? 1 : 0;
@@ -152,7 +153,7 @@ namespace GameTests
         {
             if (id < 0 || id >= GameDataCache.Frames.Length || GameDataCache.Frames[id] == null)
                 return "null";
-            FrameRect f = GameDataCache.Frames[id];
+            FrameRegion f = GameDataCache.Frames[id];
             return f.id + " image " + f.imageId + " at " + f.x + "," + f.y + " size " + f.width + "x" + f.height;
         }
 
@@ -202,13 +203,13 @@ namespace GameTests
 
         public static string GetOrRequestIcon(int id)
         {
-            LoadedImage entry = GameDataCache.GetInstance().GetOrRequestIcon(id);
+            ImageEntry entry = GameDataCache.GetInstance().GetOrRequestIcon(id);
             return "stamp " + entry.stamp + " " + (entry.image == null ? "no image" : "image " + entry.width + "x" + entry.height);
         }
 
         public static string GetOrRequestPicture(int id)
         {
-            LoadedImage entry = GameDataCache.GetInstance().GetOrRequestA(id);
+            ImageEntry entry = GameDataCache.GetInstance().GetOrRequestA(id);
             return "stamp " + entry.stamp + " " + (entry.image == null ? "no image" : "image " + entry.width + "x" + entry.height);
         }
 
@@ -219,7 +220,7 @@ namespace GameTests
             ObjectTable cache = icons ? GameDataCache.Icons : GameDataCache.Pictures;
             for (int i = 0; i < n; i++)
             {
-                LoadedImage entry = new LoadedImage();
+                ImageEntry entry = new ImageEntry();
                 entry.stamp = now - 3600;
                 cache.Put(GameDataCache.KeyText(1000 + i), entry);
             }
@@ -231,7 +232,7 @@ namespace GameTests
 
         static string Entry(ObjectTable cache, int id)
         {
-            LoadedImage entry = cache.Get(GameDataCache.KeyText(id)) as LoadedImage;
+            ImageEntry entry = cache.Get(GameDataCache.KeyText(id)) as ImageEntry;
             if (entry == null)
                 return "none";
             return "stamp " + entry.stamp + " " + (entry.image == null ? "no image" : "image " + entry.width + "x" + entry.height);

@@ -149,10 +149,10 @@ namespace GameTests
                 SpriteDefinition made = new SpriteDefinition();
                 made.id = placement.definitionId;
                 made.image = DrawRecorder.Image(16, 16);
-                FrameRect rect = new FrameRect();
+                FrameRegion rect = new FrameRegion();
                 rect.id = 1;
                 rect.width = rect.height = 4;
-                made.frames = new FrameRect[] { rect };
+                made.frames = new FrameRegion[] { rect };
                 SpriteSequence sequence = new SpriteSequence();
                 sequence.frameIndexes = new sbyte[] { 1 };
                 sequence.offsetsA = new short[] { 2 };
@@ -183,7 +183,7 @@ namespace GameTests
 
         public static string Picture(string key)
         {
-            LoadedImage entry = GameDataCache.Pictures.Get(key) as LoadedImage;
+            ImageEntry entry = GameDataCache.Pictures.Get(key) as ImageEntry;
             if (entry == null)
                 return "none";
             return "stamp " + entry.stamp + " " + (entry.image == null ? "no image" : "image " + entry.width + "x" + entry.height);

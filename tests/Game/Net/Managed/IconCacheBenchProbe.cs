@@ -1,6 +1,7 @@
 using System.Collections.Generic;
 using Game.Foundation;
 using Game.Net;
+using Game.UI;
 
 namespace GameTests
 {
@@ -10,7 +11,7 @@ namespace GameTests
     {
         const int Entries = 200;
         const int Lookups = 1000;
-        static readonly Dictionary<int, LoadedImage> plain = new Dictionary<int, LoadedImage>();
+        static readonly Dictionary<int, ImageEntry> plain = new Dictionary<int, ImageEntry>();
         static int[] ids;
 
         // 1 when both find every entry (the icon cache sent nothing and made no placeholder).
@@ -22,7 +23,7 @@ namespace GameTests
             ids = new int[Lookups];
             for (int i = 0; i < Entries; i++)
             {
-                LoadedImage entry = new LoadedImage();
+                ImageEntry entry = new ImageEntry();
                 GameDataCache.Icons.Put(GameDataCache.KeyText(100 + i * 7), entry);
                 plain[100 + i * 7] = entry;
             }

@@ -94,7 +94,7 @@ namespace GameTests
             for (int i = 0; i < codes.Length; i++)
                 codes[i] = 80;
             Grid(4, 3, codes);
-            MapObjectKind shape = new MapObjectKind();
+            MarkerEntry shape = new MarkerEntry();
             shape.value = (short)kind;
             for (int i = 0; i + 1 < offsets.Length; i += 2)
                 shape.slots.Add(new SlotEntry(offsets[i], offsets[i + 1]));

@@ -1,0 +1,7 @@
+namespace Game.UI
+{
+    // A figure drawn by its kind alone.
+    public class PlainFigure : MapFigure
+    {
+    }
+}

@@ -1,0 +1,54 @@
+using Game.Foundation;
+using Game.Net;
+using Game.Screens;
+
+namespace Game.UI
+{
+    // What choosing a tapped map object does: it becomes the last tapped object (a character also
+    // the selected one), the ring menu is anchored on it; then in area 24 the shared list screen
+    // takes command 2, a character with an id above 2000000000 shows the message and asks the
+    // server (-61), and any other opens the ring's six player actions.
+    public class TargetAction : IUiAction
+    {
+        public const int ServerIdStart = 2000000000;
+        // The message for a character of the server's own ids, and its suffix.
+        public const string ServerCharacterText = "This character answers through the server";
+        public const string ServerCharacterSuffix = ".";
+
+        // Tests: a request builder over a transport of their own (null: the shared one).
+        internal static GameRequests requests;
+
+        public MapWalker target;
+
+        public TargetAction(MapWalker target)
+        {
+            this.target = target;
+        }
+
+        public void Run()
+        {
+            World.lastTapped = target;
+            if (target.kind == 0)
+                GameScreen.selectedObject = (GameCharacter)target;
+            if (World.lastTapped != null)
+            {
+                MapCamera camera = MapCamera.GetInstance();
+                float s = UiComponent.Unit * UiComponent.Zoom;
+                RadialMenuScreen.Members.Anchor((int)(target.x * s - camera.x), (int)(target.y * s - camera.y));
+            }
+            if (World.mapId == 24)
+            {
+                MultiListScreen.GetInstance().OnCommand(2);
+                return;
+            }
+            GameCharacter selected = GameScreen.selectedObject;
+            if (selected != null && selected.id > ServerIdStart)
+            {
+                GameController.ShowMessage(ServerCharacterText + ServerCharacterSuffix);
+                (requests ?? GameRequests.GetInstance()).SendCmdM61(selected.id);
+                return;
+            }
+            RadialMenuScreen.Members.OpenPlayerActions(target);
+        }
+    }
+}

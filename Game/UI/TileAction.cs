@@ -1,0 +1,25 @@
+using Game.Foundation;
+using Game.Screens;
+
+namespace Game.UI
+{
+    // Runs the trigger of the tapped tile, or else of the first neighbour that has one: right,
+    // left, below, above (a tile, 24 map pixels, away).
+    public class TileAction : IUiAction
+    {
+        public void Run()
+        {
+            int s = UiComponent.Unit;
+            int px = World.tapPoint.X / s, py = World.tapPoint.Y / s;
+            if (World.HandleTileTrigger(px, py) != 0)
+                return;
+            if (World.HandleTileTrigger(px + 24, py) != 0)
+                return;
+            if (World.HandleTileTrigger(px - 24, py) != 0)
+                return;
+            if (World.HandleTileTrigger(px, py + 24) != 0)
+                return;
+            World.HandleTileTrigger(px, py - 24);
+        }
+    }
+}
