@@ -36,7 +36,7 @@ Gradient MakeGradient(std::initializer_list<std::pair<uint16_t, ColorRGBA32>> co
     return g;
 }
 
-::testing::AssertionResult Near(ColorRGBA32 a, ColorRGBA32 b, int tolerance)
+::testing::AssertionResult ColorsNear(ColorRGBA32 a, ColorRGBA32 b, int tolerance)
 {
     if (std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance)
         return ::testing::AssertionSuccess();
@@ -63,10 +63,10 @@ TEST(ParticleGradient, EvaluatesEachMode)
     EXPECT_EQ(ParticleGradient::Evaluate(g, 0.5f, 77), mid);
     g.mode = kParticleGradientRandomBetweenColors;
     EXPECT_EQ(ParticleGradient::Evaluate(g, 0.5f, 0), kGreen);
-    EXPECT_TRUE(Near(ParticleGradient::Evaluate(g, 0.5f, 255), kRed, 1));
+    EXPECT_TRUE(ColorsNear(ParticleGradient::Evaluate(g, 0.5f, 255), kRed, 1));
     g.mode = kParticleGradientRandomBetweenGradients;
     EXPECT_EQ(ParticleGradient::Evaluate(g, 0.0f, 0), kGreen);
-    EXPECT_TRUE(Near(ParticleGradient::Evaluate(g, 1.0f, 255), kBlue, 1));
+    EXPECT_TRUE(ColorsNear(ParticleGradient::Evaluate(g, 1.0f, 255), kBlue, 1));
 }
 
 TEST(ParticleGradient, BlendAndModulatePerChannel)
@@ -103,9 +103,9 @@ TEST(ParticleGradient, BakedLookupFollowsTheGradient)
         ColorRGBA32 hi, lo;
         Gradient::Evaluate(hi, g.maxGradient, t);
         Gradient::Evaluate(lo, g.minGradient, t);
-        EXPECT_TRUE(Near(EvaluateBakedGradient(tables.max, t), hi, 2)) << t;
-        EXPECT_TRUE(Near(EvaluateBakedGradientPair(tables, t, 0), EvaluateBakedGradient(tables.min, t), 0)) << t;
-        EXPECT_TRUE(Near(EvaluateBakedGradientPair(tables, t, 200), BlendParticleColor(lo, hi, 200), 2)) << t;
+        EXPECT_TRUE(ColorsNear(EvaluateBakedGradient(tables.max, t), hi, 2)) << t;
+        EXPECT_TRUE(ColorsNear(EvaluateBakedGradientPair(tables, t, 0), EvaluateBakedGradient(tables.min, t), 0)) << t;
+        EXPECT_TRUE(ColorsNear(EvaluateBakedGradientPair(tables, t, 200), BlendParticleColor(lo, hi, 200), 2)) << t;
     }
     // A NaN time reads as 0; a table of fewer than two keys gives white.
     EXPECT_EQ(EvaluateBakedGradient(tables.max, std::numeric_limits<float>::quiet_NaN()), EvaluateBakedGradient(tables.max, 0.0f));

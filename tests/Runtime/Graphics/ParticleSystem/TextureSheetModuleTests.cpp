@@ -12,13 +12,13 @@ using namespace ParticleModuleTest;
 
 namespace
 {
-constexpr size_t kCount = 11;
+constexpr size_t kSheetParticles = 11;
 
 ParticleBuffer Aged()
 {
-    ParticleBuffer b = MakeParticles(kCount);
-    for (size_t i = 0; i < kCount; ++i)
-        SetAge(b, i, float(i) / float(kCount));     // 0 .. 10/11, never 1
+    ParticleBuffer b = MakeParticles(kSheetParticles);
+    for (size_t i = 0; i < kSheetParticles; ++i)
+        SetAge(b, i, float(i) / float(kSheetParticles));     // 0 .. 10/11, never 1
     return b;
 }
 }
@@ -49,12 +49,12 @@ TEST(TextureSheetModule, WholeSheetPlaysTheFramePositionTimesTheCycles)
             module.frameOverTime.scale = 0.5f;
         }
         ParticleBuffer b = Aged();
-        std::vector<float> frames(kCount, -1.0f);
-        TextureSheetModule::Apply(module, b, frames.data(), 0, kCount);
-        for (size_t i = 0; i < kCount; ++i)
+        std::vector<float> frames(kSheetParticles, -1.0f);
+        TextureSheetModule::Apply(module, b, frames.data(), 0, kSheetParticles);
+        for (size_t i = 0; i < kSheetParticles; ++i)
         {
             SCOPED_TRACE(i);
-            const float f = test.cycles * (test.constant ? 0.5f : float(i) / float(kCount));
+            const float f = test.cycles * (test.constant ? 0.5f : float(i) / float(kSheetParticles));
             EXPECT_NEAR(frames[i], f - std::floor(f), 1e-5f);
             EXPECT_GE(frames[i], 0.0f);
             EXPECT_LT(frames[i], 1.0f);
@@ -98,16 +98,16 @@ TEST(TextureSheetModule, SingleRowPlaysAcrossItsRow)
         module.tilesY = test.down;
         module.rowIndex = test.row;
         ParticleBuffer b = Aged();
-        std::vector<float> frames(kCount, -1.0f);
-        TextureSheetModule::Apply(module, b, frames.data(), 0, kCount);
-        for (size_t i = 0; i < kCount; ++i)
+        std::vector<float> frames(kSheetParticles, -1.0f);
+        TextureSheetModule::Apply(module, b, frames.data(), 0, kSheetParticles);
+        for (size_t i = 0; i < kSheetParticles; ++i)
         {
             SCOPED_TRACE(i);
             EXPECT_GE(frames[i], test.low);
             EXPECT_LT(frames[i], test.high);
         }
         // The phase runs across the row: the age sets the position within it.
-        EXPECT_NEAR(frames[5] - frames[0], (test.high - test.low) * 5.0f / float(kCount), 1e-5f);
+        EXPECT_NEAR(frames[5] - frames[0], (test.high - test.low) * 5.0f / float(kSheetParticles), 1e-5f);
         int32_t x = -1, y = -1;
         TextureSheetModule::GetTiles(module, x, y);
         EXPECT_EQ(x, std::max(1, test.across));
@@ -141,9 +141,9 @@ TEST(TextureSheetModule, OtherAnimationTypesLeaveTheValues)
     TextureSheetModule module;
     module.animationType = 2;
     ParticleBuffer b = Aged();
-    std::vector<float> frames(kCount, 0.0f);
+    std::vector<float> frames(kSheetParticles, 0.0f);
     frames[3] = 0.25f;
-    TextureSheetModule::Apply(module, b, frames.data(), 0, kCount);
-    for (size_t i = 0; i < kCount; ++i)
+    TextureSheetModule::Apply(module, b, frames.data(), 0, kSheetParticles);
+    for (size_t i = 0; i < kSheetParticles; ++i)
         EXPECT_EQ(frames[i], i == 3 ? 0.25f : 0.0f) << i;
 }
