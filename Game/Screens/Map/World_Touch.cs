@@ -28,14 +28,17 @@ namespace Game.Screens
         // The player's place within its cell when the walk started; every step keeps it.
         public int walkOffsetX, walkOffsetY;
 
-        // The search buffers, made once per map: cell closed (by column, then row), the queue of
-        // packed cells (row * 256 + column), the cell each queue entry was reached from, the
-        // found path (target first, start last) and, by cell, the first queue entry holding it.
-        public static bool[][] pathBlocked;
+        // The search buffers, made once per map: cell closed (row * mapWidth + column), the queue
+        // of packed cells (row * 256 + column), the cell each queue entry was reached from, the
+        // found path (target first, start last) and, by cell, the first queue entry holding it
+        // plus one (0: none yet).
+        public static bool[] pathBlocked;
         public static short[] pathQueue;
         public static short[] pathParent;
         public static short[] pathCells;
         static int[] pathFirstEntry;
+        // By code + 128: a path may cross the cell (floor or a passable code).
+        static bool[] crossableCode;
 
         static readonly int[] StepX = { 0, -1, 1, 0 };
         static readonly int[] StepY = { -1, 0, 0, 1 };
@@ -212,9 +215,7 @@ namespace Game.Screens
         public static void InitPathBuffers()
         {
             int w = mapWidth, h = mapHeight;
-            pathBlocked = new bool[w][];
-            for (int i = 0; i < w; i++)
-                pathBlocked[i] = new bool[h];
+            pathBlocked = new bool[w * h];
             pathQueue = new short[w * h];
             pathParent = new short[w * h];
             pathCells = new short[w * h];
@@ -229,43 +230,51 @@ namespace Game.Screens
             int w = mapWidth, h = mapHeight, cells = w * h;
             pathIndex = 0;
             // Buffers made for another map size (a grid set without a map load) plan nothing.
-            if (pathQueue == null || pathQueue.Length < cells || pathBlocked.Length < w || (w > 0 && pathBlocked[0].Length < h) ||
-                tileCodes == null || tileCodes.Length < cells)
+            if (pathQueue == null || pathQueue.Length < cells || tileCodes == null || tileCodes.Length < cells)
                 return false;
             if (x0 < 0 || y0 < 0 || x0 >= w || y0 >= h)
                 return false;
-            for (int row = 0, i = 0; row < h; row++)
+            if (crossableCode == null)
             {
-                for (int col = 0; col < w; col++, i++)
-                {
-                    pathQueue[i] = 0;
-                    pathParent[i] = 0;
-                    pathCells[i] = 0;
-                    pathFirstEntry[i] = -1;
-                    int code = tileCodes[i];
-                    pathBlocked[col][row] = !(code == 80 || IsPassableCode(code));
-                }
+                // Made by the first search of the run, the codes' groups never change.
+                crossableCode = new bool[256];
+                for (int code = -128; code < 128; code++)
+                    crossableCode[code + 128] = code == 80 || IsPassableCode(code);
             }
+            // The queue and its parents are written before they are read: only the path and the
+            // first entries start empty.
+            System.Array.Clear(pathCells, 0, cells);
+            System.Array.Clear(pathFirstEntry, 0, cells);
+            bool[] blocked = pathBlocked, crossable = crossableCode;
+            sbyte[] codes = tileCodes;
+            for (int i = 0; i < cells; i++)
+                blocked[i] = !crossable[codes[i] + 128];
             if (x1 >= 0 && y1 >= 0 && x1 < w && y1 < h && IsWalkTargetCode(GetTileAt(x1 * tileSize, y1 * tileSize)))
-                pathBlocked[x1][y1] = false;
-            pathQueue[0] = (short)(y0 * 256 + x0);
-            pathFirstEntry[y0 * w + x0] = 0;
+                blocked[y1 * w + x1] = false;
+            // The buffers as locals: the loop reads no statics.
+            short[] queue = pathQueue, parents = pathParent;
+            int[] firstEntry = pathFirstEntry;
+            int[] stepX = StepX, stepY = StepY;
+            queue[0] = (short)(y0 * 256 + x0);
+            firstEntry[y0 * w + x0] = 1;
             int tail = 1, head = 0;
             bool found = false;
             while (!found && head < tail)
             {
-                int cx = pathQueue[head] & 255, cy = pathQueue[head] >> 8;
+                short from = queue[head];
+                int cx = from & 255, cy = from >> 8;
                 for (int d = 0; d < 4 && !found; d++)
                 {
-                    int nx = cx + StepX[d], ny = cy + StepY[d];
-                    if (nx >= 0 && nx < w && ny >= 0 && ny < h && !pathBlocked[nx][ny])
+                    int nx = cx + stepX[d], ny = cy + stepY[d];
+                    int cell = ny * w + nx;
+                    if ((uint)nx < (uint)w && (uint)ny < (uint)h && !blocked[cell])
                     {
-                        pathParent[tail] = pathQueue[head];
-                        pathQueue[tail] = (short)(ny * 256 + nx);
-                        if (pathFirstEntry[ny * w + nx] < 0)
-                            pathFirstEntry[ny * w + nx] = tail;
+                        parents[tail] = from;
+                        queue[tail] = (short)(ny * 256 + nx);
+                        if (firstEntry[cell] == 0)
+                            firstEntry[cell] = tail + 1;
                         tail++;
-                        pathBlocked[nx][ny] = true;
+                        blocked[cell] = true;
                         if (nx == x1 && ny == y1)
                             found = true;
                     }
@@ -284,7 +293,7 @@ namespace Game.Screens
             {
                 // The first queue entry holding the parent cell.
                 int parent = pathParent[k];
-                k = pathFirstEntry[(parent >> 8) * w + (parent & 255)];
+                k = pathFirstEntry[(parent >> 8) * w + (parent & 255)] - 1;
                 pathCells[n++] = pathQueue[k];
             }
             pathIndex = n - 1;
