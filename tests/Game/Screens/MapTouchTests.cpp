@@ -92,6 +92,20 @@ TEST_F(MapTouchTest, ATapPlansAWalkOnlyWhereTheCodeAndTheWalkModeAllowIt)
                         });
 }
 
+// The map takes no touch while the chat input is open, a pinch runs, the player is busy or a
+// dialog or an input panel is up.
+TEST_F(MapTouchTest, NoTouchReachesTheMapWhileSomethingElseHasIt)
+{
+    RunCases("Guarded", {
+                            {"nothing in the way", {0}, "steps 2 walk yes"},
+                            {"chat input open", {1}, "steps 0 walk no"},
+                            {"pinch", {2}, "steps 0 walk no"},
+                            {"player busy", {3}, "steps 0 walk no"},
+                            {"dialog", {4}, "steps 0 walk no"},
+                            {"input panel", {5}, "steps 0 walk no"},
+                        });
+}
+
 // On map 24 a wall tap plans a walk: the search runs over the whole map (the start cell is queued
 // twice, so the queue fills up) and leads to the last cell queued.
 TEST_F(MapTouchTest, OnMap24AWallTapStillPlansAWalk)

@@ -238,6 +238,32 @@ namespace GameTests
             return text.ToString();
         }
 
+        // A tap on a floor cell through HandleMapInput with one thing in the way: 0 nothing, 1 the
+        // chat input open, 2 a pinch, 3 the player busy, 4 a dialog, 5 an input panel. The touch
+        // steps counted and whether a walk was planned.
+        public static string Guarded(int blocker)
+        {
+            GameCharacter player = Setup(40, 20, 1);
+            MapCamera.GetInstance().x = 0;
+            ChatInputPanel.IsOpen = blocker == 1;
+            GameController.PinchActive = blocker == 2;
+            player.busy = blocker == 3;
+            GameController.ActiveDialog = blocker == 4 ? new UiComponent() : null;
+            GameController.OverlayPanel = blocker == 5 ? new UiComponent() : null;
+            World world = GameController.World;
+            GameController.OnPointerPressed(10 * 24 + 12, 4 * 24 + 12);
+            world.HandleMapInput();
+            GameController.OnPointerReleased(10 * 24 + 12, 4 * 24 + 12);
+            world.HandleMapInput();
+            string result = "steps " + world.touchFrame + " walk " + (World.pathIndex > 0 ? "yes" : "no");
+            ChatInputPanel.IsOpen = false;
+            GameController.PinchActive = false;
+            GameController.ActiveDialog = null;
+            GameController.OverlayPanel = null;
+            Restore();
+            return result;
+        }
+
         // Managed bytes FindPath allocates corner to corner on an open 256 x 127 map, after one
         // warm-up search.
         public static string PathAllocations()
