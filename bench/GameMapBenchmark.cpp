@@ -10,9 +10,12 @@
 // 60 x 11 map with 50 characters at display scale 2, the tile layer from the three prerendered
 // images against drawn cell by cell; goal: at most 0.5x CPU (and the same frames without the
 // characters, for the map's own share). And SortObjects of 100 objects,
-// with the managed bytes 1,000 sorts allocate (goal: 0). Last the map's elements
+// with the managed bytes 1,000 sorts allocate (goal: 0). Then the map's elements
 // (GameTests.MapElementBenchProbe): of 1,000 markers 10 in view, 990 culled ones painted against
-// 990 paints of drawn ones; goal: a culled one costs under a tenth of a drawn one.
+// 990 paints of drawn ones; goal: a culled one costs under a tenth of a drawn one. Last the path
+// search (GameTests.PathBenchProbe): World.FindPath corner to corner on an open 256 x 127 map
+// against a plain breadth-first search over a bool array; goal: at most 1.5x, and no managed
+// bytes allocated.
 #include "bench/GameProbeEngine.h"
 #include "bench/RatioReporter.h"
 #include "Runtime/IMGUI/GUIClip.h"
@@ -40,6 +43,10 @@ MonoMethod* g_SortAllocations = nullptr;
 int g_MapCells = 0;
 MonoMethod* g_Culled = nullptr;
 MonoMethod* g_Drawn = nullptr;
+MonoMethod* g_PathSearch = nullptr;
+MonoMethod* g_PlainSearch = nullptr;
+MonoMethod* g_PathAllocations = nullptr;
+int g_PathCells = 0;
 
 bool Start()
 {
@@ -106,6 +113,12 @@ bool Start()
         std::fprintf(stderr, "of the 1,000 map markers %d drew, not 10\n", inView);
         return false;
     }
+    g_PathCells = PrepareGameProbe("PathBenchProbe", {{"Search", &g_PathSearch}, {"PlainSearch", &g_PlainSearch}, {"Allocations", &g_PathAllocations}});
+    if (g_PathCells <= 0)
+    {
+        std::fprintf(stderr, "the path search found no path\n");
+        return false;
+    }
     return true;
 }
 
@@ -136,6 +149,14 @@ void BM_CulledMarkersPainted(benchmark::State& state)
 void BM_DrawnMarkersPainted(benchmark::State& state)
 {
     RunGameProbe(state, g_Drawn, 990);
+}
+void BM_FindPathCornerToCorner(benchmark::State& state)
+{
+    RunGameProbe(state, g_PathSearch, g_PathCells);
+}
+void BM_PlainSearchCornerToCorner(benchmark::State& state)
+{
+    RunGameProbe(state, g_PlainSearch, g_PathCells);
 }
 void BM_SortObjects100(benchmark::State& state)
 {
@@ -182,6 +203,8 @@ BENCHMARK(BM_LiveMapOnlySpritePath)->Unit(benchmark::kMicrosecond)->Repetitions(
 BENCHMARK(BM_SortObjects100)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_CulledMarkersPainted)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_DrawnMarkersPainted)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_FindPathCornerToCorner)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_PlainSearchCornerToCorner)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 int main(int argc, char** argv)
 {
@@ -204,6 +227,9 @@ int main(int argc, char** argv)
                        {"BM_LiveMapOnlySpritePath", "tile layer cell by cell"}, "-");
     reporter.PrintPair("1,000 map markers, 10 in view: 990 paints each", {"BM_CulledMarkersPainted", "the 990 culled ones"},
                        {"BM_DrawnMarkersPainted", "the 10 drawn ones, 99 times"}, "< 0.1x");
+    reporter.PrintPair("A path search corner to corner on an open 256 x 127 map", {"BM_FindPathCornerToCorner", "World.FindPath"},
+                       {"BM_PlainSearchCornerToCorner", "a plain breadth-first search over a bool array"}, "<= 1.5x");
+    std::printf("100 path searches allocate %d managed bytes (goal 0)\n", InvokeGameProbeInt(g_PathAllocations));
     const int allocated = InvokeGameProbeInt(g_SortAllocations);
     std::printf("\nSortObjects of 100 objects: %.2f us CPU; 1,000 sorts allocate %d managed bytes (goal 0)\n", reporter.cpuTime["BM_SortObjects100"],
                 allocated);

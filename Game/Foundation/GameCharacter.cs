@@ -55,6 +55,8 @@ namespace Game.Foundation
         public bool resortItems;
         // While set and pairMode is -5 the local player walks along.
         public bool followsLeader;
+        // The last step of a tapped walk, which heads for the tap point itself.
+        public bool finalStep;
         // The kind of two-player interaction: 0 none; -2, -3, -5, 8, 9, 10, 11, 12.
         public int pairMode;
         // Frames of a hopping spell; -1 off.

@@ -267,7 +267,7 @@ namespace Game.Screens
                 MapCamera.GetInstance().Update();
             GameCharacter player = GameSettings.Player;
             PopupMenu popup = GameController.PopupMenu;
-            if ((popup == null || !popup.IsOpen) && player != null && player.state == -5 && Input.touchCount <= 1 && !GameController.PinchActive)
+            if ((popup == null || !popup.IsOpen) && player != null && player.pairMode == -5 && Input.touchCount <= 1 && !GameController.PinchActive)
                 FollowPath();
             if (!ObjectsFrozen() && objects.Count() > 0)
             {
