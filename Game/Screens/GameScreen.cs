@@ -11,5 +11,8 @@ namespace Game.Screens
         public static SpriteSheet ButtonSheet;
         // The progress bar's picture (DrawProgressBar); null until the screen loads it.
         public static GameImage ProgressBarImage;
+        // The character the tabbed grid screen draws in wide mode; the grid screen clears it when
+        // it closes.
+        public static GameCharacter PreviewCharacter;
     }
 }
