@@ -4,11 +4,11 @@
 #   MANAGED=0        leave out the managed modules, the scripting runtime and the player
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
-# Sources per unity batch (empty: the build's default of 8). CI compiles everything once and
+# Sources per jumbo batch (empty: the build's default of 8). CI compiles everything once and
 # sets 16: fewer batches parse the shared headers fewer times; developers keep 8, which
 # recompiles less after an edit.
-UNITY_BATCH ?=
-UNITY_FLAG := $(if $(UNITY_BATCH),-DMIREL_UNITY_BATCH_SIZE=$(UNITY_BATCH))
+JUMBO_BATCH ?=
+JUMBO_FLAG := $(if $(JUMBO_BATCH),-DMIREL_JUMBO_BATCH_SIZE=$(JUMBO_BATCH))
 # DEBUG_INFO=0 compiles without debug information (CI: about a quarter less compile time; a
 # failing test still names its file and line). Sanitizer builds keep their line tables.
 DEBUG_INFO ?= 1
@@ -19,7 +19,7 @@ TESTS_PER_BINARY ?= 0
 # BENCH=0 leaves the benchmarks out of the build (CI runs none of them; they were about a third
 # of its compile time). `make bench` builds them.
 BENCH ?= 1
-CONFIG_FLAGS := $(UNITY_FLAG) -DMIREL_DEBUG_INFO=$(if $(filter 0,$(DEBUG_INFO)),OFF,ON) \
+CONFIG_FLAGS := $(JUMBO_FLAG) -DMIREL_DEBUG_INFO=$(if $(filter 0,$(DEBUG_INFO)),OFF,ON) \
   -DMIREL_TESTS_PER_BINARY=$(if $(filter 1,$(TESTS_PER_BINARY)),ON,OFF)
 
 ifeq ($(SANITIZE),1)

@@ -22,7 +22,7 @@ endif()
 # never changes what is built. MIREL_COMPILER_CACHE=OFF, or no ccache, compiles without it.
 #   - Depend mode: ccache takes the included files from the dependency file the compiler writes
 #     for Ninja anyway, instead of running the preprocessor on every miss. That needs a source's
-#     text to be the same wherever the clone lies: the unity batches are written so (below).
+#     text to be the same wherever the clone lies: the jumbo batches are written so (below).
 #   - With debug information (the developers' default) objects name their build folder, where a
 #     debugger finds the sources: the cache serves the same folder only (ccache hashes it).
 #   - Without it (MIREL_DEBUG_INFO=OFF, what CI builds), with Ninja, a clone in any folder hits:
@@ -124,16 +124,16 @@ foreach(lang C CXX)
   set(CMAKE_${lang}_ARCHIVE_FINISH "")
 endforeach()
 
-# Unity builds: each library's and each test binary's sources are compiled in batches, one
+# Jumbo builds: each library's and each test binary's sources are compiled in batches, one
 # translation unit per batch, so the headers they share are parsed once per batch instead of once
 # per source (measured: a batch compiles in 0.35 to 0.45 of the time of its sources one by one).
 # The price: names at file scope (also in anonymous namespaces) must differ between the sources
 # of one target. A source that cannot share a batch sets SKIP_UNITY_BUILD_INCLUSION.
-option(MIREL_UNITY_BUILD "Compile the sources of each target in batches" ON)
-set(MIREL_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
-if(MIREL_UNITY_BUILD)
+option(MIREL_JUMBO_BUILD "Compile the sources of each target in batches" ON)
+set(MIREL_JUMBO_BATCH_SIZE 8 CACHE STRING "Sources per jumbo batch")
+if(MIREL_JUMBO_BUILD)
   set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${MIREL_UNITY_BATCH_SIZE})
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${MIREL_JUMBO_BATCH_SIZE})
   # In a batch every source is an included file, and gcc would then flag every class that uses a
   # type of an anonymous namespace (test fixtures do); that warning means nothing here.
   add_compile_options($<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
@@ -146,7 +146,7 @@ if(MIREL_UNITY_BUILD)
   # UNITY_BUILD is on, per language, in source order, UNITY_BUILD_BATCH_SIZE sources a batch,
   # leaving out sources with SKIP_UNITY_BUILD_INCLUSION or per-source compile settings, and
   # generated sources (in the build folder, outside the checkout's paths).
-  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL mirel_write_unity_batches)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL mirel_write_jumbo_batches)
 endif()
 
 function(mirel_collect_targets directory out)
@@ -159,16 +159,16 @@ function(mirel_collect_targets directory out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-function(mirel_write_unity_batches)
+function(mirel_write_jumbo_batches)
   mirel_collect_targets(${CMAKE_SOURCE_DIR} targets)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
     if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
       continue()
     endif()
-    get_target_property(unity ${target} UNITY_BUILD)
+    get_target_property(batched ${target} UNITY_BUILD)
     get_target_property(mode ${target} UNITY_BUILD_MODE)
-    if(NOT unity OR (mode AND NOT mode STREQUAL "BATCH"))
+    if(NOT batched OR (mode AND NOT mode STREQUAL "BATCH"))
       continue()
     endif()
     get_target_property(batch_size ${target} UNITY_BUILD_BATCH_SIZE)
@@ -237,7 +237,7 @@ function(mirel_write_unity_batches)
       set(index 0)
       set(batch 0)
       while(index LESS count)
-        set(text "/* Written by cmake/Mirel.cmake: unity batch ${batch} of ${target}. */\n")
+        set(text "/* Written by cmake/Mirel.cmake: jumbo batch ${batch} of ${target}. */\n")
         set(in_batch 0)
         while(index LESS count AND in_batch LESS batch_size)
           list(GET ${language}_sources ${index} relative)
@@ -245,7 +245,7 @@ function(mirel_write_unity_batches)
           math(EXPR index "${index} + 1")
           math(EXPR in_batch "${in_batch} + 1")
         endwhile()
-        set(file ${binary_dir}/mirel-unity/${target}/unity_${batch}_${extension}.${extension})
+        set(file ${binary_dir}/mirel-jumbo/${target}/jumbo_${batch}_${extension}.${extension})
         file(WRITE ${file}.in "${text}")
         file(COPY_FILE ${file}.in ${file} ONLY_IF_DIFFERENT)
         list(APPEND batches ${file})

@@ -20,7 +20,7 @@ using namespace lanes;
 namespace clip_evaluation_local {}
 using namespace clip_evaluation_local;
 
-// Named rather than anonymous: in a unity batch an anonymous namespace is shared with other
+// Named rather than anonymous: in a jumbo batch an anonymous namespace is shared with other
 // sources whose helpers would hide these.
 namespace clip_evaluation_local
 {

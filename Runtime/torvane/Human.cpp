@@ -35,7 +35,7 @@ const int32_t kGoalChain[kGoalCount][3] = {
     {kRightUpperArm, kRightLowerArm, kRightHand},
 };
 
-// Named rather than anonymous: in a unity batch an anonymous namespace is shared with other
+// Named rather than anonymous: in a jumbo batch an anonymous namespace is shared with other
 // sources whose helpers would hide the four-lane ones.
 namespace human_local
 {

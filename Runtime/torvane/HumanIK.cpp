@@ -14,7 +14,7 @@ namespace human_ik_local {}
 using namespace lanes;
 using namespace human_ik_local;
 
-// Named rather than anonymous: in a unity batch an anonymous namespace is shared with other
+// Named rather than anonymous: in a jumbo batch an anonymous namespace is shared with other
 // sources whose helpers would hide the four-lane ones.
 namespace human_ik_local
 {

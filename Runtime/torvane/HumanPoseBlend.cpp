@@ -11,7 +11,7 @@ using namespace lanes;
 namespace human_pose_blend_local {}
 using namespace human_pose_blend_local;
 
-// Named rather than anonymous: in a unity batch an anonymous namespace is shared with other
+// Named rather than anonymous: in a jumbo batch an anonymous namespace is shared with other
 // sources whose helpers would hide the four-lane ones.
 namespace human_pose_blend_local
 {

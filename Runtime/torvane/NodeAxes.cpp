@@ -12,7 +12,7 @@ using namespace lanes;
 namespace node_axes_local {}
 using namespace node_axes_local;
 
-// Named rather than anonymous: in a unity batch an anonymous namespace is shared with other
+// Named rather than anonymous: in a jumbo batch an anonymous namespace is shared with other
 // sources whose helpers would hide the four-lane ones.
 namespace node_axes_local
 {

@@ -11,7 +11,7 @@ using namespace lanes;
 namespace skeleton_pose_local {}
 using namespace skeleton_pose_local;
 
-// Named rather than anonymous: in a unity batch an anonymous namespace is shared with other
+// Named rather than anonymous: in a jumbo batch an anonymous namespace is shared with other
 // sources whose helpers would hide the four-lane ones.
 namespace skeleton_pose_local
 {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-// Names differ from the other player tests' (the unity build puts them in one source).
+// Names differ from the other player tests' (the jumbo build puts them in one source).
 namespace
 {
 using namespace player_process;

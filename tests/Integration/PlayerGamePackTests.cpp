@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-// Names differ from the other player tests' (the unity build puts them in one source).
+// Names differ from the other player tests' (the jumbo build puts them in one source).
 namespace
 {
 using namespace player_process;

@@ -132,7 +132,7 @@ TEST_F(BuildSettingsTest, FreshManagerWritesTheDefaultStream)
 TEST_F(BuildSettingsTest, ReadsEveryFieldIgnoresTheReservedOnesAndWritesThemEmpty)
 {
     Stored stored;
-    stored.levels = { "Assets/Menu.unity", "abc" };
+    stored.levels = { "Levels/Menu.level", "abc" };
     stored.reservedBytes = 0x5a;
     stored.isEmbedded = true;
     stored.enableDynamicBatching = false;
@@ -232,9 +232,9 @@ TEST_F(BuildSettingsTest, AfterLoadRebuildsTheLevelFileNames)
         std::vector<std::string> expectedFiles;
     };
     const Case cases[] = {
-        { "three levels", { "Assets/A.unity", "Assets/B.unity", "Assets/C.unity" },
-          { "Assets/A.unity", "Assets/B.unity", "Assets/C.unity" }, { "mainData", "level0", "level1" } },
-        { "one level", { "Assets/Only.unity" }, { "Assets/Only.unity" }, { "mainData" } },
+        { "three levels", { "Levels/A.level", "Levels/B.level", "Levels/C.level" },
+          { "Levels/A.level", "Levels/B.level", "Levels/C.level" }, { "mainData", "level0", "level1" } },
+        { "one level", { "Levels/Only.level" }, { "Levels/Only.level" }, { "mainData" } },
         { "no levels: one empty level in mainData", {}, { "" }, { "mainData" } },
     };
     for (const Case& c : cases)
@@ -255,7 +255,7 @@ TEST_F(BuildSettingsTest, AfterLoadRebuildsTheLevelFileNames)
 
 TEST_F(BuildSettingsTest, LevelLookups)
 {
-    LoadLevels({ "Assets/Scenes/Menu.unity", "Assets/Other/menu.unity", "Level2", "Assets/a.b/c", "x/Game.Final.unity" });
+    LoadLevels({ "Levels/Scenes/Menu.level", "Levels/Other/menu.level", "Level2", "Levels/a.b/c", "x/Game.Final.level" });
 
     struct PathCase
     {
@@ -265,11 +265,11 @@ TEST_F(BuildSettingsTest, LevelLookups)
     };
     const PathCase paths[] = {
         { -1, "", "" },
-        { 0, "Assets/Scenes/Menu.unity", "Menu" },
-        { 1, "Assets/Other/menu.unity", "menu" },
+        { 0, "Levels/Scenes/Menu.level", "Menu" },
+        { 1, "Levels/Other/menu.level", "menu" },
         { 2, "Level2", "Level2" },
-        { 3, "Assets/a.b/c", "c" },                       // a dot in a folder is no extension
-        { 4, "x/Game.Final.unity", "Game.Final" },        // only the last extension goes
+        { 3, "Levels/a.b/c", "c" },                       // a dot in a folder is no extension
+        { 4, "x/Game.Final.level", "Game.Final" },        // only the last extension goes
         { 5, "", "" },                                     // the count itself
         { 1000, "", "" },
     };
@@ -291,7 +291,7 @@ TEST_F(BuildSettingsTest, LevelLookups)
         { "level2", 2 },
         { "C", 3 },
         { "game.final", 4 },
-        { "Menu.unity", -1 },     // the extension is not part of the name
+        { "Menu.level", -1 },     // the extension is not part of the name
         { "Scenes/Menu", -1 },    // nor the folder
         { "Men", -1 },
         { "", -1 },

@@ -22,7 +22,7 @@
 using namespace torvane;
 using namespace TorvaneTest;
 
-// Named: in a unity batch the other sources' anonymous helpers would clash with these.
+// Named: in a jumbo batch the other sources' anonymous helpers would clash with these.
 namespace clip_evaluation_tests
 {
 namespace
