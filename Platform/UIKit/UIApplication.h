@@ -7,16 +7,20 @@
 // loop until the application is asked to end (UIApplicationTerminate: the user closed it), then
 // sends the termination callback and returns.
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class NSDictionary;
 class UIApplication;
 class UIWindow;
 
-// A notification as the platform hands it over (local: its alert body; remote: the payload).
+// A notification as the platform hands it over: a local one's alert body; a remote one's payload
+// dictionary (null when none came).
 struct UINotification
 {
     std::string text;
+    std::shared_ptr<const NSDictionary> payload;
 };
 
 // What the launch options dictionary holds for the shell: the local or remote notification the
