@@ -7,6 +7,8 @@
 // loop until the application is asked to end (UIApplicationTerminate: the user closed it), then
 // sends the termination callback and returns.
 
+#include "Platform/UIKit/UIGeometry.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +118,10 @@ bool UIDeviceSystemVersionAtLeast(const char* version);
 // application's settings ask). Nothing is drawn here; the state is what the application asked.
 void UIApplicationSetStatusBarHidden(bool hidden, bool animated);
 bool UIApplicationIsStatusBarHidden();
+// statusBarFrame, in screen points: empty while hidden; else 20 points across the top of the main
+// screen, which in the landscape status-bar orientations (3, 4) is the screen's long side, so the
+// frame is 20 wide and as high as the screen.
+CGRect UIApplicationGetStatusBarFrame();
 
 // openURL: hands an absolute http or https URL to the desktop's opener ("xdg-open", found on
 // PATH) as the one argument of a program started directly (never through a shell), and does not

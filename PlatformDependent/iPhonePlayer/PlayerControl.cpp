@@ -1,0 +1,18 @@
+#include "PlatformDependent/iPhonePlayer/PlayerControl.h"
+
+#include "Platform/UIKit/UIView.h"
+#include "Runtime/Misc/Player.h"
+
+namespace
+{
+void PauseForApplication(bool paused) { SetPlayerPause(paused ? kPlayerPausedInBackground : kPlayerRunning); }
+UIView* KeyWindowView() { return UIWindow::GetKeyWindow(); }
+UIViewController* KeyWindowRoot() { return UIWindow::GetKeyWindow() != nullptr ? UIWindow::GetKeyWindow()->GetRootViewController() : nullptr; }
+UIWindow* KeyWindow() { return UIWindow::GetKeyWindow(); }
+
+PlayerControl Defaults() { return PlayerControl{&PauseForApplication, &SetPlayerPause, &KeyWindowView, &KeyWindowRoot, &KeyWindow}; }
+PlayerControl s_Control = Defaults();
+}
+
+PlayerControl& GetPlayerControl() { return s_Control; }
+void ResetPlayerControl() { s_Control = Defaults(); }
