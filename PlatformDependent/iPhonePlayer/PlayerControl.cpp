@@ -1,5 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/PlayerControl.h"
 
+#include "Platform/MediaPlayer/MPMoviePlayerViewController.h"
 #include "Platform/UIKit/UIView.h"
 #include "Runtime/Misc/Player.h"
 
@@ -9,8 +10,9 @@ void PauseForApplication(bool paused) { SetPlayerPause(paused ? kPlayerPausedInB
 UIView* KeyWindowView() { return UIWindow::GetKeyWindow(); }
 UIViewController* KeyWindowRoot() { return UIWindow::GetKeyWindow() != nullptr ? UIWindow::GetKeyWindow()->GetRootViewController() : nullptr; }
 UIWindow* KeyWindow() { return UIWindow::GetKeyWindow(); }
+MPMoviePlayerViewController* PlainVideoViewController(const std::string& url) { return new MPMoviePlayerViewController(url); }
 
-PlayerControl Defaults() { return PlayerControl{&PauseForApplication, &SetPlayerPause, &KeyWindowView, &KeyWindowRoot, &KeyWindow}; }
+PlayerControl Defaults() { return PlayerControl{&PauseForApplication, &SetPlayerPause, &KeyWindowView, &KeyWindowRoot, &KeyWindow, &PlainVideoViewController}; }
 PlayerControl s_Control = Defaults();
 }
 

@@ -4,6 +4,9 @@
 // its own functions at start (AppController.cpp); until then pausing goes straight to the
 // player's pause state and the views are the key window's. Tests install recording ones. Main
 // thread only.
+#include <string>
+
+class MPMoviePlayerViewController;
 class UIView;
 class UIViewController;
 class UIWindow;
@@ -17,6 +20,9 @@ struct PlayerControl
     UIView* (*drawingView)();
     UIViewController* (*rootViewController)();
     UIWindow* (*firstWindow)();
+    // The application's video view controller for a movie (the shell's class, initialised
+    // first); the caller owns it. By default a plain movie player view controller.
+    MPMoviePlayerViewController* (*createVideoViewController)(const std::string& url);
 };
 
 PlayerControl& GetPlayerControl();
