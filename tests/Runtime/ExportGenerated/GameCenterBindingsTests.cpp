@@ -136,7 +136,8 @@ TEST_F(GameCenterBindingsTest, AuthenticationAnsweredOnAWorkerThread_CallsBackOn
     Probe("Authenticate");
     GameKitService::Get().JoinWorkers();
     EXPECT_EQ(Journal(), "") << "nothing before the frame";
-    EXPECT_EQ(GameCenter::QueuedCallbackCount(), 1u);
+    EXPECT_EQ(GameCenter::PendingHandoverCount(), 1u) << "handed to the main thread";
+    EXPECT_EQ(GameCenter::QueuedCallbackCount(), 0u);
     Frame();
     EXPECT_EQ(Journal(), "auth True");
     EXPECT_EQ(ProbeString("LocalUser"), "True|False|Ana|G:token-7781");
@@ -176,9 +177,8 @@ TEST_F(GameCenterBindingsTest, AuthenticateResults_OnlyOneIsSuccess_AndAnAuthent
 
     Probe("Authenticate");
     EXPECT_EQ(GameKitService::Get().RequestCount(GKRequestKind::Authenticate), 1) << "not asked again";
-    EXPECT_EQ(Journal(), "");
-    Frame();
-    EXPECT_EQ(Journal(), "auth True");
+    EXPECT_EQ(Journal(), "auth True") << "an authenticated player is answered at once";
+    EXPECT_EQ(GameCenter::QueuedCallbackCount(), 0u);
 }
 
 TEST_F(GameCenterBindingsTest, LoadFriendsBeforeAuthentication_LogsAndAnswersFailure)
