@@ -36,11 +36,14 @@ void RecordingInvoker(const char* name, int argument)
         GameCenter::QueueCallback("Later", 7);
 }
 
-std::vector<std::string> TakeJournal()
+// The lines noted so far; `threads` (when given) receives the thread each was noted on.
+std::vector<std::string> TakeJournal(std::vector<std::thread::id>* threads = nullptr)
 {
     std::lock_guard<std::mutex> lock(s_JournalLock);
     std::vector<std::string> taken;
     taken.swap(s_Journal);
+    if (threads != nullptr)
+        threads->swap(s_JournalThreads);
     s_JournalThreads.clear();
     return taken;
 }
@@ -151,20 +154,20 @@ TEST_F(GameCenterCallbackQueueTest, ServiceThreadAnswers_ReachManagedCodeOnlyOnT
         }
     });
     std::vector<std::string> seen;
-    while (seen.size() < static_cast<size_t>(2 * kAnswers))
+    int offMain = 0;
+    while (seen.size() < static_cast<size_t>(2 * kAnswers) && offMain == 0)
     {
         GameCenter::ExecuteQueuedCallback();
-        {
-            std::lock_guard<std::mutex> lock(s_JournalLock);
-            for (const std::thread::id& thread : s_JournalThreads)
-                ASSERT_EQ(thread, main);
-        }
-        for (std::string& line : TakeJournal())
+        std::vector<std::thread::id> threads;
+        for (std::string& line : TakeJournal(&threads))
             seen.push_back(std::move(line));
+        for (const std::thread::id& thread : threads)
+            offMain += thread != main ? 1 : 0;
         std::this_thread::yield();
     }
     answering.join();
     GameKitService::Get().JoinWorkers();
+    ASSERT_EQ(offMain, 0) << "managed code reached off the main thread";
     EXPECT_EQ(completedOffMain.load(), kAnswers);
     GameCenter::ExecuteQueuedCallback();
     EXPECT_TRUE(TakeJournal().empty()) << "nothing twice";
