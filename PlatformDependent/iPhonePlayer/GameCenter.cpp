@@ -723,12 +723,17 @@ class ScreenWrapper : public GKScreenDelegate
 public:
     Controller controller;
 
+    // Without a root view controller there is nothing to show the screen over: it goes at once.
     void Present()
     {
         controller.SetScreenDelegate(this);
         m_Presenter = RootViewController();
-        if (m_Presenter != nullptr)
-            m_Presenter->PresentModalViewController(&controller, true);
+        if (m_Presenter == nullptr)
+        {
+            delete this;
+            return;
+        }
+        m_Presenter->PresentModalViewController(&controller, true);
     }
 
     void ScreenDidFinish(UIViewController&) override
