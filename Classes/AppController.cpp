@@ -13,6 +13,7 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"
+#include "PlatformDependent/iPhonePlayer/PlayerControl.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Animation/AnimationEventFiring.h"
@@ -173,8 +174,24 @@ public:
     static AppController* s_Instance;
 
 private:
+    // The ad and movie services pause the player through the shell and show their views over
+    // the shell's own.
+    static void InstallPlayerControl()
+    {
+        PlayerControl& control = GetPlayerControl();
+        control.setApplicationPaused = &SetApplicationPaused;
+        control.drawingView = []() -> UIView* { return GetEAGLView(); };
+        control.rootViewController = []() -> UIViewController* { return GetMirelViewController(); };
+        control.firstWindow = []() -> UIWindow* { return GetWindow(); };
+        control.createVideoViewController = [](const std::string& url) -> MPMoviePlayerViewController* {
+            MirelVideoViewController::Initialize();
+            return new MirelVideoViewController(url);
+        };
+    }
+
     void StartMirel(UIApplication&)
     {
+        InstallPlayerControl();
         iOSVersionAtLeast30 = UIDeviceSystemVersionAtLeast("3.0");
         iOSVersionAtLeast31 = UIDeviceSystemVersionAtLeast("3.1");
         iOSVersionAtLeast43 = UIDeviceSystemVersionAtLeast("4.3");

@@ -68,8 +68,16 @@ void GameKitService::QueueAnswer(GKRequestKind kind, const GKAnswer& answer)
     Complete(kind, std::move(completion), answer);
 }
 
-void GameKitService::Complete(GKRequestKind kind, Completion completion, const GKAnswer& answer)
+void GameKitService::Complete(GKRequestKind kind, Completion completion, const GKAnswer& given)
 {
+    GKAnswer answer = given;
+    if (kind == GKRequestKind::LoadScores || kind == GKRequestKind::LoadLeaderboard)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        const int count = m_LastArguments[static_cast<int>(kind)].count;
+        if (count > 0 && answer.scores.size() > static_cast<size_t>(count))
+            answer.scores.resize(static_cast<size_t>(count));
+    }
     if (kind == GKRequestKind::Authenticate && answer.success)
     {
         std::lock_guard<std::mutex> lock(m_Lock);
@@ -83,6 +91,71 @@ void GameKitService::Complete(GKRequestKind kind, Completion completion, const G
     }
     std::lock_guard<std::mutex> lock(m_Lock);
     m_Workers.emplace_back([completion = std::move(completion), answer]() { completion(answer); });
+}
+
+namespace
+{
+void SetImage(std::vector<std::pair<std::string, GKImageAnswer>>& images, const std::string& key, const GKImageAnswer& image)
+{
+    for (auto& entry : images)
+    {
+        if (entry.first == key)
+        {
+            entry.second = image;
+            return;
+        }
+    }
+    images.emplace_back(key, image);
+}
+
+GKImageAnswer FindImage(const std::vector<std::pair<std::string, GKImageAnswer>>& images, const std::string& key)
+{
+    for (const auto& entry : images)
+    {
+        if (entry.first == key)
+            return entry.second;
+    }
+    return GKImageAnswer();
+}
+}
+
+void GameKitService::SetPlayerPhoto(const std::string& playerID, const GKImageAnswer& photo)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    SetImage(m_Photos, playerID, photo);
+}
+
+void GameKitService::LoadPlayerPhoto(const std::string& playerID, const std::function<void(const GKImageAnswer&)>& completion)
+{
+    GKImageAnswer photo;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        ++m_PhotoRequests;
+        photo = FindImage(m_Photos, playerID);
+    }
+    completion(photo);
+}
+
+void GameKitService::SetAchievementImage(const std::string& identifier, const GKImageAnswer& image)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    SetImage(m_AchievementImages, identifier, image);
+}
+
+void GameKitService::LoadAchievementImage(const std::string& identifier, const std::function<void(const GKImageAnswer&)>& completion)
+{
+    GKImageAnswer image;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        image = FindImage(m_AchievementImages, identifier);
+    }
+    completion(image);
+}
+
+int GameKitService::PhotoRequestCount() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_PhotoRequests;
 }
 
 int GameKitService::RequestCount(GKRequestKind kind) const
@@ -127,4 +200,7 @@ void GameKitService::Reset()
         m_Requests[i] = 0;
         m_LastArguments[i] = GKRequestArguments();
     }
+    m_Photos.clear();
+    m_AchievementImages.clear();
+    m_PhotoRequests = 0;
 }

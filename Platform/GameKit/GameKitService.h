@@ -3,7 +3,7 @@
 // scores and leaderboards). Every request waits for an answer that a test (or a scripted run)
 // queues for its kind; an answer queued before the request is used at once. An answer marked
 // `fromWorkerThread` completes its request on a thread of the service, as the real service
-// completes on threads of its own.
+// completes on threads of its own. Photos and achievement images are set by tests.
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -81,6 +81,21 @@ struct GKRequestArguments
     int count = 0;
     int playerScope = 0;
     int timeScope = 0;
+    bool showsCompletionBanner = false;    // achievement progress, from system version 5.0
+};
+
+// A player's photo or an achievement's image as the service hands it over: PNG bytes and the
+// image's size in points, or an error (code and domain; GKErrorDomain's 3 is "no such photo").
+struct GKImageAnswer
+{
+    bool hasImage = false;
+    std::vector<uint8_t> png;
+    int width = 0;
+    int height = 0;
+    bool hasError = false;
+    int errorCode = 0;
+    std::string errorDomain;
+    std::string errorDescription;
 };
 
 // One answer; each request kind reads the members it carries.
@@ -97,6 +112,7 @@ struct GKAnswer
     GKScoreInfo localScore;
     uint32_t maxRange = 0;
     std::string title;
+    std::string errorDescription;   // a failure's localized description
 };
 
 class GameKitService
@@ -113,8 +129,17 @@ public:
 
     // Starts a request; `completion` runs once, with the answer, on the thread that gives it.
     void Request(GKRequestKind kind, const GKRequestArguments& arguments, Completion completion);
-    // The next answer of a kind: completes the oldest waiting request, or waits for one.
+    // The next answer of a kind: completes the oldest waiting request, or waits for one. Score
+    // answers are cut to the range the request asked for, as the service sends no more.
     void QueueAnswer(GKRequestKind kind, const GKAnswer& answer);
+
+    // loadPhotoForSize: / loadImageWithCompletionHandler: completing at once on the calling
+    // thread with what was set for the player or achievement (by default: no image, no error).
+    void SetPlayerPhoto(const std::string& playerID, const GKImageAnswer& photo);
+    void LoadPlayerPhoto(const std::string& playerID, const std::function<void(const GKImageAnswer&)>& completion);
+    void SetAchievementImage(const std::string& identifier, const GKImageAnswer& image);
+    void LoadAchievementImage(const std::string& identifier, const std::function<void(const GKImageAnswer&)>& completion);
+    int PhotoRequestCount() const;
 
     int RequestCount(GKRequestKind kind) const;
     // The arguments of the latest request of a kind.
@@ -137,4 +162,7 @@ private:
     int m_Requests[static_cast<int>(GKRequestKind::Count)] = {};
     GKRequestArguments m_LastArguments[static_cast<int>(GKRequestKind::Count)];
     std::vector<std::thread> m_Workers;
+    std::vector<std::pair<std::string, GKImageAnswer>> m_Photos;
+    std::vector<std::pair<std::string, GKImageAnswer>> m_AchievementImages;
+    int m_PhotoRequests = 0;
 };

@@ -1,6 +1,7 @@
 #include "Platform/UIKit/UIApplication.h"
 
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIWindowBackend.h"
 
 #include <cctype>
@@ -139,6 +140,19 @@ void UIApplicationSetStatusBarHidden(bool hidden, bool /*animated*/)
 bool UIApplicationIsStatusBarHidden()
 {
     return s_StatusBarHidden;
+}
+
+CGRect UIApplicationGetStatusBarFrame()
+{
+    if (s_StatusBarHidden)
+        return CGRect();
+    const float thickness = 20.0f;
+    const CGRect screen = UIScreenGetMainBounds();
+    const UIApplication* application = UIApplication::GetShared();
+    const int orientation = application != nullptr ? application->GetStatusBarOrientation() : 1;
+    if (orientation == 3 || orientation == 4)
+        return CGRectMake(0.0f, 0.0f, thickness, screen.height);
+    return CGRectMake(0.0f, 0.0f, screen.width, thickness);
 }
 
 namespace

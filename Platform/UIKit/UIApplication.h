@@ -7,16 +7,22 @@
 // loop until the application is asked to end (UIApplicationTerminate: the user closed it), then
 // sends the termination callback and returns.
 
+#include "Platform/UIKit/UIGeometry.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
+class NSDictionary;
 class UIApplication;
 class UIWindow;
 
-// A notification as the platform hands it over (local: its alert body; remote: the payload).
+// A notification as the platform hands it over: a local one's alert body; a remote one's payload
+// dictionary (null when none came).
 struct UINotification
 {
     std::string text;
+    std::shared_ptr<const NSDictionary> payload;
 };
 
 // What the launch options dictionary holds for the shell: the local or remote notification the
@@ -112,6 +118,10 @@ bool UIDeviceSystemVersionAtLeast(const char* version);
 // application's settings ask). Nothing is drawn here; the state is what the application asked.
 void UIApplicationSetStatusBarHidden(bool hidden, bool animated);
 bool UIApplicationIsStatusBarHidden();
+// statusBarFrame, in screen points: empty while hidden; else 20 points across the top of the main
+// screen, which in the landscape status-bar orientations (3, 4) is the screen's long side, so the
+// frame is 20 wide and as high as the screen.
+CGRect UIApplicationGetStatusBarFrame();
 
 // openURL: hands an absolute http or https URL to the desktop's opener ("xdg-open", found on
 // PATH) as the one argument of a program started directly (never through a shell), and does not

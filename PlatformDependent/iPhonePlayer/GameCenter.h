@@ -1,9 +1,11 @@
 #pragma once
 // The platform side of the scripts' GameCenter API over the game service (Platform/GameKit).
-// Operations start on the main thread; every answer, whichever thread the service gives it on,
-// is queued (GameCenterCallbackQueue.h) and reaches the managed entry points of
-// GameCenterPlatform, or of the leaderboard's bridge object, on the main thread in the next
-// frame. Player names, identifiers and other personal data never go to the log.
+// Operations start on the main thread. An answer the service gives on the main thread is handled
+// at once; one given on a service thread is handed over, as a native copy, to the start of the
+// next pass of the player loop. Data records and a few results reach the managed entry points of
+// GameCenterPlatform (or of the leaderboard's bridge object) at once; completion notifications
+// are queued (GameCenterCallbackQueue.h) and delivered one per pass. Only the main thread calls
+// managed code. Player names and identifiers never go to the log.
 #include "Runtime/Mono/ScriptingTypes.h"
 
 #include <cstdint>
@@ -13,8 +15,8 @@
 
 namespace GameCenter
 {
-    // False on a device without the service; the first such answer of a state logs
-    // "Warning, GameCenter is not supported on this device\n".
+    // False on a device without the service or with a system before 4.1; the first such answer
+    // of a state logs "Warning, GameCenter is not supported on this device\n".
     bool IsAvailable();
     // A fresh state: the warning may be logged again, the banner flag is off.
     void ResetState();
@@ -24,7 +26,7 @@ namespace GameCenter
     bool IsUnderage();
     std::string GetUserName();
     std::string GetUserID();
-    // The local player's photo; the service's stand-in has no photos, so null.
+    // The local player's photo (a texture), or a new 76 x 76 placeholder, which is then held.
     MonoObject* GetUserImage();
     void LoadFriends();
     void LoadAchievementDescriptions();
@@ -34,13 +36,13 @@ namespace GameCenter
     void LoadScores(const std::string& category);
     void LoadUsers(const std::vector<std::string>& playerIDs);
     void ResetAllAchievements();
+    // The service's screens, presented over the root view controller and dismissed when the
+    // player closes them.
     void ShowAchievementsUI();
     void ShowLeaderboardUI();
     void ShowSpecificLeaderboardUI(const std::string& category, int timeScope);
     void SetShowDefaultAchievementBanner(bool show);
     bool GetShowDefaultAchievementBanner();
-    // How many platform views were presented (the stand-in has no views to show).
-    int GetPresentedViewCount();
 }
 
 // The engine's handle of one leaderboard request: the platform leaderboard and the managed

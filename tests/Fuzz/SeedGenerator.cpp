@@ -1288,6 +1288,25 @@ namespace
         SeedText("status500", std::string("\xf4\x01", 2) + "0");
     }
 
+    // ---- Remote notification payloads ---------------------------------------------------------
+
+    // In the fuzz target's description (RemoteNotificationFuzzer.cpp): an alert text, an alert
+    // dictionary with show-view false, badge and sound, custom keys, and wrongly typed values.
+    void RemoteNotificationSeeds()
+    {
+        const std::string seeds[] = {
+            std::string("\x00\x05\x01\x01\x05Hello\xff", 11),
+            std::string("\x00\x05\x01\x05\x02\x01\x04Body\x03\x03\x00\xff\xff", 14),
+            std::string("\x00\x05\x04\x02\x07\x00\x00\x00\x00\x00\x00\x00\x05\x01\x08ping.caf\xff", 23),
+            std::string("\x06\x01\x02\x31\x32\x00\x05\x01\x01\x01x\xff\x07\x02\x03\x00\x00\x00\x00\x00\x00\x00", 22),
+            std::string("\x00\x05\x04\x01\x01\x33\x01\x02\x05\x00\x00\x00\x00\x00\x00\x00\xff", 17),
+            std::string("\x00\x01\x05alert", 8),
+        };
+        int index = 0;
+        for (const std::string& seed : seeds)
+            SeedText("payload" + std::to_string(index++), seed);
+    }
+
     // ---- Input scripts -----------------------------------------------------------------------
 
     // Scripts as tests write them and as the window's recording writes them, and lines that are
@@ -1596,6 +1615,7 @@ int main(int argc, char** argv)
         {"cache_folder", CacheFolderSeeds},       {"class_round_trip", ClassRoundTripSeeds},
         {"managers_frames", ManagersFrameSeeds},
         {"storekit_script", StoreKitScriptSeeds}, {"purchase_reply", PurchaseReplySeeds},
+        {"remote_notification", RemoteNotificationSeeds},
         {"audio_decoders", AudioDecoderSeeds},
         {"navmesh_tile", NavMeshTileSeeds},       {"cooked_mesh", CookedMeshSeeds},
     };

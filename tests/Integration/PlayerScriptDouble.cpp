@@ -56,6 +56,14 @@
 //                              "... no script <class> <name>")
 //   print-views                "[script] <frame> views <n> hidden <h> tagged <t>": the key
 //                              window's subviews, how many are hidden and how many carry tag 1
+//   gamekit <kind> <0|1> [worker]  the scripted game service's next answer of a kind
+//                              (authenticate, friends, report-score), successful or not; "worker"
+//                              gives it on a thread of the service. The player signs in as
+//                              "Fixture"; friends are Bo and Cy.
+//   play-movie <path>          plays a full-screen movie that a tap can end: "[script] <frame>
+//                              movie pause <state>" whenever the movie pauses or resumes the
+//                              player, "[script] <frame> movie finished" in the first pass after
+//                              its end
 //   nav-mesh, nav-agent, nav-watch   the navigation commands (PlayerNavigationTool.h)
 //   interface-address <a.b.c.d>  the device's interfaces are the loopback and one with this
 //                              IPv4 address (the host row's addresses)
@@ -72,7 +80,10 @@
 #include "Classes/FrameDriver.h"
 #include "Classes/Sensors.h"
 #include "Platform/UIKit/UIAccelerometer.h"
+#include "Platform/GameKit/GameKitService.h"
 #include "PlatformDependent/iPhonePlayer/GamePlugins.h"
+#include "PlatformDependent/iPhonePlayer/MoviePlayerContext.h"
+#include "PlatformDependent/iPhonePlayer/PlayerControl.h"
 #include "PlatformDependent/iPhonePlayer/TouchScreenKeyboard.h"
 #include "Platform/UIKit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
@@ -202,6 +213,45 @@ namespace
     {
         std::printf("[script] %d %s\n", s_Frame, text.c_str());
         std::fflush(stdout);
+    }
+
+    std::unique_ptr<MoviePlayerContext> s_Movie;
+    bool s_MovieWatched = false;
+    void MoviePause(int state)
+    {
+        Say("movie pause " + std::to_string(state));
+        SetPlayerPause(state);
+    }
+
+    void QueueGameKitAnswer(const std::string& argument)
+    {
+        std::istringstream fields(argument);
+        std::string kind, mode;
+        int success = 0;
+        fields >> kind >> success >> mode;
+        GKAnswer answer;
+        answer.success = success != 0;
+        answer.fromWorkerThread = mode == "worker";
+        GKRequestKind request;
+        if (kind == "authenticate")
+        {
+            request = GKRequestKind::Authenticate;
+            answer.localPlayer.alias = "Fixture";
+            answer.localPlayer.playerID = "G:fixture";
+        }
+        else if (kind == "friends")
+        {
+            request = GKRequestKind::LoadFriends;
+            answer.players = {{"Bo", "G:2", 1}, {"Cy", "G:3", 1}};
+        }
+        else if (kind == "report-score")
+            request = GKRequestKind::ReportScore;
+        else
+        {
+            Say("unknown game service answer " + kind);
+            return;
+        }
+        GameKitService::Get().QueueAnswer(request, answer);
     }
 
     void Run(const Command& command)
@@ -387,6 +437,15 @@ namespace
         }
         else if (command.name == "watch-hosts")
             s_WatchHosts = true;
+        else if (command.name == "gamekit")
+            QueueGameKitAnswer(argument);
+        else if (command.name == "play-movie")
+        {
+            GetPlayerControl().setPlayerPause = &MoviePause;
+            s_Movie = std::make_unique<MoviePlayerContext>();
+            s_Movie->InitAndPlay(argument, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 0, 0, true);
+            s_MovieWatched = true;
+        }
         else
         {
             std::string reply;
@@ -400,6 +459,11 @@ namespace
     void RunFrame()
     {
         ++s_Frame;
+        if (s_MovieWatched && !MoviePlayerContext::IsPlaying())
+        {
+            s_MovieWatched = false;
+            Say("movie finished");
+        }
         for (const Command& command : Commands())
             if (command.frame == s_Frame)
                 Run(command);

@@ -1,13 +1,18 @@
 // The GameCenter API as scripts use it: the managed social-platform classes, their internal
 // calls, the platform side and the game service's stand-in, with the answers delivered by the
 // player loop's queued-callbacks step (GameCenter::ExecuteQueuedCallback, run here as the frame).
+#include "Platform/GameKit/GKViewControllers.h"
 #include "Platform/GameKit/GameCenterCallbackQueue.h"
 #include "Platform/GameKit/GameKitService.h"
+#include "Platform/UIKit/UIDevice.h"
 #include "PlatformDependent/iPhonePlayer/GameCenter.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Mono/ScriptingWrapper.h"
 #include "tests/Runtime/ExportGenerated/EngineCallTest.h"
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
+#include "tests/Support/EncodedImages.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +141,8 @@ TEST_F(GameCenterBindingsTest, AuthenticationAnsweredOnAWorkerThread_CallsBackOn
     Probe("Authenticate");
     GameKitService::Get().JoinWorkers();
     EXPECT_EQ(Journal(), "") << "nothing before the frame";
-    EXPECT_EQ(GameCenter::QueuedCallbackCount(), 1u);
+    EXPECT_EQ(GameCenter::PendingHandoverCount(), 1u) << "handed to the main thread";
+    EXPECT_EQ(GameCenter::QueuedCallbackCount(), 0u);
     Frame();
     EXPECT_EQ(Journal(), "auth True");
     EXPECT_EQ(ProbeString("LocalUser"), "True|False|Ana|G:token-7781");
@@ -176,9 +182,8 @@ TEST_F(GameCenterBindingsTest, AuthenticateResults_OnlyOneIsSuccess_AndAnAuthent
 
     Probe("Authenticate");
     EXPECT_EQ(GameKitService::Get().RequestCount(GKRequestKind::Authenticate), 1) << "not asked again";
-    EXPECT_EQ(Journal(), "");
-    Frame();
-    EXPECT_EQ(Journal(), "auth True");
+    EXPECT_EQ(Journal(), "auth True") << "an authenticated player is answered at once";
+    EXPECT_EQ(GameCenter::QueuedCallbackCount(), 0u);
 }
 
 TEST_F(GameCenterBindingsTest, LoadFriendsBeforeAuthentication_LogsAndAnswersFailure)
@@ -464,5 +469,329 @@ TEST_F(GameCenterBindingsTest, ShowDefaultAchievementBanner_AnyNonZeroIsTrue)
         void* arguments[] = {&flag};
         Entry("Internal_ShowDefaultAchievementBanner", arguments);
         EXPECT_EQ(GameCenter::GetShowDefaultAchievementBanner(), value != 0);
+    }
+}
+
+// ---- the bridge's flows: what reaches managed code at once, what waits for its pass
+
+namespace
+{
+Texture2D* TextureOf(MonoObject* wrapper)
+{
+    return wrapper != nullptr ? dynamic_cast<Texture2D*>(ScriptingWrapperToObject(wrapper)) : nullptr;
+}
+
+GKAnswer Answered(bool fromWorkerThread = false)
+{
+    GKAnswer answer;
+    answer.success = true;
+    answer.fromWorkerThread = fromWorkerThread;
+    return answer;
+}
+
+class GameCenterBridgeTest : public GameCenterBindingsTest
+{
+protected:
+    void TearDown() override
+    {
+        UIDeviceResetSettings();
+        GameCenterBindingsTest::TearDown();
+    }
+    // The cached achievements the progress reports are checked against.
+    void CacheAchievements(std::vector<GKAchievementInfo> achievements)
+    {
+        GKAnswer loaded = Answered();
+        loaded.achievements = std::move(achievements);
+        GameKitService::Get().QueueAnswer(GKRequestKind::LoadAchievements, loaded);
+        Probe("LoadAchievements");
+        ASSERT_EQ(Journal(), "achievements True") << "the array is delivered at once";
+    }
+    void ReportProgress(const char* identifier, double percent)
+    {
+        void* arguments[] = {ScriptingStringNew(identifier), &percent};
+        Probe("ReportProgress", arguments, 2);
+    }
+};
+}
+
+TEST_F(GameCenterBridgeTest, WithoutTheService_AuthenticationAnswersFailureAtOnce)
+{
+    GameKitService::Get().SetAvailable(false);
+    Probe("Authenticate");
+    EXPECT_EQ(Journal(), "auth False") << "before any frame";
+    EXPECT_EQ(GameCenter::QueuedCallbackCount(), 0u);
+
+    GameKitService::Get().SetAvailable(true);
+    UIDeviceSetSystemVersion("4.0");
+    GameCenter::ResetState();
+    LogCapture log;
+    Probe("Authenticate");
+    EXPECT_EQ(Journal(), "auth False") << "a system before 4.1 has no game service";
+    EXPECT_EQ(log.CountContaining("Warning, GameCenter is not supported on this device\n"), 1u);
+    EXPECT_EQ(GameKitService::Get().RequestCount(GKRequestKind::Authenticate), 0);
+}
+
+TEST_F(GameCenterBridgeTest, Progress_AgainstTheCache)
+{
+    Authenticated();
+    CacheAchievements({{"eighty", 80.0, false, false, 0}, {"done", 100.0, true, false, 0}});
+    const struct
+    {
+        const char* name;
+        const char* identifier;
+        double percent;
+        bool reported;
+        double reportedPercent;
+    } cases[] = {
+        {"below the cached 80 %", "eighty", 50.0, false, 0.0},
+        {"equal to the cached value", "eighty", 80.0, false, 0.0},
+        {"a completed one", "done", 100.0, false, 0.0},
+        {"above the cached value", "eighty", 90.0, true, 90.0},
+        {"below the new cached 90 %", "eighty", 85.0, false, 0.0},
+        {"one not in the cache", "new", 10.0, true, 10.0},
+        {"the new one is cached now", "new", 5.0, false, 0.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int before = GameKitService::Get().RequestCount(GKRequestKind::ReportProgress);
+        if (c.reported)
+            GameKitService::Get().QueueAnswer(GKRequestKind::ReportProgress, Answered());
+        ReportProgress(c.identifier, c.percent);
+        EXPECT_EQ(GameKitService::Get().RequestCount(GKRequestKind::ReportProgress), before + (c.reported ? 1 : 0));
+        if (c.reported)
+        {
+            EXPECT_EQ(GameKitService::Get().LastArguments(GKRequestKind::ReportProgress).percent, c.reportedPercent);
+        }
+        EXPECT_EQ(Journal(), "") << "queued, not at once";
+        EXPECT_EQ(GameCenter::QueuedCallbackCount(), 1u);
+        Frame();
+        EXPECT_EQ(Journal(), c.reported ? "progress True" : "progress False");
+    }
+    EXPECT_EQ(GameKitService::Get().RequestCount(GKRequestKind::LoadAchievements), 1) << "the cache is not loaded again";
+}
+
+TEST_F(GameCenterBridgeTest, Progress_WithoutACache_LoadsItFirst_AndAFailedLoadEndsSilently)
+{
+    Authenticated();
+    LogCapture log;
+    GameKitService::Get().QueueAnswer(GKRequestKind::LoadAchievements, GKAnswer());
+    ReportProgress("first", 40.0);
+    EXPECT_EQ(log.CountContaining("Failed to populate achievement cache\n"), 1u);
+    Frame();
+    EXPECT_EQ(Journal(), "") << "no callback after a failed cache fill";
+    EXPECT_EQ(GameKitService::Get().RequestCount(GKRequestKind::ReportProgress), 0);
+
+    GKAnswer loaded = Answered(true);
+    loaded.achievements = {{"first", 60.0, false, false, 0}};
+    GameKitService::Get().QueueAnswer(GKRequestKind::LoadAchievements, loaded);
+    ReportProgress("first", 40.0);
+    GameKitService::Get().JoinWorkers();
+    Frame();
+    EXPECT_EQ(Journal(), "progress False") << "60 % cached";
+    EXPECT_EQ(GameKitService::Get().RequestCount(GKRequestKind::ReportProgress), 0);
+}
+
+TEST_F(GameCenterBridgeTest, ZeroFriends_ClearTheListAtOnce_AndTriggerInTheNextPass)
+{
+    Authenticated();
+    EntryInt("ClearFriends", 3);
+    ASSERT_EQ(ScriptingArrayLength(FriendsCache()), 3);
+    GameKitService::Get().QueueAnswer(GKRequestKind::LoadFriends, Answered());
+    Probe("LoadFriends");
+    EXPECT_EQ(ScriptingArrayLength(FriendsCache()), 0) << "ClearFriends 0 at once";
+    EXPECT_EQ(Journal(), "");
+    EXPECT_EQ(GameCenter::QueuedCallbackCount(), 1u);
+    Frame();
+    EXPECT_EQ(Journal(), "friends True") << "TriggerFriendsCallbackWrapper with 1";
+    EXPECT_EQ(ProbeValue<int>("FriendCount"), 0);
+}
+
+TEST_F(GameCenterBridgeTest, TwoEntriesQueuedInOneFrame_ArriveInTwoConsecutiveFrames_OldestFirst)
+{
+    Authenticated();
+    GameKitService::Get().QueueAnswer(GKRequestKind::ReportScore, Answered());
+    GKAnswer failedReset;
+    GameKitService::Get().QueueAnswer(GKRequestKind::ResetAchievements, failedReset);
+    int64_t score = 5;
+    void* arguments[] = {&score};
+    Probe("ReportScore", arguments, 1);
+    Probe("ResetAchievements");
+    EXPECT_EQ(GameCenter::QueuedCallbackCount(), 2u);
+    const char* frames[] = {"score True", "reset False", ""};
+    for (const char* expected : frames)
+    {
+        SCOPED_TRACE(expected);
+        Frame();
+        EXPECT_EQ(Journal(), expected);
+    }
+}
+
+// Answers completed on a service thread: their records reach managed code at the start of the
+// next pass, on the main thread, and the trigger entry after them.
+TEST_F(GameCenterBridgeTest, WorkerThreadFriends_RecordsBeforeTheirTrigger_InTheNextPass)
+{
+    Authenticated();
+    GKAnswer friends = Answered(true);
+    friends.players = {{"Bo", "G:2", 1}};
+    GameKitService::Get().QueueAnswer(GKRequestKind::LoadFriends, friends);
+    Probe("LoadFriends");
+    GameKitService::Get().JoinWorkers();
+    EXPECT_EQ(GameCenter::PendingHandoverCount(), 1u);
+    EXPECT_EQ(ScriptingArrayLength(FriendsCache()), 0);
+    Frame();
+    EXPECT_EQ(Journal(), "friends True") << "records, photos and trigger in one pass: the trigger was queued by the handover";
+    EXPECT_EQ(ProbeValue<int>("FriendCount"), 1);
+}
+
+TEST_F(GameCenterBridgeTest, ALeaderboardWithoutALocalScore_StillGetsItsRangeAndTitle)
+{
+    Authenticated();
+    Probe("LoadTwoBoards");
+    GKAnswer board = Answered();
+    board.title = "Weekly";
+    board.maxRange = 12;
+    board.scores = {{"first", 9, 86400, "9 pts", "G:other-1", 1}};
+    LogCapture log;
+    GameKitService::Get().QueueAnswer(GKRequestKind::LoadLeaderboard, board);
+    EXPECT_EQ(ProbeString("FirstBoardTitle"), "Weekly") << "at once";
+    int range = 12;
+    void* arguments[] = {&range};
+    EXPECT_TRUE(ProbeValue<MonoBoolean>("FirstBoardMaxRangeIs", arguments, 1));
+    EXPECT_EQ(ProbeValue<int>("FirstBoardScoreCount"), 1);
+    EXPECT_EQ(log.CountContaining("No local player score found\n"), 1u);
+    EXPECT_EQ(log.CountContaining("Nr 0: 9 pts - 1970-01-02 00:00:00 +0000\n"), 1u);
+    EXPECT_EQ(log.CountContaining("G:other-1"), 0u) << "other players' identifiers stay out of the log";
+    Frame();
+    EXPECT_EQ(Journal(), "board True");
+}
+
+// Photos become textures of format 5 without mip maps; without a photo, a 76 x 76 placeholder.
+// Before system version 5.0 there are no photos: the records carry the placeholder.
+TEST_F(GameCenterBridgeTest, Photos_BecomeTextures_FromSystemVersion50)
+{
+    EncodedImages::PNGDescription png;
+    png.width = 3;
+    png.height = 2;
+    png.colorType = 6;
+    png.rows = EncodedImages::PatternRows8(3, 2, 4);
+    GKImageAnswer photo;
+    photo.hasImage = true;
+    photo.png = EncodedImages::WritePNG(png);
+    photo.width = 3;
+    photo.height = 2;
+    GKImageAnswer missing;
+    missing.hasError = true;
+    missing.errorCode = 3;
+    missing.errorDomain = "GKErrorDomain";
+    missing.errorDescription = "no photo";
+
+    const struct
+    {
+        const char* version;
+        int photoRequests;
+        int friendWidth;   // of Bo, who has a photo from 5.0 on
+    } cases[] = {{"4.3", 0, 76}, {"5.0", 3, 3}, {"6.1", 3, 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        GameKitService::Get().Reset();
+        GameCenter::ResetState();
+        UIDeviceSetSystemVersion(c.version);
+        GameKitService::Get().SetPlayerPhoto("G:1", photo);
+        GameKitService::Get().SetPlayerPhoto("G:2", photo);
+        GameKitService::Get().SetPlayerPhoto("G:3", missing);
+        GKAnswer signIn = Answered();
+        signIn.localPlayer.playerID = "G:1";
+        GameKitService::Get().QueueAnswer(GKRequestKind::Authenticate, signIn);
+        LogCapture log;
+        Probe("Authenticate");
+        Frame();
+        EXPECT_EQ(Journal(), "auth True");
+        Texture2D* local = TextureOf(Probe("LocalUserImage"));
+        ASSERT_NE(local, nullptr);
+        EXPECT_EQ(local->GetDataWidth(), c.photoRequests > 0 ? 3 : 76);
+        EXPECT_EQ(local->GetTextureFormat(), 5);
+        EXPECT_FALSE(local->HasMipMap());
+
+        GKAnswer friends = Answered();
+        friends.players = {{"Bo", "G:2", 1}, {"Cy", "G:3", 1}};
+        GameKitService::Get().QueueAnswer(GKRequestKind::LoadFriends, friends);
+        Probe("LoadFriends");
+        Frame();
+        EXPECT_EQ(Journal(), "friends True");
+        EXPECT_EQ(GameKitService::Get().PhotoRequestCount(), c.photoRequests);
+        int index = 0;
+        void* first[] = {&index};
+        Texture2D* boImage = TextureOf(Probe("FriendImage", first, 1));
+        ASSERT_NE(boImage, nullptr);
+        EXPECT_EQ(boImage->GetDataWidth(), c.friendWidth);
+        EXPECT_FALSE(boImage->HasMipMap());
+        index = 1;
+        Texture2D* cyImage = TextureOf(Probe("FriendImage", first, 1));
+        ASSERT_NE(cyImage, nullptr);
+        EXPECT_EQ(cyImage->GetDataWidth(), 76) << "no photo: the placeholder";
+        EXPECT_EQ(cyImage->GetDataHeight(), 76);
+        EXPECT_EQ(log.CountContaining("The user probably does not have a profile photo set up\n"), c.photoRequests > 0 ? 1u : 0u);
+    }
+}
+
+TEST_F(GameCenterBridgeTest, TheCompletionBanner_IsAskedForFromSystemVersion50)
+{
+    const struct
+    {
+        const char* version;
+        bool flag;
+        bool banner;
+    } cases[] = {{"4.3", true, false}, {"5.0", true, true}, {"5.0", false, false}, {"6.1", true, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.version) + (c.flag ? " on" : " off"));
+        GameKitService::Get().Reset();
+        GameCenter::ResetState();
+        GameCenter::ClearQueuedCallbacks();
+        UIDeviceSetSystemVersion(c.version);
+        GameCenter::SetShowDefaultAchievementBanner(c.flag);
+        GameKitService::Get().QueueAnswer(GKRequestKind::LoadAchievements, Answered());
+        GameKitService::Get().QueueAnswer(GKRequestKind::ReportProgress, Answered());
+        GameCenter::ReportProgress("fresh", 20.0);
+        ASSERT_EQ(GameKitService::Get().RequestCount(GKRequestKind::ReportProgress), 1);
+        EXPECT_EQ(GameKitService::Get().LastArguments(GKRequestKind::ReportProgress).showsCompletionBanner, c.banner);
+    }
+}
+
+TEST_F(GameCenterBridgeTest, Screens_ArePresentedOverTheRootViewController_AndDismissedWhenClosed)
+{
+    UIWindow window(CGRectMake(0, 0, 320, 480));
+    UIViewController root;
+    window.SetRootViewController(&root);
+    window.MakeKeyAndVisible();
+    const struct
+    {
+        const char* name;
+        void (*show)();
+        bool leaderboard;
+        bool hasCategory;
+    } cases[] = {
+        {"achievements", []() { GameCenter::ShowAchievementsUI(); }, false, false},
+        {"leaderboard", []() { GameCenter::ShowLeaderboardUI(); }, true, false},
+        {"a given leaderboard", []() { GameCenter::ShowSpecificLeaderboardUI("weekly", 1); }, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.show();
+        auto* shown = dynamic_cast<GKScreenViewController*>(root.GetModalViewController());
+        ASSERT_NE(shown, nullptr);
+        auto* board = dynamic_cast<GKLeaderboardViewController*>(shown);
+        EXPECT_EQ(board != nullptr, c.leaderboard);
+        if (board != nullptr)
+        {
+            EXPECT_EQ(board->hasCategory, c.hasCategory);
+            EXPECT_EQ(board->category, c.hasCategory ? "weekly" : "");
+            EXPECT_EQ(board->timeScope, c.hasCategory ? 1 : 2);
+        }
+        shown->Close();
+        EXPECT_EQ(root.GetModalViewController(), nullptr);
     }
 }

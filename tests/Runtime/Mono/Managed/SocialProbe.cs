@@ -65,6 +65,21 @@ namespace MirelTests
             s_Platform.LoadScores("board", list => { s_Scores = list; Note("scores", list != null); });
         }
 
+        public static void ReportProgress(string id, double percent)
+        {
+            Requesting();
+            s_Platform.ReportProgress(id, percent, ok => Note("progress", ok));
+        }
+
+        public static void ResetAchievements()
+        {
+            Requesting();
+            GameCenterPlatform.ResetAllAchievements(ok => Note("reset", ok));
+        }
+
+        public static MirelEngine.Texture2D FriendImage(int index) { return ((UserProfile)((LocalPlayerProfile)s_Platform.localUser).friends[index]).image; }
+        public static MirelEngine.Texture2D LocalUserImage() { return ((LocalPlayerProfile)s_Platform.localUser).image; }
+
         public static int AchievementCount() { return s_Achievements == null ? -1 : s_Achievements.Length; }
         public static string AchievementID(int index) { return s_Achievements[index].id; }
         public static long AchievementDateTicks(int index) { return s_Achievements[index].lastReportedDate.Ticks; }
