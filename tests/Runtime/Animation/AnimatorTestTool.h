@@ -13,6 +13,7 @@
 #include "tests/Runtime/Animation/AnimationClipTestSupport.h"
 #include "tests/Runtime/torvane/DefinitionBuilder.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,20 @@ namespace AnimatorTest
         // A clip whose constant holds the curves (none: a clip without constant).
         AnimationClip& MakeClip(const char* name, const std::vector<CurveDesc>& curves, bool human = false)
         {
+            std::vector<float> samples(2 * curves.size());
+            for (size_t k = 0; k < curves.size(); ++k)
+            {
+                samples[k] = curves[k].value0;
+                samples[curves.size() + k] = curves[k].value1;
+            }
+            return MakeDenseClip(name, curves, 2, 1.0f, samples, human);
+        }
+
+        // A clip of frames frames at rate (samples frame-major, one per curve and frame); its
+        // constant's stop time is the last frame's. The curves' values are not read.
+        AnimationClip& MakeDenseClip(const char* name, const std::vector<CurveDesc>& curves, int frames, float rate, const std::vector<float>& samples,
+                                     bool human = false)
+        {
             using namespace torvane;
             m_Clips.push_back(ClipTest::NewClip(name));
             AnimationClip& clip = *m_Clips.back();
@@ -122,27 +137,27 @@ namespace AnimatorTest
             const uint32_t n = static_cast<uint32_t>(curves.size());
             Clip* data = builder.New<Clip>();
             data->m_DenseClip.m_CurveCount = n;
-            data->m_DenseClip.m_FrameCount = 2;
-            data->m_DenseClip.m_SampleRate = 1.0f;
-            float* samples = builder.New<float>(2 * n);
+            data->m_DenseClip.m_FrameCount = frames;
+            data->m_DenseClip.m_SampleRate = rate;
+            float* copy = builder.New<float>(samples.size());
+            std::copy(samples.begin(), samples.end(), copy);
             ValueConstant* values = builder.New<ValueConstant>(n);
             std::vector<int32_t> additional;
             for (uint32_t k = 0; k < n; ++k)
             {
-                samples[k] = curves[k].value0;
-                samples[n + k] = curves[k].value1;
                 values[k] = ValueConstant {curves[k].id, curves[k].plug >= 0 ? PlugId(curves[k].plug) : 0u, kFloatType, k};
                 if (curves[k].plug < 0)
                     additional.push_back(static_cast<int32_t>(k));
             }
-            data->m_DenseClip.m_SampleArrayCount = 2 * n;
-            data->m_DenseClip.m_SampleArray.Set(samples);
+            data->m_DenseClip.m_SampleArrayCount = static_cast<uint32_t>(samples.size());
+            data->m_DenseClip.m_SampleArray.Set(copy);
             ValueArrayConstant* binding = builder.New<ValueArrayConstant>();
             binding->m_Count = n;
             binding->m_ValueArray.Set(values);
             data->m_Binding.Set(binding);
             ClipMuscleConstant* constant = clip.EnsureMuscleClip();
             constant->m_Clip.Set(data);
+            constant->m_StopTime = static_cast<float>(frames - 1) / rate;
             int32_t* list = builder.New<int32_t>(additional.size() + 1);
             std::copy(additional.begin(), additional.end(), list);
             constant->m_AdditionalCurveIndexCount = static_cast<uint32_t>(additional.size());
