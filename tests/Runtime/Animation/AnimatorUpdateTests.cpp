@@ -53,6 +53,9 @@ namespace
 TEST_F(AnimatorPassTest, ThePoseIsWrittenIntoTheAnimatedChannelsOnly)
 {
     Bind();
+    Transform* hipsTransform = hips->QueryComponent<Transform>();
+    hipsTransform->SetLocalRotation(Quaternionf(0.6f, 0.0f, 0.0f, 0.8f));
+    hipsTransform->SetLocalScale(Vector3f(2, 3, 4));
     Frame(0.25f);
     // Hips: x from the clip, y and z from the default pose (its position channel is animated).
     EXPECT_NEAR(0.5f, LocalPosition(*hips).x, 1e-5f);
@@ -60,7 +63,8 @@ TEST_F(AnimatorPassTest, ThePoseIsWrittenIntoTheAnimatedChannelsOnly)
     EXPECT_NEAR(0.0f, LocalPosition(*hips).z, 1e-5f);
     EXPECT_NEAR(1.0f, LocalPosition(*leg).y, 1e-5f);
     // Hips' rotation and scale channels are not animated: left as they were.
-    EXPECT_EQ(Quaternionf::identity.w, hips->QueryComponent<Transform>()->GetLocalRotation().w);
+    EXPECT_NEAR(0.6f, hipsTransform->GetLocalRotation().x, 1e-6f);
+    EXPECT_EQ(Vector3f(2, 3, 4), hipsTransform->GetLocalScale());
     EXPECT_EQ(Vector3f(9, 9, 9), LocalPosition(*other)) << "no node: untouched";
     Frame(0.25f);
     EXPECT_NEAR(1.0f, LocalPosition(*hips).x, 1e-5f);
