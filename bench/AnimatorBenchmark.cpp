@@ -249,6 +249,23 @@ void BM_AnimatorPasses(benchmark::State& state)
     }
 }
 
+// The same passes with no worker: every job on the main thread (how much the workers take off).
+void BM_AnimatorPassesOneThread(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    DestroyJobScheduler();
+    CreateJobScheduler(0);
+    for (auto _ : state)
+    {
+        scene.AnimatorFrame();
+        if (scene.time > 1.0 + 0.9 * kClipLength)
+            scene.time = 1.0;
+        benchmark::DoNotOptimize(scene.boneTransforms[0][kBones - 1]->GetLocalPosition().x);
+    }
+    DestroyJobScheduler();
+    CreateJobScheduler(2);
+}
+
 void BM_HandLoop(benchmark::State& state)
 {
     Scene& scene = TheScene();
@@ -265,6 +282,7 @@ void BM_HandLoop(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_AnimatorPasses)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_AnimatorPassesOneThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_HandLoop)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv)
@@ -287,6 +305,9 @@ int main(int argc, char** argv)
         std::printf("\nAnimator passes, %d generic animators of %d bound transforms, 2 layers, per bound transform per frame (wall clock):\n", kAnimators,
                     kBound);
         std::printf("  %-52s %8.1f ns\n", "both passes, 2 workers and the main thread", mine * perTransform);
+        const double single = reporter.realTime["BM_AnimatorPassesOneThread"];
+        if (single > 0)
+            std::printf("  %-52s %8.1f ns\n", "both passes, no worker (every job on the main thread)", single * perTransform);
         std::printf("  %-52s %8.1f ns\n", "hand-written loop, one thread, same clips and writes", base * perTransform);
         std::printf("  %-52s %8.2fx (goal 1.5x)\n", "ratio", mine / base);
     }
