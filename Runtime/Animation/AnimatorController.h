@@ -9,7 +9,8 @@
 // or deletion reaches every animator of the controller ("OnDidModifyMotion",
 // "OnDidModifyAnimationClipDelete"), and so does a change of the controller itself
 // ("OnDidModifyAnimatorController"); the animators release their bindings and bind again at
-// their next update.
+// their next update. It must outlive the animators that refer to it, bound or not: its
+// destruction releases the bound ones only.
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Utilities/LinkedList.h"
