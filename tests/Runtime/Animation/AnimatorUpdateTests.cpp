@@ -327,3 +327,26 @@ TEST_F(AnimatorFixture, TheManagerKeepsIndicesAndRemovalMovesTheLastIntoThePlace
     animators[2]->SetAnimatePhysics(false);
     EXPECT_EQ(-1, animators[2]->GetFixedListIndex());
 }
+
+TEST_F(AnimatorPassTest, AnimatePhysicsRunsInTheFixedPassesWithTheFixedDeltaTime)
+{
+    Bind();
+    animator->SetAnimatePhysics(true);
+    AnimatorManager& manager = *GetAnimatorManager();
+    ASSERT_GE(animator->GetFixedListIndex(), 0);
+    GetTimeManager().SetTime(1.0);
+    GetTimeManager().SetTime(1.5);   // a frame delta time of 0.5
+    GetTimeManager().SetFixedDeltaTime(0.25f);
+    manager.UpdateFirstPass();
+    manager.UpdateSecondPass();
+    EXPECT_EQ(Vector3f(5, 5, 5), LocalPosition(*hips)) << "not in the frame list";
+    manager.FixedUpdateFirstPass();
+    EXPECT_EQ(Vector3f(5, 5, 5), LocalPosition(*hips)) << "the first pass writes no pose";
+    manager.FixedUpdateSecondPass();
+    EXPECT_NEAR(0.5f, LocalPosition(*hips).x, 1e-5f);
+    GetTimeManager().SetFixedDeltaTime(0.0f);
+    manager.FixedUpdateFirstPass();
+    manager.FixedUpdateSecondPass();
+    EXPECT_NEAR(0.5f, LocalPosition(*hips).x, 1e-5f) << "a fixed delta time of 0: no pass";
+    GetTimeManager().SetFixedDeltaTime(0.02f);
+}
