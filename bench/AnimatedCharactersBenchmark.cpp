@@ -6,11 +6,16 @@
 // engine starts over a Data folder written by the data builder, as the player starts. Printed:
 // the frame's CPU time, the animation step's and the skinning step's share of it (the player
 // loop's own step timings), and frames per second. A figure, no goal.
+//
+// With --animator each character is an Animator instead (its rig and controller made in code by
+// the animator tests' tool: the same bones, one layer playing the same motion as a dense clip of
+// the 30 keys, looping), advanced by the animator manager's two passes on the job scheduler.
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/Linux/MachTimebase.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
@@ -21,6 +26,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "tests/Runtime/Animation/AnimatorTestTool.h"
 #include "tests/Support/TempFolder.h"
 
 #include <algorithm>
@@ -132,11 +138,50 @@ AnimationClip* MakeWalkClip()
     return clip;
 }
 
-// One character: a root with the Animation component, the bone chain b0/b1/... below it and a
+// The walk for the Animator: each bone's rotation and position at the 30 keys as the frames of a
+// dense clip, looping; a rig of the root and the bone chain b0/b1/...
+struct AnimatorRig
+{
+    AnimatorRig()
+    {
+        using namespace AnimatorTest;
+        std::vector<RigNode> nodes = {{"Character", -1}};
+        std::vector<CurveDesc> curves;
+        for (int bone = 0; bone < kBones; ++bone)
+        {
+            const std::string name = "b" + std::to_string(bone);
+            nodes.push_back({name, bone, {0.0f, bone == 0 ? 0.0f : 1.0f, 0.0f, 0.0f}});
+            for (int channel = 0; channel < 7; ++channel)
+                curves.push_back({NodeID(name), torvane::kPlugPositionX + channel, 0, 0});
+        }
+        std::vector<float> samples;
+        for (int key = 0; key < kKeys; ++key)
+        {
+            const float phase = 6.2831853f * static_cast<float>(key) / (kKeys - 1);
+            for (int bone = 0; bone < kBones; ++bone)
+            {
+                Quaternionf rotation;
+                EulerToQuaternion(rotation, Vector3f(0.1f * std::sin(phase + 0.2f * bone), 0.0f, 0.15f * std::cos(phase + 0.3f * bone)));
+                const float values[7] = { 0.0f, bone == 0 ? 0.0f : 1.0f + 0.05f * std::sin(phase), 0.0f, rotation.x, rotation.y, rotation.z, rotation.w };
+                samples.insert(samples.end(), values, values + 7);
+            }
+        }
+        pelmor = &tool.MakePelmor(nodes);
+        AnimationClip& clip = tool.MakeDenseClip("walk", curves, kKeys, (kKeys - 1) / kClipLength, samples);
+        clip.GetMuscleClip()->m_LoopBlend = true;
+        controller = &tool.SingleStateLayers({&clip});
+    }
+    AnimatorTest::AnimatorTestTool tool;
+    Pelmor* pelmor;
+    AnimatorController* controller;
+};
+AnimatorRig* s_AnimatorRig = nullptr;   // with --animator; lives to the end of the run
+
+// One character: a root with the Animation component (or the Animator), the bone chain b0/b1/... below it and a
 // skin child whose renderer deforms the shared mesh over the chain.
 void MakeCharacter(int index, Mesh& mesh, AnimationClip& clip)
 {
-    GameObject& root = CreateGameObject("Character", "Transform", "Animation", nullptr);
+    GameObject& root = CreateGameObject("Character", "Transform", s_AnimatorRig != nullptr ? "Animator" : "Animation", nullptr);
     root.QueryComponent<Transform>()->SetLocalPosition(Vector3f(static_cast<float>(index % 10) * 2.0f, 0.0f, static_cast<float>(index / 10) * 2.0f));
     std::vector<PPtr<Transform>> bones;
     Transform* parent = root.QueryComponent<Transform>();
@@ -158,6 +203,15 @@ void MakeCharacter(int index, Mesh& mesh, AnimationClip& clip)
     renderer.SetQuality(4);
     renderer.SetUpdateWhenOffscreen(true);
     renderer.SetMesh(&mesh);
+    if (s_AnimatorRig != nullptr)
+    {
+        Animator& animator = *root.QueryComponent<Animator>();
+        animator.SetCullingMode(Animator::kCullingAlwaysAnimate);
+        animator.SetApplyRootMotion(false);
+        animator.SetPelmor(s_AnimatorRig->pelmor);
+        animator.SetController(s_AnimatorRig->controller);
+        return;
+    }
     Animation& animation = *root.QueryComponent<Animation>();
     animation.AddClip(clip, "walk");
     animation.Play("walk", 0);
@@ -212,8 +266,9 @@ Round MeasureRound()
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const bool useAnimator = argc > 1 && std::string(argv[1]) == "--animator";
     TempFolder application;
     const std::string data = application / "Data";
     const std::string command = std::string("'") + MIREL_DATABUILDER_PATH + "' '" + data + "' > /dev/null";
@@ -241,6 +296,8 @@ int main()
         return 1;
     }
     AnimationClip* clip = MakeWalkClip();
+    if (useAnimator)
+        s_AnimatorRig = new AnimatorRig();
     for (int i = 0; i < kCharacters; ++i)
         MakeCharacter(i, *mesh, *clip);
     GameObject& camera = CreateGameObject("Camera", "Transform", "Camera", nullptr);
@@ -251,8 +308,8 @@ int main()
         PlayerRender(true);
     }
 
-    std::printf("%d skinned characters (%d bones, %d vertices each) animated through the player loop, %d frames a round\n", kCharacters,
-                kBones, kRings * kRingVertices, kMeasuredFrames);
+    std::printf("%d skinned characters (%d bones, %d vertices each, %s) animated through the player loop, %d frames a round\n", kCharacters,
+                kBones, kRings * kRingVertices, useAnimator ? "Animator" : "Animation", kMeasuredFrames);
     std::printf("  %-7s %14s %14s %14s %14s %14s %10s\n", "round", "CPU/frame", "wall/frame", "animation", "skinning", "drawing", "frames/s");
     std::vector<double> cpu;
     for (int i = 0; i < kRounds; ++i)

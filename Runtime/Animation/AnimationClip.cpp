@@ -56,12 +56,16 @@ void Motion::NotifyUsers(const MessageIdentifier& message)
 {
     for (List<MotionUser>::iterator user = m_Users.begin(); user != m_Users.end();)
     {
-        Object* receiver = user->GetObject();
-        MessageData data;
-        if (receiver != nullptr)
-            SendMessageToObject(*receiver, message, data);
+        user->Receive(message);
         ++user;   // after the send: the receiver may change the list behind the visited element
     }
+}
+
+void MotionUser::Receive(const MessageIdentifier& message)
+{
+    MessageData data;
+    if (m_Object != nullptr)
+        SendMessageToObject(*m_Object, message, data);
 }
 
 // ---- AnimationClip: life ----------------------------------------------------------------------

@@ -38,7 +38,11 @@ class MotionUser : public ListElement
 {
 public:
     explicit MotionUser(Object* object) : m_Object(object) {}
+    virtual ~MotionUser() = default;
     Object* GetObject() const { return m_Object; }
+    // Delivers one of the motion's messages: to the object (nothing without one). A user that
+    // is no engine object (an animator controller) passes it on to the objects it serves.
+    virtual void Receive(const MessageIdentifier& message);
 
 private:
     Object* m_Object;

@@ -74,6 +74,9 @@ public:
     Quaternionf* GetLocalRotationAddress() { return &m_LocalRotation; }
     Vector3f* GetLocalScaleAddress() { return &m_LocalScale; }
     void LocalRotationWritten() { RebuildRotationColumns(); }
+    // After local poses were written through the addresses above (the animator's pose write, on
+    // worker threads): cached world positions are stale from here on. Main thread.
+    static void LocalPosesWrittenDirectly() { PoseWritten(); }
     Vector3f GetPosition();
     // GetPosition inline (TransformInline.h), for the callers that make the most of them.
     Vector3f GetPositionInline();

@@ -9,7 +9,7 @@
 #include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/AnimationManager.h"
-#include "Runtime/Animation/StandIn/AnimationManager.h"
+#include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
@@ -222,7 +222,7 @@ bool PlayerLoop(bool enableRendering, void (*perFrameHook)())
         if (AnimatorManager::Exists())
         {
             Step("AnimatorManager::FixedUpdateFirstPass");
-            GetAnimatorManager().FixedUpdateFirstPass();
+            GetAnimatorManager()->FixedUpdateFirstPass();
         }
         if (animation != nullptr)
         {
@@ -239,7 +239,7 @@ bool PlayerLoop(bool enableRendering, void (*perFrameHook)())
         if (AnimatorManager::Exists())
         {
             Step("AnimatorManager::FixedUpdateSecondPass");
-            GetAnimatorManager().FixedUpdateSecondPass();
+            GetAnimatorManager()->FixedUpdateSecondPass();
         }
         UpdateDelayedCalls(kRunFixedFrameRate, "DelayedCallManager::Update(FixedFrameRate)");
     }
@@ -288,7 +288,7 @@ bool PlayerLoop(bool enableRendering, void (*perFrameHook)())
             if (AnimatorManager::Exists())
             {
                 Step("AnimatorManager::UpdateFirstPass");
-                GetAnimatorManager().UpdateFirstPass();
+                GetAnimatorManager()->UpdateFirstPass();
             }
             if (animation != nullptr)
             {
@@ -299,7 +299,7 @@ bool PlayerLoop(bool enableRendering, void (*perFrameHook)())
         if (AnimatorManager::Exists())
         {
             Step("AnimatorManager::UpdateSecondPass");
-            GetAnimatorManager().UpdateSecondPass();
+            GetAnimatorManager()->UpdateSecondPass();
         }
         if (NetworkManager* network = GetNetworkManagerPtr())
         {

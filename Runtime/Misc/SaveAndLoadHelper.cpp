@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -80,6 +81,7 @@ bool InitializeEngine()
     // Classes above the scene model hand their registration to the registry first.
     InstallAnimationClassRegistration();
     InstallAnimationManagerClassRegistration();
+    InstallAnimatorClassRegistration();
     InstallMasterServerInterfaceClassRegistration();
     RegisterAllClasses();
     Object::InitializeAllClasses();

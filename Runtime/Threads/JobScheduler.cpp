@@ -603,6 +603,14 @@ void CreateJobScheduler()
     g_JobScheduler = new JobScheduler(workers, JobScheduler::kDefaultGroupCount, -1);
 }
 
+void CreateJobScheduler(int workerCount)
+{
+    assert(g_JobScheduler == nullptr);
+    if (g_JobScheduler != nullptr)
+        return;
+    g_JobScheduler = new JobScheduler(workerCount, JobScheduler::kDefaultGroupCount, -1);
+}
+
 JobScheduler* GetJobScheduler()
 {
     return g_JobScheduler;

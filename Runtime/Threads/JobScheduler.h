@@ -140,6 +140,8 @@ private:
 
 // The process's scheduler: SystemInfo::GetProcessorCount() - 1 workers (at most 128), 4 groups.
 void CreateJobScheduler();
+// The same with workerCount workers (benchmarks that state their worker count).
+void CreateJobScheduler(int workerCount);
 // The scheduler, or null before CreateJobScheduler / after DestroyJobScheduler.
 JobScheduler* GetJobScheduler();
 void DestroyJobScheduler();

@@ -187,6 +187,7 @@ namespace torvane
         uint64_t m_HumanMask;
         OffsetPtr<BoneMaskDefinition> m_BoneMask;
         uint32_t m_LayerBlendingMode;               // 0 override, 1 additive
+        uint8_t m_IKPass = 0;                       // the animator runs an IK step for this layer
     };
 
     struct ControllerDefinition

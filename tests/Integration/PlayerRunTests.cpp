@@ -26,13 +26,13 @@ const char* const kFrameStart[] = {
     "InputManager::ProcessInput", "DelayedCallManager::Update(StartupFrame)",
 };
 const char* const kFixedStep[] = {
-    "AudioManager::FixedUpdate", "FixedBehaviourManager", "AnimationManager::Update", "PhysicsManager::FixedUpdate",
-    "DelayedCallManager::Update(FixedFrameRate)",
+    "AudioManager::FixedUpdate", "FixedBehaviourManager", "AnimatorManager::FixedUpdateFirstPass", "AnimationManager::Update",
+    "PhysicsManager::FixedUpdate", "AnimatorManager::FixedUpdateSecondPass", "DelayedCallManager::Update(FixedFrameRate)",
 };
 const char* const kFrameRest[] = {
     "PhysicsManager::InterpolateRigidbodies", "GUIEventManager::ProcessQueuedEvents", "SendMouseEvents.DoSendMouseEvents",
-    "NavMeshManager::Update", "BehaviourManager", "DelayedCallManager::Update(DynamicFrameRate)", "AnimationManager::Update",
-    "MasterServerInterface::NetworkUpdate", "ParticleSystem::BeginUpdateAll", "LateBehaviourManager",
+    "NavMeshManager::Update", "BehaviourManager", "DelayedCallManager::Update(DynamicFrameRate)", "AnimatorManager::UpdateFirstPass",
+    "AnimationManager::Update", "AnimatorManager::UpdateSecondPass", "MasterServerInterface::NetworkUpdate", "ParticleSystem::BeginUpdateAll", "LateBehaviourManager",
     "DelayedCallManager::Update(DynamicFrameRate)", "AudioManager::Update", "UpdateAllParticleEmitters",
     "PhysicsManager::SimulateClothScenes", "ParticleSystem::EndUpdateAll", "UpdateQueuedRenderersAndParticleJobs",
     "SkinnedMeshRenderer::UpdateAllSkinnedMeshes", "ProcessSendMessageQueue", "UpdateManager", "UpdateGfxResourcesPerFrame",

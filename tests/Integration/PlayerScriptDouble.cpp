@@ -65,6 +65,7 @@
 //                              player, "[script] <frame> movie finished" in the first pass after
 //                              its end
 //   nav-mesh, nav-agent, nav-watch   the navigation commands (PlayerNavigationTool.h)
+//   animate, watch-animator    the animator commands (PlayerAnimatorTool.h)
 //   interface-address <a.b.c.d>  the device's interfaces are the loopback and one with this
 //                              IPv4 address (the host row's addresses)
 //   network-server <port>      makes the network manager (it has no stored form), puts it in
@@ -92,6 +93,7 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIKeyboard.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "tests/Integration/PlayerAnimatorTool.h"
 #include "tests/Integration/PlayerNavigationTool.h"
 #include "Runtime/Mono/MonoRuntimeAdapter.h"
 #include "tests/Game/GameTestNatives.h"
@@ -449,7 +451,7 @@ namespace
         else
         {
             std::string reply;
-            if (!RunNavigationCommand(command.name, argument, reply))
+            if (!RunNavigationCommand(command.name, argument, reply) && !RunAnimatorCommand(command.name, argument, reply))
                 Say("unknown command " + command.name);
             else if (!reply.empty())
                 Say(reply);
@@ -468,6 +470,8 @@ namespace
             if (command.frame == s_Frame)
                 Run(command);
         for (const std::string& line : NavigationFrameLines())
+            Say(line);
+        for (const std::string& line : AnimatorFrameLines())
             Say(line);
         if (s_Clear && IsGfxDevicePresent())
             GetGfxDevice().Clear(kGfxClearColor, s_ClearColor, 1.0f, 0);

@@ -3,6 +3,9 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
+#include "Runtime/Utilities/StringFunctions.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PlaceholderObject.h"
@@ -244,6 +247,68 @@ namespace DataBuilder
     bool WriteAnimatedMeshPlayerData(const std::string& folder)
     {
         return WriteMeshLevel(folder, nullptr);
+    }
+
+    bool WriteAnimatorPlayerData(const std::string& folder)
+    {
+        ObjectStore store;
+        FileSet files;
+        const std::string level = "mainData", shared = "sharedassets0.assets";
+
+        std::vector<Object*> assets;
+        const std::string shader = FormatString("Shader \"Animator/Unlit\" { SubShader { Pass { Lighting Off Cull Off Color (%.6f,%.6f,%.6f,1) } } }",
+                                                kAnimatorSquareColor[0], kAnimatorSquareColor[1], kAnimatorSquareColor[2]);
+        Mirel::Material* material = MakeShadedMaterial(store, "Animator Square", shader, assets);
+        const float h = kAnimatorSquareSide * 0.5f;
+        const Vector3f corners[4] = { { -h, -h, 0 }, { -h, h, 0 }, { h, h, 0 }, { h, -h, 0 } };
+        Mesh* square = MakeQuadMeshAsset(store, "Animator Square", corners, Vector3f(0, 0, -1));
+        if (material == nullptr || square == nullptr)
+            return false;
+        const BoneInfluence influence = { { 1, 0, 0, 0 }, { 0, 0, 0, 0 } };
+        const BoneInfluence influences[4] = { influence, influence, influence, influence };
+        if (!square->SetBoneWeights(influences, 4))
+            return false;
+        square->SetBindposes(&Matrix4x4f::identity, 1);
+        assets.push_back(square);
+        if (!WriteSceneAssets(store, files, shared, assets) || !AddLevelManagers(store, files, level, kAnimationLevelAmbient, nullptr))
+            return false;
+
+        GameObject& cameraObject = store.MakeGameObject("Camera");
+        Camera* camera = static_cast<Camera*>(store.AddComponent(cameraObject, ClassID(Camera)));
+        if (camera == nullptr)
+            return false;
+        camera->SetClearFlags(Camera::kSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(kAnimatedMeshBackground[0], kAnimatedMeshBackground[1], kAnimatedMeshBackground[2], 1.0f));
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(kAnimatedMeshViewHalfHeight);
+        camera->SetNear(0.1f);
+        camera->SetFar(20.0f);
+        files.AddHierarchy(level, cameraObject);
+
+        GameObject& character = store.MakeGameObject(kAnimatorCharacterName);
+        character.QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, kAnimatedMeshDepth));
+        Animator* animator = static_cast<Animator*>(store.AddComponent(character, ClassID(Animator)));
+        GameObject& boneObject = store.MakeGameObject(kAnimatorBoneName);
+        Transform* bone = boneObject.QueryComponent<Transform>();
+        bone->SetParent(character.QueryComponent<Transform>(), 0);
+        GameObject& skin = store.MakeGameObject("Animator Skin");
+        SkinnedMeshRenderer* renderer = static_cast<SkinnedMeshRenderer*>(store.AddComponent(skin, ClassID(SkinnedMeshRenderer)));
+        if (animator == nullptr || renderer == nullptr)
+            return false;
+        animator->SetCullingMode(Animator::kCullingAlwaysAnimate);
+        animator->SetApplyRootMotion(true);
+        renderer->SetMesh(square);
+        renderer->SetBones({ PPtr<Transform>(bone) });
+        renderer->SetQuality(1);
+        renderer->SetUpdateWhenOffscreen(true);
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(0, Renderer::MaterialReference(material));
+        files.AddHierarchy(level, character);
+        files.AddHierarchy(level, skin);
+
+        MainDataDescription mainData;
+        mainData.levels = { "Levels/Animator.level" };
+        return WritePlayerDataFolder(mainData, files.Describe(level), folder) && files.Write(shared, JoinPath(folder, shared));
     }
 
     bool WriteScriptedMeshPlayerData(const std::string& folder, const std::string& assemblyName, const std::string& nameSpace,

@@ -69,6 +69,19 @@ namespace DataBuilder
     // Writes the folder (it must exist).
     bool WriteAnimatedMeshPlayerData(const std::string& folder);
 
+    // ---- The animator level -----------------------------------------------------------------
+    // The animated mesh level's camera and background, and a skinned character: the game object
+    // kAnimatorCharacterName at (0, 0, kAnimatedMeshDepth) with an Animator (culling mode 0, root
+    // motion applied) and its child kAnimatorBoneName at its origin, the one bone of a skinned
+    // square (kAnimatorSquareSide wide, centred on the bone, identity bind pose, facing the
+    // camera) drawn unlit in kAnimatorSquareColor by a renderer at the origin. A level cannot
+    // hold the animator's rig or controller: the player's test build installs them.
+    inline constexpr const char* kAnimatorCharacterName = "Animated Character";
+    inline constexpr const char* kAnimatorBoneName = "Bone";
+    inline constexpr float kAnimatorSquareSide = 1.0f;
+    inline constexpr float kAnimatorSquareColor[3] = { 0.9f, 0.6f, 0.2f };
+    bool WriteAnimatorPlayerData(const std::string& folder);
+
     // The same level for a script that animates the cube itself: the cube's Animation component
     // has no clip and plays nothing, and the cube carries, before it, a script component of the
     // class named by assembly, namespace and class name; its material keeps the shader's default

@@ -12,6 +12,7 @@
 //   mirel-databuilder --script-first-level <assembly full name> <namespace> <class> <data folder>
 //   mirel-databuilder --animation-level <assembly full name> <namespace> <class> <data folder>
 //   mirel-databuilder --animated-mesh-level <data folder>
+//   mirel-databuilder --animator-level <data folder>
 //   mirel-databuilder --scripted-mesh-level <assembly full name> <namespace> <class> <data folder>
 //   mirel-databuilder --navigation-level <data folder>
 //   mirel-databuilder --physics-level <data folder>
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
     const bool animationLevel = argc == 6 && std::strcmp(argv[1], "--animation-level") == 0 && argv[2][0] != 0 && argv[4][0] != 0;
     const bool scriptedMeshLevel = argc == 6 && std::strcmp(argv[1], "--scripted-mesh-level") == 0 && argv[2][0] != 0 && argv[4][0] != 0;
     const bool animatedMeshLevel = argc == 3 && std::strcmp(argv[1], "--animated-mesh-level") == 0;
+    const bool animatorLevel = argc == 3 && std::strcmp(argv[1], "--animator-level") == 0;
     const bool navigationLevel = argc == 3 && std::strcmp(argv[1], "--navigation-level") == 0;
     const bool physicsLevel = argc == 3 && std::strcmp(argv[1], "--physics-level") == 0;
     const bool audioLevel = argc == 3 && std::strcmp(argv[1], "--audio-level") == 0;
@@ -100,13 +102,13 @@ int main(int argc, char** argv)
     }
     const bool testGameHost = argc == 6 && std::strcmp(argv[1], "--game-host") == 0 && argv[2][0] != 0 && argv[4][0] != 0;
     if (!playerLevels && !testGameHost && !litScene && !shadowScene && !guiScene && !scriptLevel && !animationLevel && !scriptedMeshLevel &&
-        !animatedMeshLevel && !navigationLevel && !physicsLevel && !audioLevel)
+        !animatedMeshLevel && !animatorLevel && !navigationLevel && !physicsLevel && !audioLevel)
     {
         std::fprintf(stderr,
                      "usage: %s [--target-resolution <code>] [[--test-packs] [--no-game-host] | --game-host <assembly full name> <namespace> <class> |"
                      " --lit-scene gles11|gles20 | --shadow-scene spot|directional [gles11|gles20] | --gui-scene gles11|gles20 |"
                      " --script-level|--script-first-level|--animation-level|--scripted-mesh-level <assembly full name> <namespace> <class> |"
-                     " --animated-mesh-level | --navigation-level | --physics-level | --audio-level] <data folder>\n",
+                     " --animated-mesh-level | --animator-level | --navigation-level | --physics-level | --audio-level] <data folder>\n",
                      argv[0]);
         return 1;
     }
@@ -127,6 +129,7 @@ int main(int argc, char** argv)
                          : animationLevel ? DataBuilder::WriteAnimationLevelPlayerData(folder, argv[2], argv[3], argv[4])
                          : scriptedMeshLevel ? DataBuilder::WriteScriptedMeshPlayerData(folder, argv[2], argv[3], argv[4])
                          : animatedMeshLevel ? DataBuilder::WriteAnimatedMeshPlayerData(folder)
+                         : animatorLevel ? DataBuilder::WriteAnimatorPlayerData(folder)
                          : navigationLevel ? DataBuilder::WriteNavigationPlayerData(folder)
                          : physicsLevel ? DataBuilder::WritePhysicsLevelPlayerData(folder)
                          : audioLevel ? DataBuilder::WriteAudioLevelPlayerData(folder)

@@ -1,5 +1,6 @@
 #include "tests/Runtime/torvane/DefinitionBuilder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -233,6 +234,16 @@ const ControllerDefinition* DefinitionBuilder::Controller(const ControllerDesc& 
         layer->m_StateMachineIndex = l.stateMachine;
         layer->m_MotionSetIndex = l.motionSet;
         layer->m_LayerBlendingMode = l.blending;
+        layer->m_IKPass = l.ikPass ? 1 : 0;
+        if (!l.mask.empty())
+        {
+            BoneMaskDefinition* mask = New<BoneMaskDefinition>();
+            BoneWeight* pairs = New<BoneWeight>(l.mask.size());
+            std::copy(l.mask.begin(), l.mask.end(), pairs);
+            mask->m_Count = static_cast<uint32_t>(l.mask.size());
+            mask->m_Data.Set(pairs);
+            layer->m_BoneMask.Set(mask);
+        }
         layers.push_back(layer);
     }
     controller->m_LayerCount = static_cast<uint32_t>(layers.size());

@@ -90,6 +90,8 @@ namespace TorvaneTest
         uint32_t stateMachine = 0;
         uint32_t motionSet = 0;
         uint32_t blending = 0;                  // 0 override, 1 additive
+        bool ikPass = false;
+        std::vector<torvane::BoneWeight> mask;  // (path hash, weight) pairs; empty: no mask
     };
 
     struct ControllerDesc

@@ -1,0 +1,338 @@
+// The animator's two passes: job groups on the job scheduler (one job per animator, each
+// touching only its own animator's records and, in the pose write, its own bound transforms'
+// local values) and the main-thread steps between them (root motion, script messages, the
+// transform-changed messages).
+#include "Runtime/Animation/Animator.h"
+
+#include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Animation/TorvaneSupport.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/torvane/ControllerEval.h"
+#include "Runtime/torvane/ControllerRecords.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace torvane;
+
+namespace
+{
+    // Flags of the controller scratch read by the animator.
+    constexpr int kIKPassRequested = 0;
+    constexpr int kPoseNeedsWriting = 1;
+
+    // Animated-channel bits of a node (bits 12 to 14, 16 to 19, 20 to 22 of its channel word).
+    constexpr uint32_t kPositionBits = 0x7u << 12;
+    constexpr uint32_t kRotationBits = 0xFu << 16;
+    constexpr uint32_t kScaleBits = 0x7u << 20;
+
+    // Flags of the transform-changed message after a pose write: position, rotation and scale.
+    constexpr int kPoseChangedFlags = 11;
+
+    Vector3f Rotate(const float4& q, const float4& v)
+    {
+        // v + 2 w (u x v) + 2 u x (u x v), u the vector part of q.
+        const float cx = q.y * v.z - q.z * v.y, cy = q.z * v.x - q.x * v.z, cz = q.x * v.y - q.y * v.x;
+        const float dx = q.y * cz - q.z * cy, dy = q.z * cx - q.x * cz, dz = q.x * cy - q.y * cx;
+        return Vector3f(v.x + 2.0f * (q.w * cx + dx), v.y + 2.0f * (q.w * cy + dy), v.z + 2.0f * (q.w * cz + dz));
+    }
+
+    Quaternionf NormalizedOrIdentity(const float4& q)
+    {
+        const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+        if (!(length > 1e-30f))
+            return Quaternionf::identity;
+        return Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
+    }
+
+    Transform* TransformOf(Animator& animator)
+    {
+        GameObject* gameObject = animator.GetGameObjectPtr();
+        return gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    }
+}
+
+struct AnimatorPasses
+{
+    typedef int32_t (*Job)(void* animator);
+
+    // One job per animator; waited for (the waiting thread runs jobs too). Without a scheduler,
+    // or without a free group, the jobs run here one after the other.
+    static void RunGroup(const std::vector<Animator*>& animators, Job job)
+    {
+        if (animators.empty())
+            return;
+        JobScheduler* scheduler = GetJobScheduler();
+        const int group = scheduler != nullptr && animators.size() > 1 ? scheduler->BeginGroup(static_cast<int>(animators.size())) : -1;
+        if (group < 0)
+        {
+            for (Animator* animator : animators)
+                job(animator);
+            return;
+        }
+        for (Animator* animator : animators)
+            scheduler->SubmitJob(group, job, animator, nullptr);
+        scheduler->WaitForGroup(group);
+    }
+
+    static int32_t FirstPassJob(void* data)
+    {
+        Animator& a = *static_cast<Animator*>(data);
+        a.m_DeltaPosition = Vector3f(0.0f, 0.0f, 0.0f);
+        a.m_DeltaRotation = Quaternionf::identity;
+        const PelmorDefinition& pelmor = *a.m_PelmorDefinition;
+        EvaluateStateMachines(pelmor, *a.m_UpdateArgs, *a.m_PoseResult, *a.m_RuntimeState, *a.m_PelmorScratch, a.m_ControllerDefinition);
+        EvaluateLayers(pelmor, *a.m_UpdateArgs, *a.m_PoseResult, *a.m_RuntimeState, *a.m_PelmorScratch, a.m_ControllerDefinition, a.m_ClipTable,
+                       a.m_ScratchTable);
+        // The update's root motion in world space, turned by the root rotation it starts from.
+        float4 translation = a.m_PoseResult->m_RootMotionX.t;
+        if (a.m_Humanoid)
+        {
+            const float scale = pelmor.m_Human.Get()->m_Scale;
+            translation = float4 {translation.x * scale, translation.y * scale, translation.z * scale, 0.0f};
+        }
+        a.m_DeltaPosition = Rotate(a.m_RuntimeState->m_RootX.q, translation);
+        const float4& q = a.m_PoseResult->m_RootMotionX.q;
+        a.m_DeltaRotation = Quaternionf(q.x, q.y, q.z, q.w);
+        AccumulateRootMotion(pelmor, *a.m_UpdateArgs, *a.m_PoseResult, *a.m_RuntimeState, *a.m_PelmorScratch, a.m_ControllerDefinition);
+        return 0;
+    }
+
+    static int32_t HumanPoseJob(void* data)
+    {
+        Animator& a = *static_cast<Animator*>(data);
+        RetargetHumanPose(*a.m_PelmorDefinition, *a.m_UpdateArgs, *a.m_PoseResult, *a.m_RuntimeState, *a.m_PelmorScratch, a.m_ControllerDefinition);
+        return 0;
+    }
+
+    static int32_t HumanIKJob(void* data)
+    {
+        Animator& a = *static_cast<Animator*>(data);
+        if (a.m_ControllerScratch->m_Flags[kIKPassRequested] == 0)
+            return 0;
+        ApplyHumanIK(*a.m_PelmorDefinition, *a.m_UpdateArgs, *a.m_PoseResult, *a.m_RuntimeState, *a.m_PelmorScratch, a.m_ControllerDefinition);
+        return 0;
+    }
+
+    // The bound transforms of each animator resolved on the main thread (the instance-ID map is
+    // read without its lock only there), for the pose-write jobs.
+    static void ResolveWriteTargets(const std::vector<Animator*>& animators)
+    {
+        for (Animator* a : animators)
+        {
+            a->m_WriteTargets.resize(a->m_BoundTransforms.size());
+            for (size_t i = 0; i < a->m_BoundTransforms.size(); ++i)
+                a->m_WriteTargets[i] = i == 0 ? nullptr : CastToTransform(Object::FindByInstanceID(a->m_BoundTransforms[i]));
+        }
+    }
+
+    static int32_t PoseWriteJob(void* data)
+    {
+        Animator& a = *static_cast<Animator*>(data);
+        if (a.m_ControllerScratch->m_Flags[kPoseNeedsWriting] == 0 || a.m_BoundTransforms.size() < 2)
+            return 0;
+        if (a.m_Humanoid)
+            WriteHumanToSkeleton(*a.m_PelmorDefinition, *a.m_UpdateArgs, *a.m_PoseResult, *a.m_RuntimeState, *a.m_PelmorScratch,
+                                 a.m_ControllerDefinition);
+        const RigPose& pose = *a.m_PoseResult->m_Pose;
+        const uint32_t* channels = a.m_PelmorScratch->m_NodeChannels;
+        const size_t count = std::min(a.m_BoundTransforms.size(), a.m_WriteTargets.size());
+        // The root (entry 0) is never written.
+        for (size_t i = 1; i < count; ++i)
+        {
+            const uint32_t node = static_cast<uint32_t>(a.m_BoundNodes[i]);
+            if (node >= pose.m_Count)
+                continue;
+            const uint32_t bits = channels[node];
+            if ((bits & (kPositionBits | kRotationBits | kScaleBits)) == 0)
+                continue;
+            Transform* transform = a.m_WriteTargets[i];
+            if (transform == nullptr)
+                continue;
+            const xform& x = pose.m_X[node];
+            if (bits & kPositionBits)
+                *transform->GetLocalPositionAddress() = Vector3f(x.t.x, x.t.y, x.t.z);
+            if (bits & kRotationBits)
+            {
+                *transform->GetLocalRotationAddress() = NormalizedOrIdentity(x.q);
+                transform->LocalRotationWritten();
+            }
+            if (bits & kScaleBits)
+            {
+                *transform->GetLocalScaleAddress() = Vector3f(x.s.x, x.s.y, x.s.z);
+                transform->RecalculateTransformType();
+            }
+        }
+        return 0;
+    }
+
+    static void WritePoses(const std::vector<Animator*>& animators)
+    {
+        ResolveWriteTargets(animators);
+        RunGroup(animators, &PoseWriteJob);
+        Transform::LocalPosesWrittenDirectly();
+        for (Animator* a : animators)
+        {
+            uint8_t& needsWriting = a->m_ControllerScratch->m_Flags[kPoseNeedsWriting];
+            if (needsWriting == 0)
+                continue;
+            a->SendTransformChangedToRootChildren();
+            needsWriting = 0;
+        }
+    }
+};
+
+void Animator::ApplyRootMotion()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    if (gameObject->GetSupportedMessages() & kSupportsAnimatorMove)
+    {
+        // A script takes over the root motion.
+        MessageData data;
+        gameObject->SendMessageToComponents(kOnAnimatorMove, data);
+    }
+    else if (m_ApplyRootMotion)
+    {
+        AnimatorMoveRecord record;
+        record.deltaPosition = m_DeltaPosition;
+        record.rotation = m_RuntimeState != nullptr ? NormalizedOrIdentity(m_RuntimeState->m_RootX.q) : Quaternionf::identity;
+        record.gravityWeight = m_ControllerState != nullptr && m_PoseResult != nullptr ? m_PoseResult->m_GravityWeight : 0.0f;
+        record.handled = 0;
+        MessageData data;
+        data.parameterClass = kAnimatorMoveMessageParameter;
+        data.data = reinterpret_cast<intptr_t>(&record);
+        gameObject->SendMessageToComponents(kOnAnimatorMoveBuiltin, data);
+        if (record.handled == 0)
+        {
+            if (Transform* transform = TransformOf(*this))
+            {
+                const float4 t = m_RuntimeState != nullptr ? m_RuntimeState->m_RootX.t : float4 {0.0f, 0.0f, 0.0f, 0.0f};
+                transform->SetPositionAndRotationUnnormalized(Vector3f(t.x, t.y, t.z), record.rotation);
+            }
+        }
+    }
+    // A script's message may have released the bindings.
+    Transform* transform = TransformOf(*this);
+    if (transform != nullptr && m_RuntimeState != nullptr)
+    {
+        Vector3f position;
+        Quaternionf rotation;
+        transform->GetWorldPose(position, rotation);
+        m_RuntimeState->m_RootX.t = float4 {position.x, position.y, position.z, 0.0f};
+        m_RuntimeState->m_RootX.q = float4 {rotation.x, rotation.y, rotation.z, rotation.w};
+    }
+}
+
+void Animator::SendTransformChangedToRootChildren()
+{
+    Transform* root = TransformOf(*this);
+    if (root == nullptr)
+        return;
+    for (int i = 0; i < root->GetChildrenCount(); ++i)
+        if (Transform* child = root->GetChild(i))
+            child->SendTransformChanged(kPoseChangedFlags);
+}
+
+void Animator::BatchUpdate(Animator* const* animators, int count, float deltaTime, bool firstPass, bool secondPass)
+{
+    if (firstPass)
+    {
+        std::vector<Animator*> bound;
+        bound.reserve(count);
+        for (int i = 0; i < count; ++i)
+            if (animators[i]->IsBound())
+                bound.push_back(animators[i]);
+        for (Animator* a : bound)
+            a->m_UpdateArgs->m_DeltaTime = deltaTime * a->m_Speed;
+        AnimatorPasses::RunGroup(bound, &AnimatorPasses::FirstPassJob);
+        for (Animator* a : bound)
+            if (a->HasBindings())
+                a->ApplyRootMotion();
+    }
+    if (!secondPass)
+        return;
+
+    std::vector<Animator*> visible, humanoids;
+    uint32_t layers = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        Animator* a = animators[i];
+        if (!a->HasBindings() || !a->m_Visible)
+            continue;
+        visible.push_back(a);
+        layers = std::max(layers, a->m_LayerCount);
+        if (a->m_Humanoid)
+        {
+            humanoids.push_back(a);
+            a->m_ControllerScratch->m_Flags[kIKPassRequested] = 1;
+        }
+        a->m_ControllerScratch->m_Flags[kPoseNeedsWriting] = 1;
+    }
+
+    if (!humanoids.empty())
+    {
+        AnimatorPasses::RunGroup(humanoids, &AnimatorPasses::HumanPoseJob);
+        AnimatorPasses::RunGroup(humanoids, &AnimatorPasses::HumanIKJob);
+        AnimatorPasses::WritePoses(humanoids);
+        // One IK step per layer index: the layers that ask for one let scripts set goals.
+        for (uint32_t layer = 0; layer < layers; ++layer)
+        {
+            std::vector<Animator*> stepping;
+            for (Animator* a : humanoids)
+            {
+                if (!a->HasBindings())
+                    continue;
+                const bool asks = layer < a->m_LayerCount && a->m_ControllerDefinition->m_LayerArray[layer].Get()->m_IKPass != 0;
+                if (asks)
+                {
+                    if (GameObject* gameObject = a->GetGameObjectPtr(); gameObject != nullptr && (gameObject->GetSupportedMessages() & kSupportsAnimatorIK))
+                    {
+                        MessageData data;
+                        data.SetInt(static_cast<int>(layer));
+                        gameObject->SendMessageToComponents(kOnAnimatorIK, data);
+                    }
+                }
+                // A script's message may have released the bindings.
+                if (!a->HasBindings())
+                    continue;
+                a->m_ControllerScratch->m_Flags[kIKPassRequested] = asks ? 1 : 0;
+                a->m_ControllerScratch->m_Flags[kPoseNeedsWriting] = asks ? 1 : 0;
+                stepping.push_back(a);
+            }
+            AnimatorPasses::RunGroup(stepping, &AnimatorPasses::HumanIKJob);
+            AnimatorPasses::WritePoses(stepping);
+        }
+    }
+
+    std::vector<Animator*> writing;
+    for (Animator* a : visible)
+        if (a->HasBindings())
+            writing.push_back(a);
+    AnimatorPasses::WritePoses(writing);
+    if (deltaTime != 0.0f)
+        for (Animator* a : writing)
+            a->m_RuntimeState->m_FirstUpdate = 0;
+}
+
+void Animator::SetVisible(bool visible)
+{
+    const bool wasVisible = m_Visible;
+    m_Visible = visible;
+    if (wasVisible || !visible || !IsWorldRunning())
+        return;
+    if (m_RuntimeState == nullptr)
+        return;
+    const bool forced = m_RuntimeState->m_FirstUpdate != 0;
+    m_RuntimeState->m_FirstUpdate = 1;
+    const TimeManager* time = GetTimeManagerPtr();
+    const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    Animator* self = this;
+    BatchUpdate(&self, 1, deltaTime, forced, true);
+}

@@ -1,0 +1,316 @@
+// The animator's two passes per bound transform per frame: 100 generic animators of 32 bound
+// transforms (the root and a chain of 31 bones) with a 2-layer controller (layer 0 a blend tree
+// of two clips at equal weight, layer 1 overriding with a third clip at weight 0.5), run by the
+// animator manager's frame passes on a job scheduler of 2 workers; against a hand-written loop
+// on one thread that samples the same clips (dense, 61 frames at 30 Hz, translation and rotation
+// of every bone), blends them with the same weights and writes the same transforms (and tells
+// the root's child, as the animator does), in the same run. The two poses are checked to agree
+// before timing. Goal <= 1.5x.
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/torvane/ControllerRecords.h"
+#include "Runtime/torvane/StateMachineRecords.h"
+#include "bench/RatioReporter.h"
+#include "tests/Runtime/Animation/AnimatorTestTool.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace AnimatorTest;
+
+constexpr int kAnimators = 100;
+constexpr int kBones = 31;                 // below the root: 32 bound transforms
+constexpr int kBound = kBones + 1;
+constexpr int kCurves = kBones * 7;        // translation x, y, z and rotation x, y, z, w of every bone
+constexpr int kFrames = 61;
+constexpr float kRate = 30.0f;
+constexpr float kClipLength = (kFrames - 1) / kRate;
+constexpr float kDt = 1.0f / 60.0f;
+constexpr uint32_t kBlend = 40;            // the blend tree's parameter
+
+float CurveValue(int clip, int curve, int frame)
+{
+    const float t = static_cast<float>(frame) / kRate;
+    const int channel = curve % 7;
+    const float wave = 0.2f * std::sin(1.3f * t + 0.37f * static_cast<float>(curve) + 0.9f * static_cast<float>(clip));
+    return channel == 6 ? 1.0f : (channel < 3 && channel == 1 ? 0.5f + wave : wave);
+}
+
+std::string BoneName(int bone) { return "bone" + std::to_string(bone); }
+
+struct Scene
+{
+    Scene()
+    {
+        InitializeEngine();
+        Object::InitializeInstanceIDCounter();
+        GetMessageHandler().InheritHandlers();
+        CreateJobScheduler(2);
+        if (GetTimeManagerPtr() == nullptr)
+            SetGameManager(kTimeManagerSlot, static_cast<TimeManager*>(CreateObjectOfClass(ClassID(TimeManager), 0, kMemBaseObject, kCreateObjectDefault)));
+        time = 1.0;
+        GetTimeManager().SetTime(time);
+
+        std::vector<RigNode> nodes = {{"root", -1}};
+        for (int b = 0; b < kBones; ++b)
+            nodes.push_back({BoneName(b), b, {0, 0.5f, 0, 0}});
+        Pelmor& pelmor = tool.MakePelmor(nodes);
+        std::vector<CurveDesc> curves;
+        for (int k = 0; k < kCurves; ++k)
+        {
+            const int channel = k % 7;   // PositionX .. QuaternionW
+            curves.push_back({NodeID(BoneName(k / 7)), torvane::kPlugPositionX + channel, 0, 0});
+        }
+        for (int c = 0; c < 3; ++c)
+        {
+            std::vector<float> values(size_t(kFrames) * kCurves);
+            for (int f = 0; f < kFrames; ++f)
+                for (int k = 0; k < kCurves; ++k)
+                    values[size_t(f) * kCurves + k] = CurveValue(c, k, f);
+            samples[c] = values;
+            clips[c] = &tool.MakeDenseClip(("clip" + std::to_string(c)).c_str(), curves, kFrames, kRate, values);
+        }
+        TorvaneTest::ControllerDesc desc;
+        desc.layers = {{0, 0, 0}, {1, 0, 0}};
+        desc.stateMachines = {{.states = {{.trees = {TorvaneTest::Tree1D(kBlend, {0, 1}, {0, 1}, kClipLength)}}}},
+                              {.states = {{.trees = {TorvaneTest::SingleClip(0, kClipLength)}}}}};
+        desc.parameters = {{kBlend, torvane::kFloatType, 0.5f}};
+        AnimatorController& controller = tool.MakeController(desc, {clips[0], clips[1], clips[2]});
+        controller.SetDefaultLayerWeights({1.0f, 0.5f});
+
+        for (int a = 0; a < kAnimators; ++a)
+        {
+            GameObject& root = CreateGameObject("character", "Transform", "Animator", nullptr);
+            Transform* parent = root.QueryComponent<Transform>();
+            std::vector<Transform*> bones;
+            for (int b = 0; b < kBones; ++b)
+            {
+                GameObject& bone = CreateGameObject(BoneName(b), "Transform", nullptr);
+                Transform* transform = bone.QueryComponent<Transform>();
+                transform->SetParent(parent, 0);
+                bones.push_back(transform);
+                parent = transform;
+            }
+            Animator* animator = root.QueryComponent<Animator>();
+            animator->SetCullingMode(Animator::kCullingAlwaysAnimate);
+            animator->SetApplyRootMotion(false);
+            animator->SetPelmor(&pelmor);
+            animator->SetController(&controller);
+            animator->IsBound();
+            animators.push_back(animator);
+            roots.push_back(root.QueryComponent<Transform>());
+            boneTransforms.push_back(bones);
+        }
+    }
+
+    void AnimatorFrame()
+    {
+        time += kDt;
+        GetTimeManager().SetTime(time);
+        GetAnimatorManager()->UpdateFirstPass();
+        GetAnimatorManager()->UpdateSecondPass();
+    }
+
+    // The hand-written loop at normalised time u: both layers of every character.
+    void HandFrame(float u)
+    {
+        const float clipTime = u * kClipLength;
+        float frame = clipTime * kRate;
+        int f = static_cast<int>(frame);
+        f = f < 0 ? 0 : (f > kFrames - 2 ? kFrames - 2 : f);
+        const float w = frame - static_cast<float>(f);
+        for (int c = 0; c < 3; ++c)
+        {
+            const float* a = samples[c].data() + size_t(f) * kCurves;
+            const float* b = a + kCurves;
+            for (int k = 0; k < kCurves; ++k)
+                values[c][k] = a[k] + (b[k] - a[k]) * w;
+        }
+        for (int a = 0; a < kAnimators; ++a)
+        {
+            for (int bone = 0; bone < kBones; ++bone)
+            {
+                const float* v0 = values[0] + bone * 7;
+                const float* v1 = values[1] + bone * 7;
+                const float* v2 = values[2] + bone * 7;
+                float q0[4], q1[4], q2[4];
+                Normalized(v0 + 3, q0);
+                Normalized(v1 + 3, q1);
+                Normalized(v2 + 3, q2);
+                // Layer 0: the two leaves at 0.5 each (rotations sign aligned), normalised.
+                float t[3], q[4];
+                const float s1 = Dot(q0, q1) < 0.0f ? -0.5f : 0.5f;
+                for (int c = 0; c < 3; ++c)
+                    t[c] = 0.5f * v0[c] + 0.5f * v1[c];
+                for (int c = 0; c < 4; ++c)
+                    q[c] = 0.5f * q0[c] + s1 * q1[c];
+                Normalize(q);
+                // Layer 1 overrides at 0.5.
+                for (int c = 0; c < 3; ++c)
+                    t[c] += (v2[c] - t[c]) * 0.5f;
+                const float s2 = Dot(q, q2) < 0.0f ? -1.0f : 1.0f;
+                for (int c = 0; c < 4; ++c)
+                    q[c] += (s2 * q2[c] - q[c]) * 0.5f;
+                Normalize(q);
+                Transform* transform = boneTransforms[a][bone];
+                *transform->GetLocalPositionAddress() = Vector3f(t[0], t[1], t[2]);
+                *transform->GetLocalRotationAddress() = Quaternionf(q[0], q[1], q[2], q[3]);
+                transform->LocalRotationWritten();
+            }
+            Transform::LocalPosesWrittenDirectly();
+            boneTransforms[a][0]->SendTransformChanged(11);
+        }
+    }
+    static float Dot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
+    static void Normalize(float* q)
+    {
+        const float length = std::sqrt(Dot(q, q));
+        const float inverse = length > 0.0f ? 1.0f / length : 0.0f;
+        for (int c = 0; c < 4; ++c)
+            q[c] *= inverse;
+    }
+    static void Normalized(const float* q, float* out)
+    {
+        for (int c = 0; c < 4; ++c)
+            out[c] = q[c];
+        Normalize(out);
+    }
+
+    // The library's normalised time of the first animator's layer 0.
+    float StateTime() const { return animators[0]->GetControllerScratch()->m_StateMachineResults[0]->m_Source.m_Time; }
+
+    // Largest difference between the bones' local positions and rotations and the hand loop's
+    // at the same normalised time.
+    float Difference()
+    {
+        std::vector<Vector3f> positions;
+        std::vector<Quaternionf> rotations;
+        for (int a = 0; a < kAnimators; ++a)
+            for (Transform* bone : boneTransforms[a])
+            {
+                positions.push_back(bone->GetLocalPosition());
+                rotations.push_back(bone->GetLocalRotation());
+            }
+        HandFrame(StateTime());
+        float most = 0.0f;
+        size_t i = 0;
+        for (int a = 0; a < kAnimators; ++a)
+            for (Transform* bone : boneTransforms[a])
+            {
+                const Vector3f p = bone->GetLocalPosition();
+                const Quaternionf q = bone->GetLocalRotation();
+                const float sign = q.x * rotations[i].x + q.y * rotations[i].y + q.z * rotations[i].z + q.w * rotations[i].w < 0 ? -1.0f : 1.0f;
+                most = std::max({most, std::fabs(p.x - positions[i].x), std::fabs(p.y - positions[i].y), std::fabs(p.z - positions[i].z),
+                                 std::fabs(q.x - sign * rotations[i].x), std::fabs(q.y - sign * rotations[i].y), std::fabs(q.z - sign * rotations[i].z),
+                                 std::fabs(q.w - sign * rotations[i].w)});
+                ++i;
+            }
+        return most;
+    }
+
+    AnimatorTestTool tool;
+    AnimationClip* clips[3];
+    std::vector<float> samples[3];
+    float values[3][kCurves];
+    std::vector<Animator*> animators;
+    std::vector<Transform*> roots;
+    std::vector<std::vector<Transform*>> boneTransforms;
+    double time = 0.0;
+};
+
+Scene& TheScene()
+{
+    static Scene* scene = new Scene();   // lives to the end of the process
+    return *scene;
+}
+
+void BM_AnimatorPasses(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    for (auto _ : state)
+    {
+        scene.AnimatorFrame();
+        if (scene.time > 1.0 + 0.9 * kClipLength)
+            scene.time = 1.0;   // the state loops on; the clock is only kept small
+        benchmark::DoNotOptimize(scene.boneTransforms[0][kBones - 1]->GetLocalPosition().x);
+    }
+}
+
+// The same passes with no worker: every job on the main thread (how much the workers take off).
+void BM_AnimatorPassesOneThread(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    DestroyJobScheduler();
+    CreateJobScheduler(0);
+    for (auto _ : state)
+    {
+        scene.AnimatorFrame();
+        if (scene.time > 1.0 + 0.9 * kClipLength)
+            scene.time = 1.0;
+        benchmark::DoNotOptimize(scene.boneTransforms[0][kBones - 1]->GetLocalPosition().x);
+    }
+    DestroyJobScheduler();
+    CreateJobScheduler(2);
+}
+
+void BM_HandLoop(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    float u = 0.1f;
+    for (auto _ : state)
+    {
+        u += kDt / kClipLength;
+        if (u > 0.9f)
+            u = 0.1f;
+        scene.HandFrame(u);
+        benchmark::DoNotOptimize(scene.boneTransforms[0][kBones - 1]->GetLocalPosition().x);
+    }
+}
+} // namespace
+
+BENCHMARK(BM_AnimatorPasses)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_AnimatorPassesOneThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_HandLoop)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    Scene& scene = TheScene();
+    for (int i = 0; i < 7; ++i)
+        scene.AnimatorFrame();
+    std::printf("animators: %zu, bound transforms each: %zu, workers: %d\n", scene.animators.size(), scene.animators[0]->GetBoundTransforms().size(),
+                GetJobScheduler()->GetWorkerCount());
+    std::printf("largest difference of the animator's pose and the hand-written loop's after 7 frames: %g\n", scene.Difference());
+    RatioReporter reporter;
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round)
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double mine = reporter.realTime["BM_AnimatorPasses"], base = reporter.realTime["BM_HandLoop"];
+    if (mine > 0 && base > 0)
+    {
+        const double perTransform = 1000.0 / (kAnimators * kBound);
+        std::printf("\nAnimator passes, %d generic animators of %d bound transforms, 2 layers, per bound transform per frame (wall clock):\n", kAnimators,
+                    kBound);
+        std::printf("  %-52s %8.1f ns\n", "both passes, 2 workers and the main thread", mine * perTransform);
+        const double single = reporter.realTime["BM_AnimatorPassesOneThread"];
+        if (single > 0)
+            std::printf("  %-52s %8.1f ns\n", "both passes, no worker (every job on the main thread)", single * perTransform);
+        std::printf("  %-52s %8.1f ns\n", "hand-written loop, one thread, same clips and writes", base * perTransform);
+        std::printf("  %-52s %8.2fx (goal 1.5x)\n", "ratio", mine / base);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,111 @@
+// An animated skinned character in the real player: the data builder's animator level
+// (AnimationLevelDataBuilder.h) holds an orthographic camera and a character whose Animator
+// drives the one bone of a skinned square; the player's test build gives the animator its rig
+// and controller (PlayerAnimatorTool.h: a clip that raises the character by root motion and
+// slides the bone sideways). With a fixed step the frame times are exact, so the test evaluates
+// the clip itself at each screenshot's frame time and checks the bone's and the character's
+// positions the player reports and the square the screenshot shows (AnimatedSquareShot.h).
+#include "tests/Integration/AnimatedSquareShot.h"
+#include "tests/Integration/PlayerAnimatorTool.h"
+#include "tests/Integration/PlayerDriver.h"
+#include "tools/databuilder/AnimationLevelDataBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace
+{
+using namespace player_process;
+using namespace DataBuilder;
+
+constexpr double kAnimatorStep = 0.02;
+// The rig is installed in pass 1 before its animator passes, which then advance the clip by one
+// step each: the picture of pass p shows the clip at p x step.
+double AnimatorFrameTime(int pass) { return pass * kAnimatorStep; }
+// Apart in position; both before the clip's end.
+constexpr int kAnimatorShotFrames[] = { 12, 38 };
+constexpr int kAnimatorColorTolerance = 3;
+
+struct Reported
+{
+    float rootX, rootY, rootZ, boneX, boneY, boneZ;
+};
+
+// "[script] <frame> animator <name> root x y z bone x y z" by frame: the positions the passes
+// of the frame before left.
+std::map<int, Reported> ReportedPositions(const std::string& output)
+{
+    std::map<int, Reported> found;
+    std::istringstream lines(output);
+    std::string line;
+    const std::string marker = std::string(" animator ") + kAnimatorCharacterName + " root ";
+    while (std::getline(lines, line))
+    {
+        const size_t at = line.find(marker);
+        if (line.compare(0, 9, "[script] ") != 0 || at == std::string::npos)
+            continue;
+        Reported r {};
+        const int frame = std::atoi(line.c_str() + 9);
+        if (std::sscanf(line.c_str() + at + marker.size(), "%f %f %f bone %f %f %f", &r.rootX, &r.rootY, &r.rootZ, &r.boneX, &r.boneY, &r.boneZ) == 6)
+            found[frame] = r;
+    }
+    return found;
+}
+
+SquarePose ExpectedSquare(double t)
+{
+    const double u = std::min(1.0, t / kAnimatorClipLength);
+    SquarePose pose {};
+    pose.y = static_cast<float>(u * kAnimatorRootRise);
+    pose.x = static_cast<float>(kAnimatorBoneFrom + (kAnimatorBoneTo - kAnimatorBoneFrom) * u);
+    pose.radians = 0.0f;
+    pose.scaleX = pose.scaleY = kAnimatorSquareSide;
+    for (int c = 0; c < 3; ++c)
+        pose.color[c] = kAnimatorSquareColor[c];
+    return pose;
+}
+
+TEST(PlayerAnimator, TheSkinnedCharacterFollowsTheControllersClipAtEachScreenshot)
+{
+    PlayerBundle bundle;
+    TempFolder home;
+    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, "--animator-level"));
+    const std::string character = kAnimatorCharacterName;
+    std::ofstream(home / "animator-script.txt") << "1 animate " << character << "\n1 watch-animator " << character << "\n";
+    std::string input;
+    for (int frame : kAnimatorShotFrames)
+        input += std::to_string(frame) + " screenshot\n";
+    const int lastFrame = kAnimatorShotFrames[std::size(kAnimatorShotFrames) - 1];
+    const DrivenRun run = DrivePlayer(bundle, home, "animator", input, "-frames " + std::to_string(lastFrame + 2) + " -fixed-step " + std::to_string(kAnimatorStep),
+                                      "MIREL_TEST_SCRIPT=" + (home / "animator-script.txt"));
+    ASSERT_EQ(run.run.exitCode, 0) << run.run.output << run.log;
+    ASSERT_NE(std::string::npos, run.run.output.find("animate " + character + " bound 1")) << run.run.output << run.log;
+
+    const std::map<int, Reported> reported = ReportedPositions(run.run.output);
+    const SquarePose first = ExpectedSquare(AnimatorFrameTime(kAnimatorShotFrames[0])), second = ExpectedSquare(AnimatorFrameTime(lastFrame));
+    ASSERT_GT(std::fabs(first.x - second.x), 1.0f) << "the two frames must differ";
+    for (int frame : kAnimatorShotFrames)
+    {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const SquarePose expected = ExpectedSquare(AnimatorFrameTime(frame));
+        // What the frame's passes left, reported at the start of the next frame.
+        const auto positions = reported.find(frame + 1);
+        ASSERT_NE(reported.end(), positions) << run.run.output;
+        const Reported& r = positions->second;
+        EXPECT_NEAR(0.0f, r.rootX, 1e-4f);
+        EXPECT_NEAR(expected.y, r.rootY, 1e-4f) << "root motion";
+        EXPECT_NEAR(kAnimatedMeshDepth, r.rootZ, 1e-4f);
+        EXPECT_NEAR(expected.x, r.boneX, 1e-4f) << "the bound bone";
+        EXPECT_NEAR(expected.y, r.boneY, 1e-4f);
+        const PNGReadBack shot = run.Shot(frame);
+        ASSERT_TRUE(shot.ok && shot.width > 0 && shot.height > 0) << run.run.output << run.log;
+        ExpectSquareInShot(shot, expected, kAnimatorColorTolerance);
+    }
+}
+}

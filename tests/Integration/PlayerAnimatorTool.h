@@ -1,0 +1,25 @@
+#pragma once
+// The animator commands of the player's test build (PlayerScriptDouble.cpp). A level cannot hold
+// an animator's rig or controller, so these make them in code (the animator tests' tool):
+//   animate <object>           gives the Animator of the named game object a generic Pelmor of
+//                              two nodes (the object itself, its child kAnimatorBoneName) and a
+//                              controller of one layer playing the clip below: "animate <object>
+//                              bound <0|1>"
+//   watch-animator <object>    from this frame on, "animator <object> root <x> <y> <z> bone <x>
+//                              <y> <z>" every frame: the world positions of the object and of its
+//                              bone, as the last animator passes left them (five decimals)
+// The clip (one second, linear between its two frames): the root node at (0, y, depth) with y
+// from 0 to kAnimatorRootRise (the root motion places the object), the bone's local x from
+// kAnimatorBoneFrom to kAnimatorBoneTo.
+#include <string>
+#include <vector>
+
+inline constexpr float kAnimatorRootRise = 1.0f;
+inline constexpr float kAnimatorBoneFrom = -1.5f;
+inline constexpr float kAnimatorBoneTo = 1.5f;
+inline constexpr float kAnimatorClipLength = 1.0f;
+
+// True when name is an animator command; reply (may be empty) is what to print.
+bool RunAnimatorCommand(const std::string& name, const std::string& argument, std::string& reply);
+// The lines to print for this frame.
+std::vector<std::string> AnimatorFrameLines();
