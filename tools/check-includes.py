@@ -5,7 +5,8 @@ Every library's sources and the headers it owns may include only headers of the 
 or of the libraries it links, directly or through others. The links and the sources come from
 the build folder's mirel-libraries.txt (cmake/Mirel.cmake writes it when the build is
 configured); a header belongs to the library that compiles the source of its name (Foo.h beside
-Foo.cpp), else to the library that compiles most sources of its folder.
+Foo.cpp); a header without one belongs to no library: it is part of each library that includes
+it, whose links its own includes must then follow.
 
 Two kinds of reach are allowed:
   - an inversion port: a header that a README names on a line containing "inversion port"
@@ -21,7 +22,7 @@ import argparse
 import os
 import re
 import sys
-from collections import Counter, defaultdict
+from collections import defaultdict
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 PORT_LINE = re.compile(r"inversion port", re.IGNORECASE)
@@ -72,25 +73,28 @@ def closure(libraries):
     return reach
 
 
+def resolve(root, including, included):
+    target = os.path.normpath(included)
+    if not os.path.exists(os.path.join(root, target)):
+        target = os.path.normpath(os.path.join(os.path.dirname(including), included))
+    return target
+
+
+def includes_of(root, path, cache):
+    if path not in cache:
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as source:
+            cache[path] = [resolve(root, path, i) for i in INCLUDE.findall(source.read())]
+    return cache[path]
+
+
 def header_owners(libraries, headers):
     by_stem = {}
-    by_folder = defaultdict(Counter)
     for name, (sources, _) in libraries.items():
         for source in sources:
             stem, suffix = os.path.splitext(source)
-            if suffix in SOURCE_SUFFIXES:
+            if suffix in SOURCE_SUFFIXES + HEADER_SUFFIXES:
                 by_stem.setdefault(stem, name)
-                by_folder[os.path.dirname(source)][name] += 1
-            elif suffix in HEADER_SUFFIXES:
-                by_stem.setdefault(stem, name)
-    owners = {}
-    for header in headers:
-        stem = os.path.splitext(header)[0]
-        if stem in by_stem:
-            owners[header] = by_stem[stem]
-        elif by_folder.get(os.path.dirname(header)):
-            owners[header] = by_folder[os.path.dirname(header)].most_common(1)[0][0]
-    return owners
+    return {h: by_stem[os.path.splitext(h)[0]] for h in headers if os.path.splitext(h)[0] in by_stem}
 
 
 def inversion_ports(root, files):
@@ -119,28 +123,29 @@ def tracked_files(root):
 def upward_includes(root, libraries):
     files = tracked_files(root)
     headers = [f for f in files if f.endswith(HEADER_SUFFIXES)]
+    header_set = set(headers)
     owners = header_owners(libraries, headers)
     reach = closure(libraries)
     ports = inversion_ports(root, files)
+    cache = {}
     checked = {name for name, (sources, _) in libraries.items()
                if sources and not all(s.startswith(TOP_FOLDERS) for s in sources)}
-    scanned = defaultdict(set)
-    for name in checked:
-        scanned[name].update(s for s in libraries[name][0] if s.endswith(SOURCE_SUFFIXES + HEADER_SUFFIXES))
-    for header, owner in owners.items():
-        if owner in checked:
-            scanned[owner].add(header)
     found = set()
-    for name, paths in scanned.items():
-        for path in paths:
-            with open(os.path.join(root, path), encoding="utf-8", errors="replace") as source:
-                text = source.read()
-            for included in INCLUDE.findall(text):
-                target = os.path.normpath(included)
-                if not os.path.exists(os.path.join(root, target)):
-                    target = os.path.normpath(os.path.join(os.path.dirname(path), included))
+    for name in checked:
+        pending = [s for s in libraries[name][0] if s.endswith(SOURCE_SUFFIXES + HEADER_SUFFIXES)]
+        pending += [h for h, owner in owners.items() if owner == name]
+        seen = set(pending)
+        while pending:
+            path = pending.pop()
+            for target in includes_of(root, path, cache):
                 owner = owners.get(target)
-                if owner is None or owner == name or owner in reach[name] or target in ports:
+                if owner is None:
+                    # A header of no library is part of this one: its includes count as ours.
+                    if target in header_set and target not in seen:
+                        seen.add(target)
+                        pending.append(target)
+                    continue
+                if owner == name or owner in reach[name] or target in ports:
                     continue
                 found.add((path, target, name, owner))
     return found
