@@ -144,14 +144,6 @@ namespace DataBuilder
             set(ClassID(Material), "_Color.b", CurveThroughKeys([](const AnimatedMeshKey& k) { return k.color[2]; }));
             return clip;
         }
-
-        const BuiltinResourceRow* FindBuiltinRow(const char* name)
-        {
-            for (const BuiltinResourceRow& row : GetBuiltinResourceRows())
-                if (std::strcmp(row.name, name) == 0)
-                    return &row;
-            return nullptr;
-        }
     }
 
     // The script asset of a level's script component (the name parts as a script asset records them).

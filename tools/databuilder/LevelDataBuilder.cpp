@@ -1,5 +1,7 @@
 #include "tools/databuilder/LevelDataBuilder.h"
 
+#include "Runtime/Misc/ResourceManager.h"
+
 #include "tools/databuilder/AnimationClipBuilder.h"
 
 #include "Runtime/BaseClasses/Component.h"
@@ -29,6 +31,14 @@
 
 namespace DataBuilder
 {
+    const BuiltinResourceRow* FindBuiltinRow(const char* name)
+    {
+        for (const BuiltinResourceRow& row : GetBuiltinResourceRows())
+            if (std::strcmp(row.name, name) == 0)
+                return &row;
+        return nullptr;
+    }
+
     namespace
     {
         // Every reference of an object, in transfer order.

@@ -19,9 +19,13 @@
 class Component;
 class GameObject;
 class Object;
+struct BuiltinResourceRow;
 
 namespace DataBuilder
 {
+    // The built-in resources' row of that name (the resource manager's table), or null.
+    const BuiltinResourceRow* FindBuiltinRow(const char* name);
+
     class ObjectStore
     {
     public:

@@ -228,7 +228,7 @@ namespace
     {
         // The rows of later subsystems are registered with their base chain and flags, but
         // their factories make nothing until the class exists.
-        for (int id : { ClassID(Animator), ClassID(AudioListener) })
+        for (int id : { ClassID(AudioListener) })
         {
             SCOPED_TRACE(id);
             EXPECT_EQ(CreateObjectOfClass(id, 0, kMemBaseObject, kCreateObjectDefault), nullptr);

@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/AfterLoadQueue.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
+#include "tests/Runtime/BaseClasses/UnbuiltTestClass.h"
 
 #include <gtest/gtest.h>
 
@@ -151,14 +152,15 @@ namespace
 
     TEST_F(AfterLoadQueueTest, ObjectsDestroyedByAnEarlierCallAreSkippedUnlessTheyCanBeLoaded)
     {
-        // Animator is not built yet, so the fake persistent manager loads a FakeObject for it.
+        // The unbuilt class makes nothing, so the fake persistent manager loads a FakeObject for it.
+        RegisterUnbuiltTestClass();
         FakePersistentManager persistent;
-        persistent.stored[40008] = ClassID(Animator);
+        persistent.stored[40008] = kUnbuiltTestClassID;
         AfterLoadQueue queue;
         FakeObject* destroyer = Make(ClassID(TimeManager), 40002);
-        FakeObject* gone = Make(ClassID(Animator), 40006);        // nobody can load it again
-        FakeObject* reloadable = Make(ClassID(Animator), 40008);  // stored in a file
-        FakeObject* survivor = Make(ClassID(Animator), 40010);
+        FakeObject* gone = Make(kUnbuiltTestClassID, 40006);        // nobody can load it again
+        FakeObject* reloadable = Make(kUnbuiltTestClassID, 40008);  // stored in a file
+        FakeObject* survivor = Make(kUnbuiltTestClassID, 40010);
         destroyer->onAfterLoad = [](FakeObject*) {
             DeleteObjectImmediate(Object::FindByInstanceID(40006));
             DeleteObjectImmediate(Object::FindByInstanceID(40008));

@@ -5,6 +5,7 @@
 #include "Runtime/Serialize/FileCache.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/StringFunctions.h"
+#include "tests/Runtime/BaseClasses/UnbuiltTestClass.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ namespace
 class SerializedFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { InitializeSerializeTests(); }
+    void SetUp() override { InitializeSerializeTests(); RegisterUnbuiltTestClass(); }
 };
 
 // Every format version, both byte orders where the version has them, short and long path IDs:
@@ -406,7 +407,7 @@ TEST_F(SerializedFileTest, ReadObjectOfMissingDestroyedAndUnproducibleEntries)
     SerializedFileDescription description;
     description.objects.push_back(ObjectDescription { .pathID = 1, .classID = kTestAssetClassID, .rawData = Bytes(16, 0) });
     description.objects.push_back(ObjectDescription { .pathID = 2, .classID = kTestAssetClassID, .rawData = Bytes(16, 0), .destroyed = 1 });
-    description.objects.push_back(ObjectDescription { .pathID = 3, .classID = ClassID(Animator), .rawData = Bytes(4, 0) });
+    description.objects.push_back(ObjectDescription { .pathID = 3, .classID = kUnbuiltTestClassID, .rawData = Bytes(4, 0) });
     OpenedFile opened = Open(WriteSerializedFile(description));
     ASSERT_TRUE(opened.opened);
     LogCapture capture;
@@ -414,12 +415,12 @@ TEST_F(SerializedFileTest, ReadObjectOfMissingDestroyedAndUnproducibleEntries)
     EXPECT_EQ(Read(*opened.file, 2), nullptr);
     EXPECT_EQ(capture.Count(), 0u);
     EXPECT_EQ(Read(*opened.file, 3), nullptr);
-    EXPECT_TRUE(capture.Contains("Could not produce class with ID 95"));
+    EXPECT_TRUE(capture.Contains("Could not produce class with ID " + std::to_string(kUnbuiltTestClassID)));
 
     dynamic_array<int32_t> loadable;
     opened.file->GetLoadablePathIDs(loadable);
-    // The destroyed entry is left out; class 49 is registered (its factory comes with its
-    // subsystem), so its entry counts.
+    // The destroyed entry is left out; the unbuilt class is registered (its factory makes
+    // nothing), so its entry counts.
     ASSERT_EQ(loadable.size(), 2u);
     EXPECT_EQ(loadable[0], 1);
     EXPECT_EQ(loadable[1], 3);

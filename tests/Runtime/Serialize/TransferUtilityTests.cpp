@@ -9,6 +9,7 @@
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Runtime/Serialize/TransferTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Runtime/BaseClasses/UnbuiltTestClass.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ namespace
     class TransferUtility : public ::testing::Test
     {
     protected:
-        void SetUp() override { InitializeEngineClassesOnce(); }
+        void SetUp() override { InitializeEngineClassesOnce(); RegisterUnbuiltTestClass(); }
         void TearDown() override
         {
             for (TestAsset* asset : m_Assets)
@@ -250,12 +251,12 @@ TEST_F(TransferUtility, ScriptComponentsCopyOnlyBetweenEqualLayouts)
 
 TEST_F(TransferUtility, TypeTreeOfAnObject)
 {
-    TestAsset* asset = NewAsset(ClassID(Animator));
+    TestAsset* asset = NewAsset(kUnbuiltTestClassID);
     TypeTree tree;
     tree.m_Children.emplace_back();     // replaced by the fresh tree
     GenerateTypeTree(*asset, tree, 0);
     EXPECT_EQ("Base", tree.m_Name);
-    EXPECT_EQ("Animator", tree.m_Type);
+    EXPECT_EQ("UnbuiltTestClass", tree.m_Type);
     EXPECT_EQ(-1, tree.m_ByteSize);
     EXPECT_EQ(0, tree.m_ByteOffset);
 
@@ -263,8 +264,8 @@ TEST_F(TransferUtility, TypeTreeOfAnObject)
     ASSERT_NE(nullptr, name);
     EXPECT_EQ("string", name->m_Type);
     EXPECT_EQ(0x8001u, name->m_MetaFlag);
-    // Offsets inside the class's registered instance size: Animator is registered with the size
-    // of Behaviour until its own code is built, so m_Name (which starts inside it) has one and
+    // Offsets inside the class's registered instance size: the unbuilt class is registered with
+    // the size of Behaviour, so m_Name (which starts inside it) has one and
     // m_Number none.
     EXPECT_GT(name->m_ByteOffset, 0);
     EXPECT_EQ(reinterpret_cast<const char*>(name->m_DirectPointer) - reinterpret_cast<const char*>(asset), name->m_ByteOffset);
@@ -306,7 +307,7 @@ TEST_F(TransferUtility, CollectsWhatFollowedReferencesReach)
 TEST_F(TransferUtility, CollectionLoadsObjectsThatAreNotInMemory)
 {
     FakePersistentManager persistentManager;
-    persistentManager.stored[20000] = ClassID(Animator);   // loads as a stand-in object
+    persistentManager.stored[20000] = kUnbuiltTestClassID;   // loads as a stand-in object
     TestAsset* a = NewAsset();
     a->m_List = {PPtr<Object>()};
     a->m_List[0].SetInstanceID(20000);
