@@ -4,7 +4,7 @@
 // writes, the bank's rules by device and volume setting, the entries, and the player's slots
 // on the main thread and from worker threads through the request slot.
 #include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Audio/StandIn/AudioSource.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "tests/Game/GameTestModule.h"
 #include "tests/Runtime/ExportGenerated/PlayerPbufferTest.h"
 #include "tests/Support/LogCapture.h"
