@@ -61,7 +61,7 @@ namespace
         { 74, "AnimationClip", 207, false, "ic" },
         { 78, "TagManager", 6, false, "-" },
         { 81, "AudioListener", 180, false, "ic" },
-        { 82, "AudioSource", 180, false, "-" },
+        { 82, "AudioSource", 180, false, "ic" },
         { 83, "AudioClip", 130, false, "-" },
         { 84, "RenderTexture", 27, false, "-" },
         { 89, "Cubemap", 28, false, "-" },
@@ -89,6 +89,7 @@ namespace
         { 150, "PreloadData", 130, false, "-" },
         { 155, "MasterServerInterface", 6, false, "-" },
         { 157, "LightmapSettings", 3, false, "-" },
+        { 167, "AudioReverbZone", 8, false, "-" },
         { 180, "AudioBehaviour", 8, true, "-" },
         { 185, "GUIElement", 8, true, "-" },
         { 186, "GUITexture", 185, false, "-" },
@@ -126,7 +127,7 @@ namespace
 
     TEST_F(ClassRegistryTest, EveryClassOfTheTableIsRegisteredWhole)
     {
-        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 72u);
+        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 73u);
         EXPECT_EQ(GetClassRegistry().GetMaximumClassID(), 221);
         for (const ExpectedClass& c : kExpected)
         {
@@ -218,17 +219,17 @@ namespace
 
         dynamic_array<int> behaviours;
         Object::FindAllDerivedClasses(8, behaviours, true);
-        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 20, 45, 81, 82, 92, 95, 108, 111, 114, 124, 186, 195 }));
+        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 20, 45, 81, 82, 92, 95, 108, 111, 114, 124, 167, 186, 195 }));
         behaviours.clear();
         Object::FindAllDerivedClasses(8, behaviours, false);
-        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 8, 20, 45, 81, 82, 92, 95, 108, 111, 114, 124, 180, 185, 186, 195 }));
+        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 8, 20, 45, 81, 82, 92, 95, 108, 111, 114, 124, 167, 180, 185, 186, 195 }));
     }
 
     TEST_F(ClassRegistryTest, ClassesWhoseCodeIsNotBuiltCreateNothing)
     {
         // The rows of later subsystems are registered with their base chain and flags, but
         // their factories make nothing until the class exists.
-        for (int id : { ClassID(Animator), ClassID(AudioListener) })
+        for (int id : { ClassID(Animator) })
         {
             SCOPED_TRACE(id);
             EXPECT_EQ(CreateObjectOfClass(id, 0, kMemBaseObject, kCreateObjectDefault), nullptr);
