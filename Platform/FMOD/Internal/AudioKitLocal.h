@@ -89,6 +89,8 @@ std::unique_ptr<Output> MakeSDLOutput(int driver, int channels, int sampleRate, 
 int SDLDriverCount();
 int SDLDriverChannels(int driver);
 
+struct Submix;
+
 struct Sound::State
 {
     System* system = nullptr;
@@ -106,6 +108,10 @@ struct Sound::State
     std::unique_ptr<Decoder> decoder;     // a stream's decoder (one voice at a time)
     void* userData = nullptr;
     unsigned decodeFrames = 4096;
+    // A sample's copies on submix devices (AL buffers belong to one device), made on demand;
+    // retired ones are still played by a voice and go with the sound.
+    std::vector<std::pair<Submix*, ALuint>> submixBuffers;
+    std::vector<std::pair<Submix*, ALuint>> retiredSubmixBuffers;
 };
 
 struct ChannelGroup::State
@@ -134,6 +140,19 @@ struct Reverb::State
     float minDistance = 0, maxDistance = 0;
     ReverbProperties properties;
     bool active = true;
+};
+
+// A group whose units process its own mix only (every group but the master that has a unit):
+// the voices below it (up to the next such group) play on a loopback device of its own, rendered
+// with the main one block by block; its mix goes through its units and is added to the mix of
+// the next such group above it, or to the final mix.
+struct Submix
+{
+    ChannelGroup* group = nullptr;   // none: free for another group
+    ALCdevice* device = nullptr;     // made when a voice first plays below the group
+    ALCcontext* context = nullptr;
+    std::vector<float> mix;          // this block
+    int depth = 0;                   // groups above it
 };
 
 // What the mixer last gave a voice's AL source (set again only when it changes).
@@ -171,6 +190,7 @@ struct Voice
     uint64_t startClock = 0;     // the DSP clock at which it starts
     uint64_t endClock = 0;       // 0: no end
     std::vector<ALuint> streamBuffers;
+    Submix* submix = nullptr;    // the device its AL source is on (null: the main one); kept across plays
 };
 
 struct System::State
@@ -208,6 +228,8 @@ struct System::State
     std::vector<DSP*> dsps;
     std::vector<Sound*> sounds;
     std::vector<Reverb*> reverbs;
+    std::vector<std::unique_ptr<Submix>> submixes;
+    std::vector<ALCint> contextAttributes;   // of the main context, for the submix devices
     uint64_t clock = 0;               // output samples mixed since init
     std::vector<float> mix, scratch, dspIn;
 
@@ -233,6 +255,42 @@ private:
     System::State& m_State;
     ALCcontext* m_Previous;
 };
+
+// Makes a context current on this thread for a scope (nothing when it already is or is null).
+class ContextScope
+{
+public:
+    explicit ContextScope(ALCcontext* context);
+    ~ContextScope();
+    ContextScope(const ContextScope&) = delete;
+    ContextScope& operator=(const ContextScope&) = delete;
+
+private:
+    ALCcontext* m_Previous;
+    bool m_Set;
+};
+
+// The context a voice's AL source lives in.
+inline ALCcontext* VoiceContext(const System::State& state, const Voice& voice)
+{
+    return voice.submix != nullptr ? voice.submix->context : state.context;
+}
+// The submixes of this block: one per group (but the master) with a live unit, voices moved to
+// the device of the nearest one above their group (under the lock, mixer thread).
+void UpdateSubmixes(System::State& state);
+// The buffer of a sample on a voice's device (null submix: the main one); 0 when it cannot be made.
+ALuint SampleBufferFor(System::State& state, Sound* sound, Submix* submix);
+// Drops a sound's submix copies (retired when a voice still plays one). Under the lock.
+void DropSubmixBuffers(System::State& state, Sound* sound, bool releasing);
+// The mix a group's output goes into: the nearest submix at or above it, else the final mix.
+std::vector<float>& TargetMix(System::State& state, ChannelGroup* group);
+// Runs the submixes' units deepest first and adds each into the mix above it.
+void FinishSubmixes(System::State& state, unsigned frames);
+// Listener, distance model and Doppler factor on every context.
+void ApplyListenerToContexts(System::State& state);
+void DestroySubmixes(System::State& state);
+// Runs a unit in place over frames of interleaved samples.
+void RunDSP(DSP* dsp, float* inOut, float* scratch, unsigned frames, int channels);
 
 // Mixes frames into the output (the mixer thread, under the lock).
 void MixFrames(System* system, uint64_t frames);

@@ -465,6 +465,61 @@ TEST_F(AudioKitTest, DSPUnitsRunPerBlockUnlessBypassed)
     group->release();
 }
 
+// A unit that keeps the peak of what it is given and passes on silence.
+std::atomic<float> gSilencerInputPeak{0};
+Result Silencer(DSPState*, float* in, float* out, unsigned length, int channels, int)
+{
+    float peak = 0;
+    for (size_t i = 0; i < size_t(length) * size_t(channels); ++i)
+    {
+        peak = std::max(peak, std::fabs(in[i]));
+        out[i] = 0.0f;
+    }
+    gSilencerInputPeak = peak;
+    return kOK;
+}
+
+TEST_F(AudioKitTest, AGroupsUnitProcessesThatGroupsMixOnly)
+{
+    Sound* sound = Create(AudioFixtures::Wav(std::vector<float>(40000, 0.5f), 1, kRate, 16), kModeCreateSample);
+    ChannelGroup* wet = nullptr;
+    ASSERT_EQ(system->createChannelGroup("Wet Group", &wet), kOK);
+    ASSERT_EQ(master->addGroup(wet), kOK);
+    Channel dry, filtered;
+    ASSERT_EQ(system->playSound(sound, false, &dry), kOK);
+    ASSERT_EQ(system->playSound(sound, false, &filtered), kOK);
+    ASSERT_EQ(filtered.setChannelGroup(wet), kOK);
+    filtered.setVolume(0.5f);
+    ASSERT_EQ(system->mixFrames(2048), kOK);
+    const float both = Peak(1024);
+    ASSERT_GT(both, 0.1f);
+
+    DSPDescription description;
+    description.read = &Silencer;
+    DSP* silencer = nullptr;
+    ASSERT_EQ(system->createDSP(&description, &silencer), kOK);
+    ASSERT_EQ(wet->addDSP(silencer), kOK);
+    ASSERT_EQ(system->mixFrames(2048), kOK);
+    mixed.clear();
+    ASSERT_EQ(system->mixFrames(2048), kOK);
+    // The unit hears the filtered channel alone (a third of both) and silences it; the dry one
+    // reaches the master untouched.
+    EXPECT_NEAR(gSilencerInputPeak.load(), both / 3.0f, 0.01f);
+    EXPECT_NEAR(Peak(), both * 2.0f / 3.0f, 0.01f);
+    bool playing = false;
+    EXPECT_EQ(filtered.isPlaying(&playing), kOK) << "the channel moved to the group's device and plays on";
+
+    // Without its unit the group's channel is part of the main mix again.
+    ASSERT_EQ(silencer->remove(), kOK);
+    ASSERT_EQ(system->mixFrames(2048), kOK);
+    mixed.clear();
+    ASSERT_EQ(system->mixFrames(2048), kOK);
+    EXPECT_NEAR(Peak(), both, 0.01f);
+    silencer->release();
+    sound->release();
+    wet->release();
+}
+
 struct UserFeed
 {
     std::atomic<int> reads{0};

@@ -242,6 +242,57 @@ TEST_F(AudioSourceTest, WithoutAClipOnlyACustomFilterFirstIsPlayed)
     s_ScriptLikeDSP = nullptr;
 }
 
+// A filter on the source's wet group that silences what it is given.
+FMOD::Result SilenceFilter(FMOD::DSPState*, float*, float* out, unsigned length, int channels, int)
+{
+    std::fill(out, out + size_t(length) * size_t(channels), 0.0f);
+    return FMOD::kOK;
+}
+
+TEST_F(AudioSourceTest, BypassEffectsPlaysDryUntouchedByTheFilters)
+{
+    MixCapture& capture = CaptureMix();
+    GameObject& object = MakeObject("Filtered");
+    AudioSource& source = MakeSource(object);
+    source.SetAudioClip(&ConstantClip(0.5f, kRate, false));
+    source.SetLoop(true);
+    source.Play();
+    ASSERT_NE(source.GetWetGroup(), nullptr);
+    ASSERT_NE(source.GetDryGroup(), nullptr);
+    FMOD::DSPDescription description;
+    description.read = &SilenceFilter;
+    FMOD::DSP* filter = nullptr;
+    ASSERT_EQ(Kit().createDSP(&description, &filter), FMOD::kOK);
+    ASSERT_EQ(source.GetWetGroup()->addDSP(filter), FMOD::kOK);
+    Manager().Update();
+    const struct
+    {
+        bool bypass;
+        bool heard;
+    } rows[] = {{false, false}, {true, true}, {false, false}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.bypass);
+        source.SetBypassEffects(row.bypass);
+        Mix(2048);
+        {
+            std::lock_guard<std::mutex> guard(capture.lock);
+            capture.samples.clear();
+        }
+        Mix(2048);
+        std::lock_guard<std::mutex> guard(capture.lock);
+        float peak = 0.0f;
+        for (float sample : capture.samples)
+            peak = std::max(peak, std::fabs(sample));
+        if (row.heard)
+            EXPECT_GT(peak, 0.2f);
+        else
+            EXPECT_EQ(peak, 0.0f);
+    }
+    source.Stop();
+    filter->release();
+}
+
 TEST_F(AudioSourceTest, ADelayStartsTheClipExactlyThatManySamplesAfterTheClockRead)
 {
     MixCapture& capture = CaptureMix();
