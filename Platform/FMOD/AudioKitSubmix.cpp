@@ -134,6 +134,7 @@ void MoveVoice(System::State& state, Voice& voice, Submix* target)
     voice.source = 0;
     voice.submix = target;
     voice.appliedValid = false;
+    voice.reverbSend = false;
     ContextScope scope(VoiceContext(state, voice));
     alGenSources(1, &voice.source);
     if (sound == nullptr)

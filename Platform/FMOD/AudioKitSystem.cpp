@@ -285,6 +285,7 @@ void MixBlock(System* system, System::State& state, unsigned frames)
     state.mix.assign(samples, 0.0f);
     state.dspIn.resize(samples);
     UpdateSubmixes(state);
+    UpdateReverbMix(state);
     for (std::unique_ptr<Submix>& submix : state.submixes)
         if (submix->group != nullptr)
             submix->mix.assign(samples, 0.0f);
@@ -525,6 +526,7 @@ Result System::close()
     if (m_State->thread.joinable())
         m_State->thread.join();
     KitLock lock(*m_State);
+    DestroyReverbMix(*m_State);
     for (Voice& voice : m_State->voices)
         FinishVoice(*m_State, voice);
     for (Voice& voice : m_State->voices)
@@ -802,6 +804,7 @@ Result System::init(int maxChannels, unsigned, void* platformData)
     }
     alcSetThreadContext(s.context);
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    s.efx = alcIsExtensionPresent(s.device, "ALC_EXT_EFX") == ALC_TRUE;
     s.voices.assign(size_t(maxChannels), Voice{});
     for (Voice& voice : s.voices)
         alGenSources(1, &voice.source);

@@ -9,6 +9,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <condition_variable>
 #include <cstddef>
@@ -155,6 +156,26 @@ struct Submix
     int depth = 0;                   // groups above it
 };
 
+// The reverb the listener hears: the active reverbs' properties (but those at the room level of
+// silence, -10000 mB) weighed by the listener's place
+// (1 inside a reverb's minimum distance, falling linearly to 0 at its maximum), as the EAX
+// reverb parameters of OpenAL's effects extension (millibels as gains, percent as fractions).
+// One effect slot on the main device; every main-device voice sends to it.
+struct ReverbMix
+{
+    float weight = 0.0f;          // the slot's gain: the weights' sum, at most 1
+    float density = 1.0f, diffusion = 1.0f, gain = 0.32f, gainHF = 0.89f, gainLF = 1.0f;
+    float decayTime = 1.49f, decayHFRatio = 0.83f, decayLFRatio = 1.0f;
+    float reflectionsGain = 0.05f, reflectionsDelay = 0.007f, lateReverbGain = 1.26f, lateReverbDelay = 0.011f;
+    float modulationTime = 0.25f, modulationDepth = 0.0f, hfReference = 5000.0f, lfReference = 250.0f;
+    bool decayHFLimit = true;
+    bool operator==(const ReverbMix&) const = default;
+};
+// The EAX reverb parameters of one set of kit properties.
+ReverbMix ReverbMixOf(const ReverbProperties& properties);
+// The weight of a reverb at the listener's distance.
+float ReverbWeight(const Reverb::State& reverb, const Vector& listener);
+
 // What the mixer last gave a voice's AL source (set again only when it changes).
 struct ALSourceParams
 {
@@ -179,6 +200,7 @@ struct Voice
     float volume = 1.0f, frequency = 0.0f, pan = 0.0f;
     bool mute = false, paused = false;
     bool alPlaying = false;      // the mixer started the AL source and has not paused it
+    bool reverbSend = false;     // its AL source sends to the reverb slot
     bool streamEnded = false;    // a stream's decoder reached its end
     int priority = 128;
     uint32_t mode = 0;
@@ -230,6 +252,9 @@ struct System::State
     std::vector<Reverb*> reverbs;
     std::vector<std::unique_ptr<Submix>> submixes;
     std::vector<ALCint> contextAttributes;   // of the main context, for the submix devices
+    bool efx = false;                 // the main device has the effects extension
+    ALuint reverbSlot = 0, reverbEffect = 0;
+    ReverbMix reverbApplied;          // what the slot holds (weight 0: nothing)
     uint64_t clock = 0;               // output samples mixed since init
     std::vector<float> mix, scratch, dspIn;
 
@@ -289,6 +314,10 @@ void FinishSubmixes(System::State& state, unsigned frames);
 // Listener, distance model and Doppler factor on every context.
 void ApplyListenerToContexts(System::State& state);
 void DestroySubmixes(System::State& state);
+// Blends the active reverbs for the listener and gives the slot what changed; main-device voices
+// send to it (the mixer thread, under the lock, main context current).
+void UpdateReverbMix(System::State& state);
+void DestroyReverbMix(System::State& state);
 // Runs a unit in place over frames of interleaved samples.
 void RunDSP(DSP* dsp, float* inOut, float* scratch, unsigned frames, int channels);
 

@@ -135,6 +135,40 @@ TEST_F(AudioReverbZoneTest, APresetPastTheTableUsesTheZonesOwnValues)
     }
 }
 
+TEST_F(AudioReverbZoneTest, TheListenersDistanceToTheZoneWeighsItsReverb)
+{
+    GameObject& zoneObject = MakeObject("Zone", Vector3f(0.0f, 0.0f, 10.0f));
+    AudioReverbZone& zone = Add<AudioReverbZone>(zoneObject);
+    zone.SetMinDistance(2.0f);
+    zone.SetMaxDistance(6.0f);
+    zone.SetReverbPreset(7);
+    GameObject& ears = MakeObject("Ears", Vector3f(0.0f, 0.0f, 10.0f));
+    Add<AudioListener>(ears);
+    const struct
+    {
+        const char* name;
+        float z;
+        int preset;
+        float weight;
+    } rows[] = {
+        {"at the centre", 10.0f, 7, 1.0f},
+        {"half way out", 14.0f, 7, 0.5f},
+        {"outside", 30.0f, 7, 0.0f},
+        {"preset 0 is off", 10.0f, 0, 0.0f},
+        {"a custom zone", 11.0f, 27, 1.0f},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ears.QueryComponent<Transform>()->SetPosition(Vector3f(0.0f, 0.0f, row.z));
+        zone.SetReverbPreset(row.preset);
+        Manager().Update();
+        Mix(1024);
+        EXPECT_NEAR(KitState().reverbApplied.weight, row.weight, 1e-5f);
+    }
+    EXPECT_NEAR(KitState().reverbApplied.gain, std::pow(10.0f, -1000.0f / 2000.0f), 1e-5f);
+}
+
 TEST_F(AudioReverbZoneTest, AZoneHoldsAReverbOnlyWhileEnabled)
 {
     GameObject& object = MakeObject("Zone");
