@@ -198,6 +198,36 @@ public:
     }
 };
 
+TestAudioFilter& AddTestFilter(GameObject& object)
+{
+    TestAudioFilter::RegisterOnce();
+    TestAudioFilter& filter = *new (MIREL_MALLOC(kMemBaseObject, sizeof(TestAudioFilter))) TestAudioFilter(kMemBaseObject, kCreateObjectDefault);
+    Object::AssignNewInstanceID(&filter);
+    object.AddComponentInternal(&filter);
+    return filter;
+}
+
+TEST_F(AudioSourceTest, AFilterAddedBesideASourceOrAListenerConnectsAtOnce)
+{
+    GameObject& sourceObject = MakeObject("Source");
+    AudioSource& source = MakeSource(sourceObject);
+    source.SetAudioClip(&ToneClip(false));
+    source.Play();
+    ASSERT_NE(source.GetWetGroup(), nullptr);
+    TestAudioFilter& sourceFilter = AddTestFilter(sourceObject);
+    ASSERT_NE(sourceFilter.GetDSP(), nullptr);
+    EXPECT_EQ(sourceFilter.GetDSP()->GetState()->group, source.GetWetGroup());
+
+    GameObject& ears = MakeObject("Ears");
+    Add<AudioListener>(ears);
+    TestAudioFilter& listenerFilter = AddTestFilter(ears);
+    ASSERT_NE(listenerFilter.GetDSP(), nullptr);
+    EXPECT_EQ(listenerFilter.GetDSP()->GetState()->group, Manager().GetMasterGroup());
+    // Stopping the source takes its filters out of the network.
+    source.Stop();
+    EXPECT_EQ(sourceFilter.GetDSP()->GetState()->group, nullptr);
+}
+
 FMOD::DSP* s_ScriptLikeDSP = nullptr;
 AudioSource* s_PlayingSource = nullptr;
 bool ScriptLikeFilter(FMOD::DSP* dsp, AudioSource* source)
