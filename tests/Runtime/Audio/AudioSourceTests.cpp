@@ -9,8 +9,10 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "tests/Support/LogCapture.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using namespace AudioSourceTest;
 
@@ -452,6 +454,41 @@ TEST_F(AudioSourceTest, TheRolloffCallbackAnswersForTheChannelsOwner)
     EXPECT_FLOAT_EQ(AudioSource::RolloffCallback(source.GetChannel(), 4.0f), 0.25f);
     EXPECT_FLOAT_EQ(AudioSource::RolloffCallback(source.GetOneShots()[0]->channel, 2.0f), 0.5f);
     EXPECT_EQ(AudioSource::RolloffCallback(FMOD::Channel(), 2.0f), 0.0f);
+}
+
+// The rolloff curve changes on the main thread while the mixer thread asks for gains: every
+// answer comes from one whole curve, the old or the new.
+TEST_F(AudioSourceTest, TheRolloffCallbackNeverSeesHalfAChangedCurve)
+{
+    GameObject& object = MakeObject("Source");
+    AudioSource& source = MakeSource(object);
+    source.SetAudioClip(&ToneClip(true));
+    source.SetRolloffMode(2);
+    source.SetMaxDistance(10.0f);
+    source.Play();
+    const FMOD::Channel channel = source.GetChannel();
+    AnimationCurve falling, flat;
+    falling.AddKey(Keyframe(0.0f, 1.0f));
+    falling.AddKey(Keyframe(1.0f, 0.0f));
+    for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
+        flat.AddKey(Keyframe(t, 0.2f));
+    source.SetRolloffCustomCurve(falling);
+    const float fallingGain = falling.Evaluate(0.3f);
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::thread mixer([&] {
+        for (int i = 0; i < 20000; ++i)
+        {
+            const float gain = AudioSource::RolloffCallback(channel, 3.0f);
+            if (std::fabs(gain - fallingGain) > 1e-5f && std::fabs(gain - 0.2f) > 1e-5f)
+                ++wrong;
+        }
+        done = true;
+    });
+    for (int i = 0; !done; ++i)
+        source.SetRolloffCustomCurve(i % 2 == 0 ? flat : falling);
+    mixer.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(AudioSourceTest, PanLevelAndSpreadFollowTheCurvesOnlyWithAListener)
