@@ -70,6 +70,10 @@ AudioSource::~AudioSource()
     m_Channel.setUserData(nullptr);
     m_Channel.stop();
     FreeOneShots();
+    // Nor may a script filter keep this source as the one that plays it.
+    if (m_PlayedDSP != nullptr && AudioManager::GetScriptHooks().setFilterPlayingSource != nullptr)
+        AudioManager::GetScriptHooks().setFilterPlayingSource(m_PlayedDSP, nullptr);
+    m_PlayedDSP = nullptr;
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->RemoveAudioSource(this);
     m_Node.RemoveFromList();
