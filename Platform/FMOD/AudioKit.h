@@ -179,13 +179,33 @@ struct Vector
     float x = 0, y = 0, z = 0;
 };
 
+// The I3DL2 reverb model, 20 four-byte values in the kit's order. Levels in millibels (0 is
+// unity, -10000 silence), times in seconds, diffusion and density in percent; environment -1
+// turns the reverb off.
 struct ReverbProperties
 {
     int instance = 0;
     int environment = -1;
-    int room = -1000;               // millibels
-    float decayTime = 1.49f;        // seconds
+    float environmentDiffusion = 1.0f;
+    int room = -10000;
+    int roomHF = -10000;
+    int roomLF = 0;
+    float decayTime = 1.0f;
+    float decayHFRatio = 1.0f;
+    float decayLFRatio = 1.0f;
+    int reflections = -2602;
+    float reflectionsDelay = 0.007f;
+    int reverb = 200;
+    float reverbDelay = 0.011f;
+    float modulationTime = 0.25f;
+    float modulationDepth = 0.0f;
+    float hfReference = 5000.0f;
+    float lfReference = 250.0f;
+    float diffusion = 0.0f;
+    float density = 0.0f;
+    unsigned flags = 0x33F;
 };
+static_assert(sizeof(ReverbProperties) == 80);
 
 // Creates a system (not initialised). *system is null on failure.
 Result System_Create(System** system);

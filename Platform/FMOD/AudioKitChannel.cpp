@@ -126,7 +126,8 @@ Result System::playDSP(DSP* dsp, bool paused, Channel* channel)
     KitLock lock(*m_System->GetState());                                                           \
     Voice* voice = FindVoice(m_System, m_Index, m_Generation);                                     \
     if (voice == nullptr)                                                                          \
-        return kErrInvalidHandle;
+        return kErrInvalidHandle;                                                                  \
+    ContextScope voiceContext(VoiceContext(*m_System->GetState(), *voice));
 
 Result Channel::stop()
 {

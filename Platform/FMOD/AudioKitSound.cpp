@@ -47,6 +47,8 @@ Result UploadSample(System::State& state, Sound* sound)
         s.retiredBuffers.push_back(s.buffer);
         s.buffer = 0;
     }
+    // Copies on submix devices are made again from the new samples when next asked for.
+    DropSubmixBuffers(state, sound, false);
     if (s.buffer == 0)
         alGenBuffers(1, &s.buffer);
     // AL refuses an empty buffer: one frame of silence stands for none.
@@ -203,6 +205,7 @@ Result Sound::release()
         for (Voice& voice : sys.voices)
             if (voice.active && voice.sound == this)
                 FinishVoice(sys, voice);
+        DropSubmixBuffers(sys, this, true);
         if (m_State->buffer != 0)
             alDeleteBuffers(1, &m_State->buffer);
         if (!m_State->retiredBuffers.empty())

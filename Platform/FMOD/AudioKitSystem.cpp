@@ -160,6 +160,7 @@ void PrepareVoices(System* system, System::State& state)
         if (!voice.active || voice.sound == nullptr)
             continue;
         const uint32_t generation = voice.generation;
+        ContextScope voiceContext(VoiceContext(state, voice));
         ALSourceParams p;
         float gain = voice.mute ? 0.0f : voice.volume * GroupGain(voice.group);
         if ((voice.mode & kMode3D) != 0)
@@ -216,6 +217,7 @@ void CollectFinished(System::State& state)
     {
         if (!voice.active || voice.sound == nullptr || !voice.alPlaying || voice.alLooping)
             continue;
+        ContextScope voiceContext(VoiceContext(state, voice));
         ALint sourceState = AL_PLAYING;
         alGetSourcei(voice.source, AL_SOURCE_STATE, &sourceState);
         if (sourceState != AL_STOPPED)
@@ -243,6 +245,7 @@ void StartDueVoices(System::State& state, uint64_t clock)
         }
         if (voice.sound != nullptr && !voice.paused && !voice.alPlaying && voice.startClock <= clock)
         {
+            ContextScope voiceContext(VoiceContext(state, voice));
             alSourcePlay(voice.source);
             voice.alPlaying = true;
         }
@@ -265,25 +268,12 @@ uint64_t NextEvent(const System::State& state, uint64_t clock, uint64_t end)
     return next;
 }
 
-void RunDSP(DSP* dsp, float* inOut, float* scratch, unsigned frames, int channels)
+// The master group's units over the whole mix (every other group's units run on its submix).
+void RunMasterDSPs(System::State& state, float* mix, unsigned frames)
 {
-    DSP::State& d = *dsp->GetState();
-    if (d.bypass || d.description.read == nullptr)
+    if (state.master == nullptr)
         return;
-    std::memcpy(scratch, inOut, size_t(frames) * size_t(channels) * sizeof(float));
-    DSPState dspState{dsp};
-    d.description.read(&dspState, scratch, inOut, frames, channels, channels);
-}
-
-// Group DSPs over the mix: from the master group down, each group's units in the order added.
-void RunGroupDSPs(System::State& state, ChannelGroup* group, float* mix, unsigned frames, int depth)
-{
-    if (group == nullptr || depth > 64)
-        return;
-    const std::vector<ChannelGroup*> children = group->GetState()->children;
-    for (ChannelGroup* child : children)
-        RunGroupDSPs(state, child, mix, frames, depth + 1);
-    const std::vector<DSP*> dsps = group->GetState()->dsps;
+    const std::vector<DSP*> dsps = state.master->GetState()->dsps;
     for (DSP* dsp : dsps)
         if (std::find(state.dsps.begin(), state.dsps.end(), dsp) != state.dsps.end())
             RunDSP(dsp, mix, state.dspIn.data(), frames, state.outputChannels);
@@ -294,6 +284,11 @@ void MixBlock(System* system, System::State& state, unsigned frames)
     const size_t samples = size_t(frames) * size_t(state.outputChannels);
     state.mix.assign(samples, 0.0f);
     state.dspIn.resize(samples);
+    UpdateSubmixes(state);
+    UpdateReverbMix(state);
+    for (std::unique_ptr<Submix>& submix : state.submixes)
+        if (submix->group != nullptr)
+            submix->mix.assign(samples, 0.0f);
     PrepareVoices(system, state);
     // The block in pieces between start and end events, so that delays are sample-exact.
     uint64_t clock = state.clock;
@@ -302,7 +297,11 @@ void MixBlock(System* system, System::State& state, unsigned frames)
     {
         StartDueVoices(state, clock);
         const uint64_t next = NextEvent(state, clock, end);
-        alcRenderSamplesSOFT(state.device, state.mix.data() + size_t(clock - state.clock) * size_t(state.outputChannels), ALCsizei(next - clock));
+        const size_t at = size_t(clock - state.clock) * size_t(state.outputChannels);
+        alcRenderSamplesSOFT(state.device, state.mix.data() + at, ALCsizei(next - clock));
+        for (std::unique_ptr<Submix>& submix : state.submixes)
+            if (submix->group != nullptr && submix->device != nullptr)
+                alcRenderSamplesSOFT(submix->device, submix->mix.data() + at, ALCsizei(next - clock));
         clock = next;
     }
     // Channels that play a DSP: its output at the channel's gain.
@@ -322,10 +321,12 @@ void MixBlock(System* system, System::State& state, unsigned frames)
         if (!voice.active)
             continue;
         const float gain = voice.mute ? 0.0f : voice.volume * GroupGain(voice.group);
+        std::vector<float>& target = TargetMix(state, voice.group);
         for (size_t s = 0; s < samples; ++s)
-            state.mix[s] += out[s] * gain;
+            target[s] += out[s] * gain;
     }
-    RunGroupDSPs(state, state.master, state.mix.data(), frames, 0);
+    FinishSubmixes(state, frames);
+    RunMasterDSPs(state, state.mix.data(), frames);
     state.clock = end;
     CollectFinished(state);
     if (state.output)
@@ -377,6 +378,16 @@ void MixerThread(System* system)
 }
 } // namespace
 
+void RunDSP(DSP* dsp, float* inOut, float* scratch, unsigned frames, int channels)
+{
+    DSP::State& d = *dsp->GetState();
+    if (d.bypass || d.description.read == nullptr)
+        return;
+    std::memcpy(scratch, inOut, size_t(frames) * size_t(channels) * sizeof(float));
+    DSPState dspState{dsp};
+    d.description.read(&dspState, scratch, inOut, frames, channels, channels);
+}
+
 // ---------------------------------------------------------------------------------------------
 KitLock::KitLock(System::State& state) : m_State(state)
 {
@@ -399,11 +410,24 @@ void FinishVoice(System::State& state, Voice& voice)
         return;
     if (state.context != nullptr && voice.source != 0)
     {
+        ContextScope voiceContext(VoiceContext(state, voice));
         alSourceStop(voice.source);
         alSourcei(voice.source, AL_BUFFER, 0);
         if (!voice.streamBuffers.empty())
             alDeleteBuffers(ALsizei(voice.streamBuffers.size()), voice.streamBuffers.data());
+        if (voice.submix != nullptr)
+        {
+            // A free voice's source is on the main device.
+            alDeleteSources(1, &voice.source);
+            voice.source = 0;
+        }
     }
+    if (voice.submix != nullptr && state.context != nullptr)
+    {
+        ContextScope mainContext(state.context);
+        alGenSources(1, &voice.source);
+    }
+    voice.submix = nullptr;
     voice.streamBuffers.clear();
     const uint32_t generation = voice.generation + 1;
     const ALuint source = voice.source;
@@ -502,6 +526,7 @@ Result System::close()
     if (m_State->thread.joinable())
         m_State->thread.join();
     KitLock lock(*m_State);
+    DestroyReverbMix(*m_State);
     for (Voice& voice : m_State->voices)
         FinishVoice(*m_State, voice);
     for (Voice& voice : m_State->voices)
@@ -517,6 +542,8 @@ Result System::close()
         m_State->groups.back()->release();
     while (!m_State->reverbs.empty())
         m_State->reverbs.back()->release();
+    DestroySubmixes(*m_State);
+    alcSetThreadContext(m_State->context);
     m_State->master = nullptr;
     m_State->output.reset();
     alcSetThreadContext(nullptr);
@@ -767,6 +794,7 @@ Result System::init(int maxChannels, unsigned, void* platformData)
     const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, kChannelFormats[s.outputChannels], ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                                  ALC_FREQUENCY, s.sampleRate, ALC_MONO_SOURCES, maxChannels, ALC_STEREO_SOURCES, maxChannels, 0};
     s.context = alcIsRenderFormatSupportedSOFT(s.device, s.sampleRate, attributes[1], ALC_FLOAT_SOFT) ? alcCreateContext(s.device, attributes) : nullptr;
+    s.contextAttributes.assign(std::begin(attributes), std::end(attributes));
     if (s.context == nullptr)
     {
         alcCloseDevice(s.device);
@@ -776,6 +804,7 @@ Result System::init(int maxChannels, unsigned, void* platformData)
     }
     alcSetThreadContext(s.context);
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    s.efx = alcIsExtensionPresent(s.device, "ALC_EXT_EFX") == ALC_TRUE;
     s.voices.assign(size_t(maxChannels), Voice{});
     for (Voice& voice : s.voices)
         alGenSources(1, &voice.source);
@@ -831,8 +860,7 @@ Result System::set3DSettings(float dopplerScale, float distanceFactor, float rol
     m_State->dopplerScale = dopplerScale;
     m_State->distanceFactor = distanceFactor;
     m_State->rolloffScale = rolloffScale;
-    if (m_State->context != nullptr)
-        alDopplerFactor(dopplerScale);
+    ApplyListenerToContexts(*m_State);
     return kOK;
 }
 
@@ -850,18 +878,7 @@ Result System::set3DListenerAttributes(int listener, const Vector* position, con
         s.listenerForward = *forward;
     if (up != nullptr)
         s.listenerUp = *up;
-    if (s.context != nullptr)
-    {
-        ALfloat p[3], v[3], f[3], u[3];
-        ToAL(s.listenerPosition, p);
-        ToAL(s.listenerVelocity, v);
-        ToAL(s.listenerForward, f);
-        ToAL(s.listenerUp, u);
-        const ALfloat orientation[6] = {f[0], f[1], f[2], u[0], u[1], u[2]};
-        alListenerfv(AL_POSITION, p);
-        alListenerfv(AL_VELOCITY, v);
-        alListenerfv(AL_ORIENTATION, orientation);
-    }
+    ApplyListenerToContexts(s);
     return kOK;
 }
 

@@ -2,8 +2,13 @@
 
 #include "Platform/FMOD/AudioKit.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioWebStream.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Logging.h"
@@ -24,6 +29,47 @@ constexpr unsigned kScriptPCMFloats = 4096;
 std::string s_WavPath;
 bool s_ManualClock = false;
 AudioManager::ScriptHooks s_ScriptHooks;
+
+AudioSource* SourceOf(ListElement& element)
+{
+    return static_cast<AudioListNode<AudioSource>&>(element).owner;
+}
+
+AudioListener* ListenerOf(ListElement& element)
+{
+    return static_cast<AudioListNode<AudioListener>&>(element).owner;
+}
+
+// The owners of a list, taken before any is called (a hook may leave or join lists).
+template<class T, class Of>
+std::vector<T*> Owners(List<ListElement>& list, Of of)
+{
+    std::vector<T*> owners;
+    for (ListElement& element : list)
+        owners.push_back(of(element));
+    return owners;
+}
+
+int CountOf(const List<ListElement>& list)
+{
+    int count = 0;
+    for (auto it = const_cast<List<ListElement>&>(list).begin(); it != const_cast<List<ListElement>&>(list).end(); ++it)
+        ++count;
+    return count;
+}
+
+bool Contains(const List<ListElement>& list, const ListElement* element)
+{
+    for (auto it = const_cast<List<ListElement>&>(list).begin(); it != const_cast<List<ListElement>&>(list).end(); ++it)
+        if (it.element() == element)
+            return true;
+    return false;
+}
+
+float AudioRolloffCallback(FMOD::Channel channel, float distance)
+{
+    return AudioSource::RolloffCallback(channel, distance);
+}
 } // namespace
 
 void AudioManager::SetScriptHooks(const ScriptHooks& hooks) { s_ScriptHooks = hooks; }
@@ -34,6 +80,11 @@ AudioManager::AudioManager(MemLabelId label, ObjectCreationMode mode) : GlobalGa
 AudioManager::~AudioManager()
 {
     CloseFMOD();
+    m_Sources.clear();
+    m_PausedSources.clear();
+    m_ScheduledSources.clear();
+    m_Listeners.clear();
+    m_ReverbZones.clear();
     if (m_System != nullptr)
         m_System->release();
     m_System = nullptr;
@@ -124,8 +175,10 @@ bool AudioManager::InitFMOD()
     // 9.
     if (!ValidateFMODResult(m_System->setStreamBufferSize(kStreamBufferBytes, FMOD::kTimeUnitPCMBytes), "FMOD failed to initialize ... "))
         return false;
-    // 10. (The rolloff callback comes with the sources' 3D update.)
+    // 10.
     if (!ValidateFMODResult(m_System->setCallback(&AudioManager::DeviceListChangedCallback), "FMOD failed to setup system callbacks ... "))
+        return false;
+    if (!ValidateFMODResult(m_System->set3DRolloffCallback(&AudioRolloffCallback), "FMOD failed to setup channel callbacks ... "))
         return false;
     // 11.
     const char* groups = "FMOD failed to setup channel groups ... ";
@@ -183,15 +236,37 @@ void AudioManager::AfterLoad(AfterLoadMode mode)
     m_ActiveVolume = m_Volume;
     if (m_ChannelGroupMainMix != nullptr)
         m_ChannelGroupMainMix->setVolume(m_ActiveVolume);
+    m_MixerRolloffScale.store(m_Rolloffscale, std::memory_order_relaxed);
     m_System->set3DSettings(m_DopplerFactor, 1.0f, m_Rolloffscale);
+}
+
+void AudioManager::SetRolloffScale(float scale)
+{
+    if (!std::isfinite(scale))
+        return;
+    m_Rolloffscale = scale;
+    m_MixerRolloffScale.store(scale, std::memory_order_relaxed);
+    if (m_System != nullptr)
+        m_System->set3DSettings(m_DopplerFactor, 1.0f, m_Rolloffscale);
 }
 
 void AudioManager::CloseFMOD()
 {
     if (m_System != nullptr)
     {
-        // The sources, listeners and reverb zones release their kit objects here once they
-        // hold any; script filters release their DSPs.
+        dynamic_array<Object*> objects;
+        Object::FindAllDerivedObjects(ClassID(AudioSource), &objects, false);
+        for (Object* source : objects)
+            static_cast<AudioSource*>(source)->Cleanup();
+        objects.clear();
+        Object::FindAllDerivedObjects(ClassID(AudioListener), &objects, false);
+        for (Object* listener : objects)
+            static_cast<AudioListener*>(listener)->ReleaseFilters();
+        objects.clear();
+        Object::FindAllDerivedObjects(ClassID(AudioReverbZone), &objects, false);
+        for (Object* zone : objects)
+            static_cast<AudioReverbZone*>(zone)->Cleanup();
+        // Script filters release their DSPs.
         if (s_ScriptHooks.cleanupFilters != nullptr)
             s_ScriptHooks.cleanupFilters();
         FMOD::ChannelGroup** groups[] = {&m_ChannelGroupPreview, &m_ChannelGroupMainMix, &m_ChannelGroupIgnoreMix, &m_ChannelGroupMaster};
@@ -222,14 +297,122 @@ void AudioManager::ReloadFMODSounds()
     Object::FindAllDerivedObjects(ClassID(AudioClip), &clips, false);
     for (Object* clip : clips)
         static_cast<AudioClip*>(clip)->ReloadFromDisk();
-    if (m_System != nullptr && s_ScriptHooks.reloadFilters != nullptr)
+    if (m_System == nullptr)
+        return;
+    if (s_ScriptHooks.reloadFilters != nullptr)
         s_ScriptHooks.reloadFilters();
+    dynamic_array<Object*> sources;
+    Object::FindAllDerivedObjects(ClassID(AudioSource), &sources, false);
+    for (Object* source : sources)
+        static_cast<AudioSource*>(source)->AfterLoad(kAfterLoadFromCode);
+    for (AudioListener* listener : Owners<AudioListener>(m_Listeners, &ListenerOf))
+        listener->ApplyFilters();
+    for (AudioReverbZone* zone : Owners<AudioReverbZone>(m_ReverbZones, [](ListElement& e) { return AudioReverbZone::FromListNode(e); }))
+        zone->Init();
 }
+
+// ---- Sources, listeners, zones --------------------------------------------------------------------
+
+void AudioManager::AddAudioSource(AudioSource* source)
+{
+    m_Sources.push_back(source->PlayingNode());
+}
+
+void AudioManager::RemoveAudioSource(AudioSource* source)
+{
+    source->PlayingNode().RemoveFromList();
+    source->ScheduledNode().RemoveFromList();
+}
+
+void AudioManager::ScheduleSource(AudioSource* source, uint64_t delay)
+{
+    source->SetScheduledDelay(delay);
+    m_ScheduledSources.push_back(source->ScheduledNode());
+}
+
+void AudioManager::ProcessScheduledSources()
+{
+    unsigned high = 0, low = 0;
+    m_System->getDSPClock(&high, &low);
+    const uint64_t clock = (uint64_t(high) << 32) | low;
+    for (AudioSource* source : Owners<AudioSource>(m_ScheduledSources, [](ListElement& e) { return static_cast<AudioListNode<AudioSource>&>(e).owner; }))
+    {
+        FMOD::Channel channel = source->GetChannel();
+        const uint64_t delay = source->GetScheduledDelay();
+        if (delay != 0)
+        {
+            const uint64_t start = clock + delay;
+            channel.setDelay(unsigned(start >> 32), unsigned(start & 0xFFFFFFFFu));
+        }
+        channel.setPaused(source->IsScriptPaused());
+        m_Sources.push_back(source->PlayingNode());
+    }
+    m_ScheduledSources.clear();
+}
+
+void AudioManager::AddAudioListener(AudioListener* listener)
+{
+    m_Listeners.push_back(listener->ListNode());
+}
+
+void AudioManager::RemoveAudioListener(AudioListener* listener)
+{
+    listener->ListNode().RemoveFromList();
+}
+
+AudioListener* AudioManager::GetActiveListener()
+{
+    return m_Listeners.empty() ? nullptr : ListenerOf(m_Listeners.back());
+}
+
+void AudioManager::AddAudioReverbZone(AudioReverbZone* zone)
+{
+    m_ReverbZones.push_back(zone->ListNode());
+}
+
+void AudioManager::RemoveAudioReverbZone(AudioReverbZone* zone)
+{
+    zone->ListNode().RemoveFromList();
+}
+
+void AudioManager::UpdateListenerAttributes(const Vector3f& position, const Vector3f& velocity, const Vector3f& forward, const Vector3f& up)
+{
+    if (m_System == nullptr)
+        return;
+    const FMOD::Vector p{position.x, position.y, position.z}, v{velocity.x, velocity.y, velocity.z}, f{forward.x, forward.y, forward.z},
+        u{up.x, up.y, up.z};
+    m_System->set3DListenerAttributes(0, &p, &v, &f, &u);
+}
+
+int AudioManager::GetAutomaticUpdateMode(GameObject& gameObject)
+{
+    Transform* transform = gameObject.QueryComponent<Transform>();
+    for (int depth = 0; transform != nullptr && depth < 4096; ++depth, transform = transform->GetParent())
+    {
+        GameObject* owner = transform->GetGameObjectPtr();
+        if (owner != nullptr && owner->FindComponentDerivedFrom(ClassID(Rigidbody)) != nullptr)
+            return 1;
+    }
+    return 2;
+}
+
+int AudioManager::CountPlayingSources() const { return CountOf(m_Sources); }
+int AudioManager::CountPausedSources() const { return CountOf(m_PausedSources); }
+int AudioManager::CountScheduledSources() const { return CountOf(m_ScheduledSources); }
+bool AudioManager::IsSourcePlayingListed(AudioSource* source) const { return Contains(m_Sources, &source->PlayingNode()); }
+bool AudioManager::IsSourcePausedListed(AudioSource* source) const { return Contains(m_PausedSources, &source->PlayingNode()); }
 
 void AudioManager::Update()
 {
     if (m_System == nullptr)
         return;
+    ProcessScheduledSources();
+    for (AudioListener* listener : Owners<AudioListener>(m_Listeners, &ListenerOf))
+        listener->AudioUpdate();
+    for (AudioSource* source : Owners<AudioSource>(m_Sources, &SourceOf))
+        source->AudioUpdate();
+    for (AudioReverbZone* zone : Owners<AudioReverbZone>(m_ReverbZones, [](ListElement& e) { return AudioReverbZone::FromListNode(e); }))
+        zone->AudioUpdate();
     m_System->update();
 }
 
@@ -237,11 +420,34 @@ void AudioManager::FixedUpdate()
 {
     if (m_System == nullptr)
         return;
+    for (AudioListener* listener : Owners<AudioListener>(m_Listeners, &ListenerOf))
+        listener->AudioFixedUpdate();
+    for (AudioSource* source : Owners<AudioSource>(m_Sources, &SourceOf))
+        source->AudioFixedUpdate();
 }
 
 void AudioManager::SetPause(bool pause)
 {
     m_IsPaused = pause;
+    if (pause)
+    {
+        for (AudioSource* source : Owners<AudioSource>(m_Sources, &SourceOf))
+        {
+            if (source->IsPlaying())
+            {
+                source->Pause();
+                m_PausedSources.push_back(source->PlayingNode());
+            }
+            source->PauseOneShots();
+        }
+    }
+    else
+    {
+        for (AudioSource* source : Owners<AudioSource>(m_PausedSources, &SourceOf))
+            source->Play(0);
+        for (AudioSource* source : Owners<AudioSource>(m_Sources, &SourceOf))
+            source->UnpauseOneShots();
+    }
 }
 
 void AudioManager::AdvanceMix(double seconds)

@@ -4,8 +4,11 @@
 // source plays into and the last kit error, and is driven by the player loop (FixedUpdate in
 // each fixed step, Update once per frame). Main thread only; the kit mixes on its own thread.
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Utilities/LinkedList.h"
 
+#include <atomic>
 #include <string>
 
 namespace FMOD
@@ -18,6 +21,17 @@ struct CreateSoundInfo;
 } // namespace FMOD
 class AudioWebStream;
 class AudioClip;
+class AudioSource;
+class AudioListener;
+class AudioReverbZone;
+class Component;
+class GameObject;
+namespace FMOD
+{
+class DSP;
+}
+template<class T>
+struct AudioListNode;
 
 class AudioManager : public GlobalGameManager
 {
@@ -46,11 +60,48 @@ public:
     void CloseFMOD();
     void ReloadFMODSounds();
 
+    // Starts the scheduled sources (their delays on the DSP clock read now), runs the per-frame
+    // audio hooks of the listeners, the playing sources and the reverb zones, then the kit's
+    // update.
     void Update();
+    // The fixed-step audio hooks of the listeners and the playing sources.
     void FixedUpdate();
-    // Pauses or resumes every audio source.
+    // Pausing moves the sources that play to the paused list and pauses every one-shot of the
+    // playing sources; resuming plays them again (their channels resume) and unpauses the
+    // one-shots.
     void SetPause(bool pause);
     bool IsPaused() const { return m_IsPaused; }
+
+    // ---- Sources, listeners, zones ----------------------------------------------------------
+    // Into the playing list (out of the paused one).
+    void AddAudioSource(AudioSource* source);
+    // Out of every list.
+    void RemoveAudioSource(AudioSource* source);
+    // Into the scheduled list with a delay in output samples; Update starts it.
+    void ScheduleSource(AudioSource* source, uint64_t delay);
+    void ProcessScheduledSources();
+    void AddAudioListener(AudioListener* listener);
+    void RemoveAudioListener(AudioListener* listener);
+    // The most recently added listener, or null.
+    AudioListener* GetActiveListener();
+    void AddAudioReverbZone(AudioReverbZone* zone);
+    void RemoveAudioReverbZone(AudioReverbZone* zone);
+    // Kit listener 0.
+    void UpdateListenerAttributes(const Vector3f& position, const Vector3f& velocity, const Vector3f& forward, const Vector3f& up);
+    // 1 (fixed step) when the GameObject or an ancestor has a rigidbody, else 2 (per frame).
+    static int GetAutomaticUpdateMode(GameObject& gameObject);
+    // In list order (tests, pause).
+    int CountPlayingSources() const;
+    int CountPausedSources() const;
+    int CountScheduledSources() const;
+    bool IsSourcePlayingListed(AudioSource* source) const;
+    bool IsSourcePausedListed(AudioSource* source) const;
+    float GetRolloffScale() const { return m_Rolloffscale; }
+    void SetRolloffScale(float scale);
+    void SetDopplerFactor(float factor) { m_DopplerFactor = factor; }
+    // The rolloff scale as the mixer thread reads it (kept in step by AfterLoad and
+    // SetRolloffScale).
+    float GetMixerRolloffScale() const { return m_MixerRolloffScale.load(std::memory_order_relaxed); }
 
     // True for 0; else keeps the kit's text and the code as the last error and logs
     // message + text as an error.
@@ -100,6 +151,14 @@ public:
         void (*destroyFloatBuffers)() = nullptr;
         void (*cleanupFilters)() = nullptr;
         void (*reloadFilters)() = nullptr;
+        // A script behaviour's filter DSP (made on demand when create and the script has a
+        // filter callback), or null.
+        FMOD::DSP* (*scriptFilterDSP)(Component& behaviour, bool create) = nullptr;
+        // True when the DSP is a script filter's; it records the source that plays it (null:
+        // none any more).
+        bool (*setFilterPlayingSource)(FMOD::DSP* dsp, AudioSource* source) = nullptr;
+        // The behaviour's script filter releases its DSP.
+        void (*cleanupScriptFilter)(Component& behaviour) = nullptr;
     };
     static void SetScriptHooks(const ScriptHooks& hooks);
     static const ScriptHooks& GetScriptHooks();
@@ -139,6 +198,13 @@ private:
     unsigned m_PCMCapacity = 0;
     unsigned m_FilterCapacity = 0;
     double m_MixRemainder = 0.0;   // output samples owed by AdvanceMix
+    std::atomic<float> m_MixerRolloffScale{1.0f};
+    // Intrusive lists: each source, listener and zone carries its own elements.
+    List<ListElement> m_Sources;            // playing
+    List<ListElement> m_PausedSources;
+    List<ListElement> m_ScheduledSources;
+    List<ListElement> m_Listeners;
+    List<ListElement> m_ReverbZones;
 };
 
 // The audio manager of slot 3, or null.

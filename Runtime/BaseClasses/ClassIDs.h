@@ -67,7 +67,10 @@ enum EngineClassID
     CLASS_PreloadData = 150,
     CLASS_MasterServerInterface = 155,
     CLASS_LightmapSettings = 157,
+    CLASS_AudioReverbZone = 167,
     CLASS_AudioBehaviour = 180,
+    // The base of the built-in audio filters: registered only by a filter class that needs it.
+    CLASS_BuiltinAudioFilter = 181,
     CLASS_GUIElement = 185,
     CLASS_GUITexture = 186,
     CLASS_NavMeshAgent = 195,

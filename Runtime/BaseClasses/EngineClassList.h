@@ -61,8 +61,8 @@ enum EngineClassCallbacks
     X(AnimationManager,      ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
     X(AnimationClip,         ClassID(Motion),              false, kClassInit | kClassCleanup, Built) \
     X(TagManager,            ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
-    X(AudioListener,         ClassID(AudioBehaviour),      false, kClassInit | kClassCleanup, Pending) \
-    X(AudioSource,           ClassID(AudioBehaviour),      false, kClassNoCallbacks, Built) \
+    X(AudioListener,         ClassID(AudioBehaviour),      false, kClassInit | kClassCleanup, Built) \
+    X(AudioSource,           ClassID(AudioBehaviour),      false, kClassInit | kClassCleanup, Built) \
     X(AudioClip,             ClassID(NamedObject),         false, kClassNoCallbacks, Built) \
     X(RenderTexture,         ClassID(Texture),             false, kClassNoCallbacks, Built) \
     X(Cubemap,               ClassID(Texture2D),           false, kClassNoCallbacks, Built) \
@@ -90,6 +90,7 @@ enum EngineClassCallbacks
     X(PreloadData,           ClassID(NamedObject),         false, kClassNoCallbacks, Built) \
     X(MasterServerInterface, ClassID(GlobalGameManager),   false, kClassNoCallbacks, Placeholder) \
     X(LightmapSettings,      ClassID(LevelGameManager),    false, kClassNoCallbacks, Built) \
+    X(AudioReverbZone,       ClassID(Behaviour),           false, kClassNoCallbacks, Built) \
     X(AudioBehaviour,        ClassID(Behaviour),           true,  kClassNoCallbacks, Built) \
     X(GUIElement,            ClassID(Behaviour),           true,  kClassNoCallbacks, Built) \
     X(GUITexture,            ClassID(GUIElement),          false, kClassNoCallbacks, Built) \

@@ -3,7 +3,9 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Audio/StandIn/AudioSource.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
@@ -255,7 +257,7 @@ namespace
 #undef MIREL_ROW_Built
 
     constexpr size_t kEngineClassCount = sizeof(kEngineClasses) / sizeof(kEngineClasses[0]);
-    static_assert(kEngineClassCount == 71, "the player registers 71 classes");
+    static_assert(kEngineClassCount == 72, "the player registers 72 classes");
 
     constexpr bool RowsAreValid()
     {

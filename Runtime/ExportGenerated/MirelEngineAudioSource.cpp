@@ -4,7 +4,7 @@
 #include "Runtime/ExportGenerated/ScriptingMarshalling.h"
 
 #include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Audio/StandIn/AudioSource.h"
+#include "Runtime/Audio/AudioSource.h"
 
 #include <mono/metadata/object.h>
 

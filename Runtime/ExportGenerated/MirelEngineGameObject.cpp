@@ -7,7 +7,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/SampleAnimation.h"
-#include "Runtime/Audio/StandIn/AudioSource.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"

@@ -1,5 +1,7 @@
 #include "Runtime/Mono/AudioScriptCallbacks.h"
 
+#include "Runtime/Audio/AudioSource.h"
+
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -169,6 +171,11 @@ void AudioCustomFilter::Cleanup()
 {
     if (m_DSP != nullptr)
     {
+        if (AudioSource* source = m_PlayingSource)
+        {
+            m_PlayingSource = nullptr;
+            source->Stop();
+        }
         const FMOD::Result result = m_DSP->release();
         if (result != FMOD::kOK)
             ErrorString(FormatString("Could not release the script filter of %s: %s", m_Behaviour.GetName(), FMOD::FMOD_ErrorString(result)));
@@ -243,6 +250,36 @@ void AudioCustomFilter::ReloadAll()
 
 // ---- Hooks ----------------------------------------------------------------------------------
 
+namespace
+{
+FMOD::DSP* ScriptFilterDSP(Component& component, bool create)
+{
+    MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(component);
+    if (create)
+        return behaviour.GetAudioCustomFilterDSP();
+    AudioCustomFilter* filter = behaviour.GetAudioCustomFilter();
+    return filter != nullptr ? filter->GetDSP() : nullptr;
+}
+
+bool SetFilterPlayingSource(FMOD::DSP* dsp, AudioSource* source)
+{
+    void* userData = nullptr;
+    if (dsp == nullptr || dsp->getUserData(&userData) != FMOD::kOK || userData == nullptr)
+        return false;
+    AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(userData);
+    if (std::find(s_Filters.begin(), s_Filters.end(), filter) == s_Filters.end())
+        return false;
+    filter->SetPlayingSource(source);
+    return true;
+}
+
+void CleanupScriptFilter(Component& component)
+{
+    if (AudioCustomFilter* filter = static_cast<MonoBehaviour&>(component).GetAudioCustomFilter())
+        filter->Cleanup();
+}
+} // namespace
+
 void InstallAudioScriptCallbacks()
 {
     AudioManager::ScriptHooks hooks;
@@ -250,6 +287,9 @@ void InstallAudioScriptCallbacks()
     hooks.destroyFloatBuffers = &DestroyBuffers;
     hooks.cleanupFilters = &AudioCustomFilter::CleanupAll;
     hooks.reloadFilters = &AudioCustomFilter::ReloadAll;
+    hooks.scriptFilterDSP = &ScriptFilterDSP;
+    hooks.setFilterPlayingSource = &SetFilterPlayingSource;
+    hooks.cleanupScriptFilter = &CleanupScriptFilter;
     AudioManager::SetScriptHooks(hooks);
     // A kit set up before the runtime started gets its buffers now.
     AudioManager* manager = GetAudioManagerPtr();

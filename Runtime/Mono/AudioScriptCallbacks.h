@@ -13,6 +13,7 @@
 #include <mutex>
 
 class MonoBehaviour;
+class AudioSource;
 
 // Attaches a kit thread to the domain for one callback: 0 on the main thread (nothing to do) and
 // when no attach slot is free (the caller then must not run managed code), else a handle that
@@ -80,8 +81,12 @@ public:
     // Makes the DSP when there is none (a failure logs the kit's text), bypassed; takes the
     // calling thread's domain.
     void Init();
-    // Releases the DSP (a failure logs the kit's text).
+    // Stops the source that plays this filter as its sound, then releases the DSP (a failure
+    // logs the kit's text).
     void Cleanup();
+    // The source that plays this filter as its sound (no clip), or null.
+    void SetPlayingSource(AudioSource* source) { m_PlayingSource = source; }
+    AudioSource* GetPlayingSource() const { return m_PlayingSource; }
     // The behaviour was enabled or disabled: the DSP's bypass follows.
     void SetEnabled(bool enabled);
     bool IsInCallback() const { return m_InCallback.load(std::memory_order_relaxed); }
@@ -103,6 +108,7 @@ private:
     MonoDomain* m_Domain = nullptr;
     std::atomic<bool> m_InCallback {false};
     std::atomic<bool> m_Enabled {false};
+    AudioSource* m_PlayingSource = nullptr;
 };
 
 // Connects the audio manager's script hooks to this layer (and makes the buffers when the kit is

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -371,6 +372,16 @@ void MonoBehaviour::AddToManager()
     // bypassed.
     if (Camera* camera = ImageFilterCamera())
         camera->AddImageFilter(MakeImageFilter());
+    if (m_AudioCustomFilter == nullptr && m_Methods[MonoScript::kAudioFilterRead] != nullptr && GetGameObjectPtr() != nullptr)
+    {
+        // The audio components connect a script filter when a component arrives, but a script's
+        // methods are set only after its component was added: tell them again now.
+        MessageData data;
+        data.SetPointer(this, ClassID(Component));
+        GetGameObjectPtr()->SendMessageToComponents(kOnDidAddComponent, data);
+        if (StoppedDuringCallback())
+            return;
+    }
     if (m_AudioCustomFilter != nullptr)
         m_AudioCustomFilter->SetEnabled(true);
 }

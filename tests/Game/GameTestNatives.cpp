@@ -1,6 +1,6 @@
 #include "tests/Game/GameTestNatives.h"
 
-#include "Runtime/Audio/StandIn/AudioSource.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Mono/MonoRuntimeAdapter.h"
 

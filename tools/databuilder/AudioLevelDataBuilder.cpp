@@ -1,6 +1,9 @@
 #include "tools/databuilder/AudioLevelDataBuilder.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Utilities/File.h"
@@ -152,6 +155,58 @@ namespace DataBuilder
 
         MainDataDescription mainData;
         mainData.levels = { "Levels/Audio.level" };
+        return WritePlayerDataFolder(mainData, files.Describe(level), folder) && files.Write(shared, JoinPath(folder, shared));
+    }
+
+    bool WriteAudioSourceLevelPlayerData(const std::string& folder, float distance)
+    {
+        ObjectStore store;
+        FileSet files;
+        const std::string level = "mainData", shared = "sharedassets0.assets";
+        std::vector<Object*> assets;
+        AudioClip* clips[2] = {};
+        const AudioSourceClip* described[2] = { &kAudioSource2DClip, &kAudioSource3DClip };
+        for (int c = 0; c < 2; ++c)
+        {
+            std::vector<float> samples(size_t(described[c]->frames));
+            for (int i = 0; i < described[c]->frames; ++i)
+                samples[size_t(i)] = AudioSourceClipSample(*described[c], i);
+            const std::vector<uint8_t> image = Encode(samples, 1, kAudioSourceRate, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+            clips[c] = static_cast<AudioClip*>(store.MakeAsset(ClassID(AudioClip), c == 0 ? "Source 2D" : "Source 3D"));
+            if (clips[c] == nullptr || image.empty())
+                return false;
+            clips[c]->SetAudioData(image.data(), image.size(), 20, 0, c == 1, 0);
+            assets.push_back(clips[c]);
+        }
+        if (!WriteSceneAssets(store, files, shared, assets) || !AddLevelManagers(store, files, level, kAudioLevelAmbient, nullptr))
+            return false;
+        GameObject& cameraObject = store.MakeGameObject("Camera");
+        Camera* camera = static_cast<Camera*>(store.AddComponent(cameraObject, ClassID(Camera)));
+        if (camera == nullptr || store.AddComponent(cameraObject, ClassID(AudioListener)) == nullptr)
+            return false;
+        camera->SetClearFlags(Camera::kSolidColor);
+        files.AddHierarchy(level, cameraObject);
+
+        GameObject& flat = store.MakeGameObject("Source 2D");
+        AudioSource* source2D = static_cast<AudioSource*>(store.AddComponent(flat, ClassID(AudioSource)));
+        GameObject& spatial = store.MakeGameObject("Source 3D");
+        AudioSource* source3D = static_cast<AudioSource*>(store.AddComponent(spatial, ClassID(AudioSource)));
+        if (source2D == nullptr || source3D == nullptr)
+            return false;
+        source2D->SetAudioClip(clips[0]);
+        source2D->SetVolume(0.5f);
+        source2D->SetPan(-1.0f);
+        source2D->SetPlayOnAwake(true);
+        source3D->SetAudioClip(clips[1]);
+        source3D->SetMinDistance(1.0f);
+        source3D->SetRolloffMode(0);
+        source3D->SetPlayOnAwake(true);
+        spatial.QueryComponent<Transform>()->SetPosition(Vector3f(0.0f, 0.0f, distance));
+        files.AddHierarchy(level, flat);
+        files.AddHierarchy(level, spatial);
+
+        MainDataDescription mainData;
+        mainData.levels = { "Levels/AudioSources.level" };
         return WritePlayerDataFolder(mainData, files.Describe(level), folder) && files.Write(shared, JoinPath(folder, shared));
     }
 }

@@ -17,6 +17,7 @@
 //   mirel-databuilder --navigation-level <data folder>
 //   mirel-databuilder --physics-level <data folder>
 //   mirel-databuilder --audio-level <data folder>
+//   mirel-databuilder --audio-source-level <distance> <data folder>
 //
 // Any form may begin with --target-resolution <code> (0 to 7): its "mainData" asks for that
 // reduced-resolution target ("targetResolution" of the player settings).
@@ -37,7 +38,8 @@
 // script class on it instead, the twelfth the navigation level of NavigationLevelDataBuilder.h
 // (a floor, a wall and a cube, and the tile file of its baked navigation mesh), the thirteenth
 // the physics level (a cube above a floor, PhysicsLevelDataBuilder.h), the fourteenth the level
-// of AudioLevelDataBuilder.h with its four audio clips. The folder is created when missing.
+// of AudioLevelDataBuilder.h with its four audio clips, the fifteenth its level of a listener
+// and two sources, the 3D one <distance> units ahead. The folder is created when missing.
 // Exits with 0 on success, 1 with a message otherwise.
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/File.h"
@@ -90,9 +92,10 @@ int main(int argc, char** argv)
     const bool navigationLevel = argc == 3 && std::strcmp(argv[1], "--navigation-level") == 0;
     const bool physicsLevel = argc == 3 && std::strcmp(argv[1], "--physics-level") == 0;
     const bool audioLevel = argc == 3 && std::strcmp(argv[1], "--audio-level") == 0;
+    const bool audioSourceLevel = argc == 4 && std::strcmp(argv[1], "--audio-source-level") == 0 && std::atof(argv[2]) > 0.0;
     // The player's own levels: each of the two switches at most once, in either order.
     bool testPacks = false, noGameHost = false,
-         playerLevels = argc >= 2 && argc <= 4 && !animatedMeshLevel && !navigationLevel && !physicsLevel && !audioLevel;
+         playerLevels = argc >= 2 && argc <= 4 && !animatedMeshLevel && !navigationLevel && !physicsLevel && !audioLevel && !audioSourceLevel;
     for (int i = 1; playerLevels && i < argc - 1; ++i)
     {
         bool* given = std::strcmp(argv[i], "--test-packs") == 0 ? &testPacks : std::strcmp(argv[i], "--no-game-host") == 0 ? &noGameHost : nullptr;
@@ -102,13 +105,14 @@ int main(int argc, char** argv)
     }
     const bool testGameHost = argc == 6 && std::strcmp(argv[1], "--game-host") == 0 && argv[2][0] != 0 && argv[4][0] != 0;
     if (!playerLevels && !testGameHost && !litScene && !shadowScene && !guiScene && !scriptLevel && !animationLevel && !scriptedMeshLevel &&
-        !animatedMeshLevel && !animatorLevel && !navigationLevel && !physicsLevel && !audioLevel)
+        !animatedMeshLevel && !animatorLevel && !navigationLevel && !physicsLevel && !audioLevel && !audioSourceLevel)
     {
         std::fprintf(stderr,
                      "usage: %s [--target-resolution <code>] [[--test-packs] [--no-game-host] | --game-host <assembly full name> <namespace> <class> |"
                      " --lit-scene gles11|gles20 | --shadow-scene spot|directional [gles11|gles20] | --gui-scene gles11|gles20 |"
                      " --script-level|--script-first-level|--animation-level|--scripted-mesh-level <assembly full name> <namespace> <class> |"
-                     " --animated-mesh-level | --animator-level | --navigation-level | --physics-level | --audio-level] <data folder>\n",
+                     " --animated-mesh-level | --animator-level | --navigation-level | --physics-level | --audio-level |"
+                     " --audio-source-level <distance>] <data folder>\n",
                      argv[0]);
         return 1;
     }
@@ -133,6 +137,7 @@ int main(int argc, char** argv)
                          : navigationLevel ? DataBuilder::WriteNavigationPlayerData(folder)
                          : physicsLevel ? DataBuilder::WritePhysicsLevelPlayerData(folder)
                          : audioLevel ? DataBuilder::WriteAudioLevelPlayerData(folder)
+                         : audioSourceLevel ? DataBuilder::WriteAudioSourceLevelPlayerData(folder, float(std::atof(argv[2])))
                                        : DataBuilder::WritePlayerData(folder, testPacks, gameHost);
     if (!written)
     {

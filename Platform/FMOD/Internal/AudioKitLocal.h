@@ -9,6 +9,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <condition_variable>
 #include <cstddef>
@@ -89,6 +90,8 @@ std::unique_ptr<Output> MakeSDLOutput(int driver, int channels, int sampleRate, 
 int SDLDriverCount();
 int SDLDriverChannels(int driver);
 
+struct Submix;
+
 struct Sound::State
 {
     System* system = nullptr;
@@ -106,6 +109,10 @@ struct Sound::State
     std::unique_ptr<Decoder> decoder;     // a stream's decoder (one voice at a time)
     void* userData = nullptr;
     unsigned decodeFrames = 4096;
+    // A sample's copies on submix devices (AL buffers belong to one device), made on demand;
+    // retired ones are still played by a voice and go with the sound.
+    std::vector<std::pair<Submix*, ALuint>> submixBuffers;
+    std::vector<std::pair<Submix*, ALuint>> retiredSubmixBuffers;
 };
 
 struct ChannelGroup::State
@@ -136,6 +143,39 @@ struct Reverb::State
     bool active = true;
 };
 
+// A group whose units process its own mix only (every group but the master that has a unit):
+// the voices below it (up to the next such group) play on a loopback device of its own, rendered
+// with the main one block by block; its mix goes through its units and is added to the mix of
+// the next such group above it, or to the final mix.
+struct Submix
+{
+    ChannelGroup* group = nullptr;   // none: free for another group
+    ALCdevice* device = nullptr;     // made when a voice first plays below the group
+    ALCcontext* context = nullptr;
+    std::vector<float> mix;          // this block
+    int depth = 0;                   // groups above it
+};
+
+// The reverb the listener hears: the active reverbs' properties (but those at the room level of
+// silence, -10000 mB) weighed by the listener's place
+// (1 inside a reverb's minimum distance, falling linearly to 0 at its maximum), as the EAX
+// reverb parameters of OpenAL's effects extension (millibels as gains, percent as fractions).
+// One effect slot on the main device; every main-device voice sends to it.
+struct ReverbMix
+{
+    float weight = 0.0f;          // the slot's gain: the weights' sum, at most 1
+    float density = 1.0f, diffusion = 1.0f, gain = 0.32f, gainHF = 0.89f, gainLF = 1.0f;
+    float decayTime = 1.49f, decayHFRatio = 0.83f, decayLFRatio = 1.0f;
+    float reflectionsGain = 0.05f, reflectionsDelay = 0.007f, lateReverbGain = 1.26f, lateReverbDelay = 0.011f;
+    float modulationTime = 0.25f, modulationDepth = 0.0f, hfReference = 5000.0f, lfReference = 250.0f;
+    bool decayHFLimit = true;
+    bool operator==(const ReverbMix&) const = default;
+};
+// The EAX reverb parameters of one set of kit properties.
+ReverbMix ReverbMixOf(const ReverbProperties& properties);
+// The weight of a reverb at the listener's distance.
+float ReverbWeight(const Reverb::State& reverb, const Vector& listener);
+
 // What the mixer last gave a voice's AL source (set again only when it changes).
 struct ALSourceParams
 {
@@ -160,6 +200,7 @@ struct Voice
     float volume = 1.0f, frequency = 0.0f, pan = 0.0f;
     bool mute = false, paused = false;
     bool alPlaying = false;      // the mixer started the AL source and has not paused it
+    bool reverbSend = false;     // its AL source sends to the reverb slot
     bool streamEnded = false;    // a stream's decoder reached its end
     int priority = 128;
     uint32_t mode = 0;
@@ -171,6 +212,7 @@ struct Voice
     uint64_t startClock = 0;     // the DSP clock at which it starts
     uint64_t endClock = 0;       // 0: no end
     std::vector<ALuint> streamBuffers;
+    Submix* submix = nullptr;    // the device its AL source is on (null: the main one); kept across plays
 };
 
 struct System::State
@@ -208,6 +250,11 @@ struct System::State
     std::vector<DSP*> dsps;
     std::vector<Sound*> sounds;
     std::vector<Reverb*> reverbs;
+    std::vector<std::unique_ptr<Submix>> submixes;
+    std::vector<ALCint> contextAttributes;   // of the main context, for the submix devices
+    bool efx = false;                 // the main device has the effects extension
+    ALuint reverbSlot = 0, reverbEffect = 0;
+    ReverbMix reverbApplied;          // what the slot holds (weight 0: nothing)
     uint64_t clock = 0;               // output samples mixed since init
     std::vector<float> mix, scratch, dspIn;
 
@@ -233,6 +280,46 @@ private:
     System::State& m_State;
     ALCcontext* m_Previous;
 };
+
+// Makes a context current on this thread for a scope (nothing when it already is or is null).
+class ContextScope
+{
+public:
+    explicit ContextScope(ALCcontext* context);
+    ~ContextScope();
+    ContextScope(const ContextScope&) = delete;
+    ContextScope& operator=(const ContextScope&) = delete;
+
+private:
+    ALCcontext* m_Previous;
+    bool m_Set;
+};
+
+// The context a voice's AL source lives in.
+inline ALCcontext* VoiceContext(const System::State& state, const Voice& voice)
+{
+    return voice.submix != nullptr ? voice.submix->context : state.context;
+}
+// The submixes of this block: one per group (but the master) with a live unit, voices moved to
+// the device of the nearest one above their group (under the lock, mixer thread).
+void UpdateSubmixes(System::State& state);
+// The buffer of a sample on a voice's device (null submix: the main one); 0 when it cannot be made.
+ALuint SampleBufferFor(System::State& state, Sound* sound, Submix* submix);
+// Drops a sound's submix copies (retired when a voice still plays one). Under the lock.
+void DropSubmixBuffers(System::State& state, Sound* sound, bool releasing);
+// The mix a group's output goes into: the nearest submix at or above it, else the final mix.
+std::vector<float>& TargetMix(System::State& state, ChannelGroup* group);
+// Runs the submixes' units deepest first and adds each into the mix above it.
+void FinishSubmixes(System::State& state, unsigned frames);
+// Listener, distance model and Doppler factor on every context.
+void ApplyListenerToContexts(System::State& state);
+void DestroySubmixes(System::State& state);
+// Blends the active reverbs for the listener and gives the slot what changed; main-device voices
+// send to it (the mixer thread, under the lock, main context current).
+void UpdateReverbMix(System::State& state);
+void DestroyReverbMix(System::State& state);
+// Runs a unit in place over frames of interleaved samples.
+void RunDSP(DSP* dsp, float* inOut, float* scratch, unsigned frames, int channels);
 
 // Mixes frames into the output (the mixer thread, under the lock).
 void MixFrames(System* system, uint64_t frames);

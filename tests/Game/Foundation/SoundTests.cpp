@@ -4,7 +4,7 @@
 // writes, the bank's rules by device and volume setting, the entries, and the player's slots
 // on the main thread and from worker threads through the request slot.
 #include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Audio/StandIn/AudioSource.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "tests/Game/GameTestModule.h"
 #include "tests/Runtime/ExportGenerated/PlayerPbufferTest.h"
 #include "tests/Support/LogCapture.h"
@@ -47,8 +47,8 @@ protected:
     std::vector<std::string> OneShotClipNames()
     {
         std::vector<std::string> names;
-        for (const AudioSource::OneShot& oneShot : Source().GetOneShots())
-            names.push_back(oneShot.clip.IsNull() ? "(none)" : static_cast<AudioClip*>(oneShot.clip)->GetName());
+        for (const AudioSource::OneShot* oneShot : Source().GetOneShots())
+            names.push_back(oneShot->clip.IsNull() ? "(none)" : static_cast<AudioClip*>(oneShot->clip)->GetName());
         return names;
     }
 
@@ -145,7 +145,7 @@ TEST_F(SoundTest, SlotsLoadPlayAndStopOnTheAudioObject)
     CallStatic(Probe(), "Play", {&volume, &slot});
     ASSERT_EQ(Source().GetOneShots().size(), 1u);
     EXPECT_EQ(OneShotClipNames(), std::vector<std::string>{"Sounds/9"});
-    EXPECT_FLOAT_EQ(Source().GetOneShots()[0].volumeScale, 0.25f);
+    EXPECT_FLOAT_EQ(Source().GetOneShots()[0]->volumeScale, 0.25f);
     CallStatic(Probe(), "Stop", {&slot});
     EXPECT_TRUE(Source().GetOneShots().empty());
 

@@ -3,6 +3,7 @@
 // the rolloff and DSP callbacks on the mixer thread, lock regions, user sounds, streams, stale
 // channels, and the WAV writer's file.
 #include "Platform/FMOD/AudioKit.h"
+#include "Platform/FMOD/Internal/AudioKitLocal.h"
 
 #include "tests/Platform/FMOD/AudioFixtures.h"
 #include "tests/Support/TempFolder.h"
@@ -463,6 +464,183 @@ TEST_F(AudioKitTest, DSPUnitsRunPerBlockUnlessBypassed)
     bool playing = true;
     EXPECT_EQ(channel.isPlaying(&playing), kErrInvalidHandle);
     group->release();
+}
+
+// A unit that keeps the peak of what it is given and passes on silence.
+std::atomic<float> gSilencerInputPeak{0};
+Result Silencer(DSPState*, float* in, float* out, unsigned length, int channels, int)
+{
+    float peak = 0;
+    for (size_t i = 0; i < size_t(length) * size_t(channels); ++i)
+    {
+        peak = std::max(peak, std::fabs(in[i]));
+        out[i] = 0.0f;
+    }
+    gSilencerInputPeak = peak;
+    return kOK;
+}
+
+TEST_F(AudioKitTest, AGroupsUnitProcessesThatGroupsMixOnly)
+{
+    Sound* sound = Create(AudioFixtures::Wav(std::vector<float>(40000, 0.5f), 1, kRate, 16), kModeCreateSample);
+    ChannelGroup* wet = nullptr;
+    ASSERT_EQ(system->createChannelGroup("Wet Group", &wet), kOK);
+    ASSERT_EQ(master->addGroup(wet), kOK);
+    Channel dry, filtered;
+    ASSERT_EQ(system->playSound(sound, false, &dry), kOK);
+    ASSERT_EQ(system->playSound(sound, false, &filtered), kOK);
+    ASSERT_EQ(filtered.setChannelGroup(wet), kOK);
+    filtered.setVolume(0.5f);
+    ASSERT_EQ(system->mixFrames(2048), kOK);
+    const float both = Peak(1024);
+    ASSERT_GT(both, 0.1f);
+
+    DSPDescription description;
+    description.read = &Silencer;
+    DSP* silencer = nullptr;
+    ASSERT_EQ(system->createDSP(&description, &silencer), kOK);
+    ASSERT_EQ(wet->addDSP(silencer), kOK);
+    ASSERT_EQ(system->mixFrames(2048), kOK);
+    mixed.clear();
+    ASSERT_EQ(system->mixFrames(2048), kOK);
+    // The unit hears the filtered channel alone (a third of both) and silences it; the dry one
+    // reaches the master untouched.
+    EXPECT_NEAR(gSilencerInputPeak.load(), both / 3.0f, 0.01f);
+    EXPECT_NEAR(Peak(), both * 2.0f / 3.0f, 0.01f);
+    bool playing = false;
+    EXPECT_EQ(filtered.isPlaying(&playing), kOK) << "the channel moved to the group's device and plays on";
+
+    // Without its unit the group's channel is part of the main mix again.
+    ASSERT_EQ(silencer->remove(), kOK);
+    ASSERT_EQ(system->mixFrames(2048), kOK);
+    mixed.clear();
+    ASSERT_EQ(system->mixFrames(2048), kOK);
+    EXPECT_NEAR(Peak(), both, 0.01f);
+    silencer->release();
+    sound->release();
+    wet->release();
+}
+
+TEST(AudioKitReverb, PropertiesBecomeEAXReverbParameters)
+{
+    ReverbProperties p;
+    p.environment = 0;
+    p.environmentDiffusion = 0.5f;
+    p.room = -1000;
+    p.roomHF = -100;
+    p.roomLF = -2000;
+    p.decayTime = 1.49f;
+    p.decayHFRatio = 0.83f;
+    p.decayLFRatio = 1.0f;
+    p.reflections = -2602;
+    p.reflectionsDelay = 0.007f;
+    p.reverb = 200;
+    p.reverbDelay = 0.011f;
+    p.modulationTime = 0.25f;
+    p.modulationDepth = 0.0f;
+    p.hfReference = 5000.0f;
+    p.lfReference = 250.0f;
+    p.diffusion = 100.0f;
+    p.density = 60.0f;
+    p.flags = 0x3F;
+    const ReverbMix mix = ReverbMixOf(p);
+    const struct
+    {
+        const char* name;
+        float got, expected;
+    } rows[] = {
+        {"room -1000 mB", mix.gain, 0.316228f},
+        {"room HF -100 mB", mix.gainHF, 0.891251f},
+        {"room LF -2000 mB", mix.gainLF, 0.1f},
+        {"reflections -2602 mB", mix.reflectionsGain, 0.0500035f},
+        {"reverb 200 mB", mix.lateReverbGain, 1.258925f},
+        {"density 60 %", mix.density, 0.6f},
+        {"diffusion 100 % x environment diffusion 0.5", mix.diffusion, 0.5f},
+        {"decay time", mix.decayTime, 1.49f},
+        {"decay HF ratio", mix.decayHFRatio, 0.83f},
+        {"reflections delay", mix.reflectionsDelay, 0.007f},
+        {"reverb delay", mix.lateReverbDelay, 0.011f},
+        {"HF reference", mix.hfReference, 5000.0f},
+        {"LF reference", mix.lfReference, 250.0f},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        EXPECT_NEAR(row.got, row.expected, 1e-5f);
+    }
+    EXPECT_TRUE(mix.decayHFLimit);
+    p.flags = 0x1F;
+    p.room = -10000;
+    p.decayTime = 100.0f;
+    EXPECT_FALSE(ReverbMixOf(p).decayHFLimit);
+    EXPECT_NEAR(ReverbMixOf(p).gain, 1e-5f, 1e-9f) << "-10000 mB is -100 dB";
+    EXPECT_EQ(ReverbMixOf(p).decayTime, 20.0f) << "held in the effect's range";
+}
+
+TEST(AudioKitReverb, TheListenersDistanceWeighsAReverb)
+{
+    Reverb::State reverb;
+    reverb.position = Vector{10.0f, 0.0f, 0.0f};
+    reverb.minDistance = 2.0f;
+    reverb.maxDistance = 6.0f;
+    const struct
+    {
+        float x, weight;
+    } rows[] = {{10.0f, 1.0f}, {12.0f, 1.0f}, {14.0f, 0.5f}, {16.0f, 0.0f}, {40.0f, 0.0f}, {7.0f, 0.75f}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.x);
+        EXPECT_FLOAT_EQ(ReverbWeight(reverb, Vector{row.x, 0.0f, 0.0f}), row.weight);
+    }
+}
+
+TEST_F(AudioKitTest, AnActiveReverbAroundTheListenerLeavesATail)
+{
+    // A short burst: the dry mix is silent after it; with reverb the tail goes on.
+    std::vector<float> burst(2000, 0.0f);
+    for (size_t i = 0; i < burst.size(); ++i)
+        burst[i] = (i % 100) < 50 ? 0.5f : -0.5f;
+    Sound* sound = Create(AudioFixtures::Wav(burst, 1, kRate, 16), kModeCreateSample);
+    auto tailPeak = [&]() {
+        Channel channel;
+        EXPECT_EQ(system->playSound(sound, false, &channel), kOK);
+        mixed.clear();
+        EXPECT_EQ(system->mixFrames(16384), kOK);
+        float peak = 0;
+        for (size_t i = 4096 * 2; i < mixed.size(); ++i)
+            peak = std::max(peak, std::fabs(mixed[i]));
+        return peak;
+    };
+    EXPECT_EQ(tailPeak(), 0.0f);
+    Reverb* reverb = nullptr;
+    ASSERT_EQ(system->createReverb(&reverb), kOK);
+    ReverbProperties hall;
+    hall.environment = 7;
+    hall.room = -1000;
+    hall.roomHF = -500;
+    hall.decayTime = 3.92f;
+    hall.decayHFRatio = 0.7f;
+    hall.reflections = -1230;
+    hall.reflectionsDelay = 0.02f;
+    hall.reverb = -2;
+    hall.reverbDelay = 0.029f;
+    hall.diffusion = 100;
+    hall.density = 100;
+    hall.flags = 0x3F;
+    ASSERT_EQ(reverb->setProperties(&hall), kOK);
+    const Vector at{0.0f, 0.0f, 0.0f};
+    ASSERT_EQ(reverb->set3DAttributes(&at, 5.0f, 20.0f), kOK);
+    ASSERT_EQ(reverb->setActive(true), kOK);
+    EXPECT_GT(tailPeak(), 0.001f);
+    EXPECT_EQ(system->GetState()->reverbApplied.weight, 1.0f);
+    // Far outside it: nothing.
+    const Vector far{0.0f, 0.0f, 100.0f};
+    ASSERT_EQ(system->set3DListenerAttributes(0, &far, nullptr, nullptr, nullptr), kOK);
+    ASSERT_EQ(system->mixFrames(16384), kOK);
+    EXPECT_EQ(tailPeak(), 0.0f);
+    EXPECT_EQ(system->GetState()->reverbApplied.weight, 0.0f);
+    reverb->release();
+    sound->release();
 }
 
 struct UserFeed

@@ -3,7 +3,7 @@
 // kept through a read and a second write, a stream cut short read as far as it goes, the type
 // tree's field names; and the clip and the source made by their classes' factories.
 #include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Audio/StandIn/AudioSource.h"
+#include "Runtime/Audio/AudioSource.h"
 
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"

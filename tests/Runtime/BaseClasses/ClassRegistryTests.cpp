@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/EngineClassList.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
@@ -61,7 +62,7 @@ namespace
         { 74, "AnimationClip", 207, false, "ic" },
         { 78, "TagManager", 6, false, "-" },
         { 81, "AudioListener", 180, false, "ic" },
-        { 82, "AudioSource", 180, false, "-" },
+        { 82, "AudioSource", 180, false, "ic" },
         { 83, "AudioClip", 130, false, "-" },
         { 84, "RenderTexture", 27, false, "-" },
         { 89, "Cubemap", 28, false, "-" },
@@ -89,6 +90,7 @@ namespace
         { 150, "PreloadData", 130, false, "-" },
         { 155, "MasterServerInterface", 6, false, "-" },
         { 157, "LightmapSettings", 3, false, "-" },
+        { 167, "AudioReverbZone", 8, false, "-" },
         { 180, "AudioBehaviour", 8, true, "-" },
         { 185, "GUIElement", 8, true, "-" },
         { 186, "GUITexture", 185, false, "-" },
@@ -126,7 +128,7 @@ namespace
 
     TEST_F(ClassRegistryTest, EveryClassOfTheTableIsRegisteredWhole)
     {
-        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 72u);
+        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 73u);
         EXPECT_EQ(GetClassRegistry().GetMaximumClassID(), 221);
         for (const ExpectedClass& c : kExpected)
         {
@@ -218,20 +220,32 @@ namespace
 
         dynamic_array<int> behaviours;
         Object::FindAllDerivedClasses(8, behaviours, true);
-        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 20, 45, 81, 82, 92, 95, 108, 111, 114, 124, 186, 195 }));
+        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 20, 45, 81, 82, 92, 95, 108, 111, 114, 124, 167, 186, 195 }));
         behaviours.clear();
         Object::FindAllDerivedClasses(8, behaviours, false);
-        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 8, 20, 45, 81, 82, 92, 95, 108, 111, 114, 124, 180, 185, 186, 195 }));
+        EXPECT_EQ(std::vector<int>(behaviours.begin(), behaviours.end()), (std::vector<int> { 8, 20, 45, 81, 82, 92, 95, 108, 111, 114, 124, 167, 180, 185, 186, 195 }));
     }
 
-    TEST_F(ClassRegistryTest, ClassesWhoseCodeIsNotBuiltCreateNothing)
+    TEST_F(ClassRegistryTest, PendingRowsMakeNothingUnlessTheirAreaInstalledTheClass)
     {
-        // The rows of later subsystems are registered with their base chain and flags, but
-        // their factories make nothing until the class exists.
-        for (int id : { ClassID(AudioListener) })
+        // The rows of later subsystems are registered with their base chain and flags, and
+        // their factories make nothing until the class exists; an area above the scene model
+        // that builds its class hands the registry its registration first (the animation
+        // component, the animator), and then its objects answer the row's class.
+        std::vector<int> pending;
+#define MIREL_PENDING_ROW(Name, Base, Abstract, Callbacks, State) \
+        if (std::string(#State) == "Pending") pending.push_back(ClassID(Name));
+        MIREL_ENGINE_CLASSES(MIREL_PENDING_ROW)
+#undef MIREL_PENDING_ROW
+        ASSERT_FALSE(pending.empty());
+        for (int id : pending)
         {
             SCOPED_TRACE(id);
-            EXPECT_EQ(CreateObjectOfClass(id, 0, kMemBaseObject, kCreateObjectDefault), nullptr);
+            Object* object = CreateObjectOfClass(id, 0, kMemBaseObject, kCreateObjectDefault);
+            if (object == nullptr)
+                continue;
+            EXPECT_EQ(object->GetClassID(), id);
+            DeleteObjectWithLabel(object);
         }
     }
 

@@ -1,10 +1,10 @@
-// The AudioClip and AudioSource bindings over the audio system (the source still its stand-in until the audio
+// The AudioClip and AudioSource bindings over the audio system,
 // area lands), called through the runtime as scripts call them: clips made by scripts, their
 // samples (an array holds length / channels frames), one-shot plays and the volume.
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/Audio/StandIn/AudioSource.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/ScriptingStrings.h"
@@ -268,9 +268,9 @@ TEST_F(AudioBindingsTest, Source_OneShotsVolumeAndStop)
     EXPECT_EQ(raised, "");
     PlayOneShot(sourceWrapper, clip, 0.5f);
     ASSERT_EQ(source->GetOneShots().size(), 2u);
-    EXPECT_EQ(source->GetOneShots()[0].volumeScale, 1.0f) << "the short form plays at scale 1";
-    EXPECT_EQ(source->GetOneShots()[1].volumeScale, 0.5f);
-    EXPECT_EQ(source->GetOneShots()[0].clip.GetInstanceID(), GetCachedPtrFromScriptingWrapper(clip)->GetInstanceID());
+    EXPECT_EQ(source->GetOneShots()[0]->volumeScale, 1.0f) << "the short form plays at scale 1";
+    EXPECT_EQ(source->GetOneShots()[1]->volumeScale, 0.5f);
+    EXPECT_EQ(source->GetOneShots()[0]->clip.GetInstanceID(), GetCachedPtrFromScriptingWrapper(clip)->GetInstanceID());
 
     struct Case
     {
@@ -287,7 +287,9 @@ TEST_F(AudioBindingsTest, Source_OneShotsVolumeAndStop)
         MonoObject* boxed = Call("AudioSource", "get_volume", sourceWrapper, nullptr, 0);
         ASSERT_NE(boxed, nullptr);
         EXPECT_EQ(*static_cast<float*>(mono_object_unbox(boxed)), each.expected);
-        EXPECT_EQ(source->GetOneShotChannelVolume(source->GetOneShots()[1]), each.expected * 0.5f);
+        float channelVolume = -1.0f;
+        source->GetOneShots()[1]->channel.getVolume(&channelVolume);
+        EXPECT_EQ(channelVolume, each.expected * 0.5f) << "the one-shot's channel plays at volume x scale";
     }
 
     Call("AudioSource", "Stop", sourceWrapper, nullptr, 0);

@@ -229,12 +229,12 @@ namespace
 
     TEST_F(GameObjectUtilityTest, RequiredComponentsAddedBeforeAFailureRemain)
     {
-        // The engine's tables: an audio listener needs a transform, and its class has no code yet.
+        // The engine's tables: a renderer needs a transform, and its class is abstract.
         ClearComponentRequirementTables();
         GameObject& gameObject = Make("Eye");
         std::string error;
-        EXPECT_EQ(AddComponentChecked(gameObject, ClassID(AudioListener), nullptr, &error), nullptr);
-        EXPECT_EQ(error, "Can't add component because the component 'AudioListener' can't be produced.");
+        EXPECT_EQ(AddComponentChecked(gameObject, ClassID(Renderer), nullptr, &error), nullptr);
+        EXPECT_EQ(error, "Cannot add component of type 'Renderer' because it is abstract. Add component of type that is derived from 'Renderer' instead.");
         EXPECT_EQ(ComponentClasses(gameObject), (std::vector<std::string> { "Transform" }));
 
         // A flare layer needs a camera: the camera is added before it.

@@ -1,9 +1,13 @@
-// Scripts in the audio mix: a behaviour's "OnAudioFilterRead" as a DSP unit of the kit, and the
+// Scripts in the audio mix (and in the chains of the audio components): a behaviour's "OnAudioFilterRead" as a DSP unit of the kit, and the
 // readers of clips made by scripts, called as the kit calls them (on the mixing thread, or on a
 // thread of its own that the callback attaches to the runtime), through the two pinned arrays.
 #include "Platform/FMOD/AudioKit.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Platform/FMOD/Internal/AudioKitLocal.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Mono/AudioScriptCallbacks.h"
 #include "Runtime/Mono/ScriptingObjects.h"
@@ -231,5 +235,59 @@ TEST_F(AudioScriptCallbackTest, StreamedClipReaderOnAKitThread)
     EXPECT_EQ(counts[0], 1) << "the first exception ends the call";
     EXPECT_EQ(log.CountContaining("reader fault"), 1u);
     EXPECT_EQ(untouched, std::vector<float>(5000, -1.0f));
+}
+} // namespace
+
+// The filter chains of the audio components: a script filter added beside a listener joins the
+// master group at once ("OnDidAddComponent"); beside a source without a clip, the first filter
+// is the source's sound, and the filter going away stops the source.
+namespace
+{
+class AudioFilterChainTest : public AudioScriptCallbackTest
+{
+protected:
+    // The components' message handlers, as the player has them after its graphics start.
+    void SetUp() override
+    {
+        AudioScriptCallbackTest::SetUp();
+        InheritMessageHandlersOnce();
+    }
+};
+
+TEST_F(AudioFilterChainTest, AScriptFilterAddedBesideAListenerJoinsTheMasterGroupAtOnce)
+{
+    GameObject& object = NewGameObject("Ears");
+    std::string error;
+    ASSERT_NE(AddComponentChecked(object, ClassID(AudioListener), nullptr, &error), nullptr) << error;
+    MonoBehaviour* behaviour = AddScript(object, "AudioFilterProbe");
+    ASSERT_NE(behaviour, nullptr);
+    ASSERT_NE(behaviour->GetAudioCustomFilter(), nullptr) << "made when the component arrived";
+    FMOD::DSP* dsp = behaviour->GetAudioCustomFilter()->GetDSP();
+    ASSERT_NE(dsp, nullptr);
+    EXPECT_EQ(dsp->GetState()->group, manager->GetMasterGroup());
+    ASSERT_EQ(manager->GetFMODSystem()->mixFrames(1024), FMOD::kOK);
+    EXPECT_GT(FilterInt("GetCalls"), 0) << "the script processes the whole mix";
+}
+
+TEST_F(AudioFilterChainTest, ASourceWithoutAClipPlaysItsScriptFilterUntilTheFilterGoes)
+{
+    GameObject& object = NewGameObject("Generator");
+    std::string error;
+    AudioSource* source = static_cast<AudioSource*>(AddComponentChecked(object, ClassID(AudioSource), nullptr, &error));
+    ASSERT_NE(source, nullptr) << error;
+    source->SetPlayOnAwake(false);
+    MonoBehaviour* behaviour = AddScript(object, "AudioFilterProbe");
+    ASSERT_NE(behaviour, nullptr);
+    source->Play();
+    ASSERT_TRUE(source->GetChannel());
+    ASSERT_NE(behaviour->GetAudioCustomFilter(), nullptr);
+    EXPECT_EQ(source->GetPlayedDSP(), behaviour->GetAudioCustomFilter()->GetDSP());
+    EXPECT_EQ(behaviour->GetAudioCustomFilter()->GetPlayingSource(), source);
+    manager->Update();
+    ASSERT_EQ(manager->GetFMODSystem()->mixFrames(1024), FMOD::kOK);
+    EXPECT_GT(FilterInt("GetCalls"), 0) << "the filter is the sound";
+    behaviour->GetAudioCustomFilter()->Cleanup();
+    EXPECT_FALSE(source->GetChannel()) << "the source stopped with its filter";
+    EXPECT_EQ(source->GetPlayedDSP(), nullptr);
 }
 } // namespace
