@@ -31,10 +31,13 @@ namespace Game.Screens
                 RequestMoveTo(player.x, player.y, player.facing);
         }
 
-        // The player's pose (the character code names it SendState): 57 with the pose byte. The
-        // character has set its own state before it calls this.
+        // The player's pose (the character code names it SendState): the player takes it
+        // (ChangeState) and 57 carries it.
         public void SendState(sbyte pose)
         {
+            GameCharacter player = GameSettings.Player;
+            if (player != null)
+                player.ChangeState(pose);
             Maps.SendCmd57(pose);
         }
 

@@ -62,6 +62,17 @@ TEST_F(GameScreenTest, AnActionRestartsAndGoesOutAsItsCodePlusOneHundred)
                        });
 }
 
+// The pose sender: the player takes the pose, and 57 carries it in the modes the map's 57 goes
+// out in.
+TEST_F(GameScreenTest, APoseIsTakenByThePlayerAndSentAsFiftySeven)
+{
+    RunScreenCases("Pose", {
+                               {"mode 9, seated", {9, 2}, "57(02) state 2"},
+                               {"mode 11, stool", {11, 4}, "57(04) state 4"},
+                               {"mode 8: taken, not sent", {8, 2}, "nothing state 2"},
+                           });
+}
+
 // Twice before the answer: one position report and one -1 with 8; the first number waits.
 TEST_F(GameScreenTest, ASecondSubAreaRequestBeforeTheAnswerSendsNothing)
 {

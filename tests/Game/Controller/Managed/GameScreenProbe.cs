@@ -113,6 +113,16 @@ namespace GameTests
             return result;
         }
 
+        // SendState(pose) in the game mode: what was sent and the player's state.
+        public static string Pose(int mode, int pose)
+        {
+            GameCharacter player = Reset(mode);
+            GameScreen.GetInstance().SendState((sbyte)pose);
+            string result = Sent() + " state " + player.state;
+            Restore();
+            return result;
+        }
+
         // RequestSubArea(3) twice before the answer: what was sent, the pending sub-area and
         // whether the loading box waits.
         public static string SubAreaTwice()
