@@ -59,6 +59,9 @@ namespace Game.Foundation
         public bool finalStep;
         // The kind of two-player interaction: 0 none; -2, -3, -5, 8, 9, 10, 11, 12.
         public int pairMode;
+        // The walk mode's argument: -1 after a map tap, a server move and the start of a joint
+        // action.
+        public int walkModeArg;
         // Frames of a hopping spell; -1 off.
         public int hopTimer = -1;
         public int moveAux;

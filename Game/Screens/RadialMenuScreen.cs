@@ -14,6 +14,17 @@ namespace Game.Screens
         public static IRingMenuMembers Members = new UnbuiltRingMenu();
 
         public static bool IsRingOpen { get { return Members.IsOpen(); } }
+
+        // The map object the action ring is anchored on; null anchors it on the player.
+        public static object anchorObject;
+        // The next -47 reply opens the ring menu's two-tab player lists.
+        public static bool showListsOnReply;
+
+        // The ring of the shortcut and action menus; it comes with the ring menu itself.
+        public static void OpenActionRing(ObjectList entries)
+        {
+            throw new NotImplementedException("RadialMenuScreen.OpenActionRing");
+        }
     }
 
     // The ring menu as the map uses it: whether it is open, opening it with the tap commands

@@ -1,10 +1,15 @@
+using Game.Foundation;
+using Game.Net;
 using Game.Screens;
 
 namespace Game.UI
 {
     // A map element with a marker kind and a size in screen pixels. Kinds 0 and -1 ... -8 are map
-    // markers it draws itself (its drawing comes with the map's drawing); other kinds are drawn by
-    // their owners. The map's element base is MapObject (position, foot point).
+    // markers it draws itself at its position times the display scale (the negative ones only
+    // while they lie across the camera's view horizontally): 0 the icon 243, -2 the list screen's
+    // walker, -3 its marker image, -5 and -6 its two marker sheets, -7 and -8 the icons of its
+    // two lists of marker positions; other kinds are drawn by their owners. The map's element
+    // base is MapObject (position, foot point). Main thread only.
     public class UiElement : MapObject
     {
         public bool visible;
@@ -39,6 +44,98 @@ namespace Game.UI
             this.y = y;
             this.width = (short)width;
             this.height = (short)height;
+        }
+
+        // The icon kind 0 draws.
+        public const int MarkerIcon = 243;
+
+        public override void Paint(DrawSurface surface)
+        {
+            int s = scale;
+            int px = x * s, py = y * s;
+            if (kind < 0 && !AcrossView(px))
+                return;
+            const int centred = DrawSurface.HCenter | DrawSurface.VCenter;
+            switch (kind)
+            {
+                case 0:
+                    GameDataCache.GetInstance().DrawIconById(surface, MarkerIcon, px, py, DrawSurface.HCenter | DrawSurface.Bottom);
+                    break;
+                case -2:
+                    if (MultiListScreen.WalkerState != -1 && MultiListScreen.WalkerSheet != null)
+                    {
+                        GameCharacter player = GameSettings.Player;
+                        int transform = player != null && player.facing == MapWalker.faceBack ? 2 : 0;
+                        MultiListScreen.WalkerSheet.DrawFrame(MultiListScreen.WalkerFrame, px, py, transform, centred, surface);
+                    }
+                    break;
+                case -3:
+                    surface.DrawImage(MultiListScreen.ElementMarkerImage, px, py, DrawSurface.Right | DrawSurface.Bottom);
+                    break;
+                case -5:
+                    DrawMarkerFrames(surface, MultiListScreen.SecondMarkerSheet, MultiListScreen.MarkerStatusB, 2, px, py);
+                    break;
+                case -6:
+                    DrawMarkerFrames(surface, MultiListScreen.FirstMarkerSheet, MultiListScreen.MarkerStatusA, 1, px, py);
+                    break;
+                case -7:
+                    DrawMarkerIcons(surface, MultiListScreen.SecondMarkerPositions, px, py);
+                    break;
+                case -8:
+                    DrawMarkerIcons(surface, MultiListScreen.FirstMarkerPositions, px, py);
+                    break;
+            }
+        }
+
+        // The element is skipped when its right edge lies left of the camera or its left edge
+        // right of the camera's view; an unordered comparison (NaN) counts as visible.
+        bool AcrossView(int px)
+        {
+            float cameraX = MapCamera.GetInstance().x;
+            if (px + width / 2 < cameraX)
+                return false;
+            if (cameraX + GameController.ScreenWidth < px - width / 2)
+                return false;
+            return true;
+        }
+
+        // Frame 0 centred, and the second frame over it while its status value is set.
+        static void DrawMarkerFrames(DrawSurface surface, SpriteSheet sheet, short status, int second, int px, int py)
+        {
+            if (sheet == null)
+                return;
+            const int centred = DrawSurface.HCenter | DrawSurface.VCenter;
+            sheet.DrawFrame(0, px, py, 0, centred, surface);
+            if (status != -1)
+                sheet.DrawFrame(second, px, py, 0, centred, surface);
+        }
+
+        // Every position record at this element's point draws its type's first icon; the first
+        // whose type has a counted entity also draws the second icon and ends the walk.
+        static void DrawMarkerIcons(DrawSurface surface, ObjectList positions, int px, int py)
+        {
+            int s = scale;
+            const int centred = DrawSurface.HCenter | DrawSurface.VCenter;
+            GameDataCache cache = GameDataCache.GetInstance();
+            for (int i = 0; positions != null && i < positions.Count(); i++)
+            {
+                SlotEntry record = positions.Get(i) as SlotEntry;
+                if (record == null || record.X * s != px || record.Y * s != py)
+                    continue;
+                int first = MultiListScreen.TypeIcon(record.Value, 0);
+                if (first != -1)
+                    cache.DrawIconById(surface, first, px, py, centred);
+                ObjectList entities = MultiListScreen.Entities;
+                for (int j = 0; entities != null && j < entities.Count(); j++)
+                {
+                    MapEntity entity = entities.Get(j) as MapEntity;
+                    if (entity != null && entity.Kind == record.Value && MultiListScreen.EntityCount(entity) > 0)
+                    {
+                        cache.DrawIconById(surface, MultiListScreen.TypeIcon(record.Value, 1), px, py, centred);
+                        return;
+                    }
+                }
+            }
         }
     }
 }

@@ -78,7 +78,7 @@ namespace Game.UI
             }
             if (commands.Count() == 0)
             {
-                player.state = -5;
+                player.pairMode = -5;
                 World.ringOpen = false;
                 GameController.World.PlanMoveToTarget();
                 return true;

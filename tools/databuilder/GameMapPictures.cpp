@@ -81,4 +81,12 @@ namespace DataBuilder
         }
         return WriteResourcePack(entries, pack);
     }
+
+    bool MakeCommonPack(int scale, std::string& pack)
+    {
+        std::string marker;
+        if (!PlainPNG(32 * scale, 5 * 11 * scale, kGameTapMarkerColour, marker))
+            return false;
+        return WriteResourcePack({{std::string(kGameTapMarkerEntry) + kPackImageSuffix, marker}}, pack);
+    }
 }

@@ -23,6 +23,12 @@ namespace DataBuilder
     inline constexpr int kGameTileSheetRows = 8;
     inline constexpr int kGameTileSheetColumns = 32;
     inline constexpr const char* kGameStripPack = "Packs/MapStrips";
+    // The common pack (World.CommonPackName) with the tap marker (entry "TapMarker" + the image
+    // suffix): five frames of 32 x 11 times the scale, top to bottom (a sprite sheet's frames run
+    // down), all kGameTapMarkerColour.
+    inline constexpr const char* kGameCommonPack = "Packs/Common";
+    inline constexpr const char* kGameTapMarkerEntry = "TapMarker";
+    inline constexpr uint32_t kGameTapMarkerColour = 0xF0E020;
     inline constexpr int kGameImageSets = 3;
     inline constexpr uint32_t kGameSkyStripColour[2] = {0x9AD4FA, 0x202050};
 
@@ -45,4 +51,6 @@ namespace DataBuilder
     bool MakeTileSheetPNG(int scale, int night, std::string& png);
     // The strip pack at a display scale, or false (logged).
     bool MakeStripPack(int scale, std::string& pack);
+    // The common pack at a display scale, or false (logged).
+    bool MakeCommonPack(int scale, std::string& pack);
 }

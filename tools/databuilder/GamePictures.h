@@ -111,6 +111,8 @@ namespace DataBuilder
         // The text box's two row buttons (TextBox.ButtonNameA and B).
         {"Ui/TextBoxButtonA", {20, 40}, {14, 28}, 1, false},
         {"Ui/TextBoxButtonB", {20, 40}, {14, 28}, 1, false},
+        // The popup menu's selection bar (PopupMenu.HighlightImageName): its width is the bar's.
+        {"Ui/MenuHighlight", {150, 300}, {20, 40}, 1, false},
     };
     // The map-sprite frames: kGameSpriteFrameStem + the decimal number 0 to kGameSpriteFrameCount - 1.
     inline constexpr const char* kGameSpriteFrameStem = "Ui/Sprite";

@@ -194,9 +194,10 @@ namespace DataBuilder
                     if (!AddTextResource(store, files, resources, prefix + kGameTileSheetRecord + std::to_string(night), png.substr(0, split)))
                         return false;
                 }
-                std::string strips;
+                std::string strips, common;
                 if (!AddTextResource(store, files, resources, prefix + kGameTileSheetTailRecord, tail) || !MakeStripPack(set + 1, strips) ||
-                    !AddTextResource(store, files, resources, prefix + kGameStripPack, strips))
+                    !AddTextResource(store, files, resources, prefix + kGameStripPack, strips) || !MakeCommonPack(set + 1, common) ||
+                    !AddTextResource(store, files, resources, prefix + kGameCommonPack, common))
                     return false;
             }
             return true;

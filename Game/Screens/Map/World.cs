@@ -28,6 +28,8 @@ namespace Game.Screens
         public static SpriteSheet tileSheet;
         // Id of the custom map being shown; -1 on standard maps.
         public static int customMapId = -1;
+        // The custom map shows the column labels of the map screen (set with the custom map).
+        public static bool customLabels;
         // 1 at night, 0 by day.
         public static sbyte nightMode;
         // Map-wide effect kind given by the server, -1 none.
@@ -61,7 +63,7 @@ namespace Game.Screens
             if (code == 80 || code == 51)
                 return true;
             GameCharacter player = GameSettings.Player;
-            return player != null && player.state == -5 && (code == 79 || code == 92 || code == 81 || code == 67);
+            return player != null && player.pairMode == -5 && (code == 79 || code == 92 || code == 81 || code == 67);
         }
 
         // A path may cross the code: request cells and the entry point (-125 ... -1), the doors and

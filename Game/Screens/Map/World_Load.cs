@@ -56,9 +56,33 @@ namespace Game.Screens
             if (ScreenMath.random == null)
                 ScreenMath.InitTables();
             starChance = ScreenMath.Random(3);
+            LoadTapMarker();
         }
 
         public const string NextTargetLabel = "Next";
+        // The common pack and its tap-marker picture: frames of 32 x 11 per scale unit, top to bottom.
+        public const string CommonPackName = "Packs/Common";
+        public const string TapMarkerEntry = "TapMarker";
+
+        // A level without the game's resources has no common pack: the marker is then not drawn.
+        static void LoadTapMarker()
+        {
+            if (Resources.Load(GameTexts.GetAssetPrefix() + CommonPackName, typeof(TextAsset)) == null)
+                return;
+            try
+            {
+                AssetCache.GetOrLoad(CommonPackName);
+                GameImage image = AssetCache.Load(TapMarkerEntry);
+                int s = UiComponent.Unit;
+                if (image != null)
+                    tapMarkerSheet = new SpriteSheet(image, 32 * s, 11 * s);
+            }
+            catch (Exception failure)
+            {
+                DebugLog.LogException(failure);
+            }
+            AssetCache.Release();
+        }
 
         public static int CurrentHour()
         {

@@ -177,6 +177,7 @@ namespace Game.Screens
             if (player.pairMode != 0 && player.pairMode != -5)
                 return;
             player.pairMode = -5;
+            player.walkModeArg = -1;
             player.targetX = player.x;
             player.targetY = player.y;
             walkOffsetX = player.x % tileSize;

@@ -166,6 +166,8 @@ TEST_F(GameCharacterTest, AQueuedStateChangeSnapsTheTargetAndOccupiesTheSeat)
     EXPECT_EQ(CStr("Tiles"), "0 0 0 0 0 90 54 81 92 67 80 80 80 80 80 0 0 0 0 0 0 0 0 0 0");
 }
 
+// The seat's move goes out as 54 (x, the request's y, the facing) and the pose as 57, in a game
+// mode that sends both (9); the player's target takes the request's point.
 TEST_F(GameCharacterTest, SittingOnATouchedSeatMovesThereAndTellsTheServer)
 {
     const struct
@@ -173,16 +175,13 @@ TEST_F(GameCharacterTest, SittingOnATouchedSeatMovesThereAndTellsTheServer)
         const char* name;
         int state, pair, tx, ty;
         std::string expected;
-        std::vector<std::string> calls;
+        std::vector<std::string> sent;
     } cases[] = {
-        {"79: the tile's centre and bottom", 0, 0, 14, 30, "sat state 2 seat -6 at 12,47 target 12,47",
-         {"GameScreen.RequestMoveTo 12 47 2", "GameScreen.SendState 2"}},
-        {"54", 1, 0, 30, 30, "sat state 2 seat -6 at 36,47 target 36,47", {"GameScreen.RequestMoveTo 36 47 2", "GameScreen.SendState 2"}},
-        {"81", 0, -5, 54, 30, "sat state 2 seat -6 at 60,47 target 60,47", {"GameScreen.RequestMoveTo 60 47 2", "GameScreen.SendState 2"}},
-        {"92: the request has the touched y", 0, 0, 78, 30, "sat state 2 seat -10 at 84,47 target 84,47",
-         {"GameScreen.RequestMoveTo 84 30 2", "GameScreen.SendState 2"}},
-        {"67: the stool keeps y", 0, 0, 102, 30, "sat state 4 seat -10 at 108,60 target 108,60",
-         {"GameScreen.RequestMoveTo 108 30 2", "GameScreen.SendState 4"}},
+        {"79: the tile's centre and bottom", 0, 0, 14, 30, "sat state 2 seat -6 at 12,47 target 12,47", {"54(00 0C 00 2F 02)", "57(02)"}},
+        {"54", 1, 0, 30, 30, "sat state 2 seat -6 at 36,47 target 36,47", {"54(00 24 00 2F 02)", "57(02)"}},
+        {"81", 0, -5, 54, 30, "sat state 2 seat -6 at 60,47 target 60,47", {"54(00 3C 00 2F 02)", "57(02)"}},
+        {"92: the request has the touched y", 0, 0, 78, 30, "sat state 2 seat -10 at 84,47 target 84,30", {"54(00 54 00 1E 02)", "57(02)"}},
+        {"67: the stool keeps y", 0, 0, 102, 30, "sat state 4 seat -10 at 108,60 target 108,30", {"54(00 6C 00 1E 02)", "57(04)"}},
         {"floor", 0, 0, 60, 60, "no state 0 seat 0 at 60,60 target 60,60", {}},
         {"outside the tile array", 0, 0, 130, 30, "no state 0 seat 0 at 60,60 target 60,60", {}},
         {"below the map", 0, 0, 60, 200, "no state 0 seat 0 at 60,60 target 60,60", {}},
@@ -196,10 +195,11 @@ TEST_F(GameCharacterTest, SittingOnATouchedSeatMovesThereAndTellsTheServer)
         CSeatMap();
         CPlace(true, 60, 60, c.state);
         CSet("pairMode", c.pair);
-        LogCapture log;
+        int mode = 9;
+        CallStatic(ProbeClass("ScreenRequests"), "Install", {&mode});
         EXPECT_EQ(CStr("Sit", c.tx, c.ty).substr(0, c.expected.size()), c.expected);
-        EXPECT_EQ(StandInCalls(log, "GameScreen.Re"), std::vector<std::string>(c.calls.begin(), c.calls.begin() + (c.calls.empty() ? 0 : 1)));
-        EXPECT_EQ(StandInCalls(log, "GameScreen.SendState").size(), c.calls.empty() ? 0u : 1u);
+        EXPECT_EQ(StringArray(CallStatic(ProbeClass("ScreenRequests"), "Sent", {})), c.sent);
+        CallStatic(ProbeClass("ScreenRequests"), "Remove", {});
     }
 }
 
@@ -286,7 +286,7 @@ TEST_F(GameCharacterTest, InteractionsResolveAndAMissingPartnerEndsThem)
     } cases[] = {
         {"9 dresses the worn layer", 9, false, true, "12", "state 0 action 4 pair 0 facing 2 items 16", {}},
         {"9 adds a new layer and sorts", 9, false, true, "11", "state 0 action 4 pair 0 facing 2 items 16,11", {}},
-        {"9 from the local player sends its state", 9, true, true, "", "state 0 action 4 pair 0 facing 2 items 16", {"GameScreen.SendState 9"}},
+        {"9 from the local player sends its state", 9, true, true, "", "state 0 action 4 pair 0 facing 2 items 16", {"57(09)"}},
         {"12 ends for both", 12, false, true, "", "state 0 action 4 pair 0 facing 2 items ", {}},
         {"-3 starts a burst", -3, false, true, "", "state 0 action 4 pair 0 facing 2 items ", {"effects 1"}},
         {"a missing partner ends it", 10, false, false, "", "", {}},
@@ -301,9 +301,11 @@ TEST_F(GameCharacterTest, InteractionsResolveAndAMissingPartnerEndsThem)
         CPair(c.mode, false, c.onMap, 16);
         if (*c.partnerWears)
             CallStatic(CProbe(), "WearPartner", {NewString(c.partnerWears)});
-        LogCapture log;
+        int mode = 9;
+        CallStatic(ProbeClass("ScreenRequests"), "Install", {&mode});
         std::string result = CStr("Update", 1);
-        std::vector<std::string> calls = StandInCalls(log, "GameScreen.SendState");
+        std::vector<std::string> calls = StringArray(CallStatic(ProbeClass("ScreenRequests"), "Sent", {}));
+        CallStatic(ProbeClass("ScreenRequests"), "Remove", {});
         const int effects = UnboxInt(CallStatic(CProbe(), "EffectCount", {}));
         if (effects != 0)
             calls.push_back("effects " + std::to_string(effects));

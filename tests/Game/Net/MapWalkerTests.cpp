@@ -37,11 +37,12 @@ void WPlace(int state, int mode, int x, int y, int tx, int ty, int vx, int vy)
 
 std::string WMove(const char* method, int dx, int dy) { return WText(CallStatic(WProbe(), method, {&dx, &dy})); }
 
-size_t PositionsSent(const LogCapture& log)
+// The position reports (54) the map screen sent since the last call.
+size_t PositionsSent()
 {
     size_t n = 0;
-    for (const CapturedLog& entry : log.Entries())
-        n += entry.message == "[stand-in] GameScreen.SendPlayerPosition";
+    for (const std::string& request : StringArray(CallStatic(ProbeClass("ScreenRequests"), "Sent", {})))
+        n += request.rfind("54(", 0) == 0;
     return n;
 }
 
@@ -135,11 +136,14 @@ TEST_F(MapWalkerTest, TheSlideGoesAroundAnObstacleOverTwoFloorTiles)
     {
         SCOPED_TRACE(c.name);
         WPlace(c.state, c.mode, c.x, c.y, c.tx, c.ty, 0, 0);
-        LogCapture log;
+        WPlayer(0);
+        int mode = 9;
+        CallStatic(ProbeClass("ScreenRequests"), "Install", {&mode});
         std::string result = WMove("TryMove", c.dx, c.dy);
         EXPECT_EQ(result, c.expected);
-        // Each slide sends the position once; a refusal sends nothing.
-        EXPECT_EQ(PositionsSent(log), result.rfind("slide", 0) == 0 ? 1u : 0u);
+        // Each slide sends the player's position once; a refusal sends nothing.
+        EXPECT_EQ(PositionsSent(), result.rfind("slide", 0) == 0 ? 1u : 0u);
+        CallStatic(ProbeClass("ScreenRequests"), "Remove", {});
     }
 }
 

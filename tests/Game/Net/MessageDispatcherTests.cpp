@@ -199,7 +199,7 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
         {"-51 and -50 finish the message", -51, {}, "RecordingHandler", {}, 0},
         {"-35", -35, Body().Byte(1), "", {"PanelScreen.OnCmdM35 true"}, 0},
         {"-6", -6, Body().Int(2).String("b").String("c"), "", {"OptionDialog.Open 2 'b' 'c'"}, 0},
-        {"-96", -96, {}, "", {"MessageBox.SetMode 0", "GameScreen.SendPlayerPosition", "HubScreen.Show"}, 0},
+        {"-96", -96, {}, "", {"MessageBox.SetMode 0", "HubScreen.Show"}, 0},
     };
     for (const auto& c : cases)
     {
@@ -220,6 +220,20 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
 // The player record (-4) without a sub-handler: the settings' player (the name from the login
 // form's first field), the layout box from its seven bytes, the two menus and the option flag,
 // client mode 1; then the login is accepted: the data handler installed, -11 and -70 queued.
+
+// -96 reports the player's position (54) before it shows the hub.
+TEST_F(MessageDispatcherTest, TheHubMessageReportsThePlayersPosition)
+{
+    DCall("Reset");
+    DCall("Install", std::string(""));
+    int mode = 9, id = 7, x = 100, y = 60;
+    CallStatic(ProbeClass("ScreenRequests"), "Install", {&mode});
+    CallStatic(ProbeClass("ScreenRequests"), "PlacePlayer", {&id, &x, &y});
+    Dispatch(-96, {});
+    EXPECT_EQ(StringArray(CallStatic(ProbeClass("ScreenRequests"), "Sent", {})), std::vector<std::string>{"54(00 64 00 3C 02)"});
+    CallStatic(ProbeClass("ScreenRequests"), "Remove", {});
+}
+
 TEST_F(MessageDispatcherTest, ThePlayerRecordFillsThePlayerTheLayoutBoxAndTheMenus)
 {
     PlayerRecord record;

@@ -79,16 +79,16 @@ TEST_F(MapTouchTest, AReleaseTwentyStepsAfterTheLastSampleDoesNotGlide)
 
 // What a tap plans: a floor cell sends the player walking (marker shown, facing the tap); a wall
 // (88) plans nothing except on map 24; with the player in another walk mode only the marker's
-// point moves.
+// point moves. A tap that may walk sets the walk mode's argument to -1.
 TEST_F(MapTouchTest, ATapPlansAWalkOnlyWhereTheCodeAndTheWalkModeAllowIt)
 {
     RunCases("TapCell", {
-                            {"floor, map 0", {10, 4, 80, 0, 0}, "index 6 marker 0 at 252,108 mode -5"},
-                            {"floor, already walking", {10, 4, 80, 0, -5}, "index 6 marker 0 at 252,108 mode -5"},
-                            {"floor to the left", {1, 4, 80, 0, 0}, "index 3 marker 2 at 36,108 mode -5"},
-                            {"wall, map 0", {10, 4, 88, 0, 0}, "index 0 marker 0 at 252,108 mode -5"},
-                            {"door, map 0", {10, 4, 27, 0, 0}, "index 6 marker 0 at 252,108 mode -5"},
-                            {"other walk mode", {10, 4, 80, 0, 3}, "index 0 marker -1 at 252,108 mode 3"},
+                            {"floor, map 0", {10, 4, 80, 0, 0}, "index 6 marker 0 at 252,108 mode -5 arg -1"},
+                            {"floor, already walking", {10, 4, 80, 0, -5}, "index 6 marker 0 at 252,108 mode -5 arg -1"},
+                            {"floor to the left", {1, 4, 80, 0, 0}, "index 3 marker 2 at 36,108 mode -5 arg -1"},
+                            {"wall, map 0", {10, 4, 88, 0, 0}, "index 0 marker 0 at 252,108 mode -5 arg -1"},
+                            {"door, map 0", {10, 4, 27, 0, 0}, "index 6 marker 0 at 252,108 mode -5 arg -1"},
+                            {"other walk mode", {10, 4, 80, 0, 3}, "index 0 marker -1 at 252,108 mode 3 arg 5"},
                         });
 }
 
@@ -117,7 +117,7 @@ TEST_F(MapTouchTest, OnMap24AWallTapStillPlansAWalk)
     const std::string result = maptouch::Call("TapCell", arguments);
     EXPECT_EQ(result.rfind("index ", 0), 0u) << result;
     EXPECT_EQ(result.find("index 0 "), std::string::npos) << result;
-    EXPECT_NE(result.find("marker 0 at 252,108 mode -5"), std::string::npos) << result;
+    EXPECT_NE(result.find("marker 0 at 252,108 mode -5 arg -1"), std::string::npos) << result;
 }
 
 // A tap off the grid, past its right edge or on its first cell reads as a wall (88).

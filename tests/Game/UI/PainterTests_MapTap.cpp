@@ -29,8 +29,8 @@ std::string Tap(int scale, int tapX, int tapY, int mapId, int labelX, int labelY
     return MonoText(CallStatic(Probe(), "Tap", {&scale, &tapX, &tapY, &mapId, &labelX, &labelY, &code, array}));
 }
 
-const std::string kNothing = "false |  | state 0 ring 0 |  | ";
-const std::string kWalk = "true |  | state -5 ring 0 |  | ";
+const std::string kNothing = "false |  | mode 0 ring 0 |  | ";
+const std::string kWalk = "true |  | mode -5 ring 0 |  | ";
 
 TEST_F(MapTapTest, TheTableOfTaps)
 {
@@ -77,17 +77,17 @@ TEST_F(MapTapTest, TheTableOfTaps)
             {"area 24: just beyond its reach", (200 + beyond24) * s, 200 * s, 24, 0, 0, 80, {}, kNothing},
             {"area 24: within its reach", (200 + beyond24 - 1) * s, 200 * s, 24, 0, 0, 80, {}, kWalk},
             {"seven objects at one spot: six commands", tx, ty, 26, 0, 0, 80, seven,
-             "true | " + pin + ", Open 6 6 | state 0 ring 1 | " + sixLabels + " | " + sixPoints},
+             "true | " + pin + ", Open 6 6 | mode 0 ring 1 | " + sixLabels + " | " + sixPoints},
             {"a 9-character name is cut to 8 and the suffix; the tile joins", tx, ty, 26, 200, 190, 9, {{3, 10, 200, 195, 9, 0}},
-             "true | " + pin + ", Open 2 1 | state 0 ring 1 | target:Abcdefgh" + suffix + ", tile:" + well + " | " + point + "#10"},
+             "true | " + pin + ", Open 2 1 | mode 0 ring 1 | target:Abcdefgh" + suffix + ", tile:" + well + " | " + point + "#10"},
             {"an 8-character name stays whole", tx, ty, 26, 200, 190, 9, {{3, 10, 200, 195, 8, 0}},
-             "true | " + pin + ", Open 2 1 | state 0 ring 1 | target:Abcdefgh, tile:" + well + " | " + point + "#10"},
+             "true | " + pin + ", Open 2 1 | mode 0 ring 1 | target:Abcdefgh, tile:" + well + " | " + point + "#10"},
             {"a kind 2 object has an empty label", tx, ty, 26, 0, 0, 80, {{2, 10, 200, 195, 5, 0}, {3, 11, 200, 195, 3, 0}},
-             "true | " + pin + ", Open 2 2 | state 0 ring 1 | target:, target:Abc | " + point + "#10 " + point + "#11"},
+             "true | " + pin + ", Open 2 2 | mode 0 ring 1 | target:, target:Abc | " + point + "#10 " + point + "#11"},
             {"one object, no tile label: its action runs, no ring", tx, ty, 26, 0, 0, 80, {{3, 10, 200, 195, 3, 0}},
-             "true | " + anchor + ", OpenPlayerActions MapWalker | state 0 ring 0 |  | "},
+             "true | " + anchor + ", OpenPlayerActions MapWalker | mode 0 ring 0 |  | "},
             {"an id above 2000000000 runs at once", tx, ty, 26, 200, 190, 9, {{0, 2000000001, 200, 195, 3, 1}, {3, 11, 200, 195, 3, 0}},
-             "true | " + anchor + " | state 0 ring 0 |  | "},
+             "true | " + anchor + " | mode 0 ring 0 |  | "},
             {"a labelled tile alone", tx, ty, 26, 200, 190, 9, {}, s == 2 ? kNothing : kWalk},
             {"a labelled neighbour tile alone", tx, ty, 26, 200 - (s == 2 ? 24 : 12), 190, 9, {}, s == 2 ? kNothing : kWalk},
             {"the objects a tap skips: the player, kind 4, too far aside, at or 20 above the foot", tx, ty, 26, 0, 0, 80,
@@ -95,7 +95,7 @@ TEST_F(MapTapTest, TheTableOfTaps)
              kWalk},
             {"the edges a tap still takes", tx, ty, 26, 0, 0, 80,
              {{3, 11, 200 - 10 * s, 195, 3, 0}, {3, 12, 200, 191, 3, 0}, {3, 13, 200, 190 + 20 * s - 1, 3, 0}},
-             "true | " + pin + ", Open 3 3 | state 0 ring 1 | target:Abc, target:Abc, target:Abc | " +
+             "true | " + pin + ", Open 3 3 | mode 0 ring 1 | target:Abc, target:Abc, target:Abc | " +
                  N((int)((200 - 10 * s) * s - 40.5)) + "," + N((int)(195 * s - 30.5)) + "#11 " + N((int)(200 * s - 40.5)) + "," +
                  N((int)(191 * s - 30.5)) + "#12 " + N((int)(200 * s - 40.5)) + "," + N((int)((190 + 20 * s - 1) * s - 30.5)) + "#13"},
         };

@@ -30,7 +30,10 @@ namespace GameTests
         public static void SetPlayerState(int state)
         {
             GameSettings.Player = state == 99 ? null : new GameCharacter();
-            if (GameSettings.Player != null)
+            // -5 is the walk mode (pairMode) of a tapped path, any other value the state.
+            if (GameSettings.Player != null && state == -5)
+                GameSettings.Player.pairMode = -5;
+            else if (GameSettings.Player != null)
                 GameSettings.Player.state = (sbyte)state;
         }
 

@@ -117,19 +117,20 @@ namespace GameTests
         }
 
         // After a tap on the cell (column, row) of the given code on map mapId: the path index,
-        // the marker transform, the marker's point and the player's walk mode. walkMode is the
-        // player's walk mode before the tap.
+        // the marker transform, the marker's point, the player's walk mode and its argument
+        // (5 before the tap). walkMode is the player's walk mode before the tap.
         public static string TapCell(int column, int row, int code, int mapId, int walkMode)
         {
             GameCharacter player = Setup(40, 20, 1);
             World.mapId = mapId;
             World.tileCodes[row * 40 + column] = (sbyte)code;
             player.pairMode = walkMode;
+            player.walkModeArg = 5;
             MapCamera camera = MapCamera.GetInstance();
             camera.x = camera.targetX = 0;
             int sx = column * 24 + 12 - (int)camera.x, sy = row * 24 + 12 - (int)camera.y;
             Gesture(sx, sy, 0, 0, 1, 0);
-            string result = "index " + World.pathIndex + " marker " + World.tapMarkerTransform + " at " + World.tapMarker.X + "," + World.tapMarker.Y + " mode " + player.pairMode;
+            string result = "index " + World.pathIndex + " marker " + World.tapMarkerTransform + " at " + World.tapMarker.X + "," + World.tapMarker.Y + " mode " + player.pairMode + " arg " + player.walkModeArg;
             Restore();
             return result;
         }

@@ -37,7 +37,7 @@ namespace GameTests
             return result.ToArray();
         }
 
-        // IsWalkableTile of one cell of code 79 with the player in each walk state.
+        // IsWalkableTile of one cell of code 79 with the player in each walk mode.
         public static int[] Walkable79(sbyte[] states)
         {
             Grid(1, 1, new sbyte[] { 79 });
@@ -46,7 +46,9 @@ namespace GameTests
             int[] result = new int[states.Length];
             for (int i = 0; i < states.Length; i++)
             {
-                GameSettings.Player.state = states[i];
+                GameSettings.Player.pairMode = states[i];
+                // The character's state is not the walk mode: -5 there walks nothing.
+                GameSettings.Player.state = -5;
                 result[i] = World.IsWalkableTile(5, 5) ? 1 : 0;
             }
             GameSettings.Player = saved;

@@ -10,7 +10,7 @@ namespace GameTests
     // given code under map point (labelX, labelY), the player (id 1) at (200, 200), the camera at
     // (30.5, 20.5), a top bar of 10 and the ring menu's double. Objects come as groups of six
     // ints: kind, id, x, y, name length (names "Abcdefghijkl" cut to it), and 1 for a character.
-    // The result: "<handled> | <ring calls> | state <player state> ring <open flag> |
+    // The result: "<handled> | <ring calls> | mode <player walk mode> ring <open flag> |
     // <command labels> | <target points>".
     public static class MapTapProbe
     {
@@ -83,7 +83,7 @@ namespace GameTests
                 SlotEntry p = (SlotEntry)ring.lastTargets.Get(i);
                 points.Add(p.X + "," + p.Y + "#" + p.Value);
             }
-            return (handled ? "true" : "false") + " | " + string.Join(", ", ring.calls.ToArray()) + " | state " + player.state
+            return (handled ? "true" : "false") + " | " + string.Join(", ", ring.calls.ToArray()) + " | mode " + player.pairMode
                 + " ring " + (World.ringOpen ? 1 : 0) + " | " + string.Join(", ", labels.ToArray()) + " | " + string.Join(" ", points.ToArray());
         }
 

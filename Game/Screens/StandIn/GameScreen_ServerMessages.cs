@@ -4,44 +4,24 @@ using Game.UI;
 
 namespace Game.Screens
 {
-    // Stand-in of the main map screen: what the pause hook and the permission checks ask of it, and what the server's messages hand it. The screens issue replaces it.
-    public partial class GameScreen : ScreenBase, TextInputListener
+    // Stand-in of the main map screen's server side: what the dispatcher, the response applier
+    // and the in-game message handler hand it, each call one log line. The issue of the in-game
+    // server messages replaces it; the screen itself is real (GameScreen*.cs).
+    public partial class GameScreen
     {
-        // Null until GetInstance.
-        public static GameScreen Instance;
-
-        public static GameScreen GetInstance()
-        {
-            StandInLog.Call("GameScreen.GetInstance");
-            if (Instance == null)
-                Instance = new GameScreen();
-            return Instance;
-        }
-
-        // The top-right corner buttons' menus (the top-bar touch handling opens them) and the
-        // command the menu button runs at scale 1.
-        public virtual void OpenShortcutMenu() { StandInLog.Call("GameScreen.OpenShortcutMenu"); }
-        public virtual void OpenActionMenu() { StandInLog.Call("GameScreen.OpenActionMenu"); }
-        public SoftCommand MenuCommand;
-        // The chat line of a screen that takes no chat input itself.
-        public virtual void OnTextEntered(string text) { StandInLog.Call("GameScreen.OnTextEntered " + text); }
-
-        // Clears the settings list, closes the transport and resets the overlay screen and painter.
-        public void ResumeAfterPause() { StandInLog.Call("GameScreen.ResumeAfterPause"); }
-        // The follow-up question after a waiting message timed out (the message box's -2).
-        public void ShowTimeoutChoice() { StandInLog.Call("GameScreen.ShowTimeoutChoice"); }
-
         // What the server messages set and hand over (the dispatcher, the applier).
         // The map number (0-based) of the custom map the server sent, and its decoration picture
         // per marker kind (-1 none).
         public static int mapNumber;
         public static short[] customDecorationImages;
+        // The server's main-menu entries and the secondary menu's (MenuEntry; value 0 offered).
         public static ObjectList menuA;
         public static ObjectList menuB;
         public static UiComponent returnTarget;
-        // -1 none.
+        // The sub-area requested and not yet answered; -1 none.
         public static sbyte pendingMap = -1;
         public static sbyte lastList;
+        // The facility requested and not yet answered; -1 none.
         public static int pendingArea = -1;
         public static sbyte pendingKind;
         public static sbyte pendingSet;
@@ -54,10 +34,6 @@ namespace Game.Screens
         // The character the player selected on the map, or null.
         public GameCharacter selectedCharacter;
 
-        public void RequestMoveTo(int x, int y, sbyte facing) { StandInValues.Call("GameScreen.RequestMoveTo", x, y, facing); }
-        // The state sender: the local player's state change and command 57.
-        public void SendState(sbyte state) { StandInValues.Call("GameScreen.SendState", state); }
-        public void SendPlayerPosition() { StandInValues.Call("GameScreen.SendPlayerPosition"); }
         public void OnEnterArea(sbyte[] mapBytes, sbyte b1, sbyte b2, sbyte b3, GameImage image, short[] numbers, ObjectList spots, ObjectList markers)
         {
             StandInValues.Call("GameScreen.OnEnterArea", mapBytes, b1, b2, b3, image, numbers, spots, markers);
@@ -103,5 +79,17 @@ namespace Game.Screens
         public void OnCmd59(int a, int b, short c, string text, short d) { StandInValues.Call("GameScreen.OnCmd59", a, b, c, text, d); }
         public void OnCmd60(int[] values) { StandInValues.Call("GameScreen.OnCmd60", values); }
         public void OnCmdM68(sbyte b, int id) { StandInValues.Call("GameScreen.OnCmdM68", b, id); }
+        // A -84 placement joins the world's placement list, which the world updates every frame.
+        public void OnPlaceSprite(PlacedSprite placement)
+        {
+            StandInValues.Call("GameScreen.OnPlaceSprite", placement);
+            World.Placements.Add(placement);
+        }
+        // The chat line of a screen that takes no chat input itself (GameScreen.SubmitText).
+        public virtual void OnTextEntered(string text) { StandInLog.Call("GameScreen.OnTextEntered " + text); }
+        // Clears the settings list, closes the transport and resets the overlay screen and painter.
+        public void ResumeAfterPause() { StandInLog.Call("GameScreen.ResumeAfterPause"); }
+        // The follow-up question after a waiting message timed out (the message box's -2).
+        public void ShowTimeoutChoice() { StandInLog.Call("GameScreen.ShowTimeoutChoice"); }
     }
 }
