@@ -9,7 +9,7 @@ namespace Game.Screens
     public class KeyboardFormScreen
     {
         public int x, y, width, height;
-        public readonly TextField[] fields = { new TextField(), new TextField(), new TextField() };
+        public readonly TextField[] fields = { new TextField("", null, null), new TextField("", null, null), new TextField("", null, null) };
         public int buttonX, buttonY;
 
         public void Relayout()
