@@ -1,5 +1,6 @@
 using Game.Foundation;
 using Game.Net;
+using Game.Screens;
 using Game.UI;
 
 namespace GameTests
