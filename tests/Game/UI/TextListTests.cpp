@@ -5,6 +5,7 @@
 // Expectations are worked out here from the layout rules and the probe's inputs.
 #include "tests/Game/Screens/ScreensFrameTest.h"
 #include "tests/Support/LogCapture.h"
+#include "tools/gamepeer/GamePeerItems.h"
 
 #include <algorithm>
 #include <string>
@@ -204,6 +205,44 @@ TEST_F(TextListTest, ChangeQuantityWrapsAt0And99AndRefreshesThePrice)
                 expected.push_back(std::to_string(q) + " " + Amounts(p0 * q, p1 * q));
             expected.push_back(std::to_string(PopupWidth(in)));
             EXPECT_EQ(v, expected);
+        }
+    }
+}
+
+TEST_F(TextListTest, PricesComeFromTheItemTablesTheServersCatalogueTableFills)
+{
+    std::vector<gamepeer::ItemType> types(5);
+    std::vector<gamepeer::ItemOffer> offers(4);
+    for (int i = 0; i < 5; i++)
+    {
+        types[i].id = static_cast<int8_t>(i + 1);
+        types[i].name = "type " + std::to_string(i);
+        types[i].prices[0] = static_cast<int16_t>(100 + i);
+        types[i].prices[1] = static_cast<int16_t>(3 * i);
+    }
+    for (int i = 0; i < 4; i++)
+    {
+        offers[i].id = static_cast<int8_t>(i + 1);
+        offers[i].prices[0] = static_cast<int16_t>(7 * i);
+        offers[i].prices[1] = static_cast<int16_t>(1000 + i);
+    }
+    const std::vector<uint8_t> body = gamepeer::ItemTableBody(types, offers);
+    std::vector<int8_t> signedBody(body.begin(), body.end());
+    for (int scale : {1, 2})
+    {
+        struct Case
+        {
+            int tab, selected, quantity;
+            int first, second;
+        };
+        // Tab 1 reads the offers, the others the types.
+        const Case cases[] = {{0, 2, 3, 102, 6}, {1, 3, 2, 21, 1003}, {0, 4, 99, 104, 12}, {1, 0, 5, 0, 1000}};
+        for (const Case& k : cases)
+        {
+            SCOPED_TRACE("scale " + std::to_string(scale) + " tab " + std::to_string(k.tab) + " entry " + std::to_string(k.selected));
+            int s = scale, tab = k.tab, sel = k.selected, q = k.quantity;
+            EXPECT_EQ(MonoText(CallStatic(Probe(), "PricesFromServer", {&s, NewSByteArray(signedBody), &tab, &sel, &q})),
+                      "5 4 " + Amounts(k.first * q, k.second * q));
         }
     }
 }

@@ -311,6 +311,25 @@ namespace GameTests
 
         public static string FormatAmounts(int a, int b) { return GameController.FormatAmounts(a, b); }
 
+        // The item tables filled from the server's catalogue table (56, through the dispatcher
+        // and the item handler), then the grid with two tabs of five: entry `selected` of tab
+        // `tab` at `quantity`: "<types> <offers> <priceText>".
+        public static string PricesFromServer(int scale, sbyte[] body, int tab, int selected, int quantity)
+        {
+            TextListScreen screen = Open(scale, new int[] { 5, 5 }, false, false, false, false);
+            DataTables.ResetForTests();
+            ItemMessageHandler.Install();
+            MessageDispatcher.GetInstance().HandleMessage(new NetMessage(56, body));
+            MessageDispatcher.GetInstance().SubHandler = null;
+            TextListScreen.tab = tab;
+            screen.Relayout();
+            TextListScreen.selected = selected;
+            screen.RefreshSelection();
+            TextListScreen.quantity = quantity;
+            TextListScreen.OpenQuantityPopup();
+            return DataTables.Items.Length + " " + DataTables.KeyedEntries.Length + " " + TextListScreen.priceText;
+        }
+
         // Close with the popup open, then again: "<current is grid> <popup open>" after each;
         // then the popup closed by its countdown: the frames until it closed (-1 never).
         public static int[] Closing(int scale)
