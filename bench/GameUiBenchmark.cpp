@@ -8,7 +8,9 @@
 // their hit tests; GameTests.ChromeBenchProbe) against replaying its drawing's calls; goal: at
 // most 1.1x each. And a frame of the weather: a kind-0 burst on 960 x 640 (664 streaks)
 // updated and painted against the same 664 fills alone (GameTests.WeatherBenchProbe); goal: at
-// most 1.3x. Prints the ratios.
+// most 1.3x. And one frame of the shared grid screen (31 entries, the quantity popup open: its
+// update, input step and paint; GameTests.GridBenchProbe) against replaying that paint's calls;
+// goal: at most 1.15x. Prints the ratios.
 #include "bench/GameProbeEngine.h"
 #include "bench/RatioReporter.h"
 #include "Runtime/IMGUI/GUIClip.h"
@@ -31,6 +33,9 @@ int g_WeatherFillCount = 0;
 MonoMethod* g_ChromeFrame = nullptr;
 MonoMethod* g_ChromeReplayed = nullptr;
 int g_ChromeCalls = 0;
+MonoMethod* g_GridFrame = nullptr;
+MonoMethod* g_GridReplayed = nullptr;
+int g_GridCalls = 0;
 
 bool Start()
 {
@@ -69,6 +74,13 @@ bool Start()
         return false;
     }
     std::printf("one chrome frame: %d surface and text calls\n", g_ChromeCalls);
+    g_GridCalls = PrepareGameProbe("GridBenchProbe", {{"ThroughGrid", &g_GridFrame}, {"Replayed", &g_GridReplayed}});
+    if (g_GridCalls <= 0)
+    {
+        std::fprintf(stderr, "the grid screen could not be made\n");
+        return false;
+    }
+    std::printf("one grid frame: %d surface and text calls\n", g_GridCalls);
     return true;
 }
 
@@ -111,6 +123,16 @@ void BM_ChromeReplayed(benchmark::State& state)
 {
     RunGameProbe(state, g_ChromeReplayed, g_ChromeCalls);
 }
+
+void BM_GridFrame(benchmark::State& state)
+{
+    RunGameProbe(state, g_GridFrame, g_GridCalls);
+}
+
+void BM_GridReplayed(benchmark::State& state)
+{
+    RunGameProbe(state, g_GridReplayed, g_GridCalls);
+}
 }
 
 // Three repetitions each; the ratio takes the best of each (RatioReporter).
@@ -122,6 +144,8 @@ BENCHMARK(BM_WeatherFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_WeatherFillsAlone)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_ChromeFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_ChromeReplayed)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_GridFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_GridReplayed)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 int main(int argc, char** argv)
 {
@@ -138,6 +162,8 @@ int main(int argc, char** argv)
                        {"BM_WeatherFrame", "the burst updated and painted"}, {"BM_WeatherFillsAlone", "its fills alone"}, "<= 1.3x");
     reporter.PrintPair("A screen's chrome: top bar, three command buttons, soft keys and their hit tests (" + std::to_string(g_ChromeCalls) + " calls)",
                        {"BM_ChromeFrame", "through the painter"}, {"BM_ChromeReplayed", "replaying its surface and text calls"}, "<= 1.1x");
+    reporter.PrintPair("A grid frame: 31 entries, the quantity popup open (" + std::to_string(g_GridCalls) + " calls)",
+                       {"BM_GridFrame", "through the grid screen and painter"}, {"BM_GridReplayed", "replaying its surface and text calls"}, "<= 1.15x");
     benchmark::Shutdown();
     return 0;
 }

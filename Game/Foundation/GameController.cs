@@ -212,7 +212,7 @@ namespace Game.Foundation
             if (World != null)
                 MapCamera.GetInstance().Reset(World.mapId + 1);
             if (TextListScreen.Instance != null)
-                TextListScreen.Instance.Relayout();
+                TextListScreen.ComputeMetrics();
             if (ListMenu.Instance != null)
                 ListMenu.Instance.CenterOnScreen();
             if (AreaBase.Current != null)

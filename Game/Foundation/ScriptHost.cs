@@ -42,6 +42,11 @@ namespace Game.Foundation
         // Run-time state, not stored with the level. Tick count of the last pointer release.
         [NonSerialized] public long lastReleaseTime;
         [NonSerialized] public int updateCount;
+        // The update count of the frame whose GUI events reported the current touch's press, and
+        // of the one that reported its release; -1 for none. The engine's mouse can still answer
+        // "down" in the GUI events of the frame after the touch began (the scripted input's
+        // replay does): that is the same touch, not a second press.
+        [NonSerialized] int pressUpdate = -1, releaseUpdate = -1;
         [NonSerialized] public int paintCount;
         // The last raw pointer position, engine screen coordinates (origin bottom left).
         [NonSerialized] public Vector2 lastPointer;
@@ -183,10 +188,13 @@ namespace Game.Foundation
         void PollInput()
         {
             Vector3 position = Input.mousePosition;
-            if (Input.GetMouseButtonDown(0))
+            if (releaseUpdate != -1 && updateCount > releaseUpdate)
+                pressUpdate = releaseUpdate = -1;
+            if (Input.GetMouseButtonDown(0) && (pressUpdate == -1 || pressUpdate == updateCount))
             {
                 GameController.OnPointerPressed(LogicalX(position), LogicalY(position));
                 lastPointer = new Vector2(position.x, position.y);
+                pressUpdate = updateCount;
             }
             if (Input.GetMouseButton(0))
             {
@@ -200,6 +208,8 @@ namespace Game.Foundation
                 long time = GameController.NowMillis();
                 GameController.OnPointerReleased(LogicalX(position), LogicalY(position));
                 lastReleaseTime = time;
+                if (pressUpdate != -1 && releaseUpdate == -1)
+                    releaseUpdate = updateCount;
             }
             if (Input.anyKeyDown)
             {

@@ -70,6 +70,12 @@ namespace Game.Foundation
         // Kept empty: no command overrides it.
         public virtual void Unused() { }
 
+        // As an entry of the shared grid screen: draws itself into its cell, whose top-left is
+        // (x, y) relative to the grid, and, once a frame while the screen wants description lines,
+        // its update (the selected entry refills the screen's lines). Both do nothing here.
+        public virtual void Paint(DrawSurface surface, int x, int y) { }
+        public virtual void Update() { }
+
         public void Execute()
         {
             if (Action != null)

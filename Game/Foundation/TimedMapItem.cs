@@ -46,7 +46,7 @@ namespace Game.Foundation
                 surface.DrawImage(MultiListScreen.MarkerC, (x - 13) * s, (y - 18) * s, 0);
             if (recordId == -1)
                 return;
-            ItemDefinition record = DataTables.FindB(recordId);
+            MapObjectType record = DataTables.FindB(recordId);
             if (record == null)
             {
                 if (reportedRecord != recordId)
@@ -58,7 +58,7 @@ namespace Game.Foundation
             }
             IconFactory font = GameController.Fonts[7];
             DrawName(surface, font, record, x * s, y * s);
-            int hours = record.c, extraHours = record.d;
+            int hours = record.valueA, extraHours = record.valueB;
             if ((extraHours > 0 && elapsedMinutes > (hours + extraHours) * 60) || stage == 100 || elapsedMinutes < 0)
                 return;
             if (markerB)
@@ -121,7 +121,7 @@ namespace Game.Foundation
             return w > 29 ? 29 : w;
         }
 
-        static void DrawName(DrawSurface surface, IconFactory font, ItemDefinition record, int x, int y)
+        static void DrawName(DrawSurface surface, IconFactory font, MapObjectType record, int x, int y)
         {
             if (font != null && record.name != null)
                 font.DrawString(surface, record.name, x, y, DrawSurface.HCenter | DrawSurface.Bottom);

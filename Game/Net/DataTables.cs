@@ -6,19 +6,6 @@ using Game.UI;
 
 namespace Game.Net
 {
-    // An item definition of the catalogue table.
-    public class ItemDefinition
-    {
-        public short id;
-        public string name;
-        public string upperName;
-        public sbyte a, b;
-        public short c, d;
-        public short[] pair = new short[2];
-        public short e, f;
-        public short[] values = new short[8];
-    }
-
     // The item data tables: the numbered item images, the frame table and the catalogue table,
     // kept in step with the server by version like the game data cache. The item catalogue (51)
     // announces the versions; what is stored and current loads from the preferences, the rest
@@ -40,7 +27,7 @@ namespace Game.Net
         public static int CatalogueTableVersion = -1;
         public static GameImage[] ItemImages = new GameImage[0];
         public static FrameRegion[] FrameTable = new FrameRegion[0];
-        public static ItemDefinition[] Items = new ItemDefinition[0];
+        public static MapObjectType[] Items = new MapObjectType[0];
         public static KeyedEntry[] KeyedEntries = new KeyedEntry[0];
         public static ObjectList TableRecords = new ObjectList();
         public static ObjectList IconRefs = new ObjectList();
@@ -61,7 +48,7 @@ namespace Game.Net
             FrameTableVersion = CatalogueTableVersion = -1;
             ItemImages = new GameImage[0];
             FrameTable = new FrameRegion[0];
-            Items = new ItemDefinition[0];
+            Items = new MapObjectType[0];
             KeyedEntries = new KeyedEntry[0];
             TableRecords = new ObjectList();
             IconRefs = new ObjectList();
@@ -247,22 +234,23 @@ namespace Game.Net
         {
             ByteReader r = new ByteReader(bytes);
             int n = Math.Max((int)r.ReadShort(), 0);
-            ItemDefinition[] items = new ItemDefinition[n];
+            MapObjectType[] items = new MapObjectType[n];
             for (int i = 0; i < n; i++)
             {
-                ItemDefinition item = new ItemDefinition();
+                MapObjectType item = new MapObjectType();
                 item.id = r.ReadByte();
                 item.name = r.ReadString();
-                item.upperName = item.name.ToUpper();
-                item.a = r.ReadByte();
-                item.b = r.ReadByte();
-                item.c = r.ReadShort();
-                item.d = r.ReadShort();
-                item.pair[0] = r.ReadShort();
-                item.e = r.ReadShort();
-                item.f = r.ReadShort();
+                item.nameKey = item.name.ToUpper();
+                item.flags[0] = r.ReadByte();
+                item.flags[1] = r.ReadByte();
+                item.valueA = r.ReadShort();
+                item.valueB = r.ReadShort();
+                item.extra[0] = r.ReadShort();
+                item.valueC = r.ReadShort();
+                item.valueD = r.ReadShort();
+                item.frames = new short[8];
                 for (int j = 0; j < 8; j++)
-                    item.values[j] = r.ReadShort();
+                    item.frames[j] = r.ReadShort();
                 items[i] = item;
             }
             int m = Math.Max((int)r.ReadShort(), 0);
@@ -275,7 +263,7 @@ namespace Game.Net
                 entries[i] = entry;
             }
             for (int i = 0; i < n; i++)
-                items[i].pair[1] = r.ReadShort();
+                items[i].extra[1] = r.ReadShort();
             for (int i = 0; i < m; i++)
                 entries[i].value[1] = r.ReadShort();
             int c = Math.Max((int)r.ReadShort(), 0);
@@ -342,9 +330,9 @@ namespace Game.Net
             return null;
         }
 
-        public static ItemDefinition FindB(int id)
+        public static MapObjectType FindB(int id)
         {
-            foreach (ItemDefinition item in Items)
+            foreach (MapObjectType item in Items)
                 if (item.id == id)
                     return item;
             return null;

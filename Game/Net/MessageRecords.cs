@@ -14,14 +14,6 @@ namespace Game.Net
         public sbyte count;
     }
 
-    // A record of the alternative map screen's list (-43).
-    public class AltRecord
-    {
-        public string name;
-        public int a;
-        public int b;
-    }
-
     // A row of the -23 text list; the second field is not set by the message.
     public class TextRow
     {

@@ -82,10 +82,10 @@ namespace Game.Net
                 int n = Math.Max((int)r.ReadShort(), 0);
                 for (int i = 0; i < n; i++)
                 {
-                    AltRecord record = new AltRecord();
+                    NamedValuePair record = new NamedValuePair();
                     record.name = r.ReadString();
-                    record.a = r.ReadInt();
-                    record.b = r.ReadInt();
+                    record.first = r.ReadInt();
+                    record.second = r.ReadInt();
                     records.Add(record);
                 }
                 GameScreenAlt.GetInstance().OnCmdM43(records);

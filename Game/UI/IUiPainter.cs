@@ -41,7 +41,7 @@ namespace Game.UI
         // 13: 0, 1 or 2 for the command button under the pointer, else -1.
         int HitTestCommandButtons(SoftCommand button0, SoftCommand button1, SoftCommand button2);
         // 14: a form dialog and its three input fields.
-        void LayoutFormDialog(LoginScreen dialog);
+        void LayoutFormDialog(KeyboardFormScreen dialog);
         // 15, 16: no effect.
         void ShowTickerText(string text, bool flag);
         void TickerOperation16();

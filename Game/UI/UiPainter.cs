@@ -503,14 +503,8 @@ namespace Game.UI
         // ---- Pieces of later work ---------------------------------------------------------
 
         public void DrawTextField(DrawSurface surface, int x, int y, int w, int h, TextField field, bool focused, bool alternate, sbyte iconFrame) { throw NotBuilt("DrawTextField"); }
-        public void LayoutFormDialog(LoginScreen dialog) { throw NotBuilt("LayoutFormDialog"); }
-        public void LayoutAreaSlots() { throw NotBuilt("LayoutAreaSlots"); }
-        public void DrawQuantityPopup(DrawSurface surface, int selected, int columns, int cellSize, int popupWidth, int panelX,
-                                      int popupHeight, int tab, int quantity, string priceText, int minusState, int plusState) { throw NotBuilt("DrawQuantityPopup"); }
         public void DrawTwoPagePanel(DrawSurface surface, int pageFlag, int mode, int leftTimer, int rightTimer) { throw NotBuilt("DrawTwoPagePanel"); }
         public void HandleTwoPageInput() { throw NotBuilt("HandleTwoPageInput"); }
         public void LoadTabSheet() { throw NotBuilt("LoadTabSheet"); }
-        public void HandleTextListInput(int cellSize, int selected, int panelX, int panelY, int columns, int popupWidth, int popupHeight) { throw NotBuilt("HandleTextListInput"); }
-        public void DrawCurrencyLine(DrawSurface surface, int x, int y) { throw NotBuilt("DrawCurrencyLine"); }
     }
 }

@@ -113,6 +113,15 @@ namespace DataBuilder
         {"Ui/TextBoxButtonB", {20, 40}, {14, 28}, 1, false},
         // The popup menu's selection bar (PopupMenu.HighlightImageName): its width is the bar's.
         {"Ui/MenuHighlight", {150, 300}, {20, 40}, 1, false},
+        // The grid screen (TextListScreen): the header's two currency icons, the picture in every
+        // grid cell (small, so the cell's colour shows around it) and the entries' small icons
+        // (6 x 6 per scale unit).
+        {"Ui/CurrencyIconA", {12, 24}, {12, 24}, 1, false},
+        {"Ui/CurrencyIconB", {12, 24}, {12, 24}, 1, false},
+        {"Ui/GridCell", {8, 16}, {8, 16}, 1, false},
+        {"Ui/SmallIcons", {6, 12}, {6, 12}, 4, false},
+        // The scroll bar's thumb strip (ScrollBar.ThumbImageName): top cap, middle, bottom cap.
+        {"Ui/ScrollThumb", {4, 7}, {10, 20}, 3, false},
     };
     // The map-sprite frames: kGameSpriteFrameStem + the decimal number 0 to kGameSpriteFrameCount - 1.
     inline constexpr const char* kGameSpriteFrameStem = "Ui/Sprite";

@@ -95,7 +95,7 @@ namespace Game.Areas
     }
 
     // The first card table.
-    public class MainArea : AreaBase
+    public partial class MainArea : AreaBase
     {
         static MainArea instance;
         public static MainArea GetInstance()

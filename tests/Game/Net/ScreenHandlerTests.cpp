@@ -318,7 +318,7 @@ TEST_F(ScreenHandlerTest, AlternativeMapMessagesReadTheirBodiesInOrder)
           "[character 7 'Bo' at 100,200 facing 0 score 0 icon 12 badge 3 items null] 'then GameScreenMessageHandler'"},
          0, "GameScreenMessageHandler"},
         {"-46", h, -1, -46, Body().Short(3).String("t"), {"GameScreenAlt.OnCmdM46 3 't'"}, 0},
-        {"-43", h, -1, -43, Body().Short(1).String("n").Int(2).Int(3), {"GameScreenAlt.OnCmdM43 [{name='n' a=2 b=3}]"}, 0},
+        {"-43", h, -1, -43, Body().Short(1).String("n").Int(2).Int(3), {"GameScreenAlt.OnCmdM43 [{name='n' first=2 second=3}]"}, 0},
         {"51 a character joins", h, -1, 51, Body().Int(7).String("Bo").Byte(0).Short(1).Short(2).Byte(3).Byte(100).Short(12),
          {"GameScreen.OnCharacterJoined character 7 'Bo' at 1,2 facing 2 score 0 icon 12 badge 3 items null"}, 0},
         {"54 is a move", h, -1, 54, Body().Int(4).Short(5).Short(6).Byte(1), {"GameScreen.OnCharacterMoved 4 5 6 1"}, 0},

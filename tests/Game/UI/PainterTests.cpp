@@ -252,9 +252,8 @@ TEST_F(PainterTest, ThePackOfEachResourceSetIsReadOnce)
 TEST_F(PainterTest, OperationsOfLaterPiecesFailNamingThemselvesTheOthersAnswer)
 {
     const std::vector<std::string> expected = {
-        "NotImplementedException: IUiPainter.DrawTextField", "NotImplementedException: IUiPainter.LayoutAreaSlots", "NotImplementedException: IUiPainter.DrawQuantityPopup",
-        "NotImplementedException: IUiPainter.DrawTwoPagePanel", "NotImplementedException: IUiPainter.LayoutFormDialog",
-        "NotImplementedException: IUiPainter.HandleTextListInput", "NotImplementedException: IUiPainter.DrawTextField", "NotImplementedException: IUiPainter.DrawCurrencyLine",
+        "NotImplementedException: IUiPainter.DrawTextField", "NotImplementedException: IUiPainter.DrawTwoPagePanel",
+        "NotImplementedException: IUiPainter.DrawTextField",
         "NotImplementedException: IUiPainter.LoadTabSheet", "NotImplementedException: IUiPainter.HandleTwoPageInput",
         "ok", "ok", "ok", "ok", "ok", "ok", "ok", "13 answers -1", "ok",
     };

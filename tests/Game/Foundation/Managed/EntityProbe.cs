@@ -20,7 +20,7 @@ namespace GameTests
             ScreenMath.random = new RandomSource(seed);
             GameDataCache.ResetForTests();
             DataTables.TableRecords = new ObjectList();
-            DataTables.Items = new ItemDefinition[0];
+            DataTables.Items = new MapObjectType[0];
             World.tileCodes = null;
             World.mapWidth = 0;
             World.objects = new ObjectList();
@@ -266,12 +266,12 @@ namespace GameTests
         // An item at (120, 96) on tile (5, 4) of record 7 (hours, extra hours).
         public static void MakeItem(int recordId, int hours, int extraHours)
         {
-            ItemDefinition definition = new ItemDefinition();
+            MapObjectType definition = new MapObjectType();
             definition.id = 7;
             definition.name = "bean";
-            definition.c = (short)hours;
-            definition.d = (short)extraHours;
-            DataTables.Items = new ItemDefinition[] { definition };
+            definition.valueA = (short)hours;
+            definition.valueB = (short)extraHours;
+            DataTables.Items = new MapObjectType[] { definition };
             item = new TimedMapItem();
             item.x = 120;
             item.y = 96;
