@@ -66,6 +66,7 @@ ParticleSystem::ParticleSystem(uint32_t randomSeed)
 ParticleSystem::~ParticleSystem()
 {
     RemoveFromParticleSystemUpdateList(*this);
+    SubEmittersModule::FreeTables(*runtime);
     DeleteBlock(subEmitters);
     DeleteBlock(collision);
     DeleteBlock(speedColor);
