@@ -23,6 +23,13 @@ void DeleteBlock(T*& block)
     block = nullptr;
 }
 
+// Systems the factory makes draw different numbers.
+uint32_t NextSeed()
+{
+    static uint32_t made = 0;
+    return 0x9E3779B9u * ++made;
+}
+
 dynamic_array<ParticleSystem*>& UpdateList()
 {
     static dynamic_array<ParticleSystem*> list = [] {
@@ -34,8 +41,17 @@ dynamic_array<ParticleSystem*>& UpdateList()
 }
 }
 
-ParticleSystem::ParticleSystem(uint32_t randomSeed)
-    : settings(NewBlock<ParticleSystemSettings>()),
+ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode) : ParticleSystem(label, mode, NextSeed())
+{
+}
+
+ParticleSystem::ParticleSystem(uint32_t randomSeed) : ParticleSystem(kMemBaseObject, kCreateObjectDefault, randomSeed)
+{
+}
+
+ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode, uint32_t randomSeed)
+    : Component(label, mode),
+      settings(NewBlock<ParticleSystemSettings>()),
       runtime(NewBlock<ParticleSystemRuntime>()),
       startValuesRandom(ParticleRandomSequence::FromSeed(randomSeed)),
       sizeOverLifetime(NewBlock<SizeOverLifetimeModule>()),
@@ -109,4 +125,20 @@ void RemoveFromParticleSystemUpdateList(ParticleSystem& system)
     last->updateListIndex = index;
     list.pop_back();
     system.updateListIndex = -1;
+}
+
+void ParticleSystem::RegisterClass()
+{
+    Object::RegisterClassInfo(kClassID, ClassID(Component), "ParticleSystem", sizeof(ParticleSystem), &ProduceObject<ParticleSystem>, false);
+}
+
+void ParticleSystem::Play()
+{
+    runtime->playing = 1;
+    runtime->stopped = 0;
+    runtime->emissionStopped = 0;
+    runtime->systemTime = 0.0f;
+    runtime->accumulatedTime = 0.0f;
+    runtime->startDelayLeft = settings->startDelay;
+    AddToParticleSystemUpdateList(*this);
 }

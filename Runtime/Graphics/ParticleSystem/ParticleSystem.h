@@ -1,13 +1,16 @@
 #pragma once
-// ParticleSystem: the modular particle system's data. Its live particles and the staging
-// particles a parent's sub-emitter hands it, the settings and runtime blocks, the embedded start
-// values, shape and emission rate modules, and the thirteen referenced modules (never null while
-// the system exists). No class is registered for it: nothing creates it from files or scripts;
-// code constructs it with every default in place. A system, its blocks and modules are touched
-// by one thread at a time (its update job, otherwise the main thread).
+// ParticleSystem (class 198, a component): the modular particle system. Its live particles and
+// the staging particles a parent's sub-emitter hands it, the settings and runtime blocks, the
+// embedded start values, shape and emission rate modules, and the thirteen referenced modules
+// (never null while the system exists). It has no stored form: a level cannot hold one, code
+// makes it (every default in place) and sets it up. A system, its blocks and modules are
+// touched by one thread at a time (its update job, otherwise the main thread).
 //
-// The global update list holds the systems that the per-frame steps update; a system joins it
-// only when it is activated as a sub-emitter child.
+// The global update list holds the systems that the per-frame steps update: a system joins it
+// when code plays it (Play) or when it is activated as a sub-emitter child.
+#include "Runtime/BaseClasses/Component.h"
+// The component's inline game object lookup needs the whole class wherever this header is used.
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/EmissionRateModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/EmitterShapeModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/StartValuesModule.h"
@@ -33,8 +36,8 @@ struct SpeedColorModule;
 struct CollisionModule;
 struct SubEmittersModule;
 struct SubEmitterChild;
-class GameObject;
-struct MinMaxAABB;
+struct ParticleRenderData;
+class ParticleSystemRenderer;
 
 struct ParticleSystemSettings
 {
@@ -102,16 +105,27 @@ struct ParticleSystemRuntime
     ParticleEmissionTiming emissionTiming;
 };
 
-class ParticleSystem
+class ParticleSystem : public Component
 {
 public:
+    static constexpr int kClassID = ClassID(ParticleSystem);
+
     // Every block and module with its default: a looping 5-second cycle; start lifetime 5, speed
     // 5, size 1, rotation 0, white, no gravity; 10 particles per second from a 25-degree cone of
     // radius 1; at most 1000 particles; the thirteen referenced modules disabled. randomSeed
     // seeds the start values' and the shape's generators.
     explicit ParticleSystem(uint32_t randomSeed = 0);
+    // The class's factory: seeded from a count of the systems made so far.
+    ParticleSystem(MemLabelId label, ObjectCreationMode mode);
     // Leaves the update list first.
-    ~ParticleSystem();
+    ~ParticleSystem() override;
+
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass();
+
+    // Starts playing from the start of its cycle (the start delay ahead) and joins the update
+    // list.
+    void Play();
     ParticleSystem(const ParticleSystem&) = delete;
     ParticleSystem& operator=(const ParticleSystem&) = delete;
 
@@ -142,6 +156,8 @@ public:
     // transform, staged particles merged, optional arrays, the frame's sub-emitter tables and
     // (while deferring) the pending list.
     void PreUpdate(float dt);
+    // The axis arrays on both buffers (mesh particles).
+    void EnsureAxisArrays();
     // The job body: dt times the simulation speed in equal steps of at most 0.03 s (emission by
     // distance once before them), then the bounds.
     void Update(float dt, int32_t budget);
@@ -182,12 +198,14 @@ public:
     void ActivateAsChild();
     // One record into child: its live particles, or its staging particles when intoStaging.
     static void EmitSubEmission(ParticleSystem& child, const SubEmission& record, bool intoStaging);
-    // The game object is there and active in the hierarchy.
+    // The game object is there and active in the hierarchy (a listed system without one leaves
+    // the update list at the next frame).
     bool IsActive() const;
-
-    // The game object the system belongs to (not owned; null: none, and a listed system without
-    // one leaves the update list at the next frame).
-    GameObject* gameObject = nullptr;
+    // Colours and sizes of first..end-1 into data (at the same indices), through the colour and
+    // size modules; frames when data has a frame array (0 while the sheet module is off).
+    void EvaluateRenderData(const ParticleBuffer& buffer, ParticleRenderData& data, size_t first, size_t end);
+    // The game object's particle renderer, or null.
+    ParticleSystemRenderer* GetRenderer() const;
     ParticleBuffer particles;
     ParticleBuffer stagingParticles;    // from a parent's sub-emitter, merged at the next merge point
     ParticleSystemSettings* settings;   // owned
@@ -218,6 +236,9 @@ public:
     int32_t collisionCountdown = 0;
     int32_t raycastBudget = 0;
     int32_t updateListIndex = -1;       // in the update list, -1 when not listed
+
+private:
+    ParticleSystem(MemLabelId label, ObjectCreationMode mode, uint32_t randomSeed);
 };
 
 // The global update list (capacity 32 from the first use on). Main thread only.

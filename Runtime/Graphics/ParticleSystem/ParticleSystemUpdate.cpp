@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ModuleHeads.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Quaternion.h"
@@ -133,7 +134,44 @@ float ParticleSystem::GetStepDelta(bool fixed, float dt)
 
 bool ParticleSystem::IsActive() const
 {
+    GameObject* gameObject = GetGameObjectPtr();
     return gameObject != nullptr && gameObject->IsActive();
+}
+
+ParticleSystemRenderer* ParticleSystem::GetRenderer() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->QueryComponent<ParticleSystemRenderer>() : nullptr;
+}
+
+void ParticleSystem::EnsureAxisArrays()
+{
+    particles.EnableAxis();
+    stagingParticles.EnableAxis();
+}
+
+void ParticleSystem::EvaluateRenderData(const ParticleBuffer& buffer, ParticleRenderData& data, size_t first, size_t end)
+{
+    end = std::min(end, buffer.Count());
+    for (size_t i = first; i < end; ++i)
+    {
+        data.color[i] = buffer.color[i];
+        data.size[i] = buffer.size[i];
+    }
+    if (colorOverLifetime->enabled)
+        ColorOverLifetimeModule::Apply(*colorOverLifetime, buffer, data.color, first, end);
+    if (speedColor->enabled)
+        SpeedColorModule::Apply(*speedColor, buffer, data.color, first, end);
+    if (sizeOverLifetime->enabled)
+        SizeOverLifetimeModule::Apply(*sizeOverLifetime, buffer, data.size, first, end);
+    if (speedSize->enabled)
+        SpeedSizeModule::Apply(*speedSize, buffer, data.size, first, end);
+    if (data.frame == nullptr)
+        return;
+    if (textureSheet->enabled)
+        TextureSheetModule::Apply(*textureSheet, buffer, data.frame, first, end);
+    else
+        std::fill(data.frame + first, data.frame + end, 0.0f);
 }
 
 bool ParticleSystem::JobsPending()
@@ -230,6 +268,7 @@ void ParticleSystem::EndUpdateAll()
 void ParticleSystem::PreUpdate(float dt)
 {
     ParticleSystemRuntime& rt = *runtime;
+    GameObject* gameObject = GetGameObjectPtr();
     Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
     if (transform != nullptr)
     {
@@ -245,6 +284,9 @@ void ParticleSystem::PreUpdate(float dt)
         }
     }
     MergeStaging();
+    ParticleSystemRenderer* renderer = GetRenderer();
+    if (renderer != nullptr && renderer->GetRenderMode() == kParticleRenderMesh)
+        ParticleSystemRenderer::EnableAxisArraysRecursive(*this);
     if (rotationOverLifetime->enabled || speedRotation->enabled)
     {
         particles.EnableRotationalSpeed();
@@ -598,6 +640,12 @@ void ParticleSystem::FinishUpdate()
         ProcessPendingSubEmissions();
     SubEmittersModule::FreeTables(*runtime);
     MergeStaging();
+    if (ParticleSystemRenderer* renderer = GetRenderer())
+    {
+        MinMaxAABB box;
+        ParticleSystemRenderer::UpdateBounds(*this, *renderer, box, true);
+        renderer->SetLocalBounds(AABB(box));
+    }
 }
 
 void ParticleSystem::ComputeBounds()
@@ -610,7 +658,9 @@ void ParticleSystem::ComputeBounds()
         return;
     }
     MinMaxAABB box;
-    if (rt.usePredictedBounds && !rt.neverPredictBounds)
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    const bool stretched = renderer != nullptr && renderer->GetRenderMode() == kParticleRenderStretched;
+    if (!stretched && rt.usePredictedBounds && !rt.neverPredictBounds)
     {
         float lifeMin, lifeMax, speedMin, speedMax;
         startValues.lifetime.GetValueRange(lifeMin, lifeMax);
@@ -638,6 +688,18 @@ void ParticleSystem::ComputeBounds()
     {
         for (size_t i = 0; i < count; ++i)
             box.Encapsulate(particles.position[i]);
+        if (stretched)
+        {
+            // The tails reach back along the velocity.
+            const ParticleRendererSettings& drawn = renderer->settings;
+            for (size_t i = 0; i < count; ++i)
+            {
+                const Vector3f v = particles.velocity[i] + particles.animatedVelocity[i];
+                const float lengthSquared = SqrMagnitude(v);
+                if (lengthSquared > 1e-5f)
+                    box.Encapsulate(particles.position[i] - v * (drawn.velocityScale + drawn.lengthScale * particles.size[i] / std::sqrt(lengthSquared)));
+            }
+        }
     }
     float sizeMin, sizeMax;
     startValues.size.GetValueRange(sizeMin, sizeMax);

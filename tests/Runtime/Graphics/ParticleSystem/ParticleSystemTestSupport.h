@@ -2,6 +2,7 @@
 // Shared by the update, sub-emitter and renderer tests: particles placed by hand, and listed
 // systems on game objects of their own (destroyed, and the list emptied, after each test).
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
@@ -50,7 +51,6 @@ protected:
     void TearDown() override
     {
         ParticleSystem::EndUpdateAll();
-        m_Systems.clear();
         for (GameObject* gameObject : m_Objects)
             DestroyGameObjectHierarchy(*gameObject);
         m_Objects.clear();
@@ -63,16 +63,20 @@ protected:
         AddToParticleSystemUpdateList(system);
         return system;
     }
-    ParticleSystem& MakeUnlisted(const std::string& name)
+    // A system on a new active game object (with a renderer when asked), not listed.
+    ParticleSystem& MakeUnlisted(const std::string& name, bool withRenderer = false, GameObject* parent = nullptr)
     {
-        GameObject& gameObject = CreateGameObject(name, "Transform", nullptr);
-        m_Objects.push_back(&gameObject);
-        m_Systems.push_back(std::make_unique<ParticleSystem>(static_cast<uint32_t>(m_Systems.size() + 1)));
-        m_Systems.back()->gameObject = &gameObject;
-        return *m_Systems.back();
+        GameObject& gameObject = withRenderer ? CreateGameObject(name, "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr)
+                                              : CreateGameObject(name, "Transform", "ParticleSystem", nullptr);
+        if (parent != nullptr)
+            gameObject.QueryComponent<Transform>()->SetParent(parent->QueryComponent<Transform>());
+        else
+            m_Objects.push_back(&gameObject);
+        ParticleSystem* system = gameObject.QueryComponent<ParticleSystem>();
+        EXPECT_NE(system, nullptr);
+        return *system;
     }
 
-    std::vector<std::unique_ptr<ParticleSystem>> m_Systems;
     std::vector<GameObject*> m_Objects;
 };
 }

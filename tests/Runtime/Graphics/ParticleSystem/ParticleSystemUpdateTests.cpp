@@ -171,8 +171,8 @@ TEST_F(ParticleSystemFrameTest, RemovingAnInactiveSystemFromTheMiddleSkipsNone)
     ParticleSystem& b = MakeListed("b");
     ParticleSystem& c = MakeListed("c");
     ParticleSystem& d = MakeListed("d");
-    b.gameObject->Deactivate();
-    c.gameObject->Deactivate();
+    b.GetGameObject().Deactivate();
+    c.GetGameObject().Deactivate();
     for (ParticleSystem* s : {&a, &b, &c, &d})
         AddStepCounter(*s);
     ParticleSystem::BeginUpdateAll(0.03f);
