@@ -516,17 +516,13 @@ void ParticleSystemRenderer::DrawBatch(const BatchItem* items, size_t k, size_t 
             continue;
         ParticleSystemRenderer& renderer = *static_cast<ParticleSystemRenderer*>(items[i].renderer);
         const size_t n = CountRenderedParticles(*system);
-        if (n == 0)
+        if (n == 0 || renderer.GetRenderMode() == kParticleRenderMesh)
             continue;
-        // A mesh renderer draws itself; its particles take no room in the chunk.
-        const bool quads = renderer.GetRenderMode() != kParticleRenderMesh;
-        GenerateGeometry(*system, renderer, channels, chunk != nullptr && quads ? chunk + 4 * written : nullptr, n);
-        if (quads)
-            written += n;
+        GenerateGeometry(*system, renderer, channels, chunk != nullptr ? chunk + 4 * written : nullptr, n);
+        written += n;
     }
     if (chunk == nullptr)
         return;
-    // Quads not written (a mesh renderer in the run) are left out of the chunk.
     vbo->Release(static_cast<uint32_t>(4 * std::min(written, total)), 0);
     device.SetViewMatrix(Matrix4x4f::identity);
     vbo->Draw(channels);
@@ -543,6 +539,18 @@ void ParticleSystemRenderer::RenderMultiple(const BatchItem* items, size_t count
     {
         ParticleSystem* system = SystemOf(items[i].renderer);
         const size_t n = system != nullptr ? CountRenderedParticles(*system) : 0;
+        ParticleSystemRenderer& renderer = *static_cast<ParticleSystemRenderer*>(items[i].renderer);
+        if (renderer.GetRenderMode() == kParticleRenderMesh)
+        {
+            // Mesh particles draw themselves, after the quads queued before them.
+            if (total != 0)
+                DrawBatch(items + runStart, i - runStart, total, channels);
+            if (n != 0)
+                GenerateGeometry(*system, renderer, channels, nullptr, n);
+            runStart = i + 1;
+            total = 0;
+            continue;
+        }
         if (total + n <= kMaxParticlesPerChunk)
         {
             total += n;
