@@ -57,6 +57,7 @@
 //   print-views                "[script] <frame> views <n> hidden <h> tagged <t>": the key
 //                              window's subviews, how many are hidden and how many carry tag 1
 //   nav-mesh, nav-agent, nav-watch   the navigation commands (PlayerNavigationTool.h)
+//   particle-system, particle-watch  the particle commands (PlayerParticleTool.h)
 //   interface-address <a.b.c.d>  the device's interfaces are the loopback and one with this
 //                              IPv4 address (the host row's addresses)
 //   network-server <port>      makes the network manager (it has no stored form), puts it in
@@ -82,6 +83,7 @@
 #include "Platform/UIKit/UIKeyboard.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "tests/Integration/PlayerNavigationTool.h"
+#include "tests/Integration/PlayerParticleTool.h"
 #include "Runtime/Mono/MonoRuntimeAdapter.h"
 #include "tests/Game/GameTestNatives.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -390,7 +392,7 @@ namespace
         else
         {
             std::string reply;
-            if (!RunNavigationCommand(command.name, argument, reply))
+            if (!RunNavigationCommand(command.name, argument, reply) && !RunParticleCommand(command.name, argument, reply))
                 Say("unknown command " + command.name);
             else if (!reply.empty())
                 Say(reply);
@@ -404,6 +406,8 @@ namespace
             if (command.frame == s_Frame)
                 Run(command);
         for (const std::string& line : NavigationFrameLines())
+            Say(line);
+        for (const std::string& line : ParticleFrameLines())
             Say(line);
         if (s_Clear && IsGfxDevicePresent())
             GetGfxDevice().Clear(kGfxClearColor, s_ClearColor, 1.0f, 0);

@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ModuleHeads.h"
 
 #include <new>
@@ -140,5 +141,10 @@ void ParticleSystem::Play()
     runtime->systemTime = 0.0f;
     runtime->accumulatedTime = 0.0f;
     runtime->startDelayLeft = settings->startDelay;
+    // The emitter starts where its transform is: the first frame's emitter velocity is 0.
+    GameObject* gameObject = GetGameObjectPtr();
+    if (Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr)
+        runtime->emitterMatrix = transform->GetLocalToWorldMatrixNoScale();
+    runtime->emitterVelocity = Vector3f::zero;
     AddToParticleSystemUpdateList(*this);
 }
