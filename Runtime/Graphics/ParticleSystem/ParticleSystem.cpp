@@ -82,6 +82,9 @@ ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode, uint32
 
 ParticleSystem::~ParticleSystem()
 {
+    // No update job may still touch a system that goes away mid-frame.
+    if (updateListIndex >= 0 && JobsPending())
+        SyncJobs();
     RemoveFromParticleSystemUpdateList(*this);
     SubEmittersModule::FreeTables(*runtime);
     DeleteBlock(subEmitters);

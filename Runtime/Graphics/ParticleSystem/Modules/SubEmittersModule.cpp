@@ -7,11 +7,11 @@
 
 namespace
 {
-int GetChildren(ParticleSystem* const (&references)[SubEmittersModule::kMaxChildrenPerKind], ParticleSystem** out)
+int GetChildren(const PPtr<ParticleSystem> (&references)[SubEmittersModule::kMaxChildrenPerKind], ParticleSystem** out)
 {
     int n = 0;
-    for (ParticleSystem* child : references)
-        if (child != nullptr)
+    for (const PPtr<ParticleSystem>& reference : references)
+        if (ParticleSystem* child = reference.IsNull() ? nullptr : reference.Get())
             out[n++] = child;
     return n;
 }

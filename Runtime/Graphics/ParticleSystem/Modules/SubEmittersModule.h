@@ -4,6 +4,7 @@
 // The system builds one SubEmitterChild per child and kind each frame (BuildSubEmitterTables);
 // the module's passes turn events into SubEmission records, emitted at once or queued while the
 // parent steps in its job (the runtime's defer flag).
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/EmissionRateModule.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemModule.h"
 
@@ -31,11 +32,11 @@ struct SubEmittersModule : ParticleSystemModule
 {
     enum { kMaxChildrenPerKind = 2 };
 
-    // Birth 1, birth 2, collision 1, collision 2, death 1, death 2; null slots are skipped. The
-    // children are not owned.
-    ParticleSystem* birth[kMaxChildrenPerKind] = {};
-    ParticleSystem* collision[kMaxChildrenPerKind] = {};
-    ParticleSystem* death[kMaxChildrenPerKind] = {};
+    // Birth 1, birth 2, collision 1, collision 2, death 1, death 2, by instance ID: an empty
+    // reference or one that does not resolve (a child destroyed since) is skipped.
+    PPtr<ParticleSystem> birth[kMaxChildrenPerKind];
+    PPtr<ParticleSystem> collision[kMaxChildrenPerKind];
+    PPtr<ParticleSystem> death[kMaxChildrenPerKind];
 
     // The birth references that resolve; 0 with skip.
     static int CountBirthChildren(const SubEmittersModule& module, bool skip);

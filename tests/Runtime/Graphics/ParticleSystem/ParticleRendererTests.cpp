@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace ParticleSystemTest;
@@ -24,7 +25,8 @@ public:
     {
         uint32_t mask, vertices, indices;
         DynamicVBORenderMode mode;
-        uint32_t releasedVertices = 0;
+        uint32_t releasedVertices = 0, releasedIndices = 0;
+        uint32_t largestIndex = 0;
         int draws = 0;
         float viewAtDraw = -1.0f;   // the view matrix's translation x when drawn
     };
@@ -40,9 +42,12 @@ public:
         m_LendedChunk = true;
         return true;
     }
-    void Release(uint32_t vertexCount, uint32_t) override
+    void Release(uint32_t vertexCount, uint32_t indexCount) override
     {
         chunks.back().releasedVertices = vertexCount;
+        chunks.back().releasedIndices = indexCount;
+        for (uint32_t i = 0; i < indexCount && i < indexStorage.size(); ++i)
+            chunks.back().largestIndex = std::max<uint32_t>(chunks.back().largestIndex, indexStorage[i]);
         m_LendedChunk = false;
     }
     void Draw(const Quelvar::ChannelAssigns&) override
@@ -181,6 +186,43 @@ TEST_F(ParticleRendererTest, AMeshRendererWithFourEmptySlotsDrawsNothing)
     EXPECT_FALSE(renderer.JoinsBatches());
     Draw({&renderer});
     EXPECT_TRUE(m_Device.vbo.chunks.empty());
+}
+
+TEST_F(ParticleRendererTest, MeshBatchesAreSplitSoThatEveryIndexFitsSixteenBits)
+{
+    // 30,000 vertices and 9,000 indices a particle: two particles fill a batch (60,000
+    // vertices); a third would pass 65,535.
+    Mesh* mesh = static_cast<Mesh*>(CreateObjectOfClass(ClassID(Mesh), 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(mesh, nullptr);
+    std::vector<Vector3f> vertices(30000);
+    for (size_t i = 0; i < vertices.size(); ++i)
+        vertices[i] = Vector3f(static_cast<float>(i % 100) * 0.01f, static_cast<float>(i / 100) * 0.01f, 0.0f);
+    mesh->SetVertices(vertices.data(), static_cast<uint32_t>(vertices.size()));
+    std::vector<uint32_t> indices(9000);
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<uint32_t>((i * 7) % vertices.size());
+    indices.back() = 29999;
+    mesh->SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kMeshTopologyTriangles);
+    ParticleSystemRenderer& renderer = Drawn(3, "mesh particles");
+    renderer.SetRenderMode(kParticleRenderMesh);
+    renderer.meshes[1] = PPtr<Mesh>(mesh);   // the other three slots are empty
+    Draw({&renderer});
+    ASSERT_EQ(m_Device.vbo.chunks.size(), 2u);
+    const uint32_t expected[2][2] = {{60000, 18000}, {30000, 9000}};
+    for (int c = 0; c < 2; ++c)
+    {
+        SCOPED_TRACE(c);
+        const RecordingVBO::Chunk& chunk = m_Device.vbo.chunks[c];
+        EXPECT_EQ(chunk.mode, kDrawIndexedTriangles);
+        EXPECT_EQ(chunk.vertices, expected[c][0]);
+        EXPECT_EQ(chunk.indices, expected[c][1]);
+        EXPECT_EQ(chunk.releasedVertices, expected[c][0]);
+        EXPECT_EQ(chunk.releasedIndices, expected[c][1]);
+        EXPECT_EQ(chunk.largestIndex, expected[c][0] - 1) << "indices count on from the batch's earlier particles and stay below its vertices";
+        EXPECT_EQ(chunk.draws, 1);
+        EXPECT_EQ(chunk.mask, 0x0Du) << "position, colour and texture coordinate without normals";
+    }
+    DestroyObjectWithChecks(mesh);
 }
 
 TEST_F(ParticleRendererTest, TheFinishGivesTheRendererTheSystemsBounds)

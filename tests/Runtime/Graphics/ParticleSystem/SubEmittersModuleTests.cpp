@@ -13,6 +13,8 @@ using namespace ParticleSystemTest;
 
 namespace
 {
+typedef ParticleSystemFrameTest SubEmittersTest;
+
 // A child emitting at the rate (per second) with an optional burst at time 0.
 void MakeChild(ParticleSystem& child, float rate, uint16_t burstAtZero, bool looping = true, float duration = 5.0f, float delay = 0.0f)
 {
@@ -36,7 +38,7 @@ void PrepareDeferred(ParticleSystem& parent, uint32_t capacity)
 }
 }
 
-TEST(SubEmittersModule, ABirthChildEmitsOnlyForParticlesOlderThanItsDelayAndWithinItsCycle)
+TEST_F(SubEmittersTest, ABirthChildEmitsOnlyForParticlesOlderThanItsDelayAndWithinItsCycle)
 {
     struct Case
     {
@@ -58,7 +60,8 @@ TEST(SubEmittersModule, ABirthChildEmitsOnlyForParticlesOlderThanItsDelayAndWith
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ParticleSystem parent, child;
+        ParticleSystem parent;
+        ParticleSystem& child = MakeUnlisted("birth child");
         MakeChild(child, 100.0f, 0, c.looping, c.duration, c.delay);
         parent.subEmitters->birth[0] = &child;
         parent.particles.SetExtraCount(1);
@@ -78,9 +81,11 @@ TEST(SubEmittersModule, ABirthChildEmitsOnlyForParticlesOlderThanItsDelayAndWith
     }
 }
 
-TEST(SubEmittersModule, AKillWithTwoDeathChildrenQueuesTwoRecordsAndMovesTheLastParticle)
+TEST_F(SubEmittersTest, AKillWithTwoDeathChildrenQueuesTwoRecordsAndMovesTheLastParticle)
 {
-    ParticleSystem parent, first, second;
+    ParticleSystem parent;
+    ParticleSystem& first = MakeUnlisted("first death child");
+    ParticleSystem& second = MakeUnlisted("second death child");
     MakeChild(first, 0.0f, 3);
     MakeChild(second, 0.0f, 7);
     parent.subEmitters->death[0] = &first;
@@ -104,7 +109,7 @@ TEST(SubEmittersModule, AKillWithTwoDeathChildrenQueuesTwoRecordsAndMovesTheLast
     EXPECT_FLOAT_EQ(pending[0].deltaTime, 1e-4f);
 }
 
-TEST(SubEmittersModule, ADeathChildWithoutABurstAtZeroEmitsOnlyAboveTenThousandPerSecond)
+TEST_F(SubEmittersTest, ADeathChildWithoutABurstAtZeroEmitsOnlyAboveTenThousandPerSecond)
 {
     struct Case
     {
@@ -116,7 +121,8 @@ TEST(SubEmittersModule, ADeathChildWithoutABurstAtZeroEmitsOnlyAboveTenThousandP
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "rate " << c.rate << " burst " << c.burst);
-        ParticleSystem parent, child;
+        ParticleSystem parent;
+        ParticleSystem& child = MakeUnlisted("death child");
         MakeChild(child, c.rate, c.burst);
         parent.subEmitters->death[0] = &child;
         AddParticle(parent, Vector3f::zero, Vector3f::zero, 1.0f);
@@ -132,9 +138,10 @@ TEST(SubEmittersModule, ADeathChildWithoutABurstAtZeroEmitsOnlyAboveTenThousandP
     }
 }
 
-TEST(SubEmittersModule, ThePendingListDropsRecordsBeyondItsCapacity)
+TEST_F(SubEmittersTest, ThePendingListDropsRecordsBeyondItsCapacity)
 {
-    ParticleSystem parent, child;
+    ParticleSystem parent;
+    ParticleSystem& child = MakeUnlisted("death child");
     MakeChild(child, 0.0f, 2);
     parent.subEmitters->death[0] = &child;
     for (int i = 0; i < 6; ++i)
@@ -146,7 +153,8 @@ TEST(SubEmittersModule, ThePendingListDropsRecordsBeyondItsCapacity)
     EXPECT_EQ(parent.runtime->pendingSubEmissions.size(), 4u);
 
     // The frame's capacity is held to 1024 however many particles may die.
-    ParticleSystem big, deathChild;
+    ParticleSystem big;
+    ParticleSystem& deathChild = MakeUnlisted("big's death child");
     MakeChild(deathChild, 0.0f, 1);
     big.subEmitters->enabled = 1;
     big.subEmitters->death[0] = &deathChild;
@@ -186,6 +194,26 @@ TEST_F(ParticleSystemFrameTest, TheFirstEmissionActivatesAndListsTheChild)
     record.count = 0;
     ParticleSystem::EmitSubEmission(child, record, false);
     EXPECT_EQ(child.particles.Count(), 6u);
+}
+
+TEST_F(SubEmittersTest, AChildThatIsGoneIsSkipped)
+{
+    ParticleSystem parent;
+    ParticleSystem& child = MakeUnlisted("short-lived child");
+    MakeChild(child, 0.0f, 4);
+    parent.subEmitters->death[0] = &child;
+    parent.subEmitters->death[1] = &child;
+    ParticleSystem* found[2];
+    EXPECT_EQ(SubEmittersModule::GetDeathChildren(*parent.subEmitters, found), 2);
+    DestroyGameObjectHierarchy(child.GetGameObject());
+    m_Objects.pop_back();
+    EXPECT_EQ(SubEmittersModule::GetDeathChildren(*parent.subEmitters, found), 0);
+    parent.subEmitters->enabled = 1;
+    EXPECT_EQ(parent.BuildSubEmitterTables(), 0);
+    AddParticle(parent, Vector3f::zero, Vector3f::zero, 1.0f);
+    size_t count = 1;
+    KillParticle(*parent.settings, *parent.runtime, parent.particles, 0, count);
+    EXPECT_EQ(count, 0u);
 }
 
 TEST_F(ParticleSystemFrameTest, AFrameEmitsTheQueuedDeathsIntoTheChildAtTheFinish)
