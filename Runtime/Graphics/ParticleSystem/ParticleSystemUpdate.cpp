@@ -325,12 +325,7 @@ int ParticleSystem::BuildSubEmitterTables()
         ParticleSystem* found[SubEmittersModule::kMaxChildrenPerKind];
         const int n = getters[kind](*subEmitters, found);
         SubEmitterTable& table = *tables[kind];
-        if (table.children != nullptr)
-        {
-            MIREL_FREE(kMemParticles, table.children);
-            table.children = nullptr;
-        }
-        table.count = 0;
+        SubEmittersModule::FreeTable(table);
         if (n == 0)
             continue;
         table.children = static_cast<SubEmitterChild*>(MIREL_MALLOC(kMemParticles, sizeof(SubEmitterChild) * n));

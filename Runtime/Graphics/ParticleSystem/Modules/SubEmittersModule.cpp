@@ -21,8 +21,11 @@ int GetChildren(const PPtr<ParticleSystem> (&references)[SubEmittersModule::kMax
 constexpr float kEventDelta = 1e-4f;
 constexpr float kEventCycle = 1.0f;
 
-void FreeTable(SubEmitterTable& table)
+void FreeChildTable(SubEmitterTable& table)
 {
+    // The entries hold copies of the children's emission settings (curves with keys of their own).
+    for (int i = 0; i < table.count; ++i)
+        table.children[i].~SubEmitterChild();
     if (table.children != nullptr)
         MIREL_FREE(kMemParticles, table.children);
     table.children = nullptr;
@@ -75,11 +78,16 @@ void SubEmittersModule::UpdateBirth(const SubEmittersModule&, const ParticleSyst
     }
 }
 
+void SubEmittersModule::FreeTable(SubEmitterTable& table)
+{
+    FreeChildTable(table);
+}
+
 void SubEmittersModule::FreeTables(ParticleSystemRuntime& runtime)
 {
-    FreeTable(runtime.birthSubEmitters);
-    FreeTable(runtime.collisionSubEmitters);
-    FreeTable(runtime.deathSubEmitters);
+    FreeChildTable(runtime.birthSubEmitters);
+    FreeChildTable(runtime.collisionSubEmitters);
+    FreeChildTable(runtime.deathSubEmitters);
     runtime.pendingSubEmissions.clear_dealloc();
     runtime.pendingCapacity = 0;
 }

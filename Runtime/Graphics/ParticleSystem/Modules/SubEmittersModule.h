@@ -15,6 +15,7 @@ class ParticleSystem;
 struct ParticleBuffer;
 struct ParticleSystemSettings;
 struct ParticleSystemRuntime;
+struct SubEmitterTable;
 
 // One child of one kind, as the frame's table holds it: the child's emission settings, its
 // start-lifetime scale, delay, cycle length (the largest float when it loops, else its
@@ -52,6 +53,8 @@ struct SubEmittersModule : ParticleSystemModule
                             ParticleBuffer& particles, size_t first, size_t end, float dt);
     // Frees the tables and the pending list; counts and capacity become 0.
     static void FreeTables(ParticleSystemRuntime& runtime);
+    // Frees one table (its entries' copies too); its count becomes 0.
+    static void FreeTable(SubEmitterTable& table);
 };
 
 // The particle's event for one child: the count the child's emission gives over (childTime,
