@@ -204,6 +204,8 @@ public:
     // Colours and sizes of first..end-1 into data (at the same indices), through the colour and
     // size modules; frames when data has a frame array (0 while the sheet module is off).
     void EvaluateRenderData(const ParticleBuffer& buffer, ParticleRenderData& data, size_t first, size_t end);
+    // Texture-sheet tiles across and down: 1 and 1, or the sheet module's when it is on.
+    void GetTextureSheetTiles(int32_t& tilesX, int32_t& tilesY) const;
     // The game object's particle renderer, or null.
     ParticleSystemRenderer* GetRenderer() const;
     ParticleBuffer particles;

@@ -79,18 +79,16 @@ Vector3f NormalizedOrZero(const Vector3f& v)
 }
 
 // Size limit and the quad modes' frame parameters (axes, normals, tiles, camera velocity).
-ParticleFrameParams MakeFrameParams(ParticleSystem& system, const ParticleRendererSettings& settings, const Matrix4x4f& view, bool hasFrames)
+ParticleFrameParams MakeFrameParams(ParticleSystem& system, const ParticleRendererSettings& settings, const Matrix4x4f& view)
 {
     ParticleFrameParams p;
     int32_t tx = 1, ty = 1;
-    if (system.textureSheet->enabled)
-        TextureSheetModule::GetTiles(*system.textureSheet, tx, ty);
+    system.GetTextureSheetTiles(tx, ty);
     p.tilesX = std::max(tx, 1);
     p.tilesY = std::max(ty, 1);
     p.tileCount = static_cast<float>(p.tilesX) * static_cast<float>(p.tilesY);
     p.invTilesX = 1.0f / static_cast<float>(p.tilesX);
     p.invTilesY = 1.0f / static_cast<float>(p.tilesY);
-    (void)hasFrames;
 
     const Matrix3x3f viewRotation(view);
     if (Camera* camera = GetRenderManager().GetCurrentCamera())
@@ -468,7 +466,7 @@ void ParticleSystemRenderer::GenerateGeometry(ParticleSystem& system, ParticleSy
         DrawMeshParticles(renderer, *buffer, render.data, channels, view, world);
     else
     {
-        const ParticleFrameParams params = MakeFrameParams(system, settings, view, frames);
+        const ParticleFrameParams params = MakeFrameParams(system, settings, view);
         Matrix4x4f M;
         MultiplyMatrices3x4(view, world, M);
         const Matrix3x3f N = CameraToWorldRotation(view);

@@ -25,6 +25,9 @@ constexpr float kMaxStep = 0.03f;
 constexpr float kMinFrameDelta = 1e-4f;
 constexpr float kMinStep = 1e-5f;
 constexpr uint32_t kPendingCapacityMargin = 5;
+// The quality settings' default raycast budget. Only systems with collisions share it, and those
+// come with the collision module, which reads the current quality level's value.
+constexpr int32_t kDefaultRaycastBudget = 4;
 
 // The frame's job groups and whether their jobs may still run. Main thread only.
 struct FrameJobs
@@ -92,7 +95,7 @@ void DistributeRaycastBudget(dynamic_array<ParticleSystem*>& systems)
     if (!sharing.empty())
     {
         budgets.resize_uninitialized(sharing.size());
-        ShareRaycastBudget(4, counts.data(), budgets.data(), sharing.size());
+        ShareRaycastBudget(kDefaultRaycastBudget, counts.data(), budgets.data(), sharing.size());
         for (size_t i = 0; i < sharing.size(); ++i)
             sharing[i]->raycastBudget = budgets[i];
     }
@@ -142,6 +145,13 @@ ParticleSystemRenderer* ParticleSystem::GetRenderer() const
 {
     GameObject* gameObject = GetGameObjectPtr();
     return gameObject != nullptr ? gameObject->QueryComponent<ParticleSystemRenderer>() : nullptr;
+}
+
+void ParticleSystem::GetTextureSheetTiles(int32_t& tilesX, int32_t& tilesY) const
+{
+    tilesX = tilesY = 1;
+    if (textureSheet->enabled)
+        TextureSheetModule::GetTiles(*textureSheet, tilesX, tilesY);
 }
 
 void ParticleSystem::EnsureAxisArrays()
