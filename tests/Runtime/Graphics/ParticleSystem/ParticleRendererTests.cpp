@@ -227,11 +227,14 @@ TEST_F(ParticleRendererTest, MeshBatchesAreSplitSoThatEveryIndexFitsSixteenBits)
 
 TEST_F(ParticleRendererTest, TheFinishGivesTheRendererTheSystemsBounds)
 {
+    // A world-space system on an object at (10, 0, 0): its particle at world (12, 0, 0) lies at
+    // (2, 0, 0) in the renderer's space.
     ParticleSystemRenderer& renderer = Drawn(0, "bounds");
+    renderer.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(10.0f, 0.0f, 0.0f));
     ParticleSystem& system = *renderer.GetGameObject().QueryComponent<ParticleSystem>();
     system.runtime->playing = 1;
     system.emission.enabled = 0;
-    AddParticle(system, Vector3f(2.0f, 0.0f, 0.0f), Vector3f::zero, 5.0f);
+    AddParticle(system, Vector3f(12.0f, 0.0f, 0.0f), Vector3f::zero, 5.0f);
     AddToParticleSystemUpdateList(system);
     ParticleSystem::BeginUpdateAll(0.03f);
     ParticleSystem::EndUpdateAll();
@@ -239,6 +242,8 @@ TEST_F(ParticleRendererTest, TheFinishGivesTheRendererTheSystemsBounds)
     EXPECT_NEAR(box.GetCenter().x, 2.0f, 1e-5f);
     EXPECT_NEAR(box.GetExtent().x, 0.71f, 1e-5f);
     EXPECT_TRUE(renderer.IsQueuedForUpdate());
+    // The world bounds the culler sees hold the particle where it is.
+    EXPECT_NEAR(renderer.GetWorldBounds().GetCenter().x, 12.0f, 1e-4f);
 }
 
 TEST(ParticleSort, ByDepthTheFarthestComesFirstAndByAgeTheYoungest)
