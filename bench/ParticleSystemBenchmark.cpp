@@ -1,4 +1,5 @@
-// Fitted particle curves (and, from ParticleModulesBenchmark.cpp, the modules' passes):
+// Fitted particle curves (and, from ParticleModulesBenchmark.cpp, the modules' passes; from
+// ParticleUpdateBenchmark.cpp, the system's step and the billboard writer):
 // ParticleCurve::Evaluate on the fitted pieces (random between two curves, the costliest fitted
 // mode) for 100,000 particles, against a plain loop that evaluates
 // the same two cubics from local copies of their coefficients, in the same run. Both write
@@ -107,8 +108,10 @@ BENCHMARK(BM_PlainCubicLoop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FittedCurveEvaluate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainCubicLoop)->Unit(benchmark::kMicrosecond);
 
-// The module pairs' ratios (ParticleModulesBenchmark.cpp).
+// The module pairs' ratios (ParticleModulesBenchmark.cpp), the step's and the billboard
+// writer's (ParticleUpdateBenchmark.cpp).
 void ReportParticleModulePairs(RatioReporter& reporter);
+void ReportParticleUpdatePairs(RatioReporter& reporter);
 
 int main(int argc, char** argv)
 {
@@ -121,6 +124,7 @@ int main(int argc, char** argv)
     reporter.PrintPair("fitted curve, random between two curves, 100,000 particles", {"BM_FittedCurveEvaluate", "ParticleCurve::Evaluate (fitted)"},
                        {"BM_PlainCubicLoop", "plain two-piece cubic loop"}, "<= 1.1x");
     ReportParticleModulePairs(reporter);
+    ReportParticleUpdatePairs(reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -76,6 +76,8 @@ enum EngineClassID
     CLASS_NavMeshAgent = 195,
     CLASS_NavMeshSettings = 196,
     CLASS_LightProbes = 197,
+    CLASS_ParticleSystem = 198,
+    CLASS_ParticleSystemRenderer = 199,
     CLASS_LODGroup = 205,
     CLASS_Motion = 207,
     // A baked navigation mesh made by code; no stored form, so the number is this player's own.

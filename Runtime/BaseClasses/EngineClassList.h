@@ -97,6 +97,8 @@ enum EngineClassCallbacks
     X(NavMeshAgent,          ClassID(Behaviour),           false, kClassNoCallbacks, Built) \
     X(NavMeshSettings,       ClassID(LevelGameManager),    false, kClassInit | kClassCleanup, Built) \
     X(LightProbes,           ClassID(NamedObject),         false, kClassNoCallbacks, Built) \
+    X(ParticleSystem,        ClassID(Component),           false, kClassNoCallbacks, Built) \
+    X(ParticleSystemRenderer, ClassID(Renderer),           false, kClassInit | kClassCleanup, Built) \
     X(LODGroup,              ClassID(Component),           false, kClassInit | kClassCleanup, Built) \
     X(Motion,                ClassID(NamedObject),         true,  kClassNoCallbacks, Built) \
     X(NavMesh,               ClassID(NamedObject),         false, kClassNoCallbacks, Built)

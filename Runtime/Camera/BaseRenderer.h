@@ -98,6 +98,9 @@ public:
     virtual int GetSubmeshForMaterial(int index) const { return index; }
     // 0: not statically batched.
     virtual int GetStaticBatchKey() const { return 0; }
+    // Whether the batch queue may hand the draw to its type's multi-item render (mesh particles
+    // draw themselves).
+    virtual bool JoinsBatches() const { return true; }
 
     // The world bounds, refreshing the cache first when the transform or bounds changed.
     AABB GetWorldBounds()

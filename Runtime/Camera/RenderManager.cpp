@@ -191,8 +191,21 @@ RenderManager& GetRenderManager()
     return manager;
 }
 
+namespace
+{
+void (*s_ParticleJobSync)() = nullptr;
+}
+
+void SetParticleJobSync(void (*sync)())
+{
+    s_ParticleJobSync = sync;
+}
+
 void UpdateQueuedRenderersAndParticleJobs()
 {
-    // No particle jobs exist yet; the queued renderers bring their scene registration up to date.
+    // No particle is read while its update job may still run; then the queued renderers bring
+    // their scene registration up to date.
+    if (s_ParticleJobSync != nullptr)
+        s_ParticleJobSync();
     Renderer::UpdateAllQueued();
 }

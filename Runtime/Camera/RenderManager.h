@@ -99,5 +99,8 @@ private:
 RenderManager& GetRenderManager();
 
 // What the player loop calls before rendering: the pending particle jobs and the queued
-// renderer updates (no particle system queues any yet).
+// renderer updates.
 void UpdateQueuedRenderersAndParticleJobs();
+// The particle systems' job sync (installed by them: they stand above the scene model), run
+// first by UpdateQueuedRenderersAndParticleJobs; null: none.
+void SetParticleJobSync(void (*sync)());

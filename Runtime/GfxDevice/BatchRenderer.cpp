@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/Camera/BaseRenderer.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/ParticleSystem/StandIn/ParticleSystemRenderer.h"
 #include "External/quelvar/Library/ChannelAssigns.h"
 
 namespace
@@ -54,7 +54,7 @@ void BatchRenderer::Add(BaseRenderer* renderer, int subsetIndex, const Quelvar::
     GfxDevice& device = GetGfxDevice();
     // The pass and the renderer decide first: the device's texture-coordinate generation is asked
     // only about draws that could otherwise be queued.
-    const bool batchable = pass->batchingAllowed && (type == kRendererMesh || (type == kRendererParticle && static_cast<const ParticleSystemRenderer*>(renderer)->GetRenderMode() != 4)) &&
+    const bool batchable = pass->batchingAllowed && (type == kRendererMesh || type == kRendererParticle) && renderer->JoinsBatches() &&
                            !device.IsPositionRequiredForTexGen() && !device.IsNormalRequiredForTexGen();
     if (!batchable)
     {

@@ -66,6 +66,7 @@
 //                              its end
 //   nav-mesh, nav-agent, nav-watch   the navigation commands (PlayerNavigationTool.h)
 //   animate, watch-animator    the animator commands (PlayerAnimatorTool.h)
+//   particle-system, particle-watch  the particle commands (PlayerParticleTool.h)
 //   interface-address <a.b.c.d>  the device's interfaces are the loopback and one with this
 //                              IPv4 address (the host row's addresses)
 //   network-server <port>      makes the network manager (it has no stored form), puts it in
@@ -95,6 +96,7 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "tests/Integration/PlayerAnimatorTool.h"
 #include "tests/Integration/PlayerNavigationTool.h"
+#include "tests/Integration/PlayerParticleTool.h"
 #include "Runtime/Mono/MonoRuntimeAdapter.h"
 #include "tests/Game/GameTestNatives.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -451,7 +453,8 @@ namespace
         else
         {
             std::string reply;
-            if (!RunNavigationCommand(command.name, argument, reply) && !RunAnimatorCommand(command.name, argument, reply))
+            if (!RunNavigationCommand(command.name, argument, reply) && !RunAnimatorCommand(command.name, argument, reply) &&
+                !RunParticleCommand(command.name, argument, reply))
                 Say("unknown command " + command.name);
             else if (!reply.empty())
                 Say(reply);
@@ -472,6 +475,8 @@ namespace
         for (const std::string& line : NavigationFrameLines())
             Say(line);
         for (const std::string& line : AnimatorFrameLines())
+            Say(line);
+        for (const std::string& line : ParticleFrameLines())
             Say(line);
         if (s_Clear && IsGfxDevicePresent())
             GetGfxDevice().Clear(kGfxClearColor, s_ClearColor, 1.0f, 0);

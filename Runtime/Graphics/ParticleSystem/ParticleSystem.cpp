@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ModuleHeads.h"
 
 #include <new>
@@ -23,6 +24,13 @@ void DeleteBlock(T*& block)
     block = nullptr;
 }
 
+// Systems the factory makes draw different numbers.
+uint32_t NextSeed()
+{
+    static uint32_t made = 0;
+    return 0x9E3779B9u * ++made;
+}
+
 dynamic_array<ParticleSystem*>& UpdateList()
 {
     static dynamic_array<ParticleSystem*> list = [] {
@@ -34,8 +42,17 @@ dynamic_array<ParticleSystem*>& UpdateList()
 }
 }
 
-ParticleSystem::ParticleSystem(uint32_t randomSeed)
-    : settings(NewBlock<ParticleSystemSettings>()),
+ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode) : ParticleSystem(label, mode, NextSeed())
+{
+}
+
+ParticleSystem::ParticleSystem(uint32_t randomSeed) : ParticleSystem(kMemBaseObject, kCreateObjectDefault, randomSeed)
+{
+}
+
+ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode, uint32_t randomSeed)
+    : Component(label, mode),
+      settings(NewBlock<ParticleSystemSettings>()),
       runtime(NewBlock<ParticleSystemRuntime>()),
       startValuesRandom(ParticleRandomSequence::FromSeed(randomSeed)),
       sizeOverLifetime(NewBlock<SizeOverLifetimeModule>()),
@@ -65,7 +82,11 @@ ParticleSystem::ParticleSystem(uint32_t randomSeed)
 
 ParticleSystem::~ParticleSystem()
 {
+    // No update job may still touch a system that goes away mid-frame.
+    if (updateListIndex >= 0 && JobsPending())
+        SyncJobs();
     RemoveFromParticleSystemUpdateList(*this);
+    SubEmittersModule::FreeTables(*runtime);
     DeleteBlock(subEmitters);
     DeleteBlock(collision);
     DeleteBlock(speedColor);
@@ -108,4 +129,25 @@ void RemoveFromParticleSystemUpdateList(ParticleSystem& system)
     last->updateListIndex = index;
     list.pop_back();
     system.updateListIndex = -1;
+}
+
+void ParticleSystem::RegisterClass()
+{
+    Object::RegisterClassInfo(kClassID, ClassID(Component), "ParticleSystem", sizeof(ParticleSystem), &ProduceObject<ParticleSystem>, false);
+}
+
+void ParticleSystem::Play()
+{
+    runtime->playing = 1;
+    runtime->stopped = 0;
+    runtime->emissionStopped = 0;
+    runtime->systemTime = 0.0f;
+    runtime->accumulatedTime = 0.0f;
+    runtime->startDelayLeft = settings->startDelay;
+    // The emitter starts where its transform is: the first frame's emitter velocity is 0.
+    GameObject* gameObject = GetGameObjectPtr();
+    if (Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr)
+        runtime->emitterMatrix = transform->GetLocalToWorldMatrixNoScale();
+    runtime->emitterVelocity = Vector3f::zero;
+    AddToParticleSystemUpdateList(*this);
 }

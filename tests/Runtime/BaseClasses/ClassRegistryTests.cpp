@@ -97,6 +97,8 @@ namespace
         { 195, "NavMeshAgent", 8, false, "-" },
         { 196, "NavMeshSettings", 3, false, "ic" },
         { 197, "LightProbes", 130, false, "-" },
+        { 198, "ParticleSystem", 2, false, "-" },
+        { 199, "ParticleSystemRenderer", 25, false, "ic" },
         { 205, "LODGroup", 2, false, "ic" },
         { 207, "Motion", 130, true, "-" },
         { kTestAssetClassID, "TestAsset", 130, false, "-" },
@@ -128,7 +130,7 @@ namespace
 
     TEST_F(ClassRegistryTest, EveryClassOfTheTableIsRegisteredWhole)
     {
-        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 73u);
+        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 75u);
         EXPECT_EQ(GetClassRegistry().GetMaximumClassID(), 221);
         for (const ExpectedClass& c : kExpected)
         {

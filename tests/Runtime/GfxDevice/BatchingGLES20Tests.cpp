@@ -2,9 +2,9 @@
 #include "tests/Runtime/GfxDevice/GLES20BufferTestFixture.h"
 #include "tests/Support/LogCapture.h"
 
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
-#include "Runtime/Graphics/ParticleSystem/StandIn/ParticleSystemRenderer.h"
 
 #include <iterator>
 #include <string>
@@ -267,6 +267,19 @@ private:
     std::string m_Name;
 };
 
+// What the batch queue sees of a particle renderer: type 7, and mesh particles (mode 4) drawn
+// item by item.
+class ParticleRendererDouble : public BaseRenderer
+{
+public:
+    ParticleRendererDouble() : BaseRenderer(kRendererParticle) {}
+    bool JoinsBatches() const override { return m_RenderMode != 4; }
+    void SetRenderMode(int mode) { m_RenderMode = mode; }
+
+private:
+    int m_RenderMode = 0;
+};
+
 // A multi-item render installed for the mesh type while a test runs.
 std::vector<size_t>& MultiItemRuns()
 {
@@ -303,7 +316,7 @@ TEST_F(GLES20BatchingTest, TheQueueDrawsAtOnceWhatCannotBeBatchedAndFlushesRunsW
 {
     std::vector<std::string> log;
     RecordingRenderer<BaseRenderer> mesh(log, "mesh", static_cast<uint8_t>(kRendererMesh));
-    RecordingRenderer<ParticleSystemRenderer> particles(log, "particles");
+    RecordingRenderer<ParticleRendererDouble> particles(log, "particles");
     Quelvar::ChannelAssigns pass = PositionColorChannels();
     Quelvar::ChannelAssigns unbatchedPass = PositionColorChannels();
     unbatchedPass.batchingAllowed = false;

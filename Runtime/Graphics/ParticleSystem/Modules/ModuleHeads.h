@@ -10,10 +10,10 @@
 #include "Runtime/Graphics/ParticleSystem/Modules/SpeedColorModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/SpeedRotationModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/SpeedSizeModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/SubEmittersModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/TextureSheetModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/VelocityOverLifetimeModule.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemModule.h"
 
 struct ExternalForcesModule : ParticleSystemModule {};
 struct CollisionModule : ParticleSystemModule {};
-struct SubEmittersModule : ParticleSystemModule {};
