@@ -52,24 +52,16 @@ def read_manifest(path):
 
 
 def closure(libraries):
+    # Every library reached through links, by a walk from each (link circles included).
     reach = {}
-
-    def visit(name, stack):
-        if name in reach:
-            return reach[name]
-        if name in stack:  # a link circle: everything on it reaches everything else
-            return set()
-        stack.add(name)
-        found = set()
-        for link in libraries.get(name, ((), ()))[1]:
-            found.add(link)
-            found |= visit(link, stack)
-        stack.discard(name)
-        reach[name] = found
-        return found
-
     for name in libraries:
-        visit(name, set())
+        found, pending = set(), list(libraries[name][1])
+        while pending:
+            link = pending.pop()
+            if link not in found:
+                found.add(link)
+                pending.extend(libraries.get(link, ((), ()))[1])
+        reach[name] = found
     return reach
 
 

@@ -86,6 +86,21 @@ class CheckIncludesTest(unittest.TestCase):
         self.assertEqual(status, 1)
         self.assertIn("no longer an upward include", text)
 
+    def test_libraries_on_a_link_circle_reach_everything_the_circle_links(self):
+        # low and high link each other, high links base: low reaches base through high, in
+        # whichever order the list names them.
+        files = {"Base/Base.h": "", "Base/Base.cpp": "", "Low/Low.cpp": '#include "Base/Base.h"\n'}
+        for lines in (["high\tHigh/High.cpp\tlow;base", "low\tLow/Low.cpp\thigh", "base\tBase/Base.cpp\t"],
+                      ["low\tLow/Low.cpp\thigh", "high\tHigh/High.cpp\tlow;base", "base\tBase/Base.cpp\t"]):
+            with self.subTest(first=lines[0].split("\t")[0]):
+                circle = Tree(files)
+                with open(os.path.join(circle.build, "mirel-libraries.txt"), "w") as f:
+                    f.write("\n".join(lines) + "\n")
+                self.assertEqual(circle.run(), (0, ""))
+        status, text = Tree(files, extra_manifest="base\tBase/Base.cpp\t\n").run()
+        self.assertEqual(status, 1)
+        self.assertIn("Low/Low.cpp: includes Base/Base.h of base", text)
+
     def test_a_malformed_library_list_is_refused(self):
         status, text = Tree({}, extra_manifest="only one field\n").run()
         self.assertEqual(status, 2)
