@@ -123,27 +123,6 @@ namespace torvane
             {0, 0, 0, ~0u}, {~0u, 0, 0, ~0u}, {0, ~0u, 0, ~0u}, {~0u, ~0u, 0, ~0u},
             {0, 0, ~0u, ~0u}, {~0u, 0, ~0u, ~0u}, {0, ~0u, ~0u, ~0u}, {~0u, ~0u, ~0u, ~0u}};
 
-        // NormalizeQuat of four quaternions at once, to the bit: the four squared lengths are
-        // summed in NormalizeQuat's order ((x x + y y) + (z z + w w)) in one register and share
-        // one reciprocal square root.
-        void NormalizeQuats(__m128& a, __m128& b, __m128& c, __m128& d)
-        {
-            __m128 ma = _mm_mul_ps(a, a), mb = _mm_mul_ps(b, b), mc = _mm_mul_ps(c, c), md = _mm_mul_ps(d, d);
-            _MM_TRANSPOSE4_PS(ma, mb, mc, md);
-            const __m128 length2 = _mm_add_ps(_mm_add_ps(ma, mb), _mm_add_ps(mc, md));
-            const __m128 usable = _mm_and_ps(_mm_cmpgt_ps(length2, _mm_set1_ps(kMinSquaredLength)), _mm_cmplt_ps(length2, _mm_set1_ps(INFINITY)));
-            const __m128 y = ReciprocalSqrt(length2);
-            const __m128 identity = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
-            const auto one = [&](__m128 q, __m128 yq, int lane) {
-                const __m128 ok = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(usable), lane * 0x55));
-                return _mm_or_ps(_mm_and_ps(ok, _mm_mul_ps(q, yq)), _mm_andnot_ps(ok, identity));
-            };
-            a = one(a, Swizzle<0, 0, 0, 0>(y), 0);
-            b = one(b, Swizzle<1, 1, 1, 1>(y), 1);
-            c = one(c, Swizzle<2, 2, 2, 2>(y), 2);
-            d = one(d, Swizzle<3, 3, 3, 3>(y), 3);
-        }
-
         // The lanes of mine listed in lanes (bit i: lane i), the others of other.
         __m128 PickLanes(__m128 mine, __m128 other, uint32_t lanes)
         {
@@ -165,6 +144,19 @@ namespace torvane
             int32_t m_Entry = -1;
             bool m_Searched = false;
         };
+
+        // Whether the seven bindings from pairs on are one node's channels 0, 1, 2, 4, 5, 6, 7.
+        bool IsTranslationRotationRun(const ClipCurvePair* pairs)
+        {
+            const __m128i node = _mm_set1_epi64x(static_cast<long long>(static_cast<uint32_t>(pairs[0].m_First)));
+            const __m128i* at = reinterpret_cast<const __m128i*>(pairs);
+            const __m128i* late = reinterpret_cast<const __m128i*>(pairs + 3);
+            const __m128i a = _mm_cmpeq_epi32(_mm_loadu_si128(at), _mm_add_epi32(node, _mm_setr_epi32(0, 0, 0, 1)));
+            const __m128i b = _mm_cmpeq_epi32(_mm_loadu_si128(at + 1), _mm_add_epi32(node, _mm_setr_epi32(0, 2, 0, 4)));
+            const __m128i c = _mm_cmpeq_epi32(_mm_loadu_si128(late), _mm_add_epi32(node, _mm_setr_epi32(0, 4, 0, 5)));
+            const __m128i d = _mm_cmpeq_epi32(_mm_loadu_si128(late + 1), _mm_add_epi32(node, _mm_setr_epi32(0, 6, 0, 7)));
+            return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, d))) == 0xffff;
+        }
 
         float ClipGravityWeight(const ClipMuscleConstant& constant, const ClipEvalOutput& output, bool hasRoot, GravityEntry& cache)
         {
@@ -260,7 +252,17 @@ namespace torvane
                     const size_t base = static_cast<size_t>(node) * 12;
                     float* nodeFloats = poseFloats + base;
                     uint32_t bits = 0;
-                    do
+                    if constexpr (!decltype(withDeltas)::value)
+                        if (curves - k >= 7 && IsTranslationRotationRun(bindings + k))
+                        {
+                            // The usual run: translation x, y, z and rotation x, y, z, w.
+                            xform& x = pose.m_X[node];
+                            Store(x.t, PickLanes(_mm_loadu_ps(value + k), Load(x.t), 0x7u));
+                            Store(x.q, _mm_loadu_ps(value + k + 3));
+                            bits = 0xf7u;
+                            k += 7;
+                        }
+                    while (k < curves && bindings[k].m_First == node)
                     {
                         // Channels 3 and 11 (the fourth lanes of translation and scale) name no curve.
                         const uint32_t channel = static_cast<uint32_t>(bindings[k].m_Second);
@@ -295,7 +297,7 @@ namespace torvane
                                 }
                         }
                         ++k;
-                    } while (k < curves && bindings[k].m_First == node);
+                    }
                     if (bits != 0)
                         channels[node] |= bits | bits << 12 | kChannelInLayer;
                 }
@@ -311,35 +313,16 @@ namespace torvane
         const auto complete = [&](RigPose& target, uint32_t node, uint32_t word) {
             xform& x = target.m_X[node];
             const xform& d = defaultPose.m_X[node];
-            const auto pick = PickLanes;
             // The fourth lanes of translation and scale are never curves: the default's.
-            Store(x.t, pick(Load(x.t), Load(d.t), word & 0x7u));
-            Store(x.q, NormalizeQuat(pick(Load(x.q), Load(d.q), word >> 4 & 0xfu)));
-            Store(x.s, pick(Load(x.s), Load(d.s), word >> 8 & 0x7u));
+            Store(x.t, PickLanes(Load(x.t), Load(d.t), word & 0x7u));
+            Store(x.q, NormalizeQuat(PickLanes(Load(x.q), Load(d.q), word >> 4 & 0xfu)));
+            Store(x.s, PickLanes(Load(x.s), Load(d.s), word >> 8 & 0x7u));
         };
         const uint32_t completed = std::min(nodes, defaultPose.m_Count);
         const uint32_t cleared = rootNode > 0 ? std::min(nodes, static_cast<uint32_t>(rootNode)) : 0u;
         for (uint32_t node = 0; node < cleared; ++node)
             channels[node] &= ~kChannelClipBits;
-        // Four nodes at a time, their rotations normalised together.
-        uint32_t node = 0;
-        for (; node + 4 <= completed; node += 4)
-        {
-            __m128 q[4];
-            for (uint32_t j = 0; j < 4; ++j)
-            {
-                xform& x = pose.m_X[node + j];
-                const xform& d = defaultPose.m_X[node + j];
-                const uint32_t word = channels[node + j];
-                Store(x.t, PickLanes(Load(x.t), Load(d.t), word & 0x7u));
-                Store(x.s, PickLanes(Load(x.s), Load(d.s), word >> 8 & 0x7u));
-                q[j] = PickLanes(Load(x.q), Load(d.q), word >> 4 & 0xfu);
-            }
-            NormalizeQuats(q[0], q[1], q[2], q[3]);
-            for (uint32_t j = 0; j < 4; ++j)
-                Store(pose.m_X[node + j].q, q[j]);
-        }
-        for (; node < completed; ++node)
+        for (uint32_t node = 0; node < completed; ++node)
             complete(pose, node, channels[node]);
         if (loopBlend)
             for (uint32_t node = 0; node < completed && node < startPose.m_Count && node < stopPose.m_Count; ++node)
