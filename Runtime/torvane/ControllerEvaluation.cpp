@@ -21,6 +21,7 @@
 #include <emmintrin.h>
 #include <cmath>
 #include <iterator>
+#include <type_traits>
 
 namespace torvane
 {
@@ -115,11 +116,59 @@ namespace torvane
             return _mm_add_ps(Load(root.t), Rotate(Load(root.q), _mm_mul_ps(Load(root.s), Load(t))));
         }
 
-        float ClipGravityWeight(const ClipMuscleConstant& constant, const ClipEvalOutput& output, bool hasRoot)
+        // The four-lane select masks of the sixteen lane sets (bit i: lane i).
+        alignas(16) constexpr uint32_t kLaneMasks[16][4] = {
+            {0, 0, 0, 0}, {~0u, 0, 0, 0}, {0, ~0u, 0, 0}, {~0u, ~0u, 0, 0},
+            {0, 0, ~0u, 0}, {~0u, 0, ~0u, 0}, {0, ~0u, ~0u, 0}, {~0u, ~0u, ~0u, 0},
+            {0, 0, 0, ~0u}, {~0u, 0, 0, ~0u}, {0, ~0u, 0, ~0u}, {~0u, ~0u, 0, ~0u},
+            {0, 0, ~0u, ~0u}, {~0u, 0, ~0u, ~0u}, {0, ~0u, ~0u, ~0u}, {~0u, ~0u, ~0u, ~0u}};
+
+        // The lanes of mine listed in lanes (bit i: lane i), the others of other.
+        __m128 PickLanes(__m128 mine, __m128 other, uint32_t lanes)
+        {
+            const __m128 mask = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(kLaneMasks[lanes])));
+            return _mm_or_ps(_mm_and_ps(mask, mine), _mm_andnot_ps(mask, other));
+        }
+
+        // A curve binding's node (low half) and channel (high half) as one word.
+        uint64_t PairBits(const ClipCurvePair& pair)
+        {
+            return static_cast<uint64_t>(static_cast<uint32_t>(pair.m_First)) | static_cast<uint64_t>(static_cast<uint32_t>(pair.m_Second)) << 32;
+        }
+
+        // The "GravityWeight" entry of the last clip layout searched: the clips of a layer
+        // mostly share one layout.
+        struct GravityEntry
+        {
+            const ValueArrayConstant* m_Layout = nullptr;
+            int32_t m_Entry = -1;
+            bool m_Searched = false;
+        };
+
+        // Whether the seven bindings from pairs on are one node's channels 0, 1, 2, 4, 5, 6, 7.
+        bool IsTranslationRotationRun(const ClipCurvePair* pairs)
+        {
+            const __m128i node = _mm_set1_epi64x(static_cast<long long>(static_cast<uint32_t>(pairs[0].m_First)));
+            const __m128i* at = reinterpret_cast<const __m128i*>(pairs);
+            const __m128i* late = reinterpret_cast<const __m128i*>(pairs + 3);
+            const __m128i a = _mm_cmpeq_epi32(_mm_loadu_si128(at), _mm_add_epi32(node, _mm_setr_epi32(0, 0, 0, 1)));
+            const __m128i b = _mm_cmpeq_epi32(_mm_loadu_si128(at + 1), _mm_add_epi32(node, _mm_setr_epi32(0, 2, 0, 4)));
+            const __m128i c = _mm_cmpeq_epi32(_mm_loadu_si128(late), _mm_add_epi32(node, _mm_setr_epi32(0, 4, 0, 5)));
+            const __m128i d = _mm_cmpeq_epi32(_mm_loadu_si128(late + 1), _mm_add_epi32(node, _mm_setr_epi32(0, 6, 0, 7)));
+            return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, d))) == 0xffff;
+        }
+
+        float ClipGravityWeight(const ClipMuscleConstant& constant, const ClipEvalOutput& output, bool hasRoot, GravityEntry& cache)
         {
             const Clip* clip = constant.m_Clip.Get();
             const ValueArrayConstant* layout = clip != nullptr ? clip->m_Binding.Get() : nullptr;
-            const int32_t entry = FindValueIndex(layout, PlugId(kPlugGravityWeight));
+            if (!cache.m_Searched || cache.m_Layout != layout)
+            {
+                cache.m_Layout = layout;
+                cache.m_Entry = FindValueIndex(layout, PlugId(kPlugGravityWeight));
+                cache.m_Searched = true;
+            }
+            const int32_t entry = cache.m_Entry;
             if (entry >= 0 && output.m_Result != nullptr && output.m_Result->m_Values != nullptr)
             {
                 const ValueSet& values = *output.m_Result->m_Values;
@@ -187,35 +236,76 @@ namespace torvane
             float* stopFloats = deltas ? &stopPose.m_X.Get()->t.x : nullptr;
             const ValueDelta* delta = constant.m_ValueArrayDelta.Get();
             const uint32_t deltaCount = constant.m_ValueArrayDeltaCount;
-            // Curves of one node come together: its word is written once per run of them.
-            int32_t runNode = -1;
-            uint32_t runBits = 0;
-            for (uint32_t k = 0; k < curves; ++k)
-            {
-                const int32_t node = bindings[k].m_First;
-                const int32_t channel = bindings[k].m_Second;
-                // Channels 3 and 11 (the fourth lanes of translation and scale) name no curve.
-                if (node < 0 || static_cast<uint32_t>(node) >= nodes || channel < 0 || channel > 10 || channel == 3)
-                    continue;
-                if (node != runNode)
+            // Curves of one node come together: the node's floats and word are looked up once
+            // per run of them (a node met again in a later run gets its bits again). The loop
+            // is instantiated with and without the loop-blend deltas to keep it in registers.
+            const auto writeCurves = [&](auto withDeltas) {
+                uint32_t k = 0;
+                while (k < curves)
                 {
-                    if (runNode >= 0)
-                        channels[runNode] |= runBits;
-                    runNode = node;
-                    runBits = kChannelInLayer;
+                    const int32_t node = bindings[k].m_First;
+                    if (node < 0 || static_cast<uint32_t>(node) >= nodes)
+                    {
+                        ++k;
+                        continue;
+                    }
+                    const size_t base = static_cast<size_t>(node) * 12;
+                    float* nodeFloats = poseFloats + base;
+                    uint32_t bits = 0;
+                    if constexpr (!decltype(withDeltas)::value)
+                        if (curves - k >= 7 && IsTranslationRotationRun(bindings + k))
+                        {
+                            // The usual run: translation x, y, z and rotation x, y, z, w.
+                            xform& x = pose.m_X[node];
+                            Store(x.t, PickLanes(_mm_loadu_ps(value + k), Load(x.t), 0x7u));
+                            Store(x.q, _mm_loadu_ps(value + k + 3));
+                            bits = 0xf7u;
+                            k += 7;
+                        }
+                    while (k < curves && bindings[k].m_First == node)
+                    {
+                        // Channels 3 and 11 (the fourth lanes of translation and scale) name no curve.
+                        const uint32_t channel = static_cast<uint32_t>(bindings[k].m_Second);
+                        if (channel <= 10 && (kChannelClipBits >> channel & 1u) != 0)
+                        {
+                            if constexpr (!decltype(withDeltas)::value)
+                                if ((channel & 3u) == 0 && curves - k >= 4)
+                                {
+                                    // A lane group's first channel (translation 0, rotation 4,
+                                    // scale 8): the following curves on its next channels are
+                                    // copied with it, as many as match of the next three.
+                                    const __m128i first = _mm_set1_epi64x(static_cast<long long>(PairBits(bindings[k])));
+                                    const __m128i* pairs = reinterpret_cast<const __m128i*>(bindings + k);
+                                    const __m128i low = _mm_cmpeq_epi32(_mm_loadu_si128(pairs), _mm_add_epi32(first, _mm_setr_epi32(0, 0, 0, 1)));
+                                    const __m128i high = _mm_cmpeq_epi32(_mm_loadu_si128(pairs + 1), _mm_add_epi32(first, _mm_setr_epi32(0, 2, 0, 3)));
+                                    const uint32_t matched = static_cast<uint32_t>(_mm_movemask_epi8(low)) | static_cast<uint32_t>(_mm_movemask_epi8(high)) << 16;
+                                    const uint32_t run = matched == ~0u ? 4u : static_cast<uint32_t>(__builtin_ctz(~matched)) / 8;   // 1 to 4
+                                    const uint32_t length = std::min(run, channel == 4 ? 4u : 3u);
+                                    float* group = nodeFloats + channel;
+                                    Store(*reinterpret_cast<float4*>(group), PickLanes(_mm_loadu_ps(value + k), _mm_load_ps(group), (1u << length) - 1u));
+                                    bits |= ((1u << length) - 1u) << channel;
+                                    k += length;
+                                    continue;
+                                }
+                            bits |= 1u << channel;
+                            nodeFloats[channel] = value[k];
+                            if constexpr (decltype(withDeltas)::value)
+                                if (k < deltaCount)
+                                {
+                                    startFloats[base + channel] = delta[k].m_Start;
+                                    stopFloats[base + channel] = delta[k].m_Stop;
+                                }
+                        }
+                        ++k;
+                    }
+                    if (bits != 0)
+                        channels[node] |= bits | bits << 12 | kChannelInLayer;
                 }
-                const uint32_t bit = 1u << channel;
-                runBits |= bit | bit << 12;
-                const size_t at = static_cast<size_t>(node) * 12 + static_cast<size_t>(channel);
-                poseFloats[at] = value[k];
-                if (deltas && k < deltaCount)
-                {
-                    startFloats[at] = delta[k].m_Start;
-                    stopFloats[at] = delta[k].m_Stop;
-                }
-            }
-            if (runNode >= 0)
-                channels[runNode] |= runBits;
+            };
+            if (deltas)
+                writeCurves(std::true_type {});
+            else
+                writeCurves(std::false_type {});
         }
 
         // Unwritten channels from the default pose, rotations normalised.
@@ -223,28 +313,23 @@ namespace torvane
         const auto complete = [&](RigPose& target, uint32_t node, uint32_t word) {
             xform& x = target.m_X[node];
             const xform& d = defaultPose.m_X[node];
-            const auto pick = [](__m128 mine, __m128 other, uint32_t lanes) {
-                const __m128 mask = _mm_castsi128_ps(_mm_setr_epi32(lanes & 1u ? -1 : 0, lanes & 2u ? -1 : 0, lanes & 4u ? -1 : 0, lanes & 8u ? -1 : 0));
-                return _mm_or_ps(_mm_and_ps(mask, mine), _mm_andnot_ps(mask, other));
-            };
             // The fourth lanes of translation and scale are never curves: the default's.
-            Store(x.t, pick(Load(x.t), Load(d.t), word & 0x7u));
-            Store(x.q, NormalizeQuat(pick(Load(x.q), Load(d.q), word >> 4 & 0xfu)));
-            Store(x.s, pick(Load(x.s), Load(d.s), word >> 8 & 0x7u));
+            Store(x.t, PickLanes(Load(x.t), Load(d.t), word & 0x7u));
+            Store(x.q, NormalizeQuat(PickLanes(Load(x.q), Load(d.q), word >> 4 & 0xfu)));
+            Store(x.s, PickLanes(Load(x.s), Load(d.s), word >> 8 & 0x7u));
         };
-        for (uint32_t node = 0; node < nodes; ++node)
-        {
-            if (static_cast<int32_t>(node) < rootNode)
-                channels[node] &= ~kChannelClipBits;
-            if (node >= defaultPose.m_Count)
-                continue;
+        const uint32_t completed = std::min(nodes, defaultPose.m_Count);
+        const uint32_t cleared = rootNode > 0 ? std::min(nodes, static_cast<uint32_t>(rootNode)) : 0u;
+        for (uint32_t node = 0; node < cleared; ++node)
+            channels[node] &= ~kChannelClipBits;
+        for (uint32_t node = 0; node < completed; ++node)
             complete(pose, node, channels[node]);
-            if (loopBlend && node < startPose.m_Count && node < stopPose.m_Count)
+        if (loopBlend)
+            for (uint32_t node = 0; node < completed && node < startPose.m_Count && node < stopPose.m_Count; ++node)
             {
                 complete(startPose, node, channels[node]);
                 complete(stopPose, node, channels[node]);
             }
-        }
 
         // The root-motion node keeps its global placement while node 0 takes the clip's root.
         const SkeletonDefinition* skeleton = pelmor.m_AvatarSkeleton.Get();
@@ -320,6 +405,7 @@ namespace torvane
         ClipEvalOutput** outputs = layer < controllerScratch.m_LayerCount ? controllerScratch.m_LayerOutputs[layer] : nullptr;
 
         uint32_t n = 0;
+        GravityEntry gravityEntry;
         const auto addLeaves = [&](const StateOutput& half, float halfWeight) {
             if (set >= machineResult.m_MotionSetCount || half.m_Leaves == nullptr || clipEntries == nullptr || scratchEntries == nullptr ||
                 outputs == nullptr)
@@ -364,7 +450,7 @@ namespace torvane
                 blend.m_PreviousRootX[n] = output->m_PreviousX;
                 blend.m_PreviousLeftFootX[n] = output->m_PreviousLeftFootX;
                 blend.m_PreviousRightFootX[n] = output->m_PreviousRightFootX;
-                blend.m_GravityWeights[n] = ClipGravityWeight(*constant, *output, hasRoot);
+                blend.m_GravityWeights[n] = ClipGravityWeight(*constant, *output, hasRoot, gravityEntry);
                 ++n;
             }
         };

@@ -248,24 +248,46 @@ void BlendRigPosesWeighted(RigPose& destination, const RigPose* const* poses, co
     const float rest = std::clamp(1.0f - total, 0.0f, 1.0f);
     const __m128 restW = _mm_setr_ps(0.0f, 0.0f, 0.0f, rest);
     xform* d = destination.m_X.Get();
-    for (uint32_t i = 0; i < destination.m_Count; ++i)
-    {
-        __m128 t = _mm_setzero_ps();
-        __m128 q = _mm_setzero_ps();
-        __m128 s = _mm_set1_ps(1.0f);
-        for (uint32_t k = 0; k < count; ++k)
+    // The slots' arrays, counts and weights are read once rather than per node (the four-lane
+    // stores could alias them as far as the compiler knows); more slots than the local lists
+    // hold are read per node.
+    const auto blendNodes = [&](auto xOf, auto countOf, auto weightOf) {
+        for (uint32_t i = 0; i < destination.m_Count; ++i)
         {
-            if (i >= poses[k]->m_Count)
-                continue;
-            const xform& p = poses[k]->m_X[i];
-            const __m128 w = _mm_set1_ps(weights[k]);
-            t = _mm_add_ps(t, _mm_mul_ps(w, Load(p.t)));
-            q = _mm_add_ps(q, _mm_mul_ps(w, AlignSign(q, Load(p.q))));
-            s = _mm_mul_ps(s, Pow(Load(p.s), weights[k]));
+            __m128 t = _mm_setzero_ps();
+            __m128 q = _mm_setzero_ps();
+            __m128 s = _mm_set1_ps(1.0f);
+            for (uint32_t k = 0; k < count; ++k)
+            {
+                if (i >= countOf(k))
+                    continue;
+                const xform& p = xOf(k)[i];
+                const float weight = weightOf(k);
+                const __m128 w = _mm_set1_ps(weight);
+                t = _mm_add_ps(t, _mm_mul_ps(w, Load(p.t)));
+                q = _mm_add_ps(q, _mm_mul_ps(w, AlignSign(q, Load(p.q))));
+                s = _mm_mul_ps(s, Pow(Load(p.s), weight));
+            }
+            Store(d[i].t, t);
+            Store(d[i].q, NormalizeQuat(_mm_add_ps(q, restW)));
+            Store(d[i].s, s);
         }
-        Store(d[i].t, t);
-        Store(d[i].q, NormalizeQuat(_mm_add_ps(q, restW)));
-        Store(d[i].s, s);
+    };
+    constexpr uint32_t kListed = 16;
+    if (count > kListed)
+    {
+        blendNodes([&](uint32_t k) { return poses[k]->m_X.Get(); }, [&](uint32_t k) { return poses[k]->m_Count; }, [&](uint32_t k) { return weights[k]; });
+        return;
     }
+    const xform* listedX[kListed];
+    uint32_t listedCount[kListed];
+    float listedWeight[kListed];
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        listedX[k] = poses[k]->m_X.Get();
+        listedCount[k] = poses[k]->m_Count;
+        listedWeight[k] = weights[k];
+    }
+    blendNodes([&](uint32_t k) { return listedX[k]; }, [&](uint32_t k) { return listedCount[k]; }, [&](uint32_t k) { return listedWeight[k]; });
 }
 }

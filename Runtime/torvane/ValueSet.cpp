@@ -142,10 +142,17 @@ void BlendFloatValuesWeighted(const ValueArrayConstant* const* sourceLayouts, co
         float* slot = FloatSlot(destination, entry.m_Index);
         const float* fallback = FloatSlot(defaults, entry.m_Index);
         float value = 0.0f, sum = 0.0f;
+        // Slots of one clip share its layout: the entry found for the previous slot is reused.
+        const ValueArrayConstant* searched = nullptr;
+        int32_t found = -1;
         for (uint32_t k = 0; k < count; ++k)
         {
             const float* read = fallback;
-            const int32_t found = FindValueIndex(sourceLayouts[k], entry.m_ID);
+            if (k == 0 || sourceLayouts[k] != searched)
+            {
+                searched = sourceLayouts[k];
+                found = FindValueIndex(searched, entry.m_ID);
+            }
             if (found >= 0)
                 read = FloatSlot(*sources[k], sourceLayouts[k]->m_ValueArray.Get()[found].m_Index);
             value += (read != nullptr ? *read : 0.0f) * weights[k];

@@ -329,6 +329,98 @@ TEST(WriteGenericCurvesToPose, TheRootMotionNodeKeepsItsPlaceAndNodesAboveItLose
     EXPECT_EQ(0.0f, pose->m_X[0].t.x);
 }
 
+TEST(WriteGenericCurvesToPose, EveryBindingLayoutWritesWhatItsCurvesSay)
+{
+    // Runs of a node's curves are copied in groups; whatever the layout, the pose and the words
+    // are those of writing each curve on its own, then the defaults and the normalisation.
+    struct Case
+    {
+        const char* name;
+        std::vector<ClipCurvePair> pairs;
+    };
+    const auto nodeRun = [](int32_t node, std::initializer_list<int32_t> channels) {
+        std::vector<ClipCurvePair> run;
+        for (const int32_t channel : channels)
+            run.push_back({node, channel});
+        return run;
+    };
+    const auto join = [](std::initializer_list<std::vector<ClipCurvePair>> runs) {
+        std::vector<ClipCurvePair> all;
+        for (const auto& run : runs)
+            all.insert(all.end(), run.begin(), run.end());
+        return all;
+    };
+    const Case cases[] = {
+        {"translation and rotation of every node",
+         join({nodeRun(0, {0, 1, 2, 4, 5, 6, 7}), nodeRun(1, {0, 1, 2, 4, 5, 6, 7}), nodeRun(2, {0, 1, 2, 4, 5, 6, 7}), nodeRun(3, {0, 1, 2, 4, 5, 6, 7})})},
+        {"with scale", join({nodeRun(0, {0, 1, 2, 4, 5, 6, 7, 8, 9, 10}), nodeRun(3, {0, 1, 2, 4, 5, 6, 7, 8, 9, 10})})},
+        {"rotation first, then translation", join({nodeRun(1, {4, 5, 6, 7, 0, 1, 2}), nodeRun(2, {4, 5, 6, 7})})},
+        {"partial groups", join({nodeRun(1, {0, 1, 4, 5, 8, 9}), nodeRun(2, {1, 2, 5, 6, 7, 9, 10})})},
+        {"a node in two runs", join({nodeRun(1, {0, 1}), nodeRun(2, {4, 5, 6, 7}), nodeRun(1, {2, 4, 5, 6, 7})})},
+        {"channels naming no curve inside a run",
+         join({nodeRun(1, {0, 3, 1, 2, 11, 4, 5, -1, 6, 7}), nodeRun(2, {0, 1, 2, 3, 4, 5, 6, 7}), nodeRun(3, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11})})},
+        {"an invalid node inside a run", join({nodeRun(1, {0, 1}), nodeRun(-1, {2}), nodeRun(1, {2, 4, 5, 6, 7}), nodeRun(9, {0, 1, 2, 4, 5, 6, 7})})},
+        {"a run at the end of the clip", join({nodeRun(0, {0, 1, 2, 4, 5, 6, 7}), nodeRun(3, {4, 5, 6})})},
+        {"repeated channels", join({nodeRun(1, {0, 0, 1, 2, 4, 5, 6, 7, 4})})},
+    };
+    constexpr uint32_t kNodes = 4;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DefinitionBuilder b;
+        const PelmorDefinition* pelmor = GenericPelmor(b, kNodes);
+        std::vector<float> floats;
+        for (size_t k = 0; k < c.pairs.size(); ++k)
+            floats.push_back(0.1f + 0.05f * static_cast<float>(k));
+        ClipMuscleConstant* constant = ConstantClip(b, floats);
+        ValueSet* values = b.Values({});
+        values->m_FloatCount = static_cast<uint32_t>(floats.size());
+        values->m_FloatValues.Set(floats.data());
+        ClipResult clipResult {values};
+        ClipEvalOutput output = OutputWith(clipResult);
+        RigPose* pose = IdentityPose(b, kNodes);
+        RigPose *global = IdentityPose(b, kNodes), *start = IdentityPose(b, kNodes), *stop = IdentityPose(b, kNodes);
+        // The reference: each curve on its own into stale values, then the default's lanes.
+        double expect[kNodes][12];
+        uint32_t expectBits[kNodes] = {};
+        for (uint32_t node = 0; node < kNodes; ++node)
+            for (int lane = 0; lane < 12; ++lane)
+            {
+                (&pose->m_X[node].t.x)[lane] = 7.0f;
+                expect[node][lane] = 7.0f;
+            }
+        for (size_t k = 0; k < c.pairs.size(); ++k)
+        {
+            const ClipCurvePair& pair = c.pairs[k];
+            if (pair.m_First < 0 || pair.m_First >= static_cast<int32_t>(kNodes) || pair.m_Second < 0 || pair.m_Second > 10 || pair.m_Second == 3)
+                continue;
+            expect[pair.m_First][pair.m_Second] = floats[k];
+            expectBits[pair.m_First] |= 1u << pair.m_Second;
+        }
+        for (uint32_t node = 0; node < kNodes; ++node)
+        {
+            const float* d = &pelmor->m_DefaultPose->m_X[node].t.x;
+            for (int lane = 0; lane < 12; ++lane)
+                if (lane == 3 || lane == 11 || (expectBits[node] & 1u << lane) == 0)
+                    expect[node][lane] = d[lane];
+            const double length = std::sqrt(expect[node][4] * expect[node][4] + expect[node][5] * expect[node][5] + expect[node][6] * expect[node][6] +
+                                            expect[node][7] * expect[node][7]);
+            for (int lane = 4; lane < 8; ++lane)
+                expect[node][lane] /= length;
+        }
+        uint32_t channels[kNodes] = {};
+        WriteGenericCurvesToPose(*pelmor, *pose, *global, channels, *start, *stop, *pelmor->m_DefaultPose.Get(), *constant, output, c.pairs.data());
+        for (uint32_t node = 0; node < kNodes; ++node)
+        {
+            SCOPED_TRACE(node);
+            for (int lane = 0; lane < 12; ++lane)
+                EXPECT_NEAR(expect[node][lane], (&pose->m_X[node].t.x)[lane], 1e-6) << "lane " << lane;
+            const uint32_t word = expectBits[node] != 0 ? expectBits[node] | expectBits[node] << 12 | kChannelInLayer : 0u;
+            EXPECT_EQ(word, channels[node]);
+        }
+    }
+}
+
 // ---- Layers ------------------------------------------------------------------------------------
 
 TEST(ControllerEvaluation, LayersBlendByWeightAndMode)
@@ -983,5 +1075,162 @@ TEST(ControllerEvaluation, HumanoidLayersBlendThroughTheirHumanMasks)
         EXPECT_NEAR(0.3f, animator.result->m_FullPose.m_DoFArray[0], 1e-5f);
         EXPECT_NEAR(c.expectRootMuscle, animator.result->m_RootPose.m_DoFArray[0], 1e-5f);
         EXPECT_NEAR(c.expectGravity, animator.result->m_GravityWeight, 1e-5f);
+    }
+}
+
+// ---- Half turns, the remembered root and feet, additive humanoid layers ---------------------
+
+TEST(HumanoidPass, AHalfTurnRootDeviationCountsPiPerAxisComponent)
+{
+    // The root is off by a half turn from the root the evaluation expected: w is 0, which reads
+    // as 0.000001, so each axis component of length 1 counts pi, and the allowed turn speed of the
+    // feet rises past anything a tenth of a second can need. With no deviation the feet stay.
+    struct Case
+    {
+        const char* name;
+        float4 deviation;
+        bool turns;
+    };
+    const Case cases[] = {
+        {"no deviation", {0, 0, 0, 1}, false},
+        {"a half turn about x", {1, 0, 0, 0}, true},
+        {"a half turn about y", {0, 1, 0, 0}, true},
+        {"a half turn about -z, w -0", {0, 0, -1, -0.0f}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HumanRig rig;
+        rig.args.m_StabilizeFeet = 1;
+        rig.runtime->m_FirstUpdate = 0;
+        rig.runtime->m_RootX = kIdentityXform;
+        rig.scratch->m_ExpectedRootX = kIdentityXform;
+        rig.scratch->m_ExpectedRootX.q = c.deviation;
+        rig.runtime->m_LeftFootX = kIdentityXform;
+        HumanGoal& goal = rig.result->m_FullPose.m_GoalArray[0];
+        goal.m_X = kIdentityXform;
+        goal.m_X.q = {0.70710678f, 0, 0, 0.70710678f};   // a quarter turn about x from the remembered foot
+        ComputeFootGoal(1, rig.pelmor, rig.args, *rig.result, *rig.runtime, *rig.scratch, &rig.controller);
+        EXPECT_NEAR(c.turns ? 0.70710678f : 0.0f, goal.m_X.q.x, 1e-5f);
+        EXPECT_NEAR(c.turns ? 0.70710678f : 1.0f, goal.m_X.q.w, 1e-5f);
+    }
+}
+
+namespace
+{
+    // A humanoid clip that holds the left foot goal at x = left and the right one at x = right
+    // (previous time included), the root at the origin turned by roll radians about z.
+    ClipMuscleConstant* FeetClip(DefinitionBuilder& b, float left, float right, float roll = 0.0f)
+    {
+        ClipMuscleConstant* constant = ConstantClip(b, {left, right, std::sin(roll / 2), std::cos(roll / 2)});
+        constant->m_IndexArray[14] = 0;
+        constant->m_IndexArray[21] = 1;
+        constant->m_IndexArray[12] = 2;
+        constant->m_IndexArray[13] = 3;
+        return constant;
+    }
+}
+
+TEST(ControllerEvaluation, TheFeetPivotCorrectsTheRootMotionFromTheRememberedRootAndFeet)
+{
+    // Layer 0 holds the feet at -1 and 1, layer 1 at -3 and 5. The remembered pivot (1, 4, 2)
+    // weighs the feet by 0.25; the root motion moves by the feet pivot weight 0.5 times the
+    // pivot's offset from that point between the previous feet, on the ground plane.
+    const uint64_t full = 0x07ffffffffffffffull;
+    uint64_t noLegs = full;
+    for (uint32_t bit = 19; bit <= 34; ++bit)
+        noLegs &= ~(1ull << bit);
+    struct Case
+    {
+        const char* name;
+        bool firstUpdate;
+        uint32_t blending;
+        float layerWeight;
+        uint64_t mask1;
+        float feetPivotWeight;
+        float expectX, expectZ;
+        float roll1 = 0.0f;   // of layer 1's root
+    };
+    const float c45 = std::sqrt(0.5f);
+    // p: the point between the previous feet; x = 0.5 (1 - p), z = 0.5 * 2.
+    const Case cases[] = {
+        {"first update: no correction", true, 0, 0.0f, full, 0.5f, 0.0f, 0.0f},
+        {"layer 0 alone: p = -1 + 0.25 * 2", false, 0, 0.0f, full, 0.5f, 0.75f, 1.0f},
+        {"feet pivot weight 0", false, 0, 0.0f, full, 0.0f, 0.0f, 0.0f},
+        {"override 0.5: feet at -2 and 3, p = -0.75", false, 0, 0.5f, full, 0.5f, 0.875f, 1.0f},
+        {"additive 0.5: feet at -2.5 and 3.5, p = -1", false, 1, 0.5f, full, 0.5f, 1.0f, 1.0f},
+        {"a later layer without legs keeps layer 0's feet", false, 0, 0.5f, noLegs, 0.5f, 0.75f, 1.0f},
+        {"a later layer without the root bit keeps layer 0's feet", false, 0, 0.5f, full & ~1ull, 0.5f, 0.75f, 1.0f},
+        // The previous roots blend to a roll of 45 degrees, which turns the feet off the x axis.
+        {"override 0.5 of a root rolled by 90 degrees: p = -0.75 cos 45", false, 0, 0.5f, full, 0.5f, 0.5f * (1.0f + 0.75f * c45), 1.0f,
+         1.5707963f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HumanRig rig;
+        DefinitionBuilder b;
+        const ControllerDefinition* controller = TwoLayers(b, c.blending);
+        const_cast<LayerDefinition*>(controller->m_LayerArray[0].Get())->m_HumanMask = full;
+        const_cast<LayerDefinition*>(controller->m_LayerArray[1].Get())->m_HumanMask = c.mask1;
+        Animator animator(rig.pelmor, *controller, {FeetClip(b, -1.0f, 1.0f), FeetClip(b, -3.0f, 5.0f, c.roll1)}, {{}, {}});
+        animator.state->m_LayerWeights[1] = c.layerWeight;
+        animator.runtime->m_FirstUpdate = c.firstUpdate ? 1 : 0;
+        animator.runtime->m_PivotWeight = 0.25f;
+        animator.runtime->m_PivotPosition = {1, 4, 2, 0};
+        animator.args->m_DeltaTime = 0.1f;
+        animator.args->m_FeetPivotWeight = c.feetPivotWeight;
+        EvaluateStateMachines(rig.pelmor, *animator.args, *animator.result, *animator.runtime, *animator.scratch, controller);
+        EvaluateLayers(rig.pelmor, *animator.args, *animator.result, *animator.runtime, *animator.scratch, controller, animator.clips,
+                       animator.scratches);
+        const float4& t = animator.result->m_RootMotionX.t;
+        EXPECT_NEAR(c.expectX, t.x, 1e-5f);
+        EXPECT_NEAR(0.0f, t.y, 1e-5f) << "on the ground plane";
+        EXPECT_NEAR(c.expectZ, t.z, 1e-5f);
+    }
+}
+
+TEST(ControllerEvaluation, AnAdditiveHumanoidLayerAddsItsClipRelativeToTheReferencePose)
+{
+    // Layer 0 holds body muscle 0 at 0.1; layer 1 at 0.6, at weight 0.5, its reference pose at
+    // 0.2: an additive layer adds 0.5 (0.6 - 0.2), one without a reference pose 0.5 * 0.6; an
+    // override layer lerps to 0.6 whatever the reference.
+    struct Case
+    {
+        const char* name;
+        uint32_t blending;
+        bool reference;
+        float expect;
+    };
+    const Case cases[] = {
+        {"additive with a reference pose", 1, true, 0.3f},
+        {"additive without a reference pose", 1, false, 0.4f},
+        {"override: the reference is not used", 0, true, 0.35f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HumanRig rig;
+        DefinitionBuilder b;
+        const ControllerDefinition* controller = TwoLayers(b, c.blending);
+        const uint64_t full = 0x07ffffffffffffffull;
+        const_cast<LayerDefinition*>(controller->m_LayerArray[0].Get())->m_HumanMask = full;
+        const_cast<LayerDefinition*>(controller->m_LayerArray[1].Get())->m_HumanMask = full;
+        ClipMuscleConstant* base = ConstantClip(b, {0.1f});
+        base->m_IndexArray[42] = 0;
+        ClipMuscleConstant* added = ConstantClip(b, {0.6f});
+        added->m_IndexArray[42] = 0;
+        Animator animator(rig.pelmor, *controller, {base, added}, {{}, {}});
+        animator.state->m_LayerWeights[1] = 0.5f;
+        HumanPose reference;
+        ResetHumanPose(reference);
+        reference.m_DoFArray[0] = 0.2f;
+        for (uint32_t leaf = 0; leaf < LayerLeafTotal(*controller, 1); ++leaf)
+            animator.scratches->m_Layers[1][leaf]->m_ReferencePose = c.reference ? &reference : nullptr;
+        animator.Update(0.1f);
+        EXPECT_NEAR(c.expect, animator.result->m_FullPose.m_DoFArray[0], 1e-5f);
+        EXPECT_NEAR(c.expect, animator.result->m_RootPose.m_DoFArray[0], 1e-5f);
+        for (uint32_t leaf = 0; leaf < LayerLeafTotal(*controller, 1); ++leaf)
+            animator.scratches->m_Layers[1][leaf]->m_ReferencePose = nullptr;   // not the scratch's own record
     }
 }
