@@ -502,8 +502,6 @@ namespace Game.UI
 
         // ---- Pieces of later work ---------------------------------------------------------
 
-        public void DrawTextField(DrawSurface surface, int x, int y, int w, int h, TextField field, bool focused, bool alternate, sbyte iconFrame) { throw NotBuilt("DrawTextField"); }
-        public void LayoutFormDialog(LoginScreen dialog) { throw NotBuilt("LayoutFormDialog"); }
         public void LayoutAreaSlots() { throw NotBuilt("LayoutAreaSlots"); }
         public void DrawQuantityPopup(DrawSurface surface, int selected, int columns, int cellSize, int popupWidth, int panelX,
                                       int popupHeight, int tab, int quantity, string priceText, int minusState, int plusState) { throw NotBuilt("DrawQuantityPopup"); }

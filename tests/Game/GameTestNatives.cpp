@@ -1,5 +1,6 @@
 #include "tests/Game/GameTestNatives.h"
 
+#include "Platform/Security/SecureStore.h"
 #include "Runtime/Audio/StandIn/AudioSource.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Mono/MonoRuntimeAdapter.h"
@@ -13,4 +14,8 @@ extern "C" int _testAudioSourceOneShots(int instanceID)
 void RegisterGameTestNatives()
 {
     MonoRuntimeAdapter::RegisterNativeSymbol("_testAudioSourceOneShots", reinterpret_cast<void*>(&_testAudioSourceOneShots));
+    // The game's credential store, as the player registers it.
+    MonoRuntimeAdapter::RegisterNativeSymbol("_secureStoreSave", reinterpret_cast<void*>(&_secureStoreSave));
+    MonoRuntimeAdapter::RegisterNativeSymbol("_secureStoreLoad", reinterpret_cast<void*>(&_secureStoreLoad));
+    MonoRuntimeAdapter::RegisterNativeSymbol("_secureStoreRemove", reinterpret_cast<void*>(&_secureStoreRemove));
 }

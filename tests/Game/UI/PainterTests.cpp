@@ -252,9 +252,9 @@ TEST_F(PainterTest, ThePackOfEachResourceSetIsReadOnce)
 TEST_F(PainterTest, OperationsOfLaterPiecesFailNamingThemselvesTheOthersAnswer)
 {
     const std::vector<std::string> expected = {
-        "NotImplementedException: IUiPainter.DrawTextField", "NotImplementedException: IUiPainter.LayoutAreaSlots", "NotImplementedException: IUiPainter.DrawQuantityPopup",
-        "NotImplementedException: IUiPainter.DrawTwoPagePanel", "NotImplementedException: IUiPainter.LayoutFormDialog",
-        "NotImplementedException: IUiPainter.HandleTextListInput", "NotImplementedException: IUiPainter.DrawTextField", "NotImplementedException: IUiPainter.DrawCurrencyLine",
+        "NotImplementedException: IUiPainter.LayoutAreaSlots", "NotImplementedException: IUiPainter.DrawQuantityPopup",
+        "NotImplementedException: IUiPainter.DrawTwoPagePanel",
+        "NotImplementedException: IUiPainter.HandleTextListInput", "NotImplementedException: IUiPainter.DrawCurrencyLine",
         "NotImplementedException: IUiPainter.LoadTabSheet", "NotImplementedException: IUiPainter.HandleTwoPageInput",
         "ok", "ok", "ok", "ok", "ok", "ok", "ok", "13 answers -1", "ok",
     };

@@ -176,13 +176,10 @@ namespace GameTests
             s.Recorder = new SurfaceRecording();
             List<string> results = new List<string>();
             System.Action[] calls = {
-                () => p.DrawTextField(s, 0, 0, 1, 1, null, false, false, 0),
                 () => p.LayoutAreaSlots(),
                 () => p.DrawQuantityPopup(s, 0, 1, 1, 1, 0, 1, 0, 0, "", 0, 0),
                 () => p.DrawTwoPagePanel(s, 0, 0, 0, 0),
-                () => p.LayoutFormDialog(null),
                 () => p.HandleTextListInput(1, 0, 0, 0, 1, 1, 1),
-                () => p.DrawTextField(s, 0, 0, 1, 1, null, true, false, 0),
                 () => p.DrawCurrencyLine(s, 0, 0),
                 () => p.LoadTabSheet(),
                 () => p.HandleTwoPageInput(),
