@@ -114,6 +114,7 @@ namespace Game.Screens
                     player.x = player.targetX = (World.mapWidth * 24) / 2 + 30;
                 MapCamera camera = MapCamera.GetInstance();
                 camera.x = camera.targetX = CameraStart;
+                Debug.Log("Login form over map " + (World.mapId + 1));
             }
             FocusNameField();
         }
@@ -140,6 +141,7 @@ namespace Game.Screens
             if (GameController.Painter != null)
                 GameController.Painter.LayoutFormDialog(this);
             logoTargetY = logoY = formY / 2;
+            Debug.Log("Login form at " + formX + " " + formY + " " + formWidth + " " + formHeight + (iPhoneKeyboard.visible ? " above the keyboard" : ""));
             if (GameController.World != null)
                 MapCamera.GetInstance().Update();
             if (iPhoneKeyboard.visible)

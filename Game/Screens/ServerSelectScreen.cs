@@ -43,6 +43,9 @@ namespace Game.Screens
         public bool onServerRow;
         public bool wasFlinging;
         public int activateDelay;
+        // The content height the list was placed for: the screen may be shown while the
+        // on-screen keyboard still shrinks the layout, and is placed again when that ends.
+        int laidOutHeight = -1;
 
         public static ServerSelectScreen GetInstance()
         {
@@ -98,11 +101,22 @@ namespace Game.Screens
             dragging = true;
             ListMenu menu = ListMenu.GetInstance();
             menu.Open(LoginTexts.ServerListTitle, 210 * s, 7 * h - c - 2 * m, 1, 0, new string[0]);
+            PlaceList();
+            scrollTarget = scrollPos = 0;
+        }
+
+        // The list's area inside the shared menu, centred on the screen as it is now.
+        void PlaceList()
+        {
+            int h = RowHeight(), m = Margin(), c = ListMenu.stripHeight;
+            ListMenu menu = ListMenu.GetInstance();
+            menu.CenterOnScreen();
             listX = menu.x + 4;
             listTop = menu.y + c + 2 * m;
             listHeight = menu.height - (c + 3 * m);
             maxScroll = Math.Max(0, RowCount() * h - listHeight + 10);
-            scrollTarget = scrollPos = 0;
+            laidOutHeight = GameController.ScreenHeight;
+            Debug.Log("Server list at " + listX + " " + listTop + ", " + RowCount() + " rows of " + h + ", list height " + listHeight + ", scroll up to " + maxScroll);
         }
 
         public static int RowCount()
@@ -359,6 +373,8 @@ namespace Game.Screens
 
         public override void Update()
         {
+            if (laidOutHeight != GameController.ScreenHeight)
+                PlaceList();
             ListMenu.GetInstance().UpdateScroll();
             if (activateDelay > 0)
             {
