@@ -175,7 +175,9 @@ std::string SecureStore::GetStorageFile()
 
 bool SecureStore::ParseFile(const std::string& text, std::map<std::string, std::string>& secrets)
 {
+    // Read whole or not at all: a refused text leaves no secret behind.
     secrets.clear();
+    std::map<std::string, std::string> read;
     const size_t headerEnd = text.find('\n');
     if (headerEnd == std::string::npos || text.compare(0, headerEnd, kHeader) != 0)
         return false;
@@ -191,9 +193,10 @@ bool SecureStore::ParseFile(const std::string& text, std::map<std::string, std::
         std::string key, secret;
         if (!FromHex(text, at, space, key) || !FromHex(text, space + 1, end, secret))
             return false;
-        secrets[key] = secret;
+        read[key] = secret;
         at = end + 1;
     }
+    secrets.swap(read);
     return true;
 }
 

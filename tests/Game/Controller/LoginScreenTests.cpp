@@ -10,8 +10,12 @@
 #include "Platform/UIKit/UIKeyboard.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 
+#include "tests/Support/RecordingHttpServer.h"
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
 
 namespace LoginCases
@@ -22,12 +26,14 @@ protected:
     void SetUp() override
     {
         HostLevelTest::SetUp();
+        m_Before = SecureStore::GetStorageFile();
         m_Store = std::filesystem::temp_directory_path() / ("login-tests-" + std::to_string(::getpid())) / "Credentials";
         SecureStore::SetStorageFile(m_Store.string());
     }
     void TearDown() override
     {
-        SecureStore::SetStorageFile("");
+        // Back to the runtime's own temporary store (never the user's library folder).
+        SecureStore::SetStorageFile(m_Before);
         std::error_code ignored;
         std::filesystem::remove_all(m_Store.parent_path(), ignored);
         HostLevelTest::TearDown();
@@ -38,6 +44,7 @@ protected:
     static std::string Text(MonoObject* text) { return text != nullptr ? ScriptingStringToStdString(reinterpret_cast<MonoString*>(text)) : "(null)"; }
 
     std::filesystem::path m_Store;
+    std::string m_Before;
 };
 
 MonoArray* Ints(const std::vector<int>& values)
@@ -210,4 +217,107 @@ TEST_F(LoginScreenTest, FailedDownloadsMoveOnAndLeaveTheTablesAndAGoodListReplac
               (std::vector<std::string>{"before 127.0.0.1:19128 Servers", "url 1 failed False tables 127.0.0.1:19128 Servers",
                                         "url 0 failed False tables h1:5000 North"}));
     (void)failed;
+}
+
+// Rows are the soft bar's size (50 at this screen) high; y counts from the list's top. A quick
+// tap (released within 4 frames) on a server logs in 5 frames after the release; a longer touch
+// logs in on its release unless the finger moved 10 pixels; a title row logs nothing in. A flick
+// of 45 pixels in 4 frames sets the velocity to (45 / 4) x 10 = 110; dragging past the top moves
+// the list by half the finger's movement.
+TEST_F(LoginScreenTest, TapsLogInOnServerRowsAndFlicksAndDragsMoveTheList)
+{
+    const int h = 50;
+    const struct
+    {
+        const char* name;
+        int servers;
+        std::vector<int> events;
+        std::vector<std::string> expected;   // after the geometry line
+    } cases[] = {
+        {"quick tap on the first server", 2, {0, h + h / 2, 2, h + h / 2, 3, 0, 3, 0, 3, 0, 3, 0, 3, 0, 3, 0},
+         {"0", "0", "0", "0", "0", "0", "1", "1", "velocity 0 target 0 index 0"}},
+        {"quick tap on the second server", 2, {0, 2 * h + 5, 2, 2 * h + 5, 3, 0, 3, 0, 3, 0, 3, 0, 3, 0},
+         {"0", "0", "0", "0", "0", "0", "1", "velocity 0 target 0 index 1"}},
+        {"longer touch", 2, {0, h + 10, 1, h + 10, 1, h + 10, 1, h + 10, 1, h + 10, 1, h + 10, 2, h + 10},
+         {"0", "0", "0", "0", "0", "0", "1", "velocity 0 target 0 index 0"}},
+        {"longer touch that moved", 2, {0, h + 10, 1, h + 22, 1, h + 22, 1, h + 22, 1, h + 22, 1, h + 22, 2, h + 22, 3, 0},
+         {"0", "0", "0", "0", "0", "0", "0", "0", "velocity 0 target 0 index 0"}},
+        {"tap on the title", 2, {0, 10, 2, 10, 3, 0, 3, 0, 3, 0, 3, 0, 3, 0}, {"0", "0", "0", "0", "0", "0", "0", "velocity 0 target 0 index 0"}},
+        {"flick of 45 in 4 frames", 20, {0, 100, 1, 90, 3, 0, 3, 0, 3, 0, 2, 45}, {"0", "0", "0", "0", "0", "0", "velocity 110 target 10 index 1"}},
+        {"drag past the top", 20, {0, 100, 1, 120}, {"0", "0", "velocity 0 target -10 index 1"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int servers = c.servers;
+        std::string raised;
+        std::vector<std::string> lines = StringArray(CallStatic(Login(), "Touch", {&servers, Ints(c.events)}, &raised));
+        ASSERT_FALSE(lines.empty()) << raised;
+        lines.erase(lines.begin());
+        EXPECT_EQ(lines, c.expected);
+    }
+}
+
+// The largest scroll is rows x 50 - the list's height + 10, and 0 when every row fits.
+TEST_F(LoginScreenTest, TheLargestScrollIsZeroWhenEveryRowFits)
+{
+    for (int servers : {1, 2, 5, 20, 40})
+    {
+        SCOPED_TRACE(servers);
+        const std::vector<int32_t> g = IntArray(CallStatic(Login(), "Geometry", {&servers}));
+        ASSERT_EQ(g.size(), 3u);
+        EXPECT_EQ(g[2], servers + 1);
+        EXPECT_GT(g[1], 0);
+        EXPECT_EQ(g[0], std::max(0, (servers + 1) * 50 - g[1] + 10));
+        if ((servers + 1) * 50 + 10 <= g[1])
+        {
+            EXPECT_EQ(g[0], 0);
+        }
+    }
+    int few = 2, many = 40;
+    EXPECT_EQ(IntArray(CallStatic(Login(), "Geometry", {&few}))[0], 0) << "three rows fit";
+    EXPECT_GT(IntArray(CallStatic(Login(), "Geometry", {&many}))[0], 0);
+}
+
+// Over real HTTP from a loopback server: an address that answers 404 is a failure and the next
+// one's list replaces the tables; when every address fails the built-in tables stay.
+TEST_F(LoginScreenTest, TheServerListIsDownloadedOverHttpAndAFailingAddressMovesOnToTheNext)
+{
+    RecordingHttpServer server([](const RecordedHttpRequest& request) {
+        if (request.target == "/list")
+            return RecordingHttpServer::Response(200, "OK", "x*North\nA:h1:5000\r\nB:h2:5001\r\n", {"Content-Type: text/plain"});
+        if (request.target == "/broken")
+            return RecordingHttpServer::Response(200, "OK", "no group here");
+        return RecordingHttpServer::Response(404, "Not Found", "no such list");
+    });
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> urls;
+        const char* expected;
+        size_t requests;
+    } cases[] = {
+        {"missing, then a list", {server.Url("/missing"), server.Url("/list")}, "url 0 failed False tables h1:5000 North", 2},
+        {"a list at once", {server.Url("/list")}, "url 0 failed False tables h1:5000 North", 3},
+        {"missing, then broken", {server.Url("/missing"), server.Url("/broken")}, "url 0 failed True tables 127.0.0.1:19128 Servers", 5},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CallStatic(Login(), "BeginHttp", {NewStringArray(c.urls)});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        bool finished = true;
+        while (*static_cast<MonoBoolean*>(mono_object_unbox(CallStatic(Login(), "PollHttp", {}))) != 0)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                finished = false;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(Text(CallStatic(Login(), "EndHttp", {})), c.expected);
+        EXPECT_EQ(server.Requests().size(), c.requests);
+    }
 }

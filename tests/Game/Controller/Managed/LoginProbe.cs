@@ -28,6 +28,35 @@ namespace GameTests
 
         static Recorder recorder;
 
+        // The settings the cases change, put back afterwards.
+        sealed class SavedSettings
+        {
+            readonly string[][][] hosts = GameSettings.ServerHosts, texts = GameSettings.ServerTexts;
+            readonly int[][][] ports = GameSettings.ServerPorts;
+            readonly bool fixedServer = GameSettings.UseFixedServer;
+            readonly string fixedHost = GameSettings.FixedHost;
+            readonly int fixedPort = GameSettings.FixedPort;
+            readonly GameCharacter player = GameSettings.Player;
+            readonly ScreenBase current = GameController.CurrentScreen;
+            readonly Game.Screens.MessageBox box = GameController.MessageBox;
+
+            public void Restore()
+            {
+                GameSettings.ServerHosts = hosts;
+                GameSettings.ServerTexts = texts;
+                GameSettings.ServerPorts = ports;
+                GameSettings.UseFixedServer = fixedServer;
+                GameSettings.FixedHost = fixedHost;
+                GameSettings.FixedPort = fixedPort;
+                GameSettings.Player = player;
+                GameController.CurrentScreen = current;
+                GameController.MessageBox = box;
+                GameController.ActiveDialog = null;
+            }
+        }
+
+        static SavedSettings saved;
+
         static void SetRequests(GameRequests requests)
         {
             typeof(GameRequests).GetField("instance", BindingFlags.NonPublic | BindingFlags.Static).SetValue(null, requests);
@@ -38,7 +67,11 @@ namespace GameTests
             TransportProbe.NameMainThread();
             NetTransport.GetInstance().Disconnect();
             NetTransport.GetInstance().SendQueue.Clear();
-            GameSettings.ResetFields();
+            if (saved == null)
+                saved = new SavedSettings();
+            GameSettings.ServerHosts = new string[][][] { new string[][] { new string[] { GameSettings.DefaultHost } } };
+            GameSettings.ServerPorts = new int[][][] { new int[][] { new int[] { GameSettings.DefaultPort } } };
+            GameSettings.ServerTexts = new string[][][] { new string[][] { new string[] { "Servers", "Game server" } } };
             GameSettings.UseFixedServer = true;
             GameSettings.FixedPort = 1;
             LoginScreen.ResetForTests();
@@ -71,7 +104,9 @@ namespace GameTests
         {
             DropDownload();
             SetRequests(null);
-            GameSettings.ResetFields();
+            if (saved != null)
+                saved.Restore();
+            saved = null;
             LoginScreen.ResetForTests();
             ServerSelectScreen.ResetForTests();
             TextField.Shared = null;
@@ -506,6 +541,33 @@ namespace GameTests
             }
         }
 
+        // A real download (WWW over the engine's downloader) from the given addresses, in turn:
+        // BeginHttp starts it, PollHttp hands a finished one to the screen (true while one is
+        // pending), EndHttp says where it ended and puts everything back.
+        public static void BeginHttp(string[] urls)
+        {
+            Fresh();
+            ServerSelectScreen.ServerListUrls = new string[][] { urls };
+            ServerSelectScreen screen = ServerSelectScreen.GetInstance();
+            screen.urlIndex = 0;
+            screen.DownloadServerList();
+        }
+
+        public static bool PollHttp()
+        {
+            WebDownload.Poll();
+            return WebDownload.Pending;
+        }
+
+        public static string EndHttp()
+        {
+            bool failed = GameController.ActiveDialog == GameController.MessageBox && GameController.MessageBox.text == LoginTexts.ServerListFailed;
+            string result = "url " + ServerSelectScreen.GetInstance().urlIndex + " failed " + failed + " tables " + Tables();
+            ServerSelectScreen.ServerListUrls = new string[][] { new string[] { "http://127.0.0.1:19129/servers.txt" }, new string[] { "http://127.0.0.1:19129/servers.txt" } };
+            Restore();
+            return result;
+        }
+
         // A list of n servers in one group, shown, name and password filled.
         static ServerSelectScreen ShowList(int servers)
         {
@@ -531,7 +593,8 @@ namespace GameTests
         }
 
         // Touch events {kind, y} one a frame (0 press, 1 held, 2 release, 3 nothing) at the list's
-        // x: per frame the -2 requests sent so far; then the velocity, the selected group and index.
+        // x, y counted from the list's top: first the geometry, then per frame the -2 requests
+        // sent so far; then the velocity, the scroll target and the selected server's index.
         public static string[] Touch(int servers, int[] events)
         {
             Fresh();
@@ -543,7 +606,7 @@ namespace GameTests
                 int x = ServerSelectScreen.listX + 20;
                 for (int i = 0; i + 1 < events.Length; i += 2)
                 {
-                    int kind = events[i], y = events[i + 1];
+                    int kind = events[i], y = ServerSelectScreen.listTop + events[i + 1];
                     GameController.PointerPressed = kind == 0;
                     GameController.PointerHeld = kind == 0 || kind == 1;
                     GameController.PointerReleased = kind == 2;
@@ -557,8 +620,9 @@ namespace GameTests
                         GameController.PressX = x;
                         GameController.PressY = y;
                     }
-                    screen.ProcessInput();
+                    // The controller's order: the update, then the input step.
                     screen.Update();
+                    screen.ProcessInput();
                     GameController.PointerPressed = GameController.PointerReleased = false;
                     int logins = 0;
                     foreach (NetMessage message in recorder.sent)
@@ -566,7 +630,7 @@ namespace GameTests
                             logins++;
                     lines.Add(logins.ToString());
                 }
-                lines.Add("velocity " + screen.flingVelocity + " group " + ServerSelectScreen.selectedGroup + " index " + ServerSelectScreen.selectedIndex);
+                lines.Add("velocity " + screen.flingVelocity + " target " + ServerSelectScreen.scrollTarget + " index " + ServerSelectScreen.selectedIndex);
                 return lines.ToArray();
             }
             finally
