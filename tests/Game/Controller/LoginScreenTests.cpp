@@ -321,3 +321,20 @@ TEST_F(LoginScreenTest, TheServerListIsDownloadedOverHttpAndAFailingAddressMoves
         EXPECT_EQ(server.Requests().size(), c.requests);
     }
 }
+
+// The code command's keyboard sends -30 with the code (connecting first); the menus' keyboards
+// ask first in variant 0 (yes sends -55 with 4 and the code) and send at once in variant 1;
+// empty texts send nothing; the confirm box's no shows the cancelled notice.
+TEST_F(LoginScreenTest, TheCodeKeyboardsSendTheirCodesAndTheMenusAskFirstInVariantZero)
+{
+    const std::string ask = "box 'Send this code to the server?'";
+    std::string raised;
+    EXPECT_EQ(StringArray(CallStatic(Login(), "Codes", {}, &raised)),
+              (std::vector<std::string>{"code empty: nothing", "code 123: -30 0003313233",
+                                        "MenuCodeListener empty: box closed sent nothing", "MenuCodeListener 77: " + ask + " sent nothing",
+                                        "MenuCodeListener yes: sent -55 0400023737", "MenuCodeListener 78 in variant 1: box 'Connecting...' sent -55 0400023738",
+                                        "ServerMenuCodeListener empty: box closed sent nothing", "ServerMenuCodeListener 77: " + ask + " sent nothing",
+                                        "ServerMenuCodeListener yes: sent -55 0400023737",
+                                        "ServerMenuCodeListener 78 in variant 1: box 'Connecting...' sent -55 0400023738", "no: box 'The code was not sent.'"}))
+        << raised;
+}

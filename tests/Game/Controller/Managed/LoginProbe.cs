@@ -486,6 +486,68 @@ namespace GameTests
             }
         }
 
+        // What went out besides the login sequence (-1, -17, -79, -86), "<command> <body hex>".
+        static string SentBesidesTheSequence()
+        {
+            List<string> lines = new List<string>();
+            foreach (NetMessage message in recorder.sent)
+                if (message.Command != -1 && message.Command != -17 && message.Command != -79 && message.Command != -86)
+                    lines.Add(message.Command + " " + Hex(message.GetBodyBytes()));
+            recorder.sent.Clear();
+            return lines.Count == 0 ? "nothing" : string.Join(" | ", lines.ToArray());
+        }
+
+        static string BoxText()
+        {
+            return GameController.ActiveDialog == GameController.MessageBox ? "'" + GameController.MessageBox.text + "'" : "closed";
+        }
+
+        // The keyboards' listeners with an empty text and a code, under option 4 = 0 (a confirm
+        // box whose yes sends) and 1 (sent at once); the box's no command (id 50).
+        public static string[] Codes()
+        {
+            Fresh();
+            try
+            {
+                LoginScreen login = LoginScreen.GetInstance();
+                GameController.CurrentScreen = login;
+                List<string> lines = new List<string>();
+                new CodeEntryListener().OnTextEntered("");
+                lines.Add("code empty: " + SentBesidesTheSequence());
+                new CodeEntryListener().OnTextEntered("123");
+                lines.Add("code 123: " + SentBesidesTheSequence());
+                ITextEntryListener[] menus = { new MenuCodeListener(login), new ServerMenuCodeListener() };
+                foreach (ITextEntryListener menu in menus)
+                {
+                    string name = menu.GetType().Name;
+                    GameController.ActiveDialog = null;
+                    NoticeScreen.GetInstance().Values[4] = 0;
+                    menu.OnTextEntered("");
+                    lines.Add(name + " empty: box " + BoxText() + " sent " + SentBesidesTheSequence());
+                    menu.OnTextEntered("77");
+                    lines.Add(name + " 77: box " + BoxText() + " sent " + SentBesidesTheSequence());
+                    // Not connected (an earlier case's connection is closed): the action connects.
+                    NetTransport.GetInstance().Disconnect();
+                    GameController.MessageBox.Commands[0].Action.Run();
+                    lines.Add(name + " yes: sent " + SentBesidesTheSequence());
+                    NoticeScreen.GetInstance().Values[4] = 1;
+                    GameController.ActiveDialog = null;
+                    NetTransport.GetInstance().Disconnect();
+                    menu.OnTextEntered("78");
+                    lines.Add(name + " 78 in variant 1: box " + BoxText() + " sent " + SentBesidesTheSequence());
+                }
+                NoticeScreen.GetInstance().Values[4] = 0;
+                login.OnCommand(50);
+                lines.Add("no: box " + BoxText());
+                return lines.ToArray();
+            }
+            finally
+            {
+                NoticeScreen.GetInstance().Values[4] = 0;
+                Restore();
+            }
+        }
+
         // ---- Server list ---------------------------------------------------------------------
 
         // The parsed tables of a text, or "refused: <reason>".
