@@ -199,16 +199,12 @@ namespace Game.Screens
                 DownloadServerList();
                 return;
             }
-            int set = CurrentSet();
-            string[][][] names = new string[2][][], hosts = new string[2][][];
-            int[][][] ports = new int[2][][];
-            int slot = Math.Min(set, 1);
-            names[slot] = parsed.names;
-            hosts[slot] = parsed.hosts;
-            ports[slot] = parsed.ports;
-            GameSettings.ServerHosts = hosts;
-            GameSettings.ServerPorts = ports;
-            GameSettings.ServerTexts = names;
+            // The current set's slot takes the list; the other set keeps the tables it had, so
+            // that a connection that reads another set's slot never meets an empty one.
+            int set = Math.Max(0, Math.Min(NoticeScreen.GetInstance().Values[4], 1));
+            GameSettings.ServerTexts = WithSlot(GameSettings.ServerTexts, set, parsed.names);
+            GameSettings.ServerHosts = WithSlot(GameSettings.ServerHosts, set, parsed.hosts);
+            GameSettings.ServerPorts = WithSlot(GameSettings.ServerPorts, set, parsed.ports);
             GameController.HideMessageBox();
             Relayout();
             Show();
@@ -220,6 +216,17 @@ namespace Game.Screens
             }
             if (selectedServer != 0)
                 OnCommand(0);
+        }
+
+        // Two set slots (more when the old tables had more): the old slots, slot set replaced.
+        static T[][][] WithSlot<T>(T[][][] old, int set, T[][] slot)
+        {
+            int count = Math.Max(2, old != null ? old.Length : 0);
+            T[][][] tables = new T[count][][];
+            for (int i = 0; i < count; i++)
+                tables[i] = old != null && i < old.Length && old[i] != null ? old[i] : slot;
+            tables[set] = slot;
+            return tables;
         }
 
         // ---- Commands ------------------------------------------------------------------------

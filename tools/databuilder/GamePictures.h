@@ -111,6 +111,12 @@ namespace DataBuilder
         // The text box's two row buttons (TextBox.ButtonNameA and B).
         {"Ui/TextBoxButtonA", {20, 40}, {14, 28}, 1, false},
         {"Ui/TextBoxButtonB", {20, 40}, {14, 28}, 1, false},
+        // The login form's logo (LoginScreen.LogoName for provider 6, LogoNameAlt otherwise) and
+        // the server list's icons before a group title (prefixed) and a server (in the pack).
+        {"Ui/LoginLogo", {120, 240}, {40, 80}, 1, false},
+        {"Ui/LoginLogoAlt", {120, 240}, {40, 80}, 1, false},
+        {"Ui/ServerGroup", {12, 24}, {12, 24}, 1, false},
+        {"ServerIcon", {12, 24}, {12, 24}, 1, true},
     };
     // The map-sprite frames: kGameSpriteFrameStem + the decimal number 0 to kGameSpriteFrameCount - 1.
     inline constexpr const char* kGameSpriteFrameStem = "Ui/Sprite";
