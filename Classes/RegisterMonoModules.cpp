@@ -1,5 +1,6 @@
 #include "Classes/RegisterMonoModules.h"
 
+#include "Platform/Security/SecureStore.h"
 #include "PlatformDependent/iPhonePlayer/GamePlugins.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/ManagedModuleIdentity.h"
@@ -79,4 +80,7 @@ void RegisterManagedModules()
     MonoRuntimeAdapter::RegisterNativeSymbol("_getAgent", reinterpret_cast<void*>(&_getAgent));
     MonoRuntimeAdapter::RegisterNativeSymbol("_playerTickCount", reinterpret_cast<void*>(&_playerTickCount));
     MonoRuntimeAdapter::RegisterNativeSymbol("_playerServer", reinterpret_cast<void*>(&_playerServer));
+    MonoRuntimeAdapter::RegisterNativeSymbol("_secureStoreSave", reinterpret_cast<void*>(&_secureStoreSave));
+    MonoRuntimeAdapter::RegisterNativeSymbol("_secureStoreLoad", reinterpret_cast<void*>(&_secureStoreLoad));
+    MonoRuntimeAdapter::RegisterNativeSymbol("_secureStoreRemove", reinterpret_cast<void*>(&_secureStoreRemove));
 }

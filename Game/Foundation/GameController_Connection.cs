@@ -35,7 +35,7 @@ namespace Game.Foundation
             {
                 sbyte[] table = NoticeScreen.GetInstance().Table;
                 int channel = table.Length > 0 ? table[0] : 0;
-                int group = ServerChoiceScreen.SelectedGroup, server = ServerChoiceScreen.SelectedServer;
+                int group = ServerSelectScreen.selectedGroup, server = ServerSelectScreen.selectedIndex;
                 if (!InTables(channel, group, server))
                 {
                     Debug.LogWarning("Server choice " + channel + "/" + group + "/" + server + " is outside the server tables; the first server is used");

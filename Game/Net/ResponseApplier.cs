@@ -39,6 +39,7 @@ namespace Game.Net
         // The first failure offers a retry; every later one is a plain notice.
         public void OnConnectFailed()
         {
+            MirelEngine.Debug.Log("No connection to the game server: the notice is shown");
             if (failureShown == 0)
                 GameController.ShowMessageWithAction(NetTexts.ConnectFailed, new RetryConnectAction());
             else
@@ -51,6 +52,7 @@ namespace Game.Net
         // ConnectionLostAction (which also resets the map view and the transport).
         public void OnConnectionLost()
         {
+            MirelEngine.Debug.Log("The connection to the game server was lost: logged out");
             try
             {
                 GameController.HideMessageBox();

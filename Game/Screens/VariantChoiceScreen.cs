@@ -38,11 +38,13 @@ namespace Game.Screens
             return Instance;
         }
 
-        // The start-up flow, once from the start hook after the controller's relayout (the hook
-        // has already loaded the options record). Without a chosen variant the choice is shown
-        // and waits; the road on to the login form comes with the login screen.
+        // The start-up flow, once from the start hook after the controller's relayout: the login
+        // settings, then the choice (no variant chosen yet; it waits for the player) or the
+        // login form, and on to the server list when the stored name and password are filled.
         public void StartUp()
         {
+            LoginScreen login = LoginScreen.GetInstance();
+            login.LoadSettings();
             if (!LoginScreen.variantChosen)
             {
                 choiceShown = true;
@@ -51,6 +53,30 @@ namespace Game.Screens
                 return;
             }
             Debug.Log("Start-up: variant " + NoticeScreen.GetInstance().Values[4] + " was chosen before");
+            if (GameController.CurrentScreen != ServerSelectScreen.Instance || ServerSelectScreen.Instance == null)
+            {
+                login.Show();
+                login.FocusNameField();
+            }
+            else
+                login.ResetForm();
+            GoOnToServers(login);
+        }
+
+        // With both login fields filled the server list follows (downloaded first when there is
+        // no table); otherwise the name field takes the focus and the keyboard.
+        static void GoOnToServers(LoginScreen login)
+        {
+            if (login.nameField.Text.Length == 0 || login.passwordField.Text.Length == 0)
+            {
+                login.nameField.SetFocus(true);
+                login.nameField.SetFocusShowKeyboard(true);
+                return;
+            }
+            if (GameSettings.ServerHosts == null)
+                ServerSelectScreen.GetInstance().DownloadServerList();
+            else
+                ServerSelectScreen.GetInstance().Show();
         }
 
         // The two pictures of the current resource set; a missing one is logged by the loader
@@ -76,7 +102,13 @@ namespace Game.Screens
             // The volume stays as it is: the record is written with the current one.
             notices.SaveSelection(notices.Volume);
             Debug.Log("Variant " + (v ? 1 : 0) + " chosen");
-            // The login form and the server list follow here when their screens come.
+            LoginScreen login = LoginScreen.GetInstance();
+            login.Show();
+            login.FocusNameField();
+            login.ResetForm();
+            buttonSheet = null;
+            highlightImage = null;
+            GoOnToServers(login);
         }
 
         public override void Show()

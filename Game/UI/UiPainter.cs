@@ -502,7 +502,6 @@ namespace Game.UI
 
         // ---- Pieces of later work ---------------------------------------------------------
 
-        public void DrawTextField(DrawSurface surface, int x, int y, int w, int h, TextField field, bool focused, bool alternate, sbyte iconFrame) { throw NotBuilt("DrawTextField"); }
         public void DrawTwoPagePanel(DrawSurface surface, int pageFlag, int mode, int leftTimer, int rightTimer) { throw NotBuilt("DrawTwoPagePanel"); }
         public void HandleTwoPageInput() { throw NotBuilt("HandleTwoPageInput"); }
         public void LoadTabSheet() { throw NotBuilt("LoadTabSheet"); }

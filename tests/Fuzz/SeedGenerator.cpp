@@ -1248,6 +1248,16 @@ namespace
 
     // ---- Command lines -----------------------------------------------------------------------
 
+    // Files of the credential store: its header, hex keys and secrets, one a line.
+    void SecureStoreSeeds()
+    {
+        const char* files[] = {"#MirelSecureStore1\n", "#MirelSecureStore1\n4c6f67696e53657474696e6773 707731\n",
+                               "#MirelSecureStore1\n61 \n 62\n6364 00ff\n", "#MirelSecureStore1\n61 31\n61 32\n"};
+        int index = 0;
+        for (const char* text : files)
+            Seed("store" + std::to_string(index++), Bytes(text, text + strlen(text)));
+    }
+
     void CommandLineSeeds()
     {
         const std::vector<std::vector<std::string>> lines = {
@@ -1603,7 +1613,7 @@ int main(int argc, char** argv)
         {"user_defaults", UserDefaultsSeeds}, {"texture2d", Texture2DSeeds}, {"mesh", MeshSeeds}, {"font", FontSeeds}, {"render_texture", RenderTextureSeeds},
         {"animation_clip", AnimationClipSeeds},
         {"clip_constant", ClipConstantSeeds},
-        {"command_line", CommandLineSeeds},       {"input_script", InputScriptSeeds},
+        {"command_line", CommandLineSeeds},       {"secure_store", SecureStoreSeeds},       {"input_script", InputScriptSeeds},
         {"web_stream", WebStreamSeeds},           {"cache_info", CacheInfoSeeds},
         {"shader_text", ShaderTextSeeds},         {"response_headers", ResponseHeaderSeeds}, {"url_credentials", URLCredentialSeeds},
         {"master_server_packets", MasterServerPacketSeeds},

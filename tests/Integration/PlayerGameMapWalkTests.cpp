@@ -30,7 +30,7 @@ using namespace player_process;
 
 const char* const kWalkHost = "--game-host 'GameTestScripts, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null' GameTests PlayerMapWalkBehaviour";
 // PlayerMapWalkBehaviour's tap point (window pixels) and the frame of the scripted tap.
-const int kTapX = 300, kTapY = 470, kTapFrame = 300;
+const int kWalkTapX = 300, kWalkTapY = 470, kWalkTapFrame = 300;
 // The connection-lost text (NetTexts.ConnectionLost).
 const char* const kConnectionLost = "The connection to the game server was lost.";
 
@@ -144,8 +144,8 @@ protected:
         }
         const int port = StartPeer(script);
         EXPECT_GT(port, 0) << m_Peer.Output();
-        const std::string touches = std::to_string(kTapFrame) + " down 0 " + std::to_string(kTapX) + " " + std::to_string(kTapY) + "\n" +
-                                    std::to_string(kTapFrame + 1) + " up 0 " + std::to_string(kTapX) + " " + std::to_string(kTapY) + "\n";
+        const std::string touches = std::to_string(kWalkTapFrame) + " down 0 " + std::to_string(kWalkTapX) + " " + std::to_string(kWalkTapY) + "\n" +
+                                    std::to_string(kWalkTapFrame + 1) + " up 0 " + std::to_string(kWalkTapX) + " " + std::to_string(kWalkTapY) + "\n";
         return DrivePlayer(m_Bundle, m_Home, name, touches,
                            "-server 127.0.0.1:" + std::to_string(port) + " -frames 900 -fixed-step 0.0166667",
                            "MIREL_TEST_SCRIPT=" + (m_Home / "start.txt") + " XDG_DATA_HOME=" + m_Home.Path());
@@ -176,7 +176,7 @@ TEST_F(PlayerGameMapWalkTest, ATapThreeCellsRightWalksThePlayerThereAndTheServer
 
     // The walk: the first step to the next cell at the walk offset (10, 12), then straight to
     // the tap point, each arrival reported as 54 (x, y, facing 0: right).
-    const int tapX = (kTapX + r[4]) / unit, tapY = (kTapY + r[5] - r[6]) / unit;
+    const int tapX = (kWalkTapX + r[4]) / unit, tapY = (kWalkTapY + r[5] - r[6]) / unit;
     const std::vector<std::string> expected = {MoveBody((column + 1) * 24 + 10, row * 24 + 12, 0), MoveBody(tapX, tapY, 0)};
     EXPECT_EQ(Moves(m_Peer.Output()), expected) << m_Peer.Output();
     const std::vector<std::string> arrived = run.Lines("[walk] arrived at ");

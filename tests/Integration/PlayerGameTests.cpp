@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -76,7 +78,7 @@ TEST(PlayerGameTest, MakePlayStartsTheGameInTheFirstLevel)
     ASSERT_EQ(run.run.exitCode, 0) << run.run.output;
     // Each once, in this order.
     const std::vector<std::string> expected = {"Screen 960 x 640", "Main thread GameMain", "Painter UiPainter2x, display scale 2",
-                                               "Start-up: the variant choice is shown", "The game is quitting"};
+                                               "Start-up: variant 0 was chosen before", "Login form over map 26", "The game is quitting"};
     for (const std::string& line : expected)
         EXPECT_EQ(run.Lines(line).size(), 1u) << line << "\n" << run.log;
     size_t at = 0;
@@ -90,6 +92,20 @@ TEST(PlayerGameTest, MakePlayStartsTheGameInTheFirstLevel)
     ASSERT_TRUE(shot.ok) << run.run.output;
     EXPECT_EQ(shot.width, 960);
     EXPECT_EQ(shot.height, 640);
+    // The login form above the on-screen keyboard that opened on its name field: its panel's
+    // fill (0x7ADED4) between the two fields, right of the panel's edge (PlayerGameLoginFormTests).
+    const std::vector<std::string> forms = run.Lines("Login form at ");
+    ASSERT_FALSE(forms.empty()) << run.log;
+    int formX = 0, formY = 0;
+    ASSERT_EQ(std::sscanf(forms.back().c_str(), "Login form at %d %d", &formX, &formY), 2) << forms.back();
+    for (int x : {formX + 100, formX + 179})
+        for (int y : {formY + 92, formY + 109})
+        {
+            const uint8_t* p = shot.PixelFromBottom(x, shot.height - 1 - y);
+            EXPECT_NEAR(p[0], 0x7A, 2) << x << " " << y;
+            EXPECT_NEAR(p[1], 0xDE, 2) << x << " " << y;
+            EXPECT_NEAR(p[2], 0xD4, 2) << x << " " << y;
+        }
 }
 
 namespace
@@ -129,19 +145,47 @@ bool StartNear(uint32_t a, uint32_t b)
             return false;
     return true;
 }
+
+// The login record the game wrote after its quit to choose the variant again: version text,
+// scroll offset 0, server text, remember off, checksum 0, variant not chosen, row 0; as the
+// preferences keep it (a line of the hand-written form: "s", the stored text as hex, the key).
+std::string UnchosenLoginRecordLine()
+{
+    std::string record;
+    auto text = [&](const std::string& t) {
+        record += char(t.size() >> 8);
+        record += char(t.size() & 0xFF);
+        record += t;
+    };
+    text("mirel-game");
+    record += '\0';
+    text("server");
+    record += std::string(1, '\0') + std::string(4, '\0') + std::string(1, '\0') + std::string(1, '\0');
+    static const char kUpper[] = "0123456789ABCDEF";
+    std::string stored;
+    for (unsigned char c : record)
+    {
+        stored += kUpper[c >> 4];
+        stored += kUpper[c & 15];
+    }
+    return "s" + StoredHex(stored) + " LoginSettings\n";
+}
 }
 
-// The game's first screen in the player's own Data folder: the variant choice, white with the two
-// buttons at the logical screen's centre (480, 320; display scale 2): the left one shows variant
-// 1 at (480 - 100, 320), the right one variant 0 at (480 + 100, 320), 150 x 144 each. A scripted
-// touch on the left button arms it (the highlight under it, centred 80 lower), its release
-// chooses variant 1: the screen is white alone, and the options record in the player's
+// The game's first screen after the login menu's quit to choose again (a stored login record
+// whose variant is not chosen), in the player's own Data folder: the variant choice, white with
+// the two buttons at the logical screen's centre (480, 320; display scale 2): the left one shows
+// variant 1 at (480 - 100, 320), the right one variant 0 at (480 + 100, 320), 150 x 144 each. A
+// scripted touch on the left button arms it (the highlight under it, centred 80 lower), its
+// release chooses variant 1: the login form follows, and the options record in the player's
 // preferences holds the volume (10) and option 4 = 1.
-TEST(PlayerGameTest, TheFirstScreenIsTheVariantChoiceAndATapOnTheLeftButtonStoresVariantOne)
+TEST(PlayerGameTest, AfterTheQuitToChooseTheVariantChoiceShowsAndATapOnTheLeftButtonStoresVariantOne)
 {
     PlayerBundle bundle;
     ASSERT_TRUE(bundle.Make());
     TempFolder home;
+    ASSERT_TRUE(std::filesystem::create_directories(home / "mirel/Library/Preferences"));
+    std::ofstream(home / "mirel/Library/Preferences/MirelPlayerPrefs") << UnchosenLoginRecordLine();
     const DrivenRun run = DrivePlayer(bundle, home, "choice",
                                       "10 screenshot\n"
                                       "12 down 0 380 320\n"
@@ -166,8 +210,13 @@ TEST(PlayerGameTest, TheFirstScreenIsTheVariantChoiceAndATapOnTheLeftButtonStore
     EXPECT_TRUE(StartNear(StartPixel(before, 380, 402), white)) << "no highlight before the touch";
     EXPECT_TRUE(StartNear(StartPixel(held, 380, 402), DataBuilder::GamePictureColour(highlight, 0, 1))) << std::hex << StartPixel(held, 380, 402);
     EXPECT_TRUE(StartNear(StartPixel(held, 580, 402), white)) << "the right button is not armed";
+    // The choice is made: the login form over the map follows, the choice's buttons are gone.
     for (int x : {380, 580})
-        EXPECT_TRUE(StartNear(StartPixel(after, x, 320), white)) << "the choice is made: " << std::hex << StartPixel(after, x, 320);
+        EXPECT_FALSE(StartNear(StartPixel(after, x, 320), white) || StartNear(StartPixel(after, x, 320), DataBuilder::GamePictureColour(buttons, x == 380 ? 1 : 0, 1)))
+            << "the choice is made: " << std::hex << StartPixel(after, x, 320);
+    const size_t chosen = run.log.find("Variant 1 chosen");
+    ASSERT_NE(chosen, std::string::npos);
+    EXPECT_NE(run.log.find("Login form over map 26", chosen), std::string::npos) << run.log;
 
     // The options record under its key (one line: the value, then the key): volume 10, options
     // 0 to 3 off, option 4 = 1.

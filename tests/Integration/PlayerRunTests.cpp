@@ -445,9 +445,13 @@ TEST(PlayerRunTest, ACleanStartOfThePlayersOwnDataLogsOnlyTheKnownEntries)
         "MirelEngine loaded",
         // The game's start, then its quit.
         "Screen 960 x 640", "Main thread GameMain", "Provider 0, agent 0",
-        "UI unit 2", "Painter UiPainter2x, display scale 2", "Start-up: the variant choice is shown", "The game is quitting",
+        "UI unit 2", "Painter UiPainter2x, display scale 2", "0 | Login settings not stored", "Start-up: variant 0 was chosen before",
+        // The login form: laid out when made, when shown, and above the on-screen keyboard that
+        // opens on its name field.
+        "Login form at 225 162 510 310", "Login form at 225 162 510 310", "Login form over map 26",
+        "On-screen keyboard opened for the field ", "Login form at 225 -27 510 310 above the keyboard", "The game is quitting",
     };
-    EXPECT_GT(standInEntries, 0u) << "the game's start-up screen shows through the stand-ins";
+    EXPECT_GT(standInEntries, 0u) << "the screens still to come show through the stand-ins";
     std::vector<std::string> sortedEntries = entries, sortedExpected = expected;
     std::sort(sortedEntries.begin(), sortedEntries.end());
     std::sort(sortedExpected.begin(), sortedExpected.end());

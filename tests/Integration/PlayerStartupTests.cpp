@@ -92,7 +92,11 @@ TEST(PlayerStartupTest, StartsTheModulesAheadOfTimeOnlyAndShutsDown)
                           line.find("(Filename: PlatformDependent/iPhonePlayer/GamePlugins.cpp ") != std::string::npos;
         EXPECT_TRUE(game) << line;
     }
-    EXPECT_EQ(Find(rest, "unused Assets"), std::string::npos) << rest;
+    // The level's load unloads nothing; the game asks for an unload itself when the login form's
+    // map 26 is prerendered, after the game's first line.
+    const size_t gameStart = Find(rest, "Screen 960 x 640");
+    ASSERT_NE(gameStart, std::string::npos) << rest;
+    EXPECT_EQ(Find(rest.substr(0, gameStart), "unused Assets"), std::string::npos) << rest;
 }
 
 namespace

@@ -9,6 +9,9 @@
 
 namespace DataBuilder
 {
+    // Pictures per bank of the colour rule (red 8 to 254 in steps of 2).
+    constexpr int kPicturesPerBank = 124;
+
     namespace
     {
         constexpr int kMaxFrames = 14;
@@ -21,7 +24,7 @@ namespace DataBuilder
         }
         // The colour rule below stays distinct (and below white) within these bounds.
         constexpr int kNamedCount = static_cast<int>(sizeof(kNamedGamePictures) / sizeof(kNamedGamePictures[0]));
-        static_assert(kNamedCount + kGameSpriteFrameCount <= 123, "the pictures' colour rule covers 123 pictures");
+        static_assert(kNamedCount + kGameSpriteFrameCount <= 2 * kPicturesPerBank, "the pictures' colour rule covers 248 pictures");
         static_assert(FramesFit(), "the pictures' colour rule covers 1 to 14 frames");
     }
 
@@ -42,9 +45,11 @@ namespace DataBuilder
 
     uint32_t GamePictureColour(int picture, int frame, int scale)
     {
-        const uint32_t red = 8 + 2 * static_cast<uint32_t>(picture);
+        // Red steps by 2 per picture; past the first bank of pictures blue is 30 higher.
+        const uint32_t bank = static_cast<uint32_t>(picture) / kPicturesPerBank;
+        const uint32_t red = 8 + 2 * (static_cast<uint32_t>(picture) % kPicturesPerBank);
         const uint32_t green = 20 + 18 * static_cast<uint32_t>(frame);
-        const uint32_t blue = 60 + 120 * static_cast<uint32_t>(scale);
+        const uint32_t blue = 60 + 120 * static_cast<uint32_t>(scale) + 30 * bank;
         return red << 16 | green << 8 | blue;
     }
 

@@ -122,6 +122,12 @@ namespace DataBuilder
         {"Ui/SmallIcons", {6, 12}, {6, 12}, 4, false},
         // The scroll bar's thumb strip (ScrollBar.ThumbImageName): top cap, middle, bottom cap.
         {"Ui/ScrollThumb", {4, 7}, {10, 20}, 3, false},
+        // The login form's logo (LoginScreen.LogoName for provider 6, LogoNameAlt otherwise) and
+        // the server list's icons before a group title (prefixed) and a server (in the pack).
+        {"Ui/LoginLogo", {120, 240}, {40, 80}, 1, false},
+        {"Ui/LoginLogoAlt", {120, 240}, {40, 80}, 1, false},
+        {"Ui/ServerGroup", {12, 24}, {12, 24}, 1, false},
+        {"ServerIcon", {12, 24}, {12, 24}, 1, true},
     };
     // The map-sprite frames: kGameSpriteFrameStem + the decimal number 0 to kGameSpriteFrameCount - 1.
     inline constexpr const char* kGameSpriteFrameStem = "Ui/Sprite";

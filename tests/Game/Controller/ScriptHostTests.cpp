@@ -45,7 +45,8 @@ TEST_F(ScriptHostTest, TheStartHookRunsItsStepsInOrder)
                                        "[stand-in] IconFactory font 0 created", "Painter UiPainter1x, display scale 1",
                                        "[stand-in] AssetLoadingScreen.GetInstance",
                                        "[stand-in] NoticeScreen.ComputeHeight 240", "[stand-in] NoticeScreen.LoadTable: no record",
-                                       "[stand-in] TextEntryDialog.Relayout", "Start-up: the variant choice is shown"}));
+                                       "[stand-in] TextEntryDialog.Relayout", "Login settings not stored",
+                                       "Start-up: variant 0 was chosen before"}));
     // The game's font starts from its stored glyph texture without an error line.
     for (const std::string& line : StartLines())
         EXPECT_EQ(line.find("No Texture memory available to upload"), std::string::npos) << line;

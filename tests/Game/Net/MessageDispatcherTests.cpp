@@ -190,7 +190,7 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
              .Byte(1).Byte(8).Byte(9).Byte(10).Byte(11), "",
          {"GameScreen.OnEnterArea [] 1 2 3 null [6] [{slots=[{X=6 Y=7 Value=0 Kind=-1}] a=1 b=2 c=3 d=4 e=5}] "
           "[{visible=true kind=9 placementValue=0 entryId=0 transform=0 iconMode=false originX=0 originY=0 a=8 active=1 targetX=0 targetY=0 tileValue=0 x=10 y=11 kind=0 height=0}]"}, 0},
-        {"-52", -52, Body().String("t").Int(1), "", {"LoginScreen.OnCmdM52 't'"}, 0},
+        {"-52 (the login form's server text: below)", -52, Body().String("t").Int(1), "", {}, 0},
         {"-63 starts the weather (no stand-in: EffectBurstTests)", -63, Body().Byte(4), "", {}, 0},
         {"-94", -94, Body().Byte(4).Byte(1).Byte(2), "", {"World.SetTileImage 4 '2 bytes'"}, 0},
         {"-97 too short for a template is logged", -97, {1, 2, 3}, "", {}, 1},
@@ -215,6 +215,10 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
     DCall("Reset");
     Dispatch(-42, Body().Byte(1).Short(3).String("a").String("b").String("c").String("d").String("e").Byte(1).Byte(1).Byte(2).Byte(3).Byte(9));
     EXPECT_EQ(DStr("ReceivedList"), "[{t0='a' t1='b' t2='c' t3='d' t4='e' slots=[{X=2 Y=3 Value=1 Kind=-1}] id=3 flag=9}]");
+    // -52 hands its text to the login form, which keeps it.
+    DCall("Reset");
+    Dispatch(-52, Body().String("t").Int(1));
+    EXPECT_EQ(DStr("LoginServerText"), "t");
 }
 
 // The player record (-4) without a sub-handler: the settings' player (the name from the login

@@ -43,6 +43,7 @@ namespace GameTests
         static GameCharacter Reset(int mode)
         {
             ControllerProbe.Reset();
+            LoginFormExit.Leave();
             transport = new RecordingTransport();
             GameScreen.listRequests = new ListRequests(transport);
             GameScreen.mapRequests = new MapRequests(transport);

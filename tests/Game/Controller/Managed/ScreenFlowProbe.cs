@@ -471,12 +471,16 @@ namespace GameTests
             try
             {
                 PlayerPrefs.DeleteKey(NoticeScreen.OptionsRecordKey);
+                // A login record whose variant is not chosen (the quit to choose again wrote it):
+                // the start-up offers the choice.
                 LoginScreen.variantChosen = false;
+                LoginScreen.GetInstance().SaveSettings();
                 VariantChoiceScreen.ResetForTests();
                 VariantChoiceScreen screen = VariantChoiceScreen.GetInstance();
                 Geometry(1, 320, 240);
                 GameController.CurrentScreen = null;
                 screen.StartUp();
+                PlayerPrefs.DeleteKey(LoginScreen.RecordKey);
                 List<string> result = new List<string>();
                 List<string> pressed = new List<string>();
                 for (int i = 0; i + 2 < events.Length; i += 3)

@@ -27,6 +27,7 @@ namespace GameTests
         {
             if (updateCount == 10)
             {
+                LoginFormExit.Leave();
                 LoginScreen.GetInstance().FirstFieldText = "Wren";
                 Debug.Log("[weather] starting the connection");
                 GameController.StartConnection();

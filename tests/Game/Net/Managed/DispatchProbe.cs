@@ -263,6 +263,7 @@ namespace GameTests
         }
 
         public static void SetLoginName(string name) { LoginScreen.GetInstance().FirstFieldText = name; }
+        public static string LoginServerText() { return LoginScreen.GetInstance().serverText; }
 
         // The current screen: "" none, "login" the login form, "address" the address screen, "game".
         public static void SetCurrent(string which)

@@ -25,6 +25,7 @@ namespace GameTests
         {
             if (updateCount == 10)
             {
+                LoginFormExit.Leave();
                 LoginScreen.GetInstance().FirstFieldText = "Wren";
                 Debug.Log("[sprite] starting the connection");
                 GameController.StartConnection();

@@ -28,6 +28,7 @@ namespace GameTests
         {
             if (updateCount == 10)
             {
+                LoginFormExit.Leave();
                 GameController.Painter.LoadSharedImages();
                 LoginScreen.GetInstance().FirstFieldText = "Ruth";
                 Debug.Log("[wheel] starting the connection");

@@ -27,6 +27,7 @@ namespace GameTests
         {
             if (updateCount == 5)
             {
+                LoginFormExit.Leave();
                 GameController.ApplyScreenSize(Screen.width, Screen.height);
                 World.clockHour = 12;
                 if (GameSettings.Player == null)

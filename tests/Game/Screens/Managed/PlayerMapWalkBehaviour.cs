@@ -62,6 +62,7 @@ namespace GameTests
         void Enter()
         {
             enteredAt = updateCount;
+            LoginFormExit.Leave();
             GameController.ApplyScreenSize(Screen.width, Screen.height);
             // The screen chrome's pictures, as the loading screen loads them before the map.
             GameController.Painter.LoadScreenImages();

@@ -176,9 +176,7 @@ namespace GameTests
             s.Recorder = new SurfaceRecording();
             List<string> results = new List<string>();
             System.Action[] calls = {
-                () => p.DrawTextField(s, 0, 0, 1, 1, null, false, false, 0),
                 () => p.DrawTwoPagePanel(s, 0, 0, 0, 0),
-                () => p.DrawTextField(s, 0, 0, 1, 1, null, true, false, 0),
                 () => p.LoadTabSheet(),
                 () => p.HandleTwoPageInput(),
                 () => p.ShowTickerText("a", true),

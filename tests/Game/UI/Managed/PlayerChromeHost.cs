@@ -14,7 +14,10 @@ namespace GameTests
         void LateUpdate()
         {
             if (!(GameController.CurrentScreen is PlayerChromeScreen))
+            {
+                LoginFormExit.Leave();
                 GameController.CurrentScreen = new PlayerChromeScreen(ChromeScale);
+            }
         }
     }
 

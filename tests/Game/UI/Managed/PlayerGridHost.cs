@@ -15,7 +15,10 @@ namespace GameTests
         void LateUpdate()
         {
             if (GameController.CurrentScreen == null || !(GameController.CurrentScreen is PlayerGridOpener || GameController.CurrentScreen is TextListScreen))
+            {
+                LoginFormExit.Leave();
                 GameController.CurrentScreen = new PlayerGridOpener(GridScale);
+            }
         }
     }
 

@@ -16,7 +16,10 @@ namespace GameTests
         void LateUpdate()
         {
             if (!(GameController.CurrentScreen is PlayerMapTapScreen))
+            {
+                LoginFormExit.Leave();
                 GameController.CurrentScreen = new PlayerMapTapScreen(TapScale);
+            }
         }
     }
 

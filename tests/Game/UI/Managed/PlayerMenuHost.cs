@@ -14,7 +14,10 @@ namespace GameTests
         void LateUpdate()
         {
             if (!(GameController.CurrentScreen is PlayerMenuScreen))
+            {
+                LoginFormExit.Leave();
                 GameController.CurrentScreen = new PlayerMenuScreen(MenuScale);
+            }
         }
     }
 

@@ -1,0 +1,116 @@
+using Game.Foundation;
+using Game.Screens;
+
+namespace Game.UI
+{
+    // The text field's drawing (operation 0) and the login form's layout (the login form's
+    // counterpart of operation 14).
+    public abstract partial class UiPainter
+    {
+        // Frame strip, side icon, text or placeholder, blinking cursor. The text is drawn with
+        // Font16 at scale 2 and font 3 at scale 1.
+        public void DrawTextField(DrawSurface surface, int x, int y, int w, int h, TextField field, bool focused, bool alternate, sbyte iconFrame)
+        {
+            bool two = scale.Scale == 2;
+            SpriteSheet strip = TextField.FrameStrip;
+            int f0 = alternate ? 3 : 0, f1 = f0 + 1, f2 = f0 + 2;
+            if (strip != null)
+            {
+                strip.DrawFrameSimple(f0, x - 7, y, 0, surface);
+                if (two && !alternate)
+                {
+                    int n = (w + 14) / 52;
+                    for (int i = 0; i <= n - 3; i++)
+                        strip.DrawFrameSimple(f1, x + 45 + 52 * i, y, 0, surface);
+                    strip.DrawFrameSimple(f1, x + w - 103, y, 0, surface);
+                }
+                else if (two)
+                {
+                    int n = (w + 14) / 60;
+                    for (int i = 0; i <= n - 3; i++)
+                        strip.DrawFrameSimple(f1, x + 51 + 58 * i, y, 0, surface);
+                    strip.DrawFrameSimple(f1, x + w - 109, y, 0, surface);
+                }
+                else
+                {
+                    int n = (w + 14) / 29;
+                    for (int i = 0; i <= n - 3; i++)
+                        strip.DrawFrameSimple(f1, x + 22 + 29 * i, y, 0, surface);
+                    strip.DrawFrameSimple(f1, x + w - 51, y, 0, surface);
+                }
+                strip.DrawFrameSimple(f2, x + w - (two ? 51 : 22), y, 0, surface);
+            }
+            string shown = field != null ? field.DisplayText ?? "" : "";
+            if (focused && shown.Length > 0 && pictures.fieldIcons != null && iconFrame >= 0 && iconFrame < pictures.fieldIcons.frameCount)
+                pictures.fieldIcons.DrawFrame(iconFrame, x + w - (two ? 20 : 10), y + h / 2, 0, DrawSurface.HCenter | DrawSurface.VCenter, surface);
+            surface.SetClip(x + 3, y + 1, w - 8, h - 4);
+            surface.SetColor(0);
+            int lineHeight = FieldFontHeight(two);
+            int textX = x + TextField.TextPadding + (field != null ? field.ScrollX : 0);
+            int textY = y + (h - lineHeight) / 2 - (two ? 4 : 0);
+            string text = shown.Length > 0 ? shown : (field != null ? field.Placeholder ?? "" : "");
+            if (text.Length > 0)
+                FieldFontDraw(two, surface, text, textX, textY);
+            if (!focused || field == null)
+                return;
+            if (field.CursorHold <= 0 && (field.BlinkCounter / 5) % 2 != 0)
+                return;
+            int before = System.Math.Min(field.Cursor, shown.Length);
+            surface.SetColor(0);
+            surface.FillRect(textX + FieldFontWidth(two, shown.Substring(0, before)), y + (two ? 12 : 6), 1, h - (two ? 24 : 12));
+        }
+
+        static int FieldFontHeight(bool two)
+        {
+            if (two)
+                return GameController.Font16 != null ? GameController.Font16.LineHeight() : 0;
+            return GameController.Fonts[3] != null ? GameController.Fonts[3].GetHeight() : 0;
+        }
+
+        static int FieldFontWidth(bool two, string text)
+        {
+            if (two)
+                return GameController.Font16 != null ? GameController.Font16.MeasureString(text) : 0;
+            return GameController.Fonts[3] != null ? GameController.Fonts[3].GetWidth(text) : 0;
+        }
+
+        static void FieldFontDraw(bool two, DrawSurface surface, string text, int x, int y)
+        {
+            if (two && GameController.Font16 != null)
+                GameController.Font16.DrawString(surface, text, x, y, 0);
+            else if (!two && GameController.Fonts[3] != null)
+                GameController.Fonts[3].DrawString(surface, text, x, y, 0);
+        }
+
+        // The form box centred on the screen, the two fields at its right and the check box at
+        // the form's button point (the third field's place is not used by the login form).
+        public void LayoutLoginForm(LoginScreen dialog)
+        {
+            bool two = scale.Scale == 2;
+            int width = two ? 510 : 255, height = two ? 310 : 155;
+            int y = GameController.ScreenHeight / 2 - height / 2 - (two ? 3 : 0);
+            int x = GameController.CenterX - width / 2;
+            int fieldWidth = two ? 230 : 115;
+            int fieldX = x + width - fieldWidth - (two ? 60 : 30);
+            dialog.formX = x;
+            dialog.formY = y;
+            dialog.formWidth = width;
+            dialog.formHeight = height;
+            TextField name = dialog.nameField, password = dialog.passwordField;
+            if (name != null)
+            {
+                name.X = fieldX;
+                name.Y = y + 10 + UiComponent.TopMargin;
+                name.Width = fieldWidth;
+            }
+            if (password != null)
+            {
+                password.X = fieldX;
+                password.Y = two ? y + UiComponent.TopMargin + 95 : y + 5 + UiComponent.TopMargin + 47;
+                password.Width = fieldWidth;
+            }
+            dialog.checkBoxX = two ? x + 130 : x + 65;
+            dialog.checkBoxY = two ? y + height - 115 : y + height - 52;
+        }
+    }
+}
