@@ -43,6 +43,7 @@ namespace Game.Screens
         // and waits; the road on to the login form comes with the login screen.
         public void StartUp()
         {
+            NoticeScreen.GetInstance().LoadTable();
             if (!LoginScreen.variantChosen)
             {
                 choiceShown = true;
