@@ -28,9 +28,11 @@ namespace Game.Areas
         // Null until GetInstance.
         public static OverlayScreen Instance;
 
-        // Hall mode: true from the first use of the class and set by every Show; the screens of
-        // the game flow clear it when the player leaves the hall.
-        public static bool IsActive = true;
+        // Hall mode: set by every Show; the screens of the game flow clear it when the player
+        // leaves the hall. It starts clear: set before the hall's message box exists (the painters
+        // make it when the hall is entered), every message box of the start-up road would go to a
+        // box that is not there and be lost.
+        public static bool IsActive;
         // While set, AddNotice ignores notices.
         public static bool SuppressNotices;
         // The hall's slide panel, in which the areas open their command lists in hall mode.
@@ -426,7 +428,7 @@ namespace Game.Areas
             ScrollOffset = ScrollTarget = ScrollMax = ScrollFraction = 0;
             Moved = false;
             LeaveRequested = 0;
-            IsActive = true;
+            IsActive = false;
         }
     }
 }

@@ -111,6 +111,14 @@ namespace DataBuilder
         // The text box's two row buttons (TextBox.ButtonNameA and B).
         {"Ui/TextBoxButtonA", {20, 40}, {14, 28}, 1, false},
         {"Ui/TextBoxButtonB", {20, 40}, {14, 28}, 1, false},
+        // The game hall's item icons (frame i is item i, 70 x 70 per scale unit) and the frame
+        // over the selected one (OverlayScreen).
+        {"Ui/HallIcons", {70, 140}, {70, 140}, 3, false},
+        {"Ui/HallSelection", {76, 152}, {76, 152}, 1, false},
+        // The icon grid picker's cell icons (frame n is icon number n, 34 x 16 per scale unit;
+        // frame 0 the empty cell) and the frame over the selected cell (ListOverlayScreen).
+        {"Ui/GridIcons", {34, 68}, {16, 32}, 8, false},
+        {"Ui/GridSelection", {48, 96}, {48, 96}, 1, false},
     };
     // The map-sprite frames: kGameSpriteFrameStem + the decimal number 0 to kGameSpriteFrameCount - 1.
     inline constexpr const char* kGameSpriteFrameStem = "Ui/Sprite";

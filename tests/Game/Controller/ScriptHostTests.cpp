@@ -43,9 +43,8 @@ TEST_F(ScriptHostTest, TheStartHookRunsItsStepsInOrder)
 {
     EXPECT_TRUE(InOrder(StartLines(), {"Screen 320 x 240", "Main thread GameMain", "Provider 0, agent 0",
                                        "[stand-in] IconFactory font 0 created", "Painter UiPainter1x, display scale 1",
-                                       "[stand-in] AssetLoadingScreen.GetInstance",
-                                       "[stand-in] NoticeScreen.ComputeHeight 240", "[stand-in] NoticeScreen.LoadTable: no record",
-                                       "[stand-in] TextEntryDialog.Relayout", "Start-up: the variant choice is shown"}));
+                                       "[stand-in] AssetLoadingScreen.GetInstance", "[stand-in] TextEntryDialog.Relayout",
+                                       "Start-up: the variant choice is shown"}));
     // The game's font starts from its stored glyph texture without an error line.
     for (const std::string& line : StartLines())
         EXPECT_EQ(line.find("No Texture memory available to upload"), std::string::npos) << line;
