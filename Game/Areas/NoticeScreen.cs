@@ -116,23 +116,30 @@ namespace Game.Areas
             Table = table;
         }
 
-        // The options record: the volume, then the values, where any byte other than 0 and 1
-        // reads as 0 (missing bytes of a short record read 0); without a record the values stay 0
-        // and the volume as it was.
+        // The options record; without one the values stay 0 and the volume as it was.
         void LoadOptions()
         {
             sbyte[] record = LocalStore.Load(OptionsRecordKey);
             if (record == null)
                 return;
+            ReadOptions(record);
+            RefreshTexts();
+        }
+
+        // The volume, then the values, where any byte other than 0 and 1 reads as 0; the missing
+        // bytes of a short record read 0, bytes after the sixth are ignored. A stored volume
+        // outside 0..100 (a damaged record: the screen writes only steps of 10 within it) is
+        // brought into it.
+        internal void ReadOptions(sbyte[] record)
+        {
             DataStream stream = new DataStream(record);
-            Volume = stream.ReadByte();
+            Volume = System.Math.Max(0, System.Math.Min(100, (int)stream.ReadByte()));
             for (int i = 0; i < ValueCount; i++)
             {
                 int value = stream.ReadByte();
                 Values[i] = value == 1 ? 1 : 0;
             }
             stream.Release();
-            RefreshTexts();
         }
 
         // Stores the volume and writes the options record (the volume and the five values, one

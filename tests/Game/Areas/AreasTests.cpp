@@ -381,8 +381,8 @@ TEST_F(AreasTest, OptionsPressesOnTheArrowsNeedSoundOutput)
 }
 
 // The stored record from volume 10 and values 1: the volume then the five values, a value byte
-// other than 0 or 1 loads as 0, a short record reads 0 for its missing bytes, no record keeps
-// volume 10 (the values as a layout leaves them, 0).
+// other than 0 or 1 loads as 0, a short record reads 0 for its missing bytes, a damaged volume is
+// brought into 0..100, no record keeps volume 10 (the values as a layout leaves them, 0).
 TEST_F(AreasTest, OptionsRecordLoadsLeniently)
 {
     const struct
@@ -398,6 +398,8 @@ TEST_F(AreasTest, OptionsRecordLoadsLeniently)
         {"one byte", "46", "volume 70 values 0,0,0,0,0"},
         {"an empty text is no record", "", "volume 10 values 0,0,0,0,0"},
         {"longer than 6", "5A010101010101FF", "volume 90 values 1,1,1,1,1"},
+        {"a volume above 100", "7F0100000000", "volume 100 values 1,0,0,0,0"},
+        {"a negative volume", "F60100000000", "volume 0 values 1,0,0,0,0"},
         {"no record", "none", "volume 10 values 0,0,0,0,0"},
         {"not hexadecimal: no record", "zz", "volume 10 values 0,0,0,0,0"},
     };

@@ -294,7 +294,7 @@ TEST_F(AreaHandlerTest, TheMemberListFillsThePlayersOwnObjectAndFlagsMemberA)
                                     k.reset, "ListArea.Show"}));
         EXPECT_EQ(AhStr("Members"), "100:0=player,7:1,8:1,-1:0");
         EXPECT_EQ(AhStr("Player"), "'Mira' balance 500 experience 250 level 2 items 1 flag 0 icon 3");
-        EXPECT_EQ(AhStr("AreaState"), "mode 5 kind " + std::to_string(k.areaKind) + " flags 0/0 refresh 1 list 0 hit 0 winner -1 title -/- transition 1 screen ListArea");
+        EXPECT_EQ(AhStr("AreaState"), "mode 5 kind " + std::to_string(k.areaKind) + " flags 0/0 refresh 1 list 0 hit 0 winner -1 title Text 300.1/- transition 1 screen ListArea");
     }
 }
 
