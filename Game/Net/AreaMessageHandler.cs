@@ -224,7 +224,7 @@ namespace Game.Net
                 if (player != null && member.id == player.id)
                     player.SetBalance(member.GetBalance());
             }
-            int kind = AreaRecordScreen.AreaKind;
+            int kind = TableListScreen.AreaKind;
             area.ResetObjects(kind == 0 ? 60 : kind == 1 ? 61 : 65);
             area.Show();
             ExtraArea.RefreshFlag = 1;

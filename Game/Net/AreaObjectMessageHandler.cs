@@ -16,7 +16,7 @@ namespace Game.Net
         {
             AreaBase.TableMode = 2;
             DebugLog.LogValue("Object area mode " + mode);
-            AreaRecordScreen.AreaKind = 0;
+            TableListScreen.AreaKind = 0;
             if (mode == 0)
             {
                 AreaTextScreen.TitleText = AreaTexts.AreaNames[2];

@@ -15,7 +15,7 @@ namespace Game.Net
             if (shared == null)
                 shared = new ListAreaMessageHandler();
             AreaBase.TableMode = 5;
-            AreaRecordScreen.AreaKind = 2;
+            TableListScreen.AreaKind = 2;
             int text = OverlayScreen.IsActive || GameController.ClientMode == 0 ? 3 : 1;
             AreaTextScreen.SelectText(text, ListArea.GetInstance());
             AreaMessageHandler.SecondLevel = shared;

@@ -19,7 +19,7 @@ namespace Game.Net
         public static void Attach()
         {
             AreaBase.TableMode = 2;
-            AreaRecordScreen.AreaKind = 0;
+            TableListScreen.AreaKind = 0;
             int text = OverlayScreen.IsActive || GameController.ClientMode == 0 ? 2 : 0;
             AreaTextScreen.SelectText(text, ScrollingArea.GetInstance());
             AreaMessageHandler.SecondLevel = shared;

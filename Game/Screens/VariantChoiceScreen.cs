@@ -45,6 +45,7 @@ namespace Game.Screens
         {
             LoginScreen login = LoginScreen.GetInstance();
             login.LoadSettings();
+            NoticeScreen.GetInstance().LoadTable();
             if (!LoginScreen.variantChosen)
             {
                 choiceShown = true;

@@ -193,9 +193,9 @@ namespace Game.UI
             {
                 Game.Net.DebugLog.LogException(failure);
             }
-            OverlayScreen.LoadImages();
+            OverlayScreen.LoadSharedImages();
             OverlayScreen.Dialog = new OptionDialog();
-            OverlayScreen.Popup = new PopupMenu();
+            OverlayScreen.Panel = new PopupMenu();
             OverlayScreen.HallMessageBox = new OverlayMessageBox();
         }
 
@@ -206,7 +206,7 @@ namespace Game.UI
             OptionDialog.SmallSheet = null;
             framePieces = null;
             titlePieces = null;
-            OverlayScreen.Popup = null;
+            OverlayScreen.Panel = null;
             OverlayScreen.Dialog = null;
             OverlayScreen.HallMessageBox = null;
         }

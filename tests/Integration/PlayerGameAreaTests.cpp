@@ -76,10 +76,11 @@ TEST(PlayerGameAreaTest, TheServerPutsThePlayerIntoTheListAreaWithItsMembers)
     ASSERT_NE(peer.WaitFor("connection 1 frame 15 (2 bytes): 04 F7", 30), std::string::npos) << peer.Output() << run.log;
     EXPECT_TRUE(InOrder(peer.Output(), {"connection 1 frame -70 (4 bytes): 00 AB CD EF", "connection 1 frame 6 (0 bytes)",
                                         "connection 1 frame 15 (2 bytes): 04 F7"}));
-    EXPECT_TRUE(InOrder(run.log, {"Client state 3", "Area kind 22", "[stand-in] AreaTextScreen.SelectText 1 'ListArea'",
-                                  "[stand-in] ListArea.OnMembers 4 -9 7 0 [character 11259375 'Mira' at ",
+    // Outside the hall the list area's title is area title 1 (the display mode is not 0).
+    EXPECT_TRUE(InOrder(run.log, {"Client state 3", "Area kind 22", "[stand-in] ListArea.OnMembers 4 -9 7 0 [character 11259375 'Mira' at ",
                                   ", character 7 'Ola' at ", ", character 8 'Per' at ", "[stand-in] ListArea.ResetObjects 65",
-                                  "[stand-in] ListArea.Show", "[areas] the list area is shown, mode 5, sending 15", "Client state 9",
+                                  "[stand-in] ListArea.Show", "[areas] title Text 299.1, current area True",
+                                  "[areas] the list area is shown, mode 5, sending 15", "Client state 9",
                                   "[areas] state 9"}));
     // The player's own object carries the record's name; nothing failed on the way.
     EXPECT_NE(run.log.find("[stand-in] ListArea.OnMembers 4 -9 7 0 [character 11259375 'Mira'"), std::string::npos) << run.log;

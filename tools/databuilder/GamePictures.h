@@ -128,6 +128,14 @@ namespace DataBuilder
         {"Ui/LoginLogoAlt", {120, 240}, {40, 80}, 1, false},
         {"Ui/ServerGroup", {12, 24}, {12, 24}, 1, false},
         {"ServerIcon", {12, 24}, {12, 24}, 1, true},
+        // The game hall's item icons (frame i is item i, 70 x 70 per scale unit) and the frame
+        // over the selected one (OverlayScreen).
+        {"Ui/HallIcons", {70, 140}, {70, 140}, 3, false},
+        {"Ui/HallSelection", {76, 152}, {76, 152}, 1, false},
+        // The icon grid picker's cell icons (frame n is icon number n, 34 x 16 per scale unit;
+        // frame 0 the empty cell) and the frame over the selected cell (ListOverlayScreen).
+        {"Ui/GridIcons", {34, 68}, {16, 32}, 8, false},
+        {"Ui/GridSelection", {48, 96}, {48, 96}, 1, false},
     };
     // The map-sprite frames: kGameSpriteFrameStem + the decimal number 0 to kGameSpriteFrameCount - 1.
     inline constexpr const char* kGameSpriteFrameStem = "Ui/Sprite";

@@ -152,8 +152,7 @@ namespace Game.Areas
         public sbyte d;
     }
 
-    // The record screen that area command 7 fills: its choice byte and record list, and the area
-    // kind (0, 1 or 2) the attach operations set and area command 8 reads.
+    // The record screen that area command 7 fills: its choice byte and record list.
     public class AreaRecordScreen : ScreenBase
     {
         static AreaRecordScreen instance;
@@ -164,7 +163,6 @@ namespace Game.Areas
             return instance;
         }
 
-        public static int AreaKind;
         public sbyte choice;
         public ObjectList records;
 

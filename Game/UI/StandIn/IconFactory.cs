@@ -17,6 +17,9 @@ namespace Game.UI
         public IconFactory(string name) : this(name, 16, true) { }
         public IconFactory(string name, int value) : this(name + " " + value, 16, true) { }
 
+        // A label factory of the given size; the stand-in draws in its own two colours.
+        public static IconFactory Create(int size, string text, int colourA, int colourB) { return new IconFactory(text, size, true); }
+
         IconFactory(string name, int size, bool sized)
         {
             this.name = name;

@@ -187,7 +187,8 @@ TEST_F(AreaHandlerTest, CommandSixtyOneChoosesTheAreaKind)
     }
 }
 
-// The attach operations' modes, area kinds and titles.
+// The attach operations' modes, area kinds and titles (the list and scrolling areas' titles are
+// area titles 3 and 2: the hall mode is off).
 TEST_F(AreaHandlerTest, TheAttachOperationsSetTheAreasModeKindAndTitle)
 {
     const struct
@@ -195,8 +196,8 @@ TEST_F(AreaHandlerTest, TheAttachOperationsSetTheAreasModeKindAndTitle)
         int kind;
         const char* state;
     } kinds[] = {
-        {22, "mode 5 kind 2 flags 0/0 refresh 0 list 0 hit 0 winner -1 title -/- transition -1 screen -"},
-        {21, "mode 2 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title -/- transition -1 screen -"},
+        {22, "mode 5 kind 2 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Text 300.1/- transition -1 screen -"},
+        {21, "mode 2 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Text 300.0/- transition -1 screen -"},
         {1, "mode 2 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Object area/- transition -1 screen -"},
         {5, "mode 2 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Tile area/- transition -1 screen -"},
         {7, "mode 4 kind 0 flags 0/0 refresh 0 list 0 hit 0 winner -1 title -/Card table transition -1 screen -"},
@@ -293,7 +294,7 @@ TEST_F(AreaHandlerTest, TheMemberListFillsThePlayersOwnObjectAndFlagsMemberA)
                                     k.reset, "ListArea.Show"}));
         EXPECT_EQ(AhStr("Members"), "100:0=player,7:1,8:1,-1:0");
         EXPECT_EQ(AhStr("Player"), "'Mira' balance 500 experience 250 level 2 items 1 flag 0 icon 3");
-        EXPECT_EQ(AhStr("AreaState"), "mode 5 kind " + std::to_string(k.areaKind) + " flags 0/0 refresh 1 list 0 hit 0 winner -1 title -/- transition 1 screen ListArea");
+        EXPECT_EQ(AhStr("AreaState"), "mode 5 kind " + std::to_string(k.areaKind) + " flags 0/0 refresh 1 list 0 hit 0 winner -1 title Text 300.1/- transition 1 screen ListArea");
     }
 }
 
@@ -320,9 +321,9 @@ TEST_F(AreaHandlerTest, ListAreaMessagesFillTheSeatTable)
     AhRunCases({
         {"another zone is ignored", 22, nullptr, 20, Body().Byte(1).Byte(3).Byte(9), {}, 0},
         {"20", 22, nullptr, 20, Body().Byte(1).Byte(2).Byte(9), {"ListArea.OnCmd20 1 2 9"}, 0, "AreaState",
-         "mode 5 kind 2 flags 0/0 refresh 0 list 9 hit 0 winner -1 title -/- transition -1 screen -"},
+         "mode 5 kind 2 flags 0/0 refresh 0 list 9 hit 0 winner -1 title Text 300.1/- transition -1 screen -"},
         {"21 with seat -1 clears the seats and the waiting flag", 22, [] { AhCall("SetListWaiting"); }, 21, Body().Byte(1).Byte(2).Byte(-1), {"ListArea.ClearSeats"}, 0,
-         "AreaState", "mode 5 kind 2 flags 0/0 refresh 0 list 0 hit 0 winner -1 title -/- transition -1 screen -"},
+         "AreaState", "mode 5 kind 2 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Text 300.1/- transition -1 screen -"},
         {"21 fills a seat's row", 22, nullptr, 21, Body().Byte(1).Byte(2).Byte(3).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(-6),
          {"ListArea.OnSeatUpdated 3 [1, 2, 3, 4, 5, -6]"}, 0},
         {"21 for a seat beyond the table is logged and dropped", 22, nullptr, 21, Body().Byte(1).Byte(2).Byte(8).Byte(1), {}, 1},

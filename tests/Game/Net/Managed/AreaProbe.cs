@@ -35,7 +35,7 @@ namespace GameTests
             AreaBase.CardWidth = 40;
             AreaBase.CardHeight = 56;
             ExtraArea.RefreshFlag = 0;
-            AreaRecordScreen.AreaKind = 0;
+            TableListScreen.AreaKind = 0;
             AreaTextScreen.TitleText = null;
             GameSettings.Player.id = PlayerId;
             GameSettings.Player.SetName("Me");
@@ -167,7 +167,7 @@ namespace GameTests
         {
             ListArea list = ListArea.GetInstance();
             ScrollingArea scrolling = ScrollingArea.GetInstance();
-            return "mode " + AreaBase.TableMode + " kind " + AreaRecordScreen.AreaKind + " flags " + AreaBase.TableFlagB + "/" + AreaBase.TableFlagC +
+            return "mode " + AreaBase.TableMode + " kind " + TableListScreen.AreaKind + " flags " + AreaBase.TableFlagB + "/" + AreaBase.TableFlagC +
                    " refresh " + ExtraArea.RefreshFlag + " list " + list.currentByte + (list.waiting ? " waiting" : "") + " hit " + (scrolling.hit ? 1 : 0) +
                    " winner " + scrolling.winner + " title " + (AreaTextScreen.TitleText ?? "-") + "/" + (AreaBase.TableTitle ?? "-") +
                    " transition " + GameController.TransitionState + " screen " + (GameController.CurrentScreen == null ? "-" : GameController.CurrentScreen.GetType().Name);
@@ -178,7 +178,7 @@ namespace GameTests
         public static string ExtraWaiting() { return ExtraArea.GetInstance().waiting ? "yes" : "no"; }
         public static void SetFlagB(int value) { AreaBase.TableFlagB = (sbyte)value; }
         public static void SetTableMode(int value) { AreaBase.TableMode = value; }
-        public static void SetAreaKind(int value) { AreaRecordScreen.AreaKind = value; }
+        public static void SetAreaKind(int value) { TableListScreen.AreaKind = (sbyte)value; }
         public static void SetOverlayOn() { OverlayScreen.IsActive = true; }
         public static string BoxAction() { return HandlerProbe.BoxAction(); }
 

@@ -33,6 +33,7 @@ namespace GameTests
                 sent = true;
                 AreaBase.CurrentMap = MapByte;
                 AreaBase.CurrentZone = ZoneByte;
+                Debug.Log("[areas] title " + AreaTextScreen.TitleText + ", current area " + (AreaMessageHandler.CurrentArea == ListArea.GetInstance()));
                 Debug.Log("[areas] the list area is shown, mode " + AreaBase.TableMode + ", sending 15");
                 AreaRequests.GetInstance().SendCmd15();
             }

@@ -271,15 +271,15 @@ namespace GameTests
             GameImage[] pieces = q.framePieces, titles = q.titlePieces;
             GameImage background = PanelScreen.BackgroundImage;
             OptionDialog dialog = OverlayScreen.Dialog;
-            PopupMenu popup = OverlayScreen.Popup;
+            PopupMenu popup = OverlayScreen.Panel;
             p.LoadSharedImages();
             bool renewed = q.softKeySheet != soft && OptionDialog.SmallSheet != option && q.framePieces != pieces && q.titlePieces != titles &&
                            q.framePieces[3] != pieces[3];
             bool sameBackground = background != null && PanelScreen.BackgroundImage == background;
-            bool newOverlay = OverlayScreen.Dialog != null && OverlayScreen.Dialog != dialog && OverlayScreen.Popup != null && OverlayScreen.Popup != popup;
+            bool newOverlay = OverlayScreen.Dialog != null && OverlayScreen.Dialog != dialog && OverlayScreen.Panel != null && OverlayScreen.Panel != popup;
             p.ReleaseSharedImages();
             bool released = PanelScreen.BackgroundImage == null && q.softKeySheet == null && OptionDialog.SmallSheet == null &&
-                            q.framePieces == null && q.titlePieces == null && OverlayScreen.Dialog == null && OverlayScreen.Popup == null;
+                            q.framePieces == null && q.titlePieces == null && OverlayScreen.Dialog == null && OverlayScreen.Panel == null;
             p.LoadSharedImages();
             bool reloaded = PanelScreen.BackgroundImage != null && PanelScreen.BackgroundImage != background;
             return new int[] { renewed ? 1 : 0, sameBackground ? 1 : 0, newOverlay ? 1 : 0, released ? 1 : 0, reloaded ? 1 : 0,
@@ -310,7 +310,7 @@ namespace GameTests
             {
                 raised = failure.Message;
             }
-            bool overlay = OverlayScreen.Dialog != null && OverlayScreen.Dialog != dialog && OverlayScreen.Popup != null;
+            bool overlay = OverlayScreen.Dialog != null && OverlayScreen.Dialog != dialog && OverlayScreen.Panel != null;
             bool stopped = PanelScreen.BackgroundImage == null && q.softKeySheet == null;
             GameController.ResourceSet = scale;
             p.LoadSharedImages();

@@ -1,0 +1,11 @@
+namespace Game.Screens
+{
+    // What the pickers opened from the main map screen send back with their choice.
+    public partial class GameScreen
+    {
+        // The list the icon picker was opened for: the first byte of its command 50.
+        public static sbyte ListContext;
+        // The hall item the player entered last (OverlayScreen.EnterItem).
+        public static sbyte HallItem;
+    }
+}
