@@ -11,6 +11,8 @@ namespace Game.Screens
     {
         // The labels of the screen's commands and menus (the text catalogue has none of them).
         public const string PlainCommandLabel = "OK";
+        // The follow-up question after a waiting message timed out.
+        public const string TimeoutQuestion = "The server does not answer. Connect again?";
         public const string MessagesLabel = "Messages";
         public const string ReloadLabel = "Reload";
         public const string TargetLabel = "Target";
@@ -111,5 +113,12 @@ namespace Game.Screens
             RadialMenuScreen.anchorObject = null;
             RadialMenuScreen.OpenActionRing(items);
         }
-    }
+    
+        // The follow-up question after a waiting message timed out (the message box's -2): its
+        // confirm comes back to this screen as listener command 2 (ResumeAfterPause).
+        public void ShowTimeoutChoice()
+        {
+            GameController.ShowMessageWithListenerChoice(TimeoutQuestion, this, 2);
+        }
+}
 }

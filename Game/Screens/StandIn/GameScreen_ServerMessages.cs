@@ -89,7 +89,5 @@ namespace Game.Screens
         public virtual void OnTextEntered(string text) { StandInLog.Call("GameScreen.OnTextEntered " + text); }
         // Clears the settings list, closes the transport and resets the overlay screen and painter.
         public void ResumeAfterPause() { StandInLog.Call("GameScreen.ResumeAfterPause"); }
-        // The follow-up question after a waiting message timed out (the message box's -2).
-        public void ShowTimeoutChoice() { StandInLog.Call("GameScreen.ShowTimeoutChoice"); }
     }
 }

@@ -102,23 +102,21 @@ TEST_F(MessageBoxTest, AWaitingMessageSpinsAndAfterThirtySecondsBecomesANormalOn
     }
 }
 
-// -1 closes the box; -2 asks the game screen's follow-up question; any other id reaches the
-// current screen.
+// -1 closes the box; -2 asks the game screen's follow-up question, whose confirm comes back to
+// the map screen as its listener command 2; any other id reaches the current screen.
 TEST_F(MessageBoxTest, CommandIdsCloseAskTheFollowUpOrReachTheCurrentScreen)
 {
+    const std::string question = "The server does not answer. Connect again? | map screen 2";
     const struct
     {
         int id;
         std::vector<std::string> expected;
-        size_t followUps;
-    } cases[] = {{-1, {"0", ""}, 0}, {-2, {"1", ""}, 1}, {9, {"1", "command 9"}, 0}};
+    } cases[] = {{-1, {"0", "", "Choose | no command"}}, {-2, {"1", "", question}}, {9, {"1", "command 9", "Choose | no command"}}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.id);
         int id = c.id;
-        LogCapture log;
         EXPECT_EQ(StringArray(CallStatic(BoxFlow(), "BoxCommand", {&id})), c.expected);
-        EXPECT_EQ(log.CountContaining("GameScreen.ShowTimeoutChoice"), c.followUps);
     }
 }
 

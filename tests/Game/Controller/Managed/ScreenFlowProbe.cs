@@ -380,7 +380,8 @@ namespace GameTests
         }
 
         // The box's OnCommand(id) with a screen current: { 1 while the box is the open dialog,
-        // then what reached the screen }.
+        // then what reached the screen, then the box's text and its first command's listener
+        // and id }.
         public static string[] BoxCommand(int id)
         {
             Saved saved = new Saved();
@@ -390,7 +391,11 @@ namespace GameTests
                 GameController.CurrentScreen = screen;
                 GameController.ShowMessage("Choose");
                 GameController.MessageBox.OnCommand(id);
-                return new string[] { GameController.ActiveDialog == GameController.MessageBox ? "1" : "0", string.Join(", ", screen.Log.ToArray()) };
+                MessageBox box = GameController.MessageBox;
+                SoftCommand first = box.LeftCommand;
+                string question = box.text + " | " + (first == null ? "no command" :
+                    (first.Listener == GameScreen.GetInstance() ? "map screen" : first.Listener == null ? "no listener" : "other listener") + " " + first.Id);
+                return new string[] { GameController.ActiveDialog == GameController.MessageBox ? "1" : "0", string.Join(", ", screen.Log.ToArray()), question };
             }
             finally
             {
