@@ -6,6 +6,8 @@
 // its exit status; and the comparison of a screenshot region with expected pixels.
 #include "tests/Integration/PlayerScreenshot.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -106,5 +108,19 @@ namespace player_process
             }
         }
         return result;
+    }
+
+    // Whether text holds each of lines, in this order (anything between them).
+    inline ::testing::AssertionResult TextHoldsInOrder(const std::string& text, const std::vector<std::string>& lines)
+    {
+        size_t at = 0;
+        for (const std::string& line : lines)
+        {
+            const size_t found = text.find(line, at);
+            if (found == std::string::npos)
+                return ::testing::AssertionFailure() << "'" << line << "' is missing or out of order in:\n" << text;
+            at = found + line.size();
+        }
+        return ::testing::AssertionSuccess();
     }
 }

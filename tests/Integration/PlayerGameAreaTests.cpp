@@ -25,19 +25,6 @@ void AddMember(gamepeer::Body& body, int id, const std::string& name, int balanc
 {
     body.Int(id).String(name).Int(balance).Byte(0).Int(experience).Byte(flag).Short(icon);
 }
-
-::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& lines)
-{
-    size_t at = 0;
-    for (const std::string& line : lines)
-    {
-        const size_t found = text.find(line, at);
-        if (found == std::string::npos)
-            return ::testing::AssertionFailure() << "'" << line << "' is missing or out of order in:\n" << text;
-        at = found + line.size();
-    }
-    return ::testing::AssertionSuccess();
-}
 }
 
 // The peer answers the login's -86 with the player record and -70 with state 3, kind 22 and the
@@ -74,10 +61,10 @@ TEST(PlayerGameAreaTest, TheServerPutsThePlayerIntoTheListAreaWithItsMembers)
                                       "MIREL_TEST_SCRIPT=" + (home / "start.txt") + " XDG_DATA_HOME=" + home.Path());
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
     ASSERT_NE(peer.WaitFor("connection 1 frame 15 (2 bytes): 04 F7", 30), std::string::npos) << peer.Output() << run.log;
-    EXPECT_TRUE(InOrder(peer.Output(), {"connection 1 frame -70 (4 bytes): 00 AB CD EF", "connection 1 frame 6 (0 bytes)",
+    EXPECT_TRUE(TextHoldsInOrder(peer.Output(), {"connection 1 frame -70 (4 bytes): 00 AB CD EF", "connection 1 frame 6 (0 bytes)",
                                         "connection 1 frame 15 (2 bytes): 04 F7"}));
     // Outside the hall the list area's title is area title 1 (the display mode is not 0).
-    EXPECT_TRUE(InOrder(run.log, {"Client state 3", "Area kind 22", "[stand-in] ListArea.OnMembers 4 -9 7 0 [character 11259375 'Mira' at ",
+    EXPECT_TRUE(TextHoldsInOrder(run.log, {"Client state 3", "Area kind 22", "[stand-in] ListArea.OnMembers 4 -9 7 0 [character 11259375 'Mira' at ",
                                   ", character 7 'Ola' at ", ", character 8 'Per' at ", "[stand-in] ListArea.ResetObjects 65",
                                   "[stand-in] ListArea.Show", "[areas] title Text 299.1, current area True",
                                   "[areas] the list area is shown, mode 5, sending 15", "Client state 9",

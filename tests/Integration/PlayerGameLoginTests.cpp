@@ -40,20 +40,6 @@ protected:
     TempFolder m_Home;
     PeerProcess m_Peer;
 };
-
-// Whether text holds each of lines, in this order.
-::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& lines)
-{
-    size_t at = 0;
-    for (const std::string& line : lines)
-    {
-        const size_t found = text.find(line, at);
-        if (found == std::string::npos)
-            return ::testing::AssertionFailure() << "'" << line << "' is missing or out of order in:\n" << text;
-        at = found + line.size();
-    }
-    return ::testing::AssertionSuccess();
-}
 }
 
 // After E5 00 00: -1 (game mode 8), -17, -79, -86; the peer answers -86 with the player record
@@ -76,10 +62,10 @@ TEST_F(PlayerGameLoginTest, TheLoginSequenceFollowsTheKeyAndThePlayerRecordIsAcc
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
     ASSERT_NE(peer.WaitFor("connection 1 frame -70 (4 bytes): 00 AB CD EF", 30), std::string::npos) << peer.Output() << run.log;
     const std::string record_ = peer.Output();
-    EXPECT_TRUE(InOrder(record_, {"connection 1 frame -27 (0 bytes)", "connection 1 frame -1 (1 bytes): 08", "connection 1 frame -17 (",
+    EXPECT_TRUE(TextHoldsInOrder(record_, {"connection 1 frame -27 (0 bytes)", "connection 1 frame -1 (1 bytes): 08", "connection 1 frame -17 (",
                                   "connection 1 frame -79 (", "connection 1 frame -86 (", "connection 1 frame -11 (0 bytes)",
                                   "connection 1 frame -70 (4 bytes): 00 AB CD EF"}));
-    EXPECT_TRUE(InOrder(run.log, {"[login] starting the connection", "Login accepted", "Client state 9",
+    EXPECT_TRUE(TextHoldsInOrder(run.log, {"[login] starting the connection", "Login accepted", "Client state 9",
                                   "[login] state 9, player 11259375 'Mira'"}));
 
     // The device identifier: the -86 body after 02, the variant and the 16-bit length.
