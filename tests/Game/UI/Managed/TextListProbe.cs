@@ -95,6 +95,13 @@ namespace GameTests
 
         static void Fresh()
         {
+            // No keyboard left open by an earlier test (the chat panel's, the login form's): the
+            // strip menu centres above a visible one.
+            ChatInputPanel.ResetForTests();
+            if (TextField.Keyboard != null)
+                TextField.Keyboard.active = false;
+            TextField.Keyboard = null;
+            TextField.Shared = null;
             TextListScreen.Instance = null;
             TextListScreen.tab = TextListScreen.selected = TextListScreen.quantity = 0;
             TextListScreen.popupOpen = TextListScreen.wideMode = TextListScreen.pagedScroll = false;
