@@ -228,6 +228,9 @@ namespace GameTests
             ListMenu.GetInstance();
             ListMenu.stripHeight = (sbyte)(2 * UiComponent.FontHeight0);
             GameController.CurrentScreen = dialogScreen;
+            // A keyboard another test left up goes down first (the keyboard is one for the player).
+            if (iPhoneKeyboard.visible)
+                iPhoneKeyboard.Open("", 0, false, false, false, false, "").active = false;
             iPhoneKeyboard before = keyboardFirst != 0 ? iPhoneKeyboard.Open("", 0, false, false, false, false, "") : null;
             bool shownBefore = iPhoneKeyboard.visible;
             TextField.Keyboard = null;
