@@ -139,7 +139,7 @@ TEST(PlayerGameInputDialogTest, TheDialogTakesTypedTextAndConfirmsFromItsCornerA
         }
         // The labels at the box's left: two lines for the first field, one centred line for the
         // second (nothing where its second line would be).
-        // Inside the box's left frame column (40 s wide in the data builder's strip pieces), so
+        // Inside the box's left frame column (40 s wide in the data builder's strip tiles), so
         // that each row's background is one colour.
         const int labelX0 = d.x + s + 5, labelX1 = d.x + 40 * s - 2;
         const int mid0 = d.fy[0] + d.fh[0] / 2, mid1 = d.fy[1] + d.fh[1] / 2;
