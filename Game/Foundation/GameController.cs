@@ -225,6 +225,9 @@ namespace Game.Foundation
                 AreaTextScreen.Instance.Relayout();
             if (TextEntryDialog != null)
                 TextEntryDialog.Relayout();
+            InputDialog openInput = ActiveDialog as InputDialog;
+            if (openInput != null)
+                openInput.Relayout();
             if (IsCurrent(ListFormScreen.Instance))
                 ListFormScreen.Instance.Relayout();
             if (ChatInputPanel.Existing != null)

@@ -51,7 +51,9 @@ namespace Game.UI
             string text = shown.Length > 0 ? shown : (field != null ? field.Placeholder ?? "" : "");
             if (text.Length > 0)
                 FieldFontDraw(two, surface, text, textX, textY);
-            if (!focused || field == null)
+            // The cursor: hidden while a keypad key waits, steady while the hold lasts, else five
+            // frames on and five off. It is drawn under the text clip, like the text.
+            if (!focused || field == null || field.KeyWait != 0)
                 return;
             if (field.CursorHold <= 0 && (field.BlinkCounter / 5) % 2 != 0)
                 return;

@@ -57,6 +57,13 @@ namespace Game.Screens
         public int ScrollX;
         // Frames during which the cursor shows without blinking.
         public int CursorHold = 10;
+        // Non-zero while a keypad key waits for its next tap (multi-tap entry); the painter
+        // hides the cursor meanwhile.
+        public int KeyWait;
+        // The two display flags an owner sets for the painter's field look (the input dialog
+        // sets the first and clears the second).
+        public bool DisplayFlagA;
+        public bool DisplayFlagB;
         public int InputMode;
         // The pointer is held on the text area / on the clear button (painter highlights).
         public bool PressedInField;

@@ -102,6 +102,8 @@ namespace GameTests
         static UiFont[] lineFonts;
         static DrawSurface surface;
         public static bool PaintLines;
+        // Run first on every repaint while set: other probes' drawing that needs the GUI pass.
+        public static System.Action RepaintHook;
 
         // Kinds 0 to 9 at display scale 2, the game's default device.
         public static void PrepareLines()
@@ -118,6 +120,8 @@ namespace GameTests
 
         public static void Paint()
         {
+            if (RepaintHook != null)
+                RepaintHook();
             if (!PaintLines)
                 return;
             if (surface == null)

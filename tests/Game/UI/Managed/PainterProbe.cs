@@ -16,7 +16,7 @@ namespace GameTests
         // Picture codes of SurfaceRecording.
         public const int Corners = 1, Edges = 2, Icons = 3, CheckMarks = 4, CloseIcon = 5, FramePiece = 10, TitlePiece = 20, Backdrop = 30,
             CommandButtons = 40, QuickButton = 41, MenuButton = 42, FrameButtonA = 43, FrameButtonB = 44, ChatButton = 45, SoftKeys = 46,
-            PanelBackground = 47, Emblem = 48, ProgressBar = 49, Unknown = -1;
+            PanelBackground = 47, Emblem = 48, ProgressBar = 49, FieldStrip = 50, FieldIcons = 51, Unknown = -1;
 
         static UiPainter[] painters = new UiPainter[3];
         public static string LastFailure = "";
@@ -41,6 +41,8 @@ namespace GameTests
             if (image == PanelScreen.BackgroundImage) return PanelBackground;
             if (image == PanelScreen.EmblemImage) return Emblem;
             if (image == GameScreen.ProgressBarImage) return ProgressBar;
+            if (TextField.FrameStrip != null && image == TextField.FrameStrip.image) return FieldStrip;
+            if (pictures.fieldIcons != null && image == pictures.fieldIcons.image) return FieldIcons;
             for (int i = 0; pictures.framePieces != null && i < pictures.framePieces.Length; i++)
                 if (image == pictures.framePieces[i]) return FramePiece + i;
             for (int i = 0; pictures.titlePieces != null && i < pictures.titlePieces.Length; i++)

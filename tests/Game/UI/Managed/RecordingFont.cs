@@ -12,6 +12,7 @@ namespace GameTests
 
         public RecordingFont(int kind) : base(kind) { }
         public RecordingFont(int kind, string fileName) : base(kind, fileName) { }
+        public RecordingFont(int kind, string fileName, int textRgb, int outlineRgb) : base(kind, fileName, textRgb, outlineRgb) { }
 
         public override void DrawString(DrawSurface g, string text, int x, int y, int anchor)
         {
