@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "tests/Runtime/Animation/AnimatorTestTool.h"
 #include "tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -17,12 +18,24 @@
 
 namespace AnimatorTest
 {
-    inline constexpr int kProbeClass = ClassID(AudioListener);
+    // The probe components' class: a component class of the tests' own (free in the player's
+    // class table), so that no engine class's own message handlers meet the probes.
+    inline constexpr int kProbeClass = 212;
+
+    inline void RegisterProbeClass()
+    {
+        if (Object::GetClassInfo(kProbeClass) != nullptr)
+            return;
+        ::RegisterClass(kProbeClass, [] {
+            Object::RegisterClassInfo(kProbeClass, ClassID(Component), "AnimatorProbeComponent", sizeof(TestComponent), nullptr, false);
+        }, nullptr, nullptr, nullptr);
+    }
 
     inline void StartEngineOnce()
     {
         static const bool started = [] {
             InitializeEngineClassesOnce();
+            RegisterProbeClass();
             RegisterMessageCallback(kProbeClass, kOnAnimatorMove, &RecordTestMessage, kNoMessageParameter);
             RegisterMessageCallback(kProbeClass, kOnAnimatorMoveBuiltin, &RecordTestMessage, kAnimatorMoveMessageParameter);
             RegisterMessageCallback(kProbeClass, kOnAnimatorIK, &RecordTestMessage, kIntMessageParameter);
