@@ -22,6 +22,8 @@ namespace GameTests
             ScrollingArea.ResetForTests();
             TileArea.ResetForTests();
             ObjectArea.ResetForTests();
+            FiveInRowArea.ResetForTests();
+            AreaBase.ResetTableForTests();
             MainArea.ResetForTests();
             ExtraArea.ResetForTests();
             AreaBase.CurrentMap = 0;
