@@ -516,6 +516,16 @@ namespace Game.Areas
         }
     }
 
+    // The table text typed in the secure entry: 18 with the area bytes, then the sent notice.
+    public class TableTextInputAction
+    {
+        public void Run(string text)
+        {
+            GameRequests.GetInstance().SendCmd18(AreaBase.RoomId, AreaBase.TableId, text);
+            GameController.ShowMessage(TableTexts.TextSent);
+        }
+    }
+
     public class ChoiceValueAction : IUiAction
     {
         readonly int value;
