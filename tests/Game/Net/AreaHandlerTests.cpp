@@ -372,6 +372,25 @@ TEST_F(AreaHandlerTest, ObjectAreaMessagesReachTheCurrentObjectArea)
     });
 }
 
+// A five-in-a-row move outside the board from the server: the runtime's index error is logged,
+// that message dropped, and the area stays current and takes the next move.
+TEST_F(AreaHandlerTest, FiveInRowMovesOutsideTheBoardAreDropped)
+{
+    const struct
+    {
+        const char* name;
+        int x, y;
+    } cases[] = {{"x 20", 20, 3}, {"y 25", 3, 25}, {"x -1", -1, 3}, {"y -128", 3, -128}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AhRunCases({{"the bad move", 1, nullptr, 21, Body().Byte(1).Byte(2).Int(3).Byte(c.x).Byte(c.y).Int(6), {}, 1,
+                     "FiveInRow", "current turn -1"},
+                    {"the next move", 1, nullptr, 21, Body().Byte(1).Byte(2).Int(3).Byte(4).Byte(5).Int(6), {}, 0,
+                     "FiveInRow", "current turn 6 4,5:3"}});
+    }
+}
+
 namespace
 {
 Body& AhBoard(Body& body, int first)

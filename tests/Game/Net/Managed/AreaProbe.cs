@@ -74,6 +74,19 @@ namespace GameTests
             return handler == null ? "" : handler.GetType().Name;
         }
 
+        // Five-in-a-row after the messages: the current area, whose turn, and the stones as
+        // "x,y:owner" in board order.
+        public static string FiveInRow()
+        {
+            FiveInRowArea area = FiveInRowArea.GetInstance();
+            string text = (AreaBase.Current == area ? "current" : "not current") + " turn " + area.TurnId;
+            for (int x = 0; x < FiveInRowArea.Size; x++)
+                for (int y = 0; y < FiveInRowArea.Size; y++)
+                    if (area.board[x][y] != -1)
+                        text += " " + x + "," + y + ":" + area.board[x][y];
+            return text;
+        }
+
         public static string CurrentArea()
         {
             AreaBase area = AreaMessageHandler.CurrentArea;
