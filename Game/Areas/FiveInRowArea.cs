@@ -263,7 +263,10 @@ namespace Game.Areas
         public override void Paint(DrawSurface surface)
         {
             if (!IsPlaying)
+            {
+                PaintSeatObjects(surface);
                 return;
+            }
             surface.SetClip(viewLeft, viewTop, viewWidth + 1, viewHeight + 1);
             surface.SetColor(0x000000);
             surface.FillRect(viewLeft, viewTop, viewWidth + 1, viewHeight + 1);

@@ -357,4 +357,45 @@ TEST_F(TableTest, FiveInRowViewGlidesAQuarterPerFrame)
     int target = 100, n = 6;
     EXPECT_EQ(TableIntsOf(TableCall("Glide", {&target, &n})), (std::vector<int> {25, 43, 58, 68, 76, 82}));
 }
+// At scale 2 in the lobby a seat stored at (100, 120) is drawn at (200, 240), its mark at
+// (200, 130); during a game at (100, 120) with the mark at (100, 20). The owner's mark wins over
+// the ready mark; no mark and no lobby picture while a game runs.
+TEST_F(TableTest, SeatsDrawScaledInTheLobbyAndAsTheyAreDuringAGame)
+{
+    const struct
+    {
+        const char* name;
+        int unit;
+        bool playing, owner, ready;
+        std::vector<int> drawn;
+    } cases[] = {
+        {"lobby at scale 2, ready", 2, false, false, true, {200, 240, 200, 130, 1, 1}},
+        {"game at scale 2", 2, true, false, true, {100, 120, 100, 20, 0, 0}},
+        {"lobby at scale 1, the ready owner", 1, false, true, true, {100, 120, 100, 70, 2, 1}},
+        {"game at scale 1", 1, true, true, false, {100, 120, 100, 70, 0, 0}},
+        {"lobby, neither", 1, false, false, false, {100, 120, 100, 70, 0, 1}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int x = 100, y = 120, unit = c.unit;
+        mono_bool playing = c.playing, owner = c.owner, ready = c.ready;
+        EXPECT_EQ(TableIntsOf(TableCall("SeatPaint", {&x, &y, &unit, &playing, &owner, &ready})), c.drawn);
+    }
+}
+
+TEST_F(TableTest, TheCountdownShowsWholeSecondsOnlyAtTheTurn)
+{
+    const struct
+    {
+        int left;
+        const char* shown;
+    } cases[] = {{2500, "'2' ''"}, {999, "'0' ''"}, {0, "'' ''"}, {30000, "'30' ''"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.left);
+        int left = c.left;
+        EXPECT_EQ(TableStr(TableCall("Countdown", {&left})), c.shown);
+    }
+}
 } // namespace TableCases

@@ -206,6 +206,39 @@ namespace GameTests
         // A plain request 6: the marker after a case's requests.
         public static void Marker() { AreaRequests.GetInstance().SendCmd6(); }
 
+        // ---- Painting ---------------------------------------------------------------------------
+
+        // A seat stored at (x, y) at the display scale, in the lobby or during a game:
+        // { drawn x, y, mark x, y, mark (0 none, 1 ready, 2 owner), lobby drawn }.
+        public static int[] SeatPaint(int x, int y, int unit, bool playing, bool owner, bool ready)
+        {
+            using (new Saved())
+            {
+                UiComponent.Unit = unit;
+                Join(new AreaBase(), new[] { 7, 8 }, new[] { false, ready }, 7, owner ? 8 : 7);
+                GameCharacter seat = AreaBase.FindSeat(8);
+                seat.areaFlag = ready;
+                seat.x = x;
+                seat.y = y;
+                AreaBase.IsPlaying = playing;
+                int[] at = AreaBase.SeatDrawPosition(1);
+                return new[] { at[0], at[1], at[2], at[3], AreaBase.MarkOf(seat), AreaBase.DrawsLobby() ? 1 : 0 };
+            }
+        }
+
+        // The countdown at seats 7 (whose turn it is) and 8 with that much time left.
+        public static string Countdown(int millisLeft)
+        {
+            using (new Saved())
+            {
+                AreaBase area = Join(new AreaBase(), new[] { 7, 8 }, null, 7, 7);
+                area.TurnId = 7;
+                AreaBase.TimerNow = 1000000;
+                AreaBase.TimerEnd = millisLeft == 0 ? 0 : AreaBase.TimerNow + millisLeft;
+                return "'" + area.CountdownOf(AreaBase.FindSeat(7)) + "' '" + area.CountdownOf(AreaBase.FindSeat(8)) + "'";
+            }
+        }
+
         // ---- Five-in-a-row ----------------------------------------------------------------------
 
         static FiveInRowArea Board(int[] stones)
