@@ -448,6 +448,14 @@ namespace Game.Areas
             NoticeBubble = null;
         }
 
+        // The end of a game: the commands go and the result waits for its OK, command 50.
+        public void ShowRoundEnd(string text)
+        {
+            LeftCommand = null;
+            MiddleCommand = null;
+            GameController.ShowMessageWithId(text, 50);
+        }
+
         public virtual void ResetTableState()
         {
             TimerEnd = TimerNow = 0;

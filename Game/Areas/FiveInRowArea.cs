@@ -85,6 +85,9 @@ namespace Game.Areas
         // The server's moves (21, and 22 with no next mover).
         public override void OnCmd21(int mover, sbyte x, sbyte y, int next) { OnGameMove(mover, x, y, next); }
 
+        // The handlers' game-end and notice texts (22, 23, 25, a member leaving during a game).
+        public override void ShowAreaMessage(string text) { ShowRoundEnd(text); }
+
         public void OnGameStart(int firstMover, sbyte seconds)
         {
             IsPlaying = true;

@@ -195,6 +195,13 @@ namespace GameTests
         public static void SetTableMode(int value) { AreaBase.TableMode = value; }
         public static void SetAreaKind(int value) { TableListScreen.AreaKind = (sbyte)value; }
         public static void SetOverlayOn() { OverlayScreen.IsActive = true; }
+        // The message box's text and its first command's id.
+        public static string RoundEnd()
+        {
+            MessageBox box = GameController.MessageBox;
+            return "'" + box.text + "' " + (box.Commands[0] == null ? "none" : box.Commands[0].Id.ToString());
+        }
+
         public static string BoxAction() { return HandlerProbe.BoxAction(); }
 
         // "id:balance" of the current area's objects.
