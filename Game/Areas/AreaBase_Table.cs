@@ -157,6 +157,11 @@ namespace Game.Areas
         // The server's table: area bytes, owner, value, seats; the player's own seat.
         public virtual void JoinTable(sbyte room, sbyte table, int owner, int value, ObjectList seats)
         {
+            // Every seat is read before anything changes: a list shorter than the seat count
+            // (the runtime's index error) or an entry that is not a participant (its invalid
+            // cast) leaves the table as it was.
+            for (int i = 0; i < SeatCount; i++)
+                ((GameCharacter)seats.Get(i)).GetType();
             RoomId = room;
             TableId = table;
             TableValue = value;

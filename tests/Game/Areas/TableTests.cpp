@@ -398,4 +398,23 @@ TEST_F(TableTest, TheCountdownShowsWholeSecondsOnlyAtTheTurn)
         EXPECT_EQ(TableStr(TableCall("Countdown", {&left})), c.shown);
     }
 }
+// A seat entry that is not a participant and a seat list shorter than the seats are the
+// runtime's errors, and the table stays as it was.
+TEST_F(TableTest, ABadSeatListLeavesTheTableAsItWas)
+{
+    const struct
+    {
+        int kind;
+        const char* outcome;
+    } cases[] = {
+        {0, "InvalidCastException owner 7 value 50 seats 2 zone True"},
+        {1, "ArgumentOutOfRangeException owner 7 value 50 seats 2 zone True"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        int kind = c.kind;
+        EXPECT_EQ(TableStr(TableCall("BadJoin", {&kind})), c.outcome);
+    }
+}
 } // namespace TableCases

@@ -250,9 +250,9 @@ TEST_F(AreaHandlerTest, AreaMessagesReadTheirBodiesInOrder)
         {"52 with amount 0 shows nothing", 1, objects, 52, Body().Byte(1).Byte(2).Int(5).Int(0).String("x"), {}, 0, "Balances", "5:0,100:0"},
         {"52 for no object shows nothing", 1, objects, 52, Body().Byte(1).Byte(2).Int(6).Int(7).String("x"), {}, 0},
         {"52 with an amount grows the object's balance and shows the text and the change", 1, objects, 52,
-         Body().Byte(9).Byte(9).Int(5).Int(7).String("x"), {"FiveInRowArea.ShowSeatText 5 'x'", "FiveInRowArea.ShowBalanceChange 5 7"}, 0, "Balances", "5:7,100:0"},
+         Body().Byte(9).Byte(9).Int(5).Int(7).String("x"), {"FiveInRowArea.ShowBalanceChange 5 7"}, 0, "Balances", "5:7,100:0"},
         {"52 for the player also sets the player's balance", 1, objects, 52, Body().Byte(1).Byte(2).Int(100).Int(-7).String("y"),
-         {"FiveInRowArea.ShowSeatText 100 'y'", "FiveInRowArea.ShowBalanceChange 100 -7"}, 0, "Player",
+         {"FiveInRowArea.ShowBalanceChange 100 -7"}, 0, "Player",
          "'Me' balance -7 experience 0 level 0 items 1 flag 0 icon -1"},
         {"30 reaches the second-level handler unread", -1, nullptr, 30, Body().Byte(1).Byte(2).Byte(3), {"second level 30, 3 bytes unread"}, 0},
         {"61 does not reach it", -1, nullptr, 61, Body().Byte(2), {}, 0},
@@ -369,6 +369,28 @@ TEST_F(AreaHandlerTest, ObjectAreaMessagesReachTheCurrentObjectArea)
           "'Experience -25%, amount +3 coins.', 'p6', 'Experience +10%, amount +0 coins.']"}, 0},
         {"37 with an empty body hands an empty list", 1, nullptr, 37, {}, {"ListPopup.SetItems []"}, 0},
         {"24 is ignored", 1, nullptr, 24, Body().Byte(1).Byte(2), {}, 0},
+    });
+}
+
+// Five-in-a-row's table from the server: 8 joins it (the player, id 100, at the bottom), 16
+// confirms a ready mark; a seat list shorter than the two seats is the runtime's index error,
+// logged, and that message dropped with the area still current.
+TEST_F(AreaHandlerTest, FiveInRowJoinsTheTableTheServerReports)
+{
+    const auto member = [](Body& body, int id, bool ready) -> Body& {
+        return body.Int(id).String("p").Int(10).Byte(0).Int(0).Byte(ready ? 1 : 0).Short(-1);
+    };
+    Body two = Body().Byte(1).Byte(2).Int(7).Int(50);
+    member(member(two, 7, false), 100, false);
+    Body one = Body().Byte(1).Byte(2).Int(7).Int(50);
+    member(one, 100, false);
+    const auto joined = [two] { AhDispatch(8, two); };
+    AhRunCases({
+        {"8 with both seats", 1, nullptr, 8, two, {"FiveInRowArea.ResetObjects 60", "FiveInRowArea.Show"}, 0, "Table",
+         "owner 7 seat 1 anchors 0 2 ready 1 0 current"},
+        {"16 confirms the player's ready mark", 1, joined, 16, Body().Int(100).Byte(1), {}, 0, "Table",
+         "owner 7 seat 1 anchors 0 2 ready 1 1 current"},
+        {"8 with fewer seats than the table has", 1, nullptr, 8, one, {}, 1, "Table", "owner 0 seat 0 anchors 0 0 0 0 ready current"},
     });
 }
 

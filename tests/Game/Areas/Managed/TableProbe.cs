@@ -206,6 +206,33 @@ namespace GameTests
         // A plain request 6: the marker after a case's requests.
         public static void Marker() { AreaRequests.GetInstance().SendCmd6(); }
 
+        // Joins a two-seat table, then a second join whose seat 1 is the given kind (0 a text
+        // instead of a participant, 1 missing): "<exception> owner <owner> value <value> seats <n>".
+        public static string BadJoin(int kind)
+        {
+            using (new Saved())
+            {
+                AreaBase area = Join(new AreaBase(), new[] { 7, 8 }, null, 7, 7);
+                ObjectList seats = new ObjectList();
+                GameCharacter first = new GameCharacter();
+                first.id = 9;
+                seats.Add(first);
+                if (kind == 0)
+                    seats.Add("not a participant");
+                string raised = "none";
+                try
+                {
+                    area.JoinTable(5, 6, 9, 77, seats);
+                }
+                catch (Exception failure)
+                {
+                    raised = failure.GetType().Name;
+                }
+                return raised + " owner " + AreaBase.OwnerId + " value " + AreaBase.TableValue + " seats " + AreaBase.Members.Count()
+                    + " zone " + AreaBase.IsCurrentZone(3, 4);
+            }
+        }
+
         // ---- Painting ---------------------------------------------------------------------------
 
         // A seat stored at (x, y) at the display scale, in the lobby or during a game:

@@ -195,6 +195,18 @@ namespace GameTests
         public static void SetTableMode(int value) { AreaBase.TableMode = value; }
         public static void SetAreaKind(int value) { TableListScreen.AreaKind = (sbyte)value; }
         public static void SetOverlayOn() { OverlayScreen.IsActive = true; }
+        // The table after 8 and 16: owner, the player's seat, the seat anchors and ready marks.
+        public static string Table()
+        {
+            string text = "owner " + AreaBase.OwnerId + " seat " + AreaBase.PlayerSeat + " anchors";
+            foreach (int anchor in AreaBase.SeatAnchorMap)
+                text += " " + anchor;
+            text += " ready";
+            for (int i = 0; i < AreaBase.Members.Count(); i++)
+                text += " " + (((GameCharacter)AreaBase.Members.Get(i)).areaFlag ? 1 : 0);
+            return text + (AreaBase.Current == FiveInRowArea.GetInstance() ? " current" : " not current");
+        }
+
         // The message box's text and its first command's id.
         public static string RoundEnd()
         {
