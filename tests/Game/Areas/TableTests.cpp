@@ -398,6 +398,32 @@ TEST_F(TableTest, TheCountdownShowsWholeSecondsOnlyAtTheTurn)
         EXPECT_EQ(TableStr(TableCall("Countdown", {&left})), c.shown);
     }
 }
+// A table value that is not a decimal number sends nothing and logs one line; a negative one
+// sends nothing either; a number goes out as 19.
+TEST_F(TableTest, TableValueTextThatIsNoNumberSendsNothingAndLogsOnce)
+{
+    const struct
+    {
+        const char* text;
+        size_t logged;
+        std::vector<gamepeer::Frame> frames;
+    } cases[] = {
+        {"x1", 1, {}},
+        {"", 1, {}},
+        {"99999999999", 1, {}},
+        {"-4", 0, {}},
+        {"40", 0, {{19, {3, 4, 0, 0, 0, 40}}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        LogCapture log;
+        const std::vector<gamepeer::Frame> frames = Received("TableValue", {NewString(c.text)});
+        EXPECT_EQ(frames, c.frames) << TableFrames(frames);
+        EXPECT_EQ(log.CountContaining("Table value is not a number"), c.logged);
+    }
+}
+
 // A seat entry that is not a participant and a seat list shorter than the seats are the
 // runtime's errors, and the table stays as it was.
 TEST_F(TableTest, ABadSeatListLeavesTheTableAsItWas)

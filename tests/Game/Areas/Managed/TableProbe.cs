@@ -203,6 +203,16 @@ namespace GameTests
             }
         }
 
+        // A typed table value at a joined table (nothing sent while disconnected but queued).
+        public static void TableValue(string text)
+        {
+            using (new Saved())
+            {
+                Join(new AreaBase(), new[] { 7, 8 }, null, 7, 7);
+                AreaBase.SendTableValue(text);
+            }
+        }
+
         // A plain request 6: the marker after a case's requests.
         public static void Marker() { AreaRequests.GetInstance().SendCmd6(); }
 
