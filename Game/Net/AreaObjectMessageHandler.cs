@@ -25,7 +25,7 @@ namespace Game.Net
             else
             {
                 AreaTextScreen.TitleText = AreaTexts.AreaNames[1];
-                AreaMessageHandler.CurrentArea = ObjectArea.GetInstance();
+                AreaMessageHandler.CurrentArea = FiveInRowArea.GetInstance();
             }
             AreaMessageHandler.SecondLevel = shared;
         }

@@ -155,7 +155,7 @@ TEST_F(AreaHandlerTest, CommandSixtyOneChoosesTheAreaKind)
         const char* handler;
         const char* area;
     } kinds[] = {
-        {1, "AreaObjectMessageHandler", "ObjectArea"},
+        {1, "AreaObjectMessageHandler", "FiveInRowArea"},
         {5, "AreaObjectMessageHandler", "TileArea"},
         {3, "MainAreaExtraMessageHandler", "ExtraArea"},
         {7, "MainAreaMessageHandler", "MainArea"},
@@ -241,18 +241,18 @@ TEST_F(AreaHandlerTest, AreaMessagesReadTheirBodiesInOrder)
         {"12 seats a new member", 22, nullptr, 12, Body().Byte(2).Int(9).String("Kim").Int(30).Byte(1).Short(44).Int(150).Short(6),
          {"ListArea.SetMember 2 character 9 'Kim' at 0,0 facing 2 score 0 icon 6 badge -1 items [{name=null itemId=44 count=0}]"}, 0},
         {"14 without the state flag removes the member without the message", 1, nullptr, 14, Body().Int(5).Int(6),
-         {"AreaBase.RemoveMember 'ObjectArea' 5", "ObjectArea.AfterMemberRemoved 6"}, 0},
+         {"AreaBase.RemoveMember 'FiveInRowArea' 5", "FiveInRowArea.AfterMemberRemoved 6"}, 0},
         {"14 with the state flag in mode 2 shows the message first", 1, [] { AhCall("SetFlagB", 1); }, 14, Body().Int(5).Int(6),
-         {"ObjectArea.ShowAreaMessage 'A player has left the table.'", "AreaBase.RemoveMember 'ObjectArea' 5", "ObjectArea.AfterMemberRemoved 6"}, 0},
+         {"AreaBase.RemoveMember 'FiveInRowArea' 5", "FiveInRowArea.AfterMemberRemoved 6"}, 0, "RoundEnd", "'A player has left the table.' 50"},
         {"14 with the state flag in mode 5 shows no message", 22, [] { AhCall("SetFlagB", 1); }, 14, Body().Int(5).Int(6),
          {"AreaBase.RemoveMember 'ListArea' 5", "ListArea.AfterMemberRemoved 6"}, 0},
         {"16", 22, nullptr, 16, Body().Int(5).Byte(1), {"ListArea.SetMemberState 5 true"}, 0},
         {"52 with amount 0 shows nothing", 1, objects, 52, Body().Byte(1).Byte(2).Int(5).Int(0).String("x"), {}, 0, "Balances", "5:0,100:0"},
         {"52 for no object shows nothing", 1, objects, 52, Body().Byte(1).Byte(2).Int(6).Int(7).String("x"), {}, 0},
         {"52 with an amount grows the object's balance and shows the text and the change", 1, objects, 52,
-         Body().Byte(9).Byte(9).Int(5).Int(7).String("x"), {"ObjectArea.ShowSeatText 5 'x'", "ObjectArea.ShowBalanceChange 5 7"}, 0, "Balances", "5:7,100:0"},
+         Body().Byte(9).Byte(9).Int(5).Int(7).String("x"), {"FiveInRowArea.ShowBalanceChange 5 7"}, 0, "Balances", "5:7,100:0"},
         {"52 for the player also sets the player's balance", 1, objects, 52, Body().Byte(1).Byte(2).Int(100).Int(-7).String("y"),
-         {"ObjectArea.ShowSeatText 100 'y'", "ObjectArea.ShowBalanceChange 100 -7"}, 0, "Player",
+         {"FiveInRowArea.ShowBalanceChange 100 -7"}, 0, "Player",
          "'Me' balance -7 experience 0 level 0 items 1 flag 0 icon -1"},
         {"30 reaches the second-level handler unread", -1, nullptr, 30, Body().Byte(1).Byte(2).Byte(3), {"second level 30, 3 bytes unread"}, 0},
         {"61 does not reach it", -1, nullptr, 61, Body().Byte(2), {}, 0},
@@ -354,15 +354,14 @@ TEST_F(AreaHandlerTest, ObjectAreaMessagesReachTheCurrentObjectArea)
     };
     AhRunCases({
         {"20 for another zone is ignored", 1, nullptr, 20, Body().Byte(2).Byte(2).Byte(3).Int(4), {}, 0},
-        {"20 shows the area", 1, nullptr, 20, Body().Byte(1).Byte(2).Byte(3).Int(4), {"ObjectArea.OnCmd20 3 4", "ObjectArea.Show"}, 0},
         {"20 on the tile area", 5, nullptr, 20, Body().Byte(1).Byte(2).Byte(3).Int(4), {"TileArea.OnCmd20 3 4", "TileArea.Show"}, 0},
-        {"21", 1, nullptr, 21, Body().Byte(1).Byte(2).Int(3).Byte(4).Byte(5).Int(6), {"ObjectArea.OnCmd21 3 4 5 6"}, 0},
+        {"21 is a five-in-a-row move", 1, nullptr, 21, Body().Byte(1).Byte(2).Int(3).Byte(4).Byte(5).Int(6), {}, 0},
         {"22 names the object", 1, objects, 22, Body().Byte(1).Byte(2).Int(6).Byte(4).Byte(5),
-         {"ObjectArea.OnCmd21 6 4 5 -1", "ObjectArea.ShowAreaMessage 'p6 has taken the turn.'", "ObjectArea.ClearObjectMarks"}, 0},
-        {"22 naming no object is logged after the move", 1, objects, 22, Body().Byte(1).Byte(2).Int(7).Byte(4).Byte(5), {"ObjectArea.OnCmd21 7 4 5 -1"}, 1},
-        {"23", 1, nullptr, 23, Body().Byte(1).Byte(2).Int(3).String("done"), {"ObjectArea.ShowAreaMessage 'done'", "ObjectArea.ClearObjectMarks"}, 0},
+         {"FiveInRowArea.ClearObjectMarks"}, 0, "RoundEnd", "'p6 has taken the turn.' 50"},
+        {"22 naming no object is logged after the move", 1, objects, 22, Body().Byte(1).Byte(2).Int(7).Byte(4).Byte(5), {}, 1},
+        {"23", 1, nullptr, 23, Body().Byte(1).Byte(2).Int(3).String("done"), {"FiveInRowArea.ClearObjectMarks"}, 0, "RoundEnd", "'done' 50"},
         {"25 with an empty body shows its message", 1, nullptr, 25, Body().Byte(1).Byte(2),
-         {"ObjectArea.ShowAreaMessage 'No move is possible.'", "ObjectArea.ClearObjectMarks"}, 0},
+         {"FiveInRowArea.ClearObjectMarks"}, 0, "RoundEnd", "'No move is possible.' 50"},
         {"25 for another zone is ignored", 1, nullptr, 25, Body().Byte(1).Byte(0), {}, 0},
         {"37 has no zone bytes and is always taken", 1, objects, 37,
          Body().Byte(1).Int(5).Int(150).Int(-20).Byte(-1).Int(6).Int(0).Int(0).Byte(0).Int(5).Int(-50).Int(3).Byte(2).Int(6).Int(10).Int(0),
@@ -371,6 +370,47 @@ TEST_F(AreaHandlerTest, ObjectAreaMessagesReachTheCurrentObjectArea)
         {"37 with an empty body hands an empty list", 1, nullptr, 37, {}, {"ListPopup.SetItems []"}, 0},
         {"24 is ignored", 1, nullptr, 24, Body().Byte(1).Byte(2), {}, 0},
     });
+}
+
+// Five-in-a-row's table from the server: 8 joins it (the player, id 100, at the bottom), 16
+// confirms a ready mark; a seat list shorter than the two seats is the runtime's index error,
+// logged, and that message dropped with the area still current.
+TEST_F(AreaHandlerTest, FiveInRowJoinsTheTableTheServerReports)
+{
+    const auto member = [](Body& body, int id, bool ready) -> Body& {
+        return body.Int(id).String("p").Int(10).Byte(0).Int(0).Byte(ready ? 1 : 0).Short(-1);
+    };
+    Body two = Body().Byte(1).Byte(2).Int(7).Int(50);
+    member(member(two, 7, false), 100, false);
+    Body one = Body().Byte(1).Byte(2).Int(7).Int(50);
+    member(one, 100, false);
+    const auto joined = [two] { AhDispatch(8, two); };
+    AhRunCases({
+        {"8 with both seats", 1, nullptr, 8, two, {"FiveInRowArea.ResetObjects 60", "FiveInRowArea.Show"}, 0, "Table",
+         "owner 7 seat 1 anchors 0 2 ready 1 0 current"},
+        {"16 confirms the player's ready mark", 1, joined, 16, Body().Int(100).Byte(1), {}, 0, "Table",
+         "owner 7 seat 1 anchors 0 2 ready 1 1 current"},
+        {"8 with fewer seats than the table has", 1, nullptr, 8, one, {}, 1, "Table", "owner 0 seat 0 anchors 0 0 0 0 ready current"},
+    });
+}
+
+// A five-in-a-row move outside the board from the server: the runtime's index error is logged,
+// that message dropped, and the area stays current and takes the next move.
+TEST_F(AreaHandlerTest, FiveInRowMovesOutsideTheBoardAreDropped)
+{
+    const struct
+    {
+        const char* name;
+        int x, y;
+    } cases[] = {{"x 20", 20, 3}, {"y 25", 3, 25}, {"x -1", -1, 3}, {"y -128", 3, -128}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AhRunCases({{"the bad move", 1, nullptr, 21, Body().Byte(1).Byte(2).Int(3).Byte(c.x).Byte(c.y).Int(6), {}, 1,
+                     "FiveInRow", "current turn -1"},
+                    {"the next move", 1, nullptr, 21, Body().Byte(1).Byte(2).Int(3).Byte(4).Byte(5).Int(6), {}, 0,
+                     "FiveInRow", "current turn 6 4,5:3"}});
+    }
 }
 
 namespace

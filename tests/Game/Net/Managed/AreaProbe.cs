@@ -22,6 +22,8 @@ namespace GameTests
             ScrollingArea.ResetForTests();
             TileArea.ResetForTests();
             ObjectArea.ResetForTests();
+            FiveInRowArea.ResetForTests();
+            AreaBase.ResetTableForTests();
             MainArea.ResetForTests();
             ExtraArea.ResetForTests();
             AreaBase.CurrentMap = 0;
@@ -70,6 +72,19 @@ namespace GameTests
         {
             ISubHandler handler = AreaMessageHandler.SecondLevel;
             return handler == null ? "" : handler.GetType().Name;
+        }
+
+        // Five-in-a-row after the messages: the current area, whose turn, and the stones as
+        // "x,y:owner" in board order.
+        public static string FiveInRow()
+        {
+            FiveInRowArea area = FiveInRowArea.GetInstance();
+            string text = (AreaBase.Current == area ? "current" : "not current") + " turn " + area.TurnId;
+            for (int x = 0; x < FiveInRowArea.Size; x++)
+                for (int y = 0; y < FiveInRowArea.Size; y++)
+                    if (area.board[x][y] != -1)
+                        text += " " + x + "," + y + ":" + area.board[x][y];
+            return text;
         }
 
         public static string CurrentArea()
@@ -180,6 +195,25 @@ namespace GameTests
         public static void SetTableMode(int value) { AreaBase.TableMode = value; }
         public static void SetAreaKind(int value) { TableListScreen.AreaKind = (sbyte)value; }
         public static void SetOverlayOn() { OverlayScreen.IsActive = true; }
+        // The table after 8 and 16: owner, the player's seat, the seat anchors and ready marks.
+        public static string Table()
+        {
+            string text = "owner " + AreaBase.OwnerId + " seat " + AreaBase.PlayerSeat + " anchors";
+            foreach (int anchor in AreaBase.SeatAnchorMap)
+                text += " " + anchor;
+            text += " ready";
+            for (int i = 0; i < AreaBase.Members.Count(); i++)
+                text += " " + (((GameCharacter)AreaBase.Members.Get(i)).areaFlag ? 1 : 0);
+            return text + (AreaBase.Current == FiveInRowArea.GetInstance() ? " current" : " not current");
+        }
+
+        // The message box's text and its first command's id.
+        public static string RoundEnd()
+        {
+            MessageBox box = GameController.MessageBox;
+            return "'" + box.text + "' " + (box.Commands[0] == null ? "none" : box.Commands[0].Id.ToString());
+        }
+
         public static string BoxAction() { return HandlerProbe.BoxAction(); }
 
         // "id:balance" of the current area's objects.

@@ -1,0 +1,559 @@
+using System;
+using Game.Foundation;
+using Game.Net;
+using Game.Screens;
+using Game.UI;
+
+namespace Game.Areas
+{
+    // The texts of the table lobby.
+    public static class TableTexts
+    {
+        public const string Menu = "Menu";
+        public const string Start = "Start";
+        public const string Ready = "Ready";
+        public const string NotReady = "Not ready";
+        public const string ReadyBlink = "";
+        public const string Wait = "Wait";
+        public const string Settings = "Settings";
+        public const string OwnerPick = "New owner";
+        public const string Info = "Players";
+        public const string Help = "Help";
+        public const string Options = "Options";
+        public const string Leave = "Leave";
+        public const string EveryoneReady = "Everyone must be ready before the game can start.";
+        public const string LeaveDuringGame = "The game is still running. Leave the table?";
+        public const string TableValueNotNumber = "Table value is not a number";
+        public const string TextSent = "The table text was sent.";
+    }
+
+    // The table the player sits at: its state lives in statics, one copy shared by every area
+    // instance, so that it survives switching between them. The room and table bytes are the
+    // area bytes (CurrentMap, CurrentZone); the seats are the members list (Members).
+    public partial class AreaBase
+    {
+        public const int AnchorTop = 0, AnchorLeft = 1, AnchorBottom = 2, AnchorRight = 3;
+
+        public static bool IsPlaying;
+        public static bool IsWaitingForResult;
+        public static bool IsRoundSettled;
+        public static int OwnerId;
+        public static int TableValue;
+        public static sbyte PlayerSeat;
+        public static long TimerEnd;
+        public static long TimerNow;
+        public static int TimerSeconds;
+        public static int ReadyCooldown;
+        // Seat index -> anchor index (0 top, 1 left, 2 bottom, 3 right).
+        public static int[] SeatAnchorMap = new int[4];
+        // The four anchors: x, y, kind.
+        public static int[][] SeatAnchors = { new int[3], new int[3], new int[3], new int[3] };
+        public static SpeechBubble NoticeBubble;
+
+        public static SoftCommand MenuCommand, CommandOne, StartCommand, CommandThree, CommandFour, ReadyCommand, WaitCommand;
+
+        // The participant whose turn it is, -1 nobody.
+        public int TurnId = -1;
+
+        public static sbyte RoomId { get { return CurrentMap; } set { CurrentMap = value; } }
+        public static sbyte TableId { get { return CurrentZone; } set { CurrentZone = value; } }
+        public static int SeatCount { get { return TableMode; } set { TableMode = value; } }
+        public static ObjectList Objects { get { return Members; } }
+
+        public static int LocalId()
+        {
+            GameCharacter player = GameSettings.Player;
+            return player != null ? player.id : int.MinValue;
+        }
+
+        static int Scale() { return UiComponent.Unit == 2 ? 2 : 1; }
+
+        // The seat's participant; a seat entry that is not a GameCharacter is an invalid cast.
+        public static GameCharacter Seat(int i) { return (GameCharacter)Members.Get(i); }
+
+        public AreaBase()
+        {
+            TurnId = -1;
+            ApplyLayout();
+            MenuCommand = SoftCommand.CreateWithId(TableTexts.Menu, 0);
+            CommandOne = SoftCommand.CreateWithId(TableTexts.Settings, 1);
+            StartCommand = SoftCommand.CreateWithId(TableTexts.Start, 2);
+            CommandThree = SoftCommand.CreateWithId(TableTexts.Info, 3);
+            CommandFour = SoftCommand.CreateWithId(TableTexts.Options, 4);
+            ReadyCommand = SoftCommand.CreateWithId(TableTexts.Ready, 5);
+            WaitCommand = SoftCommand.CreateWithId(TableTexts.Wait, 6);
+        }
+
+        // Card size and the seat anchors for the screen size; seats move to them during a game.
+        public virtual void ApplyLayout()
+        {
+            int s = Scale();
+            CardWidth = s == 2 ? 144 : 72;
+            CardHeight = s == 2 ? 194 : 97;
+            int w = GameController.ScreenWidth, h = GameController.ScreenHeight, cx = w / 2, cy = h / 2;
+            SeatAnchors = new int[][] {
+                new int[] { cx, 55 * s, 2 },
+                new int[] { 13 * s, cy - 20, 0 },
+                new int[] { cx, h - 5 * s, 2 },
+                new int[] { w - 13 * s, cy - 20, 1 },
+            };
+            if (IsPlaying || IsWaitingForResult)
+                PlaceSeatObjects();
+        }
+
+        // The seats to anchors so that the local player sits at the bottom; with exactly two
+        // occupied seats the other one (and every empty one) is at the top.
+        public void AssignSeatPositions()
+        {
+            int occupied = 0, other = -1, me = LocalId();
+            for (int i = 0; i < SeatCount; i++)
+            {
+                GameCharacter seat = Seat(i);
+                seat.facing = MapWalker.faceLead;
+                if (seat.id != -1)
+                {
+                    occupied++;
+                    if (seat.id != me)
+                        other = i;
+                }
+            }
+            int[] map = new int[SeatCount];
+            if (occupied == 2)
+            {
+                map[PlayerSeat] = AnchorBottom;
+                map[other] = AnchorTop;
+            }
+            else
+            {
+                int a = AnchorBottom;
+                for (int k = PlayerSeat; k < PlayerSeat + SeatCount; k++)
+                {
+                    int seat = k > SeatCount - 1 ? k - SeatCount : k;
+                    map[seat] = a;
+                    a = a + 1 < SeatCount ? a + 1 : 0;
+                }
+            }
+            SeatAnchorMap = map;
+        }
+
+        // Every occupied seat to its anchor.
+        public virtual void PlaceSeatObjects()
+        {
+            // A relayout may come before the table's seats arrive: only the seats there move.
+            for (int i = 0; i < SeatCount && i < Members.Count(); i++)
+            {
+                GameCharacter seat = Seat(i);
+                if (seat.id == -1)
+                    continue;
+                seat.verticalOffset = 0;
+                int anchor = SeatAnchorMap[i];
+                int[] at = SeatAnchors[anchor];
+                seat.x = at[0];
+                seat.y = at[1];
+                seat.facing = anchor == AnchorBottom || anchor == AnchorRight ? MapWalker.faceBack : MapWalker.faceLead;
+            }
+        }
+
+        // The server's table: area bytes, owner, value, seats; the player's own seat.
+        public virtual void JoinTable(sbyte room, sbyte table, int owner, int value, ObjectList seats)
+        {
+            // Every seat is read before anything changes: a list shorter than the seat count
+            // (the runtime's index error) or an entry that is not a participant (its invalid
+            // cast) leaves the table as it was.
+            for (int i = 0; i < SeatCount; i++)
+                ((GameCharacter)seats.Get(i)).GetType();
+            RoomId = room;
+            TableId = table;
+            TableValue = value;
+            Members = seats;
+            SetOwner(owner);
+            int me = LocalId();
+            for (int i = 0; i < SeatCount; i++)
+            {
+                GameCharacter seat = Seat(i);
+                seat.facing = MapWalker.faceLead;
+                if (seat.id == me)
+                {
+                    PlayerSeat = (sbyte)i;
+                    break;
+                }
+            }
+            AssignSeatPositions();
+        }
+
+        public static GameCharacter FindSeat(int id)
+        {
+            for (int i = 0; i < SeatCount && i < Members.Count(); i++)
+            {
+                GameCharacter seat = Seat(i);
+                if (seat.id == id)
+                    return seat;
+            }
+            return null;
+        }
+
+        public static int SeatIndexOf(int id)
+        {
+            for (int i = 0; i < SeatCount && i < Members.Count(); i++)
+                if (Seat(i).id == id)
+                    return i;
+            return -1;
+        }
+
+        public static bool IsTableOwner() { return OwnerId == LocalId(); }
+
+        public static void SetOwner(int id)
+        {
+            OwnerId = id;
+            GameCharacter seat = FindSeat(id);
+            if (seat != null)
+                seat.areaFlag = true;
+        }
+
+        public static void ClearReadyMarks()
+        {
+            for (int i = 0; i < SeatCount && i < Members.Count(); i++)
+                Seat(i).areaFlag = false;
+        }
+
+        // The server's confirmation of a ready toggle: the only place the ready mark changes.
+        public void SetReady(int id, bool ready)
+        {
+            GameCharacter seat = FindSeat(id);
+            if (seat == null)
+                return;
+            seat.areaFlag = ready;
+            if (!OverlayScreen.IsActive)
+                seat.verticalOffset = (sbyte)(ready ? -8 : 0);
+        }
+
+        public static void ShowWaitCommand()
+        {
+            if (Current == null)
+                return;
+            Current.MiddleCommand = WaitCommand;
+            Current.RightCommand = null;
+        }
+
+        // The lobby's soft commands: start for the owner (blinking once every seat is filled and
+        // ready), ready or not ready for the others.
+        public virtual void UpdateLobbyCommands()
+        {
+            int frame = GameController.FrameCounter % 10;
+            bool blank = frame == 8 || frame == 9;
+            if (IsTableOwner())
+            {
+                if (MiddleCommand != WaitCommand)
+                {
+                    MiddleCommand = StartCommand;
+                    StartCommand.Label = TableTexts.Start;
+                }
+                bool allReady = true;
+                int me = LocalId();
+                // Per frame: a seat list shorter than the seat count (a table still being
+                // joined) is read only as far as it goes.
+                for (int i = 0; i < SeatCount && i < Members.Count(); i++)
+                {
+                    GameCharacter seat = Seat(i);
+                    if (seat.id == -1 || (seat.id != me && !seat.areaFlag))
+                        allReady = false;
+                }
+                if (allReady && blank)
+                    StartCommand.Label = "";
+                return;
+            }
+            if (IsWaitingForResult)
+                return;
+            MiddleCommand = ReadyCommand;
+            ReadyCommand.Label = TableTexts.Ready;
+            GameCharacter own = PlayerSeat >= 0 && PlayerSeat < Members.Count() ? Seat(PlayerSeat) : null;
+            if (own == null)
+                return;
+            if (own.areaFlag)
+            {
+                ReadyCommand.Label = TableTexts.NotReady;
+                MiddleCommand = ReadyCooldown == 0 ? ReadyCommand : null;
+            }
+            else if (blank)
+                ReadyCommand.Label = TableTexts.ReadyBlink;
+        }
+
+        // The two-seat games' commands: the lobby's outside a game; the move command on the
+        // player's turn during one; the game timer runs out.
+        public void UpdatePlayCommands()
+        {
+            if (!IsPlaying)
+                UpdateLobbyCommands();
+            else
+            {
+                MiddleCommand = TurnId == LocalId() ? CommandFour : null;
+                RightCommand = null;
+                LeftCommand = OverlayScreen.IsActive ? MenuCommand : null;
+            }
+            if (TimerEnd != 0)
+            {
+                TimerNow = GameController.NowMillis();
+                if (TimerNow > TimerEnd)
+                    TimerEnd = 0;
+            }
+        }
+
+        // The per-frame step of the table: the ready cooldown, the seats' poses, the notice bubble.
+        public override void Update()
+        {
+            if (ReadyCooldown > 0)
+                ReadyCooldown--;
+            if (!IsPlaying)
+                LeftCommand = OverlayScreen.IsActive ? MenuCommand : null;
+            if (NoticeBubble != null && NoticeBubble.Tick())
+                NoticeBubble = null;
+        }
+
+        // Asks the server to change the ready state; the mark follows the server's answer.
+        public virtual void ToggleReady()
+        {
+            if (PlayerSeat < 0 || PlayerSeat >= Members.Count())
+                return;
+            GameCharacter own = Seat(PlayerSeat);
+            if (own.id == -1 || own.state == 1)
+                return;
+            bool ready = !own.areaFlag;
+            if (ready)
+                ReadyCooldown = 100;
+            ShowWaitCommand();
+            GameController.ShowLoading();
+            AreaRequests.GetInstance().SendCmd16(ready);
+        }
+
+        // The owner's start: every other occupied seat must be ready and at least one must be.
+        public void RequestStart()
+        {
+            int ready = 0, notReady = 0, me = LocalId();
+            for (int i = 0; i < SeatCount; i++)
+            {
+                GameCharacter seat = Seat(i);
+                if (seat.id == -1 || seat.id == me)
+                    continue;
+                if (seat.areaFlag)
+                    ready++;
+                else
+                    notReady++;
+            }
+            if (ready == 0 || notReady > 0)
+            {
+                GameController.ShowMessage(TableTexts.EveryoneReady);
+                return;
+            }
+            GameController.ShowLoading();
+            GameRequests.GetInstance().SendCmd20(RoomId, TableId);
+        }
+
+        public virtual void OnCommandThree() { }
+        public virtual void OnCommandFour() { }
+
+        public override void OnCommand(int id)
+        {
+            AreaBase current = Current ?? this;
+            switch (id)
+            {
+            case 0: OpenMenu(); break;
+            case 2: current.RequestStart(); break;
+            case 3: current.OnCommandThree(); break;
+            case 4: current.OnCommandFour(); break;
+            case 5: current.ToggleReady(); break;
+            case 50:
+                current.OnCommandThree();
+                IsPlaying = false;
+                current.TurnId = -1;
+                TimerSeconds = 0;
+                break;
+            }
+        }
+
+        // The typed table value: a whole non-negative number goes to the server; other text sends
+        // nothing and logs one line.
+        public static void SendTableValue(string text)
+        {
+            int value;
+            if (!int.TryParse(text, System.Globalization.NumberStyles.AllowLeadingSign, System.Globalization.CultureInfo.InvariantCulture, out value))
+            {
+                DebugLog.LogValue(TableTexts.TableValueNotNumber + " 100");
+                return;
+            }
+            if (value < 0)
+                return;
+            GameController.HideMessageBox();
+            GameRequests.GetInstance().SendCmd19(RoomId, TableId, value);
+        }
+
+        // The menu codes for this table: settings and owner's pick for the owner outside a game,
+        // participant information with company, then help, options and leave.
+        public static int[] MenuCodes()
+        {
+            int n = 0;
+            for (int i = 0; i < SeatCount; i++)
+                if (Seat(i).id != -1)
+                    n++;
+            System.Collections.Generic.List<int> codes = new System.Collections.Generic.List<int>();
+            if (IsTableOwner() && !IsPlaying)
+            {
+                codes.Add(1);
+                if (n > 1)
+                    codes.Add(2);
+            }
+            if (n > 1)
+                codes.Add(3);
+            codes.Add(6);
+            codes.Add(4);
+            codes.Add(5);
+            return codes.ToArray();
+        }
+
+        public override void OpenMenu()
+        {
+            string[] labels = { "", TableTexts.Settings, TableTexts.OwnerPick, TableTexts.Info, TableTexts.Options, TableTexts.Leave, TableTexts.Help };
+            ObjectList list = new ObjectList();
+            foreach (int code in MenuCodes())
+                list.Add(SoftCommand.CreateWithId(labels[code], (sbyte)code));
+            if (GameController.PopupMenu != null)
+                GameController.PopupMenu.ShowSlidePanel(list, 0);
+        }
+
+        public virtual void OnMenuCommand(int code)
+        {
+            switch (code)
+            {
+            case 5: LeaveTable(); break;
+            case 6:
+                GameController.ShowLoading();
+                GameRequests.GetInstance().SendCmd34(LocalId());
+                break;
+            }
+        }
+
+        // Whether leaving now asks first: only while a game runs that the player still takes part in.
+        public static bool LeaveAsks() { return IsPlaying && !IsWaitingForResult && !IsRoundSettled; }
+
+        public void LeaveTable()
+        {
+            LeaveTableAction action = new LeaveTableAction(Current ?? this);
+            if (LeaveAsks())
+                GameController.ShowMessageWithAction(TableTexts.LeaveDuringGame, action);
+            else
+                action.Run();
+        }
+
+        internal static void ResetTableForTests()
+        {
+            IsPlaying = IsWaitingForResult = IsRoundSettled = false;
+            TimerEnd = TimerNow = 0;
+            TimerSeconds = ReadyCooldown = OwnerId = TableValue = 0;
+            PlayerSeat = 0;
+            SeatAnchorMap = new int[4];
+            NoticeBubble = null;
+        }
+
+        // The end of a game: the commands go and the result waits for its OK, command 50.
+        public void ShowRoundEnd(string text)
+        {
+            LeftCommand = null;
+            MiddleCommand = null;
+            GameController.ShowMessageWithId(text, 50);
+        }
+
+        public virtual void ResetTableState()
+        {
+            TimerEnd = TimerNow = 0;
+            IsPlaying = IsWaitingForResult = IsRoundSettled = false;
+        }
+
+        // A chat line: nothing when only white space, else sent unchanged and shown over the seat.
+        public void SendChat(string text)
+        {
+            if (text == null || text.Trim().Length == 0)
+                return;
+            AreaRequests.GetInstance().SendCmd9(text);
+            ShowChatBubble(LocalId(), text);
+        }
+
+        public static void ShowChatBubble(int id, string text)
+        {
+            if (id == -1 || FindSeat(id) == null)
+                return;
+            ShowSpeech(text, 50, id);
+        }
+
+        public static void ShowSpeech(string text, int lifetime, int id)
+        {
+            if (id == -1)
+            {
+                if (NoticeBubble == null)
+                {
+                    NoticeBubble = new SpeechBubble();
+                    NoticeBubble.x = GameController.CenterX;
+                    NoticeBubble.y = GameController.ScreenHeight / 2 - 20;
+                }
+                NoticeBubble.Layout(lifetime, text);
+                return;
+            }
+            for (int i = 0; i < Members.Count(); i++)
+            {
+                GameCharacter seat = Members.Get(i) as GameCharacter;
+                if (seat == null || seat.id != id)
+                    continue;
+                if (seat.bubble == null)
+                {
+                    seat.bubble = new SpeechBubble();
+                    seat.bubble.x = seat.x;
+                    seat.bubble.y = seat.y - 45;
+                }
+                seat.bubble.Layout(lifetime, text);
+            }
+        }
+    }
+
+    // Leaving the table: 15 with the area bytes, then 7 with the room.
+    public class LeaveTableAction : IUiAction
+    {
+        readonly AreaBase area;
+
+        public LeaveTableAction(AreaBase area) { this.area = area; }
+
+        public void Run()
+        {
+            GameController.RoomWaitFlag = 0;
+            area.ResetTableState();
+            AreaRequests.GetInstance().SendCmd15();
+            AreaRequests.GetInstance().SendCmd7(AreaBase.RoomId);
+            GameController.ShowLoading();
+        }
+    }
+
+    // The table text typed in the secure entry: 18 with the area bytes, then the sent notice.
+    public class TableTextInputAction
+    {
+        public void Run(string text)
+        {
+            GameRequests.GetInstance().SendCmd18(AreaBase.RoomId, AreaBase.TableId, text);
+            GameController.ShowMessage(TableTexts.TextSent);
+        }
+    }
+
+    public class ChoiceValueAction : IUiAction
+    {
+        readonly int value;
+
+        public ChoiceValueAction(int value) { this.value = value; }
+
+        public void Run() { AreaRequests.GetInstance().SendCmd56(value); }
+    }
+
+    public class OwnerPickAction : IUiAction
+    {
+        readonly int id;
+
+        public OwnerPickAction(int id) { this.id = id; }
+
+        public void Run() { AreaRequests.GetInstance().SendCmd11(id, 0, 0); }
+    }
+}

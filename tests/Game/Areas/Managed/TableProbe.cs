@@ -1,0 +1,364 @@
+using System;
+using System.Collections.Generic;
+using Game.Areas;
+using Game.Foundation;
+using Game.Net;
+using Game.Screens;
+using Game.UI;
+
+namespace GameTests
+{
+    // The table areas' base and five-in-a-row on the host level's controller. Each call sets the
+    // table up from its arguments and puts the controller's statics back afterwards.
+    public static class TableProbe
+    {
+        sealed class Saved : IDisposable
+        {
+            readonly ScreenBase screen = GameController.CurrentScreen;
+            readonly int width = GameController.ScreenWidth, height = GameController.ScreenHeight, unit = UiComponent.Unit;
+            readonly int frame = GameController.FrameCounter, centerX = GameController.CenterX;
+            readonly GameCharacter player = GameSettings.Player;
+
+            public Saved()
+            {
+                LoginFormExit.Leave();
+                AreaBase.ResetTableForTests();
+                FiveInRowArea.ResetForTests();
+                AreaBase.Members = new ObjectList();
+                AreaBase.CurrentMap = 0;
+                AreaBase.CurrentZone = 0;
+            }
+
+            public void Dispose()
+            {
+                GameController.CurrentScreen = screen;
+                GameController.ScreenWidth = width;
+                GameController.ScreenHeight = height;
+                GameController.CenterX = centerX;
+                UiComponent.Unit = unit;
+                GameController.FrameCounter = frame;
+                GameSettings.Player = player;
+                GameController.PointerPressed = GameController.PointerReleased = GameController.PointerHeld = false;
+                AreaBase.ResetTableForTests();
+                AreaBase.Members = new ObjectList();
+                AreaBase.Current = null;
+                AreaBase.TableMode = 0;
+                FiveInRowArea.ResetForTests();
+            }
+        }
+
+        // The seats: ids (-1 empty) and ready marks; the local player's id; the owner. Joins
+        // the table through JoinTable, which finds the player's seat and maps the anchors.
+        static AreaBase Join(AreaBase area, int[] ids, bool[] ready, int playerId, int owner)
+        {
+            GameCharacter player = new GameCharacter();
+            player.id = playerId;
+            GameSettings.Player = player;
+            AreaBase.SeatCount = ids.Length;
+            ObjectList seats = new ObjectList();
+            for (int i = 0; i < ids.Length; i++)
+            {
+                GameCharacter seat = new GameCharacter();
+                seat.id = ids[i];
+                seat.SetName("p" + ids[i]);
+                seat.areaFlag = ready != null && ready[i];
+                seats.Add(seat);
+            }
+            area.JoinTable(3, 4, owner, 50, seats);
+            AreaBase.Current = area;
+            return area;
+        }
+
+        public static int[] SeatMap(int[] ids, int playerId)
+        {
+            using (new Saved())
+            {
+                Join(new AreaBase(), ids, null, playerId, playerId);
+                return AreaBase.SeatAnchorMap;
+            }
+        }
+
+        // { anchors 0..3 as x, y, kind; card width, height } for the screen size and scale.
+        public static int[] Anchors(int width, int height, int unit)
+        {
+            using (new Saved())
+            {
+                GameController.ScreenWidth = width;
+                GameController.ScreenHeight = height;
+                UiComponent.Unit = unit;
+                new AreaBase();
+                List<int> values = new List<int>();
+                foreach (int[] anchor in AreaBase.SeatAnchors)
+                    values.AddRange(anchor);
+                values.Add(AreaBase.CardWidth);
+                values.Add(AreaBase.CardHeight);
+                return values.ToArray();
+            }
+        }
+
+        static string Label(SoftCommand command) { return command == null ? "none" : command.Id + ":'" + command.Label + "'"; }
+
+        // The center command after the lobby update on each frame 0..9 of the counter, joined.
+        public static string LobbyCommands(int[] ids, bool[] ready, int playerId, int owner, int cooldown)
+        {
+            using (new Saved())
+            {
+                AreaBase area = Join(new AreaBase(), ids, ready, playerId, owner);
+                AreaBase.ReadyCooldown = cooldown;
+                string text = "";
+                for (int frame = 0; frame < 10; frame++)
+                {
+                    GameController.FrameCounter = frame;
+                    area.UpdateLobbyCommands();
+                    text += (frame > 0 ? " " : "") + Label(area.MiddleCommand);
+                }
+                return text;
+            }
+        }
+
+        // Start by the owner: the message box text when refused, else "sent".
+        public static string Start(int[] ids, bool[] ready)
+        {
+            using (new Saved())
+            {
+                AreaBase area = Join(new AreaBase(), ids, ready, ids[0], ids[0]);
+                GameController.HideMessageBox();
+                GameController.MessageBox.text = "";
+                area.OnCommand(2);
+                string shown = GameController.MessageBox.text;
+                GameController.HideMessageBox();
+                return shown == TableTexts.EveryoneReady ? "refused" : "sent";
+            }
+        }
+
+        // Toggles ready twice from not ready, each time the server confirming: { cooldown after
+        // the first, mark before confirmation, cooldown after the second (run after 10 updates) }.
+        public static int[] ReadyToggles()
+        {
+            using (new Saved())
+            {
+                AreaBase area = Join(new AreaBase(), new[] { 7, 8 }, new[] { false, false }, 8, 7);
+                area.OnCommand(5);
+                int first = AreaBase.ReadyCooldown;
+                int markBefore = AreaBase.FindSeat(8).areaFlag ? 1 : 0;
+                area.SetReady(8, true);
+                for (int i = 0; i < 10; i++)
+                    area.Update();
+                area.UpdateLobbyCommands();
+                int hidden = area.MiddleCommand == null ? 1 : 0;
+                area.OnCommand(5);
+                return new[] { first, markBefore, AreaBase.ReadyCooldown, hidden, AreaBase.FindSeat(8).areaFlag ? 1 : 0 };
+            }
+        }
+
+        public static int[] MenuCodes(int[] ids, int playerId, int owner, bool playing)
+        {
+            using (new Saved())
+            {
+                Join(new AreaBase(), ids, null, playerId, owner);
+                AreaBase.IsPlaying = playing;
+                return AreaBase.MenuCodes();
+            }
+        }
+
+        public static bool LeaveAsks(bool playing, bool waiting, bool settled)
+        {
+            using (new Saved())
+            {
+                AreaBase.IsPlaying = playing;
+                AreaBase.IsWaitingForResult = waiting;
+                AreaBase.IsRoundSettled = settled;
+                return AreaBase.LeaveAsks();
+            }
+        }
+
+        public static bool IsCurrentZone(int room, int table)
+        {
+            using (new Saved())
+            {
+                Join(new AreaBase(), new[] { 1, 2 }, null, 1, 1);
+                return AreaBase.IsCurrentZone((sbyte)room, (sbyte)table);
+            }
+        }
+
+        // Every request of the table in order, over the shared transport: chat of spaces (none),
+        // chat with spaces around a word, ready, owner pick, choice, start, table values "x1"
+        // (none) and "12", table text, help, leave.
+        public static void SendRequests()
+        {
+            using (new Saved())
+            {
+                AreaBase area = Join(new AreaBase(), new[] { 7, 8 }, new[] { true, true }, 7, 7);
+                area.SendChat("   ");
+                area.SendChat("  hi  ");
+                area.OnCommand(5);
+                new OwnerPickAction(8).Run();
+                new ChoiceValueAction(3).Run();
+                area.OnCommand(2);
+                AreaBase.SendTableValue("x1");
+                AreaBase.SendTableValue("12");
+                new TableTextInputAction().Run("pw");
+                area.OnMenuCommand(6);
+                area.OnMenuCommand(5);
+            }
+        }
+
+        // A typed table value at a joined table (nothing sent while disconnected but queued).
+        public static void TableValue(string text)
+        {
+            using (new Saved())
+            {
+                Join(new AreaBase(), new[] { 7, 8 }, null, 7, 7);
+                AreaBase.SendTableValue(text);
+            }
+        }
+
+        // A plain request 6: the marker after a case's requests.
+        public static void Marker() { AreaRequests.GetInstance().SendCmd6(); }
+
+        // Joins a two-seat table, then a second join whose seat 1 is the given kind (0 a text
+        // instead of a participant, 1 missing): "<exception> owner <owner> value <value> seats <n>".
+        public static string BadJoin(int kind)
+        {
+            using (new Saved())
+            {
+                AreaBase area = Join(new AreaBase(), new[] { 7, 8 }, null, 7, 7);
+                ObjectList seats = new ObjectList();
+                GameCharacter first = new GameCharacter();
+                first.id = 9;
+                seats.Add(first);
+                if (kind == 0)
+                    seats.Add("not a participant");
+                string raised = "none";
+                try
+                {
+                    area.JoinTable(5, 6, 9, 77, seats);
+                }
+                catch (Exception failure)
+                {
+                    raised = failure.GetType().Name;
+                }
+                return raised + " owner " + AreaBase.OwnerId + " value " + AreaBase.TableValue + " seats " + AreaBase.Members.Count()
+                    + " zone " + AreaBase.IsCurrentZone(3, 4);
+            }
+        }
+
+        // ---- Painting ---------------------------------------------------------------------------
+
+        // A seat stored at (x, y) at the display scale, in the lobby or during a game:
+        // { drawn x, y, mark x, y, mark (0 none, 1 ready, 2 owner), lobby drawn }.
+        public static int[] SeatPaint(int x, int y, int unit, bool playing, bool owner, bool ready)
+        {
+            using (new Saved())
+            {
+                UiComponent.Unit = unit;
+                Join(new AreaBase(), new[] { 7, 8 }, new[] { false, ready }, 7, owner ? 8 : 7);
+                GameCharacter seat = AreaBase.FindSeat(8);
+                seat.areaFlag = ready;
+                seat.x = x;
+                seat.y = y;
+                AreaBase.IsPlaying = playing;
+                int[] at = AreaBase.SeatDrawPosition(1);
+                return new[] { at[0], at[1], at[2], at[3], AreaBase.MarkOf(seat), AreaBase.DrawsLobby() ? 1 : 0 };
+            }
+        }
+
+        // The countdown at seats 7 (whose turn it is) and 8 with that much time left.
+        public static string Countdown(int millisLeft)
+        {
+            using (new Saved())
+            {
+                AreaBase area = Join(new AreaBase(), new[] { 7, 8 }, null, 7, 7);
+                area.TurnId = 7;
+                AreaBase.TimerNow = 1000000;
+                AreaBase.TimerEnd = millisLeft == 0 ? 0 : AreaBase.TimerNow + millisLeft;
+                return "'" + area.CountdownOf(AreaBase.FindSeat(7)) + "' '" + area.CountdownOf(AreaBase.FindSeat(8)) + "'";
+            }
+        }
+
+        // ---- Five-in-a-row ----------------------------------------------------------------------
+
+        static FiveInRowArea Board(int[] stones)
+        {
+            FiveInRowArea area = (FiveInRowArea)Join(FiveInRowArea.GetInstance(), new[] { 1, 2 }, null, 1, 1);
+            area.OnGameStart(1, 30);
+            for (int i = 0; i + 2 < stones.Length; i += 3)
+                area.board[stones[i]][stones[i + 1]] = stones[i + 2];
+            return area;
+        }
+
+        // Stones as (x, y, owner) triples; the test at (x, y): "win sx sy dx dy", or "no" with the
+        // last overline or blocked text.
+        public static string CheckFive(int[] stones, int x, int y)
+        {
+            using (new Saved())
+            {
+                FiveInRowArea area = Board(stones);
+                if (area.CheckFive(x, y))
+                    return "win " + area.winX + " " + area.winY + " " + area.winDx + " " + area.winDy;
+                return "no " + (area.lastSpeech ?? "");
+            }
+        }
+
+        // The player's stone at (x, y) with the turn given: sends 22 on a win, else 21; nothing
+        // out of turn or on an occupied cell.
+        public static void Place(int[] stones, int x, int y, int turn)
+        {
+            using (new Saved())
+            {
+                FiveInRowArea area = Board(stones);
+                area.TurnId = turn;
+                area.cursorX = x;
+                area.cursorY = y;
+                area.OnCommandFour();
+            }
+        }
+
+        // A press at (px, py) and release at (rx, ry) on a 320 x 400 board view at scale 1, with
+        // the cursor at (10, 10) and the view at its start: "cursor x y scroll x y placed".
+        public static string Tap(int px, int py, int rx, int ry, int cursorX, int cursorY)
+        {
+            using (new Saved())
+            {
+                GameController.ScreenWidth = 320;
+                GameController.ScreenHeight = 400;
+                UiComponent.Unit = 1;
+                FiveInRowArea area = Board(new int[0]);
+                area.Layout();
+                area.cursorX = cursorX;
+                area.cursorY = cursorY;
+                area.TurnId = 1;
+                GameController.OnPointerPressed(px, py);
+                area.ProcessInput();
+                GameController.PointerPressed = false;
+                GameController.PointerX = rx;
+                GameController.PointerY = ry;
+                area.ProcessInput();
+                GameController.OnPointerReleased(rx, ry);
+                area.ProcessInput();
+                return "cursor " + area.cursorX + " " + area.cursorY + " scroll " + area.scrollX + " " + area.scrollY
+                    + (area.board[area.cursorX][area.cursorY] == 1 ? " placed" : "");
+            }
+        }
+
+        // The view's scroll x after each of n updates gliding from 0 to the target.
+        public static int[] Glide(int target, int n)
+        {
+            using (new Saved())
+            {
+                FiveInRowArea area = Board(new int[0]);
+                area.scrollX = 0;
+                area.scrollY = area.scrollTargetY = 0;
+                area.remainderX = area.remainderY = 0;
+                area.scrollTargetX = target;
+                int[] xs = new int[n];
+                for (int i = 0; i < n; i++)
+                {
+                    area.Update();
+                    xs[i] = area.scrollX;
+                }
+                return xs;
+            }
+        }
+    }
+}

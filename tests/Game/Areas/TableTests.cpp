@@ -1,0 +1,446 @@
+// The table areas' base (AreaBase) and five-in-a-row (FiveInRowArea) on the host level's
+// controller (probe TableProbe): seat anchors, lobby commands, the area menu, leaving, the
+// board's winning test, taps and gliding; the requests go over the shared transport to the
+// game-server peer (tools/gamepeer) in this process and are checked byte for byte.
+#include "tests/Game/Controller/HostTestLevel.h"
+#include "tools/gamepeer/GamePeer.h"
+
+#include <mono/metadata/object.h>
+
+#include <string>
+#include <vector>
+
+namespace TableCases
+{
+using TableTest = HostLevelTest;
+
+MonoClass* Table() { return ProbeClass("TableProbe"); }
+
+MonoArray* TableInts(const std::vector<int>& values)
+{
+    MonoArray* array = mono_array_new(mono_domain_get(), mono_get_int32_class(), values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        mono_array_set(array, int32_t, i, values[i]);
+    return array;
+}
+
+MonoArray* TableBools(const std::vector<bool>& values)
+{
+    MonoArray* array = mono_array_new(mono_domain_get(), mono_get_boolean_class(), values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        mono_array_set(array, MonoBoolean, i, values[i] ? 1 : 0);
+    return array;
+}
+
+std::vector<int> TableIntsOf(MonoObject* result)
+{
+    std::vector<int> values;
+    if (!result)
+        return values;
+    MonoArray* array = reinterpret_cast<MonoArray*>(result);
+    for (uintptr_t i = 0; i < mono_array_length(array); ++i)
+        values.push_back(mono_array_get(array, int32_t, i));
+    return values;
+}
+
+std::string TableStr(MonoObject* result)
+{
+    if (!result)
+        return "null";
+    char* utf8 = mono_string_to_utf8(reinterpret_cast<MonoString*>(result));
+    std::string text(utf8);
+    mono_free(utf8);
+    return text;
+}
+
+MonoObject* TableCall(const char* name, std::vector<void*> args)
+{
+    std::string raised;
+    MonoObject* result = CallStatic(Table(), name, args, &raised);
+    EXPECT_EQ(raised, "") << name;
+    return result;
+}
+
+bool Unbox(MonoObject* result) { return result && *static_cast<mono_bool*>(mono_object_unbox(result)); }
+
+// The player at the bottom and the following seats right, top, left; with two occupied seats
+// the other one and every empty one at the top.
+TEST_F(TableTest, SeatsMapToAnchorsWithThePlayerAtTheBottom)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<int> ids;
+        int player;
+        std::vector<int> anchors;
+    } cases[] = {
+        {"seat 0 of four", {1, 2, 3, 4}, 1, {2, 3, 0, 1}},
+        {"seat 3 of four", {1, 2, 3, 4}, 4, {3, 0, 1, 2}},
+        {"seat 1 of four, three occupied", {1, 2, -1, 4}, 2, {1, 2, 3, 0}},
+        {"exactly two occupied", {-1, 2, -1, 4}, 4, {0, 0, 0, 2}},
+        {"exactly two, the player first", {1, -1, 3, -1}, 1, {2, 0, 0, 0}},
+        {"two seats", {5, 6}, 6, {0, 2}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int player = c.player;
+        EXPECT_EQ(TableIntsOf(TableCall("SeatMap", {TableInts(c.ids), &player})), c.anchors);
+    }
+}
+
+TEST_F(TableTest, AnchorsAndCardSizeFollowTheScreenAndScale)
+{
+    int w = 320, h = 400, unit = 1;
+    EXPECT_EQ(TableIntsOf(TableCall("Anchors", {&w, &h, &unit})),
+              (std::vector<int> {160, 55, 2, 13, 180, 0, 160, 395, 2, 307, 180, 1, 72, 97}));
+    w = 640, h = 800, unit = 2;
+    EXPECT_EQ(TableIntsOf(TableCall("Anchors", {&w, &h, &unit})),
+              (std::vector<int> {320, 110, 2, 26, 380, 0, 320, 790, 2, 614, 380, 1, 144, 194}));
+}
+
+// The owner's start label blinks on frames 8 and 9 only when every seat is filled and ready;
+// a ready player's un-ready command waits for the cooldown; a not-ready one's label blinks.
+TEST_F(TableTest, LobbyCommandsFollowOwnerReadyAndTheFrameCounter)
+{
+    const std::string start = "2:'Start'", blankStart = "2:''";
+    const std::string steady = start + " " + start + " " + start + " " + start + " " + start + " " + start + " " + start + " " + start;
+    const struct
+    {
+        const char* name;
+        std::vector<int> ids;
+        std::vector<bool> ready;
+        int player, owner, cooldown;
+        std::string commands;
+    } cases[] = {
+        {"owner, one other ready, one empty: no blink", {1, 2, -1}, {true, true, false}, 1, 1, 0, steady + " " + start + " " + start},
+        {"owner, all filled and ready: blink", {1, 2}, {true, true}, 1, 1, 0, steady + " " + blankStart + " " + blankStart},
+        {"owner, the other not ready: no blink", {1, 2}, {true, false}, 1, 1, 0, steady + " " + start + " " + start},
+        {"ready player during the cooldown: hidden", {1, 2}, {true, true}, 2, 1, 5,
+         "none none none none none none none none none none"},
+        {"ready player after the cooldown", {1, 2}, {true, true}, 2, 1, 0,
+         "5:'Not ready' 5:'Not ready' 5:'Not ready' 5:'Not ready' 5:'Not ready' 5:'Not ready' 5:'Not ready' 5:'Not ready' 5:'Not ready' 5:'Not ready'"},
+        {"not-ready player blinks", {1, 2}, {true, false}, 2, 1, 0,
+         "5:'Ready' 5:'Ready' 5:'Ready' 5:'Ready' 5:'Ready' 5:'Ready' 5:'Ready' 5:'Ready' 5:'' 5:''"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int player = c.player, owner = c.owner, cooldown = c.cooldown;
+        EXPECT_EQ(TableStr(TableCall("LobbyCommands", {TableInts(c.ids), TableBools(c.ready), &player, &owner, &cooldown})), c.commands);
+    }
+}
+
+TEST_F(TableTest, StartNeedsEveryOccupiedSeatReady)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<int> ids;
+        std::vector<bool> ready;
+        const char* outcome;
+    } cases[] = {
+        {"the owner alone", {1, -1, -1, -1}, {true, false, false, false}, "refused"},
+        {"one other ready, one empty", {1, 2, -1}, {true, true, false}, "sent"},
+        {"one ready, one not", {1, 2, 3}, {true, true, false}, "refused"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TableStr(TableCall("Start", {TableInts(c.ids), TableBools(c.ready)})), c.outcome);
+    }
+}
+
+// Toggling to ready hides the command for 100 frames; the mark waits for the server; toggling
+// back to not ready leaves the cooldown where it is.
+TEST_F(TableTest, ReadyToggleHidesTheCommandAndWaitsForTheServer)
+{
+    EXPECT_EQ(TableIntsOf(TableCall("ReadyToggles", {})), (std::vector<int> {100, 0, 90, 1, 1}));
+}
+
+TEST_F(TableTest, MenuCodesDependOnOwnerCompanyAndGame)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<int> ids;
+        int player, owner;
+        bool playing;
+        std::vector<int> codes;
+    } cases[] = {
+        {"owner alone, no game", {1, -1}, 1, 1, false, {1, 6, 4, 5}},
+        {"owner with another", {1, 2}, 1, 1, false, {1, 2, 3, 6, 4, 5}},
+        {"owner with another during a game", {1, 2}, 1, 1, true, {3, 6, 4, 5}},
+        {"not the owner, with another", {1, 2}, 2, 1, false, {3, 6, 4, 5}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int player = c.player, owner = c.owner;
+        mono_bool playing = c.playing;
+        EXPECT_EQ(TableIntsOf(TableCall("MenuCodes", {TableInts(c.ids), &player, &owner, &playing})), c.codes);
+    }
+}
+
+TEST_F(TableTest, LeavingAsksOnlyDuringTheGame)
+{
+    const struct
+    {
+        bool playing, waiting, settled, asks;
+    } cases[] = {
+        {true, false, false, true},
+        {true, true, false, false},
+        {true, false, true, false},
+        {false, false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.playing) + std::to_string(c.waiting) + std::to_string(c.settled));
+        mono_bool p = c.playing, w = c.waiting, s = c.settled;
+        EXPECT_EQ(Unbox(TableCall("LeaveAsks", {&p, &w, &s})), c.asks);
+    }
+}
+
+TEST_F(TableTest, IsCurrentZoneNeedsBothBytes)
+{
+    int room = 3, table = 4;
+    EXPECT_TRUE(Unbox(TableCall("IsCurrentZone", {&room, &table})));
+    table = 5;
+    EXPECT_FALSE(Unbox(TableCall("IsCurrentZone", {&room, &table})));
+    room = 2, table = 4;
+    EXPECT_FALSE(Unbox(TableCall("IsCurrentZone", {&room, &table})));
+}
+
+std::string TableFrames(const std::vector<gamepeer::Frame>& frames)
+{
+    std::string text;
+    for (const gamepeer::Frame& frame : frames)
+        text += std::to_string(frame.command) + ": " + gamepeer::Hex(frame.body) + "\n";
+    return text;
+}
+
+// Runs a probe call with the transport connected to a fresh peer, then a plain request 6 as a
+// marker: the requests go out in order, so once the marker is there everything the call sent
+// is too. Returns what came between the connection's first frame and the marker.
+std::vector<gamepeer::Frame> Received(const char* name, std::vector<void*> args)
+{
+    gamepeer::Peer peer({});
+    EXPECT_TRUE(peer.Start());
+    int port = peer.Port();
+    CallStatic(ProbeClass("AreasProbe"), "Connect", {&port});
+    TableCall(name, args);
+    TableCall("Marker", {});
+    const bool marked = peer.WaitFor([](const gamepeer::Record& r) {
+        return !r.frames.empty() && r.frames.back().frame.command == 6;
+    });
+    CallStatic(ProbeClass("AreasProbe"), "Disconnect", {});
+    EXPECT_TRUE(marked);
+    std::vector<gamepeer::Frame> frames = peer.Snapshot().FramesOf(1);
+    if (!frames.empty())
+        frames.erase(frames.begin());
+    if (!frames.empty() && frames.back().command == 6)
+        frames.pop_back();
+    return frames;
+}
+
+// The table's requests byte for byte: a chat of spaces and a table value that is no number send
+// nothing; spaces around a word go out unchanged; leaving sends 15 then 7.
+TEST_F(TableTest, TableRequestsReachTheServerByteForByte)
+{
+    const std::vector<gamepeer::Frame> expected = {
+        {9, {3, 4, 0, 6, ' ', ' ', 'h', 'i', ' ', ' '}},
+        {16, {3, 4, 0}},
+        {11, {3, 4, 0, 0, 0, 8}},
+        {56, {3, 4, 3}},
+        {20, {3, 4}},
+        {19, {3, 4, 0, 0, 0, 12}},
+        {18, {3, 4, 0, 2, 'p', 'w'}},
+        {34, {0, 0, 0, 7}},
+        {15, {3, 4}},
+        {7, {3}},
+    };
+    const std::vector<gamepeer::Frame> frames = Received("SendRequests", {});
+    EXPECT_EQ(frames, expected) << TableFrames(frames);
+}
+
+TEST_F(TableTest, FiveInRowWinsOnlyWithExactlyFiveNotBlockedTwice)
+{
+    auto row = [](int x0, int y0, int dx, int dy, int n, int owner, std::vector<int> extra = {}) {
+        std::vector<int> stones;
+        for (int i = 0; i < n; ++i)
+            stones.insert(stones.end(), {x0 + i * dx, y0 + i * dy, owner});
+        stones.insert(stones.end(), extra.begin(), extra.end());
+        return stones;
+    };
+    const std::string overline = "no Six or more in a row do not win.";
+    const std::string blocked = "no Five blocked at both ends do not win.";
+    const struct
+    {
+        const char* name;
+        std::vector<int> stones;
+        int x, y;
+        std::string outcome;
+    } cases[] = {
+        {"five along x", row(3, 5, 1, 0, 5, 1), 5, 5, "win 3 5 1 0"},
+        {"five along y", row(2, 4, 0, 1, 5, 1), 2, 6, "win 2 4 0 1"},
+        {"five on the main diagonal", row(3, 3, 1, 1, 5, 1), 4, 4, "win 7 7 -1 -1"},
+        {"five on the anti-diagonal", row(3, 9, 1, -1, 5, 1), 5, 7, "win 7 5 -1 1"},
+        {"six along x", row(3, 5, 1, 0, 6, 1), 4, 5, overline},
+        {"four", row(3, 5, 1, 0, 4, 1), 4, 5, "no "},
+        {"five blocked at both ends", row(3, 5, 1, 0, 5, 1, {2, 5, 2, 8, 5, 2}), 4, 5, blocked},
+        {"five blocked at one end", row(3, 5, 1, 0, 5, 1, {2, 5, 2}), 4, 5, "win 3 5 1 0"},
+        {"five at the edge, the other end blocked", row(0, 5, 1, 0, 5, 1, {5, 5, 2}), 2, 5, "win 0 5 1 0"},
+        {"five at the far edge, the other end blocked", row(15, 5, 1, 0, 5, 1, {14, 5, 2}), 19, 5, "win 15 5 1 0"},
+        {"an overline along x, a five along y", row(3, 5, 1, 0, 6, 1, {5, 6, 1, 5, 7, 1, 5, 8, 1, 5, 9, 1}), 5, 5, "win 5 5 0 1"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int x = c.x, y = c.y;
+        EXPECT_EQ(TableStr(TableCall("CheckFive", {TableInts(c.stones), &x, &y})), c.outcome);
+    }
+}
+
+// The player's stone: 22 with x, y and the line on a win, 21 otherwise; nothing out of turn or
+// on an occupied cell.
+TEST_F(TableTest, FiveInRowMovesReachTheServer)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<int> stones;
+        int x, y, turn;
+        std::vector<gamepeer::Frame> frames;
+    } cases[] = {
+        {"a plain move", {}, 6, 7, 1, {{21, {3, 4, 6, 7}}}},
+        {"a winning move", {3, 5, 1, 4, 5, 1, 6, 5, 1, 7, 5, 1}, 5, 5, 1, {{22, {3, 4, 5, 5, 3, 5, 1, 0}}}},
+        {"out of turn", {}, 6, 7, 2, {}},
+        {"an occupied cell", {6, 7, 2}, 6, 7, 1, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int x = c.x, y = c.y, turn = c.turn;
+        const std::vector<gamepeer::Frame> frames = Received("Place", {TableInts(c.stones), &x, &y, &turn});
+        EXPECT_EQ(frames, c.frames) << TableFrames(frames);
+    }
+}
+
+// On a 320 x 400 screen at scale 1 the view is 240 x 240 at (40, 80), cells of 30 px, the view
+// at scroll 0: a tap selects, a second tap on the cursor places, 10 px of movement is a drag.
+TEST_F(TableTest, FiveInRowTapsSelectPlaceAndDrag)
+{
+    const struct
+    {
+        const char* name;
+        int px, py, rx, ry, cursorX, cursorY;
+        const char* outcome;
+    } cases[] = {
+        {"a tap selects the cell", 105, 145, 105, 145, 10, 10, "cursor 2 2 scroll 0 0"},
+        {"9 px is still a tap", 105, 145, 96, 136, 10, 10, "cursor 2 2 scroll 9 9"},
+        {"a tap on the cursor places", 105, 145, 105, 145, 2, 2, "cursor 2 2 scroll 0 0 placed"},
+        {"10 px is a drag", 105, 145, 95, 145, 10, 10, "cursor 10 10 scroll 10 0"},
+        {"a drag beyond the start is clamped", 105, 145, 125, 165, 10, 10, "cursor 10 10 scroll 0 0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int px = c.px, py = c.py, rx = c.rx, ry = c.ry, cx = c.cursorX, cy = c.cursorY;
+        EXPECT_EQ(TableStr(TableCall("Tap", {&px, &py, &rx, &ry, &cx, &cy})), c.outcome);
+    }
+}
+
+// A quarter of the remaining distance a frame, the remainder kept in sixteenths: from 0 toward
+// 100 the view stands at 25, 43 (remainder 12), 58, 68, 76, 82.
+TEST_F(TableTest, FiveInRowViewGlidesAQuarterPerFrame)
+{
+    int target = 100, n = 6;
+    EXPECT_EQ(TableIntsOf(TableCall("Glide", {&target, &n})), (std::vector<int> {25, 43, 58, 68, 76, 82}));
+}
+// At scale 2 in the lobby a seat stored at (100, 120) is drawn at (200, 240), its mark at
+// (200, 130); during a game at (100, 120) with the mark at (100, 20). The owner's mark wins over
+// the ready mark; no mark and no lobby picture while a game runs.
+TEST_F(TableTest, SeatsDrawScaledInTheLobbyAndAsTheyAreDuringAGame)
+{
+    const struct
+    {
+        const char* name;
+        int unit;
+        bool playing, owner, ready;
+        std::vector<int> drawn;
+    } cases[] = {
+        {"lobby at scale 2, ready", 2, false, false, true, {200, 240, 200, 130, 1, 1}},
+        {"game at scale 2", 2, true, false, true, {100, 120, 100, 20, 0, 0}},
+        {"lobby at scale 1, the ready owner", 1, false, true, true, {100, 120, 100, 70, 2, 1}},
+        {"game at scale 1", 1, true, true, false, {100, 120, 100, 70, 0, 0}},
+        {"lobby, neither", 1, false, false, false, {100, 120, 100, 70, 0, 1}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int x = 100, y = 120, unit = c.unit;
+        mono_bool playing = c.playing, owner = c.owner, ready = c.ready;
+        EXPECT_EQ(TableIntsOf(TableCall("SeatPaint", {&x, &y, &unit, &playing, &owner, &ready})), c.drawn);
+    }
+}
+
+TEST_F(TableTest, TheCountdownShowsWholeSecondsOnlyAtTheTurn)
+{
+    const struct
+    {
+        int left;
+        const char* shown;
+    } cases[] = {{2500, "'2' ''"}, {999, "'0' ''"}, {0, "'' ''"}, {30000, "'30' ''"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.left);
+        int left = c.left;
+        EXPECT_EQ(TableStr(TableCall("Countdown", {&left})), c.shown);
+    }
+}
+// A table value that is not a decimal number sends nothing and logs one line; a negative one
+// sends nothing either; a number goes out as 19.
+TEST_F(TableTest, TableValueTextThatIsNoNumberSendsNothingAndLogsOnce)
+{
+    const struct
+    {
+        const char* text;
+        size_t logged;
+        std::vector<gamepeer::Frame> frames;
+    } cases[] = {
+        {"x1", 1, {}},
+        {"", 1, {}},
+        {"99999999999", 1, {}},
+        {"-4", 0, {}},
+        {"40", 0, {{19, {3, 4, 0, 0, 0, 40}}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        LogCapture log;
+        const std::vector<gamepeer::Frame> frames = Received("TableValue", {NewString(c.text)});
+        EXPECT_EQ(frames, c.frames) << TableFrames(frames);
+        EXPECT_EQ(log.CountContaining("Table value is not a number"), c.logged);
+    }
+}
+
+// A seat entry that is not a participant and a seat list shorter than the seats are the
+// runtime's errors, and the table stays as it was.
+TEST_F(TableTest, ABadSeatListLeavesTheTableAsItWas)
+{
+    const struct
+    {
+        int kind;
+        const char* outcome;
+    } cases[] = {
+        {0, "InvalidCastException owner 7 value 50 seats 2 zone True"},
+        {1, "ArgumentOutOfRangeException owner 7 value 50 seats 2 zone True"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        int kind = c.kind;
+        EXPECT_EQ(TableStr(TableCall("BadJoin", {&kind})), c.outcome);
+    }
+}
+} // namespace TableCases
