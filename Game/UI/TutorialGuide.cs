@@ -41,6 +41,7 @@ namespace Game.UI
         // The next arrow at the box's right end (the text input screen's arrow picture).
         public static GameImage ArrowImage;
         public const string ArrowImageName = "Ui/NextArrow";
+        static bool arrowTried;
 
         public TutorialGuide()
         {
@@ -48,8 +49,10 @@ namespace Game.UI
             Active = true;
             margin = 10;
             page = 0;
-            if (ArrowImage == null)
+            if (ArrowImage == null && !arrowTried)
             {
+                // Tried once: the pictures are fixed for the run.
+                arrowTried = true;
                 try
                 {
                     ArrowImage = PainterPictures.Picture(ArrowImageName);
