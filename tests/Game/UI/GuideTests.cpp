@@ -11,7 +11,16 @@
 
 namespace guide_tests
 {
-using GuideTest = ScreensFrameTest;
+// Puts back the class-wide values the probe changed.
+class GuideTest : public ScreensFrameTest
+{
+protected:
+    void TearDown() override
+    {
+        CallStatic(ProbeClass("ProbeStatics"), "Restore", {});
+        ScreensFrameTest::TearDown();
+    }
+};
 
 // The probe's screen: 480 x 320, lines of 16, inset 18, bar margin 10.
 constexpr int kWidth = 480, kHeight = 320, kLine = 16, kInset = 18, kBarMargin = 10;

@@ -9,7 +9,16 @@
 
 namespace small_elements_tests
 {
-using SmallElementsTest = ScreensFrameTest;
+// Puts back the class-wide values the probe changed.
+class SmallElementsTest : public ScreensFrameTest
+{
+protected:
+    void TearDown() override
+    {
+        CallStatic(ProbeClass("ProbeStatics"), "Restore", {});
+        ScreensFrameTest::TearDown();
+    }
+};
 
 MonoObject* Call(const char* method, std::vector<void*> arguments)
 {

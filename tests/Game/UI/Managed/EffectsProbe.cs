@@ -54,6 +54,7 @@ namespace GameTests
         // offsetY, life, direction, offsetX of particle 0 after one update from the given state.
         public static int[] Particle(int offsetY, int offsetX, int direction, int life)
         {
+            ProbeStatics.Keep();
             RisingParticles p = new RisingParticles(0, 0, new System.Random(1));
             p.offsetY[0] = offsetY;
             p.offsetX[0] = offsetX;
@@ -69,6 +70,7 @@ namespace GameTests
 
         public static string[] TextBlockAt(int scale, string text, int x, int y)
         {
+            ProbeStatics.Keep();
             UiComponent.Unit = scale;
             MapObject.scale = scale;
             GameController.Font0 = new LoggingFont(0);
@@ -80,6 +82,7 @@ namespace GameTests
         // Kind 846 (or another) with a picture at (50, 100): its draws and the counter's text.
         public static string[] CounterElement(int scale, int kind, int counter)
         {
+            ProbeStatics.Keep();
             UiComponent.Unit = scale;
             MapObject.scale = scale;
             GameController.Font3 = new LoggingFont(3);
@@ -99,6 +102,7 @@ namespace GameTests
 
         public static int[] TextRunModes(int[] markers)
         {
+            ProbeStatics.Keep();
             int[] modes = new int[markers.Length];
             for (int i = 0; i < markers.Length; i++)
             {
@@ -115,6 +119,7 @@ namespace GameTests
         // first 5 has count 1, the second 2; then the lookup in an empty list.
         public static int[] FindById(int[] ids)
         {
+            ProbeStatics.Keep();
             ObjectList list = new ObjectList();
             int[] have = { 3, 5, 5, 9 };
             for (int i = 0; i < have.Length; i++)
@@ -167,12 +172,14 @@ namespace GameTests
         // The pace a record's value gives.
         public static int Pace(int value)
         {
+            ProbeStatics.Keep();
             return Companion(value).pace;
         }
 
         // Animation frames advanced over six updates (frames 0 .. 5) standing still.
         public static int Advances(int pace)
         {
+            ProbeStatics.Keep();
             CompanionEntity c = Companion(pace);
             int advances = 0;
             for (int f = 0; f < 6; f++)
@@ -189,6 +196,7 @@ namespace GameTests
         // Waypoints queued after the leader moves by (dx, dy) and one update.
         public static int Waypoints(int dx, int dy)
         {
+            ProbeStatics.Keep();
             CompanionEntity c = Companion(1);
             leader.x += dx;
             leader.y += dy;
@@ -199,6 +207,7 @@ namespace GameTests
         // Target x of `tries` wander steps from target x 100 with the player at playerX.
         public static int[] Wander(int playerX, int tries)
         {
+            ProbeStatics.Keep();
             CompanionEntity c = Companion(1);
             int[] xs = new int[tries];
             for (int i = 0; i < tries; i++)
@@ -215,6 +224,7 @@ namespace GameTests
         // The target a queued waypoint becomes on the 10 x 10 tile map.
         public static int[] Clamped(int x, int y)
         {
+            ProbeStatics.Keep();
             CompanionEntity c = Companion(1);
             c.waypoints.Add(new SlotEntry(x, y));
             c.PickRandomStep();
@@ -225,6 +235,7 @@ namespace GameTests
         // percent; then the table's cosine and sine of the heading.
         public static int[] Step(int angle, int steps, int speed, int percent)
         {
+            ProbeStatics.Keep();
             ScreenMath.InitTables();
             CompanionEntity c = Companion(1);
             c.Angle = angle;
@@ -240,6 +251,7 @@ namespace GameTests
         // Updates with a leader record of another type: the error raised.
         public static string WrongRecord()
         {
+            ProbeStatics.Keep();
             CompanionEntity c = Companion(1);
             GameDataCache.Templates[RecordId] = new PlainTemplate();
             MapCamera.instance = new MapCamera();
@@ -270,6 +282,7 @@ namespace GameTests
 
         public static string[] TwoPage(int scale, int mode, int leftTimer, int rightTimer)
         {
+            ProbeStatics.Keep();
             UiPainter painter = PainterProbe.Painter(scale);
             GameTexts.InitTables();
             PanelRecording recording = new PanelRecording();
@@ -314,6 +327,7 @@ namespace GameTests
         // frame size.
         public static string LoadTabs(int scale, int resourceSet)
         {
+            ProbeStatics.Keep();
             UiPainter painter = PainterProbe.Painter(scale);
             SpriteSheet before = new SpriteSheet(GameImage.Create(2, 2), 2, 2);
             painter.lazySheet = before;

@@ -24,6 +24,7 @@ namespace GameTests
 
         public static void Setup(int scale)
         {
+            ProbeStatics.Keep();
             UiComponent.Unit = scale;
             MapObject.scale = scale;
             ScreenScaler.Width = Width;
