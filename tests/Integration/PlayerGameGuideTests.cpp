@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -103,5 +104,62 @@ TEST(PlayerGameGuideTest, TapsOnTheNextAreaTurnTheFirstLessonsPagesAtBothScales)
         EXPECT_NE(GuidePixel(shot, arrowX, arrowY), 0xFFFFFFu) << "the next arrow";
         EXPECT_EQ(GuidePixel(end, arrowX, arrowY), 0xFFFFFFu) << "no arrow after the last page: " << std::hex << GuidePixel(end, arrowX, arrowY);
         EXPECT_EQ(GuidePixel(shot, boxX, b.y - 4), 0x000000u) << "the owner's black above the box";
+    }
+}
+
+// The two-page panel and a companion in the player at both scales: the panel's fill on the
+// screenshot under the strip menu's origin, and the companion's logged positions following a
+// leader that walks 200 px to the right.
+TEST(PlayerGameGuideTest, TheTwoPagePanelShowsAndACompanionFollowsAWalkingLeaderAtBothScales)
+{
+    for (int s : {2, 1})
+    {
+        SCOPED_TRACE("scale " + std::to_string(s));
+        PlayerBundle bundle;
+        TempFolder home;
+        ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH,
+                                std::string("--game-host 'GameTestScripts, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null' GameTests ") +
+                                    (s == 2 ? "PlayerPanelHost" : "PlayerPanelHost1")));
+        std::ofstream(home / "start.txt") << "0 start-assembly GameTestScripts.dll\n";
+        const std::string options = "-frames 300 -fixed-step 0.0166667";
+        const std::string environment = "MIREL_TEST_SCRIPT=" + (home / "start.txt");
+        const DrivenRun run = DrivePlayer(bundle, home, s == 2 ? "panel2" : "panel1", "60 screenshot\n220 quit\n", options, environment);
+        ASSERT_EQ(run.run.exitCode, 0) << run.run.output << run.log;
+        const std::vector<std::string> panel = run.Lines("[panel] ");
+        ASSERT_EQ(panel.size(), 1u) << run.log;
+        std::istringstream in(panel[0]);
+        std::string w;
+        int ox = 0, oy = 0, sh = 0, mw = 0, lh = 0, top = 0, shift = 0, fw = 0, fh = 0;
+        in >> w >> w >> ox >> oy >> w >> sh >> w >> mw >> w >> lh >> w >> top >> w >> shift >> w >> fw >> fh;
+        ASSERT_FALSE(in.fail()) << panel[0];
+        EXPECT_EQ(fw, s == 2 ? 67 : 32);
+        EXPECT_EQ(fh, s == 2 ? 40 : 20);
+        const PNGReadBack shot = run.Shot(60);
+        ASSERT_TRUE(shot.ok) << run.run.output;
+        // Inside the fill, left of the arrows.
+        const int x = shift + ox + (s == 2 ? 8 : 4) + 4;
+        const int y = top + oy + (s == 2 ? sh + 90 + 40 : sh + 20 + lh / 2 + 15 + 25);
+        EXPECT_EQ(GuidePixel(shot, x, y), 0x50DBC5u) << x << "," << y << ": " << std::hex << GuidePixel(shot, x, y);
+
+        const std::vector<std::string> steps = run.Lines("[companion] ");
+        ASSERT_GE(steps.size(), 15u) << run.log;
+        int first = 0, last = 0, leaderLast = 0, most = 0;
+        for (size_t i = 0; i < steps.size(); ++i)
+        {
+            std::istringstream line(steps[i]);
+            int frame = 0, lx = 0, ly = 0, cx = 0, cy = 0, waypoints = 0;
+            line >> w >> frame >> w >> lx >> ly >> w >> cx >> cy >> w >> waypoints;
+            ASSERT_FALSE(line.fail()) << steps[i];
+            if (i == 0)
+                first = cx;
+            last = cx;
+            leaderLast = lx;
+            most = std::max(most, waypoints);
+        }
+        EXPECT_EQ(leaderLast, 300);
+        EXPECT_GE(most, 1) << "waypoints queued behind the leader";
+        EXPECT_GT(last - first, 120) << run.log;
+        EXPECT_LE(std::abs(last - leaderLast), 60) << run.log;
+        EXPECT_EQ(run.Lines("Exception").size(), 0u) << run.log;
     }
 }
