@@ -346,7 +346,7 @@ namespace Game.Areas
         static bool GuideTargetsCurrent()
         {
             TutorialGuide guide = GameController.Guide as TutorialGuide;
-            return guide != null && guide.Owner != null && guide.Owner == GameController.CurrentScreen;
+            return guide != null && TutorialGuide.Owner != null && TutorialGuide.Owner == GameController.CurrentScreen;
         }
 
         public override void Update()

@@ -110,11 +110,18 @@ namespace Game.Foundation
             if (!GameController.TutorialFlag)
                 return;
             if (World.mapId == 9)
-                GameController.Guide = new TutorialGuide(0, TutorialGuide.StepCount);
+                StartGuide().NextStepFirstLesson();
             else if (World.mapId == 25)
-                GameController.Guide = new TutorialGuide(1, TutorialGuide.StepCount);
-            else if (World.mapId == 13 && TutorialGuide.StepCount < 8)
-                GameController.Guide = new TutorialGuide(2, TutorialGuide.StepCount);
+                StartGuide().NextStepSecondLesson(GameScreen.GetInstance());
+            else if (World.mapId == 13 && TutorialGuide.FifthStep < 8)
+                StartGuide().NextStepFifthLesson();
+        }
+
+        static TutorialGuide StartGuide()
+        {
+            TutorialGuide guide = new TutorialGuide();
+            GameController.Guide = guide;
+            return guide;
         }
 
         // While arriving and slowing down the camera keeps up with the vehicle inside the map.

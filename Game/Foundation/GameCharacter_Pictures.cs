@@ -8,5 +8,7 @@ namespace Game.Foundation
         public static SpriteSheet BodySheet;
         public static SpriteSheet MarkSheet;
         public static SpriteSheet IconSheet;
+        // The rising particles' two frames (null until a picture is installed).
+        public static SpriteSheet ParticleSheet;
     }
 }

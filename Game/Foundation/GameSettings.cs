@@ -38,7 +38,7 @@ namespace Game.Foundation
         public static sbyte DeviceVariant;
         public static GameSettings Instance;
         public static GameCharacter Player;
-        public static CenteredBox LayoutBox;
+        public static SevenByteRecord LayoutBox;
         public static int PendingTargetId;
 
         static GameSettings()
@@ -115,7 +115,7 @@ namespace Game.Foundation
             DeviceVariant = 0;
             Instance = null;
             Player = new GameCharacter();
-            LayoutBox = new CenteredBox();
+            LayoutBox = new SevenByteRecord();
             PendingTargetId = 0;
         }
 

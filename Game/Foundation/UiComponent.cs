@@ -136,7 +136,7 @@ namespace Game.Foundation
         static bool GuideHoldsInput()
         {
             TutorialGuide guide = GameController.Guide as TutorialGuide;
-            return guide != null && guide.Active && guide.Owner != null && guide.Owner == GameController.CurrentScreen;
+            return guide != null && TutorialGuide.Active && TutorialGuide.Owner != null && TutorialGuide.Owner == GameController.CurrentScreen;
         }
     }
 }

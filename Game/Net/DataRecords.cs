@@ -66,6 +66,18 @@ namespace Game.Net
         public sbyte flag;
         public short number;
         public int count;
+
+        // The first entry of the list whose id is that id, or null; the list holds entries only.
+        public static KeyedEntry FindById(ObjectList list, int id)
+        {
+            for (int i = 0; i < list.Count(); i++)
+            {
+                KeyedEntry entry = (KeyedEntry)list.Get(i);
+                if (entry.id == id)
+                    return entry;
+            }
+            return null;
+        }
     }
 
     public class MapObjectPlacement

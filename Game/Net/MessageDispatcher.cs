@@ -369,14 +369,14 @@ namespace Game.Net
             case -22:
             {
                 int id = r.ReadInt();
-                CenteredBox block = new CenteredBox();
-                block.s6 = r.ReadByte();
-                block.s5 = r.ReadByte();
-                block.s0 = r.ReadByte();
-                block.s1 = r.ReadByte();
-                block.s4 = r.ReadByte();
-                block.s2 = r.ReadByte();
-                block.s3 = r.ReadByte();
+                SevenByteRecord block = new SevenByteRecord();
+                block.b6 = r.ReadByte();
+                block.b5 = r.ReadByte();
+                block.b0 = r.ReadByte();
+                block.b1 = r.ReadByte();
+                block.b4 = r.ReadByte();
+                block.b2 = r.ReadByte();
+                block.b3 = r.ReadByte();
                 GameScreen.GetInstance().OnCmdM22(id, block);
                 return true;
             }
@@ -972,16 +972,16 @@ namespace Game.Net
                 item.itemId = r.ReadShort();
                 player.AddItem(item);
             }
-            CenteredBox box = GameSettings.LayoutBox;
+            SevenByteRecord box = GameSettings.LayoutBox;
             player.calmness = r.ReadByte();
-            box.s6 = r.ReadByte();
-            box.s5 = r.ReadByte();
+            box.b6 = r.ReadByte();
+            box.b5 = r.ReadByte();
             player.SetBalance(r.ReadInt());
-            box.s0 = r.ReadByte();
-            box.s1 = r.ReadByte();
-            box.s4 = r.ReadByte();
-            box.s2 = r.ReadByte();
-            box.s3 = r.ReadByte();
+            box.b0 = r.ReadByte();
+            box.b1 = r.ReadByte();
+            box.b4 = r.ReadByte();
+            box.b2 = r.ReadByte();
+            box.b3 = r.ReadByte();
             player.counters[2] = r.ReadInt();
             player.badgeFrame = r.ReadByte();
             for (int i = 0; i < player.items.Count(); i++)

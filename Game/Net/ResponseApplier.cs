@@ -245,8 +245,8 @@ namespace Game.Net
             {
                 TutorialGuide guide = new TutorialGuide();
                 GameController.Guide = guide;
-                guide.Owner = GameScreen.returnTarget;
-                guide.Active = true;
+                TutorialGuide.Owner = GameScreen.returnTarget;
+                TutorialGuide.Active = true;
             }
             GameSettings.Player.SetAction(4);
             GameController.HideMessageBox();

@@ -145,7 +145,7 @@ namespace Game.Screens
         static bool GuideWaiting()
         {
             TutorialGuide guide = GameController.Guide as TutorialGuide;
-            return guide != null && guide.Active;
+            return guide != null && TutorialGuide.Active;
         }
 
         // ---- Operations of screens still to come ----------------------------------------------

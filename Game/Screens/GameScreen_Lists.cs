@@ -7,5 +7,7 @@ namespace Game.Screens
         public static sbyte ListContext;
         // The hall item the player entered last (OverlayScreen.EnterItem).
         public static sbyte HallItem;
+        // The counter the map's element of kind 846 shows above itself.
+        public static sbyte Counter;
     }
 }

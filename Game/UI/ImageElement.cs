@@ -45,5 +45,32 @@ namespace Game.UI
             }
             AssetCache.Release();
         }
+
+        // The kind whose element also shows the game screen's counter above itself.
+        public const int CounterKind = 846;
+
+        // Without a picture: the cached icon of number kind, its size taken on the first draw.
+        public override void Paint(DrawSurface surface)
+        {
+            int s = scale;
+            const int anchor = DrawSurface.HCenter | DrawSurface.Bottom;
+            if (image == null)
+            {
+                GameDataCache cache = GameDataCache.GetInstance();
+                if (width == 0)
+                {
+                    ImageEntry icon = cache.GetOrRequestIcon(kind);
+                    width = icon.width;
+                    height = icon.height;
+                }
+                cache.DrawIconById(surface, kind, x * s, y * s, anchor);
+            }
+            else
+                surface.DrawImage(image, x * s, y * s, anchor);
+            if (kind == CounterKind)
+                GameController.Font3.DrawString(surface, GameScreen.Counter.ToString(), x * s, y * s - 30 * s, 2);
+        }
+
+        public override void Update() { }
     }
 }

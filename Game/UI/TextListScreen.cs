@@ -401,6 +401,29 @@ namespace Game.UI
             GameScreen.PreviewCharacter = null;
             wideMode = false;
             RightCommand = null;
+            ContinueLesson();
+        }
+
+        // Back from the grid in a lesson: the second lesson goes on in area 25, the fourth in 57.
+        static void ContinueLesson()
+        {
+            if (!GameController.TutorialFlag)
+                return;
+            if (World.mapId == 25 && TutorialGuide.SecondStep != 0)
+            {
+                TutorialGuide guide = new TutorialGuide();
+                GameController.Guide = guide;
+                if (TutorialGuide.SecondStep == 2)
+                    TutorialGuide.SecondStep = 3;
+                guide.NextStepSecondLesson(GameScreen.GetInstance());
+                GameSettings.Player.facing = MapWalker.faceBack;
+            }
+            else if (World.mapId == 57)
+            {
+                TutorialGuide guide = new TutorialGuide();
+                GameController.Guide = guide;
+                guide.NextStepFourthLesson(GameScreen.GetInstance());
+            }
         }
 
         // The strip menu's close corner.

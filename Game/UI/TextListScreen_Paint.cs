@@ -95,7 +95,7 @@ namespace Game.UI
         static bool GuideShowing()
         {
             TutorialGuide guide = GameController.Guide as TutorialGuide;
-            return guide != null && guide.Active;
+            return guide != null && TutorialGuide.Active;
         }
 
         // The player's amounts 0 and 2 as decimal texts with their icons, above the grid.

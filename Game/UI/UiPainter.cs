@@ -502,8 +502,6 @@ namespace Game.UI
 
         // ---- Pieces of later work ---------------------------------------------------------
 
-        public void DrawTwoPagePanel(DrawSurface surface, int pageFlag, int mode, int leftTimer, int rightTimer) { throw NotBuilt("DrawTwoPagePanel"); }
         public void HandleTwoPageInput() { throw NotBuilt("HandleTwoPageInput"); }
-        public void LoadTabSheet() { throw NotBuilt("LoadTabSheet"); }
     }
 }

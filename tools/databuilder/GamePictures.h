@@ -136,6 +136,10 @@ namespace DataBuilder
         // frame 0 the empty cell) and the frame over the selected cell (ListOverlayScreen).
         {"Ui/GridIcons", {34, 68}, {16, 32}, 8, false},
         {"Ui/GridSelection", {48, 96}, {48, 96}, 1, false},
+        // The two-page panel's tab button (chosen, not chosen).
+        {"Ui/TabButton", {32, 67}, {20, 40}, 2, false},
+        // The guide's next arrow.
+        {"Ui/NextArrow", {10, 20}, {16, 32}, 1, false},
     };
     // The map-sprite frames: kGameSpriteFrameStem + the decimal number 0 to kGameSpriteFrameCount - 1.
     inline constexpr const char* kGameSpriteFrameStem = "Ui/Sprite";

@@ -54,7 +54,7 @@ namespace Game.Screens
         public void OnCmd89Remove(int a, int b) { StandInValues.Call("GameScreen.OnCmd89Remove", a, b); }
         public void OnCmdM19(GameCharacter character, bool flag, string text) { StandInValues.Call("GameScreen.OnCmdM19", character, flag, text); }
         public void OnCmdM21(GameCharacter character, string text) { StandInValues.Call("GameScreen.OnCmdM21", character, text); }
-        public void OnCmdM22(int id, CenteredBox block) { StandInValues.Call("GameScreen.OnCmdM22", id, block); }
+        public void OnCmdM22(int id, SevenByteRecord block) { StandInValues.Call("GameScreen.OnCmdM22", id, block); }
         public void OnCmdM24(short a, int b, sbyte c, string text) { StandInValues.Call("GameScreen.OnCmdM24", a, b, c, text); }
         public void OnCmdM36(int a, short b) { StandInValues.Call("GameScreen.OnCmdM36", a, b); }
         public void OnCmdM38(short a, int b) { StandInValues.Call("GameScreen.OnCmdM38", a, b); }

@@ -136,7 +136,7 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
         {"-23 ending inside a row is not applied", -23, Body().String("a").String("b").String("c").String("d"), "", {}, 1},
         {"34 with -1 shows nothing", 34, Body().Int(-1).String("x"), "", {}, 0},
         {"-22 with 1..7", -22, Body().Int(5).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(6).Byte(7), "",
-         {"GameScreen.OnCmdM22 5 {s0=3 s1=4 s2=6 s3=7 s4=5 s5=2 s6=1}"}, 0},
+         {"GameScreen.OnCmdM22 5 {b0=3 b1=4 b2=6 b3=7 b4=5 b5=2 b6=1}"}, 0},
         {"-21 sets the identifier and the name", -21, Body().Int(4).String("Cyrano de B").String("hey"), "",
          {"GameScreen.OnCmdM21 character 4 'Cyrano de B' at 0,0 facing 2 score 0 icon -1 badge -1 items null 'hey'"}, 0},
         {"-19", -19, Body().Int(4).String("Cy").Byte(1).String("hey"), "",
@@ -259,7 +259,7 @@ TEST_F(MessageDispatcherTest, ThePlayerRecordFillsThePlayerTheLayoutBoxAndTheMen
     EXPECT_EQ(Errors(log), 0u);
     EXPECT_EQ(DStr("Player"), "id 4242 'Mira Lee' balance 1234567 counter2 -9 calmness 7 badge 5 icon 300 items "
                              "[{name='hat' itemId=258 count=3}, {name='coat' itemId=-2 count=-1}]");
-    EXPECT_EQ(DStr("LayoutBox"), "{s0=10 s1=11 s2=12 s3=13 s4=14 s5=15 s6=16}");
+    EXPECT_EQ(DStr("LayoutBox"), "{b0=10 b1=11 b2=12 b3=13 b4=14 b5=15 b6=16}");
     EXPECT_EQ(DStr("Menus"), "[{selectable=1 value=0 label='first' enabled=1 number=11 secondNumber=0}] "
                             "[{selectable=1 value=6 label='second' enabled=1 number=21 secondNumber=22}, "
                             "{selectable=1 value=-7 label='third' enabled=1 number=31 secondNumber=32}] option true");
@@ -284,7 +284,7 @@ TEST_F(MessageDispatcherTest, APlayerRecordEndingEarlyKeepsWhatWasRead)
     Dispatch(kPlayerRecordCommand, body);
     EXPECT_EQ(Errors(log), 1u) << "counters[2] runs past the end";
     EXPECT_EQ(DStr("Player"), "id 9 'ann' balance 77 counter2 0 calmness 0 badge -1 icon -1 items [{name=null itemId=5 count=0}]");
-    EXPECT_EQ(DStr("LayoutBox"), "{s0=0 s1=0 s2=0 s3=0 s4=0 s5=2 s6=1}");
+    EXPECT_EQ(DStr("LayoutBox"), "{b0=0 b1=0 b2=0 b3=0 b4=0 b5=2 b6=1}");
     EXPECT_EQ(DStr("SubHandler"), "") << "the login was not accepted";
 }
 

@@ -178,8 +178,6 @@ namespace GameTests
             s.Recorder = new SurfaceRecording();
             List<string> results = new List<string>();
             System.Action[] calls = {
-                () => p.DrawTwoPagePanel(s, 0, 0, 0, 0),
-                () => p.LoadTabSheet(),
                 () => p.HandleTwoPageInput(),
                 () => p.ShowTickerText("a", true),
                 () => p.TickerOperation16(),

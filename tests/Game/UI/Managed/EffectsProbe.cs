@@ -1,0 +1,341 @@
+using System.Collections.Generic;
+using Game.Foundation;
+using Game.Net;
+using Game.Screens;
+using Game.UI;
+using MirelEngine;
+
+namespace GameTests
+{
+    // A font that splits texts at '|' and logs each draw as "font<kind> '<text>' x,y a<align>".
+    public class LoggingFont : UiFont
+    {
+        public static readonly List<string> Lines = new List<string>();
+        readonly int kind;
+        public LoggingFont(int kind) : base(kind) { this.kind = kind; }
+        public override string[] SplitLines(string text, int width) { return text.Split('|'); }
+        public override void DrawString(DrawSurface g, string text, int x, int y, int anchor)
+        {
+            Lines.Add("font" + kind + " '" + text + "' " + x + "," + y + " a" + anchor);
+        }
+    }
+
+    // Logs colours, fills and the draws of named pictures ("<name> <frame> at x,y a<anchor>").
+    public class PanelRecording : ISurfaceRecorder
+    {
+        public readonly Dictionary<GameImage, string> Names = new Dictionary<GameImage, string>();
+        public readonly Dictionary<GameImage, int> FrameHeights = new Dictionary<GameImage, int>();
+
+        public void SetColor(int rgb) { LoggingFont.Lines.Add("colour " + rgb.ToString("X6")); }
+        public bool FillRect(int x, int y, int width, int height)
+        {
+            LoggingFont.Lines.Add("fill " + x + "," + y + "," + width + "," + height);
+            return false;
+        }
+        public bool DrawRegion(GameImage image, float srcX, float srcY, int w, int h, int transform, int x, int y, int anchor)
+        {
+            string name;
+            if (image != null && Names.TryGetValue(image, out name))
+            {
+                int fh;
+                int frame = FrameHeights.TryGetValue(image, out fh) && fh > 0 ? (int)srcY / fh : 0;
+                LoggingFont.Lines.Add(name + " " + frame + " at " + x + "," + y + " a" + anchor);
+            }
+            return false;
+        }
+        public bool DrawTextureScaled(GameImage image, int x, int y, int width, int height, bool mirror) { return false; }
+    }
+
+    // The small elements and records, the companion and the two-page panel.
+    public static class EffectsProbe
+    {
+        // ---- Rising particles ----
+
+        // offsetY, life, direction, offsetX of particle 0 after one update from the given state.
+        public static int[] Particle(int offsetY, int offsetX, int direction, int life)
+        {
+            ProbeStatics.Keep();
+            RisingParticles p = new RisingParticles(0, 0, new System.Random(1));
+            p.offsetY[0] = offsetY;
+            p.offsetX[0] = offsetX;
+            p.direction[0] = (sbyte)direction;
+            p.life[0] = (sbyte)life;
+            p.Update();
+            return new int[] { p.offsetY[0], p.life[0], p.direction[0], p.offsetX[0] };
+        }
+
+        public static int SwayLimit(int offsetY) { return RisingParticles.SwayLimit(offsetY); }
+
+        // ---- Text block, image element ----
+
+        public static string[] TextBlockAt(int scale, string text, int x, int y)
+        {
+            ProbeStatics.Keep();
+            UiComponent.Unit = scale;
+            MapObject.scale = scale;
+            GameController.Font0 = new LoggingFont(0);
+            LoggingFont.Lines.Clear();
+            new TextBlock(text, 100, x, y).Paint(new DrawSurface());
+            return LoggingFont.Lines.ToArray();
+        }
+
+        // Kind 846 (or another) with a picture at (50, 100): its draws and the counter's text.
+        public static string[] CounterElement(int scale, int kind, int counter)
+        {
+            ProbeStatics.Keep();
+            UiComponent.Unit = scale;
+            MapObject.scale = scale;
+            GameController.Font3 = new LoggingFont(3);
+            GameScreen.Counter = (sbyte)counter;
+            ImageElement element = new ImageElement(kind, 50, 100, 0, 0);
+            PanelRecording recording = new PanelRecording();
+            element.image = GameImage.Create(8, 8);
+            recording.Names[element.image] = "picture";
+            DrawSurface surface = new DrawSurface();
+            surface.Recorder = recording;
+            LoggingFont.Lines.Clear();
+            element.Paint(surface);
+            return LoggingFont.Lines.ToArray();
+        }
+
+        // ---- Records ----
+
+        public static int[] TextRunModes(int[] markers)
+        {
+            ProbeStatics.Keep();
+            int[] modes = new int[markers.Length];
+            for (int i = 0; i < markers.Length; i++)
+            {
+                TextRun run = new TextRun();
+                run.Set(40 + i, 7, markers[i], 1);
+                modes[i] = run.mode;
+                if (run.number != 40 + i || run.y != 7 || run.markerCode != markers[i] || run.flag != 1)
+                    modes[i] = -100;
+            }
+            return modes;
+        }
+
+        // The id found for each asked id (-1 none) in a list of entries with ids 3, 5, 5, 9; the
+        // first 5 has count 1, the second 2; then the lookup in an empty list.
+        public static int[] FindById(int[] ids)
+        {
+            ProbeStatics.Keep();
+            ObjectList list = new ObjectList();
+            int[] have = { 3, 5, 5, 9 };
+            for (int i = 0; i < have.Length; i++)
+            {
+                KeyedEntry e = new KeyedEntry();
+                e.id = (short)have[i];
+                e.count = i;
+                list.Add(e);
+            }
+            List<int> found = new List<int>();
+            foreach (int id in ids)
+            {
+                KeyedEntry e = KeyedEntry.FindById(list, id);
+                found.Add(e == null ? -1 : e.id * 10 + e.count);
+            }
+            found.Add(KeyedEntry.FindById(new ObjectList(), 3) == null ? -1 : 0);
+            return found.ToArray();
+        }
+
+        // ---- Companion ----
+
+        const int RecordId = 5;
+
+        static GameCharacter leader;
+
+        static CompanionEntity Companion(int pace)
+        {
+            ScreenMath.random = new RandomSource(7);
+            MapLabel label = new MapLabel();
+            label.id = RecordId;
+            label.byteC = (sbyte)pace;
+            GameDataCache.Templates = new DataTemplate[RecordId + 1];
+            GameDataCache.Templates[RecordId] = label;
+            leader = new GameCharacter();
+            leader.x = 100;
+            leader.y = 100;
+            leader.companionId = RecordId;
+            leader.scoreComplement = 100;
+            GameSettings.Player = leader;
+            World.mapWidth = 10;
+            World.mapHeight = 10;
+            CompanionEntity c = new CompanionEntity(leader);
+            c.x = c.targetX = 100;
+            c.y = c.targetY = 100;
+            c.MoveMode = 0;
+            c.Wait = 1000;
+            return c;
+        }
+
+        // The pace a record's value gives.
+        public static int Pace(int value)
+        {
+            ProbeStatics.Keep();
+            return Companion(value).pace;
+        }
+
+        // Animation frames advanced over six updates (frames 0 .. 5) standing still.
+        public static int Advances(int pace)
+        {
+            ProbeStatics.Keep();
+            CompanionEntity c = Companion(pace);
+            int advances = 0;
+            for (int f = 0; f < 6; f++)
+            {
+                GameController.FrameCounter = f;
+                int before = c.frame;
+                c.Update();
+                if (c.frame != before)
+                    advances++;
+            }
+            return advances;
+        }
+
+        // Waypoints queued after the leader moves by (dx, dy) and one update.
+        public static int Waypoints(int dx, int dy)
+        {
+            ProbeStatics.Keep();
+            CompanionEntity c = Companion(1);
+            leader.x += dx;
+            leader.y += dy;
+            c.Update();
+            return c.waypoints.Count();
+        }
+
+        // Target x of `tries` wander steps from target x 100 with the player at playerX.
+        public static int[] Wander(int playerX, int tries)
+        {
+            ProbeStatics.Keep();
+            CompanionEntity c = Companion(1);
+            int[] xs = new int[tries];
+            for (int i = 0; i < tries; i++)
+            {
+                GameSettings.Player.x = playerX;
+                c.Target = new SlotEntry(100, 50);
+                c.y = 50;
+                c.PickRandomStep();
+                xs[i] = c.Target.X;
+            }
+            return xs;
+        }
+
+        // The target a queued waypoint becomes on the 10 x 10 tile map.
+        public static int[] Clamped(int x, int y)
+        {
+            ProbeStatics.Keep();
+            CompanionEntity c = Companion(1);
+            c.waypoints.Add(new SlotEntry(x, y));
+            c.PickRandomStep();
+            return new int[] { c.Target.X, c.Target.Y };
+        }
+
+        // x, y after one step from (100, 100) with the heading, step count, speed and leader
+        // percent; then the table's cosine and sine of the heading.
+        public static int[] Step(int angle, int steps, int speed, int percent)
+        {
+            ProbeStatics.Keep();
+            ScreenMath.InitTables();
+            CompanionEntity c = Companion(1);
+            c.Angle = angle;
+            c.Steps = steps;
+            c.speed = speed;
+            c.Distance = 100000;
+            leader.scoreComplement = (short)percent;
+            c.Step();
+            int a = ScreenMath.NormalizeAngle(angle);
+            return new int[] { c.x, c.y, c.Steps, ScreenMath.CosTable(a), ScreenMath.SinTable(a) };
+        }
+
+        // Updates with a leader record of another type: the error raised.
+        public static string WrongRecord()
+        {
+            ProbeStatics.Keep();
+            CompanionEntity c = Companion(1);
+            GameDataCache.Templates[RecordId] = new PlainTemplate();
+            MapCamera.instance = new MapCamera();
+            GameController.ScreenWidth = 480;
+            string painted, made;
+            try
+            {
+                c.Paint(new DrawSurface());
+                painted = "no error";
+            }
+            catch (System.InvalidCastException)
+            {
+                painted = "cast error";
+            }
+            try
+            {
+                new CompanionEntity(leader);
+                made = "no error";
+            }
+            catch (System.InvalidCastException)
+            {
+                made = "cast error";
+            }
+            return painted + ", " + made;
+        }
+
+        // ---- Two-page panel ----
+
+        public static string[] TwoPage(int scale, int mode, int leftTimer, int rightTimer)
+        {
+            ProbeStatics.Keep();
+            UiPainter painter = PainterProbe.Painter(scale);
+            GameTexts.InitTables();
+            PanelRecording recording = new PanelRecording();
+            int fh = scale == 2 ? 40 : 20;
+            GameImage tabs = GameImage.Create(scale == 2 ? 67 : 32, 2 * fh);
+            recording.Names[tabs] = "tab";
+            recording.FrameHeights[tabs] = fh;
+            painter.lazySheet = new SpriteSheet(tabs, tabs.width, fh);
+            GameImage[][] arrows = new GameImage[3][];
+            for (int state = 0; state < 3; state++)
+            {
+                arrows[state] = new GameImage[4];
+                for (int d = 0; d < 4; d++)
+                {
+                    arrows[state][d] = GameImage.Create(4, 4);
+                    recording.Names[arrows[state][d]] = "arrow" + state + d;
+                }
+            }
+            GameImage[][] saved = ListMenu.arrowImages;
+            ListMenu.arrowImages = arrows;
+            ListMenu menu = ListMenu.GetInstance();
+            menu.width = 300;
+            ListMenu.stripHeight = 24;
+            UiComponent.FontHeight3 = 14;
+            GameController.Font0 = new LoggingFont(0);
+            GameController.Font3 = new LoggingFont(3);
+            GameSettings.Player = new GameCharacter();
+            GameSettings.Player.firstPanelText = "one";
+            GameSettings.Player.secondPanelText = "two";
+            GameTexts.List311 = new string[] { "tabA", "tabB" };
+            GameTexts.Text89 = "first:";
+            GameTexts.Text71 = "second:";
+            DrawSurface surface = new DrawSurface();
+            surface.Recorder = recording;
+            LoggingFont.Lines.Clear();
+            painter.DrawTwoPagePanel(surface, 0, mode, leftTimer, rightTimer);
+            ListMenu.arrowImages = saved;
+            return LoggingFont.Lines.ToArray();
+        }
+
+        // LoadTabSheet under the resource set: "same" when the sheet was left as it was, else its
+        // frame size.
+        public static string LoadTabs(int scale, int resourceSet)
+        {
+            ProbeStatics.Keep();
+            UiPainter painter = PainterProbe.Painter(scale);
+            SpriteSheet before = new SpriteSheet(GameImage.Create(2, 2), 2, 2);
+            painter.lazySheet = before;
+            int saved = GameController.ResourceSet;
+            GameController.ResourceSet = resourceSet;
+            painter.LoadTabSheet();
+            GameController.ResourceSet = saved;
+            return painter.lazySheet == before ? "same" : painter.lazySheet.frameWidth + "x" + painter.lazySheet.frameHeight;
+        }
+    }
+}
