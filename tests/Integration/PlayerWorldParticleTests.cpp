@@ -3,7 +3,8 @@
 // gives the floor a BoxCollider and adds over it a particle system in world collision mode
 // shooting down and a legacy emitter with an animator (gravity) and a world collider. The
 // printed lowest particle height never goes below the floor top, while the particles do come
-// down to it.
+// down to it; the tests' ParticleCollisionProbe on the floor logs "OnParticleCollision" with the
+// legacy emitter's game object.
 #include "tests/Integration/PlayerDriver.h"
 #include "tools/databuilder/PhysicsLevelDataBuilder.h"
 
@@ -26,8 +27,9 @@ TEST(PlayerWorldParticles, ParticlesBounceOffTheFloorAndNeverSinkBelowItsTop)
     PlayerBundle bundle;
     TempFolder home;
     ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, "--physics-level"));
-    std::ofstream(home / "world-particles-script.txt") << "1 add-box-collider " << kPhysicsLevelFloorName << "\n2 world-particles "
-                                                       << kPhysicsLevelFloorName << "\n";
+    std::ofstream(home / "world-particles-script.txt") << "0 start-assembly MirelTestScripts.dll\n1 add-box-collider " << kPhysicsLevelFloorName
+                                                       << "\n1 add-script ParticleCollisionProbe " << kPhysicsLevelFloorName
+                                                       << "\n2 world-particles " << kPhysicsLevelFloorName << "\n";
     const DrivenRun run = DrivePlayer(bundle, home, "world-particles", "", "-frames " + std::to_string(kWorldParticleFrames) + " -fixed-step 0.02",
                                       "MIREL_TEST_SCRIPT=" + (home / "world-particles-script.txt"));
     ASSERT_EQ(run.run.exitCode, 0) << run.run.output << run.log;
@@ -59,5 +61,7 @@ TEST(PlayerWorldParticles, ParticlesBounceOffTheFloorAndNeverSinkBelowItsTop)
     EXPECT_GT(mostDrops, 20u);
     // They reached the floor: the lowest sits within a particle size of its top.
     EXPECT_LT(lowest, 0.2f);
+    // The floor's fixture script heard the legacy emitter's collisions, naming its game object.
+    EXPECT_NE(run.log.find("[probe] OnParticleCollision LegacyDrops"), std::string::npos) << run.run.output << run.log;
 }
 } // namespace
