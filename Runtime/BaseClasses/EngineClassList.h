@@ -38,6 +38,7 @@ enum EngineClassCallbacks
     X(Behaviour,             ClassID(Component),           true,  kClassInit | kClassCleanup, Built) \
     X(GameManager,           ClassID(Object),              true,  kClassNoCallbacks, Built) \
     X(AudioManager,          ClassID(GlobalGameManager),   false, kClassInit | kClassCleanup, Built) \
+    X(ParticleAnimator,      ClassID(Component),           false, kClassNoCallbacks, Built) \
     X(InputManager,          ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(EditorExtension,       ClassID(Object),              false, kClassNoCallbacks, Built) \
     X(Camera,                ClassID(Behaviour),           false, kClassInit | kClassCleanup, Built) \
@@ -60,6 +61,7 @@ enum EngineClassCallbacks
     X(Collider,              ClassID(Component),           true,  kClassInit | kClassCleanup, Built) \
     X(AnimationManager,      ClassID(GlobalGameManager),   false, kClassNoCallbacks, Pending) \
     X(AnimationClip,         ClassID(Motion),              false, kClassInit | kClassCleanup, Built) \
+    X(WorldParticleCollider, ClassID(Component),           false, kClassNoCallbacks, Built) \
     X(TagManager,            ClassID(GlobalGameManager),   false, kClassNoCallbacks, Built) \
     X(AudioListener,         ClassID(AudioBehaviour),      false, kClassInit | kClassCleanup, Built) \
     X(AudioSource,           ClassID(AudioBehaviour),      false, kClassInit | kClassCleanup, Built) \

@@ -41,6 +41,8 @@
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/Particles/ParticleAnimator.h"
+#include "Runtime/Particles/WorldParticleCollider.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GameCode/CallDelayed.h"
@@ -259,7 +261,7 @@ namespace
 #undef MIREL_ROW_Built
 
     constexpr size_t kEngineClassCount = sizeof(kEngineClasses) / sizeof(kEngineClasses[0]);
-    static_assert(kEngineClassCount == 74, "the player registers 74 classes");
+    static_assert(kEngineClassCount == 76, "the player registers 76 classes");
 
     constexpr bool RowsAreValid()
     {

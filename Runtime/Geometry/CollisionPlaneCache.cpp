@@ -154,6 +154,14 @@ void CollisionPlaneCache::Insert(const Vector3f& position, const Vector3f& direc
     InsertByKey(MakeKey(GetCell(position, cellSize), GetDirectionCode(direction)), plane);
 }
 
+void CollisionPlaneCache::Reset()
+{
+    // A new table in the same memory, sized as the constructor's.
+    m_Map->~Map();
+    new (m_Map) Map();
+    m_Map->entries.set_empty_key(kEmptyKey);
+}
+
 size_t CollisionPlaneCache::GetEntryCount() const
 {
     return m_Map->entries.size();

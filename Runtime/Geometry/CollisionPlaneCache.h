@@ -34,6 +34,10 @@ public:
     bool FindByKey(uint64_t key, Plane& planeOut) const;
     void InsertByKey(uint64_t key, const Plane& plane);
 
+    // Every entry dropped; the table restarts at 32 buckets (grows past 16 entries, shrinks
+    // below 6), as a new cache.
+    void Reset();
+
     size_t GetEntryCount() const;
     size_t GetBucketCount() const;
 

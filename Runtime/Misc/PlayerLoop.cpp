@@ -25,7 +25,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/StandIn/GfxResources.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
-#include "Runtime/Particles/StandIn/ParticleEmitter.h"
+#include "Runtime/Particles/ParticleEmitter.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/IMGUI/GUIEventManager.h"

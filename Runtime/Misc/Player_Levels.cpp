@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/GfxDevice/StandIn/GfxResources.h"
-#include "Runtime/Particles/StandIn/ParticleEmitter.h"
+#include "Runtime/Particles/ParticleEmitter.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"

@@ -16,7 +16,7 @@
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
-#include "Runtime/Particles/StandIn/ParticleEmitter.h"
+#include "Runtime/Particles/ParticleEmitter.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "External/quelvar/Library/GrabPasses.h"

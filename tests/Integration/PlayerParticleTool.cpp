@@ -7,7 +7,11 @@
 #include "Runtime/Graphics/ParticleSystem/Modules/ModuleHeads.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Particles/ParticleAnimator.h"
+#include "Runtime/Particles/ParticleEmitter.h"
+#include "Runtime/Particles/WorldParticleCollider.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -18,6 +22,38 @@
 namespace
 {
     std::string s_WatchedParticles;
+    bool s_WatchWorldParticles = false;
+
+    // The tool's legacy emitter: particles at the emitter with the base velocity, size 0.2,
+    // energy the maximum energy.
+    class ToolParticleEmitter : public ParticleEmitter
+    {
+    public:
+        using ParticleEmitter::ParticleEmitter;
+
+    protected:
+        void SetupParticles(ParticleArray& particles, const Vector3f& baseVelocity, const Matrix3x3f&, int first) override
+        {
+            for (size_t i = static_cast<size_t>(first); i < particles.size(); ++i)
+            {
+                Particle& p = particles[i];
+                p.position = m_CurrentPosition;
+                p.velocity = baseVelocity;
+                p.size = 0.2f;
+                p.rotation = p.angularVelocity = 0.0f;
+                p.energy = p.startEnergy = m_MaxEnergy;
+                p.color = ColorRGBA32(255, 255, 255, 255);
+            }
+        }
+    };
+
+    template<class T>
+    T* NewToolComponent()
+    {
+        T* object = new (MIREL_MALLOC(kMemBaseObject, sizeof(T))) T(kMemBaseObject, kCreateObjectDefault);
+        Object::AssignNewInstanceID(object);
+        return object;
+    }
 
     // The particles' colour as the vertices give it, drawn over the frame.
     const char* const kParticleShader =
@@ -131,9 +167,90 @@ namespace
     }
 }
 
+namespace
+{
+    // Over the floor's top: "WorldSparks", a particle system shooting down in world collision
+    // mode, and "LegacyDrops", a legacy emitter with an animator (gravity) and a world collider
+    // that sends its collision messages.
+    std::string MakeWorldParticles(const std::string& floorName)
+    {
+        GameObject* floor = FindParticleObject(floorName);
+        if (floor == nullptr)
+            return "world-particles " + floorName + " failed no floor";
+        const Vector3f centre = floor->QueryComponent<Transform>()->GetPosition();
+        GameObject& sparks = CreateGameObject("WorldSparks", "Transform", "ParticleSystem", nullptr);
+        Transform& sparksTransform = *sparks.QueryComponent<Transform>();
+        sparksTransform.SetPosition(centre + Vector3f(-1.5f, 2.5f, 0.0f));
+        Quaternionf down;
+        EulerToQuaternion(down, Vector3f(3.14159265f / 2.0f, 0.0f, 0.0f)); // the cone's +z turned onto -y
+        sparksTransform.SetRotation(down);
+        ParticleSystem& system = *sparks.QueryComponent<ParticleSystem>();
+        system.shape.enabled = 1;
+        system.shape.type = kParticleShapeCone;
+        system.shape.radius = 0.1f;
+        system.shape.angle = 5.0f;
+        system.emission.rate.scale = 40.0f;
+        system.startValues.lifetime.scale = 3.0f;
+        system.startValues.speed.scale = 6.0f;
+        system.collision->enabled = 1;
+        system.collision->type = CollisionModule::kWorld;
+        system.collision->quality = CollisionModule::kHigh;
+        system.collision->bounce = 0.5f;
+        system.Play();
+
+        GameObject& drops = CreateGameObject("LegacyDrops", "Transform", nullptr);
+        drops.QueryComponent<Transform>()->SetPosition(centre + Vector3f(1.5f, 2.5f, 0.0f));
+        ToolParticleEmitter* emitter = NewToolComponent<ToolParticleEmitter>();
+        drops.AddComponentInternal(emitter);
+        emitter->m_MinEmission = emitter->m_MaxEmission = 20.0f;
+        emitter->m_MaxEnergy = 3.0f;
+        emitter->m_WorldVelocity = Vector3f(0.0f, -3.0f, 0.0f);
+        ParticleAnimator* animator = NewToolComponent<ParticleAnimator>();
+        animator->m_Force = Vector3f(0.0f, -9.81f, 0.0f);
+        drops.AddComponentInternal(animator);
+        WorldParticleCollider* collider = NewToolComponent<WorldParticleCollider>();
+        collider->m_BounceFactor = 0.5f;
+        collider->m_SendCollisionMessage = 1;
+        drops.AddComponentInternal(collider);
+        emitter->AddToUpdateList();
+        return "world-particles " + floorName + " ok";
+    }
+
+    // "world-particles lowest <y> sparks <n> drops <m>": the lowest particle of both.
+    std::string WatchWorldParticles()
+    {
+        float lowest = 1e30f;
+        size_t sparks = 0, drops = 0;
+        if (GameObject* object = FindParticleObject("WorldSparks"))
+            if (ParticleSystem* system = object->QueryComponent<ParticleSystem>())
+            {
+                sparks = system->particles.Count();
+                for (size_t i = 0; i < sparks; ++i)
+                    lowest = std::min(lowest, system->particles.position[i].y);
+            }
+        for (ParticleEmitterNode& node : GetParticleEmitterList())
+        {
+            GameObject* object = node.owner->GetGameObjectPtr();
+            if (object == nullptr || std::string(object->GetName()) != "LegacyDrops")
+                continue;
+            for (const Particle& p : node.owner->GetParticles())
+                lowest = std::min(lowest, p.position.y);
+            drops += node.owner->GetParticles().size();
+        }
+        char text[160];
+        std::snprintf(text, sizeof(text), "world-particles lowest %.4f sparks %zu drops %zu", lowest, sparks, drops);
+        return text;
+    }
+}
+
 bool RunParticleCommand(const std::string& name, const std::string& argument, std::string& reply)
 {
-    if (name == "particle-system")
+    if (name == "world-particles")
+    {
+        reply = MakeWorldParticles(argument);
+        s_WatchWorldParticles = true;
+    }
+    else if (name == "particle-system")
         reply = MakeSystem(argument);
     else if (name == "particle-watch")
         s_WatchedParticles = argument;
@@ -144,7 +261,10 @@ bool RunParticleCommand(const std::string& name, const std::string& argument, st
 
 std::vector<std::string> ParticleFrameLines()
 {
-    if (s_WatchedParticles.empty())
-        return {};
-    return {Watch()};
+    std::vector<std::string> lines;
+    if (!s_WatchedParticles.empty())
+        lines.push_back(Watch());
+    if (s_WatchWorldParticles)
+        lines.push_back(WatchWorldParticles());
+    return lines;
 }

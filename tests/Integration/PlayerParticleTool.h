@@ -11,6 +11,10 @@
 //   particle-watch <object>    from this frame on, "particles <object> <count> screen <x0> <y0>
 //                              <x1> <y1>" every frame: the live particles and the renderer's
 //                              world bounds on screen (pixels from the bottom left)
+//   world-particles <floor>    over the floor, a particle system shooting down in world
+//                              collision mode and a legacy emitter with an animator (gravity)
+//                              and a world collider; from this frame on "world-particles lowest
+//                              <y> sparks <n> drops <m>" every frame
 #include <string>
 #include <vector>
 

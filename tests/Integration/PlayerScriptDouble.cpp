@@ -109,7 +109,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Particles/StandIn/ParticleEmitter.h"
+#include "Runtime/Particles/ParticleEmitter.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"

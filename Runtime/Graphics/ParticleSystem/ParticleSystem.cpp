@@ -87,6 +87,8 @@ ParticleSystem::~ParticleSystem()
         SyncJobs();
     RemoveFromParticleSystemUpdateList(*this);
     SubEmittersModule::FreeTables(*runtime);
+    CollisionModule::FreeFrame(*runtime);
+    ExternalForcesModule::FreeFrame(*runtime);
     DeleteBlock(subEmitters);
     DeleteBlock(collision);
     DeleteBlock(speedColor);

@@ -36,6 +36,8 @@ struct SpeedColorModule;
 struct CollisionModule;
 struct SubEmittersModule;
 struct SubEmitterChild;
+struct ExternalForceRecord;
+struct Plane;
 struct ParticleRenderData;
 class ParticleSystemRenderer;
 
@@ -103,6 +105,12 @@ struct ParticleSystemRuntime
     dynamic_array<SubEmission> pendingSubEmissions{kMemParticles};  // at most pendingCapacity
     uint32_t pendingCapacity = 0;   // at most kMaxPendingSubEmissions, set each frame
     ParticleEmissionTiming emissionTiming;
+    // The frame's snapshots (main thread before the job, freed when the frame finishes).
+    ExternalForceRecord* externalForces = nullptr;
+    int32_t externalForceCount = 0;
+    Plane* collisionPlanes = nullptr;   // in the simulation space
+    int32_t collisionPlaneCount = 0;
+    int32_t nextRaycastIndex = 0;       // first particle of the next budgeted raycast window
 };
 
 class ParticleSystem : public Component

@@ -12,6 +12,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Threads/JobScheduler.h"
 
 #include <algorithm>
@@ -25,8 +26,7 @@ constexpr float kMaxStep = 0.03f;
 constexpr float kMinFrameDelta = 1e-4f;
 constexpr float kMinStep = 1e-5f;
 constexpr uint32_t kPendingCapacityMargin = 5;
-// The quality settings' default raycast budget. Only systems with collisions share it, and those
-// come with the collision module, which reads the current quality level's value.
+// The raycast budget when there are no quality settings.
 constexpr int32_t kDefaultRaycastBudget = 4;
 
 // The frame's job groups and whether their jobs may still run. Main thread only.
@@ -61,10 +61,16 @@ bool ByDistance(const EmissionRateModule& emission)
     return emission.type != EmissionRateModule::kEmissionByTime;
 }
 
-// Collisions come with the collision module; until then no system casts rays.
-bool NeedsRaycasts(const ParticleSystem&)
+// Active, colliding with the world, and on a raycast frame.
+bool NeedsRaycasts(const ParticleSystem& system)
 {
-    return false;
+    return system.IsActive() && system.collision->enabled && system.collision->type != CollisionModule::kPlanes && system.collisionCountdown == 0;
+}
+
+int32_t GetQualityRaycastBudget()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr ? quality->GetCurrent().particleRaycastBudget : kDefaultRaycastBudget;
 }
 
 // Growing the arrays to n particles can be had: a refused growth keeps the live particles.
@@ -85,17 +91,30 @@ void DistributeRaycastBudget(dynamic_array<ParticleSystem*>& systems)
     dynamic_array<ParticleSystem*> sharing(kMemParticles);
     for (ParticleSystem* system : systems)
     {
+        CollisionModule& collision = *system->collision;
+        if (collision.quality != system->collisionQualitySeen)
+        {
+            system->collisionInterval = system->collisionCountdown = collision.quality == CollisionModule::kLow ? 4 : 0;
+            system->collisionQualitySeen = collision.quality;
+            CollisionModule::ResetPlaneCache(collision);
+        }
         system->raycastBudget = 0;
         if (NeedsRaycasts(*system))
         {
-            sharing.push_back(system);
-            counts.push_back(static_cast<int32_t>(std::min<size_t>(system->particles.Count(), INT32_MAX)));
+            const int32_t count = static_cast<int32_t>(std::min<size_t>(system->particles.Count(), INT32_MAX));
+            if (collision.quality <= CollisionModule::kHigh)
+                system->raycastBudget = count;
+            else
+            {
+                sharing.push_back(system);
+                counts.push_back(count);
+            }
         }
     }
     if (!sharing.empty())
     {
         budgets.resize_uninitialized(sharing.size());
-        ShareRaycastBudget(kDefaultRaycastBudget, counts.data(), budgets.data(), sharing.size());
+        ShareRaycastBudget(GetQualityRaycastBudget(), counts.data(), budgets.data(), sharing.size());
         for (size_t i = 0; i < sharing.size(); ++i)
             sharing[i]->raycastBudget = budgets[i];
     }
@@ -319,6 +338,10 @@ void ParticleSystem::PreUpdate(float dt)
         rt.pendingSubEmissions.clear();
         rt.pendingSubEmissions.reserve(rt.pendingCapacity);
     }
+    if (collision->enabled)
+        CollisionModule::PrepareFrame(*collision, *settings, rt);
+    if (externalForces->enabled)
+        ExternalForcesModule::PrepareFrame(*settings, rt);
 }
 
 int ParticleSystem::BuildSubEmitterTables()
@@ -462,7 +485,8 @@ void ParticleSystem::UpdateModules(ParticleBuffer& buffer, size_t first, size_t 
         VelocityOverLifetimeModule::Update(*velocityOverLifetime, s, rt, buffer, first, end);
     if (forceOverLifetime->enabled)
         ForceOverLifetimeModule::Update(*forceOverLifetime, s, rt, buffer, first, end, dt);
-    // External forces come with their module.
+    if (externalForces->enabled)
+        ExternalForcesModule::Update(*externalForces, s, rt, buffer, first, end, dt);
     if (limitVelocity->enabled)
         LimitVelocityModule::Update(*limitVelocity, s, rt, buffer, first, end);
     if (speedRotation->enabled)
@@ -498,7 +522,8 @@ void ParticleSystem::CollideAndSubEmit(size_t first, float dt)
 {
     if (subEmitters->enabled)
         SubEmittersModule::UpdateBirth(*subEmitters, *settings, *runtime, particles, first, particles.Count(), dt);
-    // Collisions come with the collision module.
+    if (collision->enabled)
+        CollisionModule::Update(*collision, *settings, *runtime, particles, first, dt);
 }
 
 uint32_t ParticleSystem::ComputeEmissionCount(float t0, float t1, float dt, uint32_t& spread)
@@ -644,6 +669,8 @@ void ParticleSystem::FinishUpdate()
     if (!runtime->pendingSubEmissions.empty())
         ProcessPendingSubEmissions();
     SubEmittersModule::FreeTables(*runtime);
+    CollisionModule::FreeFrame(*runtime);
+    ExternalForcesModule::FreeFrame(*runtime);
     MergeStaging();
     if (ParticleSystemRenderer* renderer = GetRenderer())
     {

@@ -38,6 +38,7 @@ namespace
         { 8, "Behaviour", 2, true, "ic" },
         { 9, "GameManager", 0, true, "-" },
         { 11, "AudioManager", 6, false, "ic" },
+        { 12, "ParticleAnimator", 2, false, "-" },
         { 13, "InputManager", 6, false, "-" },
         { 18, "EditorExtension", 0, false, "-" },
         { 20, "Camera", 8, false, "ic" },
@@ -60,6 +61,7 @@ namespace
         { 56, "Collider", 2, true, "ic" },
         { 71, "AnimationManager", 6, false, "-" },
         { 74, "AnimationClip", 207, false, "ic" },
+        { 76, "WorldParticleCollider", 2, false, "-" },
         { 78, "TagManager", 6, false, "-" },
         { 81, "AudioListener", 180, false, "ic" },
         { 82, "AudioSource", 180, false, "ic" },
@@ -130,7 +132,7 @@ namespace
 
     TEST_F(ClassRegistryTest, EveryClassOfTheTableIsRegisteredWhole)
     {
-        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 75u);
+        EXPECT_EQ(GetClassRegistry().GetRegisteredClassCount(), 77u);
         EXPECT_EQ(GetClassRegistry().GetMaximumClassID(), 221);
         for (const ExpectedClass& c : kExpected)
         {
