@@ -319,14 +319,13 @@ TEST(PlayerRunTest, LevelsLoadByNameAndIndexAndKeptObjectsSurvive)
     EXPECT_NE(run.output.find("Level '' (7) couldn't be loaded"), std::string::npos) << run.output;
 
     // Generator k (physics 1, then the four particle generators 2 to 5) starts from seed k: x = k
-    // and each next word is the previous times 1812433253 plus 1. The physics one is seeded at
-    // start; the particle ones at the first level change.
+    // and each next word is the previous times 1812433253 plus 1. All five are seeded at start
+    // (the legacy particles seed theirs at start-up) and again at every level change.
     auto seeded = [](uint32_t k) {
         const uint32_t y = k * 1812433253u + 1u, z = y * 1812433253u + 1u, w = z * 1812433253u + 1u;
         return std::to_string(k) + "," + std::to_string(y) + "," + std::to_string(z) + "," + std::to_string(w);
     };
-    const std::string zero = "0,0,0,0";
-    EXPECT_TRUE(HasScriptLine(run.output, 1, "random " + seeded(1) + " " + zero + " " + zero + " " + zero + " " + zero)) << run.output;
+    EXPECT_TRUE(HasScriptLine(run.output, 1, "random " + seeded(1) + " " + seeded(2) + " " + seeded(3) + " " + seeded(4) + " " + seeded(5))) << run.output;
     EXPECT_TRUE(HasScriptLine(run.output, 15, "random " + seeded(1) + " " + seeded(2) + " " + seeded(3) + " " + seeded(4) + " " + seeded(5))) << run.output;
 }
 
