@@ -66,7 +66,7 @@ test: build
 # jobs on the scheduler's workers. Only these binaries
 # are built, so the managed side is left out (its configuration is all it would cost); ctest
 # selects them by the label every test has of its binary's name.
-TSAN_TESTS := test_threads test_animator test_particlesystem_jobs test_physics_raycast_threads test_allocator test_preload test_platform_foundation test_platform_quartzcore test_platform_gamekit test_meshskinning test_network test_iphoneplayer test_platform_fmod
+TSAN_TESTS := test_threads test_animator test_particlesystem_jobs test_audio test_physics_raycast_threads test_allocator test_preload test_platform_foundation test_platform_quartzcore test_platform_gamekit test_meshskinning test_network test_iphoneplayer test_platform_fmod
 empty :=
 space := $(empty) $(empty)
 test-threads-tsan: deps
