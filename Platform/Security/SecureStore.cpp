@@ -1,6 +1,7 @@
 #include "Platform/Security/SecureStore.h"
 
 #include "Platform/Foundation/ApplicationFolders.h"
+#include "Platform/Foundation/AtomicFile.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <cerrno>
@@ -87,44 +88,6 @@ namespace
             ::mkdir(path.substr(0, slash).c_str(), 0700);
     }
 
-    // Temporary file (created 0600, so the secret is never readable by others, not even for a
-    // moment), flushed, renamed over the old file; the folder is flushed for the rename.
-    bool WriteFileAtomically(const std::string& path, const std::string& text)
-    {
-        MakeFolders(path);
-        const std::string temporary = path + ".tmp";
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return false;
-        // A temporary left by a crash may have other bits: the file's mode is set, not assumed.
-        bool ok = ::fchmod(fd, 0600) == 0;
-        size_t written = 0;
-        while (ok && written < text.size())
-        {
-            const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-            if (n < 0 && errno == EINTR)
-                continue;
-            ok = n > 0;
-            if (ok)
-                written += static_cast<size_t>(n);
-        }
-        ok = ok && ::fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
-        if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0)
-        {
-            std::remove(temporary.c_str());
-            return false;
-        }
-        const size_t slash = path.rfind('/');
-        const std::string folder = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
-        const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folderFd >= 0)
-        {
-            ::fsync(folderFd);
-            ::close(folderFd);
-        }
-        return true;
-    }
 
     // The stored secrets; a file that cannot be read or parsed gives none (an error line naming
     // the file, never its content).
@@ -151,6 +114,8 @@ namespace
         for (const auto& [key, secret] : secrets)
             text += ToHex(key) + " " + ToHex(secret) + "\n";
         const std::string path = SecureStore::GetStorageFile();
+        if (!path.empty())
+            MakeFolders(path);
         if (path.empty() || !WriteFileAtomically(path, text))
         {
             ErrorString("The credential store " + path + " cannot be written");

@@ -61,7 +61,7 @@ Animation::Animation(MemLabelId label, ObjectCreationMode mode)
 Animation::~Animation()
 {
     RemoveBindingObservers();
-    ClearCullingRenderers();
+    m_CullingRenderers.Clear();
     ReleaseStates();
     m_SceneEntry.record.RemoveFromList();
     RemoveFromManager();
@@ -706,7 +706,7 @@ void Animation::SetCullingType(int type)
     if (type == m_CullingType)
         return;
     if (m_CullingType == kCullingBasedOnRenderers)
-        ClearCullingRenderers();
+        m_CullingRenderers.Clear();
     else if (m_CullingType == kCullingBasedOnClipBounds || m_CullingType == kCullingBasedOnUserBounds)
         m_SceneEntry.record.RemoveFromList();
     else if (m_CullingType == kCullingAlwaysAnimate)
@@ -751,74 +751,8 @@ bool Animation::SceneEntry::GetCullingBounds(AABB& bounds)
 
 void Animation::CollectCullingRenderers()
 {
-    ClearCullingRenderers();
-    GameObject* gameObject = GetGameObjectPtr();
-    Transform* root = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
-    // Depth first, a node's own renderer before those of its children.
-    std::vector<Transform*> pending;
-    if (root != nullptr)
-        pending.push_back(root);
-    while (!pending.empty())
-    {
-        Transform* transform = pending.back();
-        pending.pop_back();
-        if (Renderer* renderer = transform->GetGameObject().QueryComponent<Renderer>())
-        {
-            m_CullingRenderers.push_back(renderer);
-            renderer->AddEventCallback(&Animation::OnRendererEvent, this);
-        }
-        for (int i = transform->GetChildrenCount(); i-- > 0;)
-            if (Transform* child = transform->GetChild(i))
-                pending.push_back(child);
-    }
-    CheckRendererVisibility();
-}
-
-void Animation::ClearCullingRenderers()
-{
-    for (Renderer* renderer : m_CullingRenderers)
-        renderer->RemoveEventCallback(&Animation::OnRendererEvent, this);
-    m_CullingRenderers.clear();
-}
-
-void Animation::CheckRendererVisibility()
-{
-    bool visible = false;
-    for (Renderer* renderer : m_CullingRenderers)
-        visible = visible || renderer->IsSeenByCamera();
-    SetVisible(visible);
-}
-
-void Animation::OnRendererEvent(void* userData, Object* sender, int eventType)
-{
-    Animation& animation = *static_cast<Animation*>(userData);
-    switch (eventType)
-    {
-    case kRendererEventBecameVisible:
-        animation.SetVisible(true);
-        break;
-    case kRendererEventBecameInvisible:
-        animation.CheckRendererVisibility();
-        break;
-    case kRendererEventDestroyed:
-    {
-        // The renderer releases its listeners itself after this call.
-        std::vector<Renderer*>& renderers = animation.m_CullingRenderers;
-        for (size_t i = 0; i < renderers.size(); ++i)
-        {
-            if (renderers[i] == sender)
-            {
-                renderers[i] = renderers.back();
-                renderers.pop_back();
-                break;
-            }
-        }
-        animation.CheckRendererVisibility();
-        break;
-    }
-    default:
-        break;
-    }
+    m_CullingRenderers.Collect(GetGameObjectPtr());
+    m_CullingRenderers.CheckVisibility();
 }
 
 void Animation::SetLocalBounds(const AABB& bounds)
@@ -865,7 +799,7 @@ AABB Animation::GetCullingBounds()
 void Animation::AfterLoad(AfterLoadMode mode)
 {
     Behaviour::AfterLoad(mode);
-    ClearCullingRenderers();
+    m_CullingRenderers.Clear();
     m_SceneEntry.record.RemoveFromList();
     if (m_CullingType == kCullingBasedOnClipBounds || m_CullingType == kCullingBasedOnUserBounds)
     {

@@ -4,6 +4,7 @@
 // once per frame (or fixed step with animate physics) while it is in one of the manager's lists.
 // Culling can keep it out of the lists while nothing of it is seen. Main thread only.
 #include "Runtime/Animation/AnimationStateList.h"
+#include "Runtime/Animation/CullingRenderers.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/MirelScene.h"
@@ -161,7 +162,7 @@ public:
     bool IsInManagerList() const { return m_ManagerSlot.manager != nullptr; }
     // Culling type 1: the renderers watched (the first renderer of every game object of the
     // hierarchy, depth first).
-    const std::vector<Renderer*>& GetCullingRenderers() const { return m_CullingRenderers; }
+    const std::vector<Renderer*>& GetCullingRenderers() const { return m_CullingRenderers.Get(); }
     // Culling types 2 and 3: whether the component is registered with the scene's culling.
     bool IsInSceneCulling() const { return m_SceneEntry.record.IsInList(); }
     uint32_t GetDirtyFlags() const { return m_DirtyFlags; }
@@ -225,10 +226,6 @@ private:
     void SampleStates();
     // Culling type 1: watches the renderers of the hierarchy and takes their visibility.
     void CollectCullingRenderers();
-    void ClearCullingRenderers();
-    // Visible when any watched renderer is seen by a camera.
-    void CheckRendererVisibility();
-    static void OnRendererEvent(void* userData, Object* sender, int eventType);
     // Culling types 2 and 3: the scene's record, linked unless it is already.
     void RegisterWithScene();
 
@@ -263,7 +260,7 @@ private:
     bool m_AnimatePhysics = false;
     bool m_Visible = false;
     int m_CullingType = kCullingAlwaysAnimate;
-    std::vector<Renderer*> m_CullingRenderers;
+    CullingRenderers m_CullingRenderers { [](void* owner, bool visible) { static_cast<Animation*>(owner)->SetVisible(visible); }, this };
     PPtr<AnimationClip> m_Animation;
     std::vector<PPtr<AnimationClip>> m_Animations;
     AABB m_ClipBounds = AABB::zero;

@@ -116,78 +116,11 @@ void Animator::ForgetController(AnimatorController* controller)
 
 bool Animator::EvaluateCulling()
 {
-    ClearCullingRenderers();
+    m_CullingRenderers.Clear();
     if (m_CullingMode != kCullingBasedOnRenderers)
         return true;
-    GameObject* gameObject = GetGameObjectPtr();
-    Transform* root = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
-    std::vector<Transform*> pending;
-    if (root != nullptr)
-        pending.push_back(root);
-    while (!pending.empty())
-    {
-        Transform* transform = pending.back();
-        pending.pop_back();
-        if (Renderer* renderer = transform->GetGameObject().QueryComponent<Renderer>())
-        {
-            m_CullingRenderers.push_back(renderer);
-            renderer->AddEventCallback(&Animator::OnRendererEvent, this);
-        }
-        for (int i = transform->GetChildrenCount(); i-- > 0;)
-            if (Transform* child = transform->GetChild(i))
-                pending.push_back(child);
-    }
-    for (Renderer* renderer : m_CullingRenderers)
-        if (renderer->IsSeenByCamera())
-            return true;
-    return false;
-}
-
-void Animator::ClearCullingRenderers()
-{
-    for (Renderer* renderer : m_CullingRenderers)
-        renderer->RemoveEventCallback(&Animator::OnRendererEvent, this);
-    m_CullingRenderers.clear();
-}
-
-void Animator::CheckRendererVisibility()
-{
-    bool visible = false;
-    for (Renderer* renderer : m_CullingRenderers)
-        visible = visible || renderer->IsSeenByCamera();
-    SetVisible(visible);
-}
-
-void Animator::OnRendererEvent(void* userData, Object* sender, int eventType)
-{
-    Animator& animator = *static_cast<Animator*>(userData);
-    switch (eventType)
-    {
-    case kRendererEventBecameVisible:
-        animator.SetVisible(true);
-        break;
-    case kRendererEventBecameInvisible:
-        animator.CheckRendererVisibility();
-        break;
-    case kRendererEventDestroyed:
-    {
-        // The renderer releases its listeners itself after this call.
-        std::vector<Renderer*>& renderers = animator.m_CullingRenderers;
-        for (size_t i = 0; i < renderers.size(); ++i)
-        {
-            if (renderers[i] == sender)
-            {
-                renderers[i] = renderers.back();
-                renderers.pop_back();
-                break;
-            }
-        }
-        animator.CheckRendererVisibility();
-        break;
-    }
-    default:
-        break;
-    }
+    m_CullingRenderers.Collect(GetGameObjectPtr());
+    return m_CullingRenderers.AnySeen();
 }
 
 // ---- Messages and registration ------------------------------------------------------------------

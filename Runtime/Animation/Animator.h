@@ -14,6 +14,7 @@
 // stored references "m_Pelmor" and "m_Controller" name classes this player does not have, so a
 // stored Animator stays unbound until code hands it both (SetPelmor, SetController).
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/CullingRenderers.h"
 #include "Runtime/Animation/MirelTorvaneAllocator.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -155,7 +156,7 @@ public:
     int GetCullingMode() const { return m_CullingMode; }
     void SetCullingMode(int mode) { m_CullingMode = mode; }
     bool IsVisible() const { return m_Visible; }
-    const std::vector<Renderer*>& GetCullingRenderers() const { return m_CullingRenderers; }
+    const std::vector<Renderer*>& GetCullingRenderers() const { return m_CullingRenderers.Get(); }
     // Stores the flag; on a change to visible while the world runs, runs one update of this
     // animator with the frame's delta time (the first pass only when the force-evaluation flag
     // was set, which stays set for a delta time of 0).
@@ -201,9 +202,6 @@ private:
     void ReleaseLeaves();
     // Culling
     bool EvaluateCulling();
-    void ClearCullingRenderers();
-    void CheckRendererVisibility();
-    static void OnRendererEvent(void* userData, Object* sender, int eventType);
     // Animator_Update.cpp
     void ApplyRootMotion();
     void SendTransformChangedToRootChildren();
@@ -241,7 +239,7 @@ private:
     dynamic_array<int32_t> m_BoundTransforms;    // instance IDs; entry 0 the game object's own
     dynamic_array<int32_t> m_BoundNodes;         // skeleton node of each bound transform
     std::vector<Transform*> m_WriteTargets;      // the bound transforms resolved for one pose write
-    std::vector<Renderer*> m_CullingRenderers;
+    CullingRenderers m_CullingRenderers { [](void* owner, bool visible) { static_cast<Animator*>(owner)->SetVisible(visible); }, this };
     AnimatorControllerLink m_ControllerLink;
 };
 

@@ -379,7 +379,7 @@ void Animator::ReleaseBindings()
     m_PelmorDefinition = nullptr;
     m_ControllerDefinition = nullptr;
     m_Humanoid = false;
-    ClearCullingRenderers();
+    m_CullingRenderers.Clear();
     m_ControllerLink.RemoveFromList();
 }
 
