@@ -32,15 +32,6 @@ void WriteVector(float* out, float x, float y, float z, float w)
 
 // [SECTION] Textures
 
-void GfxDeviceGLES20::ActivateTextureUnit(int unit)
-{
-    if (m_State.activeTextureUnit != unit)
-    {
-        gles().ActiveTexture(GL_TEXTURE0 + unit);
-        m_State.activeTextureUnit = unit;
-    }
-}
-
 void GfxDeviceGLES20::SetTexture(ShaderType, int unit, int, TextureID texture, TextureDimension dim, float)
 {
     if (!IsValidUnit(unit))
@@ -284,8 +275,3 @@ void GfxDeviceGLES20::Clear(uint32_t clearFlags, const float color[4], float dep
         gl.Clear(bits);
 }
 
-bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
-{
-    gles().ReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
-    return true;
-}
