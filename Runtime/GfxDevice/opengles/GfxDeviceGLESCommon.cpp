@@ -21,6 +21,7 @@ void GLESCommonState::InvalidateCommon()
     culling = -1;
     offsetFactor = offsetUnits = -1000.0f;
     scissor = -1;
+    colorWriteMask = -1;
     std::fill(std::begin(viewport), std::end(viewport), 0);
     std::fill(std::begin(scissorRect), std::end(scissorRect), 0);
     stencilRef = -1;
@@ -158,7 +159,40 @@ void GfxDeviceGLESCommon::SetStencilState(const DeviceStencilState* handle, int 
     gl.StencilMask(state.writeMask);
 }
 
-// [SECTION] Viewport and scissor
+// [SECTION] Clearing, viewport and scissor
+
+void GfxDeviceGLESCommon::ClearBuffers(uint32_t clearFlags, bool colorAllowed, const float color[4], float depth, int stencil)
+{
+    const GLESFunctions& gl = gles();
+    GLESCommonState& s = m_Common;
+    GLbitfield bits = 0;
+    if ((clearFlags & kGfxClearColor) && colorAllowed)
+    {
+        if (s.colorWriteMask != 15)
+        {
+            gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            s.colorWriteMask = 15;
+            s.currBlendState = nullptr;
+        }
+        gl.ClearColor(color[0], color[1], color[2], color[3]);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (clearFlags & kGfxClearDepth)
+    {
+        gl.DepthMask(GL_TRUE);
+        s.depthWrite = 1;
+        s.currDepthState = nullptr;
+        gl.ClearDepthf(depth);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (clearFlags & kGfxClearStencil)
+    {
+        gl.ClearStencil(stencil);
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    if (bits != 0)
+        gl.Clear(bits);
+}
 
 void GfxDeviceGLESCommon::SetViewport(int x, int y, int width, int height)
 {

@@ -30,6 +30,7 @@ struct GLESCommonState
     int culling;         // CullMode
     float offsetFactor, offsetUnits;
     int scissor;         // 1 on, 0 off
+    int colorWriteMask;  // 8 red, 4 green, 2 blue, 1 alpha
     int viewport[4] = {};
     int scissorRect[4] = {};
     int stencilRef = 0;
@@ -100,6 +101,10 @@ protected:
         , m_Tables(tables)
     {
     }
+
+    // Clears the buffers clearFlags names (colour only when colorAllowed); the colour mask and
+    // depth writes it must turn on are reapplied by the next blend or depth state.
+    void ClearBuffers(uint32_t clearFlags, bool colorAllowed, const float color[4], float depth, int stencil);
 
 private:
     GLESCommonState& m_Common;

@@ -150,7 +150,6 @@ void GfxDeviceGLES::InvalidateState()
     Fill4(s.ambient, -1.0f);
     s.matShininess = -1.0f;
     s.colorMaterial = -1;
-    s.colorWriteMask = -1;
     Fill4(s.color, -1.0f);
     s.positionTexGen = s.normalTexGen = 0;
     s.currBlendState = nullptr;
@@ -251,35 +250,8 @@ void GfxDeviceGLES::SetUserBackfaceMode(bool enable)
 
 void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
 {
-    const GLESFunctions& gl = gles();
-    DeviceStateGLES& s = m_State;
     GetDefaultFramebuffer();
-    GLbitfield bits = 0;
-    if ((clearFlags & kGfxClearColor) && IsColorWriteAllowed())
-    {
-        if (s.colorWriteMask != 15)
-        {
-            gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            s.colorWriteMask = 15;
-            s.currBlendState = nullptr;
-        }
-        gl.ClearColor(color[0], color[1], color[2], color[3]);
-        bits |= GL_COLOR_BUFFER_BIT;
-    }
-    if (clearFlags & kGfxClearDepth)
-    {
-        gl.DepthMask(GL_TRUE);
-        s.depthWrite = 1;
-        s.currDepthState = nullptr;
-        gl.ClearDepthf(depth);
-        bits |= GL_DEPTH_BUFFER_BIT;
-    }
-    if (clearFlags & kGfxClearStencil)
-    {
-        gl.ClearStencil(stencil);
-        bits |= GL_STENCIL_BUFFER_BIT;
-    }
-    gl.Clear(bits);
+    ClearBuffers(clearFlags, IsColorWriteAllowed(), color, depth, stencil);
 }
 
 // [SECTION] State objects

@@ -100,7 +100,6 @@ struct DeviceStateGLES : GLESCommonState
     float ambient[4];
     float matShininess;
     int colorMaterial;
-    int colorWriteMask;
     float color[4];
     TextureUnitStateGLES textures[kMaxTextureUnitsGLES1];
     uint32_t positionTexGen = 0; // bit per unit

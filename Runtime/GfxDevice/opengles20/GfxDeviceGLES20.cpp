@@ -8,6 +8,7 @@
 //   [SECTION] Transforms and fixed-function state
 //   [SECTION] Programs, fog, buffers and surfaces
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/opengles/GLESFramebufferCalls.h"
 
 #include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/GfxDevice/ApplicationSurface.h"
@@ -181,7 +182,6 @@ void GfxDeviceGLES20::InvalidateState()
     SetVector(s.ambient, -1.0f, -1.0f, -1.0f, -1.0f);
     s.matShininess = -1.0f;
     s.colorMaterial = -1;
-    s.colorWriteMask = -1;
     SetVector(s.color, -1.0f, -1.0f, -1.0f, -1.0f);
     for (TextureUnitStateGLES20& unit : s.textures)
         unit.Invalidate();
@@ -637,20 +637,7 @@ RenderTextureFormat GfxDeviceGLES20::GetDefaultRTFormat() const
     if (m_ActiveRenderTexture)
         format = m_ActiveRenderTextureFormat;
     else
-    {
-        const GLESFunctions& gl = gles();
-        GLint r = 0, g = 0, b = 0, a = 0;
-        gl.GetIntegerv(GL_RED_BITS, &r);
-        gl.GetIntegerv(GL_GREEN_BITS, &g);
-        gl.GetIntegerv(GL_BLUE_BITS, &b);
-        gl.GetIntegerv(GL_ALPHA_BITS, &a);
-        if (r == 4 && g == 4 && b == 4 && a == 4)
-            format = kRTFormatARGB4444;
-        else if (r == 5 && g == 6 && b == 5 && a == 0)
-            format = kRTFormatRGB565;
-        else if (r == 5 && g == 5 && b == 5 && a == 1)
-            format = kRTFormatARGB1555;
-    }
+        format = static_cast<RenderTextureFormat>(GetFramebufferColorFormatGLES());
     if (format < 0 || format >= kRTFormatCount || !gGraphicsCaps.supportsRenderTextureFormat[format])
         format = kRTFormatARGB32;
     return format;

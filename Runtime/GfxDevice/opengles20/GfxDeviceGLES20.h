@@ -133,7 +133,6 @@ struct DeviceStateGLES20 : GLESCommonState
     float ambient[4];
     float matShininess;   // 0..128
     int colorMaterial;
-    int colorWriteMask;   // 8 red, 4 green, 2 blue, 1 alpha
     float color[4];       // fixed-function colour
     TextureUnitStateGLES20 textures[kMaxSupportedTextureUnitsGLES];
     int textureCount;     // units in use
