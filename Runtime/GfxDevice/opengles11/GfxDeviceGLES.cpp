@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/ApplicationSurface.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles11/VBOGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESVertexFormats.h"
 #include "Runtime/Utilities/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
@@ -79,17 +80,7 @@ void TextureUnitStateGLES::Invalidate()
 ImmediateModeGLES::ImmediateModeGLES()
 {
     std::memset(&current, 0, sizeof(current));
-    for (int q = 0; q < kQuadIndexQuads; ++q)
-    {
-        const uint16_t v = static_cast<uint16_t>(q * 4);
-        uint16_t* quad = quadIndices + q * 6;
-        quad[0] = v + 1;
-        quad[1] = v + 2;
-        quad[2] = v;
-        quad[3] = v + 2;
-        quad[4] = v + 3;
-        quad[5] = v;
-    }
+    FillQuadIndices(quadIndices, kQuadIndexQuads);
 }
 
 DeviceStateGLES::DeviceStateGLES()
