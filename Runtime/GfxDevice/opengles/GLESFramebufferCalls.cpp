@@ -32,11 +32,7 @@ bool IsColorFormatRenderable(const GLESFramebufferCalls& fbo, GLuint framebuffer
     GLuint texture = 0;
     gl.GenTextures(1, &texture);
     gl.BindTexture(GL_TEXTURE_2D, texture);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), 8, 8, 0, format, type, nullptr);
+    AllocateRenderTarget2D(8, 8, format, type);
 
     fbo.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     fbo.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
@@ -88,4 +84,26 @@ int GetFramebufferColorFormatGLES()
     if (r == 5 && g == 5 && b == 5 && a == 1)
         return kRTFormatARGB1555;
     return kRTFormatARGB32;
+}
+
+bool GetRenderTextureGLFormat(int format, GLenum& outFormat, GLenum& outType)
+{
+    switch (format)
+    {
+    case kRTFormatARGB32: outFormat = GL_RGBA; outType = GL_UNSIGNED_BYTE; return true;
+    case kRTFormatRGB565: outFormat = GL_RGB; outType = GL_UNSIGNED_SHORT_5_6_5; return true;
+    case kRTFormatARGB4444: outFormat = GL_RGBA; outType = GL_UNSIGNED_SHORT_4_4_4_4; return true;
+    case kRTFormatARGB1555: outFormat = GL_RGBA; outType = GL_UNSIGNED_SHORT_5_5_5_1; return true;
+    default: return false;
+    }
+}
+
+void AllocateRenderTarget2D(int width, int height, GLenum format, GLenum type)
+{
+    const GLESFunctions& gl = gles();
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, type, nullptr);
 }

@@ -35,3 +35,11 @@ void ProbeRenderTextureFormatsGLES(const GLESFramebufferCalls& fbo, GraphicsCaps
 // The render-texture format of the bound framebuffer, from its channel bit counts: ARGB4444,
 // RGB565, ARGB1555, else ARGB32.
 int GetFramebufferColorFormatGLES();
+
+// The GL format and type of a colour render-texture format (ARGB32, RGB565, ARGB4444, ARGB1555);
+// false for another format.
+bool GetRenderTextureGLFormat(int format, GLenum& outFormat, GLenum& outType);
+
+// Allocates level 0 of the bound 2D texture as a render target of that format: nearest
+// filtering, clamped to the edge, no texels.
+void AllocateRenderTarget2D(int width, int height, GLenum format, GLenum type);

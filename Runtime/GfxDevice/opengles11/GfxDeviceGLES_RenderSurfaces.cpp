@@ -82,20 +82,10 @@ RenderSurfaceHandle GfxDeviceGLES::CreateRenderColorSurface(TextureID textureID,
         return surface;
 
     GLenum glFormat = GL_RGBA, glType = GL_UNSIGNED_BYTE;
-    switch (format)
-    {
-    case kRTFormatRGB565: glFormat = GL_RGB; glType = GL_UNSIGNED_SHORT_5_6_5; break;
-    case kRTFormatARGB4444: glType = GL_UNSIGNED_SHORT_4_4_4_4; break;
-    case kRTFormatARGB1555: glType = GL_UNSIGNED_SHORT_5_5_5_1; break;
-    default: break;
-    }
+    GetRenderTextureGLFormat(format, glFormat, glType);
     const GLESFunctions& gl = gles();
     SetTexture(kShaderFragment, 0, 0, textureID, dim, std::numeric_limits<float>::infinity());
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), width, height, 0, glFormat, glType, nullptr);
+    AllocateRenderTarget2D(width, height, glFormat, glType);
     if ((createFlags & kSurfaceCreateMipmapGLES1) && gl.GenerateMipmapOES != nullptr)
         gl.GenerateMipmapOES(GL_TEXTURE_2D);
     return surface;
