@@ -3,8 +3,8 @@ using Game.UI;
 namespace Game.Screens
 {
     // The fixed texts of the in-game actions and list rows: the detail-line labels, the prompts
-    // of the message boxes they open and the pieces they join. The text catalogue has none of
-    // them yet; the wording is the game's own, only the order of the pieces is fixed.
+    // of the message boxes they open and the bits of text they join. The text catalogue has none
+    // of them yet; the wording is the game's own, only the order of the joined bits is fixed.
     public static class ActionTexts
     {
         public const string NameLabel = "Name: ";

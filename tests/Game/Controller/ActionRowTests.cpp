@@ -244,6 +244,7 @@ TEST_F(ActionRowTest, RingIconsDrawTheirCells)
         {"action ring, scale 1", "ActionMenu", 1, {5}, "region 0 0 4 5 0 14 38 0 | region 0 0 4 5 0 14 38 0"},
         {"action ring, scale 2", "ActionMenu", 2, {5}, "region 0 0 8 10 0 16 55 0 | region 0 0 8 10 0 16 55 0"},
         {"action ring, no record for the code", "ActionMenu", 1, {3}, "region 0 0 4 5 0 14 38 0"},
+        {"listed entry's icon on its point", "ListedIcon", 1, {3}, "region 0 0 6 7 0 10 20 3"},
     });
 }
 
@@ -269,6 +270,10 @@ TEST_F(ActionRowTest, GridRowsDrawTheirRecordsAndTheWearBar)
         {"exchange placeholder resolved", "ExchangeRecord", 1, {0, 5}, "region 0 0 4 5 0 34 39 3"},
         {"exchange placeholder unresolved", "ExchangeRecord", 1, {0, 6}, "nothing"},
         {"preview record", "PreviewRecord", 1, {5}, "region 0 0 4 5 0 34 39 3"},
+        {"shop offer's icon", "ShopList", 1, {3}, "region 0 0 6 7 0 32 42 3"},
+        {"shop offer's icon not arrived: nothing asked", "ShopList", 1, {4}, "nothing"},
+        {"exchange text's icon", "ExchangeText", 1, {3}, "region 0 0 6 7 0 32 42 3"},
+        {"frame row at scale 2", "PricedFrame", 2, {1}, "region 0 8 8 8 0 55 65 3"},
     });
 }
 

@@ -57,7 +57,7 @@ namespace GameTests
     // peer; after every case the separator frame (BuilderProbe.SeparatorCommand) marks its end.
     // The player has id 7 and stands at (100, 100) in game mode 9; the selectable character has
     // id 42. The data records: 5 (kind 0, link -1, level 3, prices 120 / 0), 10 (kind 0), 11
-    // (kind 40), 12 (kind 20), 13 (kind 5, link 5), 14 (kind 0, link -2).
+    // (kind 40), 12 (kind 20), 13 (kind 5, link 5), 14 (kind 0, link -2); icon 3 has arrived.
     public static class ActionRowProbe
     {
         sealed class Separator : RequestBase
@@ -137,6 +137,11 @@ namespace GameTests
             image.id = 1;
             image.image = GameImage.Create(8, 8);
             GameDataCache.Images.Put(GameDataCache.KeyText(1), image);
+            // Icon 3 has arrived (6 x 7).
+            ImageEntry icon = new ImageEntry();
+            icon.image = GameImage.Create(6, 7);
+            icon.stamp = 0;
+            GameDataCache.Icons.Put(GameDataCache.KeyText(3), icon);
             TextListScreen.selected = 0;
             TextListScreen.linesWanted = false;
             TextListScreen.lines.Clear();
@@ -514,6 +519,20 @@ namespace GameTests
                 }
                 case "PreviewRecord":
                     new PreviewRecordRow("", null, GameDataCache.GetInstance().GetRecord(a[0]), 0).Paint(surface, 10, 20);
+                    return;
+                // icon index
+                case "ShopList":
+                {
+                    ShopEntry entry = new ShopEntry();
+                    entry.iconIndex = (short)a[0];
+                    new ShopListRow("Choose", null, entry, 0).Paint(surface, 10, 20);
+                    return;
+                }
+                case "ExchangeText":
+                    new ExchangeTextRow("", null, "First", 0, (short)a[0]).Paint(surface, 10, 20);
+                    return;
+                case "ListedIcon":
+                    new ListedIconRow("Entry", null, a[0]).DrawIcon(surface, 10, 20);
                     return;
             }
             throw new ArgumentException("no drawing case " + name);
