@@ -342,6 +342,8 @@ namespace Game.Net
                 // only the bubble is shown.
                 try
                 {
+                    if (r.Available() < DealCards)
+                        throw new ArgumentOutOfRangeException("cards", r.Available(), "fewer than thirteen revealed cards");
                     sbyte[] values = new sbyte[DealCards];
                     for (int i = 0; i < DealCards; i++)
                         values[i] = r.ReadByte();
