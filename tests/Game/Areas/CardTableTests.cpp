@@ -674,4 +674,147 @@ TEST_F(CardTableTest, ABadSheddingMessageIsDroppedWithOneLine)
         EXPECT_EQ(CardErrors(log), 1u);
     }
 }
+
+// ---- The handlers' reading ------------------------------------------------------------------
+
+// A message body after the two area bytes: signed bytes and 32-bit big-endian ints.
+struct CardBody
+{
+    std::vector<int> v;
+    CardBody& B(int b)
+    {
+        v.push_back(b);
+        return *this;
+    }
+    CardBody& I(int i)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            v.push_back(static_cast<int8_t>((static_cast<uint32_t>(i) >> shift) & 255));
+        return *this;
+    }
+    CardBody& Bs(std::vector<int> bytes)
+    {
+        v.insert(v.end(), bytes.begin(), bytes.end());
+        return *this;
+    }
+};
+
+// Each command's body read in its order and handed to the rummy table, whose state shows it.
+TEST_F(CardTableTest, TheRummyHandlerReadsEachBodyInOrder)
+{
+    const std::string none = "-1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1";
+    const struct
+    {
+        const char* name;
+        int preCommand;
+        CardBody pre;
+        int command;
+        CardBody body;
+        const char* field;
+        std::string expected;
+    } cases[] = {
+        {"20: seconds", 0, {}, 20, CardBody().B(30).Bs({51, 0, 1, 2, 3, 4, 5, 6, 7}).I(2).I(4), "secs", "30"},
+        {"20: nine cards, sorted", 0, {}, 20, CardBody().B(30).Bs({51, 0, 1, 2, 3, 4, 5, 6, 7}).I(2).I(4), "hand", "0 1 2 3 4 5 6 7 51 -1"},
+        {"20: first and marker player", 0, {}, 20, CardBody().B(30).Bs({51, 0, 1, 2, 3, 4, 5, 6, 7}).I(2).I(4), "turn", "2 marker 4"},
+        {"21 with card -1 reads no place: refused", 0, {}, 21, CardBody().I(2).I(3).B(-1).B(9), "box", "That card cannot be discarded."},
+        {"21 refused: the discard key again", 0, {}, 21, CardBody().I(2).I(3).B(-1).B(9), "keys", "4 none"},
+        {"21: the card in its place", 0, {}, 21, CardBody().I(1).I(3).B(24).B(2), "drow 2", "20 -9 24 -9"},
+        {"21: last discard and discarder", 0, {}, 21, CardBody().I(1).I(3).B(24).B(2), "discard", "24 by 3"},
+        {"21: the next player may take or draw", 0, {}, 21, CardBody().I(1).I(3).B(24).B(2), "keys", "7 8"},
+        {"49", 0, {}, 49, CardBody().I(2).I(4), "turn", "2 marker 4"},
+        {"49 for a player without a seat", 0, {}, 49, CardBody().I(9).I(4), "turn", "1 marker 3"},
+        {"51: -1 begins the next seat", 0, {}, 51,
+         CardBody().I(1).I(2).I(3).I(4).I(5).I(6).I(7).I(8).Bs({1, 2, -1, 3, -1, -1, -1, -1, 4}), "remaining 0",
+         "1 2 -1 -1 -1 -1 -1 -1 -1 -1 -1"},
+        {"51: surplus -1 keep the last seat", 0, {}, 51,
+         CardBody().I(1).I(2).I(3).I(4).I(5).I(6).I(7).I(8).Bs({1, 2, -1, 3, -1, -1, -1, -1, 4}), "remaining 3",
+         "4 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1"},
+        {"51: an empty seat", 0, {}, 51, CardBody().I(1).I(2).I(3).I(4).I(5).I(6).I(7).I(8).Bs({1, 2, -1, 3, -1, -1, -1, -1, 4}),
+         "remaining 2", none},
+        {"51: eleven cards fit", 0, {}, 51, CardBody().I(0).I(0).I(0).I(0).I(1).I(2).I(3).I(4).Bs({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}),
+         "remaining 0", "1 2 3 4 5 6 7 8 9 10 11"},
+        {"62: discards, a -1 of the last seat a value", 0, {}, 62,
+         CardBody().B(25).I(2).I(3).I(4).Bs({-2, 5, 6, 7, -1, 8, -1}).Bs({9, -1, 10, 11, -1, -1, 12, -1, 13}), "drow 3", "12 -9 13 -9"},
+        {"62: taken cards", 0, {}, 62, CardBody().B(25).I(2).I(3).I(4).Bs({-2, 5, 6, 7, -1, 8, -1}).Bs({9, -1, 10, 11, -1, -1, 12, -1, 13}),
+         "taken 1", "5 6 7"},
+        {"62: the own seat's rows emptied", 0, {}, 62,
+         CardBody().B(25).I(2).I(3).I(4).Bs({-2, 5, 6, 7, -1, 8, -1}).Bs({9, -1, 10, 11, -1, -1, 12, -1, 13}), "drow 0", "-9 -9 -9 -9"},
+        {"62: seconds", 0, {}, 62, CardBody().B(25).I(2).I(3).I(4).Bs({-2, 5, 6, 7, -1, 8, -1}).Bs({9}), "secs", "25"},
+        {"62: current and marker player", 0, {}, 62, CardBody().B(25).I(2).I(3).I(4).Bs({-2, 5, 6, 7, -1, 8, -1}).Bs({9}), "turn",
+         "2 marker 4"},
+        {"62: waiting for the result", 0, {}, 62, CardBody().B(25).I(2).I(3).I(4).Bs({-2, 5, 6, 7, -1, 8, -1}).Bs({9}), "over",
+         "open waiting playing"},
+        {"63: the drawn card", 0, {}, 63, CardBody().B(33), "hand", "0 4 8 30 33 -1 -1 -1 -1 -1"},
+        {"63: then the discard key", 0, {}, 63, CardBody().B(33), "keys", "4 none"},
+        {"64 without ok reads no count: refused", 0, {}, 64, CardBody().I(3).B(0).B(5), "box", "These cards make no meld."},
+        {"64 refused: take or draw again", 0, {}, 64, CardBody().I(3).B(0).B(5), "keys", "7 8"},
+        {"64 ok: the taken card joins the hand", 0, {}, 64, CardBody().I(4).B(1).B(0).B(1), "hand", "0 4 8 30 20 -1 -1 -1 -1 -1"},
+        {"64 ok: the taker's row", 0, {}, 64, CardBody().I(4).B(1).B(0).B(1), "taken 0", "20 -9 -9"},
+        {"64 ok: the discarder's place emptied", 0, {}, 64, CardBody().I(4).B(1).B(0).B(1), "drow 2", "-9 -9 -9 -9"},
+        {"64 ok: the new marker player", 0, {}, 64, CardBody().I(4).B(1).B(0).B(1), "turn", "1 marker 4"},
+        {"65 ok reads four ints, then the cards", 0, {}, 65, CardBody().I(2).B(1).B(0).I(1).I(2).I(3).I(4).Bs({9, 8, 10}), "melds 1",
+         "9 8 10 -1 -1 -1 -1 -1 -1 -1 -1 -1"},
+        {"65 refused", 0, {}, 65, CardBody().I(2).B(0).B(1), "box", "The melds cannot be laid down."},
+        {"65 closing", 0, {}, 65, CardBody().I(2).B(1).B(1).I(1).I(2).I(3).I(4).Bs({9, 10, 11}), "over", "over playing"},
+        {"67: the card joins the own laid meld", 65, CardBody().I(1).B(1).B(0).I(0).I(0).I(0).I(0).Bs({4, 8, 12}), 67, CardBody().B(1).B(16),
+         "melds 0", "4 8 12 16 -1 -1 -1 -1 -1 -1 -1 -1"},
+        {"67 refused: nothing", 65, CardBody().I(1).B(1).B(0).I(0).I(0).I(0).I(0).Bs({4, 8, 12}), 67, CardBody().B(0), "melds 0",
+         "4 8 12 -1 -1 -1 -1 -1 -1 -1 -1 -1"},
+        {"69: the winner's bubble", 0, {}, 69, CardBody().I(2).I(0).I(0).I(0).I(0), "bubble 1", "Wins at once!"},
+        {"69: the giver's bubble", 0, {}, 69, CardBody().I(2).I(0).I(0).I(0).I(0), "bubble 2", "Gave the winning card."},
+        {"70: the own seat wins", 0, {}, 70, CardBody().I(0), "bubble 0", "Wins the round!"},
+        {"70: the round is over", 0, {}, 70, CardBody().I(0), "over", "over playing"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int pre = c.preCommand, command = c.command;
+        EXPECT_EQ(CardStr(CardCall("RummyRead", {&pre, CardInts(c.pre.v), &command, CardInts(c.body.v), NewString(c.field)})), c.expected);
+    }
+}
+
+// Each command's body read in its order and handed to the shedding game; a deal sends 53.
+TEST_F(CardTableTest, TheSheddingHandlerReadsEachBodyInOrder)
+{
+    const struct
+    {
+        const char* name;
+        int command;
+        CardBody body;
+        const char* field;
+        std::string expected;
+    } cases[] = {
+        {"20: thirteen cards, sorted", 20, CardBody().B(15).Bs({12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}).I(1), "hand", "0 1 2 3 4 5 6 7 8 9 10 11 12"},
+        {"20: the first player", 20, CardBody().B(15).Bs({12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}).I(1), "turn", "1"},
+        {"21: the play on the table", 21, CardBody().I(2).B(2).B(20).B(21).I(3), "table", "20 21 kind 2"},
+        {"21: the next player", 21, CardBody().I(2).B(2).B(20).B(21).I(3), "turn", "3"},
+        {"21: waiting for the result", 21, CardBody().I(2).B(2).B(20).B(21).I(3), "flags", "open waiting first"},
+        {"21 by the player: the cards leave the hand", 21, CardBody().I(1).B(1).B(12).I(2), "hand", "4 16"},
+        {"49: the next player", 49, CardBody().I(2).I(3).B(1), "turn", "3"},
+        {"49: the pass bubble", 49, CardBody().I(2).I(3).B(1), "bubble 1", "p2 passes."},
+        {"49 with the clear flag", 49, CardBody().I(2).I(3).B(1), "table", " kind -1"},
+        {"50 without a body: settled", 50, CardBody(), "flags", "settled"},
+        {"50 with cards: revealed", 50, CardBody().I(2).B(2).B(9).B(5), "revealed", "5 9"},
+        {"51: the rank", 51, CardBody().I(2).B(1).I(30).I(20), "bubble 1", "Rank 2"},
+        {"51: balance and experience", 51, CardBody().I(2).B(1).I(30).I(20), "balance 1", "130 exp 70"},
+        {"53: thirteen cards revealed", 53, CardBody().I(2).Bs({12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}), "revealed",
+         "0 1 2 3 4 5 6 7 8 9 10 11 12"},
+        {"53: the bubble", 53, CardBody().I(2).Bs({12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}), "bubble 1", "Your turn."},
+        {"54: the own message", 54, CardBody().B(0).B(2).B('h').B('i'), "bubble 0", "hi"},
+        {"54: the player's turn", 54, CardBody().B(0).B(2).B('h').B('i'), "turn", "1"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int command = c.command;
+        EXPECT_EQ(CardStr(CardCall("SheddingRead", {&command, CardInts(c.body.v), NewString(c.field)})), c.expected);
+    }
+    int command = 20;
+    MonoObject* result = nullptr;
+    const std::vector<gamepeer::Frame> frames = CardReceived(
+        "SheddingRead", {&command, CardInts(CardBody().B(15).Bs({12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}).I(1).v), NewString("turn")},
+        &result);
+    EXPECT_EQ(CardStr(result), "1");
+    EXPECT_EQ(frames, (std::vector<gamepeer::Frame> {{53, {3, 4}}})) << CardFrames(frames);
+}
 } // namespace CardTableCases

@@ -785,6 +785,96 @@ namespace GameTests
             }
         }
 
+
+        // ---- The handlers' reading ------------------------------------------------------------
+
+        static string RummyField(MainArea area, string field)
+        {
+            string[] parts = field.Split(' ');
+            int s = parts.Length > 1 ? int.Parse(parts[1]) : 0;
+            switch (parts[0])
+            {
+            case "secs": return AreaBase.TimerSeconds.ToString();
+            case "turn": return area.TurnId + " marker " + area.markerPlayer;
+            case "discard": return area.lastDiscard + " by " + area.lastDiscarder;
+            case "hand": return Values(area);
+            case "drow": return Row(area.discardRows[s]);
+            case "taken": return Row(area.takenRows[s]);
+            case "melds": return Join(area.laidMelds[s]);
+            case "remaining": return Join(area.remainingCards[s]);
+            case "keys": return Command(area.MiddleCommand) + " " + Command(area.RightCommand);
+            case "over": return (area.roundOver ? "over" : "open") + (AreaBase.IsWaitingForResult ? " waiting" : "") + (AreaBase.IsPlaying ? " playing" : "");
+            case "box": return GameController.MessageBox.text;
+            case "bubble": return BubbleOf(AreaBase.Seat(s));
+            }
+            return "?";
+        }
+
+        // Messages of the rummy table's handler to a running table (player 1 at seat 0 on turn,
+        // the hand 0 4 8 30, player 3 the last discarder of 20 and the marker player): a first
+        // message (command 0: none), then the message whose effect the field names.
+        public static string RummyRead(int preCommand, int[] preBody, int command, int[] body, string field)
+        {
+            using (new Saved())
+            {
+                MainArea area = Rummy(1);
+                SetHand(area, new[] { 0, 4, 8, 30 }, null, null);
+                area.lastDiscarder = 3;
+                area.lastDiscard = 20;
+                area.markerPlayer = 3;
+                area.discardRows[2][0] = new PlayingCard(20);
+                GameController.MessageBox.text = "";
+                if (preCommand != 0)
+                    Dispatch(new MainAreaMessageHandler(), preCommand, preBody);
+                Dispatch(new MainAreaMessageHandler(), command, body);
+                return RummyField(area, field);
+            }
+        }
+
+        static string SheddingField(ExtraArea area, string field)
+        {
+            string[] parts = field.Split(' ');
+            int s = parts.Length > 1 ? int.Parse(parts[1]) : 0;
+            switch (parts[0])
+            {
+            case "hand": return Order(area);
+            case "table":
+            {
+                List<int> v = new List<int>();
+                for (int i = 0; i < area.tableCards.Count(); i++)
+                    v.Add(((PlayingCard)area.tableCards.Get(i)).value);
+                return Join(v) + " kind " + area.lastPlayKind;
+            }
+            case "revealed":
+            {
+                List<int> v = new List<int>();
+                for (int i = 0; i < area.revealedCards.Count(); i++)
+                    v.Add(((PlayingCard)area.revealedCards.Get(i)).value);
+                return Join(v);
+            }
+            case "turn": return area.TurnId.ToString();
+            case "flags": return (AreaBase.IsRoundSettled ? "settled" : "open") + (AreaBase.IsWaitingForResult ? " waiting" : "") + (area.firstGame ? " first" : "");
+            case "bubble": return BubbleOf(AreaBase.Seat(s));
+            case "balance": return AreaBase.Seat(s).counters[0] + " exp " + AreaBase.Seat(s).experience;
+            }
+            return "?";
+        }
+
+        // A message of the shedding game's handler to a dealt game (player 1 at seat 0, player 2
+        // to play, the hand 4 12 16): the field named afterwards (the dealt request goes to the
+        // peer).
+        public static string SheddingRead(int command, int[] body, string field)
+        {
+            using (new Saved())
+            {
+                ExtraArea area = Shedding(1, 2, new[] { 4, 12, 16 });
+                AreaBase.Seat(1).SetBalance(100);
+                AreaBase.Seat(1).experience = 50;
+                Dispatch(new MainAreaExtraMessageHandler(), command, body);
+                return SheddingField(area, field);
+            }
+        }
+
         public static void Marker() { AreaRequests.GetInstance().SendCmd6(); }
     }
 }
