@@ -342,9 +342,58 @@ namespace Game.Areas
             return pairs >= 2;
         }
 
+        // Run or set of the values that are not -1, without touching the array: the hand is
+        // regrouped after every change, so the test sorts a copy in one scratch buffer (main
+        // thread only) instead of allocating.
+        static readonly int[] meldScratch = new int[16];
+
         static bool IsMeld(int[] values)
         {
-            return IsRun((int[])values.Clone()) || IsSet((int[])values.Clone());
+            int n = 0;
+            foreach (int v in values)
+                if (v != -1 && n < meldScratch.Length)
+                    meldScratch[n++] = v;
+            return IsScratchMeld(n);
+        }
+
+        static bool IsMeld(int a, int b, int c)
+        {
+            int n = 0;
+            if (a != -1) meldScratch[n++] = a;
+            if (b != -1) meldScratch[n++] = b;
+            if (c != -1) meldScratch[n++] = c;
+            return IsScratchMeld(n);
+        }
+
+        // The first n scratch values sorted, then the run test and the set test of IsRun and
+        // IsSet over them.
+        static bool IsScratchMeld(int n)
+        {
+            if (n < 3)
+                return false;
+            int[] v = meldScratch;
+            for (int i = 1; i < n; i++)
+            {
+                int x = v[i], j = i - 1;
+                while (j >= 0 && v[j] > x)
+                {
+                    v[j + 1] = v[j];
+                    j--;
+                }
+                v[j + 1] = x;
+            }
+            bool run = true, set = true;
+            for (int i = 0; i + 1 < n && (run || set); i++)
+            {
+                int a = v[i], b = v[i + 1];
+                if (a == b)
+                    return false;
+                if (b / 4 - a / 4 != 1 || a % 4 != b % 4)
+                    run = false;
+                if (a / 4 != b / 4)
+                    set = false;
+            }
+            return run || set;
         }
 
         public static PlayingCard[] SortHand(PlayingCard[] cards)
@@ -404,8 +453,7 @@ namespace Game.Areas
                     break;
                 if (hand[i].flagA != 0 || hand[i + 1].flagA != 0 || hand[i + 2].flagA != 0)
                     break;
-                int[] three = { hand[i].value, hand[i + 1].value, hand[i + 2].value };
-                if (IsMeld(three))
+                if (IsMeld(hand[i].value, hand[i + 1].value, hand[i + 2].value))
                 {
                     groupCounter++;
                     hand[i].flagA = hand[i + 1].flagA = hand[i + 2].flagA = (sbyte)groupCounter;
@@ -430,17 +478,16 @@ namespace Game.Areas
         // else 0.
         int GroupScore(int group, int value)
         {
-            int[] values = new int[HandSlots];
-            Fill(values, -1);
             int n = 0, points = 0;
             for (int i = 0; i < HandSlots; i++)
                 if (hand[i].flagA == group && hand[i].value != -1 && n < HandSlots - 1)
                 {
-                    values[n++] = hand[i].value;
+                    meldScratch[n++] = hand[i].value;
                     points += hand[i].value / 4 + 1;
                 }
-            values[n] = value;
-            return IsMeld(values) ? points : 0;
+            if (value != -1)
+                meldScratch[n++] = value;
+            return IsScratchMeld(n) ? points : 0;
         }
 
         public void AttachToNeighbourGroup(int i)
