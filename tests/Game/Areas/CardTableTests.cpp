@@ -563,31 +563,34 @@ TEST_F(CardTableTest, SheddingDragsFollowBeyondFiveAndTapsSelectWithinTen)
     }
 }
 
+// The dragged card follows the pointer, so it always lies under the release point itself: only
+// another card there takes it, searched from the last card.
 TEST_F(CardTableTest, SheddingDropsReorderOnlyOnAnotherCard)
 {
     const std::vector<int> places = CardIntsOf(CardCall("SheddingPlaces", {}));
     ASSERT_EQ(places.size(), 10u);
+    const int step = places[2] - places[0];
+    ASSERT_GT(step, 24);
     const struct
     {
         const char* name;
-        int card, rx, ry;
+        int card, dx, dy;
         const char* order;
     } cases[] = {
-        {"onto itself", 1, places[2] + 5, places[3] - 20, "4 8 12 16 20"},
-        {"outside the hand", 1, places[2], places[3] - 300, "4 8 12 16 20"},
+        {"onto itself alone", 1, 6, -20, "4 8 12 16 20"},
+        {"outside the hand", 1, 6, -300, "4 8 12 16 20"},
+        {"onto the card before, over itself too", 1, -step + 20, -20, "8 4 12 16 20"},
+        {"onto the last card", 0, 4 * step, -8, "8 12 16 20 4"},
+        {"the last card onto the first", 4, -4 * step, -8, "20 4 8 12 16"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        int card = c.card, rx = c.rx, ry = c.ry, dx = 20, dy = 20;
-        mono_bool at = true;
+        int card = c.card, dx = c.dx, dy = c.dy, rx = 0, ry = 0;
+        mono_bool at = false;
         const std::string outcome = CardStr(CardCall("SheddingGesture", {&card, &dx, &dy, &at, &rx, &ry}));
-        EXPECT_EQ(outcome.substr(outcome.find("order ") + 6), c.order);
+        EXPECT_EQ(outcome.substr(outcome.find("order ") + 6), c.order) << outcome;
     }
-    int card = 0, dx = 20, dy = 20, rx = places[8], ry = places[9];
-    mono_bool at = true;
-    const std::string moved = CardStr(CardCall("SheddingGesture", {&card, &dx, &dy, &at, &rx, &ry}));
-    EXPECT_EQ(moved.substr(moved.find("order ") + 6), "8 12 16 20 4");
 }
 
 TEST_F(CardTableTest, SheddingPlaysMustLeadLowestAndBeatTheTable)
