@@ -288,6 +288,30 @@ TEST_F(CardTableTest, HandInputTakesTheTopCardFollowsDiagonalDragsAndTogglesOnTa
     }
 }
 
+// At scale 2 the thresholds double: 10 px on both axes before the card follows, 20 px for a tap.
+TEST_F(CardTableTest, HandInputThresholdsScaleWithTheDisplay)
+{
+    const struct
+    {
+        const char* name;
+        int dx, dy;
+        bool release;
+        const char* outcome;
+    } cases[] = {
+        {"10 px on both axes: nothing moves", 10, 10, false, "dragged 9 moved 0 raised 0 0 0 0 0 0 0 0 0 0"},
+        {"11 px on both axes: the card follows", 11, 11, false, "dragged 9 moved 1 raised 0 0 0 0 0 0 0 0 0 0"},
+        {"a release 19 px away is a tap", 19, 19, true, "dragged 9 moved 1 raised 0 0 0 0 0 0 0 0 0 1"},
+        {"a release 20 px away is none", 20, 19, true, "dragged 9 moved 1 raised 0 0 0 0 0 0 0 0 0 0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int unit = 2, slot = 9, dx = c.dx, dy = c.dy;
+        mono_bool release = c.release;
+        EXPECT_EQ(CardStr(CardCall("ScaledGesture", {&unit, &slot, &dx, &dy, &release})), c.outcome);
+    }
+}
+
 // ---- Turn timer -------------------------------------------------------------------------------
 
 TEST_F(CardTableTest, TheTurnTimerActsOnlyOnceTheLimitIsExceeded)

@@ -305,10 +305,14 @@ namespace GameTests
 
         // Ten cards 0..9 laid out; a press on card `slot`'s centre, a held move by (dx, dy), then
         // with `release` the release there: "dragged <slot> moved <0|1> raised <flags>".
-        public static string Gesture(int slot, int dx, int dy, bool release)
+        public static string Gesture(int slot, int dx, int dy, bool release) { return ScaledGesture(1, slot, dx, dy, release); }
+
+        // The same at display scale `unit` (the thresholds scale with it).
+        public static string ScaledGesture(int unit, int slot, int dx, int dy, bool release)
         {
             using (new Saved())
             {
+                UiComponent.Unit = unit;
                 MainArea area = Rummy(1);
                 SetHand(area, new[] { 0, 4, 8, 12, 16, 20, 24, 28, 32, 36 }, null, null);
                 PlayingCard pressed = area.hand[slot];
