@@ -588,7 +588,7 @@ bool Animation::UpdateQueuedAnimations()
     return started;
 }
 
-void Animation::SampleStates()
+inline void Animation::SampleStates()
 {
     if (s_SampleFunction != nullptr)
         s_SampleFunction(*this);
@@ -638,6 +638,18 @@ void Animation::ChooseUpdatePath()
 }
 
 void Animation::UpdateAnimation(double globalTime)
+{
+    UpdateAnimationInline(globalTime);
+}
+
+void Animation::UpdateListed(const std::vector<Animation*>& list, size_t count, double globalTime)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (Animation* animation = list[i])
+            animation->UpdateAnimationInline(globalTime);
+}
+
+inline void Animation::UpdateAnimationInline(double globalTime)
 {
     if (m_StatesChanged)
     {

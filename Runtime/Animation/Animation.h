@@ -232,6 +232,12 @@ private:
     void SampleStates();
     // UpdateAnimation for every kind of component.
     void UpdateAnimationGeneral(double globalTime);
+    // UpdateAnimation, inline in the manager's walk below.
+    [[gnu::always_inline]] inline void UpdateAnimationInline(double globalTime);
+    // The animation manager's walk: UpdateAnimation for each of the first count components of
+    // list still listed (null where one left); the list is read afresh for each component, as
+    // one that joins during the walk may move it.
+    static void UpdateListed(const std::vector<Animation*>& list, size_t count, double globalTime);
     // Chooses the update path from the states and the queue (m_Simple, m_SimpleSamples).
     void ChooseUpdatePath();
     // Culling type 1: watches the renderers of the hierarchy and takes their visibility.
