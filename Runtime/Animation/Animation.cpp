@@ -666,7 +666,7 @@ inline void Animation::UpdateAnimationInline(double globalTime)
     // bits: each enabled state only advances.
     for (AnimationState* state : m_States)
         if (state->IsEnabled())
-            state->UpdateLoopOrPingPongTime(globalTime, this);
+            state->UpdateLoopOrPingPongTime(globalTime);
     if (m_SimpleSamples)
         SampleStates();
 }

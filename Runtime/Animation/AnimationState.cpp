@@ -16,17 +16,6 @@ namespace
     AnimationEventFunction* s_EventFunction = nullptr;
     AnimationState::WrapperReleaseFunction* s_WrapperRelease = nullptr;
 
-    // A range of zero length (a clip whose keys and events all lie at one time) maps every time
-    // onto its start instead of dividing by zero.
-    double LoopTime(double t, double start, double stop)
-    {
-        const double length = stop - start;
-        if (!(length > 0.0))
-            return start;
-        const double offset = t - start;
-        return start + (offset - std::floor(offset / length) * length);
-    }
-
 
     // The ping-pong cycle of t: even cycles play towards the stop (at positive speed).
     double PingPongCycle(double t, double start, double stop)

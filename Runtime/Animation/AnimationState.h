@@ -78,12 +78,34 @@ public:
             return false;
         return UpdateTimeAndEvents(globalTime, owner);
     }
-    // UpdateTime of a loop or ping-pong without events and fades (which never stops): the owner
-    // checked that once, so the state does not check it again.
-    void UpdateLoopOrPingPongTime(double globalTime, Component* owner)
+    // UpdateTime of a loop or ping-pong without events and fades (which never stops, fires
+    // nothing and fades nothing), all of it inline: the owner checked that once, so the state
+    // does not check it again.
+    void UpdateLoopOrPingPongTime(double globalTime)
     {
-        if (!AdvanceInline(globalTime))
-            UpdateTimeAndEvents(globalTime, owner);
+        const float delta = static_cast<float>(globalTime - m_LastGlobalTime) * m_EffectiveSpeed;
+        m_LastGlobalTime = globalTime;
+        if (delta == 0.0f)
+            return;
+        const float old = m_Time;
+        const float candidate = old + delta;
+        m_UnwrappedTime += delta;
+        if (m_WrapMode == kWrapPingPong)
+            m_Time = PingPongTime(static_cast<float>(m_UnwrappedTime), m_RangeStart, m_RangeStop);
+        else if (candidate >= m_RangeStart && candidate < m_RangeStop)
+            m_Time = candidate;
+        else if (old == old)   // as the full update: a time that is not a number stays
+            m_Time = static_cast<float>(LoopTime(m_UnwrappedTime, m_RangeStart, m_RangeStop));
+    }
+    // The loop wrap of t into [start, stop); a range of zero length (a clip whose keys and
+    // events all lie at one time) maps onto its start instead of dividing by zero.
+    static double LoopTime(double t, double start, double stop)
+    {
+        const double length = stop - start;
+        if (!(length > 0.0))
+            return start;
+        const double offset = t - start;
+        return start + (offset - std::floor(offset / length) * length);
     }
     // The ping-pong wrap of t into [start, stop]; a range of zero length maps onto its start.
     static float PingPongTime(float t, float start, float stop)
