@@ -1,6 +1,7 @@
 #include "Runtime/torvane/StateMachine.h"
 
 #include "Runtime/torvane/BlendTree.h"
+#include "Runtime/torvane/Internal/FlatBlendTree.h"
 #include "Runtime/torvane/ValueSet.h"
 
 #include <cmath>
@@ -55,7 +56,7 @@ namespace
     // fmod(t, 1) without the libm call where the integer part fits: t - trunc(t) is exact in
     // floating point, so both give the same value (up to the sign of a zero, which no
     // comparison sees).
-    float FractionOf(float t)
+    inline float FractionOf(float t)
     {
         constexpr float kLimit = 9.0e15f;   // within int64_t; beyond 2^24 every float is whole
         if (!(std::fabs(t) < kLimit))
@@ -64,7 +65,7 @@ namespace
     }
 
     // Exit time e crossed between t0 and t1; overshoot receives f - e.
-    bool CrossesExitTime(float t0, float t1, float e, float& overshoot)
+    inline bool CrossesExitTime(float t0, float t1, float e, float& overshoot)
     {
         const float p = FractionOf(t0), c = FractionOf(t1);
         float pw = p, cw = c;
@@ -86,19 +87,9 @@ namespace
         return false;
     }
 
-    bool ConditionPasses(const ConditionDefinition& condition, const ConditionInput& input, const ValueArrayConstant* layout,
-                         TransitionResult& result)
+    // Modes 1 to 4, 6 and 7: the parameter's value against the threshold.
+    bool ParameterConditionPasses(const ConditionDefinition& condition, const ConditionInput& input, const ValueArrayConstant* layout)
     {
-        if (condition.m_ConditionMode == kConditionExitTime)
-        {
-            float overshoot;
-            if (!CrossesExitTime(input.m_PreviousTime, input.m_Time, condition.m_ExitTime, overshoot))
-                return false;
-            // A transition of no duration is instant: its progress is 1, not a quotient by 0.
-            result.m_Progress = result.m_Duration != 0.0f ? overshoot / result.m_Duration : 1.0f;
-            result.m_DestinationTime = result.m_Offset + overshoot;
-            return true;
-        }
         if (condition.m_ConditionMode < kConditionIf || condition.m_ConditionMode > kConditionNotEqual || input.m_Values == nullptr)
             return false;
         const ValueConstant* entry = FindParameter(layout, condition.m_EventID);
@@ -120,15 +111,61 @@ namespace
         }
     }
 
+    [[gnu::always_inline]] inline bool ConditionPasses(const ConditionDefinition& condition, const ConditionInput& input,
+                                                       const ValueArrayConstant* layout, TransitionResult& result)
+    {
+        if (condition.m_ConditionMode != kConditionExitTime)
+            return ParameterConditionPasses(condition, input, layout);
+        float overshoot;
+        if (!CrossesExitTime(input.m_PreviousTime, input.m_Time, condition.m_ExitTime, overshoot))
+            return false;
+        // A transition of no duration is instant: its progress is 1, not a quotient by 0.
+        result.m_Progress = result.m_Duration != 0.0f ? overshoot / result.m_Duration : 1.0f;
+        result.m_DestinationTime = result.m_Offset + overshoot;
+        return true;
+    }
+
+    // GetTransition, inline in the machine's update.
+    inline const TransitionDefinition* TransitionAt(const StateMachineDefinition& definition, const StateDefinition& state, uint32_t index)
+    {
+        if (index >= kAnyStateTransitionBase)
+        {
+            const uint32_t position = index - kAnyStateTransitionBase;
+            if (position >= definition.m_AnyStateTransitionCount || definition.m_AnyStateTransitionArray.IsNull())
+                return nullptr;
+            return definition.m_AnyStateTransitionArray[position].Get();
+        }
+        if (index >= state.m_TransitionCount || state.m_TransitionArray.IsNull())
+            return nullptr;
+        return state.m_TransitionArray[index].Get();
+    }
+
+    // EvaluateTransitionConditions, inline in the machine's update.
+    [[gnu::always_inline]] inline void TestConditions(const TransitionDefinition& transition, const ConditionInput& input, TransitionResult& result,
+                                                      const ValueArrayConstant* layout)
+    {
+        result.m_Fired = transition.m_ConditionCount != 0;
+        result.m_Progress = 0.0f;
+        result.m_DestinationTime = transition.m_TransitionOffset;
+        result.m_Duration = transition.m_TransitionDuration;
+        result.m_Offset = transition.m_TransitionOffset;
+        const OffsetPtr<ConditionDefinition>* conditions = transition.m_ConditionArray.Get();
+        for (uint32_t i = 0; result.m_Fired && i < transition.m_ConditionCount; ++i)
+        {
+            const ConditionDefinition* condition = conditions != nullptr ? conditions[i].Get() : nullptr;
+            result.m_Fired = condition != nullptr && ConditionPasses(*condition, input, layout, result);
+        }
+    }
+
     // Tries the transition at index; on firing it becomes the machine's current transition.
-    bool TryTransition(const StateMachineDefinition& definition, const StateDefinition& state, uint32_t index, const ConditionInput& input,
+    [[gnu::always_inline]] inline bool TryTransition(const StateMachineDefinition& definition, const StateDefinition& state, uint32_t index, const ConditionInput& input,
                        StateMachineRuntimeState& memory, bool wasInTransition)
     {
-        const TransitionDefinition* transition = GetTransition(definition, state, index);
+        const TransitionDefinition* transition = TransitionAt(definition, state, index);
         if (transition == nullptr)
             return false;
         TransitionResult result;
-        EvaluateTransitionConditions(*transition, input, result, memory.m_Values.Get());
+        TestConditions(*transition, input, result, memory.m_Values.Get());
         if (!result.m_Fired || transition->m_DestinationState >= memory.m_StateCount)
             return false;
         memory.m_InTransition = 1;
@@ -148,8 +185,9 @@ namespace
         uint32_t anyStateEnd = definition.m_AnyStateTransitionCount, stateEnd = state.m_TransitionCount;
         if (wasInTransition)
         {
-            if (IsCurrentTransitionUninterruptible(definition, memory))
-                return;
+            const TransitionDefinition* running = TransitionAt(definition, state, memory.m_TransitionIndex);
+            if (running != nullptr && running->m_Atomic != 0)
+                return;   // uninterruptible (IsCurrentTransitionUninterruptible, seen from the current state)
             if (memory.m_TransitionIndex >= kAnyStateTransitionBase)
             {
                 const uint32_t position = memory.m_TransitionIndex - kAnyStateTransitionBase;
@@ -181,31 +219,12 @@ namespace
 void EvaluateTransitionConditions(const TransitionDefinition& transition, const ConditionInput& input, TransitionResult& result,
                                   const ValueArrayConstant* layout)
 {
-    result.m_Fired = transition.m_ConditionCount != 0;
-    result.m_Progress = 0.0f;
-    result.m_DestinationTime = transition.m_TransitionOffset;
-    result.m_Duration = transition.m_TransitionDuration;
-    result.m_Offset = transition.m_TransitionOffset;
-    const OffsetPtr<ConditionDefinition>* conditions = transition.m_ConditionArray.Get();
-    for (uint32_t i = 0; result.m_Fired && i < transition.m_ConditionCount; ++i)
-    {
-        const ConditionDefinition* condition = conditions != nullptr ? conditions[i].Get() : nullptr;
-        result.m_Fired = condition != nullptr && ConditionPasses(*condition, input, layout, result);
-    }
+    TestConditions(transition, input, result, layout);
 }
 
 const TransitionDefinition* GetTransition(const StateMachineDefinition& definition, const StateDefinition& state, uint32_t index)
 {
-    if (index >= kAnyStateTransitionBase)
-    {
-        const uint32_t position = index - kAnyStateTransitionBase;
-        if (position >= definition.m_AnyStateTransitionCount || definition.m_AnyStateTransitionArray.IsNull())
-            return nullptr;
-        return definition.m_AnyStateTransitionArray[position].Get();
-    }
-    if (index >= state.m_TransitionCount || state.m_TransitionArray.IsNull())
-        return nullptr;
-    return state.m_TransitionArray[index].Get();
+    return TransitionAt(definition, state, index);
 }
 
 bool IsCurrentTransitionUninterruptible(const StateMachineDefinition& definition, const StateMachineRuntimeState& memory)
@@ -217,104 +236,129 @@ bool IsCurrentTransitionUninterruptible(const StateMachineDefinition& definition
 
 // ---- States ---------------------------------------------------------------------------------
 
+namespace
+{
+    // EvaluateStateBlendTrees and EvaluateStateMotion, inline in the machine's update.
+    [[gnu::always_inline]] inline float BlendTreesOf(const StateDefinition& state, StateOutput& output, StateScratch& stateScratch,
+                                                     const ValueArrayConstant* layout, const StateMachineUpdateArgs& input, float weight)
+    {
+        float duration = 0.0f;
+        const int32_t* treeIndices = state.m_BlendTreeIndex.Get();
+        const LeafEntry* leafEntries = state.m_LeafArray.Get();
+        for (uint32_t set = 0; set < stateScratch.m_MotionSetCount && treeIndices != nullptr; ++set)
+        {
+            if (stateScratch.m_Flat != nullptr && stateScratch.m_Flat[set].m_ChildCount != 0)
+            {
+                // The tree laid out flat when the scratch was made (for the tree and the records
+                // the checks below find): the same leaves, inline.
+                const float flatDuration =
+                    EvaluateFlatBlendTree(stateScratch.m_Flat[set], layout, input.m_Values, state.m_Speed < 0.0f, weight, output.m_Leaves[set]);
+                if (set == 0)
+                    duration = flatDuration;
+                continue;
+            }
+            const int32_t treeIndex = treeIndices[set];
+            if (treeIndex < 0 || static_cast<uint32_t>(treeIndex) >= state.m_BlendTreeCount)
+                continue;
+            const BlendTreeDefinition* tree = state.m_BlendTreeArray[treeIndex].Get();
+            BlendTreeValues* values = stateScratch.m_Values[set];
+            BlendLeafList* list = stateScratch.m_Leaves[set];
+            BlendNodeWeights* weights = stateScratch.m_Weights[set];
+            if (tree == nullptr || values == nullptr || list == nullptr || weights == nullptr)
+                continue;
+            // The tree's parameters from the controller's floats (0 where the controller lacks one).
+            const ValueArrayConstant* treeLayout = tree->m_Parameters.Get();
+            const ValueConstant* treeEntries = treeLayout != nullptr ? treeLayout->m_ValueArray.Get() : nullptr;
+            if (treeEntries != nullptr && values->m_Values != nullptr)
+            {
+                ValueSet& treeValues = *values->m_Values;
+                float* treeFloats = treeValues.m_FloatValues.Get();
+                const ValueConstant* entries = layout != nullptr ? layout->m_ValueArray.Get() : nullptr;
+                const uint32_t entryCount = entries != nullptr ? layout->m_Count : 0;
+                const float* floats = input.m_Values != nullptr ? input.m_Values->m_FloatValues.Get() : nullptr;
+                const uint32_t floatCount = floats != nullptr ? input.m_Values->m_FloatCount : 0;
+                for (uint32_t p = 0; p < treeLayout->m_Count; ++p)
+                {
+                    const ValueConstant& parameter = treeEntries[p];
+                    if (parameter.m_Type != kFloatType || parameter.m_Index >= treeValues.m_FloatCount)
+                        continue;
+                    float value = 0.0f;
+                    for (uint32_t e = 0; e < entryCount; ++e)
+                    {
+                        if (entries[e].m_ID != parameter.m_ID)
+                            continue;
+                        if (entries[e].m_Type == kFloatType && entries[e].m_Index < floatCount)
+                            value = floats[entries[e].m_Index];
+                        break;   // the first entry of the identifier counts
+                    }
+                    treeFloats[parameter.m_Index] = value;
+                }
+            }
+            EvaluateBlendTree(*tree, *values, *list, *weights);
+
+            StateLeafEntry& out = output.m_Leaves[set];
+            const LeafEntry* leafEntry = leafEntries != nullptr && set < state.m_LeafCount ? &leafEntries[set] : nullptr;
+            const uint32_t* clipIDs = leafEntry != nullptr ? leafEntry->m_ClipIDs.Get() : nullptr;
+            const uint32_t clipCount = clipIDs != nullptr ? leafEntry->m_Count : 0;
+            const bool reverseState = state.m_Speed < 0.0f;
+            uint32_t count = out.m_Count, search = 0;
+            for (uint32_t k = 0; k < list->m_Capacity; ++k)
+            {
+                const BlendLeaf& leaf = list->m_Leaves[k];
+                if (leaf.m_ClipIndex == -1)
+                    break;
+                // The leaf's clip among the set's clips, looking on after the previous match.
+                uint32_t position = search;
+                while (position < clipCount && clipIDs[position] != static_cast<uint32_t>(leaf.m_ClipIndex))
+                    ++position;
+                if (position == clipCount)
+                    continue;
+                search = position + 1;
+                out.m_LeafIndices[count] = leafEntry->m_BaseIndex + position;
+                out.m_Weights[count] = leaf.m_Weight * weight;
+                out.m_Reverse[count] = reverseState != leaf.m_NegativeDuration ? 1 : 0;
+                ++count;
+            }
+            out.m_Count = count;
+            if (set == 0)
+                duration = list->m_Duration;
+        }
+        return duration;
+    }
+
+    [[gnu::always_inline]] inline void MotionOf(const ValueArrayConstant* layout, const StateDefinition& state, const StateMachineUpdateArgs& input,
+                                                float& duration, StateOutput& output, StateRuntimeState& stateMemory, StateScratch& stateScratch)
+    {
+        ClearLeafCounts(output, stateScratch.m_MotionSetCount);
+        output.m_FootIK = state.m_FootIK;
+        const float d = BlendTreesOf(state, output, stateScratch, layout, input, 1.0f);
+        duration = d;
+        const float delta = d != 0.0f ? input.m_DeltaTime / d : input.m_DeltaTime;
+        if (input.m_Request != 0)
+        {
+            output.m_Time = input.m_RequestedTime;
+            output.m_PreviousTime = input.m_RequestedTime - delta;
+        }
+        else
+        {
+            output.m_Time = stateMemory.m_Time + delta * std::fabs(state.m_Speed);
+            output.m_PreviousTime = stateMemory.m_Time;
+        }
+        stateMemory.m_Time = output.m_Time;
+        stateMemory.m_Duration = d;
+    }
+}
+
 float EvaluateStateBlendTrees(const StateDefinition& state, StateOutput& output, StateScratch& stateScratch, const ValueArrayConstant* layout,
                               const StateMachineUpdateArgs& input, float weight)
 {
-    float duration = 0.0f;
-    const int32_t* treeIndices = state.m_BlendTreeIndex.Get();
-    const LeafEntry* leafEntries = state.m_LeafArray.Get();
-    for (uint32_t set = 0; set < stateScratch.m_MotionSetCount && treeIndices != nullptr; ++set)
-    {
-        const int32_t treeIndex = treeIndices[set];
-        if (treeIndex < 0 || static_cast<uint32_t>(treeIndex) >= state.m_BlendTreeCount)
-            continue;
-        const BlendTreeDefinition* tree = state.m_BlendTreeArray[treeIndex].Get();
-        BlendTreeValues* values = stateScratch.m_Values[set];
-        BlendLeafList* list = stateScratch.m_Leaves[set];
-        BlendNodeWeights* weights = stateScratch.m_Weights[set];
-        if (tree == nullptr || values == nullptr || list == nullptr || weights == nullptr)
-            continue;
-
-        // The tree's parameters from the controller's floats (0 where the controller lacks one).
-        const ValueArrayConstant* treeLayout = tree->m_Parameters.Get();
-        const ValueConstant* treeEntries = treeLayout != nullptr ? treeLayout->m_ValueArray.Get() : nullptr;
-        if (treeEntries != nullptr && values->m_Values != nullptr)
-        {
-            ValueSet& treeValues = *values->m_Values;
-            float* treeFloats = treeValues.m_FloatValues.Get();
-            const ValueConstant* entries = layout != nullptr ? layout->m_ValueArray.Get() : nullptr;
-            const uint32_t entryCount = entries != nullptr ? layout->m_Count : 0;
-            const float* floats = input.m_Values != nullptr ? input.m_Values->m_FloatValues.Get() : nullptr;
-            const uint32_t floatCount = floats != nullptr ? input.m_Values->m_FloatCount : 0;
-            for (uint32_t p = 0; p < treeLayout->m_Count; ++p)
-            {
-                const ValueConstant& parameter = treeEntries[p];
-                if (parameter.m_Type != kFloatType || parameter.m_Index >= treeValues.m_FloatCount)
-                    continue;
-                float value = 0.0f;
-                for (uint32_t e = 0; e < entryCount; ++e)
-                {
-                    if (entries[e].m_ID != parameter.m_ID)
-                        continue;
-                    if (entries[e].m_Type == kFloatType && entries[e].m_Index < floatCount)
-                        value = floats[entries[e].m_Index];
-                    break;   // the first entry of the identifier counts
-                }
-                treeFloats[parameter.m_Index] = value;
-            }
-        }
-        EvaluateBlendTree(*tree, *values, *list, *weights);
-
-        StateLeafEntry& out = output.m_Leaves[set];
-        const LeafEntry* leafEntry = leafEntries != nullptr && set < state.m_LeafCount ? &leafEntries[set] : nullptr;
-        const uint32_t* clipIDs = leafEntry != nullptr ? leafEntry->m_ClipIDs.Get() : nullptr;
-        const uint32_t clipCount = clipIDs != nullptr ? leafEntry->m_Count : 0;
-        const bool reverseState = state.m_Speed < 0.0f;
-        uint32_t count = out.m_Count, search = 0;
-        for (uint32_t k = 0; k < list->m_Capacity; ++k)
-        {
-            const BlendLeaf& leaf = list->m_Leaves[k];
-            if (leaf.m_ClipIndex == -1)
-                break;
-            // The leaf's clip among the set's clips, looking on after the previous match.
-            uint32_t position = search;
-            while (position < clipCount && clipIDs[position] != static_cast<uint32_t>(leaf.m_ClipIndex))
-                ++position;
-            if (position == clipCount)
-                continue;
-            search = position + 1;
-            out.m_LeafIndices[count] = leafEntry->m_BaseIndex + position;
-            out.m_Weights[count] = leaf.m_Weight * weight;
-            out.m_Reverse[count] = reverseState != leaf.m_NegativeDuration ? 1 : 0;
-            ++count;
-        }
-        out.m_Count = count;
-        if (set == 0)
-            duration = list->m_Duration;
-    }
-    return duration;
+    return BlendTreesOf(state, output, stateScratch, layout, input, weight);
 }
 
 void EvaluateStateMotion(const ValueArrayConstant* layout, const StateDefinition& state, const StateMachineUpdateArgs& input, float& duration,
                          StateOutput& output, StateRuntimeState& stateMemory, StateScratch& stateScratch)
 {
-    ClearLeafCounts(output, stateScratch.m_MotionSetCount);
-    output.m_FootIK = state.m_FootIK;
-    const float d = EvaluateStateBlendTrees(state, output, stateScratch, layout, input, 1.0f);
-    duration = d;
-    const float delta = d != 0.0f ? input.m_DeltaTime / d : input.m_DeltaTime;
-    if (input.m_Request != 0)
-    {
-        output.m_Time = input.m_RequestedTime;
-        output.m_PreviousTime = input.m_RequestedTime - delta;
-    }
-    else
-    {
-        output.m_Time = stateMemory.m_Time + delta * std::fabs(state.m_Speed);
-        output.m_PreviousTime = stateMemory.m_Time;
-    }
-    stateMemory.m_Time = output.m_Time;
-    stateMemory.m_Duration = d;
+    MotionOf(layout, state, input, duration, output, stateMemory, stateScratch);
 }
 
 // ---- Machine --------------------------------------------------------------------------------
@@ -337,7 +381,7 @@ void EvaluateStateMachine(const StateMachineDefinition& definition, const StateM
     const ValueArrayConstant* layout = memory.m_Values.Get();
     StateRuntimeState& currentMemory = *memory.m_StateArray[memory.m_CurrentState];
     float currentDuration = 0.0f;
-    EvaluateStateMotion(layout, *current, input, currentDuration, output.m_Source, currentMemory, *scratch.m_States[memory.m_CurrentState]);
+    MotionOf(layout, *current, input, currentDuration, output.m_Source, currentMemory, *scratch.m_States[memory.m_CurrentState]);
     for (uint32_t i = 0; i < memory.m_MotionSetCount; ++i)
         weights[i] = i < sets && HasLeaves(output.m_Source, i) ? 1.0f : 0.0f;
 
@@ -362,7 +406,7 @@ void EvaluateStateMachine(const StateMachineDefinition& definition, const StateM
     if (next != nullptr && nextScratch != nullptr)
     {
         float nextDuration = 0.0f;
-        EvaluateStateMotion(layout, *next, input, nextDuration, output.m_Destination, *memory.m_StateArray[memory.m_NextState], *nextScratch);
+        MotionOf(layout, *next, input, nextDuration, output.m_Destination, *memory.m_StateArray[memory.m_NextState], *nextScratch);
     }
     for (uint32_t i = 0; i < memory.m_MotionSetCount && i < sets; ++i)
     {
