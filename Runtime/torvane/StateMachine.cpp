@@ -1,7 +1,7 @@
 #include "Runtime/torvane/StateMachine.h"
 
 #include "Runtime/torvane/BlendTree.h"
-#include "Runtime/torvane/Internal/FlatBlendTree.h"
+#include "Runtime/torvane/Internal/FlatState.h"
 #include "Runtime/torvane/ValueSet.h"
 
 #include <cmath>
@@ -158,7 +158,7 @@ namespace
     }
 
     // Tries the transition at index; on firing it becomes the machine's current transition.
-    [[gnu::always_inline]] inline bool TryTransition(const StateMachineDefinition& definition, const StateDefinition& state, uint32_t index, const ConditionInput& input,
+    [[gnu::noinline]] bool TryTransition(const StateMachineDefinition& definition, const StateDefinition& state, uint32_t index, const ConditionInput& input,
                        StateMachineRuntimeState& memory, bool wasInTransition)
     {
         const TransitionDefinition* transition = TransitionAt(definition, state, index);
@@ -179,8 +179,37 @@ namespace
         return true;
     }
 
-    void SearchTransitions(const StateMachineDefinition& definition, const StateDefinition& state, const ConditionInput& input,
-                           StateMachineRuntimeState& memory, bool wasInTransition)
+    // TryTransition for a transition laid out flat: the same test of its exit times and the
+    // same start.
+    [[gnu::always_inline]] inline bool TryFlatTransition(const FlatTransition& transition, uint32_t index, const ConditionInput& input,
+                                                         StateMachineRuntimeState& memory, bool wasInTransition)
+    {
+        if (transition.m_ConditionCount == 0)
+            return false;
+        float progress = 0.0f, destinationTime = transition.m_Offset;
+        for (uint32_t i = 0; i < transition.m_ConditionCount; ++i)
+        {
+            float overshoot;
+            if (!CrossesExitTime(input.m_PreviousTime, input.m_Time, transition.m_ExitTimes[i], overshoot))
+                return false;
+            progress = transition.m_Duration != 0.0f ? overshoot / transition.m_Duration : 1.0f;
+            destinationTime = transition.m_Offset + overshoot;
+        }
+        if (transition.m_DestinationState >= memory.m_StateCount)
+            return false;
+        memory.m_InTransition = 1;
+        memory.m_NextState = transition.m_DestinationState;
+        memory.m_TransitionIndex = index;
+        memory.m_TransitionDuration = transition.m_Duration;
+        memory.m_TransitionOffset = transition.m_Offset;
+        memory.m_TransitionProgress = progress;
+        memory.m_StateArray[transition.m_DestinationState]->m_Time = destinationTime;
+        memory.m_Interrupted = wasInTransition ? 1 : 0;
+        return true;
+    }
+
+    void SearchTransitions(const StateMachineDefinition& definition, const StateDefinition& state, const StateScratch& stateScratch,
+                           const ConditionInput& input, StateMachineRuntimeState& memory, bool wasInTransition)
     {
         uint32_t anyStateEnd = definition.m_AnyStateTransitionCount, stateEnd = state.m_TransitionCount;
         if (wasInTransition)
@@ -200,9 +229,18 @@ namespace
         for (uint32_t i = 0; i < anyStateEnd; ++i)
             if (TryTransition(definition, state, kAnyStateTransitionBase + i, input, memory, wasInTransition))
                 return;
+        const FlatTransition* flat = stateScratch.m_FlatTransitions;
+        const uint32_t flatCount = flat != nullptr ? stateScratch.m_TransitionCount : 0;
         for (uint32_t i = 0; i < stateEnd; ++i)
-            if (TryTransition(definition, state, i, input, memory, wasInTransition))
+        {
+            if (i < flatCount && flat[i].m_Flat != 0)
+            {
+                if (TryFlatTransition(flat[i], i, input, memory, wasInTransition))
+                    return;
+            }
+            else if (TryTransition(definition, state, i, input, memory, wasInTransition))
                 return;
+        }
     }
 
     void ClearLeafCounts(StateOutput& half, uint32_t sets)
@@ -238,6 +276,81 @@ bool IsCurrentTransitionUninterruptible(const StateMachineDefinition& definition
 
 namespace
 {
+    // One motion set by the general walk: the tree's parameters copied from the controller's,
+    // the tree evaluated, its leaves looked up in the set's leaf entry. False when the set has no
+    // tree (nothing appended); else setDuration receives the blend's duration. Out of line: the
+    // machine's update inlines only the flat form.
+    [[gnu::noinline]] bool GeneralSetOf(const StateDefinition& state, uint32_t set, const int32_t* treeIndices, const LeafEntry* leafEntries,
+                                        StateOutput& output, StateScratch& stateScratch, const ValueArrayConstant* layout,
+                                        const StateMachineUpdateArgs& input, float weight, float& setDuration)
+    {
+        const int32_t treeIndex = treeIndices[set];
+        if (treeIndex < 0 || static_cast<uint32_t>(treeIndex) >= state.m_BlendTreeCount)
+            return false;
+        const BlendTreeDefinition* tree = state.m_BlendTreeArray[treeIndex].Get();
+        BlendTreeValues* values = stateScratch.m_Values[set];
+        BlendLeafList* list = stateScratch.m_Leaves[set];
+        BlendNodeWeights* weights = stateScratch.m_Weights[set];
+        if (tree == nullptr || values == nullptr || list == nullptr || weights == nullptr)
+            return false;
+        // The tree's parameters from the controller's floats (0 where the controller lacks one).
+        const ValueArrayConstant* treeLayout = tree->m_Parameters.Get();
+        const ValueConstant* treeEntries = treeLayout != nullptr ? treeLayout->m_ValueArray.Get() : nullptr;
+        if (treeEntries != nullptr && values->m_Values != nullptr)
+        {
+            ValueSet& treeValues = *values->m_Values;
+            float* treeFloats = treeValues.m_FloatValues.Get();
+            const ValueConstant* entries = layout != nullptr ? layout->m_ValueArray.Get() : nullptr;
+            const uint32_t entryCount = entries != nullptr ? layout->m_Count : 0;
+            const float* floats = input.m_Values != nullptr ? input.m_Values->m_FloatValues.Get() : nullptr;
+            const uint32_t floatCount = floats != nullptr ? input.m_Values->m_FloatCount : 0;
+            for (uint32_t p = 0; p < treeLayout->m_Count; ++p)
+            {
+                const ValueConstant& parameter = treeEntries[p];
+                if (parameter.m_Type != kFloatType || parameter.m_Index >= treeValues.m_FloatCount)
+                    continue;
+                float value = 0.0f;
+                for (uint32_t e = 0; e < entryCount; ++e)
+                {
+                    if (entries[e].m_ID != parameter.m_ID)
+                        continue;
+                    if (entries[e].m_Type == kFloatType && entries[e].m_Index < floatCount)
+                        value = floats[entries[e].m_Index];
+                    break;   // the first entry of the identifier counts
+                }
+                treeFloats[parameter.m_Index] = value;
+            }
+        }
+        EvaluateBlendTree(*tree, *values, *list, *weights);
+
+        StateLeafEntry& out = output.m_Leaves[set];
+        const LeafEntry* leafEntry = leafEntries != nullptr && set < state.m_LeafCount ? &leafEntries[set] : nullptr;
+        const uint32_t* clipIDs = leafEntry != nullptr ? leafEntry->m_ClipIDs.Get() : nullptr;
+        const uint32_t clipCount = clipIDs != nullptr ? leafEntry->m_Count : 0;
+        const bool reverseState = state.m_Speed < 0.0f;
+        uint32_t count = out.m_Count, search = 0;
+        for (uint32_t k = 0; k < list->m_Capacity; ++k)
+        {
+            const BlendLeaf& leaf = list->m_Leaves[k];
+            if (leaf.m_ClipIndex == -1)
+                break;
+            // The leaf's clip among the set's clips, looking on after the previous match.
+            uint32_t position = search;
+            while (position < clipCount && clipIDs[position] != static_cast<uint32_t>(leaf.m_ClipIndex))
+                ++position;
+            if (position == clipCount)
+                continue;
+            search = position + 1;
+            out.m_LeafIndices[count] = leafEntry->m_BaseIndex + position;
+            out.m_Weights[count] = leaf.m_Weight * weight;
+            out.m_Reverse[count] = reverseState != leaf.m_NegativeDuration ? 1 : 0;
+            ++count;
+        }
+        out.m_Count = count;
+        setDuration = list->m_Duration;
+        return true;
+    }
+
     // EvaluateStateBlendTrees and EvaluateStateMotion, inline in the machine's update.
     [[gnu::always_inline]] inline float BlendTreesOf(const StateDefinition& state, StateOutput& output, StateScratch& stateScratch,
                                                      const ValueArrayConstant* layout, const StateMachineUpdateArgs& input, float weight)
@@ -247,81 +360,18 @@ namespace
         const LeafEntry* leafEntries = state.m_LeafArray.Get();
         for (uint32_t set = 0; set < stateScratch.m_MotionSetCount && treeIndices != nullptr; ++set)
         {
+            float setDuration;
             if (stateScratch.m_Flat != nullptr && stateScratch.m_Flat[set].m_ChildCount != 0)
             {
                 // The tree laid out flat when the scratch was made (for the tree and the records
-                // the checks below find): the same leaves, inline.
-                const float flatDuration =
+                // the general walk finds): the same leaves, inline.
+                setDuration =
                     EvaluateFlatBlendTree(stateScratch.m_Flat[set], layout, input.m_Values, state.m_Speed < 0.0f, weight, output.m_Leaves[set]);
-                if (set == 0)
-                    duration = flatDuration;
-                continue;
             }
-            const int32_t treeIndex = treeIndices[set];
-            if (treeIndex < 0 || static_cast<uint32_t>(treeIndex) >= state.m_BlendTreeCount)
+            else if (!GeneralSetOf(state, set, treeIndices, leafEntries, output, stateScratch, layout, input, weight, setDuration))
                 continue;
-            const BlendTreeDefinition* tree = state.m_BlendTreeArray[treeIndex].Get();
-            BlendTreeValues* values = stateScratch.m_Values[set];
-            BlendLeafList* list = stateScratch.m_Leaves[set];
-            BlendNodeWeights* weights = stateScratch.m_Weights[set];
-            if (tree == nullptr || values == nullptr || list == nullptr || weights == nullptr)
-                continue;
-            // The tree's parameters from the controller's floats (0 where the controller lacks one).
-            const ValueArrayConstant* treeLayout = tree->m_Parameters.Get();
-            const ValueConstant* treeEntries = treeLayout != nullptr ? treeLayout->m_ValueArray.Get() : nullptr;
-            if (treeEntries != nullptr && values->m_Values != nullptr)
-            {
-                ValueSet& treeValues = *values->m_Values;
-                float* treeFloats = treeValues.m_FloatValues.Get();
-                const ValueConstant* entries = layout != nullptr ? layout->m_ValueArray.Get() : nullptr;
-                const uint32_t entryCount = entries != nullptr ? layout->m_Count : 0;
-                const float* floats = input.m_Values != nullptr ? input.m_Values->m_FloatValues.Get() : nullptr;
-                const uint32_t floatCount = floats != nullptr ? input.m_Values->m_FloatCount : 0;
-                for (uint32_t p = 0; p < treeLayout->m_Count; ++p)
-                {
-                    const ValueConstant& parameter = treeEntries[p];
-                    if (parameter.m_Type != kFloatType || parameter.m_Index >= treeValues.m_FloatCount)
-                        continue;
-                    float value = 0.0f;
-                    for (uint32_t e = 0; e < entryCount; ++e)
-                    {
-                        if (entries[e].m_ID != parameter.m_ID)
-                            continue;
-                        if (entries[e].m_Type == kFloatType && entries[e].m_Index < floatCount)
-                            value = floats[entries[e].m_Index];
-                        break;   // the first entry of the identifier counts
-                    }
-                    treeFloats[parameter.m_Index] = value;
-                }
-            }
-            EvaluateBlendTree(*tree, *values, *list, *weights);
-
-            StateLeafEntry& out = output.m_Leaves[set];
-            const LeafEntry* leafEntry = leafEntries != nullptr && set < state.m_LeafCount ? &leafEntries[set] : nullptr;
-            const uint32_t* clipIDs = leafEntry != nullptr ? leafEntry->m_ClipIDs.Get() : nullptr;
-            const uint32_t clipCount = clipIDs != nullptr ? leafEntry->m_Count : 0;
-            const bool reverseState = state.m_Speed < 0.0f;
-            uint32_t count = out.m_Count, search = 0;
-            for (uint32_t k = 0; k < list->m_Capacity; ++k)
-            {
-                const BlendLeaf& leaf = list->m_Leaves[k];
-                if (leaf.m_ClipIndex == -1)
-                    break;
-                // The leaf's clip among the set's clips, looking on after the previous match.
-                uint32_t position = search;
-                while (position < clipCount && clipIDs[position] != static_cast<uint32_t>(leaf.m_ClipIndex))
-                    ++position;
-                if (position == clipCount)
-                    continue;
-                search = position + 1;
-                out.m_LeafIndices[count] = leafEntry->m_BaseIndex + position;
-                out.m_Weights[count] = leaf.m_Weight * weight;
-                out.m_Reverse[count] = reverseState != leaf.m_NegativeDuration ? 1 : 0;
-                ++count;
-            }
-            out.m_Count = count;
             if (set == 0)
-                duration = list->m_Duration;
+                duration = setDuration;
         }
         return duration;
     }
@@ -388,7 +438,7 @@ void EvaluateStateMachine(const StateMachineDefinition& definition, const StateM
     const bool wasInTransition = memory.m_InTransition != 0;
     const ConditionInput conditions {input.m_Values, currentMemory.m_Time, currentMemory.m_Duration, output.m_Source.m_Time,
                                      output.m_Source.m_PreviousTime};
-    SearchTransitions(definition, *current, conditions, memory, wasInTransition);
+    SearchTransitions(definition, *current, *scratch.m_States[memory.m_CurrentState], conditions, memory, wasInTransition);
 
     if (memory.m_InTransition == 0)
         return;

@@ -1,7 +1,7 @@
 #include "Runtime/torvane/StateMachineRecords.h"
 
 #include "Runtime/torvane/BlendTree.h"
-#include "Runtime/torvane/Internal/FlatBlendTree.h"
+#include "Runtime/torvane/Internal/FlatState.h"
 #include "Runtime/torvane/Internal/LinkArrays.h"
 
 #include <initializer_list>
@@ -149,6 +149,14 @@ StateScratch* CreateStateScratch(const StateDefinition& state, uint32_t capacity
         scratch->m_Transitions[i] = NewConditionCountRecord(transition, allocator);
         made = scratch->m_Transitions[i] != nullptr;
     }
+    if (made && scratch->m_TransitionCount != 0)
+    {
+        // The transitions laid out flat (those of other conditions keep the general test).
+        scratch->m_FlatTransitions = NewRecordArray<FlatTransition>(allocator, scratch->m_TransitionCount, 4);
+        made = scratch->m_FlatTransitions != nullptr;
+        for (uint32_t i = 0; made && i < scratch->m_TransitionCount; ++i)
+            FlattenTransition(state.m_TransitionArray.IsNull() ? nullptr : state.m_TransitionArray[i].Get(), scratch->m_FlatTransitions[i]);
+    }
     const uint32_t sets = state.m_MotionSetCount;
     if (made && sets != 0)
     {
@@ -211,6 +219,7 @@ void DestroyStateScratch(StateScratch* scratch, memory::Allocator& allocator)
             DestroyBlendNodeWeights(scratch->m_Weights[i], allocator);
     }
     DeleteRecord(scratch->m_Flat, allocator);
+    DeleteRecord(scratch->m_FlatTransitions, allocator);
     DeleteRecord(scratch->m_Values, allocator);
     DeleteRecord(scratch->m_Leaves, allocator);
     DeleteRecord(scratch->m_Weights, allocator);

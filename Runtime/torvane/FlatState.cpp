@@ -1,4 +1,4 @@
-#include "Runtime/torvane/Internal/FlatBlendTree.h"
+#include "Runtime/torvane/Internal/FlatState.h"
 
 #include "Runtime/torvane/BlendTree.h"
 #include "Runtime/torvane/Internal/BlendWeights.h"
@@ -11,6 +11,18 @@ namespace torvane
 {
 namespace
 {
+    // 1 / d where q / d equals q * (1 / d) for every q: d a power of two whose reciprocal is a
+    // normal float (both then round the same exact value); 0 otherwise.
+    float ExactReciprocal(float d)
+    {
+        int exponent = 0;
+        const float mantissa = std::frexp(d, &exponent);
+        if (!std::isnormal(d) || std::fabs(mantissa) != 0.5f)
+            return 0.0f;
+        const float reciprocal = 1.0f / d;
+        return std::isnormal(reciprocal) ? reciprocal : 0.0f;
+    }
+
     // The tree's float slot a node's parameter reads and the layout entry whose controller value
     // the walk copies into it last; false when no entry writes the slot (the walk would read what
     // the set's values were left holding, which the flat form does not keep).
@@ -42,6 +54,28 @@ namespace
     }
 }
 
+void FlattenTransition(const TransitionDefinition* transition, FlatTransition& flat)
+{
+    flat = FlatTransition {};
+    if (transition == nullptr || transition->m_ConditionCount > kFlatExitTimes)
+        return;
+    const OffsetPtr<ConditionDefinition>* conditions = transition->m_ConditionArray.Get();
+    if (transition->m_ConditionCount != 0 && conditions == nullptr)
+        return;
+    for (uint32_t i = 0; i < transition->m_ConditionCount; ++i)
+    {
+        const ConditionDefinition* condition = conditions[i].Get();
+        if (condition == nullptr || condition->m_ConditionMode != kConditionExitTime)
+            return;
+        flat.m_ExitTimes[i] = condition->m_ExitTime;
+    }
+    flat.m_ConditionCount = transition->m_ConditionCount;
+    flat.m_DestinationState = transition->m_DestinationState;
+    flat.m_Duration = transition->m_TransitionDuration;
+    flat.m_Offset = transition->m_TransitionOffset;
+    flat.m_Flat = 1;
+}
+
 void FlattenBlendTree(const StateDefinition& state, uint32_t set, const BlendTreeDefinition& tree, const BlendTreeValues& values,
                       const BlendLeafList& list, FlatBlendTree& flat)
 {
@@ -66,6 +100,11 @@ void FlattenBlendTree(const StateDefinition& state, uint32_t set, const BlendTre
         flat.m_Durations[k] = std::fabs(leaf->m_Duration);
         flat.m_Negative[k] = leaf->m_Duration < 0.0f ? 1 : 0;
         clips[k] = leaf->m_ClipIndex;
+    }
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        flat.m_AboveScale[k] = k + 1 < count ? ExactReciprocal(thresholds[k] - thresholds[k + 1]) : 0.0f;
+        flat.m_BelowScale[k] = k > 0 ? ExactReciprocal(thresholds[k] - thresholds[k - 1]) : 0.0f;
     }
     if (!FindParameterSource(tree, values, root->m_ParameterID, flat))
         return;

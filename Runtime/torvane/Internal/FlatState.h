@@ -1,4 +1,9 @@
 #pragma once
+// What a state's update re-derives from the definitions, laid out flat when the state's scratch
+// is built: its transitions whose conditions are all exit times (FlatTransition), and its motion
+// sets' blend trees of the common shape (FlatBlendTree). Whatever is not of these shapes keeps
+// the general path, which stays the reference: both give the same results, bit for bit.
+//
 // A motion set's blend tree laid out flat when a state's scratch is built, for the common shape
 // (one 1D node over leaves only, at most kFlatTreeChildren of them): its thresholds, the leaves'
 // durations and flags, the leaf index each child's clip takes in the set's leaf entry, and the
@@ -28,6 +33,10 @@ namespace torvane
         uint32_t m_ChildCount;                      // 0: the set takes the general walk
         uint32_t m_Capacity;                        // the leaf list's: at most this many leaves count
         float m_Thresholds[kFlatTreeChildren];
+        // Where a weight's divisor (own - next threshold, own - previous) is a power of two the
+        // quotient is the product with its reciprocal, bit for bit: the scale, else 0 (divide).
+        float m_AboveScale[kFlatTreeChildren];
+        float m_BelowScale[kFlatTreeChildren];
         float m_Durations[kFlatTreeChildren];       // |duration| of each child's clip
         uint8_t m_Negative[kFlatTreeChildren];      // the child's duration is negative
         uint8_t m_HasLeaf[kFlatTreeChildren];       // the set's leaf entry holds the child's clip
@@ -40,6 +49,23 @@ namespace torvane
         const ValueArrayConstant* m_Layout;
         uint32_t m_FloatSlot;                       // kFlatNoSlot: the layout has no float of that identifier
     };
+
+    inline constexpr uint32_t kFlatExitTimes = 4;
+
+    // One transition of a state whose conditions are all exit times (at most kFlatExitTimes):
+    // the values its test and its start read. One per transition of the state, in order.
+    struct FlatTransition
+    {
+        uint8_t m_Flat;                             // 0: the transition takes the general test
+        uint32_t m_ConditionCount;                  // 0: it never starts
+        float m_ExitTimes[kFlatExitTimes];
+        uint32_t m_DestinationState;
+        float m_Duration;
+        float m_Offset;
+    };
+
+    // Fills flat from the transition (null: the general test, which finds no transition).
+    void FlattenTransition(const TransitionDefinition* transition, FlatTransition& flat);
 
     // Fills flat for the tree of one motion set of the state, whose records (values, list) were
     // made for it; m_ChildCount stays 0 when the tree is not of the flat shape, or when the flat
@@ -71,6 +97,27 @@ namespace torvane
         const uint32_t count = flat.m_ChildCount, capacity = flat.m_Capacity;
         const float* thresholds = flat.m_Thresholds;
         const float x = ClampToThresholds(parameter, thresholds[0], thresholds[count - 1]);
+        // Weight1DOf, with the exact products where the flattening found them.
+        const auto weightOf = [&](uint32_t k) {
+            const float own = thresholds[k];
+            if (x >= own)
+            {
+                if (k + 1 == count)
+                    return 1.0f;
+                const float next = thresholds[k + 1];
+                if (x > next)
+                    return 0.0f;
+                if (next == own)
+                    return 0.0f;
+                return flat.m_AboveScale[k] != 0.0f ? (x - next) * flat.m_AboveScale[k] : (x - next) / (own - next);
+            }
+            if (k == 0)
+                return 1.0f;
+            const float before = thresholds[k - 1];
+            if (x < before)
+                return 0.0f;
+            return flat.m_BelowScale[k] != 0.0f ? (x - before) * flat.m_BelowScale[k] : (x - before) / (own - before);
+        };
         uint32_t* leafIndices = out.m_LeafIndices;
         float* weights = out.m_Weights;
         uint8_t* reverse = out.m_Reverse;
@@ -78,7 +125,7 @@ namespace torvane
         float duration = 0.0f;
         for (uint32_t k = 0; k < count; ++k)
         {
-            const float w = Weight1DOf(thresholds, count, k, x);
+            const float w = weightOf(k);
             if (!(w > 0.0f) || entries >= capacity)
                 continue;
             ++entries;
@@ -94,6 +141,12 @@ namespace torvane
         return entries == 0 ? 1.0f : duration;
     }
 
+    template<>
+    struct RecordDefaults<FlatTransition>
+    {
+        static constexpr bool kHasDefaults = true;
+        static void Write(FlatTransition& flat) { flat = FlatTransition {}; }
+    };
     template<>
     struct RecordDefaults<FlatBlendTree>
     {
