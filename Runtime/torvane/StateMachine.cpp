@@ -413,6 +413,55 @@ void EvaluateStateMotion(const ValueArrayConstant* layout, const StateDefinition
 
 // ---- Machine --------------------------------------------------------------------------------
 
+namespace
+{
+    // The running transition's update: its progress, the destination state's motion, the motion
+    // set weights and, at progress 1, its end. Out of line, so that the update of a state out of
+    // a transition keeps its values in registers.
+    [[gnu::noinline]] void RunTransition(const StateMachineDefinition& definition, const StateMachineUpdateArgs& input, StateMachineResult& output,
+                                         StateMachineRuntimeState& memory, StateMachineScratch& scratch, const ValueArrayConstant* layout,
+                                         float* weights, uint32_t sets, float currentDuration, bool wasInTransition)
+    {
+        if (wasInTransition)
+        {
+            const float span = memory.m_TransitionDuration * (currentDuration != 0.0f ? currentDuration : 1.0f);
+            // A transition of no duration is instant (no quotient by 0 that could stay NaN).
+            memory.m_TransitionProgress = span != 0.0f ? memory.m_TransitionProgress + input.m_DeltaTime / span : 1.0f;
+        }
+        const float progress = memory.m_TransitionProgress;
+        const float t = progress > 0.0f ? (progress < 1.0f ? progress : 1.0f) : 0.0f;   // NaN gives 0, as fmin(fmax(p, 0), 1)
+        output.m_TransitionWeight = t;
+        const StateDefinition* next = StateAt(definition, memory.m_NextState);
+        StateScratch* nextScratch = memory.m_NextState < scratch.m_StateCount ? scratch.m_States[memory.m_NextState] : nullptr;
+        if (next != nullptr && nextScratch != nullptr)
+        {
+            float nextDuration = 0.0f;
+            MotionOf(layout, *next, input, nextDuration, output.m_Destination, *memory.m_StateArray[memory.m_NextState], *nextScratch);
+        }
+        for (uint32_t i = 0; i < memory.m_MotionSetCount && i < sets; ++i)
+        {
+            const bool source = HasLeaves(output.m_Source, i), destination = HasLeaves(output.m_Destination, i);
+            if (destination && !source)
+                weights[i] = t;
+            else if (source && !destination)
+                weights[i] = 1.0f - t;
+        }
+        if (memory.m_TransitionProgress >= 1.0f)
+        {
+            memory.m_InTransition = 0;
+            memory.m_Interrupted = 0;
+            memory.m_TransitionProgress = memory.m_TransitionDuration = memory.m_TransitionOffset = 0.0f;
+            memory.m_CurrentState = memory.m_NextState;
+            StateLeafEntry* oldSource = output.m_Source.m_Leaves;
+            output.m_Source = output.m_Destination;
+            output.m_Destination.m_Leaves = oldSource;
+            if (oldSource != nullptr && sets != 0)
+                oldSource[0].m_Count = 0;
+            output.m_TransitionWeight = 0.0f;
+        }
+    }
+}
+
 void EvaluateStateMachine(const StateMachineDefinition& definition, const StateMachineUpdateArgs& input, StateMachineResult& output,
                           StateMachineRuntimeState& memory, StateMachineScratch& scratch)
 {
@@ -442,42 +491,6 @@ void EvaluateStateMachine(const StateMachineDefinition& definition, const StateM
 
     if (memory.m_InTransition == 0)
         return;
-    if (wasInTransition)
-    {
-        const float span = memory.m_TransitionDuration * (currentDuration != 0.0f ? currentDuration : 1.0f);
-        // A transition of no duration is instant (no quotient by 0 that could stay NaN).
-        memory.m_TransitionProgress = span != 0.0f ? memory.m_TransitionProgress + input.m_DeltaTime / span : 1.0f;
-    }
-    const float progress = memory.m_TransitionProgress;
-    const float t = progress > 0.0f ? (progress < 1.0f ? progress : 1.0f) : 0.0f;   // NaN gives 0, as fmin(fmax(p, 0), 1)
-    output.m_TransitionWeight = t;
-    const StateDefinition* next = StateAt(definition, memory.m_NextState);
-    StateScratch* nextScratch = memory.m_NextState < scratch.m_StateCount ? scratch.m_States[memory.m_NextState] : nullptr;
-    if (next != nullptr && nextScratch != nullptr)
-    {
-        float nextDuration = 0.0f;
-        MotionOf(layout, *next, input, nextDuration, output.m_Destination, *memory.m_StateArray[memory.m_NextState], *nextScratch);
-    }
-    for (uint32_t i = 0; i < memory.m_MotionSetCount && i < sets; ++i)
-    {
-        const bool source = HasLeaves(output.m_Source, i), destination = HasLeaves(output.m_Destination, i);
-        if (destination && !source)
-            weights[i] = t;
-        else if (source && !destination)
-            weights[i] = 1.0f - t;
-    }
-    if (memory.m_TransitionProgress >= 1.0f)
-    {
-        memory.m_InTransition = 0;
-        memory.m_Interrupted = 0;
-        memory.m_TransitionProgress = memory.m_TransitionDuration = memory.m_TransitionOffset = 0.0f;
-        memory.m_CurrentState = memory.m_NextState;
-        StateLeafEntry* oldSource = output.m_Source.m_Leaves;
-        output.m_Source = output.m_Destination;
-        output.m_Destination.m_Leaves = oldSource;
-        if (oldSource != nullptr && sets != 0)
-            oldSource[0].m_Count = 0;
-        output.m_TransitionWeight = 0.0f;
-    }
+    RunTransition(definition, input, output, memory, scratch, layout, weights, sets, currentDuration, wasInTransition);
 }
 }
