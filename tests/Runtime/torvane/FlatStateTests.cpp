@@ -57,32 +57,32 @@ namespace
         std::vector<std::pair<FlatBlendTree*, FlatTransition*>> kept;
     };
 
-    bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+    bool FlatSameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
     // The first difference of the two machines' reports and memories, or "".
-    std::string Difference(const FlatStateRun& flat, const FlatStateRun& general)
+    std::string FlatRunDifference(const FlatStateRun& flat, const FlatStateRun& general)
     {
         const StateMachineRuntimeState &a = *flat.memory, &b = *general.memory;
         if (a.m_CurrentState != b.m_CurrentState || a.m_NextState != b.m_NextState || a.m_InTransition != b.m_InTransition ||
             a.m_TransitionIndex != b.m_TransitionIndex || a.m_Interrupted != b.m_Interrupted)
             return "machine state";
-        if (!SameBits(a.m_TransitionProgress, b.m_TransitionProgress) || !SameBits(a.m_TransitionDuration, b.m_TransitionDuration) ||
-            !SameBits(a.m_TransitionOffset, b.m_TransitionOffset))
+        if (!FlatSameBits(a.m_TransitionProgress, b.m_TransitionProgress) || !FlatSameBits(a.m_TransitionDuration, b.m_TransitionDuration) ||
+            !FlatSameBits(a.m_TransitionOffset, b.m_TransitionOffset))
             return "transition";
         for (uint32_t s = 0; s < a.m_StateCount; ++s)
-            if (!SameBits(a.m_StateArray[s]->m_Time, b.m_StateArray[s]->m_Time) || !SameBits(a.m_StateArray[s]->m_Duration, b.m_StateArray[s]->m_Duration))
+            if (!FlatSameBits(a.m_StateArray[s]->m_Time, b.m_StateArray[s]->m_Time) || !FlatSameBits(a.m_StateArray[s]->m_Duration, b.m_StateArray[s]->m_Duration))
                 return "time of state " + std::to_string(s);
         for (uint32_t i = 0; i < a.m_MotionSetCount; ++i)
-            if (!SameBits(a.m_MotionSetWeights[i], b.m_MotionSetWeights[i]))
+            if (!FlatSameBits(a.m_MotionSetWeights[i], b.m_MotionSetWeights[i]))
                 return "motion set weight " + std::to_string(i);
         const StateMachineResult &x = *flat.result, &y = *general.result;
-        if (!SameBits(x.m_TransitionWeight, y.m_TransitionWeight))
+        if (!FlatSameBits(x.m_TransitionWeight, y.m_TransitionWeight))
             return "transition weight";
         const std::pair<const StateOutput*, const StateOutput*> halves[] = {{&x.m_Source, &y.m_Source}, {&x.m_Destination, &y.m_Destination}};
         for (const auto& [p, q] : halves)
         {
             const std::string half = p == &x.m_Source ? "source" : "destination";
-            if (!SameBits(p->m_Time, q->m_Time) || !SameBits(p->m_PreviousTime, q->m_PreviousTime) || p->m_FootIK != q->m_FootIK)
+            if (!FlatSameBits(p->m_Time, q->m_Time) || !FlatSameBits(p->m_PreviousTime, q->m_PreviousTime) || p->m_FootIK != q->m_FootIK)
                 return half + " time";
             for (uint32_t set = 0; set < x.m_MotionSetCount; ++set)
             {
@@ -90,7 +90,7 @@ namespace
                 if (e.m_Count != f.m_Count)
                     return half + " leaf count of set " + std::to_string(set);
                 for (uint32_t k = 0; k < e.m_Count; ++k)
-                    if (e.m_LeafIndices[k] != f.m_LeafIndices[k] || !SameBits(e.m_Weights[k], f.m_Weights[k]) || e.m_Reverse[k] != f.m_Reverse[k])
+                    if (e.m_LeafIndices[k] != f.m_LeafIndices[k] || !FlatSameBits(e.m_Weights[k], f.m_Weights[k]) || e.m_Reverse[k] != f.m_Reverse[k])
                         return half + " leaf " + std::to_string(k) + " of set " + std::to_string(set);
             }
         }
@@ -98,7 +98,7 @@ namespace
     }
 
     // Three leaves in a 1D blend, each of its own duration (one negative: played reversed).
-    TreeDesc ThreeLeaves(uint32_t parameter, std::vector<float> thresholds, int32_t firstClip)
+    TreeDesc FlatThreeLeaves(uint32_t parameter, std::vector<float> thresholds, int32_t firstClip)
     {
         TreeDesc tree = Tree1D(parameter, std::move(thresholds), {firstClip, firstClip + 1, firstClip + 2});
         tree.nodes[1].duration = 0.7f;
@@ -108,7 +108,7 @@ namespace
     }
 
     // A tree the flat form does not take: a 1D blend of a leaf and a nested 1D blend.
-    TreeDesc NestedTree()
+    TreeDesc FlatNestedTree()
     {
         TreeDesc tree;
         tree.nodes.push_back(NodeDesc {.parameter = kSpeed, .children = {1, 2}, .thresholds = {0, 1}});
@@ -120,7 +120,7 @@ namespace
     }
 
     // Two states cycling by transitions of the given conditions.
-    StateMachineDesc Cycle(TreeDesc first, TreeDesc second, std::vector<ConditionDesc> conditions, std::vector<TransitionDesc> anyState = {})
+    StateMachineDesc FlatCycle(TreeDesc first, TreeDesc second, std::vector<ConditionDesc> conditions, std::vector<TransitionDesc> anyState = {})
     {
         StateMachineDesc desc;
         desc.states.push_back(StateDesc {.trees = {std::move(first)}, .transitions = {{.destination = 1, .duration = 0.3f, .offset = 0.1f, .conditions = conditions}}});
@@ -143,38 +143,38 @@ namespace
     const std::vector<ParameterDesc> kFlatStateParameters = {{kFlag, kBoolType, 0}, {kSpeed, kFloatType, 0}, {kTurn, kFloatType, 0}, {kCount, kIntType, 0}};
 
     const FlatStateCase kFlatStateCases[] = {
-        {"1D trees of whole thresholds and exit times", [] { return Cycle(ThreeLeaves(kSpeed, {0, 1, 2}, 0), ThreeLeaves(kTurn, {-2, 0, 2}, 3), {ExitTime(0.8f)}); },
+        {"1D trees of whole thresholds and exit times", [] { return FlatCycle(FlatThreeLeaves(kSpeed, {0, 1, 2}, 0), FlatThreeLeaves(kTurn, {-2, 0, 2}, 3), {ExitTime(0.8f)}); },
          nullptr, {true, true}, {true, true}},
-        {"thresholds that need a division", [] { return Cycle(ThreeLeaves(kSpeed, {0.1f, 0.7f, 1.9f}, 0), ThreeLeaves(kTurn, {-1.3f, 0.3f, 0.35f}, 3), {ExitTime(0.6f), ExitTime(0.61f)}); },
+        {"thresholds that need a division", [] { return FlatCycle(FlatThreeLeaves(kSpeed, {0.1f, 0.7f, 1.9f}, 0), FlatThreeLeaves(kTurn, {-1.3f, 0.3f, 0.35f}, 3), {ExitTime(0.6f), ExitTime(0.61f)}); },
          nullptr, {true, true}, {true, true}},
-        {"equal neighbouring thresholds", [] { return Cycle(ThreeLeaves(kSpeed, {0, 1, 1}, 0), ThreeLeaves(kSpeed, {0.5f, 0.5f, 1}, 3), {ExitTime(0.5f)}); },
+        {"equal neighbouring thresholds", [] { return FlatCycle(FlatThreeLeaves(kSpeed, {0, 1, 1}, 0), FlatThreeLeaves(kSpeed, {0.5f, 0.5f, 1}, 3), {ExitTime(0.5f)}); },
          nullptr, {true, true}, {true, true}},
-        {"a leaf list too short for the blend", [] { return Cycle(ThreeLeaves(kSpeed, {0, 1, 2}, 0), ThreeLeaves(kTurn, {-2, 0, 2}, 3), {ExitTime(0.8f)}); },
+        {"a leaf list too short for the blend", [] { return FlatCycle(FlatThreeLeaves(kSpeed, {0, 1, 2}, 0), FlatThreeLeaves(kTurn, {-2, 0, 2}, 3), {ExitTime(0.8f)}); },
          nullptr, {true, true}, {true, true}, 1},
-        {"a nested tree and a single clip take the general walk", [] { return Cycle(NestedTree(), SingleClip(3, 1.7f), {ExitTime(0.7f)}); },
+        {"a nested tree and a single clip take the general walk", [] { return FlatCycle(FlatNestedTree(), SingleClip(3, 1.7f), {ExitTime(0.7f)}); },
          nullptr, {false, false}, {true, true}},
         {"a tree parameter the controller lacks reads 0",
-         [] { return Cycle(ThreeLeaves(kAim, {-1, 0, 1}, 0), ThreeLeaves(kCount, {-1, 0.5f, 1}, 3), {ExitTime(0.9f)}); }, nullptr, {true, true}, {true, true}},
+         [] { return FlatCycle(FlatThreeLeaves(kAim, {-1, 0, 1}, 0), FlatThreeLeaves(kCount, {-1, 0.5f, 1}, 3), {ExitTime(0.9f)}); }, nullptr, {true, true}, {true, true}},
         {"a state played backwards", [] {
-             StateMachineDesc desc = Cycle(ThreeLeaves(kSpeed, {0, 1, 2}, 0), ThreeLeaves(kTurn, {-2, 0, 2}, 3), {ExitTime(0.8f)});
+             StateMachineDesc desc = FlatCycle(FlatThreeLeaves(kSpeed, {0, 1, 2}, 0), FlatThreeLeaves(kTurn, {-2, 0, 2}, 3), {ExitTime(0.8f)});
              desc.states[1].speed = -0.5f;
              return desc;
          }, nullptr, {true, true}, {true, true}},
-        {"clips out of the children's order take the general walk", [] { return Cycle(ThreeLeaves(kSpeed, {0, 1, 2}, 0), ThreeLeaves(kTurn, {-2, 0, 2}, 3), {ExitTime(0.8f)}); },
+        {"clips out of the children's order take the general walk", [] { return FlatCycle(FlatThreeLeaves(kSpeed, {0, 1, 2}, 0), FlatThreeLeaves(kTurn, {-2, 0, 2}, 3), {ExitTime(0.8f)}); },
          [](const StateMachineDefinition& definition) {
              // State 0's leaf entry lists its clips as 2, 0, 1: the walk's search finds fewer.
              uint32_t* clips = definition.m_StateArray[0]->m_LeafArray[0].m_ClipIDs.Get();
              clips[0] = 2, clips[1] = 0, clips[2] = 1;
          },
          {false, true}, {true, true}},
-        {"a clip the leaf entry lacks", [] { return Cycle(ThreeLeaves(kSpeed, {0, 1, 2}, 0), ThreeLeaves(kTurn, {-2, 0, 2}, 3), {ExitTime(0.8f)}); },
+        {"a clip the leaf entry lacks", [] { return FlatCycle(FlatThreeLeaves(kSpeed, {0, 1, 2}, 0), FlatThreeLeaves(kTurn, {-2, 0, 2}, 3), {ExitTime(0.8f)}); },
          [](const StateMachineDefinition& definition) { definition.m_StateArray[1]->m_LeafArray[0].m_ClipIDs.Get()[1] = 77; }, {true, true}, {true, true}},
-        {"parameter conditions take the general test", [] { return Cycle(ThreeLeaves(kSpeed, {0, 1, 2}, 0), ThreeLeaves(kTurn, {-2, 0, 2}, 3), {ExitTime(0.3f), Condition(kConditionGreater, kTurn, 0.0f)}); },
+        {"parameter conditions take the general test", [] { return FlatCycle(FlatThreeLeaves(kSpeed, {0, 1, 2}, 0), FlatThreeLeaves(kTurn, {-2, 0, 2}, 3), {ExitTime(0.3f), Condition(kConditionGreater, kTurn, 0.0f)}); },
          nullptr, {true, true}, {false, false}},
-        {"a transition without conditions", [] { return Cycle(ThreeLeaves(kSpeed, {0, 1, 2}, 0), ThreeLeaves(kTurn, {-2, 0, 2}, 3), {}); },
+        {"a transition without conditions", [] { return FlatCycle(FlatThreeLeaves(kSpeed, {0, 1, 2}, 0), FlatThreeLeaves(kTurn, {-2, 0, 2}, 3), {}); },
          nullptr, {true, true}, {true, true}, 4, false},
         {"any-state transitions before the flat ones", [] {
-             return Cycle(ThreeLeaves(kSpeed, {0, 1, 2}, 0), ThreeLeaves(kTurn, {-2, 0, 2}, 3), {ExitTime(0.4f)},
+             return FlatCycle(FlatThreeLeaves(kSpeed, {0, 1, 2}, 0), FlatThreeLeaves(kTurn, {-2, 0, 2}, 3), {ExitTime(0.4f)},
                           {{.destination = 0, .duration = 0.2f, .conditions = {If(kFlag)}}, {.destination = 1, .duration = 0.0f, .conditions = {Condition(kConditionEquals, kCount, 3.0f)}}});
          }, nullptr, {true, true}, {true, true}},
     };
@@ -213,7 +213,7 @@ TEST(FlatStateMachine, TheFlatFormAndTheGeneralWalkReportTheSame)
             flat.Step(args);
             general.Step(args);
             transitions += flat.memory->m_InTransition;
-            const std::string difference = Difference(flat, general);
+            const std::string difference = FlatRunDifference(flat, general);
             ASSERT_EQ("", difference) << "update " << update;
         }
         EXPECT_EQ(c.transitions, transitions > 0) << "the machine ran transitions";
@@ -225,7 +225,7 @@ TEST(FlatStateMachine, ALayoutChangedBetweenUpdatesIsReadAfresh)
     // The flat form keeps the parameter slot of the layout it last saw; another layout, with the
     // parameter in another slot, is resolved again. Slot 0 holds 0.5, slot 1 holds 1.5.
     DefinitionBuilder builder;
-    const StateMachineDefinition* definition = builder.StateMachine(Cycle(ThreeLeaves(kSpeed, {0, 1, 2}, 0), ThreeLeaves(kSpeed, {0, 1, 2}, 3), {ExitTime(0.9f)}));
+    const StateMachineDefinition* definition = builder.StateMachine(FlatCycle(FlatThreeLeaves(kSpeed, {0, 1, 2}, 0), FlatThreeLeaves(kSpeed, {0, 1, 2}, 3), {ExitTime(0.9f)}));
     const std::vector<ParameterDesc> first = {{kSpeed, kFloatType, 0.5f}, {kTurn, kFloatType, 1.5f}};
     const std::vector<ParameterDesc> second = {{kTurn, kFloatType, 0.5f}, {kSpeed, kFloatType, 1.5f}};
     const ValueArrayConstant* firstLayout = builder.Layout(first);
@@ -244,7 +244,7 @@ TEST(FlatStateMachine, ALayoutChangedBetweenUpdatesIsReadAfresh)
         const StateMachineUpdateArgs args {0.01f, values, 0, 0.0f};
         flat.Step(args);
         general.Step(args);
-        ASSERT_EQ("", Difference(flat, general));
+        ASSERT_EQ("", FlatRunDifference(flat, general));
         // 0.5 blends clips 0 and 1, 1.5 clips 1 and 2.
         EXPECT_EQ(layout == secondLayout ? 1u : 0u, flat.result->m_Source.m_Leaves[0].m_LeafIndices[0]);
     }
