@@ -11,6 +11,7 @@
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerLogin.h"
 #include "PlatformDependent/iPhonePlayer/SystemServices.h"
+#include "PlatformDependent/iPhonePlayer/SystemServicesTestHooks.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/object.h>
