@@ -12,8 +12,9 @@ namespace Game.Screens
         public static readonly string[] PlaceNames = { "the harbour", "the market", "the square", "the garden", "the hall", "the park", "the beach", "the tower", "the hills" };
         public const string TravelPrefix = "On the way to ";
         public const string TravelSuffix = "...";
-        // The map of each place the server enters directly (place 2 asks for the overview).
-        public static readonly sbyte[] PlaceMaps = { 26, 1, 2, 3, 4, 5, 6 };
+        // The map number of each place the server enters directly (place 2 asks for the
+        // overview); place 0 is map 26, the login form's map.
+        public static readonly sbyte[] PlaceMaps = { 25, 1, 2, 3, 4, 5, 6 };
 
         // The place command: place 0 is -1 with 11, places 1 to 6 -1 with 9, place 7 -1 with 10,
         // others ask nothing; every place shows the waiting text.

@@ -66,7 +66,7 @@ namespace Game.Screens
             World world = GameController.World;
             bool plainMapKept = World.customMapId != -1 || number < 14 || number > 16;
             if (World.tileSheet != null && !GameController.TutorialFlag && number == World.mapId && plainMapKept)
-                KeepMap(player);
+                KeepMap(player, x, y);
             else
             {
                 if (player != null)
@@ -116,14 +116,23 @@ namespace Game.Screens
             GameController.HideMessageBox();
         }
 
-        // The same map stays: its lists are emptied and the player put back on it.
-        static void KeepMap(GameCharacter player)
+        // The same map stays: its lists are emptied and the player put back on it. A player that
+        // was not on it (the first entry after the login, whose record made a new player, onto the
+        // login form's own map) takes the entry's point instead of staying at (0, 0).
+        static void KeepMap(GameCharacter player, short x, short y)
         {
+            bool wasOnMap = false;
+            for (int i = 0; player != null && i < World.objects.Count() && !wasOnMap; i++)
+                wasOnMap = World.objects.Get(i) == player;
             fishingLines.Clear();
             World.objects.Clear();
             World.effects.Clear();
             if (player != null)
+            {
+                if (!wasOnMap)
+                    player.SetPosition(x, y);
                 World.AddObject(player);
+            }
             if (GameController.MapReady == 0)
                 GameController.MapReady = 1;
         }

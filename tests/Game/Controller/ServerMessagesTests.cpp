@@ -292,7 +292,7 @@ TEST_F(ServerMessagesTest, StateNineAsksForTheAreaListOrTheSelectedPlacesMap)
         // 50 also carries the saved position (0, 0); -92's -1 is its empty body.
         {3, 0, "50(1A FF 00 00 00 00) pending -1"},
         {-1, 2, "-92 pending -1"},
-        {-1, 0, "50(1A FF 00 00 00 00) pending -1"},
+        {-1, 0, "50(19 FF 00 00 00 00) pending -1"},
         {-1, 1, "50(01 FF 00 00 00 00) pending -1"},
         {-1, 7, "nothing pending -1"},
     };
