@@ -208,6 +208,36 @@ namespace Game.Screens
             }
         }
 
+        // The title and id of the conversation screen's one entry for requests.
+        public const string RequestsTitle = "Requests";
+        public const int RequestsEntryId = -2;
+
+        // -21: another player's request joins the conversation screen's request entry (made
+        // unread the first time) with an accept and a decline answer; the unread count grows
+        // unless the conversation screen is current.
+        public void OnCmdM21(GameCharacter sender, string text)
+        {
+            Report("GameScreen.OnCmdM21", sender, text);
+            if (sender == null)
+                return;
+            ConversationEntry entry = ConversationScreen.FindEntry(RequestsEntryId);
+            string line = sender.name + text;
+            if (entry != null)
+                entry.lines.Add(line);
+            else
+            {
+                entry = new ConversationEntry();
+                entry.id = RequestsEntryId;
+                entry.title = RequestsTitle;
+                entry.lines.Add(line);
+                ConversationScreen.AddEntryUnread(entry);
+            }
+            entry.firstOptions.Add(new RequestAcceptAction(sender));
+            entry.secondOptions.Add(new RequestDeclineAction(sender));
+            if (!GameController.IsCurrent(ConversationScreen.Instance))
+                unreadCount++;
+        }
+
         // The character whose invitation was answered in mode 1; -1 none.
         public static int pendingInviteId = -1;
 

@@ -221,6 +221,29 @@ TEST_F(ServerMessagesTest, AQuestionShowsOneOfThreeBoxFormsAndItsAnswerSendsMinu
     }
 }
 
+// Requests join the conversation screen's one request entry (id -2), made unread once; each adds
+// an accept and a decline answer; the unread count grows only while the conversation screen is
+// not current. The first answers send -19 with the sender and true, then false.
+TEST_F(ServerMessagesTest, RequestsShareOneConversationEntryAndCountAsUnreadElsewhere)
+{
+    const struct
+    {
+        bool current;
+        const char* unread;
+    } cases[] = {{false, " unread +2 "}, {true, " unread +0 "}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.current);
+        LogCapture log;
+        MonoBoolean current = c.current;
+        const std::string result = SCall("Requests", {&current});
+        EXPECT_TRUE(Contains(result, "entries 1 'Requests' [Bren asks to trade] [Vera asks to join] options 2,2")) << result;
+        EXPECT_TRUE(Contains(result, c.unread)) << result;
+        EXPECT_TRUE(Contains(result, "| -19(00 00 00 08 01) -19(00 00 00 08 00) | box 'Requests: you accepted the request of Bren.'")) << result;
+        EXPECT_EQ(log.CountContaining("[stand-in] ConversationScreen.AddEntryUnread -2 'Requests'"), 1u);
+    }
+}
+
 // The player's stat changes float over the player (x, y - 40) in the order of stat bytes 6, 0,
 // 1, 4, 2, 3, signed; an unchanged stat and byte 5 show nothing; the record is kept.
 TEST_F(ServerMessagesTest, ThePlayersStatChangesFloatInTheirOrder)

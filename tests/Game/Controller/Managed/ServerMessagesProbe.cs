@@ -333,6 +333,36 @@ namespace GameTests
             return result;
         }
 
+        // Two requests (-21) from Bren and Vera, with the conversation screen current or not: the
+        // entries, the request entry's lines and options, how much the unread count grew, the
+        // entries made unread (the stand-in's lines) and what the two answers of the first send.
+        public static string Requests(bool conversationCurrent)
+        {
+            Reset(9);
+            ConversationScreen.entries = new ObjectList();
+            if (conversationCurrent)
+                ConversationScreen.GetInstance().Show();
+            int unread = ScreenBase.unreadCount;
+            GameScreen.GetInstance().OnCmdM21(Bren(), " asks to trade");
+            GameScreen.GetInstance().OnCmdM21(NewCharacter(9, "Vera", 0, 0), " asks to join");
+            ConversationEntry entry = ConversationScreen.FindEntry(-2);
+            StringBuilder text = new StringBuilder("entries " + ConversationScreen.entries.Count());
+            if (entry != null)
+            {
+                text.Append(" '").Append(entry.title).Append("'");
+                for (int i = 0; i < entry.lines.Count(); i++)
+                    text.Append(" [").Append((string)entry.lines.Get(i)).Append(']');
+                text.Append(" options ").Append(entry.firstOptions.Count()).Append(',').Append(entry.secondOptions.Count());
+                ((IUiAction)entry.firstOptions.Get(0)).Run();
+                ((IUiAction)entry.secondOptions.Get(0)).Run();
+            }
+            text.Append(" unread +").Append(ScreenBase.unreadCount - unread).Append(" | ").Append(Sent()).Append(" | ").Append(Box());
+            ScreenBase.unreadCount = unread;
+            ConversationScreen.entries = new ObjectList();
+            Restore();
+            return text.ToString();
+        }
+
         // ---- Chat and places -------------------------------------------------------------------
 
         // The chat text in the game mode, with Bren selected or not (with a bubble of two lines

@@ -73,6 +73,7 @@ namespace GameTests
             World.ThirdObjects = null;
             World.FourthObjects = null;
             ScrollListScreen.currentKey = null;
+            ConversationScreen.entries = new ObjectList();
             ScrollListScreen.pageCache = new ObjectTable();
             LoginScreen.GetInstance().FirstFieldText = "";
             DataTables.LoadedVersion = -1;
