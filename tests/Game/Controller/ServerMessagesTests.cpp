@@ -350,6 +350,7 @@ TEST_F(ServerMessagesTest, BadInputIsLoggedAndReachesNoHandler)
         {"a move cut in its place", 54, Body().Int(8).Short(150), untouched, 1},
         {"-85 cut in a mark", -85, Body().Int(8).Byte(2).Byte(1).Short(3), untouched, 1},
         {"-19 cut in its text's length", -19, Body().Int(8).String("x").Byte(1).Byte(0), untouched, 1},
+        {"-93 cut in its cells", -93, Body().Byte(30).Byte(6).Short(0).Byte(3).Short(6).Byte(1).Byte(2).Byte(3), untouched, 1},
         {"an unknown command", 121, Bytes({1, 2, 3}), untouched, 0},
         {"another unknown command", -120, Bytes({}), untouched, 0},
     };

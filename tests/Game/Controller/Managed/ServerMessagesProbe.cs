@@ -422,7 +422,8 @@ namespace GameTests
             GameScreenMessageHandler.Install();
             MessageDispatcher.GetInstance().HandleMessage(new NetMessage((sbyte)command, body));
             string result = CharacterState(Bren()) + " | " + Box() + " | current " +
-                            (GameController.IsCurrent(GameScreen.GetInstance()) ? "game" : "other");
+                            (GameController.IsCurrent(GameScreen.GetInstance()) ? "game" : "other") +
+                            (World.mapWidth != 20 || GameController.MapReady != 1 || GameScreen.mapNumber != 26 ? " | the map changed" : "");
             MessageDispatcher.ResetForTests();
             Restore();
             return result;
