@@ -53,7 +53,7 @@ std::string Chat(const std::string& text, int mode, bool selected, bool bubble)
 
 std::string Dispatched(int command, const std::vector<uint8_t>& body) { return SCall("Dispatched", {&command, NewByteArray(body)}); }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& fragment) { return text.find(fragment) != std::string::npos; }
 }
 
 using namespace ServerMessagesCases;
@@ -69,7 +69,7 @@ TEST_F(ServerMessagesTest, AMapEntryFailsKeepsOrLoadsTheMapAsItsBytesSay)
         const char* name;
         int number, variant;
         const char* setup;
-        std::vector<std::string> parts;
+        std::vector<std::string> fragments;
     } cases[] = {
         {"variant -1 fails", 12, -1, "shown",
          {"map 26 world 26 selected yes,yes camera kept player 100,100 objects 7@100,100 8@200,100 fishing 1 effects 1 visitor facing - ",
@@ -86,8 +86,8 @@ TEST_F(ServerMessagesTest, AMapEntryFailsKeepsOrLoadsTheMapAsItsBytesSay)
     {
         SCOPED_TRACE(c.name);
         const std::string result = MapEntry(c.number, c.variant, c.setup);
-        for (const std::string& part : c.parts)
-            EXPECT_TRUE(Contains(result, part)) << part << "\nin: " << result;
+        for (const std::string& fragment : c.fragments)
+            EXPECT_TRUE(Contains(result, fragment)) << fragment << "\nin: " << result;
     }
 }
 
@@ -143,7 +143,7 @@ TEST_F(ServerMessagesTest, MessagesAboutMapCharactersSetWhatTheySay)
         const char* name;
         const char* kind;
         int id;
-        std::vector<std::string> parts;
+        std::vector<std::string> fragments;
     } cases[] = {
         {"-36 takes an item off", "-36", 8, {"| 8@200,100 items [] mode 0"}},
         {"-36 for the player does nothing", "-36", 7, {"| 8@200,100 items [41] mode 0"}},
@@ -166,8 +166,8 @@ TEST_F(ServerMessagesTest, MessagesAboutMapCharactersSetWhatTheySay)
     {
         SCOPED_TRACE(c.name);
         const std::string result = Character(c.kind, c.id);
-        for (const std::string& part : c.parts)
-            EXPECT_TRUE(Contains(result, part)) << part << "\nin: " << result;
+        for (const std::string& fragment : c.fragments)
+            EXPECT_TRUE(Contains(result, fragment)) << fragment << "\nin: " << result;
     }
 }
 
