@@ -356,7 +356,7 @@ namespace Game.Screens
                         AddAnnouncement(first.name + WordSeparator + PairTextA + second.name);
                         break;
                     default:
-                        return;
+                        break;
                 }
             }
             else

@@ -126,7 +126,8 @@ TEST_F(ServerMessagesTest, ACustomMapTakesItsCellsUnsignedAndAsksForANewSheet)
 TEST_F(ServerMessagesTest, MessagesAboutCharactersNotOnTheMapChangeNothing)
 {
     const std::string untouched = Character("none", kStranger);
-    for (const char* kind : {"-36", "-48", "-70", "-82", "-85", "move", "speech", "invite 0", "invite 1", "pair request", "pair result 0"})
+    for (const char* kind : {"-36", "-48", "-70", "-82", "-85", "move", "speech", "invite 0", "invite 1", "pair request", "pair result 0", "pair result 100",
+                             "pair result 102"})
     {
         SCOPED_TRACE(kind);
         EXPECT_EQ(Character(kind, kStranger), untouched);
@@ -159,6 +160,14 @@ TEST_F(ServerMessagesTest, MessagesAboutMapCharactersSetWhatTheySay)
         {"an invitation in mode 1 answers at once", "invite 1", 8, {"| waiting '", "| -1(0B) | 0 announcements | invite 8"}},
         {"a joint action asked for", "pair request", 8,
          {"| 7@100,100 items [] mode 8 ", "| 8@200,100 items [41] mode 9 ", " pair 8,7 | no box | 54(00 64 00 64 00) | 1 announcements"}},
+        {"a joint walk beside the partner", "pair result 100", 8,
+         {"| 7@100,100 items [] mode -2 ", "| 8@200,100 items [41] mode -2 ", "| 0 announcements | invite -1 | bren target 100,105 partner 7 "}},
+        {"a joint walk to face the partner, from its right", "pair result 101", 8,
+         {"| 7@100,100 items [] mode 11 ", "| 8@200,100 items [41] mode 11 ", "| bren target 120,102 partner 7 "}},
+        {"a joint pose", "pair result 102", 8,
+         {"| 7@100,100 items [] mode 12 ", "| 8@200,100 items [41] mode 12 ", "| 1 announcements | invite -1 | bren target ", " extra 33"}},
+        {"another result code only pairs the two", "pair result 7", 8,
+         {"| 7@100,100 items [] mode 0 ", "| 8@200,100 items [41] mode 0 ", " pair 8,7 | no box | ", "| 0 announcements | invite -1"}},
         {"a joint action started by code 0", "pair result 0", 8,
          {"| 7@100,100 items [] mode -3 ", "| 8@200,100 items [41] mode -3 ", " pair 8,7 | no box | 54(00 64 00 64 00) | 1 announcements"}},
     };

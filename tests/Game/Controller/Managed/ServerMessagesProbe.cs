@@ -254,9 +254,16 @@ namespace GameTests
                     screen.StartPairAction(0, id, PlayerId, 12, 0);
                     break;
                 case "pair result 0": screen.StartPairAction(1, id, PlayerId, 0, 0); break;
+                case "pair result 100": screen.StartPairAction(1, id, PlayerId, 100, 0); break;
+                case "pair result 101": screen.StartPairAction(1, id, PlayerId, 101, 0); break;
+                case "pair result 102": screen.StartPairAction(1, id, PlayerId, 102, 33); break;
+                case "pair result 7": screen.StartPairAction(1, id, PlayerId, 7, 0); break;
                 case "busy partner": bren.pairMode = -2; break;
             }
-            string result = Everything() + " | invite " + GameScreen.pendingInviteId;
+            GameCharacter after = Bren();
+            string result = Everything() + " | invite " + GameScreen.pendingInviteId +
+                            (after != null ? " | bren target " + after.targetX + "," + after.targetY + " partner " + (after.partner != null ? after.partner.id : -1) +
+                                             " extra " + after.pairExtra : "");
             Restore();
             return result;
         }
