@@ -248,7 +248,7 @@ TEST_F(ServerMessagesTest, RequestsShareOneConversationEntryAndCountAsUnreadElse
         const std::string result = SCall("Requests", {&current});
         EXPECT_TRUE(Contains(result, "entries 1 'Requests' [Bren asks to trade] [Vera asks to join] options 2,2")) << result;
         EXPECT_TRUE(Contains(result, c.unread)) << result;
-        EXPECT_TRUE(Contains(result, "| -19(00 00 00 08 01) -19(00 00 00 08 00) | box 'Requests: you accepted the request of Bren.'")) << result;
+        EXPECT_TRUE(Contains(result, "| -19(00 00 00 08 01) -19(00 00 00 08 00) | box 'Requests accepted: Bren is now on your list.'")) << result;
         EXPECT_EQ(log.CountContaining("[stand-in] ConversationScreen.AddEntryUnread -2 'Requests'"), 1u);
     }
 }
