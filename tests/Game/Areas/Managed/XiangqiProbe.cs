@@ -215,7 +215,7 @@ namespace GameTests
 
         // ---- Move counts -----------------------------------------------------------------------
 
-        static long Perft(TileMap map, int depth, int[][] lists)
+        internal static long Perft(TileMap map, int depth, int[][] lists)
         {
             int[] moves = lists[depth];
             int n = map.GenerateMoves(moves);
@@ -230,7 +230,7 @@ namespace GameTests
             return total;
         }
 
-        static int[][] MoveLists(int depth)
+        internal static int[][] MoveLists(int depth)
         {
             int[][] lists = new int[depth + 1][];
             for (int i = 0; i <= depth; i++)
@@ -250,43 +250,6 @@ namespace GameTests
                 return -1;
             return n;
         }
-
-        // Move generation alone over the same positions as MoveCount (the positions are reached
-        // by MakeMove, but only the generator's work is counted at the leaves): the benchmark's
-        // baseline.
-        static long GenerateOnly(TileMap map, int depth, int[][] lists)
-        {
-            int[] moves = lists[depth];
-            int n = map.GenerateMoves(moves);
-            if (depth == 1)
-                return n;
-            long total = 0;
-            for (int i = 0; i < n; i++)
-            {
-                if (!map.MakeMove(moves[i]))
-                    continue;
-                total += GenerateOnly(map, depth - 1, lists);
-                map.UndoMakeMove();
-            }
-            return total;
-        }
-
-        static TileMap benchMap;
-        static int[][] benchLists;
-
-        public static void PrepareBench()
-        {
-            benchMap = new TileMap();
-            benchMap.FromFen(TileMap.StartPositions[0]);
-            benchLists = MoveLists(3);
-        }
-
-        public static long BenchCount() { return Perft(benchMap, 3, benchLists); }
-
-        // The generator at every position of depth 2 (the parents of the counted leaves), with
-        // the moves to reach them made and taken back outside the timed generator calls as
-        // little as the recursion allows.
-        public static long BenchGenerate() { return GenerateOnly(benchMap, 3, benchLists); }
 
         // Every generated move from the start position: how many were generated and how many
         // MakeMove accepted.
