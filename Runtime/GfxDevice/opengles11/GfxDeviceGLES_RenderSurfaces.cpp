@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/ApplicationSurface.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESFramebufferCalls.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <GLES/gl.h>
@@ -33,23 +34,6 @@ RenderSurfaceGLES* SurfaceOfGLES(RenderSurfaceHandle handle)
     return static_cast<RenderSurfaceGLES*>(handle);
 }
 
-// The back buffer's format from its channel bit counts.
-int GetBackBufferFormat()
-{
-    const GLESFunctions& gl = gles();
-    GLint r = 0, g = 0, b = 0, a = 0;
-    gl.GetIntegerv(GL_RED_BITS, &r);
-    gl.GetIntegerv(GL_GREEN_BITS, &g);
-    gl.GetIntegerv(GL_BLUE_BITS, &b);
-    gl.GetIntegerv(GL_ALPHA_BITS, &a);
-    if (r == 4 && g == 4 && b == 4 && a == 4)
-        return kRTFormatARGB4444;
-    if (r == 5 && g == 6 && b == 5 && a == 0)
-        return kRTFormatRGB565;
-    if (r == 5 && g == 5 && b == 5 && a == 1)
-        return kRTFormatARGB1555;
-    return kRTFormatARGB32;
-}
 } // namespace
 
 void GfxDeviceGLES::EnsureSharedFramebuffer()
@@ -253,7 +237,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceH
 
 RenderTextureFormat GfxDeviceGLES::GetDefaultRTFormat() const
 {
-    const int format = m_ActiveColorSurface != nullptr ? m_ActiveColorSurface->format : GetBackBufferFormat();
+    const int format = m_ActiveColorSurface != nullptr ? m_ActiveColorSurface->format : GetFramebufferColorFormatGLES();
     if (format < 0 || format >= kRTFormatCount || !gGraphicsCaps.supportsRenderTextureFormat[format])
         return kRTFormatARGB32;
     return static_cast<RenderTextureFormat>(format);
