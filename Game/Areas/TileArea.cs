@@ -43,9 +43,12 @@ namespace Game.Areas
         // The server's moves (21, and 22 with no next mover).
         public override void OnCmd21(int mover, sbyte source, sbyte target, int next) { OnGameMove(mover, source, target, next); }
 
+        // The seats are also the area's objects: the server's final move (22) names its mover
+        // among them.
         public override void OnMembers(sbyte map, sbyte zone, int owner, int value, ObjectList members)
         {
             JoinTable(map, zone, owner, value, members);
+            objects = Members;
         }
 
         public override void SetMemberState(int id, bool flag) { SetReady(id, flag); }
@@ -78,6 +81,8 @@ namespace Game.Areas
             TurnId = next;
             if (Game == null)
                 return;
+            if (next == -1)
+                DebugLog.LogValue(TileMapLogic.GameOverText + "the server's final move " + (source & 255) + " to " + (target & 255) + " by " + mover);
             if (mover == LocalId())
                 TileMapLogic.MovesConfirmed = true;
             else

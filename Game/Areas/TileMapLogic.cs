@@ -27,6 +27,7 @@ namespace Game.Areas
         public const string MarkImageBName = "Xiangqi/MarkB";
         public const int CaptureMarkColor = 0x652A04;
         public const int NoKind = -999;
+        public const string GameOverText = "Xiangqi game over: ";
         public const int SelectKey = 5, UpKey = 2, DownKey = 8, LeftKey = 4, RightKey = 6;
 
         // The local player plays black: squares are drawn and hit-tested turned by 180 degrees.
@@ -353,9 +354,18 @@ namespace Game.Areas
         // The opponent's move from the server, played without a rules test. Squares off the
         // playing area or an empty source square are no move: they are not played (the board's
         // edges have no room for the attack test's steps) and the flow goes on as after a move
-        // the position refuses.
+        // the position refuses. A move that comes while the local move is still being shown ends
+        // that showing (the local move has been played and sent; waiting for a move that has
+        // already come would never end), and the opponent's glide starts from the board as it
+        // stands.
         public void ApplyOpponentMove(sbyte a, sbyte b)
         {
+            if (moveKind == 2 || moveKind == 4 || moveKind == 6)
+            {
+                moveKind = NoKind;
+                movingX = movingY = -1;
+            }
+            Array.Copy(position.board, savedBoard, 256);
             int source = a < 0 ? a + 256 : a;
             int target = b < 0 ? b + 256 : b;
             int move = TileMap.MoveCode(source, target);
@@ -400,12 +410,13 @@ namespace Game.Areas
         // last capture end the game (state 3).
         public bool CheckGameOver()
         {
-            if (position.IsMate() || position.RepStatus(3) > 0 || position.moveCount == 100)
-            {
-                state = 3;
-                return true;
-            }
-            return false;
+            string reason = position.IsMate() ? "mate" : position.RepStatus(3) > 0 ? "repetition" : position.moveCount == 100 ? "move limit" : null;
+            if (reason == null)
+                return false;
+            if (state != 3)
+                DebugLog.LogValue(GameOverText + reason + ", move count " + position.moveCount);
+            state = 3;
+            return true;
         }
     }
 }

@@ -741,6 +741,31 @@ TEST_F(XiangqiTest, BadOpponentMovesLeaveThePositionConsistent)
     }
 }
 
+// The opponent's move from the server while the local move still glides (or has glided but not
+// yet been followed by the wait): the local side's turn follows, and the opponent's glide is
+// drawn over the board with the local move made. The knight's glide from (1, 0) to (2, 2): 54
+// px down at 14 a draw, 4 draws.
+TEST_F(XiangqiTest, AnOpponentMoveDuringTheLocalGlideGivesTheTurnBack)
+{
+    const struct
+    {
+        const char* name;
+        int frames, after;
+        const char* outcome;
+    } cases[] = {
+        {"after the wait began", 30, 2, "state 1 kind -999 cannon shown True draws 4"},
+        {"in the middle of the glide", 3, 2, "state 1 kind -999 cannon shown True draws 4"},
+        {"at once", 0, 2, "state 1 kind -999 cannon shown True draws 4"},
+        {"just arrived, before the wait", 12, 2, "state 1 kind -999 cannon shown True draws 4"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int frames = c.frames, after = c.after;
+        EXPECT_EQ(XqStr(XqCall("OpponentDuringGlide", {&frames, &after})), c.outcome);
+    }
+}
+
 // ---- The table --------------------------------------------------------------------------------
 
 TEST_F(XiangqiTest, RedMovesFirstOnAnUnturnedBoardAndBlackWaits)

@@ -707,6 +707,35 @@ namespace GameTests
             }
         }
 
+        // Red's cannon (1,7)->(4,7) glides for `frames` draws, then black's knight (1,0)->(2,2)
+        // comes from the server; draws until nothing moves, then `after` more: "state S kind K
+        // cannon shown B draws N", shown telling whether the board the opponent's glide is drawn
+        // over holds the cannon on its new square.
+        public static string OpponentDuringGlide(int frames, int after)
+        {
+            using (new Saved(RedId))
+            {
+                TileMapLogic game = NewGame(false);
+                game.TryMove(TileMap.MoveCode(Sq(1, 7), Sq(4, 7)));
+                TileMapLogic.MovesConfirmed = true;
+                DrawSurface surface = new DrawSurface();
+                surface.Recorder = new XiangqiRecorder(game);
+                for (int i = 0; i < frames; i++)
+                    game.Draw(surface);
+                game.ApplyOpponentMove((sbyte)Sq(1, 0), (sbyte)Sq(2, 2));
+                bool shown = game.savedBoard[Sq(4, 7)] != 0 && game.savedBoard[Sq(1, 7)] == 0;
+                int draws = 0;
+                while (game.moving && draws < 100)
+                {
+                    game.Draw(surface);
+                    draws++;
+                }
+                for (int i = 0; i < after; i++)
+                    game.Draw(surface);
+                return "state " + game.state + " kind " + game.moveKind + " cannon shown " + shown + " draws " + draws;
+            }
+        }
+
         // ---- The table -------------------------------------------------------------------------
 
         static TileArea Table(int playerId)
