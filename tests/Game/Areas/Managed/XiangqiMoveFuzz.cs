@@ -17,6 +17,8 @@ namespace GameTests
             int width = GameController.ScreenWidth, height = GameController.ScreenHeight;
             try
             {
+                // The check text's bubble is laid out with the speech font.
+                AreaProbe.GiveBubbleFont();
                 GameController.ScreenWidth = 320;
                 GameController.ScreenHeight = 480;
                 TileMapLogic game = new TileMapLogic();
