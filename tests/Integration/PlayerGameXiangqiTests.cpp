@@ -26,13 +26,13 @@ using namespace player_process;
 const char* const kXiangqiHost = "--game-host 'GameTestScripts, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null' GameTests PlayerXiangqiBehaviour";
 
 // The board on the 960 x 640 screen at scale 2: cells of 56 x 54, the view 640 - 20 - 30 high.
-const int kCellW = 56, kCellH = 54;
-const int kOriginX = (960 - 9 * kCellW) / 2, kOriginY = (640 - 20 - 30 - 10 * kCellH) / 2;
+const int kXiangqiCellW = 56, kXiangqiCellH = 54;
+const int kXiangqiOriginX = (960 - 9 * kXiangqiCellW) / 2, kXiangqiOriginY = (640 - 20 - 30 - 10 * kXiangqiCellH) / 2;
 
 // A tap on a cell of the board as the player sees it: down and up a frame apart.
 std::string XiangqiTap(int frame, int column, int row)
 {
-    const int x = kOriginX + column * kCellW + kCellW / 2, y = kOriginY + row * kCellH + kCellH / 2;
+    const int x = kXiangqiOriginX + column * kXiangqiCellW + kXiangqiCellW / 2, y = kXiangqiOriginY + row * kXiangqiCellH + kXiangqiCellH / 2;
     return std::to_string(frame) + " down 0 " + std::to_string(x) + " " + std::to_string(y) + "\n" + std::to_string(frame + 1) + " up 0 " +
            std::to_string(x) + " " + std::to_string(y) + "\n";
 }
@@ -105,8 +105,8 @@ TEST(PlayerGameXiangqiTest, TwoPlayersPlayAShortMateAndBlackSeesTheTurnedBoard)
                                                 "[xiangqi] black sees move count 5", "Xiangqi game over: the server's final move",
                                                 "[xiangqi] black at the end: state 1 turn -1 flipped True"}))
         << blackRun.log << peer.Output();
-    const std::string origin = " origin " + std::to_string(kOriginX) + " " + std::to_string(kOriginY) + " cell " + std::to_string(kCellW) + " " +
-                               std::to_string(kCellH);
+    const std::string origin = " origin " + std::to_string(kXiangqiOriginX) + " " + std::to_string(kXiangqiOriginY) + " cell " + std::to_string(kXiangqiCellW) + " " +
+                               std::to_string(kXiangqiCellH);
     EXPECT_NE(redRun.log.find(origin), std::string::npos) << "the taps' layout: " << origin << "\n" << redRun.log;
     // The moves on the wire: red's three (the last one the final 22), black's two.
     const auto square = [](int c, int r) { return gamepeer::Hex({static_cast<uint8_t>(c + 3 + (r + 3) * 16)}); };
@@ -133,7 +133,7 @@ TEST(PlayerGameXiangqiTest, TwoPlayersPlayAShortMateAndBlackSeesTheTurnedBoard)
     for (const auto& c : cells)
     {
         SCOPED_TRACE(c.name);
-        const int x = kOriginX + c.column * kCellW + kCellW / 2 + 1 + 5, y = kOriginY + c.row * kCellH + kCellH / 2 + 1 + 7 + 5;
+        const int x = kXiangqiOriginX + c.column * kXiangqiCellW + kXiangqiCellW / 2 + 1 + 5, y = kXiangqiOriginY + c.row * kXiangqiCellH + kXiangqiCellH / 2 + 1 + 7 + 5;
         EXPECT_TRUE(XiangqiNear(XiangqiPixel(shot, x, y), DataBuilder::GamePictureColour(pieces, c.frame, 1)))
             << std::hex << XiangqiPixel(shot, x, y) << " for " << DataBuilder::GamePictureColour(pieces, c.frame, 1) << " at " << std::dec << x << " " << y;
     }
