@@ -70,19 +70,7 @@ namespace Game.Areas
         public void OnResults(ObjectList lines) { Log("OnResults", lines); }
     }
 
-    // The two object areas of the object-area handler.
-    public class TileArea : AreaBase
-    {
-        static TileArea instance;
-        public static TileArea GetInstance()
-        {
-            if (instance == null)
-                instance = new TileArea();
-            return instance;
-        }
-        public static void ResetForTests() { instance = null; }
-    }
-
+    // The second object area of the object-area handler.
     public class ObjectArea : AreaBase
     {
         static ObjectArea instance;

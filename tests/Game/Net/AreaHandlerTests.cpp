@@ -348,13 +348,18 @@ TEST_F(AreaHandlerTest, ListAreaMessagesFillTheSeatTable)
 // The object areas: every command but 37 starts with the zone bytes.
 TEST_F(AreaHandlerTest, ObjectAreaMessagesReachTheCurrentObjectArea)
 {
+    // The start's notice bubble is laid out with the speech font, which finds no engine font in
+    // this program: its two error lines.
+    const auto bubbleFont = [] { AhCall("GiveBubbleFont"); };
     const auto objects = [] {
         AhObject(5, 4, 1000, 300);
         AhObject(6, 4, 1000, 300);
     };
     AhRunCases({
         {"20 for another zone is ignored", 1, nullptr, 20, Body().Byte(2).Byte(2).Byte(3).Int(4), {}, 0},
-        {"20 on the tile area", 5, nullptr, 20, Body().Byte(1).Byte(2).Byte(3).Int(4), {"TileArea.OnCmd20 3 4", "TileArea.Show"}, 0},
+        {"20 on the tile area starts a game", 5, bubbleFont, 20, Body().Byte(1).Byte(2).Byte(3).Int(4),
+         {"IconFactory font 16.GetHeight", "IconFactory font 16.WrapText", "IconFactory font 16.GetWidth", "TileArea.Show"}, 2,
+         "TileGame", "playing True turn 4 seconds 3 game True"},
         {"21 is a five-in-a-row move", 1, nullptr, 21, Body().Byte(1).Byte(2).Int(3).Byte(4).Byte(5).Int(6), {}, 0},
         {"22 names the object", 1, objects, 22, Body().Byte(1).Byte(2).Int(6).Byte(4).Byte(5),
          {"FiveInRowArea.ClearObjectMarks"}, 0, "RoundEnd", "'p6 has taken the turn.' 50"},

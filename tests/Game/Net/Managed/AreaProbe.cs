@@ -87,6 +87,21 @@ namespace GameTests
             return text;
         }
 
+        // The speech bubbles' font (the stand-in font), for areas that show a notice.
+        public static void GiveBubbleFont()
+        {
+            if (GameController.Fonts[SpeechBubble.FontIndex] == null)
+                GameController.Fonts[SpeechBubble.FontIndex] = new Game.UI.IconFactory(SpeechBubble.FontIndex);
+        }
+
+        // The Xiangqi table after the messages: whether a game runs, whose turn, the seconds per
+        // move and whether the game exists.
+        public static string TileGame()
+        {
+            return "playing " + AreaBase.IsPlaying + " turn " + TileArea.GetInstance().TurnId + " seconds " + AreaBase.TimerSeconds
+                + " game " + (TileArea.Game != null);
+        }
+
         public static string CurrentArea()
         {
             AreaBase area = AreaMessageHandler.CurrentArea;
