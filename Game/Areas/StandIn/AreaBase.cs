@@ -107,8 +107,5 @@ namespace Game.Areas
             base.Show();
         }
 
-        // The areas draw nothing yet (neither their content nor the screen chrome, whose pictures
-        // the areas load when they open).
-        public override void Paint(DrawSurface surface) { }
     }
 }
