@@ -66,8 +66,30 @@ namespace Game.Areas
         public const string TitleTable = ", table ";
         public const string ValueUnit = " points";
 
-        public static string TableTitleText() { return TitleRoom + RoomId + TitleTable + TableId; }
-        public static string TableValueText() { return TableValue + ValueUnit; }
+        // Made anew only when the room, table or value changes: the lobby draws them every frame.
+        static string titleText, valueText;
+        static int titleKey = int.MinValue, valueKey;
+
+        public static string TableTitleText()
+        {
+            int key = (RoomId << 8) | (TableId & 0xFF);
+            if (titleText == null || key != titleKey)
+            {
+                titleText = TitleRoom + RoomId + TitleTable + TableId;
+                titleKey = key;
+            }
+            return titleText;
+        }
+
+        public static string TableValueText()
+        {
+            if (valueText == null || valueKey != TableValue)
+            {
+                valueText = TableValue + ValueUnit;
+                valueKey = TableValue;
+            }
+            return valueText;
+        }
 
         static void DrawText(UiFont font, DrawSurface surface, string text, int x, int y, int align)
         {
@@ -158,18 +180,28 @@ namespace Game.Areas
         // The y of the lobby's three lines (area text, title, value) around the camera's centre.
         public static int[] LobbyLineYs()
         {
+            return new[] { LobbyLineY(0), LobbyLineY(1), LobbyLineY(2) };
+        }
+
+        // Line 0 the area text, 1 the title, 2 the value.
+        static int LobbyLineY(int line)
+        {
             float baseY = (MapCamera.instance != null ? MapCamera.instance.y : 0f) + GameController.CenterY;
             int h = UiComponent.FontHeight3, s = Scale();
-            return new[] { (int)(baseY - h - h / 2 - 5 - 10 * s - 10), (int)(baseY - h / 2 - 5 - 10 * s - 10), (int)(baseY - 5 + h / 2 - 10 * s - 10) };
+            if (line == 0)
+                return (int)(baseY - h - h / 2 - 5 - 10 * s - 10);
+            if (line == 1)
+                return (int)(baseY - h / 2 - 5 - 10 * s - 10);
+            return (int)(baseY - 5 + h / 2 - 10 * s - 10);
         }
 
         public void PaintLobby(DrawSurface surface)
         {
             int x = (int)((MapCamera.instance != null ? MapCamera.instance.x : 0f) + GameController.CenterX);
-            int[] ys = LobbyLineYs();
-            DrawText(GameController.Font0, surface, AreaTextScreen.TitleText, x, ys[0], 2);
-            DrawText(GameController.Font0, surface, TableTitleText(), x, ys[1], 2);
-            DrawText(GameController.Font0, surface, TableValueText(), x, ys[2], 2);
+            UiFont font = GameController.Font0;
+            DrawText(font, surface, AreaTextScreen.TitleText, x, LobbyLineY(0), 2);
+            DrawText(font, surface, TableTitleText(), x, LobbyLineY(1), 2);
+            DrawText(font, surface, TableValueText(), x, LobbyLineY(2), 2);
             PaintBubbles(surface);
         }
 
@@ -280,9 +312,11 @@ namespace Game.Areas
                 GameCharacter seat = Seat(i);
                 if (seat.id == -1)
                     continue;
-                int[] at = SeatDrawPosition(i);
-                seat.PaintAt(surface, at[0], at[1]);
-                PaintSeatMark(surface, at[2], at[3], DrawSurface.HCenter | DrawSurface.VCenter, seat);
+                // As SeatDrawPosition, without its array every frame.
+                int m = SeatScale();
+                int d = m == 1 ? Scale() : 1;
+                seat.PaintAt(surface, m * seat.x, m * seat.y);
+                PaintSeatMark(surface, m * seat.x, m * (seat.y - 50 * d) - 10 * (m - 1), DrawSurface.HCenter | DrawSurface.VCenter, seat);
             }
         }
     }
