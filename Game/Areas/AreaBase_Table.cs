@@ -91,6 +91,10 @@ namespace Game.Areas
         }
 
         // Card size and the seat anchors for the screen size; seats move to them during a game.
+        // The controller's call after a size change: the layout anew (the board view of
+        // five-in-a-row follows the screen once the login's keyboard has gone).
+        public void Relayout() { ApplyLayout(); }
+
         public virtual void ApplyLayout()
         {
             int s = Scale();
