@@ -444,6 +444,13 @@ TEST_F(TableTest, ABadSeatListLeavesTheTableAsItWas)
     }
 }
 
+// Five seats have five anchor indexes and the table only four anchors: placing the fifth is the
+// runtime's index error; what was placed stays, and the table stays the current one.
+TEST_F(TableTest, AnAnchorIndexOutsideTheAnchorsIsTheRuntimesIndexError)
+{
+    EXPECT_EQ(TableStr(TableCall("BadAnchor", {})), "IndexOutOfRangeException; seat 0 at anchor True; current True");
+}
+
 // In the lobby the screen is filled black and the area text, the table title and the value are
 // drawn; during a game none of that, but the two name bars with the countdown at the mover.
 TEST_F(TableTest, TheLobbyPictureIsDrawnOnlyOutsideAGame)

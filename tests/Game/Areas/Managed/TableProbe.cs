@@ -243,6 +243,30 @@ namespace GameTests
             }
         }
 
+        // Five seats during a game: the fifth seat's anchor index (4) is outside the four anchors,
+        // the runtime's index error; the seats placed before it keep their anchors and the table
+        // stays current: "error; seat 0 at x,y; current".
+        public static string BadAnchor()
+        {
+            using (new Saved())
+            {
+                AreaBase area = Join(new AreaBase(), new[] { 7, 8, 9, 10, 11 }, null, 7, 7);
+                AreaBase.IsPlaying = true;
+                string raised = "none";
+                try
+                {
+                    area.PlaceSeatObjects();
+                }
+                catch (Exception failure)
+                {
+                    raised = failure.GetType().Name;
+                }
+                GameCharacter first = AreaBase.Seat(0);
+                int[] anchor = AreaBase.SeatAnchors[AreaBase.SeatAnchorMap[0]];
+                return raised + "; seat 0 at anchor " + (first.x == anchor[0] && first.y == anchor[1]) + "; current " + (AreaBase.Current == area);
+            }
+        }
+
         // ---- Painting ---------------------------------------------------------------------------
 
         // A seat stored at (x, y) at the display scale, in the lobby or during a game:
