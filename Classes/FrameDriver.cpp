@@ -10,7 +10,7 @@
 #include "Platform/Linux/Clock.h"
 #include "Platform/QuartzCore/CADisplayLink.h"
 #include "Platform/UIKit/UIApplication.h"
-#include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"
+#include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"

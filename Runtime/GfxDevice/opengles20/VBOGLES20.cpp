@@ -66,33 +66,6 @@ void FreeVertexMemory(void*& memory)
 
 // [SECTION] Attribute set-up
 
-void FillQuadIndices(uint16_t* out, int quads)
-{
-    for (int q = 0; q < quads; ++q)
-    {
-        const uint16_t v = static_cast<uint16_t>(q * 4);
-        uint16_t* quad = out + q * 6;
-        quad[0] = v + 1;
-        quad[1] = v + 2;
-        quad[2] = v;
-        quad[3] = v + 2;
-        quad[4] = v + 3;
-        quad[5] = v;
-    }
-}
-
-bool GetChannelGLType(int format, GLenum& outType)
-{
-    switch (format)
-    {
-    case kChannelFormatFloat: outType = GL_FLOAT; return true;
-    case kChannelFormatFloat16: outType = GL_HALF_FLOAT_OES; return true;
-    case kChannelFormatColor: outType = GL_UNSIGNED_BYTE; return true;
-    case kChannelFormatByte: outType = GL_BYTE; return true;
-    default: return false;
-    }
-}
-
 void SetupVertexAttributes(GfxDeviceGLES20& device, const Quelvar::ChannelAssigns& channels, const void* const pointers[kVertexChannelCount],
                            const int strides[kVertexChannelCount], const int componentCounts[kVertexChannelCount],
                            const GLenum types[kVertexChannelCount], uint32_t missingChannels, GLuint arrayBuffer)
@@ -557,16 +530,8 @@ bool DynamicGLES2VBO::Reserve(uint32_t channelMask, uint32_t maxVertices, uint32
 
 void DynamicGLES2VBO::Release(uint32_t actualVertices, uint32_t actualIndices)
 {
-    m_LendedChunk = false;
-    // A caller cannot have written more than it was given room for.
-    m_LastChunkVertices = std::min(actualVertices, m_MaxVertices);
-    m_LastChunkIndices = std::min(actualIndices, m_MaxIndices);
-    const bool indexed = m_RenderMode == kDrawIndexedTriangles || m_RenderMode == kDrawIndexedTriangleStrip;
-    if (m_LastChunkVertices == 0 || (indexed && m_LastChunkIndices == 0))
-    {
-        m_LastChunkChannels = 0;
+    if (!CloseChunk(actualVertices, actualIndices, m_MaxVertices, m_MaxIndices, m_RenderMode))
         return;
-    }
     int offset = 0;
     for (int c = 0; c < kVertexChannelCount; ++c)
     {
