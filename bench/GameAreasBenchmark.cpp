@@ -1,59 +1,62 @@
-// The Xiangqi position in the runtime as the player starts it (GameTests.XiangqiBenchProbe): the
-// count of move sequences of length 3 from the start position (79,666 leaves; GenerateMoves,
-// MakeMove with its attack tests, UndoMakeMove at every node) against GenerateMoves alone at the
-// same 81,631 positions, measured side by side in the same run; goal: at most 4x. Also prints the
-// bytes the collector saw allocated during one count (the move lists are made once: none per
-// node). Prints the ratio.
-#include "bench/GameProbeBench.h"
+// The table areas in the player's engine (OpenGL ES 2.0 on a Mesa pbuffer, the runtime as the
+// player starts it with the game's module and its probe module): one frame (update and paint) of
+// a four-seat lobby against one frame of an empty screen, in the same run
+// (GameTests.AreaBenchProbe; the bubbles are made but not drawn while their font is a stand-in);
+// goal: at most 3x. Prints the ratio.
+#include "bench/GameProbeEngine.h"
 #include "bench/RatioReporter.h"
+#include "Runtime/IMGUI/GUIClip.h"
+#include "Runtime/IMGUI/GUIState.h"
 
 #include <cstdio>
-#include <string>
 
 namespace
 {
-MonoMethod* g_Count = nullptr;
-MonoMethod* g_Generate = nullptr;
-MonoMethod* g_Allocated = nullptr;
+MonoMethod* g_LobbyFrame = nullptr;
+MonoMethod* g_EmptyFrame = nullptr;
+int g_Bubbles = 0;
 
-bool Start()
+bool StartAreas()
 {
-    if (PrepareGameProbe("XiangqiBenchProbe", {{"Count", &g_Count}, {"GenerateOnly", &g_Generate}, {"Allocated", &g_Allocated}}) != 1)
+    if (!StartGameProbeEngine())
+        return false;
+    // Everything from here runs as inside one OnGUI call (clips are GUI groups).
+    static BehaviourGUIState list;
+    GetGUIState().BeginOnGUI(list);
+    GUIClip::BeginOnGUI(GetGUIState());
+    g_Bubbles = PrepareGameProbe("AreaBenchProbe", {{"LobbyFrame", &g_LobbyFrame}, {"EmptyFrame", &g_EmptyFrame}});
+    if (g_Bubbles != 4)
     {
-        std::fprintf(stderr, "the count from the start position is not 79,666, or the positions not 81,631\n");
+        std::fprintf(stderr, "the lobby could not be made (%d bubbles)\n", g_Bubbles);
         return false;
     }
-    MonoObject* exception = nullptr;
-    MonoObject* allocated = mono_runtime_invoke(g_Allocated, nullptr, nullptr, &exception);
-    if (allocated != nullptr && exception == nullptr)
-        std::printf("bytes allocated during one count: %lld\n", static_cast<long long>(*static_cast<int64_t*>(mono_object_unbox(allocated))));
     return true;
 }
 
-void BM_XiangqiCountDepth3(benchmark::State& state)
+void BM_LobbyFrame(benchmark::State& state)
 {
-    RunGameProbe(state, g_Count, 81631);
+    RunGameProbe(state, g_LobbyFrame, 1);
 }
 
-void BM_XiangqiGenerateOnly(benchmark::State& state)
+void BM_EmptyScreenFrame(benchmark::State& state)
 {
-    RunGameProbe(state, g_Generate, 81631);
+    RunGameProbe(state, g_EmptyFrame, 1);
 }
 }
 
 // Three repetitions each; the ratio takes the best of each (RatioReporter).
-BENCHMARK(BM_XiangqiCountDepth3)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_XiangqiGenerateOnly)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_LobbyFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_EmptyScreenFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 int main(int argc, char** argv)
 {
     RatioReporter reporter;
-    if (!Start())
+    if (!StartAreas())
         return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintPair("The depth-3 count from the start position", {"BM_XiangqiCountDepth3", "count through MakeMove"},
-                       {"BM_XiangqiGenerateOnly", "move generation alone"}, "<= 4x");
+    reporter.PrintPair("A four-seat lobby frame (bubbles not drawn: their font is a stand-in)", {"BM_LobbyFrame", "update and paint of the lobby"},
+                       {"BM_EmptyScreenFrame", "an empty screen's frame"}, "<= 3x");
     benchmark::Shutdown();
     return 0;
 }
