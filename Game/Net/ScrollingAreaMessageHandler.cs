@@ -3,10 +3,11 @@ using Game.Foundation;
 
 namespace Game.Net
 {
-    // The scrolling area's handler behind the area message handler (kind 21): a two-player area
-    // with an 8 by 8 board and a pair of gauges per player, the players found by identifier among
-    // the area's objects. A message for another map or zone is ignored. It has no guard of its
-    // own: the area message handler's covers it.
+    // The gem duel's handler behind the area message handler (kind 21): a two-player area with
+    // an 8 by 8 board and HP and mana gauges per player, the players found by identifier among
+    // the area's objects and seats. A message for another map or zone is ignored. It has no guard
+    // of its own: the area message handler's covers it (a board shorter than 64 bytes, a player
+    // not at the table or a cell outside the board is an error that drops the message).
     public class ScrollingAreaMessageHandler : ISubHandler
     {
         public const int Players = 2;
@@ -27,6 +28,8 @@ namespace Game.Net
 
         static sbyte[][] ReadBoard(ByteReader r)
         {
+            if (r.Remaining < BoardSize * BoardSize)
+                throw new System.IndexOutOfRangeException("A board of " + r.Remaining + " bytes, not " + BoardSize * BoardSize);
             sbyte[][] board = new sbyte[BoardSize][];
             for (int row = 0; row < BoardSize; row++)
             {
@@ -54,7 +57,7 @@ namespace Game.Net
                 sbyte[][] board = ReadBoard(r);
                 for (int p = 0; p < Players; p++)
                 {
-                    GameCharacter player = area.FindObjectById(r.ReadInt());
+                    GameCharacter player = Player(area, r.ReadInt());
                     player.gaugeValue = r.ReadShort();
                     player.gaugeAMax = player.gaugeA = r.ReadShort();
                     player.gaugeB = r.ReadShort();
@@ -64,7 +67,7 @@ namespace Game.Net
                     player.speed *= 2;
                     player.SetAction(4);
                 }
-                area.OnStart(v, b, board);
+                area.StartDuel(v, b, board);
                 break;
             }
             case 64:
@@ -74,16 +77,16 @@ namespace Game.Net
             {
                 int a = r.ReadInt();
                 sbyte b = r.ReadByte();
-                area.OnCmd21(a, b, r.ReadByte());
+                area.ApplySwap(a, b, r.ReadByte());
                 break;
             }
             case 49:
-                area.OnCmd49(r.ReadInt());
+                area.NextTurn(r.ReadInt());
                 break;
             case 24:
             {
                 int a = r.ReadInt();
-                area.OnCmd24(a, ReadBoard(r));
+                area.ReplaceBoard(a, ReadBoard(r));
                 break;
             }
             case 51:
@@ -114,16 +117,16 @@ namespace Game.Net
                 texts.Add(r.ReadString());
             for (int p = 0; p < Players; p++)
             {
-                GameCharacter player = area.FindObjectById(r.ReadInt());
+                GameCharacter player = Player(area, r.ReadInt());
                 player.gaugeMark = (byte)r.ReadByte();
                 player.gaugeValue = r.ReadShort();
                 player.gaugeADelta = (short)(r.ReadShort() - player.gaugeA);
                 player.gaugeBDelta = (short)(r.ReadShort() - player.gaugeB);
                 player.gaugeHit = r.ReadBool();
                 if (player.gaugeHit)
-                    area.hit = true;
+                    area.Critical = true;
             }
-            area.OnTurn(bytes, slots, b, texts);
+            area.ApplyMatchResult(bytes, slots, b, texts);
         }
 
         static void ReadResults(ByteReader r, ScrollingArea area)
@@ -133,7 +136,7 @@ namespace Game.Net
             {
                 int id = r.ReadInt();
                 int amount = r.ReadInt();
-                GameCharacter player = area.FindObjectById(id);
+                GameCharacter player = Player(area, id);
                 player.speed /= 2;
                 player.state = 0;
                 player.SetBalance(player.GetBalance() + amount);
@@ -141,11 +144,20 @@ namespace Game.Net
                     continue;
                 GameController.AddFloatingAmount(amount, player.x, player.y, -1, AmountDelay);
                 if (amount > 0)
-                    area.winner = player.id;
+                    area.WinnerId = player.id;
                 lines.Add(AreaTexts.LossCase);
                 lines.Add(player.name + AreaTexts.Separator + (amount > 0 ? AreaTexts.Win + AreaTexts.WinCase : AreaTexts.Loss + AreaTexts.LossCase) + amount + AreaTexts.Unit);
             }
-            area.OnResults(lines);
+            area.EndDuel(lines);
+        }
+
+        // The participant's figure; one not at the table is an error that drops the message.
+        static GameCharacter Player(ScrollingArea area, int id)
+        {
+            GameCharacter player = area.Figure(id);
+            if (player == null)
+                throw new System.ArgumentException("No participant " + id + " at the duel");
+            return player;
         }
     }
 }
