@@ -804,7 +804,9 @@ namespace Game.Areas
 
         static int Toward(int from, int to, int step)
         {
-            if (step <= 0 || System.Math.Abs(to - from) <= step)
+            if (step <= 0)
+                return from;
+            if (System.Math.Abs(to - from) <= step)
                 return to;
             return from + (to > from ? step : -step);
         }
