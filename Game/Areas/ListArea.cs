@@ -691,6 +691,12 @@ namespace Game.Areas
             return hintImage;
         }
 
+        // The seconds left show while time remains, the round is open and no die is thrown.
+        public bool CountdownShown()
+        {
+            return gameSeconds - Elapsed() > 0 && !IsRoundSettled && dice.Count() == 0;
+        }
+
         public override void Paint(DrawSurface surface)
         {
             PaintContent(surface);
@@ -748,9 +754,8 @@ namespace Game.Areas
                 if (column >= 0 && marker != null)
                     surface.DrawRegion(marker, 0, ChipColour(column) * 12, 12, 12, 0, seat.x, seat.y + 5 + LineHeight(), DrawSurface.HCenter | DrawSurface.Top);
             }
-            long remaining = gameSeconds - Elapsed();
-            if (remaining > 0 && !IsRoundSettled && dice.Count() == 0)
-                Text(surface, remaining.ToString(), GameController.ScreenWidth / 2, 10, DrawSurface.HCenter | DrawSurface.Top);
+            if (CountdownShown())
+                Text(surface, (gameSeconds - Elapsed()).ToString(), GameController.ScreenWidth / 2, 10, DrawSurface.HCenter | DrawSurface.Top);
             if (announce)
             {
                 if (announceFrames < 100)
