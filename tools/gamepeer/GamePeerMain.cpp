@@ -12,12 +12,18 @@
 //                      on CMD send CMD [HEX]   on every frame with command CMD, send a frame
 //                      after MS send CMD [HEX] once per connection, MS ms after the key
 //                      on CMD close | after MS close
+//   -table PATH      serves several game clients at one table (GamePeerTable.h), one line
+//                    each: seats N, area ROOM TABLE, kind K, value V, start B,
+//                    player ID NAME BALANCE [EXPERIENCE [ICON]],
+//                    relay CMD [as CMD] [mover] [keep N] [next] [others] [win]
 #include "tools/gamepeer/GamePeer.h"
+#include "tools/gamepeer/GamePeerTable.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <unistd.h>
 
@@ -86,7 +92,7 @@ void PrintProcess()
 
 int Usage(const std::string& why)
 {
-    std::fprintf(stderr, "mirel-gamepeer: %s\nusage: mirel-gamepeer [-port N] [-port-file PATH] [-key-count N] [-key HEX] [-no-key] [-script PATH]\n", why.c_str());
+    std::fprintf(stderr, "mirel-gamepeer: %s\nusage: mirel-gamepeer [-port N] [-port-file PATH] [-key-count N] [-key HEX] [-no-key] [-script PATH] [-table PATH]\n", why.c_str());
     return 2;
 }
 }
@@ -94,6 +100,7 @@ int Usage(const std::string& why)
 int main(int argc, char** argv)
 {
     gamepeer::Options options;
+    std::unique_ptr<gamepeer::TableOptions> table;
     std::string portFile;
     for (int i = 1; i < argc; ++i)
     {
@@ -143,6 +150,25 @@ int main(int argc, char** argv)
                 options.rules.push_back(rule);
             }
         }
+        else if (option == "-table")
+        {
+            std::ifstream file(argv[++i]);
+            if (!file)
+                return Usage(std::string("cannot read the table ") + argv[i]);
+            table = std::make_unique<gamepeer::TableOptions>();
+            std::string line;
+            for (int lineNumber = 1; std::getline(file, line); ++lineNumber)
+            {
+                const size_t comment = line.find('#');
+                if (comment != std::string::npos)
+                    line.resize(comment);
+                if (line.find_first_not_of(" \t\r") == std::string::npos)
+                    continue;
+                std::string why;
+                if (!gamepeer::ParseTableLine(line, *table, why))
+                    return Usage("table line " + std::to_string(lineNumber) + ": " + why);
+            }
+        }
         else
             return Usage("unknown option '" + option + "'");
     }
@@ -151,13 +177,32 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGPIPE, SIG_IGN);
 
-    gamepeer::Peer peer(options);
-    peer.SetLog([](const std::string& line) {
+    // One game client at a time, or several at one table.
+    std::unique_ptr<gamepeer::Peer> single;
+    std::unique_ptr<gamepeer::TablePeer> several;
+    const auto log = [](const std::string& line) {
         std::printf("game peer: %s\n", line.c_str());
         std::fflush(stdout);
-    });
+    };
     std::string error;
-    if (!peer.Start(&error))
+    bool started;
+    uint16_t port;
+    if (table)
+    {
+        table->connection = options;
+        several = std::make_unique<gamepeer::TablePeer>(*table);
+        several->SetLog(log);
+        started = several->Start(&error);
+        port = several->Port();
+    }
+    else
+    {
+        single = std::make_unique<gamepeer::Peer>(options);
+        single->SetLog(log);
+        started = single->Start(&error);
+        port = single->Port();
+    }
+    if (!started)
     {
         std::fprintf(stderr, "mirel-gamepeer: %s\n", error.c_str());
         return 1;
@@ -166,7 +211,7 @@ int main(int argc, char** argv)
     {
         const std::string temporary = portFile + ".tmp";
         FILE* file = std::fopen(temporary.c_str(), "w");
-        if (!file || std::fprintf(file, "%u\n", peer.Port()) < 0 || std::fclose(file) != 0 ||
+        if (!file || std::fprintf(file, "%u\n", port) < 0 || std::fclose(file) != 0 ||
             std::rename(temporary.c_str(), portFile.c_str()) != 0)
         {
             std::fprintf(stderr, "mirel-gamepeer: cannot write the port file %s\n", portFile.c_str());
@@ -174,13 +219,16 @@ int main(int argc, char** argv)
         }
     }
     PrintProcess();
-    std::printf("game peer listening on 127.0.0.1:%u\n", peer.Port());
+    std::printf("game peer listening on 127.0.0.1:%u\n", port);
     std::fflush(stdout);
     sigset_t none;
     sigemptyset(&none);
     while (!g_Stop)
         sigsuspend(&none);
-    peer.Stop();
+    if (single)
+        single->Stop();
+    if (several)
+        several->Stop();
     std::printf("game peer stopped\n");
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/ApplicationSurface.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles11/VBOGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESVertexFormats.h"
 #include "Runtime/Utilities/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
@@ -43,17 +44,6 @@ const GLenum kFogModeGLES1[4] = {GL_LINEAR, GL_LINEAR, GL_EXP, GL_EXP2};
 
 const float kUnknownBias = 1000000.0f;
 
-// Whether value indexes a table of n entries; an index outside it is logged once per kind and value.
-bool IsValidValueGLES1(int value, int n, const char* kind)
-{
-    if (value >= 0 && value < n)
-        return true;
-    static std::set<std::pair<std::string, int>> reported;
-    if (reported.insert(std::make_pair(std::string(kind), value)).second)
-        ErrorString(FormatString("The graphics device ignores a render state with the invalid %s %d.", kind, value));
-    return false;
-}
-
 void Fill4(float out[4], float value)
 {
     out[0] = out[1] = out[2] = out[3] = value;
@@ -62,14 +52,6 @@ void Fill4(float out[4], float value)
 bool Differs4(const float a[4], const float b[4])
 {
     return std::memcmp(a, b, sizeof(float) * 4) != 0;
-}
-
-void SetCap(GLenum cap, bool on)
-{
-    if (on)
-        gles().Enable(cap);
-    else
-        gles().Disable(cap);
 }
 
 int TextureUnitCount()
@@ -98,17 +80,7 @@ void TextureUnitStateGLES::Invalidate()
 ImmediateModeGLES::ImmediateModeGLES()
 {
     std::memset(&current, 0, sizeof(current));
-    for (int q = 0; q < kQuadIndexQuads; ++q)
-    {
-        const uint16_t v = static_cast<uint16_t>(q * 4);
-        uint16_t* quad = quadIndices + q * 6;
-        quad[0] = v + 1;
-        quad[1] = v + 2;
-        quad[2] = v;
-        quad[3] = v + 2;
-        quad[4] = v + 3;
-        quad[5] = v;
-    }
+    FillQuadIndices(quadIndices, kQuadIndexQuads);
 }
 
 DeviceStateGLES::DeviceStateGLES()
@@ -122,6 +94,7 @@ DeviceStateGLES::DeviceStateGLES()
 }
 
 GfxDeviceGLES::GfxDeviceGLES()
+    : GfxDeviceGLESCommon(m_State, {kCompareFuncGLES1, kStencilOpGLES1, false})
 {
     LogPrintf("Creating OpenGLES1.x graphics device\n");
     OnCreate();
@@ -129,10 +102,6 @@ GfxDeviceGLES::GfxDeviceGLES()
     m_Renderer = kGfxRendererOpenGLES;
     m_UsesOpenGLTextureCoords = true;
     m_UsesHalfTexelOffset = false;
-    m_State.currBlendState = nullptr;
-    m_State.currDepthState = nullptr;
-    m_State.currStencilState = nullptr;
-    m_State.currRasterState = nullptr;
 }
 
 GfxDeviceGLES::~GfxDeviceGLES()
@@ -149,15 +118,6 @@ GfxDeviceGLES::~GfxDeviceGLES()
     }
 }
 
-void GfxDeviceGLES::ActivateTextureUnit(int unit)
-{
-    if (m_State.activeTextureUnit != unit)
-    {
-        gles().ActiveTexture(GL_TEXTURE0 + unit);
-        m_State.activeTextureUnit = unit;
-    }
-}
-
 void GfxDeviceGLES::InvalidateState()
 {
     const GLESFunctions& gl = gles();
@@ -167,15 +127,12 @@ void GfxDeviceGLES::InvalidateState()
     Fill4(m_FogParams.color, -1.0f);
     m_FogParams.start = m_FogParams.end = m_FogParams.density = -1.0f;
 
-    s.depthFunc = -1;
-    s.depthWrite = -1;
+    s.InvalidateCommon();
     s.blending = -1;
     s.srcBlend = s.destBlend = s.srcBlendAlpha = s.destBlendAlpha = -1;
     s.alphaFunc = -1;
     s.alphaValue = -1.0f;
-    s.culling = -1;
     s.normalization = -1;
-    s.scissor = -1;
     s.lighting = -1;
     Fill4(s.matDiffuse, -1.0f);
     Fill4(s.matAmbient, -1.0f);
@@ -184,8 +141,6 @@ void GfxDeviceGLES::InvalidateState()
     Fill4(s.ambient, -1.0f);
     s.matShininess = -1.0f;
     s.colorMaterial = -1;
-    s.offsetFactor = s.offsetUnits = -1000.0f;
-    s.colorWriteMask = -1;
     Fill4(s.color, -1.0f);
     s.positionTexGen = s.normalTexGen = 0;
     s.currBlendState = nullptr;
@@ -193,7 +148,6 @@ void GfxDeviceGLES::InvalidateState()
     s.currStencilState = nullptr;
     s.currRasterState = nullptr;
 
-    s.activeTextureUnit = -1;
     const int units = TextureUnitCount();
     for (int unit = 0; unit < units; ++unit)
     {
@@ -221,8 +175,6 @@ void GfxDeviceGLES::InvalidateState()
     s.currentCombiners = nullptr;
     s.currentCombinerProps = nullptr;
     s.viewMatrix = s.worldMatrix = s.projectionMatrix = Matrix4x4f::identity;
-    std::fill(std::begin(s.viewport), std::end(s.viewport), 0);
-    std::fill(std::begin(s.scissorRect), std::end(s.scissorRect), 0);
     gl.MatrixMode(GL_MODELVIEW);
 
     DisableAllClientArrays();
@@ -267,7 +219,7 @@ void GfxDeviceGLES::SetNormalizationBackface(int normalization, bool backface)
         else
         {
             gl.Disable(GL_RESCALE_NORMAL);
-            SetCap(GL_NORMALIZE, normalization == 2);
+            SetGLESCap(GL_NORMALIZE, normalization == 2);
         }
         s.normalization = normalization;
     }
@@ -289,48 +241,21 @@ void GfxDeviceGLES::SetUserBackfaceMode(bool enable)
 
 void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
 {
-    const GLESFunctions& gl = gles();
-    DeviceStateGLES& s = m_State;
     GetDefaultFramebuffer();
-    GLbitfield bits = 0;
-    if ((clearFlags & kGfxClearColor) && IsColorWriteAllowed())
-    {
-        if (s.colorWriteMask != 15)
-        {
-            gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            s.colorWriteMask = 15;
-            s.currBlendState = nullptr;
-        }
-        gl.ClearColor(color[0], color[1], color[2], color[3]);
-        bits |= GL_COLOR_BUFFER_BIT;
-    }
-    if (clearFlags & kGfxClearDepth)
-    {
-        gl.DepthMask(GL_TRUE);
-        s.depthWrite = 1;
-        s.currDepthState = nullptr;
-        gl.ClearDepthf(depth);
-        bits |= GL_DEPTH_BUFFER_BIT;
-    }
-    if (clearFlags & kGfxClearStencil)
-    {
-        gl.ClearStencil(stencil);
-        bits |= GL_STENCIL_BUFFER_BIT;
-    }
-    gl.Clear(bits);
+    ClearBuffers(clearFlags, IsColorWriteAllowed(), color, depth, stencil);
 }
 
 // [SECTION] State objects
 
 DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& state)
 {
-    bool valid = IsValidValueGLES1(state.srcBlend, kBlendFactorCount, "blend factor");
-    valid = IsValidValueGLES1(state.dstBlend, kBlendFactorCount, "blend factor") && valid;
-    valid = IsValidValueGLES1(state.srcBlendAlpha, kBlendFactorCount, "blend factor") && valid;
-    valid = IsValidValueGLES1(state.dstBlendAlpha, kBlendFactorCount, "blend factor") && valid;
-    valid = IsValidValueGLES1(state.blendOp, kBlendOpCount, "blend operation") && valid;
-    valid = IsValidValueGLES1(state.blendOpAlpha, kBlendOpCount, "blend operation") && valid;
-    valid = IsValidValueGLES1(state.alphaTest, kFuncCount, "compare function") && valid;
+    bool valid = IsValidGLESStateValue(state.srcBlend, kBlendFactorCount, "blend factor");
+    valid = IsValidGLESStateValue(state.dstBlend, kBlendFactorCount, "blend factor") && valid;
+    valid = IsValidGLESStateValue(state.srcBlendAlpha, kBlendFactorCount, "blend factor") && valid;
+    valid = IsValidGLESStateValue(state.dstBlendAlpha, kBlendFactorCount, "blend factor") && valid;
+    valid = IsValidGLESStateValue(state.blendOp, kBlendOpCount, "blend operation") && valid;
+    valid = IsValidGLESStateValue(state.blendOpAlpha, kBlendOpCount, "blend operation") && valid;
+    valid = IsValidGLESStateValue(state.alphaTest, kFuncCount, "comparison function") && valid;
     if (!valid)
         return nullptr;
     auto inserted = m_State.blendStates.try_emplace(StateDescriptorKey<GfxBlendState>(state));
@@ -340,57 +265,6 @@ DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& state)
         std::memcpy(&created.sourceState, &state, sizeof(state));
         created.glAlphaFunc = kCompareFuncGLES1[state.alphaTest];
     }
-    return &inserted.first->second;
-}
-
-DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& state)
-{
-    if (!IsValidValueGLES1(state.depthFunc, kFuncCount, "compare function"))
-        return nullptr;
-    auto inserted = m_State.depthStates.try_emplace(StateDescriptorKey<GfxDepthState>(state));
-    if (inserted.second)
-    {
-        DeviceDepthStateGLES& created = inserted.first->second;
-        std::memcpy(&created.sourceState, &state, sizeof(state));
-        created.glFunc = kCompareFuncGLES1[state.depthFunc];
-    }
-    return &inserted.first->second;
-}
-
-DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& state)
-{
-    bool valid = IsValidValueGLES1(state.stencilFuncFront, kFuncCount, "compare function");
-    valid = IsValidValueGLES1(state.stencilFuncBack, kFuncCount, "compare function") && valid;
-    const uint8_t ops[6] = {state.stencilFailOpFront, state.depthFailOpFront, state.stencilPassOpFront,
-                            state.stencilFailOpBack, state.depthFailOpBack, state.stencilPassOpBack};
-    for (uint8_t op : ops)
-        valid = IsValidValueGLES1(op, kStencilOpCount, "stencil operation") && valid;
-    if (!valid)
-        return nullptr;
-    auto inserted = m_State.stencilStates.try_emplace(StateDescriptorKey<GfxStencilState>(state));
-    if (inserted.second)
-    {
-        DeviceStencilStateGLES& created = inserted.first->second;
-        std::memcpy(&created.sourceState, &state, sizeof(state));
-        created.glFuncFront = kCompareFuncGLES1[state.stencilFuncFront];
-        created.glFailFront = kStencilOpGLES1[state.stencilFailOpFront];
-        created.glDepthFailFront = kStencilOpGLES1[state.depthFailOpFront];
-        created.glPassFront = kStencilOpGLES1[state.stencilPassOpFront];
-        created.glFuncBack = kCompareFuncGLES1[state.stencilFuncBack];
-        created.glFailBack = kStencilOpGLES1[state.stencilFailOpBack];
-        created.glDepthFailBack = kStencilOpGLES1[state.depthFailOpBack];
-        created.glPassBack = kStencilOpGLES1[state.stencilPassOpBack];
-    }
-    return &inserted.first->second;
-}
-
-DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& state)
-{
-    if (!IsValidValueGLES1(state.cullMode, kCullBack + 1, "cull mode"))
-        return nullptr;
-    auto inserted = m_State.rasterStates.try_emplace(StateDescriptorKey<GfxRasterState>(state));
-    if (inserted.second)
-        std::memcpy(&inserted.first->second.sourceState, &state, sizeof(state));
     return &inserted.first->second;
 }
 
@@ -469,36 +343,6 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* handle, float alphaRef
     }
 }
 
-void GfxDeviceGLES::SetRasterState(const DeviceRasterState* handle)
-{
-    DeviceStateGLES& s = m_State;
-    s.currRasterState = handle;
-    if (handle == nullptr)
-        return;
-    const GLESFunctions& gl = gles();
-    const GfxRasterState& state = handle->sourceState;
-    if (state.cullMode != s.culling)
-    {
-        if (state.cullMode == kCullOff)
-            gl.Disable(GL_CULL_FACE);
-        else
-        {
-            gl.CullFace(state.cullMode == kCullBack ? GL_BACK : GL_FRONT);
-            gl.Enable(GL_CULL_FACE);
-        }
-        s.culling = state.cullMode;
-    }
-    const float factor = state.slopeScaledDepthBias;
-    const float units = static_cast<float>(state.depthBias);
-    if (factor != s.offsetFactor || units != s.offsetUnits)
-    {
-        gl.PolygonOffset(factor, units);
-        SetCap(GL_POLYGON_OFFSET_FILL, factor != 0.0f || units != 0.0f);
-        s.offsetFactor = factor;
-        s.offsetUnits = units;
-    }
-}
-
 void GfxDeviceGLES::SetDepthState(const DeviceDepthState* handle)
 {
     DeviceStateGLES& s = m_State;
@@ -523,24 +367,6 @@ void GfxDeviceGLES::SetDepthState(const DeviceDepthState* handle)
         gl.DepthMask(state.depthWrite != 0);
         s.depthWrite = state.depthWrite != 0;
     }
-}
-
-void GfxDeviceGLES::SetStencilState(const DeviceStencilState* handle, int stencilRef)
-{
-    DeviceStateGLES& s = m_State;
-    if (handle == s.currStencilState && stencilRef == s.stencilRef)
-        return;
-    s.currStencilState = handle;
-    s.stencilRef = stencilRef;
-    if (handle == nullptr)
-        return;
-    const GLESFunctions& gl = gles();
-    const GfxStencilState& state = handle->sourceState;
-    const DeviceStencilStateGLES& translated = *static_cast<const DeviceStencilStateGLES*>(handle);
-    SetCap(GL_STENCIL_TEST, state.stencilEnable != 0);
-    gl.StencilFunc(translated.glFuncFront, stencilRef, state.readMask);
-    gl.StencilOp(translated.glFailFront, translated.glDepthFailFront, translated.glPassFront);
-    gl.StencilMask(state.writeMask);
 }
 
 // [SECTION] Transforms, lighting, material and fog
@@ -585,7 +411,7 @@ void GfxDeviceGLES::SetFixedFunctionLighting(bool on, bool, ColorMaterialMode co
     DeviceStateGLES& s = m_State;
     if (static_cast<int>(on) != s.lighting)
     {
-        SetCap(GL_LIGHTING, on);
+        SetGLESCap(GL_LIGHTING, on);
         s.lighting = on;
     }
     if (static_cast<int>(colorMaterial) != s.colorMaterial)
@@ -766,48 +592,6 @@ void GfxDeviceGLES::DisableFog()
     }
 }
 
-void GfxDeviceGLES::SetViewport(int x, int y, int width, int height)
-{
-    m_State.viewport[0] = x;
-    m_State.viewport[1] = y;
-    m_State.viewport[2] = width;
-    m_State.viewport[3] = height;
-    gles().Viewport(x, y, width, height);
-}
-
-void GfxDeviceGLES::GetViewport(int* outRect) const
-{
-    std::memcpy(outRect, m_State.viewport, sizeof(m_State.viewport));
-}
-
-void GfxDeviceGLES::SetScissorRect(int x, int y, int width, int height)
-{
-    if (m_State.scissor != 1)
-    {
-        gles().Enable(GL_SCISSOR_TEST);
-        m_State.scissor = 1;
-    }
-    m_State.scissorRect[0] = x;
-    m_State.scissorRect[1] = y;
-    m_State.scissorRect[2] = width;
-    m_State.scissorRect[3] = height;
-    gles().Scissor(x, y, width, height);
-}
-
-void GfxDeviceGLES::DisableScissor()
-{
-    if (m_State.scissor != 0)
-    {
-        gles().Disable(GL_SCISSOR_TEST);
-        m_State.scissor = 0;
-    }
-}
-
-void GfxDeviceGLES::GetScissorRect(int outRect[4]) const
-{
-    std::memcpy(outRect, m_State.scissorRect, sizeof(m_State.scissorRect));
-}
-
 // [SECTION] Textures
 
 void GfxDeviceGLES::SetTexture(ShaderType, int unit, int, TextureID texture, TextureDimension, float bias)
@@ -948,22 +732,6 @@ void GfxDeviceGLES::UploadTextureCube(TextureID, const uint8_t*, int, int, int, 
 void GfxDeviceGLES::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t)
 {
     ErrorString("3D textures are not supported by OpenGLES!");
-}
-
-void GfxDeviceGLES::PresentFrame()
-{
-    PresentGLESFrame();
-}
-
-void GfxDeviceGLES::FinishRendering()
-{
-    gles().Finish();
-}
-
-bool GfxDeviceGLES::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
-{
-    gles().ReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
-    return true;
 }
 
 GfxDevice* CreateGLESGfxDevice()

@@ -12,8 +12,7 @@
 // GfxDeviceGLES_Combiners.cpp (combiners, coordinate generation, immediate mode),
 // GfxDeviceGLES_RenderSurfaces.cpp (render textures over the OES framebuffer objects),
 // GfxDeviceGLES_TextureUpload.cpp (texture upload and read-back); vertex buffers in VBOGLES.
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GLESFunctions.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLESCommon.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -28,17 +27,6 @@ enum { kMaxTextureUnitsGLES1 = 8, kMaxLightsGLES1 = 8 };
 struct DeviceBlendStateGLES : DeviceBlendState
 {
     GLenum glAlphaFunc;
-};
-
-struct DeviceDepthStateGLES : DeviceDepthState
-{
-    GLenum glFunc;
-};
-
-struct DeviceStencilStateGLES : DeviceStencilState
-{
-    GLenum glFuncFront, glFailFront, glDepthFailFront, glPassFront;
-    GLenum glFuncBack, glFailBack, glDepthFailBack, glPassBack;
 };
 
 struct TextureUnitStateGLES
@@ -93,50 +81,35 @@ struct TextureCombinersGLES
     const Quelvar::TextureStage* stages;
 };
 
-struct DeviceStateGLES
+// The 1.1 device's mirror: the shared GL state (depthFunc caches the CompareFunction) and the
+// fixed-function state OpenGL ES 1.1 keeps itself.
+struct DeviceStateGLES : GLESCommonState
 {
     DeviceStateGLES();
 
     GLuint sharedFramebuffer = 0;
-    int depthFunc;
-    int depthWrite;
     int blending;
     int srcBlend, destBlend, srcBlendAlpha, destBlendAlpha;
     int alphaFunc;
     float alphaValue;
-    int culling;
     bool mirroredWinding = false;
     bool userBackface = false;
     int normalization;
-    int scissor;
     int lighting;
     float matDiffuse[4], matAmbient[4], matSpecular[4], matEmissive[4];
     float ambient[4];
     float matShininess;
     int colorMaterial;
-    float offsetFactor, offsetUnits;
-    int colorWriteMask;
     float color[4];
     TextureUnitStateGLES textures[kMaxTextureUnitsGLES1];
-    int activeTextureUnit;
     uint32_t positionTexGen = 0; // bit per unit
     uint32_t normalTexGen = 0;
     LightStateGLES lights[kMaxLightsGLES1];
-    int viewport[4] = {};
-    int scissorRect[4] = {};
     const TextureCombinersGLES* currentCombiners = nullptr;
     const Quelvar::PropertySheet* currentCombinerProps = nullptr;
 
     std::map<StateDescriptorKey<GfxBlendState>, DeviceBlendStateGLES> blendStates;
-    std::map<StateDescriptorKey<GfxDepthState>, DeviceDepthStateGLES> depthStates;
-    std::map<StateDescriptorKey<GfxStencilState>, DeviceStencilStateGLES> stencilStates;
-    std::map<StateDescriptorKey<GfxRasterState>, DeviceRasterState> rasterStates;
-    const DeviceBlendState* currBlendState = nullptr;
     float currAlphaRef = 0.0f;
-    const DeviceDepthState* currDepthState = nullptr;
-    const DeviceStencilState* currStencilState = nullptr;
-    int stencilRef = 0;
-    const DeviceRasterState* currRasterState = nullptr;
 
     ImmediateModeGLES immediate;
 
@@ -145,7 +118,7 @@ struct DeviceStateGLES
     Matrix4x4f projectionMatrix;
 };
 
-class GfxDeviceGLES : public GfxDevice
+class GfxDeviceGLES : public GfxDeviceGLESCommon
 {
 public:
     GfxDeviceGLES();
@@ -157,13 +130,8 @@ public:
     void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
 
     DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
-    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
-    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
-    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-    void SetRasterState(const DeviceRasterState* state) override;
     void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
     void SetUserBackfaceMode(bool enable) override;
 
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
@@ -178,12 +146,6 @@ public:
     void SetFixedFunctionLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial) override;
     void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4], float shininess) override;
     void SetColor(const float color[4]) override;
-    void SetViewport(int x, int y, int width, int height) override;
-    void GetViewport(int* outRect) const override;
-    void SetScissorRect(int x, int y, int width, int height) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() const override { return m_State.scissor == 1; }
-    void GetScissorRect(int outRect[4]) const override;
 
     TextureCombinersHandle* CreateTextureCombiners(int count, const Quelvar::TextureStage* stages, const Quelvar::PropertySheet* props) override;
     bool DeleteTextureCombiners(TextureCombinersHandle*& combiners) override;
@@ -219,13 +181,7 @@ public:
     void UploadTextureCube(TextureID texture, const uint8_t* srcData, int faceDataSize, int size, int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
     void UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width, int height, int depth, int format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
-    bool ResetStatsAtFrameEnd() const override { return true; }
 
-    void BeginFrame() override { m_InsideFrame = true; }
-    void EndFrame() override { m_InsideFrame = false; }
-    void PresentFrame() override;
-    bool IsValidState() override { return true; }
-    void FinishRendering() override;
 
     void ImmediateVertex(float x, float y, float z) override;
     void ImmediateNormal(float x, float y, float z) override;
@@ -235,7 +191,6 @@ public:
     void ImmediateBegin(GfxPrimitiveType type) override;
     void ImmediateEnd() override;
 
-    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle rd, int x, int y, int width, int height) override;
     void BeforeDrawCall(bool immediateMode) override;
@@ -246,15 +201,12 @@ public:
 
     void ReleaseAndInvalidate() override;
     RenderTextureFormat GetDefaultRTFormat() const override;
-    RenderTextureFormat GetDefaultHDRRTFormat() const override { return GetDefaultRTFormat(); }
     void InvalidateTextureCombiners() override;
 
     // The format a texture of `format` is uploaded as, with whether it goes up compressed and
     // whether it must be decoded in software first (logged by format family).
     static int ChooseUploadFormat(int format, bool& outCompressed, bool& outDecompress);
 
-    // Makes the unit the active one (cached glActiveTexture).
-    void ActivateTextureUnit(int unit);
     // The window's framebuffer name, learned once (0 when the query fails).
     GLuint GetDefaultFramebuffer();
     // False when the active colour surface has a depth format.

@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/ApplicationSurface.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESFramebufferCalls.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <GLES/gl.h>
@@ -33,23 +34,6 @@ RenderSurfaceGLES* SurfaceOfGLES(RenderSurfaceHandle handle)
     return static_cast<RenderSurfaceGLES*>(handle);
 }
 
-// The back buffer's format from its channel bit counts.
-int GetBackBufferFormat()
-{
-    const GLESFunctions& gl = gles();
-    GLint r = 0, g = 0, b = 0, a = 0;
-    gl.GetIntegerv(GL_RED_BITS, &r);
-    gl.GetIntegerv(GL_GREEN_BITS, &g);
-    gl.GetIntegerv(GL_BLUE_BITS, &b);
-    gl.GetIntegerv(GL_ALPHA_BITS, &a);
-    if (r == 4 && g == 4 && b == 4 && a == 4)
-        return kRTFormatARGB4444;
-    if (r == 5 && g == 6 && b == 5 && a == 0)
-        return kRTFormatRGB565;
-    if (r == 5 && g == 5 && b == 5 && a == 1)
-        return kRTFormatARGB1555;
-    return kRTFormatARGB32;
-}
 } // namespace
 
 void GfxDeviceGLES::EnsureSharedFramebuffer()
@@ -98,20 +82,10 @@ RenderSurfaceHandle GfxDeviceGLES::CreateRenderColorSurface(TextureID textureID,
         return surface;
 
     GLenum glFormat = GL_RGBA, glType = GL_UNSIGNED_BYTE;
-    switch (format)
-    {
-    case kRTFormatRGB565: glFormat = GL_RGB; glType = GL_UNSIGNED_SHORT_5_6_5; break;
-    case kRTFormatARGB4444: glType = GL_UNSIGNED_SHORT_4_4_4_4; break;
-    case kRTFormatARGB1555: glType = GL_UNSIGNED_SHORT_5_5_5_1; break;
-    default: break;
-    }
+    GetRenderTextureGLFormat(format, glFormat, glType);
     const GLESFunctions& gl = gles();
     SetTexture(kShaderFragment, 0, 0, textureID, dim, std::numeric_limits<float>::infinity());
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), width, height, 0, glFormat, glType, nullptr);
+    AllocateRenderTarget2D(width, height, glFormat, glType);
     if ((createFlags & kSurfaceCreateMipmapGLES1) && gl.GenerateMipmapOES != nullptr)
         gl.GenerateMipmapOES(GL_TEXTURE_2D);
     return surface;
@@ -253,7 +227,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceH
 
 RenderTextureFormat GfxDeviceGLES::GetDefaultRTFormat() const
 {
-    const int format = m_ActiveColorSurface != nullptr ? m_ActiveColorSurface->format : GetBackBufferFormat();
+    const int format = m_ActiveColorSurface != nullptr ? m_ActiveColorSurface->format : GetFramebufferColorFormatGLES();
     if (format < 0 || format >= kRTFormatCount || !gGraphicsCaps.supportsRenderTextureFormat[format])
         return kRTFormatARGB32;
     return static_cast<RenderTextureFormat>(format);

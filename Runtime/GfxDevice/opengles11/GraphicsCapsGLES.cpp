@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLExtensions.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESFramebufferCalls.h"
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
@@ -10,59 +11,6 @@
 
 namespace
 {
-// A query that fails leaves the preset value.
-int QueryIntGLES1(GLenum name, int preset)
-{
-    GLint value = preset;
-    gles().GetIntegerv(name, &value);
-    return value;
-}
-
-// Whether an 8x8 texture of the given type, with the 8x8 16-bit depth buffer, makes a complete
-// framebuffer object.
-bool IsRenderableGLES1(GLuint framebuffer, GLuint depthBuffer, GLenum format, GLenum type)
-{
-    const GLESFunctions& gl = gles();
-    GLuint texture = 0;
-    gl.GenTextures(1, &texture);
-    gl.BindTexture(GL_TEXTURE_2D, texture);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), 8, 8, 0, format, type, nullptr);
-    gl.BindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer);
-    gl.FramebufferTexture2DOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, texture, 0);
-    gl.FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, depthBuffer);
-    const bool complete = gl.CheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;
-    gl.FramebufferTexture2DOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, 0, 0);
-    gl.FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, 0);
-    gl.BindTexture(GL_TEXTURE_2D, 0);
-    gl.DeleteTextures(1, &texture);
-    return complete;
-}
-
-void ProbeRenderTextureFormatsGLES1(GraphicsCaps& caps)
-{
-    const GLESFunctions& gl = gles();
-    const GLint oldFramebuffer = QueryIntGLES1(GL_FRAMEBUFFER_BINDING_OES, 0);
-    const GLint oldRenderbuffer = QueryIntGLES1(GL_RENDERBUFFER_BINDING_OES, 0);
-    GLuint framebuffer = 0, depthBuffer = 0;
-    gl.GenFramebuffersOES(1, &framebuffer);
-    gl.GenRenderbuffersOES(1, &depthBuffer);
-    gl.BindRenderbufferOES(GL_RENDERBUFFER_OES, depthBuffer);
-    gl.RenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, 8, 8);
-
-    caps.supportsRenderTextureFormat[kRTFormatRGB565] = IsRenderableGLES1(framebuffer, depthBuffer, GL_RGB, GL_UNSIGNED_SHORT_5_6_5);
-    caps.supportsRenderTextureFormat[kRTFormatARGB4444] = IsRenderableGLES1(framebuffer, depthBuffer, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4);
-    caps.supportsRenderTextureFormat[kRTFormatARGB1555] = IsRenderableGLES1(framebuffer, depthBuffer, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1);
-
-    gl.BindFramebufferOES(GL_FRAMEBUFFER_OES, static_cast<GLuint>(oldFramebuffer));
-    gl.BindRenderbufferOES(GL_RENDERBUFFER_OES, static_cast<GLuint>(oldRenderbuffer));
-    gl.DeleteRenderbuffersOES(1, &depthBuffer);
-    gl.DeleteFramebuffersOES(1, &framebuffer);
-}
-
 // Mesa names GL_OES_vertex_array_object for OpenGL ES 1.1 but answers its entry points with
 // GL_INVALID_OPERATION: the extension counts only when binding an object really works.
 bool VertexArrayObjectsWork()
@@ -121,13 +69,13 @@ void GraphicsCaps::InitGLES()
     shaderLevel = 6;
     maxLights = 8;
     hasAnisoFilter = QueryGLExtension("GL_EXT_texture_filter_anisotropic");
-    maxAnisoLevel = hasAnisoFilter ? QueryIntGLES1(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, 1) : 1;
+    maxAnisoLevel = hasAnisoFilter ? QueryGLESInt(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, 1) : 1;
     maxTexImageUnits = 0;
     maxTexCoords = 2;
-    maxTexUnits = std::clamp(QueryIntGLES1(GL_MAX_TEXTURE_UNITS, 2), 1, 8);
-    maxTextureSize = QueryIntGLES1(GL_MAX_TEXTURE_SIZE, 1024);
+    maxTexUnits = std::clamp(QueryGLESInt(GL_MAX_TEXTURE_UNITS, 2), 1, 8);
+    maxTextureSize = QueryGLESInt(GL_MAX_TEXTURE_SIZE, 1024);
     maxCubeMapSize = 0;
-    maxRenderTextureSize = QueryIntGLES1(GL_MAX_RENDERBUFFER_SIZE_OES, 1024);
+    maxRenderTextureSize = QueryGLESInt(GL_MAX_RENDERBUFFER_SIZE_OES, 1024);
 
     hasMipLevelBias = QueryGLExtension("GL_EXT_texture_lod_bias");
     hasMipMaxLevel = QueryGLExtension("GL_APPLE_texture_max_level");
@@ -193,7 +141,7 @@ void GraphicsCaps::InitGLES()
     supportsRenderTextureFormat[8] = false;
     supportsRenderTextureFormat[10] = false;
     if (hasRenderToTexture)
-        ProbeRenderTextureFormatsGLES1(*this);
+        ProbeRenderTextureFormatsGLES(GLESFramebufferCalls::OES(gles()), *this);
     else
     {
         supportsRenderTextureFormat[kRTFormatRGB565] = false;

@@ -10,7 +10,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles11/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
+#include "Runtime/GfxDevice/opengles/GLESVertexFormats.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <GLES/gl.h>

@@ -8,6 +8,7 @@
 //   [SECTION] Transforms and fixed-function state
 //   [SECTION] Programs, fog, buffers and surfaces
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/opengles/GLESFramebufferCalls.h"
 
 #include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/GfxDevice/ApplicationSurface.h"
@@ -44,17 +45,11 @@ GLenum Translate(const GLenum (&table)[N], T value)
     return index < N ? table[index] : table[0];
 }
 
-// Whether value indexes the table; an index outside it is logged once per kind and value (a
-// state that names it is then refused instead of silently using the table's first entry).
+// Whether value indexes the table (IsValidGLESStateValue: reported once, the state refused).
 template<size_t N>
 bool IsValidStateValue(const GLenum (&)[N], int value, const char* kind)
 {
-    if (value >= 0 && static_cast<size_t>(value) < N)
-        return true;
-    static std::set<std::pair<std::string, int>> reported;
-    if (reported.insert(std::make_pair(std::string(kind), value)).second)
-        ErrorString(FormatString("The graphics device ignores a render state with the invalid %s %d.", kind, value));
-    return false;
+    return IsValidGLESStateValue(value, static_cast<int>(N), kind);
 }
 
 bool IsMinMaxEquation(int equation)
@@ -70,6 +65,7 @@ void SetVector(float out[4], float x, float y, float z, float w)
     out[3] = w;
 }
 
+// Logged with this file's path: the request reached this back end.
 void ReportUnsupported(const char* what)
 {
     LogMessage(what, 0, __FILE__, __LINE__, kLogModeError, 0, 0);
@@ -122,6 +118,7 @@ ImmediateModeGLES20::~ImmediateModeGLES20()
 }
 
 GfxDeviceGLES20::GfxDeviceGLES20()
+    : GfxDeviceGLESCommon(m_State, {kCompareFuncGLES2, kStencilOpGLES2, true})
 {
     LogPrintf("Creating OpenGLES2.0 graphics device\n");
     OnCreate();
@@ -129,10 +126,6 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     m_Renderer = kGfxRendererOpenGLES20;
     m_UsesOpenGLTextureCoords = true;
     m_UsesHalfTexelOffset = false;
-    m_State.currBlendState = nullptr;
-    m_State.currDepthState = nullptr;
-    m_State.currStencilState = nullptr;
-    m_State.currRasterState = nullptr;
     m_State.auxiliaryFramebuffer = 0;
     m_DynamicVBO = new DynamicGLES2VBO(*this);
 }
@@ -173,16 +166,13 @@ void GfxDeviceGLES20::InvalidateState()
     s.matrixDirtyBits = 7;
     ++s.matrixGeneration;
 
-    s.depthFunc = -1;
-    s.depthWrite = -1;
+    s.InvalidateCommon();
     s.blending = -1;
     s.srcBlend = s.destBlend = -1; // the alpha factors are kept
     s.blendOp = s.blendOpAlpha = -1;
     s.alphaFunc = -1;
     s.alphaValue = -1.0f;
-    s.culling = -1;
     s.normalization = -1;
-    s.scissor = -1;
     s.lighting = false;
     s.separateSpecular = false;
     SetVector(s.matDiffuse, -1.0f, -1.0f, -1.0f, -1.0f);
@@ -192,27 +182,21 @@ void GfxDeviceGLES20::InvalidateState()
     SetVector(s.ambient, -1.0f, -1.0f, -1.0f, -1.0f);
     s.matShininess = -1.0f;
     s.colorMaterial = -1;
-    s.offsetFactor = s.offsetUnits = -1000.0f;
-    s.colorWriteMask = -1;
     SetVector(s.color, -1.0f, -1.0f, -1.0f, -1.0f);
     for (TextureUnitStateGLES20& unit : s.textures)
         unit.Invalidate();
     s.textureCount = 0;
-    s.activeTextureUnit = -1;
     s.positionTexGen = s.normalTexGen = 0;
     s.vertexLightCount = 0;
     for (int& type : s.vertexLightTypes)
         type = kLightDirectional;
     s.vertexColorAttribute = true;
-    std::fill(s.viewport, s.viewport + 4, 0);
-    std::fill(s.scissorRect, s.scissorRect + 4, 0);
     s.activeGpuProgram = nullptr;
     s.activeProperties = nullptr;
     s.activeProgramKnown = false;
     s.activeProgramName = 0;
     s.buffersKnown = false;
     s.arrayBuffer = s.elementArrayBuffer = 0;
-    s.stencilRef = -1;
 
     s.appBackfaceMode = false;
     s.userBackfaceMode = false;
@@ -278,54 +262,6 @@ DeviceBlendState* GfxDeviceGLES20::CreateBlendState(const GfxBlendState& state)
     if (!valid)
         return nullptr;
     auto result = m_State.blendStates.try_emplace(StateDescriptorKey(state));
-    if (result.second)
-        result.first->second.sourceState = state;
-    return &result.first->second;
-}
-
-DeviceDepthState* GfxDeviceGLES20::CreateDepthState(const GfxDepthState& state)
-{
-    if (!IsValidStateValue(kCompareFuncGLES2, state.depthFunc, "comparison function"))
-        return nullptr;
-    auto result = m_State.depthStates.try_emplace(StateDescriptorKey(state));
-    if (result.second)
-    {
-        DeviceDepthStateGLES20& created = result.first->second;
-        created.sourceState = state;
-        created.glFunc = Translate(kCompareFuncGLES2, state.depthFunc);
-    }
-    return &result.first->second;
-}
-
-DeviceStencilState* GfxDeviceGLES20::CreateStencilState(const GfxStencilState& state)
-{
-    bool valid = IsValidStateValue(kCompareFuncGLES2, state.stencilFuncFront, "comparison function");
-    valid = IsValidStateValue(kCompareFuncGLES2, state.stencilFuncBack, "comparison function") && valid;
-    for (int op : {state.stencilFailOpFront, state.depthFailOpFront, state.stencilPassOpFront,
-                   state.stencilFailOpBack, state.depthFailOpBack, state.stencilPassOpBack})
-        valid = IsValidStateValue(kStencilOpGLES2, op, "stencil operation") && valid;
-    if (!valid)
-        return nullptr;
-    auto result = m_State.stencilStates.try_emplace(StateDescriptorKey(state));
-    if (result.second)
-    {
-        DeviceStencilStateGLES20& created = result.first->second;
-        created.sourceState = state;
-        created.glFuncFront = Translate(kCompareFuncGLES2, state.stencilFuncFront);
-        created.glFailFront = Translate(kStencilOpGLES2, state.stencilFailOpFront);
-        created.glDepthFailFront = Translate(kStencilOpGLES2, state.depthFailOpFront);
-        created.glPassFront = Translate(kStencilOpGLES2, state.stencilPassOpFront);
-        created.glFuncBack = Translate(kCompareFuncGLES2, state.stencilFuncBack);
-        created.glFailBack = Translate(kStencilOpGLES2, state.stencilFailOpBack);
-        created.glDepthFailBack = Translate(kStencilOpGLES2, state.depthFailOpBack);
-        created.glPassBack = Translate(kStencilOpGLES2, state.stencilPassOpBack);
-    }
-    return &result.first->second;
-}
-
-DeviceRasterState* GfxDeviceGLES20::CreateRasterState(const GfxRasterState& state)
-{
-    auto result = m_State.rasterStates.try_emplace(StateDescriptorKey(state));
     if (result.second)
         result.first->second.sourceState = state;
     return &result.first->second;
@@ -415,7 +351,7 @@ void GfxDeviceGLES20::SetDepthState(const DeviceDepthState* state)
         return;
 
     const GLESFunctions& gl = gles();
-    const DeviceDepthStateGLES20* depth = static_cast<const DeviceDepthStateGLES20*>(state);
+    const DeviceDepthStateGLES* depth = static_cast<const DeviceDepthStateGLES*>(state);
     if (static_cast<int>(depth->glFunc) != s.depthFunc)
     {
         if (depth->glFunc == GL_NEVER)
@@ -432,79 +368,6 @@ void GfxDeviceGLES20::SetDepthState(const DeviceDepthState* state)
     {
         gl.DepthMask(depthWrite ? GL_TRUE : GL_FALSE);
         s.depthWrite = depthWrite;
-    }
-}
-
-void GfxDeviceGLES20::SetStencilState(const DeviceStencilState* state, int stencilRef)
-{
-    DeviceStateGLES20& s = m_State;
-    if (state == s.currStencilState && stencilRef == s.stencilRef)
-        return;
-    s.currStencilState = state;
-    if (state == nullptr)
-        return;
-
-    const GLESFunctions& gl = gles();
-    const DeviceStencilStateGLES20* st = static_cast<const DeviceStencilStateGLES20*>(state);
-    const GfxStencilState& desc = st->sourceState;
-    if (desc.stencilEnable)
-        gl.Enable(GL_STENCIL_TEST);
-    else
-        gl.Disable(GL_STENCIL_TEST);
-    if (gGraphicsCaps.hasTwoSidedStencil)
-    {
-        gl.StencilFuncSeparate(GL_FRONT, st->glFuncFront, stencilRef, desc.readMask);
-        gl.StencilOpSeparate(GL_FRONT, st->glFailFront, st->glDepthFailFront, st->glPassFront);
-        gl.StencilFuncSeparate(GL_BACK, st->glFuncBack, stencilRef, desc.readMask);
-        gl.StencilOpSeparate(GL_BACK, st->glFailBack, st->glDepthFailBack, st->glPassBack);
-    }
-    else
-    {
-        gl.StencilFunc(st->glFuncFront, stencilRef, desc.readMask);
-        gl.StencilOp(st->glFailFront, st->glDepthFailFront, st->glPassFront);
-    }
-    gl.StencilMask(desc.writeMask);
-    s.stencilRef = stencilRef;
-}
-
-void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state)
-{
-    DeviceStateGLES20& s = m_State;
-    s.currRasterState = state;
-    if (state == nullptr)
-        return;
-
-    const GLESFunctions& gl = gles();
-    const GfxRasterState& desc = state->sourceState;
-    if (desc.cullMode != s.culling)
-    {
-        switch (desc.cullMode)
-        {
-        case kCullFront:
-            gl.CullFace(GL_FRONT);
-            gl.Enable(GL_CULL_FACE);
-            break;
-        case kCullBack:
-            gl.CullFace(GL_BACK);
-            gl.Enable(GL_CULL_FACE);
-            break;
-        default:
-            gl.Disable(GL_CULL_FACE);
-            break;
-        }
-        s.culling = desc.cullMode;
-    }
-    const float factor = desc.slopeScaledDepthBias;
-    const float units = static_cast<float>(desc.depthBias);
-    if (factor != s.offsetFactor || units != s.offsetUnits)
-    {
-        gl.PolygonOffset(factor, units);
-        if (factor == 0.0f && units == 0.0f)
-            gl.Disable(GL_POLYGON_OFFSET_FILL);
-        else
-            gl.Enable(GL_POLYGON_OFFSET_FILL);
-        s.offsetFactor = factor;
-        s.offsetUnits = units;
     }
 }
 
@@ -625,54 +488,6 @@ void GfxDeviceGLES20::SetColor(const float color[4])
     ImmediateColor(color[0], color[1], color[2], color[3]);
 }
 
-void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)
-{
-    m_State.viewport[0] = x;
-    m_State.viewport[1] = y;
-    m_State.viewport[2] = width;
-    m_State.viewport[3] = height;
-    gles().Viewport(x, y, width, height);
-}
-
-void GfxDeviceGLES20::GetViewport(int* outRect) const
-{
-    std::copy(m_State.viewport, m_State.viewport + 4, outRect);
-}
-
-void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
-{
-    const GLESFunctions& gl = gles();
-    if (m_State.scissor != 1)
-    {
-        gl.Enable(GL_SCISSOR_TEST);
-        m_State.scissor = 1;
-    }
-    m_State.scissorRect[0] = x;
-    m_State.scissorRect[1] = y;
-    m_State.scissorRect[2] = width;
-    m_State.scissorRect[3] = height;
-    gl.Scissor(x, y, width, height);
-}
-
-void GfxDeviceGLES20::DisableScissor()
-{
-    if (m_State.scissor != 0)
-    {
-        gles().Disable(GL_SCISSOR_TEST);
-        m_State.scissor = 0;
-    }
-}
-
-bool GfxDeviceGLES20::IsScissorEnabled() const
-{
-    return m_State.scissor == 1;
-}
-
-void GfxDeviceGLES20::GetScissorRect(int outRect[4]) const
-{
-    std::copy(m_State.scissorRect, m_State.scissorRect + 4, outRect);
-}
-
 void ResetParameterValueBuffer(DeviceStateGLES20& state)
 {
     state.materialProperties.clear();
@@ -790,21 +605,6 @@ DynamicVBO* GfxDeviceGLES20::GetDynamicVBO()
     return m_DynamicVBO;
 }
 
-void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t)
-{
-    ReportUnsupported("3D textures are not supported by OpenGLES!");
-}
-
-void GfxDeviceGLES20::PresentFrame()
-{
-    PresentGLESFrame();
-}
-
-void GfxDeviceGLES20::FinishRendering()
-{
-    gles().Finish();
-}
-
 bool GfxDeviceGLES20::IsPositionRequiredForTexGen(int unit) const
 {
     if (m_State.activeGpuProgram != nullptr || unit < 0 || unit >= m_State.textureCount)
@@ -837,23 +637,15 @@ RenderTextureFormat GfxDeviceGLES20::GetDefaultRTFormat() const
     if (m_ActiveRenderTexture)
         format = m_ActiveRenderTextureFormat;
     else
-    {
-        const GLESFunctions& gl = gles();
-        GLint r = 0, g = 0, b = 0, a = 0;
-        gl.GetIntegerv(GL_RED_BITS, &r);
-        gl.GetIntegerv(GL_GREEN_BITS, &g);
-        gl.GetIntegerv(GL_BLUE_BITS, &b);
-        gl.GetIntegerv(GL_ALPHA_BITS, &a);
-        if (r == 4 && g == 4 && b == 4 && a == 4)
-            format = kRTFormatARGB4444;
-        else if (r == 5 && g == 6 && b == 5 && a == 0)
-            format = kRTFormatRGB565;
-        else if (r == 5 && g == 5 && b == 5 && a == 1)
-            format = kRTFormatARGB1555;
-    }
+        format = static_cast<RenderTextureFormat>(GetFramebufferColorFormatGLES());
     if (format < 0 || format >= kRTFormatCount || !gGraphicsCaps.supportsRenderTextureFormat[format])
         format = kRTFormatARGB32;
     return format;
+}
+
+void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t)
+{
+    ReportUnsupported("3D textures are not supported by OpenGLES!");
 }
 
 GfxDevice* CreateGLES20GfxDevice()

@@ -17,8 +17,7 @@
 // VBOGLES20. GLSL programs of shaders
 // live in GlslGpuProgramGLES20, the generated fixed-function programs in
 // FixedFunctionProgramGLES20.
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GLESFunctions.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLESCommon.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "External/quelvar/Library/ChannelAssigns.h"
 #include "Runtime/Shaders/PropertyName.h"
@@ -63,17 +62,6 @@ struct ProgramUploadStateGLES20
 // z and w of the fog parameter vector: scale and offset of linear fog, -1 / (end - start) and
 // end / (end - start); both 0 for the other modes and for a range of at most 0.0001.
 void ComputeLinearFogScaleOffset(const GfxFogParams& fog, float& outScale, float& outOffset);
-
-struct DeviceDepthStateGLES20 : DeviceDepthState
-{
-    GLenum glFunc;
-};
-
-struct DeviceStencilStateGLES20 : DeviceStencilState
-{
-    GLenum glFuncFront, glFailFront, glDepthFailFront, glPassFront;
-    GLenum glFuncBack, glFailBack, glDepthFailBack, glPassBack;
-};
 
 struct TextureCombinersGLES20
 {
@@ -124,35 +112,30 @@ struct ImmediateModeGLES20
     EAGLContext* quadIndexBufferContext = nullptr; // the context that owns quadIndexBuffer
 };
 
-struct DeviceStateGLES20
+// The 2.0 device's mirror: the shared GL state (depthFunc caches the GL enum; GL_NEVER means the
+// depth test is off) and the fixed-function state the device turns into programs.
+struct DeviceStateGLES20 : GLESCommonState
 {
     DeviceStateGLES20();
 
     GLuint auxiliaryFramebuffer = 0;
-    int depthFunc;        // GL enum; GL_NEVER means the depth test is off
-    int depthWrite;
     int blending;
     int srcBlend, destBlend, srcBlendAlpha, destBlendAlpha;
     int blendOp, blendOpAlpha;
     int alphaFunc;        // CompareFunction of the emulated alpha test
     float alphaValue;
-    int culling;          // CullMode
     bool appBackfaceMode;     // mirrored winding
     bool userBackfaceMode;
     int normalization;
-    int scissor;
     bool lighting;
     bool separateSpecular;
     float matDiffuse[4], matAmbient[4], matSpecular[4], matEmissive[4];
     float ambient[4];
     float matShininess;   // 0..128
     int colorMaterial;
-    float offsetFactor, offsetUnits;
-    int colorWriteMask;   // 8 red, 4 green, 2 blue, 1 alpha
     float color[4];       // fixed-function colour
     TextureUnitStateGLES20 textures[kMaxSupportedTextureUnitsGLES];
     int textureCount;     // units in use
-    int activeTextureUnit;
     uint32_t positionTexGen; // bit per unit
     uint32_t normalTexGen;
     int vertexLightCount;
@@ -162,8 +145,6 @@ struct DeviceStateGLES20
     Matrix4x4f worldViewMatrix;
     uint32_t matrixDirtyBits; // bits 0, 1: model-view stale; bit 2: projection changed
     bool vertexColorAttribute;
-    int viewport[4];
-    int scissorRect[4];
     Quelvar::SubProgram* activeGpuProgram;
     const Quelvar::PropertySheet* activeProperties;
     GLuint activeProgramName; // cached glUseProgram argument
@@ -173,14 +154,6 @@ struct DeviceStateGLES20
     bool buffersKnown;
 
     std::map<StateDescriptorKey<GfxBlendState>, DeviceBlendState> blendStates;
-    std::map<StateDescriptorKey<GfxDepthState>, DeviceDepthStateGLES20> depthStates;
-    std::map<StateDescriptorKey<GfxStencilState>, DeviceStencilStateGLES20> stencilStates;
-    std::map<StateDescriptorKey<GfxRasterState>, DeviceRasterState> rasterStates;
-    const DeviceBlendState* currBlendState = nullptr;
-    const DeviceDepthState* currDepthState = nullptr;
-    const DeviceStencilState* currStencilState = nullptr;
-    const DeviceRasterState* currRasterState = nullptr;
-    int stencilRef;
 
     struct MaterialProperty // 16 bytes
     {
@@ -204,7 +177,7 @@ struct DeviceStateGLES20
 // the next block needs no allocation.
 void ResetParameterValueBuffer(DeviceStateGLES20& state);
 
-class GfxDeviceGLES20 : public GfxDevice
+class GfxDeviceGLES20 : public GfxDeviceGLESCommon
 {
 public:
     GfxDeviceGLES20();
@@ -214,13 +187,8 @@ public:
     void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
 
     DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
-    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
-    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
-    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-    void SetRasterState(const DeviceRasterState* state) override;
     void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
     void SetUserBackfaceMode(bool enable) override;
 
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
@@ -235,12 +203,6 @@ public:
     void SetFixedFunctionLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial) override;
     void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4], float shininess) override;
     void SetColor(const float color[4]) override;
-    void SetViewport(int x, int y, int width, int height) override;
-    void GetViewport(int* outRect) const override;
-    void SetScissorRect(int x, int y, int width, int height) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() const override;
-    void GetScissorRect(int outRect[4]) const override;
 
     TextureCombinersHandle* CreateTextureCombiners(int count, const Quelvar::TextureStage* stages, const Quelvar::PropertySheet* props) override;
     bool DeleteTextureCombiners(TextureCombinersHandle*& combiners) override;
@@ -281,13 +243,7 @@ public:
     void UploadTextureCube(TextureID texture, const uint8_t* srcData, int faceDataSize, int size, int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
     void UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width, int height, int depth, int format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
-    bool ResetStatsAtFrameEnd() const override { return true; }
 
-    void BeginFrame() override { m_InsideFrame = true; }
-    void EndFrame() override { m_InsideFrame = false; }
-    void PresentFrame() override;
-    bool IsValidState() override { return true; }
-    void FinishRendering() override;
 
     void ImmediateVertex(float x, float y, float z) override;
     void ImmediateNormal(float x, float y, float z) override;
@@ -297,7 +253,6 @@ public:
     void ImmediateBegin(GfxPrimitiveType type) override;
     void ImmediateEnd() override;
 
-    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle rd, int x, int y, int width, int height) override;
     void BeforeDrawCall(bool immediateMode) override;
@@ -308,7 +263,6 @@ public:
 
     void ReleaseAndInvalidate() override;
     RenderTextureFormat GetDefaultRTFormat() const override;
-    RenderTextureFormat GetDefaultHDRRTFormat() const override { return GetDefaultRTFormat(); }
     int Reserved133(int value) override { return value; }
 
     // Cached GL state changes for the back end's own modules (vertex set-up, programs, surfaces).
@@ -334,7 +288,6 @@ public:
 
 private:
     void ApplyFrontFace();
-    void ActivateTextureUnit(int unit);
     void UpdateModelViewMatrix();
     void ApplyFixedFunctionProgram(FixedFunctionProgramGLES20& program, const Quelvar::PropertySheet* props);
     void UploadPerDrawMatrices(const BuiltinParamIndices& indices);

@@ -2,6 +2,7 @@
 // device receives the attachments of whichever render texture is active; the window's own
 // framebuffer is remembered once and bound again when rendering returns to the screen.
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/opengles/GLESFramebufferCalls.h"
 
 #include "Runtime/GfxDevice/ApplicationSurface.h"
 #include "Runtime/GfxDevice/GLExtensions.h"
@@ -87,16 +88,8 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID textureI
     }
 
     GLenum glFormat = 0, glType = 0;
-    switch (format)
-    {
-    case kRTFormatARGB32: glFormat = GL_RGBA; glType = GL_UNSIGNED_BYTE; break;
-    case kRTFormatRGB565: glFormat = GL_RGB; glType = GL_UNSIGNED_SHORT_5_6_5; break;
-    case kRTFormatARGB4444: glFormat = GL_RGBA; glType = GL_UNSIGNED_SHORT_4_4_4_4; break;
-    case kRTFormatARGB1555: glFormat = GL_RGBA; glType = GL_UNSIGNED_SHORT_5_5_5_1; break;
-    default: break;
-    }
     surface->textureName = textureID;
-    if (glFormat == 0 || textureID == 0)
+    if (!GetRenderTextureGLFormat(format, glFormat, glType) || textureID == 0)
         return surface; // nothing this device can allocate for the format: an empty attachment
     SetTexture(kShaderFragment, 0, 0, textureID, dim, std::numeric_limits<float>::infinity());
     if (dim == kTexDimCUBE)
@@ -106,11 +99,7 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID textureI
     }
     else
     {
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl.TexImage2D(GL_TEXTURE_2D, 0, glFormat, width, height, 0, glFormat, glType, nullptr);
+        AllocateRenderTarget2D(width, height, glFormat, glType);
         if (createFlags & kSurfaceCreateMipmap)
         {
             LogPrintf("WARNING: Render target created with mip-map chain - potential performance penalty!\n");

@@ -32,15 +32,6 @@ void WriteVector(float* out, float x, float y, float z, float w)
 
 // [SECTION] Textures
 
-void GfxDeviceGLES20::ActivateTextureUnit(int unit)
-{
-    if (m_State.activeTextureUnit != unit)
-    {
-        gles().ActiveTexture(GL_TEXTURE0 + unit);
-        m_State.activeTextureUnit = unit;
-    }
-}
-
 void GfxDeviceGLES20::SetTexture(ShaderType, int unit, int, TextureID texture, TextureDimension dim, float)
 {
     if (!IsValidUnit(unit))
@@ -249,43 +240,8 @@ void GfxDeviceGLES20::SetAmbient(const float ambient[4])
 
 void GfxDeviceGLES20::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
 {
-    const GLESFunctions& gl = gles();
-    DeviceStateGLES20& s = m_State;
     QueryWindowFramebuffer();
-    if (m_ActiveRenderTexture && IsDepthRTFormat(m_ActiveRenderTextureFormat))
-        clearFlags &= ~kGfxClearColor;
-
-    GLbitfield bits = 0;
-    if (clearFlags & kGfxClearColor)
-    {
-        if (s.colorWriteMask != 15)
-        {
-            gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            s.colorWriteMask = 15;
-            s.currBlendState = nullptr;
-        }
-        gl.ClearColor(color[0], color[1], color[2], color[3]);
-        bits |= GL_COLOR_BUFFER_BIT;
-    }
-    if (clearFlags & kGfxClearDepth)
-    {
-        gl.DepthMask(GL_TRUE);
-        s.depthWrite = 1;
-        s.currDepthState = nullptr;
-        gl.ClearDepthf(depth);
-        bits |= GL_DEPTH_BUFFER_BIT;
-    }
-    if (clearFlags & kGfxClearStencil)
-    {
-        gl.ClearStencil(stencil);
-        bits |= GL_STENCIL_BUFFER_BIT;
-    }
-    if (bits != 0)
-        gl.Clear(bits);
+    const bool intoDepthSurface = m_ActiveRenderTexture && IsDepthRTFormat(m_ActiveRenderTextureFormat);
+    ClearBuffers(clearFlags, !intoDepthSurface, color, depth, stencil);
 }
 
-bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
-{
-    gles().ReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
-    return true;
-}

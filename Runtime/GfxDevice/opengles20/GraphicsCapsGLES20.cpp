@@ -3,72 +3,17 @@
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLExtensions.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESFramebufferCalls.h"
 
 #include <algorithm>
 
 namespace
 {
-// A query that fails leaves the preset value.
-int QueryInt(GLenum name, int preset)
-{
-    GLint value = preset;
-    gles().GetIntegerv(name, &value);
-    return value;
-}
-
 bool RendererContains(const std::string& renderer, const char* word)
 {
     return renderer.find(word) != std::string::npos;
 }
 
-// Whether an 8x8 texture of the given format, with an 8x8 16-bit depth buffer, makes a complete
-// framebuffer. The caller owns the framebuffer and depth buffer.
-bool IsColorFormatRenderable(GLuint framebuffer, GLuint depthBuffer, GLenum format, GLenum type)
-{
-    const GLESFunctions& gl = gles();
-    GLuint texture = 0;
-    gl.GenTextures(1, &texture);
-    gl.BindTexture(GL_TEXTURE_2D, texture);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, format, 8, 8, 0, format, type, nullptr);
-
-    gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
-    const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
-
-    gl.BindTexture(GL_TEXTURE_2D, 0);
-    gl.DeleteTextures(1, &texture);
-    return complete;
-}
-
-void ProbeRenderTextureFormats(GraphicsCaps& caps)
-{
-    const GLESFunctions& gl = gles();
-    const GLint oldFramebuffer = QueryInt(GL_FRAMEBUFFER_BINDING, 0);
-    const GLint oldRenderbuffer = QueryInt(GL_RENDERBUFFER_BINDING, 0);
-
-    GLuint framebuffer = 0;
-    GLuint depthBuffer = 0;
-    gl.GenFramebuffers(1, &framebuffer);
-    gl.GenRenderbuffers(1, &depthBuffer);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
-    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, 8, 8);
-
-    caps.supportsRenderTextureFormat[kRTFormatRGB565] = IsColorFormatRenderable(framebuffer, depthBuffer, GL_RGB, GL_UNSIGNED_SHORT_5_6_5);
-    caps.supportsRenderTextureFormat[kRTFormatARGB4444] = IsColorFormatRenderable(framebuffer, depthBuffer, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4);
-    caps.supportsRenderTextureFormat[kRTFormatARGB1555] = IsColorFormatRenderable(framebuffer, depthBuffer, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1);
-
-    gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFramebuffer));
-    gl.BindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(oldRenderbuffer));
-    gl.DeleteRenderbuffers(1, &depthBuffer);
-    gl.DeleteFramebuffers(1, &framebuffer);
-}
 } // namespace
 
 void GraphicsCaps::InitGLES20()
@@ -78,16 +23,16 @@ void GraphicsCaps::InitGLES20()
     shaderLevel = 30;
     maxLights = 4;
     hasAnisoFilter = QueryGLExtension("GL_EXT_texture_filter_anisotropic");
-    maxAnisoLevel = hasAnisoFilter ? QueryInt(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, 1) : 1;
+    maxAnisoLevel = hasAnisoFilter ? QueryGLESInt(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, 1) : 1;
 
-    const int units = std::clamp(QueryInt(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 8), 1, 8);
+    const int units = std::clamp(QueryGLESInt(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 8), 1, 8);
     maxTexImageUnits = units;
     maxTexCoords = units;
     maxTexUnits = units;
 
-    maxTextureSize = QueryInt(GL_MAX_TEXTURE_SIZE, maxTextureSize);
-    maxCubeMapSize = QueryInt(GL_MAX_CUBE_MAP_TEXTURE_SIZE, maxCubeMapSize);
-    maxRenderTextureSize = QueryInt(GL_MAX_RENDERBUFFER_SIZE, maxRenderTextureSize);
+    maxTextureSize = QueryGLESInt(GL_MAX_TEXTURE_SIZE, maxTextureSize);
+    maxCubeMapSize = QueryGLESInt(GL_MAX_CUBE_MAP_TEXTURE_SIZE, maxCubeMapSize);
+    maxRenderTextureSize = QueryGLESInt(GL_MAX_RENDERBUFFER_SIZE, maxRenderTextureSize);
 
     hasMipLevelBias = QueryGLExtension("GL_EXT_texture_lod_bias");
     hasMipMaxLevel = QueryGLExtension("GL_APPLE_texture_max_level");
@@ -138,11 +83,11 @@ void GraphicsCaps::InitGLES20()
     supportsRenderTextureFormat[kRTFormatARGBHalf] = false;
     supportsRenderTextureFormat[8] = false;
     supportsRenderTextureFormat[10] = false;
-    ProbeRenderTextureFormats(*this);
+    ProbeRenderTextureFormatsGLES(GLESFramebufferCalls::Core(gles()), *this);
 
     hasGLSLPrograms = true;
-    maxVertexAttribs = QueryInt(GL_MAX_VERTEX_ATTRIBS, 16);
-    maxVaryingVectors = QueryInt(GL_MAX_VARYING_VECTORS, maxVaryingVectors);
+    maxVertexAttribs = QueryGLESInt(GL_MAX_VERTEX_ATTRIBS, 16);
+    maxVaryingVectors = QueryGLESInt(GL_MAX_VARYING_VECTORS, maxVaryingVectors);
     es2HasDepth24 = QueryGLExtension("GL_OES_depth24");
     // An extension counts only when its entry points resolved too.
     const GLESFunctions& gl = gles();

@@ -9,6 +9,7 @@
 // Both main thread only; the enabled-attribute cache they share with immediate mode is
 // module-wide (VertexAttributesGLES20.h).
 #include "Runtime/GfxDevice/GLESFunctions.h"
+#include "Runtime/GfxDevice/opengles/GLESVertexFormats.h"
 #include "Runtime/Shaders/VBO.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -16,11 +17,6 @@
 
 class GfxDeviceGLES20;
 
-// Two triangles per quad of four vertices v..v+3: v+1, v+2, v, v+2, v+3, v.
-void FillQuadIndices(uint16_t* out, int quads);
-
-// The GL type of a channel format; false for a format outside 0..3.
-bool GetChannelGLType(int format, GLenum& outType);
 
 // Points the attribute arrays of the channel assignment at the source channels and enables
 // exactly those (plus the texture-coordinate attributes that coordinate generation feeds from the

@@ -1,0 +1,294 @@
+// The peer's table for several game clients: bare socket clients that do the key exchange, log
+// in, join and play; each reads what the table sends it over its own scrambled stream.
+#include "tools/gamepeer/GamePeerTable.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+using namespace gamepeer;
+
+namespace table_tests
+{
+typedef std::vector<uint8_t> Bytes;
+
+// A game client on the table's port: the key exchange done, frames written and read through
+// the chained key as the game's transport does; every read has a bound.
+class TableClient
+{
+public:
+    explicit TableClient(uint16_t port)
+    {
+        m_Socket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_Connected = connect(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        const Bytes request = {0xE5, 0x00, 0x00};
+        m_Connected = m_Connected && send(m_Socket, request.data(), request.size(), MSG_NOSIGNAL) == 3;
+        Frame key;
+        if (m_Connected && NextFrame(key) && key.command == kKeyCommand && !key.body.empty())
+        {
+            const Bytes chained = Scrambler::Chain(Bytes(key.body.begin() + 1, key.body.end()));
+            m_Send.SetKey(chained);
+            m_Receive.SetKey(chained);
+        }
+        else
+            m_Connected = false;
+    }
+    ~TableClient()
+    {
+        if (m_Socket >= 0)
+            close(m_Socket);
+    }
+    bool Connected() const { return m_Connected; }
+    void Write(int8_t command, const Bytes& body)
+    {
+        const Bytes bytes = EncodeFrame({command, body}, m_Send);
+        ASSERT_EQ(send(m_Socket, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    }
+    // The next frame the table sends, false at the end of the stream or after 10 s.
+    bool NextFrame(Frame& frame)
+    {
+        while (!m_Decoder.Next(frame))
+        {
+            pollfd entry {m_Socket, POLLIN, 0};
+            if (poll(&entry, 1, 10000) <= 0)
+                return false;
+            uint8_t chunk[4096];
+            const ssize_t r = recv(m_Socket, chunk, sizeof(chunk), 0);
+            if (r <= 0)
+                return false;
+            m_Decoder.Feed(chunk, static_cast<size_t>(r));
+        }
+        return true;
+    }
+    // Reads frames up to the first with the command; its body as hex, "" when none came.
+    std::string Until(int8_t command)
+    {
+        Frame frame;
+        while (NextFrame(frame))
+        {
+            m_Seen.push_back(frame);
+            if (frame.command == command)
+                return Hex(frame.body);
+        }
+        return "";
+    }
+    // The commands of every frame read so far, in order.
+    std::vector<int> Seen() const
+    {
+        std::vector<int> commands;
+        for (const Frame& f : m_Seen)
+            commands.push_back(f.command);
+        return commands;
+    }
+
+private:
+    int m_Socket = -1;
+    bool m_Connected = false;
+    Scrambler m_Send, m_Receive;
+    FrameDecoder m_Decoder {m_Receive};
+    std::vector<Frame> m_Seen;
+};
+
+// A table of n seats with players 101, 102, ... ("P1", balance 1000 + i, experience 10 × i,
+// icon i), the five-in-a-row relays (21 with the mover and the next mover, 22 with the mover
+// and its first two bytes, ending the game) and one relayed as it is to the others (30).
+TableOptions FiveInRowTable(int seats)
+{
+    TableOptions options;
+    for (const std::string line : {"area 4 -9", "kind 1", "value 250", "start 15", "relay 21 mover next", "relay 22 mover keep 2 win",
+                                   "relay 30 others"})
+    {
+        std::string why;
+        EXPECT_TRUE(ParseTableLine(line, options, why)) << line << ": " << why;
+    }
+    options.seatCount = seats;
+    for (int i = 1; i <= seats; ++i)
+    {
+        std::string why;
+        const std::string line = "player " + std::to_string(100 + i) + " P" + std::to_string(i) + " " + std::to_string(1000 + i) + " " +
+                                 std::to_string(10 * i) + " " + std::to_string(i);
+        EXPECT_TRUE(ParseTableLine(line, options, why)) << why;
+    }
+    return options;
+}
+
+std::string IdHex(int32_t id)
+{
+    return Hex(Body().Int(id));
+}
+
+// A member of 8 as the game reads it.
+std::string MemberHex(int i, bool ready)
+{
+    return Hex(Body().Int(100 + i).String("P" + std::to_string(i)).Int(1000 + i).Byte(0).Int(10 * i).Byte(ready ? 1 : 0).Short(i));
+}
+
+// Logs a client in and has it join the table, as the game does: -86 (its record comes back with
+// its id), -70 (state 3 and the area kind), 6 (the member list).
+void JoinAsTheGameDoes(TableClient& client, int32_t expectedId)
+{
+    client.Write(kLoginLastCommand, {});
+    const std::string record = client.Until(kPlayerRecordCommand);
+    EXPECT_EQ(record.substr(0, 11), IdHex(expectedId));
+    client.Write(kLoginTakenCommand, Body().Int(expectedId));
+    EXPECT_EQ(client.Until(kStateCommand), "03");
+    EXPECT_EQ(client.Until(kAreaKindCommand), "01");
+    client.Write(kAreaRequestCommand, {});
+}
+}
+
+using namespace table_tests;
+
+TEST(GamePeerTable, TableLinesParseAndBadOnesSayWhy)
+{
+    const struct
+    {
+        const char* line;
+        bool ok;
+    } cases[] = {
+        {"seats 5", true},          {"seats 1", false},          {"seats 6", false},         {"area 4 -9", true},
+        {"area 4", false},          {"area 4 200", false},       {"kind 22", true},          {"value -3", true},
+        {"value x", false},         {"start 30", true},          {"player 7 Ola 20", true},  {"player 7 Ola 20 5 3", true},
+        {"player -1 Ola 20", false}, {"player 7 Ola", false},    {"relay 21 mover next", true}, {"relay 21 as 23 keep 2 others win", true},
+        {"relay 21 keep", false},   {"relay 21 sideways", false}, {"relay", false},          {"tables 3", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        TableOptions options;
+        std::string why;
+        EXPECT_EQ(ParseTableLine(c.line, options, why), c.ok);
+        EXPECT_EQ(why.empty(), c.ok) << why;
+    }
+    TableOptions options;
+    std::string why;
+    ASSERT_TRUE(ParseTableLine("relay 21 as 23 keep 2 others win", options, why));
+    ASSERT_EQ(options.relays.size(), 1u);
+    const TableRelay& relay = options.relays[0];
+    EXPECT_EQ(relay.command, 21);
+    EXPECT_EQ(relay.send, 23);
+    EXPECT_EQ(relay.keep, 2);
+    EXPECT_FALSE(relay.toSender);
+    EXPECT_TRUE(relay.endsGame);
+    EXPECT_FALSE(relay.withMover);
+}
+
+// 8: room, table, the owner (seat 0's player), the value, then each seat; an empty one is -1.
+TEST(GamePeerTable, TheMemberListHoldsEverySeatInTheGamesReadingOrder)
+{
+    const TableOptions options = FiveInRowTable(3);
+    const std::string head = "04 F7 " + IdHex(101) + " " + IdHex(250);
+    EXPECT_EQ(Hex(MembersBody(options, {true, false, true}, {false, false, true})),
+              head + " " + MemberHex(1, false) + " FF FF FF FF " + MemberHex(3, true));
+    EXPECT_EQ(Hex(MembersBody(options, {}, {})), head + " FF FF FF FF FF FF FF FF FF FF FF FF");
+}
+
+// Two to five clients at one table: each logs in into the next seat with its own record, every
+// one gets the member list of all seated, the ready confirmations, the owner's start and each
+// move with the mover and the next occupied seat's player (wrapping after the last seat); a chat
+// line and the others-only relay reach every seat but the sender's; the win ends the game.
+TEST(GamePeerTable, SeveralClientsPlayOneGameThroughTheTable)
+{
+    for (int seats = 2; seats <= 5; ++seats)
+    {
+        SCOPED_TRACE(std::to_string(seats) + " seats");
+        TablePeer peer(FiveInRowTable(seats));
+        ASSERT_TRUE(peer.Start());
+        std::vector<std::unique_ptr<TableClient>> clients;
+        for (int i = 0; i < seats; ++i)
+        {
+            clients.push_back(std::make_unique<TableClient>(peer.Port()));
+            ASSERT_TRUE(clients.back()->Connected());
+            JoinAsTheGameDoes(*clients.back(), 100 + i + 1);
+        }
+        // The last to join sees every seat; the first saw itself alone, then each newcomer.
+        std::string everyone;
+        for (int i = 1; i <= seats; ++i)
+            everyone += " " + MemberHex(i, false);
+        EXPECT_EQ(clients.back()->Until(kMembersCommand), "04 F7 " + IdHex(101) + " " + IdHex(250) + everyone);
+        for (int seen = 0; seen < seats; ++seen)
+            EXPECT_NE(clients[0]->Until(kMembersCommand), "");
+
+        // Every seat but the owner's gets ready; each confirmation reaches everyone.
+        for (int i = 1; i < seats; ++i)
+        {
+            clients[i]->Write(kReadyCommand, {0x04, 0xF7, 0x01});
+            for (auto& client : clients)
+                EXPECT_EQ(client->Until(kReadyCommand), IdHex(101 + i) + " 01");
+        }
+        // Only the owner starts: a non-owner's 20 does nothing (its next ready shows it was read).
+        clients[1]->Write(kStartCommand, {0x04, 0xF7});
+        clients[1]->Write(kReadyCommand, {0x04, 0xF7, 0x00});
+        EXPECT_EQ(clients[1]->Until(kReadyCommand), IdHex(102) + " 00");
+        clients[0]->Write(kStartCommand, {0x04, 0xF7});
+        for (auto& client : clients)
+            EXPECT_EQ(client->Until(kStartCommand), "04 F7 0F " + IdHex(101));
+
+        // A move from each seat in turn names the next seat's player; the last wraps to seat 0.
+        for (int i = 0; i < seats; ++i)
+        {
+            clients[i]->Write(21, {0x04, 0xF7, static_cast<uint8_t>(i), 0x07});
+            const std::string expected = "04 F7 " + IdHex(101 + i) + " " + Hex({static_cast<uint8_t>(i), 0x07}) + " " + IdHex(101 + (i + 1) % seats);
+            for (auto& client : clients)
+                EXPECT_EQ(client->Until(21), expected);
+        }
+        // Another table's move is not relayed; the chat goes to the others only.
+        clients[0]->Write(21, {0x04, 0xF6, 0x01, 0x01});
+        clients[0]->Write(kChatCommand, Body().Byte(4).Byte(-9).String("hi"));
+        clients[0]->Write(30, {0x04, 0xF7, 0xAB});
+        for (int i = 1; i < seats; ++i)
+        {
+            EXPECT_EQ(clients[i]->Until(kChatCommand), "04 F7 " + IdHex(101) + " 00 02 68 69");
+            EXPECT_EQ(clients[i]->Until(30), "04 F7 AB");
+        }
+        // The win: the mover and the first two bytes only, to everyone; the table is a lobby again.
+        clients[1]->Write(22, {0x04, 0xF7, 0x09, 0x08, 0x05, 0x08, 0x01, 0x00});
+        for (auto& client : clients)
+            EXPECT_EQ(client->Until(22), "04 F7 " + IdHex(102) + " 09 08");
+        clients[0]->Write(kStartCommand, {0x04, 0xF7});
+        for (auto& client : clients)
+            EXPECT_EQ(client->Until(kStartCommand), "04 F7 0F " + IdHex(101));
+        // The owner saw no chat of its own, nothing of the other table, no 30.
+        const std::vector<int> ownerSaw = clients[0]->Seen();
+        EXPECT_EQ(std::count(ownerSaw.begin(), ownerSaw.end(), kChatCommand), 0);
+        EXPECT_EQ(std::count(ownerSaw.begin(), ownerSaw.end(), 30), 0);
+        EXPECT_EQ(std::count(ownerSaw.begin(), ownerSaw.end(), 21), seats);
+        EXPECT_EQ(std::count(ownerSaw.begin(), ownerSaw.end(), kStartCommand), 2);
+        const Record record = peer.Snapshot();
+        EXPECT_EQ(record.accepted, seats);
+        EXPECT_EQ(record.keysSent, seats);
+    }
+}
+
+// More clients than seats: the extra one gets no record and no table messages; a seat left by a
+// closed connection is taken by the next login.
+TEST(GamePeerTable, AFullTableSeatsNobodyMoreAndAFreedSeatIsTakenAgain)
+{
+    TablePeer peer(FiveInRowTable(2));
+    ASSERT_TRUE(peer.Start());
+    auto first = std::make_unique<TableClient>(peer.Port());
+    TableClient second(peer.Port());
+    JoinAsTheGameDoes(*first, 101);
+    JoinAsTheGameDoes(second, 102);
+    {
+        TableClient third(peer.Port());
+        ASSERT_TRUE(third.Connected());
+        third.Write(kLoginLastCommand, {});
+        third.Write(kLoginTakenCommand, {});
+        ASSERT_TRUE(peer.WaitFor([](const Record& r) { return r.FramesOf(3).size() == 3; }));
+    }
+    EXPECT_TRUE(peer.SentTo(3).empty());
+    first.reset();
+    ASSERT_TRUE(peer.WaitFor([](const Record& r) { return r.connectionsEnded == 2; }));
+    TableClient fourth(peer.Port());
+    JoinAsTheGameDoes(fourth, 101);
+    EXPECT_EQ(fourth.Until(kMembersCommand), "04 F7 " + IdHex(101) + " " + IdHex(250) + " " + MemberHex(1, false) + " " + MemberHex(2, false));
+}

@@ -1,0 +1,661 @@
+#include "tools/gamepeer/GamePeerTable.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace gamepeer
+{
+namespace
+{
+std::string TableErrorText(const char* what)
+{
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+bool TableInt(const std::string& text, long low, long high, long& value)
+{
+    char* end = nullptr;
+    value = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && *end == 0 && value >= low && value <= high;
+}
+
+int32_t PlayerId(const TableOptions& options, int seat)
+{
+    return seat >= 0 && seat < static_cast<int>(options.players.size()) ? options.players[seat].record.id : -1;
+}
+}
+
+bool ParseTableLine(const std::string& line, TableOptions& options, std::string& why)
+{
+    std::istringstream words(line);
+    std::string key;
+    words >> key;
+    std::vector<std::string> rest;
+    for (std::string word; words >> word;)
+        rest.push_back(word);
+    long a = 0, b = 0;
+    auto want = [&](size_t count) {
+        if (rest.size() == count)
+            return true;
+        why = "'" + key + "' takes " + std::to_string(count) + " value(s)";
+        return false;
+    };
+    if (key == "seats")
+    {
+        if (!want(1))
+            return false;
+        if (!TableInt(rest[0], 2, 5, a))
+            return why = "a table has 2 to 5 seats", false;
+        options.seatCount = static_cast<int>(a);
+        return true;
+    }
+    if (key == "area")
+    {
+        if (!want(2))
+            return false;
+        if (!TableInt(rest[0], -128, 127, a) || !TableInt(rest[1], -128, 127, b))
+            return why = "the area bytes are -128 to 127", false;
+        options.room = static_cast<int8_t>(a);
+        options.table = static_cast<int8_t>(b);
+        return true;
+    }
+    if (key == "kind" || key == "start")
+    {
+        if (!want(1))
+            return false;
+        if (!TableInt(rest[0], -128, 127, a))
+            return why = "'" + key + "' is a byte, -128 to 127", false;
+        (key == "kind" ? options.areaKind : options.startByte) = static_cast<int8_t>(a);
+        return true;
+    }
+    if (key == "value")
+    {
+        if (!want(1))
+            return false;
+        if (!TableInt(rest[0], INT32_MIN, INT32_MAX, a))
+            return why = "the table value is a 32-bit number", false;
+        options.tableValue = static_cast<int32_t>(a);
+        return true;
+    }
+    if (key == "player")
+    {
+        if (rest.size() < 3 || rest.size() > 5)
+            return why = "expected 'player ID NAME BALANCE [EXPERIENCE [ICON]]'", false;
+        TablePlayer player;
+        long experience = 0, icon = -1;
+        if (!TableInt(rest[0], INT32_MIN, INT32_MAX, a) || a == -1 || !TableInt(rest[2], INT32_MIN, INT32_MAX, b) ||
+            (rest.size() > 3 && !TableInt(rest[3], INT32_MIN, INT32_MAX, experience)) ||
+            (rest.size() > 4 && !TableInt(rest[4], -32768, 32767, icon)))
+            return why = "a player's id (not -1), balance and experience are 32-bit numbers, its icon 16-bit", false;
+        player.record.id = static_cast<int32_t>(a);
+        player.record.balance = static_cast<int32_t>(b);
+        player.record.iconId = static_cast<int16_t>(icon);
+        player.name = rest[1];
+        player.experience = static_cast<int32_t>(experience);
+        player.icon = static_cast<int16_t>(icon);
+        options.players.push_back(player);
+        return true;
+    }
+    if (key == "relay")
+    {
+        TableRelay relay;
+        if (rest.empty() || !TableInt(rest[0], -128, 127, a))
+            return why = "expected 'relay CMD ...' with a command -128 to 127", false;
+        relay.command = relay.send = static_cast<int8_t>(a);
+        for (size_t i = 1; i < rest.size(); ++i)
+        {
+            const std::string& word = rest[i];
+            if ((word == "as" || word == "keep") && i + 1 < rest.size() &&
+                TableInt(rest[i + 1], word == "as" ? -128 : 0, word == "as" ? 127 : static_cast<long>(kMaxBody), b))
+            {
+                if (word == "as")
+                    relay.send = static_cast<int8_t>(b);
+                else
+                    relay.keep = static_cast<int>(b);
+                ++i;
+            }
+            else if (word == "mover")
+                relay.withMover = true;
+            else if (word == "next")
+                relay.withNext = true;
+            else if (word == "others")
+                relay.toSender = false;
+            else if (word == "win")
+                relay.endsGame = true;
+            else
+                return why = "'" + word + "' is not a relay word (as CMD, mover, keep N, next, others, win)", false;
+        }
+        options.relays.push_back(relay);
+        return true;
+    }
+    why = "'" + key + "' is not a table line (seats, area, kind, value, start, player, relay)";
+    return false;
+}
+
+std::vector<uint8_t> MembersBody(const TableOptions& options, const std::vector<bool>& occupied, const std::vector<bool>& ready)
+{
+    Body body;
+    body.Byte(options.room).Byte(options.table).Int(PlayerId(options, 0)).Int(options.tableValue);
+    for (int seat = 0; seat < options.seatCount; ++seat)
+    {
+        const bool here = seat < static_cast<int>(occupied.size()) && occupied[seat] && seat < static_cast<int>(options.players.size());
+        if (!here)
+        {
+            body.Int(-1);
+            continue;
+        }
+        const TablePlayer& player = options.players[seat];
+        const bool mark = seat < static_cast<int>(ready.size()) && ready[seat];
+        body.Int(player.record.id).String(player.name).Int(player.record.balance).Byte(0).Int(player.experience).Byte(mark ? 1 : 0).Short(player.icon);
+    }
+    return body;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct TablePeer::Client
+{
+    int number = 0;
+    int socket = -1;
+    Scrambler send;
+    Scrambler receive;
+    FrameDecoder decoder {receive};
+    bool keyAnswered = false;
+    std::chrono::steady_clock::time_point keyTime;
+    std::vector<bool> timedDone;
+    int seat = -1;
+    bool joined = false;   // asked for the area: gets the table's messages
+};
+
+TablePeer::TablePeer(TableOptions options) : m_Options(std::move(options))
+{
+    m_Options.seatCount = std::clamp(m_Options.seatCount, 2, 5);
+    m_SeatConnection.assign(static_cast<size_t>(m_Options.seatCount), 0);
+    m_Ready.assign(static_cast<size_t>(m_Options.seatCount), false);
+}
+
+TablePeer::~TablePeer()
+{
+    Stop();
+}
+
+bool TablePeer::Start(std::string* error)
+{
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        if (m_Listener >= 0)
+            close(m_Listener);
+        m_Listener = -1;
+        return false;
+    };
+    m_Listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_Listener < 0)
+        return fail(TableErrorText("socket"));
+    const int on = 1;
+    setsockopt(m_Listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(m_Options.connection.port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);   // loopback only
+    if (bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+        return fail(TableErrorText("bind 127.0.0.1"));
+    if (listen(m_Listener, 16) != 0)
+        return fail(TableErrorText("listen"));
+    socklen_t size = sizeof(address);
+    getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &size);
+    m_Port = ntohs(address.sin_port);
+    m_Wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_Wake < 0)
+        return fail(TableErrorText("eventfd"));
+    m_Thread = std::thread([this] { Serve(); });
+    return true;
+}
+
+void TablePeer::Stop()
+{
+    if (!m_Thread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        m_Stop = true;
+    }
+    Wake();
+    m_Thread.join();
+    for (auto& client : m_Clients)
+        if (client->socket >= 0)
+            close(client->socket);
+    m_Clients.clear();
+    close(m_Listener);
+    close(m_Wake);
+    m_Listener = m_Wake = -1;
+}
+
+void TablePeer::Send(int connection, int8_t command, std::vector<uint8_t> body)
+{
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        m_Posted.push_back({connection, Frame {command, std::move(body)}});
+    }
+    Wake();
+}
+
+Record TablePeer::Snapshot() const
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    return m_Record;
+}
+
+bool TablePeer::WaitFor(const std::function<bool(const Record&)>& condition, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> hold(m_Lock);
+    return m_Changed.wait_for(hold, timeout, [&] { return condition(m_Record); });
+}
+
+std::vector<Frame> TablePeer::SentTo(int connection) const
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    const auto found = m_Sent.find(connection);
+    return found != m_Sent.end() ? found->second : std::vector<Frame>();
+}
+
+void TablePeer::Wake()
+{
+    const uint64_t one = 1;
+    if (m_Wake >= 0)
+        (void)!write(m_Wake, &one, sizeof(one));
+}
+
+void TablePeer::Note(const std::string& line)
+{
+    if (m_Log)
+        m_Log(line);
+}
+
+TablePeer::Client* TablePeer::SeatClient(int seat)
+{
+    for (auto& client : m_Clients)
+        if (client->seat == seat && client->socket >= 0)
+            return client.get();
+    return nullptr;
+}
+
+void TablePeer::Serve()
+{
+    const std::vector<Rule>& rules = m_Options.connection.rules;
+    for (;;)
+    {
+        // The nearest timed rule of any keyed connection bounds the wait.
+        const auto now = std::chrono::steady_clock::now();
+        int timeout = -1;
+        for (const auto& client : m_Clients)
+        {
+            if (client->socket < 0 || !client->keyAnswered)
+                continue;
+            for (size_t i = 0; i < rules.size(); ++i)
+            {
+                if (rules[i].trigger != Rule::Trigger::kAfterKey || client->timedDone[i])
+                    continue;
+                const auto due = client->keyTime + std::chrono::milliseconds(rules[i].delayMilliseconds);
+                const int left = static_cast<int>(std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()));
+                timeout = timeout < 0 ? left : std::min(timeout, left);
+            }
+        }
+
+        std::vector<pollfd> entries;
+        entries.push_back({m_Wake, POLLIN, 0});
+        entries.push_back({m_Listener, POLLIN, 0});
+        std::vector<Client*> polled;
+        for (auto& client : m_Clients)
+            if (client->socket >= 0)
+            {
+                entries.push_back({client->socket, POLLIN, 0});
+                polled.push_back(client.get());
+            }
+        if (poll(entries.data(), static_cast<nfds_t>(entries.size()), timeout) < 0 && errno != EINTR)
+            return;
+
+        std::vector<std::pair<int, Frame>> posted;
+        {
+            uint64_t value;
+            (void)!read(m_Wake, &value, sizeof(value));
+            std::lock_guard<std::mutex> hold(m_Lock);
+            if (m_Stop)
+                return;
+            // Frames for a connection whose key has not gone out yet wait for it.
+            std::vector<std::pair<int, Frame>> waiting;
+            for (auto& item : m_Posted)
+            {
+                const bool ready = std::any_of(m_Clients.begin(), m_Clients.end(), [&](const std::unique_ptr<Client>& c) {
+                    return c->number == item.first && c->socket >= 0 && c->keyAnswered;
+                });
+                (ready ? posted : waiting).push_back(std::move(item));
+            }
+            m_Posted.swap(waiting);
+        }
+        for (const auto& item : posted)
+            for (auto& client : m_Clients)
+                if (client->number == item.first && client->socket >= 0)
+                    SendFrame(*client, item.second);
+
+        if (entries[1].revents & POLLIN)
+            Accept();
+        for (size_t i = 0; i < polled.size(); ++i)
+            if (polled[i]->socket >= 0 && (entries[i + 2].revents & (POLLIN | POLLHUP | POLLERR)))
+                ReadFrom(*polled[i]);
+
+        const auto later = std::chrono::steady_clock::now();
+        for (size_t c = 0; c < m_Clients.size(); ++c)
+        {
+            Client& client = *m_Clients[c];
+            for (size_t i = 0; i < rules.size() && client.socket >= 0 && client.keyAnswered; ++i)
+                if (rules[i].trigger == Rule::Trigger::kAfterKey && !client.timedDone[i] &&
+                    later >= client.keyTime + std::chrono::milliseconds(rules[i].delayMilliseconds))
+                {
+                    client.timedDone[i] = true;
+                    RunSteps(client, rules[i].steps);
+                }
+        }
+    }
+}
+
+void TablePeer::Accept()
+{
+    const int socket = accept4(m_Listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (socket < 0)
+        return;
+    const int on = 1;
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    auto client = std::make_unique<Client>();
+    client->socket = socket;
+    client->timedDone.assign(m_Options.connection.rules.size(), false);
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        client->number = ++m_Record.accepted;
+        m_Record.raw.emplace_back();
+    }
+    Note("connection " + std::to_string(client->number) + " accepted");
+    m_Clients.push_back(std::move(client));
+    m_Changed.notify_all();
+}
+
+void TablePeer::ReadFrom(Client& client)
+{
+    uint8_t chunk[8192];
+    const ssize_t got = recv(client.socket, chunk, sizeof(chunk), MSG_DONTWAIT);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
+    if (got <= 0)
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_Lock);
+            ++m_Record.closedByGame;
+            if (client.decoder.Pending() > 0)
+                ++m_Record.partialAtClose;
+        }
+        Note("connection " + std::to_string(client.number) + " closed by the game");
+        CloseClient(client);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        auto& raw = m_Record.raw[static_cast<size_t>(client.number - 1)];
+        raw.insert(raw.end(), chunk, chunk + got);
+    }
+    client.decoder.Feed(chunk, static_cast<size_t>(got));
+    Frame frame;
+    while (client.socket >= 0 && client.decoder.Next(frame))
+        OnFrame(client, frame);
+    m_Changed.notify_all();
+}
+
+void TablePeer::OnFrame(Client& client, const Frame& frame)
+{
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        m_Record.frames.push_back({client.number, frame});
+    }
+    m_Changed.notify_all();
+    Note("connection " + std::to_string(client.number) + " frame " + std::to_string(frame.command) + " (" +
+         std::to_string(frame.body.size()) + " bytes)" + (frame.body.empty() ? "" : ": " + Hex(frame.body)));
+
+    if (!client.keyAnswered)
+    {
+        if (frame.command != kKeyCommand)
+            return;   // nothing but the key request opens the exchange
+        client.keyAnswered = true;
+        client.keyTime = std::chrono::steady_clock::now();
+        const Options& o = m_Options.connection;
+        if (o.sendKey)
+        {
+            const Frame key {kKeyCommand, Body().Byte(o.keyCount).Bytes(o.keyBytes)};
+            Scrambler plain;
+            const std::vector<uint8_t> bytes = EncodeFrame(key, plain);
+            if (send(client.socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size()))
+            {
+                CloseClient(client);
+                return;
+            }
+            if (o.keyCount > 0)
+            {
+                std::vector<uint8_t> received(o.keyBytes);
+                received.resize(static_cast<size_t>(o.keyCount), 0);
+                const std::vector<uint8_t> chained = Scrambler::Chain(received);
+                client.send.SetKey(chained);
+                client.receive.SetKey(chained);
+            }
+            {
+                std::lock_guard<std::mutex> hold(m_Lock);
+                ++m_Record.keysSent;
+            }
+            m_Changed.notify_all();
+        }
+        Wake();   // frames posted before the key went out are sent now
+        return;
+    }
+    for (const Rule& rule : m_Options.connection.rules)
+        if (rule.trigger == Rule::Trigger::kOnCommand && rule.command == frame.command && client.socket >= 0)
+            RunSteps(client, rule.steps);
+    if (client.socket >= 0)
+        OnTableFrame(client, frame);
+}
+
+void TablePeer::OnTableFrame(Client& client, const Frame& frame)
+{
+    const int8_t room = m_Options.room, table = m_Options.table;
+    const std::vector<uint8_t>& in = frame.body;
+    // Every table command from a seat names this table first.
+    const bool ours = in.size() >= 2 && static_cast<int8_t>(in[0]) == room && static_cast<int8_t>(in[1]) == table;
+    const int32_t id = PlayerId(m_Options, client.seat);
+
+    if (frame.command == kLoginLastCommand)
+    {
+        if (client.seat < 0)
+            for (int seat = 0; seat < m_Options.seatCount && seat < static_cast<int>(m_Options.players.size()); ++seat)
+                if (m_SeatConnection[seat] == 0)
+                {
+                    client.seat = seat;
+                    m_SeatConnection[seat] = client.number;
+                    break;
+                }
+        if (client.seat < 0)
+        {
+            Note("connection " + std::to_string(client.number) + ": the table is full");
+            return;
+        }
+        Note("connection " + std::to_string(client.number) + " sits in seat " + std::to_string(client.seat));
+        SendFrame(client, {kPlayerRecordCommand, PlayerRecordBody(m_Options.players[client.seat].record)});
+        return;
+    }
+    if (client.seat < 0)
+        return;
+    if (frame.command == kLoginTakenCommand)
+    {
+        SendFrame(client, {kStateCommand, {3}});
+        SendFrame(client, {kAreaKindCommand, {static_cast<uint8_t>(m_Options.areaKind)}});
+        return;
+    }
+    if (frame.command == kAreaRequestCommand)
+    {
+        client.joined = true;
+        std::vector<bool> occupied;
+        for (int c : m_SeatConnection)
+            occupied.push_back(c != 0);
+        SendToSeats({kMembersCommand, MembersBody(m_Options, occupied, m_Ready)}, nullptr);
+        return;
+    }
+    if (!ours)
+        return;
+    if (frame.command == kReadyCommand && in.size() >= 3)
+    {
+        m_Ready[client.seat] = in[2] != 0;
+        SendToSeats({kReadyCommand, Body().Int(id).Byte(in[2] != 0 ? 1 : 0)}, nullptr);
+        return;
+    }
+    if (frame.command == kStartCommand && client.seat == 0 && !m_Playing)
+    {
+        m_Playing = true;
+        m_TurnSeat = 0;
+        Note("the game starts");
+        SendToSeats({kStartCommand, Body().Byte(room).Byte(table).Byte(m_Options.startByte).Int(id)}, nullptr);
+        return;
+    }
+    if (frame.command == kChatCommand)
+    {
+        Body body;
+        body.Byte(room).Byte(table).Int(id).Bytes(std::vector<uint8_t>(in.begin() + 2, in.end()));
+        SendToSeats({kChatCommand, body}, &client);
+        return;
+    }
+    for (const TableRelay& relay : m_Options.relays)
+    {
+        if (relay.command != frame.command)
+            continue;
+        Body body;
+        body.Byte(room).Byte(table);
+        if (relay.withMover)
+            body.Int(id);
+        const size_t available = in.size() - 2;
+        const size_t keep = relay.keep < 0 ? available : std::min(available, static_cast<size_t>(relay.keep));
+        body.Bytes(std::vector<uint8_t>(in.begin() + 2, in.begin() + 2 + static_cast<std::ptrdiff_t>(keep)));
+        // The next mover: the next occupied seat after the mover's.
+        int next = client.seat;
+        for (int step = 1; step <= m_Options.seatCount; ++step)
+        {
+            const int seat = (client.seat + step) % m_Options.seatCount;
+            if (m_SeatConnection[seat] != 0)
+            {
+                next = seat;
+                break;
+            }
+        }
+        if (relay.withNext)
+            body.Int(PlayerId(m_Options, next));
+        m_TurnSeat = next;
+        SendToSeats({relay.send, body}, relay.toSender ? nullptr : &client);
+        if (relay.endsGame)
+        {
+            m_Playing = false;
+            m_TurnSeat = -1;
+            std::fill(m_Ready.begin(), m_Ready.end(), false);
+            Note("the game is over: seat " + std::to_string(client.seat) + " won");
+        }
+        return;
+    }
+}
+
+void TablePeer::SendToSeats(const Frame& frame, const Client* except)
+{
+    for (auto& client : m_Clients)
+        if (client.get() != except && client->socket >= 0 && client->joined && client->seat >= 0)
+            SendFrame(*client, frame);
+}
+
+void TablePeer::RunSteps(Client& client, const std::vector<Step>& steps)
+{
+    for (const Step& step : steps)
+    {
+        if (client.socket < 0)
+            return;
+        switch (step.kind)
+        {
+        case Step::Kind::kFrames:
+            for (const Frame& frame : step.frames)
+                SendFrame(client, frame);
+            break;
+        case Step::Kind::kRaw:
+            if (send(client.socket, step.raw.data(), step.raw.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(step.raw.size()))
+                CloseClient(client);
+            break;
+        default:
+            // The table closes a connection at once; the single peer's fault steps stay its own.
+            {
+                std::lock_guard<std::mutex> hold(m_Lock);
+                ++m_Record.closedByPeer;
+            }
+            Note("connection " + std::to_string(client.number) + " closed by the peer");
+            CloseClient(client);
+            return;
+        }
+    }
+}
+
+void TablePeer::SendFrame(Client& client, const Frame& frame)
+{
+    if (client.socket < 0)
+        return;
+    const std::vector<uint8_t> bytes = EncodeFrame(frame, client.send);
+    size_t sent = 0;
+    while (sent < bytes.size())
+    {
+        const ssize_t n = send(client.socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            Note("connection " + std::to_string(client.number) + ": " + TableErrorText("send"));
+            CloseClient(client);
+            return;
+        }
+        sent += static_cast<size_t>(n);
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        m_Sent[client.number].push_back(frame);
+    }
+    m_Changed.notify_all();
+    Note("connection " + std::to_string(client.number) + " sent " + std::to_string(frame.command) + " (" +
+         std::to_string(frame.body.size()) + " bytes)" + (frame.body.empty() ? "" : ": " + Hex(frame.body)));
+}
+
+void TablePeer::CloseClient(Client& client)
+{
+    if (client.socket < 0)
+        return;
+    close(client.socket);
+    client.socket = -1;
+    // The seat is free again; the others keep playing.
+    if (client.seat >= 0)
+    {
+        m_SeatConnection[client.seat] = 0;
+        m_Ready[client.seat] = false;
+        client.seat = -1;
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        ++m_Record.connectionsEnded;
+    }
+    m_Changed.notify_all();
+}
+}
