@@ -302,12 +302,7 @@ namespace Game.Areas
         // kinds as (cell, kind) pairs, the combo count and the server's texts.
         public void ApplyMatchResult(sbyte[] matched, SlotEntry[] pairs, sbyte combo, ObjectList texts)
         {
-            // Every cell is checked before anything changes: one outside the board is the
-            // runtime's index error and leaves the board as it was.
-            foreach (sbyte p in matched)
-                Gem(p).GetType();
-            foreach (SlotEntry pair in pairs)
-                Gem(pair.Value).GetType();
+            CheckCells(matched, pairs);
             foreach (sbyte p in matched)
             {
                 DuelPiece gem = Gem(p);
@@ -342,6 +337,16 @@ namespace Game.Areas
                     seat.gaugeBlink = 20;
             }
             GameController.HideMessageBox();
+        }
+
+        // Every cell of a match result on the board with a gem in it: one outside is the
+        // runtime's index error (one without a gem its null reference) before anything changes.
+        public void CheckCells(sbyte[] matched, SlotEntry[] pairs)
+        {
+            foreach (sbyte p in matched)
+                Gem(p).GetType();
+            foreach (SlotEntry pair in pairs)
+                Gem(pair.Value).GetType();
         }
 
         void BookGain(int kind)

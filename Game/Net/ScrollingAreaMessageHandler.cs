@@ -55,13 +55,21 @@ namespace Game.Net
                 sbyte b = r.ReadByte();
                 int v = r.ReadInt();
                 sbyte[][] board = ReadBoard(r);
+                // Both seats are read and found before either changes.
+                GameCharacter[] players = new GameCharacter[Players];
+                short[][] values = new short[Players][];
                 for (int p = 0; p < Players; p++)
                 {
-                    GameCharacter player = Player(area, r.ReadInt());
-                    player.gaugeValue = r.ReadShort();
-                    player.gaugeAMax = player.gaugeA = r.ReadShort();
-                    player.gaugeB = r.ReadShort();
-                    player.gaugeBMax = r.ReadShort();
+                    players[p] = Player(area, r.ReadInt());
+                    values[p] = new[] { r.ReadShort(), r.ReadShort(), r.ReadShort(), r.ReadShort() };
+                }
+                for (int p = 0; p < Players; p++)
+                {
+                    GameCharacter player = players[p];
+                    player.gaugeValue = values[p][0];
+                    player.gaugeAMax = player.gaugeA = values[p][1];
+                    player.gaugeB = values[p][2];
+                    player.gaugeBMax = values[p][3];
                     player.gaugeADelta = 0;
                     player.gaugeBDelta = 0;
                     player.speed *= 2;
@@ -115,14 +123,23 @@ namespace Game.Net
             ObjectList texts = new ObjectList();
             for (int i = 0; i < m; i++)
                 texts.Add(r.ReadString());
+            // Both seats are read and found, and the cells checked, before anything changes.
+            GameCharacter[] players = new GameCharacter[Players];
+            int[][] values = new int[Players][];
             for (int p = 0; p < Players; p++)
             {
-                GameCharacter player = Player(area, r.ReadInt());
-                player.gaugeMark = (byte)r.ReadByte();
-                player.gaugeValue = r.ReadShort();
-                player.gaugeADelta = (short)(r.ReadShort() - player.gaugeA);
-                player.gaugeBDelta = (short)(r.ReadShort() - player.gaugeB);
-                player.gaugeHit = r.ReadBool();
+                players[p] = Player(area, r.ReadInt());
+                values[p] = new int[] { (byte)r.ReadByte(), r.ReadShort(), r.ReadShort(), r.ReadShort(), r.ReadBool() ? 1 : 0 };
+            }
+            area.CheckCells(bytes, slots);
+            for (int p = 0; p < Players; p++)
+            {
+                GameCharacter player = players[p];
+                player.gaugeMark = (byte)values[p][0];
+                player.gaugeValue = (short)values[p][1];
+                player.gaugeADelta = (short)(values[p][2] - player.gaugeA);
+                player.gaugeBDelta = (short)(values[p][3] - player.gaugeB);
+                player.gaugeHit = values[p][4] != 0;
                 if (player.gaugeHit)
                     area.Critical = true;
             }
@@ -131,12 +148,20 @@ namespace Game.Net
 
         static void ReadResults(ByteReader r, ScrollingArea area)
         {
+            // Both seats are read and found before anything changes: a message cut short or a
+            // participant not at the table leaves the duel as it was.
+            GameCharacter[] players = new GameCharacter[Players];
+            int[] amounts = new int[Players];
+            for (int p = 0; p < Players; p++)
+            {
+                players[p] = Player(area, r.ReadInt());
+                amounts[p] = r.ReadInt();
+            }
             ObjectList lines = new ObjectList();
             for (int p = 0; p < Players; p++)
             {
-                int id = r.ReadInt();
-                int amount = r.ReadInt();
-                GameCharacter player = Player(area, id);
+                int amount = amounts[p];
+                GameCharacter player = players[p];
                 player.speed /= 2;
                 player.state = 0;
                 player.SetBalance(player.GetBalance() + amount);

@@ -691,3 +691,74 @@ TEST_F(AreaHandlerTest, TheSecondTablesCommandsSetTheAreasFlags)
         EXPECT_EQ(AhStr("ExtraWaiting"), c.command == 50 ? "no" : "yes");
     }
 }
+
+// Each kind of bad input from the server, then a good message: the bad one is the runtime's
+// error, logged by the dispatcher's guard and dropped; the area stays installed and handles the
+// next message.
+TEST_F(AreaHandlerTest, BadDuelAndDiceMessagesAreDroppedAndTheNextIsHandled)
+{
+    Body shortBoard;
+    shortBoard.Byte(1).Byte(2).Int(6);
+    for (int i = 0; i < 63; i++)
+        shortBoard.Byte(0);
+    const struct
+    {
+        const char* name;
+        int kind;
+        const char* setUp;
+        int badCommand;
+        AhWire bad;
+        int goodCommand;
+        AhWire good;
+        const char* readBack;
+        const char* expected;
+    } cases[] = {
+        {"a duel board of 63 bytes", 21, "DuelBoard", 24, shortBoard, 49, Body().Byte(1).Byte(2).Int(6), "Duel",
+         "turn 6 selection -1 cursor 0 cells 0 2 4 busy timer 0 winner -1 effects 0"},
+        {"a duel cell past the board", 21, "DuelBoard", 21, Body().Byte(1).Byte(2).Int(6).Byte(0).Byte(70), 49, Body().Byte(1).Byte(2).Int(6), "Duel",
+         "turn 6 selection -1 cursor 0 cells 0 2 4 busy timer 0 winner -1 effects 0"},
+        {"a duel 64 with a cell past the board", 21, "DuelBoard", 64,
+         Body().Byte(1).Byte(2).Byte(1).Byte(64).Byte(11).Byte(12).Byte(0).Byte(0)
+             .Int(5).Byte(3).Short(7).Short(990).Short(310).Byte(1).Int(6).Byte(0).Short(0).Short(900).Short(150).Byte(0),
+         49, Body().Byte(1).Byte(2).Int(6), "Object", nullptr},
+        {"a duel 51 with one seat's ints", 21, "DuelBoard", 51, Body().Byte(1).Byte(2).Int(5).Int(1), 49, Body().Byte(1).Byte(2).Int(6), "Duel",
+         "turn 6 selection -1 cursor 0 cells 0 2 4 busy timer 0 winner -1 effects 0"},
+        {"a dice seat past the seats", 22, "SeatDice", 21, Body().Byte(1).Byte(2).Byte(5).Byte(1), 37, Body().Byte(1).Byte(2).Byte(1).Byte(2).Byte(3), "DiceTable",
+         "seconds 0 bets 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 dice 1,2,3 chips payouts none actor -1 flights 0"},
+        {"a dice square past the squares", 22, "SeatDice", 65, Body().Byte(1).Byte(2).Byte(0).Byte(1).Byte(9).Byte(2), 37, Body().Byte(1).Byte(2).Byte(1).Byte(2).Byte(3), "DiceTable",
+         "seconds 0 bets 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 dice 1,2,3 chips payouts none actor -1 flights 0"},
+        {"a die past the squares", 22, "SeatDice", 37, Body().Byte(1).Byte(2).Byte(9).Byte(2).Byte(3), 37, Body().Byte(1).Byte(2).Byte(1).Byte(2).Byte(3), "DiceTable",
+         "seconds 0 bets 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 dice 1,2,3 chips payouts none actor -1 flights 0"},
+        {"a dice 51 with fewer ints than seats", 22, "SeatDice", 51, Body().Byte(1).Byte(2).Int(5).Int(6), 37, Body().Byte(1).Byte(2).Byte(1).Byte(2).Byte(3), "DiceTable",
+         "seconds 0 bets 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 dice 1,2,3 chips payouts none actor -1 flights 0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AhCall("Reset");
+        AhCall("Enter", c.kind);
+        AhZone(1, 2);
+        if (c.kind == 21)
+        {
+            AhObject(5, 4, 1000, 300);
+            AhObject(6, 4, 900, 200);
+        }
+        AhCall(c.setUp);
+        {
+            LogCapture log;
+            AhDispatch(c.badCommand, c.bad);
+            EXPECT_EQ(AhErrors(log), 1u);
+        }
+        {
+            LogCapture log;
+            AhDispatch(c.goodCommand, c.good);
+            EXPECT_EQ(AhErrors(log), 0u);
+        }
+        EXPECT_EQ(AhSubHandler(), "AreaMessageHandler");
+        if (c.expected)
+            EXPECT_EQ(AhStr(c.readBack), c.expected);
+        else
+            EXPECT_EQ(AhStr("Object", 5), "speed 4 state 3 balance 0 experience 0 level 0 gauges 0 1000/1000 300/1000 deltas 0 0 mark 0 hit 0 action 4")
+                << "the seats stay as they were";
+    }
+}
