@@ -62,7 +62,7 @@ namespace Game.Areas
         public SoftCommand ActionCommand;
         // Loaded on the first draw of a particle; null while the picture is missing.
         public SpriteSheet ParticleSheet;
-        bool particlesLoaded;
+        internal bool particlesLoaded;
 
         public static readonly int[][] MoveRowOffsets = {
             new[] { 0, 0 }, new[] { 0, -1 }, new[] { 0, 1 }, new[] { 0, 0 }, new[] { 0, -1 }, new[] { 0, 1 },

@@ -355,11 +355,21 @@ namespace Game.Areas
             if (e.frameCounter > 3)
                 e.frameCounter = 0;
             e.frameCounter++;
-            if (ScreenMath.Distance(e.x, e.y, e.targetX, e.targetY) < e.speed)
+            if (Arrived(e.x - e.targetX, e.y - e.targetY, e.speed))
                 return true;
             e.x += (ScreenMath.CosTable(e.heading) * e.speed) >> 10;
             e.y += (-(ScreenMath.SinTable(e.heading) * e.speed)) >> 10;
             return false;
+        }
+
+        // ScreenMath.Distance below the speed. Its root is at most one off the exact floor, so a
+        // squared distance of (speed + 2)^2 or more is never below the speed: those skip the root.
+        static bool Arrived(int dx, int dy, int speed)
+        {
+            long far = (long)(speed + 2) * (speed + 2);
+            if ((long)dx * dx + (long)dy * dy >= far)
+                return false;
+            return ScreenMath.Distance(dx, dy, 0, 0) < speed;
         }
 
         GameCharacter OtherSeat(GameCharacter f)

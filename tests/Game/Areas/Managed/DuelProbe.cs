@@ -15,17 +15,24 @@ namespace GameTests
     {
         public readonly Dictionary<GameImage, string> Names = new Dictionary<GameImage, string>();
         public readonly List<string> Calls = new List<string>();
+        // Set: the calls are only counted (the bench), not described.
+        public bool CountOnly;
+        public int Counted;
         int colour;
         public void SetColor(int rgb) { colour = rgb; }
         public bool FillRect(int x, int y, int width, int height)
         {
+            Counted++;
+            if (CountOnly)
+                return false;
             Calls.Add("fill " + colour.ToString("X6") + " " + x + " " + y + " " + width + " " + height);
             return false;
         }
         public bool DrawRegion(GameImage image, float srcX, float srcY, int w, int h, int transform, int x, int y, int anchor)
         {
+            Counted++;
             string name;
-            if (image != null && Names.TryGetValue(image, out name))
+            if (!CountOnly && image != null && Names.TryGetValue(image, out name))
                 Calls.Add(name + " " + (int)srcX + " " + (int)srcY + " " + w + " " + h + " " + x + " " + y + " " + anchor);
             return false;
         }
