@@ -140,6 +140,10 @@ namespace DataBuilder
         {"Ui/TabButton", {32, 67}, {20, 40}, 2, false},
         // The guide's next arrow.
         {"Ui/NextArrow", {10, 20}, {16, 32}, 1, false},
+        // The gem duel's particle strip (ScrollingArea.ParticleImage: 11 x 11 per scale unit)
+        // and the dice table's arrow over the selected square (ListArea.HintImage).
+        {"Ui/DuelParticles", {11, 22}, {11, 22}, 6, false},
+        {"Ui/BetHint", {16, 32}, {16, 32}, 1, false},
     };
     // The map-sprite frames: kGameSpriteFrameStem + the decimal number 0 to kGameSpriteFrameCount - 1.
     inline constexpr const char* kGameSpriteFrameStem = "Ui/Sprite";
