@@ -231,7 +231,7 @@ TEST_F(AreaHandlerTest, AreaMessagesReadTheirBodiesInOrder)
          {"AreaRecordScreen.Show 0 [{valueText='-3' id=-1 low=0 high=15 first=0 second=1 value=-3}]", "AreaRecordScreen.AfterShow"}, 0},
         {"9 for another zone does nothing", 22, nullptr, 9, Body().Byte(1).Byte(3).Int(5).String("hi"), {}, 0},
         {"9 for another map does nothing", 22, nullptr, 9, Body().Byte(0).Byte(2).Int(5).String("hi"), {}, 0},
-        {"9 for the area shows the seat text", 22, nullptr, 9, Body().Byte(1).Byte(2).Int(5).String("hi"), {"ListArea.ShowSeatText 5 'hi'"}, 0},
+        {"9 for the area shows the seat text", 7, nullptr, 9, Body().Byte(1).Byte(2).Int(5).String("hi"), {"MainArea.ShowSeatText 5 'hi'"}, 0},
         {"19 for another zone does nothing", 22, nullptr, 19, Body().Byte(2).Byte(2).Int(5), {}, 0},
         {"19 for the area", 22, nullptr, 19, Body().Byte(1).Byte(2).Int(5), {"ListArea.OnCmd19 5"}, 0},
         {"11 for another zone only clears the dialog", 22, nullptr, 11, Body().Byte(1).Byte(1).Int(5), {}, 0},
@@ -246,7 +246,7 @@ TEST_F(AreaHandlerTest, AreaMessagesReadTheirBodiesInOrder)
          {"AreaBase.RemoveMember 'FiveInRowArea' 5", "FiveInRowArea.AfterMemberRemoved 6"}, 0, "RoundEnd", "'A player has left the table.' 50"},
         {"14 with the state flag in mode 5 shows no message", 22, [] { AhCall("SetFlagB", 1); }, 14, Body().Int(5).Int(6),
          {"AreaBase.RemoveMember 'ListArea' 5", "ListArea.AfterMemberRemoved 6"}, 0},
-        {"16", 22, nullptr, 16, Body().Int(5).Byte(1), {"ListArea.SetMemberState 5 true"}, 0},
+        {"16", 7, nullptr, 16, Body().Int(5).Byte(1), {"MainArea.SetMemberState 5 true"}, 0},
         {"52 with amount 0 shows nothing", 1, objects, 52, Body().Byte(1).Byte(2).Int(5).Int(0).String("x"), {}, 0, "Balances", "5:0,100:0"},
         {"52 for no object shows nothing", 1, objects, 52, Body().Byte(1).Byte(2).Int(6).Int(7).String("x"), {}, 0},
         {"52 with an amount grows the object's balance and shows the text and the change", 1, objects, 52,
@@ -262,19 +262,20 @@ TEST_F(AreaHandlerTest, AreaMessagesReadTheirBodiesInOrder)
 
 // 8: the member list to the current area; the player's own record fills the player's object
 // (which keeps its items), the member with id a ends with its area flag set, the others keep
-// their records' flags; the objects are reset by the area kind; the area is shown.
+// their records' flags; the objects are reset by the area kind; the area is shown. (The first
+// card table's stand-in, which keeps the list it is given, shows what the area is handed.)
 TEST_F(AreaHandlerTest, TheMemberListFillsThePlayersOwnObjectAndFlagsMemberA)
 {
     const struct
     {
         int areaKind;
         const char* reset;
-    } kinds[] = {{0, "ListArea.ResetObjects 60"}, {1, "ListArea.ResetObjects 61"}, {2, "ListArea.ResetObjects 65"}, {7, "ListArea.ResetObjects 65"}};
+    } kinds[] = {{0, "MainArea.ResetObjects 60"}, {1, "MainArea.ResetObjects 61"}, {2, "MainArea.ResetObjects 65"}, {7, "MainArea.ResetObjects 65"}};
     for (const auto& k : kinds)
     {
         SCOPED_TRACE(k.areaKind);
         AhCall("Reset");
-        AhCall("Enter", 22);
+        AhCall("Enter", 7);
         AhCall("SetAreaKind", k.areaKind);
         AhCall("SetFlagB", 1);
         Body body;
@@ -287,14 +288,14 @@ TEST_F(AreaHandlerTest, TheMemberListFillsThePlayersOwnObjectAndFlagsMemberA)
         AhDispatch(8, body);
         EXPECT_EQ(AhErrors(log), 0u);
         EXPECT_EQ(AhLines(log), std::vector<std::string>({
-                                    "ListArea.OnMembers 1 2 7 -4 [character 100 'Mira' at 0,0 facing 2 score 0 icon 3 badge -1 items [{name=null itemId=0 count=0}], "
+                                    "MainArea.OnMembers 1 2 7 -4 [character 100 'Mira' at 0,0 facing 2 score 0 icon 3 badge -1 items [{name=null itemId=0 count=0}], "
                                     "character 7 'Ola' at 0,0 facing 2 score 0 icon 1 badge -1 items null, "
                                     "character 8 'Per' at 0,0 facing 2 score 0 icon 2 badge -1 items [{name=null itemId=11 count=0}, {name=null itemId=12 count=0}], "
                                     "character -1 '' at 0,0 facing 2 score 0 icon -1 badge -1 items null]",
-                                    k.reset, "ListArea.Show"}));
+                                    k.reset, "MainArea.Show"}));
         EXPECT_EQ(AhStr("Members"), "100:0=player,7:1,8:1,-1:0");
         EXPECT_EQ(AhStr("Player"), "'Mira' balance 500 experience 250 level 2 items 1 flag 0 icon 3");
-        EXPECT_EQ(AhStr("AreaState"), "mode 5 kind " + std::to_string(k.areaKind) + " flags 0/0 refresh 1 list 0 hit 0 winner -1 title Text 300.1/- transition 1 screen ListArea");
+        EXPECT_EQ(AhStr("AreaState"), "mode 4 kind " + std::to_string(k.areaKind) + " flags 0/0 refresh 1 list 0 hit 0 winner -1 title -/Card table transition 1 screen MainArea");
     }
 }
 
@@ -417,6 +418,32 @@ TEST_F(AreaHandlerTest, FiveInRowJoinsTheTableTheServerReports)
         {"16 confirms the player's ready mark", 1, joined, 16, Body().Int(100).Byte(1), {}, 0, "Table",
          "owner 7 seat 1 anchors 0 2 ready 1 1 current"},
         {"8 with fewer seats than the table has", 1, nullptr, 8, one, {}, 1, "Table", "owner 0 seat 0 anchors 0 0 0 0 ready current"},
+    });
+}
+
+// The duel's and the dice table's table from the server: 8 joins it (the player, id 100, at
+// the bottom anchor), 16 confirms a ready mark; a seat list shorter than the seats is the
+// runtime's index error, logged, and that message dropped. (The read-back's last word says
+// whether five-in-a-row is the current area: it is not.)
+TEST_F(AreaHandlerTest, TheDuelAndTheDiceTableJoinTheTableTheServerReports)
+{
+    // An empty seat is its id -1 alone.
+    const auto member = [](Body& body, int id) -> Body& { return id == -1 ? body.Int(-1) : body.Int(id).String("p").Int(10).Byte(0).Int(0).Byte(0).Short(-1); };
+    Body duel = Body().Byte(1).Byte(2).Int(7).Int(50);
+    member(member(duel, 7), 100);
+    Body dice = Body().Byte(1).Byte(2).Int(7).Int(50);
+    member(member(member(member(member(dice, 7), 100), -1), 8), -1);
+    Body short2 = Body().Byte(1).Byte(2).Int(7).Int(50);
+    member(short2, 100);
+    const auto joinedDice = [dice] { AhDispatch(8, dice); };
+    AhRunCases({
+        {"8 at the duel", 21, nullptr, 8, duel, {"ScrollingArea.ResetObjects 60", "ScrollingArea.Show"}, 0, "Table",
+         "owner 7 seat 1 anchors 0 2 ready 1 0 not current"},
+        {"8 at the dice table", 22, nullptr, 8, dice, {"ListArea.ResetObjects 65", "ListArea.Show"}, 0, "Table",
+         "owner 7 seat 1 anchors 1 2 3 4 0 ready 1 0 0 0 0 not current"},
+        {"16 at the dice table confirms the ready mark", 22, joinedDice, 16, Body().Int(100).Byte(1), {}, 0, "Table",
+         "owner 7 seat 1 anchors 1 2 3 4 0 ready 1 1 0 0 0 not current"},
+        {"8 at the duel with one seat", 21, nullptr, 8, short2, {}, 1},
     });
 }
 
