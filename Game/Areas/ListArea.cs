@@ -614,7 +614,7 @@ namespace Game.Areas
             if (value == 0)
                 return;
             GameCharacter a = Seat(from), b = Seat(to);
-            DuelPiece flight = new DuelPiece();
+            DuelMover flight = new DuelMover();
             flight.x = a.x;
             flight.y = a.y;
             flight.life = value;
@@ -633,7 +633,7 @@ namespace Game.Areas
         {
             for (int i = 0; i < payoutFlights.Count();)
             {
-                DuelPiece f = (DuelPiece)payoutFlights.Get(i);
+                DuelMover f = (DuelMover)payoutFlights.Get(i);
                 int b = ScreenMath.Angle(f.targetX - f.x, f.y - f.targetY);
                 if (System.Math.Abs(b - f.heading) < 11)
                 {
@@ -717,7 +717,7 @@ namespace Game.Areas
             PaintContent(surface);
             for (int i = 0; i < payoutFlights.Count(); i++)
             {
-                DuelPiece f = (DuelPiece)payoutFlights.Get(i);
+                DuelMover f = (DuelMover)payoutFlights.Get(i);
                 if (f.speed >= 0)
                     Text(surface, FlightPrefix + f.life, f.x, f.y, DrawSurface.HCenter | DrawSurface.Top);
             }

@@ -5,10 +5,10 @@ using Game.UI;
 
 namespace Game.Areas
 {
-    // One board piece or effect of the gem duel: a gem of the 8 x 8 board, a spark, a particle
+    // One gem or effect of the gem duel: a gem of the 8 x 8 board, a spark, a particle
     // or a gain entry, each using the fields its role needs. The rest position of a gem is its
     // easing target (targetX, targetY); a homing particle's target is kept there too.
-    public class DuelPiece : EasedMover
+    public class DuelMover : EasedMover
     {
         // Gem kind (0 and up); -1 empty (matched and cleared); -2 new, kind not given yet.
         public short kind;
@@ -53,7 +53,7 @@ namespace Game.Areas
         public static ScrollingArea Instance { get { return instance; } }
 
         // Row-major board, row 0 at the top; rows are made by the constructor, gems by DropBoard.
-        public DuelPiece[][] Cells = NewRows();
+        public DuelMover[][] Cells = NewRows();
         public ObjectList Effects = new ObjectList();
         public ObjectList Gains = new ObjectList();
         public SoftCommand SelectCommand, PassCommand;
@@ -91,11 +91,11 @@ namespace Game.Areas
         // Where the pass command's soft key sits (screen pixels).
         public int PassKeyX, PassKeyY;
 
-        static DuelPiece[][] NewRows()
+        static DuelMover[][] NewRows()
         {
-            DuelPiece[][] rows = new DuelPiece[Size][];
+            DuelMover[][] rows = new DuelMover[Size][];
             for (int i = 0; i < Size; i++)
-                rows[i] = new DuelPiece[Size];
+                rows[i] = new DuelMover[Size];
             return rows;
         }
 
@@ -128,11 +128,11 @@ namespace Game.Areas
             return FindObjectById(id) ?? FindSeat(id);
         }
 
-        public DuelPiece Gem(int p) { return Cells[p / Size][p % Size]; }
+        public DuelMover Gem(int p) { return Cells[p / Size][p % Size]; }
 
         int KindAt(int r, int c)
         {
-            DuelPiece g = Cells[r][c];
+            DuelMover g = Cells[r][c];
             return g == null ? -1 : g.kind;
         }
 
@@ -320,7 +320,7 @@ namespace Game.Areas
             CheckCells(matched, pairs);
             foreach (sbyte p in matched)
             {
-                DuelPiece gem = Gem(p);
+                DuelMover gem = Gem(p);
                 gem.matched = 1;
                 if (GameController.ScreenHeight > 300)
                     BookGain(gem.kind);
@@ -368,7 +368,7 @@ namespace Game.Areas
         {
             for (int i = 0; i < Gains.Count(); i++)
             {
-                DuelPiece entry = (DuelPiece)Gains.Get(i);
+                DuelMover entry = (DuelMover)Gains.Get(i);
                 if (entry.kind == kind)
                 {
                     entry.life += 20;
@@ -376,7 +376,7 @@ namespace Game.Areas
                     return;
                 }
             }
-            DuelPiece added = new DuelPiece();
+            DuelMover added = new DuelMover();
             added.kind = (short)kind;
             added.life = 40;
             added.count = 1;
@@ -430,7 +430,7 @@ namespace Game.Areas
                 int s = 20;
                 for (int j = Size - 1; j >= 0; j--)
                 {
-                    DuelPiece gem = new DuelPiece();
+                    DuelMover gem = new DuelMover();
                     gem.Init(j * CellSize, i * CellSize, board[i][j]);
                     gem.kind = board[i][j];
                     gem.fallTarget = i * CellSize;
@@ -451,7 +451,7 @@ namespace Game.Areas
             RightCommand = null;
             Swapping = true;
             Dragging = false;
-            DuelPiece a = Gem(Cursor), b = Gem(Selection);
+            DuelMover a = Gem(Cursor), b = Gem(Selection);
             int x = a.x, y = a.y;
             short kind = a.kind;
             a.x = b.x;
@@ -503,7 +503,7 @@ namespace Game.Areas
             return -1;
         }
 
-        // Marks every line of three or more (rows and columns); new gems (-2) take no part. The
+        // Marks every line of three or more (rows and columns); new gems (-2) are never in one. The
         // marked cells are reported once each, row-major.
         public void FindMatches()
         {
@@ -566,7 +566,7 @@ namespace Game.Areas
             for (int r = 0; r < Size; r++)
                 for (int c = 0; c < Size; c++)
                 {
-                    DuelPiece gem = Cells[r][c];
+                    DuelMover gem = Cells[r][c];
                     if (gem == null || gem.matched == 0)
                         continue;
                     gem.matched = 0;
@@ -592,7 +592,7 @@ namespace Game.Areas
             int k = p;
             for (; k >= Size; k -= Size)
             {
-                DuelPiece gem = Gem(k), above = Gem(k - Size);
+                DuelMover gem = Gem(k), above = Gem(k - Size);
                 gem.kind = above.kind;
                 gem.y = above.y;
                 gem.fallTarget = (k / Size) * CellSize;
@@ -603,7 +603,7 @@ namespace Game.Areas
                     gem.falling = 1;
                 }
             }
-            DuelPiece top = Gem(k);
+            DuelMover top = Gem(k);
             top.kind = (short)kind;
             top.fallTarget = 0;
             if (top.falling == 0)
@@ -737,7 +737,7 @@ namespace Game.Areas
             bool moving = false, finished = false;
             for (int p = Size * Size - 1; p >= 0; p--)
             {
-                DuelPiece gem = Gem(p);
+                DuelMover gem = Gem(p);
                 if (gem == null || gem.easing != 1)
                     continue;
                 if (gem.Step() == -1)
@@ -776,7 +776,7 @@ namespace Game.Areas
             bool falling = false;
             for (int p = Size * Size - 1; p >= 0; p--)
             {
-                DuelPiece gem = Gem(p);
+                DuelMover gem = Gem(p);
                 if (gem == null || gem.falling == 0)
                     continue;
                 gem.x += gem.horizontalSpeed;

@@ -103,7 +103,7 @@ namespace Game.Areas
             if (gains != null)
                 for (int i = 0; i < Gains.Count(); i++)
                 {
-                    DuelPiece entry = (DuelPiece)Gains.Get(i);
+                    DuelMover entry = (DuelMover)Gains.Get(i);
                     int x = IsOwn(entry.owner) ? 17 * i - c / 2 + 8 : 8 * c + c / 2 - 8 - 17 * i;
                     surface.DrawRegion(gains, 0, entry.kind * 16, 16, 16, 0, x, 9 * c, DrawSurface.HCenter | DrawSurface.VCenter);
                     Text(surface, entry.count.ToString(), x, 9 * c - UiComponent.FontHeight3 / 2, DrawSurface.HCenter | DrawSurface.Top);
@@ -122,7 +122,7 @@ namespace Game.Areas
             for (int r = 0; r < Size; r++)
                 for (int col = 0; col < Size; col++)
                 {
-                    DuelPiece gem = Cells[r][col];
+                    DuelMover gem = Cells[r][col];
                     if (gem != null && gem.kind >= 0)
                         Frame(surface, gems, gem.kind, GemFrameSize, gem.x, gem.y, 0);
                 }
@@ -203,13 +203,14 @@ namespace Game.Areas
 
         public void PaintEffects(DrawSurface surface)
         {
+            SpriteSheet particles = Effects.Count() > 0 ? Particles() : null;
             for (int i = 0; i < Effects.Count(); i++)
             {
-                DuelPiece e = (DuelPiece)Effects.Get(i);
+                DuelMover e = (DuelMover)Effects.Get(i);
                 if (e.spark > 0)
                     GameDataCache.GetInstance().DrawIconById(surface, SparkIcon, e.x, e.y, DrawSurface.HCenter | DrawSurface.VCenter);
-                else if (Particles() != null)
-                    ParticleSheet.DrawFrame(e.falling == 1 ? e.frameCounter / 5 : e.frameCounter / 2 + 1, e.x, e.y, 0,
+                else if (particles != null)
+                    particles.DrawFrame(e.falling == 1 ? e.frameCounter / 5 : e.frameCounter / 2 + 1, e.x, e.y, 0,
                                             DrawSurface.HCenter | DrawSurface.VCenter, surface);
             }
         }
@@ -260,7 +261,7 @@ namespace Game.Areas
 
         void AddSpark(int x, int y)
         {
-            DuelPiece spark = new DuelPiece();
+            DuelMover spark = new DuelMover();
             spark.x = x;
             spark.y = y;
             spark.spark = 1;
@@ -275,7 +276,7 @@ namespace Game.Areas
             int n = kind == 1 ? 1 : 3;
             for (int i = 0; i < n; i++)
             {
-                DuelPiece e = new DuelPiece();
+                DuelMover e = new DuelMover();
                 e.x = sx;
                 e.y = sy;
                 e.kind = (short)kind;
@@ -301,7 +302,7 @@ namespace Game.Areas
             AddSpark(x, y);
             for (int i = 0; i < 3; i++)
             {
-                DuelPiece e = new DuelPiece();
+                DuelMover e = new DuelMover();
                 e.x = x;
                 e.y = y;
                 e.falling = 1;
@@ -319,7 +320,7 @@ namespace Game.Areas
         {
             for (int i = 0; i < Effects.Count();)
             {
-                if (StepEffect((DuelPiece)Effects.Get(i)))
+                if (StepEffect((DuelMover)Effects.Get(i)))
                     Effects.RemoveAt(i);
                 else
                     i++;
@@ -327,7 +328,7 @@ namespace Game.Areas
         }
 
         // Whether the effect is done.
-        static bool StepEffect(DuelPiece e)
+        static bool StepEffect(DuelMover e)
         {
             if (e.spark >= 1)
                 return ++e.spark >= 3;
@@ -459,7 +460,7 @@ namespace Game.Areas
         {
             for (int i = 0; i < Gains.Count();)
             {
-                DuelPiece entry = (DuelPiece)Gains.Get(i);
+                DuelMover entry = (DuelMover)Gains.Get(i);
                 if (--entry.life < 1)
                     Gains.RemoveAt(i);
                 else

@@ -1,5 +1,5 @@
-// The dice betting table (ListArea) and its pieces on the host level's controller (probe
-// DiceProbe): taps, the owner's part, the timer's bets, the answer to the dice, chip colours,
+// The dice betting table (ListArea) with its chips and dice on the host level's controller (probe
+// DiceProbe): taps, the owner who never bets, the timer's bets, the answer to the dice, chip colours,
 // chips gliding and drawn, the dice's faces and the move picks; requests go over the shared
 // transport to the game-server peer (tools/gamepeer) in this process, checked byte for byte.
 #include "tests/Game/Controller/HostTestLevel.h"

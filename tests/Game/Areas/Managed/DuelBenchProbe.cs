@@ -7,15 +7,15 @@ namespace GameTests
 {
     // One gem duel frame for the bench: the update and the paint of the 64 gems, the bars and
     // the effects on a recording surface (which draws nothing), with 50 homing particles alive
-    // against none. The particles come from a pool and start again each frame, so that both
-    // cases do the same work apart from the effects.
+    // against none. The particles come from a pool and start again each frame (in both cases,
+    // so that they do the same work apart from the effects).
     public static class DuelBenchProbe
     {
         const int EffectCount = 50;
         static ScrollingArea area;
         static DrawSurface surface;
         static DuelRecorder recorder;
-        static DuelPiece[] pool;
+        static DuelMover[] pool;
 
         // 1 once the duel is set up and a frame with effects draws more than one without.
         public static int Prepare()
@@ -80,9 +80,9 @@ namespace GameTests
             area.particlesLoaded = true;
             surface = new DrawSurface();
             surface.Recorder = recorder;
-            pool = new DuelPiece[EffectCount];
+            pool = new DuelMover[EffectCount];
             for (int i = 0; i < EffectCount; i++)
-                pool[i] = new DuelPiece();
+                pool[i] = new DuelMover();
             recorder.CountOnly = true;
             WithoutEffects();
             int plain = recorder.Counted;
@@ -97,12 +97,14 @@ namespace GameTests
             area.Paint(surface);
         }
 
-        public static void WithEffects()
+        // Puts the pool's particles back at their start; both cases do it, so that the bench
+        // compares the frame's own work.
+        static void ResetPool(bool add)
         {
             area.Effects.Clear();
             for (int i = 0; i < EffectCount; i++)
             {
-                DuelPiece e = pool[i];
+                DuelMover e = pool[i];
                 e.x = 40 + i * 3;
                 e.y = 40 + i * 2;
                 e.targetX = 400;
@@ -112,14 +114,20 @@ namespace GameTests
                 e.turnRate = 10;
                 e.speed = 4;
                 e.frameCounter = 0;
-                area.Effects.Add(e);
+                if (add)
+                    area.Effects.Add(e);
             }
+        }
+
+        public static void WithEffects()
+        {
+            ResetPool(true);
             Frame();
         }
 
         public static void WithoutEffects()
         {
-            area.Effects.Clear();
+            ResetPool(false);
             Frame();
         }
     }

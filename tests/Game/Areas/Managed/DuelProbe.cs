@@ -166,7 +166,7 @@ namespace GameTests
         {
             for (int p = 0; p < 64; p++)
             {
-                DuelPiece gem = area.Gem(p);
+                DuelMover gem = area.Gem(p);
                 gem.y = gem.fallTarget;
                 gem.falling = 0;
                 gem.verticalSpeed = 0;
@@ -240,7 +240,7 @@ namespace GameTests
                 List<int> values = new List<int> { area.CellSize };
                 for (int j = 0; j < 8; j++)
                 {
-                    DuelPiece gem = area.Gem(3 * 8 + j);
+                    DuelMover gem = area.Gem(3 * 8 + j);
                     values.Add(gem.verticalSpeed);
                     values.Add(gem.y);
                 }
@@ -274,7 +274,7 @@ namespace GameTests
                 text.Append(" gains");
                 for (int i = 0; i < area.Gains.Count(); i++)
                 {
-                    DuelPiece g = (DuelPiece)area.Gains.Get(i);
+                    DuelMover g = (DuelMover)area.Gains.Get(i);
                     text.Append(' ').Append(g.kind).Append(':').Append(g.count);
                 }
                 text.Append(" texts");
@@ -406,7 +406,7 @@ namespace GameTests
                 int sparks = 0, falling = 0, homing = 0;
                 for (int i = 0; i < area.Effects.Count(); i++)
                 {
-                    DuelPiece e = (DuelPiece)area.Effects.Get(i);
+                    DuelMover e = (DuelMover)area.Effects.Get(i);
                     if (e.spark > 0) sparks++;
                     else if (e.falling == 1) falling++;
                     else homing++;
@@ -496,7 +496,7 @@ namespace GameTests
             using (new Saved())
             {
                 ScrollingArea area = Duel(new int[64], Other);
-                DuelPiece e = new DuelPiece();
+                DuelMover e = new DuelMover();
                 e.x = 100 + distance;
                 e.y = 100;
                 e.targetX = 100;
@@ -507,7 +507,7 @@ namespace GameTests
                 e.speed = speed;
                 area.Effects.Add(e);
                 area.Update();
-                return new[] { area.Effects.Count(), area.Effects.Count() > 0 ? ((DuelPiece)area.Effects.Get(0)).x : -1 };
+                return new[] { area.Effects.Count(), area.Effects.Count() > 0 ? ((DuelMover)area.Effects.Get(0)).x : -1 };
             }
         }
 
@@ -546,7 +546,7 @@ namespace GameTests
                 {
                     while (area.Effects.Count() < effects)
                     {
-                        DuelPiece e = new DuelPiece();
+                        DuelMover e = new DuelMover();
                         e.x = 10;
                         e.y = 10;
                         e.targetX = 400;

@@ -5,7 +5,7 @@ using Game.UI;
 
 namespace Game.Areas
 {
-    // The dice table's small pieces, made, stepped and drawn by ListArea: the local player's
+    // The dice table's chips, squares and dice, made, stepped and drawn by ListArea: the local player's
     // count on a square, a seat's chips on a square (possibly gliding to another), the six
     // symbol squares and the three rolling dice. Their pictures are icons of the game data
     // cache; an icon not yet arrived makes the draw do nothing for that frame.
