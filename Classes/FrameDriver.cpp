@@ -1,4 +1,5 @@
 #include "Classes/FrameDriver.h"
+#include "Classes/FrameDriverTestHooks.h"
 
 #include "Classes/AppController.h"
 #include "Classes/CommandLineRun.h"
@@ -10,7 +11,7 @@
 #include "Platform/Linux/Clock.h"
 #include "Platform/QuartzCore/CADisplayLink.h"
 #include "Platform/UIKit/UIApplication.h"
-#include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"
+#include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"

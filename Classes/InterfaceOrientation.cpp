@@ -6,7 +6,7 @@
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
-#include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"
+#include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 

@@ -196,8 +196,8 @@ namespace Game.Net
         }
 
         // The rest of the body: a seat's cards, -1 before the next seat (further -1 values keep
-        // the last seat and only reset the position); a seat's cards past the eleventh overwrite
-        // the last position.
+        // the last seat and only reset the position); a seat with more than eleven cards fails
+        // the message.
         static sbyte[][] ReadHands(ByteReader r)
         {
             sbyte[][] hands = Table(Seats, HandSize);
@@ -214,9 +214,9 @@ namespace Game.Net
                 }
                 else
                 {
-                    hands[p][k] = v;
-                    if (k < HandSize - 1)
-                        k++;
+                    if (k == HandSize)
+                        throw new ArgumentOutOfRangeException("cards", k + 1, "more than eleven remaining cards");
+                    hands[p][k++] = v;
                 }
             }
             return hands;
@@ -316,7 +316,7 @@ namespace Game.Net
                 break;
             }
             case 50:
-                area.waiting = false;
+                area.OnSettled();
                 AreaBase.TableFlagC = 1;
                 if (r.Available() > 0)
                 {
@@ -335,12 +335,28 @@ namespace Game.Net
             case 53:
             {
                 int a = r.ReadInt();
-                sbyte[] values = new sbyte[DealCards];
-                for (int i = 0; i < DealCards; i++)
-                    values[i] = r.ReadByte();
                 GameController.HideMessageBox();
                 AreaBase.TableFlagC = 1;
-                area.OnCards(a, values);
+                AreaBase.IsRoundSettled = true;
+                // Cards that cannot be read (too few, or values outside the deck) are logged and
+                // only the bubble is shown.
+                try
+                {
+                    if (r.Available() < DealCards)
+                        throw new ArgumentOutOfRangeException("cards", r.Available(), "fewer than thirteen revealed cards");
+                    sbyte[] values = new sbyte[DealCards];
+                    for (int i = 0; i < DealCards; i++)
+                        values[i] = r.ReadByte();
+                    area.OnCards(a, values);
+                }
+                catch (ThreadAbortException)
+                {
+                    throw;
+                }
+                catch (Exception failure)
+                {
+                    DebugLog.LogException(failure);
+                }
                 area.ShowSeatText(a, AreaTexts.YourTurn);
                 break;
             }

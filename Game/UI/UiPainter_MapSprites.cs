@@ -12,11 +12,12 @@ namespace Game.UI
         public void LoadSpriteFrames() { pictures.LoadSpriteFrames(); }
         public void ReleaseSpriteFrames() { pictures.ReleaseSpriteFrames(); }
 
-        // Four identical entries, one for each of the sprite's draw entries.
-        public void DrawMapSpriteA(DrawSurface surface, PlayingCard sprite) { DrawMapSprite(surface, sprite); }
-        public void DrawMapSpriteB(DrawSurface surface, PlayingCard sprite) { DrawMapSprite(surface, sprite); }
-        public void DrawMapSpriteC(DrawSurface surface, PlayingCard sprite) { DrawMapSprite(surface, sprite); }
-        public void DrawMapSpriteD(DrawSurface surface, PlayingCard sprite) { DrawMapSprite(surface, sprite); }
+        // Four identical entries, one for each of the sprite's draw entries (virtual: a painter may
+        // tell the covered forms apart).
+        public virtual void DrawMapSpriteA(DrawSurface surface, PlayingCard sprite) { DrawMapSprite(surface, sprite); }
+        public virtual void DrawMapSpriteB(DrawSurface surface, PlayingCard sprite) { DrawMapSprite(surface, sprite); }
+        public virtual void DrawMapSpriteC(DrawSurface surface, PlayingCard sprite) { DrawMapSprite(surface, sprite); }
+        public virtual void DrawMapSpriteD(DrawSurface surface, PlayingCard sprite) { DrawMapSprite(surface, sprite); }
 
         // Value -1: the placeholder; otherwise the frame of the value's row in the sprite's
         // table and its direction (value mod 4), top-left at the position less the offsets.

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Misc/ComponentRequirement.h"
-#include "Runtime/Misc/StandIn/ScriptComponentServices.h"
+#include "Runtime/Misc/ScriptComponentServices.h"
 #include "Runtime/Utilities/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 

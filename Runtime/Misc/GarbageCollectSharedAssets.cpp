@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/StandIn/ScriptComponentServices.h"
+#include "Runtime/Misc/ScriptComponentServices.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TicksToNanoseconds.h"
 #include "Runtime/Utilities/Logging.h"

@@ -2,11 +2,11 @@
 // level load, with the objects scripts keep across loads.
 #include "Runtime/Misc/Player.h"
 
-#include "PlatformDependent/iPhonePlayer/StandIn/PlatformServices.h"
+#include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
-#include "Runtime/GfxDevice/StandIn/GfxResources.h"
+#include "Runtime/Misc/GfxResources.h"
 #include "Runtime/Particles/ParticleEmitter.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"

@@ -189,3 +189,18 @@ void BufferedVBO::GetChannelPointers(void* outPointers[kVertexChannelCount], int
     for (int c = 0; c < kVertexChannelCount; ++c)
         outPointers[c] = outStrides[c] != 0 && m_Data != nullptr ? m_Data + offsets[c] : nullptr;
 }
+
+bool DynamicVBO::CloseChunk(uint32_t vertexCount, uint32_t indexCount, uint32_t reservedVertices, uint32_t reservedIndices,
+                            DynamicVBORenderMode renderMode)
+{
+    m_LendedChunk = false;
+    m_LastChunkVertices = std::min(vertexCount, reservedVertices);
+    m_LastChunkIndices = std::min(indexCount, reservedIndices);
+    const bool indexed = renderMode == kDrawIndexedTriangles || renderMode == kDrawIndexedTriangleStrip;
+    if (m_LastChunkVertices == 0 || (indexed && m_LastChunkIndices == 0))
+    {
+        m_LastChunkChannels = 0;
+        return false;
+    }
+    return true;
+}

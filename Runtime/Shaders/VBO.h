@@ -168,6 +168,12 @@ public:
     bool IsChunkOpen() const { return m_LendedChunk; }
 
 protected:
+    // The common part of Release: closes the chunk with the counts written, each clamped to what
+    // was reserved (more was never written inside the blocks). False, with channel mask 0, for an
+    // empty chunk (no vertex, or an indexed mode without an index); true when it draws.
+    bool CloseChunk(uint32_t vertexCount, uint32_t indexCount, uint32_t reservedVertices, uint32_t reservedIndices,
+                    DynamicVBORenderMode renderMode);
+
     uint32_t m_LastChunkChannels = 0;
     uint32_t m_LastChunkStride = 0;
     uint32_t m_LastChunkVertices = 0;

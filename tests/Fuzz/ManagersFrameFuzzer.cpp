@@ -17,7 +17,7 @@
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Misc/StandIn/ScriptComponentServices.h"
+#include "Runtime/Misc/ScriptComponentServices.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 

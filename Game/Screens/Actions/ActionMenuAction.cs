@@ -1,26 +1,23 @@
-using System;
 using Game.Foundation;
-using Game.Net;
 
 namespace Game.Screens
 {
-    // An entry of the eight-entry action menu: its index and its code.
-    // Declared for the menus that carry it; what it does comes with the in-game actions, and
-    // until then running it fails naming the class.
-    public class ActionMenuAction : IUiAction
+    // An entry of the eight-entry action ring: the player's action becomes the code (the neutral
+    // pose 4 for the first entry) and goes out with 57.
+    public class ActionMenuAction : CommandAction
     {
-        public readonly int index;
-        public readonly int code;
+        public readonly int position;
+        public readonly sbyte code;
 
-        public ActionMenuAction(int index, int code)
+        public ActionMenuAction(int position, sbyte code)
         {
-            this.index = index;
+            this.position = position;
             this.code = code;
         }
 
-        public void Run()
+        public override void Run()
         {
-            throw new NotImplementedException("ActionMenuAction");
+            GameScreen.GetInstance().SendPlayerAction(position == 0 ? 4 : code);
         }
     }
 }

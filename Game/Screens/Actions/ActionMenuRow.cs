@@ -1,24 +1,34 @@
-using System;
 using Game.Foundation;
+using Game.Net;
 
 namespace Game.Screens
 {
-    // An entry of the eight-entry action ring: no label, the code its icon shows. Declared for
-    // the menu that carries it; its icon comes with the in-game actions, and until then drawing
-    // it fails naming the class.
+    // An entry of the eight-entry action ring: no label; its icon is the body record (id 0)
+    // with the record of the item's action code over it, each at the point its first offsets
+    // give below and right of (x + 2, y + 21, 20 more at scale 2).
     public class ActionMenuRow : SoftCommand
     {
-        public readonly int code;
+        public readonly sbyte recordId;
 
-        public ActionMenuRow(int code, IUiAction action)
+        public ActionMenuRow(sbyte recordId, IUiAction action)
             : base("", action)
         {
-            this.code = code;
+            this.recordId = recordId;
         }
 
         public override void DrawIcon(DrawSurface surface, int x, int y)
         {
-            throw new NotImplementedException("ActionMenuRow");
+            int s = UiComponent.Unit;
+            GameDataCache cache = GameDataCache.GetInstance();
+            DrawPart(cache.GetRecord(0), surface, x, y, s);
+            DrawPart(cache.GetRecord(recordId), surface, x, y, s);
+        }
+
+        // The record's frame adds its own first offsets (times the scale) to the point.
+        static void DrawPart(DataTemplate record, DrawSurface surface, int x, int y, int s)
+        {
+            if (record != null)
+                ActionRecords.Draw(record, surface, x + 2, y + 21 + (s - 1) * 20, 0);
         }
     }
 }

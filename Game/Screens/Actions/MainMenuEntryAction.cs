@@ -1,28 +1,29 @@
-using System;
 using Game.Foundation;
 using Game.Net;
 
 namespace Game.Screens
 {
-    // A server-supplied entry of the main menu: its position, the menu mode and the entry.
-    // Declared for the menus that carry it; what it does comes with the in-game actions, and
-    // until then running it fails naming the class.
-    public class MainMenuEntryAction : IUiAction
+    // A server-supplied entry of the main menu: in mode 0 -61 with its position, in any other
+    // mode the entry goes out as an entry of the secondary menu (-83).
+    public class MainMenuEntryAction : CommandAction
     {
-        public readonly int position;
+        public readonly int index;
         public readonly int mode;
         public readonly MenuEntry entry;
 
-        public MainMenuEntryAction(int position, int mode, MenuEntry entry)
+        public MainMenuEntryAction(int index, int mode, MenuEntry entry)
         {
-            this.position = position;
+            this.index = index;
             this.mode = mode;
             this.entry = entry;
         }
 
-        public void Run()
+        public override void Run()
         {
-            throw new NotImplementedException("MainMenuEntryAction");
+            if (mode == 0)
+                GameScreen.Games.SendCmdM61(index);
+            else
+                SubMenuEntryAction.Send(entry);
         }
     }
 }

@@ -1,24 +1,25 @@
-using System;
 using Game.Foundation;
-using Game.Net;
 
 namespace Game.Screens
 {
-    // One of the four codes of the shortcut menu.
-    // Declared for the menus that carry it; what it does comes with the in-game actions, and
-    // until then running it fails naming the class.
-    public class ShortcutAction : IUiAction
+    // One of the four codes of the shortcut ring: unless the player stands in state 2, its
+    // position is reported and 57 carries the code.
+    public class ShortcutAction : CommandAction
     {
-        public readonly int code;
+        public readonly sbyte code;
 
-        public ShortcutAction(int code)
+        public ShortcutAction(sbyte code)
         {
             this.code = code;
         }
 
-        public void Run()
+        public override void Run()
         {
-            throw new NotImplementedException("ShortcutAction");
+            GameCharacter player = GameSettings.Player;
+            if (player != null && player.state == 2)
+                return;
+            GameScreen.GetInstance().SendPlayerPosition();
+            GameScreen.Maps.SendCmd57(code);
         }
     }
 }

@@ -2,7 +2,9 @@ using Game.Foundation;
 
 namespace Game.Screens
 {
-    // An entry of the shortcut ring: its label and a frame of the popup menu's icon sheet.
+    // An entry of the shortcut ring: its label and a frame of the popup menu's icon sheet, a
+    // sheet of two columns of n frames each (n its frame count): frames from n on are the second
+    // column's, row frame - n.
     public class ShortcutRow : SoftCommand
     {
         public readonly int frame;
@@ -15,8 +17,14 @@ namespace Game.Screens
 
         public override void DrawIcon(DrawSurface surface, int x, int y)
         {
-            if (PopupMenu.IconSheet != null)
-                PopupMenu.IconSheet.DrawFrame(frame, x, y, 0, DrawSurface.HCenter | DrawSurface.VCenter, surface);
+            SpriteSheet sheet = PopupMenu.IconSheet;
+            if (sheet == null || sheet.frameCount == 0)
+                return;
+            int n = sheet.frameCount;
+            if (frame >= n)
+                sheet.DrawCell(1, frame % n, x, y, DrawSurface.HCenter | DrawSurface.VCenter, surface);
+            else
+                sheet.DrawCell(0, frame, x, y, DrawSurface.HCenter | DrawSurface.VCenter, surface);
         }
     }
 }

@@ -1,13 +1,11 @@
-using System;
 using Game.Foundation;
 using Game.Net;
 
 namespace Game.Screens
 {
-    // A server-supplied entry of the secondary menu.
-    // Declared for the menus that carry it; what it does comes with the in-game actions, and
-    // until then running it fails naming the class.
-    public class SubMenuEntryAction : IUiAction
+    // An offered entry of the secondary menu: -83 with the entry's code for the selected
+    // object (-1 when nothing is selected).
+    public class SubMenuEntryAction : CommandAction
     {
         public readonly MenuEntry entry;
 
@@ -16,9 +14,15 @@ namespace Game.Screens
             this.entry = entry;
         }
 
-        public void Run()
+        public override void Run()
         {
-            throw new NotImplementedException("SubMenuEntryAction");
+            Send(entry);
+        }
+
+        // Shared with the main menu's entries and the listed entries of -83.
+        internal static void Send(MenuEntry entry)
+        {
+            GameScreen.Games.SendCmdM83(entry.number, ActionRecords.SelectedTarget());
         }
     }
 }

@@ -470,16 +470,8 @@ bool DynamicGLESVBO::Reserve(uint32_t channelMask, uint32_t maxVertices, uint32_
 
 void DynamicGLESVBO::Release(uint32_t actualVertices, uint32_t actualIndices)
 {
-    m_LendedChunk = false;
-    // More than was reserved was never written inside the blocks.
-    m_LastChunkVertices = std::min(actualVertices, m_MaxVertices);
-    m_LastChunkIndices = std::min(actualIndices, m_MaxIndices);
-    const bool indexed = m_RenderMode == kDrawIndexedTriangles || m_RenderMode == kDrawIndexedTriangleStrip;
-    if (m_LastChunkVertices == 0 || (indexed && m_LastChunkIndices == 0))
-    {
-        m_LastChunkChannels = 0;
+    if (!CloseChunk(actualVertices, actualIndices, m_MaxVertices, m_MaxIndices, m_RenderMode))
         return;
-    }
     const uint8_t* address = static_cast<const uint8_t*>(m_Vertices);
     for (int c = 0; c < kVertexChannelCount; ++c)
     {

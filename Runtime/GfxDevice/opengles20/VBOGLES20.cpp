@@ -530,16 +530,8 @@ bool DynamicGLES2VBO::Reserve(uint32_t channelMask, uint32_t maxVertices, uint32
 
 void DynamicGLES2VBO::Release(uint32_t actualVertices, uint32_t actualIndices)
 {
-    m_LendedChunk = false;
-    // A caller cannot have written more than it was given room for.
-    m_LastChunkVertices = std::min(actualVertices, m_MaxVertices);
-    m_LastChunkIndices = std::min(actualIndices, m_MaxIndices);
-    const bool indexed = m_RenderMode == kDrawIndexedTriangles || m_RenderMode == kDrawIndexedTriangleStrip;
-    if (m_LastChunkVertices == 0 || (indexed && m_LastChunkIndices == 0))
-    {
-        m_LastChunkChannels = 0;
+    if (!CloseChunk(actualVertices, actualIndices, m_MaxVertices, m_MaxIndices, m_RenderMode))
         return;
-    }
     int offset = 0;
     for (int c = 0; c < kVertexChannelCount; ++c)
     {

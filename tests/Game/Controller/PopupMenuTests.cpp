@@ -83,8 +83,8 @@ TEST_F(PopupMenuTest, TheMainMenuListsItsRowsAndMoreOpensTheOfferedEntries)
               "panel Messages:id 1 listener News:MainMenuEntryAction More:id 5" + fixedRows + " || panel Shown:SubMenuEntryAction");
 }
 
-// An entry whose action is still to come fails loudly, naming its class.
-TEST_F(PopupMenuTest, AnEntryOfAnActionStillToComeFailsNamingItsClass)
+// Choosing a server entry of the main menu runs its own action: -61 with its position (0).
+TEST_F(PopupMenuTest, ChoosingAServerEntrySendsItsPosition)
 {
-    EXPECT_EQ(MenuCall("ChooseServerEntry"), "raised MainMenuEntryAction");
+    EXPECT_EQ(MenuCall("ChooseServerEntry"), "-61(00 00 00 00)");
 }

@@ -231,7 +231,7 @@ TEST_F(AreaHandlerTest, AreaMessagesReadTheirBodiesInOrder)
          {"AreaRecordScreen.Show 0 [{valueText='-3' id=-1 low=0 high=15 first=0 second=1 value=-3}]", "AreaRecordScreen.AfterShow"}, 0},
         {"9 for another zone does nothing", 22, nullptr, 9, Body().Byte(1).Byte(3).Int(5).String("hi"), {}, 0},
         {"9 for another map does nothing", 22, nullptr, 9, Body().Byte(0).Byte(2).Int(5).String("hi"), {}, 0},
-        {"9 for the area shows the seat text", 7, nullptr, 9, Body().Byte(1).Byte(2).Int(5).String("hi"), {"MainArea.ShowSeatText 5 'hi'"}, 0},
+        {"9 for the area shows the seat text", 5, nullptr, 9, Body().Byte(1).Byte(2).Int(5).String("hi"), {"TileArea.ShowSeatText 5 'hi'"}, 0},
         {"19 for another zone does nothing", 22, nullptr, 19, Body().Byte(2).Byte(2).Int(5), {}, 0},
         {"19 for the area", 22, nullptr, 19, Body().Byte(1).Byte(2).Int(5), {"ListArea.OnCmd19 5"}, 0},
         {"11 for another zone only clears the dialog", 22, nullptr, 11, Body().Byte(1).Byte(1).Int(5), {}, 0},
@@ -246,7 +246,7 @@ TEST_F(AreaHandlerTest, AreaMessagesReadTheirBodiesInOrder)
          {"AreaBase.RemoveMember 'FiveInRowArea' 5", "FiveInRowArea.AfterMemberRemoved 6"}, 0, "RoundEnd", "'A player has left the table.' 50"},
         {"14 with the state flag in mode 5 shows no message", 22, [] { AhCall("SetFlagB", 1); }, 14, Body().Int(5).Int(6),
          {"AreaBase.RemoveMember 'ListArea' 5", "ListArea.AfterMemberRemoved 6"}, 0},
-        {"16", 7, nullptr, 16, Body().Int(5).Byte(1), {"MainArea.SetMemberState 5 true"}, 0},
+        {"16", 5, nullptr, 16, Body().Int(5).Byte(1), {"TileArea.SetMemberState 5 true"}, 0},
         {"52 with amount 0 shows nothing", 1, objects, 52, Body().Byte(1).Byte(2).Int(5).Int(0).String("x"), {}, 0, "Balances", "5:0,100:0"},
         {"52 for no object shows nothing", 1, objects, 52, Body().Byte(1).Byte(2).Int(6).Int(7).String("x"), {}, 0},
         {"52 with an amount grows the object's balance and shows the text and the change", 1, objects, 52,
@@ -262,20 +262,20 @@ TEST_F(AreaHandlerTest, AreaMessagesReadTheirBodiesInOrder)
 
 // 8: the member list to the current area; the player's own record fills the player's object
 // (which keeps its items), the member with id a ends with its area flag set, the others keep
-// their records' flags; the objects are reset by the area kind; the area is shown. (The first
-// card table's stand-in, which keeps the list it is given, shows what the area is handed.)
+// their records' flags; the objects are reset by the area kind; the area is shown. (The tile
+// area's stand-in, which keeps the list it is given, shows what the area is handed.)
 TEST_F(AreaHandlerTest, TheMemberListFillsThePlayersOwnObjectAndFlagsMemberA)
 {
     const struct
     {
         int areaKind;
         const char* reset;
-    } kinds[] = {{0, "MainArea.ResetObjects 60"}, {1, "MainArea.ResetObjects 61"}, {2, "MainArea.ResetObjects 65"}, {7, "MainArea.ResetObjects 65"}};
+    } kinds[] = {{0, "TileArea.ResetObjects 60"}, {1, "TileArea.ResetObjects 61"}, {2, "TileArea.ResetObjects 65"}, {7, "TileArea.ResetObjects 65"}};
     for (const auto& k : kinds)
     {
         SCOPED_TRACE(k.areaKind);
         AhCall("Reset");
-        AhCall("Enter", 7);
+        AhCall("Enter", 5);
         AhCall("SetAreaKind", k.areaKind);
         AhCall("SetFlagB", 1);
         Body body;
@@ -288,14 +288,14 @@ TEST_F(AreaHandlerTest, TheMemberListFillsThePlayersOwnObjectAndFlagsMemberA)
         AhDispatch(8, body);
         EXPECT_EQ(AhErrors(log), 0u);
         EXPECT_EQ(AhLines(log), std::vector<std::string>({
-                                    "MainArea.OnMembers 1 2 7 -4 [character 100 'Mira' at 0,0 facing 2 score 0 icon 3 badge -1 items [{name=null itemId=0 count=0}], "
+                                    "TileArea.OnMembers 1 2 7 -4 [character 100 'Mira' at 0,0 facing 2 score 0 icon 3 badge -1 items [{name=null itemId=0 count=0}], "
                                     "character 7 'Ola' at 0,0 facing 2 score 0 icon 1 badge -1 items null, "
                                     "character 8 'Per' at 0,0 facing 2 score 0 icon 2 badge -1 items [{name=null itemId=11 count=0}, {name=null itemId=12 count=0}], "
                                     "character -1 '' at 0,0 facing 2 score 0 icon -1 badge -1 items null]",
-                                    k.reset, "MainArea.Show"}));
+                                    k.reset, "TileArea.Show"}));
         EXPECT_EQ(AhStr("Members"), "100:0=player,7:1,8:1,-1:0");
         EXPECT_EQ(AhStr("Player"), "'Mira' balance 500 experience 250 level 2 items 1 flag 0 icon 3");
-        EXPECT_EQ(AhStr("AreaState"), "mode 4 kind " + std::to_string(k.areaKind) + " flags 0/0 refresh 1 list 0 hit 0 winner -1 title -/Card table transition 1 screen MainArea");
+        EXPECT_EQ(AhStr("AreaState"), "mode 2 kind " + std::to_string(k.areaKind) + " flags 0/0 refresh 1 list 0 hit 0 winner -1 title Tile area/- transition 1 screen TileArea");
     }
 }
 
@@ -607,7 +607,8 @@ std::vector<std::string> AhCardLines(const LogCapture& log)
 }
 
 // The card tables: the zone bytes first (another zone: nothing more is read), then each
-// command's body; a failure drops the rest of the message and the handler stays.
+// command's body; a failure drops the rest of the message and the handler stays. What each body
+// does to the two tables is checked with seated players in tests/Game/Areas/CardTableTests.cpp.
 TEST_F(AreaHandlerTest, CardTableMessagesReadTheirBodiesInOrder)
 {
     const struct
@@ -622,59 +623,16 @@ TEST_F(AreaHandlerTest, CardTableMessagesReadTheirBodiesInOrder)
     } cases[] = {
         {"another zone ends the message unread", 7, 51, Body().Byte(1).Byte(3).Byte(5), {}, 0, {}},
         {"another zone on the second table", 3, 20, Body().Byte(0).Byte(2).Byte(5), {}, 0, {}},
-        {"51 deals the hands: -1 begins the next seat, surplus -1 keep the last seat", 7, 51,
-         Body().Byte(1).Byte(2).Int(1).Int(2).Int(3).Int(4).Int(5).Int(6).Int(7).Int(8).Byte(1).Byte(2).Byte(-1).Byte(3).Byte(-1).Byte(-1).Byte(-1).Byte(-1).Byte(4),
-         {"MainArea.OnDeal [5, 6, 7, 8] [[1, 2, -1, -1, -1, -1, -1, -1, -1, -1, -1], [3, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1], "
-          "[-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1], [4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1]] [1, 2, 3, 4]"},
-         0, {}},
-        {"51: more than 11 cards for a seat overwrite position 10", 7, 51,
+        {"51: more than 11 cards for a seat are logged and dropped", 7, 51,
          Body().Byte(1).Byte(2).Int(0).Int(0).Int(0).Int(0).Int(0).Int(0).Int(0).Int(0)
              .Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(6).Byte(7).Byte(8).Byte(9).Byte(10).Byte(11).Byte(12).Byte(13),
-         {"MainArea.OnDeal [0, 0, 0, 0] [[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13], [-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1], "
-          "[-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1], [-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1]] [0, 0, 0, 0]"},
-         0, {}},
-        {"62: a first row of -2 leaves seat 0's values at -1; a -1 of the last seat is a value", 7, 62,
-         Body().Byte(1).Byte(2).Byte(1).Int(2).Int(3).Int(4).Byte(-2).Byte(5).Byte(6).Byte(7).Byte(-1).Byte(8).Byte(-1)
-             .Byte(9).Byte(-1).Byte(10).Byte(11).Byte(-1).Byte(-1).Byte(12).Byte(-1).Byte(13),
-         {"MainArea.OnTableState 1 2 3 [[9, -1, -1, -1], [10, 11, -1, -1], [-1, -1, -1, -1], [12, -1, 13, -1]] "
-          "[[-1, -1, -1], [5, 6, 7], [-1, -1, -1], [8, -1, -1]] 4"},
-         0, {}},
-        {"20 of the first table reads nine cards, then a and b", 7, 20,
-         Body().Byte(1).Byte(2).Byte(2).Byte(0).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(6).Byte(7).Byte(51).Int(1000).Int(2000),
-         {"MainArea.ClearObjectMarks", "MainArea.OnCmd20 2 [card 0, card 1, card 2, card 3, card 4, card 5, card 6, card 7, card 51] 1000 2000"}, 0, {}},
-        {"20 of the second table reads thirteen cards, then a, and sends 53", 3, 20,
-         Body().Byte(1).Byte(2).Byte(3).Byte(0).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(6).Byte(7).Byte(8).Byte(9).Byte(10).Byte(11).Byte(-1).Int(1000),
-         {"ExtraArea.ClearObjectMarks",
-          "ExtraArea.OnCmd20 1000 3 [card 0, card 1, card 2, card 3, card 4, card 5, card 6, card 7, card 8, card 9, card 10, card 11, card -1]"},
-         0, {"53 [1, 2]"}},
-        {"21 with c -1 reads no d", 7, 21, Body().Byte(1).Byte(2).Int(1).Int(2).Byte(-1).Byte(9), {"MainArea.OnCmd21 1 2 -1 0"}, 0, {}},
-        {"21 with c reads d", 7, 21, Body().Byte(1).Byte(2).Int(1).Int(2).Byte(3).Byte(9), {"MainArea.OnCmd21 1 2 3 9"}, 0, {}},
-        {"49", 7, 49, Body().Byte(1).Byte(2).Int(1).Int(2), {"MainArea.OnCmd49 1 2"}, 0, {}},
-        {"63", 7, 63, Body().Byte(1).Byte(2).Byte(-3), {"MainArea.OnCmd63 -3"}, 0, {}},
-        {"64 without f reads no b", 7, 64, Body().Byte(1).Byte(2).Int(1).Byte(0).Byte(5), {"MainArea.OnCmd64 false 0 1 5"}, 0, {}},
-        {"64 with f", 7, 64, Body().Byte(1).Byte(2).Int(1).Byte(1).Byte(4).Byte(5), {"MainArea.OnCmd64 true 4 1 5"}, 0, {}},
-        {"65 with f1 reads four values, then up to twelve", 7, 65,
-         Body().Byte(1).Byte(2).Int(7).Byte(1).Byte(0).Int(1).Int(2).Int(3).Int(4).Byte(9).Byte(8),
-         {"MainArea.OnCmd65 true [9, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1] false [1, 2, 3, 4] 7"}, 0, {}},
-        {"65 with twelve values", 7, 65,
-         Body().Byte(1).Byte(2).Int(7).Byte(0).Byte(1).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(6).Byte(7).Byte(8).Byte(9).Byte(10).Byte(11).Byte(12),
-         {"MainArea.OnCmd65 false [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12] true [0, 0, 0, 0] 7"}, 0, {}},
+         {}, 1, {}},
         {"65 with more than twelve values is logged and dropped", 7, 65,
          Body().Byte(1).Byte(2).Int(7).Byte(0).Byte(0).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(6).Byte(7).Byte(8).Byte(9).Byte(10).Byte(11).Byte(12).Byte(13),
          {}, 1, {}},
-        {"67", 7, 67, Body().Byte(1).Byte(2).Byte(1).Byte(6), {"MainArea.OnCmd67 true 6"}, 0, {}},
-        {"68", 7, 68, Body().Byte(1).Byte(2).Byte(6), {"MainArea.OnCmd68 6"}, 0, {}},
-        {"69", 7, 69, Body().Byte(1).Byte(2).Int(1).Int(2).Int(3).Int(4).Int(5), {"MainArea.OnCmd69 1 [2, 3, 4, 5]"}, 0, {}},
-        {"70", 7, 70, Body().Byte(1).Byte(2).Int(1), {"MainArea.OnCmd70 1"}, 0, {}},
         {"a cut 49 is logged and dropped", 7, 49, Body().Byte(1).Byte(2).Int(1).Short(2), {}, 1, {}},
-        {"second table 21 then slot 24", 3, 21, Body().Byte(1).Byte(2).Int(1).Byte(2).Byte(5).Byte(6).Int(3), {"ExtraArea.OnCmd21 1 [5, 6] 3", "ExtraArea.Slot24"}, 0, {}},
-        {"second table 49", 3, 49, Body().Byte(1).Byte(2).Int(1).Int(2).Byte(1), {"ExtraArea.OnCmd49 1 2 true"}, 0, {}},
         {"second table 50 without bytes only resets", 3, 50, Body().Byte(1).Byte(2), {}, 0, {}},
-        {"second table 50 with cards", 3, 50, Body().Byte(1).Byte(2).Int(4).Byte(1).Byte(9), {"ExtraArea.OnCards 4 [9]"}, 0, {}},
-        {"second table 51", 3, 51, Body().Byte(1).Byte(2).Int(1).Byte(2).Int(3).Int(4), {"ExtraArea.OnCmd51 1 2 3 4"}, 0, {}},
-        {"second table 53 reads thirteen values", 3, 53, Body().Byte(1).Byte(2).Int(4).Byte(1).Byte(2).Byte(3),
-         {"ExtraArea.OnCards 4 [1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]", "ExtraArea.ShowSeatText 4 'Your turn.'"}, 0, {}},
-        {"second table 54", 3, 54, Body().Byte(1).Byte(2).String("hey"), {"ExtraArea.OnCmd54 'hey'"}, 0, {}},
+        {"second table 53 with fewer than thirteen values is logged", 3, 53, Body().Byte(1).Byte(2).Int(4).Byte(1).Byte(2).Byte(3), {}, 1, {}},
         {"an unknown code is ignored", 3, 99, Body().Byte(1).Byte(2).Int(1), {}, 0, {}},
     };
     for (const auto& c : cases)

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/ComponentRequirementLocal.h"
-#include "Runtime/Misc/StandIn/ScriptComponentServices.h"
+#include "Runtime/Misc/ScriptComponentServices.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 
 #include <functional>

@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ResourceManager.h"
-#include "Runtime/Misc/StandIn/ScriptComponentServices.h"
+#include "Runtime/Misc/ScriptComponentServices.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/TransferFunctions.h"

@@ -16,7 +16,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
-#include "Runtime/Misc/StandIn/ScriptComponentServices.h"
+#include "Runtime/Misc/ScriptComponentServices.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/StringFunctions.h"

@@ -241,8 +241,8 @@ namespace GameTests
             return text.ToString();
         }
 
-        // Choosing the selected row of the main menu: the first server entry's action is not
-        // built yet and fails naming its class.
+        // Choosing the selected row of the main menu, the first server entry (code 9, at position
+        // 0): what its action sent (through builders over a recording transport).
         public static string ChooseServerEntry()
         {
             Keep();
@@ -250,7 +250,10 @@ namespace GameTests
             ObjectList main = new ObjectList();
             MenuEntry entry = new MenuEntry();
             entry.label = "News";
+            entry.number = 9;
             main.Add(entry);
+            RecordingTransport transport = new RecordingTransport();
+            GameScreen.gameRequests = new GameRequests(transport);
             ObjectList savedA = GameScreen.menuA;
             GameScreen.menuA = main;
             string result = "nothing raised";
@@ -259,6 +262,7 @@ namespace GameTests
                 GameScreen.GetInstance().OpenMenu();
                 menu.selectedIndex = 1;
                 menu.Choose();
+                result = transport.Sent.Count == 0 ? "nothing sent" : string.Join(" ", transport.Sent.ToArray());
             }
             catch (NotImplementedException failure)
             {
@@ -267,6 +271,7 @@ namespace GameTests
             finally
             {
                 GameScreen.menuA = savedA;
+                GameScreen.gameRequests = null;
             }
             Restore();
             return result;

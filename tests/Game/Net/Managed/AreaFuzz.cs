@@ -1,4 +1,6 @@
 using System;
+using Game.Areas;
+using Game.Foundation;
 using Game.Net;
 
 namespace GameTests
@@ -6,7 +8,8 @@ namespace GameTests
     // Fuzz target of the area handlers (mirel-managed-fuzz AreaFuzz): the input's first byte is
     // the command, the second chooses the area kind behind the area message handler (none, or
     // one of the six that 61 attaches), the rest is the body, handed to the installed area
-    // handler in the area (1, 2) with the objects 5 and 6 placed and two members seated. The
+    // handler in the area (1, 2) with the objects 5 and 6 placed and two members seated (the card
+    // tables: four players joined, the local player first). The
     // handlers may not raise, the area handler stays the dispatcher's, and the kind's handler
     // stays behind it unless the message was a 61; the shared state starts over for every input.
     public static class AreaFuzz
@@ -27,7 +30,10 @@ namespace GameTests
                 AreaProbe.AddObject(5, 4, 1000, 300);
                 AreaProbe.AddObject(6, 7, 900, 200);
             }
-            AreaProbe.AddMembers(2);
+            if (kinds[choice] == 3 || kinds[choice] == 7)
+                SeatCardTable();
+            else
+                AreaProbe.AddMembers(2);
             AreaProbe.SetZone(1, 2);
             ISubHandler before = AreaMessageHandler.SecondLevel;
             sbyte[] body = new sbyte[input.Length - 2];
@@ -41,6 +47,25 @@ namespace GameTests
             if (input[0] != 61 && AreaMessageHandler.SecondLevel != before)
                 throw new Exception("Command " + input[0] + " replaced the area kind's handler");
             return (input[0] & 0xFF) * 8 + choice;
+        }
+
+        // The card tables' four seats (players 1 to 4, the local player 1), joined as the
+        // table's 8 does, so that the messages reach the tables' rules.
+        static void SeatCardTable()
+        {
+            GameCharacter local = new GameCharacter();
+            local.id = 1;
+            GameSettings.Player = local;
+            ObjectList seats = new ObjectList();
+            for (int i = 1; i <= 4; i++)
+            {
+                GameCharacter seat = new GameCharacter();
+                seat.id = i;
+                seats.Add(seat);
+            }
+            AreaBase area = (AreaBase)AreaMessageHandler.CurrentArea;
+            area.JoinTable(1, 2, 1, 0, seats);
+            area.ApplyLayout();
         }
 
         static sbyte[] Seed(int command, int kind, params int[] body)

@@ -1,11 +1,11 @@
 #pragma once
-// Stand-in for what the game-object utility and the unloading of unused assets use of the
+// The interface of what the game-object utility and the unloading of unused assets use of the
 // scripting runtime bridge: the script manager's lookups of scripts, the fields of a script
 // asset, the managed class queries, the operations of script components and the managed
 // garbage collection. The bridge installs its own implementation with
 // SetScriptComponentServices when the runtime starts; until then a null implementation answers
-// that no script exists, so every script component add is refused for a missing script. The
-// scripting area replaces this file. Main thread only.
+// that no script exists, so every script component add is refused for a missing script. Main
+// thread only.
 #include <cstdint>
 #include <string>
 #include <vector>

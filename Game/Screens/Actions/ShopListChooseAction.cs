@@ -1,0 +1,20 @@
+using Game.Foundation;
+
+namespace Game.Screens
+{
+    // An offer of the shop list: asks before buying it.
+    public class ShopListChooseAction : CommandAction
+    {
+        public readonly ShopEntry entry;
+
+        public ShopListChooseAction(ShopEntry entry)
+        {
+            this.entry = entry;
+        }
+
+        public override void Run()
+        {
+            GameController.ShowMessageWithAction(ActionTexts.ShopListPrompt, new ShopListBuyAction(entry));
+        }
+    }
+}
