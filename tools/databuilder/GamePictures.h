@@ -148,6 +148,10 @@ namespace DataBuilder
         {"Xiangqi/MarkA", {8, 16}, {8, 16}, 1, false},
         {"Xiangqi/MarkB", {8, 16}, {8, 16}, 1, false},
         {"XiangqiMoving1", {6, 12}, {6, 12}, 1, true},
+        // The gem duel's particle strip (ScrollingArea.ParticleImage: 11 x 11 per scale unit)
+        // and the dice table's arrow over the selected square (ListArea.HintImage).
+        {"Ui/DuelParticles", {11, 22}, {11, 22}, 6, false},
+        {"Ui/BetHint", {16, 32}, {16, 32}, 1, false},
     };
     // The map-sprite frames: kGameSpriteFrameStem + the decimal number 0 to kGameSpriteFrameCount - 1.
     inline constexpr const char* kGameSpriteFrameStem = "Ui/Sprite";
