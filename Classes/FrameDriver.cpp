@@ -1,4 +1,5 @@
 #include "Classes/FrameDriver.h"
+#include "Classes/FrameDriverTestHooks.h"
 
 #include "Classes/AppController.h"
 #include "Classes/CommandLineRun.h"

@@ -74,6 +74,4 @@ void RecreateSurface(bool insideRepaint);
 // the drawing surface is re-created at that size by the next repaint.
 void ResizeDrawingSurface(int width, int height);
 
-// Runs after the Update pass of every frame when set (hosts that drive the player from code).
-void SetPlayerFrameHook(void (*hook)());
 bool EngineStarted();

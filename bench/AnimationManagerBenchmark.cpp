@@ -4,6 +4,17 @@
 // nothing is installed), so the
 // difference is what the manager and the components add to advancing the times: walking the
 // list, the per-state fades, flags and event checks. Goal: <= 1.5x.
+//
+// Both components here take the short update path (plain loop and ping-pong, no events, fades,
+// queue or synchronised layers), the manager's walk running each update inline. Measured on the
+// shared 15-core machine, seven runs of this binary interleaved with seven of the one before the
+// short path, each run's figure the best of its three rounds, load average 11-26 during them:
+//   before: ratio 2.50-3.09x, median 2.68x (manager 1501-2032 us, hand-written loop 596-771 us)
+//   after:  ratio 1.50-2.09x, median 1.79x (manager 1026-1420 us, hand-written loop 673-750 us)
+// An earlier set of seven, load 11-22: before 2.72-2.98x (median 2.79x), after 1.68-1.92x (median
+// 1.81x, the loop's wrap still out of line). The states' UpdateTime alone: 1.06-1.30x. What is
+// left is the component's own cache line and page beside its states' lines; the wrap formulas
+// (the ping-pong's division and floor) take most of the time on both sides.
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationManager.h"

@@ -6,6 +6,18 @@
 // of every bone), blends them with the same weights and writes the same transforms (and tells
 // the root's child, as the animator does), in the same run. The two poses are checked to agree
 // before timing. Goal <= 1.5x.
+//
+// Measured 2026-12-20 on the shared 15-core machine under a load average of 19 to 27, five runs of
+// the program before and after the states' flat records and the kept pose-write targets (before
+// and after interleaved), ns per bound transform per frame, 2 workers / no worker / loop = ratio:
+//   before: 233.0/275.5/86.6 2.69x, 216.7/236.2/72.1 3.01x, 181.0/237.0/75.2 2.41x,
+//           286.7/285.2/86.9 3.30x, 224.3/306.6/90.5 2.48x (min 2.41x, median 2.69x; no worker
+//           median 275.5)
+//   after:  215.6/221.8/89.4 2.41x, 165.3/213.0/77.7 2.13x, 165.0/200.3/73.4 2.25x,
+//           346.4/289.5/92.5 3.75x, 230.0/248.9/87.6 2.63x (min 2.13x, median 2.41x; no worker
+//           median 221.8)
+// Not yet at the goal; at that load the two workers' share of the wall clock is mostly the wait
+// for a processor. Left: the per-animator layer blending and value look-ups by identifier.
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/BaseClasses/GameObject.h"

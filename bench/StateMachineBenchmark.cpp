@@ -4,6 +4,16 @@
 // hand-written loop that computes the same leaf weights, leaf indices, times and transition
 // weights from flat arrays, in the same run. The two are checked to agree before timing.
 // Goal <= 1.5x.
+//
+// Measured 2026-12-20 on the shared 15-core machine under a load average of 11 to 17, six runs
+// of the program before and after the states' flat records (each run: the best of three rounds
+// of both sides; before and after interleaved), ns per update, library / loop = ratio:
+//   before: 91.5/23.5 3.90x, 86.8/22.6 3.85x, 107.6/29.1 3.70x, 129.2/28.1 4.60x, 80.8/24.0 3.37x,
+//           98.1/29.8 3.29x (min 3.29x, median 3.78x)
+//   after:  48.8/25.0 1.95x, 56.0/24.8 2.25x, 64.2/33.7 1.90x, 48.5/23.2 2.09x, 63.5/38.8 1.63x,
+//           63.6/37.8 1.68x (min 1.63x, median 1.93x)
+// Not yet at the goal: the loop's thresholds are constants its compiler folds, and the library's
+// update still walks the records of a general machine around the flat steps.
 #include "Runtime/torvane/StateMachine.h"
 #include "bench/RatioReporter.h"
 #include "tests/Runtime/torvane/DefinitionBuilder.h"

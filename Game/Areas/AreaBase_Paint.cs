@@ -7,7 +7,7 @@ namespace Game.Areas
 {
     // The seats as the table draws them: in the lobby the seat positions are stored unscaled and
     // multiplied by the display scale; during a game (or in hall mode) they are screen pixels.
-    public partial class AreaBase
+    public partial class AreaBase : TextInputListener
     {
         public const int MarkNone = 0, MarkReady = 1, MarkOwner = 2;
 
@@ -61,6 +61,250 @@ namespace Game.Areas
                 surface.DrawImage(image, x, y, anchor);
         }
 
+        // The two pieces of the table title and the unit after the table value.
+        public const string TitleRoom = "Room ";
+        public const string TitleTable = ", table ";
+        public const string ValueUnit = " points";
+
+        // Made anew only when the room, table or value changes: the lobby draws them every frame.
+        static string titleText, valueText;
+        static int titleKey = int.MinValue, valueKey;
+
+        public static string TableTitleText()
+        {
+            int key = (RoomId << 8) | (TableId & 0xFF);
+            if (titleText == null || key != titleKey)
+            {
+                titleText = TitleRoom + RoomId + TitleTable + TableId;
+                titleKey = key;
+            }
+            return titleText;
+        }
+
+        public static string TableValueText()
+        {
+            if (valueText == null || valueKey != TableValue)
+            {
+                valueText = TableValue + ValueUnit;
+                valueKey = TableValue;
+            }
+            return valueText;
+        }
+
+        static void DrawText(UiFont font, DrawSurface surface, string text, int x, int y, int align)
+        {
+            if (font != null && text != null)
+                font.DrawString(surface, text, x, y, align);
+        }
+
+        static int TextWidth(UiFont font, string text) { return font != null && text != null ? font.StringWidth(text) : 0; }
+
+        // Slot 11, after the subclass's content: the notice bubble, then the hall's panel or its
+        // bars and soft keys (hall mode) or the screen's own chrome, and last the map effects.
+        public override void Paint(DrawSurface surface)
+        {
+            if (NoticeBubble != null)
+                NoticeBubble.Draw(surface);
+            IUiPainter painter = GameController.Painter;
+            if (OverlayScreen.IsActive && OverlayScreen.Panel != null && OverlayScreen.Panel.IsOpen)
+                OverlayScreen.Panel.Paint(surface);
+            else if (OverlayScreen.IsActive)
+            {
+                if (!ChatInputPanel.IsOpen && GameController.ActiveDialog == null && painter != null)
+                {
+                    GameController.BeginFullScreenDraw(surface);
+                    painter.DrawBottomBar(surface);
+                    if (GameController.ActiveDialog != OverlayScreen.HallMessageBox)
+                        painter.DrawSoftKeys(surface, LeftCommand, MiddleCommand, RightCommand);
+                    painter.DrawScreenFrame(surface);
+                }
+            }
+            else if (painter != null)
+                base.Paint(surface);
+            if (GameController.World != null)
+                GameController.World.PaintForegroundEffects(surface);
+        }
+
+        // Slot 14: during a game (or in hall mode) the play scene; else the lobby picture: a
+        // black screen, the map's background and the title lines.
+        public override void PaintContent(DrawSurface surface)
+        {
+            int w = GameController.ScreenWidth;
+            GameController.BeginFullScreenDraw(surface);
+            surface.SetClip(0, 0, w, GameController.FullHeight);
+            if (IsPlaying || IsWaitingForResult)
+            {
+                PaintPlayScene(surface);
+                return;
+            }
+            GameController.BeginScreenDraw(surface);
+            if (OverlayScreen.IsActive)
+            {
+                PaintPlayScene(surface);
+                return;
+            }
+            int h = GameController.ScreenHeight + GameController.BottomBarHeight;
+            surface.SetClip(0, 0, w, h);
+            surface.SetColor(0x000000);
+            surface.FillRect(0, 0, w, h);
+            if (GameController.World != null)
+                GameController.World.PaintBackground(surface);
+            PaintLobby(surface);
+        }
+
+        // Slot 31: the area background; during a game nothing more (the gem duel adds its board
+        // by overriding this), else the title.
+        public virtual void PaintPlayScene(DrawSurface surface)
+        {
+            if (GameController.Painter != null)
+                GameController.Painter.DrawPanelBackground(surface);
+            if (!IsPlaying)
+                PaintTitleLines(surface);
+        }
+
+        // Slot 30.
+        public virtual void PaintTableTitle(DrawSurface surface)
+        {
+            if (GameController.Painter != null)
+                GameController.Painter.DrawPanelBackground(surface);
+            PaintTitleLines(surface);
+        }
+
+        static void PaintTitleLines(DrawSurface surface)
+        {
+            int cx = GameController.CenterX, half = GameController.ScreenHeight / 2, s = Scale();
+            DrawText(GameController.Font1, surface, TableTitleText(), cx, half - 10 * s, 2);
+            DrawText(GameController.Font0, surface, TableValueText(), cx, half + 10 * s, 2);
+        }
+
+        // The y of the lobby's three lines (area text, title, value) around the camera's centre.
+        public static int[] LobbyLineYs()
+        {
+            return new[] { LobbyLineY(0), LobbyLineY(1), LobbyLineY(2) };
+        }
+
+        // Line 0 the area text, 1 the title, 2 the value.
+        static int LobbyLineY(int line)
+        {
+            float baseY = (MapCamera.instance != null ? MapCamera.instance.y : 0f) + GameController.CenterY;
+            int h = UiComponent.FontHeight3, s = Scale();
+            if (line == 0)
+                return (int)(baseY - h - h / 2 - 5 - 10 * s - 10);
+            if (line == 1)
+                return (int)(baseY - h / 2 - 5 - 10 * s - 10);
+            return (int)(baseY - 5 + h / 2 - 10 * s - 10);
+        }
+
+        public void PaintLobby(DrawSurface surface)
+        {
+            int x = (int)((MapCamera.instance != null ? MapCamera.instance.x : 0f) + GameController.CenterX);
+            UiFont font = GameController.Font0;
+            DrawText(font, surface, AreaTextScreen.TitleText, x, LobbyLineY(0), 2);
+            DrawText(font, surface, TableTitleText(), x, LobbyLineY(1), 2);
+            DrawText(font, surface, TableValueText(), x, LobbyLineY(2), 2);
+            PaintBubbles(surface);
+        }
+
+        // Every object of the list with a name, unscaled, its mark 50 x scale above it.
+        public void PaintAllObjects(DrawSurface surface)
+        {
+            for (int i = 0; i < Members.Count(); i++)
+            {
+                GameCharacter o = Members.Get(i) as GameCharacter;
+                if (o == null || o.name == "")
+                    continue;
+                o.PaintAt(surface, o.x, o.y);
+                PaintSeatMark(surface, o.x, o.y - 50 * Scale(), DrawSurface.HCenter | DrawSurface.VCenter, o);
+            }
+        }
+
+        // The speech bubbles of every object that has one.
+        public static void PaintBubbles(DrawSurface surface)
+        {
+            for (int i = 0; i < Members.Count(); i++)
+            {
+                GameCharacter o = Members.Get(i) as GameCharacter;
+                if (o != null && o.id != -1 && o.bubble != null)
+                    o.bubble.Draw(surface);
+            }
+        }
+
+        // Where a seat's name bar puts its pieces: { countdown x, y, icon x, y, name x, y, second
+        // line x, y, icon shift, bubble x, bubble y }; the local player's along the bottom, the
+        // other's along the top.
+        public int[] DuelBarLayout(GameCharacter seat)
+        {
+            int cx = GameController.CenterX, s = Scale(), dy = -5;
+            string display = seat.shortName ?? seat.name;
+            int w = TextWidth(GameController.Font3, seat.name);
+            int shift = seat.iconId != -1 ? 6 * s : 0;
+            int iconX = cx - TextWidth(GameController.Font3, display) / 2 - shift;
+            if (seat.id == LocalId())
+            {
+                int bottom = GameController.FullHeight - GameController.BottomBarHeight;
+                int timerHeight = GameController.Font5 != null ? GameController.Font5.LineHeight() : 0;
+                int y = bottom - UiComponent.FontHeight0 + dy;
+                return new[] { cx - w - 3, bottom - timerHeight + dy, iconX, y, cx + shift, y, cx + w + 3, bottom - UiComponent.FontHeight3 + dy, shift,
+                               cx, GameController.ScreenHeight - 35 };
+            }
+            return new[] { cx - w - 3, 2, iconX, 3, cx + shift, 2, cx + w + 3, 6, shift, cx, (seat.bubble != null ? seat.bubble.height : 0) + 4 };
+        }
+
+        public void PaintDuelBars(DrawSurface surface)
+        {
+            for (int i = 0; i < SeatCount && i < Members.Count(); i++)
+            {
+                GameCharacter seat = Seat(i);
+                if (seat.id == -1)
+                    continue;
+                int[] at = DuelBarLayout(seat);
+                DrawText(GameController.Font5, surface, CountdownOf(seat), at[0], at[1], 1);
+                if (seat.iconId != -1)
+                    GameDataCache.GetInstance().DrawIconById(surface, seat.iconId, at[2], at[3], 0);
+                DrawText(GameController.Font3, surface, seat.shortName ?? seat.name, at[4], at[5], 2);
+                DrawText(GameController.Font0, surface, seat.balanceText, at[6], at[7], 0);
+                if (seat.bubble != null)
+                {
+                    seat.bubble.SetPosition(at[9], at[10]);
+                    seat.bubble.Draw(surface);
+                }
+            }
+        }
+
+        // Slot 5: the hall's panel takes the input while open; in hall mode (chat closed) the
+        // top-bar buttons on a press and the soft keys without a message box; else the base step.
+        public override void ProcessInput()
+        {
+            IUiPainter painter = GameController.Painter;
+            if (OverlayScreen.IsActive && OverlayScreen.Panel != null && OverlayScreen.Panel.IsOpen)
+            {
+                OverlayScreen.Panel.ProcessInput();
+                return;
+            }
+            if (OverlayScreen.IsActive && !ChatInputPanel.IsOpen)
+            {
+                if (painter == null)
+                    return;
+                if (GameController.PointerPressed && !GuideHoldsInput())
+                    painter.HandleHudButtons();
+                if (GameController.ActiveDialog == null)
+                    painter.HandleSoftKeys(LeftCommand, MiddleCommand, RightCommand);
+                return;
+            }
+            if (painter != null)
+                base.ProcessInput();
+        }
+
+        // Slot 12: any key opens the chat line, which hands the typed line to SendChatLine.
+        public override void KeyPressed(int key)
+        {
+            ChatInputPanel.GetInstance().Open(key, this);
+        }
+
+        public void OnTextEntered(string text) { SendChatLine(text); }
+
+        public void SendChatLine(string text) { SendChat(text); }
+
         public virtual void PaintSeatObjects(DrawSurface surface)
         {
             for (int i = 0; i < SeatCount && i < Members.Count(); i++)
@@ -68,9 +312,11 @@ namespace Game.Areas
                 GameCharacter seat = Seat(i);
                 if (seat.id == -1)
                     continue;
-                int[] at = SeatDrawPosition(i);
-                seat.PaintAt(surface, at[0], at[1]);
-                PaintSeatMark(surface, at[2], at[3], DrawSurface.HCenter | DrawSurface.VCenter, seat);
+                // As SeatDrawPosition, without its array every frame.
+                int m = SeatScale();
+                int d = m == 1 ? Scale() : 1;
+                seat.PaintAt(surface, m * seat.x, m * seat.y);
+                PaintSeatMark(surface, m * seat.x, m * (seat.y - 50 * d) - 10 * (m - 1), DrawSurface.HCenter | DrawSurface.VCenter, seat);
             }
         }
     }

@@ -25,6 +25,12 @@ namespace Game.Areas
         public const string LeaveDuringGame = "The game is still running. Leave the table?";
         public const string TableValueNotNumber = "Table value is not a number";
         public const string TextSent = "The table text was sent.";
+        public const string ValueItem = "Table value";
+        public const string ChoiceItem = "Table size";
+        public const string TextItem = "Table password";
+        public const string ValuePrompt = "The table's value";
+        public const string TextPrompt = "The table's password";
+        public static readonly string[] Choices = { "Two", "Three", "Four" };
     }
 
     // The table the player sits at: its state lives in statics, one copy shared by every area
@@ -85,6 +91,10 @@ namespace Game.Areas
         }
 
         // Card size and the seat anchors for the screen size; seats move to them during a game.
+        // The controller's call after a size change: the layout anew (the board view of
+        // five-in-a-row follows the screen once the login's keyboard has gone).
+        public void Relayout() { ApplyLayout(); }
+
         public virtual void ApplyLayout()
         {
             int s = Scale();
@@ -415,20 +425,79 @@ namespace Game.Areas
             ObjectList list = new ObjectList();
             foreach (int code in MenuCodes())
                 list.Add(SoftCommand.CreateWithId(labels[code], (sbyte)code));
-            if (GameController.PopupMenu != null)
-                GameController.PopupMenu.ShowSlidePanel(list, 0);
+            ShowCommandList(list);
+        }
+
+        // The last list of commands a menu of the table showed (the tests read it).
+        public static ObjectList LastCommandList;
+
+        // In hall mode in the hall's panel, else in the controller's popup.
+        public static void ShowCommandList(ObjectList commands)
+        {
+            LastCommandList = commands;
+            if (OverlayScreen.IsActive && OverlayScreen.Panel != null)
+                OverlayScreen.Panel.ShowSlidePanel(commands, 0);
+            else if (GameController.PopupMenu != null)
+                GameController.PopupMenu.ShowSlidePanel(commands, 0);
         }
 
         public virtual void OnMenuCommand(int code)
         {
             switch (code)
             {
+            case 1: OpenSettingsMenu(); break;
+            case 2: OpenSeatMenu(true); break;
+            case 3: OpenSeatMenu(false); break;
+            case 4: OptionDialog.GetInstance().OpenFor(Current ?? this); break;
             case 5: LeaveTable(); break;
             case 6:
                 GameController.ShowLoading();
                 GameRequests.GetInstance().SendCmd34(LocalId());
                 break;
+            case 10: KeyboardInput.Open(TableTexts.ValuePrompt, 1, "", new TableValueInputAction()); break;
+            case 11:
+            {
+                ObjectList list = new ObjectList();
+                for (int i = 0; i < 3; i++)
+                    list.Add(new SoftCommand(TableTexts.Choices[i], new ChoiceValueAction(i + 2)));
+                ShowCommandList(list);
+                break;
             }
+            case 12: KeyboardInput.Open(TableTexts.TextPrompt, 2, "", new TableTextEntry()); break;
+            }
+        }
+
+        // The popup's and the hall panel's chosen entry.
+        public override void OnMenuItem(int code) { OnMenuCommand(code); }
+
+        // Code 1: the table value, the choice (not in area kind 0) and the table text.
+        public static void OpenSettingsMenu()
+        {
+            ObjectList list = new ObjectList();
+            list.Add(SoftCommand.CreateWithId(TableTexts.ValueItem, 10));
+            if (TableListScreen.AreaKind != 0)
+                list.Add(SoftCommand.CreateWithId(TableTexts.ChoiceItem, 11));
+            list.Add(SoftCommand.CreateWithId(TableTexts.TextItem, 12));
+            ShowCommandList(list);
+        }
+
+        // Codes 2 and 3: one command per other occupied seat, the owner's pick by display name,
+        // the information by name.
+        public static void OpenSeatMenu(bool ownerPick)
+        {
+            ObjectList list = new ObjectList();
+            int me = LocalId();
+            for (int i = 0; i < SeatCount && i < Members.Count(); i++)
+            {
+                GameCharacter seat = Seat(i);
+                if (seat.id == -1 || seat.id == me)
+                    continue;
+                if (ownerPick)
+                    list.Add(new SoftCommand(seat.shortName ?? seat.name, new OwnerPickAction(seat.id)));
+                else
+                    list.Add(new SoftCommand(seat.name, new ParticipantInfoAction(seat)));
+            }
+            ShowCommandList(list);
         }
 
         // Whether leaving now asks first: only while a game runs that the player still takes part in.
@@ -536,6 +605,34 @@ namespace Game.Areas
         {
             GameRequests.GetInstance().SendCmd18(AreaBase.RoomId, AreaBase.TableId, text);
             GameController.ShowMessage(TableTexts.TextSent);
+        }
+    }
+
+    // The table value typed in the number entry.
+    public class TableValueInputAction : ITextEntryListener
+    {
+        public void OnTextEntered(string text) { AreaBase.SendTableValue(text); }
+    }
+
+    // The table text typed in the secure entry.
+    public class TableTextEntry : ITextEntryListener
+    {
+        public void OnTextEntered(string text) { new TableTextInputAction().Run(text); }
+    }
+
+    // A participant's information: the in-game screen asks the server and shows it
+    // (ShowParticipantInfo, set by that screen).
+    public class ParticipantInfoAction : IUiAction
+    {
+        public static System.Action<GameCharacter> ShowParticipantInfo;
+        public readonly GameCharacter participant;
+
+        public ParticipantInfoAction(GameCharacter participant) { this.participant = participant; }
+
+        public void Run()
+        {
+            if (ShowParticipantInfo != null)
+                ShowParticipantInfo(participant);
         }
     }
 

@@ -275,13 +275,31 @@ namespace Game.Areas
             current = Clamp(current, max);
         }
 
+        // Its content first, then the base's bubbles, chrome and soft keys.
         public override void Paint(DrawSurface surface)
         {
-            if (!IsPlaying)
+            PaintContent(surface);
+            base.Paint(surface);
+        }
+
+        // The base's part (lobby or play scene), then the board with the name bars during a
+        // game, else the seats; the bubbles last.
+        public override void PaintContent(DrawSurface surface)
+        {
+            base.PaintContent(surface);
+            GameController.BeginFullScreenDraw(surface);
+            if (IsPlaying)
             {
-                PaintSeatObjects(surface);
-                return;
+                PaintBoard(surface);
+                PaintDuelBars(surface);
             }
+            else
+                PaintSeatObjects(surface);
+            PaintBubbles(surface);
+        }
+
+        void PaintBoard(DrawSurface surface)
+        {
             surface.SetClip(viewLeft, viewTop, viewWidth + 1, viewHeight + 1);
             surface.SetColor(0x000000);
             surface.FillRect(viewLeft, viewTop, viewWidth + 1, viewHeight + 1);

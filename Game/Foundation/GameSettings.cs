@@ -38,6 +38,8 @@ namespace Game.Foundation
         public static sbyte DeviceVariant;
         public static GameSettings Instance;
         public static GameCharacter Player;
+        // The player's seven stat bytes as the server last sent them (-22).
+        public static SevenByteRecord PlayerStats = new SevenByteRecord();
         public static SevenByteRecord LayoutBox;
         public static int PendingTargetId;
 

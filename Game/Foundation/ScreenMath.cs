@@ -72,13 +72,22 @@ namespace Game.Foundation
             return -tanTable[360 - a];
         }
 
-        // The first angle 0 .. 90 whose tangent reaches t; 0 when none does.
+        // The first angle 0 .. 90 whose tangent reaches t; 0 when none does. The table rises
+        // with the angle, so a binary search finds the same first angle as a walk from 0.
         public static int ArcTan(int t)
         {
-            for (int i = 0; i <= 90; i++)
-                if (tanTable[i] >= t)
-                    return i;
-            return 0;
+            if (tanTable[90] < t)
+                return 0;
+            int low = 0, high = 90;
+            while (low < high)
+            {
+                int mid = (low + high) >> 1;
+                if (tanTable[mid] >= t)
+                    high = mid;
+                else
+                    low = mid + 1;
+            }
+            return low;
         }
 
         // The angle 0 .. 359 of (dx, dy) with y up.

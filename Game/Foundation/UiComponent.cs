@@ -133,7 +133,7 @@ namespace Game.Foundation
         }
 
         // A running guide that is active and bound to the current screen takes the soft keys.
-        static bool GuideHoldsInput()
+        protected static bool GuideHoldsInput()
         {
             TutorialGuide guide = GameController.Guide as TutorialGuide;
             return guide != null && TutorialGuide.Active && TutorialGuide.Owner != null && TutorialGuide.Owner == GameController.CurrentScreen;

@@ -43,6 +43,9 @@ namespace Game.Net
             get { return buffer == null ? 0 : buffer.Length; }
         }
 
+        // The bytes not read yet.
+        public int Remaining { get { return Length - position; } }
+
         // Lenient: the next byte, or 0 at the end.
         public sbyte ReadByte()
         {

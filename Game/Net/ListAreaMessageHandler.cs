@@ -3,9 +3,11 @@ using Game.Foundation;
 
 namespace Game.Net
 {
-    // The list area's handler behind the area message handler (kind 22): seat rows of six signed
-    // bytes, the current byte and the list area's receivers. A message for another map or zone
-    // is ignored. It has no guard of its own: the area message handler's covers it.
+    // The dice table's handler behind the area message handler (kind 22): the game start, the
+    // seats' bets (six signed bytes per seat), the dice, the moves and the payouts. A message for
+    // another map or zone is ignored. It has no guard of its own: the area message handler's
+    // covers it (a seat, square or die number outside its array is the runtime's index error,
+    // which drops that message).
     public class ListAreaMessageHandler : ISubHandler
     {
         static ListAreaMessageHandler shared;
@@ -32,25 +34,22 @@ namespace Game.Net
             switch (message.Command)
             {
             case 20:
-            {
-                sbyte value = r.ReadByte();
-                area.currentByte = value;
-                area.OnCmd20(map, zone, value);
+                area.gameSeconds = r.ReadByte();
+                area.StartGame(area.gameSeconds);
                 break;
-            }
             case 21:
             {
                 sbyte seat = r.ReadByte();
                 if (seat == -1)
                 {
-                    area.ClearSeats();
-                    area.waiting = false;
+                    area.SetBetCommands();
+                    area.locked = false;
                     break;
                 }
-                sbyte[] row = area.seatTable[seat];
-                for (int i = 0; i < ListArea.SeatValues; i++)
+                sbyte[] row = area.seatBets[seat];
+                for (int i = 0; i < ListArea.Squares; i++)
                     row[i] = r.ReadByte();
-                area.OnSeatUpdated(seat);
+                area.ApplySeatBets(seat);
                 break;
             }
             case 37:
@@ -58,31 +57,38 @@ namespace Game.Net
                 sbyte[] values = new sbyte[3];
                 for (int i = 0; i < 3; i++)
                     values[i] = r.ReadByte();
-                area.OnCmd37(values);
-                area.Refresh();
+                area.ApplyDice(values);
+                AreaBase.ShowWaitCommand();
                 break;
             }
             case 100:
-                area.OnCmd100(r.ReadByte());
+                area.GrantMove(r.ReadByte());
                 break;
             case 60:
             {
-                sbyte a = r.ReadByte();
-                sbyte b = r.ReadByte();
-                area.OnCmd60(a, b, r.ReadInt());
+                sbyte from = r.ReadByte();
+                sbyte to = r.ReadByte();
+                area.AddPayoutFlight(from, to, r.ReadInt());
                 break;
             }
             case 62:
             {
-                sbyte value = r.ReadByte();
-                area.currentByte = value;
-                for (int m = 0; m < AreaBase.Members.Count(); m++)
+                sbyte seconds = r.ReadByte();
+                // Every row is read before any changes: more members than seat rows is the
+                // runtime's index error with the table as it was.
+                int members = AreaBase.Members.Count();
+                sbyte[][] rows = new sbyte[members][];
+                for (int m = 0; m < members; m++)
                 {
-                    sbyte[] row = area.seatTable[m];
-                    for (int i = 0; i < ListArea.SeatValues; i++)
-                        row[i] = r.ReadByte();
+                    area.seatBets[m].GetType();
+                    rows[m] = new sbyte[ListArea.Squares];
+                    for (int i = 0; i < ListArea.Squares; i++)
+                        rows[m][i] = r.ReadByte();
                 }
-                area.OnCmd62(value);
+                area.gameSeconds = seconds;
+                for (int m = 0; m < members; m++)
+                    System.Array.Copy(rows[m], area.seatBets[m], ListArea.Squares);
+                area.ApplyAllBets();
                 break;
             }
             case 65:
@@ -93,8 +99,8 @@ namespace Game.Net
                 sbyte count = r.ReadByte();
                 if (from != to && count > 0)
                 {
-                    area.seatTable[seat][to] = count;
-                    area.OnCmd65(seat, from);
+                    area.seatBets[seat][to] = count;
+                    area.MoveSeatBet(seat, from, to);
                 }
                 break;
             }
@@ -103,7 +109,7 @@ namespace Game.Net
                 int[] values = new int[AreaBase.Members.Count()];
                 for (int i = 0; i < values.Length; i++)
                     values[i] = r.ReadInt();
-                area.OnCmd51(values);
+                area.ApplyPayouts(values);
                 break;
             }
             }

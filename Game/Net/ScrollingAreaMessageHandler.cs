@@ -3,10 +3,11 @@ using Game.Foundation;
 
 namespace Game.Net
 {
-    // The scrolling area's handler behind the area message handler (kind 21): a two-player area
-    // with an 8 by 8 board and a pair of gauges per player, the players found by identifier among
-    // the area's objects. A message for another map or zone is ignored. It has no guard of its
-    // own: the area message handler's covers it.
+    // The gem duel's handler behind the area message handler (kind 21): a two-player area with
+    // an 8 by 8 board and HP and mana gauges per player, the players found by identifier among
+    // the area's objects and seats. A message for another map or zone is ignored. It has no guard
+    // of its own: the area message handler's covers it (a board shorter than 64 bytes, a player
+    // not at the table or a cell outside the board is an error that drops the message).
     public class ScrollingAreaMessageHandler : ISubHandler
     {
         public const int Players = 2;
@@ -27,6 +28,8 @@ namespace Game.Net
 
         static sbyte[][] ReadBoard(ByteReader r)
         {
+            if (r.Remaining < BoardSize * BoardSize)
+                throw new System.IndexOutOfRangeException("A board of " + r.Remaining + " bytes, not " + BoardSize * BoardSize);
             sbyte[][] board = new sbyte[BoardSize][];
             for (int row = 0; row < BoardSize; row++)
             {
@@ -52,19 +55,27 @@ namespace Game.Net
                 sbyte b = r.ReadByte();
                 int v = r.ReadInt();
                 sbyte[][] board = ReadBoard(r);
+                // Both seats are read and found before either changes.
+                GameCharacter[] players = new GameCharacter[Players];
+                short[][] values = new short[Players][];
                 for (int p = 0; p < Players; p++)
                 {
-                    GameCharacter player = area.FindObjectById(r.ReadInt());
-                    player.gaugeValue = r.ReadShort();
-                    player.gaugeAMax = player.gaugeA = r.ReadShort();
-                    player.gaugeB = r.ReadShort();
-                    player.gaugeBMax = r.ReadShort();
+                    players[p] = Player(area, r.ReadInt());
+                    values[p] = new[] { r.ReadShort(), r.ReadShort(), r.ReadShort(), r.ReadShort() };
+                }
+                for (int p = 0; p < Players; p++)
+                {
+                    GameCharacter player = players[p];
+                    player.gaugeValue = values[p][0];
+                    player.gaugeAMax = player.gaugeA = values[p][1];
+                    player.gaugeB = values[p][2];
+                    player.gaugeBMax = values[p][3];
                     player.gaugeADelta = 0;
                     player.gaugeBDelta = 0;
                     player.speed *= 2;
                     player.SetAction(4);
                 }
-                area.OnStart(v, b, board);
+                area.StartDuel(v, b, board);
                 break;
             }
             case 64:
@@ -74,16 +85,16 @@ namespace Game.Net
             {
                 int a = r.ReadInt();
                 sbyte b = r.ReadByte();
-                area.OnCmd21(a, b, r.ReadByte());
+                area.ApplySwap(a, b, r.ReadByte());
                 break;
             }
             case 49:
-                area.OnCmd49(r.ReadInt());
+                area.NextTurn(r.ReadInt());
                 break;
             case 24:
             {
                 int a = r.ReadInt();
-                area.OnCmd24(a, ReadBoard(r));
+                area.ReplaceBoard(a, ReadBoard(r));
                 break;
             }
             case 51:
@@ -112,28 +123,45 @@ namespace Game.Net
             ObjectList texts = new ObjectList();
             for (int i = 0; i < m; i++)
                 texts.Add(r.ReadString());
+            // Both seats are read and found, and the cells checked, before anything changes.
+            GameCharacter[] players = new GameCharacter[Players];
+            int[][] values = new int[Players][];
             for (int p = 0; p < Players; p++)
             {
-                GameCharacter player = area.FindObjectById(r.ReadInt());
-                player.gaugeMark = (byte)r.ReadByte();
-                player.gaugeValue = r.ReadShort();
-                player.gaugeADelta = (short)(r.ReadShort() - player.gaugeA);
-                player.gaugeBDelta = (short)(r.ReadShort() - player.gaugeB);
-                player.gaugeHit = r.ReadBool();
-                if (player.gaugeHit)
-                    area.hit = true;
+                players[p] = Player(area, r.ReadInt());
+                values[p] = new int[] { (byte)r.ReadByte(), r.ReadShort(), r.ReadShort(), r.ReadShort(), r.ReadBool() ? 1 : 0 };
             }
-            area.OnTurn(bytes, slots, b, texts);
+            area.CheckCells(bytes, slots);
+            for (int p = 0; p < Players; p++)
+            {
+                GameCharacter player = players[p];
+                player.gaugeMark = (byte)values[p][0];
+                player.gaugeValue = (short)values[p][1];
+                player.gaugeADelta = (short)(values[p][2] - player.gaugeA);
+                player.gaugeBDelta = (short)(values[p][3] - player.gaugeB);
+                player.gaugeHit = values[p][4] != 0;
+                if (player.gaugeHit)
+                    area.Critical = true;
+            }
+            area.ApplyMatchResult(bytes, slots, b, texts);
         }
 
         static void ReadResults(ByteReader r, ScrollingArea area)
         {
+            // Both seats are read and found before anything changes: a message cut short or a
+            // participant not at the table leaves the duel as it was.
+            GameCharacter[] players = new GameCharacter[Players];
+            int[] amounts = new int[Players];
+            for (int p = 0; p < Players; p++)
+            {
+                players[p] = Player(area, r.ReadInt());
+                amounts[p] = r.ReadInt();
+            }
             ObjectList lines = new ObjectList();
             for (int p = 0; p < Players; p++)
             {
-                int id = r.ReadInt();
-                int amount = r.ReadInt();
-                GameCharacter player = area.FindObjectById(id);
+                int amount = amounts[p];
+                GameCharacter player = players[p];
                 player.speed /= 2;
                 player.state = 0;
                 player.SetBalance(player.GetBalance() + amount);
@@ -141,11 +169,20 @@ namespace Game.Net
                     continue;
                 GameController.AddFloatingAmount(amount, player.x, player.y, -1, AmountDelay);
                 if (amount > 0)
-                    area.winner = player.id;
+                    area.WinnerId = player.id;
                 lines.Add(AreaTexts.LossCase);
                 lines.Add(player.name + AreaTexts.Separator + (amount > 0 ? AreaTexts.Win + AreaTexts.WinCase : AreaTexts.Loss + AreaTexts.LossCase) + amount + AreaTexts.Unit);
             }
-            area.OnResults(lines);
+            area.EndDuel(lines);
+        }
+
+        // The participant's figure; one not at the table is an error that drops the message.
+        static GameCharacter Player(ScrollingArea area, int id)
+        {
+            GameCharacter player = area.Figure(id);
+            if (player == null)
+                throw new System.ArgumentException("No participant " + id + " at the duel");
+            return player;
         }
     }
 }

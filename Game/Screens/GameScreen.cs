@@ -157,8 +157,6 @@ namespace Game.Screens
 
         // The conversation screen, returning to the current screen.
         public void OpenMessages() { throw NotBuilt("GameScreen.OpenMessages (ConversationScreen.Open)"); }
-        // The world map's selected place.
-        public void EnterSelectedPlace() { throw NotBuilt("GameScreen.EnterSelectedPlace"); }
         // The character sheet of the player with the player's stat record.
         public void OpenCharacterSheet(GameCharacter character) { throw NotBuilt("GameScreen.OpenCharacterSheet"); }
     }

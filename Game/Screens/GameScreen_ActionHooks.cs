@@ -31,7 +31,6 @@ namespace Game.Screens
         // The stock value of a record (the data cache's fourth record list).
         public static string StockValue(int recordId) { throw NotBuiltHook("GameDataCache.FindRecordD"); }
         // The scroll list's pages are fetched again when next shown.
-        public static void ClearScrollListCache() { throw NotBuiltHook("ScrollListScreen.ClearCache"); }
     }
 
     public partial class RadialMenuScreen

@@ -1,4 +1,5 @@
 #include "Platform/SystemConfiguration/NetworkInterfaces.h"
+#include "Platform/SystemConfiguration/NetworkInterfacesTestHooks.h"
 
 #include <ifaddrs.h>
 #include <linux/if_packet.h>

@@ -15,8 +15,3 @@ unsigned NetInterfaceIndex(const char* name);
 // was written. False when the interface has no such record (or, with a buffer, it is too small).
 bool NetInterfaceLinkRecord(unsigned index, void* buffer, size_t* size);
 constexpr size_t kNetInterfaceLinkRecordSize = 6;
-
-// Tests: the interface of "en0" has this address (null: the machine's own), and the step of that
-// number fails (0 none, 1 the index, 2 the size query, 3 the read) until reset.
-void NetInterfacesSetForTests(const uint8_t* address, int failingStep);
-void NetInterfacesResetForTests();

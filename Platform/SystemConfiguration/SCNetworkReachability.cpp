@@ -1,4 +1,5 @@
 #include "Platform/SystemConfiguration/SCNetworkReachability.h"
+#include "Platform/SystemConfiguration/SCNetworkReachabilityTestHooks.h"
 
 #include <ifaddrs.h>
 #include <net/if.h>

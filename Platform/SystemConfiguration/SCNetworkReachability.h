@@ -21,7 +21,3 @@ SCNetworkReachabilityRef SCNetworkReachabilityCreateWithAddress(uint32_t ipv4Add
 // The target's flags now; false when they cannot be read (flags then 0).
 bool SCNetworkReachabilityGetFlags(SCNetworkReachabilityRef target, uint32_t* flags);
 void SCNetworkReachabilityRelease(SCNetworkReachabilityRef target);
-
-// Tests: every target answers with these (false: the flags cannot be read) until reset.
-void SCNetworkReachabilitySetFlagsForTests(bool readable, uint32_t flags);
-void SCNetworkReachabilityResetForTests();

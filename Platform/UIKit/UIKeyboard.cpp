@@ -1,4 +1,5 @@
 #include "Platform/UIKit/UIKeyboard.h"
+#include "Platform/UIKit/UIKeyboardTestHooks.h"
 
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UITextInput.h"

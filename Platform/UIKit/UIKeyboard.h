@@ -62,6 +62,3 @@ void UIKeyboardShowFor(UITextInputView* editor, const UIKeyboardConfiguration& c
 UITextInputView* UIKeyboardGetFirstResponder();
 // An editor going away stops being the first responder (the keyboard hides without notifications).
 void UIKeyboardForgetFirstResponder(UITextInputView* editor);
-
-// Tests: hidden, empty, not done, default configuration, input shown, no first responder.
-void UIKeyboardResetForTests();

@@ -1,4 +1,5 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInformationTestHooks.h"
 
 #include "Platform/CommonCrypto/Md5Digest.h"
 #include "Platform/SystemConfiguration/NetworkInterfaces.h"

@@ -54,7 +54,3 @@ inline int GetSystemLanguage() { return GetPreferredSystemLanguage(); }
 // Physical memory of the machine in megabytes; 0 when the system cannot tell (not cached then).
 int GetPhysicalMemoryMB();
 }
-
-// Tests: forgets every cached answer (model, generation, language, identifier, memory), and
-// answers physicalMemoryMB instead of the machine's (-1: the machine's own).
-void ResetDeviceInformationForTests(int physicalMemoryMB = -1);

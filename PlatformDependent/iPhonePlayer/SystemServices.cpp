@@ -1,4 +1,5 @@
 #include "PlatformDependent/iPhonePlayer/SystemServices.h"
+#include "PlatformDependent/iPhonePlayer/SystemServicesTestHooks.h"
 
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/Utilities/Logging.h"

@@ -9,9 +9,6 @@
 // text is refused with one warning that names only its scheme (a URL may carry a token); an
 // opener that cannot be started gives one error line.
 void OpenURL(const std::string& url);
-// Every text OpenURL was given, oldest first; ClearOpenedURLsForTests forgets them.
-std::vector<std::string> GetOpenedURLsForTests();
-void ClearOpenedURLsForTests();
 
 // The process-wide copy buffer (UTF-8), "" until set; private to the process (the desktop's
 // clipboard is not involved). Any thread; the copy is taken under a lock.

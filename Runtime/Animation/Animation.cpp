@@ -114,6 +114,7 @@ AnimationClip* Animation::GetClip() const
 AnimationState* Animation::NewState(const std::string& name, AnimationClip& clip)
 {
     AnimationState* state = new AnimationState();
+    state->SetChangeWatch(&m_StatesChanged);
     state->Init(name, &clip, CurrentTime(), clip.GetWrapMode() != 0 ? clip.GetWrapMode() : m_WrapMode, false);
     m_States.push_back(state);
     return state;
@@ -125,6 +126,7 @@ void Animation::DeleteState(size_t index)
     m_Queue.erase(std::remove_if(m_Queue.begin(), m_Queue.end(), [state](const QueuedPlay& play) { return play.clone == state; }), m_Queue.end());
     delete state;
     m_States.erase(m_States.begin() + static_cast<std::ptrdiff_t>(index));
+    m_StatesChanged = true;
 }
 
 void Animation::ReleaseStates()
@@ -133,6 +135,7 @@ void Animation::ReleaseStates()
     for (AnimationState* state : m_States)
         delete state;
     m_States.clear();
+    m_StatesChanged = true;
 }
 
 void Animation::AddClip(AnimationClip& source, const std::string& name, int firstFrame, int lastFrame, bool addLoopFrame)
@@ -332,6 +335,7 @@ AnimationState* Animation::QueueCrossFade(AnimationState& source, float fadeLeng
         return nullptr;
     }
     AnimationState* clone = new AnimationState();
+    clone->SetChangeWatch(&m_StatesChanged);
     clone->Init(source.GetName() + " - Queued Clone", source.GetClip(), CurrentTime(), source.GetWrapMode(), true);
     clone->SetName(source.GetName() + " - Queued Clone");
     clone->SetParentName(source.GetName());
@@ -344,6 +348,7 @@ AnimationState* Animation::QueueCrossFade(AnimationState& source, float fadeLeng
         CrossFade(*clone, fadeLength, playMode, true);
     else
         m_Queue.push_back(QueuedPlay{playMode, 0, fadeLength, clone});
+    m_StatesChanged = true;
     return clone;
 }
 
@@ -502,6 +507,7 @@ bool Animation::IsPlayingByName(const std::string& name) const
 void Animation::SyncLayer(int layer)
 {
     m_SyncedLayers.insert(layer);
+    m_StatesChanged = true;
 }
 
 void Animation::SyncLayerTime(int layer)
@@ -582,7 +588,7 @@ bool Animation::UpdateQueuedAnimations()
     return started;
 }
 
-void Animation::SampleStates()
+inline void Animation::SampleStates()
 {
     if (s_SampleFunction != nullptr)
         s_SampleFunction(*this);
@@ -597,13 +603,75 @@ void Animation::Sample()
     {
         if (state->GetClip() != nullptr && state->IsEnabled() && state->GetWeight() > 1e-4f)
             needed = true;
-        m_DirtyFlags |= static_cast<uint32_t>(state->TakeOwnerDirty());
+        if (state->GetOwnerDirty() != 0)
+        {
+            m_DirtyFlags |= static_cast<uint32_t>(state->TakeOwnerDirty());
+            m_StatesChanged = true;   // no dirty bits left: the short path may apply again
+        }
     }
     if (needed)
         SampleStates();
 }
 
+void Animation::ChooseUpdatePath()
+{
+    bool simple = m_Queue.empty() && m_SyncedLayers.empty();
+    bool samples = false;
+    for (const AnimationState* state : m_States)
+    {
+        if (!simple)
+            break;
+        const uint32_t flags = state->GetFlags();
+        if (state->GetOwnerDirty() != 0 || (flags & (AnimationState::kDeleteWhenStopped | AnimationState::kQueued | AnimationState::kIsClone)) != 0)
+            simple = false;
+        if ((flags & AnimationState::kEnabled) == 0)
+            continue;
+        const int wrap = state->GetWrapMode();
+        if ((flags & (AnimationState::kHasEvents | AnimationState::kFading | AnimationState::kStopWhenFaded)) != 0 ||
+            (wrap != AnimationState::kWrapLoop && wrap != AnimationState::kWrapPingPong))
+            simple = false;
+        if (state->GetClip() != nullptr && state->GetWeight() > 1e-4f)
+            samples = true;
+    }
+    m_Simple = simple;
+    m_SimpleSamples = samples;
+}
+
 void Animation::UpdateAnimation(double globalTime)
+{
+    UpdateAnimationInline(globalTime);
+}
+
+void Animation::UpdateListed(const std::vector<Animation*>& list, size_t count, double globalTime)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (Animation* animation = list[i])
+            animation->UpdateAnimationInline(globalTime);
+}
+
+inline void Animation::UpdateAnimationInline(double globalTime)
+{
+    if (m_StatesChanged)
+    {
+        // Cleared first: what changes during this update is seen at the next one.
+        m_StatesChanged = false;
+        ChooseUpdatePath();
+    }
+    if (!m_Simple)
+    {
+        UpdateAnimationGeneral(globalTime);
+        return;
+    }
+    // Loops and ping-pongs without events or fades never stop, fire nothing and leave no dirty
+    // bits: each enabled state only advances.
+    for (AnimationState* state : m_States)
+        if (state->IsEnabled())
+            state->UpdateLoopOrPingPongTime(globalTime);
+    if (m_SimpleSamples)
+        SampleStates();
+}
+
+void Animation::UpdateAnimationGeneral(double globalTime)
 {
     if (!m_SyncedLayers.empty())
         for (int layer : m_SyncedLayers)
@@ -625,7 +693,10 @@ void Animation::UpdateAnimation(double globalTime)
             sample = true;
         // Most updates leave no dirty bits: the state is written only when it has some.
         if (state.GetOwnerDirty() != 0)
+        {
             m_DirtyFlags |= static_cast<uint32_t>(state.TakeOwnerDirty());
+            m_StatesChanged = true;   // no dirty bits left: the short path may apply again
+        }
         if ((flags & (AnimationState::kDeleteWhenStopped | AnimationState::kEnabled)) == AnimationState::kDeleteWhenStopped)
         {
             DeleteState(i);
@@ -635,7 +706,10 @@ void Animation::UpdateAnimation(double globalTime)
         ++i;
     }
     if (!m_Queue.empty() && UpdateQueuedAnimations())
+    {
         sample = true;
+        m_StatesChanged = true;
+    }
     if (stopped.empty())
     {
         if (sample)
@@ -697,8 +771,9 @@ void Animation::SetVisible(bool visible)
         return;
     const bool wasListed = IsInManagerList();
     AddToManager();
+    // The catch-up takes the full update (whatever path the component's updates take).
     if (!wasListed && IsInManagerList())
-        UpdateAnimation(CurrentTime());
+        UpdateAnimationGeneral(CurrentTime());
 }
 
 void Animation::SetCullingType(int type)

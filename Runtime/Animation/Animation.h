@@ -171,7 +171,13 @@ public:
     // deletion, starts the queued plays that are due, gives the states' dirty bits to the
     // component and samples; a state that stopped in this update is sampled once more at the
     // time it stopped, with weight 0.0001001.
+    // Components whose enabled states all loop or ping-pong without events or fades, with no
+    // queue, no synchronised layers, no clones and no pending dirty bits, take a short path over
+    // their states with the same results; the path is chosen again only after a state or the
+    // component changed.
     void UpdateAnimation(double globalTime);
+    // Whether updates take the short path, as chosen at the last update (for tests).
+    bool TakesShortUpdatePath() const { return m_Simple; }
     // Samples the enabled states at their current times once.
     void Sample();
 
@@ -224,6 +230,16 @@ private:
     // Starts the queued plays that are due; whether one started.
     bool UpdateQueuedAnimations();
     void SampleStates();
+    // UpdateAnimation for every kind of component.
+    void UpdateAnimationGeneral(double globalTime);
+    // UpdateAnimation, inline in the manager's walk below.
+    [[gnu::always_inline]] inline void UpdateAnimationInline(double globalTime);
+    // The animation manager's walk: UpdateAnimation for each of the first count components of
+    // list still listed (null where one left); the list is read afresh for each component, as
+    // one that joins during the walk may move it.
+    static void UpdateListed(const std::vector<Animation*>& list, size_t count, double globalTime);
+    // Chooses the update path from the states and the queue (m_Simple, m_SimpleSamples).
+    void ChooseUpdatePath();
     // Culling type 1: watches the renderers of the hierarchy and takes their visibility.
     void CollectCullingRenderers();
     // Culling types 2 and 3: the scene's record, linked unless it is already.
@@ -248,7 +264,11 @@ private:
         AnimationState* clone;
     };
 
-    // What every update reads, side by side.
+    // What every update reads, on one cache line of its own (the component is allocated at the
+    // alignment of its class).
+    alignas(64) bool m_StatesChanged = true;   // set by the states and the component: choose the path again
+    bool m_Simple = false;         // the short update path applies
+    bool m_SimpleSamples = false;  // on the short path: some enabled state has a clip and weight
     AnimationStateList m_States;   // the first few inline, so an update reaches them directly
     uint32_t m_DirtyFlags = 0;
     int m_WrapMode = 0;

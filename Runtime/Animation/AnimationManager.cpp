@@ -27,10 +27,7 @@ void AnimationManager::Update()
     ++m_UpdateDepth;
     // Indices stay put during the walk (leaving components leave holes, joining ones go after
     // count); the array itself may grow, so it is read afresh for every component.
-    const size_t count = m_Lists[which].size();
-    for (size_t i = 0; i < count; ++i)
-        if (Animation* animation = m_Lists[which][i])
-            animation->UpdateAnimation(now);
+    Animation::UpdateListed(m_Lists[which], m_Lists[which].size(), now);
     --m_UpdateDepth;
     Compacted(which);
 }

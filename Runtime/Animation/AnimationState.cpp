@@ -16,17 +16,6 @@ namespace
     AnimationEventFunction* s_EventFunction = nullptr;
     AnimationState::WrapperReleaseFunction* s_WrapperRelease = nullptr;
 
-    // A range of zero length (a clip whose keys and events all lie at one time) maps every time
-    // onto its start instead of dividing by zero.
-    double LoopTime(double t, double start, double stop)
-    {
-        const double length = stop - start;
-        if (!(length > 0.0))
-            return start;
-        const double offset = t - start;
-        return start + (offset - std::floor(offset / length) * length);
-    }
-
 
     // The ping-pong cycle of t: even cycles play towards the stop (at positive speed).
     double PingPongCycle(double t, double start, double stop)
@@ -162,6 +151,7 @@ void AnimationState::Init(const std::string& name, AnimationClip* clip, double c
     m_Time = WrapTime(0.0f, m_RangeStart, m_RangeStop, m_WrapMode);
     SetEventWalk(kEventSearch);
     m_OwnerDirty = kDirtyBindings | kDirtySortStates;
+    NoteChange();
 }
 
 void AnimationState::UpdateStopTime()
@@ -178,6 +168,7 @@ void AnimationState::SetWrapMode(int mode)
     m_WrapMode = mode;
     m_Time = WrapTime(static_cast<float>(m_UnwrappedTime), m_RangeStart, m_RangeStop, mode);
     UpdateStopTime();
+    NoteChange();
 }
 
 void AnimationState::SetSpeed(float speed)
@@ -220,6 +211,7 @@ void AnimationState::Stop()
     m_Time = WrapTime(0.0f, m_RangeStart, m_RangeStop, m_WrapMode);
     m_Flags &= ~(kEnabled | kFading | kStopWhenFaded | kEventWalkMask);
     SetEventWalk(kEventSearch);
+    NoteChange();
 }
 
 void AnimationState::SetWeightTarget(float target, float fadeTime, bool stopWhenFaded)
@@ -235,6 +227,7 @@ void AnimationState::SetWeightTarget(float target, float fadeTime, bool stopWhen
     m_Flags |= kFading;
     if (stopWhenFaded)
         m_Flags |= kStopWhenFaded;
+    NoteChange();
 }
 
 void AnimationState::SetWeight(float weight, bool stopWhenFaded)
@@ -243,6 +236,7 @@ void AnimationState::SetWeight(float weight, bool stopWhenFaded)
     m_Flags &= ~(kFading | kStopWhenFaded | kAutoFadeOutBegun);
     if (stopWhenFaded)
         m_Flags |= kStopWhenFaded;
+    NoteChange();
 }
 
 bool AnimationState::FadeStep(float delta, bool snap)
@@ -253,6 +247,7 @@ bool AnimationState::FadeStep(float delta, bool snap)
         return false;
     m_Weight = m_FadeTarget;
     m_Flags &= ~(kFading | kAutoFadeOutBegun);
+    NoteChange();
     if (HasFlag(kStopWhenFaded))
     {
         m_TimeAtStop = m_Time;
@@ -469,6 +464,7 @@ void AnimationState::AddMixingTransform(int transformInstanceID, bool includeDes
 {
     m_MixingTransforms[transformInstanceID] = includeDescendants;
     m_OwnerDirty |= kDirtyBindings;
+    NoteChange();
 }
 
 AnimationState::CurveArray& AnimationState::AllocateCurves(size_t count)
@@ -507,6 +503,7 @@ void AnimationState::OnClipDidModify(AnimationClip* clip, List<ListElement>& sta
             state.SetFlag(kHasEvents, false);
         }
         state.m_OwnerDirty |= kDirtyBindings;
+        state.NoteChange();
     }
     if (clip == nullptr)
         states.clear();

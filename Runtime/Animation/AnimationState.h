@@ -74,19 +74,38 @@ public:
     bool UpdateTime(double globalTime, Component* owner)
     {
         // Loops inside their range and ping-pongs, without events or fades, advance inline.
-        if ((m_Flags & (kHasEvents | kFading)) == 0 && (m_WrapMode == kWrapLoop || m_WrapMode == kWrapPingPong))
-        {
-            const float delta = static_cast<float>(globalTime - m_LastGlobalTime) * m_EffectiveSpeed;
-            const float candidate = m_Time + delta;
-            if (delta != 0.0f && (m_WrapMode == kWrapPingPong || (candidate >= m_RangeStart && candidate < m_RangeStop)))
-            {
-                m_LastGlobalTime = globalTime;
-                m_UnwrappedTime += delta;
-                m_Time = m_WrapMode == kWrapPingPong ? PingPongTime(static_cast<float>(m_UnwrappedTime), m_RangeStart, m_RangeStop) : candidate;
-                return false;
-            }
-        }
+        if ((m_Flags & (kHasEvents | kFading)) == 0 && (m_WrapMode == kWrapLoop || m_WrapMode == kWrapPingPong) && AdvanceInline(globalTime))
+            return false;
         return UpdateTimeAndEvents(globalTime, owner);
+    }
+    // UpdateTime of a loop or ping-pong without events and fades (which never stops, fires
+    // nothing and fades nothing), all of it inline: the owner checked that once, so the state
+    // does not check it again.
+    void UpdateLoopOrPingPongTime(double globalTime)
+    {
+        const float delta = static_cast<float>(globalTime - m_LastGlobalTime) * m_EffectiveSpeed;
+        m_LastGlobalTime = globalTime;
+        if (delta == 0.0f)
+            return;
+        const float old = m_Time;
+        const float candidate = old + delta;
+        m_UnwrappedTime += delta;
+        if (m_WrapMode == kWrapPingPong)
+            m_Time = PingPongTime(static_cast<float>(m_UnwrappedTime), m_RangeStart, m_RangeStop);
+        else if (candidate >= m_RangeStart && candidate < m_RangeStop)
+            m_Time = candidate;
+        else if (old == old)   // as the full update: a time that is not a number stays
+            m_Time = static_cast<float>(LoopTime(m_UnwrappedTime, m_RangeStart, m_RangeStop));
+    }
+    // The loop wrap of t into [start, stop); a range of zero length (a clip whose keys and
+    // events all lie at one time) maps onto its start instead of dividing by zero.
+    static double LoopTime(double t, double start, double stop)
+    {
+        const double length = stop - start;
+        if (!(length > 0.0))
+            return start;
+        const double offset = t - start;
+        return start + (offset - std::floor(offset / length) * length);
     }
     // The ping-pong wrap of t into [start, stop]; a range of zero length maps onto its start.
     static float PingPongTime(float t, float start, float stop)
@@ -146,7 +165,7 @@ public:
     void SetSavedWeight(float weight) { m_SavedWeight = weight; }
     int GetWrapMode() const { return m_WrapMode; }
     int GetLayer() const { return m_Layer; }
-    void SetLayer(int layer) { m_Layer = layer; m_OwnerDirty |= kDirtySortStates; }
+    void SetLayer(int layer) { m_Layer = layer; m_OwnerDirty |= kDirtySortStates; NoteChange(); }
     int GetBlendMode() const { return m_BlendMode; }
     void SetBlendMode(int mode) { m_BlendMode = mode; }
     float GetSpeed() const { return m_Speed; }
@@ -160,7 +179,7 @@ public:
 
     uint32_t GetFlags() const { return m_Flags; }
     bool HasFlag(uint32_t flag) const { return (m_Flags & flag) != 0; }
-    void SetFlag(uint32_t flag, bool on) { m_Flags = on ? (m_Flags | flag) : (m_Flags & ~flag); }
+    void SetFlag(uint32_t flag, bool on) { m_Flags = on ? (m_Flags | flag) : (m_Flags & ~flag); NoteChange(); }
     bool IsEnabled() const { return HasFlag(kEnabled); }
     bool IsFading() const { return HasFlag(kFading); }
     int GetEventWalk() const { return static_cast<int>((m_Flags & kEventWalkMask) >> kEventWalkShift); }
@@ -168,6 +187,10 @@ public:
     // Returns the dirty bits and clears them.
     int TakeOwnerDirty() { const int dirty = m_OwnerDirty; m_OwnerDirty = 0; return dirty; }
     int GetOwnerDirty() const { return m_OwnerDirty; }
+
+    // The owner's flag that this state sets whenever its flags, wrap mode, weight, clip, layer
+    // or dirty bits change (what decides how the owner updates it); null for none.
+    void SetChangeWatch(bool* watch) { m_ChangeWatch = watch; }
 
     uint32_t GetWrapperHandle() const { return m_WrapperHandle; }
     void SetWrapperHandle(uint32_t handle) { m_WrapperHandle = handle; }
@@ -182,6 +205,25 @@ private:
         AnimationState* state = nullptr;
     };
 
+    void NoteChange()
+    {
+        if (m_ChangeWatch != nullptr)
+            *m_ChangeWatch = true;
+    }
+    // The inline part of UpdateTime for a loop or ping-pong without events and fades: a loop
+    // inside its range or a ping-pong, by a delta other than 0; false (nothing changed) for the
+    // rest, which the full update does.
+    bool AdvanceInline(double globalTime)
+    {
+        const float delta = static_cast<float>(globalTime - m_LastGlobalTime) * m_EffectiveSpeed;
+        const float candidate = m_Time + delta;
+        if (delta == 0.0f || (m_WrapMode != kWrapPingPong && !(candidate >= m_RangeStart && candidate < m_RangeStop)))
+            return false;
+        m_LastGlobalTime = globalTime;
+        m_UnwrappedTime += delta;
+        m_Time = m_WrapMode == kWrapPingPong ? PingPongTime(static_cast<float>(m_UnwrappedTime), m_RangeStart, m_RangeStop) : candidate;
+        return true;
+    }
     void SetEventWalk(int walk) { m_Flags = (m_Flags & ~kEventWalkMask) | (static_cast<uint32_t>(walk) << kEventWalkShift); }
     void UpdateStopTime();
     bool FadeStep(float delta, bool snap);
@@ -219,6 +261,7 @@ private:
     float m_FadeSpeed = 0.0f;        // weight per s
     float m_TimeAtStop = 0.0f;
     float m_SavedWeight = 0.0f;
+    bool* m_ChangeWatch = nullptr;
     ClipLink m_ClipLink;
     std::string m_Name;
     std::string m_ParentName;

@@ -238,7 +238,12 @@ private:
 
     dynamic_array<int32_t> m_BoundTransforms;    // instance IDs; entry 0 the game object's own
     dynamic_array<int32_t> m_BoundNodes;         // skeleton node of each bound transform
-    std::vector<Transform*> m_WriteTargets;      // the bound transforms resolved for one pose write
+    std::vector<Transform*> m_WriteTargets;      // the bound transforms resolved for the pose writes
+    // The instance-ID map and its erasure count when m_WriteTargets were resolved, all found: they
+    // stay valid until the map loses an entry or the skeleton is bound again.
+    const InstanceIDMap* m_WriteTargetsMap = nullptr;
+    uint64_t m_WriteTargetsErasures = 0;
+    bool m_WriteTargetsValid = false;
     CullingRenderers m_CullingRenderers { [](void* owner, bool visible) { static_cast<Animator*>(owner)->SetVisible(visible); }, this };
     AnimatorControllerLink m_ControllerLink;
 };

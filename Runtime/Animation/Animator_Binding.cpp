@@ -66,6 +66,7 @@ namespace
 
 bool Animator::BindSkeleton()
 {
+    m_WriteTargetsValid = false;
     m_BoundTransforms.clear();
     m_BoundNodes.clear();
     const PelmorDefinition* pelmor = m_PelmorObject != nullptr ? m_PelmorObject->GetDefinition() : nullptr;

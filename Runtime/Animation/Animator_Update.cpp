@@ -120,14 +120,28 @@ struct AnimatorPasses
     }
 
     // The bound transforms of each animator resolved on the main thread (the instance-ID map is
-    // read without its lock only there), for the pose-write jobs.
+    // read without its lock only there), for the pose-write jobs. Targets resolved earlier, all
+    // found, are kept while the map has lost no entry since: each ID then still names the same
+    // transform.
     static void ResolveWriteTargets(const std::vector<Animator*>& animators)
     {
+        const InstanceIDMap* map = Object::GetInstanceIDMap();
+        const uint64_t erasures = map != nullptr ? map->GetErasureCount() : 0;
         for (Animator* a : animators)
         {
+            if (a->m_WriteTargetsValid && a->m_WriteTargetsMap == map && a->m_WriteTargetsErasures == erasures &&
+                a->m_WriteTargets.size() == a->m_BoundTransforms.size())
+                continue;
             a->m_WriteTargets.resize(a->m_BoundTransforms.size());
+            bool found = map != nullptr;
             for (size_t i = 0; i < a->m_BoundTransforms.size(); ++i)
+            {
                 a->m_WriteTargets[i] = i == 0 ? nullptr : CastToTransform(Object::FindByInstanceID(a->m_BoundTransforms[i]));
+                found = found && (i == 0 || a->m_WriteTargets[i] != nullptr);
+            }
+            a->m_WriteTargetsMap = map;
+            a->m_WriteTargetsErasures = erasures;
+            a->m_WriteTargetsValid = found;
         }
     }
 

@@ -22,7 +22,8 @@ void InstanceIDMap::Erase(int32_t instanceID)
 {
     if (IsReservedKey(instanceID))
         return;
-    m_Map.erase(instanceID);
+    if (m_Map.erase(instanceID) != 0)
+        m_Erasures.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool InstanceIDMap::EraseIfMapsTo(int32_t instanceID, const Object* object)
@@ -33,5 +34,6 @@ bool InstanceIDMap::EraseIfMapsTo(int32_t instanceID, const Object* object)
     if (found == m_Map.end() || found->second != object)
         return false;
     m_Map.erase(found);
+    m_Erasures.fetch_add(1, std::memory_order_relaxed);
     return true;
 }

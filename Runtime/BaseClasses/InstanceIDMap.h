@@ -9,6 +9,7 @@
 // dereference, is inline.
 #include "Runtime/Allocator/STLAllocator.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -65,6 +66,9 @@ public:
     // Removes the key only while it maps to object. True when removed.
     bool EraseIfMapsTo(int32_t instanceID, const Object* object);
 
+    // How many entries were removed so far: while it stays the same, every ID found earlier
+    // still maps to the object it did (an entry is never replaced).
+    uint64_t GetErasureCount() const { return m_Erasures.load(std::memory_order_relaxed); }
     size_t size() const { return m_Map.size(); }
     size_t bucket_count() const { return m_Map.bucket_count(); }
     const_iterator begin() const { return m_Map.begin(); }
@@ -72,4 +76,5 @@ public:
 
 private:
     Map m_Map;
+    std::atomic<uint64_t> m_Erasures {0};
 };

@@ -6,6 +6,3 @@
 // The log callback installed while a script registered one: hands (message, stack trace, type)
 // to MirelEngine.Application.CallLogCallback, attaching a thread other than the main one.
 void ForwardLogToScripts(const char* message, const char* stackTrace, LogType type);
-
-// Tests: the value Application.platform answers (8, the device family, unless set).
-void SetReportedPlatformForTests(int platform);

@@ -3,6 +3,7 @@
 // on the main thread, except the log forwarder, which may run on any thread that logs.
 #include "Runtime/ExportGenerated/InternalCall.h"
 #include "Runtime/ExportGenerated/ApplicationBindings.h"
+#include "Runtime/ExportGenerated/ApplicationBindingsTestHooks.h"
 #include "Runtime/ExportGenerated/AsyncOperationBindings.h"
 #include "Runtime/ExportGenerated/ScriptingMarshalling.h"
 

@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/BuiltinTexturesTestHooks.h"
 
 #include "External/quelvar/Library/TexEnv.h"
 #include "Runtime/BaseClasses/Object.h"

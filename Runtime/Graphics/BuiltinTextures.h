@@ -48,7 +48,3 @@ Texture2D* CreateProceduralTexture2D(int width, int height, int format, Fill2D f
 Texture2D* CreateProceduralTexture2D16(int width, int height, int format, Fill2D16 fill, bool mipMaps);
 Texture3D* CreateProceduralTexture3D(int width, int height, int depth, int format, Fill3D fill);
 Cubemap* CreateProceduralCubemap(int size, int format, FillCube fill);
-
-// Destroys the built-in textures and forgets them, so that the next InitializeBuiltinTextures
-// builds them again (tests).
-void CleanupBuiltinTexturesForTests();

@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture2DTestHooks.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

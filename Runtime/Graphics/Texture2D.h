@@ -154,5 +154,3 @@ Texture2D* CreateTexture2DFromCode(AfterLoadMode mode, MemLabelId label);
 // Main thread: uploads the textures queued by the loading thread since the last call. Above
 // kUploadQueueLockedThreshold bytes in total the queue stays locked until all are uploaded.
 void UploadQueuedTextures();
-// The textures queued and not yet uploaded (tests).
-int GetQueuedTextureCountForTests();

@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/TextureSettings.h"
+#include "Runtime/Graphics/TextureSettingsTestHooks.h"
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

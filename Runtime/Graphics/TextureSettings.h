@@ -44,6 +44,3 @@ namespace TextureSettings
 
 // The anisotropic filtering mode, the master texture limit and the re-upload of every texture
 // are static members of Texture (Texture.h).
-
-// Back to the start-up values (mode 1, limits 1 and 16, limit 0), for tests.
-void ResetTextureSettingsForTests();

@@ -1,4 +1,5 @@
 #include "Runtime/IMGUI/GUIClipTexture.h"
+#include "Runtime/IMGUI/GUIClipTextureTestHooks.h"
 
 #include "External/quelvar/Library/PropertySheet.h"
 #include "External/quelvar/Library/TexEnv.h"

@@ -47,10 +47,6 @@ void DrawGUITextureWithBorder(const Rectf& rect, Texture* texture, int left, int
 // A float colour as bytes: each channel clamped to 0..1, times 255, plus 0.5, truncated.
 ColorRGBA32 GUIColorToBytes(const ColorRGBAf& color);
 
-// Forgets the clip texture and the materials without deleting them (tests whose device or
-// objects go away).
-void ResetGUIClipTextureForTests();
-
 // What a test sees of the GUI's drawing: every bordered texture draw and every text draw, with
 // the clip rect in force at that moment, before it reaches the device.
 class TextMeshGenerator2;

@@ -18,6 +18,8 @@ namespace
     }
 
     void SetNext(void* block, void* next) { std::memcpy(block, &next, sizeof(next)); }
+
+    constexpr int kCacheLineSize = 64;
 }
 
 MemoryPool::MemoryPool(bool threadCheck, const char* name, int blockSize, int bubbleSize, MemLabelId label)
@@ -66,7 +68,10 @@ void* MemoryPool::Allocate(size_t amount)
 
 void MemoryPool::AddBubble()
 {
-    char* bubble = static_cast<char*>(MallocAlignedWithLabel(m_BubbleSize, 16, m_Label, 0, __FILE__, __LINE__));
+    // Blocks of whole cache lines start on a line each (the bubble on one), so that what a
+    // record keeps in its first 64 bytes is one line; other blocks need no more than 16.
+    const int alignment = m_BlockSize % kCacheLineSize == 0 ? kCacheLineSize : 16;
+    char* bubble = static_cast<char*>(MallocAlignedWithLabel(m_BubbleSize, alignment, m_Label, 0, __FILE__, __LINE__));
     if (bubble == nullptr)
     {
         ErrorString("out of memory!");

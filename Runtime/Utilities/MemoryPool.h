@@ -2,7 +2,8 @@
 // Fixed-size blocks handed out from large chunks ("bubbles") obtained from the memory manager,
 // so that many small records of one kind cost a list pop or push each instead of a heap call.
 // Blocks go back onto the pool's free list (last freed, first reused); bubbles are released
-// only by DeallocateAll or destruction.
+// only by DeallocateAll or destruction. Blocks whose size is a multiple of 64 bytes start on a
+// 64-byte boundary (a cache line each), others on 16.
 //
 // Thread: one thread at a time; callers that share a pool lock around it.
 #include "Runtime/Allocator/MemoryLabels.h"

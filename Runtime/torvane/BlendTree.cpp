@@ -1,5 +1,6 @@
 #include "Runtime/torvane/BlendTree.h"
 
+#include "Runtime/torvane/Internal/BlendWeights.h"
 #include "Runtime/torvane/ValueSet.h"
 
 #include <cmath>
@@ -124,36 +125,6 @@ namespace
         const uint32_t slot = layout->m_ValueArray[found].m_Index;
         return slot < values.m_Values->m_FloatCount ? values.m_Values->m_FloatValues[slot] : 0.0f;
     }
-
-    inline float Weight1D(const float* thresholds, uint32_t count, uint32_t index, float x)
-    {
-        const float own = thresholds[index];
-        if (x >= own)
-        {
-            if (index + 1 == count)
-                return 1.0f;
-            const float next = thresholds[index + 1];
-            if (x > next)
-                return 0.0f;
-            if (next == own)
-                return 0.0f;   // x equals both: the later child takes the weight
-            return (x - next) / (own - next);
-        }
-        if (index == 0)
-            return 1.0f;
-        const float before = thresholds[index - 1];
-        if (x < before)
-            return 0.0f;
-        return (x - before) / (own - before);
-    }
-
-    // fmax(low, fmin(p, high)) by comparisons, without the libm calls: a parameter that is not
-    // a number takes high.
-    inline float Clamp(float p, float low, float high)
-    {
-        const float upper = p <= high ? p : high;
-        return upper < low ? low : upper;
-    }
 }
 
 uint32_t MaxActiveLeaves(const BlendTreeDefinition& tree)
@@ -161,7 +132,7 @@ uint32_t MaxActiveLeaves(const BlendTreeDefinition& tree)
     return tree.m_NodeCount == 0 ? 0 : MaxActiveLeavesOfNode(tree, 0);
 }
 
-float BlendWeight1D(const float* thresholds, uint32_t count, uint32_t index, float x) { return Weight1D(thresholds, count, index, x); }
+float BlendWeight1D(const float* thresholds, uint32_t count, uint32_t index, float x) { return Weight1DOf(thresholds, count, index, x); }
 
 void EvaluateBlendTree(const BlendTreeDefinition& tree, const BlendTreeValues& values, BlendLeafList& list, BlendNodeWeights& weights)
 {
@@ -195,10 +166,10 @@ void EvaluateBlendTree(const BlendTreeDefinition& tree, const BlendTreeValues& v
             if (count == 0 || children == nullptr || thresholds == nullptr)
                 continue;
             // Clamped to the thresholds (a parameter that is not a number takes the last).
-            const float x = Clamp(Parameter(tree, values, node->m_ParameterID), thresholds[0], thresholds[count - 1]);
+            const float x = ClampToThresholds(Parameter(tree, values, node->m_ParameterID), thresholds[0], thresholds[count - 1]);
             for (uint32_t k = 0; k < count; ++k)
                 if (children[k] > j && children[k] < tree.m_NodeCount)
-                    weight[children[k]] = Weight1D(thresholds, count, k, x) * weight[j];
+                    weight[children[k]] = Weight1DOf(thresholds, count, k, x) * weight[j];
         }
     }
     if (entries == 0)

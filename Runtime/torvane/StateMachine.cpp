@@ -1,6 +1,7 @@
 #include "Runtime/torvane/StateMachine.h"
 
 #include "Runtime/torvane/BlendTree.h"
+#include "Runtime/torvane/Internal/FlatState.h"
 #include "Runtime/torvane/ValueSet.h"
 
 #include <cmath>
@@ -55,7 +56,7 @@ namespace
     // fmod(t, 1) without the libm call where the integer part fits: t - trunc(t) is exact in
     // floating point, so both give the same value (up to the sign of a zero, which no
     // comparison sees).
-    float FractionOf(float t)
+    inline float FractionOf(float t)
     {
         constexpr float kLimit = 9.0e15f;   // within int64_t; beyond 2^24 every float is whole
         if (!(std::fabs(t) < kLimit))
@@ -64,7 +65,7 @@ namespace
     }
 
     // Exit time e crossed between t0 and t1; overshoot receives f - e.
-    bool CrossesExitTime(float t0, float t1, float e, float& overshoot)
+    inline bool CrossesExitTime(float t0, float t1, float e, float& overshoot)
     {
         const float p = FractionOf(t0), c = FractionOf(t1);
         float pw = p, cw = c;
@@ -86,19 +87,9 @@ namespace
         return false;
     }
 
-    bool ConditionPasses(const ConditionDefinition& condition, const ConditionInput& input, const ValueArrayConstant* layout,
-                         TransitionResult& result)
+    // Modes 1 to 4, 6 and 7: the parameter's value against the threshold.
+    bool ParameterConditionPasses(const ConditionDefinition& condition, const ConditionInput& input, const ValueArrayConstant* layout)
     {
-        if (condition.m_ConditionMode == kConditionExitTime)
-        {
-            float overshoot;
-            if (!CrossesExitTime(input.m_PreviousTime, input.m_Time, condition.m_ExitTime, overshoot))
-                return false;
-            // A transition of no duration is instant: its progress is 1, not a quotient by 0.
-            result.m_Progress = result.m_Duration != 0.0f ? overshoot / result.m_Duration : 1.0f;
-            result.m_DestinationTime = result.m_Offset + overshoot;
-            return true;
-        }
         if (condition.m_ConditionMode < kConditionIf || condition.m_ConditionMode > kConditionNotEqual || input.m_Values == nullptr)
             return false;
         const ValueConstant* entry = FindParameter(layout, condition.m_EventID);
@@ -120,15 +111,61 @@ namespace
         }
     }
 
+    [[gnu::always_inline]] inline bool ConditionPasses(const ConditionDefinition& condition, const ConditionInput& input,
+                                                       const ValueArrayConstant* layout, TransitionResult& result)
+    {
+        if (condition.m_ConditionMode != kConditionExitTime)
+            return ParameterConditionPasses(condition, input, layout);
+        float overshoot;
+        if (!CrossesExitTime(input.m_PreviousTime, input.m_Time, condition.m_ExitTime, overshoot))
+            return false;
+        // A transition of no duration is instant: its progress is 1, not a quotient by 0.
+        result.m_Progress = result.m_Duration != 0.0f ? overshoot / result.m_Duration : 1.0f;
+        result.m_DestinationTime = result.m_Offset + overshoot;
+        return true;
+    }
+
+    // GetTransition, inline in the machine's update.
+    inline const TransitionDefinition* TransitionAt(const StateMachineDefinition& definition, const StateDefinition& state, uint32_t index)
+    {
+        if (index >= kAnyStateTransitionBase)
+        {
+            const uint32_t position = index - kAnyStateTransitionBase;
+            if (position >= definition.m_AnyStateTransitionCount || definition.m_AnyStateTransitionArray.IsNull())
+                return nullptr;
+            return definition.m_AnyStateTransitionArray[position].Get();
+        }
+        if (index >= state.m_TransitionCount || state.m_TransitionArray.IsNull())
+            return nullptr;
+        return state.m_TransitionArray[index].Get();
+    }
+
+    // EvaluateTransitionConditions, inline in the machine's update.
+    [[gnu::always_inline]] inline void TestConditions(const TransitionDefinition& transition, const ConditionInput& input, TransitionResult& result,
+                                                      const ValueArrayConstant* layout)
+    {
+        result.m_Fired = transition.m_ConditionCount != 0;
+        result.m_Progress = 0.0f;
+        result.m_DestinationTime = transition.m_TransitionOffset;
+        result.m_Duration = transition.m_TransitionDuration;
+        result.m_Offset = transition.m_TransitionOffset;
+        const OffsetPtr<ConditionDefinition>* conditions = transition.m_ConditionArray.Get();
+        for (uint32_t i = 0; result.m_Fired && i < transition.m_ConditionCount; ++i)
+        {
+            const ConditionDefinition* condition = conditions != nullptr ? conditions[i].Get() : nullptr;
+            result.m_Fired = condition != nullptr && ConditionPasses(*condition, input, layout, result);
+        }
+    }
+
     // Tries the transition at index; on firing it becomes the machine's current transition.
-    bool TryTransition(const StateMachineDefinition& definition, const StateDefinition& state, uint32_t index, const ConditionInput& input,
+    [[gnu::noinline]] bool TryTransition(const StateMachineDefinition& definition, const StateDefinition& state, uint32_t index, const ConditionInput& input,
                        StateMachineRuntimeState& memory, bool wasInTransition)
     {
-        const TransitionDefinition* transition = GetTransition(definition, state, index);
+        const TransitionDefinition* transition = TransitionAt(definition, state, index);
         if (transition == nullptr)
             return false;
         TransitionResult result;
-        EvaluateTransitionConditions(*transition, input, result, memory.m_Values.Get());
+        TestConditions(*transition, input, result, memory.m_Values.Get());
         if (!result.m_Fired || transition->m_DestinationState >= memory.m_StateCount)
             return false;
         memory.m_InTransition = 1;
@@ -142,14 +179,44 @@ namespace
         return true;
     }
 
-    void SearchTransitions(const StateMachineDefinition& definition, const StateDefinition& state, const ConditionInput& input,
-                           StateMachineRuntimeState& memory, bool wasInTransition)
+    // TryTransition for a transition laid out flat: the same test of its exit times and the
+    // same start.
+    [[gnu::always_inline]] inline bool TryFlatTransition(const FlatTransition& transition, uint32_t index, const ConditionInput& input,
+                                                         StateMachineRuntimeState& memory, bool wasInTransition)
+    {
+        if (transition.m_ConditionCount == 0)
+            return false;
+        float progress = 0.0f, destinationTime = transition.m_Offset;
+        for (uint32_t i = 0; i < transition.m_ConditionCount; ++i)
+        {
+            float overshoot;
+            if (!CrossesExitTime(input.m_PreviousTime, input.m_Time, transition.m_ExitTimes[i], overshoot))
+                return false;
+            progress = transition.m_Duration != 0.0f ? overshoot / transition.m_Duration : 1.0f;
+            destinationTime = transition.m_Offset + overshoot;
+        }
+        if (transition.m_DestinationState >= memory.m_StateCount)
+            return false;
+        memory.m_InTransition = 1;
+        memory.m_NextState = transition.m_DestinationState;
+        memory.m_TransitionIndex = index;
+        memory.m_TransitionDuration = transition.m_Duration;
+        memory.m_TransitionOffset = transition.m_Offset;
+        memory.m_TransitionProgress = progress;
+        memory.m_StateArray[transition.m_DestinationState]->m_Time = destinationTime;
+        memory.m_Interrupted = wasInTransition ? 1 : 0;
+        return true;
+    }
+
+    void SearchTransitions(const StateMachineDefinition& definition, const StateDefinition& state, const StateScratch& stateScratch,
+                           const ConditionInput& input, StateMachineRuntimeState& memory, bool wasInTransition)
     {
         uint32_t anyStateEnd = definition.m_AnyStateTransitionCount, stateEnd = state.m_TransitionCount;
         if (wasInTransition)
         {
-            if (IsCurrentTransitionUninterruptible(definition, memory))
-                return;
+            const TransitionDefinition* running = TransitionAt(definition, state, memory.m_TransitionIndex);
+            if (running != nullptr && running->m_Atomic != 0)
+                return;   // uninterruptible (IsCurrentTransitionUninterruptible, seen from the current state)
             if (memory.m_TransitionIndex >= kAnyStateTransitionBase)
             {
                 const uint32_t position = memory.m_TransitionIndex - kAnyStateTransitionBase;
@@ -162,9 +229,18 @@ namespace
         for (uint32_t i = 0; i < anyStateEnd; ++i)
             if (TryTransition(definition, state, kAnyStateTransitionBase + i, input, memory, wasInTransition))
                 return;
+        const FlatTransition* flat = stateScratch.m_FlatTransitions;
+        const uint32_t flatCount = flat != nullptr ? stateScratch.m_TransitionCount : 0;
         for (uint32_t i = 0; i < stateEnd; ++i)
-            if (TryTransition(definition, state, i, input, memory, wasInTransition))
+        {
+            if (i < flatCount && flat[i].m_Flat != 0)
+            {
+                if (TryFlatTransition(flat[i], i, input, memory, wasInTransition))
+                    return;
+            }
+            else if (TryTransition(definition, state, i, input, memory, wasInTransition))
                 return;
+        }
     }
 
     void ClearLeafCounts(StateOutput& half, uint32_t sets)
@@ -181,31 +257,12 @@ namespace
 void EvaluateTransitionConditions(const TransitionDefinition& transition, const ConditionInput& input, TransitionResult& result,
                                   const ValueArrayConstant* layout)
 {
-    result.m_Fired = transition.m_ConditionCount != 0;
-    result.m_Progress = 0.0f;
-    result.m_DestinationTime = transition.m_TransitionOffset;
-    result.m_Duration = transition.m_TransitionDuration;
-    result.m_Offset = transition.m_TransitionOffset;
-    const OffsetPtr<ConditionDefinition>* conditions = transition.m_ConditionArray.Get();
-    for (uint32_t i = 0; result.m_Fired && i < transition.m_ConditionCount; ++i)
-    {
-        const ConditionDefinition* condition = conditions != nullptr ? conditions[i].Get() : nullptr;
-        result.m_Fired = condition != nullptr && ConditionPasses(*condition, input, layout, result);
-    }
+    TestConditions(transition, input, result, layout);
 }
 
 const TransitionDefinition* GetTransition(const StateMachineDefinition& definition, const StateDefinition& state, uint32_t index)
 {
-    if (index >= kAnyStateTransitionBase)
-    {
-        const uint32_t position = index - kAnyStateTransitionBase;
-        if (position >= definition.m_AnyStateTransitionCount || definition.m_AnyStateTransitionArray.IsNull())
-            return nullptr;
-        return definition.m_AnyStateTransitionArray[position].Get();
-    }
-    if (index >= state.m_TransitionCount || state.m_TransitionArray.IsNull())
-        return nullptr;
-    return state.m_TransitionArray[index].Get();
+    return TransitionAt(definition, state, index);
 }
 
 bool IsCurrentTransitionUninterruptible(const StateMachineDefinition& definition, const StateMachineRuntimeState& memory)
@@ -217,24 +274,25 @@ bool IsCurrentTransitionUninterruptible(const StateMachineDefinition& definition
 
 // ---- States ---------------------------------------------------------------------------------
 
-float EvaluateStateBlendTrees(const StateDefinition& state, StateOutput& output, StateScratch& stateScratch, const ValueArrayConstant* layout,
-                              const StateMachineUpdateArgs& input, float weight)
+namespace
 {
-    float duration = 0.0f;
-    const int32_t* treeIndices = state.m_BlendTreeIndex.Get();
-    const LeafEntry* leafEntries = state.m_LeafArray.Get();
-    for (uint32_t set = 0; set < stateScratch.m_MotionSetCount && treeIndices != nullptr; ++set)
+    // One motion set by the general walk: the tree's parameters copied from the controller's,
+    // the tree evaluated, its leaves looked up in the set's leaf entry. False when the set has no
+    // tree (nothing appended); else setDuration receives the blend's duration. Out of line: the
+    // machine's update inlines only the flat form.
+    [[gnu::noinline]] bool GeneralSetOf(const StateDefinition& state, uint32_t set, const int32_t* treeIndices, const LeafEntry* leafEntries,
+                                        StateOutput& output, StateScratch& stateScratch, const ValueArrayConstant* layout,
+                                        const StateMachineUpdateArgs& input, float weight, float& setDuration)
     {
         const int32_t treeIndex = treeIndices[set];
         if (treeIndex < 0 || static_cast<uint32_t>(treeIndex) >= state.m_BlendTreeCount)
-            continue;
+            return false;
         const BlendTreeDefinition* tree = state.m_BlendTreeArray[treeIndex].Get();
         BlendTreeValues* values = stateScratch.m_Values[set];
         BlendLeafList* list = stateScratch.m_Leaves[set];
         BlendNodeWeights* weights = stateScratch.m_Weights[set];
         if (tree == nullptr || values == nullptr || list == nullptr || weights == nullptr)
-            continue;
-
+            return false;
         // The tree's parameters from the controller's floats (0 where the controller lacks one).
         const ValueArrayConstant* treeLayout = tree->m_Parameters.Get();
         const ValueConstant* treeEntries = treeLayout != nullptr ? treeLayout->m_ValueArray.Get() : nullptr;
@@ -289,35 +347,120 @@ float EvaluateStateBlendTrees(const StateDefinition& state, StateOutput& output,
             ++count;
         }
         out.m_Count = count;
-        if (set == 0)
-            duration = list->m_Duration;
+        setDuration = list->m_Duration;
+        return true;
     }
-    return duration;
+
+    // EvaluateStateBlendTrees and EvaluateStateMotion, inline in the machine's update.
+    [[gnu::always_inline]] inline float BlendTreesOf(const StateDefinition& state, StateOutput& output, StateScratch& stateScratch,
+                                                     const ValueArrayConstant* layout, const StateMachineUpdateArgs& input, float weight)
+    {
+        float duration = 0.0f;
+        const int32_t* treeIndices = state.m_BlendTreeIndex.Get();
+        const LeafEntry* leafEntries = state.m_LeafArray.Get();
+        for (uint32_t set = 0; set < stateScratch.m_MotionSetCount && treeIndices != nullptr; ++set)
+        {
+            float setDuration;
+            if (stateScratch.m_Flat != nullptr && stateScratch.m_Flat[set].m_ChildCount != 0)
+            {
+                // The tree laid out flat when the scratch was made (for the tree and the records
+                // the general walk finds): the same leaves, inline.
+                setDuration =
+                    EvaluateFlatBlendTree(stateScratch.m_Flat[set], layout, input.m_Values, state.m_Speed < 0.0f, weight, output.m_Leaves[set]);
+            }
+            else if (!GeneralSetOf(state, set, treeIndices, leafEntries, output, stateScratch, layout, input, weight, setDuration))
+                continue;
+            if (set == 0)
+                duration = setDuration;
+        }
+        return duration;
+    }
+
+    [[gnu::always_inline]] inline void MotionOf(const ValueArrayConstant* layout, const StateDefinition& state, const StateMachineUpdateArgs& input,
+                                                float& duration, StateOutput& output, StateRuntimeState& stateMemory, StateScratch& stateScratch)
+    {
+        ClearLeafCounts(output, stateScratch.m_MotionSetCount);
+        output.m_FootIK = state.m_FootIK;
+        const float d = BlendTreesOf(state, output, stateScratch, layout, input, 1.0f);
+        duration = d;
+        const float delta = d != 0.0f ? input.m_DeltaTime / d : input.m_DeltaTime;
+        if (input.m_Request != 0)
+        {
+            output.m_Time = input.m_RequestedTime;
+            output.m_PreviousTime = input.m_RequestedTime - delta;
+        }
+        else
+        {
+            output.m_Time = stateMemory.m_Time + delta * std::fabs(state.m_Speed);
+            output.m_PreviousTime = stateMemory.m_Time;
+        }
+        stateMemory.m_Time = output.m_Time;
+        stateMemory.m_Duration = d;
+    }
+}
+
+float EvaluateStateBlendTrees(const StateDefinition& state, StateOutput& output, StateScratch& stateScratch, const ValueArrayConstant* layout,
+                              const StateMachineUpdateArgs& input, float weight)
+{
+    return BlendTreesOf(state, output, stateScratch, layout, input, weight);
 }
 
 void EvaluateStateMotion(const ValueArrayConstant* layout, const StateDefinition& state, const StateMachineUpdateArgs& input, float& duration,
                          StateOutput& output, StateRuntimeState& stateMemory, StateScratch& stateScratch)
 {
-    ClearLeafCounts(output, stateScratch.m_MotionSetCount);
-    output.m_FootIK = state.m_FootIK;
-    const float d = EvaluateStateBlendTrees(state, output, stateScratch, layout, input, 1.0f);
-    duration = d;
-    const float delta = d != 0.0f ? input.m_DeltaTime / d : input.m_DeltaTime;
-    if (input.m_Request != 0)
-    {
-        output.m_Time = input.m_RequestedTime;
-        output.m_PreviousTime = input.m_RequestedTime - delta;
-    }
-    else
-    {
-        output.m_Time = stateMemory.m_Time + delta * std::fabs(state.m_Speed);
-        output.m_PreviousTime = stateMemory.m_Time;
-    }
-    stateMemory.m_Time = output.m_Time;
-    stateMemory.m_Duration = d;
+    MotionOf(layout, state, input, duration, output, stateMemory, stateScratch);
 }
 
 // ---- Machine --------------------------------------------------------------------------------
+
+namespace
+{
+    // The running transition's update: its progress, the destination state's motion, the motion
+    // set weights and, at progress 1, its end. Out of line, so that the update of a state out of
+    // a transition keeps its values in registers.
+    [[gnu::noinline]] void RunTransition(const StateMachineDefinition& definition, const StateMachineUpdateArgs& input, StateMachineResult& output,
+                                         StateMachineRuntimeState& memory, StateMachineScratch& scratch, const ValueArrayConstant* layout,
+                                         float* weights, uint32_t sets, float currentDuration, bool wasInTransition)
+    {
+        if (wasInTransition)
+        {
+            const float span = memory.m_TransitionDuration * (currentDuration != 0.0f ? currentDuration : 1.0f);
+            // A transition of no duration is instant (no quotient by 0 that could stay NaN).
+            memory.m_TransitionProgress = span != 0.0f ? memory.m_TransitionProgress + input.m_DeltaTime / span : 1.0f;
+        }
+        const float progress = memory.m_TransitionProgress;
+        const float t = progress > 0.0f ? (progress < 1.0f ? progress : 1.0f) : 0.0f;   // NaN gives 0, as fmin(fmax(p, 0), 1)
+        output.m_TransitionWeight = t;
+        const StateDefinition* next = StateAt(definition, memory.m_NextState);
+        StateScratch* nextScratch = memory.m_NextState < scratch.m_StateCount ? scratch.m_States[memory.m_NextState] : nullptr;
+        if (next != nullptr && nextScratch != nullptr)
+        {
+            float nextDuration = 0.0f;
+            MotionOf(layout, *next, input, nextDuration, output.m_Destination, *memory.m_StateArray[memory.m_NextState], *nextScratch);
+        }
+        for (uint32_t i = 0; i < memory.m_MotionSetCount && i < sets; ++i)
+        {
+            const bool source = HasLeaves(output.m_Source, i), destination = HasLeaves(output.m_Destination, i);
+            if (destination && !source)
+                weights[i] = t;
+            else if (source && !destination)
+                weights[i] = 1.0f - t;
+        }
+        if (memory.m_TransitionProgress >= 1.0f)
+        {
+            memory.m_InTransition = 0;
+            memory.m_Interrupted = 0;
+            memory.m_TransitionProgress = memory.m_TransitionDuration = memory.m_TransitionOffset = 0.0f;
+            memory.m_CurrentState = memory.m_NextState;
+            StateLeafEntry* oldSource = output.m_Source.m_Leaves;
+            output.m_Source = output.m_Destination;
+            output.m_Destination.m_Leaves = oldSource;
+            if (oldSource != nullptr && sets != 0)
+                oldSource[0].m_Count = 0;
+            output.m_TransitionWeight = 0.0f;
+        }
+    }
+}
 
 void EvaluateStateMachine(const StateMachineDefinition& definition, const StateMachineUpdateArgs& input, StateMachineResult& output,
                           StateMachineRuntimeState& memory, StateMachineScratch& scratch)
@@ -337,53 +480,17 @@ void EvaluateStateMachine(const StateMachineDefinition& definition, const StateM
     const ValueArrayConstant* layout = memory.m_Values.Get();
     StateRuntimeState& currentMemory = *memory.m_StateArray[memory.m_CurrentState];
     float currentDuration = 0.0f;
-    EvaluateStateMotion(layout, *current, input, currentDuration, output.m_Source, currentMemory, *scratch.m_States[memory.m_CurrentState]);
+    MotionOf(layout, *current, input, currentDuration, output.m_Source, currentMemory, *scratch.m_States[memory.m_CurrentState]);
     for (uint32_t i = 0; i < memory.m_MotionSetCount; ++i)
         weights[i] = i < sets && HasLeaves(output.m_Source, i) ? 1.0f : 0.0f;
 
     const bool wasInTransition = memory.m_InTransition != 0;
     const ConditionInput conditions {input.m_Values, currentMemory.m_Time, currentMemory.m_Duration, output.m_Source.m_Time,
                                      output.m_Source.m_PreviousTime};
-    SearchTransitions(definition, *current, conditions, memory, wasInTransition);
+    SearchTransitions(definition, *current, *scratch.m_States[memory.m_CurrentState], conditions, memory, wasInTransition);
 
     if (memory.m_InTransition == 0)
         return;
-    if (wasInTransition)
-    {
-        const float span = memory.m_TransitionDuration * (currentDuration != 0.0f ? currentDuration : 1.0f);
-        // A transition of no duration is instant (no quotient by 0 that could stay NaN).
-        memory.m_TransitionProgress = span != 0.0f ? memory.m_TransitionProgress + input.m_DeltaTime / span : 1.0f;
-    }
-    const float progress = memory.m_TransitionProgress;
-    const float t = progress > 0.0f ? (progress < 1.0f ? progress : 1.0f) : 0.0f;   // NaN gives 0, as fmin(fmax(p, 0), 1)
-    output.m_TransitionWeight = t;
-    const StateDefinition* next = StateAt(definition, memory.m_NextState);
-    StateScratch* nextScratch = memory.m_NextState < scratch.m_StateCount ? scratch.m_States[memory.m_NextState] : nullptr;
-    if (next != nullptr && nextScratch != nullptr)
-    {
-        float nextDuration = 0.0f;
-        EvaluateStateMotion(layout, *next, input, nextDuration, output.m_Destination, *memory.m_StateArray[memory.m_NextState], *nextScratch);
-    }
-    for (uint32_t i = 0; i < memory.m_MotionSetCount && i < sets; ++i)
-    {
-        const bool source = HasLeaves(output.m_Source, i), destination = HasLeaves(output.m_Destination, i);
-        if (destination && !source)
-            weights[i] = t;
-        else if (source && !destination)
-            weights[i] = 1.0f - t;
-    }
-    if (memory.m_TransitionProgress >= 1.0f)
-    {
-        memory.m_InTransition = 0;
-        memory.m_Interrupted = 0;
-        memory.m_TransitionProgress = memory.m_TransitionDuration = memory.m_TransitionOffset = 0.0f;
-        memory.m_CurrentState = memory.m_NextState;
-        StateLeafEntry* oldSource = output.m_Source.m_Leaves;
-        output.m_Source = output.m_Destination;
-        output.m_Destination.m_Leaves = oldSource;
-        if (oldSource != nullptr && sets != 0)
-            oldSource[0].m_Count = 0;
-        output.m_TransitionWeight = 0.0f;
-    }
+    RunTransition(definition, input, output, memory, scratch, layout, weights, sets, currentDuration, wasInTransition);
 }
 }

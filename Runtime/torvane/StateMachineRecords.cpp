@@ -1,6 +1,7 @@
 #include "Runtime/torvane/StateMachineRecords.h"
 
 #include "Runtime/torvane/BlendTree.h"
+#include "Runtime/torvane/Internal/FlatState.h"
 #include "Runtime/torvane/Internal/LinkArrays.h"
 
 #include <initializer_list>
@@ -148,6 +149,14 @@ StateScratch* CreateStateScratch(const StateDefinition& state, uint32_t capacity
         scratch->m_Transitions[i] = NewConditionCountRecord(transition, allocator);
         made = scratch->m_Transitions[i] != nullptr;
     }
+    if (made && scratch->m_TransitionCount != 0)
+    {
+        // The transitions laid out flat (those of other conditions keep the general test).
+        scratch->m_FlatTransitions = NewRecordArray<FlatTransition>(allocator, scratch->m_TransitionCount, 4);
+        made = scratch->m_FlatTransitions != nullptr;
+        for (uint32_t i = 0; made && i < scratch->m_TransitionCount; ++i)
+            FlattenTransition(state.m_TransitionArray.IsNull() ? nullptr : state.m_TransitionArray[i].Get(), scratch->m_FlatTransitions[i]);
+    }
     const uint32_t sets = state.m_MotionSetCount;
     if (made && sets != 0)
     {
@@ -167,6 +176,24 @@ StateScratch* CreateStateScratch(const StateDefinition& state, uint32_t capacity
         scratch->m_Leaves[i] = CreateBlendLeafList(*tree, capacity, allocator);
         scratch->m_Weights[i] = CreateBlendNodeWeights(*tree, allocator);
         made = scratch->m_Values[i] != nullptr && scratch->m_Leaves[i] != nullptr && scratch->m_Weights[i] != nullptr;
+    }
+    // The flat form of the sets' trees, where a tree has the shape for it.
+    uint32_t flattened = 0;
+    for (uint32_t i = 0; made && i < scratch->m_MotionSetCount; ++i)
+    {
+        const BlendTreeDefinition* tree = MotionSetTree(state, i);
+        FlatBlendTree flat;
+        if (tree != nullptr)
+            FlattenBlendTree(state, i, *tree, *scratch->m_Values[i], *scratch->m_Leaves[i], flat);
+        flattened += tree != nullptr && flat.m_ChildCount != 0 ? 1 : 0;
+    }
+    if (made && flattened != 0)
+    {
+        scratch->m_Flat = NewRecordArray<FlatBlendTree>(allocator, scratch->m_MotionSetCount, 4);
+        made = scratch->m_Flat != nullptr;
+        for (uint32_t i = 0; made && i < scratch->m_MotionSetCount; ++i)
+            if (const BlendTreeDefinition* tree = MotionSetTree(state, i))
+                FlattenBlendTree(state, i, *tree, *scratch->m_Values[i], *scratch->m_Leaves[i], scratch->m_Flat[i]);
     }
     if (!made)
     {
@@ -191,6 +218,8 @@ void DestroyStateScratch(StateScratch* scratch, memory::Allocator& allocator)
         if (scratch->m_Weights != nullptr)
             DestroyBlendNodeWeights(scratch->m_Weights[i], allocator);
     }
+    DeleteRecord(scratch->m_Flat, allocator);
+    DeleteRecord(scratch->m_FlatTransitions, allocator);
     DeleteRecord(scratch->m_Values, allocator);
     DeleteRecord(scratch->m_Leaves, allocator);
     DeleteRecord(scratch->m_Weights, allocator);

@@ -14,6 +14,8 @@ namespace torvane
     struct BlendTreeValues;
     struct BlendLeafList;
     struct BlendNodeWeights;
+    struct FlatBlendTree;
+    struct FlatTransition;
 
     // Filled by the controller evaluation before each update.
     struct StateMachineUpdateArgs
@@ -83,6 +85,8 @@ namespace torvane
         BlendNodeWeights** m_Weights;
         uint32_t m_TransitionCount;
         uint32_t m_MotionSetCount;
+        FlatBlendTree* m_Flat;                      // per motion set, its tree laid out flat where it can be; null when no set's can
+        FlatTransition* m_FlatTransitions;          // per transition, laid out flat where it can be; null without transitions
     };
 
     struct StateMachineScratch
@@ -145,7 +149,7 @@ namespace torvane
     struct RecordDefaults<StateScratch>
     {
         static constexpr bool kHasDefaults = true;
-        static void Write(StateScratch& scratch) { scratch = StateScratch {nullptr, nullptr, nullptr, nullptr, 0, 0}; }
+        static void Write(StateScratch& scratch) { scratch = StateScratch {nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr}; }
     };
     template<>
     struct RecordDefaults<StateMachineScratch>

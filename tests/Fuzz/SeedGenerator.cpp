@@ -4,7 +4,7 @@
 // for every target.
 //
 //   mirel-fuzz-seeds <serialized_file|persistent_load|container_streams|web_stream|cache_info|glsl_fog|
-//                     glsl_program|shader_text|user_defaults|command_line|input_script|script_fields|rich_text|font_faces|
+//                     glsl_program|shader_text|user_defaults|command_line|input_script|game_peer_table|script_fields|rich_text|font_faces|
 //                     glyph_packing|text_editor|cache_folder|class_round_trip|managers_frames|storekit_script|
 //                     purchase_reply|...> <folder>
 //
@@ -1339,6 +1339,21 @@ namespace
             SeedText("script" + std::to_string(index++), script);
     }
 
+    // ---- The game-server peer's table file -----------------------------------------------------
+
+    void GamePeerTableSeeds()
+    {
+        const char* const tables[] = {
+            "seats 2\narea 4 -9\nkind 1\nvalue 100\nstart 30\nplayer 101 Ann 1000 0\nplayer 102 Bob 1000 0\nrelay 21 mover next\nrelay 22 mover keep 2 win\n",
+            "seats 5\nplayer 1 A 0 5 3\nplayer 2 B -7\nrelay 30 others\nrelay 31 as 32 keep 0 mover next others win\n",
+            "seats 6\narea 4 200\nplayer -1 X 0\nrelay 21 keep\nrelay 21 sideways\ntables 3\nvalue 99999999999\n",
+            "# a comment\n\nkind -128\nstart 127\narea -128 127\r\n",
+        };
+        int index = 0;
+        for (const char* table : tables)
+            SeedText("table" + std::to_string(index++), table);
+    }
+
     // ---- Script fields -----------------------------------------------------------------------
 
     // Layouts of every form, written with values in every part (the separator 0xFF, then the
@@ -1613,7 +1628,7 @@ int main(int argc, char** argv)
         {"user_defaults", UserDefaultsSeeds}, {"texture2d", Texture2DSeeds}, {"mesh", MeshSeeds}, {"font", FontSeeds}, {"render_texture", RenderTextureSeeds},
         {"animation_clip", AnimationClipSeeds},
         {"clip_constant", ClipConstantSeeds},
-        {"command_line", CommandLineSeeds},       {"secure_store", SecureStoreSeeds},       {"input_script", InputScriptSeeds},
+        {"command_line", CommandLineSeeds},       {"secure_store", SecureStoreSeeds},       {"input_script", InputScriptSeeds}, {"game_peer_table", GamePeerTableSeeds},
         {"web_stream", WebStreamSeeds},           {"cache_info", CacheInfoSeeds},
         {"shader_text", ShaderTextSeeds},         {"response_headers", ResponseHeaderSeeds}, {"url_credentials", URLCredentialSeeds},
         {"master_server_packets", MasterServerPacketSeeds},

@@ -28,10 +28,10 @@ void AddMember(gamepeer::Body& body, int id, const std::string& name, int balanc
 }
 
 // The peer answers the login's -86 with the player record and -70 with state 3, kind 22 and the
-// members (the player, 7, 8), and 15 with state 9. The peer's record holds 6 after -70 and then
-// 15 with the bytes 04 F7; the game's log shows the list handler attached, the members handed to
-// the list area in their order, the player's own object filled from its record (name and
-// balance), and the area shown.
+// members (the player, 7, 8 and two empty seats), and 15 with state 9. The peer's record holds 6 after -70 and then
+// 15 with the bytes 04 F7; the game's log shows the list handler attached, the dice table joined
+// with the five seats (the owner 7, the player at seat 0 with its record's name), and the area
+// shown.
 TEST(PlayerGameAreaTest, TheServerPutsThePlayerIntoTheListAreaWithItsMembers)
 {
     PlayerBundle bundle;
@@ -47,6 +47,8 @@ TEST(PlayerGameAreaTest, TheServerPutsThePlayerIntoTheListAreaWithItsMembers)
     AddMember(members, 0x00ABCDEF, "Mira", 1234, 250, 0, 3);
     AddMember(members, 7, "Ola", 20, 0, 0, 1);
     AddMember(members, 8, "Per", 30, 100, 1, 2);
+    // The table's two other seats are empty: an empty seat is its id -1 alone.
+    members.Int(-1).Int(-1);
     const std::string script = home / "areas.txt";
     std::ofstream(script) << "on -86 send -4 " << gamepeer::Hex(gamepeer::PlayerRecordBody(record)) << "\n"
                           << "on -70 send -1 03\n"
@@ -64,12 +66,12 @@ TEST(PlayerGameAreaTest, TheServerPutsThePlayerIntoTheListAreaWithItsMembers)
     EXPECT_TRUE(TextHoldsInOrder(peer.Output(), {"connection 1 frame -70 (4 bytes): 00 AB CD EF", "connection 1 frame 6 (0 bytes)",
                                         "connection 1 frame 15 (2 bytes): 04 F7"}));
     // Outside the hall the list area's title is area title 1 (the display mode is not 0).
-    EXPECT_TRUE(TextHoldsInOrder(run.log, {"Client state 3", "Area kind 22", "[stand-in] ListArea.OnMembers 4 -9 7 0 [character 11259375 'Mira' at ",
-                                  ", character 7 'Ola' at ", ", character 8 'Per' at ", "[stand-in] ListArea.ResetObjects 65",
+    EXPECT_TRUE(TextHoldsInOrder(run.log, {"Client state 3", "Area kind 22", "[stand-in] ListArea.ResetObjects 65",
                                   "[stand-in] ListArea.Show", "[areas] title Text 299.1, current area True",
+                                  "[areas] joined: owner 7, seat 0 'Mira' of 5",
                                   "[areas] the list area is shown, mode 5, sending 15", "Client state 9",
-                                  "[areas] state 9"}));
-    // The player's own object carries the record's name; nothing failed on the way.
-    EXPECT_NE(run.log.find("[stand-in] ListArea.OnMembers 4 -9 7 0 [character 11259375 'Mira'"), std::string::npos) << run.log;
+                                  "[areas] state 9"}))
+        << run.log;
+    // The player's own seat carries the record's name; nothing failed on the way.
     EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
 }

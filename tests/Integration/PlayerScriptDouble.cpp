@@ -80,6 +80,7 @@
 //                              ip <first address>" per host, then the player is asked to quit
 #include "Classes/AppController.h"
 #include "Classes/FrameDriver.h"
+#include "Classes/FrameDriverTestHooks.h"
 #include "Classes/Sensors.h"
 #include "Platform/UIKit/UIAccelerometer.h"
 #include "Platform/GameKit/GameKitService.h"

@@ -140,6 +140,18 @@ namespace DataBuilder
         {"Ui/TabButton", {32, 67}, {20, 40}, 2, false},
         // The guide's next arrow.
         {"Ui/NextArrow", {10, 20}, {16, 32}, 1, false},
+        // The Xiangqi table (TileMapLogic): the board under the 9 x 10 points, the pieces (frames
+        // 0..6 red king to pawn, 7..13 black), the cursor's and the target's marks (small, so the
+        // piece under them shows) and, in the pack, the mark over a gliding piece.
+        {"Xiangqi/Board", {262, 524}, {280, 560}, 1, false},
+        {"Xiangqi/Pieces", {25, 50}, {25, 50}, 14, false},
+        {"Xiangqi/MarkA", {8, 16}, {8, 16}, 1, false},
+        {"Xiangqi/MarkB", {8, 16}, {8, 16}, 1, false},
+        {"XiangqiMoving1", {6, 12}, {6, 12}, 1, true},
+        // The gem duel's particle strip (ScrollingArea.ParticleImage: 11 x 11 per scale unit)
+        // and the dice table's arrow over the selected square (ListArea.HintImage).
+        {"Ui/DuelParticles", {11, 22}, {11, 22}, 6, false},
+        {"Ui/BetHint", {16, 32}, {16, 32}, 1, false},
     };
     // The map-sprite frames: kGameSpriteFrameStem + the decimal number 0 to kGameSpriteFrameCount - 1.
     inline constexpr const char* kGameSpriteFrameStem = "Ui/Sprite";

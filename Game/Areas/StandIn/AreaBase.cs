@@ -47,8 +47,6 @@ namespace Game.Areas
         // The area's objects (GameCharacter and others) that FindObjectById searches.
         public ObjectList objects = new ObjectList();
 
-        // Slot 38: layout after a size change.
-        public virtual void Relayout() { StandInLog.Call(GetType().Name + ".Relayout"); }
 
         public static bool DrawsAtFullScale()
         {
@@ -60,9 +58,13 @@ namespace Game.Areas
             return map == CurrentMap && zone == CurrentZone;
         }
 
-        // The first object of the area's list with that identifier, or null.
+        // The seat of that participant (seats 0 .. SeatCount - 1), else the first object of the
+        // area's own list with that identifier, or null.
         public GameCharacter FindObjectById(int id)
         {
+            GameCharacter seat = AreaBase.FindSeat(id);
+            if (seat != null)
+                return seat;
             for (int i = 0; i < objects.Count(); i++)
             {
                 GameCharacter character = objects.Get(i) as GameCharacter;
@@ -107,8 +109,5 @@ namespace Game.Areas
             base.Show();
         }
 
-        // The areas draw nothing yet (neither their content nor the screen chrome, whose pictures
-        // the areas load when they open).
-        public override void Paint(DrawSurface surface) { }
     }
 }

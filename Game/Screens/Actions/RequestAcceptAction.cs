@@ -17,7 +17,7 @@ namespace Game.Screens
         public override void Run()
         {
             if (ScrollListScreen.Instance != null)
-                GameScreen.ClearScrollListCache();
+                ScrollListScreen.Instance.ClearCache();
             GameScreen.Lists.SendCmdM19(sender.id, true);
             GameController.ShowMessage(ActionTexts.RequestsTitle + ActionTexts.RequestAcceptedText + sender.name + ActionTexts.RequestAcceptedEnd);
         }

@@ -32,5 +32,7 @@ namespace Game.Screens
         }
 
         public void ShowPage(sbyte[] data, string key) { StandInValues.Call("ScrollListScreen.ShowPage", data, key); }
+        // Forgets the own list, fetched again when next shown.
+        public void ClearCache() { StandInLog.Call("ScrollListScreen.ClearCache"); }
     }
 }

@@ -22,5 +22,7 @@ namespace Game.Screens
     public class ListPopup
     {
         public void SetItems(ObjectList lines) { StandInValues.Call("ListPopup.SetItems", lines); }
+        // Shown as the modal box (the gem duel's result list after command 3).
+        public void Show() { StandInValues.Call("ListPopup.Show"); }
     }
 }

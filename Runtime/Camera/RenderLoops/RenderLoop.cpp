@@ -1,4 +1,5 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopTestHooks.h"
 
 #include "Runtime/BaseClasses/ProcessHooks.h"
 #include "Runtime/Camera/Camera.h"

@@ -156,9 +156,6 @@ void ForEachUsablePass(int passCount, int maxCounted, Usable usable, Emit emit)
     }
 }
 
-// Called with the loop's camera when a drawing loop is handed a camera's opaque list (null: none).
-typedef void (*RenderLoopHook)(Camera& camera, void* userData);
-void SetRenderLoopHookForTests(RenderLoopHook hook, void* userData);
 // Calls the hook for a camera's opaque list.
 void CallDrawingLoopHook(RenderLoop& loop, bool opaque);
 

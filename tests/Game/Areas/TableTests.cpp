@@ -443,4 +443,132 @@ TEST_F(TableTest, ABadSeatListLeavesTheTableAsItWas)
         EXPECT_EQ(TableStr(TableCall("BadJoin", {&kind})), c.outcome);
     }
 }
+
+// Five seats have five anchor indexes and the table only four anchors: placing the fifth is the
+// runtime's index error; what was placed stays, and the table stays the current one.
+TEST_F(TableTest, AnAnchorIndexOutsideTheAnchorsIsTheRuntimesIndexError)
+{
+    EXPECT_EQ(TableStr(TableCall("BadAnchor", {})), "IndexOutOfRangeException; seat 0 at anchor True; current True");
+}
+
+// In the lobby the screen is filled black and the area text, the table title and the value are
+// drawn; during a game none of that, but the two name bars with the countdown at the mover.
+TEST_F(TableTest, TheLobbyPictureIsDrawnOnlyOutsideAGame)
+{
+    const struct
+    {
+        mono_bool playing;
+        const char* fill;
+        std::vector<std::string> present, absent;
+    } cases[] = {
+        {0, "lobby fill yes", {"Room 3, table 4@", "50 points@"}, {"p8@"}},
+        {1, "lobby fill no", {"p7@", "p8@", "30@"}, {"Room 3, table 4@", "50 points@"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.fill);
+        mono_bool playing = c.playing;
+        const std::string painted = TableStr(TableCall("PaintArea", {&playing}));
+        EXPECT_EQ(painted.rfind(c.fill, 0), 0u) << painted;
+        for (const std::string& text : c.present)
+            EXPECT_NE(painted.find(text), std::string::npos) << text << " in " << painted;
+        for (const std::string& text : c.absent)
+            EXPECT_EQ(painted.find(text), std::string::npos) << text << " in " << painted;
+    }
+}
+
+// A name without an icon is centred on the screen's middle; an icon shifts it right by 6 x
+// scale with the icon left of it; the player's bar lies along the bottom, the other's at the top.
+TEST_F(TableTest, NameBarsShiftTheNameByTheIcon)
+{
+    const struct
+    {
+        const char* name;
+        mono_bool own;
+        int icon, unit;
+        int shift, top;   // the name's x - cx, its y when at the top (-1: along the bottom)
+    } cases[] = {
+        {"own, no icon", 1, -1, 1, 0, -1},
+        {"own, icon, scale 1", 1, 3, 1, 6, -1},
+        {"own, icon, scale 2", 1, 3, 2, 12, -1},
+        {"other, no icon", 0, -1, 1, 0, 2},
+        {"other, icon, scale 2", 0, 3, 2, 12, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mono_bool own = c.own;
+        int icon = c.icon, unit = c.unit;
+        const std::vector<int> bar = TableIntsOf(TableCall("DuelBar", {&own, &icon, &unit}));
+        ASSERT_EQ(bar.size(), 5u);
+        EXPECT_EQ(bar[0], c.shift);
+        EXPECT_EQ(bar[1], c.shift);
+        EXPECT_EQ(bar[2], c.icon == -1 ? 0 : 1);
+        if (c.top >= 0)
+        {
+            EXPECT_EQ(bar[3], c.top);
+        }
+        else
+        {
+            EXPECT_GT(bar[3], 300);
+        }
+        if (c.icon == -1)
+        {
+            EXPECT_EQ(bar[4], 0) << "the painted name sits where the layout says";
+        }
+    }
+}
+
+TEST_F(TableTest, AKeyOpensTheChatLineForTheArea)
+{
+    EXPECT_EQ(TableStr(TableCall("KeyOpensChat", {})), "True True");
+}
+
+// The settings (the choice only outside area kind 0), the owner's pick and the information list
+// the other occupied seats; the choice offers 2, 3 and 4.
+TEST_F(TableTest, SubMenusListTheirEntries)
+{
+    const struct
+    {
+        int code;
+        std::vector<int> ids;
+        int kind;
+        const char* shown;
+    } cases[] = {
+        {1, {7, 8}, 1, "Table value:10, Table size:11, Table password:12"},
+        {1, {7, 8}, 0, "Table value:10, Table password:12"},
+        {2, {7, -1, 8, 9}, 1, "p8:OwnerPickAction, p9:OwnerPickAction"},
+        {3, {7, 8}, 1, "p8:ParticipantInfoAction"},
+        {3, {7, -1}, 1, ""},
+        {11, {7, 8}, 1, "Two:ChoiceValueAction, Three:ChoiceValueAction, Four:ChoiceValueAction"},
+        {7, {7, 8}, 1, "none"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        int code = c.code, kind = c.kind;
+        EXPECT_EQ(TableStr(TableCall("SubMenu", {&code, TableInts(c.ids), &kind})), c.shown);
+    }
+}
+
+// The entries send: the choice 56 with its value, the owner's pick 11 with the participant.
+TEST_F(TableTest, SubMenuEntriesSendTheirRequests)
+{
+    const struct
+    {
+        int code, index;
+        gamepeer::Frame frame;
+    } cases[] = {
+        {11, 0, {56, {3, 4, 2}}},
+        {11, 2, {56, {3, 4, 4}}},
+        {2, 1, {11, {3, 4, 0, 0, 0, 9}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.index));
+        int code = c.code, index = c.index;
+        const std::vector<gamepeer::Frame> frames = Received("RunSubMenuEntry", {&code, &index});
+        EXPECT_EQ(frames, std::vector<gamepeer::Frame>{c.frame}) << TableFrames(frames);
+    }
+}
 } // namespace TableCases

@@ -160,7 +160,7 @@ TEST_F(ActionRowTest, AnswersSendTheirFieldsInOrder)
         {"invitation", "Invite", {42}, {"-68: 01 00 00 00 2A"}, "box (waiting) mode 1"},
         {"request accepted", "Request", {0, 1}, {"-19: 00 00 00 2A 01"}, "box 'Requests accepted: Ann is now on your list.' mode 0"},
         {"request declined", "Request", {0, 0}, {"-19: 00 00 00 2A 00"}, "no box"},
-        {"request accepted with the scroll list made", "Request", {1, 1}, {}, "raised ScrollListScreen.ClearCache"},
+        {"request accepted with the scroll list made", "Request", {1, 1}, {"-19: 00 00 00 2A 01"}, "box 'Requests accepted: Ann is now on your list.' mode 0"},
         {"question", "Question", {1234, -2, 1}, {"-77: 00 00 04 D2 FE 01"}, "no box"},
         {"stats reset, confirmed", "StatsReset", {1}, {"-53: 00"}, "box 'Reset the stats?' mode 0 then box (waiting) mode 1"},
         {"stats reset, not confirmed", "StatsReset", {0}, {}, "box 'Reset the stats?' mode 0 then box 'Reset the stats?' mode 0"},

@@ -5,6 +5,7 @@
 #include "tests/Game/Controller/HostTestLevel.h"
 
 #include "Platform/UIKit/UIKeyboard.h"
+#include "Platform/UIKit/UIKeyboardTestHooks.h"
 #include "Runtime/Graphics/ScreenManager.h"
 
 #include <algorithm>

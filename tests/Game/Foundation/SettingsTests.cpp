@@ -3,6 +3,7 @@
 // points: provider 0 and agent "0" without bundle files), and links: only http and https
 // addresses reach Application.OpenURL. WebDownload over a loopback HTTP server.
 #include "PlatformDependent/iPhonePlayer/SystemServices.h"
+#include "PlatformDependent/iPhonePlayer/SystemServicesTestHooks.h"
 #include "tests/Game/GameTestModule.h"
 #include "tests/Runtime/ExportGenerated/PlayerPbufferTest.h"
 #include "tests/Support/LogCapture.h"

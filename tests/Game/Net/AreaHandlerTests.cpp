@@ -231,7 +231,7 @@ TEST_F(AreaHandlerTest, AreaMessagesReadTheirBodiesInOrder)
          {"AreaRecordScreen.Show 0 [{valueText='-3' id=-1 low=0 high=15 first=0 second=1 value=-3}]", "AreaRecordScreen.AfterShow"}, 0},
         {"9 for another zone does nothing", 22, nullptr, 9, Body().Byte(1).Byte(3).Int(5).String("hi"), {}, 0},
         {"9 for another map does nothing", 22, nullptr, 9, Body().Byte(0).Byte(2).Int(5).String("hi"), {}, 0},
-        {"9 for the area shows the seat text", 22, nullptr, 9, Body().Byte(1).Byte(2).Int(5).String("hi"), {"ListArea.ShowSeatText 5 'hi'"}, 0},
+        {"9 for the area shows the seat text", 5, nullptr, 9, Body().Byte(1).Byte(2).Int(5).String("hi"), {"TileArea.ShowSeatText 5 'hi'"}, 0},
         {"19 for another zone does nothing", 22, nullptr, 19, Body().Byte(2).Byte(2).Int(5), {}, 0},
         {"19 for the area", 22, nullptr, 19, Body().Byte(1).Byte(2).Int(5), {"ListArea.OnCmd19 5"}, 0},
         {"11 for another zone only clears the dialog", 22, nullptr, 11, Body().Byte(1).Byte(1).Int(5), {}, 0},
@@ -246,7 +246,7 @@ TEST_F(AreaHandlerTest, AreaMessagesReadTheirBodiesInOrder)
          {"AreaBase.RemoveMember 'FiveInRowArea' 5", "FiveInRowArea.AfterMemberRemoved 6"}, 0, "RoundEnd", "'A player has left the table.' 50"},
         {"14 with the state flag in mode 5 shows no message", 22, [] { AhCall("SetFlagB", 1); }, 14, Body().Int(5).Int(6),
          {"AreaBase.RemoveMember 'ListArea' 5", "ListArea.AfterMemberRemoved 6"}, 0},
-        {"16", 22, nullptr, 16, Body().Int(5).Byte(1), {"ListArea.SetMemberState 5 true"}, 0},
+        {"16", 5, nullptr, 16, Body().Int(5).Byte(1), {"TileArea.SetMemberState 5 true"}, 0},
         {"52 with amount 0 shows nothing", 1, objects, 52, Body().Byte(1).Byte(2).Int(5).Int(0).String("x"), {}, 0, "Balances", "5:0,100:0"},
         {"52 for no object shows nothing", 1, objects, 52, Body().Byte(1).Byte(2).Int(6).Int(7).String("x"), {}, 0},
         {"52 with an amount grows the object's balance and shows the text and the change", 1, objects, 52,
@@ -262,19 +262,20 @@ TEST_F(AreaHandlerTest, AreaMessagesReadTheirBodiesInOrder)
 
 // 8: the member list to the current area; the player's own record fills the player's object
 // (which keeps its items), the member with id a ends with its area flag set, the others keep
-// their records' flags; the objects are reset by the area kind; the area is shown.
+// their records' flags; the objects are reset by the area kind; the area is shown. (The tile
+// area's stand-in, which keeps the list it is given, shows what the area is handed.)
 TEST_F(AreaHandlerTest, TheMemberListFillsThePlayersOwnObjectAndFlagsMemberA)
 {
     const struct
     {
         int areaKind;
         const char* reset;
-    } kinds[] = {{0, "ListArea.ResetObjects 60"}, {1, "ListArea.ResetObjects 61"}, {2, "ListArea.ResetObjects 65"}, {7, "ListArea.ResetObjects 65"}};
+    } kinds[] = {{0, "TileArea.ResetObjects 60"}, {1, "TileArea.ResetObjects 61"}, {2, "TileArea.ResetObjects 65"}, {7, "TileArea.ResetObjects 65"}};
     for (const auto& k : kinds)
     {
         SCOPED_TRACE(k.areaKind);
         AhCall("Reset");
-        AhCall("Enter", 22);
+        AhCall("Enter", 5);
         AhCall("SetAreaKind", k.areaKind);
         AhCall("SetFlagB", 1);
         Body body;
@@ -287,14 +288,14 @@ TEST_F(AreaHandlerTest, TheMemberListFillsThePlayersOwnObjectAndFlagsMemberA)
         AhDispatch(8, body);
         EXPECT_EQ(AhErrors(log), 0u);
         EXPECT_EQ(AhLines(log), std::vector<std::string>({
-                                    "ListArea.OnMembers 1 2 7 -4 [character 100 'Mira' at 0,0 facing 2 score 0 icon 3 badge -1 items [{name=null itemId=0 count=0}], "
+                                    "TileArea.OnMembers 1 2 7 -4 [character 100 'Mira' at 0,0 facing 2 score 0 icon 3 badge -1 items [{name=null itemId=0 count=0}], "
                                     "character 7 'Ola' at 0,0 facing 2 score 0 icon 1 badge -1 items null, "
                                     "character 8 'Per' at 0,0 facing 2 score 0 icon 2 badge -1 items [{name=null itemId=11 count=0}, {name=null itemId=12 count=0}], "
                                     "character -1 '' at 0,0 facing 2 score 0 icon -1 badge -1 items null]",
-                                    k.reset, "ListArea.Show"}));
+                                    k.reset, "TileArea.Show"}));
         EXPECT_EQ(AhStr("Members"), "100:0=player,7:1,8:1,-1:0");
         EXPECT_EQ(AhStr("Player"), "'Mira' balance 500 experience 250 level 2 items 1 flag 0 icon 3");
-        EXPECT_EQ(AhStr("AreaState"), "mode 5 kind " + std::to_string(k.areaKind) + " flags 0/0 refresh 1 list 0 hit 0 winner -1 title Text 300.1/- transition 1 screen ListArea");
+        EXPECT_EQ(AhStr("AreaState"), "mode 2 kind " + std::to_string(k.areaKind) + " flags 0/0 refresh 1 list 0 hit 0 winner -1 title Tile area/- transition 1 screen TileArea");
     }
 }
 
@@ -314,32 +315,58 @@ TEST_F(AreaHandlerTest, AMemberRecordCutShortIsLoggedAndDropped)
     EXPECT_EQ(AhSubHandler(), "AreaMessageHandler");
 }
 
-// The list area: two zone bytes first (another zone: ignored), then its commands.
-TEST_F(AreaHandlerTest, ListAreaMessagesFillTheSeatTable)
+// The dice table: two zone bytes first (another zone: ignored), then its commands, read back
+// from the table (seconds, each seat's bets with + once they arrived, the dice, the chips on the
+// squares as amount@square, the payouts, the current actor and the flights). The table is
+// joined with the player at seat 0, the owner 11 at seat 1, 12 at seat 2 and two empty seats.
+TEST_F(AreaHandlerTest, DiceTableMessagesFillTheSeatTable)
 {
+    const auto seated = [] { AhCall("SeatDice"); };
     const auto members = [](int n) { return [n] { AhCall("AddMembers", n); }; };
+    const std::string noBets = " bets 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0";
+    const std::string untouched = "seconds 0" + noBets + " dice -1,-1,-1 chips payouts none actor -1 flights 0";
+    const std::string dice456 = "seconds 0" + noBets + " dice 4,5,6 chips payouts none actor -1 flights 0";
+    const std::string seat3 = "seconds 0 bets 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 +1,2,3,4,5,-6 0,0,0,0,0,0 dice -1,-1,-1 "
+                              "chips 1@0 2@1 3@2 4@3 5@4 -6@5 payouts none actor -1 flights 0";
+    const std::string closed = "seconds 5 bets 1,1,1,1,1,1 2,2,2,2,2,2 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 dice -1,-1,-1 "
+                               "chips 1@0 1@1 1@2 1@3 1@4 1@5 payouts none actor -1 flights 0";
+    const std::string moved = "seconds 0 bets 0,0,0,0,0,0 0,0,0,0,2,0 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 dice -1,-1,-1 "
+                              "chips moving 3>4 payouts none actor -1 flights 0";
     AhRunCases({
-        {"another zone is ignored", 22, nullptr, 20, Body().Byte(1).Byte(3).Byte(9), {}, 0},
-        {"20", 22, nullptr, 20, Body().Byte(1).Byte(2).Byte(9), {"ListArea.OnCmd20 1 2 9"}, 0, "AreaState",
+        {"another zone is ignored", 22, seated, 20, Body().Byte(1).Byte(3).Byte(9), {}, 0, "DiceTable", untouched.c_str()},
+        {"20 starts the game", 22, seated, 20, Body().Byte(1).Byte(2).Byte(9), {"ListArea.ClearObjectMarks"}, 0, "AreaState",
          "mode 5 kind 2 flags 0/0 refresh 0 list 9 hit 0 winner -1 title Text 300.1/- transition -1 screen -"},
-        {"21 with seat -1 clears the seats and the waiting flag", 22, [] { AhCall("SetListWaiting"); }, 21, Body().Byte(1).Byte(2).Byte(-1), {"ListArea.ClearSeats"}, 0,
+        {"20 before the table's seats is logged and dropped", 22, nullptr, 20, Body().Byte(1).Byte(2).Byte(9), {}, 1},
+        {"21 with seat -1 opens the bets again", 22, [] { AhCall("SeatDice"); AhCall("SetListWaiting"); }, 21, Body().Byte(1).Byte(2).Byte(-1), {}, 0,
          "AreaState", "mode 5 kind 2 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Text 300.1/- transition -1 screen -"},
-        {"21 fills a seat's row", 22, nullptr, 21, Body().Byte(1).Byte(2).Byte(3).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(-6),
-         {"ListArea.OnSeatUpdated 3 [1, 2, 3, 4, 5, -6]"}, 0},
+        {"21 fills a seat's row and shows its chips", 22, seated, 21, Body().Byte(1).Byte(2).Byte(3).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(-6),
+         {}, 0, "DiceTable", seat3.c_str()},
+        {"21 for seat 5 is logged and dropped", 22, seated, 21, Body().Byte(1).Byte(2).Byte(5).Byte(1), {}, 1, "DiceTable", untouched.c_str()},
         {"21 for a seat beyond the table is logged and dropped", 22, nullptr, 21, Body().Byte(1).Byte(2).Byte(8).Byte(1), {}, 1},
-        {"37 then the refresh", 22, nullptr, 37, Body().Byte(1).Byte(2).Byte(4).Byte(5).Byte(6), {"ListArea.OnCmd37 [4, 5, 6]", "ListArea.Refresh"}, 0},
-        {"100", 22, nullptr, 100, Body().Byte(1).Byte(2).Byte(-3), {"ListArea.OnCmd100 -3"}, 0},
-        {"60", 22, nullptr, 60, Body().Byte(1).Byte(2).Byte(3).Byte(4).Int(70000), {"ListArea.OnCmd60 3 4 70000"}, 0},
+        {"37 keeps the results and throws the dice", 22, seated, 37, Body().Byte(1).Byte(2).Byte(4).Byte(5).Byte(6), {}, 0, "DiceTable", dice456.c_str()},
+        {"37 whose first die is past the squares is logged and dropped", 22, seated, 37, Body().Byte(1).Byte(2).Byte(6).Byte(5).Byte(6), {}, 1,
+         "DiceTable", untouched.c_str()},
+        {"100 grants seat 2 its move", 22, seated, 100, Body().Byte(1).Byte(2).Byte(2), {}, 0, "DiceTable",
+         ("seconds 0" + noBets + " dice -1,-1,-1 chips payouts none actor 12 flights 0").c_str()},
+        {"100 for seat -3 is logged and dropped", 22, seated, 100, Body().Byte(1).Byte(2).Byte(-3), {}, 1, "DiceTable", untouched.c_str()},
+        {"60 starts a flight", 22, seated, 60, Body().Byte(1).Byte(2).Byte(0).Byte(2).Int(70000), {}, 0, "DiceTable",
+         ("seconds 0" + noBets + " dice -1,-1,-1 chips payouts none actor -1 flights 1").c_str()},
+        {"60 of 0 starts none", 22, seated, 60, Body().Byte(1).Byte(2).Byte(0).Byte(2).Int(0), {}, 0, "DiceTable", untouched.c_str()},
+        {"60 from seat 7 is logged and dropped", 22, seated, 60, Body().Byte(1).Byte(2).Byte(7).Byte(2).Int(5), {}, 1, "DiceTable", untouched.c_str()},
         {"62 fills one row per member", 22, members(2), 62, Body().Byte(1).Byte(2).Byte(5).Byte(1).Byte(1).Byte(1).Byte(1).Byte(1).Byte(1).Byte(2).Byte(2).Byte(2).Byte(2).Byte(2).Byte(2),
-         {"ListArea.OnCmd62 5 [[1, 1, 1, 1, 1, 1], [2, 2, 2, 2, 2, 2], [0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0]]"}, 0},
-        {"62 with more members than seat rows is logged and dropped", 22, members(9), 62, Body().Byte(1).Byte(2).Byte(5), {}, 1},
-        {"65 with from equal to to does nothing", 22, nullptr, 65, Body().Byte(1).Byte(2).Byte(0).Byte(3).Byte(3).Byte(2), {}, 0},
-        {"65 with count 0 does nothing", 22, nullptr, 65, Body().Byte(1).Byte(2).Byte(0).Byte(3).Byte(4).Byte(0), {}, 0},
-        {"65 with a negative count does nothing", 22, nullptr, 65, Body().Byte(1).Byte(2).Byte(0).Byte(3).Byte(4).Byte(-1), {}, 0},
-        {"65 stores the count at (seat, to)", 22, nullptr, 65, Body().Byte(1).Byte(2).Byte(1).Byte(3).Byte(4).Byte(2), {"ListArea.OnCmd65 1 3 [0, 0, 0, 0, 2, 0]"}, 0},
-        {"51 reads one value per member", 22, members(2), 51, Body().Byte(1).Byte(2).Int(5).Int(-6), {"ListArea.OnCmd51 [5, -6]"}, 0},
-        {"51 without members", 22, nullptr, 51, Body().Byte(1).Byte(2), {"ListArea.OnCmd51 []"}, 0},
-        {"51 with fewer values than members is logged and dropped", 22, members(2), 51, Body().Byte(1).Byte(2).Int(5), {}, 1},
+         {}, 0, "DiceTable", closed.c_str()},
+        {"62 with more members than seat rows is logged and dropped", 22, members(6), 62, Body().Byte(1).Byte(2).Byte(5), {}, 1, "DiceTable", untouched.c_str()},
+        {"65 with from equal to to does nothing", 22, seated, 65, Body().Byte(1).Byte(2).Byte(0).Byte(3).Byte(3).Byte(2), {}, 0, "DiceTable", untouched.c_str()},
+        {"65 with count 0 does nothing", 22, seated, 65, Body().Byte(1).Byte(2).Byte(0).Byte(3).Byte(4).Byte(0), {}, 0, "DiceTable", untouched.c_str()},
+        {"65 with a negative count does nothing", 22, seated, 65, Body().Byte(1).Byte(2).Byte(0).Byte(3).Byte(4).Byte(-1), {}, 0, "DiceTable", untouched.c_str()},
+        {"65 stores the count at (seat, to) and moves the chips", 22, seated, 65, Body().Byte(1).Byte(2).Byte(1).Byte(3).Byte(4).Byte(2), {}, 0,
+         "DiceTable", moved.c_str()},
+        {"65 to square 6 is logged and dropped", 22, seated, 65, Body().Byte(1).Byte(2).Byte(1).Byte(3).Byte(6).Byte(2), {}, 1, "DiceTable", untouched.c_str()},
+        {"51 reads one value per member", 22, [] { AhCall("AddEmptySeats", 2); }, 51, Body().Byte(1).Byte(2).Int(5).Int(-6), {}, 0, "DiceTable",
+         ("seconds 0" + noBets + " dice -1,-1,-1 chips payouts 5,-6 actor -1 flights 0").c_str()},
+        {"51 without members", 22, nullptr, 51, Body().Byte(1).Byte(2), {}, 0, "DiceTable",
+         ("seconds 0" + noBets + " dice -1,-1,-1 chips payouts  actor -1 flights 0").c_str()},
+        {"51 with fewer values than members is logged and dropped", 22, members(2), 51, Body().Byte(1).Byte(2).Int(5), {}, 1, "DiceTable", untouched.c_str()},
         {"49 does nothing", 22, nullptr, 49, Body().Byte(1).Byte(2), {}, 0},
         {"an unknown code is ignored", 22, nullptr, 120, Body().Byte(1).Byte(2).Int(1), {}, 0},
     });
@@ -348,13 +375,18 @@ TEST_F(AreaHandlerTest, ListAreaMessagesFillTheSeatTable)
 // The object areas: every command but 37 starts with the zone bytes.
 TEST_F(AreaHandlerTest, ObjectAreaMessagesReachTheCurrentObjectArea)
 {
+    // The start's notice bubble is laid out with the speech font, which finds no engine font in
+    // this program: its two error lines.
+    const auto bubbleFont = [] { AhCall("GiveBubbleFont"); };
     const auto objects = [] {
         AhObject(5, 4, 1000, 300);
         AhObject(6, 4, 1000, 300);
     };
     AhRunCases({
         {"20 for another zone is ignored", 1, nullptr, 20, Body().Byte(2).Byte(2).Byte(3).Int(4), {}, 0},
-        {"20 on the tile area", 5, nullptr, 20, Body().Byte(1).Byte(2).Byte(3).Int(4), {"TileArea.OnCmd20 3 4", "TileArea.Show"}, 0},
+        {"20 on the tile area starts a game", 5, bubbleFont, 20, Body().Byte(1).Byte(2).Byte(3).Int(4),
+         {"IconFactory font 16.GetHeight", "IconFactory font 16.WrapText", "IconFactory font 16.GetWidth", "TileArea.Show"}, 2,
+         "TileGame", "playing True turn 4 seconds 3 game True"},
         {"21 is a five-in-a-row move", 1, nullptr, 21, Body().Byte(1).Byte(2).Int(3).Byte(4).Byte(5).Int(6), {}, 0},
         {"22 names the object", 1, objects, 22, Body().Byte(1).Byte(2).Int(6).Byte(4).Byte(5),
          {"FiveInRowArea.ClearObjectMarks"}, 0, "RoundEnd", "'p6 has taken the turn.' 50"},
@@ -391,6 +423,32 @@ TEST_F(AreaHandlerTest, FiveInRowJoinsTheTableTheServerReports)
         {"16 confirms the player's ready mark", 1, joined, 16, Body().Int(100).Byte(1), {}, 0, "Table",
          "owner 7 seat 1 anchors 0 2 ready 1 1 current"},
         {"8 with fewer seats than the table has", 1, nullptr, 8, one, {}, 1, "Table", "owner 0 seat 0 anchors 0 0 0 0 ready current"},
+    });
+}
+
+// The duel's and the dice table's table from the server: 8 joins it (the player, id 100, at
+// the bottom anchor), 16 confirms a ready mark; a seat list shorter than the seats is the
+// runtime's index error, logged, and that message dropped. (The read-back's last word says
+// whether five-in-a-row is the current area: it is not.)
+TEST_F(AreaHandlerTest, TheDuelAndTheDiceTableJoinTheTableTheServerReports)
+{
+    // An empty seat is its id -1 alone.
+    const auto member = [](Body& body, int id) -> Body& { return id == -1 ? body.Int(-1) : body.Int(id).String("p").Int(10).Byte(0).Int(0).Byte(0).Short(-1); };
+    Body duel = Body().Byte(1).Byte(2).Int(7).Int(50);
+    member(member(duel, 7), 100);
+    Body dice = Body().Byte(1).Byte(2).Int(7).Int(50);
+    member(member(member(member(member(dice, 7), 100), -1), 8), -1);
+    Body short2 = Body().Byte(1).Byte(2).Int(7).Int(50);
+    member(short2, 100);
+    const auto joinedDice = [dice] { AhDispatch(8, dice); };
+    AhRunCases({
+        {"8 at the duel", 21, nullptr, 8, duel, {"ScrollingArea.ResetObjects 60", "ScrollingArea.Show"}, 0, "Table",
+         "owner 7 seat 1 anchors 0 2 ready 1 0 not current"},
+        {"8 at the dice table", 22, nullptr, 8, dice, {"ListArea.ResetObjects 65", "ListArea.Show"}, 0, "Table",
+         "owner 7 seat 1 anchors 1 2 3 4 0 ready 1 0 0 0 0 not current"},
+        {"16 at the dice table confirms the ready mark", 22, joinedDice, 16, Body().Int(100).Byte(1), {}, 0, "Table",
+         "owner 7 seat 1 anchors 1 2 3 4 0 ready 1 1 0 0 0 not current"},
+        {"8 at the duel with one seat", 21, nullptr, 8, short2, {}, 1},
     });
 }
 
@@ -443,7 +501,8 @@ TEST_F(AreaHandlerTest, ScrollingAreaStartAndResultsRestoreTheSpeed)
         LogCapture log;
         AhDispatch(20, start);
         EXPECT_EQ(AhErrors(log), 0u);
-        EXPECT_EQ(AhLines(log), std::vector<std::string>({std::string("ScrollingArea.OnStart 9 3 ") + kAhBoardText}));
+        EXPECT_TRUE(AhLines(log).empty());
+        EXPECT_EQ(AhStr("Duel"), "turn 9 selection -1 cursor 0 cells 7 0 -1 busy timer 3 winner -1 effects 0");
     }
     EXPECT_EQ(AhStr("Object", 5), "speed 8 state 3 balance 0 experience 0 level 0 gauges 11 900/900 250/800 deltas 0 0 mark 0 hit 0 action 4");
     EXPECT_EQ(AhStr("Object", 6), "speed 14 state 3 balance 0 experience 0 level 0 gauges 12 700/700 200/600 deltas 0 0 mark 0 hit 0 action 4");
@@ -455,9 +514,9 @@ TEST_F(AreaHandlerTest, ScrollingAreaStartAndResultsRestoreTheSpeed)
         const char* lines;
         const char* state;
     } results[] = {
-        {"both amounts 0: no lines, no winner", 0, 0, "ScrollingArea.OnResults []", "winner -1"},
+        {"both amounts 0: no lines, no winner", 0, 0, "ListPopup.SetItems []", "winner -1"},
         {"a winner and a loser", 5, -3,
-         "ScrollingArea.OnResults [' and gives up ', 'p5: wins and gains 5 coins', ' and gives up ', 'p6: loses and gives up -3 coins']", "winner 5"},
+         "ListPopup.SetItems [' and gives up ', 'p5: wins and gains 5 coins', ' and gives up ', 'p6: loses and gives up -3 coins']", "winner 5"},
     };
     for (const auto& r : results)
     {
@@ -471,7 +530,8 @@ TEST_F(AreaHandlerTest, ScrollingAreaStartAndResultsRestoreTheSpeed)
         LogCapture log;
         AhDispatch(51, Body().Byte(1).Byte(2).Int(5).Int(r.amount5).Int(6).Int(r.amount6));
         EXPECT_EQ(AhErrors(log), 0u);
-        EXPECT_EQ(AhLines(log), std::vector<std::string>({r.lines}));
+        EXPECT_EQ(AhLines(log), std::vector<std::string>({r.lines, "ScrollingArea.ClearObjectMarks"}));
+        EXPECT_NE(AhStr("Duel").find(" over "), std::string::npos) << AhStr("Duel");
         EXPECT_EQ(AhStr("Walker", 5), "speed 4 state 0 balance " + std::to_string(r.amount5));
         EXPECT_EQ(AhStr("Walker", 6), "speed 7 state 0 balance " + std::to_string(r.amount6));
         EXPECT_NE(AhStr("AreaState").find(r.state), std::string::npos) << AhStr("AreaState");
@@ -485,22 +545,43 @@ TEST_F(AreaHandlerTest, ScrollingAreaMessagesReadTheirBodiesInOrder)
         AhObject(5, 4, 1000, 300);
         AhObject(6, 4, 900, 200);
     };
+    const auto board0 = [] { AhCall("DuelBoard"); };
+    const auto playersOnBoard = [players] {
+        players();
+        AhCall("DuelBoard");
+    };
     Body board;
     board.Byte(1).Byte(2).Int(-8);
     AhBoard(board, 7);
+    AhWire shortBoard = board;
+    shortBoard.pop_back();
+    const AhWire twoCells = Body().Byte(1).Byte(2).Byte(2).Byte(10).Byte(11).Byte(12).Byte(20).Byte(21).Byte(22).Byte(-4).Byte(0)
+                                .Int(5).Byte(0).Short(0).Short(990).Short(310).Byte(1).Int(6).Byte(0).Short(0).Short(900).Short(150).Byte(0);
+    const char* const initialKinds =
+        "0,1,2,3,4,0,1,2/1,2,3,4,0,1,2,3/2,3,4,0,1,2,3,4/3,4,0,1,2,3,4,0/4,0,1,2,3,4,0,1/0,1,2,3,4,0,1,2/1,2,3,4,0,1,2,3/2,3,4,0,1,2,3,4";
     AhRunCases({
         {"another zone is ignored", 21, players, 51, Body().Byte(1).Byte(1).Int(5).Int(1).Int(6).Int(1), {}, 0},
         {"64 with n 0 hands empty arrays and equal gauges store deltas of 0", 21, players, 64,
          Body().Byte(1).Byte(2).Byte(0).Byte(4).Byte(1).String("t").Int(5).Byte(2).Short(3).Short(1000).Short(300).Byte(0).Int(6).Byte(1).Short(4).Short(900).Short(200).Byte(0),
-         {"ScrollingArea.OnTurn [] [] 4 ['t']"}, 0, "Deltas", "5: 0 0 mark 2 value 3 hit 0; 6: 0 0 mark 1 value 4 hit 0; area hit 0"},
-        {"64 reads its cells and slots and sets the hit flag", 21, players, 64,
-         Body().Byte(1).Byte(2).Byte(2).Byte(10).Byte(11).Byte(12).Byte(20).Byte(21).Byte(22).Byte(-4).Byte(0)
-             .Int(5).Byte(0).Short(0).Short(990).Short(310).Byte(1).Int(6).Byte(0).Short(0).Short(900).Short(150).Byte(0),
-         {"ScrollingArea.OnTurn [10, 20] [{X=0 Y=0 Value=11 Kind=12}, {X=0 Y=0 Value=21 Kind=22}] -4 []"}, 0, "Deltas",
+         {}, 0, "Deltas", "5: 0 0 mark 2 value 3 hit 0; 6: 0 0 mark 1 value 4 hit 0; area hit 0"},
+        {"64 reads its cells and slots and sets the hit flag", 21, playersOnBoard, 64, twoCells, {}, 0, "Deltas",
          "5: -10 10 mark 0 value 0 hit 1; 6: 0 -50 mark 0 value 0 hit 0; area hit 1"},
-        {"21", 21, nullptr, 21, Body().Byte(1).Byte(2).Int(3).Byte(4).Byte(5), {"ScrollingArea.OnCmd21 3 4 5"}, 0},
-        {"49", 21, nullptr, 49, Body().Byte(1).Byte(2).Int(3), {"ScrollingArea.OnCmd49 3"}, 0},
-        {"24 reads a board", 21, nullptr, 24, board, {std::string("ScrollingArea.OnCmd24 -8 ") + kAhBoardText}, 0},
+        // Cells 10 and 20 go, their columns close up with new gems (-2) at the top, and the
+        // pairs give cells 11 and 21 their kinds.
+        {"64 clears, refills and sets the new kinds", 21, playersOnBoard, 64, twoCells, {}, 0, "DuelKinds",
+         "0,1,-2,3,-2,0,1,2/1,2,2,12,4,1,2,3/2,3,4,0,0,22,3,4/3,4,0,1,2,3,4,0/4,0,1,2,3,4,0,1/0,1,2,3,4,0,1,2/1,2,3,4,0,1,2,3/2,3,4,0,1,2,3,4"},
+        {"64 with a cell past the board is logged and leaves the board", 21, playersOnBoard, 64,
+         Body().Byte(1).Byte(2).Byte(1).Byte(64).Byte(11).Byte(12).Byte(0).Byte(0)
+             .Int(5).Byte(0).Short(0).Short(990).Short(310).Byte(0).Int(6).Byte(0).Short(0).Short(900).Short(150).Byte(0),
+         {}, 1, "DuelKinds", initialKinds},
+        {"21 replays the opponent's swap", 21, board0, 21, Body().Byte(1).Byte(2).Int(3).Byte(4).Byte(5), {}, 0, "Duel",
+         "turn -1 selection 4 cursor 5 cells 0 2 4 busy timer 0 winner -1 effects 0"},
+        {"21 with a cell past the board is logged and dropped", 21, board0, 21, Body().Byte(1).Byte(2).Int(3).Byte(4).Byte(64), {}, 1, "Duel",
+         "turn -1 selection 0 cursor 0 cells 0 2 4 busy timer 0 winner -1 effects 0"},
+        {"49 passes the turn", 21, nullptr, 49, Body().Byte(1).Byte(2).Int(3), {}, 0, "Duel",
+         "turn 3 selection -1 cursor 0 cells none none none timer 0 winner -1 effects 0"},
+        {"24 reads a board", 21, nullptr, 24, board, {}, 0, "Duel", "turn -8 selection 0 cursor 0 cells 7 0 -1 busy timer 0 winner -1 effects 0"},
+        {"24 of 63 bytes is logged and dropped", 21, board0, 24, shortBoard, {}, 1, "DuelKinds", initialKinds},
         {"50 is ignored", 21, nullptr, 50, Body().Byte(1).Byte(2).Int(3), {}, 0},
         {"51 for a player not in the area is logged", 21, players, 51, Body().Byte(1).Byte(2).Int(7).Int(1), {}, 1},
         {"a cut 20 is logged and dropped", 21, players, 20, Body().Byte(1).Byte(2).Byte(3).Int(9).Byte(1), {}, 1},
@@ -598,5 +679,76 @@ TEST_F(AreaHandlerTest, TheSecondTablesCommandsSetTheAreasFlags)
         AhDispatch(c.command, c.body);
         EXPECT_NE(AhStr("AreaState").find(c.flags), std::string::npos) << AhStr("AreaState");
         EXPECT_EQ(AhStr("ExtraWaiting"), c.command == 50 ? "no" : "yes");
+    }
+}
+
+// Each kind of bad input from the server, then a good message: the bad one is the runtime's
+// error, logged by the dispatcher's guard and dropped; the area stays installed and handles the
+// next message.
+TEST_F(AreaHandlerTest, BadDuelAndDiceMessagesAreDroppedAndTheNextIsHandled)
+{
+    Body shortBoard;
+    shortBoard.Byte(1).Byte(2).Int(6);
+    for (int i = 0; i < 63; i++)
+        shortBoard.Byte(0);
+    const struct
+    {
+        const char* name;
+        int kind;
+        const char* setUp;
+        int badCommand;
+        AhWire bad;
+        int goodCommand;
+        AhWire good;
+        const char* readBack;
+        const char* expected;
+    } cases[] = {
+        {"a duel board of 63 bytes", 21, "DuelBoard", 24, shortBoard, 49, Body().Byte(1).Byte(2).Int(6), "Duel",
+         "turn 6 selection -1 cursor 0 cells 0 2 4 busy timer 0 winner -1 effects 0"},
+        {"a duel cell past the board", 21, "DuelBoard", 21, Body().Byte(1).Byte(2).Int(6).Byte(0).Byte(70), 49, Body().Byte(1).Byte(2).Int(6), "Duel",
+         "turn 6 selection -1 cursor 0 cells 0 2 4 busy timer 0 winner -1 effects 0"},
+        {"a duel 64 with a cell past the board", 21, "DuelBoard", 64,
+         Body().Byte(1).Byte(2).Byte(1).Byte(64).Byte(11).Byte(12).Byte(0).Byte(0)
+             .Int(5).Byte(3).Short(7).Short(990).Short(310).Byte(1).Int(6).Byte(0).Short(0).Short(900).Short(150).Byte(0),
+         49, Body().Byte(1).Byte(2).Int(6), "Object", nullptr},
+        {"a duel 51 with one seat's ints", 21, "DuelBoard", 51, Body().Byte(1).Byte(2).Int(5).Int(1), 49, Body().Byte(1).Byte(2).Int(6), "Duel",
+         "turn 6 selection -1 cursor 0 cells 0 2 4 busy timer 0 winner -1 effects 0"},
+        {"a dice seat past the seats", 22, "SeatDice", 21, Body().Byte(1).Byte(2).Byte(5).Byte(1), 37, Body().Byte(1).Byte(2).Byte(1).Byte(2).Byte(3), "DiceTable",
+         "seconds 0 bets 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 dice 1,2,3 chips payouts none actor -1 flights 0"},
+        {"a dice square past the squares", 22, "SeatDice", 65, Body().Byte(1).Byte(2).Byte(0).Byte(1).Byte(9).Byte(2), 37, Body().Byte(1).Byte(2).Byte(1).Byte(2).Byte(3), "DiceTable",
+         "seconds 0 bets 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 dice 1,2,3 chips payouts none actor -1 flights 0"},
+        {"a die past the squares", 22, "SeatDice", 37, Body().Byte(1).Byte(2).Byte(9).Byte(2).Byte(3), 37, Body().Byte(1).Byte(2).Byte(1).Byte(2).Byte(3), "DiceTable",
+         "seconds 0 bets 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 dice 1,2,3 chips payouts none actor -1 flights 0"},
+        {"a dice 51 with fewer ints than seats", 22, "SeatDice", 51, Body().Byte(1).Byte(2).Int(5).Int(6), 37, Body().Byte(1).Byte(2).Byte(1).Byte(2).Byte(3), "DiceTable",
+         "seconds 0 bets 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 0,0,0,0,0,0 dice 1,2,3 chips payouts none actor -1 flights 0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AhCall("Reset");
+        AhCall("Enter", c.kind);
+        AhZone(1, 2);
+        if (c.kind == 21)
+        {
+            AhObject(5, 4, 1000, 300);
+            AhObject(6, 4, 900, 200);
+        }
+        AhCall(c.setUp);
+        {
+            LogCapture log;
+            AhDispatch(c.badCommand, c.bad);
+            EXPECT_EQ(AhErrors(log), 1u);
+        }
+        {
+            LogCapture log;
+            AhDispatch(c.goodCommand, c.good);
+            EXPECT_EQ(AhErrors(log), 0u);
+        }
+        EXPECT_EQ(AhSubHandler(), "AreaMessageHandler");
+        if (c.expected)
+            EXPECT_EQ(AhStr(c.readBack), c.expected);
+        else
+            EXPECT_EQ(AhStr("Object", 5), "speed 4 state 3 balance 0 experience 0 level 0 gauges 0 1000/1000 300/1000 deltas 0 0 mark 0 hit 0 action 4")
+                << "the seats stay as they were";
     }
 }

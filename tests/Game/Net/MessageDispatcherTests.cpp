@@ -11,6 +11,7 @@
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerLogin.h"
 #include "PlatformDependent/iPhonePlayer/SystemServices.h"
+#include "PlatformDependent/iPhonePlayer/SystemServicesTestHooks.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/object.h>
@@ -108,6 +109,9 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
         const char* handler;
         std::vector<std::string> lines;
         size_t errors;
+        // A map entry's rows: the map already shown (with its tile sheet), which 50 keeps
+        // instead of loading it from packs this level lacks; -1 none.
+        int shownMap = -1;
     } cases[] = {
         {"-38 holding only -1", -38, Body().Short(-1), "", {"GameScreen.OnCmdM38 -1 0"}, 0},
         {"-38 with its value", -38, Body().Short(4).Int(70000), "", {"GameScreen.OnCmdM38 4 70000"}, 0},
@@ -136,30 +140,31 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
         {"-23 ending inside a row is not applied", -23, Body().String("a").String("b").String("c").String("d"), "", {}, 1},
         {"34 with -1 shows nothing", 34, Body().Int(-1).String("x"), "", {}, 0},
         {"-22 with 1..7", -22, Body().Int(5).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(6).Byte(7), "",
-         {"GameScreen.OnCmdM22 5 {b0=3 b1=4 b2=6 b3=7 b4=5 b5=2 b6=1}"}, 0},
+         {"GameScreen.OnCmdM22 5 {b0=3 b1=4 b2=6 b3=7 b4=5 b5=2 b6=1}", "MessageBox.SetMode 0"}, 0},
         {"-21 sets the identifier and the name", -21, Body().Int(4).String("Cyrano de B").String("hey"), "",
-         {"GameScreen.OnCmdM21 character 4 'Cyrano de B' at 0,0 facing 2 score 0 icon -1 badge -1 items null 'hey'"}, 0},
+         {"GameScreen.OnCmdM21 character 4 'Cyrano de B' at 0,0 facing 2 score 0 icon -1 badge -1 items null 'hey'",
+          "ConversationScreen.AddEntryUnread -2 'Requests'"}, 0},
         {"-19", -19, Body().Int(4).String("Cy").Byte(1).String("hey"), "",
-         {"GameScreen.OnCmdM19 character 4 'Cy' at 0,0 facing 2 score 0 icon -1 badge -1 items null true 'hey'"}, 0},
+         {"GameScreen.OnCmdM19 character 4 'Cy' at 0,0 facing 2 score 0 icon -1 badge -1 items null true 'hey'", "MessageBox.Show 'hey'"}, 0},
         {"50 while the data handler is installed goes straight to it (which ignores it)", 50, Body().Byte(1).Byte(2).Short(3), "DataRecordHandler",
          {}, 0},
         {"50 with b2 = -1 passes (0, 0) and an empty list", 50, Body().Byte(4).Byte(-1).Byte(9), "ItemMessageHandler",
-         {"GameScreen.OnEnterMap 4 -1 0 0 []"}, 0},
+         {"GameScreen.OnEnterMap 4 -1 0 0 []", "MessageBox.Show 'The map could not be entered.'"}, 0},
         {"50 with b2 = -2 likewise", 50, Body().Byte(4).Byte(-2), "ScreenAltMessageHandler",
-         {"GameScreen.OnEnterMap 4 -2 0 0 []"}, 0},
+         {"GameScreen.OnEnterMap 4 -2 0 0 []", "MessageBox.SetMode 0"}, 0, 4},
         {"50 with a character and an object", 50,
          Concat(Concat(Body().Byte(1).Byte(2).Short(30).Short(40).Byte(1), character),
                 Body().Byte(0).Byte(30).Short(12).Byte(1).Byte(1).Short(2).Int(3).Short(4).Short(5)),
          "GameScreenMessageHandler",
          {"GameScreen.OnEnterMap 1 2 30 40 [character 7 'Bo' at 100,200 facing 0 score 70 icon 12 badge 3 items [{name=null itemId=33 count=0}], "
-          "{x=4 y=5 kind=5 number=2 height=0 targetX=0 targetY=0 value=3 verticalSpeed=0 bob=0 flag=1 motion=0}]"}, 0},
+          "{x=4 y=5 kind=5 number=2 height=0 targetX=0 targetY=0 value=3 verticalSpeed=0 bob=0 flag=1 motion=0}]", "MessageBox.SetMode 0"}, 0, 1},
         {"50 with two objects and no characters", 50,
          Body().Byte(1).Byte(2).Short(30).Short(40).Byte(0).Byte(2).Byte(-1).Short(300).Int(-5).Short(-4).Short(7).Byte(0).Short(2).Int(70000).Short(1).Short(2),
          "GameScreenMessageHandler",
          {"GameScreen.OnEnterMap 1 2 30 40 [{x=-4 y=7 kind=5 number=300 height=0 targetX=0 targetY=0 value=-5 verticalSpeed=0 bob=0 flag=-1 motion=0}, "
-          "{x=1 y=2 kind=5 number=2 height=0 targetX=0 targetY=0 value=70000 verticalSpeed=0 bob=0 flag=0 motion=0}]"}, 0},
+          "{x=1 y=2 kind=5 number=2 height=0 targetX=0 targetY=0 value=70000 verticalSpeed=0 bob=0 flag=0 motion=0}]", "MessageBox.SetMode 0"}, 0, 1},
         {"50 whose list fails part-way passes an empty list", 50, Body().Byte(1).Byte(2).Short(30).Short(40).Byte(1).Int(7), "GameScreenMessageHandler",
-         {"GameScreen.OnEnterMap 1 2 30 40 []"}, 1},
+         {"GameScreen.OnEnterMap 1 2 30 40 []", "MessageBox.SetMode 0"}, 1, 1},
         {"-4 with a sub-handler goes to it unread", -4, Body().Int(1).Byte(0).Byte(0), "RecordingHandler", {"RecordingHandler.Handle -4 '6 bytes left'"}, 0},
         {"-5 with a sub-handler goes to it unread", -5, Body().String("hello"), "RecordingHandler", {"RecordingHandler.Handle -5 '7 bytes left'"}, 0},
         {"-5 without a sub-handler is a notice", -5, Body().String("hello"), "", {"MessageBox.Show 'hello'"}, 0},
@@ -178,7 +183,7 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
         {"-85", -85, Body().Int(6).Byte(1).Byte(2).Short(3).Short(4), "", {"GameScreen.OnCmdM85 6 [{kind=2 x=3 y=4}]"}, 0},
         {"-83", -83, Body().Byte(1).Short(3).String("m").Short(4), "",
          {"GameScreen.OnCmdM83 [{selectable=1 value=0 label='m' enabled=1 number=4 secondNumber=3}]"}, 0},
-        {"-77", -77, Body().Int(1).Byte(2).String("t").Byte(2).String("u").String("v"), "", {"GameScreen.OnCmdM77 1 2 't' ['u', 'v']"}, 0},
+        {"-77", -77, Body().Int(1).Byte(2).String("t").Byte(2).String("u").String("v"), "", {"GameScreen.OnCmdM77 1 2 't' ['u', 'v']", "MessageBox.ShowWithOptions 't'"}, 0},
         {"-47", -47, Body().Short(1).Short(3).Byte(2).String("a"), "", {"GameScreen.OnCmdM47 [{name='a' itemId=3 count=2}]"}, 0},
         {"89 adds", 89, Body().Byte(0).Byte(1).Short(2).Int(3).Int(4).Short(5).Short(6), "", {"GameScreen.OnCmd89Add 1 4 2 3 5 6"}, 0},
         {"89 removes", 89, Body().Byte(1).Int(7).Int(8), "", {"GameScreen.OnCmd89Remove 7 8"}, 0},
@@ -206,6 +211,8 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
         SCOPED_TRACE(c.name);
         DCall("Reset");
         DCall("Install", std::string(c.handler));
+        if (c.shownMap >= 0)
+            DCall("ShowMap", c.shownMap);
         LogCapture log;
         Dispatch(c.command, c.body);
         EXPECT_EQ(StandInLines(log), c.lines);
@@ -331,8 +338,8 @@ TEST_F(MessageDispatcherTest, StateMessagesSwitchTheHandlerOnlyWithOneInstalled)
     } cases[] = {
         {"10 without a sub-handler only stores it", "", 8, 1, 10, {}, "", 1, 0},
         {"5 stores 5 and does nothing else", "DataRecordHandler", 8, 1, 5, {}, "DataRecordHandler", 1, 0},
-        {"9 while 9 clears the link offer", "GameScreenMessageHandler", 9, 1, 9, {"GameScreen.ShowOverview"},
-         "GameScreenMessageHandler", 0, 0},
+        {"9 while 9 clears the link offer and enters the selected place's map", "GameScreenMessageHandler", 9, 1, 9,
+         {"GameScreen.ShowOverview", "MessageBox.Show 'Please wait...'", "MessageBox.SetMode 1"}, "GameScreenMessageHandler", 0, 1},
         {"9 while 9 without a sub-handler clears it too", "", 9, 1, 9, {}, "", 0, 0},
         {"9 after 3 asks for the last list's map", "AreaMessageHandler", 3, 1, 9,
          {"MessageBox.Show 'Please wait...'", "MessageBox.SetMode 1"}, "GameScreenMessageHandler", 1, 1},
@@ -443,7 +450,8 @@ TEST_F(MessageDispatcherTest, ALinkOfferOpensOnlyWebAddresses)
 }
 
 // A loss shows the text at once while the login form (or the address screen) is current; else
-// ConnectionLostAction runs on a later frame: zoom values 100.0, the game screen's pause reset,
+// ConnectionLostAction runs on a later frame: zoom values 100.0 (before the game screen's reset,
+// whose login map sets the zoom again), the game screen's pause reset,
 // the text, command 0 to the address screen. The state is 8 in both, the chat closed, the
 // resumed-offline flag written to the trail and cleared.
 TEST_F(MessageDispatcherTest, ALossShowsTheTextAtOnceOnTheLoginFormElseOnALaterFrame)
@@ -476,7 +484,7 @@ TEST_F(MessageDispatcherTest, ALossShowsTheTextAtOnceOnTheLoginFormElseOnALaterF
         LogCapture log;
         EXPECT_EQ(DStr("RunQueued"), "ConnectionLostAction");
         EXPECT_EQ(StandInLines(log), (std::vector<std::string> {"GameScreen.ResumeAfterPause", "MessageBox.Show " + lostText, "TextInputScreen.OnCommand 0"}));
-        EXPECT_FLOAT_EQ(*static_cast<float*>(mono_object_unbox(CallStatic(DProbe(), "CameraZoom", {}))), 100.0f);
+        EXPECT_FLOAT_EQ(*static_cast<float*>(mono_object_unbox(CallStatic(DProbe(), "CameraZoomAtReset", {}))), 100.0f);
         EXPECT_NE(DStr("Box").find("shown mode 0 " + lostText), std::string::npos) << DStr("Box");
     }
 }

@@ -4,7 +4,9 @@
 // generation; the bridge's steps frame by frame; the request slot from a worker thread.
 #include "Platform/UIKit/UIDevice.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInformationTestHooks.h"
 #include "Runtime/ExportGenerated/ApplicationBindings.h"
+#include "Runtime/ExportGenerated/ApplicationBindingsTestHooks.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "tests/Game/GameTestModule.h"

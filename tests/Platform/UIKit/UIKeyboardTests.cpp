@@ -2,6 +2,7 @@
 // and the screen part it covers in either orientation.
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIKeyboard.h"
+#include "Platform/UIKit/UIKeyboardTestHooks.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIKeyboard.h"
+#include "Platform/UIKit/UIKeyboardTestHooks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,12 @@
 // Device answers: generation and density by model, language by preference, version ranges,
 // reachability by flags, and the device identifier with its errors.
 #include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInformationTestHooks.h"
 
 #include "Platform/SystemConfiguration/NetworkInterfaces.h"
+#include "Platform/SystemConfiguration/NetworkInterfacesTestHooks.h"
 #include "Platform/SystemConfiguration/SCNetworkReachability.h"
+#include "Platform/SystemConfiguration/SCNetworkReachabilityTestHooks.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "tests/Support/LogCapture.h"

@@ -6,6 +6,7 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIKeyboard.h"
+#include "Platform/UIKit/UIKeyboardTestHooks.h"
 #include "Platform/UIKit/UITextInput.h"
 #include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
 #include "tests/Support/LogCapture.h"

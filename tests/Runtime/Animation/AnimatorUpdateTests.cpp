@@ -3,6 +3,7 @@
 // steps of humanoid animators, and the manager's lists.
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/torvane/ControllerRecords.h"
 #include "tests/Runtime/Animation/AnimatorTestSupport.h"
@@ -71,6 +72,26 @@ TEST_F(AnimatorPassTest, ThePoseIsWrittenIntoTheAnimatedChannelsOnly)
     EXPECT_NEAR(2.0f, LocalPosition(*leg).y, 1e-5f);
     // The world position follows (no stale cached world position).
     EXPECT_NEAR(1.0f, leg->QueryComponent<Transform>()->GetPosition().x, 1e-5f);
+}
+
+TEST_F(AnimatorPassTest, ABoundTransformDestroyedBetweenFramesIsLeftOutOfTheNextPoseWrite)
+{
+    // The pose writes keep the transforms they resolved while no object has gone; a destroyed
+    // one must not be written again (the sanitizer build sees a write to freed memory), and the
+    // others still are. Destroying an unrelated object between frames changes nothing written.
+    Bind();
+    Frame(0.25f);
+    EXPECT_NEAR(1.0f, LocalPosition(*leg).y, 1e-5f);
+    DestroyObjectWithChecks(&Child("Unrelated", *other), true);
+    Frame(0.25f);
+    EXPECT_NEAR(1.0f, LocalPosition(*hips).x, 1e-5f);
+    EXPECT_NEAR(2.0f, LocalPosition(*leg).y, 1e-5f);
+    DestroyObjectWithChecks(leg, true);
+    leg = nullptr;
+    Frame(0.25f);
+    EXPECT_NEAR(1.5f, LocalPosition(*hips).x, 1e-5f);
+    Frame(0.25f);
+    EXPECT_NEAR(2.0f, LocalPosition(*hips).x, 1e-5f);
 }
 
 TEST_F(AnimatorPassTest, TheRootIsNeverWrittenButRootMotionMovesTheObject)

@@ -67,6 +67,47 @@ namespace
             EXPECT_EQ(oracle.at(key), value);
     }
 
+    TEST(InstanceIDMapTest, TheErasureCountCountsTheEntriesRemoved)
+    {
+        // Against the oracle: Erase of a present key and EraseIfMapsTo of the key's own object
+        // count; a missing key, another object and inserts do not.
+        InstanceIDMap map;
+        std::unordered_map<int32_t, Object*> oracle;
+        std::mt19937 random(99);
+        std::uniform_int_distribution<int32_t> keys(0, 40);
+        uint64_t removed = 0;
+        for (int step = 0; step < 20000; ++step)
+        {
+            const int32_t key = keys(random) * 2;
+            Object* value = reinterpret_cast<Object*>(static_cast<uintptr_t>(random() % 3 + 1) * 16);
+            switch (random() % 3)
+            {
+                case 0:
+                    map.Insert(key, value);
+                    oracle.emplace(key, value);
+                    break;
+                case 1:
+                    map.Erase(key);
+                    removed += oracle.erase(key);
+                    break;
+                default:
+                {
+                    auto found = oracle.find(key);
+                    const bool own = found != oracle.end() && found->second == value;
+                    ASSERT_EQ(own, map.EraseIfMapsTo(key, value)) << "step " << step;
+                    if (own)
+                    {
+                        oracle.erase(found);
+                        ++removed;
+                    }
+                    break;
+                }
+            }
+            ASSERT_EQ(removed, map.GetErasureCount()) << "step " << step;
+        }
+        EXPECT_GT(removed, 1000u);
+    }
+
     TEST(InstanceIDMapTest, StartsWith131072BucketsAndGrowsWhenHalfFull)
     {
         InstanceIDMap map;

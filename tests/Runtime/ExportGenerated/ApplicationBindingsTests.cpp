@@ -6,6 +6,7 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
 #include "PlatformDependent/iPhonePlayer/SystemServices.h"
+#include "PlatformDependent/iPhonePlayer/SystemServicesTestHooks.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/AsyncOperation.h"

@@ -3,9 +3,11 @@
 // engine reads (AttributeHelperEngine), and the game object's remaining component shortcuts and
 // animation calls. Called through the runtime as scripts call them (MirelTests.BaseClassProbe).
 #include "Platform/SystemConfiguration/NetworkInterfaces.h"
+#include "Platform/SystemConfiguration/NetworkInterfacesTestHooks.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInformationTestHooks.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/SampleAnimation.h"
 #include "Runtime/BaseClasses/GameObject.h"

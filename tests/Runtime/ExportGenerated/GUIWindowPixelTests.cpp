@@ -9,6 +9,7 @@
 #include "Platform/EAGL/EAGLContext.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInformationTestHooks.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/GameObject.h"

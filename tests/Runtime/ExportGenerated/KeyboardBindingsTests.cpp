@@ -6,7 +6,9 @@
 
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIKeyboard.h"
+#include "Platform/UIKit/UIKeyboardTestHooks.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInformationTestHooks.h"
 #include "PlatformDependent/iPhonePlayer/TouchScreenKeyboard.h"
 #include "Runtime/ExportGenerated/KeyboardBindings.h"
 #include "Runtime/Mono/ScriptingStrings.h"

@@ -4,6 +4,7 @@
 // the process.
 #include "Platform/EAGL/EAGLContext.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInformationTestHooks.h"
 #include "Runtime/GfxDevice/GLExtensions.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Camera/RenderManager.h"

@@ -3,6 +3,7 @@
 // a touch fed through the player's input layer presses the field, which opens the on-screen
 // keyboard, and what the user types on it shows in the field in the engine's next screenshot.
 #include "Platform/UIKit/UIKeyboard.h"
+#include "Platform/UIKit/UIKeyboardTestHooks.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "tests/Runtime/ExportGenerated/PlayerPbufferTest.h"
 

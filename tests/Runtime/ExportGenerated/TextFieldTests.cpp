@@ -3,6 +3,7 @@
 // test: the maximum length, opening the keyboard on a press, following its text on repaint, the
 // changed flag when it is done, a second field taking the keyboard over, and password masking.
 #include "Platform/UIKit/UIKeyboard.h"
+#include "Platform/UIKit/UIKeyboardTestHooks.h"
 #include "Runtime/ExportGenerated/GUIStyleBindings.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/IMGUI/GUIClipTexture.h"

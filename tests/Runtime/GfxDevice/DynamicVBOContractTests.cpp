@@ -3,6 +3,7 @@
 // a release keeps, which chunks are empty, and the draw calls, triangles and vertices a draw adds
 // to the frame statistics in each render mode.
 #include "tests/Runtime/GfxDevice/GLES11TestFixture.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInformationTestHooks.h"
 #include "tests/Runtime/GfxDevice/VertexDataBuilder.h"
 
 #include "Runtime/Shaders/VBO.h"

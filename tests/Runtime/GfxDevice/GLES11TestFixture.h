@@ -4,6 +4,7 @@
 // identity view), no depth test, no culling and no blending. When EGL cannot give the context the
 // test fails loudly with the reason; it never skips. Every test ends with no GL error pending.
 #include "tests/Runtime/GfxDevice/GLES20TestFixture.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInformationTestHooks.h"
 
 #include "Runtime/GfxDevice/opengles11/GfxDeviceGLES.h"
 #include "Runtime/Shaders/PropertyName.h"

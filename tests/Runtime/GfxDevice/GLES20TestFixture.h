@@ -5,6 +5,7 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInformationTestHooks.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLExtensions.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

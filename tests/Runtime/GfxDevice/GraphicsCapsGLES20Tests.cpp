@@ -1,6 +1,7 @@
 // The OpenGL ES 2.0 capability probe, on Mesa and with injected renderer, version, extension and
 // limit answers.
 #include "tests/Runtime/GfxDevice/GLES20TestFixture.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInformationTestHooks.h"
 #include "tests/Support/GLESRecorder.h"
 #include "tests/Support/LogCapture.h"
 

@@ -3,6 +3,7 @@
 // the default texture per dimension with and without cube and volume support, and that they
 // are made once, from the render settings' post-initialisation.
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/BuiltinTexturesTestHooks.h"
 
 #include "External/quelvar/Library/TexEnv.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"

@@ -2,6 +2,8 @@
 // the two uploads of a non-power-of-two texture, readability, reloading, the mip level that
 // extraction reads, the stored form and the loading thread's upload queue.
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture2DTestHooks.h"
+#include "Runtime/Graphics/TextureSettingsTestHooks.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"

@@ -1,5 +1,6 @@
 // Sampler settings and the global anisotropy limits.
 #include "Runtime/Graphics/TextureSettings.h"
+#include "Runtime/Graphics/TextureSettingsTestHooks.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"

@@ -1,6 +1,7 @@
 // The texture base: texture IDs, setters that apply only on change, the bound environments, the
 // process-wide loops over every live texture and the flipped texel size.
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/TextureSettingsTestHooks.h"
 
 #include "External/quelvar/Library/TexEnv.h"
 #include "Runtime/BaseClasses/ProcessHooks.h"

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIClipTexture.h"
+#include "Runtime/IMGUI/GUIClipTextureTestHooks.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Input/InputEvent.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"

@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIClipTexture.h"
+#include "Runtime/IMGUI/GUIClipTextureTestHooks.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIState.h"

@@ -1,6 +1,7 @@
 // Quality settings: the stream layout and the default levels, the consistency clamps, the level
 // restored from the preference, and what applying a level sets.
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Graphics/TextureSettingsTestHooks.h"
 
 #include "Platform/Foundation/UserDefaults.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"

@@ -85,3 +85,22 @@ TEST(MemoryPool, BubbleSmallerThanABlockHandsOutNothing)
     EXPECT_EQ(0u, pool.GetBubbleCount());
     EXPECT_TRUE(capture.Contains("holds no block"));
 }
+
+TEST(MemoryPool, BlocksOfWholeCacheLinesStartOnALine)
+{
+    struct Case
+    {
+        int blockSize;
+        size_t alignment;   // every block's address is a multiple of it
+    };
+    const Case cases[] = { { 64, 64 }, { 256, 64 }, { 192, 64 }, { 48, 16 }, { 80, 16 } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.blockSize);
+        MemoryPool pool(false, "test", c.blockSize, c.blockSize * 8, kMemPoolAlloc);
+        // Two bubbles' worth: the second bubble's blocks too.
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(pool.Allocate()) % c.alignment);
+        EXPECT_EQ(2u, pool.GetBubbleCount());
+    }
+}

@@ -243,6 +243,30 @@ namespace GameTests
             }
         }
 
+        // Five seats during a game: the fifth seat's anchor index (4) is outside the four anchors,
+        // the runtime's index error; the seats placed before it keep their anchors and the table
+        // stays current: "error; seat 0 at x,y; current".
+        public static string BadAnchor()
+        {
+            using (new Saved())
+            {
+                AreaBase area = Join(new AreaBase(), new[] { 7, 8, 9, 10, 11 }, null, 7, 7);
+                AreaBase.IsPlaying = true;
+                string raised = "none";
+                try
+                {
+                    area.PlaceSeatObjects();
+                }
+                catch (Exception failure)
+                {
+                    raised = failure.GetType().Name;
+                }
+                GameCharacter first = AreaBase.Seat(0);
+                int[] anchor = AreaBase.SeatAnchors[AreaBase.SeatAnchorMap[0]];
+                return raised + "; seat 0 at anchor " + (first.x == anchor[0] && first.y == anchor[1]) + "; current " + (AreaBase.Current == area);
+            }
+        }
+
         // ---- Painting ---------------------------------------------------------------------------
 
         // A seat stored at (x, y) at the display scale, in the lobby or during a game:
@@ -358,6 +382,169 @@ namespace GameTests
                     xs[i] = area.scrollX;
                 }
                 return xs;
+            }
+        }
+
+        // ---- Painting the area ------------------------------------------------------------------
+
+        sealed class Fonts : IDisposable
+        {
+            readonly UiFont f0 = GameController.Font0, f1 = GameController.Font1, f3 = GameController.Font3, f5 = GameController.Font5;
+            public readonly SurfaceRecording recording = new SurfaceRecording();
+            public readonly DrawSurface surface = new DrawSurface();
+
+            public Fonts()
+            {
+                RecordingFont[] fonts = { new RecordingFont(0), new RecordingFont(1), new RecordingFont(3), new RecordingFont(5) };
+                foreach (RecordingFont font in fonts)
+                {
+                    font.draw = false;
+                    font.recording = recording;
+                }
+                GameController.Font0 = fonts[0];
+                GameController.Font1 = fonts[1];
+                GameController.Font3 = fonts[2];
+                GameController.Font5 = fonts[3];
+                surface.Recorder = recording;
+            }
+
+            // "text@x,y" of every text drawn, in order.
+            public string Texts()
+            {
+                List<string> shown = new List<string>();
+                for (int i = 0; i < recording.texts.Count; i++)
+                    if (recording.texts[i] != null)
+                    {
+                        int row = i * SurfaceRecording.RowWidth;
+                        shown.Add(recording.texts[i] + "@" + recording.rows[row + 2] + "," + recording.rows[row + 3]);
+                    }
+                return string.Join(" | ", shown.ToArray());
+            }
+
+            // Whether the whole screen and the bottom bar were filled black.
+            public bool LobbyFill(int w, int h)
+            {
+                int colour = -1;
+                for (int i = 0; i + SurfaceRecording.RowWidth <= recording.rows.Count; i += SurfaceRecording.RowWidth)
+                {
+                    List<int> r = recording.rows;
+                    if (r[i] == 0)
+                        colour = r[i + 1];
+                    else if (r[i] == 1 && colour == 0 && r[i + 1] == 0 && r[i + 2] == 0 && r[i + 3] == w && r[i + 4] == h)
+                        return true;
+                }
+                return false;
+            }
+
+            public void Dispose()
+            {
+                GameController.Font0 = f0;
+                GameController.Font1 = f1;
+                GameController.Font3 = f3;
+                GameController.Font5 = f5;
+            }
+        }
+
+        // Five-in-a-row's content painted in the lobby or during a game (players 7 and 8, the
+        // player 7, room 3 table 4, value 50): "lobby fill yes|no; texts".
+        public static string PaintArea(bool playing)
+        {
+            using (new Saved())
+            using (Fonts fonts = new Fonts())
+            {
+                GameController.ScreenWidth = 320;
+                GameController.ScreenHeight = 400;
+                GameController.CenterX = 160;
+                UiComponent.Unit = 1;
+                FiveInRowArea area = (FiveInRowArea)Join(FiveInRowArea.GetInstance(), new[] { 7, 8 }, null, 7, 7);
+                if (playing)
+                    area.OnGameStart(7, 30);
+                area.PaintContent(fonts.surface);
+                return "lobby fill " + (fonts.LobbyFill(320, 400 + GameController.BottomBarHeight) ? "yes" : "no") + "; " + fonts.Texts();
+            }
+        }
+
+        // The name bar of the local player's seat (own) or the other's, with or without an icon,
+        // at the scale: { name x - cx, icon shift, icon left of the name (1), name y, the name's
+        // drawn x - cx }.
+        public static int[] DuelBar(bool own, int icon, int unit)
+        {
+            using (new Saved())
+            using (Fonts fonts = new Fonts())
+            {
+                GameController.ScreenWidth = 320;
+                GameController.ScreenHeight = 400;
+                GameController.CenterX = 160;
+                UiComponent.Unit = unit;
+                int fullHeight = GameController.FullHeight;
+                GameController.FullHeight = 400 + GameController.BottomBarHeight;
+                FiveInRowArea area = (FiveInRowArea)Join(FiveInRowArea.GetInstance(), new[] { 7, 8 }, null, 7, 7);
+                GameCharacter seat = AreaBase.FindSeat(own ? 7 : 8);
+                seat.iconId = (short)icon;
+                int[] at = area.DuelBarLayout(seat);
+                if (icon == -1)
+                    area.PaintDuelBars(fonts.surface);
+                int drawn = int.MinValue;
+                for (int i = 0; i < fonts.recording.texts.Count; i++)
+                    if (fonts.recording.texts[i] == seat.name)
+                        drawn = fonts.recording.rows[i * SurfaceRecording.RowWidth + 2] - 160;
+                GameController.FullHeight = fullHeight;
+                return new[] { at[4] - 160, at[8], icon != -1 && at[2] < at[4] ? 1 : 0, at[5], drawn };
+            }
+        }
+
+        // A key in the area opens the chat line with the area as its listener: "open listener".
+        public static string KeyOpensChat()
+        {
+            using (new Saved())
+            {
+                AreaBase area = Join(FiveInRowArea.GetInstance(), new[] { 7, 8 }, null, 7, 7);
+                ChatInputPanel.IsOpen = false;
+                area.KeyPressed('h');
+                ChatInputPanel panel = ChatInputPanel.GetInstance();
+                string result = ChatInputPanel.IsOpen + " " + (panel.Listener == area);
+                panel.Close(0);
+                ChatInputPanel.IsOpen = false;
+                return result;
+            }
+        }
+
+        // The list a menu code shows at seats of ids with the player 7 (the owner) in area kind:
+        // "label:id" or "label:ActionType" per entry.
+        public static string SubMenu(int code, int[] ids, int kind)
+        {
+            using (new Saved())
+            {
+                sbyte saved = TableListScreen.AreaKind;
+                TableListScreen.AreaKind = (sbyte)kind;
+                AreaBase area = Join(new AreaBase(), ids, null, 7, 7);
+                AreaBase.LastCommandList = null;
+                area.OnMenuItem(code);
+                TableListScreen.AreaKind = saved;
+                ObjectList list = AreaBase.LastCommandList;
+                if (list == null)
+                    return "none";
+                List<string> entries = new List<string>();
+                for (int i = 0; i < list.Count(); i++)
+                {
+                    SoftCommand c = (SoftCommand)list.Get(i);
+                    entries.Add(c.Label + ":" + (c.Action != null ? c.Action.GetType().Name : c.Id.ToString()));
+                }
+                return string.Join(", ", entries.ToArray());
+            }
+        }
+
+        // Runs the entry of a sub-menu (11: the choice, 2: the owner's pick) at that index.
+        public static void RunSubMenuEntry(int code, int index)
+        {
+            using (new Saved())
+            {
+                sbyte saved = TableListScreen.AreaKind;
+                TableListScreen.AreaKind = 1;
+                AreaBase area = Join(new AreaBase(), new[] { 7, 8, 9 }, null, 7, 7);
+                area.OnMenuItem(code);
+                TableListScreen.AreaKind = saved;
+                ((SoftCommand)AreaBase.LastCommandList.Get(index)).Action.Run();
             }
         }
     }

@@ -120,7 +120,10 @@ namespace GameTests
             UiComponent dialog = GameController.ActiveDialog;
             GameController.CurrentScreen = withScreen ? new ScreenBase() : null;
             GameController.ActiveDialog = boxShowing ? GameController.MessageBox : null;
+            // The map screen's reset reports itself among the stand-ins' lines.
+            GameScreen.Observer = (what, values) => Game.Net.StandInValues.Call(what, values);
             ScriptHost.Instance.OnApplicationPause(paused);
+            GameScreen.Observer = null;
             GameController.CurrentScreen = screen;
             GameController.ActiveDialog = dialog;
         }

@@ -17,6 +17,8 @@ namespace GameTests
         public static void Reset()
         {
             HandlerProbe.Reset();
+            if (ScreenMath.cosTable == null)
+                ScreenMath.InitTables();
             AreaMessageHandler.ResetForTests();
             ListArea.ResetForTests();
             ScrollingArea.ResetForTests();
@@ -87,6 +89,21 @@ namespace GameTests
             return text;
         }
 
+        // The speech bubbles' font (the stand-in font), for areas that show a notice.
+        public static void GiveBubbleFont()
+        {
+            if (GameController.Fonts[SpeechBubble.FontIndex] == null)
+                GameController.Fonts[SpeechBubble.FontIndex] = new Game.UI.IconFactory(SpeechBubble.FontIndex);
+        }
+
+        // The Xiangqi table after the messages: whether a game runs, whose turn, the seconds per
+        // move and whether the game exists.
+        public static string TileGame()
+        {
+            return "playing " + AreaBase.IsPlaying + " turn " + TileArea.GetInstance().TurnId + " seconds " + AreaBase.TimerSeconds
+                + " game " + (TileArea.Game != null);
+        }
+
         public static string CurrentArea()
         {
             AreaBase area = AreaMessageHandler.CurrentArea;
@@ -105,6 +122,56 @@ namespace GameTests
             character.gaugeB = (short)gaugeB;
             character.state = 3;
             AreaMessageHandler.CurrentArea.objects.Add(character);
+        }
+
+        // The dice table joined in zone (1, 2): the player (seat 0), 11 (the owner, seat 1), 12
+        // (seat 2) and two empty seats.
+        public static void SeatDice()
+        {
+            ObjectList seats = new ObjectList();
+            foreach (int id in new[] { PlayerId, 11, 12, -1, -1 })
+            {
+                GameCharacter seat = new GameCharacter();
+                seat.id = id;
+                seat.SetName("p" + id);
+                seats.Add(seat);
+            }
+            AreaBase.SeatCount = 5;
+            ListArea.GetInstance().JoinTable(1, 2, 11, 0, seats);
+        }
+
+        // The duel's gem kinds row-major, rows split by '/'; "-" for a cell without a gem.
+        public static string DuelKinds()
+        {
+            ScrollingArea area = ScrollingArea.GetInstance();
+            StringBuilder text = new StringBuilder();
+            for (int p = 0; p < 64; p++)
+                text.Append(p == 0 ? "" : p % 8 == 0 ? "/" : ",").Append(area.Gem(p) == null ? "-" : area.Gem(p).kind.ToString());
+            return text.ToString();
+        }
+
+        // A board of kind (row + column) mod 5 dropped on the duel (the gems still falling).
+        public static void DuelBoard()
+        {
+            sbyte[][] board = new sbyte[8][];
+            for (int r = 0; r < 8; r++)
+            {
+                board[r] = new sbyte[8];
+                for (int c = 0; c < 8; c++)
+                    board[r][c] = (sbyte)((r + c) % 5);
+            }
+            ScrollingArea.GetInstance().DropBoard(board);
+        }
+
+        // Empty seats (id -1): the payouts show no bubble over them.
+        public static void AddEmptySeats(int count)
+        {
+            for (int i = 0; i < count; i++)
+            {
+                GameCharacter seat = new GameCharacter();
+                seat.id = -1;
+                AreaBase.Members.Add(seat);
+            }
         }
 
         public static void AddMembers(int count)
@@ -143,7 +210,7 @@ namespace GameTests
                 text.Append(id).Append(": ").Append(c.gaugeADelta).Append(' ').Append(c.gaugeBDelta).Append(" mark ").Append(c.gaugeMark)
                     .Append(" value ").Append(c.gaugeValue).Append(" hit ").Append(c.gaugeHit ? 1 : 0).Append("; ");
             }
-            return text.Append("area hit ").Append(ScrollingArea.GetInstance().hit ? 1 : 0).ToString();
+            return text.Append("area hit ").Append(ScrollingArea.GetInstance().Critical ? 1 : 0).ToString();
         }
 
         // "text at x,y" of the controller's floating texts (speed and delay after a slash).
@@ -183,12 +250,51 @@ namespace GameTests
             ListArea list = ListArea.GetInstance();
             ScrollingArea scrolling = ScrollingArea.GetInstance();
             return "mode " + AreaBase.TableMode + " kind " + TableListScreen.AreaKind + " flags " + AreaBase.TableFlagB + "/" + AreaBase.TableFlagC +
-                   " refresh " + ExtraArea.RefreshFlag + " list " + list.currentByte + (list.waiting ? " waiting" : "") + " hit " + (scrolling.hit ? 1 : 0) +
-                   " winner " + scrolling.winner + " title " + (AreaTextScreen.TitleText ?? "-") + "/" + (AreaBase.TableTitle ?? "-") +
+                   " refresh " + ExtraArea.RefreshFlag + " list " + list.gameSeconds + (list.locked ? " waiting" : "") + " hit " + (scrolling.Critical ? 1 : 0) +
+                   " winner " + scrolling.WinnerId + " title " + (AreaTextScreen.TitleText ?? "-") + "/" + (AreaBase.TableTitle ?? "-") +
                    " transition " + GameController.TransitionState + " screen " + (GameController.CurrentScreen == null ? "-" : GameController.CurrentScreen.GetType().Name);
         }
 
-        public static void SetListWaiting() { ListArea.GetInstance().waiting = true; }
+        public static void SetListWaiting() { ListArea.GetInstance().locked = true; }
+
+        // The dice table after its messages: seconds, the seat bets by seat, whether each seat
+        // has bet, the dice results, the chips on the squares (amount@square) and the payouts.
+        public static string DiceTable()
+        {
+            ListArea area = ListArea.GetInstance();
+            StringBuilder text = new StringBuilder("seconds ").Append(area.gameSeconds).Append(" bets");
+            for (int s = 0; s < ListArea.Seats; s++)
+            {
+                text.Append(' ').Append(area.seatHasBet[s] ? "+" : "");
+                for (int i = 0; i < ListArea.Squares; i++)
+                    text.Append(i > 0 ? "," : "").Append(area.seatBets[s][i]);
+            }
+            text.Append(" dice ").Append(area.dieResults[0]).Append(',').Append(area.dieResults[1]).Append(',').Append(area.dieResults[2]);
+            text.Append(" chips");
+            for (int i = 0; i < area.movingChips.Count(); i++)
+            {
+                MovingChip chip = (MovingChip)area.movingChips.Get(i);
+                text.Append(' ').Append(chip.amount).Append('@').Append(chip.source);
+            }
+            text.Append(area.moving ? " moving " + area.moveSource + ">" + area.moveDestination : "");
+            text.Append(" payouts ").Append(area.payouts == null ? "none" : string.Join(",", Array.ConvertAll(area.payouts, v => v.ToString())));
+            text.Append(" actor ").Append(area.currentActor).Append(" flights ").Append(area.payoutFlights.Count());
+            return text.ToString();
+        }
+
+        // The duel after its messages: turn, selection and cursor, the board's kinds row by row
+        // (only the first row and the kinds of cells 0, 9, 63), the game-over flag and the winner.
+        public static string Duel()
+        {
+            ScrollingArea area = ScrollingArea.GetInstance();
+            StringBuilder text = new StringBuilder("turn ").Append(area.TurnId).Append(" selection ").Append(area.Selection).Append(" cursor ").Append(area.Cursor);
+            text.Append(" cells");
+            foreach (int p in new[] { 0, 9, 63 })
+                text.Append(' ').Append(area.Gem(p) == null ? "none" : area.Gem(p).kind.ToString());
+            text.Append(area.Swapping ? " swapping" : "").Append(area.Busy ? " busy" : "").Append(area.GameOver ? " over" : "");
+            text.Append(" timer ").Append(AreaBase.TimerSeconds).Append(" winner ").Append(area.WinnerId).Append(" effects ").Append(area.Effects.Count());
+            return text.ToString();
+        }
         public static void SetExtraWaiting() { ExtraArea.GetInstance().waiting = true; }
         public static string ExtraWaiting() { return ExtraArea.GetInstance().waiting ? "yes" : "no"; }
         public static void SetFlagB(int value) { AreaBase.TableFlagB = (sbyte)value; }

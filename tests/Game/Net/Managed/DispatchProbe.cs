@@ -34,6 +34,13 @@ namespace GameTests
             GameController.MessageBox = new Game.Screens.MessageBox();
             // The box's shows and mode changes join the stand-ins' lines that the cases compare.
             Game.Screens.MessageBox.Observer = line => Game.UI.StandInLog.Call(line);
+            // So do the values the map screen's server entry points are handed.
+            GameScreen.Observer = (what, values) =>
+            {
+                if (what == "GameScreen.ResumeAfterPause")
+                    zoomAtReset = MapCamera.GetInstance().zoom;
+                StandInValues.Call(what, values);
+            };
             GameController.ActiveDialog = null;
             GameController.CurrentScreen = null;
             GameController.OverlayPanel = null;
@@ -66,6 +73,7 @@ namespace GameTests
             World.ThirdObjects = null;
             World.FourthObjects = null;
             ScrollListScreen.currentKey = null;
+            ConversationScreen.entries = new ObjectList();
             ScrollListScreen.pageCache = new ObjectTable();
             LoginScreen.GetInstance().FirstFieldText = "";
             DataTables.LoadedVersion = -1;
@@ -244,6 +252,10 @@ namespace GameTests
         public static bool OverlayPanelOpen() { return GameController.OverlayPanel != null; }
         public static int ChatOpen() { return ChatInputPanel.IsOpen ? 1 : 0; }
         public static float CameraZoom() { return MapCamera.GetInstance().zoom; }
+        // The camera's zoom when the map screen's reset began (the reset's login map sets it
+        // again).
+        static float zoomAtReset;
+        public static float CameraZoomAtReset() { return zoomAtReset; }
 
         public static void SetPlayerBalance(int balance) { GameSettings.Player.SetBalance(balance); }
 
@@ -321,6 +333,18 @@ namespace GameTests
 
         public static void Pump() { NetTransport.GetInstance().ProcessQueuedMessage(); }
         public static int SendQueued() { return NetTransport.GetInstance().SendQueueCount; }
+
+        // The map n is the one shown, with a tile sheet: a map entry for it keeps it.
+        public static void ShowMap(int n)
+        {
+            World.mapId = n;
+            World.customMapId = -1;
+            // This level makes no textures: a picture record without one (the entry only asks
+            // whether a sheet is loaded).
+            GameImage picture = (GameImage)System.Runtime.Serialization.FormatterServices.GetUninitializedObject(typeof(GameImage));
+            World.tileSheet = new SpriteSheet(picture, 24, 24);
+            GameController.TutorialFlag = false;
+        }
         // Closed, with nothing left queued for the next test's connection.
         public static void Disconnect()
         {

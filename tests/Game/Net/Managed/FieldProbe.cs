@@ -30,6 +30,8 @@ namespace GameTests
             GameController.MessageBox = new MessageBox();
             // The box's shows and mode changes join the stand-ins' lines that the cases compare.
             Game.Screens.MessageBox.Observer = line => Game.UI.StandInLog.Call(line);
+            // So do the values the map screen's server entry points are handed.
+            GameScreen.Observer = (what, values) => StandInValues.Call(what, values);
             GameController.ActiveDialog = null;
             MultiListScreen.FieldOrigin = new SlotEntry(48, 24);
             MultiListScreen.FieldColumns = 8;

@@ -8,8 +8,8 @@ namespace GameTests
 {
     // The game's behaviour entering an area: at its 10th update it types the player's name into
     // the login form's first field and starts the connection. The server's state 3 installs the
-    // area handler, its 61 the list area's handler and its 8 the member list, which shows the
-    // list area; then the behaviour sets the areas' map and zone bytes (MapByte, ZoneByte), sends
+    // area handler, its 61 the list area's handler and its 8 the member list, with which the
+    // list area joins the table and is shown; then the behaviour sets the areas' map and zone bytes (MapByte, ZoneByte), sends
     // the area request 15, and quits once the server's answer has set state 9.
     public class PlayerAreaBehaviour : ScriptHost
     {
@@ -34,6 +34,8 @@ namespace GameTests
                 AreaBase.CurrentMap = MapByte;
                 AreaBase.CurrentZone = ZoneByte;
                 Debug.Log("[areas] title " + AreaTextScreen.TitleText + ", current area " + (AreaMessageHandler.CurrentArea == ListArea.GetInstance()));
+                GameCharacter own = AreaBase.Seat(AreaBase.PlayerSeat);
+                Debug.Log("[areas] joined: owner " + AreaBase.OwnerId + ", seat " + AreaBase.PlayerSeat + " '" + own.name + "' of " + AreaBase.Members.Count());
                 Debug.Log("[areas] the list area is shown, mode " + AreaBase.TableMode + ", sending 15");
                 AreaRequests.GetInstance().SendCmd15();
             }

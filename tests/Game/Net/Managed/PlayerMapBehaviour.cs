@@ -23,6 +23,8 @@ namespace GameTests
             if (updateCount == 10)
             {
                 LoginScreen.GetInstance().FirstFieldText = "Mira";
+                // The map screen's server entry points log what they are handed.
+                GameScreen.Observer = (what, values) => StandInValues.Call(what, values);
                 Debug.Log("[map] starting the connection");
                 GameController.StartConnection();
             }

@@ -34,6 +34,8 @@ namespace GameTests
             if (updateCount == 10)
             {
                 LoginScreen.GetInstance().FirstFieldText = "Mira";
+                // The map screen's reset after a loss reports itself in the log.
+                GameScreen.Observer = (what, values) => StandInValues.Call(what, values);
                 GameController.StartConnection();
             }
             bool connected = NetTransport.GetInstance().IsConnected();
