@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -166,9 +167,12 @@ TEST_F(PlayerGameDoorTest, WalkingOntoTheDoorReportsThePositionThenAsksForTheDoo
     const std::string position = "54: " + DoorHex({x >> 8, x & 0xFF, y >> 8, y & 0xFF, 2});
     EXPECT_EQ(std::vector<std::string>(frames.end() - 3, frames.end()), (std::vector<std::string>{position, position, "50: " + DoorHex({0, 0xFF, 0, 0, 0, 0})}))
         << m_Peer.Output();
+    // The door asked once: no 50 went out during the walk before it (the map's own entry before
+    // the walk asks for map 26 itself).
+    const size_t firstMove = std::find_if(frames.begin(), frames.end(), [](const std::string& f) { return f.rfind("54: ", 0) == 0; }) - frames.begin();
     size_t entries = 0;
-    for (const std::string& frame : frames)
-        entries += frame.rfind("50: ", 0) == 0;
+    for (size_t i = firstMove; i < frames.size(); ++i)
+        entries += frames[i].rfind("50: ", 0) == 0;
     EXPECT_EQ(entries, 1u) << m_Peer.Output();
 
     // The walk ends there and the game waits for the server's new map.
