@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -539,8 +540,9 @@ TEST_F(AnimationUpdatePathTest, TheManagersFlatWalkFollowsEveryChangeAsTheFullPa
             m_Clips.clear();
         }
         EXPECT_EQ(orders[1], orders[0]);
-        ASSERT_EQ(logs[1].size(), logs[0].size());
-        for (size_t i = 0; i < logs[0].size(); ++i)
+        // Compared as far as both go (a case that fails lets the others run).
+        EXPECT_EQ(logs[1].size(), logs[0].size());
+        for (size_t i = 0; i < std::min(logs[0].size(), logs[1].size()); ++i)
         {
             SCOPED_TRACE(testing::Message() << "sample entry " << i << " of " << logs[0][i].label << " " << logs[0][i].state);
             EXPECT_EQ(logs[1][i].label, logs[0][i].label);
@@ -549,8 +551,8 @@ TEST_F(AnimationUpdatePathTest, TheManagersFlatWalkFollowsEveryChangeAsTheFullPa
             EXPECT_EQ(logs[1][i].weight, logs[0][i].weight);
             EXPECT_EQ(logs[1][i].time, logs[0][i].time);
         }
-        ASSERT_EQ(ends[1].size(), ends[0].size());
-        for (size_t i = 0; i < ends[0].size(); ++i)
+        EXPECT_EQ(ends[1].size(), ends[0].size());
+        for (size_t i = 0; i < std::min(ends[0].size(), ends[1].size()); ++i)
         {
             SCOPED_TRACE(testing::Message() << "end of " << ends[0][i].label << " " << ends[0][i].state);
             EXPECT_EQ(ends[1][i].state, ends[0][i].state);
