@@ -449,6 +449,9 @@ TEST_F(AnimationUpdatePathTest, TheManagersFlatWalkFollowsEveryChangeAsTheFullPa
           "TABD", "TABD" },
         { "a component joining during the walk waits for the next update", "B", [](Get, Act, Act add) { add("E"); }, "TABCD",
           "TABCDE" },
+        // The inner update walks the whole list at the same time (nothing advances, all sample),
+        // then the outer one goes on after B.
+        { "the manager updated again from a sample", "B", [this](Get, Act, Act) { m_Manager->Update(); }, "TABTABCDCD", "TABCD" },
     };
     const double times[] = { 0.15, 0.35, 0.55, 0.75, 0.95, 1.15 };
     const size_t changeAt = 3;
