@@ -21,9 +21,9 @@
 //               1.17x with a disturbed hand-written loop of 761 us)
 //               flat walk   1.33-1.44x, median 1.39x (manager 676-772 us, median 739 us; hand-
 //               written loop 486-582 us)
-// The states' UpdateTime alone in these runs: 0.92-1.30x. A profile of the flat walk: the ping-pong's wrap
-// (division, floor, fabs) takes most of it, the sampling entry point's call 1.6%; what is left
-// beside the states' own update is the run per component and that call.
+// The states' UpdateTime alone in these runs: 0.92-1.30x. A profile of the flat walk: the
+// ping-pong's wrap (division, floor, fabs) takes most of it, the sampling entry point's call
+// 1.6%; what is left beside the states' own update is the run per component and that call.
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationManager.h"
