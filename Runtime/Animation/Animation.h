@@ -262,8 +262,8 @@ private:
     // Chooses the update path of each changed component of the list and lays out the walk.
     static void BuildFlatWalk(const std::vector<Animation*>& list, FlatWalk& walk);
     // The manager's walk over the first count components of list through walk (built from the
-    // list as it is); the components from the first that a change reaches on go through
-    // UpdateListed, and the walk is marked stale for the next update.
+    // list as it is). Once a call out of it (a full update, a sample) raises the walk's flag, the
+    // rest of the components go through UpdateListed and the walk is rebuilt at the next update.
     static void UpdateFlatWalk(const std::vector<Animation*>& list, size_t count, FlatWalk& walk, double globalTime);
     // Chooses the update path from the states and the queue (m_Simple, m_SimpleSamples).
     void ChooseUpdatePath();
