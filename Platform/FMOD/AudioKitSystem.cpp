@@ -16,6 +16,30 @@ namespace
 {
 unsigned gDebugLevel = 0;
 
+// How long the manual clock's two sides watch for each other before sleeping: the mixer for the
+// next request after it finished one, the caller for the end of its request.
+constexpr std::chrono::microseconds kMixerWatch{200};
+constexpr std::chrono::microseconds kCallerWatch{2000};
+
+// Polls a condition until it holds or the time is up (true when it held); yields the processor
+// between polls so that a busy machine runs other work meanwhile.
+template <typename Condition>
+bool SpinUntil(Condition condition, std::chrono::microseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (unsigned polls = 0;; ++polls)
+    {
+        if (condition())
+            return true;
+        if ((polls & 15u) == 15u)
+        {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::yield();
+        }
+    }
+}
+
 int ChannelsOfSpeakerMode(int mode)
 {
     switch (mode)
@@ -357,7 +381,14 @@ void MixerThread(System* system)
             if (state.manualClock)
             {
                 state.done.notify_all();
-                state.wake.wait(guard);
+                // A caller that mixes block after block asks again at once: watch for that a
+                // little while with the lock free before sleeping (waking a sleeping thread
+                // costs more than a block's own work on a busy machine).
+                guard.unlock();
+                SpinUntil([&state] { return state.requestedFrames.load(std::memory_order_acquire) != 0 || state.stopping.load(); }, kMixerWatch);
+                guard.lock();
+                if (state.requestedFrames == 0 && !state.stopping)
+                    state.wake.wait(guard);
             }
             else
             {
@@ -605,7 +636,14 @@ Result System::mixFrames(unsigned frames)
         return kErrInitialization;
     m_State->requestedFrames += frames;
     m_State->wake.notify_all();
-    m_State->done.wait(guard, [this] { return m_State->requestedFrames == 0 || m_State->stopping; });
+    // The mixer usually has a block done sooner than it could be woken from a sleep: watch the
+    // request with the lock free first, then sleep on it.
+    guard.unlock();
+    auto mixed = [this] { return m_State->requestedFrames.load(std::memory_order_acquire) == 0 || m_State->stopping.load(); };
+    if (SpinUntil(mixed, kCallerWatch))
+        return kOK;
+    guard.lock();
+    m_State->done.wait(guard, mixed);
     return kOK;
 }
 

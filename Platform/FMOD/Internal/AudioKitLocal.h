@@ -11,6 +11,7 @@
 #include <AL/alext.h>
 #include <AL/efx.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -262,8 +263,10 @@ struct System::State
     std::thread thread;
     std::condition_variable_any wake;
     std::condition_variable_any done;
-    bool stopping = false;
-    uint64_t requestedFrames = 0;     // manual clock: frames still to mix
+    // Written under the lock; atomic so that the manual clock's hand-over can watch them
+    // without it (the mixer for the next request, the caller for the end of its own).
+    std::atomic<bool> stopping{false};
+    std::atomic<uint64_t> requestedFrames{0};   // manual clock: frames still to mix
     int lastDriverCount = -1;
 };
 
