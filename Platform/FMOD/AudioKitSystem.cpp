@@ -21,22 +21,22 @@ unsigned gDebugLevel = 0;
 constexpr std::chrono::microseconds kMixerWatch{200};
 constexpr std::chrono::microseconds kCallerWatch{2000};
 
-// Polls a condition until it holds or the time is up (true when it held); yields the processor
-// between polls so that a busy machine runs other work meanwhile.
+// Polls a condition until it holds or the time is up (true when it held). It does not yield:
+// on a busy machine a yielded thread gets the processor back only after others had theirs,
+// later than a sleeper would be woken.
 template <typename Condition>
 bool SpinUntil(Condition condition, std::chrono::microseconds limit)
 {
     const auto until = std::chrono::steady_clock::now() + limit;
-    for (unsigned polls = 0;; ++polls)
+    for (unsigned polls = 1;; ++polls)
     {
         if (condition())
             return true;
-        if ((polls & 15u) == 15u)
-        {
-            if (std::chrono::steady_clock::now() >= until)
-                return false;
-            std::this_thread::yield();
-        }
+        if (polls % 32u == 0 && std::chrono::steady_clock::now() >= until)
+            return false;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
     }
 }
 
@@ -96,7 +96,8 @@ void RefillStream(System::State& state, Voice& voice)
     Sound::State& sound = *voice.sound->GetState();
     ALint processed = 0;
     alGetSourcei(voice.source, AL_BUFFERS_PROCESSED, &processed);
-    std::vector<ALuint> free(size_t(std::max(processed, 0)));
+    std::vector<ALuint>& free = state.freeStreamBuffers;
+    free.resize(size_t(std::max(processed, 0)));
     if (processed > 0)
         alSourceUnqueueBuffers(voice.source, processed, free.data());
     ALint queued = 0;
@@ -185,6 +186,17 @@ void PrepareVoices(System* system, System::State& state)
             continue;
         const uint32_t generation = voice.generation;
         ContextScope voiceContext(VoiceContext(state, voice));
+        const bool stream = voice.sound->GetState()->stream;
+        // The rolloff callback is asked every block; anything else only when it changed.
+        const bool customRolloff = (voice.mode & kMode3D) != 0 && (voice.sound->GetState()->mode & kMode3DCustomRolloff) && state.rolloffCallback != nullptr;
+        if (!customRolloff && voice.appliedValid && !voice.paramsChanged && voice.appliedShared == state.sharedParams)
+        {
+            if (stream)
+                RefillStream(state, voice);
+            continue;
+        }
+        voice.paramsChanged = false;
+        voice.appliedShared = state.sharedParams;
         ALSourceParams p;
         float gain = voice.mute ? 0.0f : voice.volume * GroupGain(voice.group);
         if ((voice.mode & kMode3D) != 0)
@@ -192,7 +204,7 @@ void PrepareVoices(System* system, System::State& state)
             const float dx = voice.position.x - state.listenerPosition.x, dy = voice.position.y - state.listenerPosition.y,
                         dz = voice.position.z - state.listenerPosition.z;
             const float distance = std::sqrt(dx * dx + dy * dy + dz * dz) / std::max(state.distanceFactor, 1e-6f);
-            if ((voice.sound->GetState()->mode & kMode3DCustomRolloff) && state.rolloffCallback != nullptr)
+            if (customRolloff)
             {
                 const float rolloff = state.rolloffCallback(system->MakeChannel(i, generation), distance);
                 if (!voice.active || voice.generation != generation)
@@ -229,7 +241,7 @@ void PrepareVoices(System* system, System::State& state)
         const int rate = voice.sound->GetState()->frequency;
         p.pitch = rate > 0 && voice.frequency > 0 ? std::clamp(voice.frequency / float(rate), 0.01f, 10.0f) : 1.0f;
         ApplyParams(voice, p);
-        if (voice.sound->GetState()->stream)
+        if (stream)
             RefillStream(state, voice);
     }
 }
@@ -295,12 +307,14 @@ uint64_t NextEvent(const System::State& state, uint64_t clock, uint64_t end)
 // The master group's units over the whole mix (every other group's units run on its submix).
 void RunMasterDSPs(System::State& state, float* mix, unsigned frames)
 {
-    if (state.master == nullptr)
+    if (state.master == nullptr || state.master->GetState()->dsps.empty())
         return;
-    const std::vector<DSP*> dsps = state.master->GetState()->dsps;
-    for (DSP* dsp : dsps)
-        if (std::find(state.dsps.begin(), state.dsps.end(), dsp) != state.dsps.end())
-            RunDSP(dsp, mix, state.dspIn.data(), frames, state.outputChannels);
+    // A copy: a unit may detach itself while it runs.
+    std::vector<DSP*>& dsps = state.unitsOfBlock;
+    dsps = state.master->GetState()->dsps;
+    for (size_t i = 0; i < dsps.size(); ++i)
+        if (std::find(state.dsps.begin(), state.dsps.end(), dsps[i]) != state.dsps.end())
+            RunDSP(dsps[i], mix, state.dspIn.data(), frames, state.outputChannels);
 }
 
 void MixBlock(System* system, System::State& state, unsigned frames)
@@ -775,6 +789,7 @@ Result System::set3DRolloffCallback(RolloffCallback callback)
 {
     KitLock lock(*m_State);
     m_State->rolloffCallback = callback;
+    ++m_State->sharedParams;
     return kOK;
 }
 
@@ -866,6 +881,7 @@ Result System::init(int maxChannels, unsigned, void* platformData)
     s.groups.push_back(master);
     s.master = master;
     s.clock = 0;
+    s.routingChanged = true;
     s.initialised = true;
     s.stopping = false;
     s.lastDriverCount = s.outputType == kOutputAutoDetect ? SDLDriverCount() : 1;
@@ -898,6 +914,7 @@ Result System::set3DSettings(float dopplerScale, float distanceFactor, float rol
     m_State->dopplerScale = dopplerScale;
     m_State->distanceFactor = distanceFactor;
     m_State->rolloffScale = rolloffScale;
+    ++m_State->sharedParams;
     ApplyListenerToContexts(*m_State);
     return kOK;
 }

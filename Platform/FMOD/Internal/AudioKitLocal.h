@@ -191,6 +191,10 @@ struct Voice
 {
     ALSourceParams applied;
     bool appliedValid = false;
+    // A setter changed what its AL source is given since the mixer last worked it out; with
+    // appliedShared behind System::State::sharedParams, the mixer works it out again.
+    bool paramsChanged = true;
+    uint64_t appliedShared = 0;
     bool alLooping = false;      // a looping sample never runs out
     uint32_t generation = 1;
     bool active = false;
@@ -257,6 +261,15 @@ struct System::State
     ALuint reverbSlot = 0, reverbEffect = 0;
     ReverbMix reverbApplied;          // what the slot holds (weight 0: nothing)
     uint64_t clock = 0;               // output samples mixed since init
+    // Bumped by what every voice's AL source depends on besides its own settings (group gains
+    // and the group tree, the rolloff scale and callback): each voice is worked out again.
+    uint64_t sharedParams = 1;
+    // Set by what moves voices between devices (groups, their units, a channel's group): the
+    // submixes are worked out again before the next block.
+    bool routingChanged = true;
+    std::vector<Submix*> submixOrder;  // the submixes of a block, deepest first
+    std::vector<DSP*> unitsOfBlock;    // the units of a group while they run (they may detach)
+    std::vector<ALuint> freeStreamBuffers;
     std::vector<float> mix, scratch, dspIn;
 
     // The mixer thread.
