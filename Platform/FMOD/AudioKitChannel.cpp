@@ -86,7 +86,7 @@ Result System::playSound(Sound* sound, bool paused, Channel* channel)
     voice->group = m_State->master;
     voice->mode = s.mode;
     voice->frequency = float(s.frequency);
-    voice->startClock = m_State->clock;
+    voice->startClock = ClockNow(*m_State);
     alSourcef(voice->source, AL_SEC_OFFSET, 0.0f);
     voice->alLooping = !s.stream && (s.mode & kModeLoopNormal) && !(s.mode & kModeLoopOff);
     alSourcei(voice->source, AL_LOOPING, voice->alLooping ? AL_TRUE : AL_FALSE);
@@ -113,7 +113,7 @@ Result System::playDSP(DSP* dsp, bool paused, Channel* channel)
     voice->paused = paused;
     voice->group = m_State->master;
     voice->mode = kMode2D;
-    voice->startClock = m_State->clock;
+    voice->startClock = ClockNow(*m_State);
     *channel = MakeChannel(index, voice->generation);
     return kOK;
 }
@@ -450,6 +450,14 @@ Result ChannelGroup::release()
             child->GetState()->parent = nullptr;
         for (DSP* dsp : m_State->dsps)
             dsp->GetState()->group = nullptr;
+        for (std::unique_ptr<Submix>& submix : sys.submixes)
+            if (submix->group == this)
+            {
+                // Released while its mix renders: that mix joins the final one (its channels
+                // now belong to the master group) and the submix is free from the next block.
+                submix->group = nullptr;
+                submix->orphaned = sys.renderingTo != 0;
+            }
         if (sys.master == this)
             sys.master = nullptr;
         for (Voice& voice : sys.voices)

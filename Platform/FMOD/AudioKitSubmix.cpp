@@ -282,8 +282,16 @@ void FinishSubmixes(System::State& state, unsigned frames)
     std::vector<Submix*>& order = state.submixOrder;
     order.clear();
     for (std::unique_ptr<Submix>& submix : state.submixes)
+    {
+        if (submix->orphaned)
+        {
+            for (size_t i = 0; i < submix->mix.size() && i < state.mix.size(); ++i)
+                state.mix[i] += submix->mix[i];
+            submix->orphaned = false;
+        }
         if (submix->group != nullptr)
             order.push_back(submix.get());
+    }
     if (order.empty())
         return;
     std::stable_sort(order.begin(), order.end(), [](const Submix* a, const Submix* b) { return a->depth > b->depth; });

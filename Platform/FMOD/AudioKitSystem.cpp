@@ -328,20 +328,31 @@ void MixBlock(System* system, System::State& state, unsigned frames)
         if (submix->group != nullptr)
             submix->mix.assign(samples, 0.0f);
     PrepareVoices(system, state);
-    // The block in pieces between start and end events, so that delays are sample-exact.
+    // The block in pieces between start and end events, so that delays are sample-exact. The
+    // lock is let go while a piece renders, most of a block's time: other threads set channels
+    // meanwhile, for the next block (OpenAL Soft keeps its own calls apart from the render, and
+    // what is rendered into, and from which devices, only this thread touches).
     uint64_t clock = state.clock;
     const uint64_t end = state.clock + frames;
+    state.renderingTo = end;
     while (clock < end)
     {
         StartDueVoices(state, clock);
         const uint64_t next = NextEvent(state, clock, end);
         const size_t at = size_t(clock - state.clock) * size_t(state.outputChannels);
-        alcRenderSamplesSOFT(state.device, state.mix.data() + at, ALCsizei(next - clock));
+        std::vector<std::pair<ALCdevice*, float*>>& targets = state.renderTargets;
+        targets.clear();
+        targets.emplace_back(state.device, state.mix.data() + at);
         for (std::unique_ptr<Submix>& submix : state.submixes)
-            if (submix->group != nullptr && submix->device != nullptr)
-                alcRenderSamplesSOFT(submix->device, submix->mix.data() + at, ALCsizei(next - clock));
+            if ((submix->group != nullptr || submix->orphaned) && submix->device != nullptr)
+                targets.emplace_back(submix->device, submix->mix.data() + at);
+        state.lock.unlock();
+        for (const auto& [device, out] : targets)
+            alcRenderSamplesSOFT(device, out, ALCsizei(next - clock));
+        state.lock.lock();
         clock = next;
     }
+    state.renderingTo = 0;
     // Channels that play a DSP: its output at the channel's gain.
     for (uint32_t i = 0; i < state.voices.size(); ++i)
     {
@@ -949,10 +960,11 @@ Result System::getMasterChannelGroup(ChannelGroup** group)
 Result System::getDSPClock(unsigned* high, unsigned* low)
 {
     KitLock lock(*m_State);
+    const uint64_t clock = ClockNow(*m_State);
     if (high != nullptr)
-        *high = unsigned(m_State->clock >> 32);
+        *high = unsigned(clock >> 32);
     if (low != nullptr)
-        *low = unsigned(m_State->clock);
+        *low = unsigned(clock);
     return kOK;
 }
 

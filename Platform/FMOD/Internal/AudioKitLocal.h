@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace FMOD
@@ -155,6 +156,7 @@ struct Submix
     ALCcontext* context = nullptr;
     std::vector<float> mix;          // this block
     int depth = 0;                   // groups above it
+    bool orphaned = false;           // its group was released while this block rendered
 };
 
 // The reverb the listener hears: the active reverbs' properties (but those at the room level of
@@ -261,6 +263,8 @@ struct System::State
     ALuint reverbSlot = 0, reverbEffect = 0;
     ReverbMix reverbApplied;          // what the slot holds (weight 0: nothing)
     uint64_t clock = 0;               // output samples mixed since init
+    uint64_t renderingTo = 0;         // while a block renders without the lock: its end, else 0
+    std::vector<std::pair<ALCdevice*, float*>> renderTargets;   // of the piece rendering
     // Bumped by what every voice's AL source depends on besides its own settings (group gains
     // and the group tree, the rolloff scale and callback): each voice is worked out again.
     uint64_t sharedParams = 1;
@@ -310,6 +314,13 @@ private:
     ALCcontext* m_Previous;
     bool m_Set;
 };
+
+// The DSP clock as other threads see it: where what they set now takes effect (the end of a
+// block while it renders, else the samples mixed).
+inline uint64_t ClockNow(const System::State& state)
+{
+    return state.renderingTo > state.clock ? state.renderingTo : state.clock;
+}
 
 // The context a voice's AL source lives in.
 inline ALCcontext* VoiceContext(const System::State& state, const Voice& voice)

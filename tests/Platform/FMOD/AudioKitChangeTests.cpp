@@ -183,6 +183,7 @@ struct ChangeCase
     const char* name;
     bool threeD;
     std::function<void(ChangeScene&)> change;
+    std::function<void(ChangeScene&)> before = nullptr;   // set up before the first block
 };
 
 TEST(AudioKitChanges, AChangeBetweenBlocksIsHeardFromTheNextBlock)
@@ -200,6 +201,10 @@ TEST(AudioKitChanges, AChangeBetweenBlocksIsHeardFromTheNextBlock)
         {"group released", false, [](ChangeScene& s) { s.mid->release(); }},
         {"unit added to its group", false, [](ChangeScene& s) { s.mid->addDSP(s.halver); }},
         {"channel into a group with a unit", false, [](ChangeScene& s) { s.changed.setChannelGroup(s.processed); }},
+        {"channel out of a group with a unit", false, [](ChangeScene& s) { s.changed.setChannelGroup(s.mid); },
+         [](ChangeScene& s) { s.changed.setChannelGroup(s.processed); }},
+        {"group with a unit released", false, [](ChangeScene& s) { s.processed->release(); },
+         [](ChangeScene& s) { s.changed.setChannelGroup(s.processed); }},
         {"3D position", true, [](ChangeScene& s) { const Vector far{0, 0, 6}; s.changed.set3DAttributes(&far, nullptr); }},
         {"3D distances", true, [](ChangeScene& s) { s.changed.set3DMinMaxDistance(2.0f, 100.0f); }},
         {"3D cone", true, [](ChangeScene& s) { s.changed.set3DConeSettings(30.0f, 60.0f, 0.1f); }},
@@ -213,6 +218,8 @@ TEST(AudioKitChanges, AChangeBetweenBlocksIsHeardFromTheNextBlock)
         ChangeScene tested(c.threeD, false), reference(c.threeD, true), unchanged(c.threeD, false);
         for (ChangeScene* scene : {&tested, &reference, &unchanged})
         {
+            if (c.before)
+                c.before(*scene);
             scene->Mix(kChangeBlock);
             if (scene != &unchanged)
                 c.change(*scene);
@@ -292,6 +299,49 @@ TEST(AudioKitChanges, AStreamNothingChangesIsRefilledEveryBlock)
             scene.Mix(kChangeBlock);
         bool playing = false;
         EXPECT_EQ(channel.isPlaying(&playing), c.endsAfter ? kErrInvalidHandle : kOK);
+    }
+}
+
+// The DSP clock as a unit reads it while it runs in a block.
+struct ClockReadings
+{
+    System* system = nullptr;
+    std::vector<uint64_t> clocks;
+};
+Result ClockReadingUnit(DSPState* state, float* in, float* out, unsigned length, int inChannels, int)
+{
+    void* user = nullptr;
+    state->instance->getUserData(&user);
+    ClockReadings& readings = *static_cast<ClockReadings*>(user);
+    unsigned high = 0, low = 0;
+    readings.system->getDSPClock(&high, &low);
+    readings.clocks.push_back((uint64_t(high) << 32) | low);
+    std::memcpy(out, in, size_t(length) * size_t(inChannels) * sizeof(float));
+    return kOK;
+}
+
+TEST(AudioKitChanges, UnitsReadTheClockOfTheBlockTheyRunIn)
+{
+    // On the master group (the final mix) and on a group of its own (a submix), in requests
+    // of one block and of several.
+    for (bool onMaster : {true, false})
+    {
+        SCOPED_TRACE(onMaster ? "master" : "submix");
+        ChangeScene scene(false, false);
+        ClockReadings readings{scene.system, {}};
+        DSPDescription description;
+        description.read = &ClockReadingUnit;
+        description.userData = &readings;
+        DSP* unit = nullptr;
+        ASSERT_EQ(scene.system->createDSP(&description, &unit), kOK);
+        ASSERT_EQ((onMaster ? scene.master : scene.mid)->addDSP(unit), kOK);
+        scene.Mix(kChangeBlock);
+        scene.Mix(kChangeBlock * 3);
+        scene.Mix(kChangeBlock);
+        ASSERT_EQ(readings.clocks.size(), 5u);
+        for (size_t block = 0; block < readings.clocks.size(); ++block)
+            EXPECT_EQ(readings.clocks[block], block * kChangeBlock) << block;
+        unit->release();
     }
 }
 
