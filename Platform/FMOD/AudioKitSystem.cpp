@@ -185,16 +185,19 @@ void PrepareVoices(System* system, System::State& state)
         if (!voice.active || voice.sound == nullptr)
             continue;
         const uint32_t generation = voice.generation;
-        ContextScope voiceContext(VoiceContext(state, voice));
         const bool stream = voice.sound->GetState()->stream;
         // The rolloff callback is asked every block; anything else only when it changed.
         const bool customRolloff = (voice.mode & kMode3D) != 0 && (voice.sound->GetState()->mode & kMode3DCustomRolloff) && state.rolloffCallback != nullptr;
         if (!customRolloff && voice.appliedValid && !voice.paramsChanged && voice.appliedShared == state.sharedParams)
         {
             if (stream)
+            {
+                ContextScope voiceContext(VoiceContext(state, voice));
                 RefillStream(state, voice);
+            }
             continue;
         }
+        ContextScope voiceContext(VoiceContext(state, voice));
         voice.paramsChanged = false;
         voice.appliedShared = state.sharedParams;
         ALSourceParams p;
