@@ -297,13 +297,16 @@ void FinishSubmixes(System::State& state, unsigned frames)
     std::stable_sort(order.begin(), order.end(), [](const Submix* a, const Submix* b) { return a->depth > b->depth; });
     for (Submix* submix : order)
     {
-        // A copy: a unit may detach itself while it runs.
+        // A copy: a unit may detach itself while it runs. A unit may also release a group: a
+        // submix left without one joins the final mix.
         std::vector<DSP*>& dsps = state.unitsOfBlock;
-        dsps = submix->group->GetState()->dsps;
+        dsps.clear();
+        if (submix->group != nullptr)
+            dsps = submix->group->GetState()->dsps;
         for (size_t i = 0; i < dsps.size(); ++i)
             if (IsLive(state, dsps[i]))
                 RunDSP(dsps[i], submix->mix.data(), state.dspIn.data(), frames, state.outputChannels);
-        std::vector<float>& target = TargetMix(state, submix->group->GetState()->parent);
+        std::vector<float>& target = submix->group != nullptr ? TargetMix(state, submix->group->GetState()->parent) : state.mix;
         for (size_t i = 0; i < submix->mix.size() && i < target.size(); ++i)
             target[i] += submix->mix[i];
     }
