@@ -345,6 +345,63 @@ TEST(AudioKitChanges, UnitsReadTheClockOfTheBlockTheyRunIn)
     }
 }
 
+// A unit that passes its mix through and, the first time it runs, releases a group.
+struct GroupReleaser
+{
+    ChannelGroup* group = nullptr;
+    int runs = 0;
+};
+Result ReleasingUnit(DSPState* state, float* in, float* out, unsigned length, int inChannels, int)
+{
+    void* user = nullptr;
+    state->instance->getUserData(&user);
+    GroupReleaser& releaser = *static_cast<GroupReleaser*>(user);
+    std::memcpy(out, in, size_t(length) * size_t(inChannels) * sizeof(float));
+    if (releaser.runs++ == 0)
+        releaser.group->release();
+    return kOK;
+}
+
+TEST(AudioKitChanges, AUnitMayReleaseAGroupWithAUnitWhileTheSubmixesRun)
+{
+    // Its own group, or another group with a unit of its own: what that group mixed in the
+    // block still reaches the final mix, and its channel plays on in the master group.
+    for (bool own : {true, false})
+    {
+        SCOPED_TRACE(own ? "its own group" : "another group");
+        ChangeScene scene(false, false);
+        if (!own)
+            scene.changed.setChannelGroup(scene.processed);
+        GroupReleaser releaser{own ? scene.mid : scene.processed, 0};
+        DSPDescription description;
+        description.read = &ReleasingUnit;
+        description.userData = &releaser;
+        DSP* unit = nullptr;
+        ASSERT_EQ(scene.system->createDSP(&description, &unit), kOK);
+        ASSERT_EQ((own ? scene.mid : scene.quiet)->addDSP(unit), kOK);
+        for (int block = 0; block < 4; ++block)
+        {
+            SCOPED_TRACE(block);
+            scene.Mix(kChangeBlock);
+            bool playing = false;
+            EXPECT_EQ(scene.changed.isPlaying(&playing), kOK);
+            ChannelGroup* group = nullptr;
+            scene.changed.getChannelGroup(&group);
+            EXPECT_EQ(group, scene.master);
+        }
+        // The steady channel alone peaks at about 0.12: the released group's channel is heard
+        // in every block.
+        for (size_t block = 0; block < 4; ++block)
+        {
+            float peak = 0;
+            for (float sample : scene.Block(block))
+                peak = std::max(peak, std::fabs(sample));
+            EXPECT_GT(peak, 0.16f) << block;
+        }
+        EXPECT_EQ(releaser.runs, own ? 1 : 4);
+    }
+}
+
 TEST(AudioKitChanges, MixRequestsOfAnySizeReturnWithTheirFramesMixed)
 {
     // Back to back and after a long one: each request returns once its last frame is mixed.
