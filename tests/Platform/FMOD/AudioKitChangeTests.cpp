@@ -1,7 +1,9 @@
 // What the mixer gives a voice is worked out again only when something it depends on changed:
 // a change made between two blocks is heard from the very next block, exactly as when every
 // voice is worked out again before every block; a voice nothing changed sounds as it would
-// alone; and mix requests of any size return with all their frames mixed.
+// alone, and a stream nothing changed is still refilled. Units read the clock of their block
+// and may release groups while the submixes run; mix requests of any size return with all
+// their frames mixed.
 #include "Platform/FMOD/AudioKit.h"
 
 #include "tests/Platform/FMOD/AudioFixtures.h"
