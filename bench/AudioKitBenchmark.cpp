@@ -9,6 +9,8 @@
 //           wake-ups of each request (caller to mixer and back) cost more than the block.
 //   after, 9 runs at load 11.2-19.4: ratio min 0.90x, median 1.12x; layer min 60.0 us,
 //           median 74.1 us; direct min 55.7 us, median 65.6 us.
+//   again, 7 runs at load 3.6-22.7: ratio min 0.86x, median 1.08x; layer min 57.4 us,
+//           median 65.4 us; direct min 51.8 us, median 61.7 us.
 // What went: the wake-ups (the caller and the mixer watch the request a short while before
 // sleeping), working out unchanged voices' AL settings and the submixes every block, the copies
 // of the unit lists and a stream buffer list allocated per block; the lock is let go while a
