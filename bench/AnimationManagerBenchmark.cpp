@@ -6,15 +6,24 @@
 // list, the per-state fades, flags and event checks. Goal: <= 1.5x.
 //
 // Both components here take the short update path (plain loop and ping-pong, no events, fades,
-// queue or synchronised layers), the manager's walk running each update inline. Measured on the
-// shared 15-core machine, seven runs of this binary interleaved with seven of the one before the
-// short path, each run's figure the best of its three rounds, load average 11-26 during them:
+// queue or synchronised layers). Measured on the shared 15-core machine, each run's figure the
+// best of its three rounds.
+// First round, the manager's walk running each component's update inline: seven runs of this
+// binary interleaved with seven of the one before the short path, load average 11-26:
 //   before: ratio 2.50-3.09x, median 2.68x (manager 1501-2032 us, hand-written loop 596-771 us)
 //   after:  ratio 1.50-2.09x, median 1.79x (manager 1026-1420 us, hand-written loop 673-750 us)
-// An earlier set of seven, load 11-22: before 2.72-2.98x (median 2.79x), after 1.68-1.92x (median
-// 1.81x, the loop's wrap still out of line). The states' UpdateTime alone: 1.06-1.30x. What is
-// left is the component's own cache line and page beside its states' lines; the wrap formulas
-// (the ping-pong's division and floor) take most of the time on both sides.
+// Second round, the manager walking the short-path components' enabled states from its flat
+// array (the components themselves untouched but for their sample): two sets of seven runs
+// interleaved with seven of the first round's binary.
+//   load 11-17: first round 1.64-2.13x, median 1.88x (manager 924-1198 us, median 1069 us)
+//               flat walk   1.31-1.48x, median 1.38x (manager 775-1079 us, median 808 us)
+//   load 8-14:  first round 1.17-2.19x, median 1.76x (manager 873-1190 us, median 946 us; the
+//               1.17x with a disturbed hand-written loop of 761 us)
+//               flat walk   1.33-1.44x, median 1.39x (manager 676-772 us, median 739 us; hand-
+//               written loop 486-582 us)
+// The states' UpdateTime alone in these runs: 0.92-1.30x. A profile of the flat walk: the
+// ping-pong's wrap (division, floor, fabs) takes most of it, the sampling entry point's call
+// 1.6%; what is left beside the states' own update is the run per component and that call.
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationManager.h"

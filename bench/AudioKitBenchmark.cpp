@@ -2,6 +2,20 @@
 // gains, per-block voice updates) against the same sources on an OpenAL Soft loopback context
 // driven directly, 1024 frames per iteration, in the same run. Real time: the layer mixes on its
 // own thread while the caller waits. Goal: the layer <= 1.15x the direct context.
+//
+// Measured (15 vCPUs, shared; each run is 5 interleaved rounds of both, keeping each one's
+// best round; real time per block):
+//   before: 2.59x, and 3.25x at load 11.9 (layer 339 us, direct 104 us): the two thread
+//           wake-ups of each request (caller to mixer and back) cost more than the block.
+//   after, 9 runs at load 11.2-19.4: ratio min 0.90x, median 1.12x; layer min 60.0 us,
+//           median 74.1 us; direct min 55.7 us, median 65.6 us.
+//   again, 7 runs at load 3.6-22.7: ratio min 0.86x, median 1.08x; layer min 57.4 us,
+//           median 65.4 us; direct min 51.8 us, median 61.7 us.
+// What went: the wake-ups (the caller and the mixer watch the request a short while before
+// sleeping), working out unchanged voices' AL settings and the submixes every block, the copies
+// of the unit lists and a stream buffer list allocated per block; the lock is let go while a
+// block renders. What is left beyond the render is about 3 us per block (the voices' walks
+// before and after it, and the hand-over).
 #include "Platform/FMOD/AudioKit.h"
 #include "bench/RatioReporter.h"
 #include "tests/Platform/FMOD/AudioFixtures.h"

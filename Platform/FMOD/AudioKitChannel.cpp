@@ -86,7 +86,7 @@ Result System::playSound(Sound* sound, bool paused, Channel* channel)
     voice->group = m_State->master;
     voice->mode = s.mode;
     voice->frequency = float(s.frequency);
-    voice->startClock = m_State->clock;
+    voice->startClock = ClockNow(*m_State);
     alSourcef(voice->source, AL_SEC_OFFSET, 0.0f);
     voice->alLooping = !s.stream && (s.mode & kModeLoopNormal) && !(s.mode & kModeLoopOff);
     alSourcei(voice->source, AL_LOOPING, voice->alLooping ? AL_TRUE : AL_FALSE);
@@ -113,7 +113,7 @@ Result System::playDSP(DSP* dsp, bool paused, Channel* channel)
     voice->paused = paused;
     voice->group = m_State->master;
     voice->mode = kMode2D;
-    voice->startClock = m_State->clock;
+    voice->startClock = ClockNow(*m_State);
     *channel = MakeChannel(index, voice->generation);
     return kOK;
 }
@@ -128,6 +128,11 @@ Result System::playDSP(DSP* dsp, bool paused, Channel* channel)
     if (voice == nullptr)                                                                          \
         return kErrInvalidHandle;                                                                  \
     ContextScope voiceContext(VoiceContext(*m_System->GetState(), *voice));
+
+// A setter of what the mixer gives the voice's AL source: worked out again before the next block.
+#define FMOD_CHANNEL_VOICE_CHANGE()                                                                \
+    FMOD_CHANNEL_VOICE();                                                                          \
+    voice->paramsChanged = true;
 
 Result Channel::stop()
 {
@@ -160,7 +165,7 @@ Result Channel::getPaused(bool* paused)
 
 Result Channel::setVolume(float volume)
 {
-    FMOD_CHANNEL_VOICE();
+    FMOD_CHANNEL_VOICE_CHANGE();
     voice->volume = std::isnan(volume) ? voice->volume : std::clamp(volume, 0.0f, 1.0f);
     return kOK;
 }
@@ -176,7 +181,7 @@ Result Channel::getVolume(float* volume)
 
 Result Channel::setFrequency(float frequency)
 {
-    FMOD_CHANNEL_VOICE();
+    FMOD_CHANNEL_VOICE_CHANGE();
     if (std::isfinite(frequency))
         voice->frequency = frequency;
     return kOK;
@@ -193,7 +198,7 @@ Result Channel::getFrequency(float* frequency)
 
 Result Channel::setPan(float pan)
 {
-    FMOD_CHANNEL_VOICE();
+    FMOD_CHANNEL_VOICE_CHANGE();
     if (!std::isnan(pan))
         voice->pan = std::clamp(pan, -1.0f, 1.0f);
     return kOK;
@@ -209,7 +214,7 @@ Result Channel::setDelay(unsigned startHigh, unsigned startLow, unsigned endHigh
 
 Result Channel::setMute(bool mute)
 {
-    FMOD_CHANNEL_VOICE();
+    FMOD_CHANNEL_VOICE_CHANGE();
     voice->mute = mute;
     return kOK;
 }
@@ -274,8 +279,9 @@ Result Channel::getPosition(unsigned* position, unsigned unit)
 
 Result Channel::setChannelGroup(ChannelGroup* group)
 {
-    FMOD_CHANNEL_VOICE();
+    FMOD_CHANNEL_VOICE_CHANGE();
     voice->group = group != nullptr ? group : m_System->GetState()->master;
+    m_System->GetState()->routingChanged = true;
     return kOK;
 }
 
@@ -290,7 +296,7 @@ Result Channel::getChannelGroup(ChannelGroup** group)
 
 Result Channel::set3DAttributes(const Vector* position, const Vector* velocity)
 {
-    FMOD_CHANNEL_VOICE();
+    FMOD_CHANNEL_VOICE_CHANGE();
     if (position != nullptr)
         voice->position = *position;
     if (velocity != nullptr)
@@ -300,7 +306,7 @@ Result Channel::set3DAttributes(const Vector* position, const Vector* velocity)
 
 Result Channel::set3DMinMaxDistance(float minDistance, float maxDistance)
 {
-    FMOD_CHANNEL_VOICE();
+    FMOD_CHANNEL_VOICE_CHANGE();
     if (!(minDistance >= 0.0f) || !(maxDistance >= minDistance))
         return kErrInvalidParam;
     voice->minDistance = minDistance;
@@ -310,7 +316,7 @@ Result Channel::set3DMinMaxDistance(float minDistance, float maxDistance)
 
 Result Channel::set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume)
 {
-    FMOD_CHANNEL_VOICE();
+    FMOD_CHANNEL_VOICE_CHANGE();
     if (!(insideAngle >= 0.0f && insideAngle <= 360.0f && outsideAngle >= insideAngle && outsideAngle <= 360.0f && outsideVolume >= 0.0f && outsideVolume <= 1.0f))
         return kErrInvalidParam;
     voice->coneInside = insideAngle;
@@ -321,7 +327,7 @@ Result Channel::set3DConeSettings(float insideAngle, float outsideAngle, float o
 
 Result Channel::set3DConeOrientation(const Vector* orientation)
 {
-    FMOD_CHANNEL_VOICE();
+    FMOD_CHANNEL_VOICE_CHANGE();
     if (orientation == nullptr)
         return kErrInvalidParam;
     voice->coneOrientation = *orientation;
@@ -330,7 +336,7 @@ Result Channel::set3DConeOrientation(const Vector* orientation)
 
 Result Channel::set3DSpread(float angle)
 {
-    FMOD_CHANNEL_VOICE();
+    FMOD_CHANNEL_VOICE_CHANGE();
     if (!(angle >= 0.0f && angle <= 360.0f))
         return kErrInvalidParam;
     voice->spread = angle;
@@ -339,7 +345,7 @@ Result Channel::set3DSpread(float angle)
 
 Result Channel::set3DPanLevel(float level)
 {
-    FMOD_CHANNEL_VOICE();
+    FMOD_CHANNEL_VOICE_CHANGE();
     if (!(level >= 0.0f && level <= 1.0f))
         return kErrInvalidParam;
     voice->panLevel = level;
@@ -348,7 +354,7 @@ Result Channel::set3DPanLevel(float level)
 
 Result Channel::set3DDopplerLevel(float level)
 {
-    FMOD_CHANNEL_VOICE();
+    FMOD_CHANNEL_VOICE_CHANGE();
     if (!(level >= 0.0f && level <= 5.0f))
         return kErrInvalidParam;
     voice->dopplerLevel = level;
@@ -367,7 +373,7 @@ Result Channel::isPlaying(bool* playing)
 
 Result Channel::setMode(uint32_t mode)
 {
-    FMOD_CHANNEL_VOICE();
+    FMOD_CHANNEL_VOICE_CHANGE();
     if (mode & kMode3D)
         voice->mode = (voice->mode & ~kMode2D) | kMode3D;
     else if (mode & kMode2D)
@@ -409,6 +415,7 @@ Result Channel::getUserData(void** data)
     return kOK;
 }
 
+#undef FMOD_CHANNEL_VOICE_CHANGE
 #undef FMOD_CHANNEL_VOICE
 
 // ---------------------------------------------------------------------------------------------
@@ -443,11 +450,21 @@ Result ChannelGroup::release()
             child->GetState()->parent = nullptr;
         for (DSP* dsp : m_State->dsps)
             dsp->GetState()->group = nullptr;
+        for (std::unique_ptr<Submix>& submix : sys.submixes)
+            if (submix->group == this)
+            {
+                // Released while its mix renders: that mix joins the final one (its channels
+                // now belong to the master group) and the submix is free from the next block.
+                submix->group = nullptr;
+                submix->orphaned = sys.renderingTo != 0;
+            }
         if (sys.master == this)
             sys.master = nullptr;
         for (Voice& voice : sys.voices)
             if (voice.group == this)
                 voice.group = sys.master;
+        ++sys.sharedParams;
+        sys.routingChanged = true;
         sys.groups.erase(std::remove(sys.groups.begin(), sys.groups.end(), this), sys.groups.end());
     }
     delete m_State;
@@ -457,9 +474,11 @@ Result ChannelGroup::release()
 
 Result ChannelGroup::setVolume(float volume)
 {
-    KitLock lock(*m_State->system->GetState());
+    System::State& sys = *m_State->system->GetState();
+    KitLock lock(sys);
     if (!std::isnan(volume))
         m_State->volume = std::clamp(volume, 0.0f, 1.0f);
+    ++sys.sharedParams;
     return kOK;
 }
 
@@ -487,6 +506,8 @@ Result ChannelGroup::addGroup(ChannelGroup* group)
     }
     group->GetState()->parent = this;
     m_State->children.push_back(group);
+    ++m_State->system->GetState()->sharedParams;
+    m_State->system->GetState()->routingChanged = true;
     return kOK;
 }
 
@@ -507,6 +528,7 @@ Result ChannelGroup::addDSP(DSP* dsp)
     dsp->remove();
     dsp->GetState()->group = this;
     m_State->dsps.push_back(dsp);
+    m_State->system->GetState()->routingChanged = true;
     return kOK;
 }
 
@@ -553,6 +575,7 @@ Result DSP::remove()
         auto& list = group->GetState()->dsps;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
         m_State->group = nullptr;
+        m_State->system->GetState()->routingChanged = true;
     }
     return kOK;
 }

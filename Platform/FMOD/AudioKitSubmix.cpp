@@ -168,6 +168,11 @@ ContextScope::~ContextScope()
 
 void UpdateSubmixes(System::State& state)
 {
+    // The devices voices play on change only with the groups, their units and the channels'
+    // groups (a new play starts on the main device in the master group).
+    if (!state.routingChanged)
+        return;
+    state.routingChanged = false;
     std::vector<ChannelGroup*> roots;
     for (ChannelGroup* group : state.groups)
         if (group != state.master && HasUnit(state, group))
@@ -202,7 +207,10 @@ void UpdateSubmixes(System::State& state)
             continue;
         Submix* target = SubmixOf(state, RootOf(state, voice.group));
         if (target != nullptr && !OpenDevice(state, *target))
+        {
             target = nullptr;
+            state.routingChanged = true;   // tried again next block
+        }
         if (voice.submix != target)
             MoveVoice(state, voice, target);
     }
@@ -271,18 +279,34 @@ std::vector<float>& TargetMix(System::State& state, ChannelGroup* group)
 
 void FinishSubmixes(System::State& state, unsigned frames)
 {
-    std::vector<Submix*> order;
+    std::vector<Submix*>& order = state.submixOrder;
+    order.clear();
     for (std::unique_ptr<Submix>& submix : state.submixes)
+    {
+        if (submix->orphaned)
+        {
+            for (size_t i = 0; i < submix->mix.size() && i < state.mix.size(); ++i)
+                state.mix[i] += submix->mix[i];
+            submix->orphaned = false;
+        }
         if (submix->group != nullptr)
             order.push_back(submix.get());
+    }
+    if (order.empty())
+        return;
     std::stable_sort(order.begin(), order.end(), [](const Submix* a, const Submix* b) { return a->depth > b->depth; });
     for (Submix* submix : order)
     {
-        const std::vector<DSP*> dsps = submix->group->GetState()->dsps;
-        for (DSP* dsp : dsps)
-            if (IsLive(state, dsp))
-                RunDSP(dsp, submix->mix.data(), state.dspIn.data(), frames, state.outputChannels);
-        std::vector<float>& target = TargetMix(state, submix->group->GetState()->parent);
+        // A copy: a unit may detach itself while it runs. A unit may also release a group: a
+        // submix left without one joins the final mix.
+        std::vector<DSP*>& dsps = state.unitsOfBlock;
+        dsps.clear();
+        if (submix->group != nullptr)
+            dsps = submix->group->GetState()->dsps;
+        for (size_t i = 0; i < dsps.size(); ++i)
+            if (IsLive(state, dsps[i]))
+                RunDSP(dsps[i], submix->mix.data(), state.dspIn.data(), frames, state.outputChannels);
+        std::vector<float>& target = submix->group != nullptr ? TargetMix(state, submix->group->GetState()->parent) : state.mix;
         for (size_t i = 0; i < submix->mix.size() && i < target.size(); ++i)
             target[i] += submix->mix[i];
     }

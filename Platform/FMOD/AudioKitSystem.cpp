@@ -16,6 +16,30 @@ namespace
 {
 unsigned gDebugLevel = 0;
 
+// How long the manual clock's two sides watch for each other before sleeping: the mixer for the
+// next request after it finished one, the caller for the end of its request.
+constexpr std::chrono::microseconds kMixerWatch{200};
+constexpr std::chrono::microseconds kCallerWatch{2000};
+
+// Polls a condition until it holds or the time is up (true when it held). It does not yield:
+// on a busy machine a yielded thread gets the processor back only after others had theirs,
+// later than a sleeper would be woken.
+template <typename Condition>
+bool SpinUntil(Condition condition, std::chrono::microseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (unsigned polls = 1;; ++polls)
+    {
+        if (condition())
+            return true;
+        if (polls % 32u == 0 && std::chrono::steady_clock::now() >= until)
+            return false;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+}
+
 int ChannelsOfSpeakerMode(int mode)
 {
     switch (mode)
@@ -72,7 +96,8 @@ void RefillStream(System::State& state, Voice& voice)
     Sound::State& sound = *voice.sound->GetState();
     ALint processed = 0;
     alGetSourcei(voice.source, AL_BUFFERS_PROCESSED, &processed);
-    std::vector<ALuint> free(size_t(std::max(processed, 0)));
+    std::vector<ALuint>& free = state.freeStreamBuffers;
+    free.resize(size_t(std::max(processed, 0)));
     if (processed > 0)
         alSourceUnqueueBuffers(voice.source, processed, free.data());
     ALint queued = 0;
@@ -160,7 +185,21 @@ void PrepareVoices(System* system, System::State& state)
         if (!voice.active || voice.sound == nullptr)
             continue;
         const uint32_t generation = voice.generation;
+        const bool stream = voice.sound->GetState()->stream;
+        // The rolloff callback is asked every block; anything else only when it changed.
+        const bool customRolloff = (voice.mode & kMode3D) != 0 && (voice.sound->GetState()->mode & kMode3DCustomRolloff) && state.rolloffCallback != nullptr;
+        if (!customRolloff && voice.appliedValid && !voice.paramsChanged && voice.appliedShared == state.sharedParams)
+        {
+            if (stream)
+            {
+                ContextScope voiceContext(VoiceContext(state, voice));
+                RefillStream(state, voice);
+            }
+            continue;
+        }
         ContextScope voiceContext(VoiceContext(state, voice));
+        voice.paramsChanged = false;
+        voice.appliedShared = state.sharedParams;
         ALSourceParams p;
         float gain = voice.mute ? 0.0f : voice.volume * GroupGain(voice.group);
         if ((voice.mode & kMode3D) != 0)
@@ -168,7 +207,7 @@ void PrepareVoices(System* system, System::State& state)
             const float dx = voice.position.x - state.listenerPosition.x, dy = voice.position.y - state.listenerPosition.y,
                         dz = voice.position.z - state.listenerPosition.z;
             const float distance = std::sqrt(dx * dx + dy * dy + dz * dz) / std::max(state.distanceFactor, 1e-6f);
-            if ((voice.sound->GetState()->mode & kMode3DCustomRolloff) && state.rolloffCallback != nullptr)
+            if (customRolloff)
             {
                 const float rolloff = state.rolloffCallback(system->MakeChannel(i, generation), distance);
                 if (!voice.active || voice.generation != generation)
@@ -205,7 +244,7 @@ void PrepareVoices(System* system, System::State& state)
         const int rate = voice.sound->GetState()->frequency;
         p.pitch = rate > 0 && voice.frequency > 0 ? std::clamp(voice.frequency / float(rate), 0.01f, 10.0f) : 1.0f;
         ApplyParams(voice, p);
-        if (voice.sound->GetState()->stream)
+        if (stream)
             RefillStream(state, voice);
     }
 }
@@ -271,12 +310,14 @@ uint64_t NextEvent(const System::State& state, uint64_t clock, uint64_t end)
 // The master group's units over the whole mix (every other group's units run on its submix).
 void RunMasterDSPs(System::State& state, float* mix, unsigned frames)
 {
-    if (state.master == nullptr)
+    if (state.master == nullptr || state.master->GetState()->dsps.empty())
         return;
-    const std::vector<DSP*> dsps = state.master->GetState()->dsps;
-    for (DSP* dsp : dsps)
-        if (std::find(state.dsps.begin(), state.dsps.end(), dsp) != state.dsps.end())
-            RunDSP(dsp, mix, state.dspIn.data(), frames, state.outputChannels);
+    // A copy: a unit may detach itself while it runs.
+    std::vector<DSP*>& dsps = state.unitsOfBlock;
+    dsps = state.master->GetState()->dsps;
+    for (size_t i = 0; i < dsps.size(); ++i)
+        if (std::find(state.dsps.begin(), state.dsps.end(), dsps[i]) != state.dsps.end())
+            RunDSP(dsps[i], mix, state.dspIn.data(), frames, state.outputChannels);
 }
 
 void MixBlock(System* system, System::State& state, unsigned frames)
@@ -290,20 +331,31 @@ void MixBlock(System* system, System::State& state, unsigned frames)
         if (submix->group != nullptr)
             submix->mix.assign(samples, 0.0f);
     PrepareVoices(system, state);
-    // The block in pieces between start and end events, so that delays are sample-exact.
+    // The block in pieces between start and end events, so that delays are sample-exact. The
+    // lock is let go while a piece renders, most of a block's time: other threads set channels
+    // meanwhile, for the next block (OpenAL Soft keeps its own calls apart from the render, and
+    // what is rendered into, and from which devices, only this thread touches).
     uint64_t clock = state.clock;
     const uint64_t end = state.clock + frames;
+    state.renderingTo = end;
     while (clock < end)
     {
         StartDueVoices(state, clock);
         const uint64_t next = NextEvent(state, clock, end);
         const size_t at = size_t(clock - state.clock) * size_t(state.outputChannels);
-        alcRenderSamplesSOFT(state.device, state.mix.data() + at, ALCsizei(next - clock));
+        std::vector<std::pair<ALCdevice*, float*>>& targets = state.renderTargets;
+        targets.clear();
+        targets.emplace_back(state.device, state.mix.data() + at);
         for (std::unique_ptr<Submix>& submix : state.submixes)
-            if (submix->group != nullptr && submix->device != nullptr)
-                alcRenderSamplesSOFT(submix->device, submix->mix.data() + at, ALCsizei(next - clock));
+            if ((submix->group != nullptr || submix->orphaned) && submix->device != nullptr)
+                targets.emplace_back(submix->device, submix->mix.data() + at);
+        state.lock.unlock();
+        for (const auto& [device, out] : targets)
+            alcRenderSamplesSOFT(device, out, ALCsizei(next - clock));
+        state.lock.lock();
         clock = next;
     }
+    state.renderingTo = 0;
     // Channels that play a DSP: its output at the channel's gain.
     for (uint32_t i = 0; i < state.voices.size(); ++i)
     {
@@ -357,7 +409,14 @@ void MixerThread(System* system)
             if (state.manualClock)
             {
                 state.done.notify_all();
-                state.wake.wait(guard);
+                // A caller that mixes block after block asks again at once: watch for that a
+                // little while with the lock free before sleeping (waking a sleeping thread
+                // costs more than a block's own work on a busy machine).
+                guard.unlock();
+                SpinUntil([&state] { return state.requestedFrames.load(std::memory_order_acquire) != 0 || state.stopping.load(); }, kMixerWatch);
+                guard.lock();
+                if (state.requestedFrames == 0 && !state.stopping)
+                    state.wake.wait(guard);
             }
             else
             {
@@ -605,7 +664,14 @@ Result System::mixFrames(unsigned frames)
         return kErrInitialization;
     m_State->requestedFrames += frames;
     m_State->wake.notify_all();
-    m_State->done.wait(guard, [this] { return m_State->requestedFrames == 0 || m_State->stopping; });
+    // The mixer usually has a block done sooner than it could be woken from a sleep: watch the
+    // request with the lock free first, then sleep on it.
+    guard.unlock();
+    auto mixed = [this] { return m_State->requestedFrames.load(std::memory_order_acquire) == 0 || m_State->stopping.load(); };
+    if (SpinUntil(mixed, kCallerWatch))
+        return kOK;
+    guard.lock();
+    m_State->done.wait(guard, mixed);
     return kOK;
 }
 
@@ -737,6 +803,7 @@ Result System::set3DRolloffCallback(RolloffCallback callback)
 {
     KitLock lock(*m_State);
     m_State->rolloffCallback = callback;
+    ++m_State->sharedParams;
     return kOK;
 }
 
@@ -828,6 +895,7 @@ Result System::init(int maxChannels, unsigned, void* platformData)
     s.groups.push_back(master);
     s.master = master;
     s.clock = 0;
+    s.routingChanged = true;
     s.initialised = true;
     s.stopping = false;
     s.lastDriverCount = s.outputType == kOutputAutoDetect ? SDLDriverCount() : 1;
@@ -860,6 +928,7 @@ Result System::set3DSettings(float dopplerScale, float distanceFactor, float rol
     m_State->dopplerScale = dopplerScale;
     m_State->distanceFactor = distanceFactor;
     m_State->rolloffScale = rolloffScale;
+    ++m_State->sharedParams;
     ApplyListenerToContexts(*m_State);
     return kOK;
 }
@@ -894,10 +963,11 @@ Result System::getMasterChannelGroup(ChannelGroup** group)
 Result System::getDSPClock(unsigned* high, unsigned* low)
 {
     KitLock lock(*m_State);
+    const uint64_t clock = ClockNow(*m_State);
     if (high != nullptr)
-        *high = unsigned(m_State->clock >> 32);
+        *high = unsigned(clock >> 32);
     if (low != nullptr)
-        *low = unsigned(m_State->clock);
+        *low = unsigned(clock);
     return kOK;
 }
 

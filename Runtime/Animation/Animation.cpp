@@ -117,6 +117,7 @@ AnimationState* Animation::NewState(const std::string& name, AnimationClip& clip
     state->SetChangeWatch(&m_StatesChanged);
     state->Init(name, &clip, CurrentTime(), clip.GetWrapMode() != 0 ? clip.GetWrapMode() : m_WrapMode, false);
     m_States.push_back(state);
+    m_StatesChanged.Raise();
     return state;
 }
 
@@ -126,7 +127,7 @@ void Animation::DeleteState(size_t index)
     m_Queue.erase(std::remove_if(m_Queue.begin(), m_Queue.end(), [state](const QueuedPlay& play) { return play.clone == state; }), m_Queue.end());
     delete state;
     m_States.erase(m_States.begin() + static_cast<std::ptrdiff_t>(index));
-    m_StatesChanged = true;
+    m_StatesChanged.Raise();
 }
 
 void Animation::ReleaseStates()
@@ -135,7 +136,7 @@ void Animation::ReleaseStates()
     for (AnimationState* state : m_States)
         delete state;
     m_States.clear();
-    m_StatesChanged = true;
+    m_StatesChanged.Raise();
 }
 
 void Animation::AddClip(AnimationClip& source, const std::string& name, int firstFrame, int lastFrame, bool addLoopFrame)
@@ -348,7 +349,7 @@ AnimationState* Animation::QueueCrossFade(AnimationState& source, float fadeLeng
         CrossFade(*clone, fadeLength, playMode, true);
     else
         m_Queue.push_back(QueuedPlay{playMode, 0, fadeLength, clone});
-    m_StatesChanged = true;
+    m_StatesChanged.Raise();
     return clone;
 }
 
@@ -507,7 +508,7 @@ bool Animation::IsPlayingByName(const std::string& name) const
 void Animation::SyncLayer(int layer)
 {
     m_SyncedLayers.insert(layer);
-    m_StatesChanged = true;
+    m_StatesChanged.Raise();
 }
 
 void Animation::SyncLayerTime(int layer)
@@ -606,7 +607,7 @@ void Animation::Sample()
         if (state->GetOwnerDirty() != 0)
         {
             m_DirtyFlags |= static_cast<uint32_t>(state->TakeOwnerDirty());
-            m_StatesChanged = true;   // no dirty bits left: the short path may apply again
+            m_StatesChanged.Raise();   // no dirty bits left: the short path may apply again
         }
     }
     if (needed)
@@ -642,19 +643,91 @@ void Animation::UpdateAnimation(double globalTime)
     UpdateAnimationInline(globalTime);
 }
 
-void Animation::UpdateListed(const std::vector<Animation*>& list, size_t count, double globalTime)
+void Animation::UpdateListed(const std::vector<Animation*>& list, size_t begin, size_t count, double globalTime)
 {
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = begin; i < count; ++i)
         if (Animation* animation = list[i])
             animation->UpdateAnimationInline(globalTime);
 }
 
+void Animation::BuildFlatWalk(const std::vector<Animation*>& list, FlatWalk& walk)
+{
+    walk.runs.clear();
+    walk.states.clear();
+    walk.stale = false;
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        Animation* animation = list[i];
+        if (animation == nullptr)
+            continue;
+        // As at the component's own turn: a change made from here on (by a component updated
+        // before it) raises the flag again, and the walk's flag with it, or is seen at its turn.
+        if (animation->m_StatesChanged.changed)
+        {
+            animation->m_StatesChanged.changed = false;
+            animation->ChooseUpdatePath();
+        }
+        if (!animation->m_Simple)
+        {
+            animation->m_StatesChanged.alsoRaise = nullptr;
+            walk.runs.push_back({ animation, static_cast<uint32_t>(i), FlatRun::kFullUpdate, false });
+            continue;
+        }
+        const size_t first = walk.states.size();
+        for (AnimationState* state : animation->m_States)
+            if (state->IsEnabled())
+                walk.states.push_back(state);
+        animation->m_StatesChanged.alsoRaise = &walk.stale;
+        walk.runs.push_back({ animation, static_cast<uint32_t>(i), static_cast<uint32_t>(walk.states.size() - first), animation->m_SimpleSamples });
+    }
+}
+
+void Animation::UpdateFlatWalk(const std::vector<Animation*>& list, size_t count, FlatWalk& walk, double globalTime)
+{
+    // Nothing changes the walk's arrays while it runs (the manager rebuilds them only outside
+    // its updates); what a call out of it (a full update, a sample) changes raises walk.stale,
+    // and the rest of the walk then goes through the list itself, as it stands.
+    AnimationState* const* state = walk.states.data();
+    bool rebuild = false;
+    for (const FlatRun& run : walk.runs)
+    {
+        if (run.listIndex >= count)
+            break;
+        if (run.stateCount == FlatRun::kFullUpdate)
+        {
+            run.component->UpdateAnimationInline(globalTime);
+            if (walk.stale)
+            {
+                UpdateListed(list, run.listIndex + 1, count, globalTime);
+                return;
+            }
+            // A component that now takes the short path joins the walk's short runs next time.
+            rebuild |= run.component->m_Simple;
+            continue;
+        }
+        // Loops and ping-pongs without events or fades never stop, fire nothing and leave no
+        // dirty bits: each enabled state only advances.
+        for (const AnimationState* const* end = state + run.stateCount; state != end; ++state)
+            (*state)->UpdateLoopOrPingPongTime(globalTime);
+        if (run.samples)
+        {
+            run.component->SampleStates();
+            if (walk.stale)
+            {
+                UpdateListed(list, run.listIndex + 1, count, globalTime);
+                return;
+            }
+        }
+    }
+    walk.stale |= rebuild;
+}
+
 inline void Animation::UpdateAnimationInline(double globalTime)
 {
-    if (m_StatesChanged)
+    if (m_StatesChanged.changed)
     {
         // Cleared first: what changes during this update is seen at the next one.
-        m_StatesChanged = false;
+        m_StatesChanged.changed = false;
         ChooseUpdatePath();
     }
     if (!m_Simple)
@@ -695,7 +768,7 @@ void Animation::UpdateAnimationGeneral(double globalTime)
         if (state.GetOwnerDirty() != 0)
         {
             m_DirtyFlags |= static_cast<uint32_t>(state.TakeOwnerDirty());
-            m_StatesChanged = true;   // no dirty bits left: the short path may apply again
+            m_StatesChanged.Raise();   // no dirty bits left: the short path may apply again
         }
         if ((flags & (AnimationState::kDeleteWhenStopped | AnimationState::kEnabled)) == AnimationState::kDeleteWhenStopped)
         {
@@ -708,7 +781,7 @@ void Animation::UpdateAnimationGeneral(double globalTime)
     if (!m_Queue.empty() && UpdateQueuedAnimations())
     {
         sample = true;
-        m_StatesChanged = true;
+        m_StatesChanged.Raise();
     }
     if (stopped.empty())
     {

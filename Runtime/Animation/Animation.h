@@ -3,6 +3,7 @@
 // per clip on first use and plays, cross-fades and stops them; the animation manager advances it
 // once per frame (or fixed step with animate physics) while it is in one of the manager's lists.
 // Culling can keep it out of the lists while nothing of it is seen. Main thread only.
+#include "Runtime/Animation/AnimationChangeWatch.h"
 #include "Runtime/Animation/AnimationStateList.h"
 #include "Runtime/Animation/CullingRenderers.h"
 #include "Runtime/BaseClasses/Behaviour.h"
@@ -234,10 +235,36 @@ private:
     void UpdateAnimationGeneral(double globalTime);
     // UpdateAnimation, inline in the manager's walk below.
     [[gnu::always_inline]] inline void UpdateAnimationInline(double globalTime);
-    // The animation manager's walk: UpdateAnimation for each of the first count components of
-    // list still listed (null where one left); the list is read afresh for each component, as
-    // one that joins during the walk may move it.
-    static void UpdateListed(const std::vector<Animation*>& list, size_t count, double globalTime);
+    // The animation manager's walk: UpdateAnimation for each of the components of list from
+    // begin up to count still listed (null where one left); the list is read afresh for each
+    // component, as one that joins during the walk may move it.
+    static void UpdateListed(const std::vector<Animation*>& list, size_t begin, size_t count, double globalTime);
+
+    // The manager's flat walk over one of its lists: a run per listed component in list order,
+    // and the enabled states of the components on the short path one after another, so that an
+    // update of those reaches their states without touching the components. Rebuilt when stale:
+    // raised by the list's changes and, through their change flags, by the short-path
+    // components' changes.
+    struct FlatRun
+    {
+        static constexpr uint32_t kFullUpdate = UINT32_MAX;
+        Animation* component;
+        uint32_t listIndex;
+        uint32_t stateCount;   // kFullUpdate: the component takes the full update
+        bool samples;          // on the short path: sampled after its states advance
+    };
+    struct FlatWalk
+    {
+        std::vector<FlatRun> runs;
+        std::vector<AnimationState*> states;
+        bool stale = true;
+    };
+    // Chooses the update path of each changed component of the list and lays out the walk.
+    static void BuildFlatWalk(const std::vector<Animation*>& list, FlatWalk& walk);
+    // The manager's walk over the first count components of list through walk (built from the
+    // list as it is). Once a call out of it (a full update, a sample) raises the walk's flag, the
+    // rest of the components go through UpdateListed and the walk is rebuilt at the next update.
+    static void UpdateFlatWalk(const std::vector<Animation*>& list, size_t count, FlatWalk& walk, double globalTime);
     // Chooses the update path from the states and the queue (m_Simple, m_SimpleSamples).
     void ChooseUpdatePath();
     // Culling type 1: watches the renderers of the hierarchy and takes their visibility.
@@ -266,7 +293,7 @@ private:
 
     // What every update reads, on one cache line of its own (the component is allocated at the
     // alignment of its class).
-    alignas(64) bool m_StatesChanged = true;   // set by the states and the component: choose the path again
+    alignas(64) AnimationChangeWatch m_StatesChanged;   // raised by the states and the component: choose the path again
     bool m_Simple = false;         // the short update path applies
     bool m_SimpleSamples = false;  // on the short path: some enabled state has a clip and weight
     AnimationStateList m_States;   // the first few inline, so an update reaches them directly

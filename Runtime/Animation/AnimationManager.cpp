@@ -15,7 +15,10 @@ AnimationManager::~AnimationManager()
     for (ComponentList& list : m_Lists)
         for (Animation* animation : list)
             if (animation != nullptr)
+            {
                 animation->m_ManagerSlot = Animation::ManagerSlot();
+                animation->m_StatesChanged.alsoRaise = nullptr;
+            }
 }
 
 void AnimationManager::Update()
@@ -24,10 +27,23 @@ void AnimationManager::Update()
     const double now = time != nullptr ? time->GetCurTime() : 0.0;
     const int which = time != nullptr && time->IsUsingFixedTimeStep() ? kFixedList : kFrameList;
     Compacted(which);
-    ++m_UpdateDepth;
     // Indices stay put during the walk (leaving components leave holes, joining ones go after
     // count); the array itself may grow, so it is read afresh for every component.
-    Animation::UpdateListed(m_Lists[which], m_Lists[which].size(), now);
+    const size_t count = m_Lists[which].size();
+    if (m_UpdateDepth != 0)
+    {
+        // An update from inside an update (a component's script): the outer walk owns the flat
+        // walk, this one goes through the list.
+        ++m_UpdateDepth;
+        Animation::UpdateListed(m_Lists[which], 0, count, now);
+        --m_UpdateDepth;
+        return;
+    }
+    Animation::FlatWalk& walk = m_Walks[which];
+    if (walk.stale)
+        Animation::BuildFlatWalk(m_Lists[which], walk);
+    ++m_UpdateDepth;
+    Animation::UpdateFlatWalk(m_Lists[which], count, walk, now);
     --m_UpdateDepth;
     Compacted(which);
 }
@@ -38,6 +54,7 @@ void AnimationManager::Add(Animation& animation, bool animatePhysics)
     const int which = animatePhysics ? kFixedList : kFrameList;
     animation.m_ManagerSlot = { this, which, static_cast<uint32_t>(m_Lists[which].size()) };
     m_Lists[which].push_back(&animation);
+    m_Walks[which].stale = true;
 }
 
 void AnimationManager::Remove(Animation& animation)
@@ -47,6 +64,8 @@ void AnimationManager::Remove(Animation& animation)
         return;
     m_Lists[slot.list][slot.index] = nullptr;
     ++m_Holes[slot.list];
+    m_Walks[slot.list].stale = true;
+    animation.m_StatesChanged.alsoRaise = nullptr;
     slot = Animation::ManagerSlot();
 }
 

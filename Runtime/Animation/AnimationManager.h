@@ -4,7 +4,10 @@
 // Components join and leave the lists themselves (through their manager slot) as they are
 // enabled, culled or toggle animate physics; a component is in at most one list. Each list is a
 // contiguous array of component pointers, walked in order each step: one that leaves leaves a
-// hole, closed (keeping the order) outside the walk. Main thread only.
+// hole, closed (keeping the order) outside the walk. Beside each list the manager keeps its flat
+// walk (Animation::FlatWalk): the enabled states of the components on the short update path in
+// walk order, rebuilt at the next update after the list or one of those components changed.
+// Main thread only.
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/BaseClasses/GameManager.h"
 
@@ -45,6 +48,7 @@ private:
     const ComponentList& Compacted(int list);
 
     ComponentList m_Lists[2];        // null where a component left
+    Animation::FlatWalk m_Walks[2];  // beside each list
     uint32_t m_Holes[2] = { 0, 0 };
     int m_UpdateDepth = 0;           // updates running (a component may update the manager)
 };

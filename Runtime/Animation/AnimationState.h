@@ -4,6 +4,7 @@
 // over the clip's events. A plain structure owned by its component (not an engine object);
 // scripts see it through a managed wrapper that the state keeps alive by a GC handle. Main
 // thread only.
+#include "Runtime/Animation/AnimationChangeWatch.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <cmath>
@@ -190,7 +191,7 @@ public:
 
     // The owner's flag that this state sets whenever its flags, wrap mode, weight, clip, layer
     // or dirty bits change (what decides how the owner updates it); null for none.
-    void SetChangeWatch(bool* watch) { m_ChangeWatch = watch; }
+    void SetChangeWatch(AnimationChangeWatch* watch) { m_ChangeWatch = watch; }
 
     uint32_t GetWrapperHandle() const { return m_WrapperHandle; }
     void SetWrapperHandle(uint32_t handle) { m_WrapperHandle = handle; }
@@ -208,7 +209,7 @@ private:
     void NoteChange()
     {
         if (m_ChangeWatch != nullptr)
-            *m_ChangeWatch = true;
+            m_ChangeWatch->Raise();
     }
     // The inline part of UpdateTime for a loop or ping-pong without events and fades: a loop
     // inside its range or a ping-pong, by a delta other than 0; false (nothing changed) for the
@@ -261,7 +262,7 @@ private:
     float m_FadeSpeed = 0.0f;        // weight per s
     float m_TimeAtStop = 0.0f;
     float m_SavedWeight = 0.0f;
-    bool* m_ChangeWatch = nullptr;
+    AnimationChangeWatch* m_ChangeWatch = nullptr;
     ClipLink m_ClipLink;
     std::string m_Name;
     std::string m_ParentName;

@@ -11,6 +11,7 @@
 #include <AL/alext.h>
 #include <AL/efx.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace FMOD
@@ -154,6 +156,7 @@ struct Submix
     ALCcontext* context = nullptr;
     std::vector<float> mix;          // this block
     int depth = 0;                   // groups above it
+    bool orphaned = false;           // its group was released while this block rendered
 };
 
 // The reverb the listener hears: the active reverbs' properties (but those at the room level of
@@ -190,6 +193,10 @@ struct Voice
 {
     ALSourceParams applied;
     bool appliedValid = false;
+    // A setter changed what its AL source is given since the mixer last worked it out; with
+    // appliedShared behind System::State::sharedParams, the mixer works it out again.
+    bool paramsChanged = true;
+    uint64_t appliedShared = 0;
     bool alLooping = false;      // a looping sample never runs out
     uint32_t generation = 1;
     bool active = false;
@@ -256,14 +263,27 @@ struct System::State
     ALuint reverbSlot = 0, reverbEffect = 0;
     ReverbMix reverbApplied;          // what the slot holds (weight 0: nothing)
     uint64_t clock = 0;               // output samples mixed since init
+    uint64_t renderingTo = 0;         // while a block renders without the lock: its end, else 0
+    std::vector<std::pair<ALCdevice*, float*>> renderTargets;   // of the piece rendering
+    // Bumped by what every voice's AL source depends on besides its own settings (group gains
+    // and the group tree, the rolloff scale and callback): each voice is worked out again.
+    uint64_t sharedParams = 1;
+    // Set by what moves voices between devices (groups, their units, a channel's group): the
+    // submixes are worked out again before the next block.
+    bool routingChanged = true;
+    std::vector<Submix*> submixOrder;  // the submixes of a block, deepest first
+    std::vector<DSP*> unitsOfBlock;    // the units of a group while they run (they may detach)
+    std::vector<ALuint> freeStreamBuffers;
     std::vector<float> mix, scratch, dspIn;
 
     // The mixer thread.
     std::thread thread;
     std::condition_variable_any wake;
     std::condition_variable_any done;
-    bool stopping = false;
-    uint64_t requestedFrames = 0;     // manual clock: frames still to mix
+    // Written under the lock; atomic so that the manual clock's hand-over can watch them
+    // without it (the mixer for the next request, the caller for the end of its own).
+    std::atomic<bool> stopping{false};
+    std::atomic<uint64_t> requestedFrames{0};   // manual clock: frames still to mix
     int lastDriverCount = -1;
 };
 
@@ -294,6 +314,13 @@ private:
     ALCcontext* m_Previous;
     bool m_Set;
 };
+
+// The DSP clock as other threads see it: where what they set now takes effect (the end of a
+// block while it renders, else the samples mixed).
+inline uint64_t ClockNow(const System::State& state)
+{
+    return state.renderingTo > state.clock ? state.renderingTo : state.clock;
+}
 
 // The context a voice's AL source lives in.
 inline ALCcontext* VoiceContext(const System::State& state, const Voice& voice)

@@ -231,7 +231,7 @@ TEST_F(AreaHandlerTest, AreaMessagesReadTheirBodiesInOrder)
          {"AreaRecordScreen.Show 0 [{valueText='-3' id=-1 low=0 high=15 first=0 second=1 value=-3}]", "AreaRecordScreen.AfterShow"}, 0},
         {"9 for another zone does nothing", 22, nullptr, 9, Body().Byte(1).Byte(3).Int(5).String("hi"), {}, 0},
         {"9 for another map does nothing", 22, nullptr, 9, Body().Byte(0).Byte(2).Int(5).String("hi"), {}, 0},
-        {"9 for the area shows the seat text", 5, nullptr, 9, Body().Byte(1).Byte(2).Int(5).String("hi"), {"TileArea.ShowSeatText 5 'hi'"}, 0},
+        {"9 for the area reaches it: no bubble for an id not seated, nothing logged", 5, nullptr, 9, Body().Byte(1).Byte(2).Int(5).String("hi"), {}, 0},
         {"19 for another zone does nothing", 22, nullptr, 19, Body().Byte(2).Byte(2).Int(5), {}, 0},
         {"19 for the area", 22, nullptr, 19, Body().Byte(1).Byte(2).Int(5), {"ListArea.OnCmd19 5"}, 0},
         {"11 for another zone only clears the dialog", 22, nullptr, 11, Body().Byte(1).Byte(1).Int(5), {}, 0},
@@ -246,7 +246,7 @@ TEST_F(AreaHandlerTest, AreaMessagesReadTheirBodiesInOrder)
          {"AreaBase.RemoveMember 'FiveInRowArea' 5", "FiveInRowArea.AfterMemberRemoved 6"}, 0, "RoundEnd", "'A player has left the table.' 50"},
         {"14 with the state flag in mode 5 shows no message", 22, [] { AhCall("SetFlagB", 1); }, 14, Body().Int(5).Int(6),
          {"AreaBase.RemoveMember 'ListArea' 5", "ListArea.AfterMemberRemoved 6"}, 0},
-        {"16", 5, nullptr, 16, Body().Int(5).Byte(1), {"TileArea.SetMemberState 5 true"}, 0},
+        {"16 for an id not seated marks nobody ready", 5, nullptr, 16, Body().Int(5).Byte(1), {}, 0, "Table", "owner 0 seat 0 anchors 0 0 0 0 ready not current"},
         {"52 with amount 0 shows nothing", 1, objects, 52, Body().Byte(1).Byte(2).Int(5).Int(0).String("x"), {}, 0, "Balances", "5:0,100:0"},
         {"52 for no object shows nothing", 1, objects, 52, Body().Byte(1).Byte(2).Int(6).Int(7).String("x"), {}, 0},
         {"52 with an amount grows the object's balance and shows the text and the change", 1, objects, 52,
@@ -263,7 +263,7 @@ TEST_F(AreaHandlerTest, AreaMessagesReadTheirBodiesInOrder)
 // 8: the member list to the current area; the player's own record fills the player's object
 // (which keeps its items), the member with id a ends with its area flag set, the others keep
 // their records' flags; the objects are reset by the area kind; the area is shown. (The tile
-// area's stand-in, which keeps the list it is given, shows what the area is handed.)
+// area joins the table from the list itself, so only the reset and the showing are logged.)
 TEST_F(AreaHandlerTest, TheMemberListFillsThePlayersOwnObjectAndFlagsMemberA)
 {
     const struct
@@ -288,10 +288,6 @@ TEST_F(AreaHandlerTest, TheMemberListFillsThePlayersOwnObjectAndFlagsMemberA)
         AhDispatch(8, body);
         EXPECT_EQ(AhErrors(log), 0u);
         EXPECT_EQ(AhLines(log), std::vector<std::string>({
-                                    "TileArea.OnMembers 1 2 7 -4 [character 100 'Mira' at 0,0 facing 2 score 0 icon 3 badge -1 items [{name=null itemId=0 count=0}], "
-                                    "character 7 'Ola' at 0,0 facing 2 score 0 icon 1 badge -1 items null, "
-                                    "character 8 'Per' at 0,0 facing 2 score 0 icon 2 badge -1 items [{name=null itemId=11 count=0}, {name=null itemId=12 count=0}], "
-                                    "character -1 '' at 0,0 facing 2 score 0 icon -1 badge -1 items null]",
                                     k.reset, "TileArea.Show"}));
         EXPECT_EQ(AhStr("Members"), "100:0=player,7:1,8:1,-1:0");
         EXPECT_EQ(AhStr("Player"), "'Mira' balance 500 experience 250 level 2 items 1 flag 0 icon 3");

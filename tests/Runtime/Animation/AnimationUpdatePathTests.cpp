@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -322,5 +323,247 @@ TEST_F(AnimationUpdatePathTest, AComponentLeavesTheShortPathInTheUpdateAfterACha
         UpdateAt(2.3);
         EXPECT_EQ(c.backAfterASecond, animation.TakesShortUpdatePath());
         DestroyComponents();
+    }
+}
+
+namespace
+{
+    // The manager's flat walk against the full path: the same scene run twice, once with the
+    // plain components on the short path (the manager walking their states from its flat array)
+    // and once with all of them on the full path, the same change made in both.
+    struct WalkLogEntry
+    {
+        std::string label;   // the sampled component
+        std::string state;
+        bool enabled;
+        float weight;
+        float time;
+    };
+    struct WalkHook
+    {
+        std::string trigger;   // "": before the update; "event": the leading component's event
+                               // handler; else after the sample of the component of that label
+        size_t update = 0;
+        std::function<void()> action;
+        bool done = false;
+    };
+    std::map<Animation*, std::string> g_WalkLabels;
+    std::vector<std::vector<WalkLogEntry>> g_WalkLog;   // by update
+    std::vector<std::string> g_WalkOrder;               // by update: the labels sampled, in order
+    WalkHook g_WalkHook;
+
+    void RunWalkHook(const std::string& where)
+    {
+        if (g_WalkHook.done || g_WalkHook.trigger != where || g_WalkLog.size() != g_WalkHook.update + 1)
+            return;
+        g_WalkHook.done = true;
+        g_WalkHook.action();
+    }
+
+    void LogWalkSample(Animation& animation)
+    {
+        const std::string label = g_WalkLabels[&animation];
+        g_WalkOrder.back() += label;
+        for (int i = 0; i < animation.GetStateCount(); ++i)
+        {
+            const AnimationState& state = *animation.GetStateAt(i);
+            g_WalkLog.back().push_back({ label, state.GetName(), state.IsEnabled(), state.GetWeight(), state.GetTime() });
+        }
+        RunWalkHook(label);
+    }
+
+    bool WalkEvent(AnimationEvent&, AnimationState&, Component*)
+    {
+        RunWalkHook("event");
+        return true;
+    }
+
+    // What one component's states hold after the last update.
+    struct WalkStateEnd
+    {
+        std::string label, state;
+        bool enabled;
+        float weight, time;
+        double unwrapped, lastGlobal;
+    };
+}
+
+TEST_F(AnimationUpdatePathTest, TheManagersFlatWalkFollowsEveryChangeAsTheFullPathDoes)
+{
+    // The scene, in list order: "T" plays a loop with an event in every update (full path in
+    // both runs); "A" to "D" play a loop with a ping-pong blended in. Updates at 0.15, 0.35, ...;
+    // the change comes in update 3, after three updates on the short path.
+    struct WalkCase
+    {
+        const char* name;
+        const char* trigger;
+        std::function<void(std::function<Animation&(const char*)>, std::function<void(const char*)>, std::function<void(const char*)>)> change;
+        std::string orderAtChange, orderAfter;   // the components sampled in updates 3 and 4
+    };
+    typedef std::function<Animation&(const char*)> Get;
+    typedef std::function<void(const char*)> Act;
+    const auto addRun = [this](Get get, Act, Act) {
+        get("C").AddClip(Clip("run", 0.9f), "run");
+        get("C").Blend("run", 0.3f, 0.0f);
+    };
+    const auto removeWave = [](Get get, Act, Act) { get("C").RemoveClipByName("wave"); };
+    const auto replaceWalk = [this](Get get, Act, Act) {
+        AnimationClip& stride = Clip("stride", 1.3f);
+        stride.SetWrapMode(AnimationState::kWrapLoop);
+        get("C").AddClip(stride, "walk");
+        get("C").Play("walk", 0);
+    };
+    const auto lengthenWalk = [this](Get, Act, Act) {
+        const AnimationCurve curve = FloatCurveOf({ { 0.0f, 0.0f }, { 1.6f, 1.0f } });
+        Clip("walk", 1.0f).SetCurve("", ClassID(Transform), PPtr<CurveScript>(), "m_LocalPosition.x", &curve);
+    };
+    const auto weightsZero = [](Get get, Act, Act) {
+        get("C").GetState("walk")->SetWeight(0.0f, false);
+        get("C").GetState("wave")->SetWeight(0.0f, false);
+    };
+    const auto disableC = [](Get get, Act, Act) { get("C").SetEnabled(false); };
+    const auto destroyC = [](Get, Act destroy, Act) { destroy("C"); };
+    const WalkCase cases[] = {
+        { "a state added between updates", "", addRun, "TABCD", "TABCD" },
+        { "a state removed between updates", "", removeWave, "TABCD", "TABCD" },
+        { "a state's clip replaced between updates", "", replaceWalk, "TABCD", "TABCD" },
+        { "a clip's range changed between updates", "", lengthenWalk, "TABCD", "TABCD" },
+        { "weights set to zero between updates", "", weightsZero, "TABD", "TABD" },
+        { "a component disabled between updates", "", disableC, "TABD", "TABD" },
+        { "a component destroyed between updates", "", destroyC, "TABD", "TABD" },
+        { "a state added by an event handler", "event", addRun, "TABCD", "TABCD" },
+        { "a state removed by an event handler", "event", removeWave, "TABCD", "TABCD" },
+        { "a clip's range changed by an event handler", "event", lengthenWalk, "TABCD", "TABCD" },
+        { "a component disabled by an event handler", "event", disableC, "TABD", "TABD" },
+        { "a component destroyed by an event handler", "event", destroyC, "TABD", "TABD" },
+        { "a state removed from the sample before", "B", removeWave, "TABCD", "TABCD" },
+        { "weights set to zero from the sample before", "B", weightsZero, "TABD", "TABD" },
+        { "a component destroyed from the sample before", "B", destroyC, "TABD", "TABD" },
+        { "components before and after disabled from a sample", "B",
+          [](Get get, Act, Act) {
+              get("A").SetEnabled(false);
+              get("D").SetEnabled(false);
+          },
+          "TABC", "TBC" },
+        { "a component moved to the fixed-step list from a sample", "B", [](Get get, Act, Act) { get("C").SetAnimatePhysics(true); },
+          "TABD", "TABD" },
+        { "a component joining during the walk waits for the next update", "B", [](Get, Act, Act add) { add("E"); }, "TABCD",
+          "TABCDE" },
+        // The inner update walks the whole list at the same time (nothing advances, all sample),
+        // then the outer one goes on after B.
+        { "the manager updated again from a sample", "B", [this](Get, Act, Act) { m_Manager->Update(); }, "TABTABCDCD", "TABCD" },
+    };
+    const double times[] = { 0.15, 0.35, 0.55, 0.75, 0.95, 1.15 };
+    const size_t changeAt = 3;
+    Animation::SetSampleFunction(&LogWalkSample);
+    SetAnimationEventFunction(&WalkEvent);
+    for (const WalkCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<WalkLogEntry> logs[2];
+        std::vector<std::string> orders[2];
+        std::vector<WalkStateEnd> ends[2];
+        for (int run = 0; run < 2; ++run)
+        {
+            SCOPED_TRACE(run == 0 ? "short path" : "full path");
+            const bool full = run == 1;
+            GetTimeManager().SetTime(0.0);
+            g_WalkLabels.clear();
+            g_WalkLog.clear();
+            g_WalkOrder.clear();
+            std::map<std::string, GameObject*> objects;
+            std::vector<std::string> labels;
+            const auto add = [&](const char* label) {
+                GameObject& object = CreateGameObject(label, "Transform", "Animation", nullptr);
+                objects[label] = &object;
+                labels.push_back(label);
+                Animation& animation = *object.QueryComponent<Animation>();
+                g_WalkLabels[&animation] = label;
+                if (std::string(label) == "T")
+                {
+                    AnimationClip& beat = Clip("beat", 0.2f);
+                    beat.SetWrapMode(AnimationState::kWrapLoop);
+                    if (beat.GetEvents().empty())
+                        beat.AddEvent(EventAt(0.1f, "Beat"));
+                    animation.AddClip(beat, "beat");
+                    animation.Play("beat", 0);
+                    return;
+                }
+                AnimationClip& walk = Clip("walk", 1.0f);
+                walk.SetWrapMode(AnimationState::kWrapLoop);
+                AnimationClip& wave = Clip("wave", 0.7f);
+                wave.SetWrapMode(AnimationState::kWrapPingPong);
+                animation.AddClip(walk, "walk");
+                animation.AddClip(wave, "wave");
+                animation.Play("walk", 0);
+                animation.Blend("wave", 0.5f, 0.0f);
+                if (full)
+                    animation.SyncLayer(7);   // no state there: nothing changes but the path
+            };
+            const auto get = [&](const char* label) -> Animation& { return *objects.at(label)->QueryComponent<Animation>(); };
+            const auto destroy = [&](const char* label) {
+                DestroyGameObjectHierarchy(*objects.at(label));
+                objects.erase(label);
+            };
+            for (const char* label : { "T", "A", "B", "C", "D" })
+                add(label);
+            g_WalkHook = WalkHook{ c.trigger, changeAt, [&] { c.change(get, destroy, add); } };
+            for (size_t update = 0; update < std::size(times); ++update)
+            {
+                SCOPED_TRACE(testing::Message() << "update " << update);
+                if (update == changeAt)
+                {
+                    for (const char* label : { "A", "B", "C", "D" })
+                        EXPECT_EQ(!full, get(label).TakesShortUpdatePath()) << label;
+                }
+                g_WalkLog.emplace_back();
+                g_WalkOrder.emplace_back();
+                RunWalkHook("");
+                UpdateAt(times[update]);
+            }
+            EXPECT_TRUE(g_WalkHook.done);
+            EXPECT_EQ(c.orderAtChange, g_WalkOrder[changeAt]);
+            EXPECT_EQ(c.orderAfter, g_WalkOrder[changeAt + 1]);
+            for (const std::vector<WalkLogEntry>& update : g_WalkLog)
+                logs[run].insert(logs[run].end(), update.begin(), update.end());
+            orders[run] = g_WalkOrder;
+            for (const std::string& label : labels)
+            {
+                if (objects.count(label) == 0)
+                    continue;
+                Animation& animation = get(label.c_str());
+                for (int i = 0; i < animation.GetStateCount(); ++i)
+                {
+                    const AnimationState& s = *animation.GetStateAt(i);
+                    ends[run].push_back({ label, s.GetName(), s.IsEnabled(), s.GetWeight(), s.GetTime(), s.GetUnwrappedTime(), s.GetLastGlobalTime() });
+                }
+            }
+            for (auto& [label, object] : objects)
+                DestroyGameObjectHierarchy(*object);
+            m_Clips.clear();
+        }
+        EXPECT_EQ(orders[1], orders[0]);
+        // Compared as far as both go (a case that fails lets the others run).
+        EXPECT_EQ(logs[1].size(), logs[0].size());
+        for (size_t i = 0; i < std::min(logs[0].size(), logs[1].size()); ++i)
+        {
+            SCOPED_TRACE(testing::Message() << "sample entry " << i << " of " << logs[0][i].label << " " << logs[0][i].state);
+            EXPECT_EQ(logs[1][i].label, logs[0][i].label);
+            EXPECT_EQ(logs[1][i].state, logs[0][i].state);
+            EXPECT_EQ(logs[1][i].enabled, logs[0][i].enabled);
+            EXPECT_EQ(logs[1][i].weight, logs[0][i].weight);
+            EXPECT_EQ(logs[1][i].time, logs[0][i].time);
+        }
+        EXPECT_EQ(ends[1].size(), ends[0].size());
+        for (size_t i = 0; i < std::min(ends[0].size(), ends[1].size()); ++i)
+        {
+            SCOPED_TRACE(testing::Message() << "end of " << ends[0][i].label << " " << ends[0][i].state);
+            EXPECT_EQ(ends[1][i].state, ends[0][i].state);
+            EXPECT_EQ(ends[1][i].enabled, ends[0][i].enabled);
+            EXPECT_EQ(ends[1][i].weight, ends[0][i].weight);
+            EXPECT_EQ(ends[1][i].time, ends[0][i].time);
+            EXPECT_EQ(ends[1][i].unwrapped, ends[0][i].unwrapped);
+            EXPECT_EQ(ends[1][i].lastGlobal, ends[0][i].lastGlobal);
+        }
     }
 }
