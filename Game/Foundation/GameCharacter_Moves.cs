@@ -127,10 +127,12 @@ namespace Game.Foundation
         {
             if (state == -1 || GameController.ActiveDialog != null)
                 return 0;
-            sbyte handled = World.HandleTileTrigger(x + dx, y + dy);
-            if (handled != 0 && state == 1)
+            World world = GameController.World;
+            if (world == null || !world.HandleTileTrigger(x + dx, y + dy))
+                return 0;
+            if (state == 1)
                 state = 0;
-            return handled;
+            return 1;
         }
 
         // A queued state change reached: marks the seat under the figure occupied.

@@ -11,15 +11,13 @@ namespace Game.UI
         {
             int s = UiComponent.Unit;
             int px = World.tapPoint.X / s, py = World.tapPoint.Y / s;
-            if (World.HandleTileTrigger(px, py) != 0)
+            World world = GameController.World;
+            if (world == null)
                 return;
-            if (World.HandleTileTrigger(px + 24, py) != 0)
+            if (world.HandleTileTrigger(px, py) || world.HandleTileTrigger(px + 24, py) || world.HandleTileTrigger(px - 24, py) ||
+                world.HandleTileTrigger(px, py + 24))
                 return;
-            if (World.HandleTileTrigger(px - 24, py) != 0)
-                return;
-            if (World.HandleTileTrigger(px, py + 24) != 0)
-                return;
-            World.HandleTileTrigger(px, py - 24);
+            world.HandleTileTrigger(px, py - 24);
         }
     }
 }

@@ -316,10 +316,4 @@ namespace Game.Screens
         public const string MapStepTimingText = "Map step ms ";
         public const string TimedEffectsTimingText = "Timed effects ms ";
     }
-
-    // The next-target soft command's action.
-    public class SelectNextTargetAction : IUiAction
-    {
-        public void Run() { World.SelectNextObject(); }
-    }
 }

@@ -4,9 +4,9 @@ using Game.UI;
 
 namespace Game.Screens
 {
-    // Stand-in of the rest of the map state: the saved position the map entry request sends, the
-    // tile triggers and the server's map changes. Their issues replace it; the tile grid, the map
-    // record, the loading, the objects and the painting are real (Screens/Map).
+    // Stand-in of the rest of the map state: the saved position the map entry request sends and
+    // the server's map changes. Their issues replace it; the tile grid, the map record, the
+    // loading, the objects, the painting and the tile triggers are real (Screens/Map).
     public partial class World
     {
         // The player's saved map position (32-bit; the map entry request sends the low 16 bits).
@@ -16,13 +16,6 @@ namespace Game.Screens
         // The two map codes that follow the current one.
         public static int nextMapCode;
         public static int nextArea;
-        // Runs the trigger of the tile under a point; not 0 when one ran. The stand-in has none.
-        public static sbyte HandleTileTrigger(int x, int y)
-        {
-            StandInValues.Call("World.HandleTileTrigger", x, y);
-            return 0;
-        }
-
         public void SetTileImage(sbyte kind, sbyte[] bytes) { StandInValues.Call("World.SetTileImage", kind, bytes.Length + " bytes"); }
 
         public void EnterMap(int code, int b)

@@ -2,7 +2,6 @@
 // anchoring the ring menu and choosing between the list screen of area 24, the server's
 // characters (message and request -61) and the six player actions, and the two commands' icons.
 #include "tests/Game/Screens/ScreensFrameTest.h"
-#include "tests/Support/LogCapture.h"
 
 #include <string>
 #include <vector>
@@ -13,30 +12,33 @@ using TapCommandTest = ScreensFrameTest;
 
 MonoClass* Probe() { return ProbeClass("TapActionProbe"); }
 
-const std::string kStandIn = "[stand-in] ";
-
-std::vector<std::string> TriggerLines(const LogCapture& log)
-{
-    std::vector<std::string> lines;
-    for (const CapturedLog& entry : log.Entries())
-        if (entry.message.rfind(kStandIn + "World.HandleTileTrigger", 0) == 0)
-            lines.push_back(entry.message.substr(kStandIn.size()));
-    return lines;
-}
-
+// The tile action tries the tapped cell, then right, left, below and above, and stops at the
+// first whose trigger ran: each candidate cell can be a request cell that sends -95 with its
+// place in that order (bit i of cells), so the one request sent names the cell that ran.
 TEST_F(TapCommandTest, TheTileActionTriesTheTileThenRightLeftBelowAbove)
 {
-    for (int unit : {1, 2})
+    struct Case
     {
-        SCOPED_TRACE(unit);
-        LogCapture log;
-        int u = unit, x = 100, y = 80;
-        CallStatic(Probe(), "RunTile", {&u, &x, &y});
-        const int px = 100 / unit, py = 80 / unit;
-        auto at = [](int a, int b) { return "World.HandleTileTrigger " + std::to_string(a) + " " + std::to_string(b); };
-        // The stand-in's triggers handle nothing, so all five are tried.
-        EXPECT_EQ(TriggerLines(log), (std::vector<std::string>{at(px, py), at(px + 24, py), at(px - 24, py), at(px, py + 24), at(px, py - 24)}));
-    }
+        const char* name;
+        int cells;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"no trigger anywhere: nothing sent", 0, ""},
+        {"the tapped cell first, although every neighbour has one", 0x1F, "-95(00 00 00 00)"},
+        {"right before left, below and above", 0x1E, "-95(00 00 00 01)"},
+        {"left before below and above", 0x1C, "-95(00 00 00 02)"},
+        {"below before above", 0x18, "-95(00 00 00 03)"},
+        {"above last", 0x10, "-95(00 00 00 04)"},
+    };
+    for (int unit : {1, 2})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", scale " + std::to_string(unit));
+            // The cell (4, 3) at either scale: the tap point is in map pixels times the scale.
+            int u = unit, x = (4 * 24 + 5) * unit, y = (3 * 24 + 7) * unit, cells = c.cells;
+            EXPECT_EQ(MonoText(CallStatic(Probe(), "RunTile", {&u, &x, &y, &cells})), c.expected);
+        }
 }
 
 TEST_F(TapCommandTest, TheTargetActionAnchorsTheRingAndPicksWhatTheTargetGets)

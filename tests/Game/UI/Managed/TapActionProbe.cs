@@ -35,13 +35,39 @@ namespace GameTests
 
         public static string Message() { return TargetAction.ServerCharacterText + TargetAction.ServerCharacterSuffix; }
 
-        // TileAction.Run for a tap at (x, y) (map pixels at display scale).
-        public static void RunTile(int unit, int x, int y)
+        // TileAction.Run for a tap at (x, y) (map pixels at display scale) on a floor map of 12 x
+        // 10 cells. Bit i of cells makes the i-th cell the action may try (the tapped one, then
+        // right, left, below, above, a tile away) the request cell -125 + i, whose trigger sends
+        // -95 with i: the requests show which cell ran.
+        public static string RunTile(int unit, int x, int y, int cells)
         {
             Reset(unit, 26, 0, 0);
+            GameScreen.gameRequests = new GameRequests(DataProbeTransport());
+            GameScreen.pendingSet = 0;
+            GameScreen.pendingKind = 0;
+            World.mapWidth = 12;
+            World.mapHeight = 10;
+            World.tileCodes = new sbyte[12 * 10];
+            for (int i = 0; i < World.tileCodes.Length; i++)
+                World.tileCodes[i] = 80;
+            int px = x / unit, py = y / unit;
+            int[] dx = { 0, 24, -24, 0, 0 }, dy = { 0, 0, 0, 24, -24 };
+            for (int i = 0; i < 5; i++)
+                if ((cells & 1 << i) != 0)
+                    World.tileCodes[World.GetTileIndex(px + dx[i], py + dy[i])] = (sbyte)(-125 + i);
+            if (GameController.World == null)
+                GameController.World = new World();
             World.tapPoint.X = x;
             World.tapPoint.Y = y;
-            new TileAction().Run();
+            try
+            {
+                new TileAction().Run();
+            }
+            finally
+            {
+                GameScreen.gameRequests = null;
+            }
+            return DataProbe.Sent();
         }
 
         // TargetAction.Run on a character (kind 0) or another walker (kind 3) with that id at

@@ -1,0 +1,44 @@
+using System;
+using Game.Foundation;
+
+namespace Game.Screens
+{
+    // What the tile triggers open and that is still to come: each fails loudly with the name of
+    // the operation it stands for. The work that builds one deletes its entry here.
+    public partial class World
+    {
+        static Exception NotBuiltTrigger(string member)
+        {
+            return new NotImplementedException(member);
+        }
+
+        // The farm's operations (21 is the second in-game screen's).
+        static void FarmOnLeaveFarm() { throw NotBuiltTrigger("FarmScreen.OnLeaveFarm"); }
+        static void FarmEntrance() { throw NotBuiltTrigger("FarmScreen.RequestFarm / FarmScreen.EnterFarm"); }
+        static void FarmFlushPendingVisits() { throw NotBuiltTrigger("FarmScreen.FlushPendingVisits"); }
+        static void FarmOpenStorage() { throw NotBuiltTrigger("FarmScreen.OpenStorage"); }
+        static void FarmOpenShop() { throw NotBuiltTrigger("FarmScreen.OpenShop"); }
+        static void FarmShowItemMenuByKind(int kind, int count) { throw NotBuiltTrigger("FarmScreen.ShowItemMenuByKind"); }
+        static void FarmCollectAtTrough(int group, int x, int y) { throw NotBuiltTrigger("FarmScreen.CollectAtSpot"); }
+        static void AltScreenRequestLeave() { throw NotBuiltTrigger("GameScreenAlt.RequestLeave"); }
+        static void AltScreenOpenKindMenu(int kind) { throw NotBuiltTrigger("GameScreenAlt.OpenKindMenu"); }
+        static void ScrollListOpenOwnList(bool own) { throw NotBuiltTrigger("ScrollListScreen.OpenOwnList"); }
+        static bool FishingBeginFishing(int x, int y) { throw NotBuiltTrigger("FishingScreen.BeginFishing"); }
+    }
+
+    public partial class GameScreen
+    {
+        // The map id the exit triggers were last taken on; -1 none.
+        public static int lastTriggerMap = -1;
+
+        // The in-game lists the counters open.
+        public void OpenPreviewList(GameCharacter character, int value) { throw new NotImplementedException("GameScreen.OpenPreviewList"); }
+        public void OpenCatalogue(string title, int category) { throw new NotImplementedException("GameScreen.OpenCatalogue"); }
+    }
+
+    public partial class PanelScreen
+    {
+        // The entry the panel opens on.
+        public int selection;
+    }
+}
