@@ -37,7 +37,7 @@ const int8_t kMapByte = 25;
 const int32_t kQuestionId = 70000;
 const int8_t kQuestionKind = 3;
 // The scripted tap on the box's left button (window pixels) and its frame.
-const int kTapX = 373, kTapY = 387, kTapFrame = 500;
+const int kAnswerTapX = 373, kAnswerTapY = 387, kAnswerTapFrame = 500;
 
 // 16 x 24 base pixels at display scale 2, all the body colour.
 std::vector<uint8_t> BodyPicture()
@@ -146,8 +146,8 @@ TEST(PlayerGameQuestionTest, TheServersMapEntryShowsBothCharactersAndTheLeftAnsw
     const int port = peer.Start(script);
     ASSERT_GT(port, 0) << peer.Output();
 
-    const std::string input = std::to_string(kTapFrame) + " down 0 " + std::to_string(kTapX) + " " + std::to_string(kTapY) + "\n" +
-                              std::to_string(kTapFrame + 2) + " up 0 " + std::to_string(kTapX) + " " + std::to_string(kTapY) + "\n";
+    const std::string input = std::to_string(kAnswerTapFrame) + " down 0 " + std::to_string(kAnswerTapX) + " " + std::to_string(kAnswerTapY) + "\n" +
+                              std::to_string(kAnswerTapFrame + 2) + " up 0 " + std::to_string(kAnswerTapX) + " " + std::to_string(kAnswerTapY) + "\n";
     const DrivenRun run = DrivePlayer(bundle, home, "question", input, "-server 127.0.0.1:" + std::to_string(port) + " -frames 900 -fixed-step 0.0166667",
                                       "MIREL_TEST_SCRIPT=" + (home / "start.txt") + " XDG_DATA_HOME=" + home.Path());
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
@@ -195,12 +195,12 @@ TEST(PlayerGameQuestionTest, TheServersMapEntryShowsBothCharactersAndTheLeftAnsw
     ASSERT_EQ(question.size(), 1u) << run.log << peer.Output();
     const std::vector<int> q = QNumbers(question[0]);
     ASSERT_GE(q.size(), 8u) << question[0];
-    EXPECT_LT(q[0], kTapFrame) << "the box is up before the tap";
+    EXPECT_LT(q[0], kAnswerTapFrame) << "the box is up before the tap";
     EXPECT_LT(q[1], q[3]) << "the left button is left of the right one";
-    EXPECT_LE(std::abs(kTapX - q[1]), q[5] / 2) << question[0];
+    EXPECT_LE(std::abs(kAnswerTapX - q[1]), q[5] / 2) << question[0];
     // The button's centre x and top y (below the top band), its bar height down from there.
-    EXPECT_GE(kTapY - (q[2] + q[7]), 0) << question[0];
-    EXPECT_LE(kTapY - (q[2] + q[7]), q[6]) << question[0];
+    EXPECT_GE(kAnswerTapY - (q[2] + q[7]), 0) << question[0];
+    EXPECT_LE(kAnswerTapY - (q[2] + q[7]), q[6]) << question[0];
     EXPECT_NE(question[0].find("text 'Join the game?'"), std::string::npos) << question[0];
     const PNGReadBack box = ReadPNGFile(home / "mirel/Documents/question-1.png");
     ASSERT_TRUE(box.ok) << run.log;

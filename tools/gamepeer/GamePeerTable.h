@@ -13,6 +13,7 @@
 // have the single peer's form ("connection N frame C (n bytes): HEX").
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerLogin.h"
+#include "tools/gamepeer/GamePeerMap.h"
 
 #include <map>
 #include <memory>
@@ -21,7 +22,6 @@ namespace gamepeer
 {
 // The table's commands on the wire (after the command, the area bytes room and table come first
 // in every one of them but 8's own order, 16 and the login's).
-constexpr int8_t kStateCommand = -1;
 constexpr int8_t kLoginTakenCommand = -70;
 constexpr int8_t kAreaKindCommand = 61;
 constexpr int8_t kAreaRequestCommand = 6;
