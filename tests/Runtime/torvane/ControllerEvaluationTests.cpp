@@ -405,8 +405,9 @@ TEST(WriteGenericCurvesToPose, EveryBindingLayoutWritesWhatItsCurvesSay)
         {"an invalid node inside a run", join({nodeRun(1, {0, 1}), nodeRun(-1, {2}), nodeRun(1, {2, 4, 5, 6, 7}), nodeRun(9, {0, 1, 2, 4, 5, 6, 7})})},
         {"a run at the end of the clip", join({nodeRun(0, {0, 1, 2, 4, 5, 6, 7}), nodeRun(3, {4, 5, 6})})},
         {"repeated channels", join({nodeRun(1, {0, 0, 1, 2, 4, 5, 6, 7, 4})})},
+        {"nodes past the first four", join({nodeRun(4, {0, 1, 2, 4, 5, 6, 7}), nodeRun(5, {4, 5, 6, 7}), nodeRun(2, {0, 4, 5, 6, 7})})},
     };
-    constexpr uint32_t kNodes = 4;
+    constexpr uint32_t kNodes = 6;   // four completed together, two on their own
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
