@@ -16,8 +16,20 @@
 //   after:  215.6/221.8/89.4 2.41x, 165.3/213.0/77.7 2.13x, 165.0/200.3/73.4 2.25x,
 //           346.4/289.5/92.5 3.75x, 230.0/248.9/87.6 2.63x (min 2.13x, median 2.41x; no worker
 //           median 221.8)
-// Not yet at the goal; at that load the two workers' share of the wall clock is mostly the wait
-// for a processor. Left: the per-animator layer blending and value look-ups by identifier.
+// Then (the same day, load average 4 to 22) six runs before and after the machine's flat update,
+// the four-at-a-time value search and the look-ups a leaf's clip scratch keeps (its binding's
+// gravity weight entry, and whether the binding holds any controller value), interleaved:
+//   before: 117.4/157.5/67.9 1.73x, 114.4/151.5/65.7 1.74x, 100.9/147.3/65.4 1.54x,
+//           129.4/162.6/70.1 1.84x, 122.5/160.3/67.8 1.81x, 138.9/157.5/73.8 1.88x (min 1.54x,
+//           median 1.78x; no worker median 157.5)
+//   after:  105.4/138.0/66.4 1.59x, 93.2/129.5/71.7 1.30x, 107.4/147.8/73.6 1.46x,
+//           145.9/175.2/71.2 2.05x, 88.2/132.5/64.8 1.36x, 130.2/156.7/68.4 1.90x (min 1.30x,
+//           median 1.53x; no worker median 142.9)
+// Near the goal by the median, not at it; the runs at the higher loads are those above it, where
+// the two workers' share of the wall clock is mostly the wait for a processor. Left, one thread:
+// the curves written to each slot's pose and completed from the default pose (a quarter of the
+// time), the transforms' rotation columns (a sixth, engine side), the weighted and masked pose
+// blends (an eighth).
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/BaseClasses/GameObject.h"

@@ -12,8 +12,15 @@
 //           98.1/29.8 3.29x (min 3.29x, median 3.78x)
 //   after:  48.8/25.0 1.95x, 56.0/24.8 2.25x, 64.2/33.7 1.90x, 48.5/23.2 2.09x, 63.5/38.8 1.63x,
 //           63.6/37.8 1.68x (min 1.63x, median 1.93x)
-// Not yet at the goal: the loop's thresholds are constants its compiler folds, and the library's
-// update still walks the records of a general machine around the flat steps.
+// Then (the same day, load average 11 to 15) six runs of the program before and after the
+// machine's flat update (a machine whose every state is flat takes one dedicated update, chosen
+// when its scratch is built), before and after interleaved:
+//   before: 53.6/26.3 2.04x, 56.2/35.4 1.59x, 60.4/31.4 1.92x, 43.4/22.3 1.94x, 42.4/23.7 1.79x,
+//           50.9/23.7 2.15x (min 1.59x, median 1.93x)
+//   after:  43.0/33.7 1.27x, 47.5/32.4 1.47x, 39.4/22.8 1.73x, 30.5/21.7 1.40x, 30.6/21.3 1.44x,
+//           32.8/21.7 1.52x (min 1.27x, median 1.46x)
+// At the goal by the median; single runs under load still pass it. What is left against the loop:
+// its thresholds are constants its compiler folds, where the library reads them from the records.
 #include "Runtime/torvane/StateMachine.h"
 #include "bench/RatioReporter.h"
 #include "tests/Runtime/torvane/DefinitionBuilder.h"

@@ -29,6 +29,14 @@ namespace torvane
         ClipCache* m_Cache;
         HumanPose* m_ReferencePose;         // additive layers of a humanoid, else null
         RigPose* m_ReferenceRigPose;        // additive layers (the whole skeleton), else null
+        // What the layer blend looks up in the clip's binding against the controller's value
+        // layout, kept from the first evaluation of that pair (both are constants, replaced
+        // rather than edited while these records live): the binding's "GravityWeight" entry and
+        // whether the binding holds any identifier of the controller's layout.
+        const ValueArrayConstant* m_SearchedBinding;    // null: not searched yet
+        const ValueArrayConstant* m_SearchedValues;
+        int32_t m_GravityEntry;
+        uint8_t m_SharesValues;
     };
 
     struct alignas(16) ClipEvalOutput

@@ -136,14 +136,18 @@ namespace torvane
             return static_cast<uint64_t>(static_cast<uint32_t>(pair.m_First)) | static_cast<uint64_t>(static_cast<uint32_t>(pair.m_Second)) << 32;
         }
 
-        // The "GravityWeight" entry of the last clip layout searched: the clips of a layer
-        // mostly share one layout.
-        struct GravityEntry
+        // The look-ups a leaf's scratch keeps for its clip's binding and the controller's layout,
+        // made on the first evaluation of the pair.
+        void SearchClipBinding(ClipEvalScratch& scratch, const ValueArrayConstant* binding, const ValueArrayConstant* values)
         {
-            const ValueArrayConstant* m_Layout = nullptr;
-            int32_t m_Entry = -1;
-            bool m_Searched = false;
-        };
+            scratch.m_SearchedBinding = binding;
+            scratch.m_SearchedValues = values;
+            scratch.m_GravityEntry = FindValueIndex(binding, PlugId(kPlugGravityWeight));
+            scratch.m_SharesValues = 0;
+            const ValueConstant* entries = values != nullptr ? values->m_ValueArray.Get() : nullptr;
+            for (uint32_t i = 0; entries != nullptr && i < values->m_Count && scratch.m_SharesValues == 0; ++i)
+                scratch.m_SharesValues = FindValueIndex(binding, entries[i].m_ID) >= 0 ? 1 : 0;
+        }
 
         // Whether the seven bindings from pairs on are one node's channels 0, 1, 2, 4, 5, 6, 7.
         bool IsTranslationRotationRun(const ClipCurvePair* pairs)
@@ -158,17 +162,10 @@ namespace torvane
             return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, d))) == 0xffff;
         }
 
-        float ClipGravityWeight(const ClipMuscleConstant& constant, const ClipEvalOutput& output, bool hasRoot, GravityEntry& cache)
+        // entry: the binding's "GravityWeight" entry (-1: none).
+        float ClipGravityWeight(const ClipMuscleConstant& constant, const ClipEvalOutput& output, bool hasRoot, const ValueArrayConstant* layout,
+                                int32_t entry)
         {
-            const Clip* clip = constant.m_Clip.Get();
-            const ValueArrayConstant* layout = clip != nullptr ? clip->m_Binding.Get() : nullptr;
-            if (!cache.m_Searched || cache.m_Layout != layout)
-            {
-                cache.m_Layout = layout;
-                cache.m_Entry = FindValueIndex(layout, PlugId(kPlugGravityWeight));
-                cache.m_Searched = true;
-            }
-            const int32_t entry = cache.m_Entry;
             if (entry >= 0 && output.m_Result != nullptr && output.m_Result->m_Values != nullptr)
             {
                 const ValueSet& values = *output.m_Result->m_Values;
@@ -405,7 +402,6 @@ namespace torvane
         ClipEvalOutput** outputs = layer < controllerScratch.m_LayerCount ? controllerScratch.m_LayerOutputs[layer] : nullptr;
 
         uint32_t n = 0;
-        GravityEntry gravityEntry;
         const auto addLeaves = [&](const StateOutput& half, float halfWeight) {
             if (set >= machineResult.m_MotionSetCount || half.m_Leaves == nullptr || clipEntries == nullptr || scratchEntries == nullptr ||
                 outputs == nullptr)
@@ -436,7 +432,14 @@ namespace torvane
                                          defaultPose, *constant, *output, clipScratch->m_Cache != nullptr ? clipScratch->m_Cache->m_Pairs : nullptr);
                 blend.m_SlotWeights[n] = halfWeight * leaves.m_Weights[u];
                 const Clip* clip = constant->m_Clip.Get();
-                blend.m_ClipLayouts[n] = clip != nullptr ? clip->m_Binding.Get() : nullptr;
+                const ValueArrayConstant* binding = clip != nullptr ? clip->m_Binding.Get() : nullptr;
+                if (clipScratch->m_SearchedBinding == nullptr || clipScratch->m_SearchedBinding != binding ||
+                    clipScratch->m_SearchedValues != controllerLayout)
+                    SearchClipBinding(*clipScratch, binding, controllerLayout);
+                // A binding that holds none of the controller's identifiers gives the value
+                // blends nothing to find: they take it as a clip without values (the same
+                // result, without searching the binding for each controller value).
+                blend.m_ClipLayouts[n] = clipScratch->m_SharesValues != 0 ? binding : nullptr;
                 blend.m_Values[n] = output->m_Result != nullptr ? output->m_Result->m_Values : nullptr;
                 blend.m_AdditionalCurveIndices[n] = constant->m_AdditionalCurveIndexArray.Get();
                 blend.m_AdditionalCurveCounts[n] = constant->m_AdditionalCurveIndexCount;
@@ -450,7 +453,7 @@ namespace torvane
                 blend.m_PreviousRootX[n] = output->m_PreviousX;
                 blend.m_PreviousLeftFootX[n] = output->m_PreviousLeftFootX;
                 blend.m_PreviousRightFootX[n] = output->m_PreviousRightFootX;
-                blend.m_GravityWeights[n] = ClipGravityWeight(*constant, *output, hasRoot, gravityEntry);
+                blend.m_GravityWeights[n] = ClipGravityWeight(*constant, *output, hasRoot, binding, clipScratch->m_GravityEntry);
                 ++n;
             }
         };

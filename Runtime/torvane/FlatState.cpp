@@ -73,7 +73,31 @@ void FlattenTransition(const TransitionDefinition* transition, FlatTransition& f
     flat.m_DestinationState = transition->m_DestinationState;
     flat.m_Duration = transition->m_TransitionDuration;
     flat.m_Offset = transition->m_TransitionOffset;
+    flat.m_Atomic = transition->m_Atomic;
     flat.m_Flat = 1;
+}
+
+uint32_t FlatMachineMotionSets(const StateMachineDefinition& definition, const StateMachineScratch& scratch)
+{
+    const uint32_t sets = definition.m_MotionSetCount;
+    if (definition.m_AnyStateTransitionCount != 0 || definition.m_StateCount == 0 || sets == 0 || scratch.m_StateCount != definition.m_StateCount ||
+        definition.m_StateArray.IsNull() || scratch.m_States == nullptr)
+        return 0;
+    for (uint32_t s = 0; s < definition.m_StateCount; ++s)
+    {
+        const StateDefinition* state = definition.m_StateArray[s].Get();
+        const StateScratch* stateScratch = scratch.m_States[s];
+        if (state == nullptr || stateScratch == nullptr || state->m_MotionSetCount != sets || stateScratch->m_MotionSetCount != sets ||
+            stateScratch->m_Flat == nullptr || stateScratch->m_TransitionCount != state->m_TransitionCount)
+            return 0;
+        for (uint32_t set = 0; set < sets; ++set)
+            if (stateScratch->m_Flat[set].m_ChildCount == 0)
+                return 0;
+        for (uint32_t i = 0; i < stateScratch->m_TransitionCount; ++i)
+            if (stateScratch->m_FlatTransitions == nullptr || stateScratch->m_FlatTransitions[i].m_Flat == 0)
+                return 0;
+    }
+    return sets;
 }
 
 void FlattenBlendTree(const StateDefinition& state, uint32_t set, const BlendTreeDefinition& tree, const BlendTreeValues& values,

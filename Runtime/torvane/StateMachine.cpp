@@ -415,12 +415,9 @@ void EvaluateStateMotion(const ValueArrayConstant* layout, const StateDefinition
 
 namespace
 {
-    // The running transition's update: its progress, the destination state's motion, the motion
-    // set weights and, at progress 1, its end. Out of line, so that the update of a state out of
-    // a transition keeps its values in registers.
-    [[gnu::noinline]] void RunTransition(const StateMachineDefinition& definition, const StateMachineUpdateArgs& input, StateMachineResult& output,
-                                         StateMachineRuntimeState& memory, StateMachineScratch& scratch, const ValueArrayConstant* layout,
-                                         float* weights, uint32_t sets, float currentDuration, bool wasInTransition)
+    // A running transition's progress after this update, and its weight (clamped to 0 .. 1).
+    [[gnu::always_inline]] inline float AdvanceTransition(const StateMachineUpdateArgs& input, StateMachineRuntimeState& memory, float currentDuration,
+                                                          bool wasInTransition)
     {
         if (wasInTransition)
         {
@@ -429,15 +426,14 @@ namespace
             memory.m_TransitionProgress = span != 0.0f ? memory.m_TransitionProgress + input.m_DeltaTime / span : 1.0f;
         }
         const float progress = memory.m_TransitionProgress;
-        const float t = progress > 0.0f ? (progress < 1.0f ? progress : 1.0f) : 0.0f;   // NaN gives 0, as fmin(fmax(p, 0), 1)
-        output.m_TransitionWeight = t;
-        const StateDefinition* next = StateAt(definition, memory.m_NextState);
-        StateScratch* nextScratch = memory.m_NextState < scratch.m_StateCount ? scratch.m_States[memory.m_NextState] : nullptr;
-        if (next != nullptr && nextScratch != nullptr)
-        {
-            float nextDuration = 0.0f;
-            MotionOf(layout, *next, input, nextDuration, output.m_Destination, *memory.m_StateArray[memory.m_NextState], *nextScratch);
-        }
+        return progress > 0.0f ? (progress < 1.0f ? progress : 1.0f) : 0.0f;   // NaN gives 0, as fmin(fmax(p, 0), 1)
+    }
+
+    // A running transition's motion set weights once both halves are evaluated and, at progress
+    // 1, its end: the destination half becomes the source.
+    [[gnu::always_inline]] inline void FinishTransitionStep(StateMachineResult& output, StateMachineRuntimeState& memory, float* weights, uint32_t sets,
+                                                            float t)
+    {
         for (uint32_t i = 0; i < memory.m_MotionSetCount && i < sets; ++i)
         {
             const bool source = HasLeaves(output.m_Source, i), destination = HasLeaves(output.m_Destination, i);
@@ -460,37 +456,160 @@ namespace
             output.m_TransitionWeight = 0.0f;
         }
     }
+
+    // The running transition's update: its progress, the destination state's motion, the motion
+    // set weights and, at progress 1, its end. Out of line, so that the update of a state out of
+    // a transition keeps its values in registers.
+    [[gnu::noinline]] void RunTransition(const StateMachineDefinition& definition, const StateMachineUpdateArgs& input, StateMachineResult& output,
+                                         StateMachineRuntimeState& memory, StateMachineScratch& scratch, const ValueArrayConstant* layout,
+                                         float* weights, uint32_t sets, float currentDuration, bool wasInTransition)
+    {
+        const float t = AdvanceTransition(input, memory, currentDuration, wasInTransition);
+        output.m_TransitionWeight = t;
+        const StateDefinition* next = StateAt(definition, memory.m_NextState);
+        StateScratch* nextScratch = memory.m_NextState < scratch.m_StateCount ? scratch.m_States[memory.m_NextState] : nullptr;
+        if (next != nullptr && nextScratch != nullptr)
+        {
+            float nextDuration = 0.0f;
+            MotionOf(layout, *next, input, nextDuration, output.m_Destination, *memory.m_StateArray[memory.m_NextState], *nextScratch);
+        }
+        FinishTransitionStep(output, memory, weights, sets, t);
+    }
+
+    // A flat state's motion: MotionOf where every motion set's tree is laid out flat (the leaf
+    // counts are cleared already).
+    [[gnu::always_inline]] inline float FlatMotionOf(const ValueArrayConstant* layout, const StateMachineUpdateArgs& input, StateOutput& output,
+                                                     StateRuntimeState& stateMemory, StateScratch& stateScratch, uint32_t sets)
+    {
+        output.m_FootIK = stateScratch.m_FootIK;
+        const bool reverse = stateScratch.m_Speed < 0.0f;
+        FlatBlendTree* trees = stateScratch.m_Flat;
+        const float d = EvaluateFlatBlendTree(trees[0], layout, input.m_Values, reverse, 1.0f, output.m_Leaves[0]);
+        for (uint32_t set = 1; set < sets; ++set)
+            EvaluateFlatBlendTree(trees[set], layout, input.m_Values, reverse, 1.0f, output.m_Leaves[set]);
+        const float delta = d != 0.0f ? input.m_DeltaTime / d : input.m_DeltaTime;
+        if (input.m_Request != 0)
+        {
+            output.m_Time = input.m_RequestedTime;
+            output.m_PreviousTime = input.m_RequestedTime - delta;
+        }
+        else
+        {
+            output.m_Time = stateMemory.m_Time + delta * std::fabs(stateScratch.m_Speed);
+            output.m_PreviousTime = stateMemory.m_Time;
+        }
+        stateMemory.m_Time = output.m_Time;
+        stateMemory.m_Duration = d;
+        return d;
+    }
+
+    // RunTransition of the flat update. Out of line, as the general one.
+    [[gnu::noinline]] void RunFlatTransition(const StateMachineUpdateArgs& input, StateMachineResult& output, StateMachineRuntimeState& memory,
+                                             StateMachineScratch& scratch, const ValueArrayConstant* layout, float* weights, uint32_t sets,
+                                             float currentDuration, bool wasInTransition)
+    {
+        const float t = AdvanceTransition(input, memory, currentDuration, wasInTransition);
+        output.m_TransitionWeight = t;
+        const uint32_t next = memory.m_NextState;
+        if (next < scratch.m_StateCount)
+            FlatMotionOf(layout, input, output.m_Destination, *memory.m_StateArray[next], *scratch.m_States[next], sets);
+        FinishTransitionStep(output, memory, weights, sets, t);
+    }
+
+    // The update of a machine whose every state is flat (StateMachineScratch::m_FlatMotionSets):
+    // what GeneralMachineUpdate does for it, without the general walk's look-ups and checks. Every
+    // state has its definition, its scratch and the same motion set count as the result; there
+    // are no any-state transitions.
+    [[gnu::always_inline]] inline void FlatMachineUpdate(const StateMachineUpdateArgs& input, StateMachineResult& output,
+                                                         StateMachineRuntimeState& memory, StateMachineScratch& scratch)
+    {
+        const uint32_t sets = output.m_MotionSetCount;
+        output.m_TransitionWeight = 0.0f;
+        StateLeafEntry* sourceLeaves = output.m_Source.m_Leaves;
+        StateLeafEntry* destinationLeaves = output.m_Destination.m_Leaves;
+        for (uint32_t i = 0; i < sets; ++i)
+            sourceLeaves[i].m_Count = destinationLeaves[i].m_Count = 0;
+        float* weights = memory.m_MotionSetWeights.Get();
+        const uint32_t current = memory.m_CurrentState;
+        if (current >= scratch.m_StateCount)
+        {
+            for (uint32_t i = 0; i < memory.m_MotionSetCount; ++i)
+                weights[i] = 0.0f;
+            return;
+        }
+        const ValueArrayConstant* layout = memory.m_Values.Get();
+        StateRuntimeState& currentMemory = *memory.m_StateArray[current];
+        StateScratch& currentScratch = *scratch.m_States[current];
+        const float currentDuration = FlatMotionOf(layout, input, output.m_Source, currentMemory, currentScratch, sets);
+        for (uint32_t i = 0; i < memory.m_MotionSetCount; ++i)
+            weights[i] = i < sets && sourceLeaves[i].m_Count != 0 ? 1.0f : 0.0f;
+
+        // SearchTransitions without any-state transitions: a running transition is interrupted
+        // only by the state's transitions before it, and not at all when uninterruptible.
+        const bool wasInTransition = memory.m_InTransition != 0;
+        const FlatTransition* transitions = currentScratch.m_FlatTransitions;
+        uint32_t end = currentScratch.m_TransitionCount;
+        if (wasInTransition)
+        {
+            const uint32_t running = memory.m_TransitionIndex;
+            if (running >= kAnyStateTransitionBase)
+                end = 0;
+            else if (running < end)
+                end = transitions[running].m_Atomic != 0 ? 0 : running;
+        }
+        const ConditionInput conditions {input.m_Values, currentMemory.m_Time, currentMemory.m_Duration, output.m_Source.m_Time,
+                                         output.m_Source.m_PreviousTime};
+        for (uint32_t i = 0; i < end; ++i)
+            if (TryFlatTransition(transitions[i], i, conditions, memory, wasInTransition))
+                break;
+
+        if (memory.m_InTransition == 0)
+            return;
+        RunFlatTransition(input, output, memory, scratch, layout, weights, sets, currentDuration, wasInTransition);
+    }
+
+    // The update of any machine: every state through MotionOf and SearchTransitions.
+    [[gnu::noinline]] void GeneralMachineUpdate(const StateMachineDefinition& definition, const StateMachineUpdateArgs& input,
+                                                StateMachineResult& output, StateMachineRuntimeState& memory, StateMachineScratch& scratch)
+    {
+        const uint32_t sets = output.m_MotionSetCount;
+        output.m_TransitionWeight = 0.0f;
+        ClearLeafCounts(output.m_Source, sets);
+        ClearLeafCounts(output.m_Destination, sets);
+        float* weights = memory.m_MotionSetWeights.Get();
+        const StateDefinition* current = StateAt(definition, memory.m_CurrentState);
+        if (current == nullptr || memory.m_CurrentState >= memory.m_StateCount || scratch.m_States[memory.m_CurrentState] == nullptr)
+        {
+            for (uint32_t i = 0; i < memory.m_MotionSetCount; ++i)
+                weights[i] = 0.0f;
+            return;
+        }
+        const ValueArrayConstant* layout = memory.m_Values.Get();
+        StateRuntimeState& currentMemory = *memory.m_StateArray[memory.m_CurrentState];
+        float currentDuration = 0.0f;
+        MotionOf(layout, *current, input, currentDuration, output.m_Source, currentMemory, *scratch.m_States[memory.m_CurrentState]);
+        for (uint32_t i = 0; i < memory.m_MotionSetCount; ++i)
+            weights[i] = i < sets && HasLeaves(output.m_Source, i) ? 1.0f : 0.0f;
+
+        const bool wasInTransition = memory.m_InTransition != 0;
+        const ConditionInput conditions {input.m_Values, currentMemory.m_Time, currentMemory.m_Duration, output.m_Source.m_Time,
+                                         output.m_Source.m_PreviousTime};
+        SearchTransitions(definition, *current, *scratch.m_States[memory.m_CurrentState], conditions, memory, wasInTransition);
+
+        if (memory.m_InTransition == 0)
+            return;
+        RunTransition(definition, input, output, memory, scratch, layout, weights, sets, currentDuration, wasInTransition);
+    }
 }
 
 void EvaluateStateMachine(const StateMachineDefinition& definition, const StateMachineUpdateArgs& input, StateMachineResult& output,
                           StateMachineRuntimeState& memory, StateMachineScratch& scratch)
 {
-    const uint32_t sets = output.m_MotionSetCount;
-    output.m_TransitionWeight = 0.0f;
-    ClearLeafCounts(output.m_Source, sets);
-    ClearLeafCounts(output.m_Destination, sets);
-    float* weights = memory.m_MotionSetWeights.Get();
-    const StateDefinition* current = StateAt(definition, memory.m_CurrentState);
-    if (current == nullptr || memory.m_CurrentState >= memory.m_StateCount || scratch.m_States[memory.m_CurrentState] == nullptr)
-    {
-        for (uint32_t i = 0; i < memory.m_MotionSetCount; ++i)
-            weights[i] = 0.0f;
-        return;
-    }
-    const ValueArrayConstant* layout = memory.m_Values.Get();
-    StateRuntimeState& currentMemory = *memory.m_StateArray[memory.m_CurrentState];
-    float currentDuration = 0.0f;
-    MotionOf(layout, *current, input, currentDuration, output.m_Source, currentMemory, *scratch.m_States[memory.m_CurrentState]);
-    for (uint32_t i = 0; i < memory.m_MotionSetCount; ++i)
-        weights[i] = i < sets && HasLeaves(output.m_Source, i) ? 1.0f : 0.0f;
-
-    const bool wasInTransition = memory.m_InTransition != 0;
-    const ConditionInput conditions {input.m_Values, currentMemory.m_Time, currentMemory.m_Duration, output.m_Source.m_Time,
-                                     output.m_Source.m_PreviousTime};
-    SearchTransitions(definition, *current, *scratch.m_States[memory.m_CurrentState], conditions, memory, wasInTransition);
-
-    if (memory.m_InTransition == 0)
-        return;
-    RunTransition(definition, input, output, memory, scratch, layout, weights, sets, currentDuration, wasInTransition);
+    // The flat update where the scratch found the whole machine flat and the records agree with
+    // it; anything else takes the general update, the reference.
+    if (scratch.m_FlatMotionSets != 0 && scratch.m_FlatMotionSets == output.m_MotionSetCount && memory.m_StateCount == scratch.m_StateCount)
+        FlatMachineUpdate(input, output, memory, scratch);
+    else
+        GeneralMachineUpdate(definition, input, output, memory, scratch);
 }
 }

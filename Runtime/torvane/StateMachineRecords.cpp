@@ -136,6 +136,8 @@ StateScratch* CreateStateScratch(const StateDefinition& state, uint32_t capacity
     StateScratch* scratch = NewRecord<StateScratch>(allocator, 4);
     if (scratch == nullptr)
         return nullptr;
+    scratch->m_Speed = state.m_Speed;
+    scratch->m_FootIK = state.m_FootIK;
     bool made = true;
     if (state.m_TransitionCount != 0)
     {
@@ -265,6 +267,7 @@ StateMachineScratch* CreateStateMachineScratch(const StateMachineDefinition& def
         DestroyStateMachineScratch(scratch, allocator);
         return nullptr;
     }
+    scratch->m_FlatMotionSets = FlatMachineMotionSets(definition, *scratch);
     return scratch;
 }
 

@@ -87,6 +87,8 @@ namespace torvane
         uint32_t m_MotionSetCount;
         FlatBlendTree* m_Flat;                      // per motion set, its tree laid out flat where it can be; null when no set's can
         FlatTransition* m_FlatTransitions;          // per transition, laid out flat where it can be; null without transitions
+        float m_Speed;                              // the state's, for the machine's flat update
+        uint8_t m_FootIK;
     };
 
     struct StateMachineScratch
@@ -95,6 +97,10 @@ namespace torvane
         uint32_t m_StateCount;
         uint32_t** m_AnyStateTransitions;           // one word per any-state transition: its condition count
         uint32_t m_AnyStateTransitionCount;
+        // Non-zero when every state's trees and transitions are laid out flat and the machine has
+        // no any-state transitions: the motion set count of every state, and EvaluateStateMachine
+        // takes its flat update, which never enters the general walk. 0: the general update.
+        uint32_t m_FlatMotionSets;
     };
 
     // Builders take the allocator last and return null when an allocation fails, after giving
@@ -149,12 +155,12 @@ namespace torvane
     struct RecordDefaults<StateScratch>
     {
         static constexpr bool kHasDefaults = true;
-        static void Write(StateScratch& scratch) { scratch = StateScratch {nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr}; }
+        static void Write(StateScratch& scratch) { scratch = StateScratch {nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, 0.0f, 0}; }
     };
     template<>
     struct RecordDefaults<StateMachineScratch>
     {
         static constexpr bool kHasDefaults = true;
-        static void Write(StateMachineScratch& scratch) { scratch = StateMachineScratch {nullptr, 0, nullptr, 0}; }
+        static void Write(StateMachineScratch& scratch) { scratch = StateMachineScratch {nullptr, 0, nullptr, 0, 0}; }
     };
 }

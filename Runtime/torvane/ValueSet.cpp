@@ -1,6 +1,8 @@
 #include "Runtime/torvane/ValueSet.h"
 
+#include <cstddef>
 #include <cstring>
+#include <emmintrin.h>
 #include <type_traits>
 
 namespace torvane
@@ -71,7 +73,25 @@ int32_t FindValueIndex(const ValueArrayConstant* layout, uint32_t id)
     const ValueConstant* values = Entries(layout);
     if (values == nullptr)
         return -1;
-    for (uint32_t i = 0; i < layout->m_Count; ++i)
+    // Four entries at a time: the identifiers (each 16-byte entry's first word) of four entries
+    // gathered into one vector and compared at once; the lowest matching lane is the first
+    // entry. Searches for identifiers a layout lacks (the controller's values in a clip's
+    // bindings) run to the end, so the pass over the whole layout is what costs.
+    static_assert(sizeof(ValueConstant) == 16 && offsetof(ValueConstant, m_ID) == 0);
+    const uint32_t count = layout->m_Count;
+    const __m128i key = _mm_set1_epi32(static_cast<int>(id));
+    const __m128i* entries = reinterpret_cast<const __m128i*>(values);
+    uint32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128i a = _mm_loadu_si128(entries + i), b = _mm_loadu_si128(entries + i + 1);
+        const __m128i c = _mm_loadu_si128(entries + i + 2), d = _mm_loadu_si128(entries + i + 3);
+        const __m128i ids = _mm_unpacklo_epi64(_mm_unpacklo_epi32(a, b), _mm_unpacklo_epi32(c, d));
+        const int lanes = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(ids, key)));
+        if (lanes != 0)
+            return static_cast<int32_t>(i + static_cast<uint32_t>(__builtin_ctz(static_cast<unsigned>(lanes))));
+    }
+    for (; i < count; ++i)
         if (values[i].m_ID == id)
             return static_cast<int32_t>(i);
     return -1;

@@ -62,10 +62,16 @@ namespace torvane
         uint32_t m_DestinationState;
         float m_Duration;
         float m_Offset;
+        uint8_t m_Atomic;                           // uninterruptible
     };
 
     // Fills flat from the transition (null: the general test, which finds no transition).
     void FlattenTransition(const TransitionDefinition* transition, FlatTransition& flat);
+
+    // The motion set count every state of the machine shares when each state's scratch laid out
+    // all its sets' trees and all its transitions flat and the machine has no any-state
+    // transitions (StateMachineScratch::m_FlatMotionSets); 0 when anything else is present.
+    uint32_t FlatMachineMotionSets(const StateMachineDefinition& definition, const StateMachineScratch& scratch);
 
     // Fills flat for the tree of one motion set of the state, whose records (values, list) were
     // made for it; m_ChildCount stays 0 when the tree is not of the flat shape, or when the flat

@@ -205,6 +205,49 @@ TEST(ControllerEvaluation, AClipThatStopsDrivingAValueLeavesItsDefault)
     EXPECT_FLOAT_EQ(0.5f, animator.Parameter(0));
 }
 
+TEST(ControllerEvaluation, ALeafWhoseClipIsReplacedIsLookedUpAfresh)
+{
+    // A leaf's scratch keeps what it found in its clip's binding (the gravity weight entry, and
+    // whether the binding holds any of the controller's values). Layer 0 blends two leaves at 0.5
+    // each, both first playing one clip; then leaf 1 plays another clip. The kept records must
+    // report what records made for the new clips report, bit for bit.
+    const uint32_t gravity = PlugId(kPlugGravityWeight);
+    struct Case
+    {
+        const char* name;
+        std::vector<uint32_t> first, second;    // the identifiers of each clip's two curves
+    };
+    const Case cases[] = {
+        {"a clip of the controller's value replaced by one without", {0, kAim}, {0, kTurn}},
+        {"a clip without the controller's values replaced by one with", {0, kTurn}, {0, kAim}},
+        {"a gravity weight replaced by the controller's value", {0, gravity}, {0, kAim}},
+        {"the controller's value replaced by a gravity weight", {0, kAim}, {0, gravity}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DefinitionBuilder b;
+        const PelmorDefinition* pelmor = GenericPelmor(b, 3, 1);
+        const ControllerDefinition* controller = b.Controller({.layers = {{0, 0, 0}},
+                                                               .stateMachines = {{.states = {{.trees = {Tree1D(kSpeed, {0, 1}, {0, 1})}}}}},
+                                                               .parameters = {{kSpeed, kFloatType, 0.5f}, {kAim, kFloatType, 0.25f}}});
+        const ClipMuscleConstant* first = ConstantClip(b, {1.0f, 0.75f}, c.first);
+        const ClipMuscleConstant* second = ConstantClip(b, {1.0f, 0.35f}, c.second);
+        Animator kept(*pelmor, *controller, {first}, {{{1, 0}, {-1, -1}}});
+        Animator fresh(*pelmor, *controller, {first}, {{{1, 0}, {-1, -1}}});
+        for (Animator* animator : {&kept, &fresh})
+            animator->state->m_ClipDriven[1] = 1;
+        kept.Update(0.1f);
+        for (Animator* animator : {&kept, &fresh})
+            animator->clips->m_Layers[0][1].m_Constant = second;
+        kept.Update(0.1f);
+        fresh.Update(0.1f);
+        EXPECT_EQ(fresh.Parameter(1), kept.Parameter(1)) << "the controller's value";
+        EXPECT_EQ(fresh.result->m_GravityWeight, kept.result->m_GravityWeight);
+        EXPECT_EQ(fresh.controllerScratch->m_ValueWeights[1], kept.controllerScratch->m_ValueWeights[1]);
+    }
+}
+
 // ---- State machines ----------------------------------------------------------------------------
 
 TEST(ControllerEvaluation, ANullControllerOnlyClearsTheChangedFlagAndResetsTheResult)
@@ -362,8 +405,9 @@ TEST(WriteGenericCurvesToPose, EveryBindingLayoutWritesWhatItsCurvesSay)
         {"an invalid node inside a run", join({nodeRun(1, {0, 1}), nodeRun(-1, {2}), nodeRun(1, {2, 4, 5, 6, 7}), nodeRun(9, {0, 1, 2, 4, 5, 6, 7})})},
         {"a run at the end of the clip", join({nodeRun(0, {0, 1, 2, 4, 5, 6, 7}), nodeRun(3, {4, 5, 6})})},
         {"repeated channels", join({nodeRun(1, {0, 0, 1, 2, 4, 5, 6, 7, 4})})},
+        {"nodes past the first four", join({nodeRun(4, {0, 1, 2, 4, 5, 6, 7}), nodeRun(5, {4, 5, 6, 7}), nodeRun(2, {0, 4, 5, 6, 7})})},
     };
-    constexpr uint32_t kNodes = 4;
+    constexpr uint32_t kNodes = 6;   // four completed together, two on their own
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace torvane;
 using namespace TorvaneTest;
 
@@ -30,6 +32,33 @@ TEST(ValueSet, FindValueIndex)
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.expected, FindValueIndex(c.layout, c.id));
+    }
+}
+
+TEST(ValueSet, FindValueIndexFindsTheFirstEntryOfEveryLengthAndPosition)
+{
+    // Against the plain search, entry by entry: layouts of every length up to 37 (so that the
+    // four-at-a-time part and the rest both hold matches), identifiers from a small range (so
+    // that many repeat), each identifier of the range and one no entry has.
+    uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (uint32_t length = 0; length <= 37; ++length)
+    {
+        SCOPED_TRACE(length);
+        std::vector<ValueConstant> entries(length);
+        for (ValueConstant& entry : entries)
+            entry = {next() % 11, next(), next() % 7, next() % 5};
+        ValueArrayConstant layout;
+        layout.m_Count = length;
+        layout.m_ValueArray.Set(length != 0 ? entries.data() : nullptr);
+        for (uint32_t id = 0; id <= 11; ++id)
+        {
+            int32_t expected = -1;
+            for (uint32_t i = 0; i < length && expected < 0; ++i)
+                if (entries[i].m_ID == id)
+                    expected = static_cast<int32_t>(i);
+            EXPECT_EQ(expected, FindValueIndex(&layout, id)) << "identifier " << id;
+        }
     }
 }
 
