@@ -47,6 +47,7 @@ void RunTriggerCases(const std::vector<TriggerCase>& cases)
     ASSERT_TRUE(peer.Start());
     int port = peer.Port();
     CallStatic(probe, "Connect", {&port});
+    CallStatic(probe, "Run", {NewString("Settle"), TriggerArguments({})});
     std::vector<std::string> outcomes;
     for (const TriggerCase& c : cases)
     {
@@ -54,7 +55,7 @@ void RunTriggerCases(const std::vector<TriggerCase>& cases)
         outcomes.push_back(TriggerText(CallStatic(probe, "Run", {NewString(c.probeCase), TriggerArguments(c.arguments)}, &raised)));
         EXPECT_EQ(raised, "") << c.name;
     }
-    const size_t separators = cases.size();
+    const size_t separators = cases.size() + 1;
     const bool all = peer.WaitFor([separators](const gamepeer::Record& r) {
         size_t seen = 0;
         for (const gamepeer::Record::Received& received : r.frames)
@@ -66,7 +67,11 @@ void RunTriggerCases(const std::vector<TriggerCase>& cases)
     const std::vector<Frame> frames = peer.Snapshot().FramesOf(1);
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames[0].command, gamepeer::kKeyCommand);
+    // What the settling reset sent, up to its separator, belongs to no case.
     size_t at = 1;
+    while (at < frames.size() && frames[at].command != kTriggerSeparator)
+        ++at;
+    ++at;
     for (size_t i = 0; i < cases.size(); ++i)
     {
         SCOPED_TRACE(cases[i].name);

@@ -458,7 +458,11 @@ namespace GameTests
                 UiComponent.Unit = 1;
                 FiveInRowArea area = (FiveInRowArea)Join(FiveInRowArea.GetInstance(), new[] { 7, 8 }, null, 7, 7);
                 if (playing)
+                {
                     area.OnGameStart(7, 30);
+                    // The frame's clock reading, as the update before every paint takes it.
+                    AreaBase.TimerNow = AreaBase.TimerEnd - 30 * 1000L;
+                }
                 area.PaintContent(fonts.surface);
                 return "lobby fill " + (fonts.LobbyFill(320, 400 + GameController.BottomBarHeight) ? "yes" : "no") + "; " + fonts.Texts();
             }

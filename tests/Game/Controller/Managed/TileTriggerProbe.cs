@@ -149,6 +149,12 @@ namespace GameTests
         {
             switch (name)
             {
+                // The state every case starts from, once before the cases: what the reset itself
+                // sends after an earlier test (the game's mode change when it leaves the login
+                // form) arrives before the first case's separator.
+                case "Settle":
+                    Reset(1, 80);
+                    return "settled";
                 // mapId, code, game mode, player group, sky (0/1)
                 case "Trigger":
                 {
