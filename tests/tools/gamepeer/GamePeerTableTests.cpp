@@ -291,6 +291,8 @@ TEST(GamePeerTable, SeveralClientsPlayOneGameThroughTheTable)
     }
 }
 
+namespace table_tests
+{
 // What each client received up to the answer of its own probe (99, answered to the sender
 // alone), as "CMD: HEX" lines; the peer handles one connection's frames in order, so whatever a
 // command sent this client is in there once the sender and then this client have probed.
@@ -306,6 +308,7 @@ std::string ReceivedUpToProbe(TableClient& client)
         lines += std::to_string(frame.command) + ": " + Hex(frame.body) + "\n";
     }
     return lines + "(no probe answer)";
+}
 }
 
 // The server's part scripted in the file: each seat's own start (or the default), replies to the
