@@ -1,7 +1,8 @@
 // Fuzz target: the game-server peer's table file (mirel-gamepeer -table), one line at a time as
 // the program reads it. A refused line says why and leaves the options as they were; an accepted
-// one says nothing and keeps the seats within 2 to 5 and every player's id other than -1; the
-// member list of the table as it stands is built from any options.
+// one says nothing and keeps the seats within 2 to 5, every player's id other than -1 and every
+// scripted body (deals, replies) within a frame; the member list of the table as it stands is
+// built from any options.
 #include "tests/Fuzz/FuzzSupport.h"
 
 #include "tools/gamepeer/GamePeerTable.h"
@@ -11,10 +12,21 @@
 
 namespace
 {
+bool SameDeals(const gamepeer::TableOptions& a, const gamepeer::TableOptions& b)
+{
+    if (a.deals.size() != b.deals.size())
+        return false;
+    for (size_t seat = 0; seat < a.deals.size(); ++seat)
+        if (gamepeer::PieceBytes(a.deals[seat], 1, 2, 3) != gamepeer::PieceBytes(b.deals[seat], 1, 2, 3))
+            return false;
+    return true;
+}
+
 bool SameTable(const gamepeer::TableOptions& a, const gamepeer::TableOptions& b)
 {
     return a.seatCount == b.seatCount && a.room == b.room && a.table == b.table && a.areaKind == b.areaKind && a.tableValue == b.tableValue &&
-           a.startByte == b.startByte && a.players.size() == b.players.size() && a.relays.size() == b.relays.size();
+           a.startByte == b.startByte && a.players.size() == b.players.size() && a.relays.size() == b.relays.size() &&
+           a.replies.size() == b.replies.size() && SameDeals(a, b);
 }
 }
 
@@ -37,6 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         MIREL_FUZZ_CHECK(options.seatCount >= 2 && options.seatCount <= 5, "%d seats", options.seatCount);
         for (const gamepeer::TablePlayer& player : options.players)
             MIREL_FUZZ_CHECK(player.record.id != -1, "a player with the empty seat's id");
+        MIREL_FUZZ_CHECK(options.deals.size() == 5, "%zu deals", options.deals.size());
+        // Every scripted body fits a frame with its area bytes, whatever ids are filled in.
+        for (const gamepeer::TableReply& reply : options.replies)
+            MIREL_FUZZ_CHECK(gamepeer::PieceBytes(reply.pieces, -1, -1, -1).size() + 2 <= gamepeer::kMaxBody, "a reply beyond a frame");
+        for (const auto& deal : options.deals)
+            MIREL_FUZZ_CHECK(gamepeer::PieceBytes(deal, -1, -1, -1).size() + 2 <= gamepeer::kMaxBody, "a deal beyond a frame");
     }
     std::vector<bool> occupied(static_cast<size_t>(options.seatCount), true), ready(static_cast<size_t>(options.seatCount), false);
     const std::vector<uint8_t> members = gamepeer::MembersBody(options, occupied, ready);

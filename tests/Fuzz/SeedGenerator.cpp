@@ -1348,6 +1348,10 @@ namespace
             "seats 5\nplayer 1 A 0 5 3\nplayer 2 B -7\nrelay 30 others\nrelay 31 as 32 keep 0 mover next others win\n",
             "seats 6\narea 4 200\nplayer -1 X 0\nrelay 21 keep\nrelay 21 sideways\ntables 3\nvalue 99999999999\n",
             "# a comment\n\nkind -128\nstart 127\narea -128 127\r\n",
+            "seats 2\nplayer 1 A 0\nplayer 2 B 0\ndeal 0 18 self 0102030405060708\ndeal 1 18 self next mover\nrelay 21 others\n"
+            "reply 64 : 40 mover\nreply 64 at 3 as 24 all : 00000000 next\nreply 49 as 51 all win : 00000005 FFFFFFFF\n",
+            "deal 5 AA\ndeal 0\ndeal 1 ABC\nreply 21 at 0 : 00\nreply 21 upward : 00\nreply 21 all\nreply 63 others bare :\n"
+            "reply 21 at 2 as 22 sender bare win : self next mover 0C\n",
         };
         int index = 0;
         for (const char* table : tables)

@@ -236,6 +236,39 @@ bool ParseHex(const std::string& text, std::vector<uint8_t>& bytes)
     return high < 0;
 }
 
+bool OpenLoopbackListener(uint16_t port, int backlog, Listener& listener, std::string* error)
+{
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        if (listener.socket >= 0)
+            close(listener.socket);
+        listener = Listener();
+        return false;
+    };
+    listener = Listener();
+    listener.socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener.socket < 0)
+        return fail(ErrorText("socket"));
+    const int on = 1;
+    setsockopt(listener.socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);   // loopback only
+    if (bind(listener.socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+        return fail(ErrorText("bind 127.0.0.1"));
+    if (listen(listener.socket, backlog) != 0)
+        return fail(ErrorText("listen"));
+    socklen_t size = sizeof(address);
+    getsockname(listener.socket, reinterpret_cast<sockaddr*>(&address), &size);
+    listener.port = ntohs(address.sin_port);
+    listener.wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (listener.wake < 0)
+        return fail(ErrorText("eventfd"));
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The peer
 
@@ -250,33 +283,12 @@ Peer::~Peer()
 
 bool Peer::Start(std::string* error)
 {
-    auto fail = [&](const std::string& why) {
-        if (error)
-            *error = why;
-        if (m_Listener >= 0)
-            close(m_Listener);
-        m_Listener = -1;
+    Listener listener;
+    if (!OpenLoopbackListener(m_Options.port, 8, listener, error))
         return false;
-    };
-    m_Listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_Listener < 0)
-        return fail(ErrorText("socket"));
-    const int on = 1;
-    setsockopt(m_Listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(m_Options.port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);   // loopback only
-    if (bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
-        return fail(ErrorText("bind 127.0.0.1"));
-    if (listen(m_Listener, 8) != 0)
-        return fail(ErrorText("listen"));
-    socklen_t size = sizeof(address);
-    getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &size);
-    m_Port = ntohs(address.sin_port);
-    m_Wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_Wake < 0)
-        return fail(ErrorText("eventfd"));
+    m_Listener = listener.socket;
+    m_Wake = listener.wake;
+    m_Port = listener.port;
     m_Thread = std::thread([this] { Serve(); });
     return true;
 }

@@ -259,4 +259,15 @@ private:
 std::string Hex(const std::vector<uint8_t>& bytes);
 // The inverse, spaces optional; false on an odd count or a non-hex character.
 bool ParseHex(const std::string& text, std::vector<uint8_t>& bytes);
+
+// The listening end both peers serve from: a socket bound to 127.0.0.1 (port 0 takes any free
+// one), listening with the backlog, and the eventfd that wakes the serving thread. On success
+// `port` holds the bound port; on failure nothing stays open and `error` says why.
+struct Listener
+{
+    int socket = -1;
+    int wake = -1;
+    uint16_t port = 0;
+};
+bool OpenLoopbackListener(uint16_t port, int backlog, Listener& listener, std::string* error);
 }

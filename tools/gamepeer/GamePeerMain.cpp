@@ -15,7 +15,10 @@
 //   -table PATH      serves several game clients at one table (GamePeerTable.h), one line
 //                    each: seats N, area ROOM TABLE, kind K, value V, start B,
 //                    player ID NAME BALANCE [EXPERIENCE [ICON]],
-//                    relay CMD [as CMD] [mover] [keep N] [next] [others] [win]
+//                    relay CMD [as CMD] [mover] [keep N] [next] [others] [win],
+//                    deal SEAT PIECE...,
+//                    reply CMD [at N] [as CMD] [sender|all|others] [bare] [win] : PIECE...
+//                    (a piece: hex bytes, or mover, next or self for a player's id)
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerTable.h"
 

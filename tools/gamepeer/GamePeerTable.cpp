@@ -1,10 +1,8 @@
 #include "tools/gamepeer/GamePeerTable.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,6 +32,54 @@ int32_t PlayerId(const TableOptions& options, int seat)
 {
     return seat >= 0 && seat < static_cast<int>(options.players.size()) ? options.players[seat].record.id : -1;
 }
+
+// Words from `first` on as body pieces: hex (any even number of digits) or an id's name; the
+// whole body stays within a frame's.
+bool ParsePieces(const std::vector<std::string>& words, size_t first, std::vector<TablePiece>& pieces, std::string& why)
+{
+    pieces.clear();
+    size_t size = 0;
+    for (size_t i = first; i < words.size(); ++i)
+    {
+        TablePiece piece;
+        const std::string& word = words[i];
+        if (word == "mover")
+            piece.kind = TablePiece::Kind::kMover;
+        else if (word == "next")
+            piece.kind = TablePiece::Kind::kNext;
+        else if (word == "self")
+            piece.kind = TablePiece::Kind::kSelf;
+        else if (!ParseHex(word, piece.bytes))
+            return why = "'" + word + "' is neither hex bytes nor mover, next or self", false;
+        size += piece.kind == TablePiece::Kind::kBytes ? piece.bytes.size() : 4;
+        if (size + 2 > kMaxBody)
+            return why = "a body is at most " + std::to_string(kMaxBody) + " bytes", false;
+        pieces.push_back(std::move(piece));
+    }
+    return true;
+}
+}
+
+std::vector<uint8_t> PieceBytes(const std::vector<TablePiece>& pieces, int32_t mover, int32_t next, int32_t self)
+{
+    Body body;
+    for (const TablePiece& piece : pieces)
+        switch (piece.kind)
+        {
+        case TablePiece::Kind::kBytes:
+            body.Bytes(piece.bytes);
+            break;
+        case TablePiece::Kind::kMover:
+            body.Int(mover);
+            break;
+        case TablePiece::Kind::kNext:
+            body.Int(next);
+            break;
+        case TablePiece::Kind::kSelf:
+            body.Int(self);
+            break;
+        }
+    return body;
 }
 
 bool ParseTableLine(const std::string& line, TableOptions& options, std::string& why)
@@ -139,7 +185,59 @@ bool ParseTableLine(const std::string& line, TableOptions& options, std::string&
         options.relays.push_back(relay);
         return true;
     }
-    why = "'" + key + "' is not a table line (seats, area, kind, value, start, player, relay)";
+    if (key == "deal")
+    {
+        if (rest.empty() || !TableInt(rest[0], 0, 4, a))
+            return why = "expected 'deal SEAT PIECE...' with a seat 0 to 4", false;
+        std::vector<TablePiece> pieces;
+        if (!ParsePieces(rest, 1, pieces, why))
+            return false;
+        if (pieces.empty())
+            return why = "a deal needs a body", false;
+        options.deals.resize(5);
+        options.deals[static_cast<size_t>(a)] = std::move(pieces);
+        return true;
+    }
+    if (key == "reply")
+    {
+        TableReply reply;
+        if (rest.empty() || !TableInt(rest[0], -128, 127, a))
+            return why = "expected 'reply CMD ... : PIECE...' with a command -128 to 127", false;
+        reply.command = reply.send = static_cast<int8_t>(a);
+        size_t i = 1;
+        for (; i < rest.size() && rest[i] != ":"; ++i)
+        {
+            const std::string& word = rest[i];
+            if ((word == "as" || word == "at") && i + 1 < rest.size() &&
+                TableInt(rest[i + 1], word == "as" ? -128 : 1, word == "as" ? 127 : 1000000, b))
+            {
+                if (word == "as")
+                    reply.send = static_cast<int8_t>(b);
+                else
+                    reply.occurrence = static_cast<int>(b);
+                ++i;
+            }
+            else if (word == "sender")
+                reply.to = TableReply::To::kSender;
+            else if (word == "all")
+                reply.to = TableReply::To::kAll;
+            else if (word == "others")
+                reply.to = TableReply::To::kOthers;
+            else if (word == "bare")
+                reply.bare = true;
+            else if (word == "win")
+                reply.endsGame = true;
+            else
+                return why = "'" + word + "' is not a reply word (at N, as CMD, sender, all, others, bare, win)", false;
+        }
+        if (i == rest.size())
+            return why = "a reply's body follows ':'", false;
+        if (!ParsePieces(rest, i + 1, reply.pieces, why))
+            return false;
+        options.replies.push_back(std::move(reply));
+        return true;
+    }
+    why = "'" + key + "' is not a table line (seats, area, kind, value, start, player, relay, deal, reply)";
     return false;
 }
 
@@ -192,33 +290,12 @@ TablePeer::~TablePeer()
 
 bool TablePeer::Start(std::string* error)
 {
-    auto fail = [&](const std::string& why) {
-        if (error)
-            *error = why;
-        if (m_Listener >= 0)
-            close(m_Listener);
-        m_Listener = -1;
+    Listener listener;
+    if (!OpenLoopbackListener(m_Options.connection.port, 16, listener, error))
         return false;
-    };
-    m_Listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_Listener < 0)
-        return fail(TableErrorText("socket"));
-    const int on = 1;
-    setsockopt(m_Listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(m_Options.connection.port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);   // loopback only
-    if (bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
-        return fail(TableErrorText("bind 127.0.0.1"));
-    if (listen(m_Listener, 16) != 0)
-        return fail(TableErrorText("listen"));
-    socklen_t size = sizeof(address);
-    getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &size);
-    m_Port = ntohs(address.sin_port);
-    m_Wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_Wake < 0)
-        return fail(TableErrorText("eventfd"));
+    m_Listener = listener.socket;
+    m_Wake = listener.wake;
+    m_Port = listener.port;
     m_Thread = std::thread([this] { Serve(); });
     return true;
 }
@@ -527,8 +604,22 @@ void TablePeer::OnTableFrame(Client& client, const Frame& frame)
     {
         m_Playing = true;
         m_TurnSeat = 0;
+        m_Arrivals.clear();
         Note("the game starts");
-        SendToSeats({kStartCommand, Body().Byte(room).Byte(table).Byte(m_Options.startByte).Int(id)}, nullptr);
+        const int32_t second = PlayerId(m_Options, NextSeat(0));
+        for (auto& seated : m_Clients)
+        {
+            if (seated->socket < 0 || !seated->joined || seated->seat < 0)
+                continue;
+            Body body;
+            body.Byte(room).Byte(table);
+            const size_t seat = static_cast<size_t>(seated->seat);
+            if (seat < m_Options.deals.size() && !m_Options.deals[seat].empty())
+                body.Bytes(PieceBytes(m_Options.deals[seat], id, second, PlayerId(m_Options, seated->seat)));
+            else
+                body.Byte(m_Options.startByte).Int(id);
+            SendFrame(*seated, {kStartCommand, body});
+        }
         return;
     }
     if (frame.command == kChatCommand)
@@ -538,6 +629,8 @@ void TablePeer::OnTableFrame(Client& client, const Frame& frame)
         SendToSeats({kChatCommand, body}, &client);
         return;
     }
+    const int next = NextSeat(client.seat);
+    const int32_t nextId = PlayerId(m_Options, next);
     for (const TableRelay& relay : m_Options.relays)
     {
         if (relay.command != frame.command)
@@ -549,30 +642,61 @@ void TablePeer::OnTableFrame(Client& client, const Frame& frame)
         const size_t available = in.size() - 2;
         const size_t keep = relay.keep < 0 ? available : std::min(available, static_cast<size_t>(relay.keep));
         body.Bytes(std::vector<uint8_t>(in.begin() + 2, in.begin() + 2 + static_cast<std::ptrdiff_t>(keep)));
-        // The next mover: the next occupied seat after the mover's.
-        int next = client.seat;
-        for (int step = 1; step <= m_Options.seatCount; ++step)
-        {
-            const int seat = (client.seat + step) % m_Options.seatCount;
-            if (m_SeatConnection[seat] != 0)
-            {
-                next = seat;
-                break;
-            }
-        }
         if (relay.withNext)
-            body.Int(PlayerId(m_Options, next));
+            body.Int(nextId);
         m_TurnSeat = next;
         SendToSeats({relay.send, body}, relay.toSender ? nullptr : &client);
         if (relay.endsGame)
-        {
-            m_Playing = false;
-            m_TurnSeat = -1;
-            std::fill(m_Ready.begin(), m_Ready.end(), false);
-            Note("the game is over: seat " + std::to_string(client.seat) + " won");
-        }
-        return;
+            EndGame("the game is over: seat " + std::to_string(client.seat) + " won");
+        break;
     }
+    // The server's own answers: each reply for this arrival of the command, in the file's order,
+    // every receiver getting its own id where the body asks for it.
+    const int arrival = ++m_Arrivals[frame.command];
+    const int mover = client.seat;
+    bool ended = false;
+    for (const TableReply& reply : m_Options.replies)
+    {
+        if (reply.command != frame.command || (reply.occurrence != 0 && reply.occurrence != arrival))
+            continue;
+        for (auto& seated : m_Clients)
+        {
+            if (seated->socket < 0 || !seated->joined || seated->seat < 0)
+                continue;
+            const bool sender = seated.get() == &client;
+            if ((reply.to == TableReply::To::kSender && !sender) || (reply.to == TableReply::To::kOthers && sender))
+                continue;
+            Body body;
+            if (!reply.bare)
+                body.Byte(room).Byte(table);
+            body.Bytes(PieceBytes(reply.pieces, id, nextId, PlayerId(m_Options, seated->seat)));
+            SendFrame(*seated, {reply.send, body});
+        }
+        m_TurnSeat = next;
+        ended = ended || reply.endsGame;
+    }
+    if (ended)
+        EndGame("the game is over: the result after seat " + std::to_string(mover) + "'s " + std::to_string(frame.command));
+}
+
+int TablePeer::NextSeat(int seat) const
+{
+    // The next occupied seat after this one, wrapping; the seat itself when alone.
+    for (int step = 1; step <= m_Options.seatCount; ++step)
+    {
+        const int candidate = (seat + step) % m_Options.seatCount;
+        if (m_SeatConnection[candidate] != 0)
+            return candidate;
+    }
+    return seat;
+}
+
+void TablePeer::EndGame(const std::string& why)
+{
+    m_Playing = false;
+    m_TurnSeat = -1;
+    std::fill(m_Ready.begin(), m_Ready.end(), false);
+    Note(why);
 }
 
 void TablePeer::SendToSeats(const Frame& frame, const Client* except)

@@ -6,7 +6,10 @@
 // the owner's start (20) starts the game for every seat, chat lines (9) reach the other seats,
 // and the game's own commands are relayed as the table's relay rules say: unchanged, or with
 // the mover's id before and the next mover's id after (turn order), to the other seats or to
-// all; a relay that ends the game (the win) returns the table to the lobby.
+// all; a relay that ends the game (the win) returns the table to the lobby. For games whose
+// server has a part of its own, each seat can get a start of its own (its dealt hand, its board)
+// and a command can be answered with scripted replies (to the sender, all or the others, on
+// every arrival or only on the Nth), one of which can be the result that ends the game.
 //
 // Loopback only, one thread of its own; every connection runs the common rules of Options as
 // the single-connection peer does (data answers and the like). The record and the log lines
@@ -53,6 +56,42 @@ struct TableRelay
     bool endsGame = false;
 };
 
+// A piece of a scripted body: bytes as written, or a player id (4 bytes) filled in as it is
+// sent: the mover's, the next occupied seat's after the mover's, or the receiving seat's own.
+struct TablePiece
+{
+    enum class Kind
+    {
+        kBytes,
+        kMover,
+        kNext,
+        kSelf
+    };
+    Kind kind = Kind::kBytes;
+    std::vector<uint8_t> bytes;
+};
+
+// The server's own answer to a game command from a seat: `send` with [room, table (unless
+// bare), pieces...] to the sender, every seat or the others; on every arrival of the command or
+// only on its Nth in the game (counted from the start); one that ends the game (the result)
+// returns the table to the lobby. Several replies to one arrival go out in the file's order.
+struct TableReply
+{
+    enum class To
+    {
+        kSender,
+        kAll,
+        kOthers
+    };
+    int8_t command = 0;
+    int8_t send = 0;
+    int occurrence = 0;   // 0: every arrival
+    To to = To::kSender;
+    bool bare = false;
+    bool endsGame = false;
+    std::vector<TablePiece> pieces;
+};
+
 struct TableOptions
 {
     // The key and the rules every connection runs (data answers, weather, ...).
@@ -66,17 +105,25 @@ struct TableOptions
     std::vector<TablePlayer> players;
     // 20's body after the area bytes: this byte, then the first mover's id (the owner).
     int8_t startByte = 30;
+    // A seat's own 20 body after the area bytes (its hand, its board values), in place of the
+    // byte and the owner; the mover is the owner, the next the seat after it. Empty: the default.
+    std::vector<std::vector<TablePiece>> deals = std::vector<std::vector<TablePiece>>(5);
     std::vector<TableRelay> relays;
+    std::vector<TableReply> replies;
 };
 
 // One line of a table file into the options: "seats N", "area ROOM TABLE", "kind K",
 // "value V", "start B", "player ID NAME BALANCE [EXPERIENCE [ICON]]",
-// "relay CMD [as CMD] [mover] [keep N] [next] [others] [win]"; false with the reason.
+// "relay CMD [as CMD] [mover] [keep N] [next] [others] [win]",
+// "deal SEAT PIECE...", "reply CMD [at N] [as CMD] [sender|all|others] [bare] [win] : PIECE...",
+// where a piece is hex bytes or mover, next or self (a player id); false with the reason.
 bool ParseTableLine(const std::string& line, TableOptions& options, std::string& why);
 // The member list (8) of the table as it stands: room, table, owner id, table value, then each
 // seat (id, name, balance, no items, experience, ready, icon; an empty seat is id -1 alone).
 // Seat i holds players[i] while occupied[i] is set.
 std::vector<uint8_t> MembersBody(const TableOptions& options, const std::vector<bool>& occupied, const std::vector<bool>& ready);
+// The bytes of scripted pieces with the ids filled in.
+std::vector<uint8_t> PieceBytes(const std::vector<TablePiece>& pieces, int32_t mover, int32_t next, int32_t self);
 
 class TablePeer
 {
@@ -115,6 +162,8 @@ private:
     void Wake();
     void Note(const std::string& line);
     Client* SeatClient(int seat);
+    int NextSeat(int seat) const;
+    void EndGame(const std::string& why);
 
     TableOptions m_Options;
     uint16_t m_Port = 0;
@@ -126,6 +175,7 @@ private:
     std::vector<bool> m_Ready;
     bool m_Playing = false;
     int m_TurnSeat = -1;
+    std::map<int8_t, int> m_Arrivals;   // each game command's arrivals in this game
     std::function<void(const std::string&)> m_Log;
 
     mutable std::mutex m_Lock;   // guards m_Record, m_Sent, m_Posted, m_Stop

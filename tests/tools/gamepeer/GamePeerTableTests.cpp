@@ -159,6 +159,12 @@ TEST(GamePeerTable, TableLinesParseAndBadOnesSayWhy)
         {"value x", false},         {"start 30", true},          {"player 7 Ola 20", true},  {"player 7 Ola 20 5 3", true},
         {"player -1 Ola 20", false}, {"player 7 Ola", false},    {"relay 21 mover next", true}, {"relay 21 as 23 keep 2 others win", true},
         {"relay 21 keep", false},   {"relay 21 sideways", false}, {"relay", false},          {"tables 3", false},
+        {"deal 0 AA self next", true}, {"deal 4 0102 mover", true}, {"deal 5 AA", false},  {"deal -1 AA", false},
+        {"deal 1", false},          {"deal 1 ABC", false},       {"deal 1 XY", false},       {"deal x AA", false},
+        {"reply 64 : 40 mover", true}, {"reply 21 at 2 as 22 all : next mover 0C", true}, {"reply 63 others bare :", true},
+        {"reply 49 at 1 all win as 51 : 00000005 FFFFFFFF", true}, {"reply 64 40", false}, {"reply 64 at 0 : 40", false},
+        {"reply 64 at : 40", false}, {"reply 64 as 300 : 40", false}, {"reply 64 upward : 40", false},
+        {"reply 64 : 4", false},    {"reply : 40", false},       {"reply", false},
     };
     for (const auto& c : cases)
     {
@@ -179,6 +185,23 @@ TEST(GamePeerTable, TableLinesParseAndBadOnesSayWhy)
     EXPECT_FALSE(relay.toSender);
     EXPECT_TRUE(relay.endsGame);
     EXPECT_FALSE(relay.withMover);
+
+    // A reply keeps its words and its pieces in order; the ids are filled in as it is sent.
+    ASSERT_TRUE(ParseTableLine("reply 21 at 2 as 22 others bare win : 0A0B next mover self 0C", options, why));
+    ASSERT_EQ(options.replies.size(), 1u);
+    const TableReply& reply = options.replies[0];
+    EXPECT_EQ(reply.command, 21);
+    EXPECT_EQ(reply.send, 22);
+    EXPECT_EQ(reply.occurrence, 2);
+    EXPECT_EQ(reply.to, TableReply::To::kOthers);
+    EXPECT_TRUE(reply.bare);
+    EXPECT_TRUE(reply.endsGame);
+    EXPECT_EQ(Hex(PieceBytes(reply.pieces, 7, 8, 9)), "0A 0B 00 00 00 08 00 00 00 07 00 00 00 09 0C");
+    ASSERT_TRUE(ParseTableLine("deal 3 self 01", options, why));
+    EXPECT_EQ(Hex(PieceBytes(options.deals[3], 7, 8, 9)), "00 00 00 09 01");
+    // A body beyond a frame's is refused.
+    EXPECT_FALSE(ParseTableLine("deal 1 " + std::string(2 * kMaxBody, 'A'), options, why));
+    EXPECT_FALSE(why.empty());
 }
 
 // 8: room, table, the owner (seat 0's player), the value, then each seat; an empty one is -1.
@@ -266,6 +289,119 @@ TEST(GamePeerTable, SeveralClientsPlayOneGameThroughTheTable)
         EXPECT_EQ(record.accepted, seats);
         EXPECT_EQ(record.keysSent, seats);
     }
+}
+
+namespace table_tests
+{
+// What each client received up to the answer of its own probe (99, answered to the sender
+// alone), as "CMD: HEX" lines; the peer handles one connection's frames in order, so whatever a
+// command sent this client is in there once the sender and then this client have probed.
+std::string ReceivedUpToProbe(TableClient& client)
+{
+    client.Write(99, {0x04, 0xF7});
+    std::string lines;
+    Frame frame;
+    while (client.NextFrame(frame))
+    {
+        if (frame.command == 99)
+            return lines;
+        lines += std::to_string(frame.command) + ": " + Hex(frame.body) + "\n";
+    }
+    return lines + "(no probe answer)";
+}
+}
+
+// The server's part scripted in the file: each seat's own start (or the default), replies to the
+// sender, to all and to the others with the mover's, the next seat's and the receiver's ids
+// spliced in where the body says, replies that answer only one arrival of a command in the game,
+// a relay and a reply to one command, the result to every seat ending the game, and a new game
+// counting arrivals afresh.
+TEST(GamePeerTable, ScriptedRepliesPlayTheServersPartOfTheGame)
+{
+    TableOptions options = FiveInRowTable(3);
+    for (const std::string line : {"deal 0 AA self next", "deal 2 CC 0102 mover", "reply 64 : 40 mover", "reply 21 at 2 as 22 all : next mover 0C",
+                                   "reply 21 at 2 others : 77", "reply 63 others bare : 63 self", "reply 49 as 51 all win : 00000005 FFFFFFFF 00000001",
+                                   "reply 99 :"})
+    {
+        std::string why;
+        ASSERT_TRUE(ParseTableLine(line, options, why)) << line << ": " << why;
+    }
+    TablePeer peer(options);
+    ASSERT_TRUE(peer.Start());
+    std::vector<std::unique_ptr<TableClient>> clients;
+    for (int i = 0; i < 3; ++i)
+    {
+        clients.push_back(std::make_unique<TableClient>(peer.Port()));
+        ASSERT_TRUE(clients.back()->Connected());
+        JoinAsTheGameDoes(*clients.back(), 101 + i);
+    }
+    // Seat i gets a member list for itself and each later newcomer.
+    for (int i = 0; i < 3; ++i)
+        for (int list = i; list < 3; ++list)
+            ASSERT_NE(clients[i]->Until(kMembersCommand), "");
+
+    const std::string p1 = IdHex(101), p2 = IdHex(102), p3 = IdHex(103);
+    const struct
+    {
+        const char* what;
+        int seat;
+        int8_t command;
+        Bytes body;
+        std::string received[3];
+    } cases[] = {
+        {"the start: seat 0 and 2 their own, seat 1 the default", 0, kStartCommand, {0x04, 0xF7},
+         {"20: 04 F7 AA " + p1 + " " + p2 + "\n", "20: 04 F7 0F " + p1 + "\n", "20: 04 F7 CC 01 02 " + p1 + "\n"}},
+        {"a reply to the sender alone", 1, 64, {0x04, 0xF7, 0x05}, {"", "64: 04 F7 40 " + p2 + "\n", ""}},
+        {"another table's command gets no reply", 1, 64, {0x04, 0xF6, 0x05}, {"", "", ""}},
+        {"the first 21: the relay only", 2, 21, {0x04, 0xF7, 0x01},
+         {"21: 04 F7 " + p3 + " 01 " + p1 + "\n", "21: 04 F7 " + p3 + " 01 " + p1 + "\n", "21: 04 F7 " + p3 + " 01 " + p1 + "\n"}},
+        {"the second 21: the relay, then both replies in order", 0, 21, {0x04, 0xF7, 0x02},
+         {"21: 04 F7 " + p1 + " 02 " + p2 + "\n22: 04 F7 " + p2 + " " + p1 + " 0C\n",
+          "21: 04 F7 " + p1 + " 02 " + p2 + "\n22: 04 F7 " + p2 + " " + p1 + " 0C\n21: 04 F7 77\n",
+          "21: 04 F7 " + p1 + " 02 " + p2 + "\n22: 04 F7 " + p2 + " " + p1 + " 0C\n21: 04 F7 77\n"}},
+        {"the third 21: the relay only", 1, 21, {0x04, 0xF7, 0x03},
+         {"21: 04 F7 " + p2 + " 03 " + p3 + "\n", "21: 04 F7 " + p2 + " 03 " + p3 + "\n", "21: 04 F7 " + p2 + " 03 " + p3 + "\n"}},
+        {"bare replies to the others, each with its own id", 1, 63, {0x04, 0xF7}, {"63: 63 " + p1 + "\n", "", "63: 63 " + p3 + "\n"}},
+        {"the result to every seat", 2, 49, {0x04, 0xF7},
+         {"51: 04 F7 00 00 00 05 FF FF FF FF 00 00 00 01\n", "51: 04 F7 00 00 00 05 FF FF FF FF 00 00 00 01\n",
+          "51: 04 F7 00 00 00 05 FF FF FF FF 00 00 00 01\n"}},
+        {"a new game after the result", 0, kStartCommand, {0x04, 0xF7},
+         {"20: 04 F7 AA " + p1 + " " + p2 + "\n", "20: 04 F7 0F " + p1 + "\n", "20: 04 F7 CC 01 02 " + p1 + "\n"}},
+        {"its first 21: the relay only", 1, 21, {0x04, 0xF7, 0x04},
+         {"21: 04 F7 " + p2 + " 04 " + p3 + "\n", "21: 04 F7 " + p2 + " 04 " + p3 + "\n", "21: 04 F7 " + p2 + " 04 " + p3 + "\n"}},
+        {"its second 21: the replies again, the next after the last seat is the first", 2, 21, {0x04, 0xF7, 0x05},
+         {"21: 04 F7 " + p3 + " 05 " + p1 + "\n22: 04 F7 " + p1 + " " + p3 + " 0C\n21: 04 F7 77\n",
+          "21: 04 F7 " + p3 + " 05 " + p1 + "\n22: 04 F7 " + p1 + " " + p3 + " 0C\n21: 04 F7 77\n",
+          "21: 04 F7 " + p3 + " 05 " + p1 + "\n22: 04 F7 " + p1 + " " + p3 + " 0C\n"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        clients[c.seat]->Write(c.command, c.body);
+        const std::string bySender = ReceivedUpToProbe(*clients[c.seat]);
+        for (int seat = 0; seat < 3; ++seat)
+        {
+            SCOPED_TRACE("seat " + std::to_string(seat));
+            EXPECT_EQ(seat == c.seat ? bySender : ReceivedUpToProbe(*clients[seat]), c.received[seat]);
+        }
+    }
+}
+
+// A port already listened on: Start fails with the reason and leaves nothing open.
+TEST(GamePeerTable, APortInUseFailsWithTheReason)
+{
+    TablePeer first(FiveInRowTable(2));
+    ASSERT_TRUE(first.Start());
+    TableOptions options = FiveInRowTable(2);
+    options.connection.port = first.Port();
+    TablePeer second(options);
+    std::string error;
+    EXPECT_FALSE(second.Start(&error));
+    EXPECT_EQ(error.rfind("bind 127.0.0.1: ", 0), 0u) << error;
+    EXPECT_EQ(second.Port(), 0);
+    second.Stop();   // nothing was started: nothing to stop
+    TableClient client(first.Port());
+    EXPECT_TRUE(client.Connected());
 }
 
 // More clients than seats: the extra one gets no record and no table messages; a seat left by a
