@@ -520,6 +520,8 @@ namespace Game.Areas
             PlayerSeat = 0;
             SeatAnchorMap = new int[4];
             NoticeBubble = null;
+            ListA.Clear();
+            SeatSpots.Clear();
         }
 
         // The end of a game: the commands go and the result waits for its OK, command 50.

@@ -445,9 +445,10 @@ namespace GameTests
             }
         }
 
-        // Five-in-a-row's content painted in the lobby or during a game (players 7 and 8, the
-        // player 7, room 3 table 4, value 50): "lobby fill yes|no; texts".
-        public static string PaintArea(bool playing)
+        // The content of five-in-a-row (xiangqi false) or Xiangqi painted in the lobby or during a
+        // game (players 7 and 8, the player 7, room 3 table 4, value 50; 30 seconds left of the
+        // move timer): "lobby fill yes|no; texts".
+        public static string PaintArea(bool playing, bool xiangqi)
         {
             using (new Saved())
             using (Fonts fonts = new Fonts())
@@ -456,10 +457,24 @@ namespace GameTests
                 GameController.ScreenHeight = 400;
                 GameController.CenterX = 160;
                 UiComponent.Unit = 1;
-                FiveInRowArea area = (FiveInRowArea)Join(FiveInRowArea.GetInstance(), new[] { 7, 8 }, null, 7, 7);
-                if (playing)
-                    area.OnGameStart(7, 30);
-                area.PaintContent(fonts.surface);
+                if (xiangqi)
+                {
+                    TileArea.ResetForTests();
+                    TileArea area = (TileArea)Join(TileArea.GetInstance(), new[] { 7, 8 }, null, 7, 7);
+                    if (playing)
+                        area.OnGameStart(7, 30);
+                    AreaBase.TimerNow = AreaBase.TimerEnd - 30000;
+                    area.PaintContent(fonts.surface);
+                    TileArea.ResetForTests();
+                }
+                else
+                {
+                    FiveInRowArea area = (FiveInRowArea)Join(FiveInRowArea.GetInstance(), new[] { 7, 8 }, null, 7, 7);
+                    if (playing)
+                        area.OnGameStart(7, 30);
+                    AreaBase.TimerNow = AreaBase.TimerEnd - 30000;
+                    area.PaintContent(fonts.surface);
+                }
                 return "lobby fill " + (fonts.LobbyFill(320, 400 + GameController.BottomBarHeight) ? "yes" : "no") + "; " + fonts.Texts();
             }
         }
