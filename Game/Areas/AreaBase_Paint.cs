@@ -186,8 +186,11 @@ namespace Game.Areas
         // Line 0 the area text, 1 the title, 2 the value.
         static int LobbyLineY(int line)
         {
-            float baseY = (MapCamera.instance != null ? MapCamera.instance.y : 0f) + GameController.CenterY;
-            int h = UiComponent.FontHeight3, s = Scale();
+            return LobbyLineY(line, (MapCamera.instance != null ? MapCamera.instance.y : 0f) + GameController.CenterY, UiComponent.FontHeight3, Scale());
+        }
+
+        static int LobbyLineY(int line, float baseY, int h, int s)
+        {
             if (line == 0)
                 return (int)(baseY - h - h / 2 - 5 - 10 * s - 10);
             if (line == 1)
@@ -197,11 +200,17 @@ namespace Game.Areas
 
         public void PaintLobby(DrawSurface surface)
         {
-            int x = (int)((MapCamera.instance != null ? MapCamera.instance.x : 0f) + GameController.CenterX);
+            MapCamera camera = MapCamera.instance;
+            int x = (int)((camera != null ? camera.x : 0f) + GameController.CenterX);
+            float baseY = (camera != null ? camera.y : 0f) + GameController.CenterY;
+            int h = UiComponent.FontHeight3, s = Scale();
             UiFont font = GameController.Font0;
-            DrawText(font, surface, AreaTextScreen.TitleText, x, LobbyLineY(0), 2);
-            DrawText(font, surface, TableTitleText(), x, LobbyLineY(1), 2);
-            DrawText(font, surface, TableValueText(), x, LobbyLineY(2), 2);
+            if (font != null)
+            {
+                DrawText(font, surface, AreaTextScreen.TitleText, x, LobbyLineY(0, baseY, h, s), 2);
+                DrawText(font, surface, TableTitleText(), x, LobbyLineY(1, baseY, h, s), 2);
+                DrawText(font, surface, TableValueText(), x, LobbyLineY(2, baseY, h, s), 2);
+            }
             PaintBubbles(surface);
         }
 
@@ -221,9 +230,10 @@ namespace Game.Areas
         // The speech bubbles of every object that has one.
         public static void PaintBubbles(DrawSurface surface)
         {
-            for (int i = 0; i < Members.Count(); i++)
+            ObjectList objects = Members;
+            for (int i = 0, n = objects.Count(); i < n; i++)
             {
-                GameCharacter o = Members.Get(i) as GameCharacter;
+                GameCharacter o = objects.Get(i) as GameCharacter;
                 if (o != null && o.id != -1 && o.bubble != null)
                     o.bubble.Draw(surface);
             }
@@ -307,14 +317,16 @@ namespace Game.Areas
 
         public virtual void PaintSeatObjects(DrawSurface surface)
         {
-            for (int i = 0; i < SeatCount && i < Members.Count(); i++)
+            // As SeatDrawPosition, without its array every frame; the multipliers are the same
+            // for every seat of the frame.
+            int m = SeatScale();
+            int d = m == 1 ? Scale() : 1;
+            ObjectList seats = Members;
+            for (int i = 0, n = SeatCount, count = seats.Count(); i < n && i < count; i++)
             {
-                GameCharacter seat = Seat(i);
+                GameCharacter seat = (GameCharacter)seats.Get(i);
                 if (seat.id == -1)
                     continue;
-                // As SeatDrawPosition, without its array every frame.
-                int m = SeatScale();
-                int d = m == 1 ? Scale() : 1;
                 seat.PaintAt(surface, m * seat.x, m * seat.y);
                 PaintSeatMark(surface, m * seat.x, m * (seat.y - 50 * d) - 10 * (m - 1), DrawSurface.HCenter | DrawSurface.VCenter, seat);
             }

@@ -251,41 +251,49 @@ namespace Game.Areas
         {
             int frame = GameController.FrameCounter % 10;
             bool blank = frame == 8 || frame == 9;
-            if (IsTableOwner())
+            int me = LocalId();
+            ObjectList seats = Members;
+            if (OwnerId == me)
             {
+                SoftCommand start = StartCommand;
                 if (MiddleCommand != WaitCommand)
                 {
-                    MiddleCommand = StartCommand;
-                    StartCommand.Label = TableTexts.Start;
+                    MiddleCommand = start;
+                    start.Label = TableTexts.Start;
                 }
                 bool allReady = true;
-                int me = LocalId();
                 // Per frame: a seat list shorter than the seat count (a table still being
                 // joined) is read only as far as it goes.
-                for (int i = 0; i < SeatCount && i < Members.Count(); i++)
+                int n = SeatCount, count = seats.Count();
+                for (int i = 0; i < n && i < count; i++)
                 {
-                    GameCharacter seat = Seat(i);
+                    GameCharacter seat = (GameCharacter)seats.Get(i);
                     if (seat.id == -1 || (seat.id != me && !seat.areaFlag))
+                    {
                         allReady = false;
+                        break;
+                    }
                 }
                 if (allReady && blank)
-                    StartCommand.Label = "";
+                    start.Label = "";
                 return;
             }
             if (IsWaitingForResult)
                 return;
-            MiddleCommand = ReadyCommand;
-            ReadyCommand.Label = TableTexts.Ready;
-            GameCharacter own = PlayerSeat >= 0 && PlayerSeat < Members.Count() ? Seat(PlayerSeat) : null;
-            if (own == null)
+            SoftCommand ready = ReadyCommand;
+            MiddleCommand = ready;
+            ready.Label = TableTexts.Ready;
+            int own = PlayerSeat;
+            GameCharacter player = own >= 0 && own < seats.Count() ? (GameCharacter)seats.Get(own) : null;
+            if (player == null)
                 return;
-            if (own.areaFlag)
+            if (player.areaFlag)
             {
-                ReadyCommand.Label = TableTexts.NotReady;
-                MiddleCommand = ReadyCooldown == 0 ? ReadyCommand : null;
+                ready.Label = TableTexts.NotReady;
+                MiddleCommand = ReadyCooldown == 0 ? ready : null;
             }
             else if (blank)
-                ReadyCommand.Label = TableTexts.ReadyBlink;
+                ready.Label = TableTexts.ReadyBlink;
         }
 
         // The two-seat games' commands: the lobby's outside a game; the move command on the
@@ -520,6 +528,8 @@ namespace Game.Areas
             PlayerSeat = 0;
             SeatAnchorMap = new int[4];
             NoticeBubble = null;
+            ListA.Clear();
+            SeatSpots.Clear();
         }
 
         // The end of a game: the commands go and the result waits for its OK, command 50.

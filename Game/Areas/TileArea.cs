@@ -142,6 +142,7 @@ namespace Game.Areas
                     Game.DrawBoard(surface);
                     Game.Draw(surface);
                 }
+                PaintDuelBars(surface);
             }
             else
                 PaintSeatObjects(surface);

@@ -98,10 +98,10 @@ namespace Game.UI
         // A button without a label is not drawn; one without its own place goes to its slot.
         public virtual void DrawCommandButtons(DrawSurface surface, SoftCommand button0, SoftCommand button1, SoftCommand button2)
         {
-            SoftCommand[] buttons = { button0, button1, button2 };
+            // The three buttons without an array a frame.
             for (int k = 0; k < 3; k++)
             {
-                SoftCommand b = buttons[k];
+                SoftCommand b = k == 0 ? button0 : k == 1 ? button1 : button2;
                 if (b == null || b.Label == null)
                     continue;
                 int frame = ButtonState(k) / 3;
@@ -371,10 +371,10 @@ namespace Game.UI
 
         public void DrawSoftKeys(DrawSurface surface, SoftCommand left, SoftCommand middle, SoftCommand right)
         {
-            SoftCommand[] keys = { left, middle, right };
+            // The three keys without an array a frame.
             for (int k = 1; k <= 3; k++)
             {
-                SoftCommand c = keys[k - 1];
+                SoftCommand c = k == 1 ? left : k == 2 ? middle : right;
                 if (!Shown(c))
                     continue;
                 int buttonX, buttonY, hitX, hitY, labelX, labelY;

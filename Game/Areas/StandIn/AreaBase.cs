@@ -79,9 +79,6 @@ namespace Game.Areas
             StandInValues.Call(GetType().Name + "." + operation, values);
         }
 
-        public void ClearObjectMarks() { Log("ClearObjectMarks"); }
-        public virtual void OnCmd19(int value) { Log("OnCmd19", value); }
-        public virtual void ShowBalanceChange(int id, int amount) { Log("ShowBalanceChange", id, amount); }
         public virtual void OnCmd20(sbyte b, int v) { Log("OnCmd20", b, v); }
         public virtual void OnCmd21(int a, sbyte b, sbyte c, int d) { Log("OnCmd21", a, b, c, d); }
         // Logs the list and keeps it as the members.
@@ -90,13 +87,9 @@ namespace Game.Areas
             Log("OnMembers", map, zone, a, b, members);
             Members = members;
         }
-        public static void RemoveMember(AreaBase area, int id)
-        {
-            StandInValues.Call("AreaBase.RemoveMember", area == null ? "null" : area.GetType().Name, id);
-        }
+        // The handlers' 14 after the member has left: the screens' inherited value setter, which
+        // the in-game screens' issue builds.
         public virtual void AfterMemberRemoved(int value) { Log("AfterMemberRemoved", value); }
-        public virtual void ResetObjects(int code) { Log("ResetObjects", code); }
-        public virtual void SetMember(sbyte seat, GameCharacter character) { Log("SetMember", seat, character); }
         public virtual void SetMemberState(int id, bool flag) { Log("SetMemberState", id, flag); }
         public virtual void ShowAreaMessage(string text) { Log("ShowAreaMessage", text); }
         public virtual void ShowSeatText(int id, string text) { Log("ShowSeatText", id, text); }

@@ -452,23 +452,28 @@ TEST_F(TableTest, AnAnchorIndexOutsideTheAnchorsIsTheRuntimesIndexError)
 }
 
 // In the lobby the screen is filled black and the area text, the table title and the value are
-// drawn; during a game none of that, but the two name bars with the countdown at the mover.
+// drawn; during a game none of that, but the two name bars (the player's centred along the
+// bottom, the other's at the top, y 2) with the countdown at the mover: in five-in-a-row and in
+// Xiangqi alike.
 TEST_F(TableTest, TheLobbyPictureIsDrawnOnlyOutsideAGame)
 {
     const struct
     {
-        mono_bool playing;
+        const char* name;
+        mono_bool playing, xiangqi;
         const char* fill;
         std::vector<std::string> present, absent;
     } cases[] = {
-        {0, "lobby fill yes", {"Room 3, table 4@", "50 points@"}, {"p8@"}},
-        {1, "lobby fill no", {"p7@", "p8@", "30@"}, {"Room 3, table 4@", "50 points@"}},
+        {"five-in-a-row lobby", 0, 0, "lobby fill yes", {"Room 3, table 4@", "50 points@"}, {"p8@"}},
+        {"five-in-a-row game", 1, 0, "lobby fill no", {"p7@160,", "p8@160,2 ", "30@"}, {"Room 3, table 4@", "50 points@"}},
+        {"Xiangqi lobby", 0, 1, "lobby fill yes", {"Room 3, table 4@", "50 points@"}, {"p8@", "30@"}},
+        {"Xiangqi game", 1, 1, "lobby fill no", {"p7@160,", "p8@160,2 ", "30@"}, {"Room 3, table 4@", "50 points@"}},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.fill);
-        mono_bool playing = c.playing;
-        const std::string painted = TableStr(TableCall("PaintArea", {&playing}));
+        SCOPED_TRACE(c.name);
+        mono_bool playing = c.playing, xiangqi = c.xiangqi;
+        const std::string painted = TableStr(TableCall("PaintArea", {&playing, &xiangqi})) + " ";
         EXPECT_EQ(painted.rfind(c.fill, 0), 0u) << painted;
         for (const std::string& text : c.present)
             EXPECT_NE(painted.find(text), std::string::npos) << text << " in " << painted;

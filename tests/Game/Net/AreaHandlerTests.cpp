@@ -1,7 +1,8 @@
 // The area message handler and the handlers behind it (AreaMessageHandler, ListAreaMessageHandler,
 // AreaObjectMessageHandler, ScrollingAreaMessageHandler, MainAreaMessageHandler,
-// MainAreaExtraMessageHandler, C#): each command's body read in its order and handed to the area
-// stand-ins (seen through their log lines), the zone bytes that make a handler ignore a message,
+// MainAreaExtraMessageHandler, C#): each command's body read in its order and handed to the areas
+// (seen through the seats, marks, bubbles, floating numbers and table values they change, and the
+// log lines of what is still a stand-in), the zone bytes that make a handler ignore a message,
 // what the messages leave in the characters and the areas' values, and bad input logged with the
 // rest of its message dropped and the handler still installed. The probe AreaProbe sets up on
 // HandlerProbe's reset; messages go through the dispatcher with the area handler installed.
@@ -108,9 +109,11 @@ struct AreaCase
     AhWire body;
     std::vector<std::string> lines;
     size_t errors;
-    // The probe's text after the message (method, expected); none when the method is null.
+    // The probe's texts after the message (method, expected); none when the method is null.
     const char* readBack = nullptr;
     const char* expected = nullptr;
+    const char* readBack2 = nullptr;
+    const char* expected2 = nullptr;
 };
 
 void AhRunCases(const std::vector<AreaCase>& cases)
@@ -141,7 +144,26 @@ void AhRunCases(const std::vector<AreaCase>& cases)
         {
             EXPECT_EQ(AhStr(c.readBack), c.expected);
         }
+        if (c.readBack2)
+        {
+            EXPECT_EQ(AhStr(c.readBack2), c.expected2);
+        }
     }
+}
+
+// The table of the current area joined with ready marks (AreaProbe.SeatTable); with the bubble
+// font when a participant speaks (a leave or a seat text), whose stand-in logs its three calls.
+void AhSeatTable() { AhCall("SeatTable"); }
+void AhSeatTableWithBubbles()
+{
+    AhCall("GiveBubbleFont");
+    AhCall("SeatTable");
+}
+const std::vector<std::string> kAhBubbleLines = {"IconFactory font 16.GetHeight", "IconFactory font 16.WrapText", "IconFactory font 16.GetWidth"};
+std::vector<std::string> AhWith(std::vector<std::string> lines, const std::vector<std::string>& more)
+{
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
 }
 }
 
@@ -232,28 +254,45 @@ TEST_F(AreaHandlerTest, AreaMessagesReadTheirBodiesInOrder)
         {"9 for another zone does nothing", 22, nullptr, 9, Body().Byte(1).Byte(3).Int(5).String("hi"), {}, 0},
         {"9 for another map does nothing", 22, nullptr, 9, Body().Byte(0).Byte(2).Int(5).String("hi"), {}, 0},
         {"9 for the area reaches it: no bubble for an id not seated, nothing logged", 5, nullptr, 9, Body().Byte(1).Byte(2).Int(5).String("hi"), {}, 0},
-        {"19 for another zone does nothing", 22, nullptr, 19, Body().Byte(2).Byte(2).Int(5), {}, 0},
-        {"19 for the area", 22, nullptr, 19, Body().Byte(1).Byte(2).Int(5), {"ListArea.OnCmd19 5"}, 0},
+        {"19 for another zone does nothing", 22, AhSeatTable, 19, Body().Byte(2).Byte(2).Int(5), {}, 0, "Seats", "5 'p5' xp 150 ready 1 at 0,0, 100 'p100' xp 150 ready 1 at 0,0, 7 'p7' xp 150 ready 1 at 0,0, -1 '' xp 0 ready 0 at 0,0, -1 '' xp 0 ready 0 at 0,0; anchors 1 2 3 4 0; value 50; lists 0/0"},
+        {"19 for the area sets the table value and clears every ready mark", 22, AhSeatTable, 19, Body().Byte(1).Byte(2).Int(5), {}, 0,
+         "Seats", "5 'p5' xp 150 ready 0 at 0,0, 100 'p100' xp 150 ready 0 at 0,0, 7 'p7' xp 150 ready 0 at 0,0, -1 '' xp 0 ready 0 at 0,0, -1 '' xp 0 ready 0 at 0,0; anchors 1 2 3 4 0; value 5; lists 0/0"},
         {"11 for another zone only clears the dialog", 22, nullptr, 11, Body().Byte(1).Byte(1).Int(5), {}, 0},
-        {"11 for the area removes the member", 22, nullptr, 11, Body().Byte(1).Byte(2).Int(5), {"AreaBase.RemoveMember 'ListArea' 5"}, 0},
-        {"11 naming the player offers the reload", 22, nullptr, 11, Body().Byte(1).Byte(2).Int(100), {"AreaBase.RemoveMember 'ListArea' 100"}, 0,
-         "BoxAction", "'You have left the area.' AreaReloadAction"},
-        {"12 seats a new member", 22, nullptr, 12, Body().Byte(2).Int(9).String("Kim").Int(30).Byte(1).Short(44).Int(150).Short(6),
-         {"ListArea.SetMember 2 character 9 'Kim' at 0,0 facing 2 score 0 icon 6 badge -1 items [{name=null itemId=44 count=0}]"}, 0},
-        {"14 without the state flag removes the member without the message", 1, nullptr, 14, Body().Int(5).Int(6),
-         {"AreaBase.RemoveMember 'FiveInRowArea' 5", "FiveInRowArea.AfterMemberRemoved 6"}, 0},
-        {"14 with the state flag in mode 2 shows the message first", 1, [] { AhCall("SetFlagB", 1); }, 14, Body().Int(5).Int(6),
-         {"AreaBase.RemoveMember 'FiveInRowArea' 5", "FiveInRowArea.AfterMemberRemoved 6"}, 0, "RoundEnd", "'A player has left the table.' 50"},
-        {"14 with the state flag in mode 5 shows no message", 22, [] { AhCall("SetFlagB", 1); }, 14, Body().Int(5).Int(6),
-         {"AreaBase.RemoveMember 'ListArea' 5", "ListArea.AfterMemberRemoved 6"}, 0},
+        {"11 for the area empties the member's seat, which says so for 30 frames", 22, AhSeatTableWithBubbles, 11, Body().Byte(1).Byte(2).Int(5),
+         kAhBubbleLines, 0, "Seats", "-1 '' xp 0 ready 0 at 0,0: p5 has left the table. for 30, 100 'p100' xp 150 ready 1 at 0,0, 7 'p7' xp 150 ready 1 at 0,0, -1 '' xp 0 ready 0 at 0,0, -1 '' xp 0 ready 0 at 0,0; anchors 0 2 0 0 0; value 50; lists 0/0"},
+        {"11 naming the player offers the reload", 22, AhSeatTableWithBubbles, 11, Body().Byte(1).Byte(2).Int(100), kAhBubbleLines, 0,
+         "BoxAction", "'You have left the area.' AreaReloadAction", "Seats", "5 'p5' xp 150 ready 1 at 0,0, -1 '' xp 0 ready 0 at 0,0: p100 has left the table. for 30, 7 'p7' xp 150 ready 1 at 0,0, -1 '' xp 0 ready 0 at 0,0, -1 '' xp 0 ready 0 at 0,0; anchors 0 2 0 0 0; value 50; lists 0/0"},
+        {"11 for an id not seated changes no seat", 22, AhSeatTable, 11, Body().Byte(1).Byte(2).Int(9), {}, 0, "Seats", "5 'p5' xp 150 ready 1 at 0,0, 100 'p100' xp 150 ready 1 at 0,0, 7 'p7' xp 150 ready 1 at 0,0, -1 '' xp 0 ready 0 at 0,0, -1 '' xp 0 ready 0 at 0,0; anchors 1 2 3 4 0; value 50; lists 0/0"},
+        {"11 before the table's seats is logged and dropped", 22, nullptr, 11, Body().Byte(1).Byte(2).Int(5), {}, 1},
+        {"12 seats a new member at its anchor", 22, AhSeatTable, 12, Body().Byte(3).Int(9).String("Kim").Int(30).Byte(1).Short(44).Int(150).Short(6),
+         {}, 0, "Seats", "5 'p5' xp 150 ready 1 at 40,380, 100 'p100' xp 150 ready 1 at 480,-10, 7 'p7' xp 150 ready 1 at 932,380, 9 'Kim' xp 150 ready 0 at 932,110, -1 '' xp 0 ready 0 at 0,0; anchors 1 2 3 4 0; value 50; lists 0/0"},
+        {"12 for a seat outside the list is logged and dropped", 22, AhSeatTable, 12, Body().Byte(5).Int(9).String("Kim").Int(30).Byte(0).Int(150).Short(6),
+         {}, 1, "Seats", "5 'p5' xp 150 ready 1 at 0,0, 100 'p100' xp 150 ready 1 at 0,0, 7 'p7' xp 150 ready 1 at 0,0, -1 '' xp 0 ready 0 at 0,0, -1 '' xp 0 ready 0 at 0,0; anchors 1 2 3 4 0; value 50; lists 0/0"},
+        {"12 for seat -1 is logged and dropped", 22, AhSeatTable, 12, Body().Byte(-1).Int(9).String("Kim").Int(30).Byte(0).Int(150).Short(6),
+         {}, 1, "Seats", "5 'p5' xp 150 ready 1 at 0,0, 100 'p100' xp 150 ready 1 at 0,0, 7 'p7' xp 150 ready 1 at 0,0, -1 '' xp 0 ready 0 at 0,0, -1 '' xp 0 ready 0 at 0,0; anchors 1 2 3 4 0; value 50; lists 0/0"},
+        {"12 before the table's seats is logged and dropped", 22, nullptr, 12, Body().Byte(2).Int(9).String("Kim").Int(30).Byte(0).Int(150).Short(6),
+         {}, 1},
+        {"14 without the state flag removes the member without the message", 1, AhSeatTableWithBubbles, 14, Body().Int(5).Int(6),
+         AhWith(kAhBubbleLines, {"FiveInRowArea.AfterMemberRemoved 6"}), 0, "Seats", "-1 '' xp 0 ready 0 at 0,0: p5 has left the table. for 30, 100 'p100' xp 150 ready 1 at 0,0; anchors 0 2; value 50; lists 0/0"},
+        {"14 with the state flag in mode 2 shows the message first", 1, [] { AhSeatTableWithBubbles(); AhCall("SetFlagB", 1); }, 14, Body().Int(5).Int(6),
+         AhWith(kAhBubbleLines, {"FiveInRowArea.AfterMemberRemoved 6"}), 0, "RoundEnd", "'A player has left the table.' 50", "Seats", "-1 '' xp 0 ready 0 at 0,0: p5 has left the table. for 30, 100 'p100' xp 150 ready 1 at 0,0; anchors 0 2; value 50; lists 0/0"},
+        {"14 during a game places the remaining seats", 1, [] { AhSeatTableWithBubbles(); AhCall("SetPlaying"); }, 14, Body().Int(5).Int(6),
+         AhWith(kAhBubbleLines, {"FiveInRowArea.AfterMemberRemoved 6"}), 0, "Seats", "-1 '' xp 0 ready 0 at 0,0: p5 has left the table. for 30, 100 'p100' xp 150 ready 1 at 480,630; anchors 0 2; value 50; lists 0/0"},
+        {"14 with the state flag in mode 5 shows no message", 22, [] { AhSeatTableWithBubbles(); AhCall("SetFlagB", 1); }, 14, Body().Int(5).Int(6),
+         AhWith(kAhBubbleLines, {"ListArea.AfterMemberRemoved 6"}), 0, "Seats", "-1 '' xp 0 ready 0 at 0,0: p5 has left the table. for 30, 100 'p100' xp 150 ready 1 at 0,0, 7 'p7' xp 150 ready 1 at 0,0, -1 '' xp 0 ready 0 at 0,0, -1 '' xp 0 ready 0 at 0,0; anchors 0 2 0 0 0; value 50; lists 0/0"},
         {"16 for an id not seated marks nobody ready", 5, nullptr, 16, Body().Int(5).Byte(1), {}, 0, "Table", "owner 0 seat 0 anchors 0 0 0 0 ready not current"},
         {"52 with amount 0 shows nothing", 1, objects, 52, Body().Byte(1).Byte(2).Int(5).Int(0).String("x"), {}, 0, "Balances", "5:0,100:0"},
         {"52 for no object shows nothing", 1, objects, 52, Body().Byte(1).Byte(2).Int(6).Int(7).String("x"), {}, 0},
-        {"52 with an amount grows the object's balance and shows the text and the change", 1, objects, 52,
-         Body().Byte(9).Byte(9).Int(5).Int(7).String("x"), {"FiveInRowArea.ShowBalanceChange 5 7"}, 0, "Balances", "5:7,100:0"},
+        {"52 with an amount grows the object's balance; no seat, so no number rises in the lobby", 1, objects, 52,
+         Body().Byte(9).Byte(9).Int(5).Int(7).String("x"), {}, 0, "Balances", "5:7,100:0", "FloatingTexts", ""},
         {"52 for the player also sets the player's balance", 1, objects, 52, Body().Byte(1).Byte(2).Int(100).Int(-7).String("y"),
-         {"FiveInRowArea.ShowBalanceChange 100 -7"}, 0, "Player",
-         "'Me' balance -7 experience 0 level 0 items 1 flag 0 icon -1"},
+         {}, 0, "Player", "'Me' balance -7 experience 0 level 0 items 1 flag 0 icon -1"},
+        {"52 in the lobby raises the number from the seat's anchor", 1, AhSeatTableWithBubbles, 52, Body().Byte(1).Byte(2).Int(5).Int(7).String("x"),
+         kAhBubbleLines, 0, "FloatingTexts", "+7 at 480,110/-1/-1"},
+        {"52 during a game raises the number from the participant", 1, [] { AhSeatTableWithBubbles(); AhCall("SetPlaying"); }, 52,
+         Body().Byte(1).Byte(2).Int(5).Int(-7).String("x"), kAhBubbleLines, 0, "FloatingTexts", "-7 at 0,0/-1/-1"},
+        {"52 during a game for an object of the area raises it from the object", 1, [objects] { objects(); AhCall("SetPlaying"); }, 52,
+         Body().Byte(1).Byte(2).Int(5).Int(7).String("x"), {}, 0, "FloatingTexts", "+7 at 0,0/-1/-1"},
         {"30 reaches the second-level handler unread", -1, nullptr, 30, Body().Byte(1).Byte(2).Byte(3), {"second level 30, 3 bytes unread"}, 0},
         {"61 does not reach it", -1, nullptr, 61, Body().Byte(2), {}, 0},
         {"a 9 cut inside its text's length is logged and dropped", 22, nullptr, 9, Body().Byte(1).Byte(2).Int(5).Byte(0), {}, 1},
@@ -269,8 +308,7 @@ TEST_F(AreaHandlerTest, TheMemberListFillsThePlayersOwnObjectAndFlagsMemberA)
     const struct
     {
         int areaKind;
-        const char* reset;
-    } kinds[] = {{0, "TileArea.ResetObjects 60"}, {1, "TileArea.ResetObjects 61"}, {2, "TileArea.ResetObjects 65"}, {7, "TileArea.ResetObjects 65"}};
+    } kinds[] = {{0}, {1}, {2}, {7}};
     for (const auto& k : kinds)
     {
         SCOPED_TRACE(k.areaKind);
@@ -278,6 +316,7 @@ TEST_F(AreaHandlerTest, TheMemberListFillsThePlayersOwnObjectAndFlagsMemberA)
         AhCall("Enter", 5);
         AhCall("SetAreaKind", k.areaKind);
         AhCall("SetFlagB", 1);
+        AhCall("FillTableLists");
         Body body;
         body.Byte(1).Byte(2).Int(7).Int(-4);
         AhMember(body, 100, "Mira", 500, {9}, 250, 0, 3);
@@ -287,8 +326,8 @@ TEST_F(AreaHandlerTest, TheMemberListFillsThePlayersOwnObjectAndFlagsMemberA)
         LogCapture log;
         AhDispatch(8, body);
         EXPECT_EQ(AhErrors(log), 0u);
-        EXPECT_EQ(AhLines(log), std::vector<std::string>({
-                                    k.reset, "TileArea.Show"}));
+        EXPECT_EQ(AhLines(log), std::vector<std::string>({"TileArea.Show"}));
+        EXPECT_EQ(AhStr("Seats"), "100 'Mira' xp 250 ready 0 at 480,630, 7 'Ola' xp 0 ready 1 at 480,110, 8 'Per' xp 100 ready 1 at 0,0, -1 '' xp 0 ready 0 at 0,0; anchors 2 0; value -4; lists 0/0") << "the table's lists are emptied and the seats placed, whatever the kind";
         EXPECT_EQ(AhStr("Members"), "100:0=player,7:1,8:1,-1:0");
         EXPECT_EQ(AhStr("Player"), "'Mira' balance 500 experience 250 level 2 items 1 flag 0 icon 3");
         EXPECT_EQ(AhStr("AreaState"), "mode 2 kind " + std::to_string(k.areaKind) + " flags 0/0 refresh 1 list 0 hit 0 winner -1 title Tile area/- transition 1 screen TileArea");
@@ -330,8 +369,8 @@ TEST_F(AreaHandlerTest, DiceTableMessagesFillTheSeatTable)
                               "chips moving 3>4 payouts none actor -1 flights 0";
     AhRunCases({
         {"another zone is ignored", 22, seated, 20, Body().Byte(1).Byte(3).Byte(9), {}, 0, "DiceTable", untouched.c_str()},
-        {"20 starts the game", 22, seated, 20, Body().Byte(1).Byte(2).Byte(9), {"ListArea.ClearObjectMarks"}, 0, "AreaState",
-         "mode 5 kind 2 flags 0/0 refresh 0 list 9 hit 0 winner -1 title Text 300.1/- transition -1 screen -"},
+        {"20 starts the game and clears every ready mark", 22, [seated] { seated(); AhCall("MarkAllReady"); }, 20, Body().Byte(1).Byte(2).Byte(9), {}, 0,
+         "AreaState", "mode 5 kind 2 flags 0/0 refresh 0 list 9 hit 0 winner -1 title Text 300.1/- transition -1 screen -", "Members", "100:0,11:0,12:0,-1:0,-1:0"},
         {"20 before the table's seats is logged and dropped", 22, nullptr, 20, Body().Byte(1).Byte(2).Byte(9), {}, 1},
         {"21 with seat -1 opens the bets again", 22, [] { AhCall("SeatDice"); AhCall("SetListWaiting"); }, 21, Body().Byte(1).Byte(2).Byte(-1), {}, 0,
          "AreaState", "mode 5 kind 2 flags 0/0 refresh 0 list 0 hit 0 winner -1 title Text 300.1/- transition -1 screen -"},
@@ -371,8 +410,7 @@ TEST_F(AreaHandlerTest, DiceTableMessagesFillTheSeatTable)
 // The object areas: every command but 37 starts with the zone bytes.
 TEST_F(AreaHandlerTest, ObjectAreaMessagesReachTheCurrentObjectArea)
 {
-    // The start's notice bubble is laid out with the speech font, which finds no engine font in
-    // this program: its two error lines.
+    // The start's notice bubble is laid out with the speech font (its stand-in's three lines).
     const auto bubbleFont = [] { AhCall("GiveBubbleFont"); };
     const auto objects = [] {
         AhObject(5, 4, 1000, 300);
@@ -381,15 +419,16 @@ TEST_F(AreaHandlerTest, ObjectAreaMessagesReachTheCurrentObjectArea)
     AhRunCases({
         {"20 for another zone is ignored", 1, nullptr, 20, Body().Byte(2).Byte(2).Byte(3).Int(4), {}, 0},
         {"20 on the tile area starts a game", 5, bubbleFont, 20, Body().Byte(1).Byte(2).Byte(3).Int(4),
-         {"IconFactory font 16.GetHeight", "IconFactory font 16.WrapText", "IconFactory font 16.GetWidth", "TileArea.Show"}, 2,
+         {"IconFactory font 16.GetHeight", "IconFactory font 16.WrapText", "IconFactory font 16.GetWidth", "TileArea.Show"}, 0,
          "TileGame", "playing True turn 4 seconds 3 game True"},
         {"21 is a five-in-a-row move", 1, nullptr, 21, Body().Byte(1).Byte(2).Int(3).Byte(4).Byte(5).Int(6), {}, 0},
-        {"22 names the object", 1, objects, 22, Body().Byte(1).Byte(2).Int(6).Byte(4).Byte(5),
-         {"FiveInRowArea.ClearObjectMarks"}, 0, "RoundEnd", "'p6 has taken the turn.' 50"},
+        {"22 names the object and clears every ready mark", 1, [objects] { AhCall("SeatTable"); objects(); }, 22, Body().Byte(1).Byte(2).Int(6).Byte(4).Byte(5),
+         {}, 0, "RoundEnd", "'p6 has taken the turn.' 50", "Members", "5:0,100:0"},
         {"22 naming no object is logged after the move", 1, objects, 22, Body().Byte(1).Byte(2).Int(7).Byte(4).Byte(5), {}, 1},
-        {"23", 1, nullptr, 23, Body().Byte(1).Byte(2).Int(3).String("done"), {"FiveInRowArea.ClearObjectMarks"}, 0, "RoundEnd", "'done' 50"},
-        {"25 with an empty body shows its message", 1, nullptr, 25, Body().Byte(1).Byte(2),
-         {"FiveInRowArea.ClearObjectMarks"}, 0, "RoundEnd", "'No move is possible.' 50"},
+        {"23 shows its text and clears every ready mark", 1, [] { AhCall("SeatTable"); }, 23, Body().Byte(1).Byte(2).Int(3).String("done"), {}, 0,
+         "RoundEnd", "'done' 50", "Members", "5:0,100:0"},
+        {"25 with an empty body shows its message and clears every ready mark", 1, [] { AhCall("SeatTable"); }, 25, Body().Byte(1).Byte(2), {}, 0,
+         "RoundEnd", "'No move is possible.' 50", "Members", "5:0,100:0"},
         {"25 for another zone is ignored", 1, nullptr, 25, Body().Byte(1).Byte(0), {}, 0},
         {"37 has no zone bytes and is always taken", 1, objects, 37,
          Body().Byte(1).Int(5).Int(150).Int(-20).Byte(-1).Int(6).Int(0).Int(0).Byte(0).Int(5).Int(-50).Int(3).Byte(2).Int(6).Int(10).Int(0),
@@ -414,8 +453,8 @@ TEST_F(AreaHandlerTest, FiveInRowJoinsTheTableTheServerReports)
     member(one, 100, false);
     const auto joined = [two] { AhDispatch(8, two); };
     AhRunCases({
-        {"8 with both seats", 1, nullptr, 8, two, {"FiveInRowArea.ResetObjects 60", "FiveInRowArea.Show"}, 0, "Table",
-         "owner 7 seat 1 anchors 0 2 ready 1 0 current"},
+        {"8 with both seats", 1, [] { AhCall("FillTableLists"); }, 8, two, {"FiveInRowArea.Show"}, 0, "Table",
+         "owner 7 seat 1 anchors 0 2 ready 1 0 current", "Seats", "7 'p' xp 0 ready 1 at 480,110, 100 'p' xp 0 ready 0 at 480,630; anchors 0 2; value 50; lists 0/0"},
         {"16 confirms the player's ready mark", 1, joined, 16, Body().Int(100).Byte(1), {}, 0, "Table",
          "owner 7 seat 1 anchors 0 2 ready 1 1 current"},
         {"8 with fewer seats than the table has", 1, nullptr, 8, one, {}, 1, "Table", "owner 0 seat 0 anchors 0 0 0 0 ready current"},
@@ -438,10 +477,10 @@ TEST_F(AreaHandlerTest, TheDuelAndTheDiceTableJoinTheTableTheServerReports)
     member(short2, 100);
     const auto joinedDice = [dice] { AhDispatch(8, dice); };
     AhRunCases({
-        {"8 at the duel", 21, nullptr, 8, duel, {"ScrollingArea.ResetObjects 60", "ScrollingArea.Show"}, 0, "Table",
-         "owner 7 seat 1 anchors 0 2 ready 1 0 not current"},
-        {"8 at the dice table", 22, nullptr, 8, dice, {"ListArea.ResetObjects 65", "ListArea.Show"}, 0, "Table",
-         "owner 7 seat 1 anchors 1 2 3 4 0 ready 1 0 0 0 0 not current"},
+        {"8 at the duel", 21, [] { AhCall("FillTableLists"); }, 8, duel, {"ScrollingArea.Show"}, 0, "Table",
+         "owner 7 seat 1 anchors 0 2 ready 1 0 not current", "Seats", "7 'p' xp 0 ready 1 at 0,110, 100 'p' xp 0 ready 0 at 0,630; anchors 0 2; value 50; lists 0/0"},
+        {"8 at the dice table", 22, [] { AhCall("FillTableLists"); }, 8, dice, {"ListArea.Show"}, 0, "Table",
+         "owner 7 seat 1 anchors 1 2 3 4 0 ready 1 0 0 0 0 not current", "Seats", "7 'p' xp 0 ready 1 at 40,380, 100 'p' xp 0 ready 0 at 480,-10, -1 '' xp 0 ready 0 at 0,0, 8 'p' xp 0 ready 0 at 932,110, -1 '' xp 0 ready 0 at 0,0; anchors 1 2 3 4 0; value 50; lists 0/0"},
         {"16 at the dice table confirms the ready mark", 22, joinedDice, 16, Body().Int(100).Byte(1), {}, 0, "Table",
          "owner 7 seat 1 anchors 1 2 3 4 0 ready 1 1 0 0 0 not current"},
         {"8 at the duel with one seat", 21, nullptr, 8, short2, {}, 1},
@@ -523,10 +562,12 @@ TEST_F(AreaHandlerTest, ScrollingAreaStartAndResultsRestoreTheSpeed)
         AhObject(5, 4, 1000, 300);
         AhObject(6, 7, 1000, 300);
         AhDispatch(20, start);
+        AhCall("AddReadySeats", 2);
         LogCapture log;
         AhDispatch(51, Body().Byte(1).Byte(2).Int(5).Int(r.amount5).Int(6).Int(r.amount6));
         EXPECT_EQ(AhErrors(log), 0u);
-        EXPECT_EQ(AhLines(log), std::vector<std::string>({r.lines, "ScrollingArea.ClearObjectMarks"}));
+        EXPECT_EQ(AhLines(log), std::vector<std::string>({r.lines}));
+        EXPECT_EQ(AhStr("Members"), "-1:0,-1:0") << "every ready mark cleared";
         EXPECT_NE(AhStr("Duel").find(" over "), std::string::npos) << AhStr("Duel");
         EXPECT_EQ(AhStr("Walker", 5), "speed 4 state 0 balance " + std::to_string(r.amount5));
         EXPECT_EQ(AhStr("Walker", 6), "speed 7 state 0 balance " + std::to_string(r.amount6));

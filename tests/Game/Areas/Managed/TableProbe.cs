@@ -445,9 +445,10 @@ namespace GameTests
             }
         }
 
-        // Five-in-a-row's content painted in the lobby or during a game (players 7 and 8, the
-        // player 7, room 3 table 4, value 50): "lobby fill yes|no; texts".
-        public static string PaintArea(bool playing)
+        // The content of five-in-a-row (xiangqi false) or Xiangqi painted in the lobby or during a
+        // game (players 7 and 8, the player 7, room 3 table 4, value 50; 30 seconds left of the
+        // move timer): "lobby fill yes|no; texts".
+        public static string PaintArea(bool playing, bool xiangqi)
         {
             using (new Saved())
             using (Fonts fonts = new Fonts())
@@ -456,14 +457,24 @@ namespace GameTests
                 GameController.ScreenHeight = 400;
                 GameController.CenterX = 160;
                 UiComponent.Unit = 1;
-                FiveInRowArea area = (FiveInRowArea)Join(FiveInRowArea.GetInstance(), new[] { 7, 8 }, null, 7, 7);
-                if (playing)
+                if (xiangqi)
                 {
-                    area.OnGameStart(7, 30);
-                    // The frame's clock reading, as the update before every paint takes it.
-                    AreaBase.TimerNow = AreaBase.TimerEnd - 30 * 1000L;
+                    TileArea.ResetForTests();
+                    TileArea area = (TileArea)Join(TileArea.GetInstance(), new[] { 7, 8 }, null, 7, 7);
+                    if (playing)
+                        area.OnGameStart(7, 30);
+                    AreaBase.TimerNow = AreaBase.TimerEnd - 30000;
+                    area.PaintContent(fonts.surface);
+                    TileArea.ResetForTests();
                 }
-                area.PaintContent(fonts.surface);
+                else
+                {
+                    FiveInRowArea area = (FiveInRowArea)Join(FiveInRowArea.GetInstance(), new[] { 7, 8 }, null, 7, 7);
+                    if (playing)
+                        area.OnGameStart(7, 30);
+                    AreaBase.TimerNow = AreaBase.TimerEnd - 30000;
+                    area.PaintContent(fonts.surface);
+                }
                 return "lobby fill " + (fonts.LobbyFill(320, 400 + GameController.BottomBarHeight) ? "yes" : "no") + "; " + fonts.Texts();
             }
         }

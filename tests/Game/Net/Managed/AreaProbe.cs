@@ -89,11 +89,14 @@ namespace GameTests
             return text;
         }
 
-        // The speech bubbles' font (the stand-in font), for areas that show a notice.
+        // The speech bubbles' font (the stand-in font), for areas that show a notice; one bubble
+        // is laid out with it at once, so that the engine font it does not find in this program
+        // is reported (once in the process) here and not in the case's messages.
         public static void GiveBubbleFont()
         {
             if (GameController.Fonts[SpeechBubble.FontIndex] == null)
                 GameController.Fonts[SpeechBubble.FontIndex] = new Game.UI.IconFactory(SpeechBubble.FontIndex);
+            new SpeechBubble().Layout(1, "");
         }
 
         // The Xiangqi table after the messages: whether a game runs, whose turn, the seconds per
@@ -311,6 +314,76 @@ namespace GameTests
             for (int i = 0; i < AreaBase.Members.Count(); i++)
                 text += " " + (((GameCharacter)AreaBase.Members.Get(i)).areaFlag ? 1 : 0);
             return text + (AreaBase.Current == FiveInRowArea.GetInstance() ? " current" : " not current");
+        }
+
+        // The current area's table joined in zone (1, 2), owner 5, value 50: of the seats 5, the
+        // player, 7 and two empty ones as many as the seat count holds, every occupied seat named
+        // "p<id>" with 150 points of experience and its ready mark set.
+        public static void SeatTable()
+        {
+            int[] ids = { 5, PlayerId, 7, -1, -1 };
+            ObjectList seats = new ObjectList();
+            for (int i = 0; i < AreaBase.SeatCount; i++)
+            {
+                GameCharacter seat = new GameCharacter();
+                seat.id = ids[i];
+                if (ids[i] != -1)
+                {
+                    seat.SetName("p" + ids[i]);
+                    seat.SetExperience(150);
+                    seat.areaFlag = true;
+                }
+                seats.Add(seat);
+            }
+            AreaMessageHandler.CurrentArea.JoinTable(1, 2, 5, 50, seats);
+        }
+
+        public static void SetPlaying() { AreaBase.IsPlaying = true; }
+
+        // Every member's ready mark set.
+        public static void MarkAllReady()
+        {
+            for (int i = 0; i < AreaBase.Members.Count(); i++)
+                ((GameCharacter)AreaBase.Members.Get(i)).areaFlag = true;
+        }
+
+        // Empty seats (id -1) with their ready marks set.
+        public static void AddReadySeats(int count)
+        {
+            for (int i = 0; i < count; i++)
+            {
+                GameCharacter seat = new GameCharacter();
+                seat.id = -1;
+                seat.areaFlag = true;
+                AreaBase.Members.Add(seat);
+            }
+        }
+
+        // One entry in each of the table's two lists.
+        public static void FillTableLists()
+        {
+            AreaBase.ListA.Add(new object());
+            AreaBase.SeatSpots.Add(new SlotEntry(1, 2));
+        }
+
+        // The seats after the messages: "id 'name' xp E ready R at x,y" per seat (and the bubble's
+        // lines after a colon), then the seat anchors and the table value.
+        public static string Seats()
+        {
+            StringBuilder text = new StringBuilder();
+            for (int i = 0; i < AreaBase.Members.Count(); i++)
+            {
+                GameCharacter c = (GameCharacter)AreaBase.Members.Get(i);
+                text.Append(i > 0 ? ", " : "").Append(c.id).Append(" '").Append(c.name).Append("' xp ").Append(c.experience)
+                    .Append(" ready ").Append(c.areaFlag ? 1 : 0).Append(" at ").Append(c.x).Append(',').Append(c.y);
+                if (c.bubble != null)
+                    text.Append(": ").Append(string.Join("/", c.bubble.lines)).Append(" for ").Append(c.bubble.lifetime);
+            }
+            text.Append("; anchors");
+            foreach (int anchor in AreaBase.SeatAnchorMap)
+                text.Append(' ').Append(anchor);
+            return text.Append("; value ").Append(AreaBase.TableValue).Append("; lists ").Append(AreaBase.ListA.Count()).Append('/')
+                .Append(AreaBase.SeatSpots.Count()).ToString();
         }
 
         // The message box's text and its first command's id.
