@@ -394,7 +394,9 @@ namespace GameTests
                     new RecordBuyMenuAction((short)a[0]).Run();
                     return Box();
                 // a box was up
+                // record, selected
                 case "ShopItemChoose":
+                    if (a.Length > 1 && a[1] != 0) GameScreen.selectedObject = Selectable();
                     GameController.ShowMessage("Offer");
                     try
                     {
