@@ -309,7 +309,8 @@ namespace Game.Screens
         }
     }
 
-    // An action-ring entry with a menu code and a frame of the screens' shared icon sheet.
+    // An action-ring entry with a menu code and a frame of the popup menu's icon sheet (past the
+    // sheet's frames, frame icon mod count mirrored).
     public class RingIconEntry : SoftCommand
     {
         public readonly int icon;
@@ -322,9 +323,14 @@ namespace Game.Screens
 
         public override void DrawIcon(DrawSurface surface, int x, int y)
         {
-            SpriteSheet sheet = ScreenBase.iconSheet;
-            if (sheet != null && icon < sheet.frameCount)
-                sheet.DrawFrame(icon, x, y, 0, DrawSurface.HCenter | DrawSurface.VCenter, surface);
+            SpriteSheet sheet = PopupMenu.IconSheet;
+            if (sheet == null || sheet.frameCount == 0)
+                return;
+            int n = sheet.frameCount;
+            if (icon >= n)
+                sheet.DrawCell(1, icon % n, x, y, DrawSurface.HCenter | DrawSurface.VCenter, surface);
+            else
+                sheet.DrawCell(0, icon, x, y, DrawSurface.HCenter | DrawSurface.VCenter, surface);
         }
     }
 

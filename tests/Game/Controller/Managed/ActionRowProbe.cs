@@ -252,6 +252,19 @@ namespace GameTests
         {
             switch (name)
             {
+                // selected (0/1), ring menu code: what the ring shows afterwards
+                case "RingCode":
+                {
+                    if (a[0] != 0) GameScreen.selectedObject = Selectable();
+                    RadialMenuScreen ring = RadialMenuScreen.GetInstance();
+                    RadialMenuScreen.showListsOnReply = true;
+                    ring.OnMenuItem(a[1]);
+                    bool open = GameController.CurrentScreen == ring;
+                    string shown = Box() + " ring " + open + (open ? " entries " + ring.items.Count() : "") + " lists " + RadialMenuScreen.showListsOnReply;
+                    if (open)
+                        ring.Close();
+                    return shown;
+                }
                 // selected (0/1), code
                 case "SubMenu":
                     if (a[0] != 0) GameScreen.selectedObject = Selectable();
