@@ -89,6 +89,31 @@ TEST_F(ActionRowTest, TheRingMenusCodesSendOrOpenWhatTheyName)
     });
 }
 
+// The dressed preview copies the player's items, the one of the record's kind taking the record,
+// else the record added; it faces the lead direction and the player's own items stay.
+TEST_F(ActionRowTest, TheDressedPreviewSwapsTheItemOfTheRecordsKind)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<int> worn;  // the player's item ids, then the record
+        std::string expected;
+    } cases[] = {
+        {"no item of the kind: added", {11, 12, 10}, "11 12 10 facing 0 | player 11 12"},
+        {"the item of the kind swapped", {10, 11, 5}, "5 11 facing 0 | player 10 11"},
+        {"nothing worn", {12}, "12 facing 0 | player"},
+        {"an item the cache does not know is kept", {999, 12, 12}, "999 12 facing 0 | player 999 12"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string raised;
+        MonoObject* result = CallStatic(ProbeClass("ActionRowProbe"), "Dress", {IntArray(c.worn)}, &raised);
+        EXPECT_EQ(raised, "");
+        EXPECT_EQ(Text(result), c.expected);
+    }
+}
+
 // A probe call whose strings are the cases' arguments and result.
 struct RowCase
 {

@@ -1,3 +1,4 @@
+using System.Text;
 using System;
 using System.Collections.Generic;
 using Game.Foundation;
@@ -246,6 +247,32 @@ namespace GameTests
             separator.Send();
             Restore();
             return result;
+        }
+
+        // The player wears the item ids of a but the last, the preview is dressed with the
+        // record of the last: the preview's ids and facing, then the player's ids.
+        public static string Dress(int[] a)
+        {
+            Reset();
+            for (int i = 0; i + 1 < a.Length; i++)
+            {
+                ItemEntry entry = new ItemEntry();
+                entry.itemId = (short)a[i];
+                entry.count = 50;
+                GameSettings.Player.AddItem(entry);
+            }
+            GameScreen.PreviewCharacter = null;
+            new GameScreen().DressPreview(GameDataCache.GetInstance().GetRecord(a[a.Length - 1]));
+            GameCharacter preview = GameScreen.PreviewCharacter;
+            StringBuilder text = new StringBuilder();
+            for (int i = 0; i < preview.items.Count(); i++)
+                text.Append(((ItemEntry)preview.items.Get(i)).itemId).Append(' ');
+            text.Append("facing ").Append(preview.facing).Append(" | player");
+            ObjectList own = GameSettings.Player.items;
+            for (int i = 0; own != null && i < own.Count(); i++)
+                text.Append(' ').Append(((ItemEntry)own.Get(i)).itemId);
+            Restore();
+            return text.ToString();
         }
 
         static string RunCase(string name, int[] a)
