@@ -17,17 +17,8 @@ namespace Game.Screens
             return new NotImplementedException(member);
         }
 
-        // The trader's buy menu for the record (one command per currency, for the selected
-        // object).
-        public void OpenBuyMenu(short recordId) { throw NotBuiltHook("GameScreen.OpenBuyMenu"); }
-        // The map buy menu for the record (-24 per currency).
-        public void OpenRecordMenu(short recordId) { throw NotBuiltHook("GameScreen.OpenRecordMenu"); }
-        // The preview character dressed with the record.
-        public void DressPreview(DataTemplate record) { throw NotBuiltHook("GameScreen.DressPreview"); }
         // The player's inventory list built and shown again.
         public void ShowInventory() { throw NotBuiltHook("GameScreen.ShowInventory"); }
-        // The line of the player's second amount on the character card.
-        public string FormatSecondAmount(int amount) { throw NotBuiltHook("GameScreen.FormatSecondAmount"); }
         // The stock value of a record (the data cache's fourth record list).
         public static string StockValue(int recordId) { throw NotBuiltHook("GameDataCache.FindRecordD"); }
         // The scroll list's pages are fetched again when next shown.

@@ -75,6 +75,45 @@ void RunActionCases(const std::vector<ActionCase>& cases)
     }
 }
 
+// The ring menu's codes without an action: 6 asks for the player's lists (-47 with the player's
+// id) for the map screen's own view, 3 opens the six actions on the selected character (nothing
+// without one), the codes of operations still to come name them, the rest do nothing.
+TEST_F(ActionRowTest, TheRingMenusCodesSendOrOpenWhatTheyName)
+{
+    RunActionCases({
+        {"6: the player's lists", "RingCode", {0, 6}, {"-47: 00 00 00 07"}, "no box ring False lists False"},
+        {"3 without a selection", "RingCode", {0, 3}, {}, "no box ring False lists True"},
+        {"3 on a selected character", "RingCode", {1, 3}, {}, "no box ring True entries 6 lists True"},
+        {"4 does nothing", "RingCode", {1, 4}, {}, "no box ring False lists True"},
+        {"8 waits for the trader list", "RingCode", {1, 8}, {}, "raised GameScreen.OpenTraderList"},
+    });
+}
+
+// The dressed preview copies the player's items, the one of the record's kind taking the record,
+// else the record added; it faces the lead direction and the player's own items stay.
+TEST_F(ActionRowTest, TheDressedPreviewSwapsTheItemOfTheRecordsKind)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<int> worn;  // the player's item ids, then the record
+        std::string expected;
+    } cases[] = {
+        {"no item of the kind: added", {11, 12, 10}, "11 12 10 facing 0 | player 11 12"},
+        {"the item of the kind swapped", {10, 11, 5}, "5 11 facing 0 | player 10 11"},
+        {"nothing worn", {12}, "12 facing 0 | player"},
+        {"an item the cache does not know is kept", {999, 12, 12}, "999 12 facing 0 | player 999 12"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string raised;
+        MonoObject* result = CallStatic(ProbeClass("ActionRowProbe"), "Dress", {IntArray(c.worn)}, &raised);
+        EXPECT_EQ(raised, "");
+        EXPECT_EQ(Text(result), c.expected);
+    }
+}
+
 // A probe call whose strings are the cases' arguments and result.
 struct RowCase
 {
@@ -132,8 +171,10 @@ TEST_F(ActionRowTest, PurchasesNeedTheirSelectionAndSendTheirFields)
         {"map purchase", "MapBuy", {300, 2}, {"-24: 01 2C 02"}, "no box"},
         {"shop offer, confirmed", "ShopList", {300, 1}, {"-38: 01 2C"}, "box 'Buy this?' mode 0 then box (waiting) mode 1"},
         {"shop offer, not confirmed", "ShopList", {300, 0}, {}, "box 'Buy this?' mode 0 then box 'Buy this?' mode 0"},
-        {"trader record", "ShopItemChoose", {5}, {}, "no box raised GameScreen.OpenBuyMenu"},
-        {"preview record", "RecordBuyMenu", {5}, {}, "raised GameScreen.OpenRecordMenu"},
+        {"trader record, nothing selected", "ShopItemChoose", {5}, {}, "no box"},
+        {"trader record, selected", "ShopItemChoose", {5, 1}, {}, "box 'It costs 120 coins. Pay?' mode 0"},
+        {"trader record unknown to the cache", "ShopItemChoose", {999, 1}, {}, "no box"},
+        {"preview record", "RecordBuyMenu", {5}, {}, "box 'It costs 120 coins. Pay?' mode 0"},
     });
 }
 
@@ -176,7 +217,7 @@ TEST_F(ActionRowTest, AnExchangeRecordOfKindNinetyNineOpensTheWheelAndNeverSends
     RunActionCases({
         {"kind 99", "ExchangeEntry", {99, 9, 5, 5, 1}, {}, "box 'Spin the wheel for this prize?' mode 0 then wheel for 5"},
         {"kind 99, a placeholder resolved by its id", "ExchangeEntry", {99, 9, 0, 5, 1}, {}, "box 'Spin the wheel for this prize?' mode 0 then wheel for 5"},
-        {"no list", "ExchangeEntry", {3, -1, 5, 5, 0}, {}, "raised GameScreen.OpenRecordMenu"},
+        {"no list", "ExchangeEntry", {3, -1, 5, 5, 0}, {}, "box 'It costs 120 coins. Pay?' mode 0"},
         {"list 9, confirmed", "ExchangeEntry", {3, 9, 5, 5, 1}, {"-78: 00 00 00 09 03 00 04"}, "box 'Trade?' mode 0 then no wheel"},
         {"list 9, not confirmed", "ExchangeEntry", {3, 9, 5, 5, 0}, {}, "box 'Trade?' mode 0"},
     });
@@ -300,7 +341,7 @@ TEST_F(ActionRowTest, TheCharacterCardWritesItsLines)
         {"own, no level bytes", "own", 1, {0, 0, 0, 0, -1}, "Name: Me@100,70,2 || money 22 90"},
         {"own, scale 2", "own", 2, {5, 40, 0, 0, -1}, "Name: Me@100,140,2 | Level: 5 / 40%@100,180,2 || money 22 220"},
         {"another character", "other", 1, {12, 0, 3, 50, -1}, "Name: Ann@100,70,2 | Level: 12@100,90,2 | Skill: 3 / 50%@100,110,2 || money 22 130"},
-        {"a second amount", "own", 1, {0, 0, 0, 0, 250}, "Name: Me@100,70,2 || money 22 90 raised GameScreen.FormatSecondAmount"},
+        {"a second amount", "own", 1, {0, 0, 0, 0, 250}, "Name: Me@100,70,2 | Savings: 250 coins@0,110,0 || money 22 90"},
     });
 }
 
@@ -327,6 +368,6 @@ TEST_F(ActionRowTest, TheSelectedRowFillsTheDescription)
         {"exchange, unresolved placeholder", "ExchangeRecord", 0, {1, 0, 6, -1}, "old wanted True"},
         {"shop offer", "ShopList", 0, {1}, "Flowers|Price: 250<unit>|Your balance: 900<unit> wanted False"},
         {"exchange text", "ExchangeText", 1, {1}, "Second wanted False"},
-        {"preview record", "PreviewRecord", 0, {1, 5}, " wanted False raised GameScreen.DressPreview"},
+        {"preview record", "PreviewRecord", 0, {1, 5}, "Lamp|120<unit> wanted False raised GameDataCache.FindRecordD"},
     });
 }

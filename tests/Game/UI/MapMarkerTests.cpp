@@ -157,11 +157,9 @@ TEST_F(MapMarkerTest, ADecorationStandsOnItsPointAndCullsByHalfItsWidth)
     }
 }
 
-TEST_F(MapMarkerTest, TheRingMenusMembersFailNamingThemselvesUntilTheRingMenuIsBuilt)
+TEST_F(MapMarkerTest, TheRingMenusMembersOpenAndCloseTheRingScreen)
 {
-    EXPECT_EQ(StringArray(CallStatic(Probe(), "UnbuiltRing", {})),
-              (std::vector<std::string>{"NotImplementedException: RadialMenuScreen.IsOpen", "NotImplementedException: RadialMenuScreen.Open",
-                                        "NotImplementedException: RadialMenuScreen.OpenPlayerActions",
-                                        "NotImplementedException: RadialMenuScreen.Anchor", "NotImplementedException: RadialMenuScreen.Pin", "NotImplementedException: RadialMenuScreen.IconSheet"}));
+    EXPECT_EQ(StringArray(CallStatic(Probe(), "RealRing", {})),
+              (std::vector<std::string>{"open False", "pin 7 9", "open True target True", "sheet True", "open False current True pin none"}));
 }
 }  // namespace map_marker_tests

@@ -1,3 +1,4 @@
+using System.Text;
 using System;
 using System.Collections.Generic;
 using Game.Foundation;
@@ -248,10 +249,49 @@ namespace GameTests
             return result;
         }
 
+        // The player wears the item ids of a but the last, the preview is dressed with the
+        // record of the last: the preview's ids and facing, then the player's ids.
+        public static string Dress(int[] a)
+        {
+            Reset();
+            for (int i = 0; i + 1 < a.Length; i++)
+            {
+                ItemEntry entry = new ItemEntry();
+                entry.itemId = (short)a[i];
+                entry.count = 50;
+                GameSettings.Player.AddItem(entry);
+            }
+            GameScreen.PreviewCharacter = null;
+            new GameScreen().DressPreview(GameDataCache.GetInstance().GetRecord(a[a.Length - 1]));
+            GameCharacter preview = GameScreen.PreviewCharacter;
+            StringBuilder text = new StringBuilder();
+            for (int i = 0; i < preview.items.Count(); i++)
+                text.Append(((ItemEntry)preview.items.Get(i)).itemId).Append(' ');
+            text.Append("facing ").Append(preview.facing).Append(" | player");
+            ObjectList own = GameSettings.Player.items;
+            for (int i = 0; own != null && i < own.Count(); i++)
+                text.Append(' ').Append(((ItemEntry)own.Get(i)).itemId);
+            Restore();
+            return text.ToString();
+        }
+
         static string RunCase(string name, int[] a)
         {
             switch (name)
             {
+                // selected (0/1), ring menu code: what the ring shows afterwards
+                case "RingCode":
+                {
+                    if (a[0] != 0) GameScreen.selectedObject = Selectable();
+                    RadialMenuScreen ring = RadialMenuScreen.GetInstance();
+                    RadialMenuScreen.showListsOnReply = true;
+                    ring.OnMenuItem(a[1]);
+                    bool open = GameController.CurrentScreen == ring;
+                    string shown = Box() + " ring " + open + (open ? " entries " + ring.items.Count() : "") + " lists " + RadialMenuScreen.showListsOnReply;
+                    if (open)
+                        ring.Close();
+                    return shown;
+                }
                 // selected (0/1), code
                 case "SubMenu":
                     if (a[0] != 0) GameScreen.selectedObject = Selectable();
@@ -394,7 +434,9 @@ namespace GameTests
                     new RecordBuyMenuAction((short)a[0]).Run();
                     return Box();
                 // a box was up
+                // record, selected
                 case "ShopItemChoose":
+                    if (a.Length > 1 && a[1] != 0) GameScreen.selectedObject = Selectable();
                     GameController.ShowMessage("Offer");
                     try
                     {

@@ -122,25 +122,32 @@ namespace GameTests
             return image.imageWidth + ": " + Result();
         }
 
-        // The unbuilt ring menu's members each fail naming themselves.
-        public static string[] UnbuiltRing()
+        // The ring menu's members over the ring screen: closed, the tap pin kept as the walk
+        // marker, open in target mode after Open, the icon sheet the painters installed, closed
+        // again onto the screen it covered.
+        public static string[] RealRing()
         {
             RadialMenuScreen.Members = (IRingMenuMembers)System.Activator.CreateInstance(
-                typeof(RadialMenuScreen).Assembly.GetType("Game.Screens.UnbuiltRingMenu"), true);
+                typeof(RadialMenuScreen).Assembly.GetType("Game.Screens.RingMenuMembers"), true);
+            ScreenBase covered = new ScreenBase();
+            covered.Show();
             List<string> results = new List<string>();
-            System.Action[] calls = {
-                () => { bool open = RadialMenuScreen.IsRingOpen; },
-                () => RadialMenuScreen.Members.Open(null, null),
-                () => RadialMenuScreen.Members.OpenPlayerActions(null),
-                () => RadialMenuScreen.Members.Anchor(0, 0),
-                () => RadialMenuScreen.Members.Pin(null),
-                () => RadialMenuScreen.Members.IconSheet(),
-            };
-            foreach (System.Action call in calls)
-            {
-                try { call(); results.Add("ok"); }
-                catch (System.Exception failure) { results.Add(failure.GetType().Name + ": " + failure.Message); }
-            }
+            results.Add("open " + RadialMenuScreen.IsRingOpen);
+            MapObject pin = new MapObject();
+            pin.x = 7;
+            pin.y = 9;
+            RadialMenuScreen.Members.Pin(pin);
+            results.Add("pin " + RadialMenuScreen.walkMarker.X + " " + RadialMenuScreen.walkMarker.Y);
+            ObjectList commands = new ObjectList();
+            commands.Add(new SoftCommand("one", (sbyte)0));
+            ObjectList targets = new ObjectList();
+            targets.Add(new SlotEntry(0, 0, 5));
+            RadialMenuScreen.Members.Open(commands, targets);
+            results.Add("open " + RadialMenuScreen.IsRingOpen + " target " + RadialMenuScreen.Instance.targetMode);
+            results.Add("sheet " + (RadialMenuScreen.Members.IconSheet() == RadialMenuScreen.MarkSheet));
+            RadialMenuScreen.Instance.Close();
+            results.Add("open " + RadialMenuScreen.IsRingOpen + " current " + (GameController.CurrentScreen == covered) + " pin " + (RadialMenuScreen.walkMarker == null ? "none" : "kept"));
+            GameController.CurrentScreen = null;
             return results.ToArray();
         }
     }
