@@ -10,5 +10,8 @@ namespace Game.Foundation
         // The character's list of marks (-85, MarkEntry items) and its 16-bit counter.
         public ObjectList listValue;
         public short listCounter;
+        // The game variant the character's look belongs to (0: not chosen yet), taken from the
+        // record of its worn body item when it joins the map.
+        public sbyte variant;
     }
 }

@@ -6,7 +6,7 @@ namespace Game.Net
     // An item or icon on the map, in the world's object list (object kind 5; command 50's list
     // carries them after the characters): it flies from a character to a spot (motion 0), flies
     // to a character and leaves (1), rests and bobs (2), rises away (3) or falls from the sky (4).
-    public class AreaObjectRecord
+    public class AreaObjectRecord : MapObject
     {
         public const int Flying = 0;
         public const int FlyingAway = 1;
@@ -16,13 +16,11 @@ namespace Game.Net
         // FlyFrom's character for "rest at the spot at once".
         public const int NoCharacter = -2;
 
-        public int x;
-        public int y;
-        public byte kind = 5;
+        // The map object kind of these objects; height (MapObject) is above the ground, in pixels.
+        public const sbyte ObjectKind = 5;
+
         // An item record or an icon identifier (flag).
         public short number;
-        // Above the ground, in pixels.
-        public short height;
         public int targetX;
         public int targetY;
         public int value;
@@ -33,12 +31,17 @@ namespace Game.Net
         public sbyte flag;
         public sbyte motion;
 
+        public AreaObjectRecord()
+        {
+            kind = ObjectKind;
+        }
+
         public void Init(sbyte flag, short number, int value)
         {
             this.flag = flag;
             this.number = number;
             this.value = value;
-            kind = 5;
+            kind = ObjectKind;
         }
 
         // From a character on the map to (x, y); from the sky when the character is not on the
@@ -89,7 +92,7 @@ namespace Game.Net
             verticalSpeed = 6;
         }
 
-        public void Update()
+        public override void Update()
         {
             switch (motion)
             {
@@ -135,7 +138,7 @@ namespace Game.Net
 
         // The world's shadow under it, the item or icon above it at its height and bob. A number
         // without an item record (server data) draws only the shadow.
-        public void Paint(DrawSurface surface)
+        public override void Paint(DrawSurface surface)
         {
             const int anchor = DrawSurface.HCenter | DrawSurface.Bottom;
             if (World.ShadowImage != null)

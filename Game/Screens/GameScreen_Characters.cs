@@ -50,6 +50,8 @@ namespace Game.Screens
             GameCharacter player = GameSettings.Player;
             if (player != null)
                 character.SetPosition(player.x, player.y);
+            ApplyCharacterRecord(character);
+            character.SortItemsByLayer();
             character.busy = true;
             GameCharacter old = OnMap(character.id);
             if (old != null)
@@ -72,6 +74,9 @@ namespace Game.Screens
                 character.SetPosition(x, y);
                 character.busy = false;
             }
+            // A walk state of -3 ends with the move.
+            if (character.state == -3)
+                character.state = 0;
             character.walkModeArg = -1;
             if (character.pairMode == 0)
             {
@@ -133,6 +138,7 @@ namespace Game.Screens
                 ItemEntry entry = new ItemEntry();
                 entry.itemId = itemId;
                 character.ReplaceItem(entry);
+                character.SortItemsByLayer();
             }
             if (IsPlayer(id))
                 GameController.HideMessageBox();

@@ -106,7 +106,9 @@ namespace Game.Screens
             selectedObject = null;
             if (laidOut)
                 GameController.Relayout(GameController.ScreenWidth, GameController.ScreenHeight);
-            if (!GameController.TutorialFlag)
+            if (GameController.TutorialFlag)
+                StartEntryLesson(number);
+            else
             {
                 camera.FollowPlayer();
                 camera.x = camera.targetX;
@@ -133,8 +135,35 @@ namespace Game.Screens
                     player.SetPosition(x, y);
                 World.AddObject(player);
             }
+            // Back on map 10 the player stands where an exit of it saved the place.
+            if (player != null && World.mapId == 10 && World.savedX != -1)
+            {
+                player.SetPosition(World.savedX, World.savedY);
+                World.savedX = -1;
+                World.savedY = -1;
+            }
             if (GameController.MapReady == 0)
                 GameController.MapReady = 1;
+        }
+
+        // In lesson mode the map entry goes on with the map's lesson: the first on map 9 once it
+        // has started, the map lesson on map 10, the second on map 25 once it has started. Each
+        // step runs on a new guide, which becomes the controller's current one.
+        static void StartEntryLesson(int number)
+        {
+            if (number == 9 && TutorialGuide.FirstStep != 0)
+                NewGuide().NextStepFirstLesson();
+            else if (number == 10)
+                NewGuide().NextStepSixthLesson();
+            else if (number == 25 && TutorialGuide.SecondStep > 0)
+                NewGuide().NextStepSecondLesson(GetInstance());
+        }
+
+        static TutorialGuide NewGuide()
+        {
+            TutorialGuide guide = new TutorialGuide();
+            GameController.Guide = guide;
+            return guide;
         }
 
         // The overlay presentation ends with the map entry: its shared state, the screen size,
@@ -155,22 +184,45 @@ namespace Game.Screens
                 painter.LoadScreenImages();
         }
 
-        // The people of the entry stand where they were sent and join the map (the player is on
-        // it already); the map objects of the list are kept by the dispatcher's record only.
+        // The people of the entry stand where they were sent, their layers in order, and join the
+        // map completed (the player is on it already); the map objects (kind 5) rest where they
+        // lie and join the map's objects.
         static void AddEnteredCharacters(ObjectList characters, GameCharacter player)
         {
             for (int i = 0; characters != null && i < characters.Count(); i++)
             {
+                AreaObjectRecord item = characters.Get(i) as AreaObjectRecord;
+                if (item != null)
+                {
+                    item.targetX = item.x;
+                    item.targetY = item.y;
+                    World.objects.Add(item);
+                    continue;
+                }
                 GameCharacter character = characters.Get(i) as GameCharacter;
                 if (character == null)
                     continue;
                 character.targetX = character.x;
                 character.targetY = character.y;
                 character.restFacing = character.facing;
+                character.SortItemsByLayer();
                 if (player != null && character.id == player.id)
                     continue;
+                ApplyCharacterRecord(character);
                 World.AddObject(character);
             }
+        }
+
+        // The worn item kind whose record carries the character's variant.
+        public const int VariantItemKind = 50;
+
+        // Completes a character that joins the map: the record of its worn item of kind 50 gives
+        // its variant (a record's variant is its byte C, as the list filters read it).
+        public static void ApplyCharacterRecord(GameCharacter character)
+        {
+            MapLabel record = GameDataCache.GetInstance().FindRecordA(character.items, VariantItemKind) as MapLabel;
+            if (record != null)
+                character.variant = record.byteC;
         }
 
         // ---- Custom map (-93) -----------------------------------------------------------------

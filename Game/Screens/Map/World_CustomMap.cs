@@ -99,7 +99,7 @@ namespace Game.Screens
             loadedImageSet = -1;
             loadedSheetVariant = -1;
             PlaceMapMarkers();
-            ListRequests.GetInstance().SendCmd50(GameScreen.mapNumber, -1);
+            GameScreen.Lists.SendCmd50(GameScreen.mapNumber, -1);
             BeginMapPrerender();
         }
 

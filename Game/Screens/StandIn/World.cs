@@ -9,9 +9,10 @@ namespace Game.Screens
     // loading, the objects, the painting and the tile triggers are real (Screens/Map).
     public partial class World
     {
-        // The player's saved map position (32-bit; the map entry request sends the low 16 bits).
-        public static int savedX;
-        public static int savedY;
+        // The player's saved map position (32-bit; the map entry request sends the low 16 bits);
+        // -1 while no exit saved one (the map entry onto map 10 puts the player back there).
+        public static int savedX = -1;
+        public static int savedY = -1;
 
         // The two map codes that follow the current one.
         public static int nextMapCode;

@@ -91,6 +91,44 @@ TEST_F(ServerMessagesTest, AMapEntryFailsKeepsOrLoadsTheMapAsItsBytesSay)
     }
 }
 
+// What else the entry does: its map objects (kind 5) rest where they lie and join the map's
+// objects; its people take the variant of their kind-50 record and their layers in order; back
+// on map 10 the player stands at the place an exit saved; in lesson mode maps 9 (first lesson
+// started), 10 and 25 (second lesson started) go on with their lessons on a new guide; map 13
+// starts track 81.
+TEST_F(ServerMessagesTest, AMapEntryPlacesItsObjectsCompletesItsPeopleAndGoesOnWithTheMap)
+{
+    const struct
+    {
+        const char* name;
+        int number;
+        const char* setup;
+        std::vector<std::string> fragments;
+    } cases[] = {
+        {"a map object rests where it lies and joins the objects", 26, "kept",
+         {"objects 7@100,101 9@60,80 AreaObjectRecord | item aim 40,50 kind 5 | ", "| vera variant 2 items [52,51] |"}},
+        {"back on map 10 the player stands at the saved exit", 10, "exit", {"| player 150,61 saved -1,-1 |"}},
+        {"map 10 without a saved exit keeps the player's place", 10, "kept", {"| player 100,101 saved -1,-1 |"}},
+        {"another map keeps the saved exit", 12, "exit", {"| player 100,101 saved 150,60 |"}},
+        {"map 13 starts track 81", 13, "kept", {"| music 81 started"}},
+        {"map 12 starts no track", 12, "kept", {"| music 81 no"}},
+        {"no lesson outside lesson mode", 10, "kept", {"| lessons 0,0,0 guide none |"}},
+        {"map 9 before the first lesson", 9, "lesson", {"| lessons 0,0,0 guide none |"}},
+        {"map 9 goes on with the first lesson", 9, "lesson started", {"| lessons 2,1,0 guide new |"}},
+        {"map 10 goes on with the map lesson", 10, "lesson", {"| lessons 0,0,1 guide new |"}},
+        {"map 25 before the second lesson", 25, "lesson", {"| lessons 0,0,0 guide none |"}},
+        {"map 25 goes on with the second lesson", 25, "lesson started", {"| lessons 1,2,0 guide new |"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int number = c.number;
+        const std::string result = SCall("EntryExtras", {&number, NewString(c.setup)});
+        for (const std::string& fragment : c.fragments)
+            EXPECT_TRUE(Contains(result, fragment)) << fragment << "\nin: " << result;
+    }
+}
+
 // Cells are read unsigned; the height is the cell count over the columns (integer division);
 // the sky colour is the sky picture's pixel at column 0, row height - 1. A new custom map id
 // asks for its sheet (-94) and waits; the shown one is entered at once. A map of 0 columns is
@@ -185,6 +223,31 @@ TEST_F(ServerMessagesTest, MessagesAboutMapCharactersSetWhatTheySay)
 TEST_F(ServerMessagesTest, AnArrivalReplacesItsIdAndItsFirstMovePlacesIt)
 {
     EXPECT_EQ(SCall("Arrival", {}), "7@100,100 8@100,100 busy True | 7@100,100 8@150,90 busy False queue 1");
+}
+
+// An arrival takes the variant of its kind-50 record and its layers in order.
+TEST_F(ServerMessagesTest, AnArrivalTakesItsVariantAndSortsItsLayers)
+{
+    EXPECT_EQ(SCall("ArrivalRecord", {}), "variant 2 items [52,51]");
+}
+
+// Every server move sets the walk-mode argument to -1 and ends a walk state of -3; other walk
+// states stay, also for an arrival's first move.
+TEST_F(ServerMessagesTest, AServerMoveEndsWalkStateMinus3)
+{
+    const struct
+    {
+        int state;
+        bool busy;
+        const char* expected;
+    } cases[] = {{-3, false, "state 0 arg -1"}, {-3, true, "state 0 arg -1"}, {1, false, "state 1 arg -1"}, {-1, false, "state -1 arg -1"}, {0, false, "state 0 arg -1"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.state) + (c.busy ? " busy" : ""));
+        int state = c.state;
+        MonoBoolean busy = c.busy;
+        EXPECT_EQ(SCall("MoveState", {&state, &busy}), c.expected);
+    }
 }
 
 // Speech shows the bubble; only ids below 2000000000 also give a conversation line.

@@ -157,12 +157,12 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
                 Body().Byte(0).Byte(30).Short(12).Byte(1).Byte(1).Short(2).Int(3).Short(4).Short(5)),
          "GameScreenMessageHandler",
          {"GameScreen.OnEnterMap 1 2 30 40 [character 7 'Bo' at 100,200 facing 0 score 70 icon 12 badge 3 items [{name=null itemId=33 count=0}], "
-          "{x=4 y=5 kind=5 number=2 height=0 targetX=0 targetY=0 value=3 verticalSpeed=0 bob=0 flag=1 motion=0}]", "MessageBox.SetMode 0"}, 0, 1},
+          "{number=2 targetX=0 targetY=0 value=3 verticalSpeed=0 bob=0 flag=1 motion=0 x=4 y=5 kind=5 height=0}]", "MessageBox.SetMode 0"}, 0, 1},
         {"50 with two objects and no characters", 50,
          Body().Byte(1).Byte(2).Short(30).Short(40).Byte(0).Byte(2).Byte(-1).Short(300).Int(-5).Short(-4).Short(7).Byte(0).Short(2).Int(70000).Short(1).Short(2),
          "GameScreenMessageHandler",
-         {"GameScreen.OnEnterMap 1 2 30 40 [{x=-4 y=7 kind=5 number=300 height=0 targetX=0 targetY=0 value=-5 verticalSpeed=0 bob=0 flag=-1 motion=0}, "
-          "{x=1 y=2 kind=5 number=2 height=0 targetX=0 targetY=0 value=70000 verticalSpeed=0 bob=0 flag=0 motion=0}]", "MessageBox.SetMode 0"}, 0, 1},
+         {"GameScreen.OnEnterMap 1 2 30 40 [{number=300 targetX=0 targetY=0 value=-5 verticalSpeed=0 bob=0 flag=-1 motion=0 x=-4 y=7 kind=5 height=0}, "
+          "{number=2 targetX=0 targetY=0 value=70000 verticalSpeed=0 bob=0 flag=0 motion=0 x=1 y=2 kind=5 height=0}]", "MessageBox.SetMode 0"}, 0, 1},
         {"50 whose list fails part-way passes an empty list", 50, Body().Byte(1).Byte(2).Short(30).Short(40).Byte(1).Int(7), "GameScreenMessageHandler",
          {"GameScreen.OnEnterMap 1 2 30 40 []", "MessageBox.SetMode 0"}, 1, 1},
         {"-4 with a sub-handler goes to it unread", -4, Body().Int(1).Byte(0).Byte(0), "RecordingHandler", {"RecordingHandler.Handle -4 '6 bytes left'"}, 0},

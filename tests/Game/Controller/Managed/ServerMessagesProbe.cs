@@ -42,6 +42,9 @@ namespace GameTests
             GameController.MessageBox.SetMode(MessageBox.Closed);
             ArrivalVehicle.busy = 0;
             WorldMapScreen.selectedPlace = 0;
+            // The position an exit saved, which request 50 carries.
+            World.savedX = 0;
+            World.savedY = 0;
             GameCharacter player = NewCharacter(PlayerId, "Mira", 100, 100);
             GameSettings.Player = player;
             World.mapWidth = 20;
@@ -187,6 +190,132 @@ namespace GameTests
             {
                 GameController.TutorialFlag = false;
             }
+            Restore();
+            return result;
+        }
+
+        // Records of the data cache for the entry's people: 51 a worn item of kind 50 whose
+        // variant (byte C) is 2, 52 one of kind 10; the cache's records as they were come back
+        // with the returned value.
+        static DataTemplate[] WithVariantRecords()
+        {
+            DataTemplate[] kept = GameDataCache.Templates;
+            DataTemplate[] records = new DataTemplate[60];
+            MapLabel body = new MapLabel();
+            body.id = 51;
+            body.layer = 50;
+            body.byteC = 2;
+            records[51] = body;
+            MapLabel hat = new MapLabel();
+            hat.id = 52;
+            hat.layer = 10;
+            records[52] = hat;
+            GameDataCache.Templates = records;
+            return kept;
+        }
+
+        static GameCharacter Wearing(int id, string name, int x, int y, params short[] items)
+        {
+            GameCharacter character = NewCharacter(id, name, x, y);
+            foreach (short item in items)
+            {
+                ItemEntry entry = new ItemEntry();
+                entry.itemId = item;
+                character.AddItem(entry);
+            }
+            return character;
+        }
+
+        static string Items(GameCharacter c)
+        {
+            StringBuilder items = new StringBuilder();
+            for (int i = 0; c.items != null && i < c.items.Count(); i++)
+                items.Append(i > 0 ? "," : "").Append(((ItemEntry)c.items.Get(i)).itemId);
+            return items.ToString();
+        }
+
+        // 50 for map `number` (entry point 300, 120) with Vera (id 9 at 60, 80, wearing 51 and
+        // 52) and a map object (kind 5 at 40, 50). Setup: "kept" the map shown is `number` with
+        // its sheet; "exit" also an exit of it saved (150, 60); "lesson" lesson mode (the map
+        // loads again), "lesson started" with the first and second lessons at step 1. Answers
+        // the objects, the map object's aim and kind, Vera's variant and items, the player's
+        // place, the saved exit, the lesson steps (first, second, sixth) with the current guide,
+        // and whether track 81 started.
+        public static string EntryExtras(int number, string setup)
+        {
+            GameCharacter player = Reset(9);
+            World.mapId = number;
+            World.savedX = setup == "exit" ? 150 : -1;
+            World.savedY = setup == "exit" ? 60 : -1;
+            GameController.TutorialFlag = setup.StartsWith("lesson");
+            TutorialGuide.FirstStep = setup == "lesson started" ? 1 : 0;
+            TutorialGuide.SecondStep = setup == "lesson started" ? 1 : 0;
+            TutorialGuide.SixthStep = 0;
+            // The second lesson's points, as its first step left them.
+            TutorialGuide.Points = TutorialGuide.SecondPoints;
+            GameController.Guide = null;
+            bool newer = ScriptHost.NewerDevice;
+            ScriptHost.NewerDevice = true;
+            SoundBank.Init();
+            DataTemplate[] records = WithVariantRecords();
+            GameScreen.GetInstance().Show();
+            ObjectList characters = new ObjectList();
+            GameCharacter visitor = Wearing(9, "Vera", 60, 80, 51, 52);
+            characters.Add(visitor);
+            AreaObjectRecord item = new AreaObjectRecord();
+            item.Init(0, 3, 0);
+            item.x = 40;
+            item.y = 50;
+            characters.Add(item);
+            string result;
+            try
+            {
+                GameScreen.GetInstance().OnEnterMap((sbyte)number, 0, 300, 120, characters);
+                SoundEntry track = SoundBank.Sounds != null ? (SoundEntry)SoundBank.Sounds[81] : null;
+                result = "objects " + Objects() + " | item aim " + item.targetX + "," + item.targetY + " kind " + item.kind + " | vera variant " + visitor.variant +
+                         " items [" + Items(visitor) + "] | player " + player.x + "," + player.y + " saved " + World.savedX + "," + World.savedY +
+                         " | lessons " + TutorialGuide.FirstStep + "," + TutorialGuide.SecondStep + "," + TutorialGuide.SixthStep + " guide " +
+                         (GameController.Guide != null ? "new" : "none") + " | music 81 " + (track != null && track.lastPlayTime != 0 ? "started" : "no");
+            }
+            finally
+            {
+                GameController.TutorialFlag = false;
+                GameController.Guide = null;
+                TutorialGuide.FirstStep = TutorialGuide.SecondStep = TutorialGuide.SixthStep = 0;
+                TutorialGuide.Points = null;
+                GameDataCache.Templates = records;
+                SoundBank.Reset();
+                ScriptHost.NewerDevice = newer;
+                World.savedX = World.savedY = 0;
+            }
+            Restore();
+            return result;
+        }
+
+        // A character joining (51) with Bren's id, wearing 51 and 52: its variant and its items.
+        public static string ArrivalRecord()
+        {
+            Reset(9);
+            DataTemplate[] records = WithVariantRecords();
+            GameCharacter newcomer = Wearing(BrenId, "Bren", 5, 5, 51, 52);
+            GameScreen.GetInstance().OnCharacterJoined(newcomer);
+            string result = "variant " + newcomer.variant + " items [" + Items(newcomer) + "]";
+            GameDataCache.Templates = records;
+            Restore();
+            return result;
+        }
+
+        // A server move for Bren in walk state `state` (walk-mode argument 5 before; busy when
+        // set): his walk state and walk-mode argument afterwards.
+        public static string MoveState(int state, bool busy)
+        {
+            Reset(9);
+            GameCharacter bren = Bren();
+            bren.state = (sbyte)state;
+            bren.walkModeArg = 5;
+            bren.busy = busy;
+            GameScreen.GetInstance().OnCharacterMoved(BrenId, 150, 90, 0);
+            string result = "state " + bren.state + " arg " + bren.walkModeArg;
             Restore();
             return result;
         }
