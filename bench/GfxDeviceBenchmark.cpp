@@ -27,7 +27,7 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
-#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/GfxDevice/Renderers/BaseRenderer.h"
 #include "Runtime/GfxDevice/Buffers/VertexData.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "External/quelvar/Library/ChannelAssigns.h"
