@@ -6,9 +6,9 @@
 // Printed: GB/s of source bytes for the blits and the baseline, each blit's time as a ratio to
 // memcpy of the same bytes, and the decoder in megapixels per second.
 #include "bench/RatioReporter.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureDecompression.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/Images/Image.h"
+#include "Runtime/GfxDevice/Images/TextureDecompression.h"
+#include "Runtime/GfxDevice/Images/TextureFormat.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,7 @@
 #include "External/quelvar/Library/PropertySheet.h"
 #include "External/quelvar/Library/ShaderState.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TransferUtility.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 
 #include <algorithm>
 #include <cstdlib>

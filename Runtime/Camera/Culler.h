@@ -5,7 +5,7 @@
 // and sends "OnWillRenderObject" to the visible renderers whose game objects handle it. The
 // global rendering-depth counter guards against flushing a culler's results in the middle of a
 // render. Main thread only; the counter and the set of cullers are plain globals.
-#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/GfxDevice/Renderers/BaseRenderer.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"

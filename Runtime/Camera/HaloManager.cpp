@@ -7,7 +7,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/VBO.h"
+#include "Runtime/GfxDevice/Buffers/VBO.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,7 +13,7 @@
 #include "Runtime/Math/Plane.h"
 #include "Runtime/Camera/ScreenRect.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 #include <algorithm>

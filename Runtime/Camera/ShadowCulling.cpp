@@ -1,7 +1,7 @@
 #include "Runtime/Camera/ShadowCulling.h"
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/GfxDevice/Renderers/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/SceneNode.h"

@@ -4,7 +4,7 @@
 
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Shaders/TextAssets/TextAsset.h"
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>

@@ -6,13 +6,13 @@
 // fields current, relays visibility to scripts ("OnBecameVisible", "OnBecameInvisible") and to
 // listeners (animation culling), and answers transform and layer changes. Registration changes
 // go through one global update queue, applied before the cameras render
-// (Renderer::UpdateAllQueued). The rendering side is BaseRenderer (Runtime/Camera/BaseRenderer.h).
+// (Renderer::UpdateAllQueued). The rendering side is BaseRenderer (Runtime/GfxDevice/Renderers/BaseRenderer.h).
 // Main thread only.
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/StandIn/ClassReference.h"
-#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/GfxDevice/Renderers/BaseRenderer.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
 #include "Runtime/Utilities/LinkedList.h"

@@ -1,5 +1,5 @@
 #include "Runtime/GfxDevice/BatchRenderer.h"
-#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/GfxDevice/Renderers/BaseRenderer.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "External/quelvar/Library/ChannelAssigns.h"

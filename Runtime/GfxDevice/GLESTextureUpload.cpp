@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/GLESTextureUpload.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/GfxDevice/Images/Image.h"
+#include "Runtime/GfxDevice/Images/TextureDecompression.h"
 #include "Runtime/Utilities/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
 #include "External/quelvar/Library/ChannelAssigns.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "Runtime/Graphics/ImageCodecs.h"
 
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/Images/TextureFormat.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <csetjmp>

@@ -5,9 +5,9 @@
 // must be freed on an error is owned by the caller of those frames.
 #include "Runtime/Graphics/ImageCodecs.h"
 
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/GfxDevice/Images/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/Images/TextureFormat.h"
 #include "Runtime/Utilities/File.h"
 
 #include <png.h>

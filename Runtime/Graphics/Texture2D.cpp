@@ -3,8 +3,8 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/GfxDevice/Images/Image.h"
+#include "Runtime/GfxDevice/Images/TextureDecompression.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"

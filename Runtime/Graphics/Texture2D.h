@@ -5,7 +5,7 @@
 // stretched to the power-of-two size (m_TexID) and at its own size in the corner of that area,
 // edge-padded (unscaledTexID). Main thread, except AfterLoadOnLoadingThread (the upload queue).
 #include "Runtime/Graphics/Texture.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/Images/TextureFormat.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // only engine code creates volumes (the default textures), through CreateTexture3DFromCode.
 // Main thread only.
 #include "Runtime/Graphics/Texture.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/Images/TextureFormat.h"
 
 #include <cstdint>
 

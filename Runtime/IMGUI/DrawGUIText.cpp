@@ -6,7 +6,7 @@
 #include "Runtime/IMGUI/GUIClipTexture.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 
 void DrawGUIText(const GUIStyle& style, const Rectf& rect, TextMeshGenerator2& generator, const ColorRGBAf& color)
 {

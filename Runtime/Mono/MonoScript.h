@@ -9,7 +9,7 @@
 // A script is a text asset in memory (class 115 derives from 49), but the script text of the
 // text-asset base is not part of a script's serialized form: its transfer starts from the
 // NamedObject part.
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Shaders/TextAssets/TextAsset.h"
 #include "Runtime/Mono/ScriptingMethod.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 

@@ -4,7 +4,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoRuntimeAdapter.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Shaders/TextAssets/TextAsset.h"
 #include "Runtime/Mono/MonoScriptComponentServices.h"
 #include "Runtime/Mono/MonoScriptingBridge.h"
 #include "Runtime/Utilities/File.h"

@@ -7,7 +7,7 @@
 //
 // Main thread only; the loading thread only marks a loaded shader for compilation.
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Shaders/TextAssets/TextAsset.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Utilities/LinkedList.h"
 

@@ -22,7 +22,7 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/TransferUtility.h"
-#include "Runtime/Shaders/VBO.h"
+#include "Runtime/GfxDevice/Buffers/VBO.h"
 
 #include <cstring>
 #include <vector>

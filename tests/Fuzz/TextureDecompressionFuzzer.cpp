@@ -7,8 +7,8 @@
 // (the sanitizer checks the bounds; the bytes around the destination must stay untouched).
 #include "tests/Fuzz/FuzzSupport.h"
 
-#include "Runtime/Graphics/TextureDecompression.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/Images/TextureDecompression.h"
+#include "Runtime/GfxDevice/Images/TextureFormat.h"
 
 #include <bit>
 

@@ -1,8 +1,8 @@
 #include "tools/databuilder/GameMapPictures.h"
 
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/GfxDevice/Images/Image.h"
 #include "Runtime/Graphics/ImageCodecs.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/Images/TextureFormat.h"
 #include "Runtime/Utilities/Logging.h"
 #include "tools/databuilder/ResourcePackWriter.h"
 

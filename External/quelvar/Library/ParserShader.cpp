@@ -2,7 +2,7 @@
 
 #include "External/quelvar/Library/ChannelAssigns.h"
 #include "External/quelvar/Library/ShaderErrors.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 #include "External/quelvar/Library/TexEnv.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <cstdio>

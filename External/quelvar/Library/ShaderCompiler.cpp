@@ -10,7 +10,7 @@
 #include "External/quelvar/Library/ShaderState.h"
 #include "External/quelvar/Library/ShaderTags.h"
 #include "External/quelvar/Library/TexEnv.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 
 #include <algorithm>
 #include <climits>

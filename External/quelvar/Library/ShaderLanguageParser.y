@@ -45,7 +45,7 @@ typedef std::vector<std::unique_ptr<Quelvar::ParserBasePass>> QuelvarPassList;
 #include "External/quelvar/Library/ShaderParserLocal.h"
 #include "External/quelvar/Library/ShaderTags.h"
 #include "Runtime/Allocator/StackAllocator.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 #include <cstdio>

@@ -4,9 +4,9 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/BuiltinTextureIDs.h"
+#include "Runtime/GfxDevice/Images/BuiltinTextureIDs.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/Utilities/Logging.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 
-#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/GfxDevice/Renderers/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/Light.h"
@@ -16,7 +16,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/Shaders/Shader.h"
 #include "External/quelvar/Library/IntShader.h"
 #include "External/quelvar/Library/Pass.h"

@@ -17,7 +17,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "External/quelvar/Library/GrabPasses.h"
 #include "External/quelvar/Library/IntShader.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 
-#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/GfxDevice/Renderers/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/Light.h"

@@ -6,7 +6,7 @@
 // drawn between queues and consecutive draws of the same state are batched. Main thread only.
 #include "Runtime/Camera/LightSelection.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
-#include "Runtime/Camera/RenderLoops/TextureCombinerCaching.h"
+#include "Runtime/GfxDevice/Combiners/TextureCombinerCaching.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/Utilities/dynamic_array.h"
 

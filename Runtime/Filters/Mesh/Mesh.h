@@ -13,7 +13,7 @@
 // SetMeshCompressionHooks.
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Filters/Mesh/CollisionMeshData.h"
-#include "Runtime/Filters/Mesh/VertexData.h"
+#include "Runtime/GfxDevice/Buffers/VertexData.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/SkinningKernels.h" // BoneInfluence, BoneInfluence2

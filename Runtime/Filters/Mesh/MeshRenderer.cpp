@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Shaders/VBO.h"
+#include "Runtime/GfxDevice/Buffers/VBO.h"
 
 #include <algorithm>
 #include <bit>

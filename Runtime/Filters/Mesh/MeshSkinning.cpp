@@ -1,7 +1,7 @@
 #include "Runtime/Filters/Mesh/MeshSkinning.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Filters/Mesh/VertexData.h"
+#include "Runtime/Utilities/StrideIterator.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/Logging.h"
 

@@ -2,7 +2,7 @@
 
 #include "External/quelvar/Library/ChannelAssigns.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Shaders/VBO.h"
+#include "Runtime/GfxDevice/Buffers/VBO.h"
 
 void DrawMeshSubset(const Quelvar::ChannelAssigns& channels, Mesh& mesh, int subsetIndex)
 {

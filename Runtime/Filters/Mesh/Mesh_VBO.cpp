@@ -3,7 +3,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Shaders/VBO.h"
+#include "Runtime/GfxDevice/Buffers/VBO.h"
 
 #include <cstring>
 

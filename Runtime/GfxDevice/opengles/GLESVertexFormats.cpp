@@ -1,7 +1,7 @@
 // The quad index pattern and the channel formats' GL types of both OpenGL ES devices.
 #include "Runtime/GfxDevice/opengles/GLESVertexFormats.h"
 
-#include "Runtime/Filters/Mesh/VertexData.h"
+#include "Runtime/GfxDevice/Buffers/VertexData.h"
 
 void FillQuadIndices(uint16_t* out, int quads)
 {

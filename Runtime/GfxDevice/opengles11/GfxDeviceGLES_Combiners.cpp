@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/opengles11/GfxDeviceGLES.h"
 
 #include "Platform/Linux/MachTimebase.h"
-#include "Runtime/Camera/RenderLoops/TextureCombinerCaching.h"
+#include "Runtime/GfxDevice/Combiners/TextureCombinerCaching.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles11/VBOGLES.h"
 #include "External/quelvar/Library/ChannelAssigns.h"

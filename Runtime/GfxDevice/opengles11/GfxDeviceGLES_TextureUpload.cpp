@@ -6,8 +6,8 @@
 
 #include "Runtime/GfxDevice/GLESTextureUpload.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/Images/Image.h"
+#include "Runtime/GfxDevice/Images/TextureFormat.h"
 #include "Runtime/Utilities/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 

@@ -11,7 +11,7 @@
 // The fixed-function client arrays are enabled and disabled only on change, through one
 // process-wide record of the arrays currently enabled. Main thread only.
 #include "Runtime/GfxDevice/GLESFunctions.h"
-#include "Runtime/Shaders/VBO.h"
+#include "Runtime/GfxDevice/Buffers/VBO.h"
 
 #include <map>
 

@@ -20,7 +20,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESCommon.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "External/quelvar/Library/ChannelAssigns.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "External/quelvar/Library/SubProgram.h"
 #include "External/quelvar/Library/PropertySheet.h"

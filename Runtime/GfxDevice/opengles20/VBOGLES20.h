@@ -10,7 +10,7 @@
 // module-wide (VertexAttributesGLES20.h).
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles/GLESVertexFormats.h"
-#include "Runtime/Shaders/VBO.h"
+#include "Runtime/GfxDevice/Buffers/VBO.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <map>

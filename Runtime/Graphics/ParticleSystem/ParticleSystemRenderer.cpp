@@ -10,7 +10,7 @@
 #include "Runtime/Graphics/ParticleSystem/Modules/ModuleHeads.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Shaders/VBO.h"
+#include "Runtime/GfxDevice/Buffers/VBO.h"
 #include "Runtime/Utilities/Logging.h"
 #include "External/quelvar/Library/ChannelAssigns.h"
 

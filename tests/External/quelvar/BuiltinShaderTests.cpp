@@ -3,7 +3,7 @@
 #include "tests/External/quelvar/ParseFixture.h"
 
 #include "External/quelvar/Library/ShaderTags.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/Utilities/File.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "External/quelvar/Library/ShaderTags.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>

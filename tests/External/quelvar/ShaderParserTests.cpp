@@ -2,7 +2,7 @@
 #include "tests/External/quelvar/ParseFixture.h"
 
 #include "External/quelvar/Library/ShaderTags.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 #include <gtest/gtest.h>

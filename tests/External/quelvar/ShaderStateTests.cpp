@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "External/quelvar/Library/ChannelAssigns.h"
 #include "External/quelvar/Library/SubProgram.h"
 #include "External/quelvar/Library/ShaderErrors.h"

@@ -4,7 +4,7 @@
 #include "External/quelvar/Library/TexEnv.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "tests/Support/ShaderTextureDouble.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "tests/Runtime/Animation/AnimationClipTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "tests/Runtime/Shaders/ShaderAssetTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/SurfaceRecordingDevice.h"

@@ -20,7 +20,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "External/quelvar/Library/PropertySheet.h"
 #include "External/quelvar/Library/ShaderState.h"
 #include "External/quelvar/Library/TexEnv.h"

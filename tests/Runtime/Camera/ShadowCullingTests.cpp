@@ -2,7 +2,7 @@
 // caster culling planes of a light and the caster selection.
 #include "Runtime/Camera/ShadowCulling.h"
 
-#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/GfxDevice/Renderers/BaseRenderer.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Geometry/FrustumCorners.h"
 #include "Runtime/Shaders/Material.h"

@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "tests/Runtime/Camera/LightCullingTestSupport.h"
 #include "tests/Support/SurfaceRecordingDevice.h"

@@ -13,7 +13,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/VBO.h"
+#include "Runtime/GfxDevice/Buffers/VBO.h"
 #include "tests/Runtime/Serialize/TransferTestSupport.h"
 #include "tests/Runtime/Shaders/ShaderAssetTestSupport.h"
 

@@ -5,7 +5,7 @@
 // every state of the styles has a background texture of its own, so a draw names its state.
 #include "Runtime/ExportGenerated/GUIStyleBindings.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/Images/TextureFormat.h"
 #include "Runtime/IMGUI/GUIClipTexture.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Misc/GameObjectUtility.h"

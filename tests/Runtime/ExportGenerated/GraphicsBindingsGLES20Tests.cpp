@@ -5,7 +5,7 @@
 
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/Images/TextureFormat.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Misc/ResourceManager.h"

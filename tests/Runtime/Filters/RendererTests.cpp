@@ -8,7 +8,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "External/quelvar/Library/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"

@@ -2,7 +2,7 @@
 #include "tests/Runtime/GfxDevice/GLES20BufferTestFixture.h"
 #include "tests/Support/LogCapture.h"
 
-#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/GfxDevice/Renderers/BaseRenderer.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
 

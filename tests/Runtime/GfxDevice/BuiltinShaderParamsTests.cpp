@@ -2,7 +2,7 @@
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "External/quelvar/Library/ChannelAssigns.h"
 #include "External/quelvar/Library/TexEnv.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInformationTestHooks.h"
 #include "tests/Runtime/GfxDevice/VertexDataBuilder.h"
 
-#include "Runtime/Shaders/VBO.h"
+#include "Runtime/GfxDevice/Buffers/VBO.h"
 
 #include <cstring>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/ShaderTextureDouble.h"
 
-#include "Runtime/Camera/RenderLoops/TextureCombinerCaching.h"
+#include "Runtime/GfxDevice/Combiners/TextureCombinerCaching.h"
 #include "Runtime/GfxDevice/opengles11/VBOGLES.h"
 #include "Runtime/Math/Vector3.h"
 

@@ -7,7 +7,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInformationTestHooks.h"
 
 #include "Runtime/GfxDevice/opengles11/GfxDeviceGLES.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 
 #include <cstdio>
 #include <cstdlib>

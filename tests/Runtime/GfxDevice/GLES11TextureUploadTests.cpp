@@ -7,8 +7,8 @@
 #include "tests/Support/GLESRecorder.h"
 #include "tests/Support/LogCapture.h"
 
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/Images/Image.h"
+#include "Runtime/GfxDevice/Images/TextureFormat.h"
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>

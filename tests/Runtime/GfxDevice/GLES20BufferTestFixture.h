@@ -6,7 +6,7 @@
 #include "tests/Runtime/GfxDevice/VertexDataBuilder.h"
 #include "tests/Support/GLESRecorder.h"
 
-#include "Runtime/Shaders/VBO.h"
+#include "Runtime/GfxDevice/Buffers/VBO.h"
 
 #include <cstdio>
 #include <memory>

@@ -9,7 +9,7 @@
 #include "External/quelvar/Library/SubProgram.h"
 #include "External/quelvar/Library/ShaderErrors.h"
 #include "External/quelvar/Library/PropertySheet.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -11,7 +11,7 @@
 #include "External/quelvar/Library/SubProgram.h"
 #include "External/quelvar/Library/PropertySheet.h"
 #include "External/quelvar/Library/TexEnv.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 
 #include <functional>
 #include <memory>

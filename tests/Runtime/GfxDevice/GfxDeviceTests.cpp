@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "External/quelvar/Library/ChannelAssigns.h"
 #include "External/quelvar/Library/PropertySheet.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 
 #include <gtest/gtest.h>
 

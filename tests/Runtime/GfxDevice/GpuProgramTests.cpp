@@ -3,7 +3,7 @@
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "External/quelvar/Library/ChannelAssigns.h"
 #include "External/quelvar/Library/ShaderErrors.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>

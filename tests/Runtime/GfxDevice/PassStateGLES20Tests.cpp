@@ -5,7 +5,7 @@
 #include "External/quelvar/Library/ParserShader.h"
 #include "External/quelvar/Library/PropertySheet.h"
 #include "External/quelvar/Library/ShaderState.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 
 #include <memory>
 

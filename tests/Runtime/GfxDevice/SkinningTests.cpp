@@ -3,7 +3,7 @@
 #include "Runtime/Filters/Mesh/MeshSkinning.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Shaders/VBO.h"
+#include "Runtime/GfxDevice/Buffers/VBO.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "tests/Support/LogCapture.h"
 

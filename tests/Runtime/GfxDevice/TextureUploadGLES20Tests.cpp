@@ -5,7 +5,7 @@
 #include "tests/Runtime/GfxDevice/TextureUploadTestData.h"
 #include "tests/Support/LogCapture.h"
 
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/GfxDevice/Images/Image.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The device-independent vertex buffer: the CPU copy's layout, its reuse and the stream mapping;
 // and the vertex-transform routine of dynamic batching. No GL context.
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Shaders/VBO.h"
+#include "Runtime/GfxDevice/Buffers/VBO.h"
 
 #include <gtest/gtest.h>
 

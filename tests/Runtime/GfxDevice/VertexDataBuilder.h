@@ -2,7 +2,7 @@
 // Mesh vertex data for the vertex-buffer tests, written the way the mesh code lays it out: one
 // interleaved stream of position (3 floats) and colour (4 bytes), 16 bytes a vertex, and the
 // channel assignment of a pass that reads both.
-#include "Runtime/Filters/Mesh/VertexData.h"
+#include "Runtime/GfxDevice/Buffers/VertexData.h"
 #include "External/quelvar/Library/ChannelAssigns.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Image views and buffers, the pixel calls, edge padding and mip chains.
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/GfxDevice/Images/Image.h"
 
 #include "Runtime/Math/Color.h"
 #include "tests/Support/LogCapture.h"

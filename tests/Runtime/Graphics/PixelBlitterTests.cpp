@@ -1,7 +1,7 @@
 // The pixel blitter: known pixels of format pairs, scaling positions, refusals, and every pair and
 // mode against a plain per-pixel reference on random pixels.
 #include "Platform/PixelBlitter/PixelBlitter.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/GfxDevice/Images/Image.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>

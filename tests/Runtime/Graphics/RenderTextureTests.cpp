@@ -6,7 +6,7 @@
 #include "External/quelvar/Library/PropertySheet.h"
 #include "External/quelvar/Library/TexEnv.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"

@@ -1,9 +1,9 @@
 // The software decoder: hand-built PVRTC blocks with expectations computed from the block rules,
 // the neighbour wrap, refusals, and DXT blocks for the pixel reads.
-#include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/GfxDevice/Images/TextureDecompression.h"
 
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/Images/Image.h"
+#include "Runtime/GfxDevice/Images/TextureFormat.h"
 #include "Runtime/Math/Color.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Texture format size rules.
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/Images/TextureFormat.h"
 
 #include <gtest/gtest.h>
 

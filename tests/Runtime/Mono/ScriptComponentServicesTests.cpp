@@ -4,7 +4,7 @@
 #include "Runtime/Misc/ScriptComponentServices.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Shaders/TextAssets/TextAsset.h"
 #include "tests/Runtime/Mono/ScriptComponentTestSupport.h"
 
 #include <gtest/gtest.h>

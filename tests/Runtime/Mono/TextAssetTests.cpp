@@ -1,4 +1,4 @@
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Shaders/TextAssets/TextAsset.h"
 
 #include "Runtime/Serialize/FileCache.h"
 #include "Runtime/Serialize/TransferFunctions.h"

@@ -6,7 +6,7 @@
 #include "External/quelvar/Library/TexEnv.h"
 #include "Runtime/BaseClasses/ProcessHooks.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Runtime/GfxDevice/GLES20DrawTestFixture.h"

@@ -5,7 +5,7 @@
 #include "External/quelvar/Library/TexEnv.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/Utilities/File.h"
 #include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "tests/Runtime/Shaders/ShaderAssetTestSupport.h"

@@ -1,5 +1,5 @@
 // Property IDs: stable per name, built-in names in their groups, names back from IDs.
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 

@@ -3,7 +3,7 @@
 #include "External/quelvar/Library/IntShader.h"
 #include "External/quelvar/Library/Pass.h"
 #include "Runtime/Serialize/TransferUtility.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "tests/Runtime/Serialize/TransferTestSupport.h"
 #include "tests/Runtime/Shaders/ShaderAssetTestSupport.h"
 #include "tests/Support/LogCapture.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Graphics/ParticleSystem/Modules/EmitterShapeModule.h"
 
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/Mesh/VertexData.h"
+#include "Runtime/GfxDevice/Buffers/VertexData.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleBuffer.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleGradient.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"

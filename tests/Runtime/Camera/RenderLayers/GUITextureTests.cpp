@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/Images/TextureFormat.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "tools/databuilder/LevelDataBuilder.h"

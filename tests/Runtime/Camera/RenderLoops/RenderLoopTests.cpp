@@ -13,7 +13,7 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "External/quelvar/Library/GrabPasses.h"
 #include "External/quelvar/Library/IntShader.h"

@@ -3,7 +3,7 @@
 // hands over; the records that are refused; smooth normals; jobs on the scheduler's workers.
 #include "Runtime/Filters/Mesh/MeshSkinning.h"
 
-#include "Runtime/Filters/Mesh/VertexData.h"
+#include "Runtime/GfxDevice/Buffers/VertexData.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/SkinningKernels.h"
 #include "Runtime/Threads/JobScheduler.h"

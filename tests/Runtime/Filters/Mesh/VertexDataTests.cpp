@@ -1,6 +1,6 @@
 // VertexData: the layout rule, resizing, the channel copy with its conversions and the batching
 // transform's fast paths against its generic path.
-#include "Runtime/Filters/Mesh/VertexData.h"
+#include "Runtime/GfxDevice/Buffers/VertexData.h"
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "tests/Support/LogCapture.h"

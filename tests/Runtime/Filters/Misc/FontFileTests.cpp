@@ -4,7 +4,7 @@
 #include "Runtime/Filters/Misc/Font.h"
 
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/Images/TextureFormat.h"
 #include "tests/Runtime/Filters/Misc/DynamicFontTestSupport.h"
 #include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "tools/databuilder/LevelDataBuilder.h"

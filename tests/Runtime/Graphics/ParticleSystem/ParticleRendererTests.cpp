@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
-#include "Runtime/Shaders/VBO.h"
+#include "Runtime/GfxDevice/Buffers/VBO.h"
 #include "External/quelvar/Library/ChannelAssigns.h"
 #include "tests/Runtime/Graphics/ParticleSystem/ParticleSystemTestSupport.h"
 

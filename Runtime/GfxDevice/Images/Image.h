@@ -3,7 +3,7 @@
 // value), and Image, a view that owns its block. Conversions and scaled copies between views go
 // to the pixel blitter (Platform/PixelBlitter). Rows are stored bottom row first. An image is used
 // by one thread at a time.
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/Images/TextureFormat.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The pixel calls behind the script API (single pixels and blocks), edge padding and mip chains.
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/GfxDevice/Images/Image.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/GfxDevice/Images/TextureDecompression.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/Images/TextureFormat.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/RenderLoops/TextureCombinerCaching.h"
+#include "Runtime/GfxDevice/Combiners/TextureCombinerCaching.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 // and give the skinning jobs writable stream memory. DynamicVBO: the device's one streaming
 // buffer, used in chunk cycles (Reserve, write, Release, Draw). Main thread only,
 // except the memory of a mapped stream, which a skinning job writes until EndSkinning.
-#include "Runtime/Filters/Mesh/VertexData.h"
+#include "Runtime/GfxDevice/Buffers/VertexData.h"
 #include "External/quelvar/Library/ChannelAssigns.h"
 #include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"

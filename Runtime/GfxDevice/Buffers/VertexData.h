@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Utilities/StrideIterator.h"
+
 class Matrix4x4f;
 
 enum
@@ -140,14 +142,6 @@ struct IndexBufferData
     size_t byteSize = 0;
     int count = 0;
     uint32_t topologyMask = 0;
-};
-
-// A channel's strided position: the channel in vertex 0 and the stream's stride. Null when the
-// channel is absent.
-struct StrideIterator
-{
-    const uint8_t* pointer = nullptr;
-    size_t stride = 0;
 };
 
 class VertexData

@@ -1,6 +1,6 @@
-#include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/GfxDevice/Images/TextureDecompression.h"
 
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/Images/TextureFormat.h"
 
 #include <algorithm>
 #include <bit>

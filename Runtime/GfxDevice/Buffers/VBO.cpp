@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/VBO.h"
+#include "Runtime/GfxDevice/Buffers/VBO.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
 

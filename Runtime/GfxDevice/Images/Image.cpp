@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/GfxDevice/Images/Image.h"
 
 #include "Platform/PixelBlitter/PixelBlitter.h"
 #include "Runtime/Allocator/MemoryManager.h"

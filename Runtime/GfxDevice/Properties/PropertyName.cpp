@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/PropertyName.h"
+#include "Runtime/GfxDevice/Properties/PropertyName.h"
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 

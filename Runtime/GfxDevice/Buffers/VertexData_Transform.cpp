@@ -1,6 +1,6 @@
 // The batching transforms of VertexData.h: the mesh's form (present channels, generic path and 18
 // interleaved fast paths that give the same bytes) and the device's per-mask form with its plan.
-#include "Runtime/Filters/Mesh/VertexData.h"
+#include "Runtime/GfxDevice/Buffers/VertexData.h"
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/TransformVertexKernels.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/BuiltinTextureIDs.h"
+#include "Runtime/GfxDevice/Images/BuiltinTextureIDs.h"
 
 namespace
 {
