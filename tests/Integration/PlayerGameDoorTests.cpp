@@ -160,12 +160,12 @@ TEST_F(PlayerGameDoorTest, WalkingOntoTheDoorReportsThePositionThenAsksForTheDoo
     // along the row. From the cell beside the one above the door the final step heads straight
     // for the tap point, into the door: its trigger runs there, from the walk itself. The peer
     // hears that arrival, the trigger's position report of the same place, then 50 with the
-    // door's code 0, -1 and the saved exit (none saved: 0, 0). Nothing follows it.
+    // door's code 0, -1 and the saved exit (none saved: -1, -1). Nothing follows it.
     const std::vector<std::string> frames = MapFrames(m_Peer.Output());
     ASSERT_GE(frames.size(), 3u) << m_Peer.Output();
     const int x = (doorColumn + 1) * 24 + 10, y = row * 24 + 12;
     const std::string position = "54: " + DoorHex({x >> 8, x & 0xFF, y >> 8, y & 0xFF, 2});
-    EXPECT_EQ(std::vector<std::string>(frames.end() - 3, frames.end()), (std::vector<std::string>{position, position, "50: " + DoorHex({0, 0xFF, 0, 0, 0, 0})}))
+    EXPECT_EQ(std::vector<std::string>(frames.end() - 3, frames.end()), (std::vector<std::string>{position, position, "50: " + DoorHex({0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})}))
         << m_Peer.Output();
     // The door asked once: no 50 went out during the walk before it (the map's own entry before
     // the walk asks for map 26 itself).

@@ -242,7 +242,7 @@ TEST_F(ScreenHandlerTest, ItemMessagesSetThePlayersValues)
         if (c.opens)
             expected.insert(expected.end(), {"MessageBox.Show 'Please wait...'", "MessageBox.SetMode 1", "MultiListScreen.PrepareLists", "MultiListScreen.OpenFor 0 0"});
         EXPECT_EQ(HLines(log), expected);
-        EXPECT_EQ(HQueued(), c.opens ? std::vector<std::string>{"50 [25, 0, 0, 0, 0, 0]"} : std::vector<std::string>{});
+        EXPECT_EQ(HQueued(), c.opens ? std::vector<std::string>{"50 [25, 0, -1, -1, -1, -1]"} : std::vector<std::string>{});
         EXPECT_EQ(HErrors(log), 0u);
     }
 }
@@ -284,14 +284,14 @@ TEST_F(ScreenHandlerTest, MainMapMessagesReadTheirBodiesInOrder)
     });
 }
 
-// -69's action asks for map 21 (request 50).
+// -69's action asks for map 21 (request 50; no exit saved yet: -1, -1).
 TEST_F(ScreenHandlerTest, TheOtherMapsOfferAsksForMap21)
 {
     HInstall("GameScreenMessageHandler");
     HDispatch(-69, {});
     EXPECT_EQ(HStr("BoxAction"), "'The other map is open. Go there now?' EnterAltMapAction");
     HCall("RunBoxAction");
-    EXPECT_EQ(HQueued(), std::vector<std::string>{"50 [21, 0, 0, 0, 0, 0]"});
+    EXPECT_EQ(HQueued(), std::vector<std::string>{"50 [21, 0, -1, -1, -1, -1]"});
 }
 
 // ---- ScreenAltMessageHandler ----
