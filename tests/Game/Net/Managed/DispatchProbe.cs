@@ -21,6 +21,8 @@ namespace GameTests
         public static void Reset()
         {
             TransportProbe.NameMainThread();
+            // No exit saved (request 50 carries it).
+            World.savedX = World.savedY = -1;
             NetTransport.ConnectTimeoutMilliseconds = 20000;
             NetTransport transport = NetTransport.GetInstance();
             transport.Disconnect();
