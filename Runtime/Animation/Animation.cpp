@@ -5,7 +5,7 @@
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/CurveBinder.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/BaseClasses/InstalledClassRegistration.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Input/TimeManager.h"

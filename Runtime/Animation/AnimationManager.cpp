@@ -2,7 +2,7 @@
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/BaseClasses/InstalledClassRegistration.h"
 #include "Runtime/Input/TimeManager.h"
 
 AnimationManager::AnimationManager(MemLabelId label, ObjectCreationMode mode)

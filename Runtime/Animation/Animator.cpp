@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/BaseClasses/InstalledClassRegistration.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"

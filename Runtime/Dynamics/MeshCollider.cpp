@@ -1,7 +1,7 @@
 #include "Runtime/Dynamics/MeshCollider.h"
 
 #include "Platform/PhysX/PhysicsKitScene.h"
-#include "Runtime/Dynamics/MemoryStream.h"
+#include "Runtime/Dynamics/Stream/MemoryStream.h"
 #include "Runtime/Filters/Mesh/CollisionMeshData.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Math/Matrix4x4.h"

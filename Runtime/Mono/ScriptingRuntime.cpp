@@ -1,6 +1,6 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/BaseClasses/InstalledClassRegistration.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoRuntimeAdapter.h"
 #include "Runtime/Mono/MonoScript.h"

@@ -5,7 +5,7 @@
 #include "Platform/RakNet/RakPeer.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/BaseClasses/InstalledClassRegistration.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Utilities/Logging.h"

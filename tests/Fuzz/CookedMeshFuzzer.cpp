@@ -6,7 +6,7 @@
 
 #include "Platform/PhysX/PhysicsKit.h"
 #include "Platform/PhysX/PhysicsKitScene.h"
-#include "Runtime/Dynamics/MemoryStream.h"
+#include "Runtime/Dynamics/Stream/MemoryStream.h"
 
 #include <climits>
 

@@ -50,7 +50,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/File.h"
 #include "Platform/PhysX/PhysicsKit.h"
-#include "Runtime/Dynamics/MemoryStream.h"
+#include "Runtime/Dynamics/Stream/MemoryStream.h"
 #include "tools/databuilder/NavMeshBaker.h"
 #include "tools/databuilder/PlayerDataBuilder.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/Filters/Mesh/CollisionMeshData.h"
 
-#include "Runtime/Dynamics/MemoryStream.h"
+#include "Runtime/Dynamics/Stream/MemoryStream.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Geometry/WeldVertices.h"
 #include "Runtime/Math/Matrix4x4.h"

@@ -6,7 +6,7 @@
 // largest float as a distance, numbers that are not finite; shapes found in a box.
 #include "Platform/PhysX/PhysicsKitScene.h"
 #include "Platform/PhysX/PhysicsKit.h"
-#include "Runtime/Dynamics/MemoryStream.h"
+#include "Runtime/Dynamics/Stream/MemoryStream.h"
 
 #include <gtest/gtest.h>
 

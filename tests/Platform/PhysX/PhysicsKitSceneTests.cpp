@@ -4,7 +4,7 @@
 // cooked meshes as convex and triangle shapes.
 #include "Platform/PhysX/PhysicsKit.h"
 #include "Platform/PhysX/PhysicsKitScene.h"
-#include "Runtime/Dynamics/MemoryStream.h"
+#include "Runtime/Dynamics/Stream/MemoryStream.h"
 
 #include <gtest/gtest.h>
 

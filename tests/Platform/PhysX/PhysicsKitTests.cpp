@@ -3,7 +3,7 @@
 // mesh, and the SDK counts what it releases.
 #include "Platform/PhysX/PhysicsKit.h"
 
-#include "Runtime/Dynamics/MemoryStream.h"
+#include "Runtime/Dynamics/Stream/MemoryStream.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // exactly grows it too), typed reads and stores through the buffer operations, reads bounded by
 // the capacity that leave the position when they do not fit, borrowed bytes never released or
 // written over.
-#include "Runtime/Dynamics/MemoryStream.h"
+#include "Runtime/Dynamics/Stream/MemoryStream.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // kit's meshes made in AfterLoad and released with the mesh, and the dirty flag.
 #include "tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 
-#include "Runtime/Dynamics/MemoryStream.h"
+#include "Runtime/Dynamics/Stream/MemoryStream.h"
 #include "Runtime/Filters/Mesh/CollisionMeshData.h"
 #include "Runtime/Math/Color.h"
 #include "tests/Runtime/Serialize/SerializedFileTestSupport.h"

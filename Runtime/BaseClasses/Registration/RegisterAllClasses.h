@@ -2,17 +2,9 @@
 // Start-up registration of every engine class: RegisterAllClasses sets the class count and runs
 // the registration routine of each class with a callback-table entry, in ascending class ID.
 #include "Runtime/BaseClasses/EngineClassList.h"
-
-typedef void ClassCallback();
+#include "Runtime/BaseClasses/InstalledClassRegistration.h"
 
 void RegisterAllClasses();
-
-// A class whose code sits above this area (the scripting bridge's script components, scripts and
-// text assets) installs its own callbacks before RegisterAllClasses runs; its row then registers
-// them instead of the row's placeholder or pending record. Installing again replaces the earlier
-// callbacks. Main thread, during start-up.
-void InstallClassRegistration(int classID, ClassCallback* registerClass, ClassCallback* initialize,
-                              ClassCallback* postInitialize, ClassCallback* cleanup);
 
 // One routine per class with an entry: calls RegisterClass with the class's callbacks and
 // returns its class ID.

@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/BaseClasses/Registration/RegisterAllClasses.h"
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -293,24 +293,6 @@ namespace
         return nullptr;
     }
 
-    // The callbacks installed by areas above this one, by class ID (empty entries: none).
-    struct InstalledRegistration
-    {
-        int classID;
-        ClassCallbacks callbacks;
-    };
-    constexpr int kMaxInstalledRegistrations = 8;
-    constinit InstalledRegistration s_Installed[kMaxInstalledRegistrations] = {};
-    constinit int s_InstalledCount = 0;
-
-    const ClassCallbacks* FindInstalled(int classID)
-    {
-        for (int i = 0; i < s_InstalledCount; ++i)
-            if (s_Installed[i].classID == classID)
-                return &s_Installed[i].callbacks;
-        return nullptr;
-    }
-
     // The record of a class that is not built, from its row.
     void RegisterRowClassInfo(int classID, ObjectFactoryFunction* factory, size_t size)
     {
@@ -324,7 +306,7 @@ namespace
         const EngineClassRow& row = *FindRow(classID);
         if (row.baseClassID >= 0 && Object::GetClassInfo(row.baseClassID) == nullptr)
         {
-            const ClassCallbacks* installed = FindInstalled(row.baseClassID);
+            const ClassCallbacks* installed = FindInstalledClassRegistration(row.baseClassID);
             if (installed != nullptr && installed->registerClass != nullptr)
                 installed->registerClass();
             else
@@ -351,7 +333,7 @@ namespace
     int RegisterRow(int classID)
     {
         const EngineClassRow& row = *FindRow(classID);
-        if (const ClassCallbacks* installed = !row.built ? FindInstalled(classID) : nullptr)
+        if (const ClassCallbacks* installed = !row.built ? FindInstalledClassRegistration(classID) : nullptr)
         {
             ::RegisterClass(classID, installed->registerClass, installed->initialize, installed->postInitialize, installed->cleanup);
             return classID;
@@ -382,26 +364,6 @@ MIREL_ENGINE_CLASSES(MIREL_DEFINE_REGISTRATION)
 #define MIREL_CALL_REGISTRATION_Placeholder(Name) RegisterClass_##Name();
 #define MIREL_CALL_REGISTRATION_BuiltNoEntry(Name)
 #define MIREL_CALL_REGISTRATION(Name, Base, Abstract, Callbacks, State) MIREL_CALL_REGISTRATION_##State(Name)
-
-void InstallClassRegistration(int classID, ClassCallback* registerClass, ClassCallback* initialize,
-                              ClassCallback* postInitialize, ClassCallback* cleanup)
-{
-    const ClassCallbacks callbacks {registerClass, initialize, postInitialize, cleanup};
-    for (int i = 0; i < s_InstalledCount; ++i)
-    {
-        if (s_Installed[i].classID == classID)
-        {
-            s_Installed[i].callbacks = callbacks;
-            return;
-        }
-    }
-    if (FindRow(classID) == nullptr || FindRow(classID)->built || s_InstalledCount == kMaxInstalledRegistrations)
-    {
-        ErrorString("InstallClassRegistration: the class has no row to take the registration");
-        return;
-    }
-    s_Installed[s_InstalledCount++] = InstalledRegistration {classID, callbacks};
-}
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Dynamics/MemoryStream.h"
+#include "Runtime/Dynamics/Stream/MemoryStream.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/Logging.h"
