@@ -3,6 +3,7 @@
 // game's input, plays, passes and reveals. The requests go over the shared transport to the
 // game-server peer (tools/gamepeer) in this process and are checked byte for byte; drawing is
 // checked on a painter and a font that keep what they are asked to draw.
+#include "tests/Game/Areas/AreaProbeValues.h"
 #include "tests/Game/Controller/HostTestLevel.h"
 #include "tools/gamepeer/GamePeer.h"
 
@@ -13,48 +14,12 @@
 
 namespace CardTableCases
 {
+using namespace AreaProbeValues;
 using CardTableTest = HostLevelTest;
 
 MonoClass* CardProbe() { return ProbeClass("CardTableProbe"); }
+MonoObject* CardCall(const char* name, std::vector<void*> args) { return ProbeCall(CardProbe(), name, std::move(args)); }
 
-MonoArray* CardInts(const std::vector<int>& values)
-{
-    MonoArray* array = mono_array_new(mono_domain_get(), mono_get_int32_class(), values.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        mono_array_set(array, int32_t, i, values[i]);
-    return array;
-}
-
-std::vector<int> CardIntsOf(MonoObject* result)
-{
-    std::vector<int> values;
-    if (!result)
-        return values;
-    MonoArray* array = reinterpret_cast<MonoArray*>(result);
-    for (uintptr_t i = 0; i < mono_array_length(array); ++i)
-        values.push_back(mono_array_get(array, int32_t, i));
-    return values;
-}
-
-std::string CardStr(MonoObject* result)
-{
-    if (!result)
-        return "null";
-    char* utf8 = mono_string_to_utf8(reinterpret_cast<MonoString*>(result));
-    std::string text(utf8);
-    mono_free(utf8);
-    return text;
-}
-
-MonoObject* CardCall(const char* name, std::vector<void*> args)
-{
-    std::string raised;
-    MonoObject* result = CallStatic(CardProbe(), name, args, &raised);
-    EXPECT_EQ(raised, "") << name;
-    return result;
-}
-
-bool CardBool(MonoObject* result) { return result && *static_cast<mono_bool*>(mono_object_unbox(result)); }
 int CardInt(MonoObject* result) { return result ? *static_cast<int32_t*>(mono_object_unbox(result)) : -999; }
 
 size_t CardErrors(const LogCapture& log)
@@ -63,14 +28,6 @@ size_t CardErrors(const LogCapture& log)
     for (const CapturedLog& entry : log.Entries())
         n += entry.type == kLogTypeError || entry.type == kLogTypeException;
     return n;
-}
-
-std::string CardFrames(const std::vector<gamepeer::Frame>& frames)
-{
-    std::string text;
-    for (const gamepeer::Frame& frame : frames)
-        text += std::to_string(frame.command) + ": " + gamepeer::Hex(frame.body) + "\n";
-    return text;
 }
 
 // Runs a probe call with the transport connected to a fresh peer, then a plain request 6 as a
@@ -122,15 +79,15 @@ TEST_F(CardTableTest, RunsAndSetsNeedThreeGoodPairsAndNoBadOne)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(::testing::PrintToString(c.values));
-        EXPECT_EQ(CardBool(CardCall("IsRun", {CardInts(c.values)})), c.run);
-        EXPECT_EQ(CardBool(CardCall("IsSet", {CardInts(c.values)})), c.set);
+        EXPECT_EQ(ProbeBool(CardCall("IsRun", {ProbeInts(c.values)})), c.run);
+        EXPECT_EQ(ProbeBool(CardCall("IsSet", {ProbeInts(c.values)})), c.set);
     }
 }
 
 TEST_F(CardTableTest, SortValuesPutsEmptyEntriesLast)
 {
-    EXPECT_EQ(CardIntsOf(CardCall("SortValues", {CardInts({-1, 9, 5, 1})})), (std::vector<int> {1, 5, 9, -1}));
-    EXPECT_EQ(CardIntsOf(CardCall("SortValues", {CardInts({7, -1, 3, -1, 0})})), (std::vector<int> {0, 3, 7, -1, -1}));
+    EXPECT_EQ(ProbeIntsOf(CardCall("SortValues", {ProbeInts({-1, 9, 5, 1})})), (std::vector<int> {1, 5, 9, -1}));
+    EXPECT_EQ(ProbeIntsOf(CardCall("SortValues", {ProbeInts({7, -1, 3, -1, 0})})), (std::vector<int> {0, 3, 7, -1, -1}));
 }
 
 // The free card 11 (rank 2, suit 3) between two groups joins the one with more rank points,
@@ -154,7 +111,7 @@ TEST_F(CardTableTest, AFreeCardJoinsTheNeighbourGroupWithMoreRankPoints)
         int slot = 0;
         while (c.groups[slot] != 0)
             ++slot;
-        EXPECT_EQ(CardInt(CardCall("Attach", {CardInts(c.values), CardInts(c.groups), &slot})), c.joined);
+        EXPECT_EQ(CardInt(CardCall("Attach", {ProbeInts(c.values), ProbeInts(c.groups), &slot})), c.joined);
     }
 }
 
@@ -179,7 +136,7 @@ TEST_F(CardTableTest, ThreeMeldsOfferTheLayDown)
     {
         SCOPED_TRACE(c.name);
         int taken = c.taken;
-        EXPECT_EQ(CardStr(CardCall("Regroup", {CardInts(c.values), &taken})), c.outcome);
+        EXPECT_EQ(ProbeStr(CardCall("Regroup", {ProbeInts(c.values), &taken})), c.outcome);
     }
 }
 
@@ -210,7 +167,7 @@ TEST_F(CardTableTest, CardsLeaveTheirGroupsOnlyWhereTheMeldSurvives)
     {
         SCOPED_TRACE(c.name);
         int taken = c.taken, slot = c.slot;
-        EXPECT_EQ(CardStr(CardCall("Remove", {CardInts(c.values), CardInts(c.groups), CardInts(c.raised), &taken, &slot})), c.outcome);
+        EXPECT_EQ(ProbeStr(CardCall("Remove", {ProbeInts(c.values), ProbeInts(c.groups), ProbeInts(c.raised), &taken, &slot})), c.outcome);
     }
 }
 
@@ -228,7 +185,7 @@ TEST_F(CardTableTest, RummyRequestsReachTheServerByteForByte)
         {67, {3, 4, 0, 4, 8, 12}},
     };
     const std::vector<gamepeer::Frame> frames = CardReceived("SendRequests", {});
-    EXPECT_EQ(frames, expected) << CardFrames(frames);
+    EXPECT_EQ(frames, expected) << PeerFrameText(frames);
 }
 
 TEST_F(CardTableTest, RefusedActionsShowTheirTextSendNothingAndKeepTheHand)
@@ -252,8 +209,8 @@ TEST_F(CardTableTest, RefusedActionsShowTheirTextSendNothingAndKeepTheHand)
         int kind = c.kind;
         MonoObject* result = nullptr;
         const std::vector<gamepeer::Frame> frames = CardReceived("Refusal", {&kind}, &result);
-        EXPECT_EQ(CardStr(result), std::string(c.text) + "|unchanged");
-        EXPECT_TRUE(frames.empty()) << CardFrames(frames);
+        EXPECT_EQ(ProbeStr(result), std::string(c.text) + "|unchanged");
+        EXPECT_TRUE(frames.empty()) << PeerFrameText(frames);
     }
 }
 
@@ -284,7 +241,7 @@ TEST_F(CardTableTest, HandInputTakesTheTopCardFollowsDiagonalDragsAndTogglesOnTa
         SCOPED_TRACE(c.name);
         int slot = c.slot, dx = c.dx, dy = c.dy;
         mono_bool release = c.release;
-        EXPECT_EQ(CardStr(CardCall("Gesture", {&slot, &dx, &dy, &release})), c.outcome);
+        EXPECT_EQ(ProbeStr(CardCall("Gesture", {&slot, &dx, &dy, &release})), c.outcome);
     }
 }
 
@@ -308,7 +265,7 @@ TEST_F(CardTableTest, HandInputThresholdsScaleWithTheDisplay)
         SCOPED_TRACE(c.name);
         int unit = 2, slot = 9, dx = c.dx, dy = c.dy;
         mono_bool release = c.release;
-        EXPECT_EQ(CardStr(CardCall("ScaledGesture", {&unit, &slot, &dx, &dy, &release})), c.outcome);
+        EXPECT_EQ(ProbeStr(CardCall("ScaledGesture", {&unit, &slot, &dx, &dy, &release})), c.outcome);
     }
 }
 
@@ -337,9 +294,9 @@ TEST_F(CardTableTest, TheTurnTimerActsOnlyOnceTheLimitIsExceeded)
         int elapsed = c.elapsed, limit = c.limit, phase = c.phase;
         MonoObject* result = nullptr;
         const std::vector<gamepeer::Frame> frames =
-            CardReceived("Timer", {&elapsed, &limit, &phase, CardInts(c.values), CardInts(c.groups)}, &result);
-        EXPECT_EQ(CardStr(result), c.commands);
-        EXPECT_EQ(frames, c.frames) << CardFrames(frames);
+            CardReceived("Timer", {&elapsed, &limit, &phase, ProbeInts(c.values), ProbeInts(c.groups)}, &result);
+        EXPECT_EQ(ProbeStr(result), c.commands);
+        EXPECT_EQ(frames, c.frames) << PeerFrameText(frames);
     }
 }
 
@@ -362,7 +319,7 @@ TEST_F(CardTableTest, TheDealSortsTheHandAndClearsTheKeysUnlessThePlayerIsFirst)
     {
         SCOPED_TRACE(c.name);
         int first = c.first;
-        EXPECT_EQ(CardStr(CardCall("Deal", {&first, CardInts(c.cards)})), c.outcome);
+        EXPECT_EQ(ProbeStr(CardCall("Deal", {&first, ProbeInts(c.cards)})), c.outcome);
     }
 }
 
@@ -386,7 +343,7 @@ TEST_F(CardTableTest, DiscardsEnterFromTheDiscardersSide)
     {
         SCOPED_TRACE(c.name);
         int discarder = c.discarder;
-        const std::vector<int> v = CardIntsOf(CardCall("DiscardStart", {&discarder}));
+        const std::vector<int> v = ProbeIntsOf(CardCall("DiscardStart", {&discarder}));
         ASSERT_EQ(v.size(), 10u);
         const int x = v[0], y = v[1], ax = v[2], ay = v[3], cw = v[4], ch = v[5], w = v[6], hx = v[7], hy = v[8], p = v[9];
         switch (c.from)
@@ -404,15 +361,15 @@ TEST_F(CardTableTest, DiscardsEnterFromTheDiscardersSide)
 TEST_F(CardTableTest, ATakeRefillsTheDiscardersGapFromTheMarkerPlayer)
 {
     int marker = 4;
-    EXPECT_EQ(CardStr(CardCall("TakeRefill", {&marker})), "-9 30 -9 -9/-9 -9 -9 -9");
+    EXPECT_EQ(ProbeStr(CardCall("TakeRefill", {&marker})), "-9 30 -9 -9/-9 -9 -9 -9");
     marker = 3;
-    EXPECT_EQ(CardStr(CardCall("TakeRefill", {&marker})), "-9 -9 -9 -9/-9 -9 -9 -9");
+    EXPECT_EQ(ProbeStr(CardCall("TakeRefill", {&marker})), "-9 -9 -9 -9/-9 -9 -9 -9");
 }
 
 TEST_F(CardTableTest, TheRoundResultNamesTheFirstLowestResult)
 {
-    EXPECT_EQ(CardStr(CardCall("RoundResult", {CardInts({-1, 12, 5, 5})})), "-|Loses the round.|Wins the round!|Loses the round.|over");
-    EXPECT_EQ(CardStr(CardCall("RoundResult", {CardInts({-2, 0, 7, -1})})), "Gave up.|Wins the round!|Loses the round.|-|over");
+    EXPECT_EQ(ProbeStr(CardCall("RoundResult", {ProbeInts({-1, 12, 5, 5})})), "-|Loses the round.|Wins the round!|Loses the round.|over");
+    EXPECT_EQ(ProbeStr(CardCall("RoundResult", {ProbeInts({-2, 0, 7, -1})})), "Gave up.|Wins the round!|Loses the round.|-|over");
 }
 
 TEST_F(CardTableTest, LaidMeldsAppendAfterOneSeparator)
@@ -430,7 +387,7 @@ TEST_F(CardTableTest, LaidMeldsAppendAfterOneSeparator)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CardStr(CardCall("LayDown", {CardInts(c.row), CardInts(c.cards)})), c.outcome);
+        EXPECT_EQ(ProbeStr(CardCall("LayDown", {ProbeInts(c.row), ProbeInts(c.cards)})), c.outcome);
     }
 }
 
@@ -456,7 +413,7 @@ TEST_F(CardTableTest, ABadRummyMessageIsDroppedWithOneLine)
         SCOPED_TRACE(c.name);
         int kind = c.kind;
         LogCapture log;
-        EXPECT_EQ(CardStr(CardCall("BadRummyMessage", {&kind})), "unchanged turn 2");
+        EXPECT_EQ(ProbeStr(CardCall("BadRummyMessage", {&kind})), "unchanged turn 2");
         EXPECT_EQ(CardErrors(log), 1u);
     }
 }
@@ -483,13 +440,13 @@ TEST_F(CardTableTest, CoveredHandCardsTakeFormBAboveFourteenPixelsElseByTheNeigh
     {
         SCOPED_TRACE(c.name);
         int spacing = c.spacing, cursor = c.cursor;
-        EXPECT_EQ(CardStr(CardCall("HandForms", {&spacing, CardInts(c.moving), &cursor})), c.forms);
+        EXPECT_EQ(ProbeStr(CardCall("HandForms", {&spacing, ProbeInts(c.moving), &cursor})), c.forms);
     }
 }
 
 TEST_F(CardTableTest, GroupMarksShareColoursByThree)
 {
-    const std::vector<int> colours = CardIntsOf(CardCall("MarkColours", {CardInts({1, 2, 3, 4, 5, 6, 7, 0})}));
+    const std::vector<int> colours = ProbeIntsOf(CardCall("MarkColours", {ProbeInts({1, 2, 3, 4, 5, 6, 7, 0})}));
     ASSERT_EQ(colours.size(), 8u);
     EXPECT_EQ(colours[0], 0x073AF8);
     EXPECT_EQ(colours[1], 0x07E4F8);
@@ -518,10 +475,10 @@ TEST_F(CardTableTest, MeldRowsCountOneStepPerGap)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(::testing::PrintToString(c.row));
-        EXPECT_EQ(CardInt(CardCall("MeldRowCount", {CardInts(c.row)})), c.count);
+        EXPECT_EQ(CardInt(CardCall("MeldRowCount", {ProbeInts(c.row)})), c.count);
     }
     // The own seat's row: six cards, one step left empty between the two melds.
-    const std::vector<int> xs = CardIntsOf(CardCall("OwnMeldXs", {CardInts({3, 4, 5, -1, 7, 8, 9})}));
+    const std::vector<int> xs = ProbeIntsOf(CardCall("OwnMeldXs", {ProbeInts({3, 4, 5, -1, 7, 8, 9})}));
     ASSERT_EQ(xs.size(), 6u);
     const int step = xs[1] - xs[0];
     EXPECT_GT(step, 0);
@@ -535,9 +492,9 @@ TEST_F(CardTableTest, MeldRowsCountOneStepPerGap)
 TEST_F(CardTableTest, NarrowScreensShowOnlyTheCurrentLabel)
 {
     int width = 320, turn = 2;
-    EXPECT_EQ(CardStr(CardCall("Labels", {&width, &turn})), "b1 b2 b3 b4");
+    EXPECT_EQ(ProbeStr(CardCall("Labels", {&width, &turn})), "b1 b2 b3 b4");
     width = 150;
-    EXPECT_EQ(CardStr(CardCall("Labels", {&width, &turn})), "b2");
+    EXPECT_EQ(ProbeStr(CardCall("Labels", {&width, &turn})), "b2");
 }
 
 TEST_F(CardTableTest, TheCountdownShowsOnlyWhileSecondsRemainAndTheRoundIsOpen)
@@ -559,7 +516,7 @@ TEST_F(CardTableTest, TheCountdownShowsOnlyWhileSecondsRemainAndTheRoundIsOpen)
         SCOPED_TRACE(std::to_string(c.elapsed) + (c.settled ? " settled" : ""));
         int elapsed = c.elapsed, limit = c.limit;
         mono_bool settled = c.settled;
-        EXPECT_EQ(CardStr(CardCall("Countdown", {&elapsed, &limit, &settled})), c.shown);
+        EXPECT_EQ(ProbeStr(CardCall("Countdown", {&elapsed, &limit, &settled})), c.shown);
     }
 }
 
@@ -583,7 +540,7 @@ TEST_F(CardTableTest, SheddingDragsFollowBeyondFiveAndTapsSelectWithinTen)
         SCOPED_TRACE(c.name);
         int card = c.card, dx = c.dx, dy = c.dy, rx = 0, ry = 0;
         mono_bool at = false;
-        EXPECT_EQ(CardStr(CardCall("SheddingGesture", {&card, &dx, &dy, &at, &rx, &ry})), c.outcome);
+        EXPECT_EQ(ProbeStr(CardCall("SheddingGesture", {&card, &dx, &dy, &at, &rx, &ry})), c.outcome);
     }
 }
 
@@ -591,7 +548,7 @@ TEST_F(CardTableTest, SheddingDragsFollowBeyondFiveAndTapsSelectWithinTen)
 // another card there takes it, searched from the last card.
 TEST_F(CardTableTest, SheddingDropsReorderOnlyOnAnotherCard)
 {
-    const std::vector<int> places = CardIntsOf(CardCall("SheddingPlaces", {}));
+    const std::vector<int> places = ProbeIntsOf(CardCall("SheddingPlaces", {}));
     ASSERT_EQ(places.size(), 10u);
     const int step = places[2] - places[0];
     ASSERT_GT(step, 24);
@@ -612,7 +569,7 @@ TEST_F(CardTableTest, SheddingDropsReorderOnlyOnAnotherCard)
         SCOPED_TRACE(c.name);
         int card = c.card, dx = c.dx, dy = c.dy, rx = 0, ry = 0;
         mono_bool at = false;
-        const std::string outcome = CardStr(CardCall("SheddingGesture", {&card, &dx, &dy, &at, &rx, &ry}));
+        const std::string outcome = ProbeStr(CardCall("SheddingGesture", {&card, &dx, &dy, &at, &rx, &ry}));
         EXPECT_EQ(outcome.substr(outcome.find("order ") + 6), c.order) << outcome;
     }
 }
@@ -641,9 +598,9 @@ TEST_F(CardTableTest, SheddingPlaysMustLeadLowestAndBeatTheTable)
         mono_bool later = c.later;
         MonoObject* result = nullptr;
         const std::vector<gamepeer::Frame> frames =
-            CardReceived("SheddingPlay", {CardInts(c.hand), CardInts(c.play), CardInts(c.table), &later}, &result);
-        EXPECT_EQ(CardStr(result), c.outcome);
-        EXPECT_EQ(frames, c.frames) << CardFrames(frames);
+            CardReceived("SheddingPlay", {ProbeInts(c.hand), ProbeInts(c.play), ProbeInts(c.table), &later}, &result);
+        EXPECT_EQ(ProbeStr(result), c.outcome);
+        EXPECT_EQ(frames, c.frames) << PeerFrameText(frames);
     }
 }
 
@@ -665,7 +622,7 @@ TEST_F(CardTableTest, SheddingPlaysAndPassesSetTheTimerAndTheTable)
         SCOPED_TRACE(std::to_string(c.seconds) + (c.clear ? " clear" : ""));
         int seconds = c.seconds;
         mono_bool clear = c.clear;
-        EXPECT_EQ(CardStr(CardCall("SheddingTurns", {&seconds, &clear})), c.outcome);
+        EXPECT_EQ(ProbeStr(CardCall("SheddingTurns", {&seconds, &clear})), c.outcome);
     }
 }
 
@@ -686,7 +643,7 @@ TEST_F(CardTableTest, UnreadableRevealedCardsLogAndShowOnlyTheBubble)
     {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        EXPECT_EQ(CardStr(CardCall("SheddingReveal", {CardInts(c.cards)})), c.outcome);
+        EXPECT_EQ(ProbeStr(CardCall("SheddingReveal", {ProbeInts(c.cards)})), c.outcome);
         EXPECT_EQ(CardErrors(log), c.errors);
     }
 }
@@ -697,7 +654,7 @@ TEST_F(CardTableTest, ABadSheddingMessageIsDroppedWithOneLine)
     {
         SCOPED_TRACE(kind);
         LogCapture log;
-        EXPECT_EQ(CardStr(CardCall("BadSheddingMessage", {&kind})), "unchanged turn 3");
+        EXPECT_EQ(ProbeStr(CardCall("BadSheddingMessage", {&kind})), "unchanged turn 3");
         EXPECT_EQ(CardErrors(log), 1u);
     }
 }
@@ -796,7 +753,7 @@ TEST_F(CardTableTest, TheRummyHandlerReadsEachBodyInOrder)
     {
         SCOPED_TRACE(c.name);
         int pre = c.preCommand, command = c.command;
-        EXPECT_EQ(CardStr(CardCall("RummyRead", {&pre, CardInts(c.pre.v), &command, CardInts(c.body.v), NewString(c.field)})), c.expected);
+        EXPECT_EQ(ProbeStr(CardCall("RummyRead", {&pre, ProbeInts(c.pre.v), &command, ProbeInts(c.body.v), NewString(c.field)})), c.expected);
     }
 }
 
@@ -834,14 +791,14 @@ TEST_F(CardTableTest, TheSheddingHandlerReadsEachBodyInOrder)
     {
         SCOPED_TRACE(c.name);
         int command = c.command;
-        EXPECT_EQ(CardStr(CardCall("SheddingRead", {&command, CardInts(c.body.v), NewString(c.field)})), c.expected);
+        EXPECT_EQ(ProbeStr(CardCall("SheddingRead", {&command, ProbeInts(c.body.v), NewString(c.field)})), c.expected);
     }
     int command = 20;
     MonoObject* result = nullptr;
     const std::vector<gamepeer::Frame> frames = CardReceived(
-        "SheddingRead", {&command, CardInts(CardBody().B(15).Bs({12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}).I(1).v), NewString("turn")},
+        "SheddingRead", {&command, ProbeInts(CardBody().B(15).Bs({12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}).I(1).v), NewString("turn")},
         &result);
-    EXPECT_EQ(CardStr(result), "1");
-    EXPECT_EQ(frames, (std::vector<gamepeer::Frame> {{53, {3, 4}}})) << CardFrames(frames);
+    EXPECT_EQ(ProbeStr(result), "1");
+    EXPECT_EQ(frames, (std::vector<gamepeer::Frame> {{53, {3, 4}}})) << PeerFrameText(frames);
 }
 } // namespace CardTableCases

@@ -2,6 +2,7 @@
 // DiceProbe): taps, the owner who never bets, the timer's bets, the answer to the dice, chip colours,
 // chips gliding and drawn, the dice's faces and the move picks; requests go over the shared
 // transport to the game-server peer (tools/gamepeer) in this process, checked byte for byte.
+#include "tests/Game/Areas/AreaProbeValues.h"
 #include "tests/Game/Controller/HostTestLevel.h"
 #include "tools/gamepeer/GamePeer.h"
 
@@ -12,52 +13,11 @@
 
 namespace DiceCases
 {
+using namespace AreaProbeValues;
 using DiceTest = HostLevelTest;
 
 MonoClass* Dice() { return ProbeClass("DiceProbe"); }
-
-MonoArray* DiceInts(const std::vector<int>& values)
-{
-    MonoArray* array = mono_array_new(mono_domain_get(), mono_get_int32_class(), values.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        mono_array_set(array, int32_t, i, values[i]);
-    return array;
-}
-
-std::vector<int> DiceIntsOf(MonoObject* result)
-{
-    std::vector<int> values;
-    MonoArray* array = reinterpret_cast<MonoArray*>(result);
-    for (uintptr_t i = 0; result && i < mono_array_length(array); ++i)
-        values.push_back(mono_array_get(array, int32_t, i));
-    return values;
-}
-
-std::string DiceStr(MonoObject* result)
-{
-    if (!result)
-        return "null";
-    char* utf8 = mono_string_to_utf8(reinterpret_cast<MonoString*>(result));
-    std::string text(utf8);
-    mono_free(utf8);
-    return text;
-}
-
-MonoObject* DiceCall(const char* name, std::vector<void*> args)
-{
-    std::string raised;
-    MonoObject* result = CallStatic(Dice(), name, args, &raised);
-    EXPECT_EQ(raised, "") << name;
-    return result;
-}
-
-std::string DiceFrames(const std::vector<gamepeer::Frame>& frames)
-{
-    std::string text;
-    for (const gamepeer::Frame& frame : frames)
-        text += std::to_string(frame.command) + ": " + gamepeer::Hex(frame.body) + "\n";
-    return text;
-}
+MonoObject* DiceCall(const char* name, std::vector<void*> args) { return ProbeCall(Dice(), name, std::move(args)); }
 
 // The probe call with the transport connected to a fresh peer, then the marker request 6;
 // returns the call's answer and what the peer received in between.
@@ -97,7 +57,7 @@ TEST_F(DiceTest, ASeventhTapAddsNoChipButCounts)
     {
         SCOPED_TRACE(std::to_string(c.taps) + " taps on " + std::to_string(c.square));
         int square = c.square, taps = c.taps;
-        EXPECT_EQ(DiceIntsOf(DiceCall("Taps", {&square, &taps})), c.outcome);
+        EXPECT_EQ(ProbeIntsOf(DiceCall("Taps", {&square, &taps})), c.outcome);
     }
 }
 
@@ -121,8 +81,8 @@ TEST_F(DiceTest, TheOwnerNeverBetsAndTheTimerSendsTheBets)
         int owner = c.owner;
         MonoObject* answer = nullptr;
         const std::vector<gamepeer::Frame> frames = DiceReceived("Expire", {&owner}, &answer);
-        EXPECT_EQ(frames, c.frames) << DiceFrames(frames);
-        EXPECT_EQ(DiceStr(answer), c.outcome);
+        EXPECT_EQ(frames, c.frames) << PeerFrameText(frames);
+        EXPECT_EQ(ProbeStr(answer), c.outcome);
     }
 }
 
@@ -141,8 +101,8 @@ TEST_F(DiceTest, DiceAreAnsweredWithSixOnTheFirstResult)
         int a = c.a, b = c.b, d = c.c;
         MonoObject* answer = nullptr;
         const std::vector<gamepeer::Frame> frames = DiceReceived("Dice", {&a, &b, &d}, &answer);
-        EXPECT_EQ(frames, (std::vector<gamepeer::Frame> {{21, c.counts}})) << DiceFrames(frames);
-        EXPECT_EQ(DiceIntsOf(answer), (std::vector<int> {3, 1, 0}));
+        EXPECT_EQ(frames, (std::vector<gamepeer::Frame> {{21, c.counts}})) << PeerFrameText(frames);
+        EXPECT_EQ(ProbeIntsOf(answer), (std::vector<int> {3, 1, 0}));
     }
 }
 
@@ -182,7 +142,7 @@ TEST_F(DiceTest, AChipOnePixelFromItsTargetLandsOnIt)
     {
         SCOPED_TRACE(c.name);
         int x = c.x, target = c.target, n = 2;
-        EXPECT_EQ(DiceIntsOf(DiceCall("ChipSteps", {&x, &target, &n})), c.steps);
+        EXPECT_EQ(ProbeIntsOf(DiceCall("ChipSteps", {&x, &target, &n})), c.steps);
     }
 }
 
@@ -196,7 +156,7 @@ TEST_F(DiceTest, ChipsOfAmountZeroAreKeptButNotDrawn)
     } cases[] = {{{0, 2, 0, 1, 0, 0}, {6, 2}}, {{0, 0, 0, 0, 0, 0}, {6, 0}}, {{1, 1, 1, 1, 1, 1}, {6, 6}}};
     for (const auto& c : cases)
     {
-        EXPECT_EQ(DiceIntsOf(DiceCall("DrawnChips", {DiceInts(c.amounts)})), c.outcome);
+        EXPECT_EQ(ProbeIntsOf(DiceCall("DrawnChips", {ProbeInts(c.amounts)})), c.outcome);
     }
 }
 
@@ -207,7 +167,7 @@ TEST_F(DiceTest, ADieShowsItsFinalFaceAtOnceWhenStopped)
     for (int number = 0; number < 3; ++number)
     {
         SCOPED_TRACE(number);
-        const std::vector<int> sequence = DiceIntsOf(DiceCall("FaceSequence", {&number}));
+        const std::vector<int> sequence = ProbeIntsOf(DiceCall("FaceSequence", {&number}));
         ASSERT_EQ(sequence.size(), 8u);
         int n = 18, final = 4;
         std::vector<int> expected;
@@ -222,7 +182,7 @@ TEST_F(DiceTest, ADieShowsItsFinalFaceAtOnceWhenStopped)
             expected.push_back(face);
         }
         expected.push_back(final);
-        EXPECT_EQ(DiceIntsOf(DiceCall("Die", {&number, &n, &final})), expected);
+        EXPECT_EQ(ProbeIntsOf(DiceCall("Die", {&number, &n, &final})), expected);
     }
 }
 
@@ -234,7 +194,7 @@ TEST_F(DiceTest, AGrantedMoveSendsBothPicks)
     int from = 1, to = 4;
     MonoObject* answer = nullptr;
     const std::vector<gamepeer::Frame> frames = DiceReceived("Move", {&from, &to}, &answer);
-    EXPECT_EQ(frames, (std::vector<gamepeer::Frame> {{65, {3, 4, 1, 4}}})) << DiceFrames(frames);
-    EXPECT_EQ(DiceStr(answer), "first 1 second 4 right 9");
+    EXPECT_EQ(frames, (std::vector<gamepeer::Frame> {{65, {3, 4, 1, 4}}})) << PeerFrameText(frames);
+    EXPECT_EQ(ProbeStr(answer), "first 1 second 4 right 9");
 }
 } // namespace DiceCases

@@ -3,6 +3,7 @@
 // swaps and their check, the matches reported as 64, the board's fall and refill, the turn flow,
 // the effects, the bars, the attack run and the layout. Requests go over the shared transport to
 // the game-server peer (tools/gamepeer) in this process and are checked byte for byte.
+#include "tests/Game/Areas/AreaProbeValues.h"
 #include "tests/Game/Controller/HostTestLevel.h"
 #include "tools/gamepeer/GamePeer.h"
 
@@ -14,65 +15,11 @@
 
 namespace DuelCases
 {
+using namespace AreaProbeValues;
 using DuelTest = HostLevelTest;
 
 MonoClass* Duel() { return ProbeClass("DuelProbe"); }
-
-MonoArray* DuelInts(const std::vector<int>& values)
-{
-    MonoArray* array = mono_array_new(mono_domain_get(), mono_get_int32_class(), values.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        mono_array_set(array, int32_t, i, values[i]);
-    return array;
-}
-
-MonoArray* DuelStrings(const std::vector<std::string>& values)
-{
-    MonoArray* array = mono_array_new(mono_domain_get(), mono_get_string_class(), values.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        mono_array_setref(array, i, NewString(values[i].c_str()));
-    return array;
-}
-
-std::vector<int> DuelIntsOf(MonoObject* result)
-{
-    std::vector<int> values;
-    if (!result)
-        return values;
-    MonoArray* array = reinterpret_cast<MonoArray*>(result);
-    for (uintptr_t i = 0; i < mono_array_length(array); ++i)
-        values.push_back(mono_array_get(array, int32_t, i));
-    return values;
-}
-
-std::vector<bool> DuelBoolsOf(MonoObject* result)
-{
-    std::vector<bool> values;
-    MonoArray* array = reinterpret_cast<MonoArray*>(result);
-    for (uintptr_t i = 0; result && i < mono_array_length(array); ++i)
-        values.push_back(mono_array_get(array, MonoBoolean, i) != 0);
-    return values;
-}
-
-std::string DuelStr(MonoObject* result)
-{
-    if (!result)
-        return "null";
-    char* utf8 = mono_string_to_utf8(reinterpret_cast<MonoString*>(result));
-    std::string text(utf8);
-    mono_free(utf8);
-    return text;
-}
-
-MonoObject* DuelCall(const char* name, std::vector<void*> args)
-{
-    std::string raised;
-    MonoObject* result = CallStatic(Duel(), name, args, &raised);
-    EXPECT_EQ(raised, "") << name;
-    return result;
-}
-
-bool DuelUnbox(MonoObject* result) { return result && *static_cast<mono_bool*>(mono_object_unbox(result)); }
+MonoObject* DuelCall(const char* name, std::vector<void*> args) { return ProbeCall(Duel(), name, std::move(args)); }
 
 // A board of distinct kinds (10 + cell): no line, no possible move.
 std::vector<int> DistinctBoard()
@@ -127,19 +74,19 @@ TEST_F(DuelTest, FormsLineAtTestsTheSixLinePatterns)
         kinds[(3 + kLines[t][2]) * 8 + 3 + kLines[t][3]] = 1;
         int cell = p;
         mono_bool yes = 1, no = 0;
-        EXPECT_TRUE(DuelUnbox(DuelCall("FormsLine", {DuelInts(kinds), &cell, &yes, &no})));
-        EXPECT_FALSE(DuelUnbox(DuelCall("FormsLine", {DuelInts(kinds), &cell, &no, &no}))) << "no selection";
-        EXPECT_FALSE(DuelUnbox(DuelCall("FormsLine", {DuelInts(kinds), &cell, &yes, &yes}))) << "busy";
+        EXPECT_TRUE(ProbeBool(DuelCall("FormsLine", {ProbeInts(kinds), &cell, &yes, &no})));
+        EXPECT_FALSE(ProbeBool(DuelCall("FormsLine", {ProbeInts(kinds), &cell, &no, &no}))) << "no selection";
+        EXPECT_FALSE(ProbeBool(DuelCall("FormsLine", {ProbeInts(kinds), &cell, &yes, &yes}))) << "busy";
         // One of the two cells different: no line.
         kinds[(3 + kLines[t][2]) * 8 + 3 + kLines[t][3]] = 2;
-        EXPECT_FALSE(DuelUnbox(DuelCall("FormsLine", {DuelInts(kinds), &cell, &yes, &no})));
+        EXPECT_FALSE(ProbeBool(DuelCall("FormsLine", {ProbeInts(kinds), &cell, &yes, &no})));
     }
     // At the board's edge the pattern's cells off the board never complete a line, even where
     // the row's other end has the kind.
     std::vector<int> edge = With(DistinctBoard(), {0, 7, 6}, 1);
     int corner = 0;
     mono_bool yes = 1, no = 0;
-    EXPECT_FALSE(DuelUnbox(DuelCall("FormsLine", {DuelInts(edge), &corner, &yes, &no})));
+    EXPECT_FALSE(ProbeBool(DuelCall("FormsLine", {ProbeInts(edge), &corner, &yes, &no})));
 }
 
 // Each of the sixteen move patterns alone at cell (3, 3), then random boards of four kinds:
@@ -147,7 +94,7 @@ TEST_F(DuelTest, FormsLineAtTestsTheSixLinePatterns)
 TEST_F(DuelTest, HasPossibleMoveTakesTheFirstOfTheSixteenPatterns)
 {
     std::vector<int> distinct = DistinctBoard();
-    EXPECT_EQ(*static_cast<int*>(mono_object_unbox(DuelCall("FirstMove", {DuelInts(distinct)}))), -1);
+    EXPECT_EQ(*static_cast<int*>(mono_object_unbox(DuelCall("FirstMove", {ProbeInts(distinct)}))), -1);
     for (int m = 0; m < 16; ++m)
     {
         SCOPED_TRACE("pattern " + std::to_string(m));
@@ -158,7 +105,7 @@ TEST_F(DuelTest, HasPossibleMoveTakesTheFirstOfTheSixteenPatterns)
         kinds[(3 + kMoves[m][2]) * 8 + 3 + kMoves[m][3]] = 1;
         const int expected = ReferenceFirstMove(kinds);
         ASSERT_NE(expected, -1);
-        EXPECT_EQ(*static_cast<int*>(mono_object_unbox(DuelCall("FirstMove", {DuelInts(kinds)}))), expected);
+        EXPECT_EQ(*static_cast<int*>(mono_object_unbox(DuelCall("FirstMove", {ProbeInts(kinds)}))), expected);
     }
     std::mt19937 random(110);
     for (int round = 0; round < 40; ++round)
@@ -167,7 +114,7 @@ TEST_F(DuelTest, HasPossibleMoveTakesTheFirstOfTheSixteenPatterns)
         for (int& k : kinds)
             k = static_cast<int>(random() % (round < 20 ? 4 : 9));
         SCOPED_TRACE("random board " + std::to_string(round));
-        EXPECT_EQ(*static_cast<int*>(mono_object_unbox(DuelCall("FirstMove", {DuelInts(kinds)}))), ReferenceFirstMove(kinds));
+        EXPECT_EQ(*static_cast<int*>(mono_object_unbox(DuelCall("FirstMove", {ProbeInts(kinds)}))), ReferenceFirstMove(kinds));
     }
 }
 
@@ -190,7 +137,7 @@ std::vector<gamepeer::Frame> DuelReceived(const char* name, std::vector<void*> a
     CallStatic(ProbeClass("AreasProbe"), "Connect", {&port});
     MonoObject* result = DuelCall(name, args);
     if (answer)
-        *answer = DuelStr(result);
+        *answer = ProbeStr(result);
     CallStatic(ProbeClass("TableProbe"), "Marker", {});
     const bool marked = peer.WaitFor([](const gamepeer::Record& r) {
         return !r.frames.empty() && r.frames.back().frame.command == 6;
@@ -229,7 +176,7 @@ TEST_F(DuelTest, FindMatchesReportsEachMarkedCellOnce)
     {
         SCOPED_TRACE(c.name);
         mono_bool pass = c.pass;
-        const std::vector<gamepeer::Frame> frames = DuelReceived("FindMatches", {DuelInts(c.kinds), &pass});
+        const std::vector<gamepeer::Frame> frames = DuelReceived("FindMatches", {ProbeInts(c.kinds), &pass});
         EXPECT_EQ(frames, c.frames) << DuelFrames(frames);
     }
 }
@@ -262,7 +209,7 @@ TEST_F(DuelTest, DragsSwapWithTheNeighbourBeyondHalfACell)
         SCOPED_TRACE(c.name);
         int cell = c.cell, dx = c.dx, dy = c.dy, since = c.since;
         mono_bool release = c.release;
-        EXPECT_EQ(DuelStr(DuelCall("Drag", {&cell, &dx, &dy, &since, &release})), c.outcome);
+        EXPECT_EQ(ProbeStr(DuelCall("Drag", {&cell, &dx, &dy, &since, &release})), c.outcome);
     }
 }
 
@@ -296,7 +243,7 @@ TEST_F(DuelTest, ASwapWithoutALineIsUndoneAndNeverSent)
         int selection = 1, cursor = 0;
         mono_bool own = c.own;
         std::string answer;
-        const std::vector<gamepeer::Frame> frames = DuelReceived("Swap", {DuelInts(c.kinds), &selection, &cursor, &own}, &answer);
+        const std::vector<gamepeer::Frame> frames = DuelReceived("Swap", {ProbeInts(c.kinds), &selection, &cursor, &own}, &answer);
         EXPECT_EQ(frames, c.frames) << DuelFrames(frames);
         EXPECT_EQ(answer.rfind("kinds " + c.start, 0), 0u) << answer;
         EXPECT_NE(answer.find(c.commands), std::string::npos) << answer;
@@ -321,7 +268,7 @@ TEST_F(DuelTest, DropBoardStartsEachColumnHigherAndFaster)
             expected.push_back(-(13 + j));
             expected.push_back(-(j * c.cell + 24));
         }
-        EXPECT_EQ(DuelIntsOf(DuelCall("Drop", {&full, &unit})), expected);
+        EXPECT_EQ(ProbeIntsOf(DuelCall("Drop", {&full, &unit})), expected);
     }
 }
 
@@ -350,7 +297,7 @@ TEST_F(DuelTest, MatchResultsRefillTheColumnsAndShowTheTexts)
     {
         SCOPED_TRACE(c.name);
         int height = c.height, combo = c.combo;
-        const std::string text = DuelStr(DuelCall("Match", {DuelInts(kinds), DuelInts(three), DuelInts(pairs), &combo, DuelStrings(c.texts), &height}));
+        const std::string text = ProbeStr(DuelCall("Match", {ProbeInts(kinds), ProbeInts(three), ProbeInts(pairs), &combo, ProbeStrings(c.texts), &height}));
         // Column 2 lost rows 3, 4 and 5: rows 0..2 hold the new gems (7, 8, 9), the old rows
         // 0..2 (kinds 2, 0, 3) moved to rows 3..5; the new gems start 24 px apart above the
         // board, the lowest one 24 px above it, the gem of old row 0 at row 0's height.
@@ -394,7 +341,7 @@ TEST_F(DuelTest, TurnFlowSendsItsRequestsAndIgnoresLateOnes)
     {
         SCOPED_TRACE(c.name);
         std::string answer;
-        const std::vector<gamepeer::Frame> frames = DuelReceived("Flow", {DuelInts(c.kinds), NewString(c.codes)}, &answer);
+        const std::vector<gamepeer::Frame> frames = DuelReceived("Flow", {ProbeInts(c.kinds), NewString(c.codes)}, &answer);
         EXPECT_EQ(frames, c.frames) << DuelFrames(frames);
         EXPECT_GE(answer.size(), std::string(c.last).size());
         EXPECT_EQ(answer.substr(answer.size() - std::string(c.last).size()), c.last) << answer;
@@ -418,7 +365,7 @@ TEST_F(DuelTest, ClearedGemsStartTheEffectOfTheirKind)
     {
         SCOPED_TRACE(c.kind);
         int kind = c.kind;
-        EXPECT_EQ(DuelStr(DuelCall("GemEffect", {&kind})), c.effects);
+        EXPECT_EQ(ProbeStr(DuelCall("GemEffect", {&kind})), c.effects);
     }
 }
 
@@ -439,7 +386,7 @@ TEST_F(DuelTest, BarsMoveTowardTheServersValues)
     {
         SCOPED_TRACE(std::to_string(c.change) + " of " + std::to_string(c.max));
         int hp = c.hp, max = c.max, change = c.change;
-        EXPECT_EQ(DuelIntsOf(DuelCall("HpSteps", {&hp, &max, &change})), c.shown);
+        EXPECT_EQ(ProbeIntsOf(DuelCall("HpSteps", {&hp, &max, &change})), c.shown);
     }
 }
 
@@ -462,7 +409,7 @@ TEST_F(DuelTest, ThePowerIconBlinksOutsideTheFlashPhase)
     {
         SCOPED_TRACE(std::to_string(c.power) + " blink " + std::to_string(c.blink));
         int power = c.power, blink = c.blink;
-        EXPECT_EQ(DuelBoolsOf(DuelCall("PowerIcon", {&power, &blink})), c.shown);
+        EXPECT_EQ(ProbeBoolsOf(DuelCall("PowerIcon", {&power, &blink})), c.shown);
     }
 }
 
@@ -486,7 +433,7 @@ TEST_F(DuelTest, TheAttackerTurnsBackAfterTheHit)
         SCOPED_TRACE(std::to_string(c.away) + (c.critical ? " critical" : ""));
         int away = c.away;
         mono_bool critical = c.critical;
-        EXPECT_EQ(DuelIntsOf(DuelCall("Attack", {&away, &critical})), c.outcome);
+        EXPECT_EQ(ProbeIntsOf(DuelCall("Attack", {&away, &critical})), c.outcome);
     }
 }
 
@@ -504,7 +451,7 @@ TEST_F(DuelTest, AParticleCloserThanItsSpeedIsRemovedWithoutAMove)
         SCOPED_TRACE(c.distance);
         int distance = c.distance, speed = c.speed;
         // Heading 180, straight at the target: the speed grows by 2 before the test.
-        EXPECT_EQ(DuelIntsOf(DuelCall("Particle", {&distance, &speed})), c.outcome);
+        EXPECT_EQ(ProbeIntsOf(DuelCall("Particle", {&distance, &speed})), c.outcome);
     }
 }
 
@@ -526,7 +473,7 @@ TEST_F(DuelTest, LayoutPlacesTheBoardAtTheRightEdge)
     {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.fullHeight) + " at " + std::to_string(c.unit));
         int w = c.width, h = c.fullHeight, f = c.footer, u = c.unit;
-        EXPECT_EQ(DuelIntsOf(DuelCall("Layout", {&w, &h, &f, &u})), c.layout);
+        EXPECT_EQ(ProbeIntsOf(DuelCall("Layout", {&w, &h, &f, &u})), c.layout);
     }
 }
 } // namespace DuelCases

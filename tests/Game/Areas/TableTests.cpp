@@ -2,6 +2,7 @@
 // controller (probe TableProbe): seat anchors, lobby commands, the area menu, leaving, the
 // board's winning test, taps and gliding; the requests go over the shared transport to the
 // game-server peer (tools/gamepeer) in this process and are checked byte for byte.
+#include "tests/Game/Areas/AreaProbeValues.h"
 #include "tests/Game/Controller/HostTestLevel.h"
 #include "tools/gamepeer/GamePeer.h"
 
@@ -12,56 +13,11 @@
 
 namespace TableCases
 {
+using namespace AreaProbeValues;
 using TableTest = HostLevelTest;
 
 MonoClass* Table() { return ProbeClass("TableProbe"); }
-
-MonoArray* TableInts(const std::vector<int>& values)
-{
-    MonoArray* array = mono_array_new(mono_domain_get(), mono_get_int32_class(), values.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        mono_array_set(array, int32_t, i, values[i]);
-    return array;
-}
-
-MonoArray* TableBools(const std::vector<bool>& values)
-{
-    MonoArray* array = mono_array_new(mono_domain_get(), mono_get_boolean_class(), values.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        mono_array_set(array, MonoBoolean, i, values[i] ? 1 : 0);
-    return array;
-}
-
-std::vector<int> TableIntsOf(MonoObject* result)
-{
-    std::vector<int> values;
-    if (!result)
-        return values;
-    MonoArray* array = reinterpret_cast<MonoArray*>(result);
-    for (uintptr_t i = 0; i < mono_array_length(array); ++i)
-        values.push_back(mono_array_get(array, int32_t, i));
-    return values;
-}
-
-std::string TableStr(MonoObject* result)
-{
-    if (!result)
-        return "null";
-    char* utf8 = mono_string_to_utf8(reinterpret_cast<MonoString*>(result));
-    std::string text(utf8);
-    mono_free(utf8);
-    return text;
-}
-
-MonoObject* TableCall(const char* name, std::vector<void*> args)
-{
-    std::string raised;
-    MonoObject* result = CallStatic(Table(), name, args, &raised);
-    EXPECT_EQ(raised, "") << name;
-    return result;
-}
-
-bool Unbox(MonoObject* result) { return result && *static_cast<mono_bool*>(mono_object_unbox(result)); }
+MonoObject* TableCall(const char* name, std::vector<void*> args) { return ProbeCall(Table(), name, std::move(args)); }
 
 // The player at the bottom and the following seats right, top, left; with two occupied seats
 // the other one and every empty one at the top.
@@ -85,17 +41,17 @@ TEST_F(TableTest, SeatsMapToAnchorsWithThePlayerAtTheBottom)
     {
         SCOPED_TRACE(c.name);
         int player = c.player;
-        EXPECT_EQ(TableIntsOf(TableCall("SeatMap", {TableInts(c.ids), &player})), c.anchors);
+        EXPECT_EQ(ProbeIntsOf(TableCall("SeatMap", {ProbeInts(c.ids), &player})), c.anchors);
     }
 }
 
 TEST_F(TableTest, AnchorsAndCardSizeFollowTheScreenAndScale)
 {
     int w = 320, h = 400, unit = 1;
-    EXPECT_EQ(TableIntsOf(TableCall("Anchors", {&w, &h, &unit})),
+    EXPECT_EQ(ProbeIntsOf(TableCall("Anchors", {&w, &h, &unit})),
               (std::vector<int> {160, 55, 2, 13, 180, 0, 160, 395, 2, 307, 180, 1, 72, 97}));
     w = 640, h = 800, unit = 2;
-    EXPECT_EQ(TableIntsOf(TableCall("Anchors", {&w, &h, &unit})),
+    EXPECT_EQ(ProbeIntsOf(TableCall("Anchors", {&w, &h, &unit})),
               (std::vector<int> {320, 110, 2, 26, 380, 0, 320, 790, 2, 614, 380, 1, 144, 194}));
 }
 
@@ -127,7 +83,7 @@ TEST_F(TableTest, LobbyCommandsFollowOwnerReadyAndTheFrameCounter)
     {
         SCOPED_TRACE(c.name);
         int player = c.player, owner = c.owner, cooldown = c.cooldown;
-        EXPECT_EQ(TableStr(TableCall("LobbyCommands", {TableInts(c.ids), TableBools(c.ready), &player, &owner, &cooldown})), c.commands);
+        EXPECT_EQ(ProbeStr(TableCall("LobbyCommands", {ProbeInts(c.ids), ProbeBools(c.ready), &player, &owner, &cooldown})), c.commands);
     }
 }
 
@@ -147,7 +103,7 @@ TEST_F(TableTest, StartNeedsEveryOccupiedSeatReady)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(TableStr(TableCall("Start", {TableInts(c.ids), TableBools(c.ready)})), c.outcome);
+        EXPECT_EQ(ProbeStr(TableCall("Start", {ProbeInts(c.ids), ProbeBools(c.ready)})), c.outcome);
     }
 }
 
@@ -155,7 +111,7 @@ TEST_F(TableTest, StartNeedsEveryOccupiedSeatReady)
 // back to not ready leaves the cooldown where it is.
 TEST_F(TableTest, ReadyToggleHidesTheCommandAndWaitsForTheServer)
 {
-    EXPECT_EQ(TableIntsOf(TableCall("ReadyToggles", {})), (std::vector<int> {100, 0, 90, 1, 1}));
+    EXPECT_EQ(ProbeIntsOf(TableCall("ReadyToggles", {})), (std::vector<int> {100, 0, 90, 1, 1}));
 }
 
 TEST_F(TableTest, MenuCodesDependOnOwnerCompanyAndGame)
@@ -178,7 +134,7 @@ TEST_F(TableTest, MenuCodesDependOnOwnerCompanyAndGame)
         SCOPED_TRACE(c.name);
         int player = c.player, owner = c.owner;
         mono_bool playing = c.playing;
-        EXPECT_EQ(TableIntsOf(TableCall("MenuCodes", {TableInts(c.ids), &player, &owner, &playing})), c.codes);
+        EXPECT_EQ(ProbeIntsOf(TableCall("MenuCodes", {ProbeInts(c.ids), &player, &owner, &playing})), c.codes);
     }
 }
 
@@ -197,26 +153,18 @@ TEST_F(TableTest, LeavingAsksOnlyDuringTheGame)
     {
         SCOPED_TRACE(std::to_string(c.playing) + std::to_string(c.waiting) + std::to_string(c.settled));
         mono_bool p = c.playing, w = c.waiting, s = c.settled;
-        EXPECT_EQ(Unbox(TableCall("LeaveAsks", {&p, &w, &s})), c.asks);
+        EXPECT_EQ(ProbeBool(TableCall("LeaveAsks", {&p, &w, &s})), c.asks);
     }
 }
 
 TEST_F(TableTest, IsCurrentZoneNeedsBothBytes)
 {
     int room = 3, table = 4;
-    EXPECT_TRUE(Unbox(TableCall("IsCurrentZone", {&room, &table})));
+    EXPECT_TRUE(ProbeBool(TableCall("IsCurrentZone", {&room, &table})));
     table = 5;
-    EXPECT_FALSE(Unbox(TableCall("IsCurrentZone", {&room, &table})));
+    EXPECT_FALSE(ProbeBool(TableCall("IsCurrentZone", {&room, &table})));
     room = 2, table = 4;
-    EXPECT_FALSE(Unbox(TableCall("IsCurrentZone", {&room, &table})));
-}
-
-std::string TableFrames(const std::vector<gamepeer::Frame>& frames)
-{
-    std::string text;
-    for (const gamepeer::Frame& frame : frames)
-        text += std::to_string(frame.command) + ": " + gamepeer::Hex(frame.body) + "\n";
-    return text;
+    EXPECT_FALSE(ProbeBool(TableCall("IsCurrentZone", {&room, &table})));
 }
 
 // Runs a probe call with the transport connected to a fresh peer, then a plain request 6 as a
@@ -260,7 +208,7 @@ TEST_F(TableTest, TableRequestsReachTheServerByteForByte)
         {7, {3}},
     };
     const std::vector<gamepeer::Frame> frames = Received("SendRequests", {});
-    EXPECT_EQ(frames, expected) << TableFrames(frames);
+    EXPECT_EQ(frames, expected) << PeerFrameText(frames);
 }
 
 TEST_F(TableTest, FiveInRowWinsOnlyWithExactlyFiveNotBlockedTwice)
@@ -297,7 +245,7 @@ TEST_F(TableTest, FiveInRowWinsOnlyWithExactlyFiveNotBlockedTwice)
     {
         SCOPED_TRACE(c.name);
         int x = c.x, y = c.y;
-        EXPECT_EQ(TableStr(TableCall("CheckFive", {TableInts(c.stones), &x, &y})), c.outcome);
+        EXPECT_EQ(ProbeStr(TableCall("CheckFive", {ProbeInts(c.stones), &x, &y})), c.outcome);
     }
 }
 
@@ -321,8 +269,8 @@ TEST_F(TableTest, FiveInRowMovesReachTheServer)
     {
         SCOPED_TRACE(c.name);
         int x = c.x, y = c.y, turn = c.turn;
-        const std::vector<gamepeer::Frame> frames = Received("Place", {TableInts(c.stones), &x, &y, &turn});
-        EXPECT_EQ(frames, c.frames) << TableFrames(frames);
+        const std::vector<gamepeer::Frame> frames = Received("Place", {ProbeInts(c.stones), &x, &y, &turn});
+        EXPECT_EQ(frames, c.frames) << PeerFrameText(frames);
     }
 }
 
@@ -346,7 +294,7 @@ TEST_F(TableTest, FiveInRowTapsSelectPlaceAndDrag)
     {
         SCOPED_TRACE(c.name);
         int px = c.px, py = c.py, rx = c.rx, ry = c.ry, cx = c.cursorX, cy = c.cursorY;
-        EXPECT_EQ(TableStr(TableCall("Tap", {&px, &py, &rx, &ry, &cx, &cy})), c.outcome);
+        EXPECT_EQ(ProbeStr(TableCall("Tap", {&px, &py, &rx, &ry, &cx, &cy})), c.outcome);
     }
 }
 
@@ -355,7 +303,7 @@ TEST_F(TableTest, FiveInRowTapsSelectPlaceAndDrag)
 TEST_F(TableTest, FiveInRowViewGlidesAQuarterPerFrame)
 {
     int target = 100, n = 6;
-    EXPECT_EQ(TableIntsOf(TableCall("Glide", {&target, &n})), (std::vector<int> {25, 43, 58, 68, 76, 82}));
+    EXPECT_EQ(ProbeIntsOf(TableCall("Glide", {&target, &n})), (std::vector<int> {25, 43, 58, 68, 76, 82}));
 }
 // At scale 2 in the lobby a seat stored at (100, 120) is drawn at (200, 240), its mark at
 // (200, 130); during a game at (100, 120) with the mark at (100, 20). The owner's mark wins over
@@ -380,7 +328,7 @@ TEST_F(TableTest, SeatsDrawScaledInTheLobbyAndAsTheyAreDuringAGame)
         SCOPED_TRACE(c.name);
         int x = 100, y = 120, unit = c.unit;
         mono_bool playing = c.playing, owner = c.owner, ready = c.ready;
-        EXPECT_EQ(TableIntsOf(TableCall("SeatPaint", {&x, &y, &unit, &playing, &owner, &ready})), c.drawn);
+        EXPECT_EQ(ProbeIntsOf(TableCall("SeatPaint", {&x, &y, &unit, &playing, &owner, &ready})), c.drawn);
     }
 }
 
@@ -395,7 +343,7 @@ TEST_F(TableTest, TheCountdownShowsWholeSecondsOnlyAtTheTurn)
     {
         SCOPED_TRACE(c.left);
         int left = c.left;
-        EXPECT_EQ(TableStr(TableCall("Countdown", {&left})), c.shown);
+        EXPECT_EQ(ProbeStr(TableCall("Countdown", {&left})), c.shown);
     }
 }
 // A table value that is not a decimal number sends nothing and logs one line; a negative one
@@ -419,7 +367,7 @@ TEST_F(TableTest, TableValueTextThatIsNoNumberSendsNothingAndLogsOnce)
         SCOPED_TRACE(c.text);
         LogCapture log;
         const std::vector<gamepeer::Frame> frames = Received("TableValue", {NewString(c.text)});
-        EXPECT_EQ(frames, c.frames) << TableFrames(frames);
+        EXPECT_EQ(frames, c.frames) << PeerFrameText(frames);
         EXPECT_EQ(log.CountContaining("Table value is not a number"), c.logged);
     }
 }
@@ -440,7 +388,7 @@ TEST_F(TableTest, ABadSeatListLeavesTheTableAsItWas)
     {
         SCOPED_TRACE(c.kind);
         int kind = c.kind;
-        EXPECT_EQ(TableStr(TableCall("BadJoin", {&kind})), c.outcome);
+        EXPECT_EQ(ProbeStr(TableCall("BadJoin", {&kind})), c.outcome);
     }
 }
 
@@ -448,7 +396,7 @@ TEST_F(TableTest, ABadSeatListLeavesTheTableAsItWas)
 // runtime's index error; what was placed stays, and the table stays the current one.
 TEST_F(TableTest, AnAnchorIndexOutsideTheAnchorsIsTheRuntimesIndexError)
 {
-    EXPECT_EQ(TableStr(TableCall("BadAnchor", {})), "IndexOutOfRangeException; seat 0 at anchor True; current True");
+    EXPECT_EQ(ProbeStr(TableCall("BadAnchor", {})), "IndexOutOfRangeException; seat 0 at anchor True; current True");
 }
 
 // In the lobby the screen is filled black and the area text, the table title and the value are
@@ -473,7 +421,7 @@ TEST_F(TableTest, TheLobbyPictureIsDrawnOnlyOutsideAGame)
     {
         SCOPED_TRACE(c.name);
         mono_bool playing = c.playing, xiangqi = c.xiangqi;
-        const std::string painted = TableStr(TableCall("PaintArea", {&playing, &xiangqi})) + " ";
+        const std::string painted = ProbeStr(TableCall("PaintArea", {&playing, &xiangqi})) + " ";
         EXPECT_EQ(painted.rfind(c.fill, 0), 0u) << painted;
         for (const std::string& text : c.present)
             EXPECT_NE(painted.find(text), std::string::npos) << text << " in " << painted;
@@ -504,7 +452,7 @@ TEST_F(TableTest, NameBarsShiftTheNameByTheIcon)
         SCOPED_TRACE(c.name);
         mono_bool own = c.own;
         int icon = c.icon, unit = c.unit;
-        const std::vector<int> bar = TableIntsOf(TableCall("DuelBar", {&own, &icon, &unit}));
+        const std::vector<int> bar = ProbeIntsOf(TableCall("DuelBar", {&own, &icon, &unit}));
         ASSERT_EQ(bar.size(), 5u);
         EXPECT_EQ(bar[0], c.shift);
         EXPECT_EQ(bar[1], c.shift);
@@ -526,7 +474,7 @@ TEST_F(TableTest, NameBarsShiftTheNameByTheIcon)
 
 TEST_F(TableTest, AKeyOpensTheChatLineForTheArea)
 {
-    EXPECT_EQ(TableStr(TableCall("KeyOpensChat", {})), "True True");
+    EXPECT_EQ(ProbeStr(TableCall("KeyOpensChat", {})), "True True");
 }
 
 // The settings (the choice only outside area kind 0), the owner's pick and the information list
@@ -552,7 +500,7 @@ TEST_F(TableTest, SubMenusListTheirEntries)
     {
         SCOPED_TRACE(c.code);
         int code = c.code, kind = c.kind;
-        EXPECT_EQ(TableStr(TableCall("SubMenu", {&code, TableInts(c.ids), &kind})), c.shown);
+        EXPECT_EQ(ProbeStr(TableCall("SubMenu", {&code, ProbeInts(c.ids), &kind})), c.shown);
     }
 }
 
@@ -573,7 +521,7 @@ TEST_F(TableTest, SubMenuEntriesSendTheirRequests)
         SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.index));
         int code = c.code, index = c.index;
         const std::vector<gamepeer::Frame> frames = Received("RunSubMenuEntry", {&code, &index});
-        EXPECT_EQ(frames, std::vector<gamepeer::Frame>{c.frame}) << TableFrames(frames);
+        EXPECT_EQ(frames, std::vector<gamepeer::Frame>{c.frame}) << PeerFrameText(frames);
     }
 }
 } // namespace TableCases

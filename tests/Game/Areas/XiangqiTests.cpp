@@ -5,6 +5,7 @@
 // scale 1 (cells of 28 x 27, column 0 and row 0 at (34, 80)); the table's start, timer and moves,
 // whose requests go over the shared transport to the game-server peer (tools/gamepeer) in this
 // process and are checked byte for byte.
+#include "tests/Game/Areas/AreaProbeValues.h"
 #include "tests/Game/Controller/HostTestLevel.h"
 #include "tools/gamepeer/GamePeer.h"
 
@@ -17,55 +18,11 @@
 
 namespace XiangqiCases
 {
+using namespace AreaProbeValues;
 using XiangqiTest = HostLevelTest;
 
 MonoClass* Xiangqi() { return ProbeClass("XiangqiProbe"); }
-
-MonoObject* XqCall(const char* name, std::vector<void*> args)
-{
-    std::string raised;
-    MonoObject* result = CallStatic(Xiangqi(), name, args, &raised);
-    EXPECT_EQ(raised, "") << name;
-    return result;
-}
-
-std::string XqStr(MonoObject* result)
-{
-    if (!result)
-        return "null";
-    char* utf8 = mono_string_to_utf8(reinterpret_cast<MonoString*>(result));
-    std::string text(utf8);
-    mono_free(utf8);
-    return text;
-}
-
-template <typename T>
-std::vector<T> XqArray(MonoObject* result)
-{
-    std::vector<T> values;
-    if (!result)
-        return values;
-    MonoArray* array = reinterpret_cast<MonoArray*>(result);
-    for (uintptr_t i = 0; i < mono_array_length(array); ++i)
-        values.push_back(mono_array_get(array, T, i));
-    return values;
-}
-
-MonoArray* XqInts(const std::vector<int>& values)
-{
-    MonoArray* array = mono_array_new(mono_domain_get(), mono_get_int32_class(), values.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        mono_array_set(array, int32_t, i, values[i]);
-    return array;
-}
-
-MonoArray* XqBytes(const std::vector<uint8_t>& values)
-{
-    MonoArray* array = mono_array_new(mono_domain_get(), mono_get_byte_class(), values.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        mono_array_set(array, uint8_t, i, values[i]);
-    return array;
-}
+MonoObject* XqCall(const char* name, std::vector<void*> args) { return ProbeCall(Xiangqi(), name, std::move(args)); }
 
 int32_t XqInt(MonoObject* result) { return result ? *static_cast<int32_t*>(mono_object_unbox(result)) : -1; }
 
@@ -130,7 +87,7 @@ TEST_F(XiangqiTest, Rc4StreamIsThePublishedGenerator)
         for (int k = 0; k < 64; ++k)
             expected.push_back(plain.Next());
         int n = 64;
-        const std::vector<int> bytes = XqArray<int32_t>(XqCall("Rc4Bytes", {XqBytes(c.key), &n}));
+        const std::vector<int> bytes = ProbeArrayOf<int32_t>(XqCall("Rc4Bytes", {ProbeBytes(c.key), &n}));
         EXPECT_EQ(bytes, expected);
         for (size_t k = 0; k < c.known.size(); ++k)
             EXPECT_EQ(bytes.at(k), c.known[k]) << k;
@@ -139,7 +96,7 @@ TEST_F(XiangqiTest, Rc4StreamIsThePublishedGenerator)
         for (int k = 0; k < 8; ++k)
             ints.push_back(again.NextInt());
         n = 8;
-        EXPECT_EQ(XqArray<int32_t>(XqCall("Rc4Ints", {XqBytes(c.key), &n})), ints) << "the first byte drawn is the lowest";
+        EXPECT_EQ(ProbeArrayOf<int32_t>(XqCall("Rc4Ints", {ProbeBytes(c.key), &n})), ints) << "the first byte drawn is the lowest";
     }
 }
 
@@ -166,7 +123,7 @@ TEST_F(XiangqiTest, HashKeysComeFromTheStreamInOrder)
         flat.insert(flat.end(), {row, square});
         expected.push_back(keys[row][square]);
     }
-    EXPECT_EQ(XqArray<int32_t>(XqCall("HashKeys", {XqInts(flat)})), expected);
+    EXPECT_EQ(ProbeArrayOf<int32_t>(XqCall("HashKeys", {ProbeInts(flat)})), expected);
 }
 
 // ---- Tables -----------------------------------------------------------------------------------
@@ -204,7 +161,7 @@ TEST_F(XiangqiTest, BoardTablesHoldTheirEntries)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.table);
-        EXPECT_EQ(XqStr(XqCall("Table", {NewString(c.table)})), c.entries);
+        EXPECT_EQ(ProbeStr(XqCall("Table", {NewString(c.table)})), c.entries);
     }
     EXPECT_EQ(std::count(cases[0].entries.begin(), cases[0].entries.end(), '='), 90);
     EXPECT_EQ(std::count(cases[1].entries.begin(), cases[1].entries.end(), '='), 18);
@@ -258,7 +215,7 @@ TEST_F(XiangqiTest, PositionStringsSetTheWholePosition)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(XqStr(XqCall("Fen", {NewString(c.text)})), c.described);
+        EXPECT_EQ(ProbeStr(XqCall("Fen", {NewString(c.text)})), c.described);
     }
     EXPECT_EQ(XqInt(XqCall("StartLength", {})), 69);
 }
@@ -297,7 +254,7 @@ TEST_F(XiangqiTest, MoveCountsMatchAnIndependentCount)
             EXPECT_EQ(counted, c.published);
         }
     }
-    EXPECT_EQ(XqArray<int32_t>(XqCall("StartMovesAccepted", {})), (std::vector<int> {44, 44}));
+    EXPECT_EQ(ProbeArrayOf<int32_t>(XqCall("StartMovesAccepted", {})), (std::vector<int> {44, 44}));
 }
 
 // ---- Rules ------------------------------------------------------------------------------------
@@ -354,7 +311,7 @@ TEST_F(XiangqiTest, PieceRulesAcceptAndRefuse)
     {
         SCOPED_TRACE(c.name);
         int c0 = c.c0, r0 = c.r0, c1 = c.c1, r1 = c.r1;
-        EXPECT_EQ(XqStr(XqCall("Rule", {NewString(c.fen), &c0, &r0, &c1, &r1})), c.outcome);
+        EXPECT_EQ(ProbeStr(XqCall("Rule", {NewString(c.fen), &c0, &r0, &c1, &r1})), c.outcome);
     }
 }
 
@@ -374,7 +331,7 @@ TEST_F(XiangqiTest, MoveTestAgreesWithTheGenerator)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const std::string result = XqStr(XqCall("RulesAgree", {NewString(c.fen)}));
+        const std::string result = ProbeStr(XqCall("RulesAgree", {NewString(c.fen)}));
         ASSERT_NE(result.find("differ: "), std::string::npos) << result;
         EXPECT_EQ(result.substr(result.find("differ: ")), "differ: ") << result;
         if (c.moves >= 0)
@@ -425,7 +382,7 @@ TEST_F(XiangqiTest, RepetitionIsFoundSinceTheLastCaptureOnly)
     {
         SCOPED_TRACE(c.name);
         int n = c.n;
-        EXPECT_EQ(XqStr(XqCall("Repetition", {NewString(c.fen), NewStringArray(c.moves), &n})), c.result);
+        EXPECT_EQ(ProbeStr(XqCall("Repetition", {NewString(c.fen), NewStringArray(c.moves), &n})), c.result);
     }
 }
 
@@ -449,7 +406,7 @@ TEST_F(XiangqiTest, BadPieceCodesAreLoggedAndLeaveTheKey)
         SCOPED_TRACE(c.code);
         LogCapture log;
         int code = c.code;
-        EXPECT_EQ(XqStr(XqCall("AddCode", {&code})), c.outcome);
+        EXPECT_EQ(ProbeStr(XqCall("AddCode", {&code})), c.outcome);
         EXPECT_EQ(log.CountContaining("Piece code refused"), c.logged);
     }
 }
@@ -477,7 +434,7 @@ TEST_F(XiangqiTest, TheCursorWrapsAtTheEdges)
     {
         SCOPED_TRACE(c.name);
         int column = c.column, row = c.row;
-        EXPECT_EQ(XqStr(XqCall("CursorKeys", {&column, &row, NewStringArray(c.keys)})), c.seen);
+        EXPECT_EQ(ProbeStr(XqCall("CursorKeys", {&column, &row, NewStringArray(c.keys)})), c.seen);
     }
 }
 
@@ -505,17 +462,17 @@ TEST_F(XiangqiTest, TapsPickTheCellWithinTheHitRectangle)
     {
         SCOPED_TRACE(c.name);
         int x = c.x, y = c.y;
-        EXPECT_EQ(XqStr(XqCall("Tap", {&x, &y})), c.outcome);
+        EXPECT_EQ(ProbeStr(XqCall("Tap", {&x, &y})), c.outcome);
     }
 }
 
 TEST_F(XiangqiTest, LayoutFollowsTheScreenAndScale)
 {
     int unit = 1;
-    EXPECT_EQ(XqArray<int32_t>(XqCall("LayoutNumbers", {&unit})), (std::vector<int> {34, 80, 28, 27, 232, 251, 46, 98}));
+    EXPECT_EQ(ProbeArrayOf<int32_t>(XqCall("LayoutNumbers", {&unit})), (std::vector<int> {34, 80, 28, 27, 232, 251, 46, 98}));
     // 640 x 960 at scale 2: view 640 x 910, cells 56 x 54.
     unit = 2;
-    EXPECT_EQ(XqArray<int32_t>(XqCall("LayoutNumbers", {&unit})), (std::vector<int> {68, 185, 56, 54, 456, 494, 94, 217}));
+    EXPECT_EQ(ProbeArrayOf<int32_t>(XqCall("LayoutNumbers", {&unit})), (std::vector<int> {68, 185, 56, 54, 456, 494, 94, 217}));
 }
 
 // The cursor's mark A shows, unturned, over black pieces and empty squares; turned for black,
@@ -542,7 +499,7 @@ TEST_F(XiangqiTest, TheCursorMarkFollowsTheTurnedBoard)
         SCOPED_TRACE(c.name);
         mono_bool flipped = c.flipped;
         int column = c.column, row = c.row;
-        EXPECT_EQ(XqStr(XqCall("CursorMark", {&flipped, &column, &row})), c.mark);
+        EXPECT_EQ(ProbeStr(XqCall("CursorMark", {&flipped, &column, &row})), c.mark);
     }
 }
 
@@ -631,7 +588,7 @@ TEST_F(XiangqiTest, SelectionPlaysOrRefusesTheMove)
         SCOPED_TRACE(c.name);
         mono_bool flipped = c.flipped;
         int c0 = c.c0, r0 = c.r0, c1 = c.c1, r1 = c.r1;
-        EXPECT_EQ(XqStr(XqCall("Select", {NewString(c.fen), &flipped, &c0, &r0, &c1, &r1})), c.outcome);
+        EXPECT_EQ(ProbeStr(XqCall("Select", {NewString(c.fen), &flipped, &c0, &r0, &c1, &r1})), c.outcome);
     }
 }
 
@@ -672,7 +629,7 @@ TEST_F(XiangqiTest, MovesGlideAndTheKnightTakesTwoStepsOnItsLongAxis)
     {
         SCOPED_TRACE(c.name);
         int c0 = c.c0, r0 = c.r0, c1 = c.c1, r1 = c.r1;
-        EXPECT_EQ(XqStr(XqCall("Glide", {NewString(c.fen), &c0, &r0, &c1, &r1})), c.points);
+        EXPECT_EQ(ProbeStr(XqCall("Glide", {NewString(c.fen), &c0, &r0, &c1, &r1})), c.points);
     }
 }
 
@@ -701,7 +658,7 @@ TEST_F(XiangqiTest, TheGameEndsOnMateRepetitionOrTheMoveLimit)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(XqStr(XqCall("GameOver", {NewString(c.fen), NewStringArray(c.moves)})), c.outcome);
+        EXPECT_EQ(ProbeStr(XqCall("GameOver", {NewString(c.fen), NewStringArray(c.moves)})), c.outcome);
     }
     const struct
     {
@@ -712,7 +669,7 @@ TEST_F(XiangqiTest, TheGameEndsOnMateRepetitionOrTheMoveLimit)
     {
         SCOPED_TRACE(c.count);
         int count = c.count;
-        EXPECT_EQ(XqStr(XqCall("MoveLimit", {&count})), c.outcome);
+        EXPECT_EQ(ProbeStr(XqCall("MoveLimit", {&count})), c.outcome);
     }
 }
 
@@ -737,7 +694,7 @@ TEST_F(XiangqiTest, BadOpponentMovesLeaveThePositionConsistent)
     {
         SCOPED_TRACE(c.name);
         int a = c.a, b = c.b;
-        EXPECT_EQ(XqStr(XqCall("BadOpponentMove", {&a, &b})), c.outcome);
+        EXPECT_EQ(ProbeStr(XqCall("BadOpponentMove", {&a, &b})), c.outcome);
     }
 }
 
@@ -762,7 +719,7 @@ TEST_F(XiangqiTest, AnOpponentMoveDuringTheLocalGlideGivesTheTurnBack)
     {
         SCOPED_TRACE(c.name);
         int frames = c.frames, after = c.after;
-        EXPECT_EQ(XqStr(XqCall("OpponentDuringGlide", {&frames, &after})), c.outcome);
+        EXPECT_EQ(ProbeStr(XqCall("OpponentDuringGlide", {&frames, &after})), c.outcome);
     }
 }
 
@@ -783,7 +740,7 @@ TEST_F(XiangqiTest, RedMovesFirstOnAnUnturnedBoardAndBlackWaits)
     {
         SCOPED_TRACE(c.name);
         int player = c.player;
-        EXPECT_EQ(XqStr(XqCall("Start", {&player})), c.outcome);
+        EXPECT_EQ(ProbeStr(XqCall("Start", {&player})), c.outcome);
     }
 }
 
@@ -793,21 +750,13 @@ TEST_F(XiangqiTest, TheMoveTimerRestartsWithEveryServerMove)
     for (int mover : {7, 8})
     {
         SCOPED_TRACE(mover);
-        const std::vector<int64_t> values = XqArray<int64_t>(XqCall("TimerAfterMove", {&mover}));
+        const std::vector<int64_t> values = ProbeArrayOf<int64_t>(XqCall("TimerAfterMove", {&mover}));
         ASSERT_EQ(values.size(), 4u);
         EXPECT_GE(values[0], 30000);
         EXPECT_LE(values[1], 30000);
         EXPECT_EQ(values[2], 7) << "the next mover's turn";
         EXPECT_EQ(values[3], 1) << "moves are confirmed";
     }
-}
-
-std::string XqFrames(const std::vector<gamepeer::Frame>& frames)
-{
-    std::string text;
-    for (const gamepeer::Frame& frame : frames)
-        text += std::to_string(frame.command) + ": " + gamepeer::Hex(frame.body) + "\n";
-    return text;
 }
 
 // A probe call with the transport connected to a fresh peer, then a plain request 6 as a
@@ -858,10 +807,10 @@ TEST_F(XiangqiTest, MovesReachTheServerByteForByte)
     {
         SCOPED_TRACE(c.name);
         int extra = c.extra;
-        const std::vector<gamepeer::Frame> frames = XqReceived("TapMoves", {NewString(c.fen), XqInts(c.moves), &extra});
-        EXPECT_EQ(frames, c.frames) << XqFrames(frames);
+        const std::vector<gamepeer::Frame> frames = XqReceived("TapMoves", {NewString(c.fen), ProbeInts(c.moves), &extra});
+        EXPECT_EQ(frames, c.frames) << PeerFrameText(frames);
     }
     const std::vector<gamepeer::Frame> none = XqReceived("CommandWithoutMove", {});
-    EXPECT_EQ(none, std::vector<gamepeer::Frame>()) << XqFrames(none);
+    EXPECT_EQ(none, std::vector<gamepeer::Frame>()) << PeerFrameText(none);
 }
 } // namespace XiangqiCases
