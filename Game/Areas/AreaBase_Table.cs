@@ -164,6 +164,21 @@ namespace Game.Areas
             }
         }
 
+        // The handlers' table receivers, the same at every table: the server's table (8) joins
+        // it, its confirmation of a ready toggle (16) sets the mark, a participant's text (9, 52)
+        // is a bubble over its seat, and the game-end and notice texts (22, 23, 25, a member
+        // leaving during a game) are the round-end message.
+        public virtual void OnMembers(sbyte map, sbyte zone, int owner, int value, ObjectList members)
+        {
+            JoinTable(map, zone, owner, value, members);
+        }
+
+        public virtual void SetMemberState(int id, bool flag) { SetReady(id, flag); }
+
+        public virtual void ShowSeatText(int id, string text) { ShowChatBubble(id, text); }
+
+        public virtual void ShowAreaMessage(string text) { ShowRoundEnd(text); }
+
         // The server's table: area bytes, owner, value, seats; the player's own seat.
         public virtual void JoinTable(sbyte room, sbyte table, int owner, int value, ObjectList seats)
         {

@@ -361,14 +361,6 @@ namespace Game.Areas
             TurnId = LocalId();
         }
 
-        public override void OnMembers(sbyte map, sbyte zone, int owner, int value, ObjectList members)
-        {
-            JoinTable(map, zone, owner, value, members);
-        }
-
-        public override void SetMemberState(int id, bool flag) { SetReady(id, flag); }
-        public override void ShowSeatText(int id, string text) { ShowChatBubble(id, text); }
-        public override void ShowAreaMessage(string text) { ShowRoundEnd(text); }
         public override void Slot24() { PlaceSeatObjects(); }
 
         // ---- Input and requests ---------------------------------------------------------------

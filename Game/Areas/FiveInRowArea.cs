@@ -85,21 +85,6 @@ namespace Game.Areas
         // The server's moves (21, and 22 with no next mover).
         public override void OnCmd21(int mover, sbyte x, sbyte y, int next) { OnGameMove(mover, x, y, next); }
 
-        // The server's table (8): the area bytes, the owner, the table value and the seats.
-        public override void OnMembers(sbyte map, sbyte zone, int owner, int value, ObjectList members)
-        {
-            JoinTable(map, zone, owner, value, members);
-        }
-
-        // The server's confirmation of a ready toggle (16).
-        public override void SetMemberState(int id, bool flag) { SetReady(id, flag); }
-
-        // A participant's text (9, 52) over its seat.
-        public override void ShowSeatText(int id, string text) { ShowChatBubble(id, text); }
-
-        // The handlers' game-end and notice texts (22, 23, 25, a member leaving during a game).
-        public override void ShowAreaMessage(string text) { ShowRoundEnd(text); }
-
         public void OnGameStart(int firstMover, sbyte seconds)
         {
             IsPlaying = true;

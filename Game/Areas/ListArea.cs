@@ -441,21 +441,6 @@ namespace Game.Areas
             firstPick = secondPick = -1;
         }
 
-        // The server's table (8): the area bytes, the owner, the table value and the seats.
-        public override void OnMembers(sbyte map, sbyte zone, int owner, int value, ObjectList members)
-        {
-            JoinTable(map, zone, owner, value, members);
-        }
-
-        // The server's confirmation of a ready toggle (16).
-        public override void SetMemberState(int id, bool flag) { SetReady(id, flag); }
-
-        // A participant's text (9, 52) over its seat.
-        public override void ShowSeatText(int id, string text) { ShowChatBubble(id, text); }
-
-        // The handlers' game-end and notice texts (22, 23, 25, a member leaving during a game).
-        public override void ShowAreaMessage(string text) { ShowRoundEnd(text); }
-
         // ---- The server's messages ---------------------------------------------------------
 
         // A seat's bets (21): the six counts are already in seatBets[seat].

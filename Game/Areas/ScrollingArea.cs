@@ -207,21 +207,6 @@ namespace Game.Areas
             return false;
         }
 
-        // The server's table (8): the area bytes, the owner, the table value and the seats.
-        public override void OnMembers(sbyte map, sbyte zone, int owner, int value, ObjectList members)
-        {
-            JoinTable(map, zone, owner, value, members);
-        }
-
-        // The server's confirmation of a ready toggle (16).
-        public override void SetMemberState(int id, bool flag) { SetReady(id, flag); }
-
-        // A participant's text (9, 52) over its seat.
-        public override void ShowSeatText(int id, string text) { ShowChatBubble(id, text); }
-
-        // The handlers' game-end and notice texts (22, 23, 25, a member leaving during a game).
-        public override void ShowAreaMessage(string text) { ShowRoundEnd(text); }
-
         // ---- The server's messages ---------------------------------------------------------
 
         // The duel starts (20): the first mover, the turn seconds and the board, row by row.

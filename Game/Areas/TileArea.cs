@@ -51,10 +51,6 @@ namespace Game.Areas
             objects = Members;
         }
 
-        public override void SetMemberState(int id, bool flag) { SetReady(id, flag); }
-        public override void ShowSeatText(int id, string text) { ShowChatBubble(id, text); }
-        public override void ShowAreaMessage(string text) { ShowRoundEnd(text); }
-
         public void OnGameStart(int firstMover, sbyte seconds)
         {
             IsPlaying = true;

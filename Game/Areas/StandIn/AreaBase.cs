@@ -81,18 +81,9 @@ namespace Game.Areas
 
         public virtual void OnCmd20(sbyte b, int v) { Log("OnCmd20", b, v); }
         public virtual void OnCmd21(int a, sbyte b, sbyte c, int d) { Log("OnCmd21", a, b, c, d); }
-        // Logs the list and keeps it as the members.
-        public virtual void OnMembers(sbyte map, sbyte zone, int a, int b, ObjectList members)
-        {
-            Log("OnMembers", map, zone, a, b, members);
-            Members = members;
-        }
         // The handlers' 14 after the member has left: the screens' inherited value setter, which
         // the in-game screens' issue builds.
         public virtual void AfterMemberRemoved(int value) { Log("AfterMemberRemoved", value); }
-        public virtual void SetMemberState(int id, bool flag) { Log("SetMemberState", id, flag); }
-        public virtual void ShowAreaMessage(string text) { Log("ShowAreaMessage", text); }
-        public virtual void ShowSeatText(int id, string text) { Log("ShowSeatText", id, text); }
         // Slot 24, run by the second card table's command 21.
         public virtual void Slot24() { Log("Slot24"); }
 

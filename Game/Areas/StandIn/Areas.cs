@@ -4,23 +4,9 @@ using Game.Screens;
 
 namespace Game.Areas
 {
-    // Stand-ins of what the area handlers serve that is not built yet (the card tables, Xiangqi,
-    // the gem duel and the dice table are real), each a shared instance made on first use;
-    // every receiver logs one "[stand-in] " line with its values. The table-area issues replace
-    // them.
-
-    // The second object area of the object-area handler.
-    public class ObjectArea : AreaBase
-    {
-        static ObjectArea instance;
-        public static ObjectArea GetInstance()
-        {
-            if (instance == null)
-                instance = new ObjectArea();
-            return instance;
-        }
-        public static void ResetForTests() { instance = null; }
-    }
+    // Stand-ins of what the area handlers fill that is not built yet (every area is real): the
+    // area text entry and the record screen; each receiver logs one "[stand-in] " line with its
+    // values.
 
     // The four signed bytes of an area text entry (area command 6).
     public class AreaTextEntry

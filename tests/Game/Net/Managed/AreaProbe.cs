@@ -23,7 +23,6 @@ namespace GameTests
             ListArea.ResetForTests();
             ScrollingArea.ResetForTests();
             TileArea.ResetForTests();
-            ObjectArea.ResetForTests();
             FiveInRowArea.ResetForTests();
             AreaBase.ResetTableForTests();
             MainArea.ResetForTests();
