@@ -6,6 +6,7 @@
 #include "Classes/InterfaceOrientation.h"
 #include "Classes/RegisterMonoModules.h"
 #include "Classes/Sensors.h"
+#include "Classes/ShellState.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/Foundation/ApplicationFolders.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -39,13 +40,6 @@
 #include <filesystem>
 #include <memory>
 #include <vector>
-
-bool ApplicationPaused = false;
-bool iOSVersionAtLeast30 = false;
-bool iOSVersionAtLeast31 = false;
-bool iOSVersionAtLeast43 = false;
-bool iOSVersionAtLeast50 = false;
-bool iOSVersionAtLeast60 = false;
 
 namespace
 {
@@ -115,14 +109,14 @@ public:
         // view controller, the view and the window (after the activity indicator and splash).
         DestroyGLES();
         DestroyWindowAndViews();
-        if (s_Instance == this)
-            s_Instance = nullptr;
+        if (GetShellState().accelerometerDelegate == this)
+            GetShellState().accelerometerDelegate = nullptr;
     }
 
     bool ApplicationDidFinishLaunchingWithOptions(UIApplication& application, const UIApplicationLaunchOptions& options) override
     {
         std::puts("-> applicationDidFinishLaunching()");
-        s_Instance = this;
+        GetShellState().accelerometerDelegate = this;
         if (options.hasLocalNotification)
             QueueLocalNotification(options.localNotification);
         if (options.hasRemoteNotification)
@@ -140,15 +134,15 @@ public:
     {
         std::puts("-> applicationWillResignActive()");
         SetApplicationPaused(true);
-        ApplicationPaused = true;
+        GetShellState().paused = true;
     }
 
     void ApplicationDidBecomeActive(UIApplication&) override
     {
         std::puts("-> applicationDidBecomeActive()");
-        if (ApplicationPaused)
+        if (GetShellState().paused)
             SetApplicationPaused(false);
-        ApplicationPaused = false;
+        GetShellState().paused = false;
     }
 
     void ApplicationDidReceiveMemoryWarning(UIApplication&) override { std::puts("WARNING -> applicationDidReceiveMemoryWarning()"); }
@@ -171,8 +165,6 @@ public:
         DidAccelerate(acceleration.x, acceleration.y, acceleration.z, acceleration.timestamp);
     }
 
-    static AppController* s_Instance;
-
 private:
     // The ad and movie services pause the player through the shell and show their views over
     // the shell's own.
@@ -192,11 +184,12 @@ private:
     void StartMirel(UIApplication&)
     {
         InstallPlayerControl();
-        iOSVersionAtLeast30 = UIDeviceSystemVersionAtLeast("3.0");
-        iOSVersionAtLeast31 = UIDeviceSystemVersionAtLeast("3.1");
-        iOSVersionAtLeast43 = UIDeviceSystemVersionAtLeast("4.3");
-        iOSVersionAtLeast50 = UIDeviceSystemVersionAtLeast("5.0");
-        iOSVersionAtLeast60 = UIDeviceSystemVersionAtLeast("6.0");
+        ShellState& shell = GetShellState();
+        shell.versionAtLeast30 = UIDeviceSystemVersionAtLeast("3.0");
+        shell.versionAtLeast31 = UIDeviceSystemVersionAtLeast("3.1");
+        shell.versionAtLeast43 = UIDeviceSystemVersionAtLeast("4.3");
+        shell.versionAtLeast50 = UIDeviceSystemVersionAtLeast("5.0");
+        shell.versionAtLeast60 = UIDeviceSystemVersionAtLeast("6.0");
         // A Data folder given on the command line makes its folder the bundle.
         const std::string& dataFolder = GetPlayerRunOptions().dataFolder;
         const std::string bundle = dataFolder.empty() ? GetApplicationContentsPath() : GetParentPath(MakeAbsolutePath(dataFolder));
@@ -206,8 +199,6 @@ private:
         RunLoop::GetMain().Perform(&PrepareRunLoop);
     }
 };
-
-AppController* AppController::s_Instance = nullptr;
 
 UIApplicationDelegate* CreateAppController()
 {
@@ -249,6 +240,7 @@ void InitializePlayerApplication(const char* bundlePath)
     }
     ApplyOrientationSettings();
     InstallShellSurface();
+    CreateWindowAndViews();
     ScreenManagerIPhone::SetSurfaceHandler(&ResizeDrawingSurface);
     if (!InitializeGfxDevice())
     {
@@ -296,11 +288,6 @@ void SetApplicationPaused(bool paused)
 {
     SetPlayerPause(paused ? kPlayerPausedInBackground : kPlayerRunning);
     PlayerPrefs::Sync();
-}
-
-UIAccelerometerDelegate* GetAccelerometerDelegate()
-{
-    return AppController::s_Instance;
 }
 
 void PlayerShutdownOnTerminate()

@@ -26,18 +26,3 @@ int RequestedOrientationForSetting(int defaultScreenOrientation);
 // Pauses (the player's background state 2) or resumes (0) the player, then synchronises the
 // player preferences.
 void SetApplicationPaused(bool paused);
-
-// The delegate as the shared accelerometer's delegate (registerAccelerometer).
-class UIAccelerometerDelegate;
-UIAccelerometerDelegate* GetAccelerometerDelegate();
-
-// Set once by the engine start: the system version is at least 3.0, 3.1, 4.3, 5.0, 6.0.
-extern bool iOSVersionAtLeast30;
-extern bool iOSVersionAtLeast31;
-extern bool iOSVersionAtLeast43;
-extern bool iOSVersionAtLeast50;
-extern bool iOSVersionAtLeast60;
-
-// True between the application's resign-active and its become-active; the frame driver does
-// nothing meanwhile.
-extern bool ApplicationPaused;

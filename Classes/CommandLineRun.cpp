@@ -1,6 +1,6 @@
 #include "Classes/CommandLineRun.h"
 
-#include "Classes/FrameDriver.h"
+#include "Classes/ShellState.h"
 #include "Classes/InputRecorder.h"
 #include "Classes/ScriptedInput.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -90,7 +90,7 @@ bool IsRunLimitReached(int passes, double seconds)
 
 int FinishCommandLineRun()
 {
-    int status = InputRecorder::Finish(GetFramePassCount()) ? 0 : 1;
+    int status = InputRecorder::Finish(GetShellState().framePassCount) ? 0 : 1;
     WaitForScreenshotWriter();
     for (const RequestedScreenshot& screenshot : s_Screenshots)
     {

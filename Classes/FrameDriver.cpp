@@ -1,12 +1,12 @@
 #include "Classes/FrameDriver.h"
 #include "Classes/FrameDriverTestHooks.h"
 
-#include "Classes/AppController.h"
 #include "Classes/CommandLineRun.h"
 #include "Classes/GlesSupport.h"
 #include "Classes/InterfaceOrientation.h"
 #include "Classes/ScriptedInput.h"
 #include "Classes/Sensors.h"
+#include "Classes/ShellState.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Linux/Clock.h"
 #include "Platform/QuartzCore/CADisplayLink.h"
@@ -26,23 +26,17 @@
 #include <memory>
 #include <thread>
 
-bool SurfaceNeedsRecreate = false;
-
 namespace
 {
     std::unique_ptr<CADisplayLink> s_DisplayLink;
     std::thread s_FallbackThread;
     std::atomic<bool> s_StopFallbackThread{false};
 
-    bool s_EngineReadyForRendering = false;
-    bool s_EngineStarted = false;
-    bool s_InsideSurfaceRecreate = false;
     int s_AccelerometerReregisterCountdown = 0;
     void (*s_FrameHook)() = nullptr;
 
-    // The command line's run: passes so far, when the frame driver started, whether the run has
-    // reached its limit (the application is then ending).
-    int s_Passes = 0;
+    // The command line's run: when the frame driver started, whether the run has reached its
+    // limit (the application is then ending).
     double s_StartTime = 0.0;
     bool s_RunLimitReached = false;
 
@@ -73,7 +67,7 @@ namespace
 void ResizeDrawingSurface(int width, int height)
 {
     GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
-    SurfaceNeedsRecreate = true;
+    GetShellState().surfaceNeedsRecreate = true;
 }
 
 void RecreateSurface(bool insideRepaint)
@@ -87,30 +81,20 @@ void RecreateSurface(bool insideRepaint)
     surface.targetWidth = static_cast<unsigned>(width > 0 ? width : 0);
     surface.targetHeight = static_cast<unsigned>(height > 0 ? height : 0);
     CreateSurface(GetEAGLView(), surface);
-    if (!s_EngineReadyForRendering)
+    if (!GetShellState().engineReadyForRendering)
         return;
-    s_InsideSurfaceRecreate = true;
+    GetShellState().insideSurfaceRecreate = true;
     RunPlayerLoopOnce();
     if (insideRepaint)
     {
         GfxDeviceFinish();
-        s_InsideSurfaceRecreate = false;
+        GetShellState().insideSurfaceRecreate = false;
         return;
     }
     RunPlayerLoopOnce();
     GfxDeviceFinish();
-    s_InsideSurfaceRecreate = false;
+    GetShellState().insideSurfaceRecreate = false;
     PresentSurface(surface);
-}
-
-bool IsEngineReadyForRendering()
-{
-    return s_EngineReadyForRendering;
-}
-
-bool IsInsideSurfaceRecreate()
-{
-    return s_InsideSurfaceRecreate;
 }
 
 int GetClampedTargetFrameRate()
@@ -134,23 +118,18 @@ void SetPlayerFrameHook(void (*hook)())
     s_FrameHook = hook;
 }
 
-bool EngineStarted()
-{
-    return s_EngineStarted;
-}
-
 void FinishEngineStartup()
 {
     PlayerLoadFirstLevel();
     GetGfxDevice().BeginFrameStats();
-    s_EngineStarted = true;
+    GetShellState().engineStarted = true;
 }
 
 void PrepareRunLoop()
 {
     FinishEngineStartup();
     DetectGLExtensions();
-    s_EngineReadyForRendering = true;
+    GetShellState().engineReadyForRendering = true;
     ShowEngineView();
     // A device launches the application in the orientation its bundle names (the build takes it
     // from the player settings' default orientation); this bundle names none, so a fixed
@@ -165,7 +144,7 @@ void PrepareRunLoop()
         s_DisplayLink->AddToRunLoop(RunLoop::GetMain(), kRunLoopCommonModes);
     }
 
-    RegisterAccelerometer(GetAccelerometerDelegate());
+    RegisterAccelerometer(GetShellState().accelerometerDelegate);
     TouchScreenKeyboard::CreateDelegate();
     if (s_DisplayLink == nullptr)
         s_FallbackThread = std::thread(&StartRenderingThread);
@@ -175,15 +154,10 @@ void PrepareRunLoop()
     Repaint();
 }
 
-int GetFramePassCount()
-{
-    return s_Passes;
-}
-
 void RepaintDisplayLink()
 {
     s_DisplayLink->SetPaused(true);
-    ScriptedInput::PostTouches(s_Passes + 1);
+    ScriptedInput::PostTouches(GetShellState().framePassCount + 1);
     while (RunLoop::GetMain().RunInMode(kRunLoopTrackingMode, 0.001, true) == kRunLoopRunHandledSource)
     {
     }
@@ -193,26 +167,26 @@ void RepaintDisplayLink()
 
 void Repaint()
 {
-    if (ApplicationPaused || s_RunLimitReached)
+    if (GetShellState().paused || s_RunLimitReached)
         return;
-    if (GetMainSurface().systemColorRenderbuffer == 0 || SurfaceNeedsRecreate)
+    if (GetMainSurface().systemColorRenderbuffer == 0 || GetShellState().surfaceNeedsRecreate)
     {
         RecreateSurface(true);
-        SurfaceNeedsRecreate = false;
+        GetShellState().surfaceNeedsRecreate = false;
     }
 
     // The input script's events of this frame, the sensors, then the input frame closes (the
     // touches of this frame are reported, the emulated mouse follows them), unless paused.
     if (GetPlayerPause() == kPlayerRunning)
     {
-        ScriptedInput::DeliverInput(s_Passes + 1);
+        ScriptedInput::DeliverInput(GetShellState().framePassCount + 1);
         UpdateMotionSensors();
         iPhoneInput::NewInputFrame();
     }
     RunPlayerLoopOnce();
     // The command line's limit: frames run, or seconds since the start (also while paused), or
     // the input script's end.
-    if (IsRunLimitReached(s_Passes, GetTimeSinceStartup() - s_StartTime) || ScriptedInput::EndsAfter(s_Passes))
+    if (IsRunLimitReached(GetShellState().framePassCount, GetTimeSinceStartup() - s_StartTime) || ScriptedInput::EndsAfter(GetShellState().framePassCount))
     {
         s_RunLimitReached = true;
         ReportCommandLineRunLimit();
@@ -229,7 +203,7 @@ void Repaint()
     if (s_AccelerometerReregisterCountdown <= 0)
     {
         std::puts("-> force accelerometer registration");
-        RegisterAccelerometer(GetAccelerometerDelegate());
+        RegisterAccelerometer(GetShellState().accelerometerDelegate);
         s_AccelerometerReregisterCountdown = 90;
     }
     --s_AccelerometerReregisterCountdown;
@@ -242,16 +216,16 @@ void RunPlayerLoopOnce()
 
     // The command line's screenshots and run limit count the passes of the frames themselves,
     // not the extra passes of a surface re-creation.
-    const bool countedPass = !s_InsideSurfaceRecreate;
+    const bool countedPass = !GetShellState().insideSurfaceRecreate;
     if (countedPass)
-        QueueScreenshotsForPass(s_Passes + 1);
+        QueueScreenshotsForPass(GetShellState().framePassCount + 1);
     PlayerLoop(true, s_FrameHook);
 
     InputManager* input = GetInputManagerPtr();
     if (input != nullptr && input->ShouldQuit())
         EndProcessAfterQuit();
     if (countedPass)
-        ++s_Passes;
+        ++GetShellState().framePassCount;
 }
 
 void StopFrameDriver()

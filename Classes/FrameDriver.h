@@ -12,9 +12,6 @@ void PrepareRunLoop();
 void Repaint();
 // The display link's target: delivers pending touch events, then repaints.
 void RepaintDisplayLink();
-// Player-loop passes of frames run so far (the extra passes of a surface re-creation not counted):
-// the next frame is this + 1, as the command line's screenshots and input script count frames.
-int GetFramePassCount();
 // The player loop once unless the player is paused; a quit that was asked for during the pass
 // shuts the player down and ends the process with the command line's status.
 void RunPlayerLoopOnce();
@@ -61,17 +58,9 @@ inline double FallbackThreadSleepSeconds(int framesPerSecond, double elapsed)
     return rest > 0.0 ? rest : 0.0;
 }
 
-// Set by the engine view when its size changes; the next repaint re-creates the surface.
-extern bool SurfaceNeedsRecreate;
-// Set by PrepareRunLoop before the first repaint.
-bool IsEngineReadyForRendering();
-// True while RecreateSurface runs the player loop (presenting is suppressed meanwhile).
-bool IsInsideSurfaceRecreate();
 // Destroys and creates the drawing surface at the screen manager's size; the frame is drawn
 // into the new surface at once (and presented, outside a repaint).
 void RecreateSurface(bool insideRepaint);
 // The screen manager's surface handler: a resolution it applied becomes the cameras' window and
 // the drawing surface is re-created at that size by the next repaint.
 void ResizeDrawingSurface(int width, int height);
-
-bool EngineStarted();

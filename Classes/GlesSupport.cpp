@@ -1,8 +1,6 @@
 #include "Classes/GlesSupport.h"
 
-#include "Classes/AppController.h"
-#include "Classes/FrameDriver.h"
-#include "Classes/InterfaceOrientation.h"
+#include "Classes/ShellState.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIWindowBackend.h"
@@ -32,6 +30,8 @@ namespace
 {
 EAGLSurface s_Surface;
 EAGLContext* s_Context = nullptr;
+// The engine view whose layer the system framebuffer's colour storage comes from.
+EAGLView* s_SurfaceView = nullptr;
 bool s_GLInitialized = false;
 int s_DefaultFramebuffer = -1;
 bool s_DiscardSupported = false;
@@ -212,9 +212,15 @@ void InstallShellSurface()
     SetDrawingSurfaceResolve(&s_DrawingSurfaceResolve);
 }
 
+void SetSurfaceView(EAGLView* view)
+{
+    s_SurfaceView = view;
+}
+
 bool InitGLES(int& width, int& height, int& api)
 {
-    CreateWindowAndViews();
+    if (s_SurfaceView == nullptr)
+        return false;
     if (s_Context == nullptr)
     {
         // The pbuffer (without a window) is as large as the layer can become in either orientation.
@@ -234,7 +240,7 @@ bool InitGLES(int& width, int& height, int& api)
         s_Context = nullptr;
         return false;
     }
-    InitSurface(GetEAGLView(), Use32BitDisplayBuffer() ? GL_RGBA8_OES : GL_RGB565_OES, GL_DEPTH_COMPONENT16_OES, GetQualityAntiAliasing(0), s_Surface);
+    InitSurface(s_SurfaceView, Use32BitDisplayBuffer() ? GL_RGBA8_OES : GL_RGB565_OES, GL_DEPTH_COMPONENT16_OES, GetQualityAntiAliasing(0), s_Surface);
     GLES_CHK(gles().Viewport(0, 0, static_cast<GLsizei>(s_Surface.targetWidth), static_cast<GLsizei>(s_Surface.targetHeight)));
     width = static_cast<int>(s_Surface.targetWidth);
     height = static_cast<int>(s_Surface.targetHeight);
@@ -408,7 +414,7 @@ void DestroyGLES()
 
 void PresentSurface(EAGLSurface& surface)
 {
-    if (ApplicationPaused || IsInsideSurfaceRecreate() || s_Context == nullptr)
+    if (GetShellState().paused || GetShellState().insideSurfaceRecreate || s_Context == nullptr)
         return;
     EAGLContext* previous = EAGLContext::GetCurrent();
     if (previous != s_Context)
@@ -611,7 +617,7 @@ void GfxDeviceFinish()
 
 int GetQualityAntiAliasing(int defaultValue)
 {
-    if (!EngineStarted())
+    if (!GetShellState().engineStarted)
         return defaultValue;
     const QualitySettings* quality = GetQualitySettingsPtr();
     if (quality == nullptr)

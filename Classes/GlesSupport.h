@@ -44,9 +44,12 @@ SurfaceSizes ComputeSurfaceSizes(float boundsWidthPoints, float boundsHeightPoin
 EAGLSurface& GetMainSurface();
 EAGLContext* GetMainContext();
 
-// Start-up: window and views, context (OpenGL ES 2.0 when "targetGlesGraphics" is 1, 1.1 when it
-// is 0), surface; then the screen's native size, the render manager's window and the device that
-// matches the context's API. Null on failure. Also installs the surface as the device's.
+// The engine view the surface is made for; the window layer sets it when it creates its views
+// (and clears it when it destroys them), before the device is created.
+void SetSurfaceView(EAGLView* view);
+// Start-up on the surface view: context (OpenGL ES 2.0 when "targetGlesGraphics" is 1, 1.1 when
+// it is 0), surface; then the screen's native size, the render manager's window and the device
+// that matches the context's API. Null on failure, also when no view was set.
 GfxDevice* CreateShellGfxDevice();
 // Makes this surface the graphics device's (CreateGfxDevice and the present come here).
 void InstallShellSurface();

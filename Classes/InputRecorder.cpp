@@ -1,6 +1,6 @@
 #include "Classes/InputRecorder.h"
 
-#include "Classes/FrameDriver.h"
+#include "Classes/ShellState.h"
 #include "Platform/UIKit/UIWindowBackend.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputScript.h"
@@ -71,7 +71,7 @@ namespace
         static InputScriptEvent Next()
         {
             InputScriptEvent event;
-            event.frame = GetFramePassCount() + 1;
+            event.frame = GetShellState().framePassCount + 1;
             return event;
         }
 

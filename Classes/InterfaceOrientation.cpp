@@ -1,7 +1,7 @@
 #include "Classes/InterfaceOrientation.h"
 
-#include "Classes/FrameDriver.h"
 #include "Classes/GlesSupport.h"
+#include "Classes/ShellState.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/UIKit/UIApplication.h"
@@ -19,19 +19,6 @@ int s_CurrentOrientation = 1;
 int s_PendingOrientation = 0;
 bool s_RotationCheckRequested = false;
 bool s_LegacyAutorotateAdded = false;
-const float kPi = 3.14159265358979323846f;
-
-int RequestedOrientation()
-{
-    const ScreenManager* screen = GetScreenManager();
-    return screen != nullptr ? screen->GetRequestedOrientation() : 0;
-}
-
-int AllowedOrientations()
-{
-    const ScreenManager* screen = GetScreenManager();
-    return screen != nullptr ? screen->GetAllowedOrientations() : 0;
-}
 
 void SetScreenOrientation(int code)
 {
@@ -56,7 +43,7 @@ void EAGLView::LayoutSubviews()
     const CGRect& bounds = GetBounds();
     if (bounds.width != m_LastSize.width || bounds.height != m_LastSize.height)
     {
-        SurfaceNeedsRecreate = true;
+        GetShellState().surfaceNeedsRecreate = true;
         m_LastSize.width = bounds.width;
         m_LastSize.height = bounds.height;
     }
@@ -66,30 +53,6 @@ void EAGLView::TouchesBegan(const UITouchSet& touches, const UIEvent& event) { i
 void EAGLView::TouchesMoved(const UITouchSet& touches, const UIEvent& event) { iPhoneInput::TouchesMoved(touches, event); }
 void EAGLView::TouchesEnded(const UITouchSet& touches, const UIEvent& event) { iPhoneInput::TouchesEnded(touches, event); }
 void EAGLView::TouchesCancelled(const UITouchSet& touches, const UIEvent& event) { iPhoneInput::TouchesCancelled(touches, event); }
-
-bool ShouldAutorotateForRequest(int requested)
-{
-    return requested == 5;
-}
-
-unsigned SupportedInterfaceOrientationsFor(int requested, int allowedMask)
-{
-    // UIKit's bits: portrait 2, upside down 4, code 3 (landscape right) 8, code 4 (left) 16.
-    if (requested == 5)
-        return static_cast<unsigned>(allowedMask & 15) << 1;
-    if (requested >= 1 && requested <= 4)
-        return 1u << requested;
-    return 2;
-}
-
-bool ShouldAutorotateToInterfaceOrientationFor(int proposedUIOrientation, int requested, int allowedMask)
-{
-    int bit = 0;
-    const int code = ConvertToEngineOrientation(proposedUIOrientation, &bit);
-    if (requested == 5)
-        return (allowedMask & bit) != 0;
-    return code == requested;
-}
 
 void MirelViewController::WillRotateToInterfaceOrientation(int orientation, double)
 {
@@ -101,14 +64,6 @@ void MirelViewController::WillRotateToInterfaceOrientation(int orientation, doub
 void MirelViewController::DidRotateFromInterfaceOrientation(int)
 {
     NSNotificationCenterPost(kMirelViewDidRotate, this);
-}
-
-bool EngineShouldAutorotate() { return ShouldAutorotateForRequest(RequestedOrientation()); }
-unsigned EngineSupportedInterfaceOrientations() { return SupportedInterfaceOrientationsFor(RequestedOrientation(), AllowedOrientations()); }
-
-bool EngineShouldAutorotateToInterfaceOrientation(int orientation)
-{
-    return ShouldAutorotateToInterfaceOrientationFor(orientation, RequestedOrientation(), AllowedOrientations());
 }
 
 bool MirelViewController::ShouldAutorotate() { return EngineShouldAutorotate(); }
@@ -125,52 +80,6 @@ void MirelViewController::AddLegacyAutorotateMethod()
     s_LegacyAutorotateAdded = true;
 }
 
-int ConvertToEngineOrientation(int uiOrientation, int* bit)
-{
-    int code = 1;
-    if (uiOrientation == 2 || uiOrientation == 3 || uiOrientation == 4)
-        code = uiOrientation;
-    if (bit != nullptr)
-        *bit = 1 << (code - 1);
-    return code;
-}
-
-int ToUIOrientation(int code)
-{
-    return code >= 1 && code <= 4 ? code : 1;
-}
-
-CGAffineTransform OrientationTransform(int code)
-{
-    switch (code)
-    {
-    case 2: return CGAffineTransform::Rotation(kPi);
-    case 3: return CGAffineTransform::Rotation(kPi / 2.0f);
-    case 4: return CGAffineTransform::Rotation(-kPi / 2.0f);
-    default: return CGAffineTransform::Identity();
-    }
-}
-
-CGRect OrientationBounds(int code)
-{
-    CGRect bounds = UIScreenGetMainBounds();
-    if (code == 3 || code == 4)
-    {
-        const float width = bounds.width;
-        bounds.width = bounds.height;
-        bounds.height = width;
-    }
-    return bounds;
-}
-
-void ApplyViewOrientation(UIView* view, int code)
-{
-    if (view == nullptr)
-        return;
-    view->SetTransform(OrientationTransform(code));
-    view->SetBounds(OrientationBounds(code));
-}
-
 void CreateWindowAndViews()
 {
     if (s_Window != nullptr)
@@ -178,6 +87,7 @@ void CreateWindowAndViews()
     const CGRect bounds = UIScreenGetMainBounds();
     s_Window = new UIWindow(bounds);
     s_View = new EAGLView(bounds);
+    SetSurfaceView(s_View);
     ApplyContentScale(s_View);
     if (!UIDeviceSystemVersionAtLeast("6.0"))
         MirelViewController::AddLegacyAutorotateMethod();
@@ -211,6 +121,7 @@ void DestroyWindowAndViews()
     RemoveSplashScreen();
     delete s_ViewController;
     s_ViewController = nullptr;
+    SetSurfaceView(nullptr);
     delete s_View;
     s_View = nullptr;
     delete s_Window;
@@ -227,7 +138,7 @@ int GetCurrentInterfaceOrientation() { return s_CurrentOrientation; }
 
 void ApplyInterfaceOrientation(int code)
 {
-    if (IsEngineReadyForRendering())
+    if (GetShellState().engineReadyForRendering)
         GfxDeviceFinish();
     // One transaction: the keyboard's views hide while the view turns and the status bar follows.
     TouchScreenKeyboard::HideViewsForRotation();
@@ -255,7 +166,7 @@ void UpdateControllerOrientation(UIViewController* controller)
 
 void UpdateInterfaceOrientation()
 {
-    const int requested = RequestedOrientation();
+    const int requested = EngineRequestedOrientation();
     if (requested == 5)
     {
         if (UIDeviceSystemVersionAtLeast("5.0") && s_RotationCheckRequested)
@@ -283,19 +194,4 @@ void RequestRotationCheck()
 void SetPendingOrientation(int code)
 {
     s_PendingOrientation = code;
-}
-
-int InitialInterfaceOrientation(UIViewController* controller)
-{
-    const std::string value = NSBundleGetInfoString("UIInterfaceOrientation");
-    if (value == "UIInterfaceOrientationPortrait")
-        return 1;
-    if (value == "UIInterfaceOrientationPortraitUpsideDown")
-        return 2;
-    if (value == "UIInterfaceOrientationLandscapeLeft")
-        return 4;
-    if (value == "UIInterfaceOrientationLandscapeRight")
-        return 3;
-    const int orientation = controller != nullptr ? controller->GetInterfaceOrientation() : 1;
-    return orientation == 2 || orientation == 3 || orientation == 4 ? orientation : 1;
 }

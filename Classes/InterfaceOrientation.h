@@ -1,10 +1,9 @@
 #pragma once
 // The window, the engine's view and its view controller, and the interface orientation: the
 // engine keeps its current orientation, applies a requested orientation to the view (transform,
-// bounds, status bar) and answers the platform's rotation questions from the screen manager's
-// allowed and requested orientations. Orientation codes: 1 portrait, 2 portrait upside down, 3
-// and 4 landscape (numbered as the platform numbers them), 5 automatic rotation (requests only),
-// 0 none; the allowed bit of code c is 1 << (c - 1). Main thread only.
+// bounds, status bar) and answers the platform's rotation questions by the orientation rules
+// (OrientationRules.h, which also gives the codes). Main thread only.
+#include "Classes/OrientationRules.h"
 #include "Platform/UIKit/UIView.h"
 
 // The view the engine draws into: it forwards touches to the input layer and asks for a surface
@@ -40,21 +39,6 @@ public:
     static void AddLegacyAutorotateMethod();
 };
 
-// The rotation answers shared by the engine's, the splash screen's and the movie's controllers.
-bool ShouldAutorotateForRequest(int requested);
-unsigned SupportedInterfaceOrientationsFor(int requested, int allowedMask);
-bool ShouldAutorotateToInterfaceOrientationFor(int proposedUIOrientation, int requested, int allowedMask);
-// The same answers from the screen manager's requested orientation and allowed mask.
-bool EngineShouldAutorotate();
-unsigned EngineSupportedInterfaceOrientations();
-bool EngineShouldAutorotateToInterfaceOrientation(int proposedUIOrientation);
-
-int ConvertToEngineOrientation(int uiOrientation, int* bit = nullptr);
-int ToUIOrientation(int code);
-CGAffineTransform OrientationTransform(int code);
-CGRect OrientationBounds(int code);
-void ApplyViewOrientation(UIView* view, int code);
-
 void CreateWindowAndViews();
 void ShowEngineView();
 void DestroyWindowAndViews();
@@ -68,4 +52,3 @@ void UpdateControllerOrientation(UIViewController* controller);
 void UpdateInterfaceOrientation();
 void RequestRotationCheck();
 void SetPendingOrientation(int code);
-int InitialInterfaceOrientation(UIViewController* controller);

@@ -3,6 +3,7 @@
 // in the same run. Each iteration ends with glFinish, so the time is the GPU's (Mesa renders on
 // the CPU) plus the submission. Goal: the material <= 1.3x the framebuffer blit.
 #include "Classes/GlesSupport.h"
+#include "Classes/InterfaceOrientation.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIWindowBackend.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
@@ -40,6 +41,7 @@ struct Screen
         UIWindowBackendSetAllowed(false);
         UIDeviceResetSettings();
         InitializeScreenManager();
+        CreateWindowAndViews();
         device = CreateShellGfxDevice();
         if (device == nullptr)
             std::abort();

@@ -1,7 +1,7 @@
 #include "Classes/UI/SplashScreen.h"
 
 #include "Classes/GlesSupport.h"
-#include "Classes/InterfaceOrientation.h"
+#include "Classes/OrientationRules.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"

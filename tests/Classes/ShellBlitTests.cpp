@@ -3,6 +3,7 @@
 // OpenGL ES 2.0 the copy material's picture matches the framebuffer blit's within rasteriser
 // rounding.
 #include "Classes/GlesSupport.h"
+#include "Classes/InterfaceOrientation.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIWindowBackend.h"
@@ -94,6 +95,7 @@ TEST(ShellBlit, TheCopyMaterialDrawsTheReducedTargetAsTheFramebufferBlitDoes)
     InitializeScreenManager();
     gGraphicsCaps = GraphicsCaps();
     testing::internal::CaptureStdout();
+    CreateWindowAndViews();
     std::unique_ptr<GfxDevice> device(CreateShellGfxDevice());
     ASSERT_NE(device, nullptr) << EAGLContext::GetLastError();
     SetGfxDevice(device.get());

@@ -1,6 +1,7 @@
 // The shell creates the device of the OpenGL ES version the player settings select, on a real
 // Mesa context of that version, with no fall-back to the other one.
 #include "Classes/GlesSupport.h"
+#include "Classes/InterfaceOrientation.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIWindowBackend.h"
@@ -46,6 +47,7 @@ TEST(ShellDevice, ThePlayerSettingSelectsTheOpenGLESVersion)
         gGraphicsCaps = GraphicsCaps();
 
         testing::internal::CaptureStdout();
+        CreateWindowAndViews();
         std::unique_ptr<GfxDevice> device(CreateShellGfxDevice());
         const bool created = device != nullptr;
         const GfxDeviceRenderer renderer = created ? device->GetRenderer() : kGfxRendererNull;

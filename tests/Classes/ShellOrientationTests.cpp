@@ -5,6 +5,7 @@
 #include "Classes/GlesSupport.h"
 #include "Classes/InterfaceOrientation.h"
 #include "Classes/Sensors.h"
+#include "Classes/ShellState.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/CoreMotion/CMMotionManager.h"
 #include "Platform/UIKit/UIDevice.h"
@@ -348,17 +349,17 @@ TEST(EAGLViewTest, OnlyASizeChangeAsksForASurfaceRecreation)
     frame.width = 320;
     frame.height = 480;
     EAGLView view(frame);
-    SurfaceNeedsRecreate = false;
+    GetShellState().surfaceNeedsRecreate = false;
     CGRect moved = frame;
     moved.x = 10;
     moved.y = 20;
     view.SetBounds(moved);
-    EXPECT_FALSE(SurfaceNeedsRecreate);
+    EXPECT_FALSE(GetShellState().surfaceNeedsRecreate);
     CGRect turned = frame;
     turned.width = 480;
     turned.height = 320;
     view.SetBounds(turned);
-    EXPECT_TRUE(SurfaceNeedsRecreate);
-    SurfaceNeedsRecreate = false;
+    EXPECT_TRUE(GetShellState().surfaceNeedsRecreate);
+    GetShellState().surfaceNeedsRecreate = false;
 }
 }

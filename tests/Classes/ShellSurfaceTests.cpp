@@ -7,6 +7,7 @@
 #include "Classes/GlesSupport.h"
 #include "Classes/InterfaceOrientation.h"
 #include "Classes/Sensors.h"
+#include "Classes/ShellState.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/UIKit/UIDevice.h"
@@ -41,6 +42,7 @@ protected:
         InitializeScreenManager();
         testing::internal::CaptureStdout();
         int api = 0;
+        CreateWindowAndViews();
         ASSERT_TRUE(InitGLES(width, height, api)) << EAGLContext::GetLastError();
         DetectGLExtensions();
     }
@@ -137,9 +139,9 @@ TEST_F(ShellSurfaceTest, APausedApplicationPresentsNothing)
 {
     EAGLSurface& surface = GetMainSurface();
     GetScreenManagerIPhone()->SetNativeSize(320, 480);
-    ApplicationPaused = true;
+    GetShellState().paused = true;
     PresentSurface(surface);
-    ApplicationPaused = false;
+    GetShellState().paused = false;
     EXPECT_EQ(surface.lowerResFramebuffer, 0u);
 }
 
@@ -168,15 +170,15 @@ TEST_F(ShellSurfaceTest, ARequestedOrientationTurnsTheViewAtTheNextRepaint)
     EXPECT_NEAR(GetEAGLView()->GetTransform().d, -1.0f, 1e-6f);
 
     // Landscape: the view's bounds and the screen's size turn; the view asks for a new surface.
-    SurfaceNeedsRecreate = false;
+    GetShellState().surfaceNeedsRecreate = false;
     screen.SetRequestedOrientation(3);
     UpdateInterfaceOrientation();
     EXPECT_EQ(GetEAGLView()->GetBounds().width, 480.0f);
     EXPECT_EQ(GetEAGLView()->GetBounds().height, 320.0f);
     EXPECT_EQ(screen.GetWidth(), 960);
     EXPECT_EQ(screen.GetHeight(), 640);
-    EXPECT_TRUE(SurfaceNeedsRecreate);
-    SurfaceNeedsRecreate = false;
+    EXPECT_TRUE(GetShellState().surfaceNeedsRecreate);
+    GetShellState().surfaceNeedsRecreate = false;
 
     // A pending orientation (the movie's rotation) wins over the request once.
     SetPendingOrientation(4);
@@ -212,16 +214,16 @@ TEST_F(ShellSurfaceTest, AResolutionTheScreenManagerAppliesBecomesTheSurfacesTar
     ScreenManagerIPhone::SetSurfaceHandler(&ResizeDrawingSurface);
     ScreenManagerIPhone& screen = *GetScreenManagerIPhone();
     screen.SetNativeSize(640, 960);
-    SurfaceNeedsRecreate = false;
+    GetShellState().surfaceNeedsRecreate = false;
     screen.RequestResolution(320, 480, true, 60);
-    EXPECT_FALSE(SurfaceNeedsRecreate) << "a request waits for the frame";
+    EXPECT_FALSE(GetShellState().surfaceNeedsRecreate) << "a request waits for the frame";
     screen.ApplyPendingChanges();
     ScreenManagerIPhone::SetSurfaceHandler(nullptr);
     gGraphicsCaps.hasNPOTRenderTextures = hadNPOT;
-    EXPECT_TRUE(SurfaceNeedsRecreate);
+    EXPECT_TRUE(GetShellState().surfaceNeedsRecreate);
     EXPECT_TRUE(GetRenderManager().GetWindowRect() == Rectf(0, 0, 320, 480));
     RecreateSurface(false);
-    SurfaceNeedsRecreate = false;
+    GetShellState().surfaceNeedsRecreate = false;
     const EAGLSurface& surface = GetMainSurface();
     EXPECT_EQ(surface.width, 640u);
     EXPECT_EQ(surface.targetWidth, 320u);
