@@ -4,6 +4,9 @@
 #include "Runtime/Camera/MirelScene.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Camera/ScreenRect.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/ScreenTargetQueries.h"
 
 #include <algorithm>
 
@@ -189,6 +192,30 @@ RenderManager& GetRenderManager()
 {
     static RenderManager manager;
     return manager;
+}
+
+namespace
+{
+void SetWindowViewport(GfxDevice& device)
+{
+    RectInt window = RectfToRectInt(GetRenderManager().GetWindowRect());
+    FlipScreenRect(device, window);
+    device.SetViewport(window.x, window.y, window.width, window.height);
+}
+
+bool CurrentCameraViewport(Rectf& viewport)
+{
+    const Camera* camera = GetRenderManager().GetCurrentCamera();
+    if (camera == nullptr)
+        return false;
+    viewport = camera->GetScreenViewportRect();
+    return true;
+}
+
+// The render textures' questions answered from here; installed with the first use of this file's
+// code, which every program with a render manager links.
+const ScreenTargetQueries kScreenTargetQueries = {&SetWindowViewport, &CurrentCameraViewport};
+const bool s_ScreenTargetQueriesInstalled = (SetScreenTargetQueries(&kScreenTargetQueries), true);
 }
 
 namespace

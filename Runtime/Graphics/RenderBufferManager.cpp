@@ -1,10 +1,9 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 
 #include "Runtime/BaseClasses/ProcessHooks.h"
-#include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/ScreenTargetQueries.h"
 #include "Runtime/Utilities/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
@@ -56,10 +55,10 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, int dep
     {
         if (dimension == kTexDimCUBE)
             return nullptr;
-        Camera* camera = GetRenderManager().GetCurrentCamera();
-        if (camera == nullptr)
+        const ScreenTargetQueries* queries = GetScreenTargetQueries();
+        Rectf viewport;
+        if (queries == nullptr || !queries->currentCameraViewport(viewport))
             return nullptr;
-        const Rectf viewport = camera->GetScreenViewportRect();
         if (width == -1)
             width = static_cast<int>(std::lround(viewport.width));
         if (height == -1)

@@ -2,10 +2,9 @@
 
 #include "External/quelvar/Library/PropertySheet.h"
 #include "Runtime/BaseClasses/ProcessHooks.h"
-#include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/ScreenRect.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/ScreenTargetQueries.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Logging.h"
 
@@ -404,12 +403,8 @@ bool RenderTexture::SetActiveSurfaces(int count, RenderSurfaceHandle* colorSurfa
     {
         if (texture != nullptr)
             device.SetViewport(0, 0, width, height);
-        else
-        {
-            RectInt window = RectfToRectInt(GetRenderManager().GetWindowRect());
-            FlipScreenRect(device, window);
-            device.SetViewport(window.x, window.y, window.width, window.height);
-        }
+        else if (const ScreenTargetQueries* queries = GetScreenTargetQueries())
+            queries->setWindowViewport(device);
     }
     device.SetInvertProjection(texture != nullptr && !device.UsesOpenGLTextureCoords());
     return true;
