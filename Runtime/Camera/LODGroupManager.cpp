@@ -1,6 +1,7 @@
 #include "Runtime/Camera/LODGroupManager.h"
 
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Misc/QualitySettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -181,14 +182,26 @@ float LODGroupManager::CalculateLODFade(int index, uint32_t rendererMask) const
 
 LODGroupManager* GetLODGroupManager() { return s_LODGroupManager; }
 
+namespace
+{
+// The quality settings' LOD values, applied with every level.
+void ReceiveQualityLODSettings(float lodBias, int maximumLODLevel)
+{
+    s_LODGroupManager->SetLODBias(lodBias);
+    s_LODGroupManager->SetMaximumLODLevel(maximumLODLevel);
+}
+}
+
 void InitializeLODGroupManager()
 {
     if (s_LODGroupManager == nullptr)
         s_LODGroupManager = new LODGroupManager();
+    SetLODSettingsReceiver(&ReceiveQualityLODSettings);
 }
 
 void CleanupLODGroupManager()
 {
+    SetLODSettingsReceiver(nullptr);
     delete s_LODGroupManager;
     s_LODGroupManager = nullptr;
 }

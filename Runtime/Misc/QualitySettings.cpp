@@ -2,7 +2,6 @@
 
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -11,6 +10,8 @@
 
 namespace
 {
+    LODSettingsReceiver s_LODSettingsReceiver = nullptr;
+
     int ClampInt(int value, int minimum, int maximum)
     {
         return std::min(std::max(value, minimum), maximum);
@@ -169,6 +170,11 @@ const QualitySetting& QualitySettings::GetCurrent() const
     return m_QualitySettings[m_CurrentQuality];
 }
 
+void SetLODSettingsReceiver(LODSettingsReceiver receiver)
+{
+    s_LODSettingsReceiver = receiver;
+}
+
 void QualitySettings::ApplySettings(int previousIndex, bool applyScreen)
 {
     const QualitySetting& level = GetCurrent();
@@ -176,13 +182,12 @@ void QualitySettings::ApplySettings(int previousIndex, bool applyScreen)
     Texture::SetAnisotropicFiltering(level.anisotropicTextures);
     Texture::SetMasterTextureLimit(level.textureQuality, true);
 
-    if (LODGroupManager* lod = GetLODGroupManager())
+    if (s_LODSettingsReceiver != nullptr)
     {
-        lod->SetLODBias(level.lodBias);
         int maximumLevel = level.maximumLODLevel;
         if (IsWorldRunning())
             maximumLevel = std::max(maximumLevel, m_StrippedMaximumLODLevel);
-        lod->SetMaximumLODLevel(maximumLevel);
+        s_LODSettingsReceiver(level.lodBias, maximumLevel);
     }
 
     if (!applyScreen)

@@ -98,3 +98,9 @@ private:
 QualitySettings& GetQualitySettings();
 // Null before the manager is loaded.
 QualitySettings* GetQualitySettingsPtr();
+
+// Receives the current level's LOD bias and maximum LOD level (at least the stripped maximum
+// while the world runs) each time the settings are applied. The scene's LOD group manager, which
+// stands above the player's managers, installs itself while it exists; null: nobody listens.
+using LODSettingsReceiver = void (*)(float lodBias, int maximumLODLevel);
+void SetLODSettingsReceiver(LODSettingsReceiver receiver);
