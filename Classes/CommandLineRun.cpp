@@ -7,7 +7,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Input/InputScript.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/Player/CaptureScreenshot.h"
 #include "Runtime/Utilities/Logging.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/PlayerRunOptions.h"

@@ -15,7 +15,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/Player/Player.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/PlayerRunOptions.h"

@@ -16,7 +16,7 @@
 #include "Runtime/GfxDevice/opengles11/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
-#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/Player/CaptureScreenshot.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/Logging.h"

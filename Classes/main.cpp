@@ -6,7 +6,7 @@
 #include "Platform/Linux/ProcessHeap.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/Player/Player.h"
 #include "Runtime/Threads/ThreadIdentity.h"
 #include "Runtime/Utilities/Logging.h"
 #include "Runtime/Utilities/PlayerRunOptions.h"

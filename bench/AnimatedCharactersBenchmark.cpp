@@ -22,10 +22,10 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
+#include "Runtime/Misc/Player/Player.h"
 #include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 #include "tests/Runtime/Animation/AnimatorTestTool.h"
 #include "tests/Support/TempFolder.h"
 

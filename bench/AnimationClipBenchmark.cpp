@@ -6,7 +6,7 @@
 // time per clip and the ratio (goal <= 1.5x). Then the clip sampling figures
 // (ClipSamplingBenchmark.cpp).
 #include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/torvane/ClipConstant.h"
 #include "bench/ClipSamplingBenchmark.h"

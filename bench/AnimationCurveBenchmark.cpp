@@ -5,7 +5,7 @@
 // the uncached evaluation) in the same run. Prints ns per evaluation and the ratio (goal <= 1.5x).
 // The same with the times in random order (no neighbouring segment to step to), figures only:
 // the curves against the hand-written loop with a binary search per evaluation.
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Animation/Curves/AnimationCurve.h"
 
 #include "bench/RatioReporter.h"
 

@@ -12,8 +12,8 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
+#include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 #include "bench/RatioReporter.h"
 
 #include <algorithm>

@@ -12,8 +12,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
+#include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 #include "bench/RatioReporter.h"
 #include "tests/Platform/FMOD/AudioFixtures.h"
 

@@ -5,7 +5,7 @@
 // with the previous result: latency). Prints nanoseconds per lookup, best of several passes.
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 
 #include <algorithm>
 #include <chrono>

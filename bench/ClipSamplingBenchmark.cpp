@@ -6,7 +6,7 @@
 #include "bench/ClipSamplingBenchmark.h"
 
 #include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/torvane/ClipSampling.h"
 #include "tools/databuilder/AnimationClipBuilder.h"

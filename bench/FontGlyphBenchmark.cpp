@@ -16,7 +16,7 @@
 // the machine's load falls on both alike.
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Filters/Misc/Font.h"
-#include "Runtime/Filters/Misc/RichText.h"
+#include "Runtime/Filters/Misc/Text/RichText.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Utilities/File.h"

@@ -6,7 +6,7 @@
 // persistent state. Prints ns per OnGUI call and the ratio.
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "bench/ManagedBenchmarkHost.h"

@@ -4,7 +4,7 @@
 // and finding the test scripts' classes.
 #include "Classes/RegisterMonoModules.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeAdapter.h"
 #include "Runtime/Mono/ScriptingRuntime.h"

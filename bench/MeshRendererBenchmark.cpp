@@ -21,8 +21,8 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
+#include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 #include "tests/Runtime/GfxDevice/VertexDataBuilder.h"
 
 #include <algorithm>

@@ -13,8 +13,8 @@
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
+#include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 #include "bench/RatioReporter.h"
 
 #include <btBulletDynamicsCommon.h>

@@ -3,9 +3,9 @@
 // measured is the engine's own work per frame (goal: under 20 microseconds). The engine starts
 // over a Data folder written by the data builder tool, as the player starts.
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
-#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/Player/Player.h"
 #include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/File.h"
 #include "tests/Support/TempFolder.h"
 

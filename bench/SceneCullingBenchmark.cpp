@@ -11,8 +11,8 @@
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Math/Plane.h"
-#include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
+#include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,7 +5,7 @@
 // Prints us per layout and the ratios to the baseline.
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Filters/Misc/Font.h"
-#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/Filters/Misc/Text/TextMeshGenerator2.h"
 #include "bench/RatioReporter.h"
 #include "tests/Runtime/Filters/Misc/TestFont.h"
 

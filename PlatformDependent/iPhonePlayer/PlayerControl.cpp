@@ -2,7 +2,7 @@
 
 #include "Platform/MediaPlayer/MPMoviePlayerViewController.h"
 #include "Platform/UIKit/UIView.h"
-#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/Player/Player.h"
 
 namespace
 {

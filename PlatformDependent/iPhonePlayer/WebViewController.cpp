@@ -1,7 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/WebViewController.h"
 
 #include "Platform/UIKit/UIApplication.h"
-#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/Player/Player.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 // "OnDidModifyMotion" to its users (so they rebind), resets the cached range and calls the
 // process-wide did-modify hook with the clip and its playing states (so they refresh). Main
 // thread only; reading may run on the loading thread while the clip is not yet visible.
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Animation/Curves/AnimationCurve.h"
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/ChainedAllocator.h"
 #include "Runtime/Animation/MirelTorvaneAllocator.h"

@@ -5,7 +5,7 @@
 // memory form (16, 40 or 52 bytes of floats), so key arrays move as one block, or refer to the
 // keys in place when they lie in a resource image (never freed by the curve). Every read ends
 // by invalidating the curve's caches.
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Animation/Curves/AnimationCurve.h"
 #include "Runtime/Animation/QuaternionCurve.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 

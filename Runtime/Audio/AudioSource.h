@@ -5,7 +5,7 @@
 // the wet group; bypass effects plays into the dry one) and its settings; it goes
 // stopped -> scheduled (channel made paused, started by the manager's next Update) -> playing
 // -> paused. Main thread only, except RolloffCallback, which the kit calls on its mixer thread.
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Animation/Curves/AnimationCurve.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Vector3.h"

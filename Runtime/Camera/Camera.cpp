@@ -27,7 +27,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/Keywords/ShaderKeywords.h"
 #include "Runtime/Utilities/Logging.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "External/quelvar/Library/PropertySheet.h"

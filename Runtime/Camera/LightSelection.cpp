@@ -14,7 +14,7 @@
 #include "Runtime/Camera/ScreenRect.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/Keywords/ShaderKeywords.h"
 
 #include <algorithm>
 #include <cmath>

@@ -22,7 +22,7 @@
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/Keywords/ShaderKeywords.h"
 #include "External/quelvar/Library/PropertySheet.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 // object or a null record and change nothing; calls that take the native style pointer itself
 // raise it for a null pointer (a style whose record is gone, freed by Cleanup or never made)
 // rather than touching freed memory.
-#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/Style/GUIStyle.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 

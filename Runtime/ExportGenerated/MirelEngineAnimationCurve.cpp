@@ -5,7 +5,7 @@
 // or a missing engine curve. Calls that take a key index raise IndexOutOfRangeException for a
 // negative index before anything else, then the null reference, then IndexOutOfRangeException
 // for an index past the keys; all checks come before any change.
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Animation/Curves/AnimationCurve.h"
 #include "Runtime/ExportGenerated/GUIStyleBindings.h"
 #include "Runtime/ExportGenerated/InternalCall.h"
 #include "Runtime/Mono/MonoManager.h"

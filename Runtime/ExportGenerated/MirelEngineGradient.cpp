@@ -2,7 +2,7 @@
 #include "Runtime/ExportGenerated/GUIStyleBindings.h"
 #include "Runtime/ExportGenerated/InternalCall.h"
 
-#include "Runtime/Math/Gradient.h"
+#include "Runtime/Math/Gradient/Gradient.h"
 
 namespace
 {

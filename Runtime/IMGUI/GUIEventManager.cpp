@@ -5,7 +5,7 @@
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/UserAuthorizationManager.h"
+#include "Runtime/Misc/GameObjectUtility/UserAuthorizationManager.h"
 
 namespace
 {

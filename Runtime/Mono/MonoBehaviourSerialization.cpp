@@ -1,7 +1,7 @@
 // The walks of script fields and the single (non-array) fields of each kind.
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 
-#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/Style/GUIStyle.h"
 #include "Runtime/Mono/MonoBehaviourSerializationDetail.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"

@@ -3,7 +3,7 @@
 // "data"; an SInt32 count and the elements). Arrays of nested serializable objects are walked
 // element by element. A list (System.Collections.Generic.List`1) transfers its first count items
 // as an array and keeps its identity; its item array and count are found by name.
-#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/Style/GUIStyle.h"
 #include "Runtime/Mono/MonoBehaviourSerializationDetail.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingObjects.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Mono/MonoScriptComponentServices.h"
 
-#include "Runtime/Misc/ScriptComponentServices.h"
+#include "Runtime/Misc/GameObjectUtility/ScriptComponentServices.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"

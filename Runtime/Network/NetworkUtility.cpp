@@ -2,7 +2,7 @@
 
 #include "Platform/RakNet/RakNetTypes.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Utilities/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"

@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/CallDelayed.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Particles/ParticleEmitter.h"
 
 #include <algorithm>

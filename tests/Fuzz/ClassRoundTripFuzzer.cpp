@@ -8,7 +8,7 @@
 #include "tests/Fuzz/FuzzSupport.h"
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/TransferUtility.h"
 
 #include <algorithm>

@@ -7,8 +7,8 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Filters/Misc/Font.h"
-#include "Runtime/Filters/Misc/RichText.h"
-#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/Filters/Misc/Text/RichText.h"
+#include "Runtime/Filters/Misc/Text/TextMeshGenerator2.h"
 #include "Runtime/IMGUI/TextUtil.h"
 #include "tests/Runtime/Filters/Misc/TestFont.h"
 

@@ -4,7 +4,7 @@
 // in place (bytes and booleans aligned), strings, the math values and the script-side records,
 // references, rect offsets and GUI styles, and arrays ("vector") of each. A layout is a list of
 // form numbers; TransferScriptFieldForms moves one value of each in order.
-#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/Style/GUIStyle.h"
 #include "Runtime/Mono/ScriptFieldForms.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 

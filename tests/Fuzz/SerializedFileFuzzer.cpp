@@ -6,7 +6,7 @@
 #include "tests/Fuzz/FuzzSupport.h"
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/LocalIdentifierConverter.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "tools/databuilder/TestAsset.h"

@@ -14,10 +14,10 @@
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/Filters/Misc/Text/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/IMGUI/GUIContent.h"
-#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/Style/GUIStyle.h"
 #include "Runtime/Input/TimeManager.h"
 #include "tests/Runtime/Filters/Misc/TestFont.h"
 

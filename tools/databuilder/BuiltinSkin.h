@@ -8,7 +8,7 @@
 // then the script's fields as the script field walk writes them), so that a process without the
 // managed runtime writes what the player reads into a GUISkin. Its fields, in the class's order:
 // the font (none: the built-in default font is used), the twenty built-in styles, the custom styles, the settings.
-#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/Style/GUIStyle.h"
 #include "Runtime/Math/Color.h"
 
 #include <cstdint>

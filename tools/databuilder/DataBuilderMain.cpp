@@ -41,7 +41,7 @@
 // of AudioLevelDataBuilder.h with its four audio clips, the fifteenth its level of a listener
 // and two sources, the 3D one <distance> units ahead. The folder is created when missing.
 // Exits with 0 on success, 1 with a message otherwise.
-#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/File.h"
 #include "tools/databuilder/AnimationLevelDataBuilder.h"
 #include "tools/databuilder/AudioLevelDataBuilder.h"

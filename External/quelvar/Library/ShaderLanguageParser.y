@@ -46,7 +46,7 @@ typedef std::vector<std::unique_ptr<Quelvar::ParserBasePass>> QuelvarPassList;
 #include "External/quelvar/Library/ShaderTags.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/Keywords/ShaderKeywords.h"
 
 #include <cstdio>
 #include <cstring>

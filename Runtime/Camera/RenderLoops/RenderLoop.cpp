@@ -18,7 +18,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/Keywords/ShaderKeywords.h"
 #include "External/quelvar/Library/GrabPasses.h"
 #include "External/quelvar/Library/IntShader.h"
 #include "External/quelvar/Library/ShaderTags.h"

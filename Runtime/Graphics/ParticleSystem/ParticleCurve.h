@@ -7,7 +7,7 @@
 //
 // Evaluation of a keyframe curve writes the curve's segment cache, so a ParticleCurve is used by
 // one thread at a time (its system's update job, otherwise the main thread).
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Animation/Curves/AnimationCurve.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // ParticleGradient: a particle colour source. A constant colour, a gradient, a random blend of
 // two colours or a random blend of two gradients. Modules that colour many particles bake the
 // gradients once per call (Bake) and look the baked tables up per particle.
-#include "Runtime/Math/Gradient.h"
+#include "Runtime/Math/Gradient/Gradient.h"
 
 #include <cstdint>
 

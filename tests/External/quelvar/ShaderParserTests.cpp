@@ -3,7 +3,7 @@
 
 #include "External/quelvar/Library/ShaderTags.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/Keywords/ShaderKeywords.h"
 
 #include <gtest/gtest.h>
 

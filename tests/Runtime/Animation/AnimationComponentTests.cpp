@@ -9,7 +9,7 @@
 #include "Runtime/Camera/MirelScene.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Serialize/FieldRenameRegistry.h"
 #include "tests/Runtime/Animation/AnimationClipTestSupport.h"
 #include "tests/Support/LogCapture.h"

@@ -2,7 +2,7 @@
 // keys and quaternion hemispheres, writing a float curve into one component of a vector or
 // quaternion curve, and cutting a time range out of a curve. Every edit leaves both caches
 // invalid.
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Animation/Curves/AnimationCurve.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // searches, the key on a segment, and keys that are not strictly increasing. A reference
 // evaluation (the Hermite form over a brute-force segment search) is the oracle for random
 // curves and random times.
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Animation/Curves/AnimationCurve.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Runtime/Animation/AnimationEventFiring.h"
+#include "Runtime/Animation/Scripting/AnimationEventFiring.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/AnimationState.h"

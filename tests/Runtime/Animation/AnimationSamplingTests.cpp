@@ -8,7 +8,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Misc/NotificationManager.h"
 #include "tests/Runtime/Animation/AnimationClipTestSupport.h"
 

@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "tests/Runtime/Animation/AnimatorTestTool.h"
 #include "tests/Runtime/BaseClasses/GameObjectTestSupport.h"

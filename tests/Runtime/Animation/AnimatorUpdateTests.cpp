@@ -3,7 +3,7 @@
 // steps of humanoid animators, and the manager's lists.
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorManager.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/torvane/ControllerRecords.h"
 #include "tests/Runtime/Animation/AnimatorTestSupport.h"

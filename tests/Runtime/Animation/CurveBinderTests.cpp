@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Filters/Renderer.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "tests/Runtime/Animation/AnimationClipTestSupport.h"

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 #include "Runtime/BaseClasses/ScriptingBridge.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Threads/ThreadIdentity.h"

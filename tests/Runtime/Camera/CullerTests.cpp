@@ -10,7 +10,7 @@
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/MirelScene.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestRenderer.h"

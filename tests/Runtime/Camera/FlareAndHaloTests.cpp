@@ -16,7 +16,7 @@
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/GfxDevice/Buffers/VBO.h"
 #include "External/quelvar/Library/PropertySheet.h"

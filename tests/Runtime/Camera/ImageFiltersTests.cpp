@@ -13,7 +13,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "tests/Runtime/Shaders/ShaderAssetTestSupport.h"

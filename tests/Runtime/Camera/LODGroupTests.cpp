@@ -8,7 +8,7 @@
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/MirelScene.h"
 #include "Runtime/Camera/Culler.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Runtime/Serialize/SerializedFileTestSupport.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 

@@ -15,7 +15,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/Keywords/ShaderKeywords.h"
 #include "tests/Runtime/Camera/LightCullingTestSupport.h"
 
 #include <gtest/gtest.h>

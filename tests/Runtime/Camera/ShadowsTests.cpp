@@ -12,7 +12,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/Keywords/ShaderKeywords.h"
 #include "tests/Runtime/Camera/LightCullingTestSupport.h"
 #include "tests/Support/SurfaceRecordingDevice.h"
 

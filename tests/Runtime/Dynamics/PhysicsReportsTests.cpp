@@ -9,7 +9,7 @@
 #include "tests/Runtime/Dynamics/PhysicsTestSupport.h"
 #include "Runtime/Dynamics/PhysicsReports.h"
 #include "Runtime/GameCode/CallDelayed.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "tests/Support/LogCapture.h"
 
 #include <string>

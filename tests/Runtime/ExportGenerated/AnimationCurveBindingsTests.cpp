@@ -5,7 +5,7 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Animation/Curves/AnimationCurve.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
 

@@ -15,7 +15,7 @@
 #include "Runtime/ExportGenerated/AsyncOperationBindings.h"
 #include "Runtime/Misc/AssetBundleCreateOperation.h"
 #include "Runtime/Misc/AsyncOperation.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"

@@ -9,7 +9,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/TextUtil.h"
 #include "Runtime/Input/InputEvent.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Mono/ScriptingWrapper.h"

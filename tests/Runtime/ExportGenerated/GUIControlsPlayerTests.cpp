@@ -4,7 +4,7 @@
 // (the first level's camera background around them). A touch fed through the player's input
 // layer (the view's touch callbacks, the emulated mouse, the GUI's queued events) clicks the
 // button, and the next frame shows the toolbar's next cell selected.
-#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/Filters/Misc/Text/TextMeshGenerator2.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIClipTexture.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"

@@ -4,7 +4,7 @@
 // and the window groups, and the space style.
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/Style/GUIStyle.h"
 #include "tests/Runtime/ExportGenerated/GUIBindingsTest.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "External/quelvar/Library/ShaderCompiler.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/Filters/Misc/Text/TextMeshGenerator2.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/BuiltinTexturesTestHooks.h"
 #include "Runtime/Graphics/ScreenManager.h"

@@ -2,7 +2,7 @@
 // forms and the rect a move leaves, the managed call-back's layout and skin, the bracket around
 // the window pass, and dragging by the whole window.
 #include "Runtime/BaseClasses/ScriptingBridge.h"
-#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/Style/GUIStyle.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "tests/Runtime/ExportGenerated/GUIBindingsTest.h"
 

@@ -1,7 +1,7 @@
 // MirelEngine.Gradient's release of the engine gradient it owns, as its finaliser calls it.
 #include "tests/Runtime/ExportGenerated/EngineCallTest.h"
 
-#include "Runtime/Math/Gradient.h"
+#include "Runtime/Math/Gradient/Gradient.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/appdomain.h>

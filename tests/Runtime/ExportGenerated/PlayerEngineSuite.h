@@ -5,7 +5,7 @@
 // managers cannot be loaded twice, and shared by every suite of the process
 // (SharedPlayerEngine).
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
-#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/Player/Player.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/File.h"
 #include "tests/Runtime/Mono/MonoTestRuntime.h"

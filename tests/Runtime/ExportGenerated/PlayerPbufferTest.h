@@ -5,7 +5,7 @@
 // back through the engine's own screenshots.
 #include "Platform/Foundation/ApplicationFolders.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
-#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/Player/CaptureScreenshot.h"
 #include "tests/Runtime/ExportGenerated/PlayerEnginePbuffer.h"
 #include "tests/Runtime/ExportGenerated/PlayerTouchFrame.h"
 #include "tests/Runtime/ExportGenerated/ScriptLevel.h"

@@ -2,8 +2,8 @@
 // Frames of the player's engine (PlayerEngineSuite) driven as the view and the frame driver
 // drive them, with one finger's touch, and the engine's screenshots of them.
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
-#include "Runtime/Misc/CaptureScreenshot.h"
-#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/Player/CaptureScreenshot.h"
+#include "Runtime/Misc/Player/Player.h"
 #include "tests/Runtime/Misc/PNGReadBack.h"
 
 #include <string>

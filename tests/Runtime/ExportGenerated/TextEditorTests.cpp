@@ -4,9 +4,9 @@
 // test font (10 pixels a glyph, 5 for space and 'i', lines of 16).
 #include "Runtime/ExportGenerated/GUIStyleBindings.h"
 #include "Runtime/IMGUI/GUIClipTexture.h"
-#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/Style/GUIStyle.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "tests/Runtime/ExportGenerated/GUIBindingsTest.h"
 #include "tests/Runtime/Filters/Misc/TestFont.h"
 #include "tests/Support/LogCapture.h"

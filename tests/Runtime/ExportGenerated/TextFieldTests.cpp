@@ -5,9 +5,9 @@
 #include "Platform/UIKit/UIKeyboard.h"
 #include "Platform/UIKit/UIKeyboardTestHooks.h"
 #include "Runtime/ExportGenerated/GUIStyleBindings.h"
-#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/Filters/Misc/Text/TextMeshGenerator2.h"
 #include "Runtime/IMGUI/GUIClipTexture.h"
-#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/Style/GUIStyle.h"
 #include "tests/Runtime/ExportGenerated/GUIBindingsTest.h"
 #include "tests/Runtime/Filters/Misc/TestFont.h"
 

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/ProcessHooks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Misc/GfxDeviceSetup.h"
+#include "Runtime/Misc/DeviceSetup/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ApplicationSurface.h"
 #include "Runtime/Misc/PlayerSettings.h"

@@ -5,7 +5,7 @@
 #include "Runtime/IMGUI/GUIEventManager.h"
 
 #include "Runtime/IMGUI/GUIWindows.h"
-#include "Runtime/Misc/UserAuthorizationManager.h"
+#include "Runtime/Misc/GameObjectUtility/UserAuthorizationManager.h"
 #include "tests/Runtime/Mono/ScriptComponentTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 // and a static font whose glyph cells are opaque; a native driver stands in for the scripts and
 // draws a label with a background through the clip stack on a repaint, and a window with a
 // button and a label through the windows. Pixels are read back.
-#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/Style/GUIStyle.h"
 
 #include "External/quelvar/Library/ShaderCompiler.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/Filters/Misc/Text/TextMeshGenerator2.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/GfxDevice/Images/TextureFormat.h"
@@ -16,7 +16,7 @@
 #include "Runtime/IMGUI/GUIClipTexture.h"
 #include "Runtime/IMGUI/GUIClipTextureTestHooks.h"
 #include "Runtime/IMGUI/GUIContent.h"
-#include "Runtime/IMGUI/GUIControls.h"
+#include "Runtime/IMGUI/Style/GUIControls.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Input/InputEvent.h"

@@ -3,17 +3,17 @@
 // DrawWithTextSelection and DrawForControl hand to the GUI texture drawing (seen through the
 // draw observer): culling, colours, selection rectangles, hover, active, focus and tooltips.
 // Also the font fallback and the toggle's events.
-#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/Style/GUIStyle.h"
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/Filters/Misc/Text/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/GfxDevice/Images/TextureFormat.h"
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIClipTexture.h"
 #include "Runtime/IMGUI/GUIContent.h"
-#include "Runtime/IMGUI/GUIControls.h"
+#include "Runtime/IMGUI/Style/GUIControls.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Input/TimeManager.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Math/Gradient.h"
+#include "Runtime/Math/Gradient/Gradient.h"
 
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "tests/Runtime/Serialize/TransferTestSupport.h"

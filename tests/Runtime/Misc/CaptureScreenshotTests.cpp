@@ -1,6 +1,6 @@
 // Screenshot capture on an OpenGL ES 2.0 pbuffer: requests, the written PNG against the frame
 // read back from the device, super-sized captures and their sub-pixel offsets, and failures.
-#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/Player/CaptureScreenshot.h"
 
 #include "Platform/Foundation/ApplicationFolders.h"
 #include "Runtime/Camera/RenderManager.h"

@@ -1,7 +1,7 @@
-#include "Runtime/Misc/ComponentRequirement.h"
+#include "Runtime/Misc/GameObjectUtility/ComponentRequirement.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/Misc/ComponentRequirementLocal.h"
+#include "Runtime/Misc/GameObjectUtility/ComponentRequirementLocal.h"
 #include "tests/Runtime/Misc/GameObjectUtilityTestSupport.h"
 
 #include <gtest/gtest.h>

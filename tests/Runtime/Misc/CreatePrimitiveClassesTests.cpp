@@ -2,14 +2,14 @@
 // under their names: every component in its order, the built-in mesh through the mesh filter
 // into the mesh renderer, the capsule's height, the box and mesh colliders reset after the mesh,
 // the default material.
-#include "Runtime/Misc/CreatePrimitive.h"
+#include "Runtime/Misc/Player/CreatePrimitive.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "tests/Runtime/Misc/LevelTestSupport.h"
 #include "tests/Support/LogCapture.h"

@@ -1,14 +1,14 @@
 // Primitives in the player's own class set, where only the capsule collider has a class: the game
 // object is made with what can be added (the mesh filter hands its built-in mesh to the renderer,
 // the capsule takes height 2) and the rest is skipped.
-#include "Runtime/Misc/CreatePrimitive.h"
+#include "Runtime/Misc/Player/CreatePrimitive.h"
 
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "tests/Runtime/Misc/LevelTestSupport.h"
 #include "tests/Support/LogCapture.h"

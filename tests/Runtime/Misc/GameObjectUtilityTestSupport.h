@@ -5,8 +5,8 @@
 // requirements come from the test declarations below, installed in place of the engine's.
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Misc/ComponentRequirementLocal.h"
-#include "Runtime/Misc/ScriptComponentServices.h"
+#include "Runtime/Misc/GameObjectUtility/ComponentRequirementLocal.h"
+#include "Runtime/Misc/GameObjectUtility/ScriptComponentServices.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 
 #include <functional>

@@ -1,11 +1,11 @@
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/CallDelayed.h"
-#include "Runtime/Misc/ComponentRequirement.h"
+#include "Runtime/Misc/GameObjectUtility/ComponentRequirement.h"
 #include "tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "tests/Runtime/Misc/GameObjectUtilityTestSupport.h"
 #include "tests/Support/LogCapture.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/Misc/GarbageCollect/GarbageCollectSharedAssets.h"
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -6,9 +6,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Misc/ResourceManager.h"
-#include "Runtime/Misc/ScriptComponentServices.h"
+#include "Runtime/Misc/GameObjectUtility/ScriptComponentServices.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/TransferFunctions.h"

@@ -7,7 +7,7 @@
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/Player/Player.h"
 #include "tests/Runtime/Misc/LevelTestSupport.h"
 #include "tests/Support/PlayerLoopTrace.h"
 

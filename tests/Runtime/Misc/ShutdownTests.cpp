@@ -8,7 +8,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "External/quelvar/Library/ShaderCompiler.h"
 #include "Runtime/Threads/JobScheduler.h"
 

@@ -1,7 +1,7 @@
-#include "Runtime/Misc/UserAuthorizationManager.h"
+#include "Runtime/Misc/GameObjectUtility/UserAuthorizationManager.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "tests/Runtime/Misc/GameObjectUtilityTestSupport.h"
 #include "tests/Support/LogCapture.h"
 

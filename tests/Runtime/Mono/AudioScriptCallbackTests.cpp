@@ -7,7 +7,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Platform/FMOD/Internal/AudioKitLocal.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Mono/AudioScriptCallbacks.h"
 #include "Runtime/Mono/ScriptingObjects.h"

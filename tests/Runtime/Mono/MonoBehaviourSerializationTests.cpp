@@ -1,7 +1,7 @@
 // Script fields in the four transfer kinds: the stream bytes of each kind, type trees, round
 // trips into fresh instances, reference remapping, field selection, nesting depth and damaged
 // streams. Fixture scripts: Managed/ScriptFieldFixtures.cs and ScriptFieldValues.cs.
-#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/Style/GUIStyle.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
 #include "Runtime/Serialize/TransferFunctions.h"

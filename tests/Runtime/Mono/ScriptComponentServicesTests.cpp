@@ -1,7 +1,7 @@
 // The script component services the runtime installs: what the game-object utility and the
 // unloading of unused assets get from real scripts and script components.
-#include "Runtime/Misc/GarbageCollectSharedAssets.h"
-#include "Runtime/Misc/ScriptComponentServices.h"
+#include "Runtime/Misc/GarbageCollect/GarbageCollectSharedAssets.h"
+#include "Runtime/Misc/GameObjectUtility/ScriptComponentServices.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
 #include "Runtime/Shaders/TextAssets/TextAsset.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 
-#include "Runtime/Misc/ScriptComponentServices.h"
+#include "Runtime/Misc/GameObjectUtility/ScriptComponentServices.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeAdapter.h"
 #include "Runtime/Mono/ScriptingStrings.h"

@@ -3,7 +3,7 @@
 // with a wall across its middle, two islands, a floor with an off-mesh link), a NavMesh object
 // loaded into the runtime, and agents on game objects.
 #include "Runtime/BaseClasses/Transform.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshManager.h"

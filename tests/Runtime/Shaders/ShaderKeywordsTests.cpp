@@ -1,5 +1,5 @@
 // Shader keywords: the fixed indexes, new names, the 64-name limit and the current set's bits.
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/Keywords/ShaderKeywords.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/CursorManager.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"

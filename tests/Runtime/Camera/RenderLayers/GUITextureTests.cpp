@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/GfxDevice/Images/TextureFormat.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "tools/databuilder/LevelDataBuilder.h"
 

@@ -17,10 +17,10 @@
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/Keywords/ShaderKeywords.h"
 #include "External/quelvar/Library/Pass.h"
 #include "tests/Runtime/Shaders/ShaderAssetTestSupport.h"
 

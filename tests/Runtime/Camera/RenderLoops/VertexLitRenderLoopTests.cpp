@@ -10,7 +10,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "External/quelvar/Library/Pass.h"
 #include "tests/Runtime/Shaders/ShaderAssetTestSupport.h"

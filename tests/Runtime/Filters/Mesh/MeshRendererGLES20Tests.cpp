@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Runtime/Filters/Mesh/MeshRendererTestSupport.h"
 #include "tests/Runtime/GfxDevice/GLES20BufferTestFixture.h"

@@ -16,7 +16,7 @@
 #include "tests/Runtime/Serialize/TransferTestSupport.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "tests/Runtime/Filters/Mesh/MeshRendererTestSupport.h"
 #include "tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 

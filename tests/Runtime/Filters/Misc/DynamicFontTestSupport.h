@@ -5,7 +5,7 @@
 // slack beyond the width. Every render call is recorded. The device's texture update path is set
 // to write glyphs into the texture's pixels, so tests read them back from the image.
 #include "Runtime/Filters/Misc/Font.h"
-#include "Runtime/Filters/Misc/TextMesh.h"
+#include "Runtime/Filters/Misc/Text/TextMesh.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"

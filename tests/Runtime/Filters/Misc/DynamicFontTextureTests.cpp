@@ -5,9 +5,9 @@
 #include "tests/Runtime/Filters/Misc/DynamicFontTestSupport.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Filters/Misc/RichText.h"
-#include "Runtime/Filters/Misc/TextMesh.h"
-#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/Filters/Misc/Text/RichText.h"
+#include "Runtime/Filters/Misc/Text/TextMesh.h"
+#include "Runtime/Filters/Misc/Text/TextMeshGenerator2.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/IMGUI/TextUtil.h"
 #include "tests/Runtime/Filters/Misc/TestFont.h"

@@ -3,7 +3,7 @@
 // the dynamic font's character test, line spacing, font names and the class registration.
 #include "Runtime/Filters/Misc/Font.h"
 
-#include "Runtime/Filters/Misc/RichText.h"
+#include "Runtime/Filters/Misc/Text/RichText.h"
 #include "tests/Runtime/Filters/Misc/TestFont.h"
 #include "tests/Support/LogCapture.h"
 

@@ -1,7 +1,7 @@
 // The rich-text markup parser: records of well-formed tags, values with and without quotes,
 // colours by code and by name, quads with their attributes, and the markup that is dropped
 // whole (unclosed, crossed, closing the wrong tag, named like a quad attribute).
-#include "Runtime/Filters/Misc/RichText.h"
+#include "Runtime/Filters/Misc/Text/RichText.h"
 
 #include "Runtime/IMGUI/TextUtil.h"
 

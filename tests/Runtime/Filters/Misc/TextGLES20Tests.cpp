@@ -6,8 +6,8 @@
 
 #include "External/quelvar/Library/PropertySheet.h"
 #include "Runtime/Filters/Misc/Font.h"
-#include "Runtime/Filters/Misc/RichText.h"
-#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/Filters/Misc/Text/RichText.h"
+#include "Runtime/Filters/Misc/Text/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/TextUtil.h"

@@ -2,7 +2,7 @@
 // positions and text rect) for line breaks, wrapping, tabs, alignment and kerning; the anchor
 // offsets, cursor positions and cursor index; the geometry (vertices, uvs, colours, one index
 // list per material, the quad tag); the character cap; the cache and its collection.
-#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/Filters/Misc/Text/TextMeshGenerator2.h"
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "External/quelvar/Library/ChannelAssigns.h"

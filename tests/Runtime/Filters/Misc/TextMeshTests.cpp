@@ -1,11 +1,11 @@
 // The text mesh refresh: the layout scaled by character size x pixel scale with y up, the
 // alignment offsets added to the anchor offset, the bounds moved with the vertices, the font
 // falling back when its reference does not resolve, and the refresh of every live text mesh.
-#include "Runtime/Filters/Misc/TextMesh.h"
+#include "Runtime/Filters/Misc/Text/TextMesh.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/Filters/Misc/Text/TextMeshGenerator2.h"
 #include "Runtime/IMGUI/TextUtil.h"
 #include "tests/Runtime/Filters/Misc/DynamicFontTestSupport.h"
 #include "tests/Runtime/Filters/Misc/TestFont.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Filters/Deformation/RaycastSegments.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Runtime/Graphics/ParticleSystem/ParticleModuleTestSupport.h"
 
