@@ -14,9 +14,9 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
-#include "PlatformDependent/iPhonePlayer/PlayerControl.h"
+#include "PlatformDependent/iPhonePlayer/PlayerControl/PlayerControl.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
-#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/Screen/ScreenManagerIPhone.h"
 #include "Runtime/Animation/Scripting/AnimationEventFiring.h"
 #include "Runtime/Misc/Player/CaptureScreenshot.h"
 #include "Runtime/Misc/DeviceSetup/GfxDeviceSetup.h"
@@ -29,7 +29,7 @@
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/File.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/PlayerRunOptions.h"
 
 #include <mono/metadata/class.h>

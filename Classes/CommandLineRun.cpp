@@ -8,7 +8,7 @@
 #include "Runtime/Input/InputScript.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/Player/CaptureScreenshot.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/PlayerRunOptions.h"
 #include "Runtime/Utilities/StringFunctions.h"

@@ -5,8 +5,8 @@
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIWindowBackend.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
-#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
-#include "PlatformDependent/iPhonePlayer/LowerResBlitTexture.h"
+#include "PlatformDependent/iPhonePlayer/Input/iPhoneInputImpl.h"
+#include "PlatformDependent/iPhonePlayer/Blit/LowerResBlitTexture.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/ApplicationSurface.h"
@@ -15,11 +15,11 @@
 #include "Runtime/GfxDevice/GLExtensions.h"
 #include "Runtime/GfxDevice/opengles11/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
-#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/Screen/ScreenManagerIPhone.h"
 #include "Runtime/Misc/Player/CaptureScreenshot.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cmath>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputScript.h"
 #include "Runtime/Utilities/File.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cstdio>
 #include <memory>

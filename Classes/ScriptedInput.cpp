@@ -8,7 +8,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputScript.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "Classes/InterfaceOrientation.h"
 #include "Platform/CoreMotion/CMMotionManager.h"
 #include "Platform/UIKit/UIAccelerometer.h"
-#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
-#include "PlatformDependent/iPhonePlayer/SensorRecords.h"
+#include "PlatformDependent/iPhonePlayer/Input/iPhoneInputImpl.h"
+#include "PlatformDependent/iPhonePlayer/Input/SensorRecords.h"
 #include "Runtime/Misc/PlayerSettings.h"
 
 #include <cmath>

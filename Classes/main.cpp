@@ -8,7 +8,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/Player/Player.h"
 #include "Runtime/Threads/ThreadIdentity.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/PlayerRunOptions.h"
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 // dense samples, each into a new allocation of its own, then freed) in the same run. Prints the
 // time per clip and the ratio (goal <= 1.5x). Then the clip sampling figures
 // (ClipSamplingBenchmark.cpp).
-#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/torvane/ClipConstant.h"

@@ -25,12 +25,12 @@
 // ping-pong's wrap (division, floor, fabs) takes most of it, the sampling entry point's call
 // 1.6%; what is left beside the states' own update is the run per component and that call.
 #include "Runtime/Animation/Animation.h"
-#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/AnimationManager.h"
-#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/Clips/AnimationState.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Misc/Player/SaveAndLoadHelper.h"

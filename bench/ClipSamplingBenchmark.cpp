@@ -5,7 +5,7 @@
 // ratios (goal <= 1.5x each).
 #include "bench/ClipSamplingBenchmark.h"
 
-#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/torvane/ClipSampling.h"

@@ -4,11 +4,11 @@
 // the component) and reach 4 different component classes. Prints nanoseconds per delivery
 // (median of several passes, the two paths interleaved) and the ratio.
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Misc/Player/SaveAndLoadHelper.h"
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/GameObjects/TagManager.h"
 
 #include <algorithm>
 #include <chrono>

@@ -4,7 +4,7 @@
 // directly through MonoBehaviour::DoGUI, measured side by side in the same run. The difference
 // is the delivery's own work: the collection, the ordered list, the window pass and moving the
 // persistent state. Prints ns per OnGUI call and the ratio.
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"

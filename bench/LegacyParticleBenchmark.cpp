@@ -2,7 +2,7 @@
 // animation, damping, force, random force and rotation axis all on) against a plain loop doing
 // the same arithmetic on local copies, in the same run. The particles never die, so every
 // iteration animates all of them.
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Particles/ParticleAnimator.h"
 #include "Runtime/Particles/ParticleEmitter.h"
 #include "bench/RatioReporter.h"

@@ -6,7 +6,7 @@
 #include "Classes/InterfaceOrientation.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIWindowBackend.h"
-#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/Screen/ScreenManagerIPhone.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"

@@ -11,8 +11,8 @@
 // Every case runs in kRounds rounds side by side and keeps its best round, so that a busy moment
 // of the machine slows one round of every case rather than one case.
 // Prints ns per call and the ratios.
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/ExportGenerated/InternalCall.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Mono/ScriptingStrings.h"

@@ -3,9 +3,9 @@
 // callback and visibility bookkeeping included. The baseline is the least any cull does: the
 // same boxes, in one flat array, tested against the same six planes into an index list. Prints
 // nanoseconds per renderer (median of several passes, the two interleaved) and the ratio.
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Camera/MirelScene.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Filters/Renderer.h"

@@ -2,8 +2,8 @@
 // (MirelTests.EmptyUpdate), in the player's runtime configuration (AOT-only, preemptive
 // suspension), against a C# loop that calls the same Update on the same 10,000 instances,
 // measured side by side in the same run. Prints ns per call and the ratio.
-#include "Runtime/BaseClasses/BehaviourManager.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/BehaviourManager.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"

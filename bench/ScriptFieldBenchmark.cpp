@@ -3,7 +3,7 @@
 // Quaternion) into their managed instances, against reading the same bytes into 10,000 native
 // records of the same fields with the engine's read transfer, measured side by side in the same
 // run. Prints ns per component and the ratio.
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"

@@ -5,11 +5,11 @@
 // per node (median of several passes, the two paths interleaved) for nodes asked parents first
 // and leaves first, and the ratios.
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Misc/Player/SaveAndLoadHelper.h"
-#include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/TagManager.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Math/MatrixKernels.h"
 
 #include <algorithm>

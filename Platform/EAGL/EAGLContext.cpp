@@ -1,6 +1,6 @@
 #include "Platform/EAGL/EAGLContext.h"
 
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

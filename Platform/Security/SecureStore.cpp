@@ -2,7 +2,7 @@
 
 #include "Platform/Foundation/ApplicationFolders.h"
 #include "Platform/Foundation/AtomicFile.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cerrno>
 #include <cstdio>

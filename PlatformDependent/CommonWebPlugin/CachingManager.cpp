@@ -6,7 +6,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/GUID.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "PlatformDependent/CommonWebPlugin/FileStream.h"
 
 #include "PlatformDependent/CommonWebPlugin/Crc32.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
 #include <cstring>

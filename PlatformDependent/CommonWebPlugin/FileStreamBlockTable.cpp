@@ -2,7 +2,7 @@
 
 #include "PlatformDependent/CommonWebPlugin/FileStream.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include "PlatformDependent/CommonWebPlugin/CachedItemInfo.h"
 #include "PlatformDependent/CommonWebPlugin/CachingManager.h"
 #include "PlatformDependent/CommonWebPlugin/FileStream.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <algorithm>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "PlatformDependent/CommonWebPlugin/UncompressedFileStreamMemory.h"
 
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
 #include <mutex>

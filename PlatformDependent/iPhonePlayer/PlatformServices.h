@@ -5,7 +5,7 @@
 // (Notifications.h).
 #include "Platform/UIKit/UIApplication.h"
 #include "PlatformDependent/iPhonePlayer/Notifications.h"
-#include "PlatformDependent/iPhonePlayer/SendMessageQueue.h"
-#include "PlatformDependent/iPhonePlayer/TouchScreenKeyboard.h"
-#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "PlatformDependent/iPhonePlayer/Input/SendMessageQueue.h"
+#include "PlatformDependent/iPhonePlayer/Input/TouchScreenKeyboard.h"
+#include "PlatformDependent/iPhonePlayer/Input/iPhoneInputImpl.h"
 

@@ -1,6 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/PurchaseVerification.h"
 
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <curl/curl.h>
 

@@ -3,7 +3,7 @@
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,6 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/SendMessageToScripts.h"
 
-#include "PlatformDependent/iPhonePlayer/SendMessageQueue.h"
+#include "PlatformDependent/iPhonePlayer/Input/SendMessageQueue.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Mono/ScriptingUtility.h"

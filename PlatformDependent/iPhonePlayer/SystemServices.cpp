@@ -2,7 +2,7 @@
 #include "PlatformDependent/iPhonePlayer/SystemServicesTestHooks.h"
 
 #include "Platform/UIKit/UIApplication.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
 #include <cerrno>

@@ -11,7 +11,7 @@
 #include "Runtime/Network/URLCredentials.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <curl/curl.h>
 #include <sys/mman.h>

@@ -1,7 +1,7 @@
 #include "Runtime/Allocator/MirelDefaultAllocator.h"
 
 #include "Runtime/Allocator/AddressSanitizer.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <bit>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "Runtime/Animation/AnimationChangeWatch.h"
 #include "Runtime/Animation/AnimationStateList.h"
 #include "Runtime/Animation/CullingRenderers.h"
-#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/MirelScene.h"
 #include "Runtime/Math/AABB.h"

@@ -15,8 +15,8 @@
 // stored Animator stays unbound until code hands it both (SetPelmor, SetController).
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/CullingRenderers.h"
-#include "Runtime/Animation/MirelTorvaneAllocator.h"
-#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Animation/Clips/MirelTorvaneAllocator.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"

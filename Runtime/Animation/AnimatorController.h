@@ -11,7 +11,7 @@
 // ("OnDidModifyAnimatorController"); the animators release their bindings and bind again at
 // their next update. It must outlive the animators that refer to it, bound or not: its
 // destruction releases the bound ones only.
-#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Utilities/LinkedList.h"
 

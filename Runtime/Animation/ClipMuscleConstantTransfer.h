@@ -10,7 +10,7 @@
 // Links ("m_Clip", "m_Binding") are stored as their targets; a null link is written as a
 // default target and read into a new one.
 #include "Runtime/Serialize/TransferFunctions.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 #include "Runtime/torvane/ClipConstant.h"
 

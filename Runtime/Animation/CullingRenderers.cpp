@@ -1,7 +1,7 @@
 #include "Runtime/Animation/CullingRenderers.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Filters/Renderer.h"
 
 void CullingRenderers::Collect(GameObject* gameObject)

@@ -6,7 +6,7 @@
 // material. It also marks the animated transforms (temporary flags 1) and reports which parts
 // of the transforms' pose are animated. Failures are silent: a property whose path, component,
 // attribute or field type does not resolve stays unanimated. Main thread only.
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 
 #include <cstdint>
 #include <map>

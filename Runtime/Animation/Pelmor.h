@@ -3,7 +3,7 @@
 // nodes by identifier (name hash). No engine class: a level cannot hold one, so code makes it
 // (the tests' tool, from library definitions) and keeps it, and its definition, alive while
 // animators use it. Main thread only.
-#include "Runtime/Animation/TorvaneSupport.h"
+#include "Runtime/Animation/Clips/TorvaneSupport.h"
 
 #include <utility>
 

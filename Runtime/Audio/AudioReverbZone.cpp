@@ -1,8 +1,8 @@
 #include "Runtime/Audio/AudioReverbZone.h"
 
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/BaseClasses/Transform.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // preset number, given field by field. While enabled on an active GameObject it is in the audio
 // manager's zone list, holds a kit reverb and follows its Transform every frame. It has no
 // stored form: zones are made in code. Main thread only.
-#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 #include "Platform/FMOD/AudioKit.h"

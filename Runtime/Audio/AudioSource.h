@@ -6,7 +6,7 @@
 // stopped -> scheduled (channel made paused, started by the manager's next Update) -> playing
 // -> paused. Main thread only, except RolloffCallback, which the kit calls on its mixer thread.
 #include "Runtime/Animation/Curves/AnimationCurve.h"
-#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/LinkedList.h"

@@ -1,7 +1,7 @@
 #include "Runtime/BaseClasses/InstalledClassRegistration.h"
 
 #include "Runtime/BaseClasses/EngineClassList.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 namespace
 {

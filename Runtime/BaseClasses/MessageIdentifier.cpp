@@ -1,7 +1,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <new>
 

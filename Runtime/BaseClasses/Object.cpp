@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/ThreadIdentity.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // script bindings, which make them once per property access: the world-position walk, one step
 // of InverseTransformPoint, SetPosition and the change notification. Transform.cpp's out-of-line
 // forms call these, so every caller gets the same arithmetic, bit for bit.
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 
 #include <cmath>
 #include <cstring>

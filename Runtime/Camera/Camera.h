@@ -14,7 +14,7 @@
 // "orthographic" (aligned after), "orthographic size", "m_Depth", "m_CullingMask" (a "BitField"),
 // "m_RenderingPath", "m_TargetTexture", "m_HDR" (not aligned after). Data that stores the old
 // name "is ortho graphic" loads into "orthographic".
-#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Geometry/Ray.h"

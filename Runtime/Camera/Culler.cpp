@@ -4,7 +4,7 @@
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/MirelScene.h"
 #include "Runtime/Filters/Renderer.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cstring>
 #include <set>

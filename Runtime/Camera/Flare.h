@@ -8,7 +8,7 @@
 // Flare (class 121): the asset the drawing reads: texture, texture layout, fog use and the
 // elements. Its stored form is only that of a named object: flare assets are made in code.
 // FlareLayer (class 124): the camera component that asks for flares; no fields of its own.
-#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Color.h"

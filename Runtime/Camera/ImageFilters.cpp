@@ -1,7 +1,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 
-#include "Runtime/BaseClasses/Behaviour.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/ProcessHooks.h"
 #include "Runtime/Camera/ScreenRect.h"
@@ -13,7 +13,7 @@
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <algorithm>
 

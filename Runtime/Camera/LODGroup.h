@@ -12,7 +12,7 @@
 // "m_ScreenRelativeTransitionHeight", "m_LODs" (vector of "LOD": "screenRelativeHeight",
 // "renderers": vector of "LODRenderer": "renderer", a "PPtr<Renderer>"), "m_Enabled" (a bool,
 // not aligned after). Main thread only.
-#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeTraits.h"

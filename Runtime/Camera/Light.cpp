@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Camera/CullingMaskField.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -22,7 +22,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/Shaders/Keywords/ShaderKeywords.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
 #include <algorithm>

@@ -15,7 +15,7 @@
 // "m_ShadowSoftness", "m_ShadowSoftnessFade", "m_Cookie", "m_Flare", "m_DrawHalo" (aligned
 // after), "m_RenderMode", "m_CullingMask" (a "BitField"), "m_Lightmapping",
 // "m_ActuallyLightmapped" (aligned after).
-#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Color.h"

@@ -4,7 +4,7 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/PolygonClipping.h"
 #include "Runtime/Threads/JobScheduler.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Math/Plane.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 // camera being rendered, the self-drawing objects by render queue and the script components with
 // OnRenderObject. Once per frame the player loop calls RenderOffscreenCameras, then
 // RenderCameras. Main thread only.
-#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/GameObjects/BehaviourManager.h"
 #include "Runtime/Camera/ScreenRect.h"
 #include "Runtime/Math/Rect.h"
 

@@ -5,7 +5,7 @@
 // coordinate from the cube table); any other material draws the whole cube once per pass with
 // the cube's own positions as three-component texture coordinates (a cube-map direction). Main
 // thread only.
-#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 
 class Camera;

@@ -4,7 +4,7 @@
 // collider owns. The concrete kinds say what shape they make (FillShapeDesc): CapsuleCollider
 // (136) and, without class IDs of their own (they answer 56 and are made in code only: no level
 // stores one), BoxCollider, SphereCollider and MeshCollider. Main thread only.
-#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
 #include "Runtime/Math/Vector3.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "Runtime/Filters/Mesh/CollisionMeshData.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cmath>
 

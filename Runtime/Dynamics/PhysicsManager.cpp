@@ -11,12 +11,12 @@
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Serialize/FieldRenameRegistry.h"
+#include "Runtime/Serialize/Transfer/FieldRenameRegistry.h"
 #include "Runtime/Serialize/TransferFunctions.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <algorithm>
 #include <cfloat>

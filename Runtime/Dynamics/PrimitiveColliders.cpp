@@ -1,8 +1,8 @@
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 
 #include "Platform/PhysX/PhysicsKitScene.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 
 #include <algorithm>
 #include <cmath>

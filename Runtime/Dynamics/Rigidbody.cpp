@@ -2,10 +2,10 @@
 
 #include "Platform/PhysX/PhysicsKitScene.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 

@@ -4,7 +4,7 @@
 // otherwise, mirrors its stored settings into the actor, keeps the Transform and the actor in
 // step (pose write-back and interpolation are the manager's, in depth order). Main thread
 // only.
-#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The engine side of MirelEngine.Application that other bindings use.
 #include "Runtime/Mono/ScriptingTypes.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 // The log callback installed while a script registered one: hands (message, stack trace, type)
 // to MirelEngine.Application.CallLogCallback, attaching a thread other than the main one.

@@ -1,6 +1,6 @@
 #include "Runtime/ExportGenerated/KeyboardBindings.h"
 
-#include "PlatformDependent/iPhonePlayer/TouchScreenKeyboard.h"
+#include "PlatformDependent/iPhonePlayer/Input/TouchScreenKeyboard.h"
 #include "Runtime/ExportGenerated/GUIStyleBindings.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 

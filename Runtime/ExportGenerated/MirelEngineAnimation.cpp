@@ -9,8 +9,8 @@
 #include "Runtime/ExportGenerated/ScriptingMarshalling.h"
 
 #include "Runtime/Animation/Animation.h"
-#include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Clips/AnimationState.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"

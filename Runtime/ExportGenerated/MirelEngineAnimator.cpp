@@ -1,7 +1,7 @@
 // Internal calls of MirelEngine.Animator: the name hash of animation states.
 #include "Runtime/ExportGenerated/InternalCall.h"
 
-#include "Runtime/Animation/TorvaneSupport.h"
+#include "Runtime/Animation/Clips/TorvaneSupport.h"
 
 #include "Runtime/Mono/ScriptingStrings.h"
 

@@ -28,7 +28,7 @@
 #include "Runtime/Mono/ScriptingThreadAttach.h"
 #include "Runtime/Threads/ThreadIdentity.h"
 #include "Runtime/Utilities/File.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
 #include <mono/metadata/appdomain.h>

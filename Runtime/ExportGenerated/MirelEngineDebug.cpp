@@ -3,7 +3,7 @@
 
 #include "Runtime/Mono/ScriptingWrapper.h"
 #include "Runtime/Mono/ScriptingStrings.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // Internal calls of MirelEngine.Input: touches, mouse buttons and text composition.
 #include "Runtime/ExportGenerated/InternalCall.h"
 
-#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "PlatformDependent/iPhonePlayer/Input/iPhoneInputImpl.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"

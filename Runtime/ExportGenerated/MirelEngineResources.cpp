@@ -3,7 +3,7 @@
 #include "Runtime/ExportGenerated/InternalCall.h"
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Misc/Player/PreloadLevelOperation.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"

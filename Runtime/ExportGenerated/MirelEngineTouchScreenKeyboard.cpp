@@ -2,7 +2,7 @@
 #include "Runtime/ExportGenerated/InternalCall.h"
 #include "Runtime/ExportGenerated/KeyboardBindings.h"
 
-#include "PlatformDependent/iPhonePlayer/TouchScreenKeyboard.h"
+#include "PlatformDependent/iPhonePlayer/Input/TouchScreenKeyboard.h"
 
 namespace
 {

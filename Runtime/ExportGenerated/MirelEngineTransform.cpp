@@ -3,7 +3,7 @@
 #include "Runtime/ExportGenerated/InternalCall.h"
 #include "Runtime/ExportGenerated/ScriptingMarshalling.h"
 
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/BaseClasses/TransformInline.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Quaternion.h"

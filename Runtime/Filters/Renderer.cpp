@@ -1,9 +1,9 @@
 #include "Runtime/Filters/Renderer.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/MirelScene.h"
 #include "Runtime/Serialize/TransferFunctions.h"

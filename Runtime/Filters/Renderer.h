@@ -8,7 +8,7 @@
 // go through one global update queue, applied before the cameras render
 // (Renderer::UpdateAllQueued). The rendering side is BaseRenderer (Runtime/GfxDevice/Renderers/BaseRenderer.h).
 // Main thread only.
-#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/StandIn/ClassReference.h"

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/GLESFunctions.h"
 
 #include "Runtime/GfxDevice/GLExtensions.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <string>
 

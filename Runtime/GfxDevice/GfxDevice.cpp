@@ -7,7 +7,7 @@
 #include "External/quelvar/Library/ChannelAssigns.h"
 #include "External/quelvar/Library/ShaderErrors.h"
 #include "External/quelvar/Library/PropertySheet.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <atomic>
 #include <cstring>

@@ -15,7 +15,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/Buffers/VBO.h"
 #include "Runtime/Threads/JobScheduler.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <algorithm>

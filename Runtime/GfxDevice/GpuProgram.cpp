@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "External/quelvar/Library/ChannelAssigns.h"
 #include "External/quelvar/Library/ShaderErrors.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLExtensions.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <algorithm>
 

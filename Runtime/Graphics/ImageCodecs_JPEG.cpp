@@ -7,7 +7,7 @@
 
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/GfxDevice/Images/TextureFormat.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 // ScreenManager: the keeper of the screen size, the resolution and full-screen requests, the
 // screen orientation and the allowed orientations. One instance per process: on this player the
-// iOS subclass (PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h), made by
+// iOS subclass (PlatformDependent/iPhonePlayer/Screen/ScreenManagerIPhone.h), made by
 // InitializeScreenManager at start-up and destroyed by ReleaseScreenManager. Requests are stored
 // and applied once per frame by ApplyPendingChanges (the player loop). Main thread only.
 #include <vector>

@@ -1,6 +1,6 @@
 #include "Runtime/IMGUI/GUIEventManager.h"
 
-#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Input/InputManager.h"

@@ -13,7 +13,7 @@
 //
 // The script side (calling OnGUI, the master event of the script API) is installed by the
 // scripting bridge (SetGUIScriptCallbacks); without it no script is called. Main thread only.
-#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/GameObjects/BehaviourManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Input/InputEvent.h"
 

@@ -9,7 +9,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingThreadAttach.h"
 #include "Runtime/Threads/ThreadIdentity.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
 #include <mono/metadata/appdomain.h>

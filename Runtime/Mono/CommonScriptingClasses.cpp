@@ -1,7 +1,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>

@@ -2,7 +2,7 @@
 
 #include "Platform/CommonCrypto/Md5Digest.h"
 #include "Runtime/Utilities/File.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
 #include <vector>

@@ -11,8 +11,8 @@
 // Files: MonoBehaviour.cpp (binding, joining and leaving, load, destruction, coroutines),
 // MonoBehaviour_Invoke.cpp (the calls: per-frame, by name with argument conversion, engine
 // messages, OnGUI). Main thread only.
-#include "Runtime/BaseClasses/Behaviour.h"
-#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjects/BehaviourManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ScriptingTypes.h"

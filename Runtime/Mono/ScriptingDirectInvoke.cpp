@@ -1,7 +1,7 @@
 #include "Runtime/Mono/ScriptingDirectInvoke.h"
 
 #include "Runtime/Mono/MonoRuntimeAdapter.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>

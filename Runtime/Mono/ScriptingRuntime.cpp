@@ -8,7 +8,7 @@
 #include "Runtime/Mono/MonoScriptComponentServices.h"
 #include "Runtime/Mono/MonoScriptingBridge.h"
 #include "Runtime/Utilities/File.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>

@@ -2,7 +2,7 @@
 
 #include "Runtime/NavMesh/NavMeshTileReader.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
 #include <recastnavigation/DetourNavMesh.h>

@@ -1,10 +1,10 @@
 #include "Runtime/NavMesh/NavMeshAgent.h"
 
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
 #include <recastnavigation/DetourCommon.h>

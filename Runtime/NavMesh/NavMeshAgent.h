@@ -7,7 +7,7 @@
 // outdated path, and moves its Transform onto the crowd agent, turning it with the velocity.
 // It has no stored form (a level cannot hold one); code adds it to a game object. Main thread
 // only.
-#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 #include "Runtime/Math/Vector3.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/InstalledClassRegistration.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkUtility.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/PlayerRunOptions.h"
 #include "Runtime/Utilities/StringFunctions.h"
 

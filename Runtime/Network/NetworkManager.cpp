@@ -3,7 +3,7 @@
 #include "Platform/RakNet/RakPeer.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Network/MasterServerInterface.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // ParticleAnimator (class 12): ages, moves, colours and grows the particles of the emitter on
 // its game object, and can destroy that game object once its particles have all died.
-#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Particles/ParticleStruct.h"

@@ -4,7 +4,7 @@
 // new particles (SetupParticles). UpdateAllParticleEmitters runs the chain for every listed
 // emitter: emission, the game object's ParticleAnimator, its WorldParticleCollider, then the
 // queueing of its legacy particle renderer. Main thread only.
-#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Particles/ParticleStruct.h"
 #include "Runtime/Utilities/LinkedList.h"

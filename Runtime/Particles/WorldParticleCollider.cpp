@@ -1,9 +1,9 @@
 #include "Runtime/Particles/WorldParticleCollider.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Geometry/Ray.h"

@@ -2,7 +2,7 @@
 // WorldParticleCollider (class 76): one ray per particle and frame against the physics scene;
 // hit particles bounce, lose energy, may die, and both game objects can hear
 // "OnParticleCollision".
-#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
 #include "Runtime/Particles/ParticleStruct.h"
 
 class WorldParticleCollider : public Component

@@ -4,8 +4,8 @@
 // object through memory is written here.
 //
 // Use: construct, InitWrite the writer, run the object's TransferWrite, CompleteWriting.
-#include "Runtime/Serialize/CacheWrap.h"
-#include "Runtime/Serialize/LocalIdentifierConverter.h"
+#include "Runtime/Serialize/Transfer/CacheWrap.h"
+#include "Runtime/Serialize/Transfer/LocalIdentifierConverter.h"
 #include "Runtime/Serialize/TransferBase.h"
 
 #include <cassert>

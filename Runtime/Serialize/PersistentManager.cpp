@@ -1,10 +1,10 @@
 #include "Runtime/Serialize/PersistentManager.h"
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Serialize/FieldRenameRegistry.h"
-#include "Runtime/Serialize/FileCache.h"
+#include "Runtime/Serialize/Transfer/FieldRenameRegistry.h"
+#include "Runtime/Serialize/Transfer/FileCache.h"
 #include "Runtime/Utilities/File.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
 #include <algorithm>

@@ -16,7 +16,7 @@
 // integrates within a time budget.
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/Serialize/InstanceIDIndex.h"
-#include "Runtime/Serialize/LocalIdentifierConverter.h"
+#include "Runtime/Serialize/Transfer/LocalIdentifierConverter.h"
 #include "Runtime/Serialize/PoolAllocator.h"
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/SerializedFile.h"

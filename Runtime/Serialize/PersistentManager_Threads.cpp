@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/AfterLoadQueue.h"
 #include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 #include "Platform/Linux/Clock.h"
 

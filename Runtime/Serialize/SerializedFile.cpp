@@ -1,9 +1,9 @@
 #include "Runtime/Serialize/SerializedFile.h"
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Serialize/FileCache.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Serialize/Transfer/FileCache.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
 #include <algorithm>

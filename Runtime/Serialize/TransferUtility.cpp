@@ -1,10 +1,10 @@
 #include "Runtime/Serialize/TransferUtility.h"
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/TypeTreeTransfer.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cstring>
 

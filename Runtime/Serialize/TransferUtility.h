@@ -3,8 +3,8 @@
 // array and back, copying one object's serialized state into another of its class, type trees
 // of objects, and collecting every object an object reaches through its references.
 // Main thread (objects are looked up and loaded through the object model).
-#include "Runtime/Serialize/RemapTransfer.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/RemapTransfer.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>

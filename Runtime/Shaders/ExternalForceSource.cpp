@@ -1,7 +1,7 @@
 #include "Runtime/Shaders/ExternalForceSource.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 #include <cmath>

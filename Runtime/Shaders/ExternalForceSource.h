@@ -3,7 +3,7 @@
 // of the particle systems reads every frame for each system that has the module enabled, and the
 // element it reads. Nothing in this player adds a source, so the list stays empty. Main thread
 // only: created on first request, destroyed by an exit handler.
-#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/LinkedList.h"
 

@@ -13,7 +13,7 @@
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cstdio>
 #include <cstring>

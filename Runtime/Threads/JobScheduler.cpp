@@ -3,7 +3,7 @@
 
 #include "Platform/Linux/SystemInfo.h"
 #include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cassert>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "Runtime/Threads/Semaphore.h"
 
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cstdio>
 #include <string>

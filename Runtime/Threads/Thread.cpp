@@ -2,7 +2,7 @@
 
 #include "Platform/Linux/Clock.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cassert>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "Platform/Foundation/ApplicationFolders.h"
 #include "Platform/Linux/FileLock.h"
 #include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cstdio>
 #include <filesystem>

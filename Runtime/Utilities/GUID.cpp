@@ -1,7 +1,7 @@
 #include "Runtime/Utilities/GUID.h"
 
 #include "Platform/Linux/UUIDGenerator.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cstring>
 

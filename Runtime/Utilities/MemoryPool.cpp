@@ -1,7 +1,7 @@
 #include "Runtime/Utilities/MemoryPool.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cstdio>
 #include <cstring>

@@ -9,8 +9,8 @@
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/CoreMotion/CMMotionManager.h"
 #include "Platform/UIKit/UIDevice.h"
-#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
-#include "PlatformDependent/iPhonePlayer/SensorRecords.h"
+#include "PlatformDependent/iPhonePlayer/Input/iPhoneInputImpl.h"
+#include "PlatformDependent/iPhonePlayer/Input/SensorRecords.h"
 
 #include "Runtime/Math/Quaternion.h"
 

@@ -11,7 +11,7 @@
 
 #include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"
 #include "Runtime/Filters/Mesh/CompressedMesh.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 namespace
 {

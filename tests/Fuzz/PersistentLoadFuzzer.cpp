@@ -17,15 +17,15 @@
 #include "tests/Fuzz/FuzzSupport.h"
 #include "tests/Fuzz/LoadingFixtures.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/AfterLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Serialize/RemapTransfer.h"
+#include "Runtime/Serialize/Transfer/RemapTransfer.h"
 
 #include <cmath>
 #include <deque>

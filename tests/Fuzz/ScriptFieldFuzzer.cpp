@@ -6,7 +6,7 @@
 #include "tests/Fuzz/FuzzSupport.h"
 #include "tests/Fuzz/ScriptFieldFormTable.h"
 
-#include "Runtime/Serialize/FileCache.h"
+#include "Runtime/Serialize/Transfer/FileCache.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/Player/SaveAndLoadHelper.h"
-#include "Runtime/Serialize/LocalIdentifierConverter.h"
+#include "Runtime/Serialize/Transfer/LocalIdentifierConverter.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "tools/databuilder/TestAsset.h"
 

@@ -1,8 +1,8 @@
 #include "tests/Integration/PlayerAnimatorTool.h"
 
 #include "Runtime/Animation/Animator.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "tests/Runtime/Animation/AnimatorTestTool.h"
 #include "tools/databuilder/AnimationLevelDataBuilder.h"
 

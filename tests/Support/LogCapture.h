@@ -1,7 +1,7 @@
 #pragma once
 // Test helpers for the engine log: LogCapture records every entry that reaches the log callback
 // (from any thread) while it lives; ConsoleCapture records what is printed to standard output.
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <mutex>
 #include <string>

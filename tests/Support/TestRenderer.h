@@ -3,8 +3,8 @@
 // that records its visibility calls ("visible <name>", "invisible <name>"). Made with a run-time
 // ID; MakeTestRenderer puts it on a new active game object.
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 

@@ -1,7 +1,7 @@
 #include "tools/databuilder/AnimationClipBuilder.h"
 
-#include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Animation/TorvaneSupport.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Clips/TorvaneSupport.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/torvane/ClipConstant.h"
 #include "tools/databuilder/LevelDataBuilder.h"

@@ -3,7 +3,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/PlaceholderObject.h"
+#include "Runtime/BaseClasses/GameObjects/PlaceholderObject.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GfxDevice/Images/Image.h"
 #include "Runtime/Graphics/ImageCodecs.h"
@@ -12,7 +12,7 @@
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/TransferFunctions.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 #include "tools/databuilder/GUISceneDataBuilder.h"
 
 #include "Runtime/BaseClasses/ClassIDs.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/PlaceholderObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/PlaceholderObject.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/File.h"
 #include "tools/databuilder/LevelDataBuilder.h"

@@ -3,7 +3,7 @@
 #include "Runtime/GfxDevice/Images/Image.h"
 #include "Runtime/Graphics/ImageCodecs.h"
 #include "Runtime/GfxDevice/Images/TextureFormat.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "tools/databuilder/ResourcePackWriter.h"
 
 #include <vector>

@@ -11,7 +11,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Shaders/TextAssets/TextAsset.h"
 #include "Runtime/Utilities/File.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "tools/databuilder/GameMapPictures.h"
 #include "tools/databuilder/GamePictures.h"
 #include "tools/databuilder/GameSharedPictures.h"

@@ -4,12 +4,12 @@
 
 #include "tools/databuilder/AnimationClipBuilder.h"
 
-#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/PlaceholderObject.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/PlaceholderObject.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
@@ -19,9 +19,9 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/PreloadData.h"
-#include "Runtime/Serialize/RemapTransfer.h"
+#include "Runtime/Serialize/Transfer/RemapTransfer.h"
 #include "Runtime/Utilities/File.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 #include "tools/databuilder/GameHostName.h"
 

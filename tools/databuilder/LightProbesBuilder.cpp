@@ -1,6 +1,6 @@
 #include "tools/databuilder/LightProbesBuilder.h"
 
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "tools/databuilder/LevelDataBuilder.h"
 
 #include <cmath>

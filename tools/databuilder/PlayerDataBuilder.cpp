@@ -26,7 +26,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "tools/databuilder/BuiltinShaderTexts.h"
 #include "Runtime/Utilities/File.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cstring>
 #include <map>

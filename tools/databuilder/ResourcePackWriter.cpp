@@ -1,6 +1,6 @@
 #include "tools/databuilder/ResourcePackWriter.h"
 
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 namespace DataBuilder
 {

@@ -2,8 +2,8 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/PlaceholderObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/PlaceholderObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Utilities/File.h"
 #include "tools/databuilder/GameResourcesBuilder.h"

@@ -2,9 +2,9 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/FileCache.h"
+#include "Runtime/Serialize/Transfer/FileCache.h"
 #include "Runtime/Utilities/File.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <algorithm>
 #include <cassert>

@@ -7,7 +7,7 @@
 // never produce), the external files, and the header choices: format version, byte order of the
 // metadata, long path IDs, version string and target platform. Objects are written in ascending
 // path-ID order, as the reader expects.
-#include "Runtime/Serialize/LocalIdentifierConverter.h"
+#include "Runtime/Serialize/Transfer/LocalIdentifierConverter.h"
 #include "Runtime/Serialize/SerializedFile.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "External/quelvar/Library/ShaderParser.h"
 #include "External/quelvar/Library/ShaderTags.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <algorithm>
 #include <cctype>

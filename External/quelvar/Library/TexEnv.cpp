@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/Images/BuiltinTextureIDs.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,15 +1,15 @@
 #include "Runtime/Animation/Scripting/AnimationEventFiring.h"
 
 #include "Runtime/Animation/AnimationEvent.h"
-#include "Runtime/Animation/AnimationState.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Animation/Clips/AnimationState.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Utilities/StringFunctions.h"
 

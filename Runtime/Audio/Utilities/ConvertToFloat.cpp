@@ -1,6 +1,6 @@
 #include "Runtime/Audio/Utilities/ConvertToFloat.h"
 
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cmath>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/GfxDevice/Buffers/VBO.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <algorithm>
 #include <cmath>

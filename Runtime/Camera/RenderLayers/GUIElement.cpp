@@ -1,7 +1,7 @@
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/ScreenRect.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

@@ -3,7 +3,7 @@
 // hit-tests (textured elements: GUITexture). An element is registered with the GUI layers while
 // it is enabled on an active game object; the z of its transform's local position orders the
 // elements (larger z draws later and wins hit tests). Abstract; main thread only.
-#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 

@@ -1,9 +1,9 @@
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 
 #include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Camera/RenderLayers/DrawGUITexture.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

@@ -4,7 +4,7 @@
 // elements (made when the class is initialised, deleted at class cleanup) is shared by every
 // layer: elements append registrations and unregistrations, which the next render of any layer
 // applies in order. Main thread only.
-#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 #include "Runtime/Math/Vector3.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Camera/RenderLayers/DrawGUITexture.h"
 #include "Runtime/Camera/ScreenRect.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Dynamics/Stream/MemoryStream.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <climits>
 #include <cstring>

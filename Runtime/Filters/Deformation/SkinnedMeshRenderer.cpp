@@ -1,18 +1,18 @@
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Filters/Mesh/MeshSkinning.h"
 #include "Runtime/Filters/Mesh/MeshSubsetDrawing.h"
 #include "Runtime/GfxDevice/Buffers/VertexData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Serialize/FieldRenameRegistry.h"
+#include "Runtime/Serialize/Transfer/FieldRenameRegistry.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/GfxDevice/Buffers/VBO.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "External/quelvar/Library/ChannelAssigns.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Geometry/WeldVertices.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 namespace
 {

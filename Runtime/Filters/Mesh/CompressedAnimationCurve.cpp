@@ -1,6 +1,6 @@
 #include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"
 
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
 #include <algorithm>

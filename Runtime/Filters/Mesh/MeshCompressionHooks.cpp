@@ -4,7 +4,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Serialize/TransferFunctions.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 

@@ -2,7 +2,7 @@
 // MeshFilter (class 33): the component that names the mesh of its game object and hands it to
 // the game object's mesh renderer. Primitives get their built-in mesh through it. Main thread
 // only.
-#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
 #include "Runtime/BaseClasses/PPtr.h"
 
 class Mesh;

@@ -3,7 +3,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/StrideIterator.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cmath>
 #include <cstring>

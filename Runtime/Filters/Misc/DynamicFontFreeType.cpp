@@ -3,7 +3,7 @@
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/SystemFontRegistry.h"
 #include "Runtime/Misc/ResourceManager.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -2,7 +2,7 @@
 
 #include "Platform/PixelBlitter/PixelBlitter.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <algorithm>
 #include <limits>

@@ -14,7 +14,7 @@
 #include "External/quelvar/Library/ChannelAssigns.h"
 #include "External/quelvar/Library/PropertySheet.h"
 #include "External/quelvar/Library/TexEnv.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>

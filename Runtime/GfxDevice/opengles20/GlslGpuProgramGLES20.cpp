@@ -8,7 +8,7 @@
 #include "External/quelvar/Library/ShaderErrors.h"
 #include "External/quelvar/Library/PropertySheet.h"
 #include "External/quelvar/Library/TexEnv.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cstdio>
 #include <cstring>

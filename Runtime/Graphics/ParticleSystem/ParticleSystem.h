@@ -8,9 +8,9 @@
 //
 // The global update list holds the systems that the per-frame steps update: a system joins it
 // when code plays it (Play) or when it is activated as a sub-emitter child.
-#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
 // The component's inline game object lookup needs the whole class wherever this header is used.
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/EmissionRateModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/EmitterShapeModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/StartValuesModule.h"

@@ -1,13 +1,13 @@
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Misc/GameObjectUtility/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectUtility/ScriptComponentServices.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
 #include <cassert>

@@ -1,9 +1,9 @@
 #include "Runtime/Misc/GameObjectUtility/UserAuthorizationManager.h"
 
 #include "Runtime/BaseClasses/ClassIDs.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 // Done once no request is pending.
 class UserAuthorizationManagerOperation : public AsyncOperation

@@ -1,17 +1,17 @@
 #include "Runtime/Misc/GarbageCollect/GarbageCollectSharedAssets.h"
 
 #include "Runtime/BaseClasses/ClassIDs.h"
-#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Misc/GameObjectUtility/ScriptComponentServices.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Serialize/TicksToNanoseconds.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Serialize/Transfer/TicksToNanoseconds.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <ctime>
 #include <mutex>

@@ -8,7 +8,7 @@
 //
 // Main thread only, with the loading thread blocked. The object-creation lock is held while
 // objects are deleted.
-#include "Runtime/Serialize/RemapTransfer.h"
+#include "Runtime/Serialize/Transfer/RemapTransfer.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>

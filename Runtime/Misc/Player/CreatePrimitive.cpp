@@ -1,7 +1,7 @@
 #include "Runtime/Misc/Player/CreatePrimitive.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"

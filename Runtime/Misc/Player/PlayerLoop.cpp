@@ -11,7 +11,7 @@
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/GameObjects/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/ProcessHooks.h"
 #include "Runtime/BaseClasses/ScriptingBridge.h"
@@ -36,7 +36,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cmath>
 #include <cstring>

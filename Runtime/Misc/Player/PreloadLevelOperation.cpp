@@ -9,7 +9,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 
 #include <mutex>
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
 #include <vector>

@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Registration/RegisterAllClasses.h"
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/GameObjects/TagManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Misc/Text/TextMesh.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -24,7 +24,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/ThreadIdentity.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
 #include <algorithm>

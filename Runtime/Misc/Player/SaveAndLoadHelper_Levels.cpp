@@ -28,7 +28,7 @@
 #include "Runtime/Misc/GameObjectUtility/ScriptComponentServices.h"
 #include "Runtime/Serialize/AfterLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
 namespace

@@ -1,11 +1,11 @@
 // Full-screen movies: the player paused while a movie plays, the start after the call returned,
 // a tap ending the movie only after the first half second, a failed load still resuming, the
 // playing flag, and the controller presented and let go.
-#include "PlatformDependent/iPhonePlayer/MoviePlayerContext.h"
+#include "PlatformDependent/iPhonePlayer/Movie/MoviePlayerContext.h"
 
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/MediaPlayer/MPMoviePlayerViewController.h"
-#include "PlatformDependent/iPhonePlayer/PlayerControl.h"
+#include "PlatformDependent/iPhonePlayer/PlayerControl/PlayerControl.h"
 #include "tests/Support/ManualClock.h"
 
 #include <gtest/gtest.h>

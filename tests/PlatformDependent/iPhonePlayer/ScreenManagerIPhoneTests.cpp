@@ -1,6 +1,6 @@
 // The iOS screen manager: orientation turns the size and the render window, a size that needs
 // render textures of any size is refused without them, the sleep timeout is the idle timer.
-#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/Screen/ScreenManagerIPhone.h"
 
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"

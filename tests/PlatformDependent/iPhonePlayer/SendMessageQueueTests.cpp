@@ -1,10 +1,10 @@
 // The native-to-script message queue without the scripting runtime: the pass finds the objects
 // by path, hands each message to the installed delivery (a recording double here), logs the two
 // failures and always ends empty; producers on other threads wait for a running pass.
-#include "PlatformDependent/iPhonePlayer/SendMessageQueue.h"
+#include "PlatformDependent/iPhonePlayer/Input/SendMessageQueue.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Support/LogCapture.h"

@@ -2,7 +2,7 @@
 // (boxed int and float, string, object arrays nested at most ten deep) and queued messages reach
 // the methods of the tests' MessageProbe scripts through the queue's pass, as the player loop
 // runs it.
-#include "PlatformDependent/iPhonePlayer/SendMessageQueue.h"
+#include "PlatformDependent/iPhonePlayer/Input/SendMessageQueue.h"
 #include "PlatformDependent/iPhonePlayer/SendMessageToScripts.h"
 
 #include "tests/Runtime/Mono/ScriptComponentTestSupport.h"

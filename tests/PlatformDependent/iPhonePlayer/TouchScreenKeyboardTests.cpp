@@ -1,14 +1,14 @@
 // The on-screen keyboard's controller and engine objects over the view layer's editors,
 // toolbars and system keyboard: what shows for each keyboard type, how Done, Cancel and the
 // return key end the entry, where the views sit above the keyboard and what scripts read.
-#include "PlatformDependent/iPhonePlayer/TouchScreenKeyboard.h"
+#include "PlatformDependent/iPhonePlayer/Input/TouchScreenKeyboard.h"
 
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIKeyboard.h"
 #include "Platform/UIKit/UIKeyboardTestHooks.h"
 #include "Platform/UIKit/UITextInput.h"
-#include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
+#include "PlatformDependent/iPhonePlayer/Input/KeyboardDelegate.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>

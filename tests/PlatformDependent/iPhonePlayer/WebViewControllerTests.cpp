@@ -1,6 +1,6 @@
 // The in-application web page: its two views, loading over a loopback server (the page kept,
 // the delegate told on the main run loop), the error page on a failure and closing.
-#include "PlatformDependent/iPhonePlayer/WebViewController.h"
+#include "PlatformDependent/iPhonePlayer/WebView/WebViewController.h"
 
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/UIApplication.h"

@@ -1,12 +1,12 @@
 // The ad delegates: content-size identifiers by framework level, the banner placed after a
 // rotation, the hidden state kept across it, the last error, and the player paused around ad
 // actions that stay in the application.
-#include "PlatformDependent/iPhonePlayer/iPhoneAD.h"
+#include "PlatformDependent/iPhonePlayer/Ads/iPhoneAD.h"
 
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
-#include "PlatformDependent/iPhonePlayer/PlayerControl.h"
-#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/PlayerControl/PlayerControl.h"
+#include "PlatformDependent/iPhonePlayer/Screen/ScreenManagerIPhone.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"

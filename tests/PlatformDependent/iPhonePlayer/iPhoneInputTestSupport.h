@@ -1,8 +1,8 @@
 #pragma once
 // A touch screen for the input tests: the view is 320 x 480 points on a 640 x 960 screen (a point
 // is two pixels; view y 0 is screen y 960), with an input manager and the GUI's event queue.
-#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
-#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "PlatformDependent/iPhonePlayer/Screen/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/Input/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"

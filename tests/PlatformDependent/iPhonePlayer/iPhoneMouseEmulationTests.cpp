@@ -1,6 +1,6 @@
 // The emulated mouse: the fingers down hold the buttons, the reported touches place the pointer,
 // and the GUI's events follow, frame by frame.
-#include "PlatformDependent/iPhonePlayer/iPhoneMouseEmulation.h"
+#include "PlatformDependent/iPhonePlayer/Input/iPhoneMouseEmulation.h"
 #include "Runtime/Input/InputEvent.h"
 #include "tests/PlatformDependent/iPhonePlayer/iPhoneInputTestSupport.h"
 

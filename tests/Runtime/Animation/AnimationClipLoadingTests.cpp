@@ -1,7 +1,7 @@
 // Clips written by the data builder into a serialized file and loaded back through the
 // persistent manager, on the main thread and on a loading thread: each loaded clip is the clip
 // that was written (the same stream when written again) and loads without a logged line.
-#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/torvane/ClipConstant.h"
 #include "tests/Runtime/Animation/AnimationClipTestSupport.h"

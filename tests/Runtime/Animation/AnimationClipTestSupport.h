@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the clip tests: clips made through their class and deleted with their handle,
 // float curves from (time, value) pairs, events, and the clip's stream written and read back.
-#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 

@@ -3,12 +3,12 @@
 // samples through either, and leaves the short path in the very update after it gains what the
 // short path does not handle.
 #include "Runtime/Animation/Animation.h"
-#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/AnimationManager.h"
-#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/Clips/AnimationState.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "tests/Runtime/Animation/AnimationClipTestSupport.h"

@@ -4,10 +4,10 @@
 // clips whose constants hold dense curves on skeleton nodes (two frames, one second), and an
 // AnimatorController over a controller definition of the definition builder with its clip list.
 // Everything lives in the builder's block and the tool; both must outlive the animators.
-#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Pelmor.h"
-#include "Runtime/Animation/TorvaneSupport.h"
+#include "Runtime/Animation/Clips/TorvaneSupport.h"
 #include "Runtime/torvane/ClipConstant.h"
 #include "Runtime/torvane/PlugNames.h"
 #include "tests/Runtime/Animation/AnimationClipTestSupport.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Animation/CurveIdentity.h"
+#include "Runtime/Animation/Clips/CurveIdentity.h"
 
 #include <gtest/gtest.h>
 

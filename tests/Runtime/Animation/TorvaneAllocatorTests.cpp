@@ -1,6 +1,6 @@
-#include "Runtime/Animation/ChainedAllocator.h"
-#include "Runtime/Animation/MirelTorvaneAllocator.h"
-#include "Runtime/Animation/TorvaneSupport.h"
+#include "Runtime/Animation/Clips/ChainedAllocator.h"
+#include "Runtime/Animation/Clips/MirelTorvaneAllocator.h"
+#include "Runtime/Animation/Clips/TorvaneSupport.h"
 #include "Runtime/torvane/ClipConstant.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "Runtime/Audio/AudioSource.h"
 
 #include "Runtime/Serialize/TransferUtility.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Runtime/Serialize/TransferTestSupport.h"
 #include "tools/databuilder/GameResourcesBuilder.h"

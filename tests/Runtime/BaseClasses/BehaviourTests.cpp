@@ -1,7 +1,7 @@
-#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 
-#include "Runtime/BaseClasses/BehaviourManager.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/BehaviourManager.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 

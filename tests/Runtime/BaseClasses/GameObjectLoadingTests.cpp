@@ -2,10 +2,10 @@
 // the queries and the message dispatch trust without touching the component. An entry whose
 // object is not of the listed class reads as null, with a refusal that names the object and both
 // classes, whichever query or loading path reaches it first.
-#include "Runtime/BaseClasses/Behaviour.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Utilities/StringFunctions.h"
 #include "tests/Runtime/BaseClasses/SceneFileTestSupport.h"
 #include "tests/Support/LogCapture.h"

@@ -1,9 +1,9 @@
 #pragma once
 // Test doubles for the scene model: a component of any component class that records what the
 // engine does to it, game objects with transforms, hierarchies and their clean-up.
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "tests/Support/LogCapture.h"
 

@@ -1,5 +1,5 @@
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/TagManager.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "tests/Runtime/Serialize/TransferTestSupport.h"

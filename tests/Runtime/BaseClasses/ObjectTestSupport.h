@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 #include "Runtime/BaseClasses/ScriptingBridge.h"
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/GameObjects/TagManager.h"
 #include "Runtime/Threads/ThreadIdentity.h"
 
 #include <cstdint>

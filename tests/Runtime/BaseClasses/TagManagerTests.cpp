@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/GameObjects/TagManager.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Support/LogCapture.h"
 

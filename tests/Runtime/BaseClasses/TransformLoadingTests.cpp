@@ -3,9 +3,9 @@
 // path, every hierarchy walk (invalidation, world matrices, root and depth, change messages,
 // activation, destruction) must end, the links must be a tree afterwards, and each repair must
 // be logged.
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "tests/Runtime/BaseClasses/SceneFileTestSupport.h"
 #include "tests/Support/LogCapture.h"

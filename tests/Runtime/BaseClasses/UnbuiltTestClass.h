@@ -4,7 +4,7 @@
 // engine does with stored objects it cannot produce; they stay true as the engine's own classes
 // are built. Not one of the player's classes: a test registers it, before or after the class
 // registry is initialised (repeating does nothing).
-#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 
 // Free in the player's class table (below the class count of 221).

@@ -9,8 +9,8 @@
 #include "Runtime/Camera/HaloManager.h"
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Geometry/Ray.h"

@@ -5,7 +5,7 @@
 // textures, and the blit's pass selection, full-screen quad and matrices.
 #include "Runtime/Camera/ImageFilters.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"

@@ -4,7 +4,7 @@
 // around the off-screen step, renderables and the OnRenderObject walk.
 #include "Runtime/Camera/RenderManager.h"
 
-#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 #include "Runtime/Camera/MirelScene.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"

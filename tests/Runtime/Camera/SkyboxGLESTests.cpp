@@ -8,7 +8,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 #include "tests/Runtime/Camera/CameraGLES11TestSupport.h"
 #include "tests/Runtime/Filters/Mesh/MeshRendererTestSupport.h"

@@ -6,7 +6,7 @@
 #include "Runtime/Camera/Skybox.h"
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"

@@ -3,7 +3,7 @@
 // load, the layer matrix (only row min(i, j) counts), the default material without a resolvable
 // asset, the scene re-created when a level leaves it empty (materials kept), and a kit that does
 // not start: "Couldn't load physics" and every operation a no-op.
-#include "Runtime/Serialize/FieldRenameRegistry.h"
+#include "Runtime/Serialize/Transfer/FieldRenameRegistry.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Runtime/Dynamics/PhysicsTestSupport.h"
 #include "tests/Runtime/Serialize/TransferTestSupport.h"

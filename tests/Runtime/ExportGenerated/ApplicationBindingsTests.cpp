@@ -7,7 +7,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
 #include "PlatformDependent/iPhonePlayer/SystemServices.h"
 #include "PlatformDependent/iPhonePlayer/SystemServicesTestHooks.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/Player/CaptureScreenshot.h"

@@ -2,7 +2,7 @@
 // every level-loading form reaches the player's level loading with its name, index, mode and
 // must-complete flag, and a script on a level loads the next one for real in the player loop.
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Misc/Player/Player.h"
@@ -20,7 +20,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TempFolder.h"
 #include "tools/databuilder/LevelDataBuilder.h"
-#include "tools/databuilder/ScriptDataBuilder.h"
+#include "tools/databuilder/Scripts/ScriptDataBuilder.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/class.h>

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
 #include "tests/Runtime/BaseClasses/GameObjectTestSupport.h"

@@ -1,7 +1,7 @@
 // A collision record dispatched to a pair of scripted bodies: each script's Collision names the
 // other body, with the relative velocity negated for side A and as stored for side B, and its
 // contacts seen from the receiver.
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"

@@ -3,7 +3,7 @@
 // rendered by the tests' fake renderer), the names of dynamic and static fonts, the material, the
 // script's texture-rebuilt callback and the short forms of the glyph calls.
 #include "Runtime/ExportGenerated/FontBindings.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"

@@ -1,9 +1,9 @@
 // The Debug, Time and Input bindings against the real time and input managers and the platform's
 // touch input, called through the runtime as scripts call them.
-#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "PlatformDependent/iPhonePlayer/Input/iPhoneInputImpl.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/Screen/ScreenManagerIPhone.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/ScriptingStrings.h"

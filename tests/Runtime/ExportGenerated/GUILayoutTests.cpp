@@ -2,7 +2,7 @@
 // sizes, collapsed margins and stretch sums, the placing passes' shares of the room and their
 // rounding, the entries' and groups' options, the scroll group, the pass driver over the screen
 // and the window groups, and the space style.
-#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/Screen/ScreenManagerIPhone.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/Style/GUIStyle.h"
 #include "tests/Runtime/ExportGenerated/GUIBindingsTest.h"

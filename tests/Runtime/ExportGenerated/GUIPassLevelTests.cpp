@@ -3,7 +3,7 @@
 // built-in default skin, ends quietly on the exit exception and logs a plain exception.
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/ExportGenerated/GUIBindings.h"
 #include "Runtime/IMGUI/Style/GUIStyle.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
@@ -19,7 +19,7 @@
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
 #include "tests/Support/LogCapture.h"
 #include "tools/databuilder/LevelDataBuilder.h"
-#include "tools/databuilder/ScriptDataBuilder.h"
+#include "tools/databuilder/Scripts/ScriptDataBuilder.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/object.h>

@@ -7,12 +7,12 @@
 // three pixels of an edge, and the band of the window style's border, are left out (frames,
 // borders and the rasteriser's rounding).
 #include "Platform/EAGL/EAGLContext.h"
-#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/Screen/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInformationTestHooks.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GLExtensions.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -30,7 +30,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TempFolder.h"
 #include "tools/databuilder/LevelDataBuilder.h"
-#include "tools/databuilder/ScriptDataBuilder.h"
+#include "tools/databuilder/Scripts/ScriptDataBuilder.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/object.h>

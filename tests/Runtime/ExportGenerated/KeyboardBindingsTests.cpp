@@ -9,7 +9,7 @@
 #include "Platform/UIKit/UIKeyboardTestHooks.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInformationTestHooks.h"
-#include "PlatformDependent/iPhonePlayer/TouchScreenKeyboard.h"
+#include "PlatformDependent/iPhonePlayer/Input/TouchScreenKeyboard.h"
 #include "Runtime/ExportGenerated/KeyboardBindings.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 

@@ -3,8 +3,8 @@
 // through the interleaved vertices, the readable flag's refusals, sub-mesh checks, clearing,
 // combining, bounds, and the renderer's bones, root bone, mesh and bounds.
 #include "Runtime/ExportGenerated/MeshBindings.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Geometry/TriangleStrips.h"

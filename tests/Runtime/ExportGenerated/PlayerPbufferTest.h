@@ -4,7 +4,7 @@
 // of the player loop (with touches fed through the player's input layer) and reads the frames
 // back through the engine's own screenshots.
 #include "Platform/Foundation/ApplicationFolders.h"
-#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "PlatformDependent/iPhonePlayer/Input/iPhoneInputImpl.h"
 #include "Runtime/Misc/Player/CaptureScreenshot.h"
 #include "tests/Runtime/ExportGenerated/PlayerEnginePbuffer.h"
 #include "tests/Runtime/ExportGenerated/PlayerTouchFrame.h"

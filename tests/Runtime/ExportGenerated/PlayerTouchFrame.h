@@ -1,7 +1,7 @@
 #pragma once
 // Frames of the player's engine (PlayerEngineSuite) driven as the view and the frame driver
 // drive them, with one finger's touch, and the engine's screenshots of them.
-#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "PlatformDependent/iPhonePlayer/Input/iPhoneInputImpl.h"
 #include "Runtime/Misc/Player/CaptureScreenshot.h"
 #include "Runtime/Misc/Player/Player.h"
 #include "tests/Runtime/Misc/PNGReadBack.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
 #include "tests/Runtime/ExportGenerated/PlayerPbufferTest.h"
-#include "tools/databuilder/RunTimeMeshLevel.h"
+#include "tools/databuilder/Scripts/RunTimeMeshLevel.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/object.h>

@@ -2,7 +2,7 @@
 // record the Graphics binding reads.
 #include "Runtime/ExportGenerated/GraphicsBindings.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/Screen/ScreenManagerIPhone.h"
 #include "tests/Runtime/ExportGenerated/EngineCallTest.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // classes, and the player loads it additively and runs a frame, as a script's level load does.
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Misc/Player/Player.h"
 #include "Runtime/Misc/PreloadData.h"
@@ -14,7 +14,7 @@
 #include "tests/Runtime/ExportGenerated/PlayerEngineSuite.h"
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
 #include "tools/databuilder/LevelDataBuilder.h"
-#include "tools/databuilder/ScriptDataBuilder.h"
+#include "tools/databuilder/Scripts/ScriptDataBuilder.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/class.h>

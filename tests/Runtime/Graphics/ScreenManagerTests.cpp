@@ -1,7 +1,7 @@
 // The screen manager base and the iOS screen manager: pending requests applied once, the
 // full-screen capability, the option setters, orientations, and the surface handler that the
 // shell installs to re-create its drawing surface.
-#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/Screen/ScreenManagerIPhone.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/Player/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/AfterLoadQueue.h"
-#include "Runtime/Serialize/FieldRenameRegistry.h"
+#include "Runtime/Serialize/Transfer/FieldRenameRegistry.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "External/quelvar/Library/ShaderCompiler.h"
 #include "Runtime/Shaders/Shader.h"

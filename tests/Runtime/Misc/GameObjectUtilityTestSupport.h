@@ -3,8 +3,8 @@
 // engine's class registry (at class IDs the engine leaves free) before the engine starts, so the
 // class factories, the type tests and the tables see them like engine classes. Their
 // requirements come from the test declarations below, installed in place of the engine's.
-#include "Runtime/BaseClasses/Component.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility/ComponentRequirementLocal.h"
 #include "Runtime/Misc/GameObjectUtility/ScriptComponentServices.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Misc/GameObjectUtility/ComponentRequirement.h"
 #include "tests/Runtime/BaseClasses/GameObjectTestSupport.h"

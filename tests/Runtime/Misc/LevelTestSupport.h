@@ -7,7 +7,7 @@
 // The scripting side is faked: script messages to script components are recorded, a script
 // component on a game object named "Terrain..." runs the built-in "Terrain" script, and the
 // managed collections are counted.
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/GarbageCollect/GarbageCollectSharedAssets.h"

@@ -4,7 +4,7 @@
 #include "tests/Runtime/Misc/LevelTestSupport.h"
 
 #include "Runtime/BaseClasses/InstanceIDMap.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/IMGUI/GUIEventManager.h"

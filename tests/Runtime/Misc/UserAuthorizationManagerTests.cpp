@@ -1,6 +1,6 @@
 #include "Runtime/Misc/GameObjectUtility/UserAuthorizationManager.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "tests/Runtime/Misc/GameObjectUtilityTestSupport.h"
 #include "tests/Support/LogCapture.h"

@@ -3,8 +3,8 @@
 // instance; fields of other types or of nested objects stay unanimated. Fixture script:
 // Managed/AnimatedFieldsProbe.cs.
 #include "Runtime/Animation/Animation.h"
-#include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Clips/AnimationState.h"
 #include "Runtime/Animation/CurveBinder.h"
 #include "tests/Runtime/Mono/ScriptComponentTestSupport.h"
 

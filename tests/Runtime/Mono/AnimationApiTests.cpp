@@ -3,9 +3,9 @@
 // overloads' defaults, queued plays, culling and bounds, clips made, given curves and events by
 // scripts, hash comparisons of the animator records, and the exceptions at the boundary.
 #include "Runtime/Animation/Animation.h"
-#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/AnimationEvent.h"
-#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/Clips/AnimationState.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
 #include "tests/Runtime/Mono/ScriptComponentTestSupport.h"

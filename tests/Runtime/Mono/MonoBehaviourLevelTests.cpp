@@ -3,7 +3,7 @@
 // data builder tool), the scripting runtime started first as the player starts it, and a script
 // manager that has loaded the tests' module.
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Misc/Player/Player.h"
@@ -17,7 +17,7 @@
 #include "Runtime/Mono/ScriptingWrapper.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/AABB.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Utilities/File.h"
 #include "tests/Runtime/Mono/MonoTestRuntime.h"
 #include "tests/Runtime/Mono/ScriptComponentTestSupport.h"
@@ -25,7 +25,7 @@
 #include "tests/Support/ManualClock.h"
 #include "tests/Support/TempFolder.h"
 #include "tools/databuilder/LevelDataBuilder.h"
-#include "tools/databuilder/ScriptDataBuilder.h"
+#include "tools/databuilder/Scripts/ScriptDataBuilder.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/object.h>

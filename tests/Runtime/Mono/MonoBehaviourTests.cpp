@@ -1,7 +1,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
-#include "Runtime/BaseClasses/BehaviourManager.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/BehaviourManager.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"

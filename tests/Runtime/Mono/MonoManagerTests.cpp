@@ -7,10 +7,10 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingWrapper.h"
-#include "Runtime/Serialize/FileCache.h"
+#include "Runtime/Serialize/Transfer/FileCache.h"
 #include "Runtime/Serialize/TransferFunctions.h"
-#include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Runtime/Mono/ScriptingFrameStep.h"
 

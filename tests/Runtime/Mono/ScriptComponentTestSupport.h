@@ -3,8 +3,8 @@
 // module loaded by the fixture's script manager, a frame step like the player loop's, script
 // assets made for test classes and script components added to game objects as the engine adds
 // them (AddComponentChecked).
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"

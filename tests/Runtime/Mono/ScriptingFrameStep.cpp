@@ -1,6 +1,6 @@
 #include "tests/Runtime/Mono/ScriptingFrameStep.h"
 
-#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/GameObjects/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GameCode/CallDelayed.h"

@@ -1,8 +1,8 @@
 #include "Runtime/Mono/ScriptingUtility.h"
 
 #include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/TagManager.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingObjects.h"

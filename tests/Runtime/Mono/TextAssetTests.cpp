@@ -1,6 +1,6 @@
 #include "Runtime/Shaders/TextAssets/TextAsset.h"
 
-#include "Runtime/Serialize/FileCache.h"
+#include "Runtime/Serialize/Transfer/FileCache.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Runtime/Mono/MonoTestRuntime.h"

@@ -3,7 +3,7 @@
 #include "Runtime/NavMesh/NavMeshLayers.h"
 
 #include "Runtime/Serialize/TransferUtility.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Runtime/Serialize/TransferTestSupport.h"
 

@@ -6,7 +6,7 @@
 #include "Runtime/NavMesh/CrowdProfiler.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/Serialize/TransferUtility.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "tests/Runtime/NavMesh/NavMeshTestSupport.h"
 #include "tests/Runtime/Serialize/TransferTestSupport.h"
 

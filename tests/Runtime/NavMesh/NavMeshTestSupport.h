@@ -2,7 +2,7 @@
 // Fixtures of the navigation tests: tiles baked with the data builder's Recast baker (a floor
 // with a wall across its middle, two islands, a floor with an off-mesh link), a NavMesh object
 // loaded into the runtime, and agents on game objects.
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"

@@ -2,8 +2,8 @@
 // Shared by the legacy particle tests: an emitter with a fixed setup (particles at the emitter
 // position with the base velocity, size 1, energy = the maximum energy, colour black) on a game
 // object of its own.
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Particles/ParticleAnimator.h"
 #include "Runtime/Particles/ParticleEmitter.h"

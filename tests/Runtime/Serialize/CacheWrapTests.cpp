@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/CacheWrap.h"
+#include "Runtime/Serialize/Transfer/CacheWrap.h"
 
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TempFolder.h"

@@ -1,6 +1,6 @@
-#include "Runtime/Serialize/FieldRenameRegistry.h"
+#include "Runtime/Serialize/Transfer/FieldRenameRegistry.h"
 
-#include "Runtime/Serialize/TicksToNanoseconds.h"
+#include "Runtime/Serialize/Transfer/TicksToNanoseconds.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "tests/Runtime/Serialize/TransferTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
-#include "Runtime/Serialize/FileCache.h"
+#include "Runtime/Serialize/Transfer/FileCache.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/StringFunctions.h"
 #include "tests/Runtime/BaseClasses/UnbuiltTestClass.h"

@@ -3,8 +3,8 @@
 // still linked; the sources' pulsing strength and their transform's position and forward axis.
 #include "Runtime/Shaders/ExternalForceSource.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"

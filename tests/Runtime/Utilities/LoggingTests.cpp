@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/Logging.h"
+#include "Runtime/Utilities/Logging/Logging.h"
 
 #include "tests/Support/LogCapture.h"
 

@@ -2,7 +2,7 @@
 // The engine's allocator for the animation library, counting and logging every block it hands
 // out and takes back, so that a test can check that each record made is freed, in which order
 // the blocks came and went, and what a builder does when memory runs out (failFrom).
-#include "Runtime/Animation/MirelTorvaneAllocator.h"
+#include "Runtime/Animation/Clips/MirelTorvaneAllocator.h"
 
 #include <gtest/gtest.h>
 

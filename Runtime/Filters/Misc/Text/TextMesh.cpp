@@ -1,6 +1,6 @@
 #include "Runtime/Filters/Misc/Text/TextMesh.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/Text/TextMeshGenerator2.h"

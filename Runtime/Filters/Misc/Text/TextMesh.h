@@ -3,7 +3,7 @@
 // component this engine holds the mesh refresh that a font runs on every live text mesh after
 // its glyph texture was rebuilt or the font was loaded (RefreshAllTextMeshes). The class is not
 // registered by the engine (nothing creates one); RegisterClass is there for tools and tests.
-#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObjects/Component.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Matrix4x4.h"
 

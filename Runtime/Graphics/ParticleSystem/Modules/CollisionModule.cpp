@@ -1,7 +1,7 @@
 #include "Runtime/Graphics/ParticleSystem/Modules/CollisionModule.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Filters/Deformation/RaycastSegments.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/SubEmittersModule.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"

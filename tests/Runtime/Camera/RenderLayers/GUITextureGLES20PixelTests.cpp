@@ -7,7 +7,7 @@
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "External/quelvar/Library/ShaderCompiler.h"
 #include "Runtime/Camera/ScreenRect.h"
 #include "Runtime/Camera/RenderManager.h"

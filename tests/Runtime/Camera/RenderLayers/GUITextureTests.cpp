@@ -3,8 +3,8 @@
 // and the element's placement from its transform and pixel inset.
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/GfxDevice/Images/TextureFormat.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"

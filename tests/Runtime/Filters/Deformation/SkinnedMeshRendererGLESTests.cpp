@@ -4,7 +4,7 @@
 // skinning pass between them), the rows the quad covers follow it, lit by a directional light.
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "tests/Runtime/Camera/CameraGLES11TestSupport.h"

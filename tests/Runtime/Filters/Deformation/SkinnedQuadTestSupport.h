@@ -3,8 +3,8 @@
 // -z whose lower vertices follow bone 0 and upper vertices bone 1 (identity bind poses, so a
 // bone at p turned by r moves a vertex v to p + r v and turns its normal by r), its renderer and
 // light, and the check of the pixel column through the quad's centre.
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"

@@ -5,8 +5,8 @@
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/BuildSettings.h"

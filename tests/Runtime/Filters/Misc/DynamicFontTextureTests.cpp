@@ -4,7 +4,7 @@
 // notifications and their nesting, and which characters are rendered at all.
 #include "tests/Runtime/Filters/Misc/DynamicFontTestSupport.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Filters/Misc/Text/RichText.h"
 #include "Runtime/Filters/Misc/Text/TextMesh.h"
 #include "Runtime/Filters/Misc/Text/TextMeshGenerator2.h"

@@ -4,9 +4,9 @@
 // re-writes, the type tree and the references the remap transfer visits.
 #include "Runtime/Filters/Misc/Font.h"
 
-#include "Runtime/Serialize/RemapTransfer.h"
+#include "Runtime/Serialize/Transfer/RemapTransfer.h"
 #include "Runtime/Serialize/TransferUtility.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Runtime/Serialize/TransferTestSupport.h"
 

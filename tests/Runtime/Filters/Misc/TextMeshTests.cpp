@@ -3,7 +3,7 @@
 // falling back when its reference does not resolve, and the refresh of every live text mesh.
 #include "Runtime/Filters/Misc/Text/TextMesh.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Text/TextMeshGenerator2.h"
 #include "Runtime/IMGUI/TextUtil.h"

@@ -5,8 +5,8 @@
 // finite.
 #include "Runtime/Graphics/ParticleSystem/Modules/CollisionModule.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Filters/Deformation/RaycastSegments.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Math/Quaternion.h"

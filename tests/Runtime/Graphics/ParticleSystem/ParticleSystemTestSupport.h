@@ -1,8 +1,8 @@
 #pragma once
 // Shared by the update, sub-emitter and renderer tests: particles placed by hand, and listed
 // systems on game objects of their own (destroyed, and the list emptied, after each test).
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/BaseClasses/GameObjects/GameObject.h"
+#include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
