@@ -37,6 +37,5 @@ namespace Game.Screens
         }
         public void OnCmdM47(ObjectList items) { StandInValues.Call("GameScreen.OnCmdM47", items); }
         public void OnCmdM83(ObjectList entries) { StandInValues.Call("GameScreen.OnCmdM83", entries); }
-        public void LoadOverviewGrid() { StandInValues.Call("GameScreen.LoadOverviewGrid"); }
     }
 }

@@ -237,3 +237,91 @@ TEST_F(MapEffectsTest, TheFacilityAnswerFollowsThePendingFacility)
         EXPECT_EQ(sent, c.sent);
     }
 }
+
+namespace MapEffectsCases
+{
+std::string Overview(const std::string& setup, size_t* worldMapSetups = nullptr)
+{
+    LogCapture log;
+    std::string raised;
+    const std::string result = EText(CallStatic(ProbeClass("OverviewProbe"), "Overview", {NewString(setup)}, &raised));
+    EXPECT_EQ(raised, "") << setup;
+    if (worldMapSetups != nullptr)
+        *worldMapSetups = log.CountContaining("[stand-in] WorldMapScreen.Setup 'no tiles' '884 cells' '0 places' 34 16 'Go/3'");
+    EXPECT_EQ(log.CountContaining("[stand-in] WorldMapScreen.Open"), EContains(result, "current AppearanceScreen") ? 0u : 1u) << setup;
+    return result;
+}
+
+std::string Grid(const std::vector<uint8_t>& bytes)
+{
+    std::string raised;
+    const std::string result = EText(CallStatic(ProbeClass("OverviewProbe"), "Grid", {NewByteArray(bytes)}, &raised));
+    EXPECT_EQ(raised, "");
+    return result;
+}
+
+// 884 cell bytes of '0' with '1' at the given cell indexes.
+std::vector<uint8_t> GridWithPlaces(std::initializer_list<int> places, size_t size = 34 * 26)
+{
+    std::vector<uint8_t> bytes(size, '0');
+    for (int i : places)
+        bytes[static_cast<size_t>(i)] = '1';
+    return bytes;
+}
+}
+
+// A look of variant 0 is chosen first: the appearance screen shows (unless a link offer's box
+// must stay up) and nothing else changes. Otherwise the map stops being ready (not under the
+// conversation or notice screen), the world map is built the first time only (the custom map and
+// the map id forgotten, detail mode, the frame action) and opens on place 3; the box closes.
+TEST_F(MapEffectsTest, TheOverviewChoosesTheLookFirstThenOpensTheWorldMap)
+{
+    const struct
+    {
+        const char* setup;
+        std::string expected;
+        size_t setups;
+    } cases[] = {
+        {"variant 0, box", "current AppearanceScreen | no box | ready 1 map 26 custom 5 | first True detail False frame none place 0 | nothing", 0},
+        {"variant 0, link, box", "current RecordingScreen | no box | ready 0 map -1 custom -1 | first False detail True frame LoadingEntryNoAction place 3 | nothing", 1},
+        {"variant 1, box", "current RecordingScreen | no box | ready 0 map -1 custom -1 | first False detail True frame LoadingEntryNoAction place 3 | nothing", 1},
+        {"variant 1, again", "current RecordingScreen | no box | ready 0 map 26 custom 5 | first False detail False frame none place 3 | nothing", 0},
+        {"variant 1, again, conversation", "current ConversationScreen | no box | ready 1 map 26 custom 5 | first False detail False frame none place 3 | nothing", 0},
+        {"variant 1, again, notice", "current NoticeScreen | no box | ready 1 map 26 custom 5 | first False detail False frame none place 3 | nothing", 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.setup);
+        size_t setups = 0;
+        EXPECT_EQ(Overview(c.setup, &setups), c.expected);
+        EXPECT_EQ(setups, c.setups);
+    }
+}
+
+// The overview's grid: 34 columns by 26 rows, each '1' a place at its column and row with icon
+// 819 + k and the k-th place name; a grid that ends early keeps the cells read (the rest 0),
+// places beyond the names are left out.
+TEST_F(MapEffectsTest, TheOverviewGridNamesItsPlacesInReadingOrder)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string expected;
+    } cases[] = {
+        {"three places", GridWithPlaces({0, 33, 34 + 5}),
+         "places 0,0 819 'the harbour' 33,0 820 'the market' 5,1 821 'the square' | cells 884 set, first 49, last 48"},
+        {"no places", GridWithPlaces({}), "places | cells 884 set, first 48, last 48"},
+        {"a grid that ends early", GridWithPlaces({35}, 40), "places 1,1 819 'the harbour' | cells 40 set, first 48, last 0"},
+        {"no bytes", {}, "places | cells 0 set, first 0, last 0"},
+        {"more places than names", GridWithPlaces({0, 1, 2, 3, 4, 5, 6, 7, 8, 883}),
+         "places 0,0 819 'the harbour' 1,0 820 'the market' 2,0 821 'the square' 3,0 822 'the garden' 4,0 823 'the hall' 5,0 824 'the park' "
+         "6,0 825 'the beach' 7,0 826 'the tower' 8,0 827 'the hills' | cells 884 set, first 49, last 49"},
+        {"longer than the grid", GridWithPlaces({883}, 900), "places 33,25 819 'the harbour' | cells 884 set, first 48, last 49"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Grid(c.bytes), c.expected);
+    }
+}

@@ -345,7 +345,8 @@ TEST_F(MessageDispatcherTest, StateMessagesSwitchTheHandlerOnlyWithOneInstalled)
          {"MessageBox.Show 'Please wait...'", "MessageBox.SetMode 1"}, "GameScreenMessageHandler", 1, 1},
         {"3 installs the area handler and answers the facility (61 with 0: none pending)", "DataRecordHandler", 9, 0, 3, {"GameScreen.OnAreaState"},
          "AreaMessageHandler", 0, 1},
-        {"8 without a pending map", "AreaMessageHandler", 9, 0, 8, {"GameScreen.LoadOverviewGrid", "MessageBox.SetMode 0"},
+        // The overview closes the box for the appearance screen (the look is not chosen), then the state closes it too.
+        {"8 without a pending map", "AreaMessageHandler", 9, 0, 8, {"GameScreen.LoadOverviewGrid", "MessageBox.SetMode 0", "MessageBox.SetMode 0"},
          "DataRecordHandler", 0, 0},
         {"10 before the tables asks for them", "DataRecordHandler", 9, 0, 10, {}, "ItemMessageHandler", 0, 1},
         {"11", "DataRecordHandler", 9, 0, 11, {"MessageBox.Show 'Please wait...'", "MessageBox.SetMode 1"},
