@@ -174,7 +174,7 @@ namespace Game.Screens
 
         // -38: the box closes; for a known keyed entry the player's balance becomes the value
         // (an entry of category 5 also asks for the player's values, -70); an unknown entry id
-        // changes nothing more.
+        // (logged, unless it is -1, no entry) changes nothing more.
         public void OnCmdM38(short entryId, int value)
         {
             Report("GameScreen.OnCmdM38", entryId, value);
@@ -182,6 +182,8 @@ namespace Game.Screens
             ObjectList entries = GameDataCache.KeyedTexts;
             KeyedEntry entry = entries != null ? KeyedEntry.FindById(entries, entryId) : null;
             GameCharacter player = GameSettings.Player;
+            if (entry == null && entryId != -1)
+                DebugLog.LogValue("An entry result for entry " + entryId + ", which is not among the keyed entries, is dropped");
             if (entry == null || player == null)
                 return;
             if (entry.flag == ValuesEntryCategory)

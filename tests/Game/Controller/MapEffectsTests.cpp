@@ -164,6 +164,40 @@ TEST_F(MapEffectsTest, CharacterMessagesForOthersOrCutChangeNothing)
     }
 }
 
+// After a cut body the next message is handled as if none had come before it.
+TEST_F(MapEffectsTest, TheMessageAfterACutOneIsHandled)
+{
+    const struct
+    {
+        const char* name;
+        int command;
+        std::vector<uint8_t> cut;
+        std::vector<uint8_t> whole;
+        const char* setup;
+    } cases[] = {
+        {"89", 89, Body().Byte(0).Byte(1).Short(3).Int(500).Int(8).Short(40), AddEffect(1, 3, 500, 8, 40, 50), ""},
+        {"53", 53, Body().Short(8), Body().Int(8), "lines"},
+        {"57", 57, Body().Short(8), Body().Int(8).Byte(105), ""},
+        {"-24", -24, Body().Short(61).Int(500), Body().Short(61).Int(500).Byte(1).String("hi"), ""},
+        {"-38", -38, Body().Short(4).Short(0), Body().Short(4).Int(700), "entries, box"},
+        {"-48", -48, Body().Int(8).Byte(0), Body().Int(8).Short(64), "bren companion"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string alone = Message(c.command, c.whole, c.setup);
+        LogCapture log;
+        int command = c.command;
+        std::string raised;
+        const std::string afterCut =
+            EText(CallStatic(EProbe(), "Messages", {&command, NewByteArray(c.cut), &command, NewByteArray(c.whole), NewString(c.setup)}, &raised));
+        EXPECT_EQ(raised, "");
+        EXPECT_EQ(afterCut, alone);
+        EXPECT_NE(alone, Untouched(c.setup)) << "the whole message changes something";
+        EXPECT_EQ(Failures(log), 1u) << "the cut body's failure";
+    }
+}
+
 // -24: the text, the balance of its kind and the item: the worn item of its layer takes the id, a
 // first companion leaves the items and follows the player (-70 asks for the values), a new one
 // replaces the old; a plain template, an id without a record and the text-only form (-1) show

@@ -73,6 +73,13 @@ namespace GameTests
         // Bren and of Mira, "box" a message box up, "game" the map screen current.
         public static string Message(int command, sbyte[] body, string setup)
         {
+            return Messages(command, body, 121, new sbyte[0], setup);
+        }
+
+        // Two messages one after the other (the second one's command 121 is one no handler
+        // takes).
+        public static string Messages(int command, sbyte[] body, int nextCommand, sbyte[] nextBody, string setup)
+        {
             GameCharacter player = ServerMessagesProbe.Reset(9);
             GameCharacter bren = ServerMessagesProbe.Bren();
             DataTemplate[] records = WithRecords();
@@ -111,6 +118,7 @@ namespace GameTests
                 MessageDispatcher.ResetForTests();
                 GameScreenMessageHandler.Install();
                 MessageDispatcher.GetInstance().HandleMessage(new NetMessage((sbyte)command, body));
+                MessageDispatcher.GetInstance().HandleMessage(new NetMessage((sbyte)nextCommand, nextBody));
                 result = State(player, bren);
             }
             finally
