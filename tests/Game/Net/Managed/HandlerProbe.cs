@@ -1,8 +1,6 @@
 using System;
 using System.Collections.Generic;
 using System.Reflection;
-using System.Runtime.Serialization;
-using Game.Areas;
 using Game.Foundation;
 using Game.Net;
 using Game.Screens;
@@ -21,11 +19,6 @@ namespace GameTests
             MultiListScreen.StockList = new ObjectList();
             KeyboardInput.Listener = null;
             KeyboardInput.Keyboard = null;
-            // This runtime makes no textures, so the area menu's icon grid (60) could not load
-            // its pictures: a grid without them takes its place, over a scroll view of its own.
-            ListOverlayScreen.Instance = (ListOverlayScreen)FormatterServices.GetUninitializedObject(typeof(ListOverlayScreen));
-            if (GameController.ScrollView == null)
-                GameController.ScrollView = new ScrollView();
         }
 
         public static void SetMapCode(int code) { World.mapId = code; }
