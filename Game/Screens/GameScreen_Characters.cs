@@ -123,25 +123,52 @@ namespace Game.Screens
                 character.items.Remove(entry);
         }
 
-        // -48: a map character puts an item on or takes it off.
+        // -48: a map character puts an item on or takes it off. A companion record is its
+        // companion: the one it has leaves the map with its figure, another one replaces it (and
+        // -70 asks for the character's values). For the player the list screen, when current,
+        // shows the change and the box closes.
         public void OnCmdM48(int id, short itemId)
         {
             Report("GameScreen.OnCmdM48", id, itemId);
             GameCharacter character = OnMap(id);
             if (character == null)
                 return;
-            ItemEntry worn = character.items != null ? GameDataCache.GetInstance().FindRecordB(character.items, itemId) : null;
-            if (worn != null)
-                character.items.Remove(worn);
+            GameDataCache cache = GameDataCache.GetInstance();
+            DataTemplate record = cache.GetRecord(itemId);
+            if (record != null && record.layer == GameCharacter.CompanionLayer)
+            {
+                if (itemId == character.companionId)
+                {
+                    object figure = World.FindLinkedObjectById(id);
+                    if (figure != null)
+                        World.objects.Remove(figure);
+                    character.companionId = -1;
+                }
+                else
+                {
+                    character.SetCompanion(itemId);
+                    Maps.SendCmdM70(id);
+                }
+            }
             else
             {
-                ItemEntry entry = new ItemEntry();
-                entry.itemId = itemId;
-                character.ReplaceItem(entry);
-                character.SortItemsByLayer();
+                ItemEntry worn = character.items != null ? cache.FindRecordB(character.items, itemId) : null;
+                if (worn != null)
+                    character.items.Remove(worn);
+                else
+                {
+                    ItemEntry entry = new ItemEntry();
+                    entry.itemId = itemId;
+                    character.ReplaceItem(entry);
+                    character.SortItemsByLayer();
+                }
             }
             if (IsPlayer(id))
+            {
+                if (GameController.IsCurrent(TextListScreen.Instance))
+                    TextListScreen.Instance.Refresh();
                 GameController.HideMessageBox();
+            }
         }
 
         // -70: the companion value of the player or of a map character.

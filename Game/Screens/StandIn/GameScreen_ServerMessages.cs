@@ -35,23 +35,7 @@ namespace Game.Screens
         {
             StandInValues.Call("GameScreen.ShowChoiceList", mode, b, title, numbers, value, texts, secondTexts);
         }
-        public void OnCmd89Add(sbyte b, int e, short c, int d, short f, short g) { StandInValues.Call("GameScreen.OnCmd89Add", b, e, c, d, f, g); }
-        public void OnCmd89Remove(int a, int b) { StandInValues.Call("GameScreen.OnCmd89Remove", a, b); }
-        public void OnCmdM24(short a, int b, sbyte c, string text) { StandInValues.Call("GameScreen.OnCmdM24", a, b, c, text); }
-        public void OnCmdM38(short a, int b) { StandInValues.Call("GameScreen.OnCmdM38", a, b); }
         public void OnCmdM47(ObjectList items) { StandInValues.Call("GameScreen.OnCmdM47", items); }
         public void OnCmdM83(ObjectList entries) { StandInValues.Call("GameScreen.OnCmdM83", entries); }
-        public void LoadOverviewGrid() { StandInValues.Call("GameScreen.LoadOverviewGrid"); }
-        public void OnAreaState() { StandInValues.Call("GameScreen.OnAreaState"); }
-        // The main map's handler (GameScreenMessageHandler).
-        public void OnCharacterRemoved(int id) { StandInValues.Call("GameScreen.OnCharacterRemoved", id); }
-        public void OnCmd57(int id, sbyte b) { StandInValues.Call("GameScreen.OnCmd57", id, b); }
-        public void OnCmd60(int[] values) { StandInValues.Call("GameScreen.OnCmd60", values); }
-        // A -84 placement joins the world's placement list, which the world updates every frame.
-        public void OnPlaceSprite(PlacedSprite placement)
-        {
-            StandInValues.Call("GameScreen.OnPlaceSprite", placement);
-            World.Placements.Add(placement);
-        }
     }
 }

@@ -113,10 +113,10 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
         // instead of loading it from packs this level lacks; -1 none.
         int shownMap = -1;
     } cases[] = {
-        {"-38 holding only -1", -38, Body().Short(-1), "", {"GameScreen.OnCmdM38 -1 0"}, 0},
-        {"-38 with its value", -38, Body().Short(4).Int(70000), "", {"GameScreen.OnCmdM38 4 70000"}, 0},
-        {"-24 with -1 reads only the text", -24, Body().Short(-1).String("hi"), "", {"GameScreen.OnCmdM24 -1 0 0 'hi'"}, 0},
-        {"-24 with its two values", -24, Body().Short(2).Int(9).Byte(-3).String("hi"), "", {"GameScreen.OnCmdM24 2 9 -3 'hi'"}, 0},
+        {"-38 holding only -1", -38, Body().Short(-1), "", {"GameScreen.OnCmdM38 -1 0", "MessageBox.SetMode 0"}, 0},
+        {"-38 with its value", -38, Body().Short(4).Int(70000), "", {"GameScreen.OnCmdM38 4 70000", "MessageBox.SetMode 0"}, 0},
+        {"-24 with -1 reads only the text", -24, Body().Short(-1).String("hi"), "", {"GameScreen.OnCmdM24 -1 0 0 'hi'", "MessageBox.Show 'hi'"}, 0},
+        {"-24 with its two values", -24, Body().Short(2).Int(9).Byte(-3).String("hi"), "", {"GameScreen.OnCmdM24 2 9 -3 'hi'", "MessageBox.Show 'hi'"}, 0},
         {"-78 with n = 0 calls nothing", -78, Body().Byte(1).Int(5).Byte(2).String("t").Short(0), "", {}, 0},
         {"-78 mode 1 has second texts", -78, Body().Byte(1).Int(5).Byte(2).String("t").Short(1).Short(7).String("a").String("b"), "",
          {"GameScreen.ShowChoiceList 1 2 't' [7] 5 ['a'] ['b']"}, 0},
@@ -343,8 +343,10 @@ TEST_F(MessageDispatcherTest, StateMessagesSwitchTheHandlerOnlyWithOneInstalled)
         {"9 while 9 without a sub-handler clears it too", "", 9, 1, 9, {}, "", 0, 0},
         {"9 after 3 asks for the last list's map", "AreaMessageHandler", 3, 1, 9,
          {"MessageBox.Show 'Please wait...'", "MessageBox.SetMode 1"}, "GameScreenMessageHandler", 1, 1},
-        {"3 installs the area handler", "DataRecordHandler", 9, 0, 3, {"GameScreen.OnAreaState"}, "AreaMessageHandler", 0, 0},
-        {"8 without a pending map", "AreaMessageHandler", 9, 0, 8, {"GameScreen.LoadOverviewGrid", "MessageBox.SetMode 0"},
+        {"3 installs the area handler and answers the facility (61 with 0: none pending)", "DataRecordHandler", 9, 0, 3, {"GameScreen.OnAreaState"},
+         "AreaMessageHandler", 0, 1},
+        // The overview closes the box for the appearance screen (the look is not chosen), then the state closes it too.
+        {"8 without a pending map", "AreaMessageHandler", 9, 0, 8, {"GameScreen.LoadOverviewGrid", "MessageBox.SetMode 0", "MessageBox.SetMode 0"},
          "DataRecordHandler", 0, 0},
         {"10 before the tables asks for them", "DataRecordHandler", 9, 0, 10, {}, "ItemMessageHandler", 0, 1},
         {"11", "DataRecordHandler", 9, 0, 11, {"MessageBox.Show 'Please wait...'", "MessageBox.SetMode 1"},

@@ -18,7 +18,7 @@ namespace GameTests
         public const int PlayerId = 7, BrenId = 8, Stranger = 99;
         static RecordingTransport transport;
 
-        static GameCharacter Reset(int mode)
+        internal static GameCharacter Reset(int mode)
         {
             ControllerProbe.Reset();
             LoginFormExit.Leave();
@@ -71,7 +71,7 @@ namespace GameTests
             return player;
         }
 
-        static GameCharacter NewCharacter(int id, string name, int x, int y)
+        internal static GameCharacter NewCharacter(int id, string name, int x, int y)
         {
             GameCharacter character = new GameCharacter();
             character.id = id;
@@ -80,7 +80,7 @@ namespace GameTests
             return character;
         }
 
-        static void Restore()
+        internal static void Restore()
         {
             GameScreen.listRequests = null;
             GameScreen.mapRequests = null;
@@ -90,14 +90,14 @@ namespace GameTests
             ControllerProbe.Reset();
         }
 
-        static string Sent()
+        internal static string Sent()
         {
             string text = string.Join(" ", transport.Sent.ToArray());
             transport.Sent.Clear();
             return text.Length == 0 ? "nothing" : text;
         }
 
-        static string Box()
+        internal static string Box()
         {
             MessageBox box = GameController.MessageBox;
             if (GameController.ActiveDialog != box)
@@ -114,7 +114,7 @@ namespace GameTests
             return text.ToString();
         }
 
-        static GameCharacter Bren() { return World.FindCharacterById(BrenId); }
+        internal static GameCharacter Bren() { return World.FindCharacterById(BrenId); }
 
         // The objects of the map in order: "id@x,y" for characters.
         static string Objects()

@@ -83,6 +83,14 @@ namespace GameTests
                 Seed(-65, 5, 1, 0, 0, 0, 9, 0, 2, 0xFF, 4, 6, 0, 1, 1, 0x2C, 1, 2, 7, 1, 0, 0, 0, 7, 0, 2, 0x42, 0x6F, 0, 0, 100, 0, 200, 3),
                 Seed(-67, 5, 1, 0, 1, 0, 0, 0, 9, 2),
                 Seed(-73, 5, 0, 5, 0, 0, 0, 2, 1, 2),
+                // The map effects and poses: a flying item sent on, a departure, an action and a
+                // pose, the icon grid, a companion record worn.
+                Seed(89, 0, 1, 0, 0, 0, 4, 0, 0, 0, 7),
+                Seed(53, 3, 0, 0, 0, 7),
+                Seed(57, 3, 0, 0, 0, 7, 105),
+                Seed(57, 3, 0, 0, 0, 7, 2),
+                Seed(60, 3, 3, 4, 0xFF, 7),
+                Seed(-48, 0, 0, 0, 0, 7, 0, 63),
             };
         }
     }

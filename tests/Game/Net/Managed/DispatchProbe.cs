@@ -51,6 +51,11 @@ namespace GameTests
             GameController.TextEntryDialog = new TextEntryDialog();
             GameController.World = new World();
             GameController.Guide = null;
+            // This runtime makes no textures, so the area menu's icon grid (60) could not load
+            // its pictures: a grid without them takes its place, over a scroll view of its own.
+            ListOverlayScreen.Instance = (ListOverlayScreen)System.Runtime.Serialization.FormatterServices.GetUninitializedObject(typeof(ListOverlayScreen));
+            if (GameController.ScrollView == null)
+                GameController.ScrollView = new ScrollView();
             GameController.ClientMode = 0;
             GameController.TransitionState = -1;
             GameController.TutorialFlag = false;
