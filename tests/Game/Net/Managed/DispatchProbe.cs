@@ -10,6 +10,14 @@ using MirelEngine;
 
 namespace GameTests
 {
+    // Font 0 without a font resource: a line height of 12 pixels, strings 6 pixels a character.
+    public class FixedLineFont : UiFont
+    {
+        public FixedLineFont() : base(0) { }
+        public override int LineHeight() { return 12; }
+        public override int MeasureString(string text) { return text.Length * 6; }
+    }
+
     // The command dispatcher, the response applier and the request builders over the game's
     // shared transport, with the controller's shared objects made here (no fonts, no painter):
     // the tests dispatch server messages on this thread (the main thread), read the stand-ins'
@@ -48,7 +56,13 @@ namespace GameTests
             GameController.OverlayPanel = null;
             GameController.PopupMenu = new PopupMenu();
             GameController.SharedList = new ObjectList();
-            GameController.TextEntryDialog = new TextEntryDialog();
+            GameController.TextEntryDialog = new TextPromptDialog();
+            ListPopup.instance = null;
+            ListPopup.Observer = (what, values) => StandInValues.Call(what, values);
+            // The list popup sizes its panel by font 0's line height: a font of a fixed one here
+            // (these tests have no font resources).
+            if (GameController.Font0 == null)
+                GameController.Font0 = new FixedLineFont();
             GameController.World = new World();
             GameController.Guide = null;
             GameController.ClientMode = 0;
