@@ -10,7 +10,7 @@ namespace GameTests
     // 320s x 480s with its recording fonts (font 9 of the soft keys recorded too): the popup's
     // panel and lines on a recording surface, its touches frame by frame, the prompt's layout,
     // focus and relayout. Each case leaves no open dialog and no keyboard behind.
-    public static class ListPopupProbe
+    public static class SharedDialogsProbe
     {
         static RecordingFont[] keyFonts = new RecordingFont[3];
 

@@ -1,8 +1,9 @@
-// The list popup and the text prompt dialog at both display scales (probe ListPopupProbe): the
+// The list popup and the text prompt dialog at both display scales (probe SharedDialogsProbe): the
 // popup's panel height and lower edge against the soft-key bar or the bar inset, its lines, the
 // close command making a new popup next time and line touches doing nothing; the prompt's box
 // width for short and long prompts and its line breaking, the field's place, flags and focus,
 // the right command dropped while the field has the focus, and the keys in each input mode.
+// (Named to come after PainterTests.cpp, whose first test must initialise each painter class.)
 #include "tests/Game/Screens/ScreensFrameTest.h"
 
 #include <string>
@@ -10,11 +11,11 @@
 
 namespace
 {
-using ListPopupTest = ScreensFrameTest;
+using SharedDialogsTest = ScreensFrameTest;
 
-MonoClass* PopupProbe() { return ProbeClass("ListPopupProbe"); }
+MonoClass* DialogsProbe() { return ProbeClass("SharedDialogsProbe"); }
 
-MonoArray* PopupInts(const std::vector<int32_t>& values)
+MonoArray* DialogsInts(const std::vector<int32_t>& values)
 {
     MonoArray* array = mono_array_new(mono_domain_get(), mono_get_int32_class(), values.size());
     for (size_t i = 0; i < values.size(); ++i)
@@ -27,7 +28,7 @@ MonoArray* PopupInts(const std::vector<int32_t>& values)
 // wide, its lower edge 10 pixels above the bar (the inset when there is one, else the soft-key
 // bar's height); font 2's lines from margin + 5 - half its line height + 3 below the top, one
 // line height apart, at x 40, left-aligned. The close command's label in the bar's middle.
-TEST_F(ListPopupTest, ThePanelSitsAboveTheBarAndHoldsItsLines)
+TEST_F(SharedDialogsTest, ThePanelSitsAboveTheBarAndHoldsItsLines)
 {
     const struct
     {
@@ -46,7 +47,7 @@ TEST_F(ListPopupTest, ThePanelSitsAboveTheBarAndHoldsItsLines)
         SCOPED_TRACE(c.name);
         int scale = c.scale, count = c.count, margin = c.margin, inset = c.inset, bar = c.bar;
         std::string raised;
-        const std::vector<int32_t> r = IntArray(CallStatic(PopupProbe(), "Paint", {&scale, &count, &margin, &inset, &bar}, &raised));
+        const std::vector<int32_t> r = IntArray(CallStatic(DialogsProbe(), "Paint", {&scale, &count, &margin, &inset, &bar}, &raised));
         ASSERT_EQ(raised, "");
         ASSERT_GE(r.size(), 10u);
         const int height = r[0], screenHeight = r[1], line0 = r[2], line2 = r[3];
@@ -82,13 +83,13 @@ TEST_F(ListPopupTest, ThePanelSitsAboveTheBarAndHoldsItsLines)
 // A touch on a line (where a command-button slot lies too) leaves the popup open and the same;
 // the middle soft key closes it, and the next GetInstance builds a new popup with only the close
 // command and no lines.
-TEST_F(ListPopupTest, LineTouchesDoNothingAndTheCloseCommandDropsThePopup)
+TEST_F(SharedDialogsTest, LineTouchesDoNothingAndTheCloseCommandDropsThePopup)
 {
     for (int scale : {1, 2})
     {
         SCOPED_TRACE(scale);
         std::string raised;
-        const std::vector<int32_t> r = IntArray(CallStatic(PopupProbe(), "Touches", {&scale}, &raised));
+        const std::vector<int32_t> r = IntArray(CallStatic(DialogsProbe(), "Touches", {&scale}, &raised));
         ASSERT_EQ(raised, "");
         EXPECT_EQ(r, (std::vector<int32_t>{1, 1, 0, 1, 0, 1, 0, 1}));
     }
@@ -98,7 +99,7 @@ TEST_F(ListPopupTest, LineTouchesDoNothingAndTheCloseCommandDropsThePopup)
 // width - 20; height half the bar + 10 + field + lines x line height + 60; x centred, y 50 above
 // the whole height; the field width - 20 x scale wide, centred, its bottom half a bar and 10 above
 // the box's. The field is emptied, takes the input mode and the focus, the keyboard opens.
-TEST_F(ListPopupTest, ThePromptBoxFitsItsPromptBetweenHalfTheScreenAndItsWidthLessForty)
+TEST_F(SharedDialogsTest, ThePromptBoxFitsItsPromptBetweenHalfTheScreenAndItsWidthLessForty)
 {
     const struct
     {
@@ -116,7 +117,7 @@ TEST_F(ListPopupTest, ThePromptBoxFitsItsPromptBetweenHalfTheScreenAndItsWidthLe
         SCOPED_TRACE(c.name);
         int scale = c.scale, kind = c.kind, mode = c.mode;
         std::string raised;
-        const std::vector<int32_t> r = IntArray(CallStatic(PopupProbe(), "Layout", {&scale, &kind, &mode}, &raised));
+        const std::vector<int32_t> r = IntArray(CallStatic(DialogsProbe(), "Layout", {&scale, &kind, &mode}, &raised));
         ASSERT_EQ(raised, "");
         ASSERT_EQ(r.size(), 26u);
         const int screenWidth = r[10], fullHeight = r[11], centerX = r[12], bar = r[13], line = r[14], measured = r[15];
@@ -156,14 +157,14 @@ TEST_F(ListPopupTest, ThePromptBoxFitsItsPromptBetweenHalfTheScreenAndItsWidthLe
 
 // While the field has the focus an input step drops a right command a caller set; without the
 // focus it stays.
-TEST_F(ListPopupTest, TheRightCommandStaysEmptyWhileTheFieldHasTheFocus)
+TEST_F(SharedDialogsTest, TheRightCommandStaysEmptyWhileTheFieldHasTheFocus)
 {
     for (int scale : {1, 2})
         for (int focused : {1, 0})
         {
             SCOPED_TRACE(std::to_string(scale) + (focused ? " focused" : " not focused"));
             std::string raised;
-            const std::vector<int32_t> r = IntArray(CallStatic(PopupProbe(), "RightCommand", {&scale, &focused}, &raised));
+            const std::vector<int32_t> r = IntArray(CallStatic(DialogsProbe(), "RightCommand", {&scale, &focused}, &raised));
             ASSERT_EQ(raised, "");
             EXPECT_EQ(r, (std::vector<int32_t>{focused ? 0 : 1, focused}));
         }
@@ -171,7 +172,7 @@ TEST_F(ListPopupTest, TheRightCommandStaysEmptyWhileTheFieldHasTheFocus)
 
 // Keys reach the field in the dialog's input mode: hidden entry takes letters and digits only;
 // backspace (-8) removes the character before the cursor.
-TEST_F(ListPopupTest, KeysGoToTheFieldInItsInputMode)
+TEST_F(SharedDialogsTest, KeysGoToTheFieldInItsInputMode)
 {
     const struct
     {
@@ -190,7 +191,7 @@ TEST_F(ListPopupTest, KeysGoToTheFieldInItsInputMode)
             SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
             int mode = c.mode;
             std::string raised;
-            const std::vector<std::string> r = StringArray(CallStatic(PopupProbe(), "Keys", {&scale, &mode, PopupInts(c.keys)}, &raised));
+            const std::vector<std::string> r = StringArray(CallStatic(DialogsProbe(), "Keys", {&scale, &mode, DialogsInts(c.keys)}, &raised));
             ASSERT_EQ(raised, "");
             EXPECT_EQ(r, (std::vector<std::string>{c.text, c.text}));
         }
