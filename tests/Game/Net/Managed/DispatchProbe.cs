@@ -10,14 +10,6 @@ using MirelEngine;
 
 namespace GameTests
 {
-    // Font 0 without a font resource: a line height of 12 pixels, strings 6 pixels a character.
-    public class FixedLineFont : UiFont
-    {
-        public FixedLineFont() : base(0) { }
-        public override int LineHeight() { return 12; }
-        public override int MeasureString(string text) { return text.Length * 6; }
-    }
-
     // The command dispatcher, the response applier and the request builders over the game's
     // shared transport, with the controller's shared objects made here (no fonts, no painter):
     // the tests dispatch server messages on this thread (the main thread), read the stand-ins'
