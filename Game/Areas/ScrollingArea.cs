@@ -372,7 +372,7 @@ namespace Game.Areas
         // The duel is over (51): the result lines go to the list popup, command 3 comes back.
         public void EndDuel(ObjectList lines)
         {
-            TwoPageScreen.GetInstance().Popup.SetItems(lines);
+            ListPopup.GetInstance().SetItems(lines);
             ShowEndCommands();
             LeftCommand = null;
             GameOver = true;
@@ -391,7 +391,7 @@ namespace Game.Areas
             IsPlaying = false;
             PlaceSeatObjects();
             GameOver = false;
-            TwoPageScreen.GetInstance().Popup.Show();
+            ListPopup.GetInstance().Show();
             WinnerId = -1;
             for (int i = 0; i < Members.Count(); i++)
             {

@@ -24,7 +24,8 @@ namespace Game.Foundation
         public static UiComponent OverlayPanel;
         public static PopupMenu PopupMenu;
         public static UiComponent Guide;
-        public static TextEntryDialog TextEntryDialog;
+        // The shared text prompt dialog (the server's -60), made by the constructor.
+        public static TextPromptDialog TextEntryDialog;
         public static World World;
         // The one scroll state, made by the constructor; stepped while it is active.
         public static ScrollView ScrollView;
@@ -110,7 +111,7 @@ namespace Game.Foundation
             SharedList = new ObjectList();
             MessageBox = new MessageBox();
             GameDataCache.GetInstance();
-            TextEntryDialog = new TextEntryDialog();
+            TextEntryDialog = new TextPromptDialog();
             World = new World();
             ScrollView = new ScrollView();
             if (IsCurrent(NoticeScreen.Instance))

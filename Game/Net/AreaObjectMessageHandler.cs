@@ -118,7 +118,7 @@ namespace Game.Net
                 else
                     lines.Add(AreaTexts.Experience + Signed(n) + AreaTexts.PercentEnd + AreaTexts.Amount + Signed(third) + AreaTexts.Unit + AreaTexts.Close);
             }
-            TwoPageScreen.GetInstance().Popup.SetItems(lines);
+            ListPopup.GetInstance().SetItems(lines);
         }
     }
 }

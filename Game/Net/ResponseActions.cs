@@ -189,7 +189,7 @@ namespace Game.Net
 
         public void Run()
         {
-            GameRequests.GetInstance().SendCmdM60(a, b, GameController.TextEntryDialog.Field.Text);
+            GameRequests.GetInstance().SendCmdM60(a, b, GameController.TextEntryDialog.GetText());
             GameController.HideMessageBox();
         }
     }

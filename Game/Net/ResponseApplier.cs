@@ -295,9 +295,9 @@ namespace Game.Net
 
         public void ApplyListPrompt(int a, sbyte b, string title, sbyte option)
         {
-            TextEntryDialog dialog = GameController.TextEntryDialog;
-            dialog.Open(title, new TextEntryAction(a, b), option, GameController.CurrentScreen);
-            dialog.SetTitle(title);
+            TextPromptDialog dialog = GameController.TextEntryDialog;
+            dialog.OpenWithAction(title, new TextEntryAction(a, b), option, GameController.CurrentScreen);
+            dialog.SetFieldLabel(title);
         }
     }
 }

@@ -45,7 +45,7 @@ TEST_F(ScriptHostTest, TheStartHookRunsItsStepsInOrder)
     EXPECT_TRUE(InOrder(StartLines(), {"Screen 320 x 240", "Main thread GameMain", "Provider 0, agent 0",
                                        "[stand-in] IconFactory font 0 created", "Painter UiPainter1x, display scale 1",
                                        "[stand-in] AssetLoadingScreen.GetInstance",
-                                       "[stand-in] TextEntryDialog.Relayout", "Login settings not stored",
+                                       "Login settings not stored",
                                        "Start-up: variant 0 was chosen before"}));
     // The game's font starts from its stored glyph texture without an error line.
     for (const std::string& line : StartLines())

@@ -377,7 +377,15 @@ namespace GameTests
                     case 'r':
                         area.ApplyMatchResult(new sbyte[] { 0, 1, 2 }, new SlotEntry[0], 1, new ObjectList());
                         break;
-                    case 'e': area.EndDuel(new ObjectList()); break;
+                    case 'e':
+                    {
+                        // The result list's popup sizes its panel by font 0's line height.
+                        UiFont none = GameController.Font0;
+                        GameController.Font0 = new FixedLineFont();
+                        area.EndDuel(new ObjectList());
+                        GameController.Font0 = none;
+                        break;
+                    }
                     case 'p': area.OnCommand(21); break;
                     case 't':
                         AreaBase.TimerEnd = GameController.NowMillis() - 1;

@@ -70,6 +70,8 @@ namespace GameTests
             if (updateCount == 10)
             {
                 LoginFormExit.Leave();
+                // The result list's fill and opening go to the log as the test reads them.
+                ListPopup.Observer = (what, values) => StandInValues.Call(what, values);
                 GameController.Painter.LoadSharedImages();
                 LoginScreen.GetInstance().FirstFieldText = "Player";
                 Debug.Log("[duel] starting the connection");

@@ -48,7 +48,13 @@ namespace GameTests
             GameController.OverlayPanel = null;
             GameController.PopupMenu = new PopupMenu();
             GameController.SharedList = new ObjectList();
-            GameController.TextEntryDialog = new TextEntryDialog();
+            GameController.TextEntryDialog = new TextPromptDialog();
+            ListPopup.instance = null;
+            ListPopup.Observer = (what, values) => StandInValues.Call(what, values);
+            // The list popup sizes its panel by font 0's line height: a font of a fixed one here
+            // (these tests have no font resources).
+            if (GameController.Font0 == null)
+                GameController.Font0 = new FixedLineFont();
             GameController.World = new World();
             GameController.Guide = null;
             // This runtime makes no textures, so the area menu's icon grid (60) could not load
