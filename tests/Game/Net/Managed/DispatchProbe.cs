@@ -74,9 +74,8 @@ namespace GameTests
             World.SecondObjects = new ObjectList();
             World.ThirdObjects = null;
             World.FourthObjects = null;
-            ScrollListScreen.currentKey = null;
+            ScrollListScreen.Forget();
             ConversationScreen.entries = new ObjectList();
-            ScrollListScreen.pageCache = new ObjectTable();
             LoginScreen.GetInstance().FirstFieldText = "";
             DataTables.LoadedVersion = -1;
             MultiListScreen.ListsLoaded = 0;
