@@ -75,6 +75,8 @@ namespace GameTests
             World.ThirdObjects = null;
             World.FourthObjects = null;
             ScrollListScreen.Forget();
+            // Made before a case: its picture, which this program cannot make, is a logged error.
+            ScrollBar.GetInstance();
             ConversationScreen.entries = new ObjectList();
             LoginScreen.GetInstance().FirstFieldText = "";
             DataTables.LoadedVersion = -1;
