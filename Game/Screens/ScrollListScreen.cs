@@ -61,6 +61,11 @@ namespace Game.Screens
         public bool deleteArmed;
         // The y of the press that armed the delete zone.
         public int deletePressY;
+        // The touch the scroll view reports on: open from its first report to its tap, the
+        // scroll view's press frame it began at, the selection before it.
+        bool touchOpen;
+        long touchPressFrame = -1;
+        int selectionAtTouch;
 
         static int Scale { get { return UiComponent.Unit; } }
 
@@ -418,13 +423,32 @@ namespace Game.Screens
                 LeftCommand.Execute();
         }
 
-        // From the scroll view: a tap on the selected entry runs the row command; the entry under
-        // the pointer becomes the selection.
+        // From the scroll view: the entry under the pointer becomes the selection; a tap on the
+        // entry that was selected when the touch began runs the row command. The scroll view
+        // reports the entry under a pressing finger before it confirms the tap, so the selection
+        // of the touch's start is what the tap is compared with: a tap on another entry only
+        // selects it.
         public override void SetScrollOffset(int offset, bool tapped)
         {
             base.SetScrollOffset(offset, tapped);
-            if (tapped && offset == selected && rowCommand != null)
-                rowCommand.Execute();
+            bool newTouch = !touchOpen;
+            ScrollView view = GameController.ScrollView;
+            if (view != null && view.pressFrame != touchPressFrame)
+            {
+                touchPressFrame = view.pressFrame;
+                newTouch = true;
+            }
+            if (newTouch)
+            {
+                touchOpen = true;
+                selectionAtTouch = selected;
+            }
+            if (tapped)
+            {
+                touchOpen = false;
+                if (offset == selectionAtTouch && rowCommand != null)
+                    rowCommand.Execute();
+            }
             marquee = MarqueeStart;
             if (offset >= 0 && offset < Count)
                 selected = offset;

@@ -192,14 +192,18 @@ TEST_F(ScrollListTest, PageKeysAreAnsweredFromTheCacheOtherKeysAskAgain)
 }
 
 // A tap on an entry that is not selected only selects it; a tap on the selected one runs the
-// row command (-81 with list id, extra, selection and -1). A press without a tap selects too.
+// row command (-81 with list id, extra, selection and -1). The scroll view reports the entry
+// under a pressing finger before it confirms the tap: the touch's tap compares with the
+// selection before its first report.
 TEST_F(ScrollListTest, TheFirstTapSelectsAndTheSecondRunsTheRowCommand)
 {
     RunListCases({
         {"a tap on entry 1 selects it", "Taps", "9-0-1", TextRecord(), {1, 1}, {}, "selected 1"},
         {"a second tap on it runs the row command", "Taps", "9-0-1", TextRecord(), {1, 1, 1, 1}, {"-81: 00 00 00 09 02 00 01 FF"}, "selected 1 1"},
         {"the first entry is selected from the start", "Taps", "9-0-1", TextRecord(), {0, 1}, {"-81: 00 00 00 09 02 00 00 FF"}, "selected 0"},
-        {"a press selects, a tap then runs", "Taps", "9-0-1", TextRecord(), {1, 0, 1, 1}, {"-81: 00 00 00 09 02 00 01 FF"}, "selected 1 1"},
+        {"a press and the tap of the same touch only select", "Taps", "9-0-1", TextRecord(), {1, 0, 1, 0, 1, 1}, {}, "selected 1 1 1"},
+        {"a second touch on it runs", "Taps", "9-0-1", TextRecord(), {1, 0, 1, 1, 1, 0, 1, 1}, {"-81: 00 00 00 09 02 00 01 FF"}, "selected 1 1 1 1"},
+        {"a touch that moves on to another entry only selects", "Taps", "9-0-1", TextRecord(), {0, 0, 1, 0, 1, 1}, {}, "selected 0 1 1"},
         {"a tap past the entries leaves the selection", "Taps", "9-0-1", TextRecord(), {1, 1, 5, 1}, {}, "selected 1 1"},
     });
 }

@@ -180,11 +180,11 @@ namespace GameTests
                 case "MenuItem":
                     GameScreen.GetInstance().OnMenuItem(a[0]);
                     return Box();
-                // The own list received, then the row command of the selected (a[0]) entry: the
-                // conversation it opens is still to come.
+                // The own list received, then two taps on entry a[0]: the row command of the
+                // second opens the conversation, still to come.
                 case "OwnRow":
                     screen.LoadList(record, ScrollListScreen.DefaultKey);
-                    screen.SetScrollOffset(a[0], false);
+                    screen.SetScrollOffset(a[0], true);
                     screen.SetScrollOffset(a[0], true);
                     return Describe();
                 // Back: the map screen current, the list dropped.
