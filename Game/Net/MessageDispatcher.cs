@@ -698,26 +698,13 @@ namespace Game.Net
             GameScreen.GetInstance().OnPlaceSprite(placement);
         }
 
-        // Exactly two '-' (a date year-month-day) or the page list's current key: cached, then
-        // shown from the cache; any other key is shown directly.
+        // A list record under its key (the rest of the body): the scroll list screen caches page
+        // keys and the own list's key and shows the list.
         static void ReadCachedPage(ByteReader r)
         {
             string key = r.ReadString();
             sbyte[] data = ReadRest(r);
-            int dashes = 0;
-            foreach (char c in key)
-                if (c == '-')
-                    dashes++;
-            if (dashes == 2 || key == ScrollListScreen.currentKey)
-            {
-                ScrollListScreen.pageCache.Put(key, data);
-                ScrollListScreen.GetInstance().ShowCachedPage(key);
-            }
-            else
-            {
-                ScrollListScreen.GetInstance().ShowPage(data, key);
-                GameController.HideMessageBox();
-            }
+            ScrollListScreen.ReceiveList(key, data);
         }
 
         static void ReadChoiceList(ByteReader r)

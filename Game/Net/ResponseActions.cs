@@ -171,7 +171,7 @@ namespace Game.Net
         public void Run()
         {
             string key = a + NetTexts.KeySeparator + b + NetTexts.KeySeparator + index;
-            if (!ScrollListScreen.GetInstance().ShowCachedPage(key))
+            if (!ScrollListScreen.GetInstance().ShowCached(key))
                 GameRequests.GetInstance().SendCmdM59(a, b, index);
         }
     }

@@ -79,7 +79,8 @@ namespace Game.Screens
             switch (index)
             {
                 case 1:
-                    throw new System.NotImplementedException("ScrollListScreen.OpenOwnList");
+                    ScrollListScreen.GetInstance().OpenOwnList(false);
+                    break;
                 case 3:
                     OpenCharacterSheet(GameSettings.Player);
                     break;

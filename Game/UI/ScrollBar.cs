@@ -46,11 +46,19 @@ namespace Game.UI
         {
             thumbPercent = 100;
             int s = UiComponent.Unit;
-            // A missing strip is the loader's error line; the bar then keeps its numbers and draws
-            // nothing, so the views that use it go on.
-            GameImage strip = GameImage.Load(GameTexts.GetAssetPrefix() + ThumbImageName);
-            if (strip != null)
-                thumbSheet = new SpriteSheet(strip, s == 2 ? 7 : 4, s == 2 ? 20 : 10);
+            // A missing strip is the loader's error line, a picture the engine cannot make (no
+            // graphics) a logged failure; the bar then keeps its numbers and draws nothing, so the
+            // views that use it go on.
+            try
+            {
+                GameImage strip = GameImage.Load(GameTexts.GetAssetPrefix() + ThumbImageName);
+                if (strip != null)
+                    thumbSheet = new SpriteSheet(strip, s == 2 ? 7 : 4, s == 2 ? 20 : 10);
+            }
+            catch (Exception failure)
+            {
+                DebugLog.LogException(failure);
+            }
         }
 
         public void SetRange(int visible, int total, int position)

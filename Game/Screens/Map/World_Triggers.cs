@@ -76,7 +76,7 @@ namespace Game.Screens
                     FarmOpenShop();
                     return true;
                 case 53:
-                    ScrollListOpenOwnList(true);
+                    ScrollListScreen.GetInstance().OpenOwnList(true);
                     return true;
                 case 54:
                     return FishingBeginFishing(x, y);

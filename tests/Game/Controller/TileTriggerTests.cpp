@@ -175,7 +175,7 @@ TEST_F(TileTriggerTest, ExitsSaveThePlaceAndExit74OfGroup1AsksWithAChoice)
 }
 
 // 89 sends -61 with 1 on map ids 10 and 19, 2 on 13, else 3; 94 with 4; 29 sends 60 with the
-// map number; 55 sends -23, 71 -92 without a body.
+// map number; 55 sends -23, 71 -92 and 53 (the own list, not held yet) -18 without a body.
 TEST_F(TileTriggerTest, CountersSendTheirRequestsByMap)
 {
     RunTriggerCases({
@@ -187,6 +187,7 @@ TEST_F(TileTriggerTest, CountersSendTheirRequestsByMap)
         Trigger("29", {3, 29, 9, 0, 0}, {"60: 00"}, Outcome("ran", "box (waiting)")),
         Trigger("55", {3, 55, 9, 0, 0}, {"-23:"}, Outcome("ran", "box (waiting)")),
         Trigger("71", {3, 71, 9, 0, 0}, {"-92:"}, Outcome("ran", "box (waiting)")),
+        Trigger("53 asks for the own list while none is held", {3, 53, 9, 0, 0}, {"-18:"}, Outcome("ran", "box (waiting)")),
     });
 }
 
@@ -214,7 +215,6 @@ TEST_F(TileTriggerTest, CountersOfScreensStillToComeFailNamingThem)
     RunTriggerCases({
         Trigger("21", {3, 21, 9, 0, 0}, {}, "raised GameScreenAlt.RequestLeave"),
         Trigger("24", {3, 24, 9, 0, 0}, {}, "raised FarmScreen.RequestFarm / FarmScreen.EnterFarm"),
-        Trigger("53", {3, 53, 9, 0, 0}, {}, "raised ScrollListScreen.OpenOwnList"),
         Trigger("54", {3, 54, 9, 0, 0}, {}, "raised FishingScreen.BeginFishing"),
         Trigger("69", {3, 69, 9, 0, 0}, {}, "raised GameScreenAlt.OpenKindMenu"),
         Trigger("78", {3, 78, 9, 0, 0}, {}, "raised GameScreen.OpenCatalogue"),

@@ -27,6 +27,7 @@ namespace GameTests
             GameController.ActiveDialog = null;
             GameController.OverlayPanel = null;
             GameController.Guide = null;
+            ScrollListScreen.Forget();
             GameController.PopupMenu.OpenFlag = 0;
             GameController.PopupMenu.SlidingFlag = 0;
             Array.Clear(GameController.KeyPressed, 0, GameController.KeySlotCount);

@@ -85,9 +85,10 @@ namespace GameTests
             World.SecondObjects = new ObjectList();
             World.ThirdObjects = null;
             World.FourthObjects = null;
-            ScrollListScreen.currentKey = null;
+            ScrollListScreen.Forget();
+            // Made before a case: its picture, which this program cannot make, is a logged error.
+            ScrollBar.GetInstance();
             ConversationScreen.entries = new ObjectList();
-            ScrollListScreen.pageCache = new ObjectTable();
             LoginScreen.GetInstance().FirstFieldText = "";
             DataTables.LoadedVersion = -1;
             MultiListScreen.ListsLoaded = 0;
