@@ -81,7 +81,7 @@ namespace Game.Screens
                 case 1:
                     throw new System.NotImplementedException("ScrollListScreen.OpenOwnList");
                 case 3:
-                    OpenCharacterSheet(GameSettings.Player);
+                    OpenCharacterSheet(GameSettings.Player, GameSettings.LayoutBox);
                     break;
                 case 4:
                     RadialMenuScreen.showListsOnReply = true;

@@ -5,7 +5,7 @@ using Game.UI;
 namespace Game.Screens
 {
     // Stand-in of what the map screen's server side still lacks, each call one log line: the
-    // exchange and item lists and the ring of listed entries (the in-game lists' issue), the
+    // ring of listed entries, the
     // map effects (89, -84 placements), item info and entry results (-24, -38), the character path (53), poses (57),
     // the area menu list (60), the overview grid and the facility answer. The real server side
     // is GameScreen_ServerMessages.cs, GameScreen_Characters.cs and GameScreen_Places.cs.
@@ -31,15 +31,10 @@ namespace Game.Screens
         // The character the player selected on the map, or null.
         public GameCharacter selectedCharacter;
 
-        public void ShowChoiceList(sbyte mode, sbyte b, string title, short[] numbers, int value, string[] texts, string[] secondTexts)
-        {
-            StandInValues.Call("GameScreen.ShowChoiceList", mode, b, title, numbers, value, texts, secondTexts);
-        }
         public void OnCmd89Add(sbyte b, int e, short c, int d, short f, short g) { StandInValues.Call("GameScreen.OnCmd89Add", b, e, c, d, f, g); }
         public void OnCmd89Remove(int a, int b) { StandInValues.Call("GameScreen.OnCmd89Remove", a, b); }
         public void OnCmdM24(short a, int b, sbyte c, string text) { StandInValues.Call("GameScreen.OnCmdM24", a, b, c, text); }
         public void OnCmdM38(short a, int b) { StandInValues.Call("GameScreen.OnCmdM38", a, b); }
-        public void OnCmdM47(ObjectList items) { StandInValues.Call("GameScreen.OnCmdM47", items); }
         public void OnCmdM83(ObjectList entries) { StandInValues.Call("GameScreen.OnCmdM83", entries); }
         public void LoadOverviewGrid() { StandInValues.Call("GameScreen.LoadOverviewGrid"); }
         public void OnAreaState() { StandInValues.Call("GameScreen.OnAreaState"); }
