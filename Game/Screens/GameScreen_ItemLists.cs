@@ -49,9 +49,11 @@ namespace Game.Screens
         // ---- Server messages ------------------------------------------------------------------
 
         // -47: the player's lists; the ring menu shows them when it asked, else the collection
-        // list opens.
-        public void OnCmdM47(ObjectList items)
+        // list opens. (Virtual, as the next one, for the dispatcher's tests, whose host has no
+        // grid screen.)
+        public virtual void OnCmdM47(ObjectList items)
         {
+            Report("GameScreen.OnCmdM47", items);
             ListReply = items;
             if (RadialMenuScreen.showListsOnReply)
                 RadialMenuScreen.GetInstance().ShowPlayerLists();
@@ -61,8 +63,9 @@ namespace Game.Screens
 
         // -49 and -78: an exchange list; mode 1 offers the texts, any other mode records. The
         // second texts of mode 1 are not shown.
-        public void ShowChoiceList(sbyte mode, sbyte kind, string title, short[] ids, int listId, string[] texts, string[] secondTexts)
+        public virtual void ShowChoiceList(sbyte mode, sbyte kind, string title, short[] ids, int listId, string[] texts, string[] secondTexts)
         {
+            Report("GameScreen.ShowChoiceList", mode, kind, title, ids, listId, texts, secondTexts);
             OpenExchangeList(mode == 1, kind, title, ids, listId, texts);
         }
 

@@ -36,8 +36,8 @@ namespace Game.Screens
         // the grid screen is current.
         public void OpenExchangeList(bool textMode, int kind, string title, short[] ids, int listId, string[] texts)
         {
-            TextListScreen list = TextListScreen.GetInstance();
-            if (GameController.IsCurrent(list))
+            // The screen is made only when a list opens.
+            if (GameController.IsCurrent(TextListScreen.Instance))
                 return;
             ObjectList rows = new ObjectList();
             if (textMode)
