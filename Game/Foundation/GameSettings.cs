@@ -41,6 +41,8 @@ namespace Game.Foundation
         // The player's seven stat bytes as the server last sent them (-22).
         public static SevenByteRecord PlayerStats = new SevenByteRecord();
         public static SevenByteRecord LayoutBox;
+        // The player's lists (ItemEntry each) from the last -47 reply; null before one.
+        public static ObjectList ListReply;
         public static int PendingTargetId;
 
         static GameSettings()
@@ -118,6 +120,7 @@ namespace Game.Foundation
             Instance = null;
             Player = new GameCharacter();
             LayoutBox = new SevenByteRecord();
+            ListReply = null;
             PendingTargetId = 0;
         }
 

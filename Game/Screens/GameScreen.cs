@@ -157,7 +157,5 @@ namespace Game.Screens
 
         // The conversation screen, returning to the current screen.
         public void OpenMessages() { throw NotBuilt("GameScreen.OpenMessages (ConversationScreen.Open)"); }
-        // The character sheet of the player with the player's stat record.
-        public void OpenCharacterSheet(GameCharacter character) { throw NotBuilt("GameScreen.OpenCharacterSheet"); }
     }
 }

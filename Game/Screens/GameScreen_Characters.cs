@@ -293,7 +293,7 @@ namespace Game.Screens
                 GameController.HideMessageBox();
                 GameCharacter character = OnMap(id);
                 if (character != null)
-                    OpenCharacterSheet(character);
+                    OpenCharacterSheet(character, stats);
                 return;
             }
             SevenByteRecord old = GameSettings.PlayerStats ?? new SevenByteRecord();

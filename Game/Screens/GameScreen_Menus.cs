@@ -82,7 +82,7 @@ namespace Game.Screens
                     ScrollListScreen.GetInstance().OpenOwnList(false);
                     break;
                 case 3:
-                    OpenCharacterSheet(GameSettings.Player);
+                    OpenCharacterSheet(GameSettings.Player, GameSettings.LayoutBox);
                     break;
                 case 4:
                     RadialMenuScreen.showListsOnReply = true;

@@ -258,13 +258,13 @@ namespace Game.Screens
                         GameScreen.Games.SendCmdM47(GameSettings.Player.id);
                     break;
                 case 7: throw new NotImplementedException("GameScreen.SendRequestToCharacter");
-                case 8: throw new NotImplementedException("GameScreen.OpenTraderList");
+                case 8: GameScreen.GetInstance().OpenTraderList(); break;
                 case 9: throw new NotImplementedException("GameScreen.RingSelectionCode100");
                 case 10: throw new NotImplementedException("GameScreen.RingSelectionCode101");
                 case 11: throw new NotImplementedException("GameScreen.SendRequestM22");
                 case 12: throw new NotImplementedException("GameScreen.OpenConversationWithSelected");
                 case 13: throw new NotImplementedException("GameScreen.InviteSelected");
-                case 15: throw new NotImplementedException("GameScreen.OpenStatsList");
+                case 15: GameScreen.GetInstance().OpenStatsList(GameSettings.LayoutBox); break;
             }
         }
     }

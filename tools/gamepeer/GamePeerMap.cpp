@@ -37,7 +37,7 @@ std::vector<uint8_t> TemplateSetBody(const std::vector<FigureTemplate>& template
     {
         // id, the value pair (32 and 16 bits), kind -1 (a figure template), name, byte B, layer,
         // byte D, byte C, picture, then per figure frame the icon and its two offsets.
-        body.Short(figure.id).Int(0).Short(0).Short(-1).String(figure.name).Byte(0).Byte(figure.layer).Byte(0).Byte(0).Short(0);
+        body.Short(figure.id).Int(figure.priceA).Short(figure.priceB).Short(-1).String(figure.name).Byte(0).Byte(figure.layer).Byte(0).Byte(0).Short(0);
         for (int i = 0; i < kFigureFrames; ++i)
             body.Short(figure.frameId).Byte(figure.offsetX).Byte(figure.offsetY);
     }

@@ -35,6 +35,9 @@ struct FigureTemplate
     int8_t layer = 0;
     int16_t frameId = 0;
     int8_t offsetX = 0, offsetY = 0;
+    // The value pair: the prices in the two currencies.
+    int32_t priceA = 0;
+    int16_t priceB = 0;
 };
 
 struct MapCharacter

@@ -29,10 +29,6 @@ namespace Game.Screens
     {
         // The map id the exit triggers were last taken on; -1 none.
         public static int lastTriggerMap = -1;
-
-        // The in-game lists the counters open.
-        public void OpenPreviewList(GameCharacter character, int value) { throw new NotImplementedException("GameScreen.OpenPreviewList"); }
-        public void OpenCatalogue(string title, int category) { throw new NotImplementedException("GameScreen.OpenCatalogue"); }
     }
 
     public partial class PanelScreen

@@ -77,7 +77,8 @@ void RunActionCases(const std::vector<ActionCase>& cases)
 
 // The ring menu's codes without an action: 6 asks for the player's lists (-47 with the player's
 // id) for the map screen's own view, 3 opens the six actions on the selected character (nothing
-// without one), the codes of operations still to come name them, the rest do nothing.
+// without one), 8 opens the trader list (its rows: ItemListTests), the codes of operations still
+// to come name them, the rest do nothing.
 TEST_F(ActionRowTest, TheRingMenusCodesSendOrOpenWhatTheyName)
 {
     RunActionCases({
@@ -85,7 +86,7 @@ TEST_F(ActionRowTest, TheRingMenusCodesSendOrOpenWhatTheyName)
         {"3 without a selection", "RingCode", {0, 3}, {}, "no box ring False lists True"},
         {"3 on a selected character", "RingCode", {1, 3}, {}, "no box ring True entries 6 lists True"},
         {"4 does nothing", "RingCode", {1, 4}, {}, "no box ring False lists True"},
-        {"8 waits for the trader list", "RingCode", {1, 8}, {}, "raised GameScreen.OpenTraderList"},
+        {"8 opens the trader list", "RingCode", {1, 8}, {}, "no box ring False lists True"},
     });
 }
 

@@ -89,7 +89,9 @@ const char* const kPosition = "54: 00 64 00 64 00";
 
 // What the probe reports after a trigger on a map with nothing else going on: whether it ran,
 // the box, and the state the rows below may change.
-std::string Outcome(const std::string& ran, const std::string& box, const std::string& rest = "request -1 exit -1,-1 map -1 | vehicle 0 0 | sub -1 facility -1",
+const char* const kNothingPending = "request -1 exit -1,-1 map -1 | vehicle 0 0 | sub -1 facility -1";
+
+std::string Outcome(const std::string& ran, const std::string& box, const std::string& rest = kNothingPending,
                     const std::string& current = "RecordingScreen")
 {
     return ran + " | " + box + " | " + rest + " | current " + current;
@@ -191,14 +193,17 @@ TEST_F(TileTriggerTest, CountersSendTheirRequestsByMap)
     });
 }
 
-// 56 acts like 27: in game mode 8 the preview list of the player (still to come) opens, on
+// 56 acts like 27: in game mode 8 the preview list of the player opens on the grid screen, on
 // map ids 10, 18 and 19 and in other modes nothing happens, and the trigger still ran. 10 and 19
-// report the position and show the panel screen on its first entry.
+// report the position and show the panel screen on its first entry; 78 and 93 open the
+// catalogue on the grid screen.
 TEST_F(TileTriggerTest, FiftySixActsLikeTwentySevenAndThePanelCellsShowThePanel)
 {
     RunTriggerCases({
-        Trigger("27, mode 8", {3, 27, 8, 0, 0}, {}, "raised GameScreen.OpenPreviewList"),
-        Trigger("56, mode 8", {3, 56, 8, 0, 0}, {}, "raised GameScreen.OpenPreviewList"),
+        Trigger("27, mode 8", {3, 27, 8, 0, 0}, {}, Outcome("ran", "no box", kNothingPending, "TextListScreen")),
+        Trigger("56, mode 8", {3, 56, 8, 0, 0}, {}, Outcome("ran", "no box", kNothingPending, "TextListScreen")),
+        Trigger("78", {3, 78, 9, 0, 0}, {}, Outcome("ran", "no box", kNothingPending, "TextListScreen")),
+        Trigger("93", {3, 93, 9, 0, 0}, {}, Outcome("ran", "no box", kNothingPending, "TextListScreen")),
         Trigger("27, mode 9", {3, 27, 9, 0, 0}, {}, Outcome("ran", "no box")),
         Trigger("56, mode 9", {3, 56, 9, 0, 0}, {}, Outcome("ran", "no box")),
         Trigger("27, mode 8, map 10", {10, 27, 8, 0, 0}, {}, Outcome("ran", "no box")),
@@ -217,8 +222,6 @@ TEST_F(TileTriggerTest, CountersOfScreensStillToComeFailNamingThem)
         Trigger("24", {3, 24, 9, 0, 0}, {}, "raised FarmScreen.RequestFarm / FarmScreen.EnterFarm"),
         Trigger("54", {3, 54, 9, 0, 0}, {}, "raised FishingScreen.BeginFishing"),
         Trigger("69", {3, 69, 9, 0, 0}, {}, "raised GameScreenAlt.OpenKindMenu"),
-        Trigger("78", {3, 78, 9, 0, 0}, {}, "raised GameScreen.OpenCatalogue"),
-        Trigger("93", {3, 93, 9, 0, 0}, {}, "raised GameScreen.OpenCatalogue"),
         Trigger("86", {3, 86, 9, 0, 0}, {}, "raised FarmScreen.CollectAtSpot"),
         Trigger("the entry point of map id 25", {25, -1, 9, 0, 0}, {kPosition}, "raised FarmScreen.OnLeaveFarm"),
     });

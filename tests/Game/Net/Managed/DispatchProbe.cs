@@ -14,6 +14,21 @@ namespace GameTests
     // shared transport, with the controller's shared objects made here (no fonts, no painter):
     // the tests dispatch server messages on this thread (the main thread), read the stand-ins'
     // lines from the log, and read back what the messages changed.
+    // The map screen of the dispatcher's tests: the entry points that open the in-game lists
+    // report their values as the stand-ins' lines and open nothing.
+    public class DispatchGameScreen : GameScreen
+    {
+        public override void OnCmdM47(ObjectList items)
+        {
+            StandInValues.Call("GameScreen.OnCmdM47", items);
+        }
+
+        public override void ShowChoiceList(sbyte mode, sbyte kind, string title, short[] ids, int listId, string[] texts, string[] secondTexts)
+        {
+            StandInValues.Call("GameScreen.ShowChoiceList", mode, kind, title, ids, listId, texts, secondTexts);
+        }
+    }
+
     public static class DispatchProbe
     {
         // Every shared object the dispatcher touches back at its start; the shared transport
@@ -73,6 +88,9 @@ namespace GameTests
                 GameController.ActionQueue.Clear();
             ScriptHost.DiagnosticText = "";
             UiComponent.Unit = 2;
+            // The lists that -47, -49 and -78 open need the grid screen and its pictures, which
+            // this host has not: the map screen here only reports what it is handed.
+            GameScreen.Instance = new DispatchGameScreen();
             GameScreen.menuA = null;
             GameScreen.menuB = null;
             GameScreen.returnTarget = GameScreen.GetInstance();
@@ -236,7 +254,8 @@ namespace GameTests
                 }
                 text.Append(command.Label).Append('/').Append(command.Id).Append('/');
                 text.Append(command.Action == null ? "-" : command.Action.GetType().Name).Append('/');
-                text.Append(command.Listener == null ? "-" : command.Listener.GetType().Name);
+                // The map screen by its own name, also as this probe's double.
+                text.Append(command.Listener == null ? "-" : command.Listener is GameScreen ? "GameScreen" : command.Listener.GetType().Name);
             }
             return text.ToString();
         }
