@@ -113,6 +113,9 @@ namespace DataBuilder
         {"Ui/TextBoxButtonB", {20, 40}, {14, 28}, 1, false},
         // The popup menu's selection bar (PopupMenu.HighlightImageName): its width is the bar's.
         {"Ui/MenuHighlight", {150, 300}, {20, 40}, 1, false},
+        // The ring menu's spinner in place of a quick item's icon still on its way
+        // (RadialMenuScreen.SpinnerImageName): three frames of 24 x 24 per scale unit.
+        {"Ui/RingSpinner", {24, 48}, {24, 48}, 3, false},
         // The grid screen (TextListScreen): the header's two currency icons, the picture in every
         // grid cell (small, so the cell's colour shows around it) and the entries' small icons
         // (6 x 6 per scale unit).
