@@ -95,6 +95,9 @@ namespace GameTests
         {
             GameScreen.menuB = savedMenu;
             GameScreen.selectedObject = null;
+            // The joint request's announcement would be painted by the next test's map screen.
+            GameScreen.GetInstance().announcements.Clear();
+            GameScreen.GetInstance().announceTimer = 0;
             GameController.OverlayPanel = null;
             GameDataCache.ResetForTests();
             ControllerProbe.Reset();
