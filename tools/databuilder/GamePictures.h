@@ -113,9 +113,6 @@ namespace DataBuilder
         {"Ui/TextBoxButtonB", {20, 40}, {14, 28}, 1, false},
         // The popup menu's selection bar (PopupMenu.HighlightImageName): its width is the bar's.
         {"Ui/MenuHighlight", {150, 300}, {20, 40}, 1, false},
-        // The ring menu's spinner in place of a quick item's icon still on its way
-        // (RadialMenuScreen.SpinnerImageName): three frames of 24 x 24 per scale unit.
-        {"Ui/RingSpinner", {24, 48}, {24, 48}, 3, false},
         // The grid screen (TextListScreen): the header's two currency icons, the picture in every
         // grid cell (small, so the cell's colour shows around it) and the entries' small icons
         // (6 x 6 per scale unit).
@@ -155,6 +152,12 @@ namespace DataBuilder
         // and the dice table's arrow over the selected square (ListArea.HintImage).
         {"Ui/DuelParticles", {11, 22}, {11, 22}, 6, false},
         {"Ui/BetHint", {16, 32}, {16, 32}, 1, false},
+        // The ring menu's spinner in place of a quick item's icon still on its way
+        // (RadialMenuScreen.SpinnerImageName): three frames of 24 x 24 per scale unit.
+        {"Ui/RingSpinner", {24, 48}, {24, 48}, 3, false},
+        // The ring menu's round button behind each action-ring entry (PainterPictures'
+        // RingButtonName): frame 0 normal, frame 1 armed, 30 x 30 per scale unit.
+        {"RingButton", {30, 60}, {30, 60}, 2, true},
     };
     // The map-sprite frames: kGameSpriteFrameStem + the decimal number 0 to kGameSpriteFrameCount - 1.
     inline constexpr const char* kGameSpriteFrameStem = "Ui/Sprite";
