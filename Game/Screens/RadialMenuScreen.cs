@@ -67,7 +67,6 @@ namespace Game.Screens
             selectCommand = new SoftCommand(SelectText, (sbyte)1);
             targetRingRadius = 50 * UiComponent.Unit;
             slotAngle = 45;
-            SpinnerSheet = LoadSpinnerSheet();
         }
 
         public static RadialMenuScreen GetInstance()

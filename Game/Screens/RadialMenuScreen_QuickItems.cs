@@ -9,19 +9,10 @@ namespace Game.Screens
     // has arrived and the ring's spinner until then; choosing one sends -83 with the entry's code.
     public partial class RadialMenuScreen
     {
-        // The spinner picture under the resource set's folder: three frames 24 x scale square.
-        public const string SpinnerImageName = "Ui/RingSpinner";
-
-        // Drawn in place of a quick item's icon that has not arrived; null when the picture is
-        // missing (nothing is drawn then).
+        // Drawn in place of a quick item's icon that has not arrived: three frames 24 x scale
+        // square, installed by the painters' class initialisation with their own pictures; null
+        // before that (nothing is drawn then).
         public static SpriteSheet SpinnerSheet;
-
-        static SpriteSheet LoadSpinnerSheet()
-        {
-            GameImage image = GameImage.Load(GameTexts.GetAssetPrefix() + SpinnerImageName);
-            int size = 24 * UiComponent.Unit;
-            return image != null ? new SpriteSheet(image, size, size) : null;
-        }
 
         static void AddQuickItems(ObjectList list)
         {
