@@ -40,9 +40,10 @@ namespace Game.Screens
             ValueChangeSubmitAction confirm = new ValueChangeSubmitAction(fields);
             SoftCommand command = new SoftCommand(FormConfirmLabel, confirm);
             InputDialog dialog = InputDialog.GetInstance();
-            // The confirm corner sends as the confirm command does (the shared dialog's action
-            // may still be another caller's).
+            // The confirm corner sends as the confirm command does, and the first field has the
+            // focus (the shared dialog may still hold another caller's action and focus).
             dialog.action = confirm;
+            dialog.focusIndex = 0;
             dialog.Open(fields, FormTitle, FormFieldLabels, command);
             GameController.OverlayPanel = dialog;
         }

@@ -134,9 +134,10 @@ TEST_F(RingRequestTest, TheThreeFieldFormChecksItsFieldsBeforeSending)
         "panel 'Change value' [mode 2 line False keyboard True focus True own True] [mode 2 line False keyboard True focus False own True]"
         " [mode 2 line False keyboard True focus False own True] confirm True | ";
     RunRequestCases({
-        {"code 2: the repeat empty", "Form", {1, 2, 0}, {}, opened + "box 'The two new values differ.' mode 0 panel open"},
-        {"code 2: all empty", "Form", {0, 0, 0}, {}, opened + "box 'Repeat the new value.' mode 0 panel open"},
+        {"code 2: both new values empty", "Form", {1, 0, 0}, {}, opened + "box 'Repeat the new value.' mode 0 panel open"},
+        {"code 2: all empty (no 4 for an empty current value)", "Form", {0, 0, 0}, {}, opened + "box 'Repeat the new value.' mode 0 panel open"},
         {"code 3: the new values differ", "Form", {1, 2, 3}, {}, opened + "box 'The two new values differ.' mode 0 panel open"},
+        {"code 3 over the empty repeat's 2", "Form", {1, 2, 0}, {}, opened + "box 'The two new values differ.' mode 0 panel open"},
         {"code 4: the new value is the current one", "Form", {1, 1, 1}, {}, opened + "box 'The new value is the current one.' mode 0 panel open"},
         {"code 0: the current value empty", "Form", {0, 2, 2}, {}, opened + "box 'Enter the current value.' mode 0 panel open"},
         {"valid", "Form", {1, 2, 2}, {"-62: 00 02 76 31 00 02 76 32"}, opened + "box (waiting) mode 1 panel closed"},

@@ -186,8 +186,10 @@ namespace GameTests
                 // confirm command
                 case "Form":
                 {
-                    GameScreen.GetInstance().OpenInputForm();
                     InputDialog dialog = InputDialog.GetInstance();
+                    // Another caller's focus stays with the shared dialog.
+                    dialog.focusIndex = 2;
+                    GameScreen.GetInstance().OpenInputForm();
                     string opened = DescribeForm(dialog);
                     for (int i = 0; i < 3; i++)
                         dialog.fields[i].Text = a[i] == 0 ? "" : "v" + a[i];
