@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -164,12 +165,12 @@ TEST(PlayerGameRingTest, ATapOnACharacterOpensTheRingAroundItAndAQuickTapSendsTh
                                       "MIREL_TEST_SCRIPT=" + (home / "start.txt") + " XDG_DATA_HOME=" + home.Path());
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
 
-    // camera X Y top T unit U zoom Z (x 1000) player X Y other X Y
+    // camera X Y top T unit U zoom Z (x 1000) player X Y other X Y at update N screen W H
     const std::vector<std::string> shown = run.Lines("[ring] shown camera ");
     ASSERT_EQ(shown.size(), 1u) << run.log << peer.Output();
     const std::vector<int> v = RingNumbers(shown[0]);
-    ASSERT_GE(v.size(), 9u) << shown[0];
-    const int cameraX = v[0], cameraY = v[1], top = v[2], s = v[3];
+    ASSERT_EQ(v.size(), 12u) << shown[0];
+    const int cameraX = v[0], cameraY = v[1], top = v[2], s = v[3], width = v[10], height = v[11];
     ASSERT_EQ(v[4], 1000) << "zoom 1: " << shown[0];
     ASSERT_EQ((std::vector<int>{v[7], v[8]}), (std::vector<int>{playerX + 48, playerY})) << shown[0];
     // The tap on the character: up to 20 x scale above its foot point (10 map pixels here).
@@ -177,8 +178,8 @@ TEST(PlayerGameRingTest, ATapOnACharacterOpensTheRingAroundItAndAQuickTapSendsTh
     ASSERT_EQ(kCharacterTapY, v[8] * s - cameraY + top - 10 * s) << shown[0];
 
     // The tap selected the character and opened its ring: six actions, anchored on the
-    // character (x scale minus the camera) and pulled R + 25 x scale inside the bottom edge
-    // (R = 60 x scale): the screen is 640 pixels high at scale 2, its width beyond the anchor.
+    // character (x scale minus the camera), pulled R + 25 x scale inside the bottom, left and
+    // right edges (R = 60 x scale).
     const std::vector<std::string> opened = run.Lines("[ring] opened at update ");
     ASSERT_EQ(opened.size(), 1u) << run.log;
     const std::vector<int> o = RingNumbers(opened[0]);
@@ -189,8 +190,9 @@ TEST(PlayerGameRingTest, ATapOnACharacterOpensTheRingAroundItAndAQuickTapSendsTh
     EXPECT_EQ(o[3], radius) << opened[0];
     EXPECT_EQ(o[4], 6) << "the six actions, no quick items: " << opened[0];
     EXPECT_EQ(o[5], kRingOtherId) << opened[0];
-    EXPECT_EQ(anchorX, v[7] * s - cameraX) << opened[0];
-    EXPECT_EQ(anchorY, std::min(v[8] * s - cameraY, 640 - radius - 25 * s)) << opened[0];
+    const int margin = radius + 25 * s;
+    EXPECT_EQ(anchorX, std::max(margin, std::min(v[7] * s - cameraX, width - margin))) << opened[0];
+    EXPECT_EQ(anchorY, std::min(v[8] * s - cameraY, height - margin)) << opened[0];
 
     // The ring's radius grows from 20 x scale by steps that grow by half until it passes R.
     float grown = 20.0f * s, step = 2.0f;

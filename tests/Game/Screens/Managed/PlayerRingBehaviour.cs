@@ -12,7 +12,8 @@ namespace GameTests
     // answers the map request with its map entry (50) holding one more character (OtherId); the
     // game's own handling enters the map, and the character becomes the map tap's target (nothing
     // in the game lists those yet). SettleFrames after the map screen is current with the
-    // character on it, it logs "[ring] shown camera X Y top T unit U zoom Z player X Y other X Y"
+    // character on it, it logs "[ring] shown camera X Y top T unit U zoom Z player X Y other X Y
+    // at update N screen W H"
     // and captures "ring-0.png". The scripted taps do the rest: a tap on the character selects it
     // and opens the ring of the player's actions around it, logged as "[ring] opened at update N
     // anchor X Y radius R entries E selected S"; GrowFrames later it logs "[ring] grown radius
@@ -52,7 +53,7 @@ namespace GameTests
                 GameCharacter player = GameSettings.Player;
                 Debug.Log("[ring] shown camera " + (int)camera.x + " " + (int)camera.y + " top " + GameController.TopOffset + " unit " + UiComponent.Unit +
                           " zoom " + (int)(UiComponent.Zoom * 1000) + " player " + player.x + " " + player.y + " other " + other.x + " " + other.y +
-                          " at update " + updateCount);
+                          " at update " + updateCount + " screen " + GameController.ScreenWidth + " " + GameController.FullHeight);
                 Application.CaptureScreenshot("ring-0.png");
             }
             RadialMenuScreen ring = RadialMenuScreen.Instance;
