@@ -79,23 +79,5 @@ namespace Game.Foundation
                 companionId = entry.itemId;
             }
         }
-
-        // Dresses the character with an item: the worn entry of the item's layer takes it, or a
-        // new entry is added and the layers sorted again.
-        public void DressWith(int itemId)
-        {
-            GameDataCache cache = GameDataCache.GetInstance();
-            DataTemplate record = cache.GetRecord(itemId);
-            ItemEntry worn = record != null ? cache.FindRecordC(record.layer, items) : null;
-            if (worn != null)
-            {
-                worn.itemId = (short)itemId;
-                return;
-            }
-            ItemEntry entry = new ItemEntry();
-            entry.itemId = (short)itemId;
-            AddItem(entry);
-            SortItemsByLayer();
-        }
     }
 }

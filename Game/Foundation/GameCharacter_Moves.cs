@@ -491,7 +491,8 @@ namespace Game.Foundation
                         GameScreen.GetInstance().SendState(8);
                         player.pairMode = 0;
                     }
-                    second.DressWith(pairExtra);
+                    // The gift: the second character wears the record it was given.
+                    GameScreen.GetInstance().ApplyPairItem(second);
                     first.pairMode = 0;
                     second.pairMode = 0;
                     break;

@@ -173,7 +173,8 @@ namespace Game.Screens
             Show();
         }
 
-        // The six actions on the selected character, then the server's secondary entries.
+        // The six actions on the selected character, then the quick items (the server's
+        // secondary entries).
         public void OpenPlayerActions()
         {
             if (GameScreen.selectedObject == null)
@@ -182,13 +183,7 @@ namespace Game.Screens
             ObjectList list = new ObjectList();
             for (int i = 0; i < PlayerActionCodes.Length; i++)
                 list.Add(new RingIconEntry(PlayerActionTexts[i], PlayerActionCodes[i], PlayerActionIcons[i]));
-            ObjectList entries = GameScreen.menuB;
-            for (int i = 0; entries != null && i < entries.Count(); i++)
-            {
-                MenuEntry entry = entries.Get(i) as MenuEntry;
-                if (entry != null)
-                    list.Add(new SoftCommand(entry.label, new SubMenuEntryAction(entry)));
-            }
+            AddQuickItems(list);
             OpenActionRingOn(list);
         }
 
@@ -257,13 +252,23 @@ namespace Game.Screens
                     if (GameSettings.Player != null)
                         GameScreen.Games.SendCmdM47(GameSettings.Player.id);
                     break;
-                case 7: throw new NotImplementedException("GameScreen.SendRequestToCharacter");
+                case 7:
+                    GameScreen.GetInstance().SendRequestToCharacter(GameScreen.selectedObject);
+                    break;
                 case 8: GameScreen.GetInstance().OpenTraderList(); break;
-                case 9: throw new NotImplementedException("GameScreen.RingSelectionCode100");
-                case 10: throw new NotImplementedException("GameScreen.RingSelectionCode101");
-                case 11: throw new NotImplementedException("GameScreen.SendRequestM22");
+                case 9:
+                    GameScreen.GetInstance().RingSelectionCode100();
+                    break;
+                case 10:
+                    GameScreen.GetInstance().RingSelectionCode101();
+                    break;
+                case 11:
+                    GameScreen.GetInstance().SendRequestM22();
+                    break;
                 case 12: throw new NotImplementedException("GameScreen.OpenConversationWithSelected");
-                case 13: throw new NotImplementedException("GameScreen.InviteSelected");
+                case 13:
+                    GameScreen.GetInstance().InviteSelected();
+                    break;
                 case 15: GameScreen.GetInstance().OpenStatsList(GameSettings.LayoutBox); break;
             }
         }

@@ -49,6 +49,12 @@ namespace Game.UI
         public const string MessageBoxSheetName = "MessageBoxSheet";
         public const string PopupSheetName = "PopupSheet";
         public const string RadialSheetName = "RadialSheet";
+        // The ring menu's button behind each entry: frame 0 normal, frame 1 armed, 30 x 30 per
+        // scale unit.
+        public const string RingButtonName = "RingButton";
+        // The ring menu's spinner in place of a quick item's icon still on its way (prefixed):
+        // three frames 24 x 24 per scale unit.
+        public const string RingSpinnerName = "Ui/RingSpinner";
         public const string ScreenButtonName = "ScreenButton";
         public const string ScreenButtonsName = "ScreenButtons";
         public const string CharacterIconsName = "CharacterIcons";
@@ -111,6 +117,8 @@ namespace Game.UI
             MessageBox.IconSheet = SpriteSheet.Load(MessageBoxSheetName, scale.MessageBoxFrame, scale.MessageBoxFrame);
             PopupMenu.IconSheet = SpriteSheet.Load(PopupSheetName, scale.PopupIconFrame, scale.PopupIconFrame);
             RadialMenuScreen.MarkSheet = SpriteSheet.Load(RadialSheetName, scale.RadialFrame, scale.RadialFrame);
+            RadialMenuScreen.ButtonSheet = SpriteSheet.Load(RingButtonName, scale.RadialFrame * 5 / 4, scale.RadialFrame * 5 / 4);
+            RadialMenuScreen.SpinnerSheet = Prefixed(RingSpinnerName, scale.RadialFrame, scale.RadialFrame);
             GameScreen.ButtonImage = Cached(ScreenButtonName);
             GameScreen.ButtonSheet = SpriteSheet.Load(ScreenButtonsName, scale.ScreenButtonWidth, scale.ScreenButtonHeight);
             GameCharacter.IconSheet = new SpriteSheet(Cached(CharacterIconsName), scale.CharacterIconFrame, scale.CharacterIconFrame);

@@ -152,6 +152,12 @@ namespace DataBuilder
         // and the dice table's arrow over the selected square (ListArea.HintImage).
         {"Ui/DuelParticles", {11, 22}, {11, 22}, 6, false},
         {"Ui/BetHint", {16, 32}, {16, 32}, 1, false},
+        // The ring menu's spinner in place of a quick item's icon still on its way
+        // (PainterPictures' RingSpinnerName): three frames of 24 x 24 per scale unit.
+        {"Ui/RingSpinner", {24, 48}, {24, 48}, 3, false},
+        // The ring menu's round button behind each action-ring entry (PainterPictures'
+        // RingButtonName): frame 0 normal, frame 1 armed, 30 x 30 per scale unit.
+        {"RingButton", {30, 60}, {30, 60}, 2, true},
     };
     // The map-sprite frames: kGameSpriteFrameStem + the decimal number 0 to kGameSpriteFrameCount - 1.
     inline constexpr const char* kGameSpriteFrameStem = "Ui/Sprite";

@@ -14,7 +14,7 @@ namespace Game.Screens
 
         public override void Run()
         {
-            GameController.ShowMessageWithAction(ActionTexts.ShopListPrompt, new ShopListBuyAction(entry));
+            GameScreen.GetInstance().ShowPromptMessage(entry);
         }
     }
 }

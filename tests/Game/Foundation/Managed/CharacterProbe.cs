@@ -229,6 +229,9 @@ namespace GameTests
             c.pairFirstId = 1;
             c.pairSecondId = 2;
             c.pairExtra = extra;
+            // The joint request gives the record to the second character (GameScreen's
+            // StartPairAction); its gift is that record.
+            other.pairExtra = extra;
             other.pairMode = mode;
             other.pairFirstId = 1;
             other.pairSecondId = 2;
