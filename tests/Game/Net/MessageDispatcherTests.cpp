@@ -131,11 +131,11 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
          {"GameScreen.OnPlaceSprite {framesA=[11] framesB=[12] definitionId=9 shortA=300 value=7 extra=0 posA=0 posB=0 valueCopy=7 count=0 index=0 number=99 mode=0 kind=2}"}, 0},
         {"-84 placement of kind 1, mode 1", -84, Body().Byte(0).Byte(9).Byte(1).Byte(7).Short(300).Byte(1).Short(4).Short(5).Short(6), "",
          {"GameScreen.OnPlaceSprite {framesA=null framesB=null definitionId=9 shortA=300 value=7 extra=4 posA=5 posB=6 valueCopy=7 count=0 index=0 number=0 mode=1 kind=1}"}, 0},
-        // The list screen's own cases: ScrollListTests. This probe makes no fonts, so the list
-        // stops at its strip menu's caption: the one logged error of a whole record.
+        // The list screen's own cases: ScrollListTests. A whole record is shown without an error
+        // (the probe's font 0 has a fixed line height); a short one logs the one error.
         {"-81 with exactly two '-' is cached and shown from the cache", -81, Body().String("2026-12-19").String("t").Int(9).Byte(0).Byte(0).Short(0).Byte(0), "",
-         {"MessageBox.SetMode 0", "MessageBox.SetMode 0"}, 1},
-        {"-81 with three '-' is shown", -81, Body().String("a-b-c-d").String("t").Int(9).Byte(0).Byte(0).Short(0).Byte(0), "", {"MessageBox.SetMode 0"}, 1},
+         {"MessageBox.SetMode 0", "MessageBox.SetMode 0"}, 0},
+        {"-81 with three '-' is shown", -81, Body().String("a-b-c-d").String("t").Int(9).Byte(0).Byte(0).Short(0).Byte(0), "", {"MessageBox.SetMode 0"}, 0},
         {"-81 with a record too short is logged", -81, Concat(Body().String("a-b-c-d"), {1, 2}), "", {"MessageBox.SetMode 0"}, 1},
         {"-23 of zero bytes is an empty list", -23, {}, "", {"ListFormScreen.SetRows []", "ListFormScreen.ShowFrom", "MessageBox.SetMode 0"}, 0},
         {"-23 of two rows", -23, Body().String("a").String("b").String("c").String("d").String("e").String("f"), "",

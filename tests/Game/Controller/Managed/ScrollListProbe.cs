@@ -20,9 +20,7 @@ namespace GameTests
 
         public static void Connect(int port)
         {
-            TransportProbe.NameMainThread();
-            NetTransport.GetInstance().Disconnect();
-            NetTransport.GetInstance().Connect("127.0.0.1", port);
+            TransportProbe.ConnectShared(port);
             // Made before the cases: its picture, missing from the tests' packs, is an error line.
             ScrollBar.GetInstance();
         }

@@ -24,9 +24,7 @@ namespace GameTests
 
         public static void Connect(int port)
         {
-            TransportProbe.NameMainThread();
-            NetTransport.GetInstance().Disconnect();
-            NetTransport.GetInstance().Connect("127.0.0.1", port);
+            TransportProbe.ConnectShared(port);
         }
 
         public static void Disconnect()

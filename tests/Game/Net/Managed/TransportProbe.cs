@@ -25,6 +25,17 @@ namespace GameTests
             ScriptHost.MainThreadName = Thread.CurrentThread.Name;
         }
 
+        // Connects the game's shared transport to a test peer on this machine, dropping the
+        // requests that earlier tests of the process left waiting in its send queue (a new
+        // connection would otherwise write them to this test's peer first).
+        public static void ConnectShared(int port)
+        {
+            NameMainThread();
+            NetTransport.GetInstance().Disconnect();
+            NetTransport.GetInstance().SendQueue.Clear();
+            NetTransport.GetInstance().Connect("127.0.0.1", port);
+        }
+
         // A new transport (the last one closed) whose attempts time out after timeoutMs.
         public static void Reset(int timeoutMs)
         {
