@@ -30,6 +30,8 @@ std::string CardsHost(const char* behaviour)
 
 // The soft keys on the 960 x 640 screen at scale 2.
 constexpr int kCardsMiddleX = 480, kCardsRightX = 870, kCardsKeyY = 637;
+// The pass question's confirmation: the box's left button, as the box lays it out.
+constexpr int kCardsConfirmX = 373, kCardsConfirmY = 351;
 // Cards of 144 x 194 at scale 2, drawn from their top-left corner (the centre less 72, 97).
 constexpr int kCardW = 144, kCardH = 194;
 
@@ -241,5 +243,115 @@ TEST(PlayerGameCardsTest, FourPlayersPlayAScriptedRummyRoundToTheResult)
         for (const auto& [dx, dy] : {std::pair<int, int>{2, 22}, {8, 23}})
             EXPECT_TRUE(CardsNear(CardsPixel(shot, left + dx, top + dy), mark)) << std::hex << CardsPixel(shot, left + dx, top + dy) << " for " << mark;
         EXPECT_TRUE(CardsNear(CardsPixel(shot, left + 10, top + 22), face)) << "the mark is 7 px wide";
+    }
+}
+
+// The shedding game. Every seat is dealt thirteen cards of one suit (101 the lowest, with card
+// 0), the owner first. The owner leads its 0, 102 beats it with its 1, 103 passes (confirming
+// the question), 104 beats again with its 3; the server settles the game (50) and ranks every
+// seat (51: rank, balance and experience changes), the last rank ending the game.
+TEST(PlayerGameCardsTest, FourPlayersPlayAScriptedSheddingGameToTheRanks)
+{
+    using namespace cards_player;
+    PlayerBundle bundle;
+    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, CardsHost("PlayerSheddingBehaviour")));
+    std::vector<std::vector<int>> hands(4);
+    for (int seat = 0; seat < 4; ++seat)
+        for (int rank = 0; rank < 13; ++rank)
+            hands[seat].push_back(rank * 4 + seat);
+    TempFolder files;
+    const std::string table = files / "table.txt";
+    {
+        std::ofstream out(table);
+        out << "seats 4\narea 4 -9\nkind 3\nvalue 100\n" << kCardsPlayers;
+        // 20: 100 s a move, the thirteen cards, the first player (the owner).
+        for (int seat = 0; seat < 4; ++seat)
+            out << "deal " << seat << " 64 " << Compact(hands[seat]) << " mover\n";
+        // 21: the player, the count and cards, the next player; 49: the player, the next, the
+        // clear flag; 51: the player, its rank, balance and experience changes.
+        out << "reply 21 at 1 all : mover 01 00 next\n"
+            << "reply 21 at 2 all : mover 01 01 next\n"
+            << "reply 49 at 1 all : mover next 00\n"
+            << "reply 21 at 3 all : mover 01 03 next\n"
+            << "reply 21 at 3 as 50 all :\n"
+            << "reply 21 at 3 as 51 all : 00000068 00 00000014 0000000A\n"
+            << "reply 21 at 3 as 51 all : 00000066 01 0000000A 00000005\n"
+            << "reply 21 at 3 as 51 all : 00000065 02 FFFFFFF6 00000002\n"
+            << "reply 21 at 3 as 51 all win : 00000067 03 FFFFFFEC 00000001\n";
+    }
+    TablePeerProcess peer;
+    ASSERT_GT(peer.Start(table), 0) << peer.Output();
+
+    const int handY = 606;
+    std::vector<CardsSeat> seats(4);
+    // The owner first tries its second card alone (the first play must hold card 0: refused),
+    // lowers it again and plays card 0.
+    seats[0].input = CardsTap(60, kCardsMiddleX, kCardsKeyY) + HandTap(410, 1, 13, handY) + CardsTap(420, kCardsMiddleX, kCardsKeyY) +
+                     HandTap(430, 1, 13, handY) + HandTap(440, 0, 13, handY) + CardsTap(460, kCardsMiddleX, kCardsKeyY);
+    seats[1].input = CardsTap(30, kCardsMiddleX, kCardsKeyY) + HandTap(510, 0, 13, handY) + CardsTap(530, kCardsMiddleX, kCardsKeyY);
+    seats[2].input = CardsTap(30, kCardsMiddleX, kCardsKeyY) + CardsTap(560, kCardsRightX, kCardsKeyY) + CardsTap(580, kCardsConfirmX, kCardsConfirmY);
+    seats[3].input = CardsTap(30, kCardsMiddleX, kCardsKeyY) + HandTap(610, 0, 13, handY) + CardsTap(630, kCardsMiddleX, kCardsKeyY);
+    const std::vector<DrivenRun> runs = PlayTable(bundle, peer, seats);
+    ASSERT_EQ(runs.size(), 4u);
+    for (const DrivenRun& run : runs)
+    {
+        EXPECT_EQ(run.run.exitCode, 0) << run.run.output << run.log;
+        EXPECT_EQ(run.log.find("gave up waiting"), std::string::npos) << run.log;
+    }
+
+    // Each player's turn came with the hand settled in its sorted order and the pass key; the
+    // owner's refused play left only the refusal bubble (and its selection); 103's pass asked
+    // first; every player saw the ranks (bubbles, balances and experience) and the settled table.
+    const std::string ranks = "[shedding] ranks at update 700: 101: Rank 3, 102: Rank 2, 103: Rank 4, 104: Rank 1; 101 990 exp 2, 102 1010 exp 5, "
+                              "103 980 exp 1, 104 1020 exp 10; table 3 keys 3";
+    const char* const tables[] = {"", "0", "1", "1"};
+    const int turns[] = {400, 500, 550, 600};
+    for (int seat = 0; seat < 4; ++seat)
+    {
+        SCOPED_TRACE(seat);
+        std::string turn = "[shedding] turn at update " + std::to_string(turns[seat]) + ": turn " + std::to_string(101 + seat) + " keys none 7 table " +
+                           tables[seat] + " hand";
+        for (int slot = 0; slot < 13; ++slot)
+            turn += " " + std::to_string(hands[seat][slot]) + "@" + std::to_string(HandX(slot, 13)) + "," + std::to_string(handY);
+        const std::string second = seat == 0 ? "[shedding] before the second touch at update 425: bubble The first play must hold the lowest card. selection 1 keys 4 7"
+                                   : seat == 2 ? "[shedding] before the second touch at update 575: bubble - selection 0 keys none 7 box 0 none -1 left at " +
+                                                     std::to_string(kCardsConfirmX) + " " + std::to_string(kCardsConfirmY)
+                                               : "[shedding] before the second touch at update " + std::to_string(turns[seat] + 25) + ": bubble - selection 1 keys 4 7";
+        EXPECT_TRUE(TextHoldsInOrder(runs[seat].log, {"[shedding] seated as " + std::to_string(101 + seat) + " in seat " + std::to_string(seat),
+                                                      std::string("[shedding] dealt at update 100: first 101 must lead the lowest ") + (seat == 0 ? "True" : "False"),
+                                                      turn, second, ranks}))
+            << runs[seat].log << peer.Output();
+    }
+
+    // The requests byte for byte: each client's 53 after its deal, the plays (21: the count and
+    // the cards) and the pass (49) in turn order; the refused play sent nothing.
+    EXPECT_TRUE(TextHoldsInOrder(peer.Output(), {"connection 1 frame 21 (4 bytes): 04 F7 01 00",
+                                                 "connection 4 sent 21 (12 bytes): 04 F7 00 00 00 65 01 00 00 00 00 66",
+                                                 "connection 2 frame 21 (4 bytes): 04 F7 01 01", "connection 3 frame 49 (2 bytes): 04 F7",
+                                                 "connection 2 sent 49 (11 bytes): 04 F7 00 00 00 67 00 00 00 68 00",
+                                                 "connection 4 frame 21 (4 bytes): 04 F7 01 03", "connection 3 sent 50 (2 bytes): 04 F7",
+                                                 "connection 2 sent 51 (15 bytes): 04 F7 00 00 00 67 03 FF FF FF EC 00 00 00 01"}))
+        << peer.Output();
+    const struct
+    {
+        int connection;
+        const char* command;
+        size_t count;
+    } requests[] = {{1, "53 ", 1}, {2, "53 ", 1}, {3, "53 ", 1}, {4, "53 ", 1}, {1, "21 ", 1}, {2, "21 ", 1}, {3, "21 ", 0},
+                    {4, "21 ", 1}, {1, "49 ", 0}, {2, "49 ", 0}, {3, "49 ", 1}, {4, "49 ", 0}};
+    for (const auto& r : requests)
+        EXPECT_EQ(Count(peer.Output(), "connection " + std::to_string(r.connection) + " frame " + r.command), r.count) << r.connection << " " << r.command;
+    for (const char* body : {"frame 53 (2 bytes): 04 F7\n", "frame 49 (2 bytes): 04 F7\n"})
+        EXPECT_NE(peer.Output().find(body), std::string::npos) << body;
+
+    // The owner's dealt hand on its screenshot: each card's picture in its sorted place.
+    const PNGReadBack shot = ReadPNGFile(seats[0].home / "mirel/Documents/shedding-101-dealt.png");
+    ASSERT_TRUE(shot.ok) << runs[0].log;
+    for (int slot = 0; slot < 13; ++slot)
+    {
+        SCOPED_TRACE("slot " + std::to_string(slot));
+        const int left = HandX(slot, 13) - kCardW / 2, top = handY - kCardH / 2;
+        const uint32_t face = DataBuilder::GamePictureColour(SpritePicture(hands[0][slot]), 0, 1);
+        EXPECT_TRUE(CardsNear(CardsPixel(shot, left + 30, top + 45), face)) << std::hex << CardsPixel(shot, left + 30, top + 45) << " for " << face;
     }
 }

@@ -209,13 +209,18 @@ namespace GameTests
     // leads with the lowest card, 102 beats it, 103 passes, 104 beats again and the server ranks
     // the table. Its waits, at fixed updates:
     //   update 11: every seat occupied, logged; the owner at 50: the others ready;
-    //   the owner at 100: the dealt hand settled and its turn (its lowest card tapped at 110 and
-    //   played at 130); 102 at 200 and 104 at 300 likewise (tap +10, play +30); 103 at 250: its
-    //   turn (the pass key at 260, the box's confirmation at 280);
-    //   update 400: every rank shown; logged; the quit at 420.
+    //   update 100: the deal (the hand's cards fly in one after the other from the last, which
+    //   takes some 220 updates);
+    //   the owner at 400: its turn, the hand settled: logged and shot as "shedding-101-dealt.png"
+    //   (its second card tapped at 410 and played at 420, refused; at 425 logged; that card
+    //   tapped back down at 430, the lowest tapped at 440 and played at 460); 102 at 500 and
+    //   104 at 600: its turn (its lowest card tapped at +10, logged at +25, played at +30); 103 at
+    //   550: its turn (the pass key at 560, logged at 575, the question box's confirmation, its
+    //   left button, at 580);
+    //   update 700: every rank shown; logged; the quit at 720.
     public class PlayerSheddingBehaviour : ScriptHost
     {
-        public const int OwnerTurnAt = 100, SecondTurnAt = 200, PasserTurnAt = 250, FourthTurnAt = 300, RanksAt = 400, QuitAt = 420;
+        public const int DealtAt = 100, OwnerTurnAt = 400, SecondTurnAt = 500, PasserTurnAt = 550, FourthTurnAt = 600, RanksAt = 700, QuitAt = 720;
 
         int me = -1;
 
@@ -227,7 +232,7 @@ namespace GameTests
                 if (card.flagC != 0 || card.x != card.targetX || card.y != card.targetY)
                     return false;
             }
-            return area.handCards.Count() > 0 && !area.tableMoving;
+            return area.handCards.Count() > 0;
         }
 
         static string Hand(ExtraArea area)
@@ -309,6 +314,11 @@ namespace GameTests
                 PlayerCardTable.WaitFor(PlayerCardTable.OthersReady, "shedding", "the other players' ready marks");
                 Debug.Log("[shedding] the other players are ready");
             }
+            if (updateCount == DealtAt)
+            {
+                PlayerCardTable.WaitFor(() => AreaBase.IsPlaying && area.handCards.Count() == ExtraArea.DealtCards, "shedding", "the deal");
+                Debug.Log("[shedding] dealt at update " + updateCount + ": first " + area.TurnId + " must lead the lowest " + area.mustLeadLowest);
+            }
             if (updateCount == TurnAt())
             {
                 PlayerCardTable.WaitFor(() => AreaBase.IsPlaying && area.TurnId == me && area.RightCommand == area.passCommand && Settled(area), "shedding", "the turn");
@@ -320,9 +330,12 @@ namespace GameTests
             {
                 MessageBox box = GameController.MessageBox;
                 bool shown = box != null && GameController.ActiveDialog == box;
-                Debug.Log("[shedding] before the second touch at update " + updateCount + ": selection " + area.selection.Length + " keys " +
+                GameCharacter own = AreaBase.FindSeat(me);
+                Debug.Log("[shedding] before the second touch at update " + updateCount + ": bubble " +
+                          (own != null && own.bubble != null ? string.Join(" ", own.bubble.lines) : "-") + " selection " + area.selection.Length + " keys " +
                           PlayerCardTable.Command(area.MiddleCommand) + " " + PlayerCardTable.Command(area.RightCommand) + " box " +
-                          (shown ? PlayerCardTable.Command(box.LeftCommand) + " " + PlayerCardTable.Command(box.MiddleCommand) + " " + PlayerCardTable.Command(box.RightCommand) : "none"));
+                          (shown ? PlayerCardTable.Command(box.LeftCommand) + " " + PlayerCardTable.Command(box.MiddleCommand) + " " + PlayerCardTable.Command(box.RightCommand) +
+                           (box.LeftCommand != null ? " left at " + box.LeftCommand.OptionA + " " + box.LeftCommand.OptionB : "") : "none"));
             }
             if (updateCount == RanksAt)
             {
