@@ -73,8 +73,9 @@ size_t DiceCount(const std::string& text, const std::string& what)
 }
 
 // The owner (101) taps a square and nothing comes of it; 102 bets 2 on square 0 and 1 on 3, 103
-// taps square 1 seven times (six chips), 104 bets 1 on 2 and on 5, 105 3 on 4, each confirming,
-// in seat order. The dice fall 1, 4, 1; the payouts give 103 12 and take from the others.
+// taps square 5 seven times (six chips: the seventh adds none), 104 bets 1 on 2 and on 5, 105 3
+// on 4, each confirming, in seat order. The dice fall 1, 4, 1: 105's chips win, the others lose
+// theirs to the owner.
 TEST(PlayerGameDiceTest, FivePlayersBetAScriptedRoundToThePayouts)
 {
     using namespace dice_player;
@@ -95,7 +96,7 @@ TEST(PlayerGameDiceTest, FivePlayersBetAScriptedRoundToThePayouts)
     const std::string script = files / "rules.txt";
     std::ofstream(script) << "on -80 send -80 " << gamepeer::Hex(icon.Take()) << "\n";
 
-    const std::vector<std::vector<int>> bets = {{2, 0, 0, 1, 0, 0}, {0, 6, 0, 0, 0, 0}, {0, 0, 1, 0, 0, 1}, {0, 0, 0, 0, 3, 0}};
+    const std::vector<std::vector<int>> bets = {{2, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 0, 6}, {0, 0, 1, 0, 0, 1}, {0, 0, 0, 0, 3, 0}};
     const auto row = [](const std::vector<int>& values) {
         std::string text;
         for (int v : values)
@@ -114,7 +115,7 @@ TEST(PlayerGameDiceTest, FivePlayersBetAScriptedRoundToThePayouts)
         out << "reply 21 at 4 as 62 all : 64 000000000000 " << row(bets[0]) << " " << row(bets[1]) << " " << row(bets[2]) << " " << row(bets[3]) << "\n"
             << "reply 21 at 4 as 37 all : 01 04 01\n"
             // 51 after the fifth answer to the dice: each seat's payout.
-            << "reply 21 at 9 as 51 all win : FFFFFFFC FFFFFFFD 0000000C FFFFFFFE FFFFFFFD\n";
+            << "reply 21 at 9 as 51 all win : 00000008 FFFFFFFD FFFFFFFA FFFFFFFE 00000003\n";
     }
     TablePeerProcess peer;
     ASSERT_GT(peer.Start(table, script), 0) << peer.Output();
@@ -123,7 +124,7 @@ TEST(PlayerGameDiceTest, FivePlayersBetAScriptedRoundToThePayouts)
     const std::vector<std::string> inputs = {
         DiceTap(60, kDiceMiddleX, kDiceKeyY) + SquareTaps(160, 0, 1),
         DiceTap(30, kDiceMiddleX, kDiceKeyY) + SquareTaps(160, 0, 2) + SquareTaps(170, 3, 1) + confirm,
-        DiceTap(30, kDiceMiddleX, kDiceKeyY) + SquareTaps(160, 1, 7) + confirm,
+        DiceTap(30, kDiceMiddleX, kDiceKeyY) + SquareTaps(160, 5, 7) + confirm,
         DiceTap(30, kDiceMiddleX, kDiceKeyY) + SquareTaps(160, 2, 1) + SquareTaps(170, 5, 1) + confirm,
         DiceTap(30, kDiceMiddleX, kDiceKeyY) + SquareTaps(160, 4, 3) + confirm,
     };
@@ -142,8 +143,65 @@ TEST(PlayerGameDiceTest, FivePlayersBetAScriptedRoundToThePayouts)
         EXPECT_EQ(run.run.exitCode, 0) << run.run.output << run.log;
         EXPECT_EQ(run.log.find("gave up waiting"), std::string::npos) << run.log;
     }
-    for (const DrivenRun& run : runs)
-        for (const std::string& line : run.Lines("[dice]"))
-            std::printf("%s\n", line.c_str());
-    std::printf("%s\n", peer.Output().c_str());
+
+    // Each player: the squares on the whole screen's grid, the bet keys for the bettors only, the
+    // chips counted on its squares before the confirmation (the owner's tap and 103's seventh
+    // add none), then the payouts: every seat's bubble and balance, every seat's bets as the
+    // server gave them, the dice results; the dice stopped on those faces.
+    const std::string payouts = "[dice] payouts at update 400: 101: 8, 102: -3, 103: -6, 104: -2, 105: 3; 101 1008, 102 997, 103 994, 104 998, "
+                                "105 1003; bets 0 0 0 0 0 0 | 2 0 0 1 0 0 | 0 0 0 0 0 6 | 0 0 1 0 0 1 | 0 0 0 0 3 0; results 1 4 1";
+    const char* const counted[] = {"squares 0 0 0 0 0 0 taps 0 right none", "squares 2 0 0 1 0 0 taps 3 right 9", "squares 0 0 0 0 0 6 taps 7 right 9",
+                                   "squares 0 0 1 0 0 1 taps 2 right 9", "squares 0 0 0 0 3 0 taps 3 right 9"};
+    for (int seat = 0; seat < 5; ++seat)
+    {
+        SCOPED_TRACE(seat);
+        EXPECT_TRUE(TextHoldsInOrder(runs[seat].log, {"[dice] seated as " + std::to_string(101 + seat) + " in seat " + std::to_string(seat) +
+                                                          ": squares from " + std::to_string(kSquareLeft) + " " + std::to_string(kSquareTop) + " size " +
+                                                          std::to_string(kSquare),
+                                                      std::string("[dice] started at update 100: seconds 100 action ") + (seat == 0 ? "none right none" : "4 right 9"),
+                                                      std::string("[dice] counted at update 195: ") + counted[seat], payouts,
+                                                      "[dice] dice at update 410: 1@352,10 4@480,10 1@608,10"}))
+            << runs[seat].log << peer.Output();
+    }
+
+    // The requests byte for byte: each bettor's six counts (21) in seat order, relayed with its
+    // seat; then every client's answer to the dice (21: six on square 1), the owner's its only 21.
+    std::vector<std::string> order;
+    for (int k = 0; k < 4; ++k)
+    {
+        order.push_back("connection " + std::to_string(k + 2) + " frame 21 (8 bytes): 04 F7 " + gamepeer::Hex(std::vector<uint8_t>(bets[k].begin(), bets[k].end())));
+        order.push_back("connection 1 sent 21 (9 bytes): 04 F7 0" + std::to_string(k + 1) + " " +
+                        gamepeer::Hex(std::vector<uint8_t>(bets[k].begin(), bets[k].end())));
+    }
+    order.push_back("connection 1 sent 62 (33 bytes): 04 F7 64 00 00 00 00 00 00 ");
+    order.push_back("connection 1 sent 37 (5 bytes): 04 F7 01 04 01");
+    EXPECT_TRUE(TextHoldsInOrder(peer.Output(), order)) << peer.Output();
+    const std::string answer = " frame 21 (8 bytes): 04 F7 00 06 00 00 00 00";
+    const size_t dice = peer.Output().find("connection 1 sent 37");
+    ASSERT_NE(dice, std::string::npos);
+    for (int connection = 1; connection <= 5; ++connection)
+    {
+        SCOPED_TRACE(connection);
+        const std::string prefix = "connection " + std::to_string(connection);
+        EXPECT_EQ(DiceCount(peer.Output(), prefix + " frame 21 "), connection == 1 ? 1u : 2u);
+        EXPECT_NE(peer.Output().find(prefix + answer, dice), std::string::npos);
+    }
+    EXPECT_EQ(DiceCount(peer.Output(), " sent 51 (22 bytes): 04 F7 00 00 00 08 FF FF FF FD FF FF FF FA FF FF FF FE 00 00 00 03"), 5u);
+
+    // Every player's screenshot: the three dice on their final faces 1, 4, 1 (the strip's faces
+    // are flat colours), below the countdown's line.
+    const int faces[3] = {1, 4, 1};
+    for (int seat = 0; seat < 5; ++seat)
+    {
+        SCOPED_TRACE(seat);
+        const PNGReadBack shot = ReadPNGFile(homes[seat] / ("mirel/Documents/dice-" + std::to_string(101 + seat) + "-payouts.png"));
+        ASSERT_TRUE(shot.ok) << runs[seat].log;
+        for (int die = 0; die < 3; ++die)
+            for (const auto& [dx, dy] : {std::pair<int, int>{0, kDieFrame / 2}, {-kDieFrame / 2 + 4, 4}, {kDieFrame / 2 - 4, kDieFrame - 4}})
+            {
+                const int x = 352 + 128 * die + dx, y = kDieTop + dy;
+                EXPECT_TRUE(DiceNear(DicePixel(shot, x, y), kFaceColours[faces[die]]))
+                    << "die " << die << " at " << x << " " << y << ": " << std::hex << DicePixel(shot, x, y);
+            }
+    }
 }
