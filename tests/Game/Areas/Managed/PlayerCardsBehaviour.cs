@@ -10,25 +10,32 @@ using Debug = MirelEngine.Debug;
 
 namespace GameTests
 {
-    // What the card tables' player behaviours share: the login, the waits (handling the server's
+    // What the table games' player behaviours share: the login, the waits (handling the server's
     // messages, at most 60 s) and the lines they log of the table.
     public static class PlayerCardTable
     {
         public const int Owner = 101;
         public const int Players = 4;
 
+        // Set once a wait has given up: the run has failed, and every later wait only says so,
+        // so that the player reaches its quit (the frame limit is not checked inside a wait).
+        static bool gaveUp;
+
         public static void WaitFor(System.Func<bool> condition, string tag, string what)
         {
             NetTransport transport = NetTransport.GetInstance();
             Stopwatch waited = Stopwatch.StartNew();
-            while (!condition() && waited.ElapsedMilliseconds < 60000)
+            while (!gaveUp && !condition() && waited.ElapsedMilliseconds < 60000)
             {
                 if (transport.IncomingCount == 0)
                     transport.WaitForIncoming(1, 1000);
                 transport.ProcessQueuedMessage();
             }
             if (!condition())
+            {
+                gaveUp = true;
                 Debug.Log("[" + tag + "] gave up waiting for " + what);
+            }
         }
 
         public static void Login(string tag)

@@ -11,7 +11,7 @@ namespace GameTests
 {
     // The game's behaviour of one of five players at the dice table (kind 22) served by the
     // peer's table: the owner 101 (who never bets) and the bettors 102 to 105. It logs in at its
-    // 10th update; then, at fixed updates, it waits (handling the server's messages, at most 60 s)
+    // 10th update; then, at fixed updates, it waits (PlayerCardTable.WaitFor)
     // for the state the next scripted touch needs:
     //   update 11: every seat occupied; logs the seat, the squares' grid and the soft keys;
     //   the owner at 50: the four bettors ready (they tap their ready key at 30);
