@@ -43,7 +43,7 @@ std::string CardsTap(int frame, int x, int y)
 
 // The centre x of hand slot `slot` of n cards on the 960 px screen: the spacing is the smaller of
 // (width - card width / 2) / n and two thirds of a card, the row centred.
-int HandX(int slot, int n)
+int CardHandX(int slot, int n)
 {
     const int spacing = std::min((960 - kCardW / 2) / n, 2 * (kCardW / 3));
     const int left = std::max((960 - (n * spacing + kCardW - spacing)) / 2 + kCardW / 2, kCardW / 2);
@@ -52,9 +52,9 @@ int HandX(int slot, int n)
 
 // A tap on a hand card 40 px left of its centre: inside it and its left neighbour, outside the
 // card to its right, so the card itself (the higher slot) is taken.
-std::string HandTap(int frame, int slot, int n, int handY) { return CardsTap(frame, HandX(slot, n) - 40, handY); }
+std::string CardHandTap(int frame, int slot, int n, int handY) { return CardsTap(frame, CardHandX(slot, n) - 40, handY); }
 
-std::string Hex(const std::vector<int>& values)
+std::string CardsHex(const std::vector<int>& values)
 {
     std::vector<uint8_t> bytes;
     for (int v : values)
@@ -62,9 +62,9 @@ std::string Hex(const std::vector<int>& values)
     return gamepeer::Hex(bytes);
 }
 
-std::string Compact(const std::vector<int>& values)
+std::string CardsCompact(const std::vector<int>& values)
 {
-    std::string text = Hex(values);
+    std::string text = CardsHex(values);
     text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
     return text;
 }
@@ -83,7 +83,7 @@ bool CardsNear(uint32_t a, uint32_t b)
     return true;
 }
 
-int SpritePicture(int value)
+int CardPicture(int value)
 {
     const std::string name = std::string(DataBuilder::kGameSpriteFrameStem) + std::to_string(value);
     const std::vector<DataBuilder::GamePicture>& pictures = DataBuilder::GamePictures();
@@ -93,7 +93,7 @@ int SpritePicture(int value)
     return -1;
 }
 
-size_t Count(const std::string& text, const std::string& what)
+size_t CardsCount(const std::string& text, const std::string& what)
 {
     size_t count = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -107,7 +107,7 @@ struct CardsSeat
     std::string input;
 };
 
-std::vector<DrivenRun> PlayTable(const PlayerBundle& bundle, TablePeerProcess& peer, std::vector<CardsSeat>& seats)
+std::vector<DrivenRun> PlayCardTable(const PlayerBundle& bundle, TablePeerProcess& peer, std::vector<CardsSeat>& seats)
 {
     const std::string options = "-seconds 90 -fixed-step 0.0166667";
     std::vector<TableSeatRun> runs;
@@ -146,7 +146,7 @@ TEST(PlayerGameCardsTest, FourPlayersPlayAScriptedRummyRoundToTheResult)
         out << "seats 4\narea 4 -9\nkind 7\nvalue 100\n" << kCardsPlayers;
         // 20: 100 s a turn, the nine cards, the first player and the marker player (104).
         for (int seat = 0; seat < 4; ++seat)
-            out << "deal " << seat << " 64 " << Compact(hands[seat]) << " 00000068 00000068\n";
+            out << "deal " << seat << " 64 " << CardsCompact(hands[seat]) << " 00000068 00000068\n";
         // 21: next player, discarder, card, place.
         out << "reply 20 at 1 as 21 all : 00000065 00000068 03 00\n"
             << "reply 63 at 1 : 32\n"
@@ -156,7 +156,7 @@ TEST(PlayerGameCardsTest, FourPlayersPlayAScriptedRummyRoundToTheResult)
             // ints, each seat's result, the remaining cards seat by seat.
             << "reply 65 at 1 all : mover 01 01 00000000 00000000 00000000 00000000 010509FF18191AFF2C2D2E\n"
             << "reply 65 at 1 as 51 all win : 00000000 00000000 00000000 00000000 0000001E 00000000 00000014 00000019 "
-            << "000408141516212A32 FF 1E FF " << Compact(hands[2]) << " FF " << Compact(hands[3]) << "\n";
+            << "000408141516212A32 FF 1E FF " << CardsCompact(hands[2]) << " FF " << CardsCompact(hands[3]) << "\n";
     }
     TablePeerProcess peer;
     ASSERT_GT(peer.Start(table), 0) << peer.Output();
@@ -164,12 +164,12 @@ TEST(PlayerGameCardsTest, FourPlayersPlayAScriptedRummyRoundToTheResult)
     // The hand's centre line (the hand anchor) at scale 2.
     const int handY = 606;
     std::vector<CardsSeat> seats(4);
-    seats[0].input = CardsTap(60, kCardsMiddleX, kCardsKeyY) + CardsTap(110, kCardsRightX, kCardsKeyY) + HandTap(160, 8, 10, handY) +
+    seats[0].input = CardsTap(60, kCardsMiddleX, kCardsKeyY) + CardsTap(110, kCardsRightX, kCardsKeyY) + CardHandTap(160, 8, 10, handY) +
                      CardsTap(180, kCardsMiddleX, kCardsKeyY);
     seats[1].input = CardsTap(30, kCardsMiddleX, kCardsKeyY) + CardsTap(210, kCardsRightX, kCardsKeyY) + CardsTap(260, kCardsMiddleX, kCardsKeyY);
     seats[2].input = CardsTap(30, kCardsMiddleX, kCardsKeyY);
     seats[3].input = CardsTap(30, kCardsMiddleX, kCardsKeyY);
-    const std::vector<DrivenRun> runs = PlayTable(bundle, peer, seats);
+    const std::vector<DrivenRun> runs = PlayCardTable(bundle, peer, seats);
     ASSERT_EQ(runs.size(), 4u);
     for (const DrivenRun& run : runs)
     {
@@ -187,7 +187,7 @@ TEST(PlayerGameCardsTest, FourPlayersPlayAScriptedRummyRoundToTheResult)
     std::string dealt = "[rummy] turn at update 100: turn 101 keys 7 8 hand";
     const int groups[] = {4, 4, 4, 5, 5, 5, 0, 0, 0};
     for (int slot = 0; slot < 9; ++slot)
-        dealt += " " + std::to_string(hands[0][slot]) + "/" + std::to_string(groups[slot]) + "@" + std::to_string(HandX(slot, 9)) + "," + std::to_string(handY);
+        dealt += " " + std::to_string(hands[0][slot]) + "/" + std::to_string(groups[slot]) + "@" + std::to_string(CardHandX(slot, 9)) + "," + std::to_string(handY);
     EXPECT_TRUE(TextHoldsInOrder(runs[0].log, {"[rummy] seated as 101 in seat 0", "[rummy] the other players are ready", dealt,
                                                "[rummy] drawn at update 150: turn 101 keys 4 none hand 0/4@84,606 4/4@172,606 8/4@260,606 20/5@348,606 "
                                                "21/5@436,606 22/5@524,606 33/0@612,606 42/0@700,606 51/0@788,606 50/0@876,606",
@@ -223,7 +223,7 @@ TEST(PlayerGameCardsTest, FourPlayersPlayAScriptedRummyRoundToTheResult)
     } requests[] = {{1, "63 ", 1}, {1, "21 ", 1}, {1, "64 ", 0}, {1, "65 ", 0}, {2, "63 ", 1}, {2, "21 ", 0}, {2, "64 ", 0}, {2, "65 ", 1},
                     {3, "63 ", 0}, {3, "21 ", 0}, {3, "65 ", 0}, {4, "63 ", 0}, {4, "21 ", 0}, {4, "65 ", 0}};
     for (const auto& r : requests)
-        EXPECT_EQ(Count(peer.Output(), "connection " + std::to_string(r.connection) + " frame " + r.command), r.count) << r.connection << " " << r.command;
+        EXPECT_EQ(CardsCount(peer.Output(), "connection " + std::to_string(r.connection) + " frame " + r.command), r.count) << r.connection << " " << r.command;
 
     // The owner's dealt hand on its screenshot: each card's picture (its value's frame, drawn
     // from the card's top-left corner) and, on the six grouped cards, the group mark (7 x 2 at
@@ -234,8 +234,8 @@ TEST(PlayerGameCardsTest, FourPlayersPlayAScriptedRummyRoundToTheResult)
     for (int slot = 0; slot < 9; ++slot)
     {
         SCOPED_TRACE("slot " + std::to_string(slot));
-        const int left = HandX(slot, 9) - kCardW / 2, top = handY - kCardH / 2;
-        const int picture = SpritePicture(hands[0][slot]);
+        const int left = CardHandX(slot, 9) - kCardW / 2, top = handY - kCardH / 2;
+        const int picture = CardPicture(hands[0][slot]);
         ASSERT_GE(picture, 0);
         const uint32_t face = DataBuilder::GamePictureColour(picture, 0, 1);
         EXPECT_TRUE(CardsNear(CardsPixel(shot, left + 30, top + 45), face)) << std::hex << CardsPixel(shot, left + 30, top + 45) << " for " << face;
@@ -266,7 +266,7 @@ TEST(PlayerGameCardsTest, FourPlayersPlayAScriptedSheddingGameToTheRanks)
         out << "seats 4\narea 4 -9\nkind 3\nvalue 100\n" << kCardsPlayers;
         // 20: 100 s a move, the thirteen cards, the first player (the owner).
         for (int seat = 0; seat < 4; ++seat)
-            out << "deal " << seat << " 64 " << Compact(hands[seat]) << " mover\n";
+            out << "deal " << seat << " 64 " << CardsCompact(hands[seat]) << " mover\n";
         // 21: the player, the count and cards, the next player; 49: the player, the next, the
         // clear flag; 51: the player, its rank, balance and experience changes.
         out << "reply 21 at 1 all : mover 01 00 next\n"
@@ -286,12 +286,12 @@ TEST(PlayerGameCardsTest, FourPlayersPlayAScriptedSheddingGameToTheRanks)
     std::vector<CardsSeat> seats(4);
     // The owner first tries its second card alone (the first play must hold card 0: refused),
     // lowers it again and plays card 0.
-    seats[0].input = CardsTap(60, kCardsMiddleX, kCardsKeyY) + HandTap(410, 1, 13, handY) + CardsTap(420, kCardsMiddleX, kCardsKeyY) +
-                     HandTap(430, 1, 13, handY) + HandTap(440, 0, 13, handY) + CardsTap(460, kCardsMiddleX, kCardsKeyY);
-    seats[1].input = CardsTap(30, kCardsMiddleX, kCardsKeyY) + HandTap(510, 0, 13, handY) + CardsTap(530, kCardsMiddleX, kCardsKeyY);
+    seats[0].input = CardsTap(60, kCardsMiddleX, kCardsKeyY) + CardHandTap(410, 1, 13, handY) + CardsTap(420, kCardsMiddleX, kCardsKeyY) +
+                     CardHandTap(430, 1, 13, handY) + CardHandTap(440, 0, 13, handY) + CardsTap(460, kCardsMiddleX, kCardsKeyY);
+    seats[1].input = CardsTap(30, kCardsMiddleX, kCardsKeyY) + CardHandTap(510, 0, 13, handY) + CardsTap(530, kCardsMiddleX, kCardsKeyY);
     seats[2].input = CardsTap(30, kCardsMiddleX, kCardsKeyY) + CardsTap(560, kCardsRightX, kCardsKeyY) + CardsTap(580, kCardsConfirmX, kCardsConfirmY);
-    seats[3].input = CardsTap(30, kCardsMiddleX, kCardsKeyY) + HandTap(610, 0, 13, handY) + CardsTap(630, kCardsMiddleX, kCardsKeyY);
-    const std::vector<DrivenRun> runs = PlayTable(bundle, peer, seats);
+    seats[3].input = CardsTap(30, kCardsMiddleX, kCardsKeyY) + CardHandTap(610, 0, 13, handY) + CardsTap(630, kCardsMiddleX, kCardsKeyY);
+    const std::vector<DrivenRun> runs = PlayCardTable(bundle, peer, seats);
     ASSERT_EQ(runs.size(), 4u);
     for (const DrivenRun& run : runs)
     {
@@ -312,7 +312,7 @@ TEST(PlayerGameCardsTest, FourPlayersPlayAScriptedSheddingGameToTheRanks)
         std::string turn = "[shedding] turn at update " + std::to_string(turns[seat]) + ": turn " + std::to_string(101 + seat) + " keys none 7 table " +
                            tables[seat] + " hand";
         for (int slot = 0; slot < 13; ++slot)
-            turn += " " + std::to_string(hands[seat][slot]) + "@" + std::to_string(HandX(slot, 13)) + "," + std::to_string(handY);
+            turn += " " + std::to_string(hands[seat][slot]) + "@" + std::to_string(CardHandX(slot, 13)) + "," + std::to_string(handY);
         const std::string second = seat == 0 ? "[shedding] before the second touch at update 425: bubble The first play must hold the lowest card. selection 1 keys 4 7"
                                    : seat == 2 ? "[shedding] before the second touch at update 575: bubble - selection 0 keys none 7 box 0 none -1 left at " +
                                                      std::to_string(kCardsConfirmX) + " " + std::to_string(kCardsConfirmY)
@@ -340,7 +340,7 @@ TEST(PlayerGameCardsTest, FourPlayersPlayAScriptedSheddingGameToTheRanks)
     } requests[] = {{1, "53 ", 1}, {2, "53 ", 1}, {3, "53 ", 1}, {4, "53 ", 1}, {1, "21 ", 1}, {2, "21 ", 1}, {3, "21 ", 0},
                     {4, "21 ", 1}, {1, "49 ", 0}, {2, "49 ", 0}, {3, "49 ", 1}, {4, "49 ", 0}};
     for (const auto& r : requests)
-        EXPECT_EQ(Count(peer.Output(), "connection " + std::to_string(r.connection) + " frame " + r.command), r.count) << r.connection << " " << r.command;
+        EXPECT_EQ(CardsCount(peer.Output(), "connection " + std::to_string(r.connection) + " frame " + r.command), r.count) << r.connection << " " << r.command;
     for (const char* body : {"frame 53 (2 bytes): 04 F7\n", "frame 49 (2 bytes): 04 F7\n"})
         EXPECT_NE(peer.Output().find(body), std::string::npos) << body;
 
@@ -350,8 +350,8 @@ TEST(PlayerGameCardsTest, FourPlayersPlayAScriptedSheddingGameToTheRanks)
     for (int slot = 0; slot < 13; ++slot)
     {
         SCOPED_TRACE("slot " + std::to_string(slot));
-        const int left = HandX(slot, 13) - kCardW / 2, top = handY - kCardH / 2;
-        const uint32_t face = DataBuilder::GamePictureColour(SpritePicture(hands[0][slot]), 0, 1);
+        const int left = CardHandX(slot, 13) - kCardW / 2, top = handY - kCardH / 2;
+        const uint32_t face = DataBuilder::GamePictureColour(CardPicture(hands[0][slot]), 0, 1);
         EXPECT_TRUE(CardsNear(CardsPixel(shot, left + 30, top + 45), face)) << std::hex << CardsPixel(shot, left + 30, top + 45) << " for " << face;
     }
 }

@@ -28,11 +28,11 @@ const char* const kDiceHost = "--game-host 'GameTestScripts, Version=0.0.0.0, Cu
 constexpr int kDiceMiddleX = 480, kDiceRightX = 870, kDiceKeyY = 637;
 // The six squares (96 px at scale 2) in two rows of three from (326, 212), 10 px apart across
 // and 8 down.
-constexpr int kSquareLeft = 326, kSquareTop = 212, kSquare = 96;
+constexpr int kDiceSquareLeft = 326, kDiceSquareTop = 212, kDiceSquare = 96;
 // The dice strip: six faces of 108 x 108 at scale 2, one flat colour each; the three dice are
 // drawn with their tops at y 10, centred on 352, 480 and 608.
-constexpr int kDieFrame = 108, kDieTop = 10;
-constexpr uint32_t kFaceColours[6] = {0xC03020, 0x20A040, 0x2040C0, 0xC0A020, 0x8020A0, 0x20A0A0};
+constexpr int kDiceFrame = 108, kDiceTop = 10;
+constexpr uint32_t kDiceFaceColours[6] = {0xC03020, 0x20A040, 0x2040C0, 0xC0A020, 0x8020A0, 0x20A0A0};
 
 std::string DiceTap(int frame, int x, int y)
 {
@@ -41,11 +41,11 @@ std::string DiceTap(int frame, int x, int y)
 }
 
 // Taps on square k's centre from frame on, 5 frames apart.
-std::string SquareTaps(int frame, int k, int taps)
+std::string DiceSquareTaps(int frame, int k, int taps)
 {
     std::string lines;
     for (int i = 0; i < taps; ++i)
-        lines += DiceTap(frame + 5 * i, kSquareLeft + (k % 3) * (kSquare + 10) + kSquare / 2, kSquareTop + (k / 3) * (kSquare + 8) + kSquare / 2);
+        lines += DiceTap(frame + 5 * i, kDiceSquareLeft + (k % 3) * (kDiceSquare + 10) + kDiceSquare / 2, kDiceSquareTop + (k / 3) * (kDiceSquare + 8) + kDiceSquare / 2);
     return lines;
 }
 
@@ -82,11 +82,11 @@ TEST(PlayerGameDiceTest, FivePlayersBetAScriptedRoundToThePayouts)
     PlayerBundle bundle;
     ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, kDiceHost));
     EncodedImages::PNGDescription strip;
-    strip.width = kDieFrame;
-    strip.height = 6 * kDieFrame;
+    strip.width = kDiceFrame;
+    strip.height = 6 * kDiceFrame;
     for (int face = 0; face < 6; ++face)
-        for (int i = 0; i < kDieFrame * kDieFrame; ++i)
-            strip.rows.insert(strip.rows.end(), {uint8_t(kFaceColours[face] >> 16), uint8_t(kFaceColours[face] >> 8), uint8_t(kFaceColours[face])});
+        for (int i = 0; i < kDiceFrame * kDiceFrame; ++i)
+            strip.rows.insert(strip.rows.end(), {uint8_t(kDiceFaceColours[face] >> 16), uint8_t(kDiceFaceColours[face] >> 8), uint8_t(kDiceFaceColours[face])});
     const std::vector<uint8_t> png = EncodedImages::WritePNG(strip);
     ASSERT_FALSE(png.empty());
     TempFolder files;
@@ -122,11 +122,11 @@ TEST(PlayerGameDiceTest, FivePlayersBetAScriptedRoundToThePayouts)
 
     const std::string confirm = DiceTap(200, kDiceRightX, kDiceKeyY);
     const std::vector<std::string> inputs = {
-        DiceTap(60, kDiceMiddleX, kDiceKeyY) + SquareTaps(160, 0, 1),
-        DiceTap(30, kDiceMiddleX, kDiceKeyY) + SquareTaps(160, 0, 2) + SquareTaps(170, 3, 1) + confirm,
-        DiceTap(30, kDiceMiddleX, kDiceKeyY) + SquareTaps(160, 5, 7) + confirm,
-        DiceTap(30, kDiceMiddleX, kDiceKeyY) + SquareTaps(160, 2, 1) + SquareTaps(170, 5, 1) + confirm,
-        DiceTap(30, kDiceMiddleX, kDiceKeyY) + SquareTaps(160, 4, 3) + confirm,
+        DiceTap(60, kDiceMiddleX, kDiceKeyY) + DiceSquareTaps(160, 0, 1),
+        DiceTap(30, kDiceMiddleX, kDiceKeyY) + DiceSquareTaps(160, 0, 2) + DiceSquareTaps(170, 3, 1) + confirm,
+        DiceTap(30, kDiceMiddleX, kDiceKeyY) + DiceSquareTaps(160, 5, 7) + confirm,
+        DiceTap(30, kDiceMiddleX, kDiceKeyY) + DiceSquareTaps(160, 2, 1) + DiceSquareTaps(170, 5, 1) + confirm,
+        DiceTap(30, kDiceMiddleX, kDiceKeyY) + DiceSquareTaps(160, 4, 3) + confirm,
     };
     std::vector<TempFolder> homes(5);
     std::vector<TableSeatRun> seats;
@@ -156,8 +156,8 @@ TEST(PlayerGameDiceTest, FivePlayersBetAScriptedRoundToThePayouts)
     {
         SCOPED_TRACE(seat);
         EXPECT_TRUE(TextHoldsInOrder(runs[seat].log, {"[dice] seated as " + std::to_string(101 + seat) + " in seat " + std::to_string(seat) +
-                                                          ": squares from " + std::to_string(kSquareLeft) + " " + std::to_string(kSquareTop) + " size " +
-                                                          std::to_string(kSquare),
+                                                          ": squares from " + std::to_string(kDiceSquareLeft) + " " + std::to_string(kDiceSquareTop) + " size " +
+                                                          std::to_string(kDiceSquare),
                                                       std::string("[dice] started at update 100: seconds 100 action ") + (seat == 0 ? "none right none" : "4 right 9"),
                                                       std::string("[dice] counted at update 195: ") + counted[seat], payouts,
                                                       "[dice] dice at update 410: 1@352,10 4@480,10 1@608,10"}))
@@ -197,10 +197,10 @@ TEST(PlayerGameDiceTest, FivePlayersBetAScriptedRoundToThePayouts)
         const PNGReadBack shot = ReadPNGFile(homes[seat] / ("mirel/Documents/dice-" + std::to_string(101 + seat) + "-payouts.png"));
         ASSERT_TRUE(shot.ok) << runs[seat].log;
         for (int die = 0; die < 3; ++die)
-            for (const auto& [dx, dy] : {std::pair<int, int>{0, kDieFrame / 2}, {-kDieFrame / 2 + 4, 4}, {kDieFrame / 2 - 4, kDieFrame - 4}})
+            for (const auto& [dx, dy] : {std::pair<int, int>{0, kDiceFrame / 2}, {-kDiceFrame / 2 + 4, 4}, {kDiceFrame / 2 - 4, kDiceFrame - 4}})
             {
-                const int x = 352 + 128 * die + dx, y = kDieTop + dy;
-                EXPECT_TRUE(DiceNear(DicePixel(shot, x, y), kFaceColours[faces[die]]))
+                const int x = 352 + 128 * die + dx, y = kDiceTop + dy;
+                EXPECT_TRUE(DiceNear(DicePixel(shot, x, y), kDiceFaceColours[faces[die]]))
                     << "die " << die << " at " << x << " " << y << ": " << std::hex << DicePixel(shot, x, y);
             }
     }
