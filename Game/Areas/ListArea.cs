@@ -101,11 +101,22 @@ namespace Game.Areas
 
         public void BuildSquares()
         {
-            gridLeft = GameController.ScreenWidth / 2 - SquareWidth - SquareWidth / 2 - 10;
-            gridTop = GameController.ScreenHeight / 2 - SquareHeight - 12;
             squares.Clear();
             for (int k = 0; k < Squares; k++)
-                squares.Add(new BetSquare(k, gridLeft + (k % 3) * (SquareWidth + 10), gridTop + (k / 3) * (SquareHeight + 8)));
+                squares.Add(new BetSquare(k, 0, 0));
+            PlaceSquares();
+        }
+
+        // The grid's origin for the screen as it is now and each square at its place in it.
+        void PlaceSquares()
+        {
+            gridLeft = GameController.ScreenWidth / 2 - SquareWidth - SquareWidth / 2 - 10;
+            gridTop = GameController.ScreenHeight / 2 - SquareHeight - 12;
+            for (int k = 0; k < squares.Count(); k++)
+            {
+                Square(k).x = gridLeft + (k % 3) * (SquareWidth + 10);
+                Square(k).y = gridTop + (k / 3) * (SquareHeight + 8);
+            }
         }
 
         BetSquare Square(int k) { return (BetSquare)squares.Get(k); }
@@ -137,6 +148,13 @@ namespace Game.Areas
                 Point(20 * s, 30 * s + 50, left), Point(20 * s, h / 2 + 60, left),
                 Point(w / 2, full - f - 10, DrawSurface.Bottom | DrawSurface.HCenter),
                 Point(w - 14 * s, h / 2 + 60, right), Point(w - 14 * s, 30 * s + 50, right) };
+            // The squares follow a change of the screen (the area is made while the login's
+            // keyboard still shortens it): sizes and grid anew, each square keeping its chips.
+            if (squares != null && squares.Count() > 0)
+            {
+                SetSizes();
+                PlaceSquares();
+            }
         }
 
         static SlotEntry Point(int x, int y, int anchor)

@@ -620,6 +620,8 @@ void TablePeer::OnTableFrame(Client& client, const Frame& frame)
                 body.Byte(m_Options.startByte).Int(id);
             SendFrame(*seated, {kStartCommand, body});
         }
+        // The server's own part of the start (an opening move, a first turn) follows the deals.
+        RunReplies(client, frame.command, id, second);
         return;
     }
     if (frame.command == kChatCommand)
@@ -650,14 +652,21 @@ void TablePeer::OnTableFrame(Client& client, const Frame& frame)
             EndGame("the game is over: seat " + std::to_string(client.seat) + " won");
         break;
     }
+    RunReplies(client, frame.command, id, nextId);
+}
+
+void TablePeer::RunReplies(Client& client, int8_t command, int32_t id, int32_t nextId)
+{
     // The server's own answers: each reply for this arrival of the command, in the file's order,
     // every receiver getting its own id where the body asks for it.
-    const int arrival = ++m_Arrivals[frame.command];
+    const int8_t room = m_Options.room, table = m_Options.table;
+    const int next = NextSeat(client.seat);
+    const int arrival = ++m_Arrivals[command];
     const int mover = client.seat;
     bool ended = false;
     for (const TableReply& reply : m_Options.replies)
     {
-        if (reply.command != frame.command || (reply.occurrence != 0 && reply.occurrence != arrival))
+        if (reply.command != command || (reply.occurrence != 0 && reply.occurrence != arrival))
             continue;
         for (auto& seated : m_Clients)
         {
@@ -676,7 +685,7 @@ void TablePeer::OnTableFrame(Client& client, const Frame& frame)
         ended = ended || reply.endsGame;
     }
     if (ended)
-        EndGame("the game is over: the result after seat " + std::to_string(mover) + "'s " + std::to_string(frame.command));
+        EndGame("the game is over: the result after seat " + std::to_string(mover) + "'s " + std::to_string(command));
 }
 
 int TablePeer::NextSeat(int seat) const

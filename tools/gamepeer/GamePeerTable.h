@@ -9,7 +9,8 @@
 // all; a relay that ends the game (the win) returns the table to the lobby. For games whose
 // server has a part of its own, each seat can get a start of its own (its dealt hand, its board)
 // and a command can be answered with scripted replies (to the sender, all or the others, on
-// every arrival or only on the Nth), one of which can be the result that ends the game.
+// every arrival or only on the Nth; the owner's start too, after the deals), one of which can be
+// the result that ends the game.
 //
 // Loopback only, one thread of its own; every connection runs the common rules of Options as
 // the single-connection peer does (data answers and the like). The record and the log lines
@@ -155,6 +156,7 @@ private:
     void ReadFrom(Client& client);
     void OnFrame(Client& client, const Frame& frame);
     void OnTableFrame(Client& client, const Frame& frame);
+    void RunReplies(Client& client, int8_t command, int32_t id, int32_t nextId);
     void RunSteps(Client& client, const std::vector<Step>& steps);
     void SendFrame(Client& client, const Frame& frame);
     void SendToSeats(const Frame& frame, const Client* except);

@@ -61,6 +61,37 @@ TEST_F(DiceTest, ASeventhTapAddsNoChipButCounts)
     }
 }
 
+// The squares follow the screen: the area made on one screen (the game makes it while the
+// login's keyboard shortens the screen) and laid out again on another has the grid and square
+// size of the new one, its squares keep their chips and take taps at their new places.
+TEST_F(DiceTest, TheSquaresFollowARelayoutToAnotherScreen)
+{
+    const struct
+    {
+        const char* name;
+        int width, height, unit;
+        int size, left, top;
+    } cases[] = {
+        {"the same screen", 480, 320, 1, 48, 158, 100},
+        {"the whole screen at scale 2", 960, 640, 2, 96, 326, 212},
+        {"a narrow screen", 200, 300, 1, 32, 42, 106},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int width = c.width, height = c.height, unit = c.unit;
+        std::vector<int> expected = {c.size};
+        for (int k = 0; k < 6; ++k)
+        {
+            expected.push_back(c.left + (k % 3) * (c.size + 10));
+            expected.push_back(c.top + (k / 3) * (c.size + 8));
+        }
+        expected.push_back(1);
+        expected.push_back(2);
+        EXPECT_EQ(ProbeIntsOf(DiceCall("Relaid", {&width, &height, &unit})), expected);
+    }
+}
+
 // The owner gets no bet commands and never sends bets; a bettor's bets go out as 21 with the
 // six counts once the game time has passed.
 TEST_F(DiceTest, TheOwnerNeverBetsAndTheTimerSendsTheBets)

@@ -387,6 +387,53 @@ TEST(GamePeerTable, ScriptedRepliesPlayTheServersPartOfTheGame)
     }
 }
 
+// The owner's start answered by the server's own part: every seat gets its deal first, then the
+// start's replies in the file's order (an opening move to all, a line to the owner alone); only
+// the start's first arrival in a game has "at 1" replies: a start while playing deals nothing and
+// gets only the replies to every arrival.
+TEST(GamePeerTable, TheStartsRepliesFollowEveryDeal)
+{
+    TableOptions options = FiveInRowTable(2);
+    for (const std::string line : {"deal 0 AA", "deal 1 BB", "reply 20 at 1 as 21 all : next mover 0C", "reply 20 : 55",
+                                   "reply 99 :"})
+    {
+        std::string why;
+        ASSERT_TRUE(ParseTableLine(line, options, why)) << line << ": " << why;
+    }
+    TablePeer peer(options);
+    ASSERT_TRUE(peer.Start());
+    std::vector<std::unique_ptr<TableClient>> clients;
+    for (int i = 0; i < 2; ++i)
+    {
+        clients.push_back(std::make_unique<TableClient>(peer.Port()));
+        ASSERT_TRUE(clients.back()->Connected());
+        JoinAsTheGameDoes(*clients.back(), 101 + i);
+    }
+    for (int i = 0; i < 2; ++i)
+        for (int list = i; list < 2; ++list)
+            ASSERT_NE(clients[i]->Until(kMembersCommand), "");
+    const std::string p1 = IdHex(101), p2 = IdHex(102);
+    const struct
+    {
+        const char* what;
+        std::string received[2];
+    } cases[] = {
+        {"the first start: deals, the opening to all, the owner's line",
+         {"20: 04 F7 AA\n21: 04 F7 " + p2 + " " + p1 + " 0C\n20: 04 F7 55\n", "20: 04 F7 BB\n21: 04 F7 " + p2 + " " + p1 + " 0C\n"}},
+        {"a start while playing: the owner's line alone", {"20: 04 F7 55\n", ""}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        clients[0]->Write(kStartCommand, {0x04, 0xF7});
+        for (int seat = 0; seat < 2; ++seat)
+        {
+            SCOPED_TRACE("seat " + std::to_string(seat));
+            EXPECT_EQ(ReceivedUpToProbe(*clients[seat]), c.received[seat]);
+        }
+    }
+}
+
 // A port already listened on: Start fails with the reason and leaves nothing open.
 TEST(GamePeerTable, APortInUseFailsWithTheReason)
 {

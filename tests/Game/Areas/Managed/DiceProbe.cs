@@ -1,4 +1,5 @@
 using System;
+using System.Collections.Generic;
 using System.Text;
 using Game.Areas;
 using Game.Foundation;
@@ -94,6 +95,44 @@ namespace GameTests
                 }
                 return new[] { target.count, area.tapCount, area.chipLabels.Count() };
             }
+        }
+
+        // The area made on the 480 x 320 screen at scale 1, one tap on square 1, then the screen
+        // changed to width x height at display scale `unit` and the controller's relayout:
+        // { square size, each square's x and y, square 1's count, square 1's count after a tap
+        // on its new place }.
+        public static int[] Relaid(int width, int height, int unit)
+        {
+            using (new Saved())
+            {
+                ListArea area = Game(4, 30);
+                BetSquare one = (BetSquare)area.squares.Get(1);
+                Tap(area, one.x + 1, one.y + 1);
+                GameController.ScreenWidth = width;
+                GameController.ScreenHeight = GameController.FullHeight = height;
+                UiComponent.Unit = unit;
+                area.Relayout();
+                List<int> result = new List<int> { ListArea.SquareWidth };
+                for (int k = 0; k < area.squares.Count(); k++)
+                {
+                    BetSquare square = (BetSquare)area.squares.Get(k);
+                    result.Add(square.x);
+                    result.Add(square.y);
+                }
+                one = (BetSquare)area.squares.Get(1);
+                result.Add(one.count);
+                Tap(area, one.x + ListArea.SquareWidth - 1, one.y + ListArea.SquareHeight - 1);
+                result.Add(one.count);
+                return result.ToArray();
+            }
+        }
+
+        static void Tap(ListArea area, int x, int y)
+        {
+            GameController.OnPointerPressed(x, y);
+            area.ProcessInput();
+            GameController.OnPointerReleased(x, y);
+            GameController.PointerReleased = false;
         }
 
         // The game's commands for the owner given, then the timer run out after two taps on
