@@ -28,10 +28,14 @@ namespace Game.UI
             MapCamera camera = MapCamera.GetInstance();
             ObjectList targets = new ObjectList();
             ObjectList commands = new ObjectList();
-            ObjectList candidates = World.tapTargets;
+            // The map objects a tap can select are the map's own (World.objects); its effects and
+            // other objects that are not walkers never are.
+            ObjectList candidates = World.objects;
             for (int i = 0; i < candidates.Count(); i++)
             {
-                MapWalker o = (MapWalker)candidates.Get(i);
+                MapWalker o = candidates.Get(i) as MapWalker;
+                if (o == null)
+                    continue;
                 int rise = o.y - ty;
                 if (o.id == player.id || o.kind == 4 || System.Math.Abs(o.x - tx) > 10 * s || rise < 1 || rise > 20 * s - 1)
                     continue;

@@ -12,9 +12,8 @@ namespace Game.Screens
         // The last map tap (map pixels at display scale) and the object it selected.
         public static SlotEntry tapPoint = new SlotEntry();
         public static Game.Net.MapWalker lastTapped;
-        // The map objects a tap can select (MapWalkers), the ring menu's open flag and its two
-        // state values (the selection and the pending choice).
-        public static ObjectList tapTargets = new ObjectList();
+        // The ring menu's open flag and its two state values (the selection and the pending
+        // choice). The map objects a tap can select are World.objects.
         public static bool ringOpen;
         public static int ringSelection;
         public static int ringChoice = -1;

@@ -40,10 +40,6 @@ namespace GameTests
             if (enteredAt < 0 && updateCount > 10 && GameController.IsCurrent(GameScreen.Instance) && other != null)
             {
                 enteredAt = updateCount;
-                // Nothing in the game lists the objects a map tap can select yet: the map's
-                // character is offered as the painters' map-tap tests offer theirs.
-                World.tapTargets = new ObjectList();
-                World.tapTargets.Add(other);
                 Debug.Log("[ring] entered map " + World.mapId + " at update " + updateCount);
             }
             if (enteredAt >= 0 && shownAt < 0 && updateCount == enteredAt + SettleFrames)

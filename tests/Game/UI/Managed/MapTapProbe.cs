@@ -51,7 +51,7 @@ namespace GameTests
             World.ringOpen = false;
             World.lastTapped = null;
             GameScreen.selectedObject = null;
-            World.tapTargets = new ObjectList();
+            World.objects = new ObjectList();
             for (int i = 0; i + 5 < objects.Length; i += 6)
             {
                 MapWalker o = objects[i + 5] != 0 ? new GameCharacter() : new MapWalker();
@@ -60,7 +60,7 @@ namespace GameTests
                 o.x = objects[i + 2];
                 o.y = objects[i + 3];
                 o.name = "Abcdefghijkl".Substring(0, objects[i + 4]);
-                World.tapTargets.Add(o);
+                World.objects.Add(o);
             }
             bool handled;
             try

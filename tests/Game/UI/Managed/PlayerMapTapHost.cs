@@ -128,7 +128,7 @@ namespace GameTests
             int tx = World.tapPoint.X / s, ty = World.tapPoint.Y / s;
             GameSettings.Player.x = tx;
             GameSettings.Player.y = ty + 20;
-            World.tapTargets = new ObjectList();
+            World.objects = new ObjectList();
             for (int i = 0; i < (taps == 1 ? 2 : 1); i++)
             {
                 MapWalker walker = new MapWalker();
@@ -137,7 +137,7 @@ namespace GameTests
                 walker.name = "Walker" + i;
                 walker.x = tx;
                 walker.y = ty + 5;
-                World.tapTargets.Add(walker);
+                World.objects.Add(walker);
             }
             ring.calls.Clear();
             bool handled = ((UiPainter)GameController.Painter).HandleMapTap();
