@@ -307,20 +307,27 @@ namespace torvane
 
         // Unwritten channels from the default pose, rotations normalised.
         const int32_t rootNode = pelmor.m_RootMotionBoneIndex;
-        const auto complete = [&](RigPose& target, uint32_t node, uint32_t word) {
+        // The rotations are left to normalise (the pose's all at once, four at a time).
+        const auto completeLanes = [&](RigPose& target, uint32_t node, uint32_t word) {
             xform& x = target.m_X[node];
             const xform& d = defaultPose.m_X[node];
             // The fourth lanes of translation and scale are never curves: the default's.
             Store(x.t, PickLanes(Load(x.t), Load(d.t), word & 0x7u));
-            Store(x.q, NormalizeQuat(PickLanes(Load(x.q), Load(d.q), word >> 4 & 0xfu)));
+            Store(x.q, PickLanes(Load(x.q), Load(d.q), word >> 4 & 0xfu));
             Store(x.s, PickLanes(Load(x.s), Load(d.s), word >> 8 & 0x7u));
+        };
+        const auto complete = [&](RigPose& target, uint32_t node, uint32_t word) {
+            completeLanes(target, node, word);
+            xform& x = target.m_X[node];
+            Store(x.q, NormalizeQuat(Load(x.q)));
         };
         const uint32_t completed = std::min(nodes, defaultPose.m_Count);
         const uint32_t cleared = rootNode > 0 ? std::min(nodes, static_cast<uint32_t>(rootNode)) : 0u;
         for (uint32_t node = 0; node < cleared; ++node)
             channels[node] &= ~kChannelClipBits;
         for (uint32_t node = 0; node < completed; ++node)
-            complete(pose, node, channels[node]);
+            completeLanes(pose, node, channels[node]);
+        NormalizeRotations(pose.m_X.Get(), completed);
         if (loopBlend)
             for (uint32_t node = 0; node < completed && node < startPose.m_Count && node < stopPose.m_Count; ++node)
             {
