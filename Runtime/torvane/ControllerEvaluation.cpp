@@ -705,9 +705,11 @@ namespace torvane
                         channels[pair.m_Index] &= ~kChannelInMask;
                 }
 
+            // Only a humanoid's layers have a muscle pose.
             HumanPose humanPose;
-            ResetHumanPose(humanPose);
-            LayerResult layerResult {&humanPose, scratch.m_Pose, kIdentityXform, kIdentityXform, kIdentityXform, kIdentityXform, kIdentityXform, 0.0f};
+            if (humanoid)
+                ResetHumanPose(humanPose);
+            LayerResult layerResult {humanoid ? &humanPose : nullptr, scratch.m_Pose, kIdentityXform, kIdentityXform, kIdentityXform, kIdentityXform, kIdentityXform, 0.0f};
 
             const LayerDefinition& definition = *controller->m_LayerArray[i].Get();
             float weight = 1.0f;
