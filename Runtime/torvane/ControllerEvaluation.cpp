@@ -519,7 +519,12 @@ namespace torvane
         }
         else if (n == 1)
         {
-            CopyRigPose(*blend.m_Poses[0], *layerResult.m_Pose);
+            // One slot of the layer's node count is the layer's pose as it stands: the result
+            // points to it rather than holding a copy.
+            if (blend.m_Poses[0]->m_Count == layerResult.m_Pose->m_Count)
+                layerResult.m_Pose = blend.m_Poses[0];
+            else
+                CopyRigPose(*blend.m_Poses[0], *layerResult.m_Pose);
             if (blend.m_Values[0] != nullptr)
                 CopyValuesById(blend.m_ClipLayouts[0], *blend.m_Values[0], reinterpret_cast<const uint32_t*>(blend.m_AdditionalCurveIndices[0]),
                                blend.m_AdditionalCurveCounts[0], controllerLayout, values, valueWeights);
