@@ -222,6 +222,8 @@ namespace torvane
         const Clip* clip = constant.m_Clip.Get();
         const uint32_t nodes = std::min(pose.m_Count, NodeCount(pelmor));
         const bool loopBlend = constant.m_LoopBlend;
+        // The nodes completed from the default pose once the curves are written.
+        const uint32_t completed = std::min(nodes, defaultPose.m_Count);
         if (clip != nullptr && bindings != nullptr && output.m_Result != nullptr && output.m_Result->m_Values != nullptr)
         {
             const ValueSet& values = *output.m_Result->m_Values;
@@ -253,8 +255,14 @@ namespace torvane
                         if (curves - k >= 7 && IsTranslationRotationRun(bindings + k))
                         {
                             // The usual run: translation x, y, z and rotation x, y, z, w.
-                            xform& x = pose.m_X[node];
-                            Store(x.t, PickLanes(_mm_loadu_ps(value + k), Load(x.t), 0x7u));
+                            // The node's place from the pose's first float, kept in a register
+                            // (the pose's record is not read again per node). A node the
+                            // completion reaches takes its fourth translation lane from the
+                            // default pose there: the values are stored as they come, without
+                            // reading the node first.
+                            xform& x = *reinterpret_cast<xform*>(nodeFloats);
+                            const __m128 t = _mm_loadu_ps(value + k);
+                            Store(x.t, static_cast<uint32_t>(node) < completed ? t : PickLanes(t, Load(x.t), 0x7u));
                             Store(x.q, _mm_loadu_ps(value + k + 3));
                             bits = 0xf7u;
                             k += 7;
@@ -321,7 +329,6 @@ namespace torvane
             xform& x = target.m_X[node];
             Store(x.q, NormalizeQuat(Load(x.q)));
         };
-        const uint32_t completed = std::min(nodes, defaultPose.m_Count);
         const uint32_t cleared = rootNode > 0 ? std::min(nodes, static_cast<uint32_t>(rootNode)) : 0u;
         for (uint32_t node = 0; node < cleared; ++node)
             channels[node] &= ~kChannelClipBits;
