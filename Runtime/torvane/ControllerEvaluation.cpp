@@ -721,7 +721,13 @@ namespace torvane
             HumanPose humanPose;
             if (humanoid)
                 ResetHumanPose(humanPose);
-            LayerResult layerResult {humanoid ? &humanPose : nullptr, scratch.m_Pose, kIdentityXform, kIdentityXform, kIdentityXform, kIdentityXform, kIdentityXform, 0.0f};
+            // Each member assigned (a braced list would clear the whole record first).
+            LayerResult layerResult;
+            layerResult.m_HumanPose = humanoid ? &humanPose : nullptr;
+            layerResult.m_Pose = scratch.m_Pose;
+            layerResult.m_RootMotionX = layerResult.m_TargetX = layerResult.m_PreviousRootX = kIdentityXform;
+            layerResult.m_PreviousLeftFootX = layerResult.m_PreviousRightFootX = kIdentityXform;
+            layerResult.m_GravityWeight = 0.0f;
 
             const LayerDefinition& definition = *controller->m_LayerArray[i].Get();
             float weight = 1.0f;
