@@ -30,6 +30,20 @@
 // the curves written to each slot's pose and completed from the default pose (a quarter of the
 // time), the transforms' rotation columns (a sixth, engine side), the weighted and masked pose
 // blends (an eighth).
+// Then (2026-12-20, load average 13 to 22) six runs before and after the rotations normalised four
+// at a time, a worker leaving its polls for a new group's jobs at once, the generic layers without
+// a muscle pose, the one-division pose-write normalisation, a one-slot layer handing its pose on,
+// the translation run stored without reading the node, and the layer result set member by member,
+// interleaved:
+//   before: 127.6/163.9/71.1 1.79x, 143.2/178.2/82.8 1.73x, 165.2/194.1/84.5 1.96x,
+//           132.5/184.0/84.0 1.58x, 128.0/163.9/86.3 1.48x, 118.3/147.9/75.1 1.57x (min 1.48x,
+//           median 1.65x; no worker median 171.1)
+//   after:  111.1/161.0/83.0 1.34x, 110.4/141.6/80.0 1.38x, 106.5/154.1/79.0 1.35x,
+//           129.7/142.8/76.8 1.69x, 112.6/154.3/78.2 1.44x, 98.9/183.8/77.2 1.28x (min 1.28x,
+//           median 1.37x; no worker median 154.2)
+// Under the goal by the median. The main thread still runs the larger share of both job groups
+// (the second worker sleeps between groups and is woken late), and the transform-changed messages
+// after the pose writes are its own.
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
