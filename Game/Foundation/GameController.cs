@@ -221,6 +221,8 @@ namespace Game.Foundation
                 MessageBox.Layout();
             if (OptionDialog.Instance != null)
                 OptionDialog.Instance.Relayout();
+            if (ConversationScreen.Instance != null)
+                ConversationScreen.Instance.Layout();
             if (IsCurrent(AreaTextScreen.Instance))
                 AreaTextScreen.Instance.Relayout();
             if (TextEntryDialog != null)

@@ -155,8 +155,6 @@ namespace Game.Screens
             return new NotImplementedException(member);
         }
 
-        // The conversation screen, returning to the current screen.
-        public void OpenMessages() { throw NotBuilt("GameScreen.OpenMessages (ConversationScreen.Open)"); }
         // The character sheet of the player with the player's stat record.
         public void OpenCharacterSheet(GameCharacter character) { throw NotBuilt("GameScreen.OpenCharacterSheet"); }
     }

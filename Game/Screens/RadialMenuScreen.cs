@@ -262,7 +262,7 @@ namespace Game.Screens
                 case 9: throw new NotImplementedException("GameScreen.RingSelectionCode100");
                 case 10: throw new NotImplementedException("GameScreen.RingSelectionCode101");
                 case 11: throw new NotImplementedException("GameScreen.SendRequestM22");
-                case 12: throw new NotImplementedException("GameScreen.OpenConversationWithSelected");
+                case 12: GameScreen.GetInstance().OpenConversationWithSelected(); break;
                 case 13: throw new NotImplementedException("GameScreen.InviteSelected");
                 case 15: throw new NotImplementedException("GameScreen.OpenStatsList");
             }

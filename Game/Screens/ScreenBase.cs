@@ -44,8 +44,6 @@ namespace Game.Screens
         // colour from the map and sets the mode to -1.
         public static Color BackgroundColour;
         public static int BackgroundMode;
-        // Counts the server's status texts applied (ResponseApplier).
-        public static int OpenCount;
 
         // Set while the controller's drag scroller moves the content (SetDragging).
         public bool dragging;

@@ -213,7 +213,7 @@ namespace Game.UI
             {
                 if (scale.HighHud)
                 {
-                    OptionDialog.GetInstance().OpenFor(GameController.CurrentScreen);
+                    ConversationScreen.GetInstance().Open(GameController.CurrentScreen);
                 }
                 else
                 {

@@ -75,7 +75,8 @@ namespace GameTests
             World.ThirdObjects = null;
             World.FourthObjects = null;
             ScrollListScreen.currentKey = null;
-            ConversationScreen.entries = new ObjectList();
+            ConversationScreen.Instance = null;
+            ScreenBase.unreadCount = 0;
             ScrollListScreen.pageCache = new ObjectTable();
             LoginScreen.GetInstance().FirstFieldText = "";
             DataTables.LoadedVersion = -1;
@@ -278,6 +279,22 @@ namespace GameTests
 
         public static void SetLoginName(string name) { LoginScreen.GetInstance().FirstFieldText = name; }
         public static string LoginServerText() { return LoginScreen.GetInstance().serverText; }
+
+        // The unread count, then per tab its title, id, unread mark and lines.
+        public static string Conversations()
+        {
+            ConversationScreen screen = ConversationScreen.GetInstance();
+            System.Text.StringBuilder text = new System.Text.StringBuilder("unread " + ScreenBase.unreadCount);
+            for (int i = 0; i < screen.entries.Count(); i++)
+            {
+                TextBox entry = screen.GetEntry(i);
+                text.Append(" | ").Append(entry.title).Append(' ').Append(entry.id).Append(entry.changed ? " unread [" : " read [");
+                for (int k = 0; k < entry.lines.Count(); k++)
+                    text.Append(k > 0 ? ", '" : "'").Append((string)entry.lines.Get(k)).Append('\'');
+                text.Append(']');
+            }
+            return text.ToString();
+        }
 
         // The current screen: "" none, "login" the login form, "address" the address screen, "game".
         public static void SetCurrent(string which)

@@ -28,10 +28,10 @@ namespace GameTests
         public override void OpenQuickMenu() { ChromeProbe.Log.Add("quick menu"); }
     }
 
-    // The option dialog's double.
-    public class ChromeOptionDialog : OptionDialog
+    // The conversation screen's double.
+    public class ChromeConversationScreen : ConversationScreen
     {
-        public override void OpenFor(ScreenBase screen) { ChromeProbe.Log.Add("option dialog for " + screen.GetType().Name); }
+        public override void Open(ScreenBase screen) { ChromeProbe.Log.Add("conversation screen for " + screen.GetType().Name); }
     }
 
     // A command's action: its name into the log.
@@ -67,7 +67,7 @@ namespace GameTests
             public bool flag = GameController.LayoutFlag, alternate = OverlayScreen.AlternateText, hides = OverlayScreen.HidesCornerButtons;
             public ScreenBase screen = GameController.CurrentScreen;
             public GameScreen game = GameScreen.Instance;
-            public OptionDialog dialog = OptionDialog.Instance;
+            public ConversationScreen conversations = ConversationScreen.Instance;
             public UiFont[] fonts = { GameController.Font0, GameController.Font1, GameController.Font2, GameController.Font3,
                                       GameController.Font8, GameController.Font9 };
 
@@ -93,7 +93,7 @@ namespace GameTests
                 OverlayScreen.HidesCornerButtons = hides;
                 GameController.CurrentScreen = screen;
                 GameScreen.Instance = game;
-                OptionDialog.Instance = dialog;
+                ConversationScreen.Instance = conversations;
                 GameController.Font0 = fonts[0];
                 GameController.Font1 = fonts[1];
                 GameController.Font2 = fonts[2];
@@ -151,7 +151,7 @@ namespace GameTests
             OverlayScreen.HidesCornerButtons = false;
             ScreenBase.MenuLevel = 1;
             GameScreen.Instance = new ChromeGameScreen();
-            OptionDialog.Instance = new ChromeOptionDialog();
+            ConversationScreen.Instance = new ChromeConversationScreen();
             GameController.CurrentScreen = GameScreen.Instance;
             ChatInputPanel.ResetForTests();
             painter.softKeyArmed1 = painter.softKeyArmed2 = painter.softKeyArmed3 = false;
