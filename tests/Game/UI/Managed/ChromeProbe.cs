@@ -61,7 +61,7 @@ namespace GameTests
         {
             public int width = GameController.ScreenWidth, height = GameController.ScreenHeight, full = GameController.FullHeight;
             public int centerX = GameController.CenterX, top = GameController.TopOffset, bottom = GameController.BottomBarHeight;
-            public int density = ScreenScaler.Density, menuLevel = ScreenBase.MenuLevel, gameMode = GameSettings.GameMode;
+            public int density = ScreenScaler.Density, menuLevel = ScreenBase.unreadCount, gameMode = GameSettings.GameMode;
             public sbyte hud = GameController.HudOffsetY;
             public sbyte height0 = UiComponent.FontHeight0, height3 = UiComponent.FontHeight3, height8 = UiComponent.FontHeight8;
             public bool flag = GameController.LayoutFlag, alternate = OverlayScreen.AlternateText, hides = OverlayScreen.HidesCornerButtons;
@@ -87,7 +87,7 @@ namespace GameTests
                 UiComponent.FontHeight8 = height8;
                 GameController.LayoutFlag = flag;
                 ScreenScaler.Density = density;
-                ScreenBase.MenuLevel = menuLevel;
+                ScreenBase.unreadCount = menuLevel;
                 GameSettings.GameMode = gameMode;
                 OverlayScreen.AlternateText = alternate;
                 OverlayScreen.HidesCornerButtons = hides;
@@ -149,7 +149,7 @@ namespace GameTests
             GameSettings.GameMode = 0;
             OverlayScreen.AlternateText = false;
             OverlayScreen.HidesCornerButtons = false;
-            ScreenBase.MenuLevel = 1;
+            ScreenBase.unreadCount = 1;
             GameScreen.Instance = new ChromeGameScreen();
             ConversationScreen.Instance = new ChromeConversationScreen();
             GameController.CurrentScreen = GameScreen.Instance;
@@ -368,7 +368,7 @@ namespace GameTests
             {
                 UiPainter painter = Begin(scale, w, 600);
                 UseScreen(screen);
-                ScreenBase.MenuLevel = menuLevel;
+                ScreenBase.unreadCount = menuLevel;
                 OverlayScreen.HidesCornerButtons = hides != 0;
                 GameController.HudOffsetY = (sbyte)hud;
                 painter.frameButtonAFrame = frames[0];
@@ -396,7 +396,7 @@ namespace GameTests
             {
                 UiPainter painter = Begin(scale, w, 600);
                 UseScreen(screen);
-                ScreenBase.MenuLevel = menuLevel;
+                ScreenBase.unreadCount = menuLevel;
                 OverlayScreen.AlternateText = alternate != 0;
                 GameController.TopOffset = topBar;
                 GameScreen.Instance.MenuCommand = new SoftCommand("menu", new ChromeAction("menu command"));
