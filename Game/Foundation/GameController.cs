@@ -417,7 +417,7 @@ namespace Game.Foundation
                 PinchLastDistance = 0;
                 return;
             }
-            if (IsCurrent(RadialMenuScreen.Instance) || IsCurrent(ScrollListScreen.Instance) || IsCurrent(OptionDialog.Instance) ||
+            if (IsCurrent(RadialMenuScreen.Instance) || IsCurrent(ScrollListScreen.Instance) || IsCurrent(OptionDialog.Instance) || IsCurrent(ConversationScreen.Instance) ||
                 IsCurrent(TextListScreen.Instance) || ActiveDialog != null || (PopupMenu != null && (PopupMenu.IsOpen || PopupMenu.IsSliding)))
                 return;
             Touch first = Input.GetTouch(0), second = Input.GetTouch(1);

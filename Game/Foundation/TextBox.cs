@@ -62,11 +62,30 @@ namespace Game.Foundation
         // Null when the picture is missing (logged by the loader); the row is drawn without it.
         public static GameImage buttonImageA, buttonImageB;
 
+        // A picture that cannot be made is logged and left out: a failure here would otherwise
+        // make the class unusable for the rest of the run (every conversation with it).
         static TextBox()
         {
             string prefix = GameTexts.List319[GameController.DisplayScale];
-            buttonImageA = GameImage.Load(prefix + ButtonNameA);
-            buttonImageB = GameImage.Load(prefix + ButtonNameB);
+            buttonImageA = LoadButton(prefix + ButtonNameA);
+            buttonImageB = LoadButton(prefix + ButtonNameB);
+        }
+
+        static GameImage LoadButton(string name)
+        {
+            try
+            {
+                return GameImage.Load(name);
+            }
+            catch (System.Threading.ThreadAbortException)
+            {
+                throw;
+            }
+            catch (Exception failure)
+            {
+                Game.Net.DebugLog.LogException(failure);
+                return null;
+            }
         }
 
         public void Init(int ownerValue, int value1, int value2, int value3, bool withSoftKeys)

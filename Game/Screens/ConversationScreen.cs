@@ -54,12 +54,12 @@ namespace Game.Screens
             return Instance;
         }
 
-        // Whether the box is the shown conversation of the screen.
+        // Whether the box is the shown conversation of the screen while the screen is current.
         public static bool IsShownEntry(TextBox box)
         {
             ConversationScreen screen = Instance;
-            return screen != null && box != null && screen.entries != null && screen.current >= 0 && screen.current < screen.entries.Count() &&
-                   screen.entries.Get(screen.current) == box;
+            return screen != null && box != null && GameController.IsCurrent(screen) && screen.entries != null && screen.current >= 0 &&
+                   screen.current < screen.entries.Count() && screen.entries.Get(screen.current) == box;
         }
 
         public ConversationScreen()
@@ -114,6 +114,8 @@ namespace Game.Screens
             Layout();
             ListMenu.GetInstance().SetTitleAndSelection(CurrentEntry.title, current);
             GameController.CurrentScreen = this;
+            // Shown now: the shared scroll bar takes this conversation's range.
+            CurrentEntry.UpdateExtent();
         }
 
         // The conversation with that partner becomes the shown one, made first when there is none.
