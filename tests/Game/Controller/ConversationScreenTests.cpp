@@ -178,6 +178,22 @@ TEST_F(ConversationScreenTest, SendingGoesOutAsMinus6OrMinus72WithTheOwnLineAdde
     });
 }
 
+// The ring menu's code 12 opens the conversation with the selected character over the map
+// screen, which it goes back to; without a selection nothing opens.
+TEST_F(ConversationScreenTest, TheRingMenuOpensTheConversationWithTheSelectedCharacter)
+{
+    RunConversationCases({
+        {"Bren selected",
+         {"ring 5 Bren", "type hi", "cmd 3", "cmd 2"},
+         {kTalkingToBren,
+          "screen conversation unread 0 tab 1/2 [System:0#0, Bren:1#0] input True send Send/3 field 'hi' lines ['Conversation with Bren']",
+          "screen conversation unread 0 tab 1/2 [System:0#0, Bren:2#0] input True send Send/3 field '' lines ['Conversation with Bren', 'Mira: hi']",
+          "screen game unread 0 tab 1/2 [System:0, Bren:2] input True send Send/3 field '' lines ['Conversation with Bren', 'Mira: hi']"},
+         {Sent(-6, 5, "hi")}},
+        {"nothing selected", {"ring -"}, {"screen map unread 0 no conversations"}, {}},
+    });
+}
+
 // Closing a person's tab removes it and shows the last one left; the system tab stays (command
 // 10 does nothing on it) and closing it leaves the screen for the one it was opened over, as
 // commands 2 and 4 and menu command 2 do; other ids do nothing.

@@ -10,13 +10,14 @@ namespace GameTests
 {
     // The conversation screen on the host level's controller. Each case starts with no
     // conversation screen, no unread messages, the player "Mira" and a plain screen current (the
-    // map screen's place: "map"); its steps run one after the other and each answers the state
+    // map screen's place: "map"; the map screen itself is "game"); its steps run one after the other and each answers the state
     // after it. Private messages come through the dispatcher's -6 row; what the screen sends goes
     // through the shared builders over the shared transport to the game-server peer, and the
     // separator frame (BuilderProbe.SeparatorCommand) ends each case. Steps:
     //   msg <id> <name> <text...>   the server's private message (-6)
     //   open                        the map screen's messages command
-    //   talk <id> <name>            the ring menu's conversation with that character
+    //   talk <id> <name>            the conversation with that character, opened over the current screen
+    //   ring <id> <name> | ring -   the ring menu's code 12 with that character selected, or none
     //   key <code>                  a game key to the current screen
     //   type <text>                 one key per character to the current screen
     //   cmd <id>                    a command id to the screen
@@ -50,6 +51,7 @@ namespace GameTests
         {
             ScreenBase savedScreen = GameController.CurrentScreen;
             GameCharacter savedPlayer = GameSettings.Player;
+            GameCharacter savedSelection = GameScreen.selectedObject;
             int savedUnread = ScreenBase.unreadCount;
             ConversationScreen.Instance = null;
             ListMenu.Instance = null;
@@ -80,6 +82,7 @@ namespace GameTests
             TextField.Shared = null;
             GameController.CurrentScreen = savedScreen;
             GameSettings.Player = savedPlayer;
+            GameScreen.selectedObject = savedSelection;
             ScreenBase.unreadCount = savedUnread;
             return states.ToArray();
         }
@@ -107,6 +110,19 @@ namespace GameTests
                     ConversationScreen conversations = ConversationScreen.GetInstance();
                     conversations.OpenConversation(int.Parse(words[1]), words[2]);
                     conversations.Open(GameController.CurrentScreen);
+                    break;
+                }
+                case "ring":
+                {
+                    GameCharacter selected = null;
+                    if (words[1] != "-")
+                    {
+                        selected = new GameCharacter();
+                        selected.id = int.Parse(words[1]);
+                        selected.SetName(words[2]);
+                    }
+                    GameScreen.selectedObject = selected;
+                    RadialMenuScreen.GetInstance().OnMenuItem(12);
                     break;
                 }
                 case "key":
@@ -137,7 +153,7 @@ namespace GameTests
         {
             ConversationScreen screen = ConversationScreen.Instance;
             ScreenBase shown = GameController.CurrentScreen;
-            string name = shown == map ? "map" : shown != null && shown == screen ? "conversation" : "other";
+            string name = shown == map ? "map" : shown != null && shown == screen ? "conversation" : shown != null && shown == GameScreen.Instance ? "game" : "other";
             StringBuilder text = new StringBuilder("screen ").Append(name).Append(" unread ").Append(ScreenBase.unreadCount);
             if (screen == null)
                 return text.Append(" no conversations").ToString();
