@@ -5,8 +5,9 @@
 // and one character; then, asked for it, it sends a private message (-6) from that character
 // while the map screen is current. The screenshot before shows no menu button, the one after it
 // shows the button with its badge frame; a scripted tap on it (fixed time step) opens the
-// conversation screen on the partner's tab, the typed keys and the return key send the text, and
-// the peer receives -6 with the partner's id and the text.
+// conversation screen on the partner's tab (its screenshot: the input field at the bottom, the
+// partner's line in the text area), the typed keys and the return key send the text, and the
+// peer receives -6 with the partner's id and the text.
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tests/Integration/PlayerScreenshot.h"
@@ -189,6 +190,33 @@ TEST(PlayerGameConversationTest, APrivateMessageShowsTheBadgeAndTheAnswerTypedIn
     ASSERT_EQ(opened.size(), 1u) << run.log;
     EXPECT_GE(ConversationNumbers(opened[0]).front(), kButtonTapFrame) << opened[0];
     EXPECT_NE(opened[0].find(" tab 1/2 title Alba input True unread 0"), std::string::npos) << opened[0];
+
+    // The screen: the input field 14 x unit in from the left, 28 x unit narrower than the screen,
+    // its lower edge 12 x unit above the bottom, drawn with the field strip's middle frame; the
+    // partner's line in the text area below the 40 x unit tab header, 22 x unit in.
+    const int unit = size / 50;
+    const std::vector<std::string> field = run.Lines("[c] field at ");
+    ASSERT_EQ(field.size(), 1u) << run.log;
+    const std::vector<int> f = ConversationNumbers(field[0]);
+    ASSERT_EQ(f.size(), 5u) << field[0];
+    const PNGReadBack shown = ReadPNGFile(home / "mirel/Documents/conversation-2.png");
+    ASSERT_TRUE(shown.ok) << run.log;
+    EXPECT_EQ(f[0], 14 * unit) << field[0];
+    EXPECT_EQ(f[2], shown.width - 28 * unit) << field[0];
+    EXPECT_EQ(f[1] + f[3], shown.height - f[4] - 12 * unit) << field[0];
+    const int strip = ConversationPicture("FieldStrip");
+    ASSERT_GE(strip, 0);
+    const uint32_t middle = DataBuilder::GamePictureColour(strip, 1, scaleIndex);
+    EXPECT_TRUE(ConversationNear(ConversationPixel(shown, f[0] + f[2] / 2, f[4] + f[1] + f[3] / 2), middle))
+        << "the field's strip: " << std::hex << ConversationPixel(shown, f[0] + f[2] / 2, f[4] + f[1] + f[3] / 2) << " for " << middle;
+    int letters = 0;
+    for (int y = 40 * unit + f[4]; y < 40 * unit + f[4] + 30 * unit; ++y)
+        for (int x = 22 * unit; x < 22 * unit + 150 * unit; ++x)
+        {
+            const uint32_t p = ConversationPixel(shown, x, y);
+            letters += (p >> 16 & 0xFF) > 230 && (p >> 8 & 0xFF) > 230 && (p & 0xFF) > 230;
+        }
+    EXPECT_GT(letters, 100) << "the partner's line 'Alba: Hello Mira' in the text area";
 
     // The typed text goes to the partner as -6 byte for byte, once, and the own line is shown.
     EXPECT_EQ(PrivateMessagesAtThePeer(peer.Output()), std::vector<std::string>{gamepeer::Hex(IntAndTexts(kPartnerId, {kTypedText}))})

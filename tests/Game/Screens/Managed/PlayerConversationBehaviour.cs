@@ -15,7 +15,8 @@ namespace GameTests
     // current C button X Y size S" (the menu button's centre in logical pixels, the current
     // screen's class) and captures "conversation-1.png" a few updates later. When the
     // conversation screen is current it logs "[c] opened at update N tab I/C title T input B
-    // unread U"; when the shown conversation gets a line of the player's it logs "[c] sent at
+    // unread U" and, 5 updates later, "[c] field at X Y size W H top T" with "conversation-2.png";
+    // when the shown conversation gets a line of the player's it logs "[c] sent at
     // update N field 'F' last 'L'" and quits 10 updates later.
     public class PlayerConversationBehaviour : ScriptHost
     {
@@ -71,6 +72,12 @@ namespace GameTests
                 openedLines = entry.lines.Count();
                 Debug.Log("[c] opened at update " + updateCount + " tab " + conversations.current + "/" + conversations.entries.Count() + " title " +
                           entry.title + " input " + conversations.inputVisible + " unread " + ScreenBase.unreadCount);
+            }
+            if (openedAt >= 0 && updateCount == openedAt + 5)
+            {
+                TextField field = ConversationScreen.inputField;
+                Debug.Log("[c] field at " + field.X + " " + field.Y + " size " + field.Width + " " + field.Height + " top " + GameController.TopOffset);
+                Application.CaptureScreenshot("conversation-2.png");
             }
             if (openedAt >= 0 && sentAt < 0 && conversations != null && conversations.CurrentEntry.lines.Count() > openedLines)
             {
