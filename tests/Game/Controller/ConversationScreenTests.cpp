@@ -122,6 +122,23 @@ TEST_F(ConversationScreenTest, PrivateMessagesAddTabsAtTheEndMarkedUnread)
     });
 }
 
+// A tap on a tab of the header shows that tab (the menu answers it relative to the shown one);
+// a tap in the text area shows no other tab.
+TEST_F(ConversationScreenTest, ATapOnATabShowsIt)
+{
+    // The header spans the screen from x 0; the tabs left of the shown one are 60 x unit wide
+    // from x 3, the first at x 3.
+    RunConversationCases({
+        {"the first tab from the third",
+         {"msg 6 Cato yo", "talk 5 Bren", "tap 10 5", "tap 10 150"},
+         {"screen map unread 1 tab 0/2 [System:0, Cato*:1] input False send - field '' lines []",
+          "screen conversation unread 0 tab 2/3 [System:0#0, Cato*:1#4, Bren:1#0] input True send Send/3 field '' lines ['Conversation with Bren']",
+          "screen conversation unread 0 tab 0/3 [System:0#0, Cato*:1#4, Bren:1#0] input False send - field '' lines []",
+          "screen conversation unread 0 tab 0/3 [System:0#0, Cato*:1#4, Bren:1#0] input False send - field '' lines []"},
+         {}},
+    });
+}
+
 // Key -4 on the last tab shows the first, -3 on the first the last; the text typed in a tab is
 // back in the field when the tab is shown again, unsent.
 TEST_F(ConversationScreenTest, TheTabKeysWrapAndEachTabKeepsItsUnsentText)

@@ -24,6 +24,9 @@ namespace GameTests
     //   menu <id>                   a menu command id to the screen
     //   keyboard                    the on-screen keyboard closes on the field
     //   close                       the strip menu's close mark on the shown tab
+    //   tap <x> <y>                 a press and, a frame later, a release there, each frame the
+    //                               screen's input step with the press and release flags cleared
+    //                               after it, as the controller's update leaves them
     // The state: "screen S unread N tab I/C [titles] input B send L field 'T' lines [..]"; a
     // title carries '*' while its conversation is unread, ':' and its number of lines and, while
     // the screen is current, '#' and the menu's mark for it.
@@ -144,6 +147,17 @@ namespace GameTests
                 case "close":
                     screen.CloseCurrentConversation();
                     break;
+                case "tap":
+                {
+                    int x = int.Parse(words[1]), y = int.Parse(words[2]);
+                    GameController.OnPointerPressed(x, y);
+                    screen.ProcessInput();
+                    GameController.PointerPressed = GameController.PointerReleased = false;
+                    GameController.OnPointerReleased(x, y);
+                    screen.ProcessInput();
+                    GameController.PointerPressed = GameController.PointerReleased = GameController.PointerHeld = false;
+                    break;
+                }
                 default:
                     throw new ArgumentException("no such step: " + step);
             }
