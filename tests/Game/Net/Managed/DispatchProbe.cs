@@ -77,6 +77,9 @@ namespace GameTests
             ScrollListScreen.currentKey = null;
             ConversationScreen.Instance = null;
             ScreenBase.unreadCount = 0;
+            // The text boxes of the conversations load their button pictures once, which this
+            // test's engine cannot make (logged, left out): that happens here, before a case's log.
+            System.Runtime.CompilerServices.RuntimeHelpers.RunClassConstructor(typeof(TextBox).TypeHandle);
             ScrollListScreen.pageCache = new ObjectTable();
             LoginScreen.GetInstance().FirstFieldText = "";
             DataTables.LoadedVersion = -1;
