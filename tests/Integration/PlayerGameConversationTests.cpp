@@ -38,7 +38,7 @@ const int8_t kPrivateMessage = -6;
 const int32_t kPartnerId = 8;
 const char* const kPartnerName = "Alba";
 // The scripted tap on the menu button (window pixels) and its frame; the typed keys after it.
-const int kButtonTapX = 150, kButtonTapY = 50, kButtonTapFrame = 600, kFirstKeyFrame = 640;
+const int kMessagesTapX = 150, kMessagesTapY = 50, kMessagesTapFrame = 600, kFirstKeyFrame = 640;
 const char kTypedText[] = "hi";
 
 std::vector<int> ConversationNumbers(const std::string& line)
@@ -144,8 +144,8 @@ TEST(PlayerGameConversationTest, APrivateMessageShowsTheBadgeAndTheAnswerTypedIn
     const int port = peer.Start(script);
     ASSERT_GT(port, 0) << peer.Output();
 
-    std::string input = std::to_string(kButtonTapFrame) + " down 0 " + std::to_string(kButtonTapX) + " " + std::to_string(kButtonTapY) + "\n" +
-                        std::to_string(kButtonTapFrame + 2) + " up 0 " + std::to_string(kButtonTapX) + " " + std::to_string(kButtonTapY) + "\n";
+    std::string input = std::to_string(kMessagesTapFrame) + " down 0 " + std::to_string(kMessagesTapX) + " " + std::to_string(kMessagesTapY) + "\n" +
+                        std::to_string(kMessagesTapFrame + 2) + " up 0 " + std::to_string(kMessagesTapX) + " " + std::to_string(kMessagesTapY) + "\n";
     int frame = kFirstKeyFrame;
     for (const char* key = kTypedText; *key != 0; ++key, frame += 4)
         input += std::to_string(frame) + " key " + *key + " down\n" + std::to_string(frame + 1) + " key " + *key + " up\n";
@@ -167,12 +167,12 @@ TEST(PlayerGameConversationTest, APrivateMessageShowsTheBadgeAndTheAnswerTypedIn
     ASSERT_EQ(arrived.size(), 1u) << run.log << peer.Output();
     const std::vector<int> a = ConversationNumbers(arrived[0]);
     ASSERT_EQ(a.size(), 5u) << arrived[0];
-    EXPECT_LT(a[0], kButtonTapFrame) << "the message is there before the tap";
+    EXPECT_LT(a[0], kMessagesTapFrame) << "the message is there before the tap";
     EXPECT_EQ(a[1], 1) << arrived[0];
     EXPECT_NE(arrived[0].find("current GameScreen "), std::string::npos) << arrived[0];
     const int buttonX = a[2], buttonY = a[3], size = a[4];
-    EXPECT_LE(std::abs(kButtonTapX - buttonX), size / 2) << arrived[0];
-    EXPECT_LE(std::abs(kButtonTapY - buttonY), size / 2) << arrived[0];
+    EXPECT_LE(std::abs(kMessagesTapX - buttonX), size / 2) << arrived[0];
+    EXPECT_LE(std::abs(kMessagesTapY - buttonY), size / 2) << arrived[0];
 
     const int picture = ConversationPicture("Ui/MenuButton");
     ASSERT_GE(picture, 0);
@@ -188,7 +188,7 @@ TEST(PlayerGameConversationTest, APrivateMessageShowsTheBadgeAndTheAnswerTypedIn
     // The tap opens the newest tab, the partner's, with its input; the count is cleared.
     const std::vector<std::string> opened = run.Lines("[c] opened at update ");
     ASSERT_EQ(opened.size(), 1u) << run.log;
-    EXPECT_GE(ConversationNumbers(opened[0]).front(), kButtonTapFrame) << opened[0];
+    EXPECT_GE(ConversationNumbers(opened[0]).front(), kMessagesTapFrame) << opened[0];
     EXPECT_NE(opened[0].find(" tab 1/2 title Alba input True unread 0"), std::string::npos) << opened[0];
 
     // The screen: the input field 14 x unit in from the left, 28 x unit narrower than the screen,
