@@ -286,13 +286,13 @@ namespace Game.Screens
                     NoticeScreen.GetInstance().Show();
                     break;
                 case 2:
-                    GameRequests.GetInstance().SendCmdM55(6, "");
+                    GameScreen.Games.SendCmdM55(6, "");
                     break;
                 case 3:
                     GameScreen.GetInstance().OpenInputForm();
                     break;
                 case 5:
-                    GameRequests.GetInstance().SendCmdM55(3, "");
+                    GameScreen.Games.SendCmdM55(3, "");
                     break;
                 case 6:
                     GameScreen.GetInstance().ResumeAfterPause();
