@@ -249,3 +249,21 @@ TEST_F(WorldMapScreenTest, TheMenuEntriesSendOrOpenTheirScreens)
         EXPECT_EQ(Call("Menu", {&id}), c.expected);
     }
 }
+
+// The ring menu redraws its anchor figure (here the player, Mira, with her name) over its shade,
+// except over the world map, which has no figures.
+TEST_F(WorldMapScreenTest, TheRingDrawsNoAnchorFigureOverTheWorldMap)
+{
+    const struct
+    {
+        bool worldMap;
+        bool named;
+    } cases[] = {{true, false}, {false, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.worldMap ? "over the world map" : "over the in-game screen");
+        bool worldMap = c.worldMap;
+        const std::string result = Call("RingOver", {&worldMap});
+        EXPECT_EQ(result.find("Mira@") != std::string::npos, c.named) << result;
+    }
+}

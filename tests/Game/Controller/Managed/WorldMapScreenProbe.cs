@@ -305,5 +305,41 @@ namespace GameTests
             Finish(map);
             return result;
         }
+
+        // The ring menu's paint over the world map or over the in-game screen, anchored on the
+        // player (Mira): the names the paint draws.
+        public static string RingOver(bool worldMap)
+        {
+            WorldMapScreen map = Build(20, 30, Places);
+            RadialMenuScreen ring = RadialMenuScreen.GetInstance();
+            ScreenBase previous = ring.previousScreen;
+            object anchor = RadialMenuScreen.anchorObject;
+            float zoom = UiComponent.Zoom;
+            UiFont font5 = GameController.Font5;
+            LineFont names5 = new LineFont(5);
+            string result;
+            try
+            {
+                UiComponent.Zoom = 1.0f;
+                GameController.Font5 = names5;
+                ring.previousScreen = worldMap ? (ScreenBase)map : GameScreen.GetInstance();
+                RadialMenuScreen.anchorObject = null;
+                ring.anchorX = 100;
+                ring.anchorY = 100;
+                DrawSurface surface = new DrawSurface();
+                surface.Recorder = new DrawRecorder { surface = surface };
+                ring.PaintActionRing(surface);
+                result = "names " + string.Join(" ", names5.Lines.ToArray());
+            }
+            finally
+            {
+                ring.previousScreen = previous;
+                RadialMenuScreen.anchorObject = anchor;
+                UiComponent.Zoom = zoom;
+                GameController.Font5 = font5;
+            }
+            Finish(map);
+            return result;
+        }
     }
 }
