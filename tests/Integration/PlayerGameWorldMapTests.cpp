@@ -34,12 +34,12 @@ const int16_t kWorldFigureImage = 5;
 // The place the taps choose (neither the first selection 3 nor the hidden 2), and the taps
 // (window pixels and frames): the first selects it, the second, once the view has glided to
 // it, enters it.
-const int kTappedPlace = 5;
-const int kFirstTapX = 432, kFirstTapY = 440, kFirstTapFrame = 150;
-const int kSecondTapX = 496, kSecondTapY = 312, kSecondTapFrame = 260;
+const int kWorldTappedPlace = 5;
+const int kWorldFirstTapX = 432, kWorldFirstTapY = 440, kWorldFirstTapFrame = 150;
+const int kWorldSecondTapX = 496, kWorldSecondTapY = 312, kWorldSecondTapFrame = 260;
 // Where a place's tap box lies above its cell's middle, and how far above the middle the taps
 // come (both in base pixels).
-const int kTapBoxHeight = 56, kTapAbove = 12;
+const int kWorldTapBoxHeight = 56, kWorldTapAbove = 12;
 
 std::vector<int> WNumbers(const std::string& line)
 {
@@ -77,7 +77,7 @@ void WLine(std::ofstream& lines, int on, int command, const std::vector<uint8_t>
     lines << "on " << on << " send " << command << " " << gamepeer::Hex(body) << "\n";
 }
 
-std::vector<uint8_t> FigurePicture()
+std::vector<uint8_t> WorldFigurePicture()
 {
     EncodedImages::PNGDescription png;
     png.width = 32;
@@ -117,7 +117,7 @@ TEST(PlayerGameWorldMapTest, TheWorldMapShowsThePlacesAndATapOnTheSelectedPlaceE
     catalogue.first.push_back({kWorldFigureImage, 1});
     const int16_t versions[5] = {3, 4, 5, 6, 7};
     std::copy(std::begin(versions), std::end(versions), catalogue.versions);
-    const std::vector<uint8_t> picture = FigurePicture();
+    const std::vector<uint8_t> picture = WorldFigurePicture();
     ASSERT_FALSE(picture.empty());
     const std::string script = home / "worldmap.txt";
     {
@@ -138,7 +138,7 @@ TEST(PlayerGameWorldMapTest, TheWorldMapShowsThePlacesAndATapOnTheSelectedPlaceE
         return std::to_string(frame) + " down 0 " + std::to_string(x) + " " + std::to_string(y) + "\n" + std::to_string(frame + 2) + " up 0 " +
                std::to_string(x) + " " + std::to_string(y) + "\n";
     };
-    const std::string input = tap(kFirstTapFrame, kFirstTapX, kFirstTapY) + tap(kSecondTapFrame, kSecondTapX, kSecondTapY);
+    const std::string input = tap(kWorldFirstTapFrame, kWorldFirstTapX, kWorldFirstTapY) + tap(kWorldSecondTapFrame, kWorldSecondTapX, kWorldSecondTapY);
     const DrivenRun run = DrivePlayer(bundle, home, "worldmap", input, "-server 127.0.0.1:" + std::to_string(port) + " -frames 500 -fixed-step 0.0166667",
                                       "MIREL_TEST_SCRIPT=" + (home / "start.txt") + " XDG_DATA_HOME=" + home.Path());
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
@@ -149,7 +149,7 @@ TEST(PlayerGameWorldMapTest, TheWorldMapShowsThePlacesAndATapOnTheSelectedPlaceE
     const std::vector<int> o = WNumbers(opened[0]);
     ASSERT_EQ(o.size(), 11u) << opened[0];
     const int unit = o[1], top = o[2], width = o[3], full = o[4], originX = o[5], originY = o[6], maxX = o[7], maxY = o[8], cell = o[9];
-    EXPECT_LT(o[0], kFirstTapFrame) << "the world map opens before the first tap";
+    EXPECT_LT(o[0], kWorldFirstTapFrame) << "the world map opens before the first tap";
     EXPECT_EQ(cell, kGameOverviewTileSize * unit);
     EXPECT_EQ(o[10], 3) << "the world map opens on place 3";
     const int gridW = kGameOverviewColumns * cell, gridH = kGameOverviewRows * cell;
@@ -202,18 +202,18 @@ TEST(PlayerGameWorldMapTest, TheWorldMapShowsThePlacesAndATapOnTheSelectedPlaceE
 
     // The first tap lies in the tapped place's box at the settled view; the second in its box
     // once the view has glided to it.
-    ASSERT_EQ(kFirstTapX, cellX(kTappedPlace, scrollX));
-    ASSERT_EQ(kFirstTapY, cellY(kTappedPlace, scrollY, cell / 2 - kTapAbove * unit));
+    ASSERT_EQ(kWorldFirstTapX, cellX(kWorldTappedPlace, scrollX));
+    ASSERT_EQ(kWorldFirstTapY, cellY(kWorldTappedPlace, scrollY, cell / 2 - kWorldTapAbove * unit));
     const std::vector<std::string> selected = run.Lines("[w] selected ");
     ASSERT_EQ(selected.size(), 1u) << run.log;
     const std::vector<int> c = WNumbers(selected[0]);
     ASSERT_EQ(c.size(), 4u) << selected[0];
-    EXPECT_EQ(c[0], kTappedPlace) << "the first tap selects the place";
-    const int nextX = std::clamp(kGameOverviewPlaces[kTappedPlace].column * cell - width / 2, 0, maxX);
-    const int nextY = std::clamp(kGameOverviewPlaces[kTappedPlace].row * cell - full / 2, 0, maxY);
-    ASSERT_EQ(kSecondTapX, cellX(kTappedPlace, nextX));
-    ASSERT_EQ(kSecondTapY, cellY(kTappedPlace, nextY, cell / 2 - kTapAbove * unit));
-    static_assert(kTapAbove < kTapBoxHeight, "the taps lie inside the tap box");
+    EXPECT_EQ(c[0], kWorldTappedPlace) << "the first tap selects the place";
+    const int nextX = std::clamp(kGameOverviewPlaces[kWorldTappedPlace].column * cell - width / 2, 0, maxX);
+    const int nextY = std::clamp(kGameOverviewPlaces[kWorldTappedPlace].row * cell - full / 2, 0, maxY);
+    ASSERT_EQ(kWorldSecondTapX, cellX(kWorldTappedPlace, nextX));
+    ASSERT_EQ(kWorldSecondTapY, cellY(kWorldTappedPlace, nextY, cell / 2 - kWorldTapAbove * unit));
+    static_assert(kWorldTapAbove < kWorldTapBoxHeight, "the taps lie inside the tap box");
 
     // The second tap enters the place: -1 with 9 (places 1 to 6), once, and the waiting box; the
     // first one sent nothing. (The login's own -1 with 8 comes before the data synchronisation's

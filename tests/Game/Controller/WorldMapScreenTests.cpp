@@ -33,9 +33,6 @@ struct Place
 };
 // The probe's four places of the tap and paint cases.
 const Place kPlaces[] = {{3, 10}, {14, 18}, {15, 12}, {16, 26}};
-}
-
-using namespace WorldMapScreenCases;
 
 // A grid smaller than the screen on an axis is centred on it and cannot scroll there; a larger
 // one starts at 0 and a drag moves it by the drag's distance, within 0 .. grid - screen.
@@ -266,4 +263,5 @@ TEST_F(WorldMapScreenTest, TheRingDrawsNoAnchorFigureOverTheWorldMap)
         const std::string result = Call("RingOver", {&worldMap});
         EXPECT_EQ(result.find("Mira@") != std::string::npos, c.named) << result;
     }
+}
 }
