@@ -63,8 +63,10 @@ namespace Game.Screens
         public static GameImage[] cloudImages = new GameImage[2];
         // x, y and speed (0 or 1, also the cloud picture's index).
         public static ObjectList clouds = new ObjectList();
+        // The view's offset into the grid, where it heads, its limits (0 on an axis where the grid
+        // is smaller than the screen) and the glide's sixteenths.
         public static float scrollX, scrollY, targetX, targetY, maxScrollX, maxScrollY;
-        public static float stepX, stepY, remainderX, remainderY;
+        public static float remainderX, remainderY;
         public static string titleText = "";
         // Frames the banner still shows; -1 until the first opening.
         public static int bannerTimer = -1;
@@ -84,8 +86,9 @@ namespace Game.Screens
         // The selected place is drawn like the others.
         public bool hideSelection;
         public int velocityX, velocityY;
+        // The scroll when the drag began; ScreenBase.dragging is set while a press on the map lasts.
         public float dragStartX, dragStartY;
-        // A press began on the map (ScreenBase.dragging).
+        // The pointer every third frame of a drag and the input step of that sample (-1: none).
         public int sampleX, sampleY;
         public long sampleFrame = -1;
         public long inputFrames;

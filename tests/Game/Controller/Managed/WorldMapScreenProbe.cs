@@ -315,13 +315,17 @@ namespace GameTests
             ScreenBase previous = ring.previousScreen;
             object anchor = RadialMenuScreen.anchorObject;
             float zoom = UiComponent.Zoom;
-            UiFont font5 = GameController.Font5;
+            UiFont font5 = GameController.Font5, font6 = GameController.Font6;
+            ObjectList items = ring.items;
             LineFont names5 = new LineFont(5);
             string result;
             try
             {
                 UiComponent.Zoom = 1.0f;
                 GameController.Font5 = names5;
+                // The buttons' labels (none here) draw in kind 6.
+                GameController.Font6 = new LineFont(6);
+                ring.items = new ObjectList();
                 ring.previousScreen = worldMap ? (ScreenBase)map : GameScreen.GetInstance();
                 RadialMenuScreen.anchorObject = null;
                 ring.anchorX = 100;
@@ -337,6 +341,8 @@ namespace GameTests
                 RadialMenuScreen.anchorObject = anchor;
                 UiComponent.Zoom = zoom;
                 GameController.Font5 = font5;
+                GameController.Font6 = font6;
+                ring.items = items;
             }
             Finish(map);
             return result;
