@@ -225,7 +225,7 @@ TEST_F(WorldMapScreenTest, TheBannerShowsOnlyOnTheFirstOpening)
 }
 
 // The menu's entries: 2 and 5 ask -55 with 6 and 3 and an empty text, 3 opens the in-game
-// screen's three-field form, 4 does nothing, 7 shows the notice screen.
+// screen's three-field form, 4 does nothing, 7 shows the notice screen, 8 the conversations.
 TEST_F(WorldMapScreenTest, TheMenuEntriesSendOrOpenTheirScreens)
 {
     const struct
@@ -238,6 +238,7 @@ TEST_F(WorldMapScreenTest, TheMenuEntriesSendOrOpenTheirScreens)
         {3, "nothing | current WorldMapScreen | panel InputDialog"},
         {4, "nothing | current WorldMapScreen | panel none"},
         {7, "nothing | current NoticeScreen | panel none"},
+        {8, "nothing | current ConversationScreen | panel none"},
     };
     for (const auto& c : cases)
     {
