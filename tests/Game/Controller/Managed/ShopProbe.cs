@@ -9,6 +9,46 @@ using Game.UI;
 
 namespace GameTests
 {
+    // A painter of the host's scale that records the operations the shop asks of it
+    // (re-implementing the interface's operations) and draws none of them.
+    public class ShopPainter : UiPainter1x, IUiPainter
+    {
+        public readonly List<string> Lines = new List<string>();
+
+        public new void DrawPanelBackground(DrawSurface surface) { Lines.Add("backdrop"); }
+        public new void DrawTitledPanel(DrawSurface surface, string title, string leftText, string rightText)
+        {
+            Lines.Add("header '" + title + "' '" + leftText + "' '" + rightText + "'");
+        }
+        public new void DrawHighlightBar(DrawSurface surface, int x, int y, int w, int h) { Lines.Add("bar " + x + " " + y + " " + w + " " + h); }
+        public new void DrawCurrencyLine(DrawSurface surface, int x, int y) { Lines.Add("money"); }
+        public new void DrawCommandButtons(DrawSurface surface, SoftCommand button0, SoftCommand button1, SoftCommand button2) { }
+        public new void DrawScreenFrame(DrawSurface surface) { }
+        public new void DrawListMenu(DrawSurface surface, int x, int y, int height, int width, int selected, int itemWidth, int captionWidth, int stripHeight,
+                                     int count, int visibleCount, int[] tags, int[] values, string caption, sbyte softAState, sbyte softBState, bool leadingInset,
+                                     bool extraFlag, string[] labels, float currentOffset)
+        {
+            Lines.Add("menu '" + caption + "'");
+        }
+    }
+
+    // Records the fills drawn in the hall's highlight colour.
+    public class ShopRecording : ISurfaceRecorder
+    {
+        public List<string> Lines;
+        int colour;
+
+        public void SetColor(int rgb) { colour = rgb; }
+        public bool FillRect(int x, int y, int width, int height)
+        {
+            if (colour == ShopScreen.OverlayHighlightColour)
+                Lines.Add("highlight " + x + " " + y + " " + width + " " + height);
+            return false;
+        }
+        public bool DrawRegion(GameImage image, float srcX, float srcY, int w, int h, int transform, int x, int y, int anchor) { return false; }
+        public bool DrawTextureScaled(GameImage image, int x, int y, int width, int height, bool mirror) { return false; }
+    }
+
     // The shop screen on the host level's controller. Requests go through the shared builders
     // over the shared transport, which the test connects to the game-server peer; after every
     // case the separator frame (BuilderProbe.SeparatorCommand) marks its end. Each case starts
@@ -42,6 +82,7 @@ namespace GameTests
 
         static void Reset()
         {
+            CloseKeyboards();
             ControllerProbe.Reset();
             LoginFormExit.Leave();
             ControllerProbe.Reset();
@@ -65,9 +106,20 @@ namespace GameTests
             iOSPlugins.PurchaseObserver = delegate (string product, string user, string game) { purchases.Add(product + "|" + user + "|" + game); };
         }
 
+        // The account form and the amount keyboard leave an on-screen keyboard up.
+        static void CloseKeyboards()
+        {
+            TextField.CloseKeyboard();
+            // The amount keyboard has no close of its own: one keyboard is shown at a time, so a
+            // keyboard opened and closed in its place takes it down.
+            if (MirelEngine.iPhoneKeyboard.visible)
+                MirelEngine.iPhoneKeyboard.Open("", 0, false, false, false, false, "").active = false;
+        }
+
         static void Restore()
         {
             iOSPlugins.PurchaseObserver = null;
+            CloseKeyboards();
             KeyboardInput.Keyboard = null;
             KeyboardInput.Listener = null;
             ShopScreen.Instance = null;
@@ -211,6 +263,47 @@ namespace GameTests
                     else
                         dialog.fields[a[1] - 1].KeyboardClosedAction.Run();
                     return opened + " | " + Box() + " | " + Current();
+                }
+                // The reply in the hall presentation (a[0] = 1) or not, on tab a[1], row a[2] selected
+                // and no drag, the account form open when a[3] = 1 (row 0 a form row): the list
+                // area and what the painter was asked for.
+                case "Paint":
+                {
+                    OverlayScreen.IsActive = a[0] != 0;
+                    ShopPainter painter = new ShopPainter();
+                    IUiPainter saved = GameController.Painter;
+                    UiFont[] savedFonts = { GameController.Font0, GameController.Font2, GameController.Font10 };
+                    GameController.Painter = painter;
+                    LineFont rowFont = new LineFont(0);
+                    GameController.Font0 = rowFont;
+                    GameController.Font2 = new LineFont(2);
+                    GameController.Font10 = new LineFont(10);
+                    try
+                    {
+                        Receive(rows);
+                        ShopScreen shop = ShopScreen.Instance;
+                        if (a[3] != 0)
+                            shop.OnCommand(0);
+                        shop.tab = a[1];
+                        shop.SetScrollOffset(a[2], false);
+                        shop.SetDragging(false);
+                        DrawSurface surface = new DrawSurface();
+                        ShopRecording recording = new ShopRecording();
+                        recording.Lines = painter.Lines;
+                        surface.Recorder = recording;
+                        shop.Paint(surface);
+                        return "x " + shop.x + " y " + shop.y + " width " + shop.width + " height " + shop.height + " row " + shop.rowHeight + " right " +
+                               (shop.RightCommand != null ? shop.RightCommand.Label : "none") + " | " + string.Join(", ", painter.Lines.ToArray()) + " | " +
+                               string.Join(" ", rowFont.Lines.ToArray()) + " | " + string.Join(" ", ((LineFont)GameController.Font10).Lines.ToArray());
+                    }
+                    finally
+                    {
+                        GameController.Painter = saved;
+                        GameController.Font0 = savedFonts[0];
+                        GameController.Font2 = savedFonts[1];
+                        GameController.Font10 = savedFonts[2];
+                        OverlayScreen.IsActive = false;
+                    }
                 }
                 // The reply, then back with the account form open (a[0] = 1) or not.
                 case "Back":
