@@ -239,6 +239,19 @@ TEST_F(ShopTest, EachPresentationPaintsItsBackdropAndHighlight)
     });
 }
 
+// On map 25 a selected choice text wider than the list less 20 swings one pixel a frame between 0
+// and -(text width - (list width - 30)); one that fits stays at 0. The list is 255 wide, the
+// texts 23 characters: at 10 pixels a character (230, not wider than 235) the text stays, at 11
+// (253) it swings between 0 and -28, at 20 (460) between 0 and -235.
+TEST_F(ShopTest, AChoiceTextTooWideSwingsOnePixelAFrame)
+{
+    RunShopCases({
+        {"a text that fits stays", "Marquee", {}, {}, {10, 0, 1, 50}, {}, "width 255 text 230 | 0 0"},
+        {"28 out, 28 back, out again", "Marquee", {}, {}, {11, 0, 1, 28, 29, 56, 57, 58, 59}, {}, "width 255 text 253 | -1 -28 -27 0 1 0 -1"},
+        {"235 out and back on the second row", "Marquee", {}, {}, {20, 1, 1, 235, 236, 470, 471, 472, 473}, {}, "width 255 text 460 | -1 -235 -234 0 1 0 -1"},
+    });
+}
+
 // A confirmed link reaches the opener only when it is an http or https address; any other is
 // refused with a log line and never reaches the system's opener.
 TEST_F(ShopTest, AServerLinkThatIsNotHttpIsRefusedWithALogLine)

@@ -32,6 +32,14 @@ namespace GameTests
         }
     }
 
+    // Font 0 of the marquee cases: every character a[0] pixels wide.
+    public class ShopWideFont : LineFont
+    {
+        public int charWidth;
+        public ShopWideFont() : base(0) { }
+        public override int MeasureString(string text) { return charWidth * (text != null ? text.Length : 0); }
+    }
+
     // Records the fills drawn in the hall's highlight colour.
     public class ShopRecording : ISurfaceRecorder
     {
@@ -303,6 +311,36 @@ namespace GameTests
                         GameController.Font2 = savedFonts[1];
                         GameController.Font10 = savedFonts[2];
                         OverlayScreen.IsActive = false;
+                    }
+                }
+                // Map 25, font 0 a[0] pixels a character, row a[1] selected: the list width, the
+                // selected text's width and the marquee offset after each of the numbers of
+                // updates a[2..].
+                case "Marquee":
+                {
+                    World.mapId = ShopScreen.ExchangeMap;
+                    UiFont saved = GameController.Font0;
+                    ShopWideFont font = new ShopWideFont();
+                    font.charWidth = a[0];
+                    GameController.Font0 = font;
+                    try
+                    {
+                        Receive(rows);
+                        ShopScreen shop = ShopScreen.Instance;
+                        shop.SetScrollOffset(a[1], false);
+                        StringBuilder text = new StringBuilder("width " + shop.width + " text " + font.MeasureString(ShopTexts.ChoiceTexts[a[1]]) + " |");
+                        int done = 0;
+                        for (int i = 2; i < a.Length; i++)
+                        {
+                            for (; done < a[i]; done++)
+                                shop.Update();
+                            text.Append(' ').Append(shop.marqueeX);
+                        }
+                        return text.ToString();
+                    }
+                    finally
+                    {
+                        GameController.Font0 = saved;
                     }
                 }
                 // The reply, then back with the account form open (a[0] = 1) or not.
