@@ -231,8 +231,8 @@ namespace Game.Foundation
             InputDialog openInput = ActiveDialog as InputDialog;
             if (openInput != null)
                 openInput.Relayout();
-            if (IsCurrent(ListFormScreen.Instance))
-                ListFormScreen.Instance.Relayout();
+            if (IsCurrent(ShopScreen.Instance))
+                ShopScreen.Instance.Relayout();
             if (ChatInputPanel.Existing != null)
                 ChatInputPanel.Existing.Layout();
             if (DialogPanel.Instance != null)
@@ -246,8 +246,8 @@ namespace Game.Foundation
                     TextInputScreen.Instance.Relayout();
                 if (IsCurrent(ScrollListScreen.Instance))
                     ScrollListScreen.Instance.Relayout();
-                if (IsCurrent(ListFormScreen.Instance))
-                    ListFormScreen.Instance.RelayoutRows();
+                if (IsCurrent(ShopScreen.Instance))
+                    ShopScreen.Instance.Layout();
                 Game.Foundation.OverlayPanel overlay = OverlayPanel as Game.Foundation.OverlayPanel;
                 if (overlay != null)
                     overlay.OnRelayout();

@@ -137,10 +137,10 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
          {"MessageBox.SetMode 0", "MessageBox.SetMode 0"}, 0},
         {"-81 with three '-' is shown", -81, Body().String("a-b-c-d").String("t").Int(9).Byte(0).Byte(0).Short(0).Byte(0), "", {"MessageBox.SetMode 0"}, 0},
         {"-81 with a record too short is logged", -81, Concat(Body().String("a-b-c-d"), {1, 2}), "", {"MessageBox.SetMode 0"}, 1},
-        {"-23 of zero bytes is an empty list", -23, {}, "", {"ListFormScreen.SetRows []", "ListFormScreen.ShowFrom", "MessageBox.SetMode 0"}, 0},
-        {"-23 of two rows", -23, Body().String("a").String("b").String("c").String("d").String("e").String("f"), "",
-         {"ListFormScreen.SetRows [{first='a' note=null second='b' third='c'}, {first='d' note=null second='e' third='f'}]", "ListFormScreen.ShowFrom",
-          "MessageBox.SetMode 0"}, 0},
+        // The shop's own cases (its rows, what it is opened over): ShopTests. This level has no
+        // resource packs: the shop's row icon is the one error line of a shown list.
+        {"-23 of zero bytes is an empty list", -23, {}, "", {"MessageBox.SetMode 0"}, 1},
+        {"-23 of two rows", -23, Body().String("a").String("b").String("c").String("d").String("e").String("f"), "", {"MessageBox.SetMode 0"}, 1},
         {"-23 ending inside a row is not applied", -23, Body().String("a").String("b").String("c").String("d"), "", {}, 1},
         {"34 with -1 shows nothing", 34, Body().Int(-1).String("x"), "", {}, 0},
         {"-22 with 1..7", -22, Body().Int(5).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(6).Byte(7), "",
