@@ -37,6 +37,10 @@ namespace Game.Screens
         // The request builders; tests may put their own.
         internal static ListRequests listRequests;
         internal static ListRequests Lists { get { return listRequests ?? ListRequests.GetInstance(); } }
+        // The millisecond clock of the answers' time limit; tests may put their own.
+        internal static Func<long> clock;
+
+        static long Now() { return clock != null ? clock() : ArrayUtil.TickCount(); }
 
         public static FishingScreen GetInstance()
         {
@@ -192,12 +196,9 @@ namespace Game.Screens
         {
             if (Prompting)
             {
+                // The key slots of the four directions are numbered as those digits.
                 if (code == 50 || code == 52 || code == 54 || code == 56)
-                {
-                    int slot = GameController.KeySlot(code);
-                    if (slot >= 0)
-                        GameController.KeyPressed[slot] = true;
-                }
+                    GameController.KeyPressed[code - '0'] = true;
                 return;
             }
             GameScreen.GetInstance().KeyPressed(code);
@@ -208,7 +209,7 @@ namespace Game.Screens
             GameScreen.GetInstance().Update();
             if (!Prompting)
                 return;
-            if (answers != null && answerIndex < answers.Length && ArrayUtil.TickCount() - lastInputTime > timeLimit)
+            if (answers != null && answerIndex < answers.Length && Now() - lastInputTime > timeLimit)
                 Answer(0);
             GameCharacter player = GameSettings.Player;
             if (player != null && player.state == FishingLine.RodUpPose)
@@ -225,7 +226,7 @@ namespace Game.Screens
         // One answer (0 a missed one); the last sends them all.
         public void Answer(int d)
         {
-            lastInputTime = ArrayUtil.TickCount();
+            lastInputTime = Now();
             if (answers == null)
                 return;
             if (answerIndex < answers.Length)

@@ -84,7 +84,7 @@ namespace Game.Screens
             SoundBank.PlayEffect(BiteSound);
             if (!IsPlayer(c))
                 return;
-            lastInputTime = ArrayUtil.TickCount();
+            lastInputTime = Now();
             answerIndex = 0;
             poseCountdown = 2;
             int n = images != null ? images.Length : 0;
@@ -159,11 +159,11 @@ namespace Game.Screens
             if (frameId < 0 || frameId >= frames.Length || frames[frameId] == null)
                 return null;
             FrameRegion f = frames[frameId];
-            ImageEntry entry = GameDataCache.GetInstance().GetOrRequestA(f.imageId);
-            if (entry == null || entry.image == null)
+            ImageRecord record = GameDataCache.GetInstance().FindImage(f.imageId);
+            if (record == null || record.image == null)
                 return null;
             int s = UiComponent.Unit;
-            return GameImage.CreateRegion(entry.image, f.x * s, f.y * s, f.width * s, f.height * s, 0);
+            return GameImage.CreateRegion(record.image, f.x * s, f.y * s, f.width * s, f.height * s, 0);
         }
 
         // 87: another character already fishing: its line is placed straight in the water;
