@@ -42,6 +42,28 @@ namespace Game.Screens
 
         static long Now() { return clock != null ? clock() : ArrayUtil.TickCount(); }
 
+        public const string FloatName = "FishingFloat";
+        public const string CatchSheetName = "FishingCatch";
+
+        // The float and the catch sheet (8 x 8 units a frame) from the selected pack; without
+        // them the lines are drawn without float and catch, and the game goes on.
+        public static void LoadPictures()
+        {
+            int unit = UiComponent.Unit;
+            floatImage = AssetCache.Load(FloatName);
+            try
+            {
+                catchSprites = SpriteSheet.Load(CatchSheetName, 8 * unit, 8 * unit);
+            }
+            catch (System.IO.FileNotFoundException failure)
+            {
+                catchSprites = null;
+                MirelEngine.Debug.LogError("The shared picture " + CatchSheetName + " is missing: " + failure.Message);
+            }
+            if (floatImage == null)
+                MirelEngine.Debug.LogError("The shared picture " + FloatName + " is missing");
+        }
+
         public static FishingScreen GetInstance()
         {
             if (instance == null)
