@@ -8,7 +8,8 @@ namespace GameTests
     // What the fishing benchmark (bench/GameFishingBenchmark.cpp) runs: the live map frame of
     // LiveMapBenchProbe (60 x 11 map at display scale 2, 50 characters, the prerendered tile
     // layer) with 20 of its characters fishing, their lines stepped (FishingLine.Update) and
-    // painted (FishingLine.Paint), against the same frame without the lines.
+    // painted (FishingLine.Paint), against the same frame without the lines; the view rests
+    // over the fishers.
     public static class FishingBenchProbe
     {
         public const int Lines = 20;
@@ -23,8 +24,23 @@ namespace GameTests
         // is drawn on a frame, or -1 when the map could not be made.
         public static int Prepare()
         {
-            if (LiveMapBenchProbe.Prepare() <= 0)
+            try
+            {
+                return SetUp();
+            }
+            catch (System.Exception failure)
+            {
+                System.Console.Error.WriteLine("FishingBenchProbe: " + failure);
                 return -1;
+            }
+        }
+
+        static int SetUp()
+        {
+            if (LiveMapBenchProbe.Prepare() <= 0)
+                return -2;
+            // The lines' angles need the tables (the map's own set-up only seeds the random source).
+            ScreenMath.InitTables();
             MapLabel rod = new MapLabel();
             rod.id = RodId;
             rod.layer = FishingLine.RodLayer;
@@ -62,7 +78,15 @@ namespace GameTests
             GameScreen.fishingLines = lines;
             for (int f = 0; f < 200; f++)
                 Frame();
-            return FloatsDrawn();
+            int drawn = FloatsDrawn();
+            if (drawn != Lines)
+            {
+                FishingLine first = (FishingLine)lines.Get(0);
+                System.Console.Error.WriteLine("FishingBenchProbe: " + lines.Count() + " lines, the first " + (first.character == null ? "without" : "with") +
+                                               " a character, drawn from x " + first.drawPoints[0].X + " to " + first.drawPoints[first.pointCount - 1].X +
+                                               ", camera at " + MapCamera.GetInstance().x);
+            }
+            return drawn;
         }
 
         sealed class FloatCounter : ISurfaceRecorder
@@ -95,6 +119,8 @@ namespace GameTests
             if (GameController.FrameCounter > 10000)
                 GameController.FrameCounter = 0;
             GameController.World.Update();
+            // The view over the fishers (the map's own update leads the camera to the player).
+            MapCamera.GetInstance().SetPosition(600, 0);
             GameController.World.PaintMap(surface);
             GameScreen.UpdateFishingLines();
             GameScreen.PaintFishingLines(surface);
@@ -105,6 +131,24 @@ namespace GameTests
         {
             GameScreen.fishingLines = lines;
             Frame();
+            return 0;
+        }
+
+        // Takes every line segment and draws none of them: the lines' own arithmetic without the
+        // surface's rotated line draws.
+        sealed class LineSink : ILineRecorder
+        {
+            public bool DrawLine(int x1, int y1, int x2, int y2) { return false; }
+        }
+
+        static readonly LineSink sink = new LineSink();
+
+        public static int WithLinesNotDrawn()
+        {
+            GameScreen.fishingLines = lines;
+            surface.LineRecorder = sink;
+            Frame();
+            surface.LineRecorder = null;
             return 0;
         }
 
