@@ -56,7 +56,6 @@ namespace GameTests
         static GameCharacter Reset(int scale)
         {
             GameCharacter player = ServerMessagesProbe.Reset(9);
-            savedUnit = UiComponent.Unit;
             UiComponent.Unit = scale;
             FishingScreen.instance = null;
             FishingScreen.listRequests = GameScreen.listRequests;
@@ -135,8 +134,10 @@ namespace GameTests
             line.Update();
         }
 
+        // The display scale is the host's again after every case (a case may reset several times).
         public static string Run(string name, int[] a)
         {
+            savedUnit = UiComponent.Unit;
             try
             {
                 switch (name)
