@@ -124,8 +124,8 @@ namespace Game.Foundation
         // weather's particle sheet (once; without it drifting weather draws nothing and the game
         // goes on), the arrival vehicle, the speech bubble's two corner sheets (8 x 8 frames, its
         // corner size) and two tails, the prize wheel's five pictures and particle sheet, then the
-        // world's shadow under the figures. The others (loading, list and choice pictures, the
-        // world's second one) come with their classes.
+        // world's shadow under the figures, the fishing float and catch sheet. The others
+        // (loading, list and choice pictures, the world's second one) come with their classes.
         internal static void LoadSharedImages()
         {
             AssetCache.GetOrLoad(GameTexts.Text76);
@@ -138,6 +138,7 @@ namespace Game.Foundation
             SpeechBubble.CornerSize = SpeechBubble.FrameSize;
             LoadWheelPictures();
             World.ShadowImage = SharedPicture(World.ShadowName);
+            FishingScreen.LoadPictures();
             AssetCache.Release();
         }
 

@@ -258,6 +258,8 @@ namespace DataBuilder
                     graphic = 133;
                 if (row == kGameMap26Height - 1 && (column == 3 || column == 4))
                     graphic = 124;
+                if (row == kGameMap26FishingRow && column == kGameMap26FishingColumn)
+                    graphic = 97;
                 cells.push_back(static_cast<char>(graphic));
             }
         return cells;

@@ -22,7 +22,6 @@ namespace Game.Screens
         static void FarmCollectAtTrough(int group, int x, int y) { throw NotBuiltTrigger("FarmScreen.CollectAtSpot"); }
         static void AltScreenRequestLeave() { throw NotBuiltTrigger("GameScreenAlt.RequestLeave"); }
         static void AltScreenOpenKindMenu(int kind) { throw NotBuiltTrigger("GameScreenAlt.OpenKindMenu"); }
-        static bool FishingBeginFishing(int x, int y) { throw NotBuiltTrigger("FishingScreen.BeginFishing"); }
     }
 
     public partial class GameScreen

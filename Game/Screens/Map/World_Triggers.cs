@@ -79,7 +79,7 @@ namespace Game.Screens
                     ScrollListScreen.GetInstance().OpenOwnList(true);
                     return true;
                 case 54:
-                    return FishingBeginFishing(x, y);
+                    return FishingScreen.GetInstance().BeginFishing(x, y);
                 case 55:
                     GameController.ShowLoading();
                     GameScreen.Games.SendCmdM23();

@@ -220,7 +220,6 @@ TEST_F(TileTriggerTest, CountersOfScreensStillToComeFailNamingThem)
     RunTriggerCases({
         Trigger("21", {3, 21, 9, 0, 0}, {}, "raised GameScreenAlt.RequestLeave"),
         Trigger("24", {3, 24, 9, 0, 0}, {}, "raised FarmScreen.RequestFarm / FarmScreen.EnterFarm"),
-        Trigger("54", {3, 54, 9, 0, 0}, {}, "raised FishingScreen.BeginFishing"),
         Trigger("69", {3, 69, 9, 0, 0}, {}, "raised GameScreenAlt.OpenKindMenu"),
         Trigger("86", {3, 86, 9, 0, 0}, {}, "raised FarmScreen.CollectAtSpot"),
         Trigger("the entry point of map id 25", {25, -1, 9, 0, 0}, {kPosition}, "raised FarmScreen.OnLeaveFarm"),
@@ -289,5 +288,14 @@ TEST_F(TileTriggerTest, TheLeaveNoticeSends50OnMap10AndMinus1Elsewhere)
         {"12 on map 10", "LeaveNotice", {10, 12}, {"50: 09 FF FF FF FF FF"}, shown},
         {"17 on map 3", "LeaveNotice", {3, 17}, {"-1: 09"}, shown},
         {"9 on map 0", "LeaveNotice", {0, 9}, {"-1: 09"}, shown},
+    });
+}
+
+// 54, a fishing cell: the fishing screen asks the server whether the player may fish here (86,
+// empty) and waits; the map screen stays current until the answer.
+TEST_F(TileTriggerTest, FiftyFourAsksWhetherThePlayerMayFish)
+{
+    RunTriggerCases({
+        Trigger("54", {3, 54, 9, 0, 0}, {"86:"}, Outcome("ran", "box (waiting)")),
     });
 }

@@ -63,6 +63,8 @@ namespace GameTests
                     zoomAtReset = MapCamera.GetInstance().zoom;
                 StandInValues.Call(what, values);
             };
+            // And the values the fishing screen's server entry points are handed.
+            FishingScreen.Observer = (what, values) => StandInValues.Call(what, values);
             GameController.ActiveDialog = null;
             GameController.CurrentScreen = null;
             GameController.OverlayPanel = null;
