@@ -314,7 +314,11 @@ namespace Game.Screens
                         else if (!dragging)
                             ChooseAtPointer();
                     }
+                    // The touch ends with the release it took: a release reported again
+                    // afterwards (the input step may see one release twice) is not a touch
+                    // outside, which would close the menu under a waiting tap.
                     tracking = false;
+                    touchStarted = false;
                     GameController.PointerReleased = false;
                 }
             }

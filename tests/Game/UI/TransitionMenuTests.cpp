@@ -145,7 +145,8 @@ TEST_F(OverlayMenuTest, DraggingBeyondEitherEndMovesTheListAtAThirdOfTheFingerSp
 
 // A quick tap waits five counts, counted down in the input step and in the motion step of each
 // frame, and is chosen in its third frame; a still press held past the tap time chooses at its
-// release; a touch above the box and the close key close without choosing.
+// release (also when the input step sees the release twice); a touch above the box and the
+// close key close without choosing.
 TEST_F(OverlayMenuTest, AQuickTapIsChosenInItsThirdFrameAndATouchOutsideClosesWithoutChoosing)
 {
     struct TouchCase
@@ -158,6 +159,7 @@ TEST_F(OverlayMenuTest, AQuickTapIsChosenInItsThirdFrameAndATouchOutsideClosesWi
         {"a quick tap on the first row", "tap", 0, 0, "ran [0] at 3 open False"},
         {"a quick tap on the third row", "tap", 2, 1, "ran [2] at 3 open False"},
         {"a still long press", "tap", 1, 6, "ran [1] at 1 open False"},
+        {"a quick tap whose release is seen twice", "tap, release twice", 3, 0, "ran [3] at 3 open False"},
         {"a touch above the box", "outside", 0, 0, "ran [] at -1 open False"},
         {"the close key", "close", 0, 0, "ran [] at -1 open False"},
     };
@@ -226,4 +228,17 @@ TEST_F(OverlayMenuTest, TheOverlayIsPreparedOncePerShowingAndOnlyTheEmblemIsLoad
     EXPECT_EQ(MenuCall("PanelUpdates", {&showings}),
               "prepared [1] handed 11 emblem new background new | prepared [1] handed 11 emblem new background same | "
               "prepared [1] handed 11 emblem new background same");
+}
+
+// The transition drops the painter's screen pictures; a screen drawn before they are loaded
+// again draws its top bar without the dropped buttons instead of failing.
+TEST_F(OverlayMenuTest, TheTopBarDrawsWithoutTheButtonsTheTransitionDropped)
+{
+    for (int scale : {1, 2})
+    {
+        SCOPED_TRACE(scale);
+        const std::string text = MenuCall("FrameAfterTransition", {&scale});
+        EXPECT_EQ(text.rfind("raised '' calls ", 0), 0u) << text;
+        EXPECT_NE(text.find(" quick False"), std::string::npos) << text;
+    }
 }

@@ -170,6 +170,19 @@ namespace GameTests
                 }
                 GameController.OnPointerReleased(px, py);
             }
+            if (kind == "tap, release twice")
+            {
+                // The input step sees the release again in the next frame.
+                Frame(menu);
+                GameController.OnPointerReleased(px, py);
+                ranAt = ChosenAction.Runs.Count > 0 ? 1 : -1;
+                for (int frame = 2; frame <= 12 && ranAt < 0; frame++)
+                {
+                    Frame(menu);
+                    if (ChosenAction.Runs.Count > 0)
+                        ranAt = frame;
+                }
+            }
             for (int frame = 1; frame <= 12 && ranAt < 0; frame++)
             {
                 Frame(menu);
@@ -280,6 +293,41 @@ namespace GameTests
             ((UiPainter)GameController.Painter).LoadScreenImages();
             End();
             return text.ToString();
+        }
+
+        // The map screen current right after the transition dropped the painter's screen
+        // pictures: the top bar's buttons drawn on a recording surface; what that raised ("" for
+        // nothing) and the number of surface calls.
+        public static string FrameAfterTransition(int scale)
+        {
+            UiPainter painter = Begin(scale, 300, 200);
+            GameScreen savedGame = GameScreen.Instance;
+            SpriteSheet savedChat = ScreenBase.iconSheet;
+            PanelScreen.Instance = null;
+            PanelScreen.GetInstance().Show();
+            ScreenBase.iconSheet = new SpriteSheet(PainterPictures.Picture(PainterPictures.ChatButtonName), painter.scale.MenuButtonWidth,
+                                                   painter.scale.MenuButtonHeight);
+            GameScreen.Instance = new ChromeGameScreen();
+            GameController.CurrentScreen = GameScreen.Instance;
+            DrawSurface surface = new DrawSurface();
+            SurfaceRecording recording = new SurfaceRecording();
+            recording.pictures = painter.pictures;
+            surface.Recorder = recording;
+            string raised = "";
+            try
+            {
+                painter.DrawScreenFrame(surface);
+            }
+            catch (System.Exception failure)
+            {
+                raised = failure.GetType().Name;
+            }
+            string result = "raised '" + raised + "' calls " + recording.rows.Count / SurfaceRecording.RowWidth + " quick " + (painter.pictures.quickButton != null);
+            GameScreen.Instance = savedGame;
+            ScreenBase.iconSheet = savedChat;
+            painter.LoadScreenImages();
+            End();
+            return result;
         }
     }
 }
