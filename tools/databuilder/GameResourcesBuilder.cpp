@@ -265,9 +265,18 @@ namespace DataBuilder
         return cells;
     }
 
+    std::string MakeGameMap22()
+    {
+        std::string cells = MakeGameMap26();
+        const int bottom = (kGameMap26Height - 1) * kGameMap26Width;
+        for (int column = kGameMap22PassageColumn; column < kGameMap22PassageColumn + 2; ++column)
+            cells[bottom + column] = static_cast<char>(121);
+        return cells;
+    }
+
     bool MakeGameMapPack(std::string& pack)
     {
-        return WriteResourcePack({{"26", MakeGameMap26()}}, pack);
+        return WriteResourcePack({{"26", MakeGameMap26()}, {"22", MakeGameMap22()}}, pack);
     }
 
     std::string MakeGameSoundWAV(int id)

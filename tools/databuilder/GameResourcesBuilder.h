@@ -83,6 +83,11 @@ namespace DataBuilder
     inline constexpr int kGameMap26FishingRow = 1;
     // The graphics layer of map 26 (kGameMap26Width x kGameMap26Height bytes).
     std::string MakeGameMap26();
+    // Map 22 (id 21, also 7 rows high): map 26's layout with the passage into the overlay
+    // (graphic 121, tile code 10) where map 26 has its door, in the bottom row at columns
+    // kGameMap22PassageColumn and the one after it.
+    inline constexpr int kGameMap22PassageColumn = 3;
+    std::string MakeGameMap22();
     // The bytes of the game's map pack (kGameMapPackResource), or false (logged).
     bool MakeGameMapPack(std::string& pack);
     // The game's sound table: 48 ids, each an audio clip named kGameSoundPrefix + the decimal

@@ -29,10 +29,4 @@ namespace Game.Screens
         // The map id the exit triggers were last taken on; -1 none.
         public static int lastTriggerMap = -1;
     }
-
-    public partial class PanelScreen
-    {
-        // The entry the panel opens on.
-        public int selection;
-    }
 }

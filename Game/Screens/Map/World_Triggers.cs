@@ -45,7 +45,7 @@ namespace Game.Screens
                     SendPosition();
                     PanelScreen panel = PanelScreen.GetInstance();
                     panel.Show();
-                    panel.selection = 0;
+                    panel.frameCount = 0;
                     return true;
                 case 20:
                     GameScreen.Games.SendCmdM95(0);

@@ -209,8 +209,8 @@ TEST_F(TileTriggerTest, FiftySixActsLikeTwentySevenAndThePanelCellsShowThePanel)
         Trigger("27, mode 8, map 10", {10, 27, 8, 0, 0}, {}, Outcome("ran", "no box")),
         Trigger("56, mode 8, map 18", {18, 56, 8, 0, 0}, {}, Outcome("ran", "no box")),
         Trigger("56, mode 8, map 19", {19, 56, 8, 0, 0}, {}, Outcome("ran", "no box")),
-        Trigger("10", {3, 10, 9, 0, 0}, {kPosition}, Outcome("ran", "no box", "request -1 exit -1,-1 map -1 | vehicle 0 0 | sub -1 facility -1", "PanelScreen selection 0")),
-        Trigger("19", {3, 19, 9, 0, 0}, {kPosition}, Outcome("ran", "no box", "request -1 exit -1,-1 map -1 | vehicle 0 0 | sub -1 facility -1", "PanelScreen selection 0")),
+        Trigger("10", {3, 10, 9, 0, 0}, {kPosition}, Outcome("ran", "no box", "request -1 exit -1,-1 map -1 | vehicle 0 0 | sub -1 facility -1", "PanelScreen frames 0 hall True")),
+        Trigger("19", {3, 19, 9, 0, 0}, {kPosition}, Outcome("ran", "no box", "request -1 exit -1,-1 map -1 | vehicle 0 0 | sub -1 facility -1", "PanelScreen frames 0 hall True")),
     });
 }
 
