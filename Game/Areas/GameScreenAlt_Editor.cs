@@ -41,7 +41,7 @@ namespace Game.Areas
 
         static bool InGrid(int column, int row)
         {
-            return column >= 0 && row >= 0 && column < World.mapWidth && row * World.mapWidth + column < World.tileCodes.Length;
+            return World.tileCodes != null && World.cellGraphics != null && column >= 0 && row >= 0 && column < World.mapWidth && row * World.mapWidth + column < World.tileCodes.Length && row * World.mapWidth + column < World.cellGraphics.Length;
         }
 
         // Code 79 for occupancy kind 1, 67 for 2, else 88 on every shape cell of the item.
@@ -109,7 +109,7 @@ namespace Game.Areas
                     found = item;
             }
             if (found == null)
-                Debug.LogWarning("Removal of item " + id + " at " + tileX + "," + tileY + " matches no item in the room");
+                Debug.LogError("Removal of item " + id + " at " + tileX + "," + tileY + " matches no item in the room");
             else
             {
                 World.objects.Remove(found);
@@ -190,12 +190,6 @@ namespace Game.Areas
 
         // ---- The editor proper (built with the editor) ------------------------------------------
 
-        public void OnEditorMenuItem(int id, MapMarker item) { throw NotBuilt("GameScreenAlt.OnEditorMenuItem " + id); }
-        public void OpenEditPanel() { throw NotBuilt("GameScreenAlt.OpenEditPanel"); }
-        public void OpenCategoryPanel() { throw NotBuilt("GameScreenAlt.OpenCategoryPanel"); }
-        public void OpenCategory(string text) { throw NotBuilt("GameScreenAlt.OpenCategory"); }
-        public void OpenPurchaseOptions(int catalogIndex, string itemName) { throw NotBuilt("GameScreenAlt.OpenPurchaseOptions"); }
-        public void OpenItemPanel() { throw NotBuilt("GameScreenAlt.OpenItemPanel"); }
         public void OpenPaintMenu() { throw NotBuilt("GameScreenAlt.OpenPaintMenu"); }
         public void ApplyPaint() { throw NotBuilt("GameScreenAlt.ApplyPaint"); }
         public void FinishPainting() { throw NotBuilt("GameScreenAlt.FinishPainting"); }

@@ -60,16 +60,20 @@ namespace Game.Areas
             return record;
         }
 
-        // The image, or null when the bytes do not decode (checked before the engine's image is
-        // made, which would otherwise stand in a blank texture).
+        // The image, or null when the bytes are no PNG or JPEG file or decode to less than one
+        // tile frame (the engine stands a small placeholder in for a file it cannot decode, so
+        // its answer alone does not tell).
         public static GameImage DecodeTileImage(byte[] bytes)
         {
-            if (bytes == null || bytes.Length == 0)
+            bool png = bytes != null && bytes.Length >= 8 && bytes[0] == 0x89 && bytes[1] == 0x50 && bytes[2] == 0x4E && bytes[3] == 0x47;
+            bool jpeg = bytes != null && bytes.Length >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+            if (!png && !jpeg)
                 return null;
-            Texture2D probe = new Texture2D(1, 1);
-            if (!probe.LoadImage(bytes))
+            GameImage image = ScreenMath.ImageFromBytes(bytes);
+            int frame = Cell * Math.Max(Scale, 1);
+            if (image == null || image.width < frame || image.height < frame)
                 return null;
-            return ScreenMath.ImageFromBytes(bytes);
+            return image;
         }
 
         // True at once while a tile set is held, whatever its id; else the stored one is taken

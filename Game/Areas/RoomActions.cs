@@ -142,22 +142,15 @@ namespace Game.Areas
 
         public DialogSubmitAction(TextField[] fields) { this.fields = fields; }
 
-        // A name and a secret entered twice alike.
+        // A name and a secret entered twice alike. A refusal leaves the dialog as it is (it
+        // stays the modal owner; a message box would take its place).
         public static bool Accepts(TextField[] fields)
         {
             if (fields == null || fields.Length < 3 || fields[0] == null || fields[1] == null || fields[2] == null)
                 return false;
             if (fields[0].GetText().Trim().Length == 0 || fields[1].GetText().Length == 0)
-            {
-                GameController.ShowMessage(RoomTexts.FieldsMissing);
                 return false;
-            }
-            if (fields[1].GetText() != fields[2].GetText())
-            {
-                GameController.ShowMessage(RoomTexts.FieldsDiffer);
-                return false;
-            }
-            return true;
+            return fields[1].GetText() == fields[2].GetText();
         }
 
         public override void Run()

@@ -15,7 +15,7 @@ namespace Game.Areas
         public const string TransferDialog = "Hand over";
         public const string ClearConfirm = "Clear the list?";
         public const string Transfer = "Transfer";
-        public const string Edit = "Furnish";
+        public const string Edit = "Edit";
         public const string Visitors = "Visitors";
         public const string RoomText = "Room note";
         public const string RoomTextPrompt = "Room note";
@@ -23,7 +23,13 @@ namespace Game.Areas
         public const string TransferNamePrompt = "Name";
         public const string Yes = "Yes";
         public const string No = "No";
-        public const string FieldsMissing = "Please fill in every field.";
-        public const string FieldsDiffer = "The two entries differ.";
+        public const string Furnish = "Furnish";
+        public const string PaintRoom = "Paint";
+        public const string MoveItems = "Move";
+        public const string PickUp = "Pick up";
+        public const string Mirror = "Turn";
+        public const string Remove = "Remove";
+        public const string NothingHere = "There is nothing here.";
+        public const string RemoveConfirm = "Remove this furnishing?";
     }
 }

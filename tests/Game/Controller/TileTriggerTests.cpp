@@ -218,10 +218,8 @@ TEST_F(TileTriggerTest, FiftySixActsLikeTwentySevenAndThePanelCellsShowThePanel)
 TEST_F(TileTriggerTest, CountersOfScreensStillToComeFailNamingThem)
 {
     RunTriggerCases({
-        Trigger("21", {3, 21, 9, 0, 0}, {}, "raised GameScreenAlt.RequestLeave"),
         Trigger("24", {3, 24, 9, 0, 0}, {}, "raised FarmScreen.RequestFarm / FarmScreen.EnterFarm"),
         Trigger("54", {3, 54, 9, 0, 0}, {}, "raised FishingScreen.BeginFishing"),
-        Trigger("69", {3, 69, 9, 0, 0}, {}, "raised GameScreenAlt.OpenKindMenu"),
         Trigger("86", {3, 86, 9, 0, 0}, {}, "raised FarmScreen.CollectAtSpot"),
         Trigger("the entry point of map id 25", {25, -1, 9, 0, 0}, {kPosition}, "raised FarmScreen.OnLeaveFarm"),
     });
