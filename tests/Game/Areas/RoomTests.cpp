@@ -310,7 +310,7 @@ TEST_F(RoomTest, TheDoorPanelOffersEnteringOrTheOwnersList)
 }
 
 // Chat: blanks send nothing; 77 in game state 10, else 55. The door code 21 sends 50 with 21, 0
-// (and the saved position) and drops the transfer lists.
+// (and the saved exit) and drops the transfer lists.
 TEST_F(RoomTest, ChatAndLeavingByTheDoor)
 {
     auto text = [](const char* t, int mode) {
@@ -324,7 +324,7 @@ TEST_F(RoomTest, ChatAndLeavingByTheDoor)
         {"empty", text("", 8), {}, "sent"},
         {"state 10: 77", text("hi", 10), {"77: 00 02 68 69"}, "sent"},
         {"other state: 55", text("hi", 8), {"55: 00 02 68 69"}, "sent"},
-        {"the door", [](std::string* raised) { return CallStatic(Room(), "LeaveByDoor", {}, raised); }, {"50: 15 00 FF FF FF FF"}, "lists dropped"},
+        {"the door", [](std::string* raised) { return CallStatic(Room(), "LeaveByDoor", {}, raised); }, {"50: 15 00 00 03 00 04"}, "lists dropped"},
     });
 }
 

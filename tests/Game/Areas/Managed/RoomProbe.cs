@@ -141,6 +141,50 @@ namespace GameTests
                 + " | current " + (GameController.CurrentScreen == null ? "none" : GameController.CurrentScreen.GetType().Name);
         }
 
+        // The room screen's state as the handlers leave it: kind and owner, the grid, the items,
+        // the tile set and threshold, the paint table, the local player's house number.
+        public static string State()
+        {
+            GameScreenAlt room = GameScreenAlt.Instance;
+            if (room == null)
+                return "no room screen";
+            string items = "";
+            for (int i = 0; i < room.placedItems.Count(); i++)
+            {
+                MapMarker m = (MapMarker)room.placedItems.Get(i);
+                items += (i > 0 ? "; " : "") + m.entryId + "@" + m.x + "," + m.y + " mirror " + m.transform;
+            }
+            string paints = "none";
+            if (room.paintTable != null)
+            {
+                List<string> entries = new List<string>();
+                foreach (NamedValuePair p in room.paintTable)
+                    entries.Add(p.name + ":" + p.first + "/" + p.second);
+                paints = string.Join(", ", entries.ToArray());
+            }
+            GameCharacter player = GameSettings.Player;
+            // The grid is the World's, left by whatever ran before, until a room is entered.
+            string grid = room.roomKind == -1 ? "not entered"
+                : "kind " + room.roomKind + " owner " + room.ownerId + " | size " + World.mapWidth + "x" + World.mapHeight
+                    + " | paints " + (World.cellGraphics == null ? "none" : Join(World.cellGraphics));
+            return grid + " | items " + items
+                + " | tile set " + (room.tileSet == null ? "none" : room.tileSet.id + (room.tileSet.image == null ? " no image" : " " + room.tileSet.image.width + "x" + room.tileSet.image.height))
+                + " threshold " + GameScreenAlt.WallThreshold
+                + " | paint table " + paints
+                + " | house " + (player == null ? "no player" : player.areaSlot.ToString());
+        }
+
+        // A fresh room screen with no stored tile set, for the handlers' tests (which run without
+        // the host's audio source: no music).
+        public static void ResetRoom()
+        {
+            ScriptHost.NewerDevice = false;
+            GameScreenAlt.Instance = null;
+            GameScreenAlt.WallThreshold = 0;
+            GameScreen.PendingRoomOwner = -1;
+            LocalStore.Save(GameScreenAlt.TileSetRecordKey, new sbyte[0]);
+        }
+
         static GameImage Decode(byte[] png)
         {
             return png == null || png.Length == 0 ? null : GameScreenAlt.DecodeTileImage(png);
@@ -310,12 +354,17 @@ namespace GameTests
             return End("sent");
         }
 
-        // The door code 21 through the map's trigger.
+        // Leaving by the door (code 21) with the saved exit (3, 4).
         public static string LeaveByDoor()
         {
             GameScreenAlt room = Begin();
+            int x = World.savedX, y = World.savedY;
+            World.savedX = 3;
+            World.savedY = 4;
             room.firstTransferList = new ObjectList();
             room.LeaveRoom();
+            World.savedX = x;
+            World.savedY = y;
             return End("lists " + (room.firstTransferList == null ? "dropped" : "kept"));
         }
 
