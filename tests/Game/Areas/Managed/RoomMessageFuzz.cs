@@ -19,6 +19,8 @@ namespace GameTests
         {
             if (input.Length < 1)
                 return 0;
+            // No host audio source here: the room's music stays off.
+            ScriptHost.NewerDevice = false;
             World.mapWidth = 2;
             World.mapHeight = 2;
             World.cellGraphics = new short[] { 5, 5, 1, 1 };
