@@ -103,11 +103,15 @@ namespace Game.Areas
             thirdCommand = SoftCommand.CreateWithId(RoomTexts.Shared, 2);
         }
 
-        // The arrow and button sheets, loaded at the first paint (the packs are there by then).
-        void LoadSheets()
+        // The editor's arrow and button sheets, loaded when the editor first draws; null while
+        // missing (one log line: the editor then draws no arrows or buttons).
+        bool sheetsLoaded;
+
+        public void LoadSheets()
         {
-            if (arrowSheet != null)
+            if (sheetsLoaded)
                 return;
+            sheetsLoaded = true;
             int frame = 15 * Scale;
             try
             {
@@ -117,7 +121,7 @@ namespace Game.Areas
             catch (Exception e)
             {
                 Debug.LogError("The room's arrow and button pictures are missing: " + e.Message);
-                arrowSheet = buttonSheet = new SpriteSheet(null, frame, frame);
+                arrowSheet = buttonSheet = null;
             }
         }
 

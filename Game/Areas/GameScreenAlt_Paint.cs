@@ -22,7 +22,6 @@ namespace Game.Areas
 
         public void PaintRoom(DrawSurface surface)
         {
-            LoadSheets();
             World world = GameController.World;
             float zoom = UiComponent.Zoom > 0 ? UiComponent.Zoom : 1f;
             GUIUtility.ScaleAroundPivot(new Vector2(zoom, zoom), Vector2.zero);
@@ -34,7 +33,10 @@ namespace Game.Areas
             if (world != null)
                 world.PaintObjects(surface);
             if (Editing)
+            {
+                LoadSheets();
                 DrawEditCursor(surface);
+            }
             GameController.BeginScreenDraw(surface);
             GUIUtility.ScaleAroundPivot(new Vector2(1f / zoom, 1f / zoom), Vector2.zero);
         }
