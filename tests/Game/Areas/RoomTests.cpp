@@ -250,25 +250,27 @@ TEST_F(RoomTest, TheStoredTileSetSendsThePendingRoomOrTheTileSetIsAskedFor)
 
 // The -73 reply writes the whole record (id, threshold, image) and sends the pending room; a new
 // room screen reads it back (as after a restart). An image that does not decode keeps nothing
-// and leaves the room pending, with one error line.
+// (a record stored before stays whole) and leaves the room pending, with one error line.
 TEST_F(RoomTest, TheReceivedTileSetIsStoredWholeAndReadBack)
 {
     const std::vector<uint8_t> image = TileImage(3);
-    const std::string size = std::to_string(image.size() + 4);
+    const std::vector<int8_t> older = TileRecord(8, 4, TileImage(2));
+    const std::string size = std::to_string(image.size() + 4), olderSize = std::to_string(older.size());
+    auto received = [](const std::vector<int8_t>* stored, std::vector<uint8_t> bytes) {
+        return [=](std::string* raised) {
+            int id = 300, threshold = 6, pending = 33;
+            return CallStatic(Room(), "TileSetReceived", {stored ? NewSByteArray(*stored) : nullptr, &id, NewByteArray(bytes), &threshold, &pending},
+                              raised);
+        };
+    };
     RunRoomCases({
-        {"stored and read back",
-         [&](std::string* raised) {
-             int id = 300, threshold = 6, pending = 33;
-             return CallStatic(Room(), "TileSetReceived", {&id, NewByteArray(image), &threshold, &pending}, raised);
-         },
-         {"-73:", "-65: 00 00 00 21"},
+        {"stored and read back", received(nullptr, image), {"-73:", "-65: 00 00 00 21"},
          "stored " + size + " bytes 01 2C 00 06 | threshold 6 | pending -1 | reloaded True id 300 threshold 6 image 24x72"},
-        {"no image: nothing kept",
-         [&](std::string* raised) {
-             int id = 300, threshold = 6, pending = 33;
-             return CallStatic(Room(), "TileSetReceived", {&id, NewByteArray({1, 2, 3}), &threshold, &pending}, raised);
-         },
-         {"-73:"}, "stored none | threshold 0 | pending 33 | reloaded False", 1},
+        {"another tile set stored before is replaced whole", received(&older, image), {"-73:", "-65: 00 00 00 21"},
+         "stored " + size + " bytes 01 2C 00 06 | threshold 6 | pending -1 | reloaded True id 300 threshold 6 image 24x72"},
+        {"no image: nothing kept", received(nullptr, {1, 2, 3}), {"-73:"}, "stored none | threshold 0 | pending 33 | reloaded False", 1},
+        {"no image: the record stored before stays whole", received(&older, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0}), {"-73:"},
+         "stored " + olderSize + " bytes 00 08 00 04 | threshold 4 | pending 33 | reloaded True id 8 threshold 4 image 24x48", 1},
     });
 }
 

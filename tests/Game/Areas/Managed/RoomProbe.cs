@@ -243,12 +243,15 @@ namespace GameTests
                 + " | threshold " + GameScreenAlt.WallThreshold + " | house " + GameSettings.Player.areaSlot);
         }
 
-        // A -67 asked for tile set id, then the -73 reply with that image and threshold: the
+        // With that record stored first (none when null), a -67 asking for tile set id, then
+        // the -73 reply with that image and threshold: the
         // stored record (hex), the held tile set and the threshold; then a new room screen (as
         // after a restart) reads the record back.
-        public static string TileSetReceived(int tileSetId, byte[] image, int threshold, int pendingOwner)
+        public static string TileSetReceived(sbyte[] storedFirst, int tileSetId, byte[] image, int threshold, int pendingOwner)
         {
             GameScreenAlt room = Begin();
+            if (storedFirst != null)
+                LocalStore.Save(GameScreenAlt.TileSetRecordKey, storedFirst);
             GameScreen.PendingRoomOwner = pendingOwner;
             room.OnHouseInfo(0, 2, (short)tileSetId, null);
             GameScreen.PendingRoomOwner = pendingOwner;
