@@ -20,8 +20,6 @@ namespace Game.Screens
         static void FarmOpenShop() { throw NotBuiltTrigger("FarmScreen.OpenShop"); }
         static void FarmShowItemMenuByKind(int kind, int count) { throw NotBuiltTrigger("FarmScreen.ShowItemMenuByKind"); }
         static void FarmCollectAtTrough(int group, int x, int y) { throw NotBuiltTrigger("FarmScreen.CollectAtSpot"); }
-        static void AltScreenRequestLeave() { throw NotBuiltTrigger("GameScreenAlt.RequestLeave"); }
-        static void AltScreenOpenKindMenu(int kind) { throw NotBuiltTrigger("GameScreenAlt.OpenKindMenu"); }
     }
 
     public partial class GameScreen

@@ -1,3 +1,4 @@
+using Game.Areas;
 using Game.Foundation;
 using Game.Net;
 using Game.UI;
@@ -52,7 +53,7 @@ namespace Game.Screens
                     GameController.ShowLoading();
                     return true;
                 case 21:
-                    AltScreenRequestLeave();
+                    GameScreenAlt.GetInstance().LeaveRoom();
                     return true;
                 case 24:
                     FarmEntrance();
@@ -95,7 +96,7 @@ namespace Game.Screens
                     GameScreen.GetInstance().RequestSubArea(code - 56);
                     return true;
                 case 68: case 69: case 70:
-                    AltScreenOpenKindMenu(code - 67);
+                    GameScreenAlt.GetInstance().OpenDoorPanel(code - 67);
                     return true;
                 case 71:
                     GameController.ShowLoading();

@@ -214,13 +214,23 @@ TEST_F(TileTriggerTest, FiftySixActsLikeTwentySevenAndThePanelCellsShowThePanel)
     });
 }
 
+// The room's door (21) leaves the room: 50 with 21, 0 and the saved exit, with the loading box;
+// the house doors (68 to 70) open the room screen's door panel (its entries: the room tests) and
+// send nothing.
+TEST_F(TileTriggerTest, TheRoomsDoorsLeaveOrOpenTheDoorPanel)
+{
+    RunTriggerCases({
+        Trigger("21", {3, 21, 9, 0, 0}, {"50: 15 00 FF FF FF FF"}, Outcome("ran", "box (waiting)")),
+        Trigger("68", {3, 68, 9, 0, 0}, {}, Outcome("ran", "no box")),
+        Trigger("69", {3, 69, 9, 0, 0}, {}, Outcome("ran", "no box")),
+    });
+}
+
 // The counters whose screens are still to come reach them by name.
 TEST_F(TileTriggerTest, CountersOfScreensStillToComeFailNamingThem)
 {
     RunTriggerCases({
-        Trigger("21", {3, 21, 9, 0, 0}, {}, "raised GameScreenAlt.RequestLeave"),
         Trigger("24", {3, 24, 9, 0, 0}, {}, "raised FarmScreen.RequestFarm / FarmScreen.EnterFarm"),
-        Trigger("69", {3, 69, 9, 0, 0}, {}, "raised GameScreenAlt.OpenKindMenu"),
         Trigger("86", {3, 86, 9, 0, 0}, {}, "raised FarmScreen.CollectAtSpot"),
         Trigger("the entry point of map id 25", {25, -1, 9, 0, 0}, {kPosition}, "raised FarmScreen.OnLeaveFarm"),
     });
