@@ -6,7 +6,7 @@ using Game.UI;
 namespace Game.Areas
 {
     // Stand-in of the second in-game screen: its two block flags. The areas issue replaces it.
-    public class GameScreenAlt : ScreenBase
+    public partial class GameScreenAlt : ScreenBase
     {
         // Null until GetInstance.
         public static GameScreenAlt Instance;
@@ -22,6 +22,38 @@ namespace Game.Areas
         // While either is set the menus and the chat stay closed.
         public static bool BlockFlagA;
         public static bool BlockFlagB;
+
+        // The room state the room editor works on (GameScreenAlt_Editor.cs); the room screen
+        // fills it from the server's room description.
+        // Paint values at or above it are wall paints; below it, floor.
+        public static short WallThreshold;
+        public static bool Placing;
+        public static bool Editing;
+        public static bool Moving;
+        // Editor cursor kept between editor actions; -1 none.
+        public static int LastCursorX = -1;
+        public static int LastCursorY = -1;
+        // The furnishings of the room (MapMarker: entryId the catalog id, transform the mirror
+        // flag 0 or 2, targetX and targetY the home position).
+        public ObjectList placedItems = new ObjectList();
+        // Index = paint value; null until the paint table arrives.
+        public NamedValuePair[] paintTable;
+        // Tile x, tile y and catalog id (Value) of the item being moved.
+        public SlotEntry savedItem = new SlotEntry();
+        // Copy of the paint grid taken when the paint menu first opens; null otherwise.
+        public short[] paintBackup;
+        public int[] frameColours = { 0x19C407, 0xE0FA01 };
+        // Editor cursor in map pixels.
+        public int cursorX, cursorY;
+        // Catalog index while placing or moving, paint value while painting; -1 none.
+        public int selectedIndex = -1;
+        // -1 none, 0 wall paint, 1 floor paint.
+        public int paintMode = -1;
+        // Indexes into placedItems; -1 none.
+        public int selectedItem = -1;
+        public int touchedItem = -1;
+        public bool dragOnItem;
+        public int dragOffsetX, dragOffsetY;
 
         public void OnCmdM89(bool flag, string text) { StandInValues.Call("GameScreenAlt.OnCmdM89", flag, text); }
         public void OnCmdM88() { StandInValues.Call("GameScreenAlt.OnCmdM88"); }
