@@ -470,6 +470,12 @@ namespace Game.Areas
                 int cell = (int)cells.Get(i);
                 DrawCellFrame(surface, (cell % w) * 24 + 2, (cell / w) * 24 + 2, 0, 20);
             }
+            bool painting = !(Placing || selectedItem != -1) && selectedIndex != -1 && paintMode != -1;
+            if (painting && World.tileSheet != null)
+            {
+                int unit = UiComponent.Unit > 0 ? UiComponent.Unit : 1;
+                World.tileSheet.DrawFrame(selectedIndex, (cursorX - dragOffsetX) * unit, (cursorY - dragOffsetY) * unit, 0, 0, surface);
+            }
             if (paintMode != -1)
                 DrawCellFrame(surface, cursorX - dragOffsetX, cursorY - dragOffsetY, 1, 24);
         }

@@ -54,6 +54,9 @@ namespace Game.Areas
         public int touchedItem = -1;
         public bool dragOnItem;
         public int dragOffsetX, dragOffsetY;
+        // Four arrow frames and two button frames (accept, cancel); null until loaded.
+        public SpriteSheet arrowSheet;
+        public SpriteSheet buttonSheet;
 
         public void OnCmdM89(bool flag, string text) { StandInValues.Call("GameScreenAlt.OnCmdM89", flag, text); }
         public void OnCmdM88() { StandInValues.Call("GameScreenAlt.OnCmdM88"); }
