@@ -290,13 +290,15 @@ namespace Game.Areas
             GameScreenMessageHandler.Install();
         }
 
-        // The editor's commands (apply, finish, commit, revert); false for ids it does not own.
+        // The editor's commands (apply, finish painting, end moving, commit, revert); false for ids
+        // it does not own.
         public bool OnEditorCommand(int id)
         {
             switch (id)
             {
             case 0: ApplyPaint(); return true;
             case 1: FinishPainting(); return true;
+            case 4: EndMoving(); return true;
             case 50: CommitPaint(); return true;
             case 51: RevertPaint(); return true;
             }

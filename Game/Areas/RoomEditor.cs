@@ -9,6 +9,7 @@ namespace Game.Areas
         public const string NothingHereText = "There is nothing here.";
         public const string YesText = "Yes";
         public const string NoText = "No";
+        public const string FinishText = "Done";
 
         // Free floor, door, and the codes of cells taken by items (occupancy kinds 1, 2, others).
         public const sbyte FreeFloor = 80;

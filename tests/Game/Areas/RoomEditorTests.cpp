@@ -356,3 +356,61 @@ TEST_F(RoomEditorTest, TheEditGridFramesTheCellsTheSelectionMayTake)
     }
 }
 } // namespace RoomEditorCases
+
+namespace RoomEditorCases
+{
+// -74 adds an item (one pixel lower right under a wall) and takes its cells; -66 removes the
+// first item of that id on that cell, freeing its cells only when it stood there alone; a -66
+// for no item changes nothing.
+TEST_F(RoomEditorTest, TheServerAddsAndRemovesItems)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<int> added, removed;
+        const char* expected;
+    } cases[] = {
+        {"floor item under the wall", {5, 24, 24, 0}, {}, "items 5@24,25 objects 1 codes 80 80 80 80 79 80 80 79 80"},
+        {"floor item lower down", {5, 0, 48, 0}, {}, "items 5@0,48 objects 1 codes 80 80 80 80 80 80 79 80 80"},
+        {"wall item stays on its cell", {6, 48, 24, 0}, {}, "items 6@48,24 objects 1 codes 80 80 80 80 80 67 80 80 80"},
+        {"removed", {5, 0, 48, 0, 6, 48, 24, 0}, {0, 2, 5}, "items 6@48,24 objects 1 codes 80 80 80 80 80 67 80 80 80"},
+        {"one of two on a cell", {5, 0, 48, 0, 5, 0, 48, 0}, {0, 2, 5}, "items 5@0,48 objects 1 codes 80 80 80 80 80 80 79 80 80"},
+        {"no item of that id there", {5, 0, 48, 0}, {0, 2, 6}, "items 5@0,48 objects 1 codes 80 80 80 80 80 80 79 80 80"},
+        {"no item on that cell", {5, 0, 48, 0}, {1, 2, 5}, "items 5@0,48 objects 1 codes 80 80 80 80 80 80 79 80 80"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EditorText("AddAndRemove", {ProbeInts(c.added), ProbeInts(c.removed)}), c.expected);
+    }
+}
+
+// Pick-up selects the item on the cursor's cell and frees its cells; mirror toggles 0 / 2 and
+// sends -71 with the cursor's cell on both ends; no item there shows the nothing-here text.
+TEST_F(RoomEditorTest, TheItemMenuPicksUpAndMirrors)
+{
+    const struct
+    {
+        const char* name;
+        int id, x, y, mirror;
+        const char* answer;
+        const char* frames;
+    } cases[] = {
+        {"pick up", 11, 30, 40, 0, "message none, selected 0 index 1 saved 1,1,7 mirror 0 codes 80 80 80 80 80 80 80 80 80", ""},
+        {"mirror", 12, 30, 40, 0, "message none, selected -1 index -1 saved 0,0,0 mirror 2 codes 80 80 80 80 67 67 80 80 80",
+         "-71: 00 07 01 01 01 01 02\n"},
+        {"mirror back", 12, 47, 47, 2, "message none, selected -1 index -1 saved 0,0,0 mirror 0 codes 80 80 80 80 67 67 80 80 80",
+         "-71: 00 07 01 01 01 01 00\n"},
+        {"nothing on the cell", 12, 48, 24, 0, "message 'There is nothing here.', selected -1 index -1 saved 0,0,0 mirror 0 codes 80 80 80 80 67 67 80 80 80",
+         ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int id = c.id, x = c.x, y = c.y, mirror = c.mirror;
+        std::string answer;
+        EXPECT_EQ(EditorFrames("ItemMenu", {&id, &x, &y, &mirror}, &answer), c.frames);
+        EXPECT_EQ(answer, c.answer);
+    }
+}
+} // namespace RoomEditorCases

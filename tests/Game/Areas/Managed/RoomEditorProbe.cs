@@ -321,6 +321,62 @@ namespace GameTests
             }
         }
 
+        // Items 5 (floor, shape (0,0),(0,1)) and 6 (wall) placed from (id, x, y, mirror)
+        // quadruples into a 3 x 3 room (walls on top) through -74, then the -66 removals given as
+        // (tile x, tile y, id) triples: "items <id@x,y ...> objects <n> codes <codes>".
+        public static string AddAndRemove(int[] added, int[] removed)
+        {
+            using (new Saved())
+            {
+                GameScreenAlt screen = Room(3, new int[] { 100, 100, 100, 1, 1, 1, 1, 1, 1 }, null, 100);
+                Entry(5, 1, 1, new int[] { 0, 0, 0, 1 });
+                Entry(6, 2, 2, new int[] { 0, 0 });
+                ObjectList kept = World.objects;
+                World.objects = new ObjectList();
+                for (int i = 0; i + 3 < added.Length; i += 4)
+                {
+                    MapMarker item = new MapMarker();
+                    item.entryId = (short)added[i];
+                    item.x = item.targetX = added[i + 1];
+                    item.y = item.targetY = added[i + 2];
+                    item.transform = (sbyte)added[i + 3];
+                    screen.OnItemAdded(item);
+                }
+                for (int i = 0; i + 2 < removed.Length; i += 3)
+                    screen.OnItemRemoved(removed[i], removed[i + 1], removed[i + 2]);
+                string items = "";
+                for (int i = 0; i < screen.placedItems.Count(); i++)
+                {
+                    MapMarker item = (MapMarker)screen.placedItems.Get(i);
+                    items += (items == "" ? "" : " ") + item.entryId + "@" + item.x + "," + item.y;
+                }
+                int objects = World.objects.Count();
+                World.objects = kept;
+                return "items " + items + " objects " + objects + " codes " + Join(World.tileCodes);
+            }
+        }
+
+        // The item menu (11 pick up, 12 mirror) with the cursor at (x, y) over item 7 at (24, 24)
+        // with the mirror flag given: "<message>, selected <s> index <i> saved <x>,<y>,<id>
+        // mirror <m> codes <codes>".
+        public static string ItemMenu(int id, int x, int y, int mirror)
+        {
+            using (new Saved())
+            {
+                GameScreenAlt screen = Room(3, new int[9], null, 100);
+                Entry(3, 1, 1, new int[] { 0, 0 });
+                Entry(7, 1, 2, new int[] { 0, 0, 1, 0 });
+                Place(screen, new int[] { 7, 24, 24, mirror });
+                MapMarker item = (MapMarker)screen.placedItems.Get(0);
+                screen.OccupyCells(item);
+                screen.cursorX = x;
+                screen.cursorY = y;
+                screen.OnItemMenu(id);
+                return "message " + Shown() + ", selected " + screen.selectedItem + " index " + screen.selectedIndex + " saved " + screen.savedItem.X + "," +
+                       screen.savedItem.Y + "," + screen.savedItem.Value + " mirror " + item.transform + " codes " + Join(World.tileCodes);
+            }
+        }
+
         // The placing frame's inner and outer colours at a frame count.
         public static int[] PlacingColours(int frameCount)
         {

@@ -1,0 +1,141 @@
+using Game.Foundation;
+using Game.Net;
+using Game.Screens;
+using Game.UI;
+
+namespace Game.Areas
+{
+    // The placed items under the editor: the server's additions (-74) and removals (-66), the
+    // item menu's pick-up and mirror on the cursor's cell, move mode's start and end, and the
+    // editor's share of the frame's input.
+    public partial class GameScreenAlt
+    {
+        // Reply -74: the bought item (x and y already in pixels) joins the room.
+        public void OnItemAdded(MapMarker item)
+        {
+            if (item == null)
+                return;
+            if (IsBesideWall(item))
+                item.y += 1;
+            placedItems.Add(item);
+            World.objects.Add(item);
+            OccupyCells(item);
+            World.SortObjects(World.objects);
+        }
+
+        // Reply -66: the first item of that id on that cell leaves the room. Its cells are freed
+        // while it still counts among the placed items, so that an item sharing the cell keeps
+        // them taken. A removal of no item changes nothing and says so in the log.
+        public void OnItemRemoved(int tileX, int tileY, int id)
+        {
+            int found = -1;
+            for (int i = 0; i < placedItems.Count() && found == -1; i++)
+            {
+                MapMarker item = PlacedAt(i);
+                if (item != null && item.x / 24 == tileX && item.y / 24 == tileY && item.entryId == id)
+                    found = i;
+            }
+            if (found == -1)
+                DebugLog.LogValue("room item removal: no item " + id + " on cell " + tileX + "," + tileY);
+            else
+            {
+                MapMarker item = PlacedAt(found);
+                FreeCells(item);
+                World.RemoveObject(item);
+                placedItems.RemoveAt(found);
+                if (selectedItem == found)
+                    selectedItem = -1;
+                else if (selectedItem > found)
+                    selectedItem--;
+                if (touchedItem == found)
+                    touchedItem = -1;
+                else if (touchedItem > found)
+                    touchedItem--;
+            }
+            GameScreenMessageHandler.Install();
+            GameController.HideMessageBox();
+        }
+
+        // The index of the first placed item on the cursor's cell; -1 none.
+        int ItemAtCursor()
+        {
+            for (int i = 0; i < placedItems.Count(); i++)
+            {
+                MapMarker item = PlacedAt(i);
+                if (item != null && item.x / 24 == cursorX / 24 && item.y / 24 == cursorY / 24)
+                    return i;
+            }
+            return -1;
+        }
+
+        // Menu 11 picks the item up, 12 mirrors it (-71 with the same cell on both ends); false
+        // for ids it does not own.
+        public bool OnItemMenu(int id)
+        {
+            if (id != 11 && id != 12)
+                return false;
+            int index = ItemAtCursor();
+            MapMarker item = PlacedAt(index);
+            if (item == null)
+            {
+                GameController.ShowMessage(RoomEditor.NothingHereText);
+                return true;
+            }
+            if (id == 11)
+            {
+                selectedItem = index;
+                selectedIndex = CatalogIndexOf(item.entryId);
+                LeftCommand = MiddleCommand = RightCommand = null;
+                FreeCells(item);
+                savedItem = new SlotEntry(cursorX / 24, cursorY / 24);
+                savedItem.Value = item.entryId;
+                return true;
+            }
+            item.transform = (sbyte)(item.transform == 0 ? 2 : 0);
+            int tx = cursorX / 24, ty = cursorY / 24;
+            MapRequests.GetInstance().SendCmdM71(item.entryId, tx, ty, tx, ty, item.transform);
+            return true;
+        }
+
+        // Move mode: a finish command (id 4) on the right, the cursor at the local player, who
+        // leaves the world while the owner moves things.
+        public void BeginMoveMode()
+        {
+            RightCommand = new SoftCommand(RoomEditor.FinishText, (sbyte)4);
+            LeftCommand = null;
+            Editing = true;
+            GameCharacter player = GameSettings.Player;
+            if (player != null)
+            {
+                cursorX = player.x;
+                cursorY = player.y;
+                World.RemoveObject(player);
+            }
+        }
+
+        public void CancelEditing()
+        {
+            selectedItem = selectedIndex = -1;
+            Editing = Placing = false;
+            LeftCommand = MiddleCommand = RightCommand = null;
+        }
+
+        // Command 4.
+        public void EndMoving()
+        {
+            CancelEditing();
+            Moving = false;
+            MapCamera.manual = false;
+        }
+
+        // Slot 5: the soft keys first; then the map's own input, or move mode's.
+        public override void ProcessInput()
+        {
+            base.ProcessInput();
+            if (Editing && Moving)
+                ProcessMoveInput();
+            if (GameController.World != null)
+                GameController.World.HandleMapInput();
+        }
+    }
+}
