@@ -223,6 +223,9 @@ TEST_F(MapEffectsTest, ItemInfoShowsItsTextAndGivesThePlayerItsItem)
          {"| mira items [] companion -1 state 0 action 4 ", "| box 'hi' | ", "| nothing"}},
         {"a negative id only shows the text", -24, Body().Short(-7).Int(0).Byte(0).String("hi"), "",
          {"| mira items [] companion -1 state 0 action 4 ", "| box 'hi' | ", "| nothing"}},
+        // The list record of -47 is dropped in every case, also when only the text shows.
+        {"a new hat drops the held list record", -24, Body().Short(61).Int(0).Byte(0).String("hi"), "list reply", {"| list reply none"}},
+        {"the text-only form drops it too", -24, Body().Short(-1).String("hi"), "list reply", {"| list reply none"}},
     });
 }
 
@@ -250,6 +253,9 @@ TEST_F(MapEffectsTest, ACompanionRecordOfMinus48ReplacesOrEndsTheCompanion)
         {"the player's companion, the box closes", -48, Body().Int(7).Short(63), "mira companion, box", {"| mira items [] companion -1 ", "| no box | "}},
         {"the player wears a hat, the box closes", -48, Body().Int(7).Short(61), "box", {"| mira items [61] companion -1 ", "| no box | ", "| nothing"}},
         {"Bren's hat leaves the box up", -48, Body().Int(8).Short(61), "box", {"| bren items [41,61] ", "| box 'before' "}},
+        // The player's change drops the list record of -47; another character's keeps it.
+        {"the player's hat drops the held list record", -48, Body().Int(7).Short(61), "list reply", {"| list reply none"}},
+        {"Bren's hat keeps it", -48, Body().Int(8).Short(61), "list reply", {"| list reply held"}},
     });
 }
 
