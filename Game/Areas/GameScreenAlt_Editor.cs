@@ -327,7 +327,7 @@ namespace Game.Areas
                 cursorY = mapY;
                 dragOffsetX = cursorX % 24;
                 dragOffsetY = cursorY % 24;
-                dragging = true;
+                editorDragging = true;
                 MapMarker touched = PlacedAt(touchedItem);
                 if (touchedItem == -1)
                     GameController.PointerPressed = false;
@@ -338,7 +338,7 @@ namespace Game.Areas
                 }
             }
             bool moved = false;
-            if (dragging)
+            if (editorDragging)
             {
                 int dx = Math.Abs(GameController.PressX - GameController.PointerX);
                 int dy = Math.Abs(GameController.PressY - GameController.PointerY);
@@ -359,7 +359,7 @@ namespace Game.Areas
                             DropTouched();
                         RightCommand = new SoftCommand(GameTexts.ConfirmLabel, (sbyte)4);
                     }
-                    dragging = false;
+                    editorDragging = false;
                 }
             }
             MapMarker selected = PlacedAt(selectedItem);

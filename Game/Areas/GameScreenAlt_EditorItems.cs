@@ -128,14 +128,73 @@ namespace Game.Areas
             MapCamera.manual = false;
         }
 
-        // Slot 5: the soft keys first; then the map's own input, or move mode's.
+        // Slot 5: the soft keys first; then move mode's or painting's input; the map's own
+        // input last unless a painting drag holds the pointer.
         public override void ProcessInput()
         {
             base.ProcessInput();
             if (Editing && Moving)
                 ProcessMoveInput();
+            else if (Editing && paintMode != -1 && ProcessPaintInput())
+                return;
             if (GameController.World != null)
                 GameController.World.HandleMapInput();
+        }
+
+        // A button square of 24 x the display scale at a map position, in screen pixels.
+        static bool HitButton(int mapX, int mapY)
+        {
+            int unit = UiComponent.Unit > 0 ? UiComponent.Unit : 1;
+            float camX = MapCamera.instance == null ? 0f : MapCamera.instance.x;
+            float camY = MapCamera.instance == null ? 0f : MapCamera.instance.y;
+            return GameController.HitTestIfPressed((int)(mapX * unit - camX), (int)(mapY * unit - camY), 24 * unit, 24 * unit);
+        }
+
+        // Painting: a press on the accept button applies the paint, on the cancel button
+        // finishes; a press on the cursor's cell drags the cursor until the release. True while
+        // the input ends here (a drag, or the finish).
+        public bool ProcessPaintInput()
+        {
+            int mapX = MapX(GameController.PointerX), mapY = MapY(GameController.PointerY);
+            if (GameController.PointerPressed)
+            {
+                int bx = cursorX - dragOffsetX, by = cursorY - dragOffsetY - 24;
+                if (HitButton(bx - 18, by))
+                {
+                    OnEditorCommand(0);
+                    GameController.PointerPressed = false;
+                }
+                else if (HitButton(bx + 18, by))
+                {
+                    OnEditorCommand(1);
+                    GameController.PointerPressed = false;
+                    return true;
+                }
+                if (GameController.PointerPressed && mapX >= cursorX - 12 && mapX <= cursorX + 12 && mapY >= cursorY - 12 && mapY <= cursorY + 12)
+                {
+                    dragOffsetX = mapX - cursorX;
+                    dragOffsetY = mapY - cursorY;
+                    cursorX = mapX;
+                    cursorY = mapY;
+                    editorDragging = true;
+                    GameController.PointerPressed = false;
+                }
+            }
+            if (!editorDragging)
+                return false;
+            if (GameController.PointerHeld)
+            {
+                cursorX = mapX;
+                cursorY = mapY;
+            }
+            if (GameController.PointerReleased)
+            {
+                cursorX -= dragOffsetX;
+                cursorY -= dragOffsetY;
+                dragOffsetX = dragOffsetY = 0;
+                editorDragging = false;
+            }
+            return true;
         }
     }
 }

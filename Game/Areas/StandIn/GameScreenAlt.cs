@@ -52,7 +52,8 @@ namespace Game.Areas
         // Indexes into placedItems; -1 none.
         public int selectedItem = -1;
         public int touchedItem = -1;
-        public bool dragOnItem;
+        // The editor's own drag (apart from the scroller's dragging flag of ScreenBase).
+        public bool editorDragging, dragOnItem;
         public int dragOffsetX, dragOffsetY;
         // Four arrow frames and two button frames (accept, cancel); null until loaded.
         public SpriteSheet arrowSheet;

@@ -414,3 +414,31 @@ TEST_F(RoomEditorTest, TheItemMenuPicksUpAndMirrors)
     }
 }
 } // namespace RoomEditorCases
+
+namespace RoomEditorCases
+{
+// Painting with the cursor at (24, 24): the accept button's square starts at (-18, -24) from
+// the cursor, the cancel button's at (18, -24); a press within 12 pixels of the cursor drags it
+// and the release puts it back by the press's offset.
+TEST_F(RoomEditorTest, PaintingInputAppliesFinishesAndDrags)
+{
+    const struct
+    {
+        const char* name;
+        const char* steps;
+        const char* expected;
+    } cases[] = {
+        {"accept", "p 10 5; r 10 5", "grid 12 12 3 4 cursor 24,24 offset 0,0 editing True dragging False"},
+        {"cancel", "p 50 5; r 50 5", "grid 12 12 3 3 cursor 24,24 offset 0,0 editing False dragging False"},
+        {"drag from the cursor", "p 34 30; h 60 40; r 60 40", "grid 12 12 3 3 cursor 50,34 offset 0,0 editing True dragging False"},
+        {"while dragging", "p 34 30; h 60 40", "grid 12 12 3 3 cursor 60,40 offset 10,6 editing True dragging True"},
+        {"the accept square's corner wins over the drag", "p 30 24; h 60 40", "grid 12 12 3 4 cursor 24,24 offset 0,0 editing True dragging False"},
+        {"a press away from the cursor", "p 0 40; h 30 40", "grid 12 12 3 3 cursor 24,24 offset 0,0 editing True dragging False"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EditorText("PaintInput", {NewString(c.steps)}), c.expected);
+    }
+}
+} // namespace RoomEditorCases

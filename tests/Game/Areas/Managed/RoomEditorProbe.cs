@@ -377,6 +377,45 @@ namespace GameTests
             }
         }
 
+        // Painting input on the 2 x 2 room of Paint (walls 12 above, floor 3 below, paint 4
+        // selected, cursor at (24, 24)); steps as in Move. Returns "grid <values> cursor x,y
+        // offset x,y editing <flag> dragging <flag>".
+        public static string PaintInput(string steps)
+        {
+            using (new Saved())
+            {
+                GameScreenAlt screen = Room(2, new int[] { 12, 12, 3, 3 }, null, 10);
+                screen.paintTable = new NamedValuePair[13];
+                for (int i = 0; i < 13; i++)
+                {
+                    screen.paintTable[i] = new NamedValuePair();
+                    screen.paintTable[i].first = 5;
+                    screen.paintTable[i].second = -1;
+                }
+                screen.paintBackup = new short[] { 12, 12, 3, 3 };
+                GameScreenAlt.Editing = true;
+                screen.selectedIndex = 4;
+                screen.paintMode = 1;
+                screen.cursorX = 24;
+                screen.cursorY = 24;
+                foreach (string step in steps.Split(';'))
+                {
+                    string[] f = step.Trim().Split(' ');
+                    if (f.Length != 3)
+                        continue;
+                    GameController.PointerX = int.Parse(f[1]);
+                    GameController.PointerY = int.Parse(f[2]);
+                    // A press holds the pointer too, as the controller's input step does.
+                    GameController.PointerPressed = f[0] == "p";
+                    GameController.PointerHeld = f[0] == "p" || f[0] == "h";
+                    GameController.PointerReleased = f[0] == "r";
+                    screen.ProcessPaintInput();
+                }
+                return "grid " + Join(World.cellGraphics) + " cursor " + screen.cursorX + "," + screen.cursorY + " offset " + screen.dragOffsetX + "," +
+                       screen.dragOffsetY + " editing " + GameScreenAlt.Editing + " dragging " + screen.editorDragging;
+            }
+        }
+
         // The placing frame's inner and outer colours at a frame count.
         public static int[] PlacingColours(int frameCount)
         {
