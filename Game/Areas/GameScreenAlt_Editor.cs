@@ -105,12 +105,15 @@ namespace Game.Areas
             return kind == 1 ? RoomEditor.TakenKind1 : kind == 2 ? RoomEditor.TakenKind2 : RoomEditor.Blocked;
         }
 
+        // The item's own cell and every shape cell get the code of its occupancy kind (an entry
+        // of no shape still takes its own cell).
         public void OccupyCells(MapMarker item)
         {
             MarkerEntry entry = EntryOf(item);
             if (entry == null)
                 return;
             sbyte code = OccupancyCode(entry.value);
+            SetCode(item.x / 24, item.y / 24, code);
             for (int i = 0; i < entry.slots.Count(); i++)
             {
                 SlotEntry d = entry.slots.Get(i) as SlotEntry;
@@ -134,6 +137,7 @@ namespace Game.Areas
             }
             if (count != 1)
                 return;
+            SetCode(tx, ty, RoomEditor.FreeFloor);
             for (int i = 0; i < entry.slots.Count(); i++)
             {
                 SlotEntry d = entry.slots.Get(i) as SlotEntry;

@@ -2,6 +2,7 @@ using Game.Foundation;
 using Game.Net;
 using Game.Screens;
 using Game.UI;
+using MirelEngine;
 
 namespace Game.Areas
 {
@@ -36,7 +37,7 @@ namespace Game.Areas
                     found = i;
             }
             if (found == -1)
-                DebugLog.LogValue("room item removal: no item " + id + " on cell " + tileX + "," + tileY);
+                Debug.LogError("Removal of item " + id + " at " + tileX + "," + tileY + " matches no item in the room");
             else
             {
                 MapMarker item = PlacedAt(found);
