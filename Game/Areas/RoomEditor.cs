@@ -6,15 +6,15 @@ namespace Game.Areas
         public const string AlreadyThereText = "An item like this one already hangs here.";
         public const string WallOnlyText = "This item can only hang on a wall.";
         public const string NotPaintableText = "This cell cannot take that paint.";
-        public const string NothingHereText = "There is nothing here.";
-        public const string YesText = "Yes";
-        public const string NoText = "No";
-        public const string FinishText = "Done";
+        public const string NothingHereText = RoomTexts.NothingHere;
+        public const string YesText = RoomTexts.Yes;
+        public const string NoText = RoomTexts.No;
+        public const string FinishText = RoomTexts.Finish;
 
         // Free floor, door, and the codes of cells taken by items (occupancy kinds 1, 2, others).
-        public const sbyte FreeFloor = 80;
-        public const sbyte Blocked = 88;
-        public const sbyte Door = 21;
+        public const sbyte FreeFloor = (sbyte)GameScreenAlt.FloorCode;
+        public const sbyte Blocked = (sbyte)GameScreenAlt.WallCode;
+        public const sbyte Door = (sbyte)GameScreenAlt.DoorCode;
         public const sbyte TakenKind1 = 79;
         public const sbyte TakenKind2 = 67;
 
