@@ -3,7 +3,7 @@ using Game.UI;
 
 namespace Game.Screens
 {
-    // Stand-in of the panel screen that -35 reaches. The screens issue replaces it.
+    // Stand-in of the panel screen. The screens issue replaces it.
     public partial class PanelScreen : ScreenBase
     {
         // Null until GetInstance.
@@ -16,7 +16,5 @@ namespace Game.Screens
                 Instance = new PanelScreen();
             return Instance;
         }
-
-        public void OnCmdM35(bool flag) { StandInValues.Call("PanelScreen.OnCmdM35", flag); }
     }
 }
