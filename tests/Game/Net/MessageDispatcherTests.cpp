@@ -206,7 +206,7 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
         {"-89", -89, Body().Byte(1).String("x"), "", {"GameScreenAlt.OnCmdM89 true 'x'"}, 0},
         {"-88", -88, {}, "", {"GameScreenAlt.OnCmdM88"}, 0},
         {"-51 and -50 finish the message", -51, {}, "RecordingHandler", {}, 0},
-        {"-35 refused reaches the appearance screen (its tests: AppearanceScreenTests)", -35, Body().Byte(0), "", {"MessageBox.SetMode 0", "MessageBox.Show '" "Your look could not be saved. Please choose again.'"}, 0},
+        {"-35 refused reaches the appearance screen (its tests: TwoPageAppearanceTests)", -35, Body().Byte(0), "", {"MessageBox.SetMode 0", "MessageBox.Show '" "Your look could not be saved. Please choose again.'"}, 0},
         {"-6", -6, Body().Int(2).String("b").String("c"), "", {"OptionDialog.Open 2 'b' 'c'"}, 0},
         {"-96", -96, {}, "", {"MessageBox.SetMode 0", "HubScreen.Show"}, 0},
     };
