@@ -30,6 +30,30 @@
 // the curves written to each slot's pose and completed from the default pose (a quarter of the
 // time), the transforms' rotation columns (a sixth, engine side), the weighted and masked pose
 // blends (an eighth).
+// Then (2026-12-20, load average 13 to 22) six runs before and after the rotations normalised four
+// at a time, a worker leaving its polls for a new group's jobs at once, the generic layers without
+// a muscle pose, the one-division pose-write normalisation, a one-slot layer handing its pose on,
+// the translation run stored without reading the node, and the layer result set member by member,
+// interleaved:
+//   before: 127.6/163.9/71.1 1.79x, 143.2/178.2/82.8 1.73x, 165.2/194.1/84.5 1.96x,
+//           132.5/184.0/84.0 1.58x, 128.0/163.9/86.3 1.48x, 118.3/147.9/75.1 1.57x (min 1.48x,
+//           median 1.65x; no worker median 171.1)
+//   after:  111.1/161.0/83.0 1.34x, 110.4/141.6/80.0 1.38x, 106.5/154.1/79.0 1.35x,
+//           129.7/142.8/76.8 1.69x, 112.6/154.3/78.2 1.44x, 98.9/183.8/77.2 1.28x (min 1.28x,
+//           median 1.37x; no worker median 154.2)
+// A second six right after (load average 14 falling to 6, both sides slowed twofold in the last
+// three pairs by whatever else ran):
+//   before: 118.0/143.1/70.1 1.68x, 109.8/143.5/75.1 1.46x, 140.9/177.3/71.3 1.97x,
+//           136.7/181.5/90.2 1.52x, 173.3/173.3/82.1 2.11x, 184.7/215.0/88.0 2.10x (min 1.46x,
+//           median 1.83x)
+//   after:  95.1/130.2/67.4 1.41x, 92.6/136.9/80.7 1.15x, 102.8/188.8/82.1 1.25x,
+//           164.3/159.6/86.3 1.90x, 160.5/167.4/86.9 1.85x, 244.2/185.4/92.2 2.65x (min 1.15x,
+//           median 1.63x)
+// Under the goal by the median of the first six, above it in the second; the after side wins
+// nine of the twelve pairs. One thread, the instructions per bound transform per frame went from
+// 1162 to 1074. The main thread still runs the larger share of both job groups (the second
+// worker sleeps between groups and is woken late), and the transform-changed messages after the
+// pose writes are its own.
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"

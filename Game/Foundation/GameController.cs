@@ -222,6 +222,8 @@ namespace Game.Foundation
                 MessageBox.Layout();
             if (OptionDialog.Instance != null)
                 OptionDialog.Instance.Relayout();
+            if (ConversationScreen.Instance != null)
+                ConversationScreen.Instance.Layout();
             if (IsCurrent(AreaTextScreen.Instance))
                 AreaTextScreen.Instance.Relayout();
             if (TextEntryDialog != null)
@@ -416,7 +418,7 @@ namespace Game.Foundation
                 PinchLastDistance = 0;
                 return;
             }
-            if (IsCurrent(RadialMenuScreen.Instance) || IsCurrent(ScrollListScreen.Instance) || IsCurrent(OptionDialog.Instance) ||
+            if (IsCurrent(RadialMenuScreen.Instance) || IsCurrent(ScrollListScreen.Instance) || IsCurrent(OptionDialog.Instance) || IsCurrent(ConversationScreen.Instance) ||
                 IsCurrent(TextListScreen.Instance) || ActiveDialog != null || (PopupMenu != null && (PopupMenu.IsOpen || PopupMenu.IsSliding)))
                 return;
             Touch first = Input.GetTouch(0), second = Input.GetTouch(1);

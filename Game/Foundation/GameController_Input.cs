@@ -272,7 +272,7 @@ namespace Game.Foundation
         public static bool CanOpenMainMenu()
         {
             if (IsCurrent(LoginScreen.Instance) || IsCurrent(TextInputScreen.Instance) || IsCurrent(ListFormScreen.Instance) ||
-                IsCurrent(TextListScreen.Instance) || IsCurrent(OptionDialog.Instance) || IsCurrent(ScrollListScreen.Instance) ||
+                IsCurrent(TextListScreen.Instance) || IsCurrent(OptionDialog.Instance) || IsCurrent(ConversationScreen.Instance) || IsCurrent(ScrollListScreen.Instance) ||
                 IsCurrent(RadialMenuScreen.Instance) || IsCurrent(AreaTextScreen.Instance) || IsCurrent(NoticeScreen.Instance) ||
                 IsCurrent(ListOverlayScreen.Instance))
                 return false;
@@ -296,7 +296,7 @@ namespace Game.Foundation
         {
             if (ActiveDialog != null || (PopupMenu != null && PopupMenu.IsSliding))
                 return false;
-            if (IsCurrent(OptionDialog.Instance) || IsCurrent(TextInputScreen.Instance) || IsCurrent(LoginScreen.Instance) ||
+            if (IsCurrent(OptionDialog.Instance) || IsCurrent(ConversationScreen.Instance) || IsCurrent(TextInputScreen.Instance) || IsCurrent(LoginScreen.Instance) ||
                 IsCurrent(TextListScreen.Instance) || IsCurrent(ScrollListScreen.Instance) || IsCurrent(RadialMenuScreen.Instance) ||
                 IsCurrent(OverlayScreen.Instance) || IsCurrent(ListFormScreen.Instance) || IsCurrent(AssetLoadingScreen.Instance) ||
                 IsCurrent(NoticeScreen.Instance) || IsCurrent(MultiListScreen.Instance) || IsCurrent(ListOverlayScreen.Instance))

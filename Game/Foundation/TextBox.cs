@@ -46,15 +46,46 @@ namespace Game.Foundation
         public float velocity;
         public float dragStart;
 
+        // As one conversation of the conversation screen: its tab title, the partner's id (-1
+        // the system conversation, -2 the requests), the text typed but not sent yet, the soft
+        // commands shown while it is the shown one, whether it takes input, and the height added
+        // to the text area (the system conversation has no input field below it). New text since
+        // it was last shown is `changed`.
+        public string title;
+        public int id;
+        public string unsentText = "";
+        public SoftCommand centerCommand, rightCommand;
+        public bool inputEnabled;
+        public int extraHeight;
+
         public static float targetScroll, shownScroll, smoothAcc, lastStep, maxScroll;
         // Null when the picture is missing (logged by the loader); the row is drawn without it.
         public static GameImage buttonImageA, buttonImageB;
 
+        // A picture that cannot be made is logged and left out: a failure here would otherwise
+        // make the class unusable for the rest of the run (every conversation with it).
         static TextBox()
         {
             string prefix = GameTexts.List319[GameController.DisplayScale];
-            buttonImageA = GameImage.Load(prefix + ButtonNameA);
-            buttonImageB = GameImage.Load(prefix + ButtonNameB);
+            buttonImageA = LoadButton(prefix + ButtonNameA);
+            buttonImageB = LoadButton(prefix + ButtonNameB);
+        }
+
+        static GameImage LoadButton(string name)
+        {
+            try
+            {
+                return GameImage.Load(name);
+            }
+            catch (System.Threading.ThreadAbortException)
+            {
+                throw;
+            }
+            catch (Exception failure)
+            {
+                Game.Net.DebugLog.LogException(failure);
+                return null;
+            }
         }
 
         public void Init(int ownerValue, int value1, int value2, int value3, bool withSoftKeys)
@@ -71,6 +102,22 @@ namespace Game.Foundation
             Reset();
             changed = true;
             dragMoved = true;
+        }
+
+        // A conversation: new lines, nothing unsent, the line height of Init, laid out in the menu.
+        public void Init(string title, int id, SoftCommand centerCommand, SoftCommand rightCommand, bool inputEnabled)
+        {
+            lines = new ObjectList();
+            text = "";
+            unsentText = "";
+            lineHeight = FontHeight() + 3 * UiComponent.Unit;
+            this.title = title;
+            this.id = id;
+            this.centerCommand = centerCommand;
+            this.rightCommand = rightCommand;
+            this.inputEnabled = inputEnabled;
+            changed = true;
+            LayoutInMenu();
         }
 
         public void InitLines(int ownerValue, int value1)
@@ -104,19 +151,28 @@ namespace Game.Foundation
             height = ListMenu.GetInstance().height - reserve;
             if (u == 1)
                 height -= UiComponent.LayoutValueA;
+            height += extraHeight;
         }
 
+        // Without the font (before the controller made it) the text is one line.
         public void SetText(string text)
         {
             IconFactory font = GameController.Fonts[11];
-            ObjectList wrapped = font.WrapText(text, (GameController.ScreenWidth / 3) * 2);
+            ObjectList wrapped;
+            if (font != null)
+                wrapped = font.WrapText(text, (GameController.ScreenWidth / 3) * 2);
+            else
+            {
+                wrapped = new ObjectList();
+                wrapped.Add(text);
+            }
             for (int i = 0; i < wrapped.Count(); i++)
             {
                 lines.Add(wrapped.Get(i));
                 while (lines.Count() > MaxLines)
                     lines.RemoveAt(0);
             }
-            if (OptionDialog.Instance != null && OptionDialog.Instance.ShownTextBox == this)
+            if (IsShown)
                 UpdateExtent();
         }
 
@@ -128,7 +184,14 @@ namespace Game.Foundation
 
         int LineCount { get { return lines == null ? 0 : lines.Count(); } }
 
-        // The view follows the end when it was there before the newest line came.
+        // The box the option dialog or the conversation screen shows: it owns the scroll bar.
+        bool IsShown
+        {
+            get { return (OptionDialog.Instance != null && OptionDialog.Instance.ShownTextBox == this) || ConversationScreen.IsShownEntry(this); }
+        }
+
+        // The view follows the end when it was there before the newest line came. Only the shown
+        // box sets the scroll bar's range (a conversation made while another is shown leaves it).
         public void UpdateExtent()
         {
             int n = Math.Max(1, LineCount);
@@ -136,7 +199,8 @@ namespace Game.Foundation
             maxScroll = Math.Max(0, (n + 2) * lineHeight - height);
             if (maxScroll - lineHeight < 0 || maxScroll - lineHeight == targetScroll)
                 targetScroll = maxScroll;
-            ScrollBar.GetInstance().SetRange(height, (n + 2) * lineHeight, (int)targetScroll);
+            if (IsShown)
+                ScrollBar.GetInstance().SetRange(height, (n + 2) * lineHeight, (int)targetScroll);
         }
 
         public void Reset()

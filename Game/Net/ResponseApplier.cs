@@ -60,6 +60,7 @@ namespace Game.Net
                 if (GameController.PopupMenu != null)
                     GameController.PopupMenu.OpenFlag = 0;
                 OptionDialog.PendingObject = null;
+                ConversationScreen.Instance = null;
                 DetailScreen.PendingObject = null;
                 if (GameController.SharedList != null)
                     GameController.SharedList.Clear();
@@ -130,12 +131,14 @@ namespace Game.Net
             GameSettings.SendConfiguredSms(text, recipient, new SmsSentAction(prefix, body, recipient), new SmsFailedAction(text, recipient));
         }
 
+        // A private message (-6: sender id, name, text) joins the conversation screen; it counts as
+        // unread unless that screen is shown.
         public void ApplyOptionPrompt(int a, string b, string c)
         {
-            OptionDialog dialog = OptionDialog.GetInstance();
-            if (GameController.CurrentScreen != dialog)
-                ScreenBase.OpenCount++;
-            dialog.Open(a, b, c);
+            ConversationScreen conversations = ConversationScreen.GetInstance();
+            if (GameController.CurrentScreen != conversations)
+                ScreenBase.unreadCount++;
+            conversations.AddMessage(a, b, c);
         }
 
         public void ApplyStatusText(string text)

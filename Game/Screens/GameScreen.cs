@@ -155,7 +155,5 @@ namespace Game.Screens
             return new NotImplementedException(member);
         }
 
-        // The conversation screen, returning to the current screen.
-        public void OpenMessages() { throw NotBuilt("GameScreen.OpenMessages (ConversationScreen.Open)"); }
     }
 }

@@ -104,7 +104,7 @@ namespace Game.Screens
                 character.bubble.Init(SpeechLifetime, text, (sbyte)(id >= ServerSpeakerId ? 1 : 0));
             }
             if (id < ServerSpeakerId)
-                ConversationScreen.AddSystemText(character.name + SpeechSeparator + text);
+                ConversationScreen.GetInstance().AddSystemText(character.name + SpeechSeparator + text);
         }
 
         // ---- Items and values -----------------------------------------------------------------
@@ -253,20 +253,23 @@ namespace Game.Screens
             Report("GameScreen.OnCmdM21", sender, text);
             if (sender == null)
                 return;
-            ConversationEntry entry = ConversationScreen.FindEntry(RequestsEntryId);
+            ConversationScreen conversations = ConversationScreen.GetInstance();
+            TextBox entry = conversations.FindEntryById(RequestsEntryId);
             string line = sender.name + text;
             if (entry != null)
                 entry.lines.Add(line);
             else
             {
-                entry = new ConversationEntry();
+                // The action form: one row per request, its accept and decline buttons beside it.
+                entry = new TextBox();
+                entry.InitLines(0, 0);
                 entry.id = RequestsEntryId;
                 entry.title = RequestsTitle;
                 entry.lines.Add(line);
-                ConversationScreen.AddEntryUnread(entry);
+                conversations.AddEntryUnread(entry);
             }
-            entry.firstOptions.Add(new RequestAcceptAction(sender));
-            entry.secondOptions.Add(new RequestDeclineAction(sender));
+            entry.actionsA.Add(new RequestAcceptAction(sender));
+            entry.actionsB.Add(new RequestDeclineAction(sender));
             if (!GameController.IsCurrent(ConversationScreen.Instance))
                 unreadCount++;
         }

@@ -265,7 +265,7 @@ namespace Game.Screens
                 case 11:
                     GameScreen.GetInstance().SendRequestM22();
                     break;
-                case 12: throw new NotImplementedException("GameScreen.OpenConversationWithSelected");
+                case 12: GameScreen.GetInstance().OpenConversationWithSelected(); break;
                 case 13:
                     GameScreen.GetInstance().InviteSelected();
                     break;

@@ -25,8 +25,9 @@ namespace Game.Screens
         public static GameImage formImage;
         // The chat top-bar button (72 x 77 frames at scale 2, 36 x 38 at scale 1).
         public static SpriteSheet iconSheet;
-        // Messages that arrived while the message screen was not current (a badge on the main
-        // menu button while above 0).
+        // Messages that arrived while the conversation screen was not current: the top bar's
+        // menu button, which opens that screen, is drawn with its badge frame over it while this
+        // is above 0 (the top-bar buttons read it).
         public static int unreadCount;
         // Height of the soft-key bar: the usable height / 12, at least 80 at scale 2, 50..70 at
         // scale 1 (Relayout).
@@ -38,14 +39,10 @@ namespace Game.Screens
         // Space the screens keep above the bottom bar: 64 at scale 2, 40 at scale 1, 0 in the
         // layout of GameController.LayoutFlag (Relayout).
         public static int BarInset;
-        // The main-menu top-bar button exists while this is above 0 (the top-bar buttons read it).
-        public static int MenuLevel;
         // The plain background colour of the screens and its mode; PickBackgroundColour takes the
         // colour from the map and sets the mode to -1.
         public static Color BackgroundColour;
         public static int BackgroundMode;
-        // Counts the server's status texts applied (ResponseApplier).
-        public static int OpenCount;
 
         // Set while the controller's drag scroller moves the content (SetDragging).
         public bool dragging;

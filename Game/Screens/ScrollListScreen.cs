@@ -189,7 +189,8 @@ namespace Game.Screens
                 switch (action)
                 {
                     case 1:
-                        throw new NotImplementedException("GameScreen.SendRequestToCharacter");
+                        GameScreen.GetInstance().SendRequestToCharacter(GameScreen.selectedObject);
+                        break;
                     case 2:
                         ownListReady = false;
                         GameController.ShowLoading();
@@ -311,11 +312,16 @@ namespace Game.Screens
             return items.Get(selected) as GameCharacter;
         }
 
+        // The conversation with the selected character (made when there is none), returning to the
+        // screen this list was opened over; nothing without a valid selection.
         public void OpenConversationWithSelected()
         {
-            if (SelectedCharacter() == null)
+            GameCharacter selected = SelectedCharacter();
+            if (selected == null)
                 return;
-            throw new NotImplementedException("ConversationScreen.OpenWith");
+            ConversationScreen screen = ConversationScreen.GetInstance();
+            screen.OpenConversation(selected.id, selected.name);
+            screen.Open(previousScreen);
         }
 
         // ---- Layout ---------------------------------------------------------------------------

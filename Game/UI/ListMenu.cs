@@ -332,7 +332,7 @@ namespace Game.UI
                 else if (softBPressed)
                 {
                     softBPressed = false;
-                    OptionDialog.GetInstance().RunAction();
+                    ConversationScreen.GetInstance().CloseCurrentConversation();
                     GameController.PointerReleased = false;
                     softBState = 0;
                 }

@@ -181,7 +181,7 @@ namespace Game.UI
                 pictures.quickButton.DrawFrame(quickButtonFrame, c, y, 0, DrawSurface.HCenter | DrawSurface.VCenter, surface);
                 p += step;
             }
-            if (GameController.CanOpenMainMenu() && ScreenBase.MenuLevel > 0)
+            if (GameController.CanOpenMainMenu() && ScreenBase.unreadCount > 0)
             {
                 pictures.menuButton.DrawFrame(0, p + c, y, 0, DrawSurface.HCenter | DrawSurface.VCenter, surface);
                 pictures.menuButton.DrawFrame(1, p + c, y, 0, DrawSurface.HCenter | DrawSurface.VCenter, surface);
@@ -208,12 +208,12 @@ namespace Game.UI
             bool quick = GameController.CanOpenQuickMenu();
             bool main = GameController.CanOpenMainMenu();
             bool chat = GameController.CanOpenChat();
-            bool menuShown = main && ScreenBase.MenuLevel > 0;
+            bool menuShown = main && ScreenBase.unreadCount > 0;
             if (GameController.PointerPressed && menuShown && GameController.HitTestIfPressed(quick ? size : 0, hud, size, size))
             {
                 if (scale.HighHud)
                 {
-                    OptionDialog.GetInstance().OpenFor(GameController.CurrentScreen);
+                    ConversationScreen.GetInstance().Open(GameController.CurrentScreen);
                 }
                 else
                 {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include <xmmintrin.h>
 
 using namespace torvane;
 
@@ -42,12 +43,22 @@ namespace
         return Vector3f(v.x + 2.0f * (q.w * cx + dx), v.y + 2.0f * (q.w * cy + dy), v.z + 2.0f * (q.w * cz + dz));
     }
 
+    // q / |q|, the identity when |q| is not above 1e-30 (or not a number). The squares are
+    // summed one after the other in the order x, y, z, w, and the four quotients are one
+    // four-lane division: each lane rounds as its own division would.
     Quaternionf NormalizedOrIdentity(const float4& q)
     {
-        const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-        if (!(length > 1e-30f))
+        const __m128 v = _mm_loadu_ps(&q.x);
+        const __m128 squares = _mm_mul_ps(v, v);
+        __m128 sum = _mm_add_ss(squares, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(1, 1, 1, 1)));
+        sum = _mm_add_ss(sum, _mm_movehl_ps(squares, squares));
+        sum = _mm_add_ss(sum, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(3, 3, 3, 3)));
+        const __m128 length = _mm_sqrt_ss(sum);
+        if (!(_mm_cvtss_f32(length) > 1e-30f))
             return Quaternionf::identity;
-        return Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
+        alignas(16) float r[4];
+        _mm_store_ps(r, _mm_div_ps(v, _mm_shuffle_ps(length, length, _MM_SHUFFLE(0, 0, 0, 0))));
+        return Quaternionf(r[0], r[1], r[2], r[3]);
     }
 
     Transform* TransformOf(Animator& animator)

@@ -1,9 +1,9 @@
 // Internal calls of MirelEngine.SocialPlatforms.GameCenter.GameCenterPlatform: they convert the
-// arguments and hand them to the platform side (PlatformDependent/iPhonePlayer/GameCenter.h),
+// arguments and hand them to the platform side (PlatformDependent/iPhonePlayer/GameCenter/GameCenter.h),
 // whose answers come back later through the class's managed entry points.
 #include "Runtime/ExportGenerated/InternalCall.h"
 
-#include "PlatformDependent/iPhonePlayer/GameCenter.h"
+#include "PlatformDependent/iPhonePlayer/GameCenter/GameCenter.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 

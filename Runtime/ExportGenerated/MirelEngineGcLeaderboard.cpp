@@ -3,7 +3,7 @@
 // call until Dispose, which the finaliser thread may run.
 #include "Runtime/ExportGenerated/InternalCall.h"
 
-#include "PlatformDependent/iPhonePlayer/GameCenter.h"
+#include "PlatformDependent/iPhonePlayer/GameCenter/GameCenter.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 
 #include <mono/metadata/class.h>

@@ -11,7 +11,6 @@
 #include "Runtime/BaseClasses/GameObjects/Component.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/BaseClasses/StandIn/ClassReference.h"
 #include "Runtime/GfxDevice/Renderers/BaseRenderer.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
@@ -41,7 +40,7 @@ public:
     static constexpr int kClassID = ClassID(Renderer);
 
     // A material reference: an instance ID, transferred as "PPtr<Material>".
-    typedef ClassReference<ClassID(Material)> MaterialReference;
+    typedef PPtr<Mirel::Material> MaterialReference;
     // Listeners: callback(user data, renderer, RendererEvent).
     typedef EventManager::EventCallback EventCallback;
 

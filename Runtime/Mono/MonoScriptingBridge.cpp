@@ -1,6 +1,6 @@
 #include "Runtime/Mono/MonoScriptingBridge.h"
 
-#include "PlatformDependent/iPhonePlayer/SendMessageToScripts.h"
+#include "Runtime/Mono/SendMessageToScripts.h"
 #include "Runtime/BaseClasses/ScriptingBridge.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/IMGUI/GUIEventManager.h"

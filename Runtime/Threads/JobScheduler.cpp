@@ -404,6 +404,10 @@ bool JobScheduler::PollForJobs(int groupIndex, ClaimedRange& range)
                 CpuRelax();
         if (group.tinyJobs.load(std::memory_order_relaxed))
             break;      // left to the submitter and the waiter
+        // Jobs of another group came in (a group begun while this worker was still attached to
+        // its own is another one): they are claimed through the lock at once, not after the polls.
+        if (m_ActiveGroup.load(std::memory_order_relaxed) != groupIndex)
+            break;
         // While the submitter keeps adding jobs, wait for a batch of them that ends on a line of
         // records; once it has paused, take whatever is there.
         const int submitted = group.jobCount.load(std::memory_order_relaxed);

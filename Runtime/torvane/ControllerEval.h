@@ -29,7 +29,7 @@ namespace torvane
     struct alignas(16) LayerResult
     {
         HumanPose* m_HumanPose;
-        RigPose* m_Pose;                // the whole skeleton
+        RigPose* m_Pose;                // the whole skeleton (a layer of one slot points it to the slot's pose)
         xform m_RootMotionX;
         xform m_TargetX;
         xform m_PreviousRootX;

@@ -222,6 +222,8 @@ namespace torvane
         const Clip* clip = constant.m_Clip.Get();
         const uint32_t nodes = std::min(pose.m_Count, NodeCount(pelmor));
         const bool loopBlend = constant.m_LoopBlend;
+        // The nodes completed from the default pose once the curves are written.
+        const uint32_t completed = std::min(nodes, defaultPose.m_Count);
         if (clip != nullptr && bindings != nullptr && output.m_Result != nullptr && output.m_Result->m_Values != nullptr)
         {
             const ValueSet& values = *output.m_Result->m_Values;
@@ -253,8 +255,14 @@ namespace torvane
                         if (curves - k >= 7 && IsTranslationRotationRun(bindings + k))
                         {
                             // The usual run: translation x, y, z and rotation x, y, z, w.
-                            xform& x = pose.m_X[node];
-                            Store(x.t, PickLanes(_mm_loadu_ps(value + k), Load(x.t), 0x7u));
+                            // The node's place from the pose's first float, kept in a register
+                            // (the pose's record is not read again per node). A node the
+                            // completion reaches takes its fourth translation lane from the
+                            // default pose there: the values are stored as they come, without
+                            // reading the node first.
+                            xform& x = *reinterpret_cast<xform*>(nodeFloats);
+                            const __m128 t = _mm_loadu_ps(value + k);
+                            Store(x.t, static_cast<uint32_t>(node) < completed ? t : PickLanes(t, Load(x.t), 0x7u));
                             Store(x.q, _mm_loadu_ps(value + k + 3));
                             bits = 0xf7u;
                             k += 7;
@@ -307,20 +315,26 @@ namespace torvane
 
         // Unwritten channels from the default pose, rotations normalised.
         const int32_t rootNode = pelmor.m_RootMotionBoneIndex;
-        const auto complete = [&](RigPose& target, uint32_t node, uint32_t word) {
+        // The rotations are left to normalise (the pose's all at once, four at a time).
+        const auto completeLanes = [&](RigPose& target, uint32_t node, uint32_t word) {
             xform& x = target.m_X[node];
             const xform& d = defaultPose.m_X[node];
             // The fourth lanes of translation and scale are never curves: the default's.
             Store(x.t, PickLanes(Load(x.t), Load(d.t), word & 0x7u));
-            Store(x.q, NormalizeQuat(PickLanes(Load(x.q), Load(d.q), word >> 4 & 0xfu)));
+            Store(x.q, PickLanes(Load(x.q), Load(d.q), word >> 4 & 0xfu));
             Store(x.s, PickLanes(Load(x.s), Load(d.s), word >> 8 & 0x7u));
         };
-        const uint32_t completed = std::min(nodes, defaultPose.m_Count);
+        const auto complete = [&](RigPose& target, uint32_t node, uint32_t word) {
+            completeLanes(target, node, word);
+            xform& x = target.m_X[node];
+            Store(x.q, NormalizeQuat(Load(x.q)));
+        };
         const uint32_t cleared = rootNode > 0 ? std::min(nodes, static_cast<uint32_t>(rootNode)) : 0u;
         for (uint32_t node = 0; node < cleared; ++node)
             channels[node] &= ~kChannelClipBits;
         for (uint32_t node = 0; node < completed; ++node)
-            complete(pose, node, channels[node]);
+            completeLanes(pose, node, channels[node]);
+        NormalizeRotations(pose.m_X.Get(), completed);
         if (loopBlend)
             for (uint32_t node = 0; node < completed && node < startPose.m_Count && node < stopPose.m_Count; ++node)
             {
@@ -512,7 +526,12 @@ namespace torvane
         }
         else if (n == 1)
         {
-            CopyRigPose(*blend.m_Poses[0], *layerResult.m_Pose);
+            // One slot of the layer's node count is the layer's pose as it stands: the result
+            // points to it rather than holding a copy.
+            if (blend.m_Poses[0]->m_Count == layerResult.m_Pose->m_Count)
+                layerResult.m_Pose = blend.m_Poses[0];
+            else
+                CopyRigPose(*blend.m_Poses[0], *layerResult.m_Pose);
             if (blend.m_Values[0] != nullptr)
                 CopyValuesById(blend.m_ClipLayouts[0], *blend.m_Values[0], reinterpret_cast<const uint32_t*>(blend.m_AdditionalCurveIndices[0]),
                                blend.m_AdditionalCurveCounts[0], controllerLayout, values, valueWeights);
@@ -698,9 +717,17 @@ namespace torvane
                         channels[pair.m_Index] &= ~kChannelInMask;
                 }
 
+            // Only a humanoid's layers have a muscle pose.
             HumanPose humanPose;
-            ResetHumanPose(humanPose);
-            LayerResult layerResult {&humanPose, scratch.m_Pose, kIdentityXform, kIdentityXform, kIdentityXform, kIdentityXform, kIdentityXform, 0.0f};
+            if (humanoid)
+                ResetHumanPose(humanPose);
+            // Each member assigned (a braced list would clear the whole record first).
+            LayerResult layerResult;
+            layerResult.m_HumanPose = humanoid ? &humanPose : nullptr;
+            layerResult.m_Pose = scratch.m_Pose;
+            layerResult.m_RootMotionX = layerResult.m_TargetX = layerResult.m_PreviousRootX = kIdentityXform;
+            layerResult.m_PreviousLeftFootX = layerResult.m_PreviousRightFootX = kIdentityXform;
+            layerResult.m_GravityWeight = 0.0f;
 
             const LayerDefinition& definition = *controller->m_LayerArray[i].Get();
             float weight = 1.0f;

@@ -28,7 +28,7 @@ const char* const kListHost = "--game-host 'GameTestScripts, Version=0.0.0.0, Cu
 const int32_t kListId = 9;
 const int8_t kListExtra = 2;
 // The two taps on the second row (window pixels) and their frames.
-const int kTapX = 200, kTapY = 260;
+const int kRowTapX = 200, kRowTapY = 260;
 const int kFirstTapFrame = 300, kSecondTapFrame = 400;
 
 std::vector<int> LNumbers(const std::string& line)
@@ -134,7 +134,7 @@ TEST(PlayerGameScrollListTest, ThePeersListShowsItsRowsAndTheSecondTapOnARowSend
     const int port = peer.Start(script);
     ASSERT_GT(port, 0) << peer.Output();
 
-    const std::string input = Tap(kFirstTapFrame, kTapX, kTapY) + Tap(kSecondTapFrame, kTapX, kTapY);
+    const std::string input = Tap(kFirstTapFrame, kRowTapX, kRowTapY) + Tap(kSecondTapFrame, kRowTapX, kRowTapY);
     const DrivenRun run = DrivePlayer(bundle, home, "list", input, "-server 127.0.0.1:" + std::to_string(port) + " -frames 700 -fixed-step 0.0166667",
                                       "MIREL_TEST_SCRIPT=" + (home / "start.txt") + " XDG_DATA_HOME=" + home.Path());
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
@@ -149,10 +149,10 @@ TEST(PlayerGameScrollListTest, ThePeersListShowsItsRowsAndTheSecondTapOnARowSend
     EXPECT_EQ(row, 60 * unit);
     EXPECT_LT(update + 20, kFirstTapFrame) << "the list is up before the first tap";
     // The taps land on the second row, inside the view.
-    ASSERT_GE(kTapX, originX);
-    ASSERT_LT(kTapX, originX + width);
-    ASSERT_GE(kTapY, originY + row) << shown[0];
-    ASSERT_LT(kTapY, originY + 2 * row) << shown[0];
+    ASSERT_GE(kRowTapX, originX);
+    ASSERT_LT(kRowTapX, originX + width);
+    ASSERT_GE(kRowTapY, originY + row) << shown[0];
+    ASSERT_LT(kRowTapY, originY + 2 * row) << shown[0];
     ASSERT_LE(originY + 3 * row, originY + viewHeight) << "a third row's place is in the view";
 
     // The rows' text lines (from x 30, just below the row's middle) are drawn in rows 0 and 1;

@@ -300,7 +300,11 @@ namespace DataBuilder
             renderer->SetMaterialCount(static_cast<int>(materials.size()));
             int slot = 0;
             for (Object* material : materials)
-                renderer->SetMaterial(slot++, Renderer::MaterialReference(material));
+            {
+                Renderer::MaterialReference reference;
+                reference.SetInstanceID(material != nullptr ? material->GetInstanceID() : 0);
+                renderer->SetMaterial(slot++, reference);
+            }
             renderer->SetLightmapIndex(lightmapIndex);
             return renderer;
         }

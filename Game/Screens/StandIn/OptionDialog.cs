@@ -23,17 +23,12 @@ namespace Game.Screens
         // The option list's pending object; a loss clears it.
         public static object PendingObject;
 
-        public void Open(int a, string b, string c) { StandInValues.Call("OptionDialog.Open", a, b, c); }
-
-        // Opens the dialog over a screen (the menu top-bar button at scale 2).
+        // Opens the dialog over a screen (an area's options).
         public virtual void OpenFor(ScreenBase screen) { StandInLog.Call("OptionDialog.OpenFor " + (screen == null ? "none" : screen.GetType().Name)); }
 
         // The text box the dialog shows (null: none) and the height of its panel, which a text
         // box with soft keys gives up.
         public Game.Foundation.TextBox ShownTextBox;
         public static int PanelHeight;
-
-        // The action the strip menu's second soft button runs.
-        public void RunAction() { StandInLog.Call("OptionDialog.RunAction"); }
     }
 }

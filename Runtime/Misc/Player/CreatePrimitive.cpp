@@ -62,7 +62,10 @@ GameObject* CreatePrimitive(unsigned type)
         // A new renderer has no material slot yet; slot 0 is made for the material.
         if (renderer->GetMaterialCount() == 0)
             renderer->SetMaterialCount(1);
-        renderer->SetMaterial(0, Renderer::MaterialReference(resources.GetResource(ClassID(Material), "Default-Diffuse.mat")));
+        Renderer::MaterialReference material;
+        if (Object* resource = resources.GetResource(ClassID(Material), "Default-Diffuse.mat"))
+            material.SetInstanceID(resource->GetInstanceID());
+        renderer->SetMaterial(0, material);
     }
     return &gameObject;
 }

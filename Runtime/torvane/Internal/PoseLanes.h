@@ -7,6 +7,7 @@
 #include "Runtime/torvane/Xform.h"
 
 #include <cmath>
+#include <cstdint>
 #include <xmmintrin.h>
 
 namespace torvane::lanes
@@ -66,6 +67,35 @@ namespace torvane::lanes
         if (!(length2 > kMinSquaredLength) || !std::isfinite(length2))
             return _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
         return _mm_mul_ps(q, ReciprocalSqrt(d));
+    }
+
+    // NormalizeQuat of four quaternions at once, in place: the lanes of the four are regrouped
+    // so that one estimate and its two steps serve all four, with the same sums and products per
+    // quaternion as NormalizeQuat (the same results, bit for bit).
+    inline void NormalizeQuats4(float4& a, float4& b, float4& c, float4& d)
+    {
+        const __m128 qa = Load(a), qb = Load(b), qc = Load(c), qd = Load(d);
+        __m128 x = qa, y = qb, z = qc, w = qd;
+        _MM_TRANSPOSE4_PS(x, y, z, w);
+        const __m128 length2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_add_ps(_mm_mul_ps(z, z), _mm_mul_ps(w, w)));
+        const __m128 valid = _mm_and_ps(_mm_cmpgt_ps(length2, _mm_set1_ps(kMinSquaredLength)), _mm_cmplt_ps(length2, _mm_set1_ps(INFINITY)));
+        const __m128 factor = ReciprocalSqrt(length2);
+        const int ok = _mm_movemask_ps(valid);
+        const __m128 identity = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
+        Store(a, ok & 1 ? _mm_mul_ps(qa, Swizzle<0, 0, 0, 0>(factor)) : identity);
+        Store(b, ok & 2 ? _mm_mul_ps(qb, Swizzle<1, 1, 1, 1>(factor)) : identity);
+        Store(c, ok & 4 ? _mm_mul_ps(qc, Swizzle<2, 2, 2, 2>(factor)) : identity);
+        Store(d, ok & 8 ? _mm_mul_ps(qd, Swizzle<3, 3, 3, 3>(factor)) : identity);
+    }
+
+    // NormalizeQuat of the rotations of count transforms, in place, four at a time.
+    inline void NormalizeRotations(xform* x, uint32_t count)
+    {
+        uint32_t i = 0;
+        for (; i + 4 <= count; i += 4)
+            NormalizeQuats4(x[i].q, x[i + 1].q, x[i + 2].q, x[i + 3].q);
+        for (; i < count; ++i)
+            Store(x[i].q, NormalizeQuat(Load(x[i].q)));
     }
     // v / |v| over three lanes (fourth lane 0); zero for a vector of (nearly) zero length.
     inline __m128 Normalize3(__m128 v)

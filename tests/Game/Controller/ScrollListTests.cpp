@@ -272,8 +272,8 @@ TEST_F(ScrollListTest, TheOwnListIsAskedForOnceAndKeptUntilTheCacheIsCleared)
         {"held, the cache cleared: asked again", "OpenOwn", "", OwnRecord(), {1, 0, 1}, {"-18:"},
          "find 42 'Bo' | box (waiting) mode 0 [] menu none row none title 'Friends' not current own none pick False previous recording"},
         {"the map screen's menu entry 1", "MenuItem", "", {}, {1}, {"-18:"}, "box (waiting)"},
-        {"the own list's row command opens the conversation, still to come", "OwnRow", "", OwnRecord(), {1}, {},
-         "raised ConversationScreen.OpenWith"},
+        {"the own list's row command opens the conversation with the selected character", "OwnRow", "", OwnRecord(), {1}, {},
+         "conversation current, tab 42 'Bo' of 2 (the system tab first), returns to the screen under the list"},
         {"back: the map screen, the list dropped", "Back", "9-0-1", TextRecord(), {}, {}, "current map screen items null scroll view active False"},
     });
 }

@@ -250,22 +250,23 @@ TEST_F(ServerMessagesTest, AServerMoveEndsWalkStateMinus3)
     }
 }
 
-// Speech shows the bubble; only ids below 2000000000 also give a conversation line.
+// Speech shows the bubble; only ids below 2000000000 also give the conversation screen's system
+// tab the line name, separator, text.
 TEST_F(ServerMessagesTest, ServerSpeechShowsTheBubbleWithoutAConversationLine)
 {
     const struct
     {
         int id;
-        const char* bubble;
-        size_t lines;
-    } cases[] = {{8, "bubble hello style 0", 1}, {1999999999, "bubble hello style 0", 1}, {2000000000, "bubble hello style 1", 0}, {2100000000, "bubble hello style 1", 0}};
+        const char* expected;
+    } cases[] = {{8, "bubble hello style 0 | system [Bren: hello]"},
+                 {1999999999, "bubble hello style 0 | system [Server: hello]"},
+                 {2000000000, "bubble hello style 1 | system"},
+                 {2100000000, "bubble hello style 1 | system"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.id);
-        LogCapture log;
         int id = c.id;
-        EXPECT_EQ(SCall("Speech", {&id}), c.bubble);
-        EXPECT_EQ(log.CountContaining("[stand-in] ConversationScreen.AddSystemText"), c.lines);
+        EXPECT_EQ(SCall("Speech", {&id}), c.expected);
     }
 }
 
@@ -306,13 +307,12 @@ TEST_F(ServerMessagesTest, RequestsShareOneConversationEntryAndCountAsUnreadElse
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.current);
-        LogCapture log;
         MonoBoolean current = c.current;
         const std::string result = SCall("Requests", {&current});
-        EXPECT_TRUE(Contains(result, "entries 1 'Requests' [Bren asks to trade] [Vera asks to join] options 2,2")) << result;
+        // After the system tab, unread, one row and an accept and decline answer per request.
+        EXPECT_TRUE(Contains(result, "entries 2 'Requests' at 1 unread [Bren asks to trade] [Vera asks to join] options 2,2")) << result;
         EXPECT_TRUE(Contains(result, c.unread)) << result;
         EXPECT_TRUE(Contains(result, "| -19(00 00 00 08 01) -19(00 00 00 08 00) | box 'Requests accepted: Bren is now on your list.'")) << result;
-        EXPECT_EQ(log.CountContaining("[stand-in] ConversationScreen.AddEntryUnread -2 'Requests'"), 1u);
     }
 }
 

@@ -146,8 +146,7 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
         {"-22 with 1..7", -22, Body().Int(5).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Byte(6).Byte(7), "",
          {"GameScreen.OnCmdM22 5 {b0=3 b1=4 b2=6 b3=7 b4=5 b5=2 b6=1}", "MessageBox.SetMode 0"}, 0},
         {"-21 sets the identifier and the name", -21, Body().Int(4).String("Cyrano de B").String("hey"), "",
-         {"GameScreen.OnCmdM21 character 4 'Cyrano de B' at 0,0 facing 2 score 0 icon -1 badge -1 items null 'hey'",
-          "ConversationScreen.AddEntryUnread -2 'Requests'"}, 0},
+         {"GameScreen.OnCmdM21 character 4 'Cyrano de B' at 0,0 facing 2 score 0 icon -1 badge -1 items null 'hey'"}, 0},
         {"-19", -19, Body().Int(4).String("Cy").Byte(1).String("hey"), "",
          {"GameScreen.OnCmdM19 character 4 'Cy' at 0,0 facing 2 score 0 icon -1 badge -1 items null true 'hey'", "MessageBox.Show 'hey'"}, 0},
         {"50 while the data handler is installed goes straight to it (which ignores it)", 50, Body().Byte(1).Byte(2).Short(3), "DataRecordHandler",
@@ -207,7 +206,7 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
         {"-88", -88, {}, "", {"GameScreenAlt.OnCmdM88"}, 0},
         {"-51 and -50 finish the message", -51, {}, "RecordingHandler", {}, 0},
         {"-35 refused reaches the appearance screen (its tests: TwoPageAppearanceTests)", -35, Body().Byte(0), "", {"MessageBox.SetMode 0", "MessageBox.Show '" "Your look could not be saved. Please choose again.'"}, 0},
-        {"-6", -6, Body().Int(2).String("b").String("c"), "", {"OptionDialog.Open 2 'b' 'c'"}, 0},
+        {"-6 (the conversation screen: below)", -6, Body().Int(2).String("b").String("c"), "", {}, 0},
         {"-96", -96, {}, "", {"MessageBox.SetMode 0", "HubScreen.Show"}, 0},
     };
     for (const auto& c : cases)
@@ -226,6 +225,15 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
     DCall("Reset");
     Dispatch(-42, Body().Byte(1).Short(3).String("a").String("b").String("c").String("d").String("e").Byte(1).Byte(1).Byte(2).Byte(3).Byte(9));
     EXPECT_EQ(DStr("ReceivedList"), "[{t0='a' t1='b' t2='c' t3='d' t4='e' slots=[{X=2 Y=3 Value=1 Kind=-1}] id=3 flag=9}]");
+    // -21 adds the request tab after the system tab, unread, with the sender's line; -6 adds the
+    // sender's tab, unread, with the name, the separator and the text; each counts as unread.
+    DCall("Reset");
+    Dispatch(-21, Body().Int(4).String("Cyrano de B").String("hey"));
+    EXPECT_EQ(DStr("Conversations"), "unread 1 | System -1 read [] | Requests -2 unread ['Cyrano de Bhey']");
+    DCall("Reset");
+    Dispatch(-6, Body().Int(2).String("b").String("c"));
+    Dispatch(-6, Body().Int(2).String("b").String("d"));
+    EXPECT_EQ(DStr("Conversations"), "unread 2 | System -1 read [] | b 2 unread ['b: c', 'b: d']");
     // -52 hands its text to the login form, which keeps it.
     DCall("Reset");
     Dispatch(-52, Body().String("t").Int(1));

@@ -442,15 +442,16 @@ TEST_F(ListMenuTest, TapsCornersAndSoftButtons)
         EXPECT_EQ(f[0].softA, -1);
         EXPECT_EQ(f[1].softs, 0);
 
-        // Soft button B inside the selected cell runs the option dialog's action.
+        // Soft button B inside the selected cell is the shown tab's close mark: on the
+        // conversation screen's system tab it leaves that screen.
         g = OpenMenu(scale, 12, 6, -1, 0);
         SetMotion(0, mid, mid, 0);
         const int bx = g.Start() - mid + g.captionWidth - 43 * s + 5, by = g.y + 3 + 5;
-        LogCapture log;
+        CallStatic(MenuProbeClass(), "ArmConversationClose", {});
         f = Drive({{kPress, bx, by}, {kRelease, bx, by}});
         EXPECT_EQ(f[0].softB, 5);
         EXPECT_EQ(f[1].softB, 0);
-        EXPECT_EQ(log.CountContaining("OptionDialog.RunAction"), 1u);
+        EXPECT_EQ(MonoText(CallStatic(MenuProbeClass(), "ConversationClosed", {})), "left for its return screen");
 
         // Everything in view (maxOffset 0): a drag and a flick move nothing.
         g = OpenMenu(scale, 3, 1);

@@ -3,7 +3,7 @@
 // the methods of the tests' MessageProbe scripts through the queue's pass, as the player loop
 // runs it.
 #include "PlatformDependent/iPhonePlayer/Input/SendMessageQueue.h"
-#include "PlatformDependent/iPhonePlayer/SendMessageToScripts.h"
+#include "Runtime/Mono/SendMessageToScripts.h"
 
 #include "tests/Runtime/Mono/ScriptComponentTestSupport.h"
 #include "tests/Support/LogCapture.h"

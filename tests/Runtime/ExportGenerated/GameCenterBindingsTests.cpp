@@ -5,7 +5,7 @@
 #include "Platform/GameKit/GameCenterCallbackQueue.h"
 #include "Platform/GameKit/GameKitService.h"
 #include "Platform/UIKit/UIDevice.h"
-#include "PlatformDependent/iPhonePlayer/GameCenter.h"
+#include "PlatformDependent/iPhonePlayer/GameCenter/GameCenter.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/ScriptingStrings.h"

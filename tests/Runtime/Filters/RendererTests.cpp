@@ -81,8 +81,11 @@ namespace
         EXPECT_EQ(m_Renderer->GetRendererType(), 1);
         m_Renderer->SetLightmapIndex(3);
         m_Renderer->SetMaterialCount(2);
-        m_Renderer->SetMaterial(0, Renderer::MaterialReference(20));
-        m_Renderer->SetMaterial(1, Renderer::MaterialReference(22));
+        Renderer::MaterialReference first, second;
+        first.SetInstanceID(20);
+        second.SetInstanceID(22);
+        m_Renderer->SetMaterial(0, first);
+        m_Renderer->SetMaterial(1, second);
         dynamic_array<uint8_t> written;
         WriteObjectToVector(*m_Renderer, written, 0);
         // Game object (none), enabled, cast and receive shadows, lightmap index, tiling

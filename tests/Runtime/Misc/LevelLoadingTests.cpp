@@ -13,6 +13,7 @@
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Platform/Linux/Clock.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadIdentity.h"
 #include "tests/Support/SemaphoreFaults.h"
@@ -78,7 +79,9 @@ namespace
         {
             Renderer* renderer = static_cast<Renderer*>(store.AddComponent(gameObject, ClassID(MeshRenderer)));
             renderer->SetMaterialCount(1);
-            renderer->SetMaterial(0, Renderer::MaterialReference(material));
+            Renderer::MaterialReference reference;
+            reference.SetInstanceID(material != nullptr ? material->GetInstanceID() : 0);
+            renderer->SetMaterial(0, reference);
             renderer->SetLightmapIndex(lightmapIndex);
             return renderer;
         }
@@ -183,7 +186,7 @@ namespace
         ASSERT_NE(renderer, nullptr);
         ASSERT_EQ(renderer->GetMaterialCount(), 2);
         EXPECT_EQ(renderer->GetLightmapIndex(), 1);
-        Object* material = renderer->GetMaterial(0).Get();
+        Mirel::Material* material = renderer->GetMaterial(0).Get();
         ASSERT_NE(material, nullptr);
         EXPECT_STREQ(material->GetName(), "Start Wall");
         EXPECT_TRUE(material->IsPersistent());
@@ -791,7 +794,9 @@ namespace
         Renderer* renderer = user.QueryComponent<Renderer>();
         ASSERT_NE(renderer, nullptr);
         renderer->SetMaterialCount(1);
-        renderer->SetMaterial(0, Renderer::MaterialReference(ids["e"]));
+        Renderer::MaterialReference reference;
+        reference.SetInstanceID(ids["e"]);
+        renderer->SetMaterial(0, reference);
 
         ConsoleCapture console;
         UnloadUnusedAssetsOperation* operation = UnloadUnusedAssetsOperation::Create();

@@ -465,6 +465,67 @@ TEST(WriteGenericCurvesToPose, EveryBindingLayoutWritesWhatItsCurvesSay)
     }
 }
 
+TEST(WriteGenericCurvesToPose, NodesPastTheDefaultPoseKeepWhatNoCurveWrote)
+{
+    // Runs of translation and rotation on every node. The nodes the default pose holds are
+    // completed from it (fourth translation lane, scale, the rotation normalised); those past it
+    // keep every lane no curve names as it was, whatever is stored with the run.
+    constexpr uint32_t kNodes = 4;
+    const uint32_t defaultCounts[] = {0, 1, 3, kNodes};
+    for (const uint32_t defaultCount : defaultCounts)
+    {
+        SCOPED_TRACE(testing::Message() << "default pose of " << defaultCount << " nodes");
+        DefinitionBuilder b;
+        const PelmorDefinition* pelmor = GenericPelmor(b, kNodes);
+        std::vector<ClipCurvePair> pairs;
+        std::vector<float> floats;
+        for (uint32_t node = 0; node < kNodes; ++node)
+            for (const int32_t channel : {0, 1, 2, 4, 5, 6, 7})
+            {
+                pairs.push_back({static_cast<int32_t>(node), channel});
+                floats.push_back(0.2f + 0.1f * static_cast<float>(floats.size()));
+            }
+        ClipMuscleConstant* constant = ConstantClip(b, floats);
+        ValueSet* values = b.Values({});
+        values->m_FloatCount = static_cast<uint32_t>(floats.size());
+        values->m_FloatValues.Set(floats.data());
+        ClipResult clipResult {values};
+        ClipEvalOutput output = OutputWith(clipResult);
+        RigPose* pose = IdentityPose(b, kNodes);
+        for (uint32_t node = 0; node < kNodes; ++node)
+            for (int lane = 0; lane < 12; ++lane)
+                (&pose->m_X[node].t.x)[lane] = 7.0f;
+        RigPose *global = IdentityPose(b, kNodes), *start = IdentityPose(b, kNodes), *stop = IdentityPose(b, kNodes);
+        RigPose* defaults = IdentityPose(b, kNodes);
+        for (uint32_t node = 0; node < kNodes; ++node)
+        {
+            defaults->m_X[node].t = {-1.0f, -2.0f, -3.0f, -4.0f};
+            defaults->m_X[node].s = {2.0f, 3.0f, 4.0f, 5.0f};
+        }
+        defaults->m_Count = defaultCount;
+        uint32_t channels[kNodes] = {};
+        WriteGenericCurvesToPose(*pelmor, *pose, *global, channels, *start, *stop, *defaults, *constant, output, pairs.data());
+        for (uint32_t node = 0; node < kNodes; ++node)
+        {
+            SCOPED_TRACE(node);
+            const xform& x = pose->m_X[node];
+            const float* v = floats.data() + node * 7;
+            const bool completed = node < defaultCount;
+            EXPECT_EQ(v[0], x.t.x);
+            EXPECT_EQ(v[1], x.t.y);
+            EXPECT_EQ(v[2], x.t.z);
+            EXPECT_EQ(completed ? -4.0f : 7.0f, x.t.w);
+            const float length = completed ? std::sqrt(v[3] * v[3] + v[4] * v[4] + v[5] * v[5] + v[6] * v[6]) : 1.0f;
+            for (int lane = 0; lane < 4; ++lane)
+                EXPECT_NEAR(v[3 + lane] / length, (&x.q.x)[lane], 1e-6f) << "q " << lane;
+            const float4 scale = completed ? float4 {2.0f, 3.0f, 4.0f, 5.0f} : float4 {7.0f, 7.0f, 7.0f, 7.0f};
+            for (int lane = 0; lane < 4; ++lane)
+                EXPECT_EQ((&scale.x)[lane], (&x.s.x)[lane]) << "s " << lane;
+            EXPECT_EQ(0xf7u | 0xf7u << 12 | kChannelInLayer, channels[node]);
+        }
+    }
+}
+
 // ---- Layers ------------------------------------------------------------------------------------
 
 TEST(ControllerEvaluation, LayersBlendByWeightAndMode)

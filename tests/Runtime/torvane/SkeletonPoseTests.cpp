@@ -1,12 +1,16 @@
 // Skeleton poses: creation, node search, copies, local/global conversions of whole skeletons and
-// chains, relative poses and the three blends, against the double-precision scalar reference.
+// chains, relative poses and the three blends, against the double-precision scalar reference;
+// the rotations normalised four at a time against one at a time.
 #include "Runtime/torvane/SkeletonPose.h"
+#include "Runtime/torvane/Internal/PoseLanes.h"
 #include "tests/Runtime/torvane/PoseTestSupport.h"
 #include "tests/Runtime/torvane/TorvaneTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <vector>
 
 using namespace torvane;
 using namespace TorvaneTest;
@@ -282,4 +286,88 @@ TEST(SkeletonPose, BadRotationsGiveFiniteTransforms)
         EXPECT_TRUE(Finite(mixed[i]));
     }
     ExpectNear4(F4(0, 0, 0, 1), mixed[2].q, 0, "zero rotation blends to identity");
+}
+
+// ---- Rotations normalised four at a time -------------------------------------------------------
+
+namespace
+{
+// The one-quaternion normalisation the four-at-a-time one must match bit for bit.
+float4 OneAtATimeNormalized(const float4& q) { return lanes::ToFloat4(lanes::NormalizeQuat(lanes::Load(q))); }
+
+bool SameFloat4Bits(const float4& a, const float4& b) { return std::memcmp(&a, &b, sizeof(float4)) == 0; }
+
+// Rotations of every kind: unit, long, short, too short to normalise, zero, not finite, and
+// long enough that the squared length overflows.
+std::vector<float4> AwkwardRotations(Random& random)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float4> rotations = {F4(0, 0, 0, 1),         F4(0.6f, 0, 0, -0.8f),   F4(3, -4, 12, 5),        F4(1e-3f, 2e-3f, 0, 1e-3f),
+                                     F4(1e-13f, 0, 0, 0),     F4(0, 0, 0, 0),          F4(nan, 0, 0, 1),        F4(0, inf, 0, 1),
+                                     F4(2e19f, 0, 0, 1),      F4(-0.0f, -0.0f, 0, 0),  F4(1e-12f, 1e-12f, 0, 0), F4(1e-20f, 0, 0, 1e-20f)};
+    for (int i = 0; i < 24; ++i)
+        rotations.push_back(random.Xform().q);
+    return rotations;
+}
+}
+
+TEST(SkeletonPose, RotationsNormalisedFourAtATimeMatchOneAtATime)
+{
+    Random random;
+    const std::vector<float4> rotations = AwkwardRotations(random);
+    // Every count up to two groups and a remainder, and every starting offset into the cases, so
+    // that each awkward rotation sits in each lane of a group and in the remainder.
+    for (uint32_t count = 0; count <= 9; ++count)
+        for (size_t offset = 0; offset + count <= rotations.size(); ++offset)
+        {
+            SCOPED_TRACE(testing::Message() << "count " << count << ", offset " << offset);
+            std::vector<xform> x(count, kIdentityXform);
+            for (uint32_t i = 0; i < count; ++i)
+                x[i].q = rotations[offset + i];
+            lanes::NormalizeRotations(x.data(), count);
+            for (uint32_t i = 0; i < count; ++i)
+                EXPECT_TRUE(SameFloat4Bits(OneAtATimeNormalized(rotations[offset + i]), x[i].q)) << "rotation " << offset + i;
+        }
+}
+
+TEST(SkeletonPose, BlendsOfManyNodesNormaliseAsNodeByNode)
+{
+    // The lerp and the weighted blend normalise their rotations in groups of four; each node's
+    // result is the one of blending it alone, bit for bit, whatever the mask leaves out.
+    Random random;
+    constexpr size_t kNodes = 11;
+    const Pose source = RandomPose(random, kNodes);
+    const Pose start = RandomPose(random, kNodes);
+    const struct
+    {
+        const char* name;
+        uint32_t blendEvery;   // every n-th node blends (1: all)
+        float weight;
+    } cases[] = {{"every node at 0.3", 1, 0.3f}, {"every second node at 0.6", 2, 0.6f}, {"every third node at 0.5", 3, 0.5f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> mask(kNodes);
+        for (size_t i = 0; i < kNodes; ++i)
+            mask[i] = i % c.blendEvery == 0 ? kNodeMaskBlend : kNodeMaskCopy;
+        Pose lerp = start;
+        LerpRigPoseMasked(lerp.pose, source.pose, c.weight, mask.data());
+        const RigPose* poses[] = {&start.pose, &source.pose};
+        const float weights[] = {1.0f - c.weight, c.weight * 0.5f};
+        Pose blend(kNodes);
+        BlendRigPosesWeighted(blend.pose, poses, weights, 2);
+        for (size_t i = 0; i < kNodes; ++i)
+        {
+            SCOPED_TRACE(i);
+            Pose startAlone(1), sourceAlone(1), lerpAlone(1), blendAlone(1);
+            startAlone[0] = start[i];
+            sourceAlone[0] = source[i];
+            lerpAlone[0] = start[i];
+            LerpRigPoseMasked(lerpAlone.pose, sourceAlone.pose, c.weight, &mask[i]);
+            EXPECT_TRUE(SameBits(lerpAlone[0], lerp[i]));
+            const RigPose* alone[] = {&startAlone.pose, &sourceAlone.pose};
+            BlendRigPosesWeighted(blendAlone.pose, alone, weights, 2);
+            EXPECT_TRUE(SameBits(blendAlone[0], blend[i]));
+        }
+    }
 }

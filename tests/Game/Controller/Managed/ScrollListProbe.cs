@@ -181,10 +181,20 @@ namespace GameTests
                 // The own list received, then two taps on entry a[0]: the row command of the
                 // second opens the conversation, still to come.
                 case "OwnRow":
+                {
+                    ScreenBase before = GameController.CurrentScreen;
+                    ConversationScreen.Instance = null;
                     screen.LoadList(record, ScrollListScreen.DefaultKey);
                     screen.SetScrollOffset(a[0], true);
                     screen.SetScrollOffset(a[0], true);
-                    return Describe();
+                    ConversationScreen conversation = ConversationScreen.Instance;
+                    if (conversation == null || GameController.CurrentScreen != conversation)
+                        return Describe();
+                    TextBox shown = conversation.CurrentEntry;
+                    return "conversation current, tab " + shown.id + " '" + shown.title + "' of " + conversation.entries.Count() +
+                           (conversation.entries.Count() > 1 && conversation.GetEntry(0) == conversation.systemEntry ? " (the system tab first)" : "") +
+                           ", returns to " + (conversation.returnScreen == before ? "the screen under the list" : "another screen");
+                }
                 // Back: the map screen current, the list dropped.
                 case "Back":
                     screen.LoadList(record, key);

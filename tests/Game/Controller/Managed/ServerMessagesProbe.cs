@@ -404,9 +404,16 @@ namespace GameTests
             Reset(9);
             if (id != BrenId)
                 World.AddObject(NewCharacter(id, "Server", 150, 100));
+            ConversationScreen.Instance = null;
             GameScreen.GetInstance().OnCharacterLeft(id, "hello");
             GameCharacter speaker = World.FindCharacterById(id);
             string result = speaker.bubble != null ? "bubble " + string.Join("/", speaker.bubble.lines) + " style " + speaker.bubble.style : "no bubble";
+            ConversationScreen conversations = ConversationScreen.Instance;
+            ObjectList lines = conversations != null ? conversations.systemEntry.lines : null;
+            result += " | system";
+            for (int i = 0; lines != null && i < lines.Count(); i++)
+                result += " [" + (string)lines.Get(i) + "]";
+            ConversationScreen.Instance = null;
             Restore();
             return result;
         }
@@ -475,26 +482,27 @@ namespace GameTests
         public static string Requests(bool conversationCurrent)
         {
             Reset(9);
-            ConversationScreen.entries = new ObjectList();
+            ConversationScreen.Instance = null;
+            ConversationScreen conversations = ConversationScreen.GetInstance();
             if (conversationCurrent)
-                ConversationScreen.GetInstance().Show();
+                conversations.Show();
             int unread = ScreenBase.unreadCount;
             GameScreen.GetInstance().OnCmdM21(Bren(), " asks to trade");
             GameScreen.GetInstance().OnCmdM21(NewCharacter(9, "Vera", 0, 0), " asks to join");
-            ConversationEntry entry = ConversationScreen.FindEntry(-2);
-            StringBuilder text = new StringBuilder("entries " + ConversationScreen.entries.Count());
+            TextBox entry = conversations.FindEntryById(-2);
+            StringBuilder text = new StringBuilder("entries " + conversations.entries.Count());
             if (entry != null)
             {
-                text.Append(" '").Append(entry.title).Append("'");
+                text.Append(" '").Append(entry.title).Append("' at ").Append(conversations.entries.Count() - 1).Append(entry.changed ? " unread" : " read");
                 for (int i = 0; i < entry.lines.Count(); i++)
                     text.Append(" [").Append((string)entry.lines.Get(i)).Append(']');
-                text.Append(" options ").Append(entry.firstOptions.Count()).Append(',').Append(entry.secondOptions.Count());
-                ((IUiAction)entry.firstOptions.Get(0)).Run();
-                ((IUiAction)entry.secondOptions.Get(0)).Run();
+                text.Append(" options ").Append(entry.actionsA.Count()).Append(',').Append(entry.actionsB.Count());
+                ((IUiAction)entry.actionsA.Get(0)).Run();
+                ((IUiAction)entry.actionsB.Get(0)).Run();
             }
             text.Append(" unread +").Append(ScreenBase.unreadCount - unread).Append(" | ").Append(Sent()).Append(" | ").Append(Box());
             ScreenBase.unreadCount = unread;
-            ConversationScreen.entries = new ObjectList();
+            ConversationScreen.Instance = null;
             Restore();
             return text.ToString();
         }

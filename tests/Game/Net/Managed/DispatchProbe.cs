@@ -106,7 +106,11 @@ namespace GameTests
             ScrollListScreen.Forget();
             // Made before a case: its picture, which this program cannot make, is a logged error.
             ScrollBar.GetInstance();
-            ConversationScreen.entries = new ObjectList();
+            ConversationScreen.Instance = null;
+            ScreenBase.unreadCount = 0;
+            // The text boxes of the conversations load their button pictures once, which this
+            // test's engine cannot make (logged, left out): that happens here, before a case's log.
+            System.Runtime.CompilerServices.RuntimeHelpers.RunClassConstructor(typeof(TextBox).TypeHandle);
             LoginScreen.GetInstance().FirstFieldText = "";
             DataTables.LoadedVersion = -1;
             MultiListScreen.ListsLoaded = 0;
@@ -309,6 +313,22 @@ namespace GameTests
 
         public static void SetLoginName(string name) { LoginScreen.GetInstance().FirstFieldText = name; }
         public static string LoginServerText() { return LoginScreen.GetInstance().serverText; }
+
+        // The unread count, then per tab its title, id, unread mark and lines.
+        public static string Conversations()
+        {
+            ConversationScreen screen = ConversationScreen.GetInstance();
+            System.Text.StringBuilder text = new System.Text.StringBuilder("unread " + ScreenBase.unreadCount);
+            for (int i = 0; i < screen.entries.Count(); i++)
+            {
+                TextBox entry = screen.GetEntry(i);
+                text.Append(" | ").Append(entry.title).Append(' ').Append(entry.id).Append(entry.changed ? " unread [" : " read [");
+                for (int k = 0; k < entry.lines.Count(); k++)
+                    text.Append(k > 0 ? ", '" : "'").Append((string)entry.lines.Get(k)).Append('\'');
+                text.Append(']');
+            }
+            return text.ToString();
+        }
 
         // The current screen: "" none, "login" the login form, "address" the address screen, "game".
         public static void SetCurrent(string which)

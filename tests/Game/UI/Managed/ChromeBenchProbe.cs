@@ -39,7 +39,7 @@ namespace GameTests
             GameController.ScreenHeight = GameController.FullHeight = 640;
             GameController.CenterX = 480;
             GameController.TopOffset = 0;
-            ScreenBase.MenuLevel = 1;
+            ScreenBase.unreadCount = 1;
             // Logged in: the chat and the two right-hand buttons show.
             GameSettings.GameMode = 0;
             GameController.CurrentScreen = GameScreen.GetInstance();

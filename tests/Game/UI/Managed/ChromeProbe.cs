@@ -28,10 +28,10 @@ namespace GameTests
         public override void OpenQuickMenu() { ChromeProbe.Log.Add("quick menu"); }
     }
 
-    // The option dialog's double.
-    public class ChromeOptionDialog : OptionDialog
+    // The conversation screen's double.
+    public class ChromeConversationScreen : ConversationScreen
     {
-        public override void OpenFor(ScreenBase screen) { ChromeProbe.Log.Add("option dialog for " + screen.GetType().Name); }
+        public override void Open(ScreenBase screen) { ChromeProbe.Log.Add("conversation screen for " + screen.GetType().Name); }
     }
 
     // A command's action: its name into the log.
@@ -61,13 +61,13 @@ namespace GameTests
         {
             public int width = GameController.ScreenWidth, height = GameController.ScreenHeight, full = GameController.FullHeight;
             public int centerX = GameController.CenterX, top = GameController.TopOffset, bottom = GameController.BottomBarHeight;
-            public int density = ScreenScaler.Density, menuLevel = ScreenBase.MenuLevel, gameMode = GameSettings.GameMode;
+            public int density = ScreenScaler.Density, menuLevel = ScreenBase.unreadCount, gameMode = GameSettings.GameMode;
             public sbyte hud = GameController.HudOffsetY;
             public sbyte height0 = UiComponent.FontHeight0, height3 = UiComponent.FontHeight3, height8 = UiComponent.FontHeight8;
             public bool flag = GameController.LayoutFlag, alternate = OverlayScreen.AlternateText, hides = OverlayScreen.HidesCornerButtons;
             public ScreenBase screen = GameController.CurrentScreen;
             public GameScreen game = GameScreen.Instance;
-            public OptionDialog dialog = OptionDialog.Instance;
+            public ConversationScreen conversations = ConversationScreen.Instance;
             public UiFont[] fonts = { GameController.Font0, GameController.Font1, GameController.Font2, GameController.Font3,
                                       GameController.Font8, GameController.Font9 };
 
@@ -87,13 +87,13 @@ namespace GameTests
                 UiComponent.FontHeight8 = height8;
                 GameController.LayoutFlag = flag;
                 ScreenScaler.Density = density;
-                ScreenBase.MenuLevel = menuLevel;
+                ScreenBase.unreadCount = menuLevel;
                 GameSettings.GameMode = gameMode;
                 OverlayScreen.AlternateText = alternate;
                 OverlayScreen.HidesCornerButtons = hides;
                 GameController.CurrentScreen = screen;
                 GameScreen.Instance = game;
-                OptionDialog.Instance = dialog;
+                ConversationScreen.Instance = conversations;
                 GameController.Font0 = fonts[0];
                 GameController.Font1 = fonts[1];
                 GameController.Font2 = fonts[2];
@@ -149,9 +149,9 @@ namespace GameTests
             GameSettings.GameMode = 0;
             OverlayScreen.AlternateText = false;
             OverlayScreen.HidesCornerButtons = false;
-            ScreenBase.MenuLevel = 1;
+            ScreenBase.unreadCount = 1;
             GameScreen.Instance = new ChromeGameScreen();
-            OptionDialog.Instance = new ChromeOptionDialog();
+            ConversationScreen.Instance = new ChromeConversationScreen();
             GameController.CurrentScreen = GameScreen.Instance;
             ChatInputPanel.ResetForTests();
             painter.softKeyArmed1 = painter.softKeyArmed2 = painter.softKeyArmed3 = false;
@@ -368,7 +368,7 @@ namespace GameTests
             {
                 UiPainter painter = Begin(scale, w, 600);
                 UseScreen(screen);
-                ScreenBase.MenuLevel = menuLevel;
+                ScreenBase.unreadCount = menuLevel;
                 OverlayScreen.HidesCornerButtons = hides != 0;
                 GameController.HudOffsetY = (sbyte)hud;
                 painter.frameButtonAFrame = frames[0];
@@ -396,7 +396,7 @@ namespace GameTests
             {
                 UiPainter painter = Begin(scale, w, 600);
                 UseScreen(screen);
-                ScreenBase.MenuLevel = menuLevel;
+                ScreenBase.unreadCount = menuLevel;
                 OverlayScreen.AlternateText = alternate != 0;
                 GameController.TopOffset = topBar;
                 GameScreen.Instance.MenuCommand = new SoftCommand("menu", new ChromeAction("menu command"));

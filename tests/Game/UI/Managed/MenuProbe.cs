@@ -51,6 +51,29 @@ namespace GameTests
             return painter;
         }
 
+        static ScreenBase conversationReturn;
+
+        // A new conversation screen showing its system tab, open over a screen of its own to go
+        // back to.
+        public static void ArmConversationClose()
+        {
+            ConversationScreen.Instance = new ConversationScreen();
+            conversationReturn = new ScreenBase();
+            ConversationScreen.Instance.returnScreen = conversationReturn;
+        }
+
+        // Whether closing the system tab left the conversation screen for its return screen; the
+        // conversation screen is dropped and the menu's screen current again.
+        public static string ConversationClosed()
+        {
+            ConversationScreen conversations = ConversationScreen.Instance;
+            bool left = conversations != null && conversations.returnScreen == null && GameController.CurrentScreen == conversationReturn;
+            string result = left ? "left for its return screen" : "stayed: " + (GameController.CurrentScreen == null ? "none" : GameController.CurrentScreen.GetType().Name);
+            ConversationScreen.Instance = null;
+            GameController.CurrentScreen = screen;
+            return result;
+        }
+
         // A new instance and class-wide scroll state at rest.
         public static void Fresh(int scale)
         {

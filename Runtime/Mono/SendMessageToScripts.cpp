@@ -1,4 +1,4 @@
-#include "PlatformDependent/iPhonePlayer/SendMessageToScripts.h"
+#include "Runtime/Mono/SendMessageToScripts.h"
 
 #include "PlatformDependent/iPhonePlayer/Input/SendMessageQueue.h"
 #include "Runtime/Mono/ScriptingObjects.h"

@@ -9,7 +9,7 @@
 //
 // Sections: [managed calls] [textures] [state] [authentication] [friends and users]
 // [achievements] [scores] [screens] [leaderboards]
-#include "PlatformDependent/iPhonePlayer/GameCenter.h"
+#include "PlatformDependent/iPhonePlayer/GameCenter/GameCenter.h"
 
 #include "Platform/GameKit/GameCenterCallbackQueue.h"
 #include "Platform/GameKit/GKViewControllers.h"
