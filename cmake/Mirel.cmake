@@ -414,6 +414,11 @@ set(MIREL_TESTS_PER_CASE "${MIREL_TESTS_PER_CASE_DEFAULT}" CACHE STRING
 # own for ctest to order by).
 set(MIREL_TESTS_LONGEST test_player_runs test_gfxdevice_gles20 test_gfxdevice_gles11 test_integration
   test_commonwebplugin test_player_window test_shell test_platform_foundation)
+# Binaries whose cases, one process each way, would take longer than every other binary
+# together: under MIREL_TESTS_PER_BINARY each is registered as this many processes, GoogleTest
+# dealing its cases out among them (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX), which ctest runs
+# side by side. Their cases spend most of their time waiting for the players they start.
+set(MIREL_TESTS_SHARDS test_player_runs=3)
 
 # mirel_add_test(<target> LABEL <label> SOURCES ... [DEPS ...] [ENVIRONMENT <VAR=value>...])
 # One GoogleTest binary per area, each test case registered with ctest and labelled.
@@ -430,15 +435,32 @@ function(mirel_add_test target)
   endif()
   if(MIREL_TESTS_PER_BINARY AND NOT target IN_LIST MIREL_TESTS_PER_CASE)
     # A whole binary gets the time its cases had together (ctest's --timeout is per test).
-    add_test(NAME ${target} COMMAND ${target})
-    set_tests_properties(${target} PROPERTIES ${properties} TIMEOUT 1800)
-    set_tests_properties(${target} PROPERTIES LABELS "${ARG_LABEL};${target}")
-    list(FIND MIREL_TESTS_LONGEST ${target} rank)
-    if(rank GREATER_EQUAL 0)
-      list(LENGTH MIREL_TESTS_LONGEST count)
-      math(EXPR cost "1000 * (${count} - ${rank})")
-      set_tests_properties(${target} PROPERTIES COST ${cost})
-    endif()
+    set(shards 1)
+    foreach(entry IN LISTS MIREL_TESTS_SHARDS)
+      if(entry MATCHES "^${target}=([0-9]+)$")
+        set(shards ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    math(EXPR last "${shards} - 1")
+    foreach(shard RANGE ${last})
+      set(name ${target})
+      if(shards GREATER 1)
+        set(name ${target}_shard_${shard})
+      endif()
+      add_test(NAME ${name} COMMAND ${target})
+      set_tests_properties(${name} PROPERTIES ${properties} TIMEOUT 1800)
+      if(shards GREATER 1)
+        set(environment ${ARG_ENVIRONMENT} GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${shard})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+      endif()
+      set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL};${target}")
+      list(FIND MIREL_TESTS_LONGEST ${target} rank)
+      if(rank GREATER_EQUAL 0)
+        list(LENGTH MIREL_TESTS_LONGEST count)
+        math(EXPR cost "1000 * (${count} - ${rank})")
+        set_tests_properties(${name} PROPERTIES COST ${cost})
+      endif()
+    endforeach()
   else()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST

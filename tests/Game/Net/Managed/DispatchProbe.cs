@@ -27,6 +27,11 @@ namespace GameTests
         {
             StandInValues.Call("GameScreen.ShowChoiceList", mode, kind, title, ids, listId, texts, secondTexts);
         }
+
+        public override void OnCmdM83(ObjectList entries)
+        {
+            StandInValues.Call("GameScreen.OnCmdM83", entries);
+        }
     }
 
     public static class DispatchProbe
