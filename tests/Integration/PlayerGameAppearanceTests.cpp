@@ -5,11 +5,12 @@
 // three look templates of kinds 50, 20 and 10); the game's own handling shows the appearance
 // screen. Its screenshot shows the panel; a scripted tap on the confirm soft key (fixed time
 // step) sends -35 with the player's calmness and the new look's items, and the peer's acceptance
-// (-35 true) goes on to the world map.
+// (-35 true) goes on to the world map, whose screenshot shows the places' markers.
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tests/Integration/PlayerScreenshot.h"
 #include "tests/Support/EncodedImages.h"
+#include "tools/databuilder/GameOverviewData.h"
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerData.h"
 #include "tools/gamepeer/GamePeerLogin.h"
@@ -56,6 +57,15 @@ uint32_t LookPixel(const PNGReadBack& shot, int x, int y)
         return 0xFFFFFFFFu;
     const uint8_t* p = shot.PixelFromBottom(x, shot.height - 1 - y);
     return static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+}
+
+// Within 4 of the colour in each channel.
+bool LookNear(uint32_t found, uint32_t want)
+{
+    for (int shift : {16, 8, 0})
+        if (std::abs(static_cast<int>(found >> shift & 0xFF) - static_cast<int>(want >> shift & 0xFF)) > 4)
+            return false;
+    return true;
 }
 
 void LookLine(std::ofstream& lines, int on, int command, const std::vector<uint8_t>& body)
@@ -160,8 +170,37 @@ TEST(PlayerGameAppearanceTest, ANewPlayerChoosesALookTheConfirmSendsItAndTheAcce
     ASSERT_GE(m.size(), 2u) << map[0];
     EXPECT_GT(m[0], kConfirmFrame);
     EXPECT_EQ(m.back(), 1) << "the chosen variant stays";
-    const bool current = map[0].find(" current WorldMapScreen ") != std::string::npos;
-    EXPECT_TRUE(current || run.log.find("WorldMapScreen.Open 'GameScreen'") != std::string::npos) << map[0] << "\n" << run.log;
-    const PNGReadBack world = ReadPNGFile(home / "mirel/Documents/look-1.png");
-    EXPECT_TRUE(world.ok) << run.log;
+    EXPECT_NE(map[0].find(" current WorldMapScreen "), std::string::npos) << map[0];
+
+    // The world map's places on its screenshot once the view has settled on the first place:
+    // the selected place 3 with the selected marker, the other visible places (never 2) with
+    // the plain one, a marker 8 base pixels above its cell's top row (window pixels).
+    const std::vector<std::string> world = run.Lines("[look] world map shown ");
+    ASSERT_EQ(world.size(), 1u) << run.log;
+    EXPECT_NE(world[0].find(" current WorldMapScreen "), std::string::npos) << world[0];
+    const std::vector<int> w = LookNumbers(world[0]);
+    ASSERT_EQ(w.size(), 10u) << world[0];
+    const int wUnit = w[0], wTop = w[1], wWidth = w[2], wFull = w[3], originX = w[4], originY = w[5], cell = w[6], scrollX = w[7], scrollY = w[8];
+    EXPECT_EQ(w[9], 3) << "the first place is selected";
+    const PNGReadBack shot = ReadPNGFile(home / "mirel/Documents/look-1.png");
+    ASSERT_TRUE(shot.ok) << run.log;
+    int seen = 0;
+    for (int k = 0; k < DataBuilder::kGameOverviewPlaceCount; ++k)
+    {
+        const int x = originX + DataBuilder::kGameOverviewPlaces[k].column * cell + cell / 2 - scrollX;
+        const int y = originY + DataBuilder::kGameOverviewPlaces[k].row * cell - scrollY + wTop - 8 * wUnit;
+        if (x < 0 || x >= wWidth || y < 40 * wUnit || y + 8 * wUnit + cell >= wFull + wTop)
+            continue;
+        SCOPED_TRACE("place " + std::to_string(k) + " at " + std::to_string(x) + " " + std::to_string(y));
+        const uint32_t found = LookPixel(shot, x, y);
+        if (k == 2)
+            EXPECT_TRUE(!LookNear(found, DataBuilder::kGameWorldPlaceColour) && !LookNear(found, DataBuilder::kGameWorldPlaceSelectedColour))
+                << "place 2 is never drawn: " << std::hex << found;
+        else
+        {
+            EXPECT_TRUE(LookNear(found, k == 3 ? DataBuilder::kGameWorldPlaceSelectedColour : DataBuilder::kGameWorldPlaceColour)) << std::hex << found;
+            seen += k == 3 ? 0 : 1;
+        }
+    }
+    EXPECT_GE(seen, 1) << "another place is on the screen";
 }

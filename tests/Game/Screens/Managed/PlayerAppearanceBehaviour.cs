@@ -14,11 +14,12 @@ namespace GameTests
     // X Y W H strip S line L unit U top T shift X confirm X Y W H variant V items I .." and captures
     // "look-0.png" a few updates later. After the scripted confirm the peer accepts the look
     // (-35); once the overview has gone on to the world map (its first place selected) it logs
-    // "[look] world map at update N current C variant V" and captures "look-1.png" a few updates
-    // later, then quits.
+    // "[look] world map at update N current C variant V"; MapSettleFrames later "[look] world map
+    // shown current C unit U top T width W full F origin X Y cell C scroll X Y selected S" and
+    // captures "look-1.png", then quits.
     public class PlayerAppearanceBehaviour : ScriptHost
     {
-        public const int ShotDelay = 5, QuitDelay = 15, LastUpdate = 1500;
+        public const int ShotDelay = 5, MapSettleFrames = 60, QuitDelay = 70, LastUpdate = 1500;
 
         int shownAt = -1, mapAt = -1;
 
@@ -55,8 +56,16 @@ namespace GameTests
                 Debug.Log("[look] world map at update " + updateCount + " current " + (current == null ? "none" : current.GetType().Name) + " variant " +
                           GameSettings.Player.variant);
             }
-            if (mapAt >= 0 && updateCount == mapAt + ShotDelay)
+            if (mapAt >= 0 && updateCount == mapAt + MapSettleFrames)
+            {
+                WorldMapScreen map = WorldMapScreen.Instance;
+                ScreenBase now = GameController.CurrentScreen;
+                Debug.Log("[look] world map shown current " + (now == null ? "none" : now.GetType().Name) + " unit " + UiComponent.Unit + " top " +
+                          GameController.TopOffset + " width " + GameController.ScreenWidth + " full " + GameController.FullHeight + " origin " +
+                          (map == null ? -1 : map.originX) + " " + (map == null ? -1 : map.originY) + " cell " + (map == null ? -1 : map.cellSize) +
+                          " scroll " + (int)WorldMapScreen.scrollX + " " + (int)WorldMapScreen.scrollY + " selected " + WorldMapScreen.selectedPlace);
                 Application.CaptureScreenshot("look-1.png");
+            }
             if ((mapAt >= 0 && updateCount == mapAt + QuitDelay) || updateCount == LastUpdate)
                 Application.Quit();
         }
