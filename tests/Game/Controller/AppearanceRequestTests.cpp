@@ -83,5 +83,7 @@ TEST_F(AppearanceRequestTest, TheConfirmSendsTheLookAndTheServersAnswerRefusesOr
         {"confirm", "Confirm", {}, {"-35: 06 05 00 03 00 02 00 04 00 01 00 00"}, waiting},
         {"variant 2, choice 1", "Second", {}, {"-35: 06 05 00 03 00 02 00 04 00 05 00 00"}, waiting},
         {"refused", "Answer", {0}, {}, "box 'Your look could not be saved. Please choose again.' mode 0 on AppearanceScreen"},
+        // The world map that opens asks for the icon of a place it has not cached (-80).
+        {"accepted: the overview again, now the world map", "Answer", {1}, {"-80: 03 47"}, "no box on WorldMapScreen"},
     });
 }

@@ -1,7 +1,7 @@
 // The appearance screen and the painters' two-page input step (probe AppearanceProbe): each hit
 // rectangle of both painters at its corners and just outside, the choice's wrap between 0 and 1,
 // empty and short lists keeping the worn item, a variant switch resetting the choice, the panel's
-// size and the new look's items when shown, and the server's answer.
+// size and the new look's items when shown, and the server's refusal.
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "tests/Game/Screens/ScreensFrameTest.h"
 
@@ -193,20 +193,16 @@ TEST_F(AppearanceTest, ShowingOpensThePanelAtItsScalesSizeAndDressesTheNewLook)
     }
 }
 
-TEST_F(AppearanceTest, TheServersRefusalShowsItsTextAndAnAcceptanceGoesOnToTheWorldMap)
+// (The acceptance opens the world map, which needs the host level: AppearanceRequestTests.)
+TEST_F(AppearanceTest, TheServersRefusalShowsItsTextOverTheScreen)
 {
     for (int s : {1, 2})
     {
         SCOPED_TRACE(s);
         int scale = s;
-        bool refused = false, accepted = true;
+        bool refused = false;
         EXPECT_EQ(AppearanceText(AppearanceCall("Saved", {&scale, &refused})),
                   "box 'Your look could not be saved. Please choose again.' mode 0 current AppearanceScreen");
-        LogCapture log;
-        const std::string got = AppearanceText(AppearanceCall("Saved", {&scale, &accepted}));
-        EXPECT_EQ(got.substr(0, got.find(" current ")), "box '' mode 0");
-        // The world map opens (its screen becomes current, or its stand-in says it opened).
-        EXPECT_TRUE(got.find("current WorldMapScreen") != std::string::npos || log.CountContaining("WorldMapScreen.Open") == 1u) << got;
     }
 }
 }  // namespace appearance_tests
