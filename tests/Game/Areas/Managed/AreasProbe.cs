@@ -111,7 +111,7 @@ namespace GameTests
 
         static string SharedLine()
         {
-            return B(OverlayScreen.IconSheet) + " " + B(OverlayScreen.SelectionImage) + " " + B(OverlayScreen.LabelFactory) + " " +
+            return B(OverlayScreen.IconSheet) + " " + B(OverlayScreen.SelectionImage) + " " + B(OverlayScreen.LabelFont) + " " +
                    B(OverlayScreen.Panel) + " " + B(OverlayScreen.HallMessageBox) + " " + B(PanelScreen.BackgroundImage);
         }
 
