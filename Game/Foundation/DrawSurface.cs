@@ -42,6 +42,17 @@ namespace Game.Foundation
         // Colour key to its 1x1 texture.
         public static Hashtable textureCache = new Hashtable(32);
 
+        // The last few colours looked up in textureCache and the textures found, so that the
+        // fills of a frame that repeat a colour skip the key's boxing and hashing. Valid only
+        // for the cache's generation they were found in: emptying the cache starts a new one.
+        const int RecentSlots = 4;
+        static readonly int[] recentKinds = new int[RecentSlots];
+        static readonly float[] recentChannels = new float[3 * RecentSlots];
+        static readonly Texture2D[] recentTextures = new Texture2D[RecentSlots];
+        static readonly int[] recentGenerations = new int[RecentSlots];
+        static int recentNext;
+        static int cacheGeneration = 1;
+
         // When set, every colour, fill, region and stretched draw asked of this surface is handed
         // to it first, exactly as asked (before translation, clip or size checks); when it
         // answers false the surface draws nothing for that call. Tests and benchmarks use it to
@@ -122,16 +133,8 @@ namespace Game.Foundation
                 y += translateY;
             }
             Texture2D texture = ColorTexture(FillKey);
-            if (clipOn)
-            {
-                Rect visible = Intersect(ClipRectNow(), new Rect(x, y, width, height));
-                if (visible.width <= 0 || visible.height <= 0)
-                    return;
-                x = (int)visible.x;
-                y = (int)visible.y;
-                width = (int)visible.width;
-                height = (int)visible.height;
-            }
+            if (clipOn && !CutToClip(ref x, ref y, ref width, ref height))
+                return;
             int groupX, groupY;
             BeginClipGroup(out groupX, out groupY);
             Graphics.DrawTexture(new Rect(x - groupX, y - groupY, width, height), texture);
@@ -205,15 +208,12 @@ namespace Game.Foundation
             int clipRight = 0;
             if (clipOn)
             {
-                Rect clip = ClipRectNow();
-                clipRight = (int)(clip.x + clip.width);
-                Rect visible = Intersect(clip, new Rect(x, y, w, h));
-                if (visible.width <= 0 || visible.height <= 0)
+                clipRight = ClipLeftNow() + clipWidth;
+                int visibleX = x, visibleY = y;
+                if (!CutToClip(ref visibleX, ref visibleY, ref W, ref H))
                     return;
-                W = (int)visible.width;
-                H = (int)visible.height;
-                cutX = (int)visible.x - x;
-                cutY = (int)visible.y - y;
+                cutX = visibleX - x;
+                cutY = visibleY - y;
             }
             int scaleX = 1, offset = 0, sourceShift = cutX;
             if (transform == 2)
@@ -286,6 +286,7 @@ namespace Game.Foundation
         public static void ClearTextureCache()
         {
             textureCache.Clear();
+            cacheGeneration++;
         }
 
         // Adds the texture, first emptying the cache when it holds more than the limit's pixels.
@@ -294,6 +295,7 @@ namespace Game.Foundation
             if (cachedPixels > CachePixelLimit)
             {
                 textureCache.Clear();
+                cacheGeneration++;
                 cachedPixels = 0;
             }
             cachedPixels += texture.width * texture.height;
@@ -302,6 +304,13 @@ namespace Game.Foundation
 
         Texture2D ColorTexture(int kind)
         {
+            for (int i = 0; i < RecentSlots; i++)
+            {
+                int c = 3 * i;
+                if (recentGenerations[i] == cacheGeneration && recentKinds[i] == kind && recentChannels[c] == red && recentChannels[c + 1] == green &&
+                    recentChannels[c + 2] == blue)
+                    return recentTextures[i];
+            }
             ColorKey key = new ColorKey(kind, red, green, blue);
             Texture2D texture = (Texture2D)textureCache[key];
             if (texture == null)
@@ -311,7 +320,36 @@ namespace Game.Foundation
                 texture.Apply();
                 CacheTexture(key, texture);
             }
+            int slot = recentNext;
+            recentNext = (recentNext + 1) % RecentSlots;
+            recentKinds[slot] = kind;
+            recentChannels[3 * slot] = red;
+            recentChannels[3 * slot + 1] = green;
+            recentChannels[3 * slot + 2] = blue;
+            recentTextures[slot] = texture;
+            recentGenerations[slot] = cacheGeneration;
             return texture;
+        }
+
+        int ClipLeftNow() { return translated ? clipX + clipTranslateX : clipX; }
+        int ClipTopNow() { return translated ? clipY + clipTranslateY : clipY; }
+
+        // Cuts (x, y, width, height) to the clip rectangle now (as Intersect with ClipRectNow,
+        // in whole pixels); false when nothing of it is left.
+        bool CutToClip(ref int x, ref int y, ref int width, ref int height)
+        {
+            long clipLeft = ClipLeftNow(), clipTop = ClipTopNow();
+            long left = x > clipLeft ? x : clipLeft;
+            long top = y > clipTop ? y : clipTop;
+            long right = System.Math.Min((long)x + width, clipLeft + clipWidth);
+            long bottom = System.Math.Min((long)y + height, clipTop + clipHeight);
+            if (right - left <= 0 || bottom - top <= 0)
+                return false;
+            x = (int)left;
+            y = (int)top;
+            width = (int)(right - left);
+            height = (int)(bottom - top);
+            return true;
         }
 
         // The clip rectangle, moved by the clip's translation while the surface is translated.
