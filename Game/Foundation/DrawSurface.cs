@@ -42,16 +42,15 @@ namespace Game.Foundation
         // Colour key to its 1x1 texture.
         public static Hashtable textureCache = new Hashtable(32);
 
-        // The last few colours looked up in textureCache and the textures found, so that the
-        // fills of a frame that repeat a colour skip the key's boxing and hashing. Valid only
-        // for the cache's generation they were found in: emptying the cache starts a new one.
-        const int RecentSlots = 4;
-        static readonly int[] recentKinds = new int[RecentSlots];
-        static readonly float[] recentChannels = new float[3 * RecentSlots];
-        static readonly Texture2D[] recentTextures = new Texture2D[RecentSlots];
-        static readonly int[] recentGenerations = new int[RecentSlots];
-        static int recentNext;
+        // Counts the emptyings of textureCache: a texture this surface remembers (below) is
+        // used only while the cache is in the generation it was found in.
         static int cacheGeneration = 1;
+        // The last two colours this surface looked up in textureCache and the textures found
+        // (0 the more recent), so that the fills of a frame that alternate two colours skip the
+        // key's boxing and hashing.
+        int recentGeneration0, recentKind0, recentGeneration1, recentKind1;
+        float recentRed0, recentGreen0, recentBlue0, recentRed1, recentGreen1, recentBlue1;
+        Texture2D recentTexture0, recentTexture1;
 
         // When set, every colour, fill, region and stretched draw asked of this surface is handed
         // to it first, exactly as asked (before translation, clip or size checks); when it
@@ -59,14 +58,17 @@ namespace Game.Foundation
         // see what a drawing routine asks of the surface; null (the game's case) costs one test.
         public ISurfaceRecorder Recorder;
 
+        const float ChannelStep = 1f / 256f;
+
         // Channels are divided by 256: white is 255/256 in each.
         public void SetColor(int rgb)
         {
             if (Recorder != null)
                 Recorder.SetColor(rgb);
-            red = ((rgb >> 16) & 0xFF) / 256f;
-            green = ((rgb >> 8) & 0xFF) / 256f;
-            blue = (rgb & 0xFF) / 256f;
+            // Times 1/256, exactly the division (a power of two).
+            red = ((rgb >> 16) & 0xFF) * ChannelStep;
+            green = ((rgb >> 8) & 0xFF) * ChannelStep;
+            blue = (rgb & 0xFF) * ChannelStep;
         }
 
         public void SetColorF(float r, float g, float b)
@@ -208,7 +210,7 @@ namespace Game.Foundation
             int clipRight = 0;
             if (clipOn)
             {
-                clipRight = ClipLeftNow() + clipWidth;
+                clipRight = (translated ? clipX + clipTranslateX : clipX) + clipWidth;
                 int visibleX = x, visibleY = y;
                 if (!CutToClip(ref visibleX, ref visibleY, ref W, ref H))
                     return;
@@ -304,13 +306,11 @@ namespace Game.Foundation
 
         Texture2D ColorTexture(int kind)
         {
-            for (int i = 0; i < RecentSlots; i++)
-            {
-                int c = 3 * i;
-                if (recentGenerations[i] == cacheGeneration && recentKinds[i] == kind && recentChannels[c] == red && recentChannels[c + 1] == green &&
-                    recentChannels[c + 2] == blue)
-                    return recentTextures[i];
-            }
+            int generation = cacheGeneration;
+            if (recentGeneration0 == generation && recentKind0 == kind && recentRed0 == red && recentGreen0 == green && recentBlue0 == blue)
+                return recentTexture0;
+            if (recentGeneration1 == generation && recentKind1 == kind && recentRed1 == red && recentGreen1 == green && recentBlue1 == blue)
+                return recentTexture1;
             ColorKey key = new ColorKey(kind, red, green, blue);
             Texture2D texture = (Texture2D)textureCache[key];
             if (texture == null)
@@ -320,29 +320,39 @@ namespace Game.Foundation
                 texture.Apply();
                 CacheTexture(key, texture);
             }
-            int slot = recentNext;
-            recentNext = (recentNext + 1) % RecentSlots;
-            recentKinds[slot] = kind;
-            recentChannels[3 * slot] = red;
-            recentChannels[3 * slot + 1] = green;
-            recentChannels[3 * slot + 2] = blue;
-            recentTextures[slot] = texture;
-            recentGenerations[slot] = cacheGeneration;
+            recentGeneration1 = recentGeneration0;
+            recentKind1 = recentKind0;
+            recentRed1 = recentRed0;
+            recentGreen1 = recentGreen0;
+            recentBlue1 = recentBlue0;
+            recentTexture1 = recentTexture0;
+            recentGeneration0 = cacheGeneration;
+            recentKind0 = kind;
+            recentRed0 = red;
+            recentGreen0 = green;
+            recentBlue0 = blue;
+            recentTexture0 = texture;
             return texture;
         }
-
-        int ClipLeftNow() { return translated ? clipX + clipTranslateX : clipX; }
-        int ClipTopNow() { return translated ? clipY + clipTranslateY : clipY; }
 
         // Cuts (x, y, width, height) to the clip rectangle now (as Intersect with ClipRectNow,
         // in whole pixels); false when nothing of it is left.
         bool CutToClip(ref int x, ref int y, ref int width, ref int height)
         {
-            long clipLeft = ClipLeftNow(), clipTop = ClipTopNow();
+            long clipLeft = clipX, clipTop = clipY;
+            if (translated)
+            {
+                clipLeft += clipTranslateX;
+                clipTop += clipTranslateY;
+            }
             long left = x > clipLeft ? x : clipLeft;
             long top = y > clipTop ? y : clipTop;
-            long right = System.Math.Min((long)x + width, clipLeft + clipWidth);
-            long bottom = System.Math.Min((long)y + height, clipTop + clipHeight);
+            long right = (long)x + width, clipRight = clipLeft + clipWidth;
+            if (clipRight < right)
+                right = clipRight;
+            long bottom = (long)y + height, clipBottom = clipTop + clipHeight;
+            if (clipBottom < bottom)
+                bottom = clipBottom;
             if (right - left <= 0 || bottom - top <= 0)
                 return false;
             x = (int)left;
