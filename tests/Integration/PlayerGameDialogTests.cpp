@@ -64,7 +64,7 @@ TEST(PlayerGameDialogTest, TheServersDialogShowsItsLinesAndPictureAndItsCloseBox
         picture.rows.insert(picture.rows.end(), {uint8_t(kPictureColour >> 16), uint8_t(kPictureColour >> 8), uint8_t(kPictureColour)});
     const std::vector<uint8_t> png = EncodedImages::WritePNG(picture);
     ASSERT_FALSE(png.empty());
-    // Lines wider than the screen less 200 units (the last piece wraps at the panel's width less
+    // Lines wider than the screen less 200 units (the last segment wraps at the panel's width less
     // 200 pixels in the title font): the panel takes the whole screen.
     const std::string text = "Welcome to the harbour market~p1,24,0~pFresh fish and bread every morning, and fruit from the hills on every market day";
     const std::string script = home / "dialog.txt";
