@@ -288,7 +288,7 @@ namespace Game.Areas
             IUiPainter painter = GameController.Painter;
             if (OverlayScreen.IsActive && OverlayScreen.Panel != null && OverlayScreen.Panel.IsOpen)
             {
-                OverlayScreen.Panel.ProcessInput();
+                OverlayScreen.Panel.HandleInput();
                 return;
             }
             if (OverlayScreen.IsActive && !ChatInputPanel.IsOpen)

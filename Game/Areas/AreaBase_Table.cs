@@ -334,6 +334,8 @@ namespace Game.Areas
         // The per-frame step of the table: the ready cooldown, the seats' poses, the notice bubble.
         public override void Update()
         {
+            if (OverlayScreen.IsActive && OverlayScreen.Panel != null && OverlayScreen.Panel.IsOpen)
+                OverlayScreen.Panel.Animate();
             if (ReadyCooldown > 0)
                 ReadyCooldown--;
             if (!IsPlaying)
@@ -454,12 +456,12 @@ namespace Game.Areas
         // The last list of commands a menu of the table showed (the tests read it).
         public static ObjectList LastCommandList;
 
-        // In hall mode in the hall's panel, else in the controller's popup.
+        // In hall mode in the hall's area menu (at the left), else in the controller's popup.
         public static void ShowCommandList(ObjectList commands)
         {
             LastCommandList = commands;
             if (OverlayScreen.IsActive && OverlayScreen.Panel != null)
-                OverlayScreen.Panel.ShowSlidePanel(commands, 0);
+                OverlayScreen.Panel.Show(commands, 0);
             else if (GameController.PopupMenu != null)
                 GameController.PopupMenu.ShowSlidePanel(commands, 0);
         }

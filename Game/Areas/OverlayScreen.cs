@@ -9,7 +9,7 @@ namespace Game.Areas
     // of four columns, which the player drags sideways and enters by tapping one. The class also
     // holds what the rest of the game shares with the hall: the hall-mode flag IsActive (areas
     // route their menus through Panel and take their titles from the hall names while it is set),
-    // the hall's message box and panel (made by the painters' LoadSharedImages, dropped by
+    // the hall's message box and area menu (made by the painters' LoadSharedImages, dropped by
     // ReleaseSharedImages), and the pictures both use. One shared instance; main thread only.
     public partial class OverlayScreen : ScreenBase
     {
@@ -35,8 +35,9 @@ namespace Game.Areas
         public static bool IsActive;
         // While set, AddNotice ignores notices.
         public static bool SuppressNotices;
-        // The hall's slide panel, in which the areas open their command lists in hall mode.
-        public static PopupMenu Panel;
+        // The hall's area menu, in which the areas open their command lists in hall mode; the
+        // painters' LoadSharedImages makes a new one each time the overlay is prepared.
+        public static AreaMenu Panel;
         // The overlay's dialog (made and dropped with the panel).
         public static OptionDialog Dialog;
         // The message box of hall mode: the shared MessageBox passes every show to it while

@@ -57,6 +57,8 @@ namespace Game.Foundation
         // answers false the surface draws nothing for that call. Tests and benchmarks use it to
         // see what a drawing routine asks of the surface; null (the game's case) costs one test.
         public ISurfaceRecorder Recorder;
+        // Sees every DrawLine before it is drawn; null in the game.
+        public ILineRecorder LineRecorder;
 
         const float ChannelStep = 1f / 256f;
 
@@ -156,6 +158,8 @@ namespace Game.Foundation
         // high texture, which a clip moves but does not cut (see FillRect).
         public void DrawLine(int x1, int y1, int x2, int y2)
         {
+            if (LineRecorder != null && !LineRecorder.DrawLine(x1, y1, x2, y2))
+                return;
             if (y1 == y2)
             {
                 FillRect(x1 < x2 ? x1 : x2, y1, IntMath.Abs(x2 - x1), 1);

@@ -122,8 +122,8 @@ namespace Game.Foundation
         // weather's particle sheet (once; without it drifting weather draws nothing and the game
         // goes on), the arrival vehicle, the speech bubble's two corner sheets (8 x 8 frames, its
         // corner size) and two tails, the prize wheel's five pictures and particle sheet, then the
-        // world's shadow under the figures. The others (loading, list and choice pictures, the
-        // world's second one) come with their classes.
+        // world's shadow under the figures, the fishing float and catch sheet. The others
+        // (loading, list and choice pictures, the world's second one) come with their classes.
         internal static void LoadSharedImages()
         {
             AssetCache.GetOrLoad(GameTexts.Text76);
@@ -136,6 +136,7 @@ namespace Game.Foundation
             SpeechBubble.CornerSize = SpeechBubble.FrameSize;
             LoadWheelPictures();
             World.ShadowImage = SharedPicture(World.ShadowName);
+            FishingScreen.LoadPictures();
             AssetCache.Release();
         }
 
@@ -223,8 +224,8 @@ namespace Game.Foundation
             InputDialog openInput = ActiveDialog as InputDialog;
             if (openInput != null)
                 openInput.Relayout();
-            if (IsCurrent(ListFormScreen.Instance))
-                ListFormScreen.Instance.Relayout();
+            if (IsCurrent(ShopScreen.Instance))
+                ShopScreen.Instance.Relayout();
             if (ChatInputPanel.Existing != null)
                 ChatInputPanel.Existing.Layout();
             if (DialogPanel.Instance != null)
@@ -238,8 +239,8 @@ namespace Game.Foundation
                     TextInputScreen.Instance.Relayout();
                 if (IsCurrent(ScrollListScreen.Instance))
                     ScrollListScreen.Instance.Relayout();
-                if (IsCurrent(ListFormScreen.Instance))
-                    ListFormScreen.Instance.RelayoutRows();
+                if (IsCurrent(ShopScreen.Instance))
+                    ShopScreen.Instance.Layout();
                 Game.Foundation.OverlayPanel overlay = OverlayPanel as Game.Foundation.OverlayPanel;
                 if (overlay != null)
                     overlay.OnRelayout();

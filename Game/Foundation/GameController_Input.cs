@@ -271,7 +271,7 @@ namespace Game.Foundation
 
         public static bool CanOpenMainMenu()
         {
-            if (IsCurrent(LoginScreen.Instance) || IsCurrent(TextInputScreen.Instance) || IsCurrent(ListFormScreen.Instance) ||
+            if (IsCurrent(LoginScreen.Instance) || IsCurrent(TextInputScreen.Instance) || IsCurrent(ShopScreen.Instance) ||
                 IsCurrent(TextListScreen.Instance) || IsCurrent(OptionDialog.Instance) || IsCurrent(ConversationScreen.Instance) || IsCurrent(ScrollListScreen.Instance) ||
                 IsCurrent(RadialMenuScreen.Instance) || IsCurrent(AreaTextScreen.Instance) || IsCurrent(NoticeScreen.Instance) ||
                 IsCurrent(ListOverlayScreen.Instance))
@@ -298,7 +298,7 @@ namespace Game.Foundation
                 return false;
             if (IsCurrent(OptionDialog.Instance) || IsCurrent(ConversationScreen.Instance) || IsCurrent(TextInputScreen.Instance) || IsCurrent(LoginScreen.Instance) ||
                 IsCurrent(TextListScreen.Instance) || IsCurrent(ScrollListScreen.Instance) || IsCurrent(RadialMenuScreen.Instance) ||
-                IsCurrent(OverlayScreen.Instance) || IsCurrent(ListFormScreen.Instance) || IsCurrent(AssetLoadingScreen.Instance) ||
+                IsCurrent(OverlayScreen.Instance) || IsCurrent(ShopScreen.Instance) || IsCurrent(AssetLoadingScreen.Instance) ||
                 IsCurrent(NoticeScreen.Instance) || IsCurrent(MultiListScreen.Instance) || IsCurrent(ListOverlayScreen.Instance))
                 return false;
             if (OverlayPanel != null || GameScreenAlt.BlockFlagA || GameScreenAlt.BlockFlagB || ChatInputPanel.IsOpen)

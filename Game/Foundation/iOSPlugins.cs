@@ -72,8 +72,13 @@ namespace Game.Foundation
             return OnDevice() ? _checkRotation() : 0;
         }
 
+        // Sees every purchase asked for, before the device check (tests).
+        internal static System.Action<string, string, string> PurchaseObserver;
+
         public static void PurchaseItem(string product, string user, string game)
         {
+            if (PurchaseObserver != null)
+                PurchaseObserver(product, user, game);
             if (OnDevice())
                 _purchaseItem(product, user, game);
         }

@@ -90,27 +90,27 @@ namespace Game.Net
             case 78:
                 break;
             case 82:
-                ChoiceScreen.GetInstance().OnCmd82(r.ReadInt());
+                FishingScreen.GetInstance().OnCastReported(r.ReadInt());
                 break;
             case 84:
             {
                 int a = r.ReadInt();
-                ChoiceScreen.GetInstance().OnCmd84(a, r.ReadShort());
+                FishingScreen.GetInstance().OnResult(a, r.ReadShort());
                 break;
             }
             case 85:
-                ChoiceScreen.GetInstance().OnCmd85(r.ReadInt());
+                FishingScreen.GetInstance().OnLineFinished(r.ReadInt());
                 break;
             case 86:
             {
                 bool flag = r.ReadBool();
-                ChoiceScreen.GetInstance().OnCmd86(flag, flag ? "" : r.ReadString());
+                FishingScreen.GetInstance().OnFishingAllowed(flag, flag ? "" : r.ReadString());
                 break;
             }
             case 87:
             {
                 int a = r.ReadInt();
-                ChoiceScreen.GetInstance().OnCmd87(a, r.ReadByte());
+                FishingScreen.GetInstance().OnOtherLine(a, r.ReadByte());
                 break;
             }
             case 88:
@@ -119,7 +119,7 @@ namespace Game.Net
                 sbyte b = r.ReadByte();
                 sbyte c = r.ReadByte();
                 int d = r.ReadInt();
-                ChoiceScreen.GetInstance().OnCmd88(a, b, c, d, r.ReadShort());
+                FishingScreen.GetInstance().ShowCatchInfo(a, b, c, d, r.ReadShort());
                 break;
             }
             case 91:
@@ -130,7 +130,7 @@ namespace Game.Net
                 sbyte[][] arrays = new sbyte[Math.Max((int)r.ReadByte(), 0)][];
                 for (int i = 0; i < arrays.Length; i++)
                     arrays[i] = ReadBlock(r, r.ReadShort());
-                ChoiceScreen.GetInstance().OnCmd91(a, b, c, arrays);
+                FishingScreen.GetInstance().OnBite(a, b, c, arrays);
                 break;
             }
             case -68:

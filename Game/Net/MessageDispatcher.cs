@@ -149,11 +149,11 @@ namespace Game.Net
             case -89:
             {
                 bool flag = r.ReadBool();
-                GameScreenAlt.GetInstance().OnCmdM89(flag, r.ReadString());
+                GameScreenAlt.GetInstance().OnTransferAnswer(flag, r.ReadString());
                 return true;
             }
             case -88:
-                GameScreenAlt.GetInstance().OnCmdM88();
+                GameScreenAlt.GetInstance().OpenTransferKeyboard();
                 return true;
             case -87:
             {
@@ -161,7 +161,7 @@ namespace Game.Net
                 int value = r.ReadInt();
                 sbyte b = r.ReadByte();
                 ObjectList second = ReadItemEntries(r, r.ReadShort());
-                GameScreenAlt.GetInstance().OnCmdM87(first, second, value, b);
+                GameScreenAlt.GetInstance().OpenTransferLists(first, second, value, b);
                 return true;
             }
             case -85:

@@ -165,11 +165,15 @@ namespace Game.Net
                 GameController.ShowMessage(text);
         }
 
+        // The shop's offers (TextRow each) open the shop over the current screen.
         public void ApplyTextList(ObjectList rows)
         {
-            ListFormScreen list = ListFormScreen.GetInstance();
-            list.SetRows(rows);
-            list.ShowFrom(GameController.CurrentScreen);
+            ObjectList entries = new ObjectList();
+            for (int i = 0; i < rows.Count(); i++)
+                entries.Add(ShopOffer.FromRow((TextRow)rows.Get(i)));
+            ShopScreen shop = ShopScreen.GetInstance();
+            shop.SetItems(entries);
+            shop.Open(GameController.CurrentScreen);
             GameController.HideMessageBox();
         }
 

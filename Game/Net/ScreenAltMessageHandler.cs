@@ -37,10 +37,10 @@ namespace Game.Net
             {
                 MapMarker marker = new MapMarker();
                 marker.visible = true;
-                marker.kind = r.ReadShort();
+                marker.entryId = r.ReadShort();
                 marker.x = marker.targetX = r.ReadByte() * World.tileSize;
                 marker.y = marker.targetY = r.ReadByte() * World.tileSize;
-                GameScreenAlt.GetInstance().OnMarkerMoved(marker);
+                GameScreenAlt.GetInstance().OnItemAdded(marker);
                 break;
             }
             case -73:
@@ -51,7 +51,7 @@ namespace Game.Net
                     throw new FormatException("A block of " + n + " bytes where the body holds " + Math.Max(r.Available(), 0));
                 sbyte[] bytes = new sbyte[n];
                 r.ReadInto(bytes);
-                GameScreenAlt.GetInstance().OnCmdM73(bytes, a);
+                GameScreenAlt.GetInstance().OnTileSetReceived(bytes, a);
                 break;
             }
             case -67:
@@ -59,12 +59,9 @@ namespace Game.Net
                 break;
             case -66:
             {
-                MapMarker marker = new MapMarker();
-                marker.visible = true;
-                marker.kind = r.ReadShort();
-                marker.x = r.ReadByte();
-                marker.y = r.ReadByte();
-                GameScreenAlt.GetInstance().OnMarkerAdded(marker);
+                short id = r.ReadShort();
+                int tileX = r.ReadByte();
+                GameScreenAlt.GetInstance().OnItemRemoved(tileX, r.ReadByte(), id);
                 break;
             }
             case -65:
@@ -73,22 +70,24 @@ namespace Game.Net
             case -46:
             {
                 short a = r.ReadShort();
-                GameScreenAlt.GetInstance().OnCmdM46(a, r.ReadString());
+                GameScreenAlt.GetInstance().OnPaintAnswer(a, r.ReadString());
                 break;
             }
             case -43:
             {
-                ObjectList records = new ObjectList();
                 int n = Math.Max((int)r.ReadShort(), 0);
+                if (n > r.Available())
+                    throw new FormatException(n + " paints where the body holds " + Math.Max(r.Available(), 0) + " bytes");
+                NamedValuePair[] records = new NamedValuePair[n];
                 for (int i = 0; i < n; i++)
                 {
                     NamedValuePair record = new NamedValuePair();
                     record.name = r.ReadString();
                     record.first = r.ReadInt();
                     record.second = r.ReadInt();
-                    records.Add(record);
+                    records[i] = record;
                 }
-                GameScreenAlt.GetInstance().OnCmdM43(records);
+                GameScreenAlt.GetInstance().OnPaintTable(records);
                 break;
             }
             case 51:
@@ -130,7 +129,7 @@ namespace Game.Net
                     list.Add(character);
                 }
             }
-            GameScreenAlt.GetInstance().OnCmdM67(b, d, c, list);
+            GameScreenAlt.GetInstance().OnHouseInfo(b, d, c, list);
         }
 
         // -65: the map's values and markers, then its characters; the main map's handler takes
@@ -140,9 +139,12 @@ namespace Game.Net
             ByteReader r = message.GetReader();
             sbyte b = r.ReadByte();
             int id = r.ReadInt();
-            short[] values = new short[Math.Max((int)r.ReadShort(), 0)];
+            int cells = Math.Max((int)r.ReadShort(), 0);
+            if (cells > r.Available())
+                throw new FormatException(cells + " room cells where the body holds " + Math.Max(r.Available(), 0) + " bytes");
+            short[] values = new short[cells];
             for (int i = 0; i < values.Length; i++)
-                values[i] = r.ReadByte();
+                values[i] = (short)(r.ReadByte() & 0xFF);
             sbyte m = r.ReadByte();
             ObjectList markers = new ObjectList();
             int k = Math.Max((int)r.ReadShort(), 0);
@@ -150,15 +152,15 @@ namespace Game.Net
             {
                 MapMarker marker = new MapMarker();
                 marker.visible = true;
-                marker.kind = r.ReadShort();
+                marker.entryId = r.ReadShort();
                 marker.x = marker.targetX = r.ReadByte() * World.tileSize;
                 marker.y = marker.targetY = r.ReadByte() * World.tileSize;
-                marker.tileValue = r.ReadByte();
+                marker.transform = r.ReadByte();
                 markers.Add(marker);
             }
             ObjectList characters = MessageDispatcher.GetInstance().ParseCharacterList(message);
             GameScreenMessageHandler.Install();
-            GameScreenAlt.GetInstance().OnEnterAltMap(b, id, values, m, markers, characters);
+            GameScreenAlt.GetInstance().Enter(b, id, values, m & 0xFF, markers, characters);
         }
     }
 }

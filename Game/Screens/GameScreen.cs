@@ -72,12 +72,12 @@ namespace Game.Screens
 
         // ---- Screen protocol ------------------------------------------------------------------
 
-        // The frame step: the map, then the announcement timer. (The fishing lines step with
-        // the fishing screen that makes them.)
+        // The frame step: the map, the fishing lines, then the announcement timer.
         public override void Update()
         {
             if (GameController.World != null)
                 GameController.World.Update();
+            UpdateFishingLines();
             StepAnnouncements();
         }
 

@@ -167,6 +167,7 @@ namespace Game.Screens
             {
                 if (GameController.IsCurrent(TextListScreen.Instance))
                     TextListScreen.Instance.Refresh();
+                GameSettings.ListReply = null;
                 GameController.HideMessageBox();
             }
         }

@@ -126,6 +126,13 @@ namespace Game.Screens
         public void OnCmdM24(short itemId, int value, sbyte kind, string text)
         {
             Report("GameScreen.OnCmdM24", itemId, value, kind, text);
+            ApplyItemInfo(itemId, value, kind, text);
+            // The list record of -47 describes the items before this change, whatever it was.
+            GameSettings.ListReply = null;
+        }
+
+        void ApplyItemInfo(short itemId, int value, sbyte kind, string text)
+        {
             GameController.ShowMessage(text);
             GameCharacter player = GameSettings.Player;
             if (player == null)

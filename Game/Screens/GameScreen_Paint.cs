@@ -28,6 +28,7 @@ namespace Game.Screens
             if (world != null)
                 world.PaintMap(surface);
             GUI.matrix = before;
+            PaintFishingLines(surface);
             GUIUtility.ScaleAroundPivot(zoom, Vector2.zero);
             if (World.mapId == 10 || World.mapId == 19 || (World.customMapId != -1 && World.customLabels))
                 PaintColumnLabels(surface);

@@ -258,8 +258,9 @@ namespace Game.Screens
         {
             float z = UiComponent.Zoom;
             int s = UiComponent.Unit;
-            // The anchor figure is redrawn over the shade (the world map screen, which draws no
-            // figure, is not a screen of its own yet).
+            // The anchor figure is redrawn over the shade, except over the world map, which has
+            // no figures.
+            if (!(previousScreen is WorldMapScreen))
             {
                 Matrix4x4 before = ZoomIn(z);
                 GameCharacter figure = null;

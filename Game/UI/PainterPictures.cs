@@ -203,7 +203,7 @@ namespace Game.UI
             }
             OverlayScreen.LoadSharedImages();
             OverlayScreen.Dialog = new OptionDialog();
-            OverlayScreen.Panel = new PopupMenu();
+            OverlayScreen.Panel = new AreaMenu();
             OverlayScreen.HallMessageBox = new OverlayMessageBox();
         }
 

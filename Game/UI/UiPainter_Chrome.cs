@@ -176,9 +176,12 @@ namespace Game.UI
             int c = scale.HudCentre, step = scale.HudStep;
             int y = GameController.HudOffsetY + c;
             int p = 0;
+            // A button whose picture the transition into the overlay dropped (ReleaseScreenImages)
+            // keeps its place and is not drawn until the pictures are loaded again.
             if (GameController.CanOpenQuickMenu())
             {
-                pictures.quickButton.DrawFrame(quickButtonFrame, c, y, 0, DrawSurface.HCenter | DrawSurface.VCenter, surface);
+                if (pictures.quickButton != null)
+                    pictures.quickButton.DrawFrame(quickButtonFrame, c, y, 0, DrawSurface.HCenter | DrawSurface.VCenter, surface);
                 p += step;
             }
             if (GameController.CanOpenMainMenu() && ScreenBase.unreadCount > 0)
@@ -193,8 +196,10 @@ namespace Game.UI
                 if (!OverlayScreen.HidesCornerButtons)
                 {
                     int w = GameController.ScreenWidth;
-                    pictures.frameButtonA.DrawFrame(frameButtonAFrame, w - 3 * c, y, 0, DrawSurface.HCenter | DrawSurface.VCenter, surface);
-                    pictures.frameButtonB.DrawFrame(frameButtonBFrame, w - c, y, 0, DrawSurface.HCenter | DrawSurface.VCenter, surface);
+                    if (pictures.frameButtonA != null)
+                        pictures.frameButtonA.DrawFrame(frameButtonAFrame, w - 3 * c, y, 0, DrawSurface.HCenter | DrawSurface.VCenter, surface);
+                    if (pictures.frameButtonB != null)
+                        pictures.frameButtonB.DrawFrame(frameButtonBFrame, w - c, y, 0, DrawSurface.HCenter | DrawSurface.VCenter, surface);
                 }
             }
         }

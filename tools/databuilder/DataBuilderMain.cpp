@@ -104,8 +104,12 @@ int main(int argc, char** argv)
             *given = true;
     }
     const bool testGameHost = argc == 6 && std::strcmp(argv[1], "--game-host") == 0 && argv[2][0] != 0 && argv[4][0] != 0;
-    if (!playerLevels && !testGameHost && !litScene && !shadowScene && !guiScene && !scriptLevel && !animationLevel && !scriptedMeshLevel &&
-        !animatedMeshLevel && !animatorLevel && !navigationLevel && !physicsLevel && !audioLevel && !audioSourceLevel)
+    // The data folder is the last argument; one that reads as a switch (--help, a misspelt
+    // option) is a mistake, never a folder to write.
+    const bool folderGiven = argc >= 2 && argv[argc - 1][0] != '-' && argv[argc - 1][0] != 0;
+    if (!folderGiven || (!playerLevels && !testGameHost && !litScene && !shadowScene && !guiScene && !scriptLevel && !animationLevel &&
+                         !scriptedMeshLevel && !animatedMeshLevel && !animatorLevel && !navigationLevel && !physicsLevel && !audioLevel &&
+                         !audioSourceLevel))
     {
         std::fprintf(stderr,
                      "usage: %s [--target-resolution <code>] [[--test-packs] [--no-game-host] | --game-host <assembly full name> <namespace> <class> |"

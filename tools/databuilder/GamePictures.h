@@ -158,6 +158,11 @@ namespace DataBuilder
         // The ring menu's round button behind each action-ring entry (PainterPictures'
         // RingButtonName): frame 0 normal, frame 1 armed, 30 x 30 per scale unit.
         {"RingButton", {30, 60}, {30, 60}, 2, true},
+        // The shop's row icon.
+        {"ShopRow", {16, 32}, {16, 32}, 1, true},
+        // The emblem the transition into the overlay shows centred over the panel background
+        // (PanelScreen.EmblemName).
+        {"Ui/PanelEmblem", {60, 120}, {40, 80}, 1, false},
     };
     // The map-sprite frames: kGameSpriteFrameStem + the decimal number 0 to kGameSpriteFrameCount - 1.
     inline constexpr const char* kGameSpriteFrameStem = "Ui/Sprite";

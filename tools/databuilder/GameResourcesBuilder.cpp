@@ -14,6 +14,7 @@
 #include "Runtime/Utilities/Logging/Logging.h"
 #include "tools/databuilder/GameMapPictures.h"
 #include "tools/databuilder/GamePictures.h"
+#include "tools/databuilder/GameOverviewData.h"
 #include "tools/databuilder/GameSharedPictures.h"
 #include "tools/databuilder/LevelDataBuilder.h"
 #include "tools/databuilder/PlayerDataBuilder.h"
@@ -203,6 +204,21 @@ namespace DataBuilder
             return true;
         }
 
+        // The world map's overview pack under both asset folder prefixes and its grid record of
+        // each resource set (GameOverviewData.h).
+        bool AddOverview(ObjectStore& store, FileSet& files, ResourceManager& resources)
+        {
+            for (int set = 0; set < 2; ++set)
+            {
+                std::string pack;
+                if (!MakeGameOverviewPack(set + 1, pack) ||
+                    !AddTextResource(store, files, resources, std::string(kGameAssetPrefixes[set]) + kGameOverviewPack, pack) ||
+                    !AddTextResource(store, files, resources, kGameOverviewGridRecords[set], MakeGameOverviewGrid()))
+                    return false;
+            }
+            return true;
+        }
+
         bool AddFonts(ObjectStore& store, FileSet& files, ResourceManager& resources)
         {
             std::map<std::string, Font*> byFile;
@@ -242,14 +258,25 @@ namespace DataBuilder
                     graphic = 133;
                 if (row == kGameMap26Height - 1 && (column == 3 || column == 4))
                     graphic = 124;
+                if (row == kGameMap26FishingRow && column == kGameMap26FishingColumn)
+                    graphic = 97;
                 cells.push_back(static_cast<char>(graphic));
             }
         return cells;
     }
 
+    std::string MakeGameMap22()
+    {
+        std::string cells = MakeGameMap26();
+        const int bottom = (kGameMap26Height - 1) * kGameMap26Width;
+        for (int column = kGameMap22PassageColumn; column < kGameMap22PassageColumn + 2; ++column)
+            cells[bottom + column] = static_cast<char>(121);
+        return cells;
+    }
+
     bool MakeGameMapPack(std::string& pack)
     {
-        return WriteResourcePack({{"26", MakeGameMap26()}}, pack);
+        return WriteResourcePack({{"26", MakeGameMap26()}, {"22", MakeGameMap22()}}, pack);
     }
 
     std::string MakeGameSoundWAV(int id)
@@ -299,7 +326,8 @@ namespace DataBuilder
         if (resources == nullptr || !MakePalettePNG(palette) || !AddTextResource(store, files, *resources, kGamePaletteResource, palette) ||
             !AddFonts(store, files, *resources) || !MakeGamePack(pack) || !AddTextResource(store, files, *resources, kGamePackResource, pack) ||
             !MakeGameMapPack(maps) || !AddTextResource(store, files, *resources, kGameMapPackResource, maps) ||
-            !AddSounds(store, files, *resources) || !AddPictures(store, files, *resources) || !AddMapPictures(store, files, *resources))
+            !AddSounds(store, files, *resources) || !AddPictures(store, files, *resources) || !AddMapPictures(store, files, *resources) ||
+            !AddOverview(store, files, *resources))
             return nullptr;
         files.Add(mainDataFile, resources, MainDataPathID(kResourceManagerSlot));
         return resources;

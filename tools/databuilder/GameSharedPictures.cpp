@@ -6,6 +6,7 @@
 #include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 namespace DataBuilder
@@ -139,6 +140,29 @@ namespace DataBuilder
         return 0;
     }
 
+    uint32_t FloatPixel(int x, int y)
+    {
+        const float d = FromCentre(kFloatSize, x, y), r = kFloatSize / 2.0f;
+        if (d > r)
+            return 0;
+        if (d > r - 1.0f)
+            return kOpaque | kFloatRim;
+        return kOpaque | (y < kFloatSize / 2 ? kFloatTop : kFloatBottom);
+    }
+
+    uint32_t CatchPixel(int frame, int x, int y)
+    {
+        // The body: an ellipse over columns 3 to 7, rows 2 to 5.
+        const float bx = (x + 0.5f - 5.5f) / 2.5f, by = (y + 0.5f - 4.0f) / 2.0f;
+        if (bx * bx + by * by <= 1.0f)
+            return kOpaque | kCatchColour;
+        // The tail: columns 0 to 2, widening away from the body, shifted up or down a pixel.
+        const int shift = frame == 0 ? -1 : 1;
+        if (x <= 2 && std::abs(y - 4 - shift) <= 3 - x)
+            return kOpaque | kCatchColour;
+        return 0;
+    }
+
     bool MakeSharedPictures(std::vector<SharedPicture>& pictures)
     {
         for (const WheelPicture& wheel : kWheelPictures)
@@ -182,6 +206,16 @@ namespace DataBuilder
             return false;
         }
         pictures.push_back(vehicle);
+        SharedPicture fishingFloat{kFloatName, ""};
+        SharedPicture catchSheet{kCatchSheetName, ""};
+        if (!Encode(kFloatSize, kFloatSize, FloatPixel, fishingFloat.png) ||
+            !Encode(2 * kCatchFrameSize, kCatchFrameSize, [](int x, int y) { return CatchPixel(x / kCatchFrameSize, x % kCatchFrameSize, y); }, catchSheet.png))
+        {
+            ErrorString("The fishing pictures could not be encoded");
+            return false;
+        }
+        pictures.push_back(fishingFloat);
+        pictures.push_back(catchSheet);
         return true;
     }
 }

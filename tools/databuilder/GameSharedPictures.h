@@ -69,6 +69,20 @@ namespace DataBuilder
     inline constexpr uint32_t kWheelPointerColour = 0xE02020;
     inline constexpr uint32_t kWheelMarkerColour = 0x20C040;
 
+    // The fishing line's float (FishingScreen.floatImage): a disc of kFloatSize, its top half
+    // kFloatTop and its bottom half kFloatBottom with a 1-pixel rim of kFloatRim, transparent
+    // outside; and the catch sheet (FishingScreen.catchSprites): two frames of kCatchFrameSize
+    // side by side, a fish of kCatchColour (an ellipse body and a tail triangle) whose tail is up
+    // in frame 0 and down in frame 1.
+    inline constexpr const char* kFloatName = "FishingFloat";
+    inline constexpr const char* kCatchSheetName = "FishingCatch";
+    inline constexpr int kFloatSize = 8;
+    inline constexpr int kCatchFrameSize = 8;
+    inline constexpr uint32_t kFloatTop = 0xE02020;
+    inline constexpr uint32_t kFloatBottom = 0xFFFFFF;
+    inline constexpr uint32_t kFloatRim = 0x202020;
+    inline constexpr uint32_t kCatchColour = 0x2F6FB0;
+
     struct SharedPicture
     {
         std::string name;
@@ -85,4 +99,7 @@ namespace DataBuilder
     uint32_t VehiclePixel(int x, int y);
     // The wheel's pictures by name (one of the kWheel...Name): 0xAARRGGBB.
     uint32_t WheelPixel(const std::string& name, int x, int y);
+    // The float and a catch frame (0 or 1): 0xAARRGGBB.
+    uint32_t FloatPixel(int x, int y);
+    uint32_t CatchPixel(int frame, int x, int y);
 }

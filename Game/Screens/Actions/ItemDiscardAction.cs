@@ -42,7 +42,7 @@ namespace Game.Screens
             items.Remove(item);
             if (altScreen != 0)
                 GameScreenAlt.GetInstance().Refresh();
-            else if (RadialMenuScreen.inventoryOpen)
+            else if (RadialMenuScreen.showListsOnReply)
                 RadialMenuScreen.RefreshInventory();
             else
                 screen.ShowInventory();

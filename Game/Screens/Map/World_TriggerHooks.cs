@@ -20,20 +20,11 @@ namespace Game.Screens
         static void FarmOpenShop() { throw NotBuiltTrigger("FarmScreen.OpenShop"); }
         static void FarmShowItemMenuByKind(int kind, int count) { throw NotBuiltTrigger("FarmScreen.ShowItemMenuByKind"); }
         static void FarmCollectAtTrough(int group, int x, int y) { throw NotBuiltTrigger("FarmScreen.CollectAtSpot"); }
-        static void AltScreenRequestLeave() { throw NotBuiltTrigger("GameScreenAlt.RequestLeave"); }
-        static void AltScreenOpenKindMenu(int kind) { throw NotBuiltTrigger("GameScreenAlt.OpenKindMenu"); }
-        static bool FishingBeginFishing(int x, int y) { throw NotBuiltTrigger("FishingScreen.BeginFishing"); }
     }
 
     public partial class GameScreen
     {
         // The map id the exit triggers were last taken on; -1 none.
         public static int lastTriggerMap = -1;
-    }
-
-    public partial class PanelScreen
-    {
-        // The entry the panel opens on.
-        public int selection;
     }
 }

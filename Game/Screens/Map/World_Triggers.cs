@@ -1,3 +1,4 @@
+using Game.Areas;
 using Game.Foundation;
 using Game.Net;
 using Game.UI;
@@ -45,14 +46,14 @@ namespace Game.Screens
                     SendPosition();
                     PanelScreen panel = PanelScreen.GetInstance();
                     panel.Show();
-                    panel.selection = 0;
+                    panel.frameCount = 0;
                     return true;
                 case 20:
                     GameScreen.Games.SendCmdM95(0);
                     GameController.ShowLoading();
                     return true;
                 case 21:
-                    AltScreenRequestLeave();
+                    GameScreenAlt.GetInstance().LeaveRoom();
                     return true;
                 case 24:
                     FarmEntrance();
@@ -79,7 +80,7 @@ namespace Game.Screens
                     ScrollListScreen.GetInstance().OpenOwnList(true);
                     return true;
                 case 54:
-                    return FishingBeginFishing(x, y);
+                    return FishingScreen.GetInstance().BeginFishing(x, y);
                 case 55:
                     GameController.ShowLoading();
                     GameScreen.Games.SendCmdM23();
@@ -95,7 +96,7 @@ namespace Game.Screens
                     GameScreen.GetInstance().RequestSubArea(code - 56);
                     return true;
                 case 68: case 69: case 70:
-                    AltScreenOpenKindMenu(code - 67);
+                    GameScreenAlt.GetInstance().OpenDoorPanel(code - 67);
                     return true;
                 case 71:
                     GameController.ShowLoading();

@@ -3,20 +3,10 @@ using Game.UI;
 
 namespace Game.Screens
 {
-    // Stand-in of the panel screen that -35 reaches. The screens issue replaces it.
-    public partial class PanelScreen : ScreenBase
+    // Stand-in of the answer to -35 that the dispatcher hands the panel screen; the screen that
+    // saves the player's appearance replaces it.
+    public partial class PanelScreen
     {
-        // Null until GetInstance.
-        public static PanelScreen Instance;
-
-        public static PanelScreen GetInstance()
-        {
-            StandInLog.Call("PanelScreen.GetInstance");
-            if (Instance == null)
-                Instance = new PanelScreen();
-            return Instance;
-        }
-
         public void OnCmdM35(bool flag) { StandInValues.Call("PanelScreen.OnCmdM35", flag); }
     }
 }

@@ -227,7 +227,8 @@ TEST_F(ActionRowTest, AnExchangeRecordOfKindNinetyNineOpensTheWheelAndNeverSends
 // Discarding: the page's shown entries (10, 12, 13; 11 is of kind 40) are what the selection
 // indexes; a stale selection does nothing, a milestone (12, kind 20) only for holder kind 1. The
 // confirm sends -36, drops the entry from both lists and shows the source screen again (the
-// other in-game screen, or the inventory list still to come).
+// other in-game screen, the ring menu's player lists while the ring waits for them, else the
+// collection list).
 TEST_F(ActionRowTest, DiscardingTakesTheShownEntryAndAStaleIndexDoesNothing)
 {
     RunActionCases({
@@ -235,7 +236,8 @@ TEST_F(ActionRowTest, DiscardingTakesTheShownEntryAndAStaleIndexDoesNothing)
         {"stale index", "Discard", {3, 0, 1, 1}, {}, "no box items 10,11,12,13"},
         {"milestone, holder kind 0", "Discard", {1, 0, 1, 1}, {}, "no box items 10,11,12,13"},
         {"milestone, holder kind 1", "Discard", {1, 1, 1, 1}, {"-36: 00 0C 01"}, "box 'Throw this item away?' mode 0 items 10,11,13 visible 10,13 shown again"},
-        {"last shown entry, the inventory list", "Discard", {2, 0, 0, 1}, {"-36: 00 0D 00"}, "box 'Throw this item away?' mode 0 items 10,11,12 visible 10,12 raised GameScreen.ShowInventory"},
+        {"last shown entry, the inventory list", "Discard", {2, 0, 0, 1}, {"-36: 00 0D 00"}, "box 'Throw this item away?' mode 0 items 10,11,12 visible 10,12 shown again on the lists 'Collection', 'Wearing'"},
+        {"last shown entry, the ring's lists", "Discard", {2, 0, 0, 1, 1}, {"-36: 00 0D 00"}, "box 'Throw this item away?' mode 0 items 10,11,12 visible 10,12 shown again on the lists 'Wearing', 'Stored'"},
         {"not confirmed", "Discard", {0, 0, 1, 0}, {}, "box 'Throw this item away?' mode 0 items 10,11,12,13"},
     });
 }
@@ -362,13 +364,14 @@ TEST_F(ActionRowTest, TheSelectedRowFillsTheDescription)
         {"inventory, linked level", "Inventory", 0, {1, 13, 30, 1, 1}, "Lamp copy|Condition: 70%|Gift|Stock: 3 wanted False"},
         {"inventory, own level", "Inventory", 0, {1, 12, 0, 0, 1}, "[Clothes] Coat|Condition: 100%|Stock: 1 wanted False"},
         {"inventory, never listed", "Inventory", 0, {1, 14, 10, 0, 1}, "Unlisted|Condition: 90% wanted False"},
-        {"inventory, mode 0", "Inventory", 0, {1, 10, 0, 0, 0}, "Cap|Condition: 100% wanted False raised GameDataCache.FindRecordD"},
+        {"inventory, mode 0", "Inventory", 0, {1, 10, 0, 0, 0}, "Cap|Condition: 100%|Stock: Harbour wanted False"},
+        {"inventory, mode 0, a record without an object kind", "Inventory", 0, {1, 12, 0, 0, 0}, "[Clothes] Coat|Condition: 100%|Stock:  wanted False"},
         {"exchange, placeholder resolved", "ExchangeRecord", 0, {1, 0, 5, -1}, "Lamp|120<unit>|Level: 3|" + balance + " wanted False"},
         {"exchange, with a choice", "ExchangeRecord", 0, {1, 5, 5, 0}, "Lamp|Level: 3|" + balance + " wanted False"},
         {"exchange, linked record", "ExchangeRecord", 0, {1, 13, 13, -1}, "Lamp copy|10<unit>|" + balance + " wanted False"},
         {"exchange, unresolved placeholder", "ExchangeRecord", 0, {1, 0, 6, -1}, "old wanted True"},
         {"shop offer", "ShopList", 0, {1}, "Flowers|Price: 250<unit>|Your balance: 900<unit> wanted False"},
         {"exchange text", "ExchangeText", 1, {1}, "Second wanted False"},
-        {"preview record", "PreviewRecord", 0, {1, 5}, "Lamp|120<unit> wanted False raised GameDataCache.FindRecordD"},
+        {"preview record", "PreviewRecord", 0, {1, 5}, "Lamp|120<unit>|From: Market|Level: 0 wanted False"},
     });
 }

@@ -223,6 +223,9 @@ TEST_F(MapEffectsTest, ItemInfoShowsItsTextAndGivesThePlayerItsItem)
          {"| mira items [] companion -1 state 0 action 4 ", "| box 'hi' | ", "| nothing"}},
         {"a negative id only shows the text", -24, Body().Short(-7).Int(0).Byte(0).String("hi"), "",
          {"| mira items [] companion -1 state 0 action 4 ", "| box 'hi' | ", "| nothing"}},
+        // The list record of -47 is dropped in every case, also when only the text shows.
+        {"a new hat drops the held list record", -24, Body().Short(61).Int(0).Byte(0).String("hi"), "list reply", {"| list reply none"}},
+        {"the text-only form drops it too", -24, Body().Short(-1).String("hi"), "list reply", {"| list reply none"}},
     });
 }
 
@@ -250,6 +253,9 @@ TEST_F(MapEffectsTest, ACompanionRecordOfMinus48ReplacesOrEndsTheCompanion)
         {"the player's companion, the box closes", -48, Body().Int(7).Short(63), "mira companion, box", {"| mira items [] companion -1 ", "| no box | "}},
         {"the player wears a hat, the box closes", -48, Body().Int(7).Short(61), "box", {"| mira items [61] companion -1 ", "| no box | ", "| nothing"}},
         {"Bren's hat leaves the box up", -48, Body().Int(8).Short(61), "box", {"| bren items [41,61] ", "| box 'before' "}},
+        // The player's change drops the list record of -47; another character's keeps it.
+        {"the player's hat drops the held list record", -48, Body().Int(7).Short(61), "list reply", {"| list reply none"}},
+        {"Bren's hat keeps it", -48, Body().Int(8).Short(61), "list reply", {"| list reply held"}},
     });
 }
 
@@ -274,15 +280,11 @@ TEST_F(MapEffectsTest, TheFacilityAnswerFollowsThePendingFacility)
 
 namespace MapEffectsCases
 {
-std::string Overview(const std::string& setup, size_t* worldMapSetups = nullptr)
+std::string Overview(const std::string& setup)
 {
-    LogCapture log;
     std::string raised;
     const std::string result = EText(CallStatic(ProbeClass("OverviewProbe"), "Overview", {NewString(setup)}, &raised));
     EXPECT_EQ(raised, "") << setup;
-    if (worldMapSetups != nullptr)
-        *worldMapSetups = log.CountContaining("[stand-in] WorldMapScreen.Setup 'no tiles' '884 cells' '0 places' 34 16 'Go/3'");
-    EXPECT_EQ(log.CountContaining("[stand-in] WorldMapScreen.Open"), EContains(result, "current AppearanceScreen") ? 0u : 1u) << setup;
     return result;
 }
 
@@ -305,30 +307,31 @@ std::vector<uint8_t> GridWithPlaces(std::initializer_list<int> places, size_t si
 }
 
 // A look of variant 0 is chosen first: the appearance screen shows (unless a link offer's box
-// must stay up) and nothing else changes. Otherwise the map stops being ready (not under the
-// conversation or notice screen), the world map is built the first time only (the custom map and
-// the map id forgotten, detail mode, the frame action) and opens on place 3; the box closes.
+// must stay up) and nothing else changes. Otherwise the world map is built the first time only
+// (the custom map forgotten, detail mode, the frame action, the grid of 34 columns of 16-pixel
+// cells with the overview pack's tiles and the place command "Go"/3) and opens on place 3: it
+// becomes the current screen, the map is ready again, the map id is -1 and the box closes.
 TEST_F(MapEffectsTest, TheOverviewChoosesTheLookFirstThenOpensTheWorldMap)
 {
+    const std::string built = " | setup tiles 16 884 cells 9 places 34 columns 16 Go/3";
     const struct
     {
         const char* setup;
         std::string expected;
-        size_t setups;
     } cases[] = {
-        {"variant 0, box", "current AppearanceScreen | no box | ready 1 map 26 custom 5 | first True detail False frame none place 0 | nothing", 0},
-        {"variant 0, link, box", "current RecordingScreen | no box | ready 0 map -1 custom -1 | first False detail True frame LoadingEntryNoAction place 3 | nothing", 1},
-        {"variant 1, box", "current RecordingScreen | no box | ready 0 map -1 custom -1 | first False detail True frame LoadingEntryNoAction place 3 | nothing", 1},
-        {"variant 1, again", "current RecordingScreen | no box | ready 0 map 26 custom 5 | first False detail False frame none place 3 | nothing", 0},
-        {"variant 1, again, conversation", "current ConversationScreen | no box | ready 1 map 26 custom 5 | first False detail False frame none place 3 | nothing", 0},
-        {"variant 1, again, notice", "current NoticeScreen | no box | ready 1 map 26 custom 5 | first False detail False frame none place 3 | nothing", 0},
+        {"variant 0, box", "current AppearanceScreen | no box | ready 1 map 26 custom 5 | first True detail False frame none place 0 | nothing"},
+        {"variant 0, link, box",
+         "current WorldMapScreen | no box | ready 1 map -1 custom -1 | first False detail True frame LoadingEntryNoAction place 3 | nothing" + built},
+        {"variant 1, box",
+         "current WorldMapScreen | no box | ready 1 map -1 custom -1 | first False detail True frame LoadingEntryNoAction place 3 | nothing" + built},
+        {"variant 1, again", "current WorldMapScreen | no box | ready 1 map -1 custom 5 | first False detail False frame none place 3 | nothing"},
+        {"variant 1, again, conversation", "current WorldMapScreen | no box | ready 1 map -1 custom 5 | first False detail False frame none place 3 | nothing"},
+        {"variant 1, again, notice", "current WorldMapScreen | no box | ready 1 map -1 custom 5 | first False detail False frame none place 3 | nothing"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.setup);
-        size_t setups = 0;
-        EXPECT_EQ(Overview(c.setup, &setups), c.expected);
-        EXPECT_EQ(setups, c.setups);
+        EXPECT_EQ(Overview(c.setup), c.expected);
     }
 }
 

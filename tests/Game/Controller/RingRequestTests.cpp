@@ -124,6 +124,19 @@ TEST_F(RingRequestTest, TheActionRingsSlotsAndQuickItemsSendTheirRequests)
     });
 }
 
+// The server's -83 list opens the action ring with one row per entry (its text and icon); a row
+// chosen sends the entry back as -83 with its code and the selected character (-1 with none);
+// an empty list opens nothing.
+TEST_F(RingRequestTest, ListedEntriesOpenTheRingAndEachSendsItsEntry)
+{
+    RunRequestCases({
+        {"two entries, the second chosen", "Listed", {1, 2, 1}, {"-83: 01 2D 00 00 00 2A"}, "'Item 300' icon 3, 'Item 301' icon 4 | no box on map"},
+        {"one entry, nothing selected", "Listed", {0, 1, 0}, {"-83: 01 2C FF FF FF FF"}, "'Item 300' icon 3 | no box on map"},
+        {"two entries, none chosen", "Listed", {1, 2, -1}, {}, "'Item 300' icon 3, 'Item 301' icon 4 | no box on ring"},
+        {"an empty list", "Listed", {1, 0, -1}, {}, "no ring"},
+    });
+}
+
 // The form opens as the controller's panel with three hidden-text fields (each with its own
 // check of the form), the first focused; its confirm reports the last matching check (2 an
 // empty field, 3 the new values differ, 4 the new value is the filled current one) and keeps

@@ -209,8 +209,20 @@ TEST_F(TileTriggerTest, FiftySixActsLikeTwentySevenAndThePanelCellsShowThePanel)
         Trigger("27, mode 8, map 10", {10, 27, 8, 0, 0}, {}, Outcome("ran", "no box")),
         Trigger("56, mode 8, map 18", {18, 56, 8, 0, 0}, {}, Outcome("ran", "no box")),
         Trigger("56, mode 8, map 19", {19, 56, 8, 0, 0}, {}, Outcome("ran", "no box")),
-        Trigger("10", {3, 10, 9, 0, 0}, {kPosition}, Outcome("ran", "no box", "request -1 exit -1,-1 map -1 | vehicle 0 0 | sub -1 facility -1", "PanelScreen selection 0")),
-        Trigger("19", {3, 19, 9, 0, 0}, {kPosition}, Outcome("ran", "no box", "request -1 exit -1,-1 map -1 | vehicle 0 0 | sub -1 facility -1", "PanelScreen selection 0")),
+        Trigger("10", {3, 10, 9, 0, 0}, {kPosition}, Outcome("ran", "no box", "request -1 exit -1,-1 map -1 | vehicle 0 0 | sub -1 facility -1", "PanelScreen frames 0 hall True")),
+        Trigger("19", {3, 19, 9, 0, 0}, {kPosition}, Outcome("ran", "no box", "request -1 exit -1,-1 map -1 | vehicle 0 0 | sub -1 facility -1", "PanelScreen frames 0 hall True")),
+    });
+}
+
+// The room's door (21) leaves the room: 50 with 21, 0 and the saved exit, with the loading box;
+// the house doors (68 to 70) open the room screen's door panel (its entries: the room tests) and
+// send nothing.
+TEST_F(TileTriggerTest, TheRoomsDoorsLeaveOrOpenTheDoorPanel)
+{
+    RunTriggerCases({
+        Trigger("21", {3, 21, 9, 0, 0}, {"50: 15 00 FF FF FF FF"}, Outcome("ran", "box (waiting)")),
+        Trigger("68", {3, 68, 9, 0, 0}, {}, Outcome("ran", "no box")),
+        Trigger("69", {3, 69, 9, 0, 0}, {}, Outcome("ran", "no box")),
     });
 }
 
@@ -218,10 +230,7 @@ TEST_F(TileTriggerTest, FiftySixActsLikeTwentySevenAndThePanelCellsShowThePanel)
 TEST_F(TileTriggerTest, CountersOfScreensStillToComeFailNamingThem)
 {
     RunTriggerCases({
-        Trigger("21", {3, 21, 9, 0, 0}, {}, "raised GameScreenAlt.RequestLeave"),
         Trigger("24", {3, 24, 9, 0, 0}, {}, "raised FarmScreen.RequestFarm / FarmScreen.EnterFarm"),
-        Trigger("54", {3, 54, 9, 0, 0}, {}, "raised FishingScreen.BeginFishing"),
-        Trigger("69", {3, 69, 9, 0, 0}, {}, "raised GameScreenAlt.OpenKindMenu"),
         Trigger("86", {3, 86, 9, 0, 0}, {}, "raised FarmScreen.CollectAtSpot"),
         Trigger("the entry point of map id 25", {25, -1, 9, 0, 0}, {kPosition}, "raised FarmScreen.OnLeaveFarm"),
     });
@@ -289,5 +298,14 @@ TEST_F(TileTriggerTest, TheLeaveNoticeSends50OnMap10AndMinus1Elsewhere)
         {"12 on map 10", "LeaveNotice", {10, 12}, {"50: 09 FF FF FF FF FF"}, shown},
         {"17 on map 3", "LeaveNotice", {3, 17}, {"-1: 09"}, shown},
         {"9 on map 0", "LeaveNotice", {0, 9}, {"-1: 09"}, shown},
+    });
+}
+
+// 54, a fishing cell: the fishing screen asks the server whether the player may fish here (86,
+// empty) and waits; the map screen stays current until the answer.
+TEST_F(TileTriggerTest, FiftyFourAsksWhetherThePlayerMayFish)
+{
+    RunTriggerCases({
+        Trigger("54", {3, 54, 9, 0, 0}, {"86:"}, Outcome("ran", "box (waiting)")),
     });
 }

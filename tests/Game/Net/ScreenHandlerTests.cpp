@@ -1,7 +1,7 @@
 // The screen message handlers (ItemMessageHandler, GameScreenMessageHandler,
 // ScreenAltMessageHandler, C#): each command's body read in its order and handed to its screen
-// (seen through the stand-ins' log lines), the commands each one ignores, a failing message
-// logged and dropped, and the two actions (-69's map change, -75's rename reply) by the requests
+// (seen through the stand-ins' log lines, and for the room handler the room screen's state), the
+// commands each one ignores, a failing message logged and dropped, and the two actions (-69's map change, -75's rename reply) by the requests
 // they queue on the shared transport. The probe HandlerProbe sets up on DispatchProbe's reset.
 #include "tests/Game/GameLevelTest.h"
 #include "tests/Game/GameTestModule.h"
@@ -98,6 +98,8 @@ struct HandlerCase
     size_t errors;
     // The handler installed after the message; null: the same.
     const char* after = nullptr;
+    // The room screen afterwards (HandlerProbe.Room); null: not looked at.
+    const char* room = nullptr;
 };
 
 void HRunCases(const std::vector<HandlerCase>& cases)
@@ -113,6 +115,10 @@ void HRunCases(const std::vector<HandlerCase>& cases)
         EXPECT_EQ(HLines(log), c.lines);
         EXPECT_EQ(HErrors(log), c.errors);
         EXPECT_EQ(HSubHandler(), c.after ? c.after : c.handler);
+        if (c.room)
+        {
+            EXPECT_EQ(HStr("Room"), c.room);
+        }
     }
 }
 }
@@ -267,14 +273,14 @@ TEST_F(ScreenHandlerTest, MainMapMessagesReadTheirBodiesInOrder)
         {"59 with c = 5 reads a 16-bit value and no text", h, -1, 59, Body().Int(1).Int(2).Short(5).Short(300), {"GameScreen.OnCmd59 1 2 5 '' 300"}, 0},
         {"60 widens its bytes and closes the box", h, -1, 60, Body().Byte(2).Byte(-1).Byte(7), {"GameScreen.OnCmd60 [-1, 7]", "MessageBox.SetMode 0"}, 0},
         {"78 is empty", h, -1, 78, {}, {}, 0},
-        {"82", h, -1, 82, Body().Int(5), {"ChoiceScreen.OnCmd82 5"}, 0},
-        {"84", h, -1, 84, Body().Int(5).Short(6), {"ChoiceScreen.OnCmd84 5 6"}, 0},
-        {"85", h, -1, 85, Body().Int(5), {"ChoiceScreen.OnCmd85 5"}, 0},
-        {"86 true reads no text", h, -1, 86, Body().Byte(1), {"ChoiceScreen.OnCmd86 true ''"}, 0},
-        {"86 false reads a text", h, -1, 86, Body().Byte(0).String("no"), {"ChoiceScreen.OnCmd86 false 'no'"}, 0},
-        {"87", h, -1, 87, Body().Int(5).Byte(6), {"ChoiceScreen.OnCmd87 5 6"}, 0},
-        {"88", h, -1, 88, Body().Int(1).Byte(2).Byte(3).Int(4).Short(5), {"ChoiceScreen.OnCmd88 1 2 3 4 5"}, 0},
-        {"91", h, -1, 91, Body().Int(1).Short(2).Short(3).Byte(2).Short(2).Byte(9).Byte(8).Short(0), {"ChoiceScreen.OnCmd91 1 2 3 [[9, 8], []]"}, 0},
+        {"82", h, -1, 82, Body().Int(5), {"FishingScreen.OnCastReported 5"}, 0},
+        {"84", h, -1, 84, Body().Int(5).Short(6), {"FishingScreen.OnResult 5 6"}, 0},
+        {"85", h, -1, 85, Body().Int(5), {"FishingScreen.OnLineFinished 5"}, 0},
+        {"86 true reads no text", h, -1, 86, Body().Byte(1), {"FishingScreen.OnFishingAllowed true ''", "MessageBox.SetMode 0"}, 0},
+        {"86 false reads a text", h, -1, 86, Body().Byte(0).String("no"), {"FishingScreen.OnFishingAllowed false 'no'", "MessageBox.Show 'no'"}, 0},
+        {"87", h, -1, 87, Body().Int(5).Byte(6), {"FishingScreen.OnOtherLine 5 6"}, 0},
+        {"88", h, -1, 88, Body().Int(1).Byte(2).Byte(3).Int(4).Short(5), {"FishingScreen.ShowCatchInfo 1 2 3 4 5", "MessageBox.SetMode 0"}, 0},
+        {"91", h, -1, 91, Body().Int(1).Short(2).Short(3).Byte(2).Short(2).Byte(9).Byte(8).Short(0), {"FishingScreen.OnBite 1 2 3 [[9, 8], []]"}, 0},
         {"91 with a block beyond the body fails", h, -1, 91, Body().Int(1).Short(2).Short(3).Byte(1).Short(500).Byte(9), {}, 1},
         {"-68", h, -1, -68, Body().Byte(2).Int(9), {"GameScreen.OnCmdM68 2 9", "MessageBox.SetMode 0"}, 0},
         {"-69 offers the other map", h, -1, -69, {}, {"MessageBox.Show 'The other map is open. Go there now?'"}, 0},
@@ -301,24 +307,30 @@ TEST_F(ScreenHandlerTest, AlternativeMapMessagesReadTheirBodiesInOrder)
     const char* h = "ScreenAltMessageHandler";
     const HWire characters = Body().Byte(1).Int(7).String("Bo").Byte(0).Short(100).Short(200).Byte(3).Byte(0).Byte(100).Short(12).Byte(0);
     HRunCases({
-        {"-74 moves a marker in tiles", h, -1, -74, Body().Short(300).Byte(2).Byte(3),
-         {"GameScreenAlt.OnMarkerMoved {visible=true kind=300 placementValue=0 entryId=0 transform=0 iconMode=false originX=0 originY=0 a=0 active=0 targetX=48 targetY=72 tileValue=0 x=48 y=72 kind=0 height=0}"},
-         0},
-        {"-73", h, -1, -73, Body().Short(5).Int(2).Byte(1).Byte(2), {"GameScreenAlt.OnCmdM73 [1, 2] 5"}, 0},
+        {"-74 adds a bought item in tiles", h, -1, -74, Body().Short(300).Byte(2).Byte(3), {}, 0, nullptr,
+         "not entered | items 300@48,72 mirror 0 | tile set none threshold 0 | paint table none | house -1"},
+        // (The image that decodes is kept in the room tests, on the host level's device.)
+        {"-73 whose image does not decode keeps nothing", h, -1, -73, Body().Short(5).Int(2).Byte(1).Byte(2), {}, 1, nullptr,
+         "not entered | items  | tile set none threshold 0 | paint table none | house -1"},
         {"-73 with more bytes than the body fails", h, -1, -73, Body().Short(5).Int(100000).Byte(1), {}, 1},
-        {"-67 with b = 0 reads two values and no list", h, -1, -67, Body().Byte(0).Short(4).Byte(5), {"GameScreenAlt.OnCmdM67 0 5 4 null"}, 0},
+        {"-67 with b = 0 reads the tile set id and the house", h, -1, -67, Body().Byte(0).Short(4).Byte(5), {}, 0, nullptr,
+         "not entered | items  | tile set 4 no image threshold 0 | paint table none | house 5"},
         {"-67 with b = 1 reads the characters", h, -1, -67, Body().Byte(1).Short(1).Int(9).Byte(2),
-         {"GameScreenAlt.OnCmdM67 1 -1 0 [character 9 '' at 0,0 facing 2 score 0 icon -1 badge -1 items null]"}, 0},
-        {"-66 adds a marker in plain values", h, -1, -66, Body().Short(300).Byte(2).Byte(3),
-         {"GameScreenAlt.OnMarkerAdded {visible=true kind=300 placementValue=0 entryId=0 transform=0 iconMode=false originX=0 originY=0 a=0 active=0 targetX=0 targetY=0 tileValue=0 x=2 y=3 kind=0 height=0}"},
-         0},
+         {"MessageBox.SetMode 0", "MessageBox.Show 'Please wait...'", "MessageBox.SetMode 1"}, 0},
+        {"-66 for no item removes nothing, logs it and hands back to the map's handler", h, -1, -66, Body().Short(300).Byte(2).Byte(3),
+         {"MessageBox.SetMode 0"}, 1, "GameScreenMessageHandler"},
         {"-65 installs the main map's handler before it calls the screen", h, -1, -65,
+         HConcat(Body().Byte(1).Int(9).Short(2).Byte(-1).Byte(4).Byte(2).Short(1).Short(300).Byte(1).Byte(2).Byte(2), characters),
+         {"MessageBox.SetMode 0"}, 0, "GameScreenMessageHandler",
+         "kind 1 owner 9 | size 2x1 | paints 255 4 | items 300@24,48 mirror 2 | tile set none threshold 0 | paint table none | house -1"},
+        {"-65 whose cells do not fill rows of its width is refused", h, -1, -65,
          HConcat(Body().Byte(1).Int(9).Short(2).Byte(-1).Byte(4).Byte(6).Short(1).Short(300).Byte(1).Byte(2).Byte(7), characters),
-         {"GameScreenAlt.OnEnterAltMap 1 9 [-1, 4] 6 [{visible=true kind=300 placementValue=0 entryId=0 transform=0 iconMode=false originX=0 originY=0 a=0 active=0 targetX=24 targetY=48 tileValue=7 x=24 y=48 kind=0 height=0}] "
-          "[character 7 'Bo' at 100,200 facing 0 score 0 icon 12 badge 3 items null] 'then GameScreenMessageHandler'"},
-         0, "GameScreenMessageHandler"},
-        {"-46", h, -1, -46, Body().Short(3).String("t"), {"GameScreenAlt.OnCmdM46 3 't'"}, 0},
-        {"-43", h, -1, -43, Body().Short(1).String("n").Int(2).Int(3), {"GameScreenAlt.OnCmdM43 [{name='n' first=2 second=3}]"}, 0},
+         {}, 1, "GameScreenMessageHandler",
+         "not entered | items  | tile set none threshold 0 | paint table none | house -1"},
+        {"-65 with more cells than the body fails", h, -1, -65, Body().Byte(1).Int(9).Short(300).Byte(1), {}, 1},
+        {"-46", h, -1, -46, Body().Short(3).String("t"), {"MessageBox.SetMode 0", "MessageBox.Show 't'"}, 0, "GameScreenMessageHandler"},
+        {"-43 keeps the paint table (the paint menu is still to come)", h, -1, -43, Body().Short(1).String("n").Int(2).Int(3), {}, 1, nullptr,
+         "not entered | items  | tile set none threshold 0 | paint table n:2/3 | house -1"},
         {"51 a character joins", h, -1, 51, Body().Int(7).String("Bo").Byte(0).Short(1).Short(2).Byte(3).Byte(100).Short(12),
          {"GameScreen.OnCharacterJoined character 7 'Bo' at 1,2 facing 2 score 0 icon 12 badge 3 items null"}, 0},
         {"54 is a move", h, -1, 54, Body().Int(4).Short(5).Short(6).Byte(1), {"GameScreen.OnCharacterMoved 4 5 6 1"}, 0},

@@ -114,7 +114,7 @@ namespace GameTests
             GameController.ActiveDialog = null;
             GameController.OverlayPanel = null;
             World.modeFlag = 0;
-            RadialMenuScreen.inventoryOpen = false;
+            RadialMenuScreen.showListsOnReply = false;
             ScrollListScreen.Instance = null;
             GameDataCache.ResetForTests();
             DataTemplate[] records = new DataTemplate[15];
@@ -126,6 +126,14 @@ namespace GameTests
             records[13] = Label(13, 5, 5, 9, 10, 0, "Lamp copy");
             records[14] = Label(14, 0, -2, 4, 10, 0, "Unlisted");
             GameDataCache.Templates = records;
+            // The object kinds of records 5 and 10 (the data cache's fourth record list).
+            foreach (short id in new short[] { 5, 10 })
+            {
+                MarkerEntry kind = new MarkerEntry();
+                kind.id = id;
+                kind.name = id == 5 ? "Market" : "Harbour";
+                GameDataCache.ObjectKinds.Add(kind);
+            }
             FrameRegion region = new FrameRegion();
             region.id = 1;
             region.imageId = 1;
@@ -353,6 +361,7 @@ namespace GameTests
                 case "Discard":
                 {
                     ObjectList items = Items(10, 11, 12, 13);
+                    RadialMenuScreen.showListsOnReply = a.Length > 4 && a[4] == 1;
                     TextListScreen.selected = a[0];
                     new ItemDiscardPromptAction(items, a[1], a[2]).Run();
                     string asked = Box();
@@ -368,6 +377,8 @@ namespace GameTests
                     {
                         refreshed = "raised " + failure.Message;
                     }
+                    if (GameController.CurrentScreen == TextListScreen.Instance && TextListScreen.tabLabels != null)
+                        refreshed += " on the lists '" + string.Join("', '", TextListScreen.tabLabels) + "'";
                     return asked + " items " + Ids(items) + " visible " + Ids(discard.visibleItems) + " " + refreshed;
                 }
                 // holder (0 another, 1 the player), mode, record, index, confirm

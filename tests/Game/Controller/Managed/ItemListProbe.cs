@@ -95,7 +95,7 @@ namespace GameTests
             GameController.ActiveDialog = null;
             GameController.OverlayPanel = null;
             RadialMenuScreen.showListsOnReply = false;
-            RadialMenuScreen.inventoryOpen = false;
+            RadialMenuScreen.showListsOnReply = false;
             GameDataCache.ResetForTests();
             GameDataCache.Templates = new DataTemplate[]
             {

@@ -115,6 +115,7 @@ namespace GameTests
                     GameScreen.GetInstance().Show();
                 if (setup.Contains("box"))
                     GameController.ShowMessage("before");
+                GameSettings.ListReply = setup.Contains("list reply") ? new ObjectList() : null;
                 MessageDispatcher.ResetForTests();
                 GameScreenMessageHandler.Install();
                 MessageDispatcher.GetInstance().HandleMessage(new NetMessage((sbyte)command, body));
@@ -200,6 +201,7 @@ namespace GameTests
                 text.Append(" [").Append(string.Join(",", System.Array.ConvertAll(grid.cells, v => v.ToString()))).Append("] back ")
                     .Append(grid.previous != null ? grid.previous.GetType().Name : "none");
             text.Append(" | ").Append(ServerMessagesProbe.Sent());
+            text.Append(" | list reply ").Append(GameSettings.ListReply != null ? "held" : "none");
             return text.ToString();
         }
     }

@@ -14,7 +14,8 @@ namespace GameTests
         // The overview after the setup: "variant N" the player's look, "link" a link offer's box
         // must stay up, "again" the world map was built before, "conversation" / "notice" that
         // screen is current, "box" a message box up. Answers the current screen, the box, the map
-        // state, the world map's state and the stand-in lines of the world map.
+        // state, the world map's state, what the world map was set up with ("setup ..." when it
+        // was) and the requests sent.
         public static string Overview(string setup)
         {
             GameCharacter player = ServerMessagesProbe.Reset(9);
@@ -33,6 +34,8 @@ namespace GameTests
                 NoticeScreen.GetInstance().Show();
             if (setup.Contains("box"))
                 GameController.ShowMessage("before");
+            WorldMapScreen map = WorldMapScreen.GetInstance();
+            map.placeCommand = null;
             string result;
             try
             {
@@ -42,6 +45,10 @@ namespace GameTests
                          GameController.MapReady + " map " + World.mapId + " custom " + World.customMapId + " | first " + WorldMapScreen.firstOpen +
                          " detail " + WorldMapScreen.detailMode + " frame " + (WorldMapScreen.frameAction != null ? WorldMapScreen.frameAction.GetType().Name : "none") +
                          " place " + WorldMapScreen.selectedPlace + " | " + ServerMessagesProbe.Sent();
+                if (map.placeCommand != null)
+                    result += " | setup " + (WorldMapScreen.tileSheet != null ? "tiles " + WorldMapScreen.tileSheet.frameWidth : "no tiles") + " " + map.grid.Length +
+                              " cells " + map.places.Count() + " places " + map.columns + " columns " + map.cellSize + " " + map.placeCommand.Label + "/" +
+                              map.placeCommand.Id;
             }
             finally
             {

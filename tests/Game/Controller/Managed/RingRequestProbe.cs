@@ -173,6 +173,31 @@ namespace GameTests
                     ring.ActivateSelected();
                     return entries + " " + Box() + " on " + Screen();
                 }
+                // selection kind, entries listed (the secondary menu's first n): the ring that -83
+                // opens, then its slot chosen (-1 none) and run through the select command
+                case "Listed":
+                {
+                    Select(a[0]);
+                    RadialMenuScreen ring = RadialMenuScreen.GetInstance();
+                    ObjectList listed = new ObjectList();
+                    for (int i = 0; i < a[1]; i++)
+                        listed.Add(GameScreen.menuB.Get(i));
+                    GameScreen.GetInstance().OnCmdM83(listed);
+                    if (GameController.CurrentScreen != ring)
+                        return "no ring";
+                    System.Text.StringBuilder rows = new System.Text.StringBuilder();
+                    for (int i = 0; i < ring.items.Count(); i++)
+                    {
+                        ListedIconRow row = ring.items.Get(i) as ListedIconRow;
+                        rows.Append(row == null ? "other" : "'" + row.Label + "' icon " + row.iconId).Append(i + 1 < ring.items.Count() ? ", " : "");
+                    }
+                    if (a[2] >= 0)
+                    {
+                        ring.selectedIndex = a[2];
+                        ring.ActivateSelected();
+                    }
+                    return rows + " | " + Box() + " on " + Screen();
+                }
                 // selection kind, quick item (0 or 1): its action run directly
                 case "QuickItem":
                 {

@@ -1,3 +1,4 @@
+using Game.Areas;
 using System;
 using Game.Foundation;
 using Game.Net;
@@ -161,11 +162,20 @@ namespace GameTests
                     GameController.PlayerGroup = a[3];
                     if (a[4] != 0)
                         World.skyImage = GameImage.Create(4, 4);
+                    int top = GameController.TopOffset, width = GameController.ScreenWidth, height = GameController.FullHeight;
                     string ran = Trigger(PointX, PointY);
-                    return ran + " | " + Box() + " | request " + World.lastRequestCode + " exit " + World.savedX + "," + World.savedY + " map " +
+                    string result = ran + " | " + Box() + " | request " + World.lastRequestCode + " exit " + World.savedX + "," + World.savedY + " map " +
                            GameScreen.lastTriggerMap + " | vehicle " + ArrivalVehicle.busy + " " + ArrivalVehicle.mode + " | sub " + GameScreen.pendingMap +
                            " facility " + GameScreen.pendingArea + " | current " + GameController.CurrentScreen.GetType().Name +
-                           (PanelScreen.Instance != null ? " selection " + PanelScreen.Instance.selection : "");
+                           (PanelScreen.Instance != null ? " frames " + PanelScreen.Instance.frameCount + " hall " + OverlayScreen.IsActive : "");
+                    // The panel screen took the whole view and set the hall mode: back to the
+                    // map presentation for the next case.
+                    OverlayScreen.IsActive = false;
+                    GameController.TopOffset = top;
+                    GameController.ApplyScreenSize(width, height);
+                    if (GameController.Painter != null)
+                        GameController.Painter.LoadScreenImages();
+                    return result;
                 }
                 // x, y: a floor map of 10 x 8 with a door (0) at (4, 3), triggered at the point
                 case "Outside":

@@ -27,6 +27,11 @@ namespace GameTests
         {
             StandInValues.Call("GameScreen.ShowChoiceList", mode, kind, title, ids, listId, texts, secondTexts);
         }
+
+        public override void OnCmdM83(ObjectList entries)
+        {
+            StandInValues.Call("GameScreen.OnCmdM83", entries);
+        }
     }
 
     public static class DispatchProbe
@@ -58,6 +63,8 @@ namespace GameTests
                     zoomAtReset = MapCamera.GetInstance().zoom;
                 StandInValues.Call(what, values);
             };
+            // And the values the fishing screen's server entry points are handed.
+            FishingScreen.Observer = (what, values) => StandInValues.Call(what, values);
             GameController.ActiveDialog = null;
             GameController.CurrentScreen = null;
             GameController.OverlayPanel = null;

@@ -19,7 +19,11 @@ namespace GameTests
             MultiListScreen.StockList = new ObjectList();
             KeyboardInput.Listener = null;
             KeyboardInput.Keyboard = null;
+            RoomProbe.ResetRoom();
         }
+
+        // The room screen as the room handler left it (RoomProbe.State).
+        public static string Room() { return RoomProbe.State(); }
 
         public static void SetMapCode(int code) { World.mapId = code; }
         public static void SetLoadedVersion(int version) { DataTables.LoadedVersion = version; }

@@ -271,7 +271,7 @@ namespace GameTests
             GameImage[] pieces = q.framePieces, titles = q.titlePieces;
             GameImage background = PanelScreen.BackgroundImage;
             OptionDialog dialog = OverlayScreen.Dialog;
-            PopupMenu popup = OverlayScreen.Panel;
+            AreaMenu popup = OverlayScreen.Panel;
             p.LoadSharedImages();
             bool renewed = q.softKeySheet != soft && OptionDialog.SmallSheet != option && q.framePieces != pieces && q.titlePieces != titles &&
                            q.framePieces[3] != pieces[3];

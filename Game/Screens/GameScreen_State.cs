@@ -4,9 +4,7 @@ using Game.UI;
 
 namespace Game.Screens
 {
-    // Stand-in of what the map screen's server side still lacks, each call one log line: the ring
-    // of listed entries (-83). The real server side is GameScreen_ServerMessages.cs,
-    // GameScreen_Characters.cs, GameScreen_Places.cs, GameScreen_MapEffects.cs and the lists.
+    // The map screen's state that its server messages, menus and lists share.
     public partial class GameScreen
     {
         // The server's main-menu entries and the secondary menu's (MenuEntry; value 0 offered).
@@ -28,7 +26,5 @@ namespace Game.Screens
         public static ObjectList fishingLines = new ObjectList();
         // The character the player selected on the map, or null.
         public GameCharacter selectedCharacter;
-
-        public void OnCmdM83(ObjectList entries) { StandInValues.Call("GameScreen.OnCmdM83", entries); }
     }
 }

@@ -1,0 +1,262 @@
+using System;
+using Game.Foundation;
+using Game.Net;
+using Game.Screens;
+using Game.UI;
+
+namespace Game.Areas
+{
+    // The room screen's panels and commands: the door panel, the owners list, the owner and
+    // visitor panels, the menu entries (OnMenuItem), the soft keys and message boxes (OnCommand),
+    // the listener commands and the transfer keyboard.
+    public partial class GameScreenAlt
+    {
+        // Slide-panel tags.
+        public const int PanelMenu = 0;
+        public const int PanelDoor = 2;
+        public const int PanelOwner = 3;
+
+        static Exception NotBuilt(string member)
+        {
+            return new NotImplementedException(member);
+        }
+
+        // Door codes 68, 69, 70 (house = code - 67): another house shows its owners, the
+        // player's own (or no house) the enter / visit panel.
+        public void OpenDoorPanel(int house)
+        {
+            roomKind = (sbyte)house;
+            GameCharacter player = GameSettings.Player;
+            int own = player != null ? player.areaSlot : -1;
+            if (house != own && own != -1)
+            {
+                ShowHouseOwners();
+                return;
+            }
+            ObjectList entries = new ObjectList();
+            entries.Add(SoftCommand.CreateWithListener(RoomTexts.EnterOwnHouse, 0, this));
+            entries.Add(SoftCommand.CreateWithListener(RoomTexts.Visit, 1, this));
+            GameController.PopupMenu.ShowSlidePanel(entries, PanelDoor);
+        }
+
+        // The players who live in the house of the room kind, from the known players (asked for
+        // first when there are none, their house numbers when they are out of date).
+        public void ShowHouseOwners()
+        {
+            if (ScrollListScreen.ownList == null)
+            {
+                GameController.ShowLoading();
+                AreaRequests.GetInstance().SendCmdM18();
+                ScrollListScreen.pendingAction = 2;
+                return;
+            }
+            if (RefreshOwners)
+            {
+                RefreshOwners = false;
+                GameController.ShowLoading();
+                MapRequests.GetInstance().SendCmdM67(1);
+                return;
+            }
+            ObjectList owners = new ObjectList();
+            ObjectList known = ScrollListScreen.ownList;
+            for (int i = 0; i < known.Count(); i++)
+            {
+                GameCharacter c = known.Get(i) as GameCharacter;
+                if (c != null && c.areaSlot == roomKind)
+                    owners.Add(c);
+            }
+            ScrollListScreen list = ScrollListScreen.GetInstance();
+            if (owners.Count() > 0)
+            {
+                list.SetList(ScrollListScreen.CharacterMode, owners, GameController.CurrentScreen);
+                list.rowCommand = SoftCommand.CreateWithListener(RoomTexts.Visit, 2, this);
+                return;
+            }
+            if (GameController.CurrentScreen == list && list.previousScreen != null)
+                list.previousScreen.Show();
+            GameController.ShowMessage(RoomTexts.NobodyLivesHere);
+        }
+
+        // Set when the known players' house numbers must be asked for again (-67 with 1).
+        public static bool RefreshOwners;
+
+        public override void OnListenerCommand(int id, int option)
+        {
+            GameCharacter player = GameSettings.Player;
+            switch (id)
+            {
+            case 0:
+                if (player != null)
+                    MapRequests.GetInstance().SendCmdM65(player.id);
+                break;
+            case 1:
+                ShowHouseOwners();
+                break;
+            case 2:
+            {
+                GameCharacter row = ScrollListScreen.GetInstance().SelectedCharacter();
+                if (row != null)
+                    MapRequests.GetInstance().SendCmdM65(row.id);
+                break;
+            }
+            case 4:
+            {
+                ObjectList entries = new ObjectList();
+                entries.Add(SoftCommand.CreateWithId(RoomTexts.ClearTransfer, 14));
+                entries.Add(SoftCommand.CreateWithId(RoomTexts.TransferDialog, 15));
+                GameController.PopupMenu.ShowSlidePanel(entries, PanelMenu);
+                break;
+            }
+            }
+        }
+
+        // The owner panel, only in the local player's own room.
+        public void OpenOwnerPanelIfOwner()
+        {
+            GameCharacter player = GameSettings.Player;
+            if (player != null && ownerId == player.id)
+                OpenOwnerPanel();
+        }
+
+        // Transfer, edit, visitors (only with more than one visible walker), room text.
+        public void OpenOwnerPanel()
+        {
+            ObjectList entries = new ObjectList();
+            entries.Add(SoftCommand.CreateWithId(RoomTexts.Transfer, 1));
+            entries.Add(SoftCommand.CreateWithId(RoomTexts.Edit, 2));
+            if (CountVisibleWalkers(-1) > 1)
+                entries.Add(SoftCommand.CreateWithId(RoomTexts.Visitors, 3));
+            entries.Add(SoftCommand.CreateWithId(RoomTexts.RoomText, 4));
+            GameController.PopupMenu.ShowSlidePanel(entries, PanelOwner);
+        }
+
+        // Walkers of the world that are not hidden, but the one of id except.
+        static int CountVisibleWalkers(int except)
+        {
+            int n = 0;
+            for (int i = 0; i < World.objects.Count(); i++)
+            {
+                MapWalker w = World.objects.Get(i) as MapWalker;
+                if (w != null && w.hidden == 0 && w.id != except)
+                    n++;
+            }
+            return n;
+        }
+
+        // One entry per visible visitor (not the local player), each a VisitorAction.
+        public void OpenVisitorPanel()
+        {
+            GameCharacter player = GameSettings.Player;
+            int own = player != null ? player.id : int.MinValue;
+            ObjectList entries = new ObjectList();
+            for (int i = 0; i < World.objects.Count(); i++)
+            {
+                MapWalker w = World.objects.Get(i) as MapWalker;
+                if (w != null && w.hidden == 0 && w.id != own)
+                    entries.Add(new SoftCommand(w.name, new VisitorAction(w)));
+            }
+            GameController.PopupMenu.ShowSlidePanel(entries, PanelMenu);
+        }
+
+        // The placed item on the cursor's cell; the last in list order wins; null none.
+        public MapMarker ItemAtCursor()
+        {
+            MapMarker found = null;
+            for (int i = 0; i < placedItems.Count(); i++)
+            {
+                MapMarker item = (MapMarker)placedItems.Get(i);
+                if (item.x / Cell == cursorX / Cell && item.y / Cell == cursorY / Cell)
+                    found = item;
+            }
+            return found;
+        }
+
+        // The slide panel's and the popup's entries.
+        public override void OnMenuItem(int id)
+        {
+            MapMarker item = ItemAtCursor();
+            switch (id)
+            {
+            case 1: GameRequests.GetInstance().SendCmdM87(); break;
+            case 2: OpenEditPanel(); break;
+            case 3: OpenVisitorPanel(); break;
+            case 4:
+                KeyboardInput.Open(RoomTexts.RoomTextPrompt + RoomTexts.PromptSeparator, KeyboardInput.ModePlain, "", new RoomNoteCallback());
+                break;
+            case 5: throw NotBuilt("GameScreen.OpenOverview");
+            case 6: case 7: case 8: case 11: case 12: case 13:
+                OnEditorMenuItem(id, item);
+                break;
+            case 14:
+                GameController.ShowMessageWithChoice(RoomTexts.ClearConfirm, 53);
+                break;
+            case 15:
+                OpenTransferDialog();
+                break;
+            }
+        }
+
+        // Menu 15: the three-field transfer dialog.
+        public void OpenTransferDialog() { throw NotBuilt("GameScreenAlt.OpenTransferDialog"); }
+
+        public override void OnCommand(int id)
+        {
+            switch (id)
+            {
+            case 0: ApplyPaint(); break;
+            case 1: FinishPainting(); break;
+            case 3: OpenItemPanel(); break;
+            case 4:
+                CancelEditing();
+                Moving = false;
+                MapCamera.manual = false;
+                break;
+            case 5: OpenPaintMenu(); break;
+            case 8:
+                GameController.ActiveDialog = null;
+                break;
+            case 50:
+                GameController.ShowLoading();
+                MapRequests.GetInstance().SendCmdM46(World.cellGraphics, 1);
+                break;
+            case 51:
+                if (paintBackup != null)
+                    World.cellGraphics = paintBackup;
+                paintBackup = null;
+                GameScreenMessageHandler.Install();
+                break;
+            case 53:
+                GameController.ShowLoading();
+                GameRequests.GetInstance().SendCmdM90(0);
+                break;
+            }
+        }
+
+        // Message -87: the two entry lists of the transfer view.
+        public void OpenTransferLists(ObjectList first, ObjectList second, int value, sbyte b)
+        {
+            firstTransferList = first;
+            secondTransferList = second;
+            transferValue = value;
+            transferByte = b;
+            throw NotBuilt("GameScreenAlt.OpenTransferLists (the transfer view)");
+        }
+
+        // Message -89: the server's answer to a transfer.
+        public void OnTransferAnswer(bool success, string text)
+        {
+            if (!success)
+            {
+                GameController.ShowMessage(text);
+                return;
+            }
+            throw NotBuilt("GameScreenAlt.OnTransferAnswer (moving the row of the transfer view)");
+        }
+
+        // Message -88: the transfer name.
+        public void OpenTransferKeyboard()
+        {
+            KeyboardInput.Open(RoomTexts.TransferNamePrompt, KeyboardInput.ModePlain, "", new TransferNameCallback());
+        }
+    }
+}

@@ -1,0 +1,79 @@
+using Game.Foundation;
+using Game.Net;
+using Game.UI;
+
+namespace Game.Screens
+{
+    // 88: the catch panel about a character (on the map, else in the scroll list): its figure,
+    // name, two small values, a number and an item, one entry in the text-list screen.
+    public partial class FishingScreen
+    {
+        public void ShowCatchInfo(int id, sbyte a, sbyte b, int value, short recordId)
+        {
+            Report("FishingScreen.ShowCatchInfo", id, a, b, value, recordId);
+            GameCharacter c = World.FindCharacterById(id);
+            for (int i = 0; c == null && i < ScrollListScreen.items.Count(); i++)
+            {
+                GameCharacter listed = ScrollListScreen.items.Get(i) as GameCharacter;
+                if (listed != null && listed.id == id)
+                    c = listed;
+            }
+            if (c != null)
+            {
+                TextListScreen screen = TextListScreen.GetInstance();
+                screen.LeftCommand = null;
+                screen.MiddleCommand = null;
+                ObjectList entries = new ObjectList();
+                entries.Add(new CatchInfoItem(c, a, b, value, recordId));
+                screen.OpenList(new string[] { FishingTexts.mainMenuCharacterLabel }, new ObjectList[] { entries }, null);
+                screen.Show();
+            }
+            GameController.HideMessageBox();
+        }
+    }
+
+    // The catch panel's action: nothing.
+    public class EmptyAction : CommandAction
+    {
+        public override void Run() { }
+    }
+
+    // The catch panel's one entry; its icon step draws the whole panel.
+    public class CatchInfoItem : SoftCommand
+    {
+        public GameCharacter character;
+        public sbyte first, second;
+        public int value;
+        public short recordId;
+
+        public CatchInfoItem(GameCharacter character, sbyte first, sbyte second, int value, short recordId)
+            : base("", new EmptyAction())
+        {
+            this.character = character;
+            this.first = first;
+            this.second = second;
+            this.value = value;
+            this.recordId = recordId;
+        }
+
+        public override void DrawIcon(DrawSurface surface, int x, int y)
+        {
+            UiFont font = GameController.Font0;
+            if (font == null)
+                return;
+            GameController.BeginScreenDraw(surface);
+            int s = UiComponent.Unit;
+            int top = UiComponent.FontHeight0 + 2 * UiComponent.TopMargin + 10 * s + (s - 1) * 30;
+            int l = font.LineHeight();
+            int c = GameController.ScreenWidth / 2;
+            int anchor = DrawSurface.HCenter | DrawSurface.Top;
+            font.DrawString(surface, FishingTexts.nameLabel + character.name, c, top + l, anchor);
+            font.DrawString(surface, FishingTexts.detailLabel + first + FishingTexts.firstSeparator + second + FishingTexts.secondSeparator, c, top + 2 * l, anchor);
+            font.DrawString(surface, FishingTexts.catchValueLabel + value, c, top + 3 * l, anchor);
+            font.DrawString(surface, FishingTexts.catchUnitLabel + FishingTexts.catchUnitText, c, top + 4 * l, anchor);
+            MapLabel record = recordId != -1 ? GameDataCache.GetInstance().GetRecord(recordId) as MapLabel : null;
+            if (record != null)
+                record.Paint(surface, 0, c, top + 6 * l, 0, DrawSurface.HCenter | DrawSurface.VCenter);
+        }
+    }
+}

@@ -1,0 +1,389 @@
+// The room screen (GameScreenAlt) and its actions on the host level's controller (probe
+// RoomProbe): entering a room from the server's description (codes, doors, entrance, unplaced
+// items), the tile set kept in local storage, the panels, chat, the way out and the actions of
+// the room's menus, with bad input refused. Requests go over the shared transport to the
+// game-server peer (tools/gamepeer) in this process and are compared byte for byte, case by
+// case (the probe ends every case with a separator frame).
+#include "tests/Game/Controller/HostTestLevel.h"
+#include "tests/Support/EncodedImages.h"
+#include "tests/Support/LogCapture.h"
+#include "tools/gamepeer/GamePeer.h"
+
+#include <mono/metadata/object.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace RoomCases
+{
+using RoomTest = HostLevelTest;
+
+const int8_t kRoomSeparator = 127;
+
+MonoClass* Room() { return ProbeClass("RoomProbe"); }
+
+MonoArray* RoomInts(const std::vector<int>& values)
+{
+    MonoArray* array = mono_array_new(mono_domain_get(), mono_get_int32_class(), values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        mono_array_set(array, int32_t, i, values[i]);
+    return array;
+}
+
+MonoArray* RoomShorts(const std::vector<int16_t>& values)
+{
+    MonoArray* array = mono_array_new(mono_domain_get(), mono_get_int16_class(), values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        mono_array_set(array, int16_t, i, values[i]);
+    return array;
+}
+
+std::string RoomText(MonoObject* result)
+{
+    if (!result)
+        return "<null>";
+    char* utf8 = mono_string_to_utf8(reinterpret_cast<MonoString*>(result));
+    std::string text(utf8);
+    mono_free(utf8);
+    return text;
+}
+
+// A tile image of `frames` frames of 24 x 24 (one column), as the server sends it.
+std::vector<uint8_t> TileImage(int frames)
+{
+    EncodedImages::PNGDescription description;
+    description.width = 24;
+    description.height = 24 * frames;
+    description.rows = EncodedImages::PatternRows8(24, 24 * frames, 3);
+    return EncodedImages::WritePNG(description);
+}
+
+// One case: a call of the probe (returning its text), the frames the peer must receive
+// ("command: hex body") and the probe's text.
+struct RoomCase
+{
+    std::string name;
+    std::function<MonoObject*(std::string*)> call;
+    std::vector<std::string> frames;
+    std::string outcome;
+    // Error lines the case must log (the bad input's one clear line).
+    size_t errors = 0;
+};
+
+size_t RoomErrors(const LogCapture& log)
+{
+    size_t n = 0;
+    for (const CapturedLog& entry : log.Entries())
+        n += entry.type == kLogTypeError || entry.type == kLogTypeException;
+    return n;
+}
+
+// Runs the cases over one connection to a fresh peer.
+void RunRoomCases(const std::vector<RoomCase>& cases)
+{
+    gamepeer::Peer peer({});
+    ASSERT_TRUE(peer.Start());
+    int port = peer.Port();
+    CallStatic(Room(), "Connect", {&port});
+    std::vector<std::string> outcomes;
+    std::vector<size_t> errors;
+    for (const RoomCase& c : cases)
+    {
+        std::string raised;
+        LogCapture log;
+        outcomes.push_back(RoomText(c.call(&raised)));
+        errors.push_back(RoomErrors(log));
+        EXPECT_EQ(raised, "") << c.name;
+    }
+    const size_t separators = cases.size();
+    const bool all = peer.WaitFor([separators](const gamepeer::Record& r) {
+        size_t seen = 0;
+        for (const gamepeer::Record::Received& received : r.frames)
+            seen += received.frame.command == kRoomSeparator;
+        return seen == separators;
+    });
+    CallStatic(Room(), "Disconnect", {});
+    ASSERT_TRUE(all) << "not every separator arrived";
+    const std::vector<gamepeer::Frame> frames = peer.Snapshot().FramesOf(1);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames[0].command, gamepeer::kKeyCommand);
+    size_t at = 1;
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        std::vector<std::string> got;
+        for (; at < frames.size() && frames[at].command != kRoomSeparator; ++at)
+            got.push_back(std::to_string(frames[at].command) + ":" + (frames[at].body.empty() ? "" : " " + gamepeer::Hex(frames[at].body)));
+        ++at;
+        EXPECT_EQ(got, cases[i].frames);
+        EXPECT_EQ(outcomes[i], cases[i].outcome);
+        EXPECT_EQ(errors[i], cases[i].errors);
+    }
+}
+
+// Enter with a held tile set of `frames` frames (0: none) and the wall threshold.
+std::function<MonoObject*(std::string*)> EnterCall(int frames, int threshold, std::vector<int16_t> grid, int width,
+                                                   std::vector<int> items = {}, std::vector<int> catalog = {})
+{
+    return [=](std::string* raised) {
+        MonoArray* image = NewByteArray(frames > 0 ? TileImage(frames) : std::vector<uint8_t>());
+        int t = threshold, w = width;
+        return CallStatic(Room(), "Enter", {image, &t, RoomShorts(grid), &w, RoomInts(items), RoomInts(catalog)}, raised);
+    };
+}
+}
+
+using namespace RoomCases;
+
+// Codes 80 below the threshold, 88 at or above it; a bottom cell showing the last frame of the
+// tile set is a door (21) with the paint of the cell above; the entrance is centred on the doors
+// (x = first door x + door count x 24 / 2) at y = H x 24 - 30, x = -1 without a door. Unplaced
+// items take the first free floor cell (each reported with -71), or the previous position when
+// none is left; items beside a wall sort one pixel lower with their home y unchanged. The
+// player's position goes out (54: x, y, facing 2) once the room is built.
+TEST_F(RoomTest, EnteringBuildsTheGridDoorsEntranceAndPlacesItems)
+{
+    // 3 x 3: a wall row (paint 5), a floor row (1), a bottom row; 4 frames (last frame 3).
+    RunRoomCases({
+        {"no door: x = -1", EnterCall(4, 5, {5, 5, 5, 1, 1, 1, 1, 1, 1}, 3),
+         {"54: FF FF 00 2A 02"},
+         "size 3x3 | codes 88 88 88 80 80 80 80 80 80 | paints 5 5 5 1 1 1 1 1 1 | entrance -1,42 | player -1,42 | items  | current GameScreenAlt"},
+        {"one door in the bottom row keeps the paint above", EnterCall(4, 5, {5, 5, 5, 1, 2, 1, 1, 3, 1}, 3),
+         {"54: 00 24 00 2A 02"},
+         "size 3x3 | codes 88 88 88 80 80 80 80 21 80 | paints 5 5 5 1 2 1 1 2 1 | entrance 36,42 | player 36,42 | items  | current GameScreenAlt"},
+        {"two adjacent doors: x = first door x + 24", EnterCall(4, 5, {5, 5, 5, 1, 1, 1, 3, 3, 1}, 3),
+         {"54: 00 18 00 2A 02"},
+         "size 3x3 | codes 88 88 88 80 80 80 21 21 80 | paints 5 5 5 1 1 1 1 1 1 | entrance 24,42 | player 24,42 | items  | current GameScreenAlt"},
+        {"the last frame above the bottom row is no door", EnterCall(4, 3, {3, 3, 1, 1}, 2),
+         {"54: FF FF 00 12 02"},
+         "size 2x2 | codes 88 88 80 80 | paints 3 3 1 1 | entrance -1,18 | player -1,18 | items  | current GameScreenAlt"},
+        {"two unplaced items and one free cell: both at that cell, each reported",
+         EnterCall(4, 5, {5, 5, 5, 5, 1, 5}, 3, {200, 0, 0, 0, 201, 0, 0, 2}, {200, 2, 1, 201, 1, 1}),
+         {"-71: 00 C8 00 00 01 01 00", "-71: 00 C9 00 00 01 01 02", "54: FF FF 00 12 02"},
+         "size 3x2 | codes 88 88 88 88 79 88 | paints 5 5 5 5 1 5 | entrance -1,18 | player -1,18 | items 200@24,25 home 24,24 mirror 0; 201@24,25 home 24,24 mirror 2 | current GameScreenAlt"},
+        {"no free cell: the unplaced item stays at 0, 0 and is still reported",
+         EnterCall(4, 5, {5, 5, 5, 5}, 2, {200, 0, 0, 0}, {200, 1, 1}),
+         {"-71: 00 C8 00 00 00 00 00", "54: FF FF 00 12 02"},
+         "size 2x2 | codes 79 88 88 88 | paints 5 5 5 5 | entrance -1,18 | player -1,18 | items 200@0,0 home 0,0 mirror 0 | current GameScreenAlt"},
+        {"a placed floor item beside a wall: y + 1, home unchanged; a wall item is never beside a wall",
+         EnterCall(4, 5, {5, 5, 1, 1}, 2, {200, 0, 1, 0, 201, 1, 1, 0}, {200, 2, 1, 201, 0, 2}),
+         {"54: FF FF 00 12 02"},
+         "size 2x2 | codes 88 88 67 88 | paints 5 5 1 1 | entrance -1,18 | player -1,18 | items 200@0,25 home 0,24 mirror 0; 201@24,24 home 24,24 mirror 0 | current GameScreenAlt"},
+        {"no tile set held: no door is found", EnterCall(0, 5, {5, 5, 1, 3}, 2),
+         {"54: FF FF 00 12 02"},
+         "size 2x2 | codes 88 88 80 80 | paints 5 5 1 3 | entrance -1,18 | player -1,18 | items  | current GameScreenAlt"},
+    });
+}
+
+// A body whose cells are not width x height, or of width 0, is refused with one error line and
+// leaves the room as it was (the 2 x 2 room of the first entry, all walls at threshold 0, kind 1,
+// owner 7).
+TEST_F(RoomTest, ARoomOfBrokenSizeIsRefusedAndTheRoomStays)
+{
+    const char* const kStays = "size 2x2 | codes 88 88 88 88 | paints 0 0 0 0 | entrance -1,18 | player -1,18 | items  | current GameScreenAlt | kind 1 owner 7";
+    const struct
+    {
+        const char* name;
+        std::vector<int16_t> grid;
+        int width;
+    } cases[] = {
+        {"five cells of width 2", {0, 0, 0, 0, 0}, 2},
+        {"width 0", {0, 0, 0, 0}, 0},
+        {"no cells", {}, 2},
+    };
+    std::vector<RoomCase> rows;
+    for (const auto& c : cases)
+    {
+        std::vector<int16_t> grid = c.grid;
+        int width = c.width;
+        rows.push_back({c.name, [grid, width](std::string* raised) {
+                            int w = width;
+                            return CallStatic(Room(), "EnterTwice", {RoomShorts(grid), &w}, raised);
+                        },
+                        {"54: FF FF 00 12 02"}, kStays, 1});
+    }
+    RunRoomCases(rows);
+}
+
+namespace RoomCases
+{
+// A stored record: 16-bit id, 16-bit threshold, then the image (big-endian).
+std::vector<int8_t> TileRecord(int id, int threshold, const std::vector<uint8_t>& image)
+{
+    std::vector<int8_t> record = {static_cast<int8_t>(id >> 8), static_cast<int8_t>(id), static_cast<int8_t>(threshold >> 8),
+                                  static_cast<int8_t>(threshold)};
+    for (uint8_t b : image)
+        record.push_back(static_cast<int8_t>(b));
+    return record;
+}
+
+std::function<MonoObject*(std::string*)> HouseInfoCall(bool stored, std::vector<int8_t> record, int tileSetId, int pending)
+{
+    return [=](std::string* raised) {
+        int id = tileSetId, owner = pending;
+        return CallStatic(Room(), "HouseInfo", {stored ? NewSByteArray(record) : nullptr, &id, &owner}, raised);
+    };
+}
+}
+
+// The -67 mode-0 reply: a stored record of the same id sends the pending -65 at once; another
+// id, no record, a record too short for its header or one whose image does not decode sends
+// -73 and sets the wait flag, with one error line for a damaged record.
+TEST_F(RoomTest, TheStoredTileSetSendsThePendingRoomOrTheTileSetIsAskedFor)
+{
+    const std::vector<uint8_t> image = TileImage(3);
+    RunRoomCases({
+        {"same id: the pending room at once", HouseInfoCall(true, TileRecord(9, 4, image), 9, 33), {"-65: 00 00 00 21"},
+         "wait 0 | pending -1 | held 9 with image | threshold 4 | house 2"},
+        {"same id, nothing pending: the wait flag", HouseInfoCall(true, TileRecord(9, 4, image), 9, -1), {},
+         "wait 1 | pending -1 | held 9 with image | threshold 4 | house 2"},
+        {"another id: -73", HouseInfoCall(true, TileRecord(8, 4, image), 9, 33), {"-73:"},
+         "wait 1 | pending 33 | held 9 with image | threshold 4 | house 2"},
+        {"no record: -73", HouseInfoCall(false, {}, 9, 33), {"-73:"}, "wait 1 | pending 33 | held 9 no image | threshold 0 | house 2"},
+        {"a record of 3 bytes: -73", HouseInfoCall(true, {0, 9, 0}, 9, 33), {"-73:"},
+         "wait 1 | pending 33 | held 9 no image | threshold 0 | house 2", 1},
+        {"a record whose image does not decode: -73", HouseInfoCall(true, TileRecord(9, 4, {1, 2, 3, 4}), 9, 33), {"-73:"},
+         "wait 1 | pending 33 | held 9 no image | threshold 0 | house 2", 1},
+    });
+}
+
+// The -73 reply writes the whole record (id, threshold, image) and sends the pending room; a new
+// room screen reads it back (as after a restart). An image that does not decode keeps nothing
+// (a record stored before stays whole) and leaves the room pending, with one error line.
+TEST_F(RoomTest, TheReceivedTileSetIsStoredWholeAndReadBack)
+{
+    const std::vector<uint8_t> image = TileImage(3);
+    const std::vector<int8_t> older = TileRecord(8, 4, TileImage(2));
+    const std::string size = std::to_string(image.size() + 4), olderSize = std::to_string(older.size());
+    auto received = [](const std::vector<int8_t>* stored, std::vector<uint8_t> bytes) {
+        return [=](std::string* raised) {
+            int id = 300, threshold = 6, pending = 33;
+            return CallStatic(Room(), "TileSetReceived", {stored ? NewSByteArray(*stored) : nullptr, &id, NewByteArray(bytes), &threshold, &pending},
+                              raised);
+        };
+    };
+    RunRoomCases({
+        {"stored and read back", received(nullptr, image), {"-73:", "-65: 00 00 00 21"},
+         "stored " + size + " bytes 01 2C 00 06 | threshold 6 | pending -1 | reloaded True id 300 threshold 6 image 24x72"},
+        {"another tile set stored before is replaced whole", received(&older, image), {"-73:", "-65: 00 00 00 21"},
+         "stored " + size + " bytes 01 2C 00 06 | threshold 6 | pending -1 | reloaded True id 300 threshold 6 image 24x72"},
+        {"no image: nothing kept", received(nullptr, {1, 2, 3}), {"-73:"}, "stored none | threshold 0 | pending 33 | reloaded False", 1},
+        {"no image: the record stored before stays whole", received(&older, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0}), {"-73:"},
+         "stored " + olderSize + " bytes 00 08 00 04 | threshold 4 | pending 33 | reloaded True id 8 threshold 4 image 24x48", 1},
+    });
+}
+
+// The owner panel has the visitors entry only with more than one visible walker; the visitor
+// panel lists the visible walkers but the local player, each with a VisitorAction; another
+// player's room has no owner panel.
+TEST_F(RoomTest, TheOwnerPanelOffersVisitorsOnlyWithVisitors)
+{
+    auto panel = [](int owner, int visible, int hidden) {
+        return [=](std::string* raised) {
+            int o = owner, v = visible, h = hidden;
+            return CallStatic(Room(), "OwnerPanel", {&o, &v, &h}, raised);
+        };
+    };
+    RunRoomCases({
+        {"one visible walker", panel(1, 1, 1), {}, "panel 3: Transfer=1, Edit=2, Room note=4 | visitors no panel"},
+        {"two visible walkers", panel(1, 2, 0), {}, "panel 3: Transfer=1, Edit=2, Visitors=3, Room note=4 | visitors panel 0: v0=0 VisitorAction"},
+        {"another owner's room", panel(5, 2, 0), {}, "no panel | visitors panel 0: v0=0 VisitorAction"},
+    });
+}
+
+// The door of another house shows its owners (the known players of that house number), of the
+// player's own house or with no house the enter / visit panel; without known players they are
+// asked for (-18).
+TEST_F(RoomTest, TheDoorPanelOffersEnteringOrTheOwnersList)
+{
+    auto door = [](int house, int own, bool known, std::vector<int> players) {
+        return [=](std::string* raised) {
+            int h = house, o = own;
+            return CallStatic(Room(), "DoorPanel", {&h, &o, known ? RoomInts(players) : nullptr}, raised);
+        };
+    };
+    RunRoomCases({
+        {"own house", door(2, 2, true, {}), {}, "panel 2: Enter my house=0 listener, Visit=1 listener | room kind 2"},
+        {"no house", door(3, -1, true, {}), {}, "panel 2: Enter my house=0 listener, Visit=1 listener | room kind 3"},
+        {"another house: its owners", door(3, 1, true, {5, 3, 6, 1, 7, 3}), {}, "no panel | owners list 5 7 row command 2 | room kind 3"},
+        {"another house, no players known: -18", door(3, 1, false, {}), {"-18:"}, "no panel | room kind 3"},
+    });
+}
+
+// Chat: blanks send nothing; 77 in game state 10, else 55. The door code 21 sends 50 with 21, 0
+// (and the saved exit) and drops the transfer lists.
+TEST_F(RoomTest, ChatAndLeavingByTheDoor)
+{
+    auto text = [](const char* t, int mode) {
+        return [=](std::string* raised) {
+            int m = mode;
+            return CallStatic(Room(), "TextEntered", {NewString(t), &m}, raised);
+        };
+    };
+    RunRoomCases({
+        {"blanks", text("   ", 10), {}, "sent"},
+        {"empty", text("", 8), {}, "sent"},
+        {"state 10: 77", text("hi", 10), {"77: 00 02 68 69"}, "sent"},
+        {"other state: 55", text("hi", 8), {"55: 00 02 68 69"}, "sent"},
+        {"the door", [](std::string* raised) { return CallStatic(Room(), "LeaveByDoor", {}, raised); }, {"50: 15 00 00 03 00 04"}, "lists dropped"},
+    });
+}
+
+// The actions: BuyItemAction sends -74 (id, x / 24, y / 24, currency) and reopens only the
+// entries whose name contains the item's name; a refused DialogSubmitAction keeps the dialog
+// and sends nothing; RemoveItemAction sends -66 with the room handler installed; a
+// PaintOptionCommand outside the tile sheet draws no frame.
+TEST_F(RoomTest, TheRoomActionsSendTheirRequests)
+{
+    const std::vector<uint8_t> sheet = TileImage(3);
+    auto buy = [](std::vector<std::string> names, int index, int currency, int x, int y) {
+        return [=](std::string* raised) {
+            int i = index, c = currency, cx = x, cy = y;
+            return CallStatic(Room(), "Buy", {NewStringArray(names), &i, &c, &cx, &cy}, raised);
+        };
+    };
+    auto dialog = [](const char* a, const char* b, const char* c) {
+        return [=](std::string* raised) { return CallStatic(Room(), "DialogSubmit", {NewString(a), NewString(b), NewString(c)}, raised); };
+    };
+    auto paint = [sheet](int value) {
+        return [=](std::string* raised) {
+            int v = value;
+            return CallStatic(Room(), "PaintOptionDraw", {NewByteArray(sheet), &v}, raised);
+        };
+    };
+    RunRoomCases({
+        {"buy with the first currency", buy({"seats/chair", "seats/big chair", "tables/desk"}, 0, 1, 50, 73), {"-74: 00 64 02 03 01"},
+         "rows chair, big chair | close ReopenCategoriesAction"},
+        {"buy with the second currency", buy({"seats/chair", "seats/big chair", "tables/desk"}, 2, 2, 24, 0), {"-74: 00 66 01 00 02"},
+         "rows desk | close ReopenCategoriesAction"},
+        {"the dialog accepted", dialog("bo", "pw", "pw"), {"-88: 01 00 02 62 6F 00 02 70 77"}, "dialog closed"},
+        {"a field empty: refused", dialog("", "pw", "pw"), {}, "dialog open"},
+        {"the entries differ: refused", dialog("bo", "pw", "px"), {}, "dialog open"},
+        {"remove", [](std::string* raised) {
+             int id = 300, x = 2, y = 3, m = 2;
+             return CallStatic(Room(), "RemoveItem", {&id, &x, &y, &m}, raised);
+         },
+         {"-66: 01 2C 02 03 02"}, "handler ScreenAltMessageHandler"},
+        {"a paint inside the sheet", paint(2), {}, "region 0 48 24 24 0 11 21 3"},
+        {"a paint past the sheet", paint(3), {}, "nothing"},
+        {"a negative paint", paint(-1), {}, "nothing"},
+    });
+}
+
+// A -66 reply removes the first item of that cell and id; one for no item removes nothing and
+// logs one line; the map's handler takes over either way.
+TEST_F(RoomTest, ARemovalReplyForNoItemRemovesNothing)
+{
+    auto removal = [](int id, int x, int y) {
+        return [=](std::string* raised) {
+            int i = id, tx = x, ty = y;
+            return CallStatic(Room(), "RemovalReply", {RoomInts({200, 1, 0, 0, 201, 2, 1, 0}), RoomInts({200, 1, 1, 201, 2, 1}), &i, &tx, &ty}, raised);
+        };
+    };
+    RunRoomCases({
+        {"no item there", removal(200, 2, 1), {"54: FF FF 00 12 02"},
+         "size 3x2 | codes 80 79 80 80 80 67 | paints 0 0 0 0 0 0 | entrance -1,18 | player -1,18 | items 200@24,0 home 24,0 mirror 0; 201@48,24 home 48,24 mirror 0 | current GameScreenAlt | handler GameScreenMessageHandler",
+         1},
+    });
+}
