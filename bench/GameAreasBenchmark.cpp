@@ -1,7 +1,7 @@
 // The table areas in the player's engine (OpenGL ES 2.0 on a Mesa pbuffer, the runtime as the
 // player starts it with the game's module and its probe module): one frame (update and paint) of
 // a four-seat lobby against one frame of an empty screen, in the same run
-// (GameTests.AreaBenchProbe; the bubbles are made but not drawn while their font is a stand-in);
+// (GameTests.AreaBenchProbe; every seat shows a chat bubble, laid out with the label font);
 // goal: at most 3x. Prints the ratio.
 #include "bench/GameProbeEngine.h"
 #include "bench/RatioReporter.h"
@@ -55,7 +55,7 @@ int main(int argc, char** argv)
         return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintPair("A four-seat lobby frame (bubbles not drawn: their font is a stand-in)", {"BM_LobbyFrame", "update and paint of the lobby"},
+    reporter.PrintPair("A four-seat lobby frame with a chat bubble at every seat", {"BM_LobbyFrame", "update and paint of the lobby"},
                        {"BM_EmptyScreenFrame", "an empty screen's frame"}, "<= 3x");
     benchmark::Shutdown();
     return 0;

@@ -15,7 +15,7 @@ namespace Game.Areas
     {
         public const string IconSheetName = "Ui/HallIcons";
         public const string SelectionImageName = "Ui/HallSelection";
-        public const string LabelFactoryText = "Hall";
+        public const string LabelFontFile = "Hall";
         public const int LabelColour = 0xC4F3EA;
         public const int Columns = 4;
         // Within this many pixels (times the display scale) of the press a release is a tap.
@@ -51,7 +51,7 @@ namespace Game.Areas
         // Frame i is the icon of hall item i, 70 x 70 times the display scale.
         public static SpriteSheet IconSheet;
         public static GameImage SelectionImage;
-        public static IconFactory LabelFactory;
+        public static UiFont LabelFont;
 
         // The grid's horizontal offset, the offset it eases toward, the largest offset (never
         // below 0) and the sixteenths the easing carries.
@@ -130,12 +130,13 @@ namespace Game.Areas
             SelectionImage = GameImage.Load(prefix + SelectionImageName);
             if (PanelScreen.BackgroundImage == null)
                 PanelScreen.BackgroundImage = GameImage.Load(prefix + PainterPictures.PanelBackgroundName);
-            LabelFactory = IconFactory.Create(13, LabelFactoryText, LabelColour, LabelColour);
+            // Kind 13 on a font file of its own, text and outline in the label colour.
+            LabelFont = new UiFont(13, LabelFontFile, LabelColour, LabelColour);
         }
 
         public static void ResetSharedState()
         {
-            LabelFactory = null;
+            LabelFont = null;
             IconSheet = null;
             SelectionImage = null;
             Panel = null;

@@ -1,3 +1,4 @@
+using Game.Screens;
 using Game.Net;
 using Game.UI;
 
@@ -84,7 +85,7 @@ namespace Game.Foundation
 
         public DialogPanel()
         {
-            LineHeight = GameController.Fonts[4].GetHeight() + 10 * Unit;
+            LineHeight = GameController.Font4.LineHeight() + 10 * Unit;
             cursorY = 5;
             textX = 5;
             SizeFromScreen();
@@ -116,7 +117,7 @@ namespace Game.Foundation
             this.text = text ?? "";
             this.replyByte = replyByte;
             LeftCommand = replyByte != -1 ? new SoftCommand(DialogMarkup.ReplyLabel, new DialogReplyAction(replyByte)) : null;
-            titleWidth = System.Math.Max(GameController.Fonts[11].GetWidth(this.title) + 80 * u, 80 * u);
+            titleWidth = System.Math.Max(GameController.Font11.StringWidth(this.title) + 80 * u, 80 * u);
             textLines.Clear();
             pictures.Clear();
             textX = 0;
@@ -278,7 +279,7 @@ namespace Game.Foundation
             string shown = emphasis ? run.Replace(DialogMarkup.Emphasis, "") : run;
             if (shown.Trim().Length == 0)
                 return;
-            IconFactory font = GameController.Fonts[emphasis || prefix.Length > 0 ? 4 : 11];
+            UiFont font = emphasis || prefix.Length > 0 ? GameController.Font4 : GameController.Font11;
             ObjectList lines = font.WrapText(shown, width - 200);
             for (int i = 0; i < lines.Count(); i++)
             {
@@ -306,7 +307,7 @@ namespace Game.Foundation
         {
             if (IsSeparatorLine(line.text))
                 return 0;
-            return IsStyled(line.text) ? GameController.Fonts[4].GetWidth(line.text.Substring(1)) : GameController.Fonts[11].GetWidth(line.text);
+            return IsStyled(line.text) ? GameController.Font4.StringWidth(line.text.Substring(1)) : GameController.Font11.StringWidth(line.text);
         }
 
         // The text split at each marker; n markers give n + 1 parts.
@@ -463,7 +464,8 @@ namespace Game.Foundation
             int u = Unit;
             GameController.BeginFullScreenDraw(surface);
             GameController.Painter.DrawTitledFrame(surface, left, top, width, height);
-            GameController.Fonts[11].DrawString(surface, title, left + width / 2, top + 20 * u, DrawSurface.HCenter | DrawSurface.VCenter);
+            // Centred on the point.
+            GameController.Font11.DrawString(surface, title, left + width / 2, top + 20 * u - GameController.Font11.LineHeight() / 2, 2);
             DrawCloseBox(surface);
 
             surface.SetClip(left + 4, top + 40 * u, width - 8, height - 40 * u - 10);
@@ -489,7 +491,7 @@ namespace Game.Foundation
                 }
                 bool styled = IsStyled(line.text);
                 surface.SetColor(DialogMarkup.Colours[Clamp(line.colour, 0, DialogMarkup.Colours.Length - 1)]);
-                GameController.Fonts[styled ? 4 : 11].DrawString(surface, styled ? line.text.Substring(1) : line.text, line.x, line.y, 0);
+                (styled ? GameController.Font4 : GameController.Font11).DrawString(surface, styled ? line.text.Substring(1) : line.text, line.x, line.y, 0);
             }
             for (int i = 0; i < pictures.Count(); i++)
             {

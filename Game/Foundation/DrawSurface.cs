@@ -42,6 +42,16 @@ namespace Game.Foundation
         // Colour key to its 1x1 texture.
         public static Hashtable textureCache = new Hashtable(32);
 
+        // Counts the emptyings of textureCache: a texture this surface remembers (below) is
+        // used only while the cache is in the generation it was found in.
+        static int cacheGeneration = 1;
+        // The last two colours this surface looked up in textureCache and the textures found
+        // (0 the more recent), so that the fills of a frame that alternate two colours skip the
+        // key's boxing and hashing.
+        int recentGeneration0, recentKind0, recentGeneration1, recentKind1;
+        float recentRed0, recentGreen0, recentBlue0, recentRed1, recentGreen1, recentBlue1;
+        Texture2D recentTexture0, recentTexture1;
+
         // When set, every colour, fill, region and stretched draw asked of this surface is handed
         // to it first, exactly as asked (before translation, clip or size checks); when it
         // answers false the surface draws nothing for that call. Tests and benchmarks use it to
@@ -50,14 +60,17 @@ namespace Game.Foundation
         // Sees every DrawLine before it is drawn; null in the game.
         public ILineRecorder LineRecorder;
 
+        const float ChannelStep = 1f / 256f;
+
         // Channels are divided by 256: white is 255/256 in each.
         public void SetColor(int rgb)
         {
             if (Recorder != null)
                 Recorder.SetColor(rgb);
-            red = ((rgb >> 16) & 0xFF) / 256f;
-            green = ((rgb >> 8) & 0xFF) / 256f;
-            blue = (rgb & 0xFF) / 256f;
+            // Times 1/256, exactly the division (a power of two).
+            red = ((rgb >> 16) & 0xFF) * ChannelStep;
+            green = ((rgb >> 8) & 0xFF) * ChannelStep;
+            blue = (rgb & 0xFF) * ChannelStep;
         }
 
         public void SetColorF(float r, float g, float b)
@@ -124,16 +137,8 @@ namespace Game.Foundation
                 y += translateY;
             }
             Texture2D texture = ColorTexture(FillKey);
-            if (clipOn)
-            {
-                Rect visible = Intersect(ClipRectNow(), new Rect(x, y, width, height));
-                if (visible.width <= 0 || visible.height <= 0)
-                    return;
-                x = (int)visible.x;
-                y = (int)visible.y;
-                width = (int)visible.width;
-                height = (int)visible.height;
-            }
+            if (clipOn && !CutToClip(ref x, ref y, ref width, ref height))
+                return;
             int groupX, groupY;
             BeginClipGroup(out groupX, out groupY);
             Graphics.DrawTexture(new Rect(x - groupX, y - groupY, width, height), texture);
@@ -209,15 +214,12 @@ namespace Game.Foundation
             int clipRight = 0;
             if (clipOn)
             {
-                Rect clip = ClipRectNow();
-                clipRight = (int)(clip.x + clip.width);
-                Rect visible = Intersect(clip, new Rect(x, y, w, h));
-                if (visible.width <= 0 || visible.height <= 0)
+                clipRight = (translated ? clipX + clipTranslateX : clipX) + clipWidth;
+                int visibleX = x, visibleY = y;
+                if (!CutToClip(ref visibleX, ref visibleY, ref W, ref H))
                     return;
-                W = (int)visible.width;
-                H = (int)visible.height;
-                cutX = (int)visible.x - x;
-                cutY = (int)visible.y - y;
+                cutX = visibleX - x;
+                cutY = visibleY - y;
             }
             int scaleX = 1, offset = 0, sourceShift = cutX;
             if (transform == 2)
@@ -290,6 +292,7 @@ namespace Game.Foundation
         public static void ClearTextureCache()
         {
             textureCache.Clear();
+            cacheGeneration++;
         }
 
         // Adds the texture, first emptying the cache when it holds more than the limit's pixels.
@@ -298,6 +301,7 @@ namespace Game.Foundation
             if (cachedPixels > CachePixelLimit)
             {
                 textureCache.Clear();
+                cacheGeneration++;
                 cachedPixels = 0;
             }
             cachedPixels += texture.width * texture.height;
@@ -306,6 +310,11 @@ namespace Game.Foundation
 
         Texture2D ColorTexture(int kind)
         {
+            int generation = cacheGeneration;
+            if (recentGeneration0 == generation && recentKind0 == kind && recentRed0 == red && recentGreen0 == green && recentBlue0 == blue)
+                return recentTexture0;
+            if (recentGeneration1 == generation && recentKind1 == kind && recentRed1 == red && recentGreen1 == green && recentBlue1 == blue)
+                return recentTexture1;
             ColorKey key = new ColorKey(kind, red, green, blue);
             Texture2D texture = (Texture2D)textureCache[key];
             if (texture == null)
@@ -315,7 +324,46 @@ namespace Game.Foundation
                 texture.Apply();
                 CacheTexture(key, texture);
             }
+            recentGeneration1 = recentGeneration0;
+            recentKind1 = recentKind0;
+            recentRed1 = recentRed0;
+            recentGreen1 = recentGreen0;
+            recentBlue1 = recentBlue0;
+            recentTexture1 = recentTexture0;
+            recentGeneration0 = cacheGeneration;
+            recentKind0 = kind;
+            recentRed0 = red;
+            recentGreen0 = green;
+            recentBlue0 = blue;
+            recentTexture0 = texture;
             return texture;
+        }
+
+        // Cuts (x, y, width, height) to the clip rectangle now (as Intersect with ClipRectNow,
+        // in whole pixels); false when nothing of it is left.
+        bool CutToClip(ref int x, ref int y, ref int width, ref int height)
+        {
+            long clipLeft = clipX, clipTop = clipY;
+            if (translated)
+            {
+                clipLeft += clipTranslateX;
+                clipTop += clipTranslateY;
+            }
+            long left = x > clipLeft ? x : clipLeft;
+            long top = y > clipTop ? y : clipTop;
+            long right = (long)x + width, clipRight = clipLeft + clipWidth;
+            if (clipRight < right)
+                right = clipRight;
+            long bottom = (long)y + height, clipBottom = clipTop + clipHeight;
+            if (clipBottom < bottom)
+                bottom = clipBottom;
+            if (right - left <= 0 || bottom - top <= 0)
+                return false;
+            x = (int)left;
+            y = (int)top;
+            width = (int)(right - left);
+            height = (int)(bottom - top);
+            return true;
         }
 
         // The clip rectangle, moved by the clip's translation while the surface is translated.

@@ -1,3 +1,4 @@
+using Game.Screens;
 using Game.Areas;
 using Game.UI;
 using MirelEngine;
@@ -82,12 +83,12 @@ namespace Game.Foundation
             int u = AreaBase.DrawsAtFullScale() ? 1 : UiComponent.Unit;
             if (isLabel)
             {
-                IconFactory font = GameController.Fonts[alpha != 0 ? 2 : 6];
-                font.DrawString(surface, text, u * x, u * y, DrawSurface.VCenter);
+                UiFont font = alpha != 0 ? GameController.Font2 : GameController.Font6;
+                font.DrawString(surface, text, u * x, u * y, 2);
             }
             else
             {
-                GameController.Fonts[5].DrawString(surface, text, u * x, u * y, DrawSurface.VCenter);
+                GameController.Font5.DrawString(surface, text, u * x, u * y, 2);
                 if (picture != null)
                     surface.DrawImage(picture, u * x, u * y, DrawSurface.HCenter | DrawSurface.Bottom);
             }

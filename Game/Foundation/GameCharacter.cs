@@ -162,8 +162,8 @@ namespace Game.Foundation
                 shortName = text;
             else
                 shortName = text.Substring(0, ShortNameLength - 1) + ShortNameEllipsis;
-            IconFactory font = GameController.Fonts[7];
-            nameWidth = (short)(font != null && text != null ? font.GetWidth(text) : 0);
+            Game.Screens.UiFont font = GameController.Font7;
+            nameWidth = (short)(font != null && text != null ? font.StringWidth(text) : 0);
         }
 
         public void SetAction(short value)

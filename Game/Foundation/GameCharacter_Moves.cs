@@ -278,7 +278,10 @@ namespace Game.Foundation
             }
         }
 
-        void Step()
+        // The frame counter and the state's frame; actions 7, 9 and 11 blink with the neutral
+        // pose for their own sequence. Also run alone where a screen shows a figure that does
+        // not walk (the appearance screen's preview).
+        public void StepAnimation()
         {
             AdvanceAnimation();
             if (emoteTick != 0 || action == 11 || action == 7 || action == 9)
@@ -290,6 +293,11 @@ namespace Game.Foundation
                 if (emoteTick > 45)
                     emoteTick = 0;
             }
+        }
+
+        void Step()
+        {
+            StepAnimation();
             UpdateMovement();
             x += velocityX;
             y += velocityY;

@@ -120,16 +120,16 @@ namespace Game.Foundation
             int textX = px + shift;
             if (iconId != -1)
             {
-                IconFactory iconFont = GameController.Fonts[6];
-                int half = iconFont != null ? iconFont.GetHeight() / 2 : 0;
+                UiFont iconFont = GameController.Font6;
+                int half = iconFont != null ? iconFont.LineHeight() / 2 : 0;
                 GameDataCache.GetInstance().DrawIconById(surface, iconId, px + shift - nameWidth / 2, labelY + half, DrawSurface.HCenter | DrawSurface.VCenter);
                 textX += 7 * scale;
             }
             if (badgeFrame != -1 && badgeSheet != null)
                 badgeSheet.DrawFrame(badgeFrame, textX + nameWidth / 2 + 5 * scale, labelY + 3, 0, DrawSurface.HCenter | DrawSurface.VCenter, surface);
-            IconFactory font = GameController.Fonts[this == GameSettings.Player ? 6 : 7];
+            UiFont font = this == GameSettings.Player ? GameController.Font6 : GameController.Font7;
             if (font != null && name != null)
-                font.DrawString(surface, name, textX, labelY, DrawSurface.VCenter);
+                font.DrawString(surface, name, textX, labelY, 2);
         }
 
         // The worn companion leaves the items; the world makes the figure that follows.

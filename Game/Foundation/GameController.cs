@@ -30,8 +30,6 @@ namespace Game.Foundation
         // The one scroll state, made by the constructor; stepped while it is active.
         public static ScrollView ScrollView;
         public static IUiPainter Painter;
-        // Font styles by index: 0 to 11, 15 and 16 are made at start (14 styles), 12 to 14 stay null.
-        public static IconFactory[] Fonts = new IconFactory[17];
         // The standard back command (id -1); rebuilt by every ApplyScreenSize.
         public static SoftCommand BackCommand;
 
@@ -159,12 +157,6 @@ namespace Game.Foundation
             DisplayScale = ScriptHost.DisplayScale == 2 ? 2 : 1;
             // The asset set first: the fonts and the painter class load under its prefix.
             ResourceSet = DisplayScale;
-            for (int i = 0; i <= 9; i++)
-                Fonts[i] = new IconFactory(i);
-            Fonts[10] = new IconFactory("message");
-            Fonts[11] = new IconFactory("title");
-            Fonts[15] = new IconFactory("badge", 0x77);
-            Fonts[16] = new IconFactory("label");
             CreateFileFonts();
             if (DisplayScale == 2)
             {
@@ -176,12 +168,12 @@ namespace Game.Foundation
                 Painter = new UiPainter1x();
                 Debug.Log("Painter UiPainter1x, display scale 1");
             }
-            ScreenBase.headerHeight = Fonts[0].GetHeight() + 6;
-            UiComponent.FontHeight3 = (sbyte)Fonts[3].GetHeight();
-            UiComponent.FontHeight1 = (sbyte)Fonts[1].GetHeight();
+            ScreenBase.headerHeight = Font0.LineHeight() + 6;
+            UiComponent.FontHeight3 = (sbyte)Font3.LineHeight();
+            UiComponent.FontHeight1 = (sbyte)Font1.LineHeight();
             UiComponent.FontHeight0 = (sbyte)Font0.LineHeight();
-            UiComponent.FontHeight5 = (sbyte)Fonts[5].GetHeight();
-            UiComponent.FontHeight8 = (sbyte)Fonts[8].GetHeight();
+            UiComponent.FontHeight5 = (sbyte)Font5.LineHeight();
+            UiComponent.FontHeight8 = (sbyte)Font8.LineHeight();
         }
 
         public static void Relayout(int width, int height)

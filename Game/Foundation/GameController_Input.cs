@@ -317,7 +317,7 @@ namespace Game.Foundation
                 return;
             TextElement notice = new TextElement();
             notice.InitAt(ScreenWidth + 10, 0, text);
-            notice.endX = -Fonts[2].GetWidth(text);
+            notice.endX = -Font2.StringWidth(text);
             NoticeList.Add(notice);
             if (NoticeBarHeight == 0)
                 NoticeBarHeight = 1;
@@ -337,7 +337,7 @@ namespace Game.Foundation
                 }
                 return;
             }
-            if (NoticeBarHeight < Fonts[9].GetHeight() + 2)
+            if (NoticeBarHeight < Font9.LineHeight() + 2)
             {
                 NoticeBarHeight++;
                 CurrentScreen.OnLayoutChanged();
@@ -363,7 +363,7 @@ namespace Game.Foundation
             }
             TextElement first = (TextElement)NoticeList.Get(0);
             int y = NoticeBarHeight / 2 - UiComponent.FontHeight3 / 2 - 2 + (UiComponent.Unit == 2 ? 3 : 0);
-            Fonts[9].DrawString(surface, first.text, first.x, y, DrawSurface.Left | DrawSurface.Top);
+            Font9.DrawString(surface, first.text, first.x, y, 0);
             BeginScreenDraw(surface);
         }
 

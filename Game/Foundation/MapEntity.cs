@@ -170,9 +170,9 @@ namespace Game.Foundation
             Game.UI.ListMenu.FillRect(px - (w + 22) * unit / 2, py - (Lift + 18) * unit - h, (w + 22) * unit, 4 * unit, 1, surface);
             Game.UI.ListMenu.FillRect(px - (w + 21) * unit / 2, py - (Lift + 17) * unit - h, (Progress * (w + 20) / 100) * unit, 2 * unit, 0x00FF00, surface);
             string countdown = CountdownText();
-            Game.UI.IconFactory font = GameController.Fonts[6];
+            Game.Screens.UiFont font = GameController.Font6;
             if (countdown != null && font != null)
-                font.DrawString(surface, countdown, px, py - (Lift + 13) * unit - h, DrawSurface.HCenter);
+                font.DrawString(surface, countdown, px, py - (Lift + 13) * unit - h, 2);
         }
 
         // The minutes and seconds left of the kind's time limit; null once Elapsed has passed it

@@ -140,8 +140,8 @@ namespace Game.Foundation
 
         static int FontHeight()
         {
-            IconFactory font = GameController.Fonts[11];
-            return font != null ? font.GetHeight() : 0;
+            UiFont font = GameController.Font11;
+            return font != null ? font.LineHeight() : 0;
         }
 
         public void LayoutInMenu()
@@ -157,7 +157,7 @@ namespace Game.Foundation
         // Without the font (before the controller made it) the text is one line.
         public void SetText(string text)
         {
-            IconFactory font = GameController.Fonts[11];
+            UiFont font = GameController.Font11;
             ObjectList wrapped;
             if (font != null)
                 wrapped = font.WrapText(text, (GameController.ScreenWidth / 3) * 2);
@@ -225,7 +225,7 @@ namespace Game.Foundation
             surface.Translate(0, -(int)shownScroll);
             int first = lineHeight > 0 ? Math.Max(0, (int)(shownScroll / lineHeight)) : 0;
             int end = Math.Min(LineCount, first + (lineHeight > 0 ? height / lineHeight : 0) + 2);
-            IconFactory font11 = GameController.Fonts[11];
+            UiFont font11 = GameController.Font11;
             if (actionsA != null)
             {
                 if (!dragMoved && ValidRow(selected))
@@ -236,7 +236,7 @@ namespace Game.Foundation
                 for (int i = first; i < end; i++)
                 {
                     int middle = i * lineHeight + lineHeight / 2;
-                    font11.DrawString(surface, (string)lines.Get(i), 22 * s, middle - font11.GetHeight() / 2, 0);
+                    font11.DrawString(surface, (string)lines.Get(i), 22 * s, middle - font11.LineHeight() / 2, 0);
                     surface.SetColor(0x6DCDC3);
                     surface.FillRect(10 * s, i * lineHeight, w - 20 * s, 1);
                     if (buttonImageA != null)
@@ -247,9 +247,8 @@ namespace Game.Foundation
             }
             else
             {
-                IconFactory font13 = GameController.Fonts[13] ?? font11;
                 for (int i = first; i < end; i++)
-                    font13.DrawString(surface, (string)lines.Get(i), 22 * s, 5 * s + i * lineHeight + lineHeight / 2 - font11.GetHeight() / 2, 0);
+                    font11.DrawString(surface, (string)lines.Get(i), 22 * s, 5 * s + i * lineHeight + lineHeight / 2 - font11.LineHeight() / 2, 0);
             }
             GameController.BeginScreenDraw(surface);
         }

@@ -56,7 +56,7 @@ namespace Game.Foundation
                 }
                 return;
             }
-            IconFactory font = GameController.Fonts[7];
+            UiFont font = GameController.Font7;
             DrawName(surface, font, record, x * s, y * s);
             int hours = record.valueA, extraHours = record.valueB;
             if ((extraHours > 0 && elapsedMinutes > (hours + extraHours) * 60) || stage == 100 || elapsedMinutes < 0)
@@ -121,10 +121,11 @@ namespace Game.Foundation
             return w > 29 ? 29 : w;
         }
 
-        static void DrawName(DrawSurface surface, IconFactory font, MapObjectType record, int x, int y)
+        static void DrawName(DrawSurface surface, UiFont font, MapObjectType record, int x, int y)
         {
             if (font != null && record.name != null)
-                font.DrawString(surface, record.name, x, y, DrawSurface.HCenter | DrawSurface.Bottom);
+                // Centred on x with its bottom at y.
+                font.DrawString(surface, record.name, x, y - font.LineHeight(), 2);
         }
     }
 }

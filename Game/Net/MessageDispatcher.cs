@@ -323,7 +323,7 @@ namespace Game.Net
                 return true;
             }
             case -35:
-                PanelScreen.GetInstance().OnCmdM35(r.ReadBool());
+                AppearanceScreen.GetInstance().OnSaved(r.ReadBool());
                 return true;
             case -33:
             {

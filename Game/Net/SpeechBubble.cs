@@ -1,5 +1,6 @@
 using Game.Areas;
 using Game.Foundation;
+using Game.Screens;
 using Game.UI;
 
 namespace Game.Net
@@ -44,7 +45,7 @@ namespace Game.Net
         {
             this.style = style;
             Layout(lifetime, text);
-            LineHeight = (short)(Font().GetHeight() - 5);
+            LineHeight = (short)(Font().LineHeight() - 5);
         }
 
         public void SetPosition(int x, int y)
@@ -56,8 +57,8 @@ namespace Game.Net
         public void Layout(int lifetime, string text)
         {
             int u = UiComponent.Unit;
-            IconFactory font = Font();
-            LineHeight = (short)(font.GetHeight() - 5);
+            UiFontBase font = Font();
+            LineHeight = (short)(font.LineHeight() - 5);
             ObjectList wrapped = font.WrapText(text ?? "", 80 * u - 25 * u);
             lines = new string[wrapped.Count()];
             for (int i = 0; i < lines.Length; i++)
@@ -68,7 +69,7 @@ namespace Game.Net
             width = 30 * u;
             foreach (string line in lines)
             {
-                int w = font.GetWidth(line) + 25 * u;
+                int w = font.StringWidth(line) + 25 * u;
                 if (w > width)
                     width = w;
             }
@@ -109,10 +110,10 @@ namespace Game.Net
             GameImage tail = TailImages[StyleIndex(style)];
             if (tail != null)
                 surface.DrawImage(tail, s * x, s * y - 1, DrawSurface.HCenter | DrawSurface.Top);
-            IconFactory font = Font();
+            UiFontBase font = Font();
             int n = lines.Length;
             for (int i = 0; i < n; i++)
-                font.DrawString(surface, lines[i], s * x, s * y + i * LineHeight - height / 2 - (n * LineHeight) / 2 - LineHeight / 4, DrawSurface.HCenter | DrawSurface.Top);
+                font.DrawString(surface, lines[i], s * x, s * y + i * LineHeight - height / 2 - (n * LineHeight) / 2 - LineHeight / 4, 2);
         }
 
         // The bubble's frame: four corner pieces, the fill between them and a one-pixel border
@@ -150,9 +151,9 @@ namespace Game.Net
             return style == 1 ? 1 : 0;
         }
 
-        static IconFactory Font()
+        static UiFontBase Font()
         {
-            return GameController.Fonts[FontIndex];
+            return GameController.Font16;
         }
     }
 }

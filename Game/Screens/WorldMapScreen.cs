@@ -100,17 +100,14 @@ namespace Game.Screens
             return instance;
         }
 
-        // The markers and the banner from the overview pack; a pack or picture that cannot be
-        // read is logged and the screen draws without it.
-        WorldMapScreen()
+        // Runs the loads with the overview pack open; a pack or picture that cannot be read is
+        // logged and the screen draws without it.
+        static void WithOverviewPack(System.Action load)
         {
-            int s = UiComponent.Unit;
             try
             {
                 AssetCache.GetOrLoad(GameScreen.OverviewPackName);
-                placeImage = AssetCache.Load(PlaceImageName);
-                selectedPlaceImage = AssetCache.Load(SelectedPlaceImageName);
-                bannerSheet = SpriteSheet.Load(BannerName, 85 * s, 35 * s);
+                load();
             }
             catch (System.Threading.ThreadAbortException)
             {
@@ -124,6 +121,18 @@ namespace Game.Screens
             {
                 AssetCache.Release();
             }
+        }
+
+        // The markers and the banner from the overview pack.
+        WorldMapScreen()
+        {
+            int s = UiComponent.Unit;
+            WithOverviewPack(() =>
+            {
+                placeImage = AssetCache.Load(PlaceImageName);
+                selectedPlaceImage = AssetCache.Load(SelectedPlaceImageName);
+                bannerSheet = SpriteSheet.Load(BannerName, 85 * s, 35 * s);
+            });
         }
 
         public static WorldMapScreen Instance
@@ -157,23 +166,7 @@ namespace Game.Screens
             if (detailMode)
             {
                 int s = UiComponent.Unit;
-                try
-                {
-                    AssetCache.GetOrLoad(GameScreen.OverviewPackName);
-                    placeIcons = SpriteSheet.Load(PlaceIconsName, 40 * s, 40 * s);
-                }
-                catch (System.Threading.ThreadAbortException)
-                {
-                    throw;
-                }
-                catch (System.Exception failure)
-                {
-                    DebugLog.LogException(failure);
-                }
-                finally
-                {
-                    AssetCache.Release();
-                }
+                WithOverviewPack(() => placeIcons = SpriteSheet.Load(PlaceIconsName, 40 * s, 40 * s));
             }
             tileSheet = tiles;
         }

@@ -499,9 +499,5 @@ namespace Game.UI
         {
             pictures.tileLabels = (string[])(alternate ? TileLabelSets.Second : TileLabelSets.First).Clone();
         }
-
-        // ---- Pieces of later work ---------------------------------------------------------
-
-        public void HandleTwoPageInput() { throw NotBuilt("HandleTwoPageInput"); }
     }
 }

@@ -66,22 +66,22 @@ namespace Game.UI
         {
             if (two)
                 return GameController.Font16 != null ? GameController.Font16.LineHeight() : 0;
-            return GameController.Fonts[3] != null ? GameController.Fonts[3].GetHeight() : 0;
+            return GameController.Font3 != null ? GameController.Font3.LineHeight() : 0;
         }
 
         static int FieldFontWidth(bool two, string text)
         {
             if (two)
                 return GameController.Font16 != null ? GameController.Font16.MeasureString(text) : 0;
-            return GameController.Fonts[3] != null ? GameController.Fonts[3].GetWidth(text) : 0;
+            return GameController.Font3 != null ? GameController.Font3.StringWidth(text) : 0;
         }
 
         static void FieldFontDraw(bool two, DrawSurface surface, string text, int x, int y)
         {
             if (two && GameController.Font16 != null)
                 GameController.Font16.DrawString(surface, text, x, y, 0);
-            else if (!two && GameController.Fonts[3] != null)
-                GameController.Fonts[3].DrawString(surface, text, x, y, 0);
+            else if (!two && GameController.Font3 != null)
+                GameController.Font3.DrawString(surface, text, x, y, 0);
         }
 
         // The form box centred on the screen, the two fields at its right and the check box at

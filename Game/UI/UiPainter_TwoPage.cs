@@ -70,5 +70,45 @@ namespace Game.UI
                 surface.SetColor(0);
             }
         }
+
+        // A press on the panel of the appearance screen (the two-page screen): the two variant
+        // tabs choose the variant and rebuild its lists, leaving the press for later handlers
+        // of the frame; the two arrows step the choice, flash for 5 frames and take the press.
+        // The rectangles are the strip menu's, edges included; the first hit acts.
+        public void HandleTwoPageInput()
+        {
+            if (!GameController.PointerPressed)
+                return;
+            AppearanceScreen screen = AppearanceScreen.GetInstance();
+            ListMenu menu = ListMenu.GetInstance();
+            int mx = menu.x, my = menu.y, mw = menu.width, sh = ListMenu.stripHeight, lh = UiComponent.FontHeight3;
+            bool high = scale.Scale == 2;
+            if (high ? GameController.HitTest(mx + mw / 2 - 81, my + sh + 15, 80, 60) : GameController.HitTest(mx + mw / 2 - 42, my + sh + 5, 40, 30))
+            {
+                screen.variant = 1;
+                screen.Open();
+            }
+            else if (high ? GameController.HitTest(mx + mw / 2 + 1, my + sh + 15, 80, 60) : GameController.HitTest(mx + mw / 2, my + sh + 5, 40, 30))
+            {
+                screen.variant = 2;
+                screen.Open();
+            }
+            else if (high ? GameController.HitTest(mx + mw / 2 - 130, my + sh + 90, 80, 80)
+                          : GameController.HitTest(mx + mw / 2 - 65, my + sh + 20 + lh / 2 + 15, 40, 50))
+            {
+                screen.page = 1;
+                screen.Step(-1);
+                screen.leftFlash = 5;
+                GameController.PointerPressed = false;
+            }
+            else if (high ? GameController.HitTest(mx + mw / 2 + 50, my + sh + 90, 80, 80)
+                          : GameController.HitTest(mx + mw / 2 + 25, my + sh + 20 + lh / 2 + 15, 40, 50))
+            {
+                screen.page = 1;
+                screen.Step(1);
+                screen.rightFlash = 5;
+                GameController.PointerPressed = false;
+            }
+        }
     }
 }

@@ -52,21 +52,28 @@ bool RunLoop::TakeDueItem(RunLoopMode mode, Item& item, double& wait)
 {
     const double now = GetTimeSinceStartup();
     wait = -1.0;
+    // Of the work that is due, the one that fell due first (the first queued of equals): work
+    // that fell due while the loop was busy runs in the order it fell due.
+    auto earliest = m_Items.end();
     for (auto it = m_Items.begin(); it != m_Items.end(); ++it)
     {
         if (it->mode != mode && it->mode != kRunLoopCommonModes)
             continue;
         if (it->due <= now)
         {
-            item = std::move(*it);
-            m_Items.erase(it);
-            return true;
+            if (earliest == m_Items.end() || it->due < earliest->due)
+                earliest = it;
+            continue;
         }
         const double left = it->due - now;
         if (wait < 0.0 || left < wait)
             wait = left;
     }
-    return false;
+    if (earliest == m_Items.end())
+        return false;
+    item = std::move(*earliest);
+    m_Items.erase(earliest);
+    return true;
 }
 
 void RunLoop::Run()

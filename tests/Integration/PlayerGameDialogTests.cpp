@@ -64,8 +64,9 @@ TEST(PlayerGameDialogTest, TheServersDialogShowsItsLinesAndPictureAndItsCloseBox
         picture.rows.insert(picture.rows.end(), {uint8_t(kPictureColour >> 16), uint8_t(kPictureColour >> 8), uint8_t(kPictureColour)});
     const std::vector<uint8_t> png = EncodedImages::WritePNG(picture);
     ASSERT_FALSE(png.empty());
-    // Lines wider than the screen less 100 units: the panel takes the whole screen.
-    const std::string text = "Welcome to the harbour market~p1,24,0~pFresh fish and bread every morning";
+    // Lines wider than the screen less 200 units (the last segment wraps at the panel's width less
+    // 200 pixels in the title font): the panel takes the whole screen.
+    const std::string text = "Welcome to the harbour market~p1,24,0~pFresh fish and bread every morning, and fruit from the hills on every market day";
     const std::string script = home / "dialog.txt";
     std::ofstream(script) << "on -86 send -4 " << gamepeer::Hex(gamepeer::PlayerRecordBody(gamepeer::PlayerRecord())) << "\non -86 send -58 "
                           << gamepeer::Hex(DialogBody(png, "Notice", text)) << "\n";
@@ -110,7 +111,7 @@ TEST(PlayerGameDialogTest, TheServersDialogShowsItsLinesAndPictureAndItsCloseBox
     ASSERT_EQ(std::sscanf(pictures[0].c_str() + pictures[0].find("[dialog]"), "[dialog] picture %d %d %d %d", &p.x, &p.y, &p.w, &p.h), 4);
     EXPECT_EQ(p.w, 80);
     EXPECT_EQ(p.h, 40);
-    // The picture lies between the first line and the second.
+    // The picture lies between the first line and the last.
     EXPECT_GT(p.y, lines.front().y);
     EXPECT_LT(p.y + p.h, lines.back().y + lineHeight);
 

@@ -37,9 +37,11 @@ const uint32_t kRingBody = 0x2040E0;
 // Map 26 (the login form's map, so the map stays and the player takes the entry's point).
 const int8_t kRingMapByte = 25;
 const int kRingOtherId = 8;
-// The scripted taps (window pixels) and their frames: on the character, then on button 0.
-const int kCharacterTapX = 624, kCharacterTapY = 584, kCharacterTapFrame = 400;
-const int kButtonTapX = 750, kButtonTapY = 418, kButtonTapFrame = 480;
+// The scripted taps (window pixels) and their frames: on the character, then on button 0. The
+// new player passes the appearance screen on the way, which turns it to face forward, so the
+// camera leads to its right.
+const int kCharacterTapX = 528, kCharacterTapY = 584, kCharacterTapFrame = 400;
+const int kButtonTapX = 654, kButtonTapY = 418, kButtonTapFrame = 480;
 
 // 16 x 24 base pixels at display scale 2, all the body colour.
 std::vector<uint8_t> RingBodyPicture()

@@ -48,6 +48,9 @@ namespace DataBuilder
         {"High/Fonts/Title", "DejaVuSans-Bold.ttf", "DejaVu Sans"},
         {"High/Fonts/Badge", "DejaVuSans-Bold.ttf", "DejaVu Sans"},
         {"High/Fonts/Label", "DejaVuSans.ttf", "DejaVu Sans"},
+        // The table overlay's own label font (kind 13).
+        {"Low/Fonts/Hall", "DejaVuSans-Bold.ttf", "DejaVu Sans"},
+        {"High/Fonts/Hall", "DejaVuSans-Bold.ttf", "DejaVu Sans"},
     };
 
     // A picture of kGamePaletteWidth x kGamePaletteHeight pixels whose column c is

@@ -193,47 +193,7 @@ namespace Game.Screens
         // The fling and the easing toward the scroll target, as the popup menu's.
         void AnimateScroll()
         {
-            if (velocity != 0)
-            {
-                if (scrollPos < 0 || scrollPos > maxScroll)
-                {
-                    velocity -= velocity / 4;
-                    scrollPos += velocity / 20;
-                    if (velocity / 10 <= 1)
-                        velocity = 0;
-                }
-                if (scrollPos < 0 && scrollPos < -viewport / 2)
-                {
-                    scrollPos = -viewport / 2;
-                    scroll = 0;
-                    velocity = 0;
-                }
-                if (scrollPos > maxScroll && scrollPos > maxScroll + viewport / 2)
-                {
-                    scrollPos = maxScroll + viewport / 2;
-                    scroll = maxScroll;
-                    velocity = 0;
-                }
-                if (scrollPos >= 0 && scrollPos <= maxScroll)
-                    scrollPos += velocity / 10;
-                scroll = scrollPos;
-                velocity -= velocity / 10;
-                if (velocity / 10 == 0)
-                    velocity = 0;
-            }
-            else
-            {
-                if (scrollPos < 0)
-                    scroll = 0;
-                if (scrollPos > maxScroll)
-                    scroll = maxScroll;
-            }
-            if (scrollPos != scroll)
-            {
-                springAcc += (scroll - scrollPos) * 4;
-                scrollPos += springAcc >> 4;
-                springAcc &= 15;
-            }
+            ListScrolling.Step(ref velocity, ref scrollPos, ref scroll, ref springAcc, maxScroll, viewport);
         }
 
         // ---- Touch ----------------------------------------------------------------------------

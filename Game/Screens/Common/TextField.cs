@@ -227,8 +227,8 @@ namespace Game.Screens
 
         static int MeasureText(string text)
         {
-            IconFactory font = GameController.Fonts[3];
-            return font != null ? font.GetWidth(text) : 0;
+            UiFont font = GameController.Font3;
+            return font != null ? font.StringWidth(text) : 0;
         }
 
         // The cursor stays 12 pixels inside the right edge; a text that fits is not scrolled.

@@ -3,8 +3,8 @@ using Game.Net;
 
 namespace Game.UI
 {
-    // Stand-in of the animation a character carries (the hug of an interaction) and of the
-    // celebration burst: what the character calls of them. The effects issue replaces it.
+    // Stand-in of the animation a character carries (the hug of an interaction): what the
+    // character calls of it. The celebration burst is EffectBurst's. The effects issue replaces it.
     public class CharacterEffect
     {
         public int x;

@@ -256,6 +256,12 @@ TEST_F(AreasTest, HallShowAndSharedStateSetAndClearTheirStatics)
     EXPECT_EQ(lines[2].substr(6, 3), "0 0") << "48: " << lines[2];
 }
 
+// The hall's labels take a kind-13 font on a file of their own, in the label colour.
+TEST_F(AreasTest, TheHallsLabelFontIsKindThirteenOnItsOwnFile)
+{
+    EXPECT_EQ(IntArray(CallStatic(Areas(), "HallFont", {})), std::vector<int>({13, 1, 0xC4F3EA, 0xC4F3EA}));
+}
+
 // The hall's three commands as the peer receives them: -1 with 3, -96, -61 with 1, each with
 // the loading box; entering writes the main screen's hall item.
 TEST_F(AreasTest, HallRequestsReachTheServer)

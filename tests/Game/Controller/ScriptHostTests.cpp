@@ -43,7 +43,7 @@ bool Bool(MonoObject* boxed) { return *static_cast<bool*>(mono_object_unbox(boxe
 TEST_F(ScriptHostTest, TheStartHookRunsItsStepsInOrder)
 {
     EXPECT_TRUE(InOrder(StartLines(), {"Screen 320 x 240", "Main thread GameMain", "Provider 0, agent 0",
-                                       "[stand-in] IconFactory font 0 created", "Painter UiPainter1x, display scale 1",
+                                       "Painter UiPainter1x, display scale 1",
                                        "[stand-in] AssetLoadingScreen.GetInstance",
                                        "Login settings not stored",
                                        "Start-up: variant 0 was chosen before"}));
@@ -54,6 +54,8 @@ TEST_F(ScriptHostTest, TheStartHookRunsItsStepsInOrder)
     // per second, in the background, the controller's instance, the settings, the 48 sounds,
     // the notice screen; the painter's layout of the 320 x 240 screen: bar 240 / 12 raised to
     // 50, command buttons 88 wide, the right slot at 320 - 88 - 2, the corner slot at 320 - 2.
+    // The controller's fonts, one of each start-up kind, and the line heights layout code reads.
+    EXPECT_EQ(IntArray(CallStatic(Calls(), "StartFonts", {})), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16, 1, 1}));
     EXPECT_EQ(IntArray(CallStatic(Calls(), "StartState", {})), (std::vector<int32_t>{1, 1, 1, 1, 1, 30, 1, 1, 1, 48, 1, 50, 88, 230, 318}));
 }
 

@@ -222,20 +222,20 @@ TEST_F(ShopTest, EachPresentationPaintsItsBackdropAndHighlight)
     const std::string form = Fixed("FormMarker");
     const std::vector<std::string> rows = {"Gems", "g1", "k", "Coins", "c1", "k"};
     const std::vector<std::string> formRows = {"Account", "x" + form + "acct", "k", "Coins", "c1", "k"};
-    // The host level: 320 x 240 at scale 1, margin 5, header 25, soft bar (row) 50, font 0 lines
-    // of 16, the strip 32, the login form 255 wide, the row picture 16 wide (icon column 30).
-    // Hall: width 320 + 8, x 160 - 164, height 240 - 25 - 25 + 10, top 25 + 26; the highlight
+    // The host level: 320 x 240 at scale 1, margin 5, header 22 (font 0's line of 16 + 6), soft
+    // bar (row) 50, the strip 32, the login form 255 wide, the row picture 16 wide (icon column
+    // 30). Hall: width 320 + 8, x 160 - 164, height 240 - 25 - 22 + 10, top 22 + 26; the highlight
     // (x, row, width - 3, row height), labels at x + 30 + 4, row middle - 8. Strip menu: x 160 -
     // 127, the bar (x + 6, row, width - 6, row height). Balance page: u = (190 - 32 + 10) / 6.
     RunShopCases({
         {"the hall, row 1", "Paint", rows, {}, {1, 0, 1, 0}, {},
-         "x -4 y 51 width 328 height 200 row 50 right Back | backdrop, header 'SHOP' '120 coins' '45 gems', highlight -4 50 325 50 | Gems@30,17,0 Coins@30,67,0 | "},
+         "x -4 y 48 width 328 height 203 row 50 right Back | backdrop, header 'SHOP' '120 coins' '45 gems', highlight -4 50 325 50 | Gems@30,17,0 Coins@30,67,0 | "},
         {"the strip menu, row 0", "Paint", rows, {}, {0, 0, 0, 0}, {},
          "x 33 y 25 width 255 height 190 row 50 right none | menu 'Shop', bar 39 0 249 50 | Gems@67,17,0 Coins@67,67,0 | "},
         {"the balance page", "Paint", rows, {}, {0, 1, 0, 0}, {},
          "x 33 y 25 width 255 height 190 row 50 right none | menu 'Shop', money |  | Name: Me@160,14,2 Money: 3 credits@160,70,2"},
         {"the hall with the account form open", "Paint", formRows, {}, {1, 0, 0, 1}, {},
-         "x -4 y 51 width 328 height 200 row 50 right Back | backdrop, header 'SHOP' '120 coins' '45 gems' |  | "},
+         "x -4 y 48 width 328 height 203 row 50 right Back | backdrop, header 'SHOP' '120 coins' '45 gems' |  | "},
     });
 }
 

@@ -32,6 +32,15 @@ size_t PaintLogCount(const LogCapture& log, const std::string& text)
     return n;
 }
 
+// How often part occurs in texts.
+size_t TextCount(const std::string& texts, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = texts.find(part); at != std::string::npos; at = texts.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 // The engine started (pictures need textures, names the GUI's repaint): the character is
 // painted in the next frame's repaint.
 class GameCharacterPaintTest : public GameFrameTest
@@ -148,10 +157,12 @@ TEST_F(GameCharacterPaintTest, TheLocalPlayersNameInFont6OthersInFont7)
     {
         SCOPED_TRACE(c.name);
         PaintCalls(100, 200, 2, 1, "");
-        LogCapture log;
         PaintCalls(100, 200, 2, 1, c.options);
-        EXPECT_EQ(PaintLogCount(log, "IconFactory font 6.DrawString"), c.font6);
-        EXPECT_EQ(PaintLogCount(log, "IconFactory font 7.DrawString"), c.font7);
+        const std::string texts = PaintText(CallStatic(PaintProbeClass(), "NameTexts", {}));
+        // The name centred on its point (anchor 2).
+        EXPECT_EQ(TextCount(texts, "6 Bo "), c.font6) << texts;
+        EXPECT_EQ(TextCount(texts, "7 Bo "), c.font7) << texts;
+        EXPECT_EQ(TextCount(texts + " |", " 2 |"), c.font6 + c.font7) << texts;
     }
 }
 

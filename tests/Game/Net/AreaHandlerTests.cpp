@@ -152,18 +152,12 @@ void AhRunCases(const std::vector<AreaCase>& cases)
 }
 
 // The table of the current area joined with ready marks (AreaProbe.SeatTable); with the bubble
-// font when a participant speaks (a leave or a seat text), whose stand-in logs its three calls.
+// font when a participant speaks (a leave or a seat text): the bubble shows in the seat's entry.
 void AhSeatTable() { AhCall("SeatTable"); }
 void AhSeatTableWithBubbles()
 {
     AhCall("GiveBubbleFont");
     AhCall("SeatTable");
-}
-const std::vector<std::string> kAhBubbleLines = {"IconFactory font 16.GetHeight", "IconFactory font 16.WrapText", "IconFactory font 16.GetWidth"};
-std::vector<std::string> AhWith(std::vector<std::string> lines, const std::vector<std::string>& more)
-{
-    lines.insert(lines.end(), more.begin(), more.end());
-    return lines;
 }
 }
 
@@ -259,8 +253,8 @@ TEST_F(AreaHandlerTest, AreaMessagesReadTheirBodiesInOrder)
          "Seats", "5 'p5' xp 150 ready 0 at 0,0, 100 'p100' xp 150 ready 0 at 0,0, 7 'p7' xp 150 ready 0 at 0,0, -1 '' xp 0 ready 0 at 0,0, -1 '' xp 0 ready 0 at 0,0; anchors 1 2 3 4 0; value 5; lists 0/0"},
         {"11 for another zone only clears the dialog", 22, nullptr, 11, Body().Byte(1).Byte(1).Int(5), {}, 0},
         {"11 for the area empties the member's seat, which says so for 30 frames", 22, AhSeatTableWithBubbles, 11, Body().Byte(1).Byte(2).Int(5),
-         kAhBubbleLines, 0, "Seats", "-1 '' xp 0 ready 0 at 0,0: p5 has left the table. for 30, 100 'p100' xp 150 ready 1 at 0,0, 7 'p7' xp 150 ready 1 at 0,0, -1 '' xp 0 ready 0 at 0,0, -1 '' xp 0 ready 0 at 0,0; anchors 0 2 0 0 0; value 50; lists 0/0"},
-        {"11 naming the player offers the reload", 22, AhSeatTableWithBubbles, 11, Body().Byte(1).Byte(2).Int(100), kAhBubbleLines, 0,
+         {}, 0, "Seats", "-1 '' xp 0 ready 0 at 0,0: p5 has left the table. for 30, 100 'p100' xp 150 ready 1 at 0,0, 7 'p7' xp 150 ready 1 at 0,0, -1 '' xp 0 ready 0 at 0,0, -1 '' xp 0 ready 0 at 0,0; anchors 0 2 0 0 0; value 50; lists 0/0"},
+        {"11 naming the player offers the reload", 22, AhSeatTableWithBubbles, 11, Body().Byte(1).Byte(2).Int(100), {}, 0,
          "BoxAction", "'You have left the area.' AreaReloadAction", "Seats", "5 'p5' xp 150 ready 1 at 0,0, -1 '' xp 0 ready 0 at 0,0: p100 has left the table. for 30, 7 'p7' xp 150 ready 1 at 0,0, -1 '' xp 0 ready 0 at 0,0, -1 '' xp 0 ready 0 at 0,0; anchors 0 2 0 0 0; value 50; lists 0/0"},
         {"11 for an id not seated changes no seat", 22, AhSeatTable, 11, Body().Byte(1).Byte(2).Int(9), {}, 0, "Seats", "5 'p5' xp 150 ready 1 at 0,0, 100 'p100' xp 150 ready 1 at 0,0, 7 'p7' xp 150 ready 1 at 0,0, -1 '' xp 0 ready 0 at 0,0, -1 '' xp 0 ready 0 at 0,0; anchors 1 2 3 4 0; value 50; lists 0/0"},
         {"11 before the table's seats is logged and dropped", 22, nullptr, 11, Body().Byte(1).Byte(2).Int(5), {}, 1},
@@ -273,13 +267,13 @@ TEST_F(AreaHandlerTest, AreaMessagesReadTheirBodiesInOrder)
         {"12 before the table's seats is logged and dropped", 22, nullptr, 12, Body().Byte(2).Int(9).String("Kim").Int(30).Byte(0).Int(150).Short(6),
          {}, 1},
         {"14 without the state flag removes the member without the message", 1, AhSeatTableWithBubbles, 14, Body().Int(5).Int(6),
-         AhWith(kAhBubbleLines, {"FiveInRowArea.AfterMemberRemoved 6"}), 0, "Seats", "-1 '' xp 0 ready 0 at 0,0: p5 has left the table. for 30, 100 'p100' xp 150 ready 1 at 0,0; anchors 0 2; value 50; lists 0/0"},
+         {"FiveInRowArea.AfterMemberRemoved 6"}, 0, "Seats", "-1 '' xp 0 ready 0 at 0,0: p5 has left the table. for 30, 100 'p100' xp 150 ready 1 at 0,0; anchors 0 2; value 50; lists 0/0"},
         {"14 with the state flag in mode 2 shows the message first", 1, [] { AhSeatTableWithBubbles(); AhCall("SetFlagB", 1); }, 14, Body().Int(5).Int(6),
-         AhWith(kAhBubbleLines, {"FiveInRowArea.AfterMemberRemoved 6"}), 0, "RoundEnd", "'A player has left the table.' 50", "Seats", "-1 '' xp 0 ready 0 at 0,0: p5 has left the table. for 30, 100 'p100' xp 150 ready 1 at 0,0; anchors 0 2; value 50; lists 0/0"},
+         {"FiveInRowArea.AfterMemberRemoved 6"}, 0, "RoundEnd", "'A player has left the table.' 50", "Seats", "-1 '' xp 0 ready 0 at 0,0: p5 has left the table. for 30, 100 'p100' xp 150 ready 1 at 0,0; anchors 0 2; value 50; lists 0/0"},
         {"14 during a game places the remaining seats", 1, [] { AhSeatTableWithBubbles(); AhCall("SetPlaying"); }, 14, Body().Int(5).Int(6),
-         AhWith(kAhBubbleLines, {"FiveInRowArea.AfterMemberRemoved 6"}), 0, "Seats", "-1 '' xp 0 ready 0 at 0,0: p5 has left the table. for 30, 100 'p100' xp 150 ready 1 at 480,630; anchors 0 2; value 50; lists 0/0"},
+         {"FiveInRowArea.AfterMemberRemoved 6"}, 0, "Seats", "-1 '' xp 0 ready 0 at 0,0: p5 has left the table. for 30, 100 'p100' xp 150 ready 1 at 480,630; anchors 0 2; value 50; lists 0/0"},
         {"14 with the state flag in mode 5 shows no message", 22, [] { AhSeatTableWithBubbles(); AhCall("SetFlagB", 1); }, 14, Body().Int(5).Int(6),
-         AhWith(kAhBubbleLines, {"ListArea.AfterMemberRemoved 6"}), 0, "Seats", "-1 '' xp 0 ready 0 at 0,0: p5 has left the table. for 30, 100 'p100' xp 150 ready 1 at 0,0, 7 'p7' xp 150 ready 1 at 0,0, -1 '' xp 0 ready 0 at 0,0, -1 '' xp 0 ready 0 at 0,0; anchors 0 2 0 0 0; value 50; lists 0/0"},
+         {"ListArea.AfterMemberRemoved 6"}, 0, "Seats", "-1 '' xp 0 ready 0 at 0,0: p5 has left the table. for 30, 100 'p100' xp 150 ready 1 at 0,0, 7 'p7' xp 150 ready 1 at 0,0, -1 '' xp 0 ready 0 at 0,0, -1 '' xp 0 ready 0 at 0,0; anchors 0 2 0 0 0; value 50; lists 0/0"},
         {"16 for an id not seated marks nobody ready", 5, nullptr, 16, Body().Int(5).Byte(1), {}, 0, "Table", "owner 0 seat 0 anchors 0 0 0 0 ready not current"},
         {"52 with amount 0 shows nothing", 1, objects, 52, Body().Byte(1).Byte(2).Int(5).Int(0).String("x"), {}, 0, "Balances", "5:0,100:0"},
         {"52 for no object shows nothing", 1, objects, 52, Body().Byte(1).Byte(2).Int(6).Int(7).String("x"), {}, 0},
@@ -288,9 +282,9 @@ TEST_F(AreaHandlerTest, AreaMessagesReadTheirBodiesInOrder)
         {"52 for the player also sets the player's balance", 1, objects, 52, Body().Byte(1).Byte(2).Int(100).Int(-7).String("y"),
          {}, 0, "Player", "'Me' balance -7 experience 0 level 0 items 1 flag 0 icon -1"},
         {"52 in the lobby raises the number from the seat's anchor", 1, AhSeatTableWithBubbles, 52, Body().Byte(1).Byte(2).Int(5).Int(7).String("x"),
-         kAhBubbleLines, 0, "FloatingTexts", "+7 at 480,110/-1/-1"},
+         {}, 0, "FloatingTexts", "+7 at 480,110/-1/-1"},
         {"52 during a game raises the number from the participant", 1, [] { AhSeatTableWithBubbles(); AhCall("SetPlaying"); }, 52,
-         Body().Byte(1).Byte(2).Int(5).Int(-7).String("x"), kAhBubbleLines, 0, "FloatingTexts", "-7 at 0,0/-1/-1"},
+         Body().Byte(1).Byte(2).Int(5).Int(-7).String("x"), {}, 0, "FloatingTexts", "-7 at 0,0/-1/-1"},
         {"52 during a game for an object of the area raises it from the object", 1, [objects] { objects(); AhCall("SetPlaying"); }, 52,
          Body().Byte(1).Byte(2).Int(5).Int(7).String("x"), {}, 0, "FloatingTexts", "+7 at 0,0/-1/-1"},
         {"30 reaches the second-level handler unread", -1, nullptr, 30, Body().Byte(1).Byte(2).Byte(3), {"second level 30, 3 bytes unread"}, 0},
@@ -410,7 +404,7 @@ TEST_F(AreaHandlerTest, DiceTableMessagesFillTheSeatTable)
 // The object areas: every command but 37 starts with the zone bytes.
 TEST_F(AreaHandlerTest, ObjectAreaMessagesReachTheCurrentObjectArea)
 {
-    // The start's notice bubble is laid out with the speech font (its stand-in's three lines).
+    // The start's notice bubble is laid out with the speech font.
     const auto bubbleFont = [] { AhCall("GiveBubbleFont"); };
     const auto objects = [] {
         AhObject(5, 4, 1000, 300);
@@ -419,7 +413,7 @@ TEST_F(AreaHandlerTest, ObjectAreaMessagesReachTheCurrentObjectArea)
     AhRunCases({
         {"20 for another zone is ignored", 1, nullptr, 20, Body().Byte(2).Byte(2).Byte(3).Int(4), {}, 0},
         {"20 on the tile area starts a game", 5, bubbleFont, 20, Body().Byte(1).Byte(2).Byte(3).Int(4),
-         {"IconFactory font 16.GetHeight", "IconFactory font 16.WrapText", "IconFactory font 16.GetWidth", "TileArea.Show"}, 0,
+         {"TileArea.Show"}, 0,
          "TileGame", "playing True turn 4 seconds 3 game True"},
         {"21 is a five-in-a-row move", 1, nullptr, 21, Body().Byte(1).Byte(2).Int(3).Byte(4).Byte(5).Int(6), {}, 0},
         {"22 names the object and clears every ready mark", 1, [objects] { AhCall("SeatTable"); objects(); }, 22, Body().Byte(1).Byte(2).Int(6).Byte(4).Byte(5),

@@ -312,7 +312,9 @@ TEST_F(GameDataCacheTest, CompletionPatchesVariantsInPlaceDecodesAndIndexes)
     EXPECT_EQ(DcStr("Image", 5), "5 v0 base -1 data null image 4x2");
     EXPECT_EQ(DcStr("Working"), "null");
     EXPECT_EQ(DcErrors(log), 2u);
-    EXPECT_EQ(DcStr("PlayerItems"), "11 12 10");
+    // Sorted by layer; then the appearance screen that the completion shows (no look chosen
+    // yet) gives the new look its two fixed items, 4 and 0, which have no template here.
+    EXPECT_EQ(DcStr("PlayerItems"), "11 12 10 4 0");
     EXPECT_TRUE(DcLogged(log, "GameScreen.LoadOverviewGrid"));
 }
 

@@ -205,7 +205,7 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
         {"-89", -89, Body().Byte(1).String("x"), "", {}, 1},
         {"-88", -88, {}, "", {}, 0},
         {"-51 and -50 finish the message", -51, {}, "RecordingHandler", {}, 0},
-        {"-35", -35, Body().Byte(1), "", {"PanelScreen.OnCmdM35 true"}, 0},
+        {"-35 refused reaches the appearance screen (its tests: TwoPageAppearanceTests)", -35, Body().Byte(0), "", {"MessageBox.SetMode 0", "MessageBox.Show '" "Your look could not be saved. Please choose again.'"}, 0},
         {"-6 (the conversation screen: below)", -6, Body().Int(2).String("b").String("c"), "", {}, 0},
         {"-96", -96, {}, "", {"MessageBox.SetMode 0", "HubScreen.Show"}, 0},
     };

@@ -252,7 +252,6 @@ TEST_F(PainterTest, ThePackOfEachResourceSetIsReadOnce)
 TEST_F(PainterTest, OperationsOfLaterPiecesFailNamingThemselvesTheOthersAnswer)
 {
     const std::vector<std::string> expected = {
-        "NotImplementedException: IUiPainter.HandleTwoPageInput",
         "ok", "ok", "ok", "ok", "ok", "ok", "ok", "13 answers -1", "ok",
     };
     for (int scale : {1, 2})

@@ -47,6 +47,26 @@ TEST(RunLoop, DelayedWorkRunsWhenDueInTheOrderItIsDue)
     EXPECT_GE(elapsed, 0.05);
 }
 
+// Work that fell due while the loop was busy with other work runs in the order it fell due, not
+// in the order it was queued.
+TEST(RunLoop, WorkThatFellDueWhileTheLoopWasBusyRunsInTheOrderItFellDue)
+{
+    RunLoop loop;
+    std::vector<std::string> ran;
+    loop.Perform([&] { ran.push_back("late"); loop.Stop(); }, kRunLoopDefaultMode, 0.05);
+    loop.Perform([&] { ran.push_back("soon"); }, kRunLoopDefaultMode, 0.02);
+    const auto start = std::chrono::steady_clock::now();
+    loop.Perform([&] {
+        // Busy until both are due.
+        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(80))
+        {
+        }
+        ran.push_back("busy");
+    });
+    loop.Run();
+    EXPECT_EQ(ran, (std::vector<std::string>{"busy", "soon", "late"}));
+}
+
 TEST(RunLoop, RunningInAModeRunsOnlyThatModesWorkAndTheCommonModes)
 {
     RunLoop loop;

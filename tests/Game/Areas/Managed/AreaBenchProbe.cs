@@ -10,9 +10,8 @@ namespace GameTests
     // paint) of a four-seat table lobby at scale 2 on 960 x 640, every seat occupied, two ready,
     // against one frame of an empty screen (ScreenBase: its update, content and chrome) in the
     // same run. Texts need the GUI pass, so the fonts take their calls without drawing them on
-    // both sides. The chat bubbles are made (Prepare answers how many) but not kept for the
-    // measured frames: their text goes through the label font, still a stand-in that logs every
-    // call and draws only inside the GUI pass.
+    // both sides. Every seat shows a chat bubble (Prepare answers how many), laid out and
+    // painted with the label font each frame.
     public static class AreaBenchProbe
     {
         static AreaBase area;
@@ -45,8 +44,7 @@ namespace GameTests
             GameController.Font1 = new RecordingFont(1) { draw = false };
             GameController.Font3 = new RecordingFont(3) { draw = false };
             GameController.Font5 = new RecordingFont(5) { draw = false };
-            if (GameController.Fonts[SpeechBubble.FontIndex] == null)
-                GameController.Fonts[SpeechBubble.FontIndex] = new IconFactory("label");
+            GameController.Font16 = new RecordingFont(16, GameController.LabelFontFile, 0x000000, 0x000000) { draw = false };
             GameController.ScreenWidth = 960;
             GameController.ScreenHeight = GameController.FullHeight = 640;
             GameController.CenterX = 480;
@@ -76,8 +74,6 @@ namespace GameTests
             for (int i = 0; i < 4; i++)
                 if (AreaBase.Seat(i).bubble != null)
                     bubbles++;
-            for (int i = 0; i < 4; i++)
-                AreaBase.Seat(i).bubble = null;
             LobbyFrame();
             EmptyFrame();
             return bubbles;

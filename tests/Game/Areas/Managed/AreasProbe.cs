@@ -109,9 +109,27 @@ namespace GameTests
             }
         }
 
+        // The hall's label font as LoadSharedImages makes it: { font code, its font file found
+        // (1) or not (0), text colour, outline colour (0xRRGGBB) }.
+        public static int[] HallFont()
+        {
+            using (new Saved())
+            {
+                OverlayScreen.ResetSharedState();
+                OverlayScreen.LoadSharedImages();
+                GameFont font = OverlayScreen.LabelFont.font;
+                return new int[] { font.fontCode, font.font != null ? 1 : 0, Rgb(font.textColor), Rgb(font.outlineColor) };
+            }
+        }
+
+        static int Rgb(MirelEngine.Color c)
+        {
+            return ((int)(c.r * 256) << 16) | ((int)(c.g * 256) << 8) | (int)(c.b * 256);
+        }
+
         static string SharedLine()
         {
-            return B(OverlayScreen.IconSheet) + " " + B(OverlayScreen.SelectionImage) + " " + B(OverlayScreen.LabelFactory) + " " +
+            return B(OverlayScreen.IconSheet) + " " + B(OverlayScreen.SelectionImage) + " " + B(OverlayScreen.LabelFont) + " " +
                    B(OverlayScreen.Panel) + " " + B(OverlayScreen.HallMessageBox) + " " + B(PanelScreen.BackgroundImage);
         }
 

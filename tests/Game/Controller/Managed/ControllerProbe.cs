@@ -133,7 +133,7 @@ namespace GameTests
                 Update(1);
                 heights.Add(GameController.NoticeBarHeight);
             }
-            heights.Add(GameController.Fonts[9].GetHeight() + 2);
+            heights.Add(GameController.Font9.LineHeight() + 2);
             return heights.ToArray();
         }
 

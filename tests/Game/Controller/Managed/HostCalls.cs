@@ -30,6 +30,24 @@ namespace GameTests
             };
         }
 
+        // After the start: the kind of each start-up font (-1 when missing), kinds 0 to 11, 15
+        // and 16; then whether the published layout heights are those fonts' line heights.
+        public static int[] StartFonts()
+        {
+            Game.Screens.UiFont[] fonts = {
+                GameController.Font0, GameController.Font1, GameController.Font2, GameController.Font3, GameController.Font4,
+                GameController.Font5, GameController.Font6, GameController.Font7, GameController.Font8, GameController.Font9,
+                GameController.Font10, GameController.Font11, GameController.Font15, GameController.Font16,
+            };
+            List<int> kinds = new List<int>();
+            foreach (Game.Screens.UiFont font in fonts)
+                kinds.Add(font != null && font.font != null ? font.font.fontCode : -1);
+            kinds.Add(ScreenBase.headerHeight == GameController.Font0.LineHeight() + 6 ? 1 : 0);
+            kinds.Add(UiComponent.FontHeight1 == GameController.Font1.LineHeight() && UiComponent.FontHeight3 == GameController.Font3.LineHeight() &&
+                      UiComponent.FontHeight5 == GameController.Font5.LineHeight() && UiComponent.FontHeight8 == GameController.Font8.LineHeight() ? 1 : 0);
+            return kinds.ToArray();
+        }
+
         public static string MainThreadName() { return ScriptHost.MainThreadName; }
 
         // The start hook again: whether the controller and the surface are still the same.

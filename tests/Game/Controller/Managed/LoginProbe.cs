@@ -235,15 +235,15 @@ namespace GameTests
                         surface.Recorder = new FlowRecording();
                         // Without the text fonts: their text would be GUI text outside the
                         // engine's GUI pass.
-                        IconFactory font3 = GameController.Fonts[3];
-                        GameController.Fonts[3] = null;
+                        Game.Screens.UiFont font3 = GameController.Font3;
+                        GameController.Font3 = new RecordingFont(3) { draw = false };
                         try
                         {
                             field.Paint(surface);
                         }
                         finally
                         {
-                            GameController.Fonts[3] = font3;
+                            GameController.Font3 = font3;
                         }
                         return "before '" + before + "' after '" + field.Text + "' shown '" + field.DisplayText + "'";
                     }

@@ -200,7 +200,8 @@ namespace GameTests
             }
         }
 
-        public static int FontWidth(int font, string text) { return GameController.Fonts[font].GetWidth(text); }
+        // The width of the text in the dialog panel's font of that kind (4 or 11).
+        public static int FontWidth(int font, string text) { return (font == 4 ? GameController.Font4 : GameController.Font11).StringWidth(text); }
 
         // { the list menu's strip height, UiComponent.LayoutValueA }.
         public static int[] Metrics() { return new int[] { ListMenu.stripHeight, UiComponent.LayoutValueA }; }

@@ -34,8 +34,8 @@ namespace GameTests
         // height as painted.
         public static int[] Stage(int x, int y, string text)
         {
-            if (GameController.Fonts[SpeechBubble.FontIndex] == null)
-                GameController.Fonts[SpeechBubble.FontIndex] = new IconFactory(SpeechBubble.FontIndex);
+            if (GameController.Font16 == null)
+                GameController.Font16 = new Game.Screens.UiFont(16, GameController.LabelFontFile, 0x000000, 0x000000);
             UiComponent.Unit = 1;
             GameController.CurrentScreen = null;
             AreaBase.BubbleArea = null;

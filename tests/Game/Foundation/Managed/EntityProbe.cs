@@ -12,6 +12,7 @@ namespace GameTests
     public static class EntityProbe
     {
         static MapEntity entity;
+        static RecordingFont quietFont;
 
         public static void Reset(int seed)
         {
@@ -31,8 +32,11 @@ namespace GameTests
             GameController.PopupMenu = null;
             GameController.ScreenWidth = 480;
             GameController.ScreenHeight = 320;
-            GameController.Fonts[6] = null;
-            GameController.Fonts[7] = null;
+            GameController.Font7 = null;
+            // The countdown's font takes its text without drawing it (no GUI pass here).
+            if (quietFont == null)
+                quietFont = new RecordingFont(6) { draw = false };
+            GameController.Font6 = quietFont;
             MapCamera.instance = new MapCamera();
             UiComponent.Unit = 1;
             ScreenMapObject.Scale = 1;

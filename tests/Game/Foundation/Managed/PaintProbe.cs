@@ -25,6 +25,21 @@ namespace GameTests
         public bool DrawTextureScaled(GameImage image, int x, int y, int width, int height, bool mirror) { return false; }
     }
 
+    // A font of a kind that notes each text it draws ("kind text x y anchor") and draws it.
+    public sealed class NotingFont : UiFont
+    {
+        public static readonly List<string> Texts = new List<string>();
+        readonly int kind;
+
+        public NotingFont(int kind) : base(kind) { this.kind = kind; }
+
+        public override void DrawString(DrawSurface g, string text, int x, int y, int anchor)
+        {
+            Texts.Add(kind + " " + text + " " + x + " " + y + " " + anchor);
+            base.DrawString(g, text, x, y, anchor);
+        }
+    }
+
     // A character wearing figure templates of the probe's own (each one icon of a picture of its
     // own, offsets (1, -20) at frame 0) painted on a recording surface: Paint and PaintAt in
     // the cases the options name, answered as the pictures drawn in order.
@@ -82,9 +97,11 @@ namespace GameTests
             GameDataCache.Frames = frames.ToArray();
             World.ShadowImage = Picture("shadow", 12, 6);
             GameCharacter.IconSheet = new SpriteSheet(Picture("badge", 9, 90), 9, 9);
-            for (int i = 6; i <= 7; i++)
-                if (GameController.Fonts[i] == null)
-                    GameController.Fonts[i] = new IconFactory(i);
+            if (!(GameController.Font6 is NotingFont))
+                GameController.Font6 = new NotingFont(6);
+            if (!(GameController.Font7 is NotingFont))
+                GameController.Font7 = new NotingFont(7);
+            NotingFont.Texts.Clear();
             World.mapId = -1;
             GameScreen.selectedObject = null;
             World.objects = new ObjectList();
@@ -156,6 +173,12 @@ namespace GameTests
         public static string Result()
         {
             return string.Join(" | ", recorder.Calls.ToArray());
+        }
+
+        // The texts the name fonts drew in the staged paint, " | " between them.
+        public static string NameTexts()
+        {
+            return string.Join(" | ", NotingFont.Texts.ToArray());
         }
 
         // A character (id 5) wearing 10 and, when wearing, its companion (template 70 of the

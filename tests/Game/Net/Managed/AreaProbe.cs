@@ -88,13 +88,13 @@ namespace GameTests
             return text;
         }
 
-        // The speech bubbles' font (the stand-in font), for areas that show a notice; one bubble
+        // The speech bubbles' font (the label font of kind 16), for areas that show a notice; one bubble
         // is laid out with it at once, so that the engine font it does not find in this program
         // is reported (once in the process) here and not in the case's messages.
         public static void GiveBubbleFont()
         {
-            if (GameController.Fonts[SpeechBubble.FontIndex] == null)
-                GameController.Fonts[SpeechBubble.FontIndex] = new Game.UI.IconFactory(SpeechBubble.FontIndex);
+            if (GameController.Font16 == null)
+                GameController.Font16 = new Game.Screens.UiFont(16, GameController.LabelFontFile, 0x000000, 0x000000);
             new SpeechBubble().Layout(1, "");
         }
 

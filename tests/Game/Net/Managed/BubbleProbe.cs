@@ -25,9 +25,10 @@ namespace GameTests
 
         public static void Reset()
         {
-            if (GameController.Fonts[SpeechBubble.FontIndex] == null)
-                GameController.Fonts[SpeechBubble.FontIndex] = new IconFactory(SpeechBubble.FontIndex);
-            GameController.Fonts[SpeechBubble.FontIndex].heightForTests = 0;
+            if (GameController.Font16 == null)
+                GameController.Font16 = new Game.Screens.UiFont(16, GameController.LabelFontFile, 0x000000, 0x000000);
+            // Measured again from the engine font.
+            GameController.Font16.font.lineHeight = 0;
             UiComponent.Unit = 1;
             SpeechBubble.CornerSize = 0;
             GameController.CurrentScreen = null;
@@ -42,7 +43,8 @@ namespace GameTests
         // Lays the text out: "lines N lineHeight L height H width W".
         public static string Layout(string text, int fontHeight, int corner, int unit)
         {
-            GameController.Fonts[SpeechBubble.FontIndex].heightForTests = fontHeight;
+            // The font answers this line height (0: its own).
+            GameController.Font16.font.lineHeight = fontHeight;
             SpeechBubble.CornerSize = (short)corner;
             UiComponent.Unit = unit;
             bubble = new SpeechBubble();
@@ -54,7 +56,7 @@ namespace GameTests
 
         public static int TextWidth(string text)
         {
-            return GameController.Fonts[SpeechBubble.FontIndex].GetWidth(text);
+            return GameController.Font16.StringWidth(text);
         }
 
         // The ticks until the bubble expires, or -1 when it has not within the limit.

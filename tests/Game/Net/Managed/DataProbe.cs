@@ -61,6 +61,11 @@ namespace GameTests
             GameDataCache.gameRequests = new GameRequests(transport);
             DataTables.itemRequests = new ItemRequests(transport);
             transport.Sent.Clear();
+            // The player's record of a new run has no look chosen yet (the appearance screen
+            // that the first run's completion showed set one).
+            Game.Screens.AppearanceScreen.Instance = null;
+            if (GameSettings.Player != null)
+                GameSettings.Player.variant = 0;
         }
 
 

@@ -22,9 +22,10 @@ namespace GameTests
             GameController.FullHeight = screen[1];
             GameController.CenterX = screen[0] / 2;
             UiComponent.Unit = screen[2];
-            foreach (int font in new[] { 4, 11 })
-                if (GameController.Fonts[font] == null)
-                    GameController.Fonts[font] = new IconFactory(font);
+            if (GameController.Font4 == null)
+                GameController.Font4 = new Game.Screens.UiFont(4);
+            if (GameController.Font11 == null)
+                GameController.Font11 = new Game.Screens.UiFont(11, GameController.TitleFontFile, 0xFFFFFF, 0x5A5C5C);
             byte[] bytes = new byte[input.Length - 1];
             Buffer.BlockCopy(input, 1, bytes, 0, bytes.Length);
             string text = Encoding.UTF8.GetString(bytes);

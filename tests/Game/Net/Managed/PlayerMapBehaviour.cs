@@ -79,7 +79,7 @@ namespace GameTests
                 SpeechBubble b = character.bubble;
                 int labelY = py - UiComponent.FontHeight5 - character.figureHeight * u;
                 Debug.Log("[map] figure at " + px + " " + py + " unit " + u + " label at " + (px + GameCharacter.labelOffsets[character.facing] * u) + " " +
-                          labelY + " font height " + GameController.Fonts[7].GetHeight() + " name width " + character.nameWidth + " bubble " +
+                          labelY + " font height " + GameController.Font7.LineHeight() + " name width " + character.nameWidth + " bubble " +
                           (u * b.x - b.width / 2) + " " + (u * b.y - b.height) + " " + b.width + " " + b.height + " translate " +
                           surface.GetTranslateX() + " " + surface.GetTranslateY());
             }

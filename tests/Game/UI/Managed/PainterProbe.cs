@@ -178,7 +178,6 @@ namespace GameTests
             s.Recorder = new SurfaceRecording();
             List<string> results = new List<string>();
             System.Action[] calls = {
-                () => p.HandleTwoPageInput(),
                 () => p.ShowTickerText("a", true),
                 () => p.TickerOperation16(),
                 () => p.TickerOperation18(),

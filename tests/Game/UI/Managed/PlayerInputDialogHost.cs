@@ -75,7 +75,7 @@ namespace GameTests
             GameController.Font10 = new UiFont(10, GameController.MessageFontFile);
             UiComponent.FontHeight0 = (sbyte)GameController.Font0.LineHeight();
             // The field font of scale 1 at its own size.
-            GameController.Fonts[3] = new IconFactory(3);
+            GameController.Font3 = new UiFont(3);
             UiPainter1x painter = new UiPainter1x();
             painter.LoadSharedImages();
             GameController.Painter = painter;
@@ -115,7 +115,7 @@ namespace GameTests
                 // Where the painter puts the cursor: the text's left edge plus the field font's
                 // width of the text before the cursor.
                 string shown = fields[0].Text.Substring(0, fields[0].Cursor);
-                int width = UiComponent.Unit == 2 ? GameController.Font16.MeasureString(shown) : GameController.Fonts[3].GetWidth(shown);
+                int width = UiComponent.Unit == 2 ? GameController.Font16.MeasureString(shown) : GameController.Font3.StringWidth(shown);
                 Debug.Log("[dialog] text " + lastText + " cursor " + fields[0].Cursor + " at " +
                           (fields[0].X + TextField.TextPadding + fields[0].ScrollX + width) + " update " + updates);
             }

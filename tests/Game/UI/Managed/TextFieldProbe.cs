@@ -20,8 +20,8 @@ namespace GameTests
             if (labelFonts[scale] == null)
                 labelFonts[scale] = new RecordingFont(16, GameController.LabelFontFile, 0x000000, 0x000000);
             GameController.Font16 = labelFonts[scale];
-            if (GameController.Fonts[3] == null)
-                GameController.Fonts[3] = new IconFactory(3);
+            if (GameController.Font3 == null)
+                GameController.Font3 = new UiFont(3);
             return painter;
         }
 
@@ -184,8 +184,8 @@ namespace GameTests
         {
             Begin(scale);
             string prefix = Text(kind).Substring(0, System.Math.Min(caret, Text(kind).Length));
-            int lineHeight = scale == 2 ? GameController.Font16.LineHeight() : GameController.Fonts[3].GetHeight();
-            int width = scale == 2 ? GameController.Font16.MeasureString(prefix) : GameController.Fonts[3].GetWidth(prefix);
+            int lineHeight = scale == 2 ? GameController.Font16.LineHeight() : GameController.Font3.LineHeight();
+            int width = scale == 2 ? GameController.Font16.MeasureString(prefix) : GameController.Font3.StringWidth(prefix);
             UiPainter painter = GameController.Painter as UiPainter;
             return new int[] { lineHeight, width, TextField.TextPadding, painter.pictures.fieldIcons.frameCount, TextField.FrameStrip.frameHeight };
         }
