@@ -12,7 +12,7 @@ namespace Game.Areas
     // storage or -73, then the -65 reply (Enter), which shows the screen; the player leaves by a
     // door cell (code 21, command 50 with 21, 0). The tile set is in GameScreenAlt_TileSet.cs,
     // the panels and commands in GameScreenAlt_Panels.cs, painting in GameScreenAlt_Paint.cs, the
-    // editor's cells and replies in GameScreenAlt_Editor.cs; the menu objects are RoomActions*.cs.
+    // editor in GameScreenAlt_Editor*.cs; the menu objects are RoomActions*.cs.
     //
     // The room grid is World's: cellGraphics is the paint grid (one tile frame per cell, values
     // at or above WallThreshold are walls), tileCodes the codes (80 free floor, 88 wall or
@@ -79,11 +79,14 @@ namespace Game.Areas
         public int paintMode = -1;
         public int selectedItem = -1;
         public int ownerId;
-        // The editor's drag uses ScreenBase.dragging.
+        // The editor's own drag (apart from the scroller's dragging flag of ScreenBase).
+        public bool editorDragging;
         public bool dragOnItem;
         public int dragOffsetX;
         public int dragOffsetY;
         public int touchedItem = -1;
+        // The item name of the catalog entry being placed (for the purchase options).
+        public string placingName;
         public int transferValue;
         public sbyte transferByte;
 
@@ -96,7 +99,8 @@ namespace Game.Areas
             return Instance;
         }
 
-        GameScreenAlt()
+        // Public for the tests' fresh rooms; the game uses GetInstance.
+        public GameScreenAlt()
         {
             applyCommand = SoftCommand.CreateWithId(RoomTexts.ApplyPaint, 0);
             finishCommand = SoftCommand.CreateWithId(RoomTexts.Finish, 1);
@@ -278,18 +282,6 @@ namespace Game.Areas
             }
             if (!Editing && !Placing && RightCommand == null && GameScreen.GetInstance().RightCommand != null)
                 RightCommand = World.nextTargetCommand;
-        }
-
-        public override void ProcessInput()
-        {
-            base.ProcessInput();
-            if (!Editing)
-            {
-                if (GameController.World != null)
-                    GameController.World.HandleMapInput();
-                return;
-            }
-            ProcessEditorInput();
         }
 
         public override void KeyPressed(int code)

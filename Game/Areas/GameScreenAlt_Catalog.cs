@@ -130,22 +130,10 @@ namespace Game.Areas
                 GameController.ShowMessage(RoomTexts.NothingHere);
                 return;
             }
-            int tx = cursorX / Cell, ty = cursorY / Cell;
+            if (OnItemMenu(id))
+                return;
             switch (id)
             {
-            case 11:
-                selectedItem = IndexOfItem(item);
-                selectedIndex = CatalogIndexOf(item.entryId);
-                LeftCommand = MiddleCommand = RightCommand = null;
-                FreeCells(item);
-                savedItem.X = tx;
-                savedItem.Y = ty;
-                savedItem.Value = item.entryId;
-                break;
-            case 12:
-                item.transform = (sbyte)(item.transform == 0 ? 2 : 0);
-                MapRequests.GetInstance().SendCmdM71(item.entryId, tx, ty, tx, ty, item.transform);
-                break;
             case 13:
                 GameController.ShowMessageWithAction(RoomTexts.RemoveConfirm, new RemoveItemAction(item));
                 break;

@@ -199,31 +199,17 @@ namespace Game.Areas
         // Menu 15: the three-field transfer dialog.
         public void OpenTransferDialog() { throw NotBuilt("GameScreenAlt.OpenTransferDialog"); }
 
+        // The editor's ids (0, 1, 4, 50, 51) go to OnEditorCommand.
         public override void OnCommand(int id)
         {
+            if (OnEditorCommand(id))
+                return;
             switch (id)
             {
-            case 0: ApplyPaint(); break;
-            case 1: FinishPainting(); break;
             case 3: OpenItemPanel(); break;
-            case 4:
-                CancelEditing();
-                Moving = false;
-                MapCamera.manual = false;
-                break;
             case 5: OpenPaintMenu(); break;
             case 8:
                 GameController.ActiveDialog = null;
-                break;
-            case 50:
-                GameController.ShowLoading();
-                MapRequests.GetInstance().SendCmdM46(World.cellGraphics, 1);
-                break;
-            case 51:
-                if (paintBackup != null)
-                    World.cellGraphics = paintBackup;
-                paintBackup = null;
-                GameScreenMessageHandler.Install();
                 break;
             case 53:
                 GameController.ShowLoading();

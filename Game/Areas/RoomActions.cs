@@ -90,6 +90,7 @@ namespace Game.Areas
             GameScreenAlt.Placing = true;
             GameScreenAlt.Editing = true;
             screen.selectedIndex = catalogIndex;
+            screen.placingName = itemName;
             screen.LeftCommand = screen.MiddleCommand = screen.RightCommand = null;
         }
     }

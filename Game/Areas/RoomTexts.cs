@@ -31,5 +31,8 @@ namespace Game.Areas
         public const string Remove = "Remove";
         public const string NothingHere = "There is nothing here.";
         public const string RemoveConfirm = "Remove this furnishing?";
+        public const string PaintList = "Paints";
+        public const string PriceOpen = " (";
+        public const string PriceClose = ")";
     }
 }

@@ -172,3 +172,78 @@ TEST(PlayerGameRoomTest, AVisitEntersTheRoomShowsItsTilesLeavesByTheDoorAndKeeps
     EXPECT_NE(again.find("frame -65 (4 bytes): 00 00 00 4D"), std::string::npos) << again;
     EXPECT_EQ(again.find("frame -73"), std::string::npos) << again;
 }
+
+// The owner furnishes the room (GameTests.PlayerRoomEditBehaviour): the same visit, then a stool
+// (catalog id 900) bought on cell (4, 2) goes out as -74 and the peer's -74 reply puts it in the
+// room; in move mode the pointer picks it up, drags it one cell down and drops it, which goes out
+// as -71 from (4, 2) to (4, 3); the owner then leaves by the door (50 with 21, 0).
+TEST(PlayerGameRoomTest, TheOwnerBuysAnItemMovesItWithThePointerAndLeaves)
+{
+    PlayerBundle bundle;
+    TempFolder home;
+    ASSERT_TRUE(bundle.Make(MIREL_SCRIPTED_PLAYER_PATH, "--game-host 'GameTestScripts, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null' GameTests PlayerRoomEditBehaviour"));
+    std::ofstream(home / "start.txt") << "0 start-assembly GameTestScripts.dll\n";
+    const std::vector<uint8_t> sheet = RoomSheet();
+    ASSERT_FALSE(sheet.empty());
+
+    gamepeer::Body houseInfo;
+    houseInfo.Byte(0).Short(kRoomTileSet).Byte(1);
+    gamepeer::Body tileSet;
+    tileSet.Short(kRoomThreshold).Int(static_cast<int32_t>(sheet.size()));
+    std::vector<uint8_t> tileSetBody = tileSet.Take();
+    tileSetBody.insert(tileSetBody.end(), sheet.begin(), sheet.end());
+    gamepeer::Body room;
+    room.Byte(1).Int(kRoomOwner).Short(kRoomWidth * kRoomHeight);
+    for (int paint : RoomPaints())
+        room.Byte(paint);
+    room.Byte(kRoomWidth).Short(0).Short(0);
+    // -74 reply: the catalog id and the cell the server put the item on.
+    gamepeer::Body added;
+    added.Short(900).Byte(4).Byte(2);
+    const std::string script = home / "room.txt";
+    std::ofstream(script) << "on -67 send -67 " << RoomHex(houseInfo.Take()) << "\n"
+                          << "on -73 send -73 " << RoomHex(tileSetBody) << "\n"
+                          << "on -65 send -65 " << RoomHex(room.Take()) << "\n"
+                          << "on -74 send -74 " << RoomHex(added.Take()) << "\n";
+    PeerProcess peer;
+    const int port = peer.Start(script);
+    ASSERT_GT(port, 0) << peer.Output();
+    const std::string options = "-server 127.0.0.1:" + std::to_string(port) + " -frames 600 -fixed-step 0.0166667";
+    const std::string environment = "MIREL_TEST_SCRIPT=" + (home / "start.txt") + " XDG_DATA_HOME=" + home.Path();
+
+    const DrivenRun run = DrivePlayer(bundle, home, "edit", "", options, environment);
+    ASSERT_EQ(run.run.exitCode, 0) << run.run.output << run.log;
+    EXPECT_TRUE(run.Lines("[edit] gave up").empty()) << run.log << peer.Output();
+
+    // What the owner's screen saw at each step.
+    const struct
+    {
+        const char* name;
+        const char* line;
+    } steps[] = {
+        {"the purchase from placing mode on a free cell", "[edit] bought, blocked 0 placing False editing False"},
+        {"the server's -74 puts the item on its cell, taken by kind 1", "[edit] added 900 at 96,48 code 79"},
+        {"move mode", "[edit] moving True editing True"},
+        {"the tap picks the item up from its cell", "[edit] picked 0 saved 4,2"},
+        {"the drag carries it one cell down", "[edit] carried to 96,72"},
+        {"the tap drops it on the new cell, which it takes", "[edit] dropped at 96,72 selected -1 code 79"},
+        {"moving ends and the door lets the owner out", "[edit] ended moving False editing False left True"},
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(run.Lines(s.line).size(), 1u) << run.log;
+    }
+
+    // The peer saw the purchase (id 900, cell 4, 2, currency 1), the move (id, from 4, 2 to
+    // 4, 3, not mirrored) and the leaving, in that order.
+    const std::string out = peer.Output();
+    const size_t bought = out.find("frame -74 (5 bytes): 03 84 04 02 01");
+    const size_t moved = out.find("frame -71 (7 bytes): 03 84 04 02 04 03 00");
+    const size_t left = out.find("frame 50 (6 bytes): 15 00");
+    ASSERT_NE(bought, std::string::npos) << out;
+    ASSERT_NE(moved, std::string::npos) << out;
+    ASSERT_NE(left, std::string::npos) << out;
+    EXPECT_LT(bought, moved);
+    EXPECT_LT(moved, left);
+}

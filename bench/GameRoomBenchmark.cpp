@@ -1,0 +1,47 @@
+// The house room in the runtime as the player starts it (GameTests.RoomBenchProbe): one room
+// frame, World.Update and the room screen's PaintRoom with 30 placed items and the owner's edit
+// grid, against the same frame of the plain map screen over the same room, measured side by side
+// in the same run; goal: the room frame at most 2x the map screen's. Prints the ratio.
+#include "bench/GameProbeBench.h"
+#include "bench/GameProbeEngine.h"
+#include "bench/RatioReporter.h"
+
+#include <cstdio>
+
+namespace
+{
+MonoMethod* g_RoomFrame = nullptr;
+MonoMethod* g_MapFrame = nullptr;
+
+void BM_RoomFrameWithEditGrid(benchmark::State& state)
+{
+    RunGameProbe(state, g_RoomFrame, 1);
+}
+
+void BM_PlainMapScreenFrame(benchmark::State& state)
+{
+    RunGameProbe(state, g_MapFrame, 1);
+}
+}
+
+// Three repetitions each; the ratio takes the best of each (RatioReporter).
+BENCHMARK(BM_RoomFrameWithEditGrid)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_PlainMapScreenFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+
+int main(int argc, char** argv)
+{
+    if (!StartGameProbeEngine())
+        return 1;
+    if (PrepareGameProbe("RoomBenchProbe", {{"RoomFrame", &g_RoomFrame}, {"MapFrame", &g_MapFrame}}) <= 0)
+    {
+        std::fprintf(stderr, "the room could not be set up, or its edit grid frames no cell\n");
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintPair("one room frame (update and paint of 30 items)", {"BM_RoomFrameWithEditGrid", "room screen with the edit grid"},
+                       {"BM_PlainMapScreenFrame", "plain map screen"}, "<= 2x");
+    benchmark::Shutdown();
+    return 0;
+}
