@@ -147,13 +147,5 @@ namespace Game.Screens
             TutorialGuide guide = GameController.Guide as TutorialGuide;
             return guide != null && TutorialGuide.Active;
         }
-
-        // ---- Operations of screens still to come ----------------------------------------------
-
-        static Exception NotBuilt(string member)
-        {
-            return new NotImplementedException(member);
-        }
-
     }
 }

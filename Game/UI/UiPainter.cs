@@ -46,11 +46,6 @@ namespace Game.UI
             }
         }
 
-        static Exception NotBuilt(string operation)
-        {
-            return new NotImplementedException("IUiPainter." + operation);
-        }
-
         // ---- Panels and fills -------------------------------------------------------------
 
         // Corners, whole edge tiles, a centred extra tile pair where the sides are not whole
