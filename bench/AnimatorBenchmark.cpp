@@ -340,6 +340,19 @@ int main()
         scene.HandFrame(u);
         benchmark::DoNotOptimize(scene.boneTransforms[0][kBones - 1]->GetLocalPosition().x);
     };
+    if (const char* frames = std::getenv("MIREL_BENCH_PROFILE_FRAMES"))
+    {
+        // For a profiler or an instruction count: only that many frames of the passes with no
+        // worker, then the same of the hand-written loop.
+        DestroyJobScheduler();
+        CreateJobScheduler(0);
+        const int count = std::atoi(frames);
+        const double passes = FramesNanoseconds(count, animatorFrame), hand = FramesNanoseconds(count, handFrame);
+        std::printf("no worker %.1f ns, hand-written loop %.1f ns per bound transform per frame\n", passes / (double(count) * kAnimators * kBound),
+                    hand / (double(count) * kAnimators * kBound));
+        DestroyJobScheduler();
+        return 0;
+    }
     FramesNanoseconds(kRoundFrames, animatorFrame);
     FramesNanoseconds(kRoundFrames, handFrame);
 

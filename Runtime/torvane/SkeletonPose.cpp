@@ -272,12 +272,7 @@ void BlendRigPosesWeighted(RigPose& destination, const RigPose* const* poses, co
             {
                 if (i >= countOf(k))
                     continue;
-                const xform& p = xOf(k)[i];
-                const float weight = weightOf(k);
-                const __m128 w = _mm_set1_ps(weight);
-                t = _mm_add_ps(t, _mm_mul_ps(w, Load(p.t)));
-                q = _mm_add_ps(q, _mm_mul_ps(w, AlignSign(q, Load(p.q))));
-                s = _mm_mul_ps(s, Pow(Load(p.s), weight));
+                AccumulateWeighted(t, q, s, xOf(k)[i], weightOf(k));
             }
             Store(d[i].t, t);
             Store(d[i].q, _mm_add_ps(q, restW));

@@ -156,6 +156,16 @@ namespace torvane::lanes
 
     inline __m128 Identity() { return _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f); }
 
+    // One transform added into the sums of a weighted blend: t + w x.t, q + w x.q (x.q negated
+    // when its dot product with q is negative), s x.s^w.
+    inline void AccumulateWeighted(__m128& t, __m128& q, __m128& s, const xform& x, float weight)
+    {
+        const __m128 w = _mm_set1_ps(weight);
+        t = _mm_add_ps(t, _mm_mul_ps(w, Load(x.t)));
+        q = _mm_add_ps(q, _mm_mul_ps(w, AlignSign(q, Load(x.q))));
+        s = _mm_mul_ps(s, Pow(Load(x.s), weight));
+    }
+
     // The rotation by angle (radians) about a unit axis.
     inline __m128 AxisAngle(__m128 axis, float angle)
     {
