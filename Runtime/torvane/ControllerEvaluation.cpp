@@ -147,7 +147,7 @@ namespace torvane
         }
 
         // Whether the seven bindings from pairs on are one node's channels 0, 1, 2, 4, 5, 6, 7.
-        bool IsTranslationRotationRun(const ClipCurvePair* pairs)
+        [[gnu::always_inline]] inline bool IsTranslationRotationRun(const ClipCurvePair* pairs)
         {
             const __m128i node = _mm_set1_epi64x(static_cast<long long>(static_cast<uint32_t>(pairs[0].m_First)));
             const __m128i* at = reinterpret_cast<const __m128i*>(pairs);
@@ -325,7 +325,7 @@ namespace torvane
         // A node's lanes the clip bits of word (a channel word) do not name, from the default
         // pose's node d; the rotation is left to normalise. The fourth lanes of translation and
         // scale are never curves: the default's.
-        void CompleteLanes(__m128& t, __m128& q, __m128& s, const xform& d, uint32_t word)
+        [[gnu::always_inline]] inline void CompleteLanes(__m128& t, __m128& q, __m128& s, const xform& d, uint32_t word)
         {
             t = PickLanes(t, Load(d.t), word & 0x7u);
             q = PickLanes(q, Load(d.q), word >> 4 & 0xfu);
@@ -350,15 +350,85 @@ namespace torvane
             NormalizeRotations(pose.m_X.Get(), completed);
         }
 
-        // BlendRigPosesWeighted of slot poses of which those with a word array have only their
-        // curves written: each such slot's node is completed from the default pose by its words
-        // and its rotation normalised on the way, as CompleteFromDefault would have done in the
-        // slot (the same results, bit for bit), without writing the slots. Every pose holds the
-        // destination's nodes, and so does the default pose where a slot has words; count is at
-        // most kFusedSlots.
+        // A clip slot's words where its clip's curves are runs of translation x, y, z and
+        // rotation x, y, z, w, each of another node and each node below completed (the usual
+        // layout): per node the clip bits WriteCurveValues would set (0xf7 or none) and, from
+        // bit 16 on, one more than the place of the node's run in the clip's values (0: none).
+        // Such a slot needs no pose: its nodes are read from the values. The channel words get
+        // their bits as WriteCurveValues sets them. False, with nothing set, for any other
+        // layout (or clip bits already set on a node).
+        constexpr uint32_t kRunPlaceShift = 16;
+        bool MapCurveRuns(uint32_t* channels, uint32_t* words, uint32_t completed, const ClipMuscleConstant& constant, const ClipEvalOutput& output,
+                          const ClipCurvePair* bindings, const float*& values)
+        {
+            const Clip* clip = constant.m_Clip.Get();
+            uint32_t curves = 0;
+            values = nullptr;
+            if (clip != nullptr && bindings != nullptr && output.m_Result != nullptr && output.m_Result->m_Values != nullptr)
+            {
+                const ValueSet& set = *output.m_Result->m_Values;
+                curves = std::min(clip->m_StreamedClip.m_CurveCount + clip->m_DenseClip.m_CurveCount, set.m_FloatCount);
+                values = set.m_FloatValues.Get();
+            }
+            if (curves % 7 != 0 || curves / 7 > completed || (curves != 0 && values == nullptr))
+                return false;
+            for (uint32_t node = 0; node < completed; ++node)
+                words[node] = channels[node] & kChannelClipBits;
+            for (uint32_t k = 0; k < curves; k += 7)
+            {
+                const int32_t node = bindings[k].m_First;
+                if (node < 0 || static_cast<uint32_t>(node) >= completed || words[node] != 0 || !IsTranslationRotationRun(bindings + k))
+                    return false;
+                words[node] = 0xf7u | (k + 1) << kRunPlaceShift;
+            }
+            for (uint32_t k = 0; k < curves; k += 7)
+                channels[bindings[k].m_First] |= 0xf7u | 0xf7u << 12 | kChannelInLayer;
+            return true;
+        }
+
+        // A node of a slot mapped by MapCurveRuns, as WriteCurveValues and the completion give it
+        // (rotation not yet normalised): the run's translation with the default's fourth lane and
+        // its rotation, the default's scale; the default pose's node without a run.
+        [[gnu::always_inline]] inline void RunNode(__m128& t, __m128& q, __m128& s, const float* values, const xform& d, uint32_t word)
+        {
+            const uint32_t place = word >> kRunPlaceShift;
+            s = Load(d.s);
+            if (place == 0)
+            {
+                t = Load(d.t);
+                q = Load(d.q);
+                return;
+            }
+            t = PickLanes(_mm_loadu_ps(values + place - 1), Load(d.t), 0x7u);
+            q = _mm_loadu_ps(values + place + 2);
+        }
+
+        // The slot pose of a slot mapped by MapCurveRuns, as WriteCurveValues and
+        // CompleteFromDefault would have left it.
+        void WriteMappedSlot(RigPose& pose, const uint32_t* words, const float* values, const RigPose& defaultPose, uint32_t completed)
+        {
+            for (uint32_t node = 0; node < completed; ++node)
+            {
+                __m128 t, q, s;
+                RunNode(t, q, s, values, defaultPose.m_X[node], words[node]);
+                xform& x = pose.m_X[node];
+                Store(x.t, t);
+                Store(x.q, q);
+                Store(x.s, s);
+            }
+            NormalizeRotations(pose.m_X.Get(), completed);
+        }
+
+        // BlendRigPosesWeighted of slot poses of which those with a word array are left to
+        // complete: a slot with values was mapped by MapCurveRuns (its pose is not read), one
+        // without has only its curves written and is completed from the default pose by its
+        // words. Each such node is completed and its rotation normalised on the way, as
+        // CompleteFromDefault would have done in the slot (the same results, bit for bit),
+        // without writing the slots. Every pose holds the destination's nodes, and so does the
+        // default pose where a slot has words; count is at most kFusedSlots.
         constexpr uint32_t kFusedSlots = 16;
-        void BlendSlotsCompletingThem(RigPose& destination, RigPose* const* poses, const uint32_t* const* words, const RigPose& defaultPose,
-                                      const float* weights, uint32_t count)
+        void BlendSlotsCompletingThem(RigPose& destination, RigPose* const* poses, const uint32_t* const* words, const float* const* values,
+                                      const RigPose& defaultPose, const float* weights, uint32_t count)
         {
             float total = 0.0f;
             const xform* slotX[kFusedSlots];
@@ -371,47 +441,36 @@ namespace torvane
             const xform* defaults = defaultPose.m_X.Get();
             xform* d = destination.m_X.Get();
             const uint32_t nodes = destination.m_Count;
-            // Four nodes at a time: the four rotations of a slot are normalised together.
-            for (uint32_t first = 0; first < nodes; first += 4)
+            for (uint32_t node = 0; node < nodes; ++node)
             {
-                const uint32_t group = std::min(4u, nodes - first);
-                __m128 t[4], q[4], s[4];
-                for (uint32_t j = 0; j < 4; ++j)
-                {
-                    t[j] = _mm_setzero_ps();
-                    q[j] = _mm_setzero_ps();
-                    s[j] = _mm_set1_ps(1.0f);
-                }
+                __m128 t = _mm_setzero_ps(), q = _mm_setzero_ps(), s = _mm_set1_ps(1.0f);
                 for (uint32_t k = 0; k < count; ++k)
                 {
-                    xform x[4];
-                    for (uint32_t j = 0; j < group; ++j)
+                    xform x;
+                    if (words[k] == nullptr)
+                        x = slotX[k][node];
+                    else
                     {
-                        const xform& p = slotX[k][first + j];
-                        __m128 pt = Load(p.t), pq = Load(p.q), ps = Load(p.s);
-                        if (words[k] != nullptr)
-                            CompleteLanes(pt, pq, ps, defaults[first + j], words[k][first + j]);
-                        Store(x[j].t, pt);
-                        Store(x[j].q, pq);
-                        Store(x[j].s, ps);
-                    }
-                    if (words[k] != nullptr)
-                    {
-                        if (group == 4)
-                            NormalizeQuats4(x[0].q, x[1].q, x[2].q, x[3].q);
+                        __m128 xt, xq, xs;
+                        if (values[k] != nullptr)
+                            RunNode(xt, xq, xs, values[k], defaults[node], words[k][node]);
                         else
-                            for (uint32_t j = 0; j < group; ++j)
-                                Store(x[j].q, NormalizeQuat(Load(x[j].q)));
+                        {
+                            const xform& p = slotX[k][node];
+                            xt = Load(p.t);
+                            xq = Load(p.q);
+                            xs = Load(p.s);
+                            CompleteLanes(xt, xq, xs, defaults[node], words[k][node]);
+                        }
+                        Store(x.t, xt);
+                        Store(x.q, NormalizeQuat(xq));
+                        Store(x.s, xs);
                     }
-                    for (uint32_t j = 0; j < group; ++j)
-                        AccumulateWeighted(t[j], q[j], s[j], x[j], weights[k]);
+                    AccumulateWeighted(t, q, s, x, weights[k]);
                 }
-                for (uint32_t j = 0; j < group; ++j)
-                {
-                    Store(d[first + j].t, t[j]);
-                    Store(d[first + j].q, _mm_add_ps(q[j], restW));
-                    Store(d[first + j].s, s[j]);
-                }
+                Store(d[node].t, t);
+                Store(d[node].q, _mm_add_ps(q, restW));
+                Store(d[node].s, s);
             }
             NormalizeRotations(d, nodes);
         }
@@ -525,6 +584,14 @@ namespace torvane
                                       blend.m_NodeChannels != nullptr;
         uint32_t deferredSlots = 0;
         uint32_t deferredNodes[kFusedSlots];
+        const float* slotValues[kFusedSlots];   // a slot mapped by MapCurveRuns: its clip's values
+        // A slot left to complete, written into its pose.
+        const auto completeSlot = [&](uint32_t slot) {
+            if (slotValues[slot] != nullptr)
+                WriteMappedSlot(*blend.m_Poses[slot], blend.m_NodeChannels[slot], slotValues[slot], defaultPose, deferredNodes[slot]);
+            else
+                CompleteFromDefault(*blend.m_Poses[slot], blend.m_NodeChannels[slot], defaultPose, deferredNodes[slot]);
+        };
 
         uint32_t n = 0;
         const auto addLeaves = [&](const StateOutput& half, float halfWeight) {
@@ -557,10 +624,14 @@ namespace torvane
                 uint32_t* slotWords = defersCompletion && n < kFusedSlots && !constant->m_LoopBlend ? blend.m_NodeChannels[n] : nullptr;
                 if (slotWords != nullptr)
                 {
-                    WriteCurveValues(pelmor, slotPose, scratch.m_NodeChannels, *scratch.m_StartPose, *scratch.m_StopPose, defaultPose, *constant,
-                                     *output, pairs);
                     const uint32_t completed = CompletedNodes(pelmor, slotPose, defaultPose);
-                    std::copy(scratch.m_NodeChannels, scratch.m_NodeChannels + completed, slotWords);
+                    if (!MapCurveRuns(scratch.m_NodeChannels, slotWords, completed, *constant, *output, pairs, slotValues[n]))
+                    {
+                        slotValues[n] = nullptr;
+                        WriteCurveValues(pelmor, slotPose, scratch.m_NodeChannels, *scratch.m_StartPose, *scratch.m_StopPose, defaultPose,
+                                         *constant, *output, pairs);
+                        std::copy(scratch.m_NodeChannels, scratch.m_NodeChannels + completed, slotWords);
+                    }
                     deferredNodes[n] = completed;
                     deferredSlots |= 1u << n;
                 }
@@ -650,7 +721,7 @@ namespace torvane
         else if (n == 1)
         {
             if (deferredSlots & 1u)
-                CompleteFromDefault(*blend.m_Poses[0], blend.m_NodeChannels[0], defaultPose, deferredNodes[0]);
+                completeSlot(0);
             // One slot of the layer's node count is the layer's pose as it stands: the result
             // points to it rather than holding a copy.
             if (blend.m_Poses[0]->m_Count == layerResult.m_Pose->m_Count)
@@ -695,12 +766,17 @@ namespace torvane
                 fused = poses[i]->m_Count >= destination.m_Count && (!deferred || deferredNodes[i] >= destination.m_Count);
             }
             if (fused)
-                BlendSlotsCompletingThem(destination, blend.m_Poses, slotWords, defaultPose, blend.m_SlotWeights, count);
+            {
+                const float* values[kFusedSlots];
+                for (uint32_t i = 0; i < count; ++i)
+                    values[i] = slotWords[i] != nullptr ? slotValues[i] : nullptr;
+                BlendSlotsCompletingThem(destination, blend.m_Poses, slotWords, values, defaultPose, blend.m_SlotWeights, count);
+            }
             else
             {
                 for (uint32_t i = 0; i < count && i < kFusedSlots; ++i)
                     if (deferredSlots >> i & 1u)
-                        CompleteFromDefault(*blend.m_Poses[i], blend.m_NodeChannels[i], defaultPose, deferredNodes[i]);
+                        completeSlot(i);
                 BlendRigPosesWeighted(destination, poses, blend.m_SlotWeights, count);
             }
             if (controllerLayout != nullptr && controller.m_DefaultValues.Get() != nullptr)
