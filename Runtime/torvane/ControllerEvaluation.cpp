@@ -141,6 +141,7 @@ namespace torvane
             scratch.m_SearchedValues = values;
             scratch.m_GravityEntry = FindValueIndex(binding, PlugId(kPlugGravityWeight));
             scratch.m_SharesValues = 0;
+            scratch.m_CurveRuns = 0;
             const ValueConstant* entries = values != nullptr ? values->m_ValueArray.Get() : nullptr;
             for (uint32_t i = 0; entries != nullptr && i < values->m_Count && scratch.m_SharesValues == 0; ++i)
                 scratch.m_SharesValues = FindValueIndex(binding, entries[i].m_ID) >= 0 ? 1 : 0;
@@ -356,11 +357,14 @@ namespace torvane
         // bit 16 on, one more than the place of the node's run in the clip's values (0: none).
         // Such a slot needs no pose: its nodes are read from the values. The channel words get
         // their bits as WriteCurveValues sets them. False, with nothing set, for any other
-        // layout (or clip bits already set on a node).
+        // layout (or clip bits already set on a node). The leaf's scratch keeps what the
+        // layout is (the bindings and the node count stay while the records live).
         constexpr uint32_t kRunPlaceShift = 16;
         bool MapCurveRuns(uint32_t* channels, uint32_t* words, uint32_t completed, const ClipMuscleConstant& constant, const ClipEvalOutput& output,
-                          const ClipCurvePair* bindings, const float*& values)
+                          const ClipCurvePair* bindings, const float*& values, ClipEvalScratch& scratch)
         {
+            if (scratch.m_CurveRuns == 2)
+                return false;
             const Clip* clip = constant.m_Clip.Get();
             uint32_t curves = 0;
             values = nullptr;
@@ -370,16 +374,24 @@ namespace torvane
                 curves = std::min(clip->m_StreamedClip.m_CurveCount + clip->m_DenseClip.m_CurveCount, set.m_FloatCount);
                 values = set.m_FloatValues.Get();
             }
-            if (curves % 7 != 0 || curves / 7 > completed || (curves != 0 && values == nullptr))
-                return false;
             for (uint32_t node = 0; node < completed; ++node)
                 words[node] = channels[node] & kChannelClipBits;
-            for (uint32_t k = 0; k < curves; k += 7)
+            if (scratch.m_CurveRuns == 1)
+                for (uint32_t k = 0; k < curves; k += 7)
+                    words[bindings[k].m_First] = 0xf7u | (k + 1) << kRunPlaceShift;
+            else
             {
-                const int32_t node = bindings[k].m_First;
-                if (node < 0 || static_cast<uint32_t>(node) >= completed || words[node] != 0 || !IsTranslationRotationRun(bindings + k))
+                scratch.m_CurveRuns = 2;
+                if (curves % 7 != 0 || curves / 7 > completed || (curves != 0 && values == nullptr))
                     return false;
-                words[node] = 0xf7u | (k + 1) << kRunPlaceShift;
+                for (uint32_t k = 0; k < curves; k += 7)
+                {
+                    const int32_t node = bindings[k].m_First;
+                    if (node < 0 || static_cast<uint32_t>(node) >= completed || words[node] != 0 || !IsTranslationRotationRun(bindings + k))
+                        return false;
+                    words[node] = 0xf7u | (k + 1) << kRunPlaceShift;
+                }
+                scratch.m_CurveRuns = 1;
             }
             for (uint32_t k = 0; k < curves; k += 7)
                 channels[bindings[k].m_First] |= 0xf7u | 0xf7u << 12 | kChannelInLayer;
@@ -617,6 +629,11 @@ namespace torvane
                     EvaluateGenericRootMotion(*constant, request, *output, *clipScratch);
                     EvaluateClipValues(*constant, request, *output, *clipScratch);
                 }
+                const Clip* clip = constant->m_Clip.Get();
+                const ValueArrayConstant* binding = clip != nullptr ? clip->m_Binding.Get() : nullptr;
+                if (clipScratch->m_SearchedBinding == nullptr || clipScratch->m_SearchedBinding != binding ||
+                    clipScratch->m_SearchedValues != controllerLayout)
+                    SearchClipBinding(*clipScratch, binding, controllerLayout);
                 for (uint32_t node = 0; node < nodes; ++node)
                     scratch.m_NodeChannels[node] &= ~kChannelClipBits;
                 RigPose& slotPose = *blend.m_Poses[n];
@@ -625,7 +642,7 @@ namespace torvane
                 if (slotWords != nullptr)
                 {
                     const uint32_t completed = CompletedNodes(pelmor, slotPose, defaultPose);
-                    if (!MapCurveRuns(scratch.m_NodeChannels, slotWords, completed, *constant, *output, pairs, slotValues[n]))
+                    if (!MapCurveRuns(scratch.m_NodeChannels, slotWords, completed, *constant, *output, pairs, slotValues[n], *clipScratch))
                     {
                         slotValues[n] = nullptr;
                         WriteCurveValues(pelmor, slotPose, scratch.m_NodeChannels, *scratch.m_StartPose, *scratch.m_StopPose, defaultPose,
@@ -639,11 +656,6 @@ namespace torvane
                     WriteGenericCurvesToPose(pelmor, slotPose, *scratch.m_Pose, scratch.m_NodeChannels, *scratch.m_StartPose, *scratch.m_StopPose,
                                              defaultPose, *constant, *output, pairs);
                 blend.m_SlotWeights[n] = halfWeight * leaves.m_Weights[u];
-                const Clip* clip = constant->m_Clip.Get();
-                const ValueArrayConstant* binding = clip != nullptr ? clip->m_Binding.Get() : nullptr;
-                if (clipScratch->m_SearchedBinding == nullptr || clipScratch->m_SearchedBinding != binding ||
-                    clipScratch->m_SearchedValues != controllerLayout)
-                    SearchClipBinding(*clipScratch, binding, controllerLayout);
                 // A binding that holds none of the controller's identifiers gives the value
                 // blends nothing to find: they take it as a clip without values (the same
                 // result, without searching the binding for each controller value).
