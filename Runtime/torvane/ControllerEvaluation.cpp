@@ -732,7 +732,15 @@ namespace torvane
         }
         else if (n == 1)
         {
-            if (deferredSlots & 1u)
+            // A slot read from its clip's values stays unwritten when the caller lerps it in.
+            if ((deferredSlots & 1u) != 0 && slotValues[0] != nullptr && layerResult.m_SlotMayStayUnwritten != 0 &&
+                deferredNodes[0] == blend.m_Poses[0]->m_Count && blend.m_Poses[0]->m_Count == layerResult.m_Pose->m_Count)
+            {
+                layerResult.m_SlotValues = slotValues[0];
+                layerResult.m_SlotWords = blend.m_NodeChannels[0];
+                layerResult.m_SlotNodes = deferredNodes[0];
+            }
+            else if (deferredSlots & 1u)
                 completeSlot(0);
             // One slot of the layer's node count is the layer's pose as it stands: the result
             // points to it rather than holding a copy.
@@ -845,6 +853,11 @@ namespace torvane
         // Snapshot for a transition that may be interrupted later.
         if (machine.m_InTransition != 0 && !IsCurrentTransitionUninterruptible(machineDefinition, machine))
         {
+            if (layerResult.m_SlotValues != nullptr)
+            {
+                WriteMappedSlot(*layerResult.m_Pose, layerResult.m_SlotWords, layerResult.m_SlotValues, defaultPose, layerResult.m_SlotNodes);
+                layerResult.m_SlotValues = nullptr;
+            }
             if (RigPose* saved = snapshot.m_Pose.Get())
                 CopyRigPose(*layerResult.m_Pose, *saved);
             if (uint32_t* saved = snapshot.m_NodeChannels.Get())
@@ -969,6 +982,12 @@ namespace torvane
                 const float setWeight = definition.m_MotionSetIndex < machine.m_MotionSetCount ? machine.m_MotionSetWeights[definition.m_MotionSetIndex] : 0.0f;
                 weight = runtime->m_LayerWeights[i] * setWeight;
             }
+            // A later generic override layer of a weight below 1 is lerped in: its one slot may
+            // stay unwritten.
+            layerResult.m_SlotMayStayUnwritten = i > 0 && !humanoid && definition.m_LayerBlendingMode == 0 && weight > 0.0f && weight < 1.0f ? 1 : 0;
+            layerResult.m_SlotValues = nullptr;
+            layerResult.m_SlotWords = nullptr;
+            layerResult.m_SlotNodes = 0;
             for (uint32_t node = 0; node < nodes; ++node)
                 channels[node] &= ~kChannelInLayer;
 
@@ -1007,6 +1026,18 @@ namespace torvane
             };
             if (additive)
                 AddRigPoseMasked(*result.m_Pose, *layerResult.m_Pose, weight, channels);
+            else if (layerResult.m_SlotValues != nullptr)
+            {
+                // LerpRigPoseMasked of the slot as WriteMappedSlot would have written it.
+                const float* slotValues = layerResult.m_SlotValues;
+                const uint32_t* words = layerResult.m_SlotWords;
+                const xform* defaults = pelmor.m_DefaultPose.Get()->m_X.Get();
+                LerpNodesMasked(result.m_Pose->m_X.Get(), std::min(result.m_Pose->m_Count, layerResult.m_SlotNodes), weight, channels, kNodeMaskBlend,
+                                [&](uint32_t node, __m128& t, __m128& q, __m128& s) {
+                                    RunNode(t, q, s, slotValues, defaults[node], words[node]);
+                                    q = NormalizeQuat(q);
+                                });
+            }
             else
                 LerpRigPoseMasked(*result.m_Pose, *layerResult.m_Pose, weight, channels);
             const float gravity = additive ? result.m_GravityWeight + weight * layerResult.m_GravityWeight
