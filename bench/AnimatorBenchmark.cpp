@@ -7,6 +7,17 @@
 // the root's child, as the animator does), in the same run. The two poses are checked to agree
 // before timing. Goal <= 1.5x.
 //
+// Measured in 21 rounds: each round runs 60 frames of the passes and 60 of the hand-written loop
+// back to back (which goes first alternates) and gives one ratio of the two wall-clock times, so
+// that a slow phase of the shared machine slows both sides of a pair. Printed: the medians of
+// both sides, the median ratio with the interval between the 6th and 16th of the 21 sorted
+// ratios (97% confidence for the true median; nothing assumed about the noise) and the verdict
+// on the median. The passes with no worker are a figure measured after the rounds.
+// MIREL_BENCH_ROUNDS prints every round's ratio; MIREL_BENCH_PROFILE_FRAMES=n runs only n frames
+// of each side with no worker, for a profiler or an instruction count.
+//
+// The notes below, down to the next paragraph of this kind, were measured with the earlier
+// program (best of three runs of each side), not in rounds.
 // Measured 2026-12-20 on the shared 15-core machine under a load average of 19 to 27, five runs of
 // the program before and after the states' flat records and the kept pose-write targets (before
 // and after interleaved), ns per bound transform per frame, 2 workers / no worker / loop = ratio:
