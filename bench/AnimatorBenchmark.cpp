@@ -65,6 +65,25 @@
 // 1162 to 1074. The main thread still runs the larger share of both job groups (the second
 // worker sleeps between groups and is woken late), and the transform-changed messages after the
 // pose writes are its own.
+//
+// Measured in rounds (this program), 2026-12-20, load average 10 to 20 on the shared 15-core
+// machine: three runs after the clip slots blended from their clips' values (no slot pose
+// written in the usual layout, the single-slot override layer lerped in from the values) and,
+// interleaved, three of the library before them; ratio median [97% interval], 2 workers / no
+// worker / loop in ns per bound transform per frame:
+//   after:  1.58x [1.34-1.97] 101.6/133.9/60.0, 1.83x [1.73-1.95] 141.1/92.8/76.4,
+//           1.43x [1.25-1.61] 89.8/89.5/57.3
+//   before: 1.90x [1.75-2.10] 130.5/94.9/71.5, 1.67x [1.16-2.20] 99.1/99.4/61.5,
+//           1.40x [1.21-1.51] 85.8/107.5/58.4
+// Met in one run of three; the two sides' wall clocks swing by half from run to run with the
+// machine's load, and so does the ratio. Counted instead (callgrind, no worker, per bound
+// transform per frame): the first pass went from 842 to 647 instructions, the pose write stays
+// at 154, the hand-written loop takes 409 in all. On this machine the 2 workers often take
+// longer than no worker: a first-pass job runs 4.2 to 4.5 us on a worker or beside one against
+// 2.5 us alone (each animator's records and transforms move to whichever thread takes it), the
+// second worker is woken after the group has begun, and the transform-changed messages after the
+// pose writes (main thread) take 60 to 75 us a frame instead of 40 when the workers wrote the
+// transforms.
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
