@@ -7,6 +7,17 @@
 // the root's child, as the animator does), in the same run. The two poses are checked to agree
 // before timing. Goal <= 1.5x.
 //
+// Measured in 21 rounds: each round runs 60 frames of the passes and 60 of the hand-written loop
+// back to back (which goes first alternates) and gives one ratio of the two wall-clock times, so
+// that a slow phase of the shared machine slows both sides of a pair. Printed: the medians of
+// both sides, the median ratio with the interval between the 6th and 16th of the 21 sorted
+// ratios (97% confidence for the true median; nothing assumed about the noise) and the verdict
+// on the median. The passes with no worker are a figure measured after the rounds.
+// MIREL_BENCH_ROUNDS prints every round's ratio; MIREL_BENCH_PROFILE_FRAMES=n runs only n frames
+// of each side with no worker, for a profiler or an instruction count.
+//
+// The notes below, down to the next paragraph of this kind, were measured with the earlier
+// program (best of three runs of each side), not in rounds.
 // Measured 2026-12-20 on the shared 15-core machine under a load average of 19 to 27, five runs of
 // the program before and after the states' flat records and the kept pose-write targets (before
 // and after interleaved), ns per bound transform per frame, 2 workers / no worker / loop = ratio:
@@ -54,6 +65,25 @@
 // 1162 to 1074. The main thread still runs the larger share of both job groups (the second
 // worker sleeps between groups and is woken late), and the transform-changed messages after the
 // pose writes are its own.
+//
+// Measured in rounds (this program), 2026-12-20, load average 10 to 20 on the shared 15-core
+// machine: three runs after the clip slots blended from their clips' values (no slot pose
+// written in the usual layout, the single-slot override layer lerped in from the values) and,
+// interleaved, three of the library before them; ratio median [97% interval], 2 workers / no
+// worker / loop in ns per bound transform per frame:
+//   after:  1.58x [1.34-1.97] 101.6/133.9/60.0, 1.83x [1.73-1.95] 141.1/92.8/76.4,
+//           1.43x [1.25-1.61] 89.8/89.5/57.3
+//   before: 1.90x [1.75-2.10] 130.5/94.9/71.5, 1.67x [1.16-2.20] 99.1/99.4/61.5,
+//           1.40x [1.21-1.51] 85.8/107.5/58.4
+// Met in one run of three; the two sides' wall clocks swing by half from run to run with the
+// machine's load, and so does the ratio. Counted instead (callgrind, no worker, per bound
+// transform per frame): the first pass went from 842 to 647 instructions, the pose write stays
+// at 154, the hand-written loop takes 409 in all. On this machine the 2 workers often take
+// longer than no worker: a first-pass job runs 4.2 to 4.5 us on a worker or beside one against
+// 2.5 us alone (each animator's records and transforms move to whichever thread takes it), the
+// second worker is woken after the group has begun, and the transform-changed messages after the
+// pose writes (main thread) take 60 to 75 us a frame instead of 40 when the workers wrote the
+// transforms.
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
@@ -65,13 +95,15 @@
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/torvane/ControllerRecords.h"
 #include "Runtime/torvane/StateMachineRecords.h"
-#include "bench/RatioReporter.h"
 #include "tests/Runtime/Animation/AnimatorTestTool.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -88,6 +120,11 @@ constexpr float kRate = 30.0f;
 constexpr float kClipLength = (kFrames - 1) / kRate;
 constexpr float kDt = 1.0f / 60.0f;
 constexpr uint32_t kBlend = 40;            // the blend tree's parameter
+constexpr int kRounds = 21;
+constexpr int kRoundFrames = 60;           // frames a side in each round
+// 1-based ranks of the sorted per-round ratios that bound their median with 97% confidence (21
+// rounds: P(Binomial(21, 1/2) <= 5) = 0.0133 on each side).
+constexpr int kLowRank = 6, kHighRank = 16;
 
 float CurveValue(int clip, int curve, int frame)
 {
@@ -285,80 +322,119 @@ Scene& TheScene()
     return *scene;
 }
 
-void BM_AnimatorPasses(benchmark::State& state)
+// Wall-clock nanoseconds of frames frames of the step (a frame and its number).
+template<class Step>
+double FramesNanoseconds(int frames, Step step)
 {
-    Scene& scene = TheScene();
-    for (auto _ : state)
-    {
-        scene.AnimatorFrame();
-        if (scene.time > 1.0 + 0.9 * kClipLength)
-            scene.time = 1.0;   // the state loops on; the clock is only kept small
-        benchmark::DoNotOptimize(scene.boneTransforms[0][kBones - 1]->GetLocalPosition().x);
-    }
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i)
+        step(i);
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The same passes with no worker: every job on the main thread (how much the workers take off).
-void BM_AnimatorPassesOneThread(benchmark::State& state)
+double MedianOf(std::vector<double> samples)
 {
-    Scene& scene = TheScene();
-    DestroyJobScheduler();
-    CreateJobScheduler(0);
-    for (auto _ : state)
-    {
-        scene.AnimatorFrame();
-        if (scene.time > 1.0 + 0.9 * kClipLength)
-            scene.time = 1.0;
-        benchmark::DoNotOptimize(scene.boneTransforms[0][kBones - 1]->GetLocalPosition().x);
-    }
-    DestroyJobScheduler();
-    CreateJobScheduler(2);
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
 }
 
-void BM_HandLoop(benchmark::State& state)
+// The 1-based rank of the sorted samples.
+double RankOf(std::vector<double> samples, int rank)
 {
-    Scene& scene = TheScene();
-    float u = 0.1f;
-    for (auto _ : state)
-    {
-        u += kDt / kClipLength;
-        if (u > 0.9f)
-            u = 0.1f;
-        scene.HandFrame(u);
-        benchmark::DoNotOptimize(scene.boneTransforms[0][kBones - 1]->GetLocalPosition().x);
-    }
+    std::sort(samples.begin(), samples.end());
+    return samples[size_t(rank - 1)];
 }
 } // namespace
 
-BENCHMARK(BM_AnimatorPasses)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_AnimatorPassesOneThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_HandLoop)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-int main(int argc, char** argv)
+int main()
 {
-    benchmark::Initialize(&argc, argv);
     Scene& scene = TheScene();
     for (int i = 0; i < 7; ++i)
         scene.AnimatorFrame();
     std::printf("animators: %zu, bound transforms each: %zu, workers: %d\n", scene.animators.size(), scene.animators[0]->GetBoundTransforms().size(),
                 GetJobScheduler()->GetWorkerCount());
     std::printf("largest difference of the animator's pose and the hand-written loop's after 7 frames: %g\n", scene.Difference());
-    RatioReporter reporter;
-    constexpr int kRounds = 3;
-    for (int round = 0; round < kRounds; ++round)
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double mine = reporter.realTime["BM_AnimatorPasses"], base = reporter.realTime["BM_HandLoop"];
-    if (mine > 0 && base > 0)
+
+    // Frames of the animator's passes on the current scheduler, and of the hand-written loop.
+    float u = 0.1f;
+    const auto animatorFrame = [&](int) {
+        scene.AnimatorFrame();
+        if (scene.time > 1.0 + 0.9 * kClipLength)
+            scene.time = 1.0;   // the state loops on; the clock is only kept small
+        benchmark::DoNotOptimize(scene.boneTransforms[0][kBones - 1]->GetLocalPosition().x);
+    };
+    const auto handFrame = [&](int) {
+        u += kDt / kClipLength;
+        if (u > 0.9f)
+            u = 0.1f;
+        scene.HandFrame(u);
+        benchmark::DoNotOptimize(scene.boneTransforms[0][kBones - 1]->GetLocalPosition().x);
+    };
+    if (const char* frames = std::getenv("MIREL_BENCH_PROFILE_FRAMES"))
     {
-        const double perTransform = 1000.0 / (kAnimators * kBound);
-        std::printf("\nAnimator passes, %d generic animators of %d bound transforms, 2 layers, per bound transform per frame (wall clock):\n", kAnimators,
-                    kBound);
-        std::printf("  %-52s %8.1f ns\n", "both passes, 2 workers and the main thread", mine * perTransform);
-        const double single = reporter.realTime["BM_AnimatorPassesOneThread"];
-        if (single > 0)
-            std::printf("  %-52s %8.1f ns\n", "both passes, no worker (every job on the main thread)", single * perTransform);
-        std::printf("  %-52s %8.1f ns\n", "hand-written loop, one thread, same clips and writes", base * perTransform);
-        std::printf("  %-52s %8.2fx (goal 1.5x)\n", "ratio", mine / base);
+        // For a profiler or an instruction count: only that many frames of the passes with no
+        // worker, then the same of the hand-written loop.
+        DestroyJobScheduler();
+        CreateJobScheduler(0);
+        const int count = std::atoi(frames);
+        const double passes = FramesNanoseconds(count, animatorFrame), hand = FramesNanoseconds(count, handFrame);
+        std::printf("no worker %.1f ns, hand-written loop %.1f ns per bound transform per frame\n", passes / (double(count) * kAnimators * kBound),
+                    hand / (double(count) * kAnimators * kBound));
+        DestroyJobScheduler();
+        return 0;
     }
-    benchmark::Shutdown();
+    FramesNanoseconds(kRoundFrames, animatorFrame);
+    FramesNanoseconds(kRoundFrames, handFrame);
+
+    // Each round runs both sides back to back, the side that goes first alternating, and gives
+    // one ratio: a slow phase of the machine slows both sides of a pair alike.
+    std::vector<double> mine, base, ratios;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        double passes = 0.0, hand = 0.0;
+        if (round % 2 == 0)
+        {
+            passes = FramesNanoseconds(kRoundFrames, animatorFrame);
+            hand = FramesNanoseconds(kRoundFrames, handFrame);
+        }
+        else
+        {
+            hand = FramesNanoseconds(kRoundFrames, handFrame);
+            passes = FramesNanoseconds(kRoundFrames, animatorFrame);
+        }
+        mine.push_back(passes);
+        base.push_back(hand);
+        ratios.push_back(passes / hand);
+    }
+
+    // The same passes with no worker (every job on the main thread): how much the workers take
+    // off. A figure, measured after the rounds.
+    DestroyJobScheduler();
+    CreateJobScheduler(0);
+    std::vector<double> single;
+    FramesNanoseconds(kRoundFrames, animatorFrame);
+    for (int round = 0; round < 5; ++round)
+        single.push_back(FramesNanoseconds(kRoundFrames, animatorFrame));
+    DestroyJobScheduler();
+    CreateJobScheduler(2);
+
+    if (std::getenv("MIREL_BENCH_ROUNDS") != nullptr)
+    {
+        std::printf("rounds, passes / hand-written loop:");
+        for (double ratio : ratios)
+            std::printf(" %.2f", ratio);
+        std::printf("\n");
+    }
+    const double perTransform = 1.0 / (double(kRoundFrames) * kAnimators * kBound);
+    std::printf("\nAnimator passes, %d generic animators of %d bound transforms, 2 layers, per bound transform per frame (wall clock, "
+                "medians of %d rounds of %d frames a side):\n",
+                kAnimators, kBound, kRounds, kRoundFrames);
+    std::printf("  %-52s %8.1f ns\n", "both passes, 2 workers and the main thread", MedianOf(mine) * perTransform);
+    std::printf("  %-52s %8.1f ns\n", "both passes, no worker (every job on the main thread)", MedianOf(single) * perTransform);
+    std::printf("  %-52s %8.1f ns\n", "hand-written loop, one thread, same clips and writes", MedianOf(base) * perTransform);
+    const double median = MedianOf(ratios), low = RankOf(ratios, kLowRank), high = RankOf(ratios, kHighRank);
+    std::printf("  %-52s %8.2fx [%.2fx-%.2fx, 97%% interval of the median] (goal 1.5x)\n", "ratio, per round", median, low, high);
+    std::printf("goal: both passes on 2 workers at most 1.5x the hand-written loop: %s (median %.2fx%s)\n", median <= 1.5 ? "met" : "NOT met", median,
+                high <= 1.5 ? ", the whole interval under the goal" : (low > 1.5 ? ", the whole interval above the goal" : ", the interval spans the goal"));
     return 0;
 }

@@ -6,6 +6,22 @@
 namespace
 {
     AnimatorManager* s_Manager = nullptr;
+    // The lists given back by finished steps, kept with their storage.
+    std::vector<std::vector<Animator*>> s_KeptStepLists;
+}
+
+AnimatorStepList::AnimatorStepList()
+{
+    if (s_KeptStepLists.empty())
+        return;
+    m_List.swap(s_KeptStepLists.back());
+    s_KeptStepLists.pop_back();
+}
+
+AnimatorStepList::~AnimatorStepList()
+{
+    m_List.clear();
+    s_KeptStepLists.emplace_back().swap(m_List);
 }
 
 AnimatorManager* GetAnimatorManager()
@@ -81,8 +97,9 @@ void AnimatorManager::Pass(std::vector<Animator*>& list, float deltaTime, bool f
     if (list.empty() || deltaTime == 0.0f)
         return;
     // A copy: scripts called between the job groups may enable or disable animators.
-    const std::vector<Animator*> animators(list);
-    Animator::BatchUpdate(animators.data(), static_cast<int>(animators.size()), deltaTime, first, second);
+    AnimatorStepList animators;
+    animators->assign(list.begin(), list.end());
+    Animator::BatchUpdate(animators->data(), static_cast<int>(animators->size()), deltaTime, first, second);
 }
 
 void AnimatorManager::FixedUpdateFirstPass()

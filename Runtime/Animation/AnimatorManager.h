@@ -37,5 +37,23 @@ private:
     std::vector<Animator*> m_FixedList;
 };
 
+// A list of animators for the length of one update step, taken from the lists the process keeps
+// for this and given back at the end of the step, emptied: once the kept lists have grown to the
+// animator count, the steps allocate nothing. Steps may nest (a script's message sent during one
+// may start another: each takes a list of its own). Main thread only.
+class AnimatorStepList
+{
+public:
+    AnimatorStepList();
+    ~AnimatorStepList();
+    AnimatorStepList(const AnimatorStepList&) = delete;
+    AnimatorStepList& operator=(const AnimatorStepList&) = delete;
+    std::vector<Animator*>& operator*() { return m_List; }
+    std::vector<Animator*>* operator->() { return &m_List; }
+
+private:
+    std::vector<Animator*> m_List;
+};
+
 // The manager, or null before the Animator class was initialised.
 AnimatorManager* GetAnimatorManager();

@@ -3,6 +3,7 @@
 // local values) and the main-thread steps between them (root motion, script messages, the
 // transform-changed messages).
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorManager.h"
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
@@ -269,22 +270,23 @@ void Animator::BatchUpdate(Animator* const* animators, int count, float deltaTim
 {
     if (firstPass)
     {
-        std::vector<Animator*> bound;
-        bound.reserve(count);
+        AnimatorStepList bound;
         for (int i = 0; i < count; ++i)
             if (animators[i]->IsBound())
-                bound.push_back(animators[i]);
-        for (Animator* a : bound)
+                bound->push_back(animators[i]);
+        for (Animator* a : *bound)
             a->m_UpdateArgs->m_DeltaTime = deltaTime * a->m_Speed;
-        AnimatorPasses::RunGroup(bound, &AnimatorPasses::FirstPassJob);
-        for (Animator* a : bound)
+        AnimatorPasses::RunGroup(*bound, &AnimatorPasses::FirstPassJob);
+        for (Animator* a : *bound)
             if (a->HasBindings())
                 a->ApplyRootMotion();
     }
     if (!secondPass)
         return;
 
-    std::vector<Animator*> visible, humanoids;
+    AnimatorStepList visibleList, humanoidList;
+    std::vector<Animator*>& visible = *visibleList;
+    std::vector<Animator*>& humanoids = *humanoidList;
     uint32_t layers = 0;
     for (int i = 0; i < count; ++i)
     {
@@ -309,7 +311,8 @@ void Animator::BatchUpdate(Animator* const* animators, int count, float deltaTim
         // One IK step per layer index: the layers that ask for one let scripts set goals.
         for (uint32_t layer = 0; layer < layers; ++layer)
         {
-            std::vector<Animator*> stepping;
+            AnimatorStepList steppingList;
+            std::vector<Animator*>& stepping = *steppingList;
             for (Animator* a : humanoids)
             {
                 if (!a->HasBindings())
@@ -336,7 +339,8 @@ void Animator::BatchUpdate(Animator* const* animators, int count, float deltaTim
         }
     }
 
-    std::vector<Animator*> writing;
+    AnimatorStepList writingList;
+    std::vector<Animator*>& writing = *writingList;
     for (Animator* a : visible)
         if (a->HasBindings())
             writing.push_back(a);

@@ -13,7 +13,7 @@ ClipEvalScratch* CreateClipEvalScratch(const ClipMuscleConstant& constant, bool 
     ClipEvalScratch* scratch = NewRecord<ClipEvalScratch>(allocator, 4);
     if (scratch == nullptr)
         return nullptr;
-    *scratch = ClipEvalScratch {nullptr, nullptr, nullptr, nullptr, nullptr, -1, 0};
+    *scratch = ClipEvalScratch {nullptr, nullptr, nullptr, nullptr, nullptr, -1, 0, 0};
     const Clip* clip = constant.m_Clip.Get();
     bool made = true;
     if (clip != nullptr)

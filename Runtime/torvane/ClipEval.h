@@ -37,6 +37,10 @@ namespace torvane
         const ValueArrayConstant* m_SearchedValues;
         int32_t m_GravityEntry;
         uint8_t m_SharesValues;
+        // Whether the curve bindings (m_Cache's pairs) are runs of translation and rotation of
+        // distinct nodes, as the layer blend found them: 0 not looked at since the binding was
+        // searched, 1 they are, 2 they are not.
+        uint8_t m_CurveRuns;
     };
 
     struct alignas(16) ClipEvalOutput

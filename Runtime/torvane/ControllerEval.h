@@ -36,6 +36,15 @@ namespace torvane
         xform m_PreviousLeftFootX;
         xform m_PreviousRightFootX;
         float m_GravityWeight;
+        // Set by the caller when it blends a layer of one clip slot into its result with
+        // LerpRigPoseMasked only: such a slot whose curves are translation and rotation runs may
+        // then stay unwritten, m_SlotValues giving its clip's values and m_SlotWords its node
+        // words (m_SlotNodes of them; m_Pose points to the slot's pose as it stands). Null
+        // m_SlotValues: m_Pose holds the layer's pose.
+        uint8_t m_SlotMayStayUnwritten;
+        const float* m_SlotValues;
+        const uint32_t* m_SlotWords;
+        uint32_t m_SlotNodes;
     };
 
     // For each entry of layout whose flag byte is non-zero, the float at the entry's m_Index is

@@ -63,10 +63,7 @@ namespace torvane
             float sum = 0.0f;
             for (uint32_t i = 0; i < count; ++i)
             {
-                const __m128 w = _mm_set1_ps(weights[i]);
-                t = _mm_add_ps(t, _mm_mul_ps(w, Load(xs[i]->t)));
-                q = _mm_add_ps(q, _mm_mul_ps(w, AlignSign(q, Load(xs[i]->q))));
-                s = _mm_mul_ps(s, Pow(Load(xs[i]->s), weights[i]));
+                AccumulateWeighted(t, q, s, *xs[i], weights[i]);
                 sum += weights[i];
             }
             const float rest = std::clamp(1.0f - sum, 0.0f, 1.0f);
@@ -144,13 +141,14 @@ namespace torvane
             scratch.m_SearchedValues = values;
             scratch.m_GravityEntry = FindValueIndex(binding, PlugId(kPlugGravityWeight));
             scratch.m_SharesValues = 0;
+            scratch.m_CurveRuns = 0;
             const ValueConstant* entries = values != nullptr ? values->m_ValueArray.Get() : nullptr;
             for (uint32_t i = 0; entries != nullptr && i < values->m_Count && scratch.m_SharesValues == 0; ++i)
                 scratch.m_SharesValues = FindValueIndex(binding, entries[i].m_ID) >= 0 ? 1 : 0;
         }
 
         // Whether the seven bindings from pairs on are one node's channels 0, 1, 2, 4, 5, 6, 7.
-        bool IsTranslationRotationRun(const ClipCurvePair* pairs)
+        [[gnu::always_inline]] inline bool IsTranslationRotationRun(const ClipCurvePair* pairs)
         {
             const __m128i node = _mm_set1_epi64x(static_cast<long long>(static_cast<uint32_t>(pairs[0].m_First)));
             const __m128i* at = reinterpret_cast<const __m128i*>(pairs);
@@ -215,126 +213,301 @@ namespace torvane
         }
     }
 
+    namespace
+    {
+        // The nodes of pose that WriteGenericCurvesToPose completes from the default pose.
+        uint32_t CompletedNodes(const PelmorDefinition& pelmor, const RigPose& pose, const RigPose& defaultPose)
+        {
+            return std::min({pose.m_Count, NodeCount(pelmor), defaultPose.m_Count});
+        }
+
+        // The curve values of an evaluated clip stored into pose, with their bits in the channel
+        // words (and the loop-blend deltas into the start and stop poses): the first step of
+        // WriteGenericCurvesToPose, which leaves the pose's other channels as they were.
+        void WriteCurveValues(const PelmorDefinition& pelmor, RigPose& pose, uint32_t* channels, RigPose& startPose, RigPose& stopPose,
+                              const RigPose& defaultPose, const ClipMuscleConstant& constant, const ClipEvalOutput& output,
+                              const ClipCurvePair* bindings)
+        {
+            const Clip* clip = constant.m_Clip.Get();
+            const uint32_t nodes = std::min(pose.m_Count, NodeCount(pelmor));
+            const bool loopBlend = constant.m_LoopBlend;
+            // The nodes completed from the default pose once the curves are written.
+            const uint32_t completed = std::min(nodes, defaultPose.m_Count);
+            if (clip != nullptr && bindings != nullptr && output.m_Result != nullptr && output.m_Result->m_Values != nullptr)
+            {
+                const ValueSet& values = *output.m_Result->m_Values;
+                const uint32_t curves = std::min(clip->m_StreamedClip.m_CurveCount + clip->m_DenseClip.m_CurveCount, values.m_FloatCount);
+                const float* value = values.m_FloatValues.Get();
+                float* poseFloats = &pose.m_X.Get()->t.x;
+                const bool deltas = loopBlend && startPose.m_Count >= nodes && stopPose.m_Count >= nodes;
+                float* startFloats = deltas ? &startPose.m_X.Get()->t.x : nullptr;
+                float* stopFloats = deltas ? &stopPose.m_X.Get()->t.x : nullptr;
+                const ValueDelta* delta = constant.m_ValueArrayDelta.Get();
+                const uint32_t deltaCount = constant.m_ValueArrayDeltaCount;
+                // Curves of one node come together: the node's floats and word are looked up once
+                // per run of them (a node met again in a later run gets its bits again). The loop
+                // is instantiated with and without the loop-blend deltas to keep it in registers.
+                const auto writeCurves = [&](auto withDeltas) {
+                    uint32_t k = 0;
+                    while (k < curves)
+                    {
+                        const int32_t node = bindings[k].m_First;
+                        if (node < 0 || static_cast<uint32_t>(node) >= nodes)
+                        {
+                            ++k;
+                            continue;
+                        }
+                        const size_t base = static_cast<size_t>(node) * 12;
+                        float* nodeFloats = poseFloats + base;
+                        uint32_t bits = 0;
+                        if constexpr (!decltype(withDeltas)::value)
+                            if (curves - k >= 7 && IsTranslationRotationRun(bindings + k))
+                            {
+                                // The usual run: translation x, y, z and rotation x, y, z, w.
+                                // The node's place from the pose's first float, kept in a register
+                                // (the pose's record is not read again per node). A node the
+                                // completion reaches takes its fourth translation lane from the
+                                // default pose there: the values are stored as they come, without
+                                // reading the node first.
+                                xform& x = *reinterpret_cast<xform*>(nodeFloats);
+                                const __m128 t = _mm_loadu_ps(value + k);
+                                Store(x.t, static_cast<uint32_t>(node) < completed ? t : PickLanes(t, Load(x.t), 0x7u));
+                                Store(x.q, _mm_loadu_ps(value + k + 3));
+                                bits = 0xf7u;
+                                k += 7;
+                            }
+                        while (k < curves && bindings[k].m_First == node)
+                        {
+                            // Channels 3 and 11 (the fourth lanes of translation and scale) name no curve.
+                            const uint32_t channel = static_cast<uint32_t>(bindings[k].m_Second);
+                            if (channel <= 10 && (kChannelClipBits >> channel & 1u) != 0)
+                            {
+                                if constexpr (!decltype(withDeltas)::value)
+                                    if ((channel & 3u) == 0 && curves - k >= 4)
+                                    {
+                                        // A lane group's first channel (translation 0, rotation 4,
+                                        // scale 8): the following curves on its next channels are
+                                        // copied with it, as many as match of the next three.
+                                        const __m128i first = _mm_set1_epi64x(static_cast<long long>(PairBits(bindings[k])));
+                                        const __m128i* pairs = reinterpret_cast<const __m128i*>(bindings + k);
+                                        const __m128i low = _mm_cmpeq_epi32(_mm_loadu_si128(pairs), _mm_add_epi32(first, _mm_setr_epi32(0, 0, 0, 1)));
+                                        const __m128i high = _mm_cmpeq_epi32(_mm_loadu_si128(pairs + 1), _mm_add_epi32(first, _mm_setr_epi32(0, 2, 0, 3)));
+                                        const uint32_t matched = static_cast<uint32_t>(_mm_movemask_epi8(low)) | static_cast<uint32_t>(_mm_movemask_epi8(high)) << 16;
+                                        const uint32_t run = matched == ~0u ? 4u : static_cast<uint32_t>(__builtin_ctz(~matched)) / 8;   // 1 to 4
+                                        const uint32_t length = std::min(run, channel == 4 ? 4u : 3u);
+                                        float* group = nodeFloats + channel;
+                                        Store(*reinterpret_cast<float4*>(group), PickLanes(_mm_loadu_ps(value + k), _mm_load_ps(group), (1u << length) - 1u));
+                                        bits |= ((1u << length) - 1u) << channel;
+                                        k += length;
+                                        continue;
+                                    }
+                                bits |= 1u << channel;
+                                nodeFloats[channel] = value[k];
+                                if constexpr (decltype(withDeltas)::value)
+                                    if (k < deltaCount)
+                                    {
+                                        startFloats[base + channel] = delta[k].m_Start;
+                                        stopFloats[base + channel] = delta[k].m_Stop;
+                                    }
+                            }
+                            ++k;
+                        }
+                        if (bits != 0)
+                            channels[node] |= bits | bits << 12 | kChannelInLayer;
+                    }
+                };
+                if (deltas)
+                    writeCurves(std::true_type {});
+                else
+                    writeCurves(std::false_type {});
+            }
+        }
+
+        // A node's lanes the clip bits of word (a channel word) do not name, from the default
+        // pose's node d; the rotation is left to normalise. The fourth lanes of translation and
+        // scale are never curves: the default's.
+        [[gnu::always_inline]] inline void CompleteLanes(__m128& t, __m128& q, __m128& s, const xform& d, uint32_t word)
+        {
+            t = PickLanes(t, Load(d.t), word & 0x7u);
+            q = PickLanes(q, Load(d.q), word >> 4 & 0xfu);
+            s = PickLanes(s, Load(d.s), word >> 8 & 0x7u);
+        }
+
+        void CompleteNode(xform& x, const xform& d, uint32_t word)
+        {
+            __m128 t = Load(x.t), q = Load(x.q), s = Load(x.s);
+            CompleteLanes(t, q, s, d, word);
+            Store(x.t, t);
+            Store(x.q, q);
+            Store(x.s, s);
+        }
+
+        // The first completed nodes of pose: unwritten channels (by the clip bits of words) from
+        // the default pose, rotations normalised (all at once, four at a time).
+        void CompleteFromDefault(RigPose& pose, const uint32_t* words, const RigPose& defaultPose, uint32_t completed)
+        {
+            for (uint32_t node = 0; node < completed; ++node)
+                CompleteNode(pose.m_X[node], defaultPose.m_X[node], words[node]);
+            NormalizeRotations(pose.m_X.Get(), completed);
+        }
+
+        // A clip slot's words where its clip's curves are runs of translation x, y, z and
+        // rotation x, y, z, w, each of another node and each node below completed (the usual
+        // layout): per node the clip bits WriteCurveValues would set (0xf7 or none) and, from
+        // bit 16 on, one more than the place of the node's run in the clip's values (0: none).
+        // Such a slot needs no pose: its nodes are read from the values. The channel words get
+        // their bits as WriteCurveValues sets them. False, with nothing set, for any other
+        // layout (or clip bits already set on a node). The leaf's scratch keeps what the
+        // layout is (the bindings and the node count stay while the records live).
+        constexpr uint32_t kRunPlaceShift = 16;
+        bool MapCurveRuns(uint32_t* channels, uint32_t* words, uint32_t completed, const ClipMuscleConstant& constant, const ClipEvalOutput& output,
+                          const ClipCurvePair* bindings, const float*& values, ClipEvalScratch& scratch)
+        {
+            if (scratch.m_CurveRuns == 2)
+                return false;
+            const Clip* clip = constant.m_Clip.Get();
+            uint32_t curves = 0;
+            values = nullptr;
+            if (clip != nullptr && bindings != nullptr && output.m_Result != nullptr && output.m_Result->m_Values != nullptr)
+            {
+                const ValueSet& set = *output.m_Result->m_Values;
+                curves = std::min(clip->m_StreamedClip.m_CurveCount + clip->m_DenseClip.m_CurveCount, set.m_FloatCount);
+                values = set.m_FloatValues.Get();
+            }
+            for (uint32_t node = 0; node < completed; ++node)
+                words[node] = channels[node] & kChannelClipBits;
+            if (scratch.m_CurveRuns == 1)
+                for (uint32_t k = 0; k < curves; k += 7)
+                    words[bindings[k].m_First] = 0xf7u | (k + 1) << kRunPlaceShift;
+            else
+            {
+                scratch.m_CurveRuns = 2;
+                if (curves % 7 != 0 || curves / 7 > completed || (curves != 0 && values == nullptr))
+                    return false;
+                for (uint32_t k = 0; k < curves; k += 7)
+                {
+                    const int32_t node = bindings[k].m_First;
+                    if (node < 0 || static_cast<uint32_t>(node) >= completed || words[node] != 0 || !IsTranslationRotationRun(bindings + k))
+                        return false;
+                    words[node] = 0xf7u | (k + 1) << kRunPlaceShift;
+                }
+                scratch.m_CurveRuns = 1;
+            }
+            for (uint32_t k = 0; k < curves; k += 7)
+                channels[bindings[k].m_First] |= 0xf7u | 0xf7u << 12 | kChannelInLayer;
+            return true;
+        }
+
+        // A node of a slot mapped by MapCurveRuns, as WriteCurveValues and the completion give it
+        // (rotation not yet normalised): the run's translation with the default's fourth lane and
+        // its rotation, the default's scale; the default pose's node without a run.
+        [[gnu::always_inline]] inline void RunNode(__m128& t, __m128& q, __m128& s, const float* values, const xform& d, uint32_t word)
+        {
+            const uint32_t place = word >> kRunPlaceShift;
+            s = Load(d.s);
+            if (place == 0)
+            {
+                t = Load(d.t);
+                q = Load(d.q);
+                return;
+            }
+            t = PickLanes(_mm_loadu_ps(values + place - 1), Load(d.t), 0x7u);
+            q = _mm_loadu_ps(values + place + 2);
+        }
+
+        // The slot pose of a slot mapped by MapCurveRuns, as WriteCurveValues and
+        // CompleteFromDefault would have left it.
+        void WriteMappedSlot(RigPose& pose, const uint32_t* words, const float* values, const RigPose& defaultPose, uint32_t completed)
+        {
+            for (uint32_t node = 0; node < completed; ++node)
+            {
+                __m128 t, q, s;
+                RunNode(t, q, s, values, defaultPose.m_X[node], words[node]);
+                xform& x = pose.m_X[node];
+                Store(x.t, t);
+                Store(x.q, q);
+                Store(x.s, s);
+            }
+            NormalizeRotations(pose.m_X.Get(), completed);
+        }
+
+        // BlendRigPosesWeighted of slot poses of which those with a word array are left to
+        // complete: a slot with values was mapped by MapCurveRuns (its pose is not read), one
+        // without has only its curves written and is completed from the default pose by its
+        // words. Each such node is completed and its rotation normalised on the way, as
+        // CompleteFromDefault would have done in the slot (the same results, bit for bit),
+        // without writing the slots. Every pose holds the destination's nodes, and so does the
+        // default pose where a slot has words; count is at most kFusedSlots.
+        constexpr uint32_t kFusedSlots = 16;
+        void BlendSlotsCompletingThem(RigPose& destination, RigPose* const* poses, const uint32_t* const* words, const float* const* values,
+                                      const RigPose& defaultPose, const float* weights, uint32_t count)
+        {
+            float total = 0.0f;
+            const xform* slotX[kFusedSlots];
+            for (uint32_t k = 0; k < count; ++k)
+            {
+                total += weights[k];
+                slotX[k] = poses[k]->m_X.Get();
+            }
+            const __m128 restW = _mm_setr_ps(0.0f, 0.0f, 0.0f, std::clamp(1.0f - total, 0.0f, 1.0f));
+            const xform* defaults = defaultPose.m_X.Get();
+            xform* d = destination.m_X.Get();
+            const uint32_t nodes = destination.m_Count;
+            for (uint32_t node = 0; node < nodes; ++node)
+            {
+                __m128 t = _mm_setzero_ps(), q = _mm_setzero_ps(), s = _mm_set1_ps(1.0f);
+                for (uint32_t k = 0; k < count; ++k)
+                {
+                    xform x;
+                    if (words[k] == nullptr)
+                        x = slotX[k][node];
+                    else
+                    {
+                        __m128 xt, xq, xs;
+                        if (values[k] != nullptr)
+                            RunNode(xt, xq, xs, values[k], defaults[node], words[k][node]);
+                        else
+                        {
+                            const xform& p = slotX[k][node];
+                            xt = Load(p.t);
+                            xq = Load(p.q);
+                            xs = Load(p.s);
+                            CompleteLanes(xt, xq, xs, defaults[node], words[k][node]);
+                        }
+                        Store(x.t, xt);
+                        Store(x.q, NormalizeQuat(xq));
+                        Store(x.s, xs);
+                    }
+                    AccumulateWeighted(t, q, s, x, weights[k]);
+                }
+                Store(d[node].t, t);
+                Store(d[node].q, _mm_add_ps(q, restW));
+                Store(d[node].s, s);
+            }
+            NormalizeRotations(d, nodes);
+        }
+    }
+
     void WriteGenericCurvesToPose(const PelmorDefinition& pelmor, RigPose& pose, RigPose& globalBuffer, uint32_t* channels, RigPose& startPose,
                                   RigPose& stopPose, const RigPose& defaultPose, const ClipMuscleConstant& constant, const ClipEvalOutput& output,
                                   const ClipCurvePair* bindings)
     {
-        const Clip* clip = constant.m_Clip.Get();
+        WriteCurveValues(pelmor, pose, channels, startPose, stopPose, defaultPose, constant, output, bindings);
         const uint32_t nodes = std::min(pose.m_Count, NodeCount(pelmor));
         const bool loopBlend = constant.m_LoopBlend;
-        // The nodes completed from the default pose once the curves are written.
         const uint32_t completed = std::min(nodes, defaultPose.m_Count);
-        if (clip != nullptr && bindings != nullptr && output.m_Result != nullptr && output.m_Result->m_Values != nullptr)
-        {
-            const ValueSet& values = *output.m_Result->m_Values;
-            const uint32_t curves = std::min(clip->m_StreamedClip.m_CurveCount + clip->m_DenseClip.m_CurveCount, values.m_FloatCount);
-            const float* value = values.m_FloatValues.Get();
-            float* poseFloats = &pose.m_X.Get()->t.x;
-            const bool deltas = loopBlend && startPose.m_Count >= nodes && stopPose.m_Count >= nodes;
-            float* startFloats = deltas ? &startPose.m_X.Get()->t.x : nullptr;
-            float* stopFloats = deltas ? &stopPose.m_X.Get()->t.x : nullptr;
-            const ValueDelta* delta = constant.m_ValueArrayDelta.Get();
-            const uint32_t deltaCount = constant.m_ValueArrayDeltaCount;
-            // Curves of one node come together: the node's floats and word are looked up once
-            // per run of them (a node met again in a later run gets its bits again). The loop
-            // is instantiated with and without the loop-blend deltas to keep it in registers.
-            const auto writeCurves = [&](auto withDeltas) {
-                uint32_t k = 0;
-                while (k < curves)
-                {
-                    const int32_t node = bindings[k].m_First;
-                    if (node < 0 || static_cast<uint32_t>(node) >= nodes)
-                    {
-                        ++k;
-                        continue;
-                    }
-                    const size_t base = static_cast<size_t>(node) * 12;
-                    float* nodeFloats = poseFloats + base;
-                    uint32_t bits = 0;
-                    if constexpr (!decltype(withDeltas)::value)
-                        if (curves - k >= 7 && IsTranslationRotationRun(bindings + k))
-                        {
-                            // The usual run: translation x, y, z and rotation x, y, z, w.
-                            // The node's place from the pose's first float, kept in a register
-                            // (the pose's record is not read again per node). A node the
-                            // completion reaches takes its fourth translation lane from the
-                            // default pose there: the values are stored as they come, without
-                            // reading the node first.
-                            xform& x = *reinterpret_cast<xform*>(nodeFloats);
-                            const __m128 t = _mm_loadu_ps(value + k);
-                            Store(x.t, static_cast<uint32_t>(node) < completed ? t : PickLanes(t, Load(x.t), 0x7u));
-                            Store(x.q, _mm_loadu_ps(value + k + 3));
-                            bits = 0xf7u;
-                            k += 7;
-                        }
-                    while (k < curves && bindings[k].m_First == node)
-                    {
-                        // Channels 3 and 11 (the fourth lanes of translation and scale) name no curve.
-                        const uint32_t channel = static_cast<uint32_t>(bindings[k].m_Second);
-                        if (channel <= 10 && (kChannelClipBits >> channel & 1u) != 0)
-                        {
-                            if constexpr (!decltype(withDeltas)::value)
-                                if ((channel & 3u) == 0 && curves - k >= 4)
-                                {
-                                    // A lane group's first channel (translation 0, rotation 4,
-                                    // scale 8): the following curves on its next channels are
-                                    // copied with it, as many as match of the next three.
-                                    const __m128i first = _mm_set1_epi64x(static_cast<long long>(PairBits(bindings[k])));
-                                    const __m128i* pairs = reinterpret_cast<const __m128i*>(bindings + k);
-                                    const __m128i low = _mm_cmpeq_epi32(_mm_loadu_si128(pairs), _mm_add_epi32(first, _mm_setr_epi32(0, 0, 0, 1)));
-                                    const __m128i high = _mm_cmpeq_epi32(_mm_loadu_si128(pairs + 1), _mm_add_epi32(first, _mm_setr_epi32(0, 2, 0, 3)));
-                                    const uint32_t matched = static_cast<uint32_t>(_mm_movemask_epi8(low)) | static_cast<uint32_t>(_mm_movemask_epi8(high)) << 16;
-                                    const uint32_t run = matched == ~0u ? 4u : static_cast<uint32_t>(__builtin_ctz(~matched)) / 8;   // 1 to 4
-                                    const uint32_t length = std::min(run, channel == 4 ? 4u : 3u);
-                                    float* group = nodeFloats + channel;
-                                    Store(*reinterpret_cast<float4*>(group), PickLanes(_mm_loadu_ps(value + k), _mm_load_ps(group), (1u << length) - 1u));
-                                    bits |= ((1u << length) - 1u) << channel;
-                                    k += length;
-                                    continue;
-                                }
-                            bits |= 1u << channel;
-                            nodeFloats[channel] = value[k];
-                            if constexpr (decltype(withDeltas)::value)
-                                if (k < deltaCount)
-                                {
-                                    startFloats[base + channel] = delta[k].m_Start;
-                                    stopFloats[base + channel] = delta[k].m_Stop;
-                                }
-                        }
-                        ++k;
-                    }
-                    if (bits != 0)
-                        channels[node] |= bits | bits << 12 | kChannelInLayer;
-                }
-            };
-            if (deltas)
-                writeCurves(std::true_type {});
-            else
-                writeCurves(std::false_type {});
-        }
 
         // Unwritten channels from the default pose, rotations normalised.
         const int32_t rootNode = pelmor.m_RootMotionBoneIndex;
-        // The rotations are left to normalise (the pose's all at once, four at a time).
-        const auto completeLanes = [&](RigPose& target, uint32_t node, uint32_t word) {
-            xform& x = target.m_X[node];
-            const xform& d = defaultPose.m_X[node];
-            // The fourth lanes of translation and scale are never curves: the default's.
-            Store(x.t, PickLanes(Load(x.t), Load(d.t), word & 0x7u));
-            Store(x.q, PickLanes(Load(x.q), Load(d.q), word >> 4 & 0xfu));
-            Store(x.s, PickLanes(Load(x.s), Load(d.s), word >> 8 & 0x7u));
-        };
         const auto complete = [&](RigPose& target, uint32_t node, uint32_t word) {
-            completeLanes(target, node, word);
             xform& x = target.m_X[node];
+            CompleteNode(x, defaultPose.m_X[node], word);
             Store(x.q, NormalizeQuat(Load(x.q)));
         };
         const uint32_t cleared = rootNode > 0 ? std::min(nodes, static_cast<uint32_t>(rootNode)) : 0u;
         for (uint32_t node = 0; node < cleared; ++node)
             channels[node] &= ~kChannelClipBits;
-        for (uint32_t node = 0; node < completed; ++node)
-            completeLanes(pose, node, channels[node]);
-        NormalizeRotations(pose.m_X.Get(), completed);
+        CompleteFromDefault(pose, channels, defaultPose, completed);
         if (loopBlend)
             for (uint32_t node = 0; node < completed && node < startPose.m_Count && node < stopPose.m_Count; ++node)
             {
@@ -415,6 +588,23 @@ namespace torvane
         ClipEvalScratch** scratchEntries = layer < scratches.m_LayerCount ? scratches.m_Layers[layer] : nullptr;
         ClipEvalOutput** outputs = layer < controllerScratch.m_LayerCount ? controllerScratch.m_LayerOutputs[layer] : nullptr;
 
+        // A generic override layer without a root-motion node below node 0 leaves each clip
+        // slot's completion from the default pose (its channel words kept in the slot's
+        // words) to the combination, which does it on the way (slots of loop-blended clips are
+        // completed at once). Bit i: slot i is left to complete, over deferredNodes[i] nodes.
+        const bool defersCompletion = !humanoid && definition.m_LayerBlendingMode == 0 && pelmor.m_RootMotionBoneIndex < 1 &&
+                                      blend.m_NodeChannels != nullptr;
+        uint32_t deferredSlots = 0;
+        uint32_t deferredNodes[kFusedSlots];
+        const float* slotValues[kFusedSlots];   // a slot mapped by MapCurveRuns: its clip's values
+        // A slot left to complete, written into its pose.
+        const auto completeSlot = [&](uint32_t slot) {
+            if (slotValues[slot] != nullptr)
+                WriteMappedSlot(*blend.m_Poses[slot], blend.m_NodeChannels[slot], slotValues[slot], defaultPose, deferredNodes[slot]);
+            else
+                CompleteFromDefault(*blend.m_Poses[slot], blend.m_NodeChannels[slot], defaultPose, deferredNodes[slot]);
+        };
+
         uint32_t n = 0;
         const auto addLeaves = [&](const StateOutput& half, float halfWeight) {
             if (set >= machineResult.m_MotionSetCount || half.m_Leaves == nullptr || clipEntries == nullptr || scratchEntries == nullptr ||
@@ -439,17 +629,33 @@ namespace torvane
                     EvaluateGenericRootMotion(*constant, request, *output, *clipScratch);
                     EvaluateClipValues(*constant, request, *output, *clipScratch);
                 }
-                for (uint32_t node = 0; node < nodes; ++node)
-                    scratch.m_NodeChannels[node] &= ~kChannelClipBits;
-                RigPose& slotPose = *blend.m_Poses[n];
-                WriteGenericCurvesToPose(pelmor, slotPose, *scratch.m_Pose, scratch.m_NodeChannels, *scratch.m_StartPose, *scratch.m_StopPose,
-                                         defaultPose, *constant, *output, clipScratch->m_Cache != nullptr ? clipScratch->m_Cache->m_Pairs : nullptr);
-                blend.m_SlotWeights[n] = halfWeight * leaves.m_Weights[u];
                 const Clip* clip = constant->m_Clip.Get();
                 const ValueArrayConstant* binding = clip != nullptr ? clip->m_Binding.Get() : nullptr;
                 if (clipScratch->m_SearchedBinding == nullptr || clipScratch->m_SearchedBinding != binding ||
                     clipScratch->m_SearchedValues != controllerLayout)
                     SearchClipBinding(*clipScratch, binding, controllerLayout);
+                for (uint32_t node = 0; node < nodes; ++node)
+                    scratch.m_NodeChannels[node] &= ~kChannelClipBits;
+                RigPose& slotPose = *blend.m_Poses[n];
+                const ClipCurvePair* pairs = clipScratch->m_Cache != nullptr ? clipScratch->m_Cache->m_Pairs : nullptr;
+                uint32_t* slotWords = defersCompletion && n < kFusedSlots && !constant->m_LoopBlend ? blend.m_NodeChannels[n] : nullptr;
+                if (slotWords != nullptr)
+                {
+                    const uint32_t completed = CompletedNodes(pelmor, slotPose, defaultPose);
+                    if (!MapCurveRuns(scratch.m_NodeChannels, slotWords, completed, *constant, *output, pairs, slotValues[n], *clipScratch))
+                    {
+                        slotValues[n] = nullptr;
+                        WriteCurveValues(pelmor, slotPose, scratch.m_NodeChannels, *scratch.m_StartPose, *scratch.m_StopPose, defaultPose,
+                                         *constant, *output, pairs);
+                        std::copy(scratch.m_NodeChannels, scratch.m_NodeChannels + completed, slotWords);
+                    }
+                    deferredNodes[n] = completed;
+                    deferredSlots |= 1u << n;
+                }
+                else
+                    WriteGenericCurvesToPose(pelmor, slotPose, *scratch.m_Pose, scratch.m_NodeChannels, *scratch.m_StartPose, *scratch.m_StopPose,
+                                             defaultPose, *constant, *output, pairs);
+                blend.m_SlotWeights[n] = halfWeight * leaves.m_Weights[u];
                 // A binding that holds none of the controller's identifiers gives the value
                 // blends nothing to find: they take it as a clip without values (the same
                 // result, without searching the binding for each controller value).
@@ -526,6 +732,16 @@ namespace torvane
         }
         else if (n == 1)
         {
+            // A slot read from its clip's values stays unwritten when the caller lerps it in.
+            if ((deferredSlots & 1u) != 0 && slotValues[0] != nullptr && layerResult.m_SlotMayStayUnwritten != 0 &&
+                deferredNodes[0] == blend.m_Poses[0]->m_Count && blend.m_Poses[0]->m_Count == layerResult.m_Pose->m_Count)
+            {
+                layerResult.m_SlotValues = slotValues[0];
+                layerResult.m_SlotWords = blend.m_NodeChannels[0];
+                layerResult.m_SlotNodes = deferredNodes[0];
+            }
+            else if (deferredSlots & 1u)
+                completeSlot(0);
             // One slot of the layer's node count is the layer's pose as it stands: the result
             // points to it rather than holding a copy.
             if (blend.m_Poses[0]->m_Count == layerResult.m_Pose->m_Count)
@@ -558,7 +774,31 @@ namespace torvane
                 weightSum += blend.m_SlotWeights[i];
                 gravity += blend.m_SlotWeights[i] * blend.m_GravityWeights[i];
             }
-            BlendRigPosesWeighted(*layerResult.m_Pose, poses, blend.m_SlotWeights, count);
+            // The slots left to complete are completed in the blend when each holds the result's
+            // nodes, else first.
+            RigPose& destination = *layerResult.m_Pose;
+            bool fused = deferredSlots != 0 && count <= kFusedSlots;
+            const uint32_t* slotWords[kFusedSlots];
+            for (uint32_t i = 0; fused && i < count; ++i)
+            {
+                const bool deferred = (deferredSlots >> i & 1u) != 0;
+                slotWords[i] = deferred ? blend.m_NodeChannels[i] : nullptr;
+                fused = poses[i]->m_Count >= destination.m_Count && (!deferred || deferredNodes[i] >= destination.m_Count);
+            }
+            if (fused)
+            {
+                const float* values[kFusedSlots];
+                for (uint32_t i = 0; i < count; ++i)
+                    values[i] = slotWords[i] != nullptr ? slotValues[i] : nullptr;
+                BlendSlotsCompletingThem(destination, blend.m_Poses, slotWords, values, defaultPose, blend.m_SlotWeights, count);
+            }
+            else
+            {
+                for (uint32_t i = 0; i < count && i < kFusedSlots; ++i)
+                    if (deferredSlots >> i & 1u)
+                        completeSlot(i);
+                BlendRigPosesWeighted(destination, poses, blend.m_SlotWeights, count);
+            }
             if (controllerLayout != nullptr && controller.m_DefaultValues.Get() != nullptr)
                 BlendFloatValuesWeighted(blend.m_ClipLayouts, blend.m_Values, blend.m_SlotWeights, count, *controllerLayout,
                                          *controller.m_DefaultValues.Get(), values, valueWeights);
@@ -613,6 +853,11 @@ namespace torvane
         // Snapshot for a transition that may be interrupted later.
         if (machine.m_InTransition != 0 && !IsCurrentTransitionUninterruptible(machineDefinition, machine))
         {
+            if (layerResult.m_SlotValues != nullptr)
+            {
+                WriteMappedSlot(*layerResult.m_Pose, layerResult.m_SlotWords, layerResult.m_SlotValues, defaultPose, layerResult.m_SlotNodes);
+                layerResult.m_SlotValues = nullptr;
+            }
             if (RigPose* saved = snapshot.m_Pose.Get())
                 CopyRigPose(*layerResult.m_Pose, *saved);
             if (uint32_t* saved = snapshot.m_NodeChannels.Get())
@@ -737,6 +982,12 @@ namespace torvane
                 const float setWeight = definition.m_MotionSetIndex < machine.m_MotionSetCount ? machine.m_MotionSetWeights[definition.m_MotionSetIndex] : 0.0f;
                 weight = runtime->m_LayerWeights[i] * setWeight;
             }
+            // A later generic override layer of a weight below 1 is lerped in: its one slot may
+            // stay unwritten.
+            layerResult.m_SlotMayStayUnwritten = i > 0 && !humanoid && definition.m_LayerBlendingMode == 0 && weight > 0.0f && weight < 1.0f ? 1 : 0;
+            layerResult.m_SlotValues = nullptr;
+            layerResult.m_SlotWords = nullptr;
+            layerResult.m_SlotNodes = 0;
             for (uint32_t node = 0; node < nodes; ++node)
                 channels[node] &= ~kChannelInLayer;
 
@@ -775,6 +1026,18 @@ namespace torvane
             };
             if (additive)
                 AddRigPoseMasked(*result.m_Pose, *layerResult.m_Pose, weight, channels);
+            else if (layerResult.m_SlotValues != nullptr)
+            {
+                // LerpRigPoseMasked of the slot as WriteMappedSlot would have written it.
+                const float* slotValues = layerResult.m_SlotValues;
+                const uint32_t* words = layerResult.m_SlotWords;
+                const xform* defaults = pelmor.m_DefaultPose.Get()->m_X.Get();
+                LerpNodesMasked(result.m_Pose->m_X.Get(), std::min(result.m_Pose->m_Count, layerResult.m_SlotNodes), weight, channels, kNodeMaskBlend,
+                                [&](uint32_t node, __m128& t, __m128& q, __m128& s) {
+                                    RunNode(t, q, s, slotValues, defaults[node], words[node]);
+                                    q = NormalizeQuat(q);
+                                });
+            }
             else
                 LerpRigPoseMasked(*result.m_Pose, *layerResult.m_Pose, weight, channels);
             const float gravity = additive ? result.m_GravityWeight + weight * layerResult.m_GravityWeight

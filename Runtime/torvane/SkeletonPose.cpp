@@ -204,29 +204,11 @@ void LerpRigPoseMasked(RigPose& destination, const RigPose& source, float weight
                 d[i] = s[i];
         return;
     }
-    const __m128 w = _mm_set1_ps(weight);
-    // The blended rotations are normalised four at a time, as they come.
-    float4* pending[4];
-    uint32_t waiting = 0;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        if ((mask[i] & kNodeMaskBlend) != kNodeMaskBlend)
-            continue;
-        const __m128 dt = Load(d[i].t);
-        const __m128 dq = Load(d[i].q);
-        Store(d[i].t, _mm_add_ps(dt, _mm_mul_ps(_mm_sub_ps(Load(s[i].t), dt), w)));
-        const __m128 sq = AlignSign(dq, Load(s[i].q));
-        Store(d[i].q, _mm_add_ps(dq, _mm_mul_ps(_mm_sub_ps(sq, dq), w)));
-        Store(d[i].s, _mm_mul_ps(Pow(Load(d[i].s), 1.0f - weight), Pow(Load(s[i].s), weight)));
-        pending[waiting++] = &d[i].q;
-        if (waiting == 4)
-        {
-            NormalizeQuats4(*pending[0], *pending[1], *pending[2], *pending[3]);
-            waiting = 0;
-        }
-    }
-    for (uint32_t k = 0; k < waiting; ++k)
-        Store(*pending[k], NormalizeQuat(Load(*pending[k])));
+    LerpNodesMasked(d, count, weight, mask, kNodeMaskBlend, [&](uint32_t i, __m128& t, __m128& q, __m128& scale) {
+        t = Load(s[i].t);
+        q = Load(s[i].q);
+        scale = Load(s[i].s);
+    });
 }
 
 void AddRigPoseMasked(RigPose& destination, const RigPose& source, float weight, const uint32_t* mask)
@@ -272,12 +254,7 @@ void BlendRigPosesWeighted(RigPose& destination, const RigPose* const* poses, co
             {
                 if (i >= countOf(k))
                     continue;
-                const xform& p = xOf(k)[i];
-                const float weight = weightOf(k);
-                const __m128 w = _mm_set1_ps(weight);
-                t = _mm_add_ps(t, _mm_mul_ps(w, Load(p.t)));
-                q = _mm_add_ps(q, _mm_mul_ps(w, AlignSign(q, Load(p.q))));
-                s = _mm_mul_ps(s, Pow(Load(p.s), weight));
+                AccumulateWeighted(t, q, s, xOf(k)[i], weightOf(k));
             }
             Store(d[i].t, t);
             Store(d[i].q, _mm_add_ps(q, restW));

@@ -156,6 +156,49 @@ namespace torvane::lanes
 
     inline __m128 Identity() { return _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f); }
 
+    // The override blend of LerpRigPoseMasked over the first count nodes of d, 0 < weight < 1:
+    // each node whose mask word has both blend bits moves towards the source node sourceOf(i,
+    // t, q, s) gives (t linear, q linear towards it, negated when their dot product is negative,
+    // then normalised, the rotations four at a time as they come; s d^(1-w) s^w).
+    template<class SourceOf>
+    inline void LerpNodesMasked(xform* d, uint32_t count, float weight, const uint32_t* mask, uint32_t blendBits, SourceOf sourceOf)
+    {
+        const __m128 w = _mm_set1_ps(weight);
+        float4* pending[4];
+        uint32_t waiting = 0;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if ((mask[i] & blendBits) != blendBits)
+                continue;
+            __m128 st, sq, ss;
+            sourceOf(i, st, sq, ss);
+            const __m128 dt = Load(d[i].t);
+            const __m128 dq = Load(d[i].q);
+            Store(d[i].t, _mm_add_ps(dt, _mm_mul_ps(_mm_sub_ps(st, dt), w)));
+            sq = AlignSign(dq, sq);
+            Store(d[i].q, _mm_add_ps(dq, _mm_mul_ps(_mm_sub_ps(sq, dq), w)));
+            Store(d[i].s, _mm_mul_ps(Pow(Load(d[i].s), 1.0f - weight), Pow(ss, weight)));
+            pending[waiting++] = &d[i].q;
+            if (waiting == 4)
+            {
+                NormalizeQuats4(*pending[0], *pending[1], *pending[2], *pending[3]);
+                waiting = 0;
+            }
+        }
+        for (uint32_t k = 0; k < waiting; ++k)
+            Store(*pending[k], NormalizeQuat(Load(*pending[k])));
+    }
+
+    // One transform added into the sums of a weighted blend: t + w x.t, q + w x.q (x.q negated
+    // when its dot product with q is negative), s x.s^w.
+    inline void AccumulateWeighted(__m128& t, __m128& q, __m128& s, const xform& x, float weight)
+    {
+        const __m128 w = _mm_set1_ps(weight);
+        t = _mm_add_ps(t, _mm_mul_ps(w, Load(x.t)));
+        q = _mm_add_ps(q, _mm_mul_ps(w, AlignSign(q, Load(x.q))));
+        s = _mm_mul_ps(s, Pow(Load(x.s), weight));
+    }
+
     // The rotation by angle (radians) about a unit axis.
     inline __m128 AxisAngle(__m128 axis, float angle)
     {

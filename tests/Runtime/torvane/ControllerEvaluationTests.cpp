@@ -1142,6 +1142,154 @@ TEST(LayerSlots, AnInterruptedTransitionStartsFromTheLayersSnapshot)
     EXPECT_NEAR(0.75f * 4.0f + 0.25f * 6.0f, animator.result->m_Pose->m_X[1].t.x, 1e-5f);
 }
 
+// A layer blending clip slots gives the blend of the poses each slot's clip writes on its own
+// (WriteGenericCurvesToPose into a pose of its own, then BlendRigPosesWeighted), bit for bit,
+// whatever channels the clips' curves name; the layer's channel words get the bits of both.
+TEST(LayerSlots, ClipSlotsBlendAsThePosesTheirClipsWriteAlone)
+{
+    // Two runs of translation x, y, z and rotation x, y, z, w per clip, or other layouts.
+    const auto run = [](int32_t node) {
+        return std::vector<ClipCurvePair> {{node, 0}, {node, 1}, {node, 2}, {node, 4}, {node, 5}, {node, 6}, {node, 7}};
+    };
+    const auto join = [](std::vector<ClipCurvePair> a, const std::vector<ClipCurvePair>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<ClipCurvePair> others = {{2, 0}, {2, 4}, {2, 5}, {2, 6}, {2, 7}, {2, 9}, {3, 1}, {3, 2}, {1, 8}, {1, 9}, {1, 10}, {1, 4}, {1, 5}, {1, 6}};
+    struct Case
+    {
+        const char* name;
+        std::vector<ClipCurvePair> pairs0, pairs1;
+        float t;
+    };
+    const Case cases[] = {
+        {"runs of distinct nodes in both", join(run(1), run(2)), join(run(3), run(1)), 0.3f},
+        {"runs in one, other channels in the other", join(run(1), run(2)), others, 0.6f},
+        {"other channels in the first", others, join(run(2), run(3)), 0.45f},
+        {"one node's run twice", join(run(1), run(1)), join(run(2), run(3)), 0.5f},
+        {"a run past the last node", join(run(1), run(7)), join(run(2), run(3)), 0.5f},
+        {"a run of node 0", join(run(0), run(2)), join(run(2), run(3)), 0.25f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DefinitionBuilder b;
+        PelmorDefinition* pelmor = GenericPelmor(b, 4);
+        // A default pose of rotations to normalise and scales other than 1.
+        RigPose& defaults = *pelmor->m_DefaultPose.Get();
+        defaults.m_X[2].q = {0.0f, 0.3f, 0.0f, 0.9f};
+        defaults.m_X[3].q = {0.2f, 0.0f, 0.4f, 1.1f};
+        defaults.m_X[1].s = {1.0f, 2.0f, 0.5f, 1.0f};
+        defaults.m_X[3].s = {3.0f, 1.0f, 1.0f, 1.0f};
+        const ControllerDefinition* controller = TwoStates(b);
+        // Positive where the other layout names a scale (places 5, 8, 9 and 10).
+        const std::vector<float> values0 = {0.5f, 1.5f, -2.0f, 0.1f, 0.7f, 0.2f, 0.6f, 3.0f, 1.0f, 0.25f, 0.3f, 0.5f, 0.4f, -0.9f};
+        const std::vector<float> values1 = {-1.0f, 0.75f, 2.5f, -0.6f, 0.2f, 0.3f, -0.5f, 1.25f, 0.5f, 4.0f, 0.8f, -0.1f, -0.3f, 0.35f};
+        const ClipMuscleConstant* clip0 = ConstantClip(b, values0);
+        const ClipMuscleConstant* clip1 = ConstantClip(b, values1);
+        Animator animator(*pelmor, *controller, {clip0}, {c.pairs0});
+        animator.clips->m_Layers[0][1].m_Constant = clip1;
+        std::copy(c.pairs1.begin(), c.pairs1.end(), animator.scratches->m_Layers[0][1]->m_Cache->m_Pairs);
+        PlayLeaves(animator, c.t, 0.5f, 0.4f);
+        animator.args->m_DeltaTime = 0.1f;
+        EvaluateLayers(*pelmor, *animator.args, *animator.result, *animator.runtime, *animator.scratch, controller, animator.clips, animator.scratches);
+
+        // Each clip alone into a pose of its own, from its evaluated output.
+        RigPose* alone[2] = {IdentityPose(b, 4), IdentityPose(b, 4)};
+        RigPose* global = IdentityPose(b, 4);
+        RigPose* start = IdentityPose(b, 4);
+        RigPose* stop = IdentityPose(b, 4);
+        uint32_t channels[2][4] = {};
+        const ClipMuscleConstant* constants[2] = {clip0, clip1};
+        const std::vector<ClipCurvePair>* pairs[2] = {&c.pairs0, &c.pairs1};
+        for (int k = 0; k < 2; ++k)
+            WriteGenericCurvesToPose(*pelmor, *alone[k], *global, channels[k], *start, *stop, defaults, *constants[k],
+                                     *animator.controllerScratch->m_LayerOutputs[0][k], pairs[k]->data());
+        RigPose* expected = IdentityPose(b, 4);
+        const RigPose* sources[2] = {alone[0], alone[1]};
+        const float weights[2] = {1.0f - c.t, c.t};
+        BlendRigPosesWeighted(*expected, sources, weights, 2);
+
+        for (uint32_t node = 0; node < 4; ++node)
+        {
+            const float* want = &expected->m_X[node].t.x;
+            const float* got = &animator.result->m_Pose->m_X[node].t.x;
+            for (int lane = 0; lane < 12; ++lane)
+                EXPECT_EQ(want[lane], got[lane]) << "node " << node << " lane " << lane;
+            EXPECT_EQ((channels[0][node] | channels[1][node]) << 12 & kChannelUpdateBits, animator.scratch->m_NodeChannels[node] & kChannelUpdateBits)
+                << "node " << node;
+        }
+    }
+}
+
+// A later override layer of one clip slot gives the result layer 0's clip alone, then the later
+// clip's pose alone lerped in over the nodes its curves write (LerpRigPoseMasked), bit for bit,
+// whatever channels the later clip's curves name and whatever the layer's weight.
+TEST(ControllerEvaluation, AnOverrideLayerOfOneClipLerpsAsThePoseItsClipWritesAlone)
+{
+    const auto run = [](int32_t node) {
+        return std::vector<ClipCurvePair> {{node, 0}, {node, 1}, {node, 2}, {node, 4}, {node, 5}, {node, 6}, {node, 7}};
+    };
+    const auto join = [](std::vector<ClipCurvePair> a, const std::vector<ClipCurvePair>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<ClipCurvePair> others = {{2, 0}, {2, 4}, {2, 5}, {2, 6}, {2, 7}, {2, 9}, {3, 1}, {3, 2}, {1, 8}, {1, 9}, {1, 10}, {1, 4}, {1, 5}, {1, 6}};
+    struct Case
+    {
+        const char* name;
+        std::vector<ClipCurvePair> later;
+        float layerWeight;
+    };
+    const Case cases[] = {
+        {"runs of distinct nodes at 0.35", join(run(3), run(1)), 0.35f},
+        {"runs of distinct nodes at 0.8", join(run(2), run(0)), 0.8f},
+        {"runs at weight 1", join(run(3), run(1)), 1.0f},
+        {"other channels at 0.35", others, 0.35f},
+        {"one node's run twice at 0.5", join(run(2), run(2)), 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DefinitionBuilder b;
+        PelmorDefinition* pelmor = GenericPelmor(b, 4);
+        RigPose& defaults = *pelmor->m_DefaultPose.Get();
+        defaults.m_X[2].q = {0.0f, 0.3f, 0.0f, 0.9f};
+        defaults.m_X[3].q = {0.2f, 0.0f, 0.4f, 1.1f};
+        defaults.m_X[1].s = {1.0f, 2.0f, 0.5f, 1.0f};
+        const ControllerDefinition* controller = TwoLayers(b, 0);
+        const ClipMuscleConstant* first = ConstantClip(b, {0.5f, 1.5f, -2.0f, 0.1f, 0.7f, 0.2f, 0.6f, 3.0f, 1.0f, 0.25f, 0.3f, 0.5f, 0.4f, -0.9f});
+        const ClipMuscleConstant* later = ConstantClip(b, {-1.0f, 0.75f, 2.5f, -0.6f, 0.2f, 0.3f, -0.5f, 1.25f, 0.5f, 4.0f, 0.8f, -0.1f, -0.3f, 0.35f});
+        const std::vector<ClipCurvePair> firstPairs = join(run(1), run(2));
+        Animator animator(*pelmor, *controller, {first, later}, {firstPairs, c.later});
+        animator.state->m_LayerWeights[1] = c.layerWeight;
+        animator.Update(0.1f);
+
+        RigPose* expected = IdentityPose(b, 4);
+        RigPose* alone = IdentityPose(b, 4);
+        RigPose* global = IdentityPose(b, 4);
+        RigPose* start = IdentityPose(b, 4);
+        RigPose* stop = IdentityPose(b, 4);
+        uint32_t firstChannels[4] = {}, laterChannels[4] = {};
+        WriteGenericCurvesToPose(*pelmor, *expected, *global, firstChannels, *start, *stop, defaults, *first,
+                                 *animator.controllerScratch->m_LayerOutputs[0][0], firstPairs.data());
+        WriteGenericCurvesToPose(*pelmor, *alone, *global, laterChannels, *start, *stop, defaults, *later,
+                                 *animator.controllerScratch->m_LayerOutputs[1][0], c.later.data());
+        uint32_t mask[4];
+        for (uint32_t node = 0; node < 4; ++node)
+            mask[node] = kChannelInMask | (laterChannels[node] & kChannelInLayer);
+        LerpRigPoseMasked(*expected, *alone, c.layerWeight, mask);
+
+        for (uint32_t node = 0; node < 4; ++node)
+        {
+            const float* want = &expected->m_X[node].t.x;
+            const float* got = &animator.result->m_Pose->m_X[node].t.x;
+            for (int lane = 0; lane < 12; ++lane)
+                EXPECT_EQ(want[lane], got[lane]) << "node " << node << " lane " << lane;
+        }
+    }
+}
+
 TEST(ControllerEvaluation, HumanoidLayersBlendThroughTheirHumanMasks)
 {
     struct Case
