@@ -194,15 +194,10 @@ namespace Game.Areas
             }
         }
 
-        // The map screen's overview again (the room's refresh, and menu entry 5).
+        // Menu entry 5: the map screen's overview again.
         public void RequestOverview()
         {
             GameScreen.GetInstance().Reload();
-        }
-
-        public override void Refresh()
-        {
-            RequestOverview();
         }
 
         // The screen's menu is the owner panel, in the owner's own room.

@@ -510,8 +510,8 @@ TEST_F(RoomTest, TheHandOverDialogSendsTheNameAndCode)
 }
 
 // The room's menu key opens the owner panel in the owner's room and nothing in another's; its
-// menu entry 5 and its refresh ask for the map overview again (-1 with 8, with the waiting
-// message), as the map screen's reload does.
+// menu entry 5 asks for the map overview again (-1 with 8, with the waiting message), as the
+// map screen's reload does.
 TEST_F(RoomTest, TheMenuKeyAndTheOverviewEntry)
 {
     auto keys = [](int owner, int which) {
@@ -524,6 +524,6 @@ TEST_F(RoomTest, TheMenuKeyAndTheOverviewEntry)
         {"the menu key in the own room", keys(1, 0), {}, "panel 3: Transfer=1, Edit=2, Room note=4 | message closed"},
         {"the menu key in another's room", keys(5, 0), {}, "no panel | message closed"},
         {"menu entry 5", keys(5, 1), {"-1: 08"}, "no panel | message 'Please wait...'"},
-        {"the refresh", keys(1, 2), {"-1: 08"}, "no panel | message 'Please wait...'"},
+        {"menu entry 5 in the own room", keys(1, 1), {"-1: 08"}, "no panel | message 'Please wait...'"},
     });
 }

@@ -181,8 +181,10 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
         {"invalid UTF-8 reads as U+FFFD", -9, Body().String("\xC3\x28"), "", {"MessageBox.Show '\xEF\xBF\xBD('"}, 0},
         {"-54 goes on to step 2 after its work", -54, Body().String("t").String("s").String("r"), "ItemMessageHandler",
          {"MessageBox.ShowWithOptions 't'"}, 0},
+        // The room's transfer view opens: the grid screen's four pictures, which this program's
+        // packs do not hold, are its four error lines.
         {"-87", -87, Body().Short(1).Short(3).Byte(2).String("a").Int(9).Byte(-1).Short(0), "",
-         {}, 1},
+         {}, 4},
         {"-85", -85, Body().Int(6).Byte(1).Byte(2).Short(3).Short(4), "", {"GameScreen.OnCmdM85 6 [{kind=2 x=3 y=4}]"}, 0},
         {"-83", -83, Body().Byte(1).Short(3).String("m").Short(4), "",
          {"GameScreen.OnCmdM83 [{selectable=1 value=0 label='m' enabled=1 number=4 secondNumber=3}]"}, 0},
@@ -202,7 +204,8 @@ TEST_F(MessageDispatcherTest, EachCommandReadsItsBodyInOrderAndHandsTheValuesOn)
         {"-63 starts the weather (no stand-in: EffectBurstTests)", -63, Body().Byte(4), "", {}, 0},
         {"-94", -94, Body().Byte(4).Byte(1).Byte(2), "", {"World.SetTileImage 4 '2 bytes'"}, 0},
         {"-97 too short for a template is logged", -97, {1, 2, 3}, "", {}, 1},
-        {"-89", -89, Body().Byte(1).String("x"), "", {}, 1},
+        // Done: the selected row of the lists -87 left moves, and the message box closes.
+        {"-89", -89, Body().Byte(1).String("x"), "", {"MessageBox.SetMode 0"}, 0},
         {"-88", -88, {}, "", {}, 0},
         {"-51 and -50 finish the message", -51, {}, "RecordingHandler", {}, 0},
         {"-35 refused reaches the appearance screen (its tests: TwoPageAppearanceTests)", -35, Body().Byte(0), "", {"MessageBox.SetMode 0", "MessageBox.Show '" "Your look could not be saved. Please choose again.'"}, 0},

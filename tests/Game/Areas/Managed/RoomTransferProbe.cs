@@ -177,8 +177,8 @@ namespace GameTests
             }
         }
 
-        // The room's own menu key (which 0), its menu entry 5 (1) or its refresh (2), in a room of
-        // owner (the local player is 1): the slide panel it opened and the message box.
+        // The room's own menu key (which 0) or its menu entry 5 (1), in a room of owner (the
+        // local player is 1): the slide panel it opened and the message box.
         public static string MenuKeys(int owner, int which)
         {
             GameScreenAlt room = Begin();
@@ -187,10 +187,8 @@ namespace GameTests
             World.AddObject(GameSettings.Player);
             if (which == 0)
                 room.OpenMenu();
-            else if (which == 1)
-                room.OnMenuItem(5);
             else
-                room.Refresh();
+                room.OnMenuItem(5);
             string result = PanelLabels() + " | message " + Message();
             GameController.HideMessageBox();
             return End(result);
