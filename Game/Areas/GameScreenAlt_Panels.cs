@@ -277,14 +277,27 @@ namespace Game.Areas
             };
             if (GameController.IsCurrent(RadialMenuScreen.Instance))
                 return;
-            TextListScreen list = TextListScreen.GetInstance();
-            list.ClearSoftCommands();
-            list.compact = true;
-            list.OpenList(new string[] { RoomTexts.TransferFirstPage, RoomTexts.TransferSecondPage }, pages, null);
-            list.SetTabCommand(screen.MakeItemListCommand(firstTransferList, TransferFirstMode, 1), 0);
-            list.SetTabCommand(SoftCommand.CreateWithListener(RoomTexts.Shared, 4, this), 1);
-            if (!GameController.IsCurrent(list))
-                list.Show();
+            // A view that cannot open (its screen's pictures or textures failing) is one log line;
+            // the lists stay kept and the answer that asked for the view still finishes.
+            try
+            {
+                TextListScreen list = TextListScreen.GetInstance();
+                list.ClearSoftCommands();
+                list.compact = true;
+                list.OpenList(new string[] { RoomTexts.TransferFirstPage, RoomTexts.TransferSecondPage }, pages, null);
+                list.SetTabCommand(screen.MakeItemListCommand(firstTransferList, TransferFirstMode, 1), 0);
+                list.SetTabCommand(SoftCommand.CreateWithListener(RoomTexts.Shared, 4, this), 1);
+                if (!GameController.IsCurrent(list))
+                    list.Show();
+            }
+            catch (System.Threading.ThreadAbortException)
+            {
+                throw;
+            }
+            catch (Exception failure)
+            {
+                Debug.LogError("The transfer view could not open: " + failure.Message);
+            }
         }
 
         // The row modes of the two pages (a row's use sends -89 with 0 on the first, 1 on the
