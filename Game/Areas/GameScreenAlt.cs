@@ -195,9 +195,14 @@ namespace Game.Areas
         }
 
         // What the room needs of a map load: the lists emptied, the selection dropped, the map
-        // id of the room kind; the grid itself comes from the -65 body.
+        // id of the room kind; the grid itself comes from the -65 body. A map load also ends the
+        // arrival of the map before (the vehicle and its hold on the camera): left running, its
+        // camera step would pull the view of a room narrower than the screen back to the left
+        // edge every few frames, against the centring of the room.
         static void LoadRoomMap(int kind)
         {
+            ArrivalVehicle.busy = 0;
+            MapCamera.freeScroll = false;
             World.ClearAllLists();
             World.selectedObject = null;
             GameScreen.selectedObject = null;

@@ -464,7 +464,7 @@ namespace Game.Areas
                             moved = PickAt(GameController.PointerX, GameController.PointerY) || moved;
                         else
                             DropTouched();
-                        RightCommand = new SoftCommand(GameTexts.ConfirmLabel, (sbyte)4);
+                        RightCommand = new SoftCommand(RoomEditor.FinishText, (sbyte)4);
                     }
                     editorDragging = false;
                 }
@@ -506,7 +506,8 @@ namespace Game.Areas
         }
 
         // A tap with an item selected: the item is dropped on the cursor's cell unless it is
-        // blocked there; the drop is reported with -71.
+        // blocked there; the drop is reported with -71 and move mode starts over (the cursor
+        // back at the local player, ready for the next item).
         void DropTouched()
         {
             MapMarker item = PlacedAt(touchedItem);
@@ -523,6 +524,7 @@ namespace Game.Areas
             if (IsBesideWall(item))
                 item.y += 1;
             World.SortObjects(World.objects);
+            BeginMoveMode();
         }
 
         // ---- The edit grid -------------------------------------------------------------------

@@ -3,6 +3,7 @@ using Game.Foundation;
 using Game.Net;
 using Game.Screens;
 using Game.UI;
+using MirelEngine;
 
 namespace Game.Areas
 {
@@ -15,11 +16,6 @@ namespace Game.Areas
         public const int PanelMenu = 0;
         public const int PanelDoor = 2;
         public const int PanelOwner = 3;
-
-        static Exception NotBuilt(string member)
-        {
-            return new NotImplementedException(member);
-        }
 
         // Door codes 68, 69, 70 (house = code - 67): another house shows its owners, the
         // player's own (or no house) the enter / visit panel.
@@ -183,21 +179,63 @@ namespace Game.Areas
             case 4:
                 KeyboardInput.Open(RoomTexts.RoomTextPrompt + RoomTexts.PromptSeparator, KeyboardInput.ModePlain, "", new RoomNoteCallback());
                 break;
-            case 5: throw NotBuilt("GameScreen.OpenOverview");
+            case 5: RequestOverview(); break;
             case 6: case 7: case 8: case 11: case 12: case 13:
                 OnEditorMenuItem(id, item);
                 break;
             case 14:
+                CloseTransferView();
                 GameController.ShowMessageWithChoice(RoomTexts.ClearConfirm, 53);
                 break;
             case 15:
+                CloseTransferView();
                 OpenTransferDialog();
                 break;
             }
         }
 
-        // Menu 15: the three-field transfer dialog.
-        public void OpenTransferDialog() { throw NotBuilt("GameScreenAlt.OpenTransferDialog"); }
+        // Menu entry 5: the map screen's overview again.
+        public void RequestOverview()
+        {
+            GameScreen.GetInstance().Reload();
+        }
+
+        // The screen's menu is the owner panel, in the owner's own room.
+        public override void OpenMenu()
+        {
+            OpenOwnerPanelIfOwner();
+        }
+
+        // The transfer view closes when it is up (its second page's menu leads here).
+        static void CloseTransferView()
+        {
+            TextListScreen list = TextListScreen.Instance;
+            if (GameController.IsCurrent(list))
+                list.Close();
+        }
+
+        // Menu 15: the hand-over dialog, three hidden-text fields (a name, a code and the code
+        // again) over one DialogSubmitAction; it is the open dialog, its left soft key cancels
+        // (command 8) and its confirm command and confirm corner submit.
+        public void OpenTransferDialog()
+        {
+            TextField[] fields = new TextField[3];
+            DialogSubmitAction submit = new DialogSubmitAction(fields);
+            for (int i = 0; i < fields.Length; i++)
+            {
+                TextField field = new TextField("", this, submit);
+                field.SetInputMode(TextField.ModePassword);
+                fields[i] = field;
+            }
+            fields[0].SetFocus(true);
+            InputDialog dialog = InputDialog.GetInstance();
+            // The shared dialog may still hold another caller's action and focus.
+            dialog.action = submit;
+            dialog.focusIndex = 0;
+            dialog.Open(fields, RoomTexts.TransferDialogTitle, RoomTexts.TransferFieldLabels, new SoftCommand(RoomTexts.Finish, submit));
+            dialog.Show();
+            dialog.LeftCommand = SoftCommand.CreateWithId(RoomTexts.Cancel, 8);
+        }
 
         // The editor's ids (0, 1, 4, 50, 51) go to OnEditorCommand.
         public override void OnCommand(int id)
@@ -218,17 +256,59 @@ namespace Game.Areas
             }
         }
 
-        // Message -87: the two entry lists of the transfer view.
+        // Message -87: the two entry lists of the transfer view, a page each (rows of the
+        // local player's inventory kind: a row of the first page, the store, takes its entry
+        // out, one of the second puts it in). The first page's command discards from the first list, the
+        // second page's opens the clear / hand-over menu (listener 4). Nothing opens while the
+        // ring menu is up; the lists are kept either way.
         public void OpenTransferLists(ObjectList first, ObjectList second, int value, sbyte b)
         {
-            firstTransferList = first;
-            secondTransferList = second;
+            firstTransferList = first ?? new ObjectList();
+            secondTransferList = second ?? new ObjectList();
             transferValue = value;
             transferByte = b;
-            throw NotBuilt("GameScreenAlt.OpenTransferLists (the transfer view)");
+            GameScreen screen = GameScreen.GetInstance();
+            GameCharacter player = GameSettings.Player;
+            int own = player != null ? player.id : -1;
+            ObjectList[] pages =
+            {
+                screen.BuildInventoryRows(firstTransferList, own, TransferFirstMode, RoomTexts.TransferRowLabel),
+                screen.BuildInventoryRows(secondTransferList, own, TransferSecondMode, RoomTexts.TransferRowLabel),
+            };
+            if (GameController.IsCurrent(RadialMenuScreen.Instance))
+                return;
+            // A view that cannot open (its screen's pictures or textures failing) is one log line;
+            // the lists stay kept and the answer that asked for the view still finishes.
+            try
+            {
+                TextListScreen list = TextListScreen.GetInstance();
+                list.ClearSoftCommands();
+                list.compact = true;
+                list.OpenList(new string[] { RoomTexts.TransferFirstPage, RoomTexts.TransferSecondPage }, pages, null);
+                list.SetTabCommand(screen.MakeItemListCommand(firstTransferList, TransferFirstMode, 1), 0);
+                list.SetTabCommand(SoftCommand.CreateWithListener(RoomTexts.Shared, 4, this), 1);
+                if (!GameController.IsCurrent(list))
+                    list.Show();
+            }
+            catch (System.Threading.ThreadAbortException)
+            {
+                throw;
+            }
+            catch (Exception failure)
+            {
+                Debug.LogError("The transfer view could not open: " + failure.Message);
+            }
         }
 
-        // Message -89: the server's answer to a transfer.
+        // The row modes of the two pages (a row's use sends -89 with 0 on the first, 1 on the
+        // second).
+        public const int TransferFirstMode = 3;
+        public const int TransferSecondMode = 2;
+
+        // Message -89: the server's answer to a transfer. Refused: its text. Done: the selected
+        // row of the current page moves to the end of the other list (first page: first list to
+        // second; any other: second to first) and the view is built again. An answer for a row
+        // the lists do not hold (or with no transfer view) moves nothing, with one log line.
         public void OnTransferAnswer(bool success, string text)
         {
             if (!success)
@@ -236,7 +316,40 @@ namespace Game.Areas
                 GameController.ShowMessage(text);
                 return;
             }
-            throw NotBuilt("GameScreenAlt.OnTransferAnswer (moving the row of the transfer view)");
+            ObjectList from = TextListScreen.tab == 0 ? firstTransferList : secondTransferList;
+            ObjectList to = TextListScreen.tab == 0 ? secondTransferList : firstTransferList;
+            int row = TextListScreen.selected;
+            if (from == null || to == null || row < 0 || row >= from.Count())
+                Debug.LogError("Transfer answer for row " + row + " of page " + TextListScreen.tab + ", which the transfer lists do not hold: nothing moved");
+            else
+            {
+                object entry = from.Get(row);
+                from.RemoveAt(row);
+                to.Add(entry);
+                RefreshTransferLists();
+            }
+            GameController.HideMessageBox();
+        }
+
+        // The view built again from the kept lists, on the page and row it showed (the row when
+        // the page still has it, else the first); nothing without transfer lists.
+        public void RefreshTransferLists()
+        {
+            if (firstTransferList == null || secondTransferList == null)
+                return;
+            int page = TextListScreen.tab, row = TextListScreen.selected;
+            OpenTransferLists(firstTransferList, secondTransferList, transferValue, transferByte);
+            TextListScreen list = TextListScreen.Instance;
+            if (!GameController.IsCurrent(list))
+                return;
+            if (page >= 0 && page < TextListScreen.tabCount)
+                TextListScreen.tab = page;
+            list.Relayout();
+            ObjectList entries = list.tabEntries[TextListScreen.tab];
+            TextListScreen.selected = row >= 0 && entries != null && row < entries.Count() ? row : 0;
+            list.RefreshSelection();
+            if (GameController.ScrollView != null)
+                GameController.ScrollView.SetValue(TextListScreen.selected);
         }
 
         // Message -88: the transfer name.

@@ -34,5 +34,15 @@ namespace Game.Areas
         public const string PaintList = "Paints";
         public const string PriceOpen = " (";
         public const string PriceClose = ")";
+        // The transfer view: its two page titles, the label of its rows, the hand-over dialog.
+        public const string TransferFirstPage = "Store";
+        public const string TransferSecondPage = "Mine";
+        public const string TransferRowLabel = "Move";
+        public const string TransferDialogTitle = "Hand over";
+        public static readonly string[][] TransferFieldLabels =
+        {
+            new string[] { "Name:", "" }, new string[] { "Code:", "" }, new string[] { "Again:", "" },
+        };
+        public const string Cancel = "Cancel";
     }
 }

@@ -3,8 +3,9 @@
 // house info (-67 with 0) with the player's own room pending; the peer answers with the tile set
 // id (-67 mode 0), the tile set when it is asked for (-73: a sheet of four frames of one colour
 // each) and the room (-65: walls along the top, floor below, one door cell in the bottom row,
-// showing the sheet's last frame). The screenshot shows each cell's frame through the map
-// camera and zoom, the door with the floor's paint; stepping onto the door sends 50 with 21, 0.
+// showing the sheet's last frame). The camera stays centred on the room, which is narrower than
+// the screen; the screenshot shows each cell's frame through the map camera and zoom, the door
+// with the floor's paint; stepping onto the door sends 50 with 21, 0.
 // A second run on the same home finds the tile set in storage and asks for no tile set.
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerPeerProcess.h"
@@ -128,6 +129,21 @@ TEST(PlayerGameRoomTest, AVisitEntersTheRoomShowsItsTilesLeavesByTheDoorAndKeeps
     EXPECT_EQ(entranceY, kRoomHeight * 24 - 30);
     EXPECT_EQ(unit, 2);
     ASSERT_GT(zoom, 0.f);
+
+    // The room is narrower than the screen: the camera is centred on it and stays put, frame
+    // after frame, where the screenshot is taken.
+    const std::vector<std::string> still = first.Lines("[room] camera ");
+    ASSERT_EQ(still.size(), 5u) << first.log;
+    for (const std::string& line : still)
+    {
+        int x = 0, y = 0, screenWidth = 0;
+        ASSERT_EQ(std::sscanf(line.c_str() + line.find("[room]"), "[room] camera %d %d screen %d", &x, &y, &screenWidth), 3) << line;
+        const int mapWidth = kRoomWidth * static_cast<int>(24 * unit * zoom);
+        ASSERT_GT(screenWidth, mapWidth);
+        EXPECT_EQ(x, -((screenWidth - mapWidth) / 2)) << line;
+        EXPECT_EQ(x, cameraX) << line;
+        EXPECT_EQ(y, cameraY) << line;
+    }
 
     // The requests: -67 with 0, -73 (no body), -65 with the owner, and leaving: 50 with 21, 0.
     const std::string out = peer.Output();

@@ -277,8 +277,9 @@ TEST_F(RoomEditorTest, MoveModeTellsTapsAndDragsApart)
     }
 }
 
-// Pick up, drag two cells down, tap: -71 (id, from, to, mirror) and the item on its new cell;
-// a blocked cell drops the selection and sends nothing.
+// Pick up, drag two cells down, tap: -71 (id, from, to, mirror) and the item on its new cell,
+// the cursor back at the local player (60, 66) for the next item; a blocked cell drops the
+// selection and sends nothing.
 TEST_F(RoomEditorTest, ADropIsReportedWithMinus71)
 {
     const char* kSteps = "p 30 30; r 30 30; p 36 36; h 36 84; r 36 84; p 36 84; r 36 84";
@@ -289,8 +290,8 @@ TEST_F(RoomEditorTest, ADropIsReportedWithMinus71)
         const char* answer;
         const char* frames;
     } cases[] = {
-        {"plain", 0, -1, "cursor 36,84 item 24,72 selected -1 touched 0 codes 80 80 80 80 80 80 80 80 80 80 80 80 80 79 80 80", "-71: 00 07 01 01 01 03 00\n"},
-        {"mirrored", 2, -1, "cursor 36,84 item 24,72 selected -1 touched 0 codes 80 80 80 80 80 80 80 80 80 80 80 80 80 79 80 80", "-71: 00 07 01 01 01 03 02\n"},
+        {"plain", 0, -1, "cursor 60,66 item 24,72 selected -1 touched 0 codes 80 80 80 80 80 80 80 80 80 80 80 80 80 79 80 80", "-71: 00 07 01 01 01 03 00\n"},
+        {"mirrored", 2, -1, "cursor 60,66 item 24,72 selected -1 touched 0 codes 80 80 80 80 80 80 80 80 80 80 80 80 80 79 80 80", "-71: 00 07 01 01 01 03 02\n"},
         {"blocked", 0, 13, "cursor 36,84 item 24,72 selected -1 touched 0 codes 80 80 80 80 80 80 80 80 80 80 80 80 80 88 80 80", ""},
     };
     for (const auto& c : cases)
@@ -359,6 +360,35 @@ TEST_F(RoomEditorTest, TheEditGridFramesTheCellsTheSelectionMayTake)
 
 namespace RoomEditorCases
 {
+// After a drop move mode starts over: the cursor goes back to the local player, who leaves the
+// world, the left soft key is cleared and the right one is the finish command (id 4). A blocked
+// drop only lets go of the item (the cursor stays where it was); a pick-up clears the soft keys
+// and leaves the finish command.
+TEST_F(RoomEditorTest, MoveModeStartsOverAfterADrop)
+{
+    const char* kPickUp = "p 30 30; r 30 30";
+    const char* kPickUpAndDrop = "p 30 30; r 30 30; p 36 36; h 36 84; r 36 84; p 36 84; r 36 84";
+    const struct
+    {
+        const char* name;
+        int blocked;
+        const char* steps;
+        const char* expected;
+    } cases[] = {
+        {"picked up", -1, kPickUp, "cursor 30,30 | item 24,24 selected 0 | editing True moving True | player in the world | left none | right Done 4"},
+        {"dropped: move mode again", -1, kPickUpAndDrop,
+         "cursor 60,66 | item 24,72 selected -1 | editing True moving True | player out | left none | right Done 4"},
+        {"dropped on a blocked cell: the item is let go", 13, kPickUpAndDrop,
+         "cursor 36,84 | item 24,72 selected -1 | editing True moving True | player in the world | left none | right Done 4"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int blocked = c.blocked;
+        EXPECT_EQ(EditorText("MoveWithPlayer", {&blocked, NewString(c.steps)}), c.expected);
+    }
+}
+
 // -74 adds an item (one pixel lower right under a wall) and takes its cells; -66 removes the
 // first item of that id on that cell, freeing its cells only when it stood there alone; a -66
 // for no item changes nothing.

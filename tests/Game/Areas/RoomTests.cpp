@@ -387,3 +387,143 @@ TEST_F(RoomTest, ARemovalReplyForNoItemRemovesNothing)
          1},
     });
 }
+
+namespace RoomCases
+{
+// A -87 body as the server sends it: the first list (16-bit count; per entry 16-bit id, count
+// byte, name), the kept value and byte, the second list.
+struct TransferEntry
+{
+    int id, count;
+    const char* name;
+};
+
+std::vector<int8_t> TransferLists(const std::vector<TransferEntry>& first, int value, int b, const std::vector<TransferEntry>& second)
+{
+    gamepeer::Body body;
+    body.Short(static_cast<int>(first.size()));
+    for (const TransferEntry& e : first)
+        body.Short(e.id).Byte(e.count).String(e.name);
+    body.Int(value).Byte(b).Short(static_cast<int>(second.size()));
+    for (const TransferEntry& e : second)
+        body.Short(e.id).Byte(e.count).String(e.name);
+    const std::vector<uint8_t> bytes = body.Take();
+    return std::vector<int8_t>(bytes.begin(), bytes.end());
+}
+
+// A -89 body: the success flag and the text.
+std::vector<int8_t> TransferAnswer(bool success, const char* text)
+{
+    gamepeer::Body body;
+    body.Byte(success ? 1 : 0).String(text);
+    const std::vector<uint8_t> bytes = body.Take();
+    return std::vector<int8_t>(bytes.begin(), bytes.end());
+}
+
+const std::vector<TransferEntry> kTransferFirst = {{10, 1, "Lamp"}, {11, 2, "Rug"}, {12, 3, "Vase"}};
+const std::vector<TransferEntry> kTransferSecond = {{20, 4, "Chair"}};
+
+std::function<MonoObject*(std::string*)> TransferCall(bool lists, int ring, int tab, int row, bool answer, bool success = true)
+{
+    return [=](std::string* raised) {
+        int r = ring, t = tab, w = row;
+        MonoArray* body87 = lists ? NewSByteArray(TransferLists(kTransferFirst, 5, 2, kTransferSecond)) : nullptr;
+        MonoArray* body89 = answer ? NewSByteArray(TransferAnswer(success, "The house is full.")) : nullptr;
+        return CallStatic(Room(), "Transfer", {body87, &r, &t, &w, body89}, raised);
+    };
+}
+
+// The view's text for the given pages (title:rows/row modes), selection, the shared scroll
+// view's cell, the lists and the message box.
+std::string TransferView(const char* pages, int page, int row, int scroll, const char* first, const char* second, const char* message = "closed")
+{
+    return std::string("view over GameScreenAlt compact | pages ") + pages +
+           " | commands Discard runs ItemDiscardPromptAction; Menu id 4 to GameScreenAlt | page " + std::to_string(page) + " row " +
+           std::to_string(row) + " scroll " + std::to_string(scroll) + " | first " + first + " | second " + second +
+           " | value 5 byte 2 | message " + message;
+}
+}
+
+// -87 opens the two pages over the room (rows of the first list hand over, mode 3; of the
+// second take back, mode 2), the first page's command discards, the second's opens the
+// clear / hand-over menu; nothing opens over the ring menu. A successful -89 moves the selected
+// row of the current page to the end of the other list and shows the view again on that page
+// and row (the first row when the row is gone); a refusal shows its text and moves nothing; an
+// answer for a row the lists do not hold, or with no lists, moves nothing and logs one line.
+TEST_F(RoomTest, TheTransferViewMovesTheSelectedRowOnTheServersAnswer)
+{
+    RunRoomCases({
+        {"-87 opens the two pages", TransferCall(true, 0, 0, 0, false), {},
+         TransferView("Store:3/333 Mine:1/2", 0, 0, 0, "10x1 11x2 12x3", "20x4")},
+        {"over the ring menu: kept, not shown", TransferCall(true, 1, 0, 0, false), {},
+         "view not shown | first 10x1 11x2 12x3 | second 20x4 | value 5 byte 2 | message closed"},
+        {"the middle row of the first page moves to the second list", TransferCall(true, 0, 0, 1, true), {},
+         TransferView("Store:2/33 Mine:2/22", 0, 1, 1, "10x1 12x3", "20x4 11x2")},
+        {"the last row of the first page: the view goes back to its first row", TransferCall(true, 0, 0, 2, true), {},
+         TransferView("Store:2/33 Mine:2/22", 0, 0, 0, "10x1 11x2", "20x4 12x3")},
+        {"the row of the second page moves to the first list", TransferCall(true, 0, 1, 0, true), {},
+         TransferView("Store:4/3333 Mine:0/", 1, 0, 0, "10x1 11x2 12x3 20x4", "")},
+        {"refused: the text, nothing moves", TransferCall(true, 0, 0, 1, true, false), {},
+         TransferView("Store:3/333 Mine:1/2", 0, 1, 0, "10x1 11x2 12x3", "20x4", "'The house is full.'")},
+        {"a row past the page: nothing moves", TransferCall(true, 0, 1, 3, true), {},
+         TransferView("Store:3/333 Mine:1/2", 1, 3, 0, "10x1 11x2 12x3", "20x4"), 1},
+        {"an answer with no lists: no view", TransferCall(false, 0, 0, 0, true), {},
+         "view not shown | first none | second none | value 0 byte 0 | message closed", 1},
+    });
+}
+
+// A row's use asks first and then tells the server: a row of the first page (the store) takes
+// its entry out (-89 with 0, the row, the id), one of the second puts it in (-89 with 1).
+TEST_F(RoomTest, ATransferRowAsksAndSendsItsMove)
+{
+    auto use = [](int tab, int row) {
+        return [=](std::string* raised) {
+            int t = tab, r = row;
+            return CallStatic(Room(), "TransferUse", {NewSByteArray(TransferLists(kTransferFirst, 5, 2, kTransferSecond)), &t, &r}, raised);
+        };
+    };
+    RunRoomCases({
+        {"the second row of the first page", use(0, 1), {"-89: 00 00 01 00 0B"}, "asked 'Take this item from the store?' | then 'Please wait...'"},
+        {"the row of the second page", use(1, 0), {"-89: 01 00 00 00 14"}, "asked 'Put this item in the store?' | then 'Please wait...'"},
+    });
+}
+
+// Menu entry 15 closes the transfer view and opens the hand-over dialog: three hidden fields,
+// the first focused, a cancel on the left (command 8, which closes it) and the confirm
+// command, which sends -88 with 1, the name and the code when the code is entered twice alike
+// and keeps the dialog open otherwise.
+TEST_F(RoomTest, TheHandOverDialogSendsTheNameAndCode)
+{
+    auto handOver = [](const char* a, const char* b, const char* c, int cancel) {
+        return [=](std::string* raised) {
+            int k = cancel;
+            return CallStatic(Room(), "HandOver", {NewString(a), NewString(b), NewString(c), &k}, raised);
+        };
+    };
+    const std::string opened =
+        "view was up now GameScreenAlt | dialog 'Hand over' modes 222 focus 0 | left Cancel id 8 | confirm Done runs DialogSubmitAction";
+    RunRoomCases({
+        {"confirmed", handOver("bo", "pw", "pw", 0), {"-88: 01 00 02 62 6F 00 02 70 77"}, opened + " | open none"},
+        {"the code differs: kept open", handOver("bo", "pw", "px", 0), {}, opened + " | open dialog"},
+        {"cancelled", handOver("bo", "pw", "pw", 1), {}, opened + " | open none"},
+    });
+}
+
+// The room's menu key opens the owner panel in the owner's room and nothing in another's; its
+// menu entry 5 asks for the map overview again (-1 with 8, with the waiting message), as the
+// map screen's reload does.
+TEST_F(RoomTest, TheMenuKeyAndTheOverviewEntry)
+{
+    auto keys = [](int owner, int which) {
+        return [=](std::string* raised) {
+            int o = owner, w = which;
+            return CallStatic(Room(), "MenuKeys", {&o, &w}, raised);
+        };
+    };
+    RunRoomCases({
+        {"the menu key in the own room", keys(1, 0), {}, "panel 3: Transfer=1, Edit=2, Room note=4 | message closed"},
+        {"the menu key in another's room", keys(5, 0), {}, "no panel | message closed"},
+        {"menu entry 5", keys(5, 1), {"-1: 08"}, "no panel | message 'Please wait...'"},
+        {"menu entry 5 in the own room", keys(1, 1), {"-1: 08"}, "no panel | message 'Please wait...'"},
+    });
+}

@@ -11,7 +11,7 @@ namespace GameTests
     // player's own room as the game does after the house info: the room handler installed, the
     // owner pending, -67 with 0 (the server answers with the house and tile set, the tile set when
     // it is asked for, then the room). Once the room screen is current it logs the room
-    // ("[room] entered: ..."), 20 updates later captures RoomShot, 5 later steps onto the door
+    // ("[room] entered: ..."), logs the camera on the five updates before the 20th, then captures RoomShot, 5 later steps onto the door
     // cell (the tile trigger, as a walk onto it does) and 5 later quits. The fixed step and the
     // scripted input are the test's.
     public class PlayerRoomBehaviour : ScriptHost
@@ -38,6 +38,13 @@ namespace GameTests
                 Debug.Log("[room] entered: size " + World.mapWidth + " " + World.mapHeight + " entrance " + room.entrance.X + " " + room.entrance.Y +
                           " tile set " + room.tileSet.id + " threshold " + GameScreenAlt.WallThreshold + " unit " + UiComponent.Unit +
                           " zoom " + UiComponent.Zoom + " top " + GameController.TopOffset);
+            }
+            // The camera over the last frames before the screenshot: a room narrower than the
+            // screen is centred and stays put.
+            if (enteredAt >= 0 && updateCount > enteredAt + 14 && updateCount < enteredAt + 20)
+            {
+                MapCamera still = MapCamera.GetInstance();
+                Debug.Log("[room] camera " + (int)still.x + " " + (int)still.y + " screen " + GameController.ScreenWidth);
             }
             if (enteredAt >= 0 && updateCount == enteredAt + 20)
             {

@@ -22,10 +22,6 @@ namespace GameTests
 
         int enteredAt = -1;
         int step;
-        // The camera of the previous frame. For a room narrower than the screen the camera takes
-        // two places on alternate frames, so the frame that handles a pointer event set now
-        // (the next one) has the previous frame's camera; with a still camera the two agree.
-        static float lastCameraX, lastCameraY;
 
         void LateUpdate()
         {
@@ -56,9 +52,6 @@ namespace GameTests
                 Leave(room);
             else if (step == 7 && t % 3 == 0)
                 Application.Quit();
-            MapCamera camera = MapCamera.GetInstance();
-            lastCameraX = camera.x;
-            lastCameraY = camera.y;
             if (t == 400)
             {
                 Debug.Log("[edit] gave up at step " + step);
@@ -109,16 +102,17 @@ namespace GameTests
             step = 1;
         }
 
-        // The pointer in logical units over a map pixel (the inverse of the editor's mapping)
-        // for the next frame's camera.
+        // The pointer in logical units over a map pixel (the inverse of the editor's mapping).
+        // The room is narrower than the screen, so the camera stays where it is and the frame
+        // that handles the event sees the same camera.
         static int PointerX(int mapX)
         {
-            return (int)((mapX * UiComponent.Unit - lastCameraX) * UiComponent.Zoom);
+            return (int)((mapX * UiComponent.Unit - MapCamera.GetInstance().x) * UiComponent.Zoom);
         }
 
         static int PointerY(int mapY)
         {
-            return (int)((mapY * UiComponent.Unit - lastCameraY) * UiComponent.Zoom);
+            return (int)((mapY * UiComponent.Unit - MapCamera.GetInstance().y) * UiComponent.Zoom);
         }
 
         // One step a frame; the pointer events latch for the next frame's input step.

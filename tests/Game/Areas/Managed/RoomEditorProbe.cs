@@ -278,11 +278,79 @@ namespace GameTests
         // Move mode on a 4 x 4 floor room with item 7 (floor, one cell) placed at the given
         // position (blockedCell, when not -1, holds code 88). Steps, each one frame: "p x y" press, "h x y" held, "r x y" release.
         // Returns "cursor x,y item x,y selected s touched t codes <row-major codes>".
-        public static string Move(int itemX, int itemY, int mirror, int selected, int blockedCell, string steps)
+        // Move mode with the local player standing at (60, 66) in the room's world and a left
+        // soft key from before, item 7 at (24, 24) (blockedCell taken, -1 none): the pointer
+        // steps, then the cursor, the item, the editor flags, whether the player is in the world
+        // and the soft keys.
+        public static string MoveWithPlayer(int blockedCell, string steps)
         {
+            GameCharacter savedPlayer = GameSettings.Player;
             using (new Saved())
             {
                 GameScreenAlt screen = Room(4, new int[16], null, 100);
+                World.ClearAllLists();
+                GameCharacter player = new GameCharacter();
+                player.id = 1;
+                player.SetPosition(60, 66);
+                GameSettings.Player = player;
+                World.AddObject(player);
+                Entry(7, 1, 1, new int[] { 0, 0 });
+                Place(screen, new int[] { 7, 24, 24, 0 });
+                screen.OccupyCells((MapMarker)screen.placedItems.Get(0));
+                if (blockedCell >= 0)
+                    World.tileCodes[blockedCell] = 88;
+                GameScreenAlt.Editing = GameScreenAlt.Moving = true;
+                screen.LeftCommand = SoftCommand.CreateWithId("Before", 9);
+                Steps(screen, steps);
+                MapMarker item = (MapMarker)screen.placedItems.Get(0);
+                string result = "cursor " + screen.cursorX + "," + screen.cursorY + " | item " + item.x + "," + item.y + " selected " + screen.selectedItem
+                    + " | editing " + GameScreenAlt.Editing + " moving " + GameScreenAlt.Moving + " | player " + (World.FindCharacterById(1) != null ? "in the world" : "out")
+                    + " | left " + Key(screen.LeftCommand) + " | right " + Key(screen.RightCommand);
+                World.ClearAllLists();
+                GameSettings.Player = savedPlayer;
+                return result;
+            }
+        }
+
+        static string Key(SoftCommand c)
+        {
+            return c == null ? "none" : c.Label + " " + c.Id;
+        }
+
+        // "p x y" press, "h x y" held, "r x y" release: one move-mode input step each.
+        static void Steps(GameScreenAlt screen, string steps)
+        {
+            foreach (string step in steps.Split(';'))
+            {
+                string[] f = step.Trim().Split(' ');
+                if (f.Length != 3)
+                    continue;
+                int x = int.Parse(f[1]), y = int.Parse(f[2]);
+                GameController.PointerX = x;
+                GameController.PointerY = y;
+                GameController.PointerPressed = f[0] == "p";
+                GameController.PointerHeld = f[0] == "h";
+                GameController.PointerReleased = f[0] == "r";
+                if (f[0] == "p")
+                {
+                    GameController.PressX = x;
+                    GameController.PressY = y;
+                }
+                screen.ProcessMoveInput();
+            }
+        }
+
+        public static string Move(int itemX, int itemY, int mirror, int selected, int blockedCell, string steps)
+        {
+            GameCharacter savedPlayer = GameSettings.Player;
+            using (new Saved())
+            {
+                GameScreenAlt screen = Room(4, new int[16], null, 100);
+                // The local player, where a drop puts the cursor back (move mode starts over).
+                GameCharacter player = new GameCharacter();
+                player.id = 1;
+                player.SetPosition(60, 66);
+                GameSettings.Player = player;
                 Entry(7, 1, 1, new int[] { 0, 0 });
                 Place(screen, new int[] { 7, itemX, itemY, mirror });
                 screen.OccupyCells((MapMarker)screen.placedItems.Get(0));
@@ -297,25 +365,9 @@ namespace GameTests
                     screen.savedItem.Value = 7;
                     screen.FreeCells((MapMarker)screen.placedItems.Get(0));
                 }
-                foreach (string step in steps.Split(';'))
-                {
-                    string[] f = step.Trim().Split(' ');
-                    if (f.Length != 3)
-                        continue;
-                    int x = int.Parse(f[1]), y = int.Parse(f[2]);
-                    GameController.PointerX = x;
-                    GameController.PointerY = y;
-                    GameController.PointerPressed = f[0] == "p";
-                    GameController.PointerHeld = f[0] == "h";
-                    GameController.PointerReleased = f[0] == "r";
-                    if (f[0] == "p")
-                    {
-                        GameController.PressX = x;
-                        GameController.PressY = y;
-                    }
-                    screen.ProcessMoveInput();
-                }
+                Steps(screen, steps);
                 MapMarker item = (MapMarker)screen.placedItems.Get(0);
+                GameSettings.Player = savedPlayer;
                 return "cursor " + screen.cursorX + "," + screen.cursorY + " item " + item.x + "," + item.y + " selected " + screen.selectedItem +
                        " touched " + screen.touchedItem + " codes " + Join(World.tileCodes);
             }

@@ -14,7 +14,7 @@ namespace GameTests
     // catalog, reports what it left as text, and ends with the separator frame
     // (BuilderProbe.SeparatorCommand), so that the peer's record shows each case's requests.
     // The controller's statics a case changes are put back.
-    public static class RoomProbe
+    public static partial class RoomProbe
     {
         sealed class Separator : RequestBase
         {
