@@ -6,7 +6,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/MirelScene.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Filters/SceneNode.h"
 #include "Runtime/Camera/ScreenRect.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Geometry/FrustumCorners.h"
