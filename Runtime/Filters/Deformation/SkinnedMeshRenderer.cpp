@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/GameObjects/Transform.h"
-#include "Runtime/Filters/Mesh/MeshSkinning.h"
+#include "Runtime/Filters/Mesh/Skinning/MeshSkinning.h"
 #include "Runtime/Filters/Mesh/MeshSubsetDrawing.h"
 #include "Runtime/GfxDevice/Buffers/VertexData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Camera/MirelScene.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/Mesh/MeshSkinning.h"
+#include "Runtime/Filters/Mesh/Skinning/MeshSkinning.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Misc/QualitySettings.h"

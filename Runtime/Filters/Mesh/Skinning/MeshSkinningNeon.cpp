@@ -1,7 +1,7 @@
 // The vector skinning path: the packed stream-0 layouts of skinned meshes through the vector
 // skinning kernels of Runtime/Math (SSE on x86-64 under their ...Neon names), after
 // prefetching the skin matrices and the first source vertices.
-#include "Runtime/Filters/Mesh/MeshSkinning.h"
+#include "Runtime/Filters/Mesh/Skinning/MeshSkinning.h"
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/SkinningKernels.h"

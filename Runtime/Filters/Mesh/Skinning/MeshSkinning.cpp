@@ -1,4 +1,4 @@
-#include "Runtime/Filters/Mesh/MeshSkinning.h"
+#include "Runtime/Filters/Mesh/Skinning/MeshSkinning.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/StrideIterator.h"

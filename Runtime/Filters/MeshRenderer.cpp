@@ -1,4 +1,4 @@
-#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Filters/MeshRenderer.h"
 
 #include "External/quelvar/Library/ChannelAssigns.h"
 #include "Runtime/BaseClasses/MessageHandler.h"

@@ -6,7 +6,7 @@
 //
 // The mesh's data passes through MeshArrays, the plain per-channel arrays of a mesh; a channel
 // is present when its array is not empty.
-#include "Runtime/Filters/Mesh/PackedBitVector.h"
+#include "Runtime/Filters/Mesh/Compression/PackedBitVector.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/SkinningKernels.h"

@@ -2,7 +2,7 @@
 // kernels' (Runtime/Math/SkinningKernels.cpp), operation for operation, so both paths give the
 // same bits: the blend w0*S0 + w1*S1 (+ w2*S2 + w3*S3) accumulated left to right, points as
 // ((c0*x + c1*y) + c2*z) + c3, directions as (c0*x + c1*y) + c2*z.
-#include "Runtime/Filters/Mesh/MeshSkinning.h"
+#include "Runtime/Filters/Mesh/Skinning/MeshSkinning.h"
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/SkinningKernels.h"

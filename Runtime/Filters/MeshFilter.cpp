@@ -1,7 +1,7 @@
-#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/MeshFilter.h"
 
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
-#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 template<class TransferFunction>

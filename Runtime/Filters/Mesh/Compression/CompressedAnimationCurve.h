@@ -4,7 +4,7 @@
 // unit quaternion, and the slopes 6-bit floats. The animation system converts its curves with
 // CompressQuaternionCurve / DecompressQuaternionCurve when it writes or reads such clips.
 #include "Runtime/Animation/QuaternionCurve.h"
-#include "Runtime/Filters/Mesh/PackedBitVector.h"
+#include "Runtime/Filters/Mesh/Compression/PackedBitVector.h"
 
 #include <cstdint>
 #include <string>

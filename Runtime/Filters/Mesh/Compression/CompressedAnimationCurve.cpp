@@ -1,4 +1,4 @@
-#include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"
+#include "Runtime/Filters/Mesh/Compression/CompressedAnimationCurve.h"
 
 #include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"

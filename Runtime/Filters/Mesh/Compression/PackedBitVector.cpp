@@ -1,4 +1,4 @@
-#include "Runtime/Filters/Mesh/PackedBitVector.h"
+#include "Runtime/Filters/Mesh/Compression/PackedBitVector.h"
 
 #include "Runtime/Utilities/StringFunctions.h"
 
