@@ -12,7 +12,7 @@
 #include "Runtime/Geometry/FrustumCorners.h"
 #include "Runtime/Geometry/FrustumHull.h"
 #include "Runtime/Geometry/Intersection.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Properties/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -23,7 +23,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Keywords/ShaderKeywords.h"
-#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/State/PropertySheet.h"
 
 #include <algorithm>
 #include <cmath>

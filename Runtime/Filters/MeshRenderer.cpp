@@ -1,6 +1,6 @@
 #include "Runtime/Filters/MeshRenderer.h"
 
-#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/State/ChannelAssigns.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/GameObjects/Transform.h"

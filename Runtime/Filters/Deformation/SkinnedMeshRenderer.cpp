@@ -13,7 +13,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/GfxDevice/Buffers/VBO.h"
 #include "Runtime/Utilities/Logging/Logging.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/State/ChannelAssigns.h"
 
 #include <algorithm>
 #include <array>

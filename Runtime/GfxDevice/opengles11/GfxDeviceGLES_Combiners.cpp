@@ -11,9 +11,9 @@
 #include "Runtime/GfxDevice/Combiners/TextureCombinerCaching.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles11/VBOGLES.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
-#include "External/quelvar/Library/PropertySheet.h"
-#include "External/quelvar/Library/TexEnv.h"
+#include "External/quelvar/State/ChannelAssigns.h"
+#include "External/quelvar/State/PropertySheet.h"
+#include "External/quelvar/State/TexEnv.h"
 #include "Runtime/Utilities/Logging/Logging.h"
 
 #include <GLES/gl.h>

@@ -11,7 +11,7 @@
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Graphics/LightmapSettings.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Properties/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"

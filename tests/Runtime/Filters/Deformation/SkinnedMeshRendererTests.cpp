@@ -18,7 +18,7 @@
 #include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/Buffers/VBO.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/State/ChannelAssigns.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"
 #include "tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 #include "tests/Runtime/Serialize/SerializedFileTestSupport.h"

@@ -4,7 +4,7 @@
 // the filter handing its mesh to the renderer.
 #include "Runtime/Filters/MeshRenderer.h"
 
-#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/State/ChannelAssigns.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"

@@ -2,7 +2,7 @@
 // The GPU program of one program slot of a pass: its sub-programs, each a variant for a set of
 // shader keywords, and the choice among them for the current keyword set (cached per set).
 // Shared by reference between pass copies; destroyed, with its sub-programs, on the last release.
-#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/State/PropertySheet.h"
 
 #include <cstdint>
 #include <vector>

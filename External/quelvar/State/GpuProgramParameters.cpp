@@ -1,6 +1,6 @@
-#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "External/quelvar/State/GpuProgramParameters.h"
 
-#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/State/ChannelAssigns.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
-#include "External/quelvar/Library/ShaderProgram.h"
+#include "External/quelvar/State/ShaderProgram.h"
 
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "External/quelvar/State/ShaderStateDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Shaders/Keywords/ShaderKeywords.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
-#include "External/quelvar/Library/SubProgram.h"
+#include "External/quelvar/State/ChannelAssigns.h"
+#include "External/quelvar/State/SubProgram.h"
 
 #include <bit>
 
@@ -20,7 +20,7 @@ namespace Quelvar
     Program::~Program()
     {
         for (SubProgram* subProgram : m_SubPrograms)
-            GetGfxDeviceOverrideOrMain().DestroySubProgram(subProgram);
+            GetShaderStateDevice()->DestroySubProgram(subProgram);
     }
 
     void Program::AddSubProgram(SubProgram* subProgram, uint32_t keywordsLow, uint32_t keywordsHigh)
@@ -31,16 +31,16 @@ namespace Quelvar
         GpuProgram* gpuProgram = subProgram->GetGpuProgram();
         const GpuProgramGL* glProgram = dynamic_cast<const GpuProgramGL*>(gpuProgram);
         const bool failed = gpuProgram == nullptr || (glProgram != nullptr && !glProgram->IsSupported());
-        if (failed && GetGfxDeviceOverrideOrMain().GetRenderer() != kGfxRendererNull)
+        if (failed && !GetShaderStateDevice()->IsNullDevice())
         {
             m_HadErrors = true;
-            GetGfxDeviceOverrideOrMain().DestroySubProgram(subProgram);
+            GetShaderStateDevice()->DestroySubProgram(subProgram);
             return;
         }
         if (m_SubPrograms.size() >= m_Capacity)
         {
             // More than the parser kept: the capacity is fixed, so the extra one is not kept.
-            GetGfxDeviceOverrideOrMain().DestroySubProgram(subProgram);
+            GetShaderStateDevice()->DestroySubProgram(subProgram);
             return;
         }
         m_SubPrograms.push_back(subProgram);

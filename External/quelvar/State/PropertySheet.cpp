@@ -1,8 +1,8 @@
-#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/State/PropertySheet.h"
 
-#include "External/quelvar/Library/TexEnv.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "External/quelvar/State/TexEnv.h"
+#include "Runtime/GfxDevice/Properties/BuiltinShaderParams.h"
+#include "External/quelvar/State/ShaderStateDevice.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/Utilities/Logging/Logging.h"
 
@@ -20,7 +20,8 @@ namespace
 
     BuiltinShaderParamValues* BuiltinValues()
     {
-        return IsGfxDevicePresent() ? &GetGfxDevice().GetBuiltinParamValues() : nullptr;
+        Quelvar::ShaderStateDevice* device = Quelvar::GetShaderStateDevice();
+        return device != nullptr ? &device->GetBuiltinValues() : nullptr;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/Images/BuiltinTextureIDs.h"
+#include "Runtime/GfxDevice/Properties/BuiltinTextureIDs.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // The inputs of a GPU program: vector, matrix, texture and buffer parameters by shader property
 // name ID and GPU location. Per-object built-ins (the per-object matrices and "mirel_Scale") go
 // to the per-object entries instead of the value list.
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Properties/BuiltinShaderParams.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>

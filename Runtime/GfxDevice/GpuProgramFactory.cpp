@@ -1,9 +1,9 @@
-#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramFactory.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
-#include "External/quelvar/Library/ShaderErrors.h"
+#include "External/quelvar/State/ChannelAssigns.h"
+#include "External/quelvar/State/ShaderErrors.h"
 #include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 // "_ST" (scale and offset) and "_TexelSize" vectors, so placement changes reach them without a
 // search. Sheets are shared by reference; the count changes atomically, everything else is main
 // thread only.
-#include "External/quelvar/Library/ShaderValues.h"
+#include "External/quelvar/State/ShaderValues.h"
 
 #include <atomic>
 #include <cstddef>

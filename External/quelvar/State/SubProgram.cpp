@@ -1,9 +1,9 @@
-#include "External/quelvar/Library/SubProgram.h"
+#include "External/quelvar/State/SubProgram.h"
 
-#include "External/quelvar/Library/ShaderErrors.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "External/quelvar/State/ShaderErrors.h"
+#include "External/quelvar/State/GpuProgramParameters.h"
+#include "External/quelvar/State/ShaderStateDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/GpuProgramParameters.h"
 
 namespace
 {
@@ -34,7 +34,7 @@ namespace Quelvar
         SubProgram* record = new SubProgram();
         SubProgram* outer = s_SubProgramBeingCreated;
         s_SubProgramBeingCreated = record;
-        GpuProgram* program = GetGfxDeviceOverrideOrMain().CreateGpuProgram(programText, errors);
+        GpuProgram* program = GetShaderStateDevice()->CreateGpuProgram(programText, errors);
         s_SubProgramBeingCreated = outer;
         if (program == nullptr)
         {

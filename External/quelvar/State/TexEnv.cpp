@@ -1,10 +1,9 @@
-#include "External/quelvar/Library/TexEnv.h"
+#include "External/quelvar/State/TexEnv.h"
 
-#include "External/quelvar/Library/PropertySheet.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/Images/BuiltinTextureIDs.h"
+#include "External/quelvar/State/PropertySheet.h"
+#include "Runtime/GfxDevice/Properties/BuiltinShaderParams.h"
+#include "External/quelvar/State/ShaderStateDevice.h"
+#include "Runtime/GfxDevice/Properties/BuiltinTextureIDs.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/Utilities/Logging/Logging.h"
@@ -134,8 +133,8 @@ namespace Quelvar
             if (PropertyName::IsBuiltin(m_FallbackProperty) &&
                 (m_FallbackProperty & PropertyName::kBuiltinGroupMask) == PropertyName::kBuiltinTexEnvGroup)
             {
-                if (IsGfxDevicePresent())
-                    m_BindingTexture = GetGfxDevice().GetBuiltinParamValues().GetTextureRecord(m_FallbackProperty & ~PropertyName::kBuiltinGroupMask).texture;
+                if (ShaderStateDevice* device = GetShaderStateDevice())
+                    m_BindingTexture = device->GetBuiltinValues().GetTextureRecord(m_FallbackProperty & ~PropertyName::kBuiltinGroupMask).texture;
             }
             else if (const TexEnv* fallback = GetGlobalProperties().FindTexEnv(m_FallbackProperty))
                 m_BindingTexture = fallback->m_BindingTexture;
@@ -171,8 +170,9 @@ namespace Quelvar
         const float values[4] = {object->texelSizeX, object->texelSizeY, float(object->GetShaderWidth()), float(object->GetShaderHeight())};
         if (outTexelSize != nullptr)
             std::memcpy(outTexelSize, values, sizeof(values));
-        if (builtinVector >= 0 && IsGfxDevicePresent())
-            GetGfxDevice().GetBuiltinParamValues().SetVectorParam(builtinVector, values);
+        ShaderStateDevice* device = GetShaderStateDevice();
+        if (builtinVector >= 0 && device != nullptr)
+            device->GetBuiltinValues().SetVectorParam(builtinVector, values);
     }
 
     void TexEnv::SetTextureID(TextureID texture, float uvScaleX, float uvScaleY)
@@ -296,15 +296,6 @@ namespace Quelvar
         m[15] = 1;
     }
 
-    bool TexEnv::IsDimensionSupported(int dimension)
-    {
-        if (dimension == kShaderTexDimCube)
-            return gGraphicsCaps.hasCubeTextures;
-        if (dimension == kShaderTexDim3D)
-            return gGraphicsCaps.has3DTextures;
-        return true;
-    }
-
     void TexEnv::GetMatrix(const PropertySheet* sheet, float outMatrix[16], bool& outIdentity) const
     {
         if (m_MatrixProperty != -1)
@@ -361,7 +352,7 @@ namespace Quelvar
 
     void TextureBinding::Apply(int unit, int sampler, const TextureBinding& binding)
     {
-        GfxDevice& device = GetGfxDeviceOverrideOrMain();
+        ShaderStateDevice& device = *GetShaderStateDevice();
         const TextureDimension dimension = ToDeviceDimension(binding.GetDimension());
         device.SetTexture(kShaderFragment, unit, sampler, binding.texture, dimension, binding.mipBias);
         if (unit < 8)

@@ -1,4 +1,4 @@
-#include "External/quelvar/Library/ShaderErrors.h"
+#include "External/quelvar/State/ShaderErrors.h"
 
 namespace Quelvar
 {

@@ -4,7 +4,7 @@
 // texture coordinate of every texture stage, 5..12 texture units 0..7, 13..28 the generic
 // attributes. The graphics device binds the first kShaderInputCount targets. Plain data, copied
 // freely; main thread only.
-#include "External/quelvar/Library/ShaderValues.h"
+#include "External/quelvar/State/ShaderValues.h"
 
 #include <cstdint>
 

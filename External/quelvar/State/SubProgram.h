@@ -3,7 +3,7 @@
 // from the variant's Bind lines, and its parameter lists. It starts with one parameter list
 // (all four views point to it); a device that keeps one program per fog mode asks for four.
 // The record owns its GPU program and its lists. Main thread only.
-#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/State/ChannelAssigns.h"
 
 #include <memory>
 #include <string>

@@ -4,7 +4,7 @@
 // texture matrix (from placement values or from a matrix property) and a texture-generation
 // mode. When a pass draws, each texture it samples becomes one TextureBinding for a unit of the
 // graphics device. Main thread only.
-#include "External/quelvar/Library/ShaderValues.h"
+#include "External/quelvar/State/ShaderValues.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Utilities/LinkedList.h"
 
@@ -102,7 +102,6 @@ namespace Quelvar
         void ResetMatrix();
         void SetTexGenMode(int mode) { m_TexGen = mode; }
 
-        static bool IsDimensionSupported(int dimension);
         void GetMatrix(const PropertySheet* sheet, float outMatrix[16], bool& outIdentity) const;
         void PrepareTexture(int unitArgument, TextureBinding& out) const;
         void PrepareStage(int unitArgument, const PropertySheet* sheet, TextureBinding& out) const;

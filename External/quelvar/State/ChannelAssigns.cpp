@@ -1,4 +1,4 @@
-#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/State/ChannelAssigns.h"
 
 #include <cstring>
 
