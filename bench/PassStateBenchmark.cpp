@@ -8,7 +8,7 @@
 #include "Platform/EAGL/EAGLContext.h"
 #include "bench/RatioReporter.h"
 #include "External/quelvar/Library/ParserShader.h"
-#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/State/PropertySheet.h"
 #include "External/quelvar/Library/ShaderState.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"

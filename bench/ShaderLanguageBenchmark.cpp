@@ -4,7 +4,7 @@
 #include "bench/RatioReporter.h"
 
 #include "External/quelvar/Library/ParserShader.h"
-#include "External/quelvar/Library/ShaderErrors.h"
+#include "External/quelvar/State/ShaderErrors.h"
 #include "External/quelvar/Library/ShaderParser.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Utilities/File.h"

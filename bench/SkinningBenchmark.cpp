@@ -10,7 +10,7 @@
 //   workers alone (the main thread waits without taking jobs), 16 meshes with the main thread
 //   running unclaimed jobs in WaitForGroup (as EndSkinning does), and 128 meshes by the workers
 //   alone; with the number of distinct threads that ran the jobs of the last pass.
-#include "Runtime/Filters/Mesh/MeshSkinning.h"
+#include "Runtime/Filters/Mesh/Skinning/MeshSkinning.h"
 
 #include "bench/SkinningBaselineScalar.h"
 

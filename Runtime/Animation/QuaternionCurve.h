@@ -1,7 +1,7 @@
 #pragma once
 // A clip's rotation curve: the path of the transform it drives (from the animated object's root)
 // and its keys over Quaternionf. Clips keep these in their rotation-curve list; compressed clips
-// store them in the form of Runtime/Filters/Mesh/CompressedAnimationCurve.h.
+// store them in the form of Runtime/Filters/Mesh/Compression/CompressedAnimationCurve.h.
 #include "Runtime/Animation/Curves/AnimationCurve.h"
 
 #include <string>

@@ -13,7 +13,7 @@
 #include "Runtime/Camera/ScreenRect.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/ImageFilters.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Properties/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -30,7 +30,7 @@
 #include "Runtime/Shaders/Keywords/ShaderKeywords.h"
 #include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
-#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/State/PropertySheet.h"
 
 #include <algorithm>
 #include <cmath>

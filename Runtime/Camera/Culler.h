@@ -6,7 +6,7 @@
 // global rendering-depth counter guards against flushing a culler's results in the middle of a
 // render. Main thread only; the counter and the set of cullers are plain globals.
 #include "Runtime/GfxDevice/Renderers/BaseRenderer.h"
-#include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Filters/SceneNode.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 

@@ -163,7 +163,8 @@ void LODGroup::Register()
             Renderer* renderer = entry.renderer;
             if (renderer == nullptr)
                 continue;
-            LODGroup* owner = renderer->GetLODGroup();
+            // Only LOD groups claim renderers.
+            LODGroup* owner = static_cast<LODGroup*>(renderer->GetLODGroup());
             if (owner == nullptr)
             {
                 renderer->SetLODGroup(this);

@@ -14,6 +14,7 @@
 // not aligned after). Main thread only.
 #include "Runtime/BaseClasses/GameObjects/Component.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Filters/RendererLODGroup.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -23,7 +24,7 @@
 
 class Renderer;
 
-class LODGroup : public Component
+class LODGroup : public Component, public RendererLODGroup
 {
 public:
     static constexpr int kClassID = ClassID(LODGroup);
@@ -68,13 +69,13 @@ public:
     void TransformChanged(int changeFlags);
 
     // -1 not registered, 0 registered while disabled, else the manager entry.
-    int GetLODGroupIndex() const { return m_LODGroupIndex; }
+    int GetLODGroupIndex() const override { return m_LODGroupIndex; }
     // The manager moved this group's entry: the claimed renderers' scene nodes follow.
     void SetLODGroupIndex(int index);
     // Bit i for every level whose list holds a reference to the renderer (by instance ID).
-    uint32_t GetLODMask(const Renderer& renderer) const;
+    uint32_t GetLODMask(const Renderer& renderer) const override;
     // Forgets a renderer that goes away (swapped with the last claimed one).
-    void RemoveFromCachedRenderers(Renderer* renderer);
+    void RemoveFromCachedRenderers(Renderer* renderer) override;
     const dynamic_array<Renderer*>& GetCachedRenderers() const { return m_CachedRenderers; }
 
     const Vector3f& GetLocalReferencePoint() const { return m_LocalReferencePoint; }

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/LightProbes.h"
 
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Logging/Logging.h"
@@ -277,4 +278,17 @@ void InterpolateLightProbes(const LightProbes& probes, const Vector3f& position,
         for (int k = 0; k < LightProbeCoefficients::kCount; ++k)
             coefficients[k] += w[i] * source[k];
     }
+}
+
+// The lightmap settings' typed reference to the probes (declared in LightmapSettings.h): here,
+// where the probes class is known, so the reference is cast with the class's own check.
+LightProbes* LightmapSettings::GetLightProbes() const
+{
+    Object* object = m_LightProbes.Get();
+    return object != nullptr && object->IsDerivedFrom(ClassID(LightProbes)) ? static_cast<LightProbes*>(object) : nullptr;
+}
+
+void LightmapSettings::SetLightProbes(LightProbes* probes)
+{
+    m_LightProbes = PPtr<Object>(probes);
 }

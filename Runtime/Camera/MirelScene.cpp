@@ -521,10 +521,12 @@ void CreateScene()
 {
     if (s_Scene == nullptr)
         s_Scene = new MirelScene();
+    SetRendererScene(s_Scene);
 }
 
 void DestroyScene()
 {
+    SetRendererScene(nullptr);
     delete s_Scene;
     s_Scene = nullptr;
 }

@@ -6,8 +6,10 @@
 // precomputed visibility data the occlusion runtime's answer for its static objects), tells
 // renderers when they become visible or invisible, defers removals asked for while it is locked,
 // and culls the animations that play only while seen. Created by the SceneSettings class's
-// initialisation (GetScene), deleted at its cleanup. Main thread only.
-#include "Runtime/Camera/SceneNode.h"
+// initialisation (GetScene), deleted at its cleanup; the renderers reach it through the
+// RendererScene it implements (installed while it exists). Main thread only.
+#include "Runtime/Filters/RendererScene.h"
+#include "Runtime/Filters/SceneNode.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -44,7 +46,7 @@ struct AnimationCullingRecord : ListElement
 // The culling callback: keeps the node (true) or drops it from the visible set (false).
 typedef bool CullSceneCallback(void* context, const SceneNode& node, const AABB& bounds);
 
-class MirelScene
+class MirelScene final : public RendererScene
 {
 public:
     // Visibility byte bits.
@@ -61,12 +63,12 @@ public:
     MirelScene& operator=(const MirelScene&) = delete;
 
     // Registers the renderer: its node index, or -1 (nothing added) while the scene is locked.
-    SceneHandle AddRenderer(Renderer& renderer);
+    SceneHandle AddRenderer(Renderer& renderer) override;
     // Removes the node (deferred while locked); its renderer, or null with "Invalid SceneHandle"
     // for a handle out of range.
-    BaseRenderer* RemoveRenderer(SceneHandle handle);
+    BaseRenderer* RemoveRenderer(SceneHandle handle) override;
     // Lists the node for a bounds update before the next cull.
-    void SetDirtyAABB(SceneHandle handle);
+    void SetDirtyAABB(SceneHandle handle) override;
     // True adds one to the lock count, false takes one away.
     void SetLocked(bool locked) { m_LockCount += locked ? 1 : -1; }
     bool IsLocked() const { return m_LockCount > 0; }
@@ -102,9 +104,9 @@ public:
     // Nodes, bounds and visibility bytes (parallel).
     int GetNodeCount() const { return static_cast<int>(m_Nodes.size()); }
     const SceneNode& GetNode(SceneHandle handle) const { return m_Nodes[handle]; }
-    SceneNode& GetNode(SceneHandle handle) { return m_Nodes[handle]; }
+    SceneNode& GetNode(SceneHandle handle) override { return m_Nodes[handle]; }
     const AABB& GetBounds(SceneHandle handle) const { return m_Bounds[handle]; }
-    void SetBounds(SceneHandle handle, const AABB& bounds) { m_Bounds[handle] = bounds; }
+    void SetBounds(SceneHandle handle, const AABB& bounds) override { m_Bounds[handle] = bounds; }
     uint8_t GetVisibilityFlags(SceneHandle handle) const { return m_Visibility[handle]; }
     int GetPendingRemovalCount() const { return static_cast<int>(m_PendingRemovals.size()); }
     int GetDirtyBoundsCount() const { return static_cast<int>(m_DirtyBounds.size()); }

@@ -1,7 +1,7 @@
 #include "Runtime/Camera/ScreenRect.h"
 
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Properties/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 

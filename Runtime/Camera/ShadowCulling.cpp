@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/Renderers/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Filters/SceneNode.h"
 #include "Runtime/Camera/ScreenRect.h"
 #include "Runtime/Geometry/FrustumCorners.h"
 #include "Runtime/Geometry/Intersection.h"

@@ -6,13 +6,13 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/MirelScene.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Filters/SceneNode.h"
 #include "Runtime/Camera/ScreenRect.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Geometry/FrustumCorners.h"
 #include "Runtime/Geometry/FrustumHull.h"
 #include "Runtime/Geometry/Intersection.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Properties/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -23,7 +23,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Keywords/ShaderKeywords.h"
-#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/State/PropertySheet.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/GameObjects/Transform.h"
-#include "Runtime/Camera/LODGroup.h"
-#include "Runtime/Camera/MirelScene.h"
+#include "Runtime/Filters/RendererLODGroup.h"
+#include "Runtime/Filters/RendererScene.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/Material.h"
 
@@ -34,6 +34,8 @@ List<ListElement>& UpdateQueue()
 
 Transform* s_IdentityTransform = nullptr;
 
+RendererScene* s_RendererScene = nullptr;
+
 Transform* TransformOfRenderer(const Renderer& renderer)
 {
     GameObject* gameObject = renderer.GetGameObjectPtr();
@@ -49,7 +51,7 @@ void OnLayersChangedMessage(Object* receiver, int, MessageData&)
 {
     Renderer* renderer = static_cast<Renderer*>(receiver);
     if (renderer->IsInScene())
-        GetScene().GetNode(renderer->GetSceneHandle()).layer = renderer->GetLayer();
+        GetRendererScene()->GetNode(renderer->GetSceneHandle()).layer = renderer->GetLayer();
 }
 
 bool Finite(const AABB& box)
@@ -69,6 +71,16 @@ AABB TransformBox(const AABB& box, const Matrix4x4f& m)
 }
 } // namespace
 
+RendererScene* GetRendererScene()
+{
+    return s_RendererScene;
+}
+
+void SetRendererScene(RendererScene* scene)
+{
+    s_RendererScene = scene;
+}
+
 Renderer::Renderer(MemLabelId label, ObjectCreationMode mode, uint8_t rendererType)
     : Component(label, mode)
     , BaseRenderer(rendererType)
@@ -86,8 +98,8 @@ Renderer::~Renderer()
     m_LODGroup = nullptr;
     m_UpdateQueueLink.RemoveFromList();
     // A renderer destroyed without being deactivated must not stay in the scene.
-    if (IsInScene() && GetScenePtr() != nullptr)
-        GetScene().RemoveRenderer(m_SceneHandle);
+    if (IsInScene() && GetRendererScene() != nullptr)
+        GetRendererScene()->RemoveRenderer(m_SceneHandle);
 }
 
 template<class TransferFunction>
@@ -140,7 +152,7 @@ void Renderer::Reset()
 void Renderer::SupportedMessagesDidChange(uint32_t mask)
 {
     if (IsInScene())
-        GetScene().GetNode(m_SceneHandle).wantsRenderMessage = (mask & kSupportsWillRenderObject) != 0 ? 1 : 0;
+        GetRendererScene()->GetNode(m_SceneHandle).wantsRenderMessage = (mask & kSupportsWillRenderObject) != 0 ? 1 : 0;
 }
 
 Transform* Renderer::GetTransformForRendering() const
@@ -309,7 +321,7 @@ void Renderer::UpdateRenderer()
         return;
     }
     if (!IsInScene())
-        m_SceneHandle = GetScene().AddRenderer(*this);
+        m_SceneHandle = GetRendererScene()->AddRenderer(*this);
     RefreshSceneNode();
 }
 
@@ -317,7 +329,7 @@ void Renderer::RefreshSceneNode()
 {
     if (!IsInScene())
         return;
-    MirelScene& scene = GetScene();
+    RendererScene& scene = *GetRendererScene();
     scene.SetBounds(m_SceneHandle, GetWorldBounds());
     SceneNode& node = scene.GetNode(m_SceneHandle);
     node.boundsDirty = 0;
@@ -340,8 +352,8 @@ void Renderer::RemoveFromScene()
     if (!IsInScene())
         return;
     const bool wasVisible = m_IsVisibleInScene;
-    if (GetScenePtr() != nullptr)
-        GetScene().RemoveRenderer(m_SceneHandle);
+    if (GetRendererScene() != nullptr)
+        GetRendererScene()->RemoveRenderer(m_SceneHandle);
     m_SceneHandle = kInvalidSceneHandle;
     if (wasVisible)
         NotifyInvisible();
@@ -383,8 +395,8 @@ void Renderer::UpdateAllQueued()
 void Renderer::BoundsChanged()
 {
     m_BoundsDirty = true;
-    if (IsInScene() && GetScenePtr() != nullptr)
-        GetScene().SetDirtyAABB(m_SceneHandle);
+    if (IsInScene() && GetRendererScene() != nullptr)
+        GetRendererScene()->SetDirtyAABB(m_SceneHandle);
 }
 
 void Renderer::TransformChanged()

@@ -12,14 +12,14 @@
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GfxDevice/Renderers/BaseRenderer.h"
-#include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Filters/SceneNode.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <cstdint>
 #include <vector>
 
-class LODGroup;
+class RendererLODGroup;
 class Transform;
 namespace Mirel
 {
@@ -136,8 +136,8 @@ public:
     static void UpdateAllQueued();
 
     // The LOD group that lists this renderer (set and cleared by the group).
-    LODGroup* GetLODGroup() const { return m_LODGroup; }
-    void SetLODGroup(LODGroup* group) { m_LODGroup = group; }
+    RendererLODGroup* GetLODGroup() const { return m_LODGroup; }
+    void SetLODGroup(RendererLODGroup* group) { m_LODGroup = group; }
 
     // The bounds must be recomputed (the scene is told when registered).
     void BoundsChanged();
@@ -170,7 +170,7 @@ protected:
     std::vector<uint32_t> m_SubsetIndices;
     PPtr<Transform> m_StaticBatchRoot;
     EventManager::EventEntry* m_Listeners = nullptr;
-    LODGroup* m_LODGroup = nullptr;
+    RendererLODGroup* m_LODGroup = nullptr;
     bool m_Enabled = true;
     bool m_VisibleFlag = true;
     bool m_UseLightProbes = false;

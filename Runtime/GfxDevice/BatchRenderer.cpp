@@ -2,7 +2,7 @@
 #include "Runtime/GfxDevice/Renderers/BaseRenderer.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/State/ChannelAssigns.h"
 
 namespace
 {

@@ -2,11 +2,12 @@
 
 #include "Platform/Linux/Clock.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInformation.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramFactory.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
-#include "External/quelvar/Library/ShaderErrors.h"
-#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/State/ChannelAssigns.h"
+#include "External/quelvar/State/ShaderErrors.h"
+#include "External/quelvar/State/PropertySheet.h"
+#include "External/quelvar/State/ShaderStateDevice.h"
 #include "Runtime/Utilities/Logging/Logging.h"
 
 #include <atomic>
@@ -15,6 +16,29 @@
 namespace
 {
 GfxDevice* s_Device = nullptr;
+
+// The shader state's view of the main device, installed while there is one (SetGfxDevice).
+class MainDeviceForShaderState final : public Quelvar::ShaderStateDevice
+{
+public:
+    BuiltinShaderParamValues& GetBuiltinValues() override { return s_Device->GetBuiltinParamValues(); }
+    bool IsNullDevice() const override { return s_Device->GetRenderer() == kGfxRendererNull; }
+    GpuProgram* CreateGpuProgram(const std::string& source, Quelvar::ShaderErrors& errors) override
+    {
+        return s_Device->CreateGpuProgram(source, errors);
+    }
+    void DestroySubProgram(Quelvar::SubProgram* subProgram) override { s_Device->DestroySubProgram(subProgram); }
+    void SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture, TextureDimension dimension, float bias) override
+    {
+        s_Device->SetTexture(shaderType, unit, samplerUnit, texture, dimension, bias);
+    }
+    void SetTextureTransform(int unit, TextureDimension dimension, TexGenMode texGen, bool identity, const Matrix4x4f& matrix) override
+    {
+        s_Device->SetTextureTransform(unit, dimension, texGen, identity, matrix);
+    }
+};
+
+constinit MainDeviceForShaderState s_MainDeviceForShaderState;
 
 // Process-wide texture IDs: the first is 11 and IDs are never reused.
 std::atomic<uint32_t> s_TextureIDCounter{10};
@@ -56,7 +80,7 @@ GfxDevice::GfxDevice()
 GfxDevice::~GfxDevice()
 {
     if (s_Device == this)
-        s_Device = nullptr;
+        SetGfxDevice(nullptr);
 }
 
 void GfxDevice::OnCreate()
@@ -230,6 +254,7 @@ bool IsGfxDevicePresent()
 void SetGfxDevice(GfxDevice* device)
 {
     s_Device = device;
+    Quelvar::SetShaderStateDevice(device != nullptr ? &s_MainDeviceForShaderState : nullptr);
 }
 
 namespace

@@ -7,7 +7,7 @@
 // implements the device-independent ones (the from-properties setters, texture IDs, statistics,
 // the defaults); the back ends implement the rest. Operations a back end cannot perform are
 // logged with the back end's source path and ignored; creation operations then answer null.
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Properties/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 

@@ -10,7 +10,7 @@
 
 #include "Platform/Linux/MachTimebase.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Filters/Mesh/MeshSkinning.h"
+#include "Runtime/Filters/Mesh/Skinning/MeshSkinning.h"
 #include "Runtime/GfxDevice/Buffers/VertexData.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/Buffers/VBO.h"

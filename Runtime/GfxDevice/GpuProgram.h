@@ -1,7 +1,8 @@
 #pragma once
 // GPU programs: the device-side objects made from one program text of a shader pass. Only
 // OpenGL ES 2.0 programs (tag "!!GLES") are created on this system; with the OpenGL ES 1.1 device
-// passes run on the fixed-function path.
+// passes run on the fixed-function path. The shader state below the device holds and deletes
+// them; the device's back ends make them (GpuProgramFactory.h).
 #include <string>
 
 namespace Quelvar { class ShaderErrors; }
@@ -35,10 +36,3 @@ protected:
     std::string m_SourceText;
     unsigned int m_GLNames[4] = {0, 0, 0, 0};
 };
-
-// The factory behind GfxDevice::CreateGpuProgram: the program for `source` on the current device,
-// or null (unsupported or unrecognised texts add errors to `outErrors` or log, as the tag says).
-GpuProgram* CreateGpuProgram(const std::string& source, Quelvar::ShaderErrors& outErrors);
-
-// Whether the main device can use a program text at all.
-bool CheckGpuProgramUsable(const char* source);

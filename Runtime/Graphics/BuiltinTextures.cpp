@@ -1,9 +1,9 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/BuiltinTexturesTestHooks.h"
 
-#include "External/quelvar/Library/TexEnv.h"
+#include "External/quelvar/State/TexEnv.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Properties/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Cubemap.h"

@@ -6,7 +6,7 @@
 // default texture of each dimension (BuiltinTextureIDs.h). Every texture here has hide flags 13.
 // Main thread only.
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/GfxDevice/Images/BuiltinTextureIDs.h"
+#include "Runtime/GfxDevice/Properties/BuiltinTextureIDs.h"
 
 #include <cstdint>
 

@@ -1,7 +1,6 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Logging/Logging.h"
@@ -28,20 +27,6 @@ void LightmapSettings::AfterLoad(AfterLoadMode mode)
 {
     LevelGameManager::AfterLoad(mode);
     RebuildLightmapTexIDs();
-}
-
-LightProbes* LightmapSettings::GetLightProbes() const
-{
-    Object* object = m_LightProbes.Get();
-    // The probes class lives in a library above this one, so neither its checked cast nor a
-    // static_cast (which the sanitizer build checks against the class's type information) is at
-    // hand here. LightProbes derives from Object alone, so the object's address is the probes'.
-    return object != nullptr && object->IsDerivedFrom(ClassID(LightProbes)) ? reinterpret_cast<LightProbes*>(object) : nullptr;
-}
-
-void LightmapSettings::SetLightProbes(LightProbes* probes)
-{
-    m_LightProbes = PPtr<Object>(probes);
 }
 
 void LightmapSettings::SetLightmaps(const LightmapList& lightmaps)

@@ -69,7 +69,8 @@ public:
     const TextureID* GetLightmapTexIDs() const { return m_LightmapTexIDs.data(); }
     int GetLightmapTexIDCount() const { return m_LightmapTexIDCount; }
     // The light-probes object (loaded when needed), or null (also when the reference names an
-    // object of another class).
+    // object of another class). The probes class is scene rendering's (Runtime/Camera), above
+    // this library: these two are defined with it, in Runtime/Camera/LightProbes.cpp.
     LightProbes* GetLightProbes() const;
     void SetLightProbes(LightProbes* probes);
 

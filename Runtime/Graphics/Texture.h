@@ -5,7 +5,7 @@
 // size the shader texture environments read, and the list of environments that currently bind
 // the texture. The process-wide knobs (anisotropic filtering mode, master texture limit, the
 // re-upload of every texture) are static members. Main thread only.
-#include "External/quelvar/Library/TexEnv.h"
+#include "External/quelvar/State/TexEnv.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Graphics/TextureSettings.h"
 

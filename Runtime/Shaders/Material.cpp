@@ -1,8 +1,8 @@
 #include "Runtime/Shaders/Material.h"
 
 #include "External/quelvar/Library/IntShader.h"
-#include "External/quelvar/Library/PropertySheet.h"
-#include "External/quelvar/Library/TexEnv.h"
+#include "External/quelvar/State/PropertySheet.h"
+#include "External/quelvar/State/TexEnv.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/ProcessHooks.h"
 #include "Runtime/Graphics/Texture.h"

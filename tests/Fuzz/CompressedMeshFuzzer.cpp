@@ -9,8 +9,8 @@
 #include "tests/Fuzz/CompressedMeshFuzzInput.h"
 #include "tests/Fuzz/FuzzSupport.h"
 
-#include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"
-#include "Runtime/Filters/Mesh/CompressedMesh.h"
+#include "Runtime/Filters/Mesh/Compression/CompressedAnimationCurve.h"
+#include "Runtime/Filters/Mesh/Compression/CompressedMesh.h"
 #include "Runtime/Utilities/Logging/Logging.h"
 
 namespace

@@ -3,8 +3,8 @@
 // compressed by their own writer (finite slopes; a NaN in-slope, which stores out-slopes too).
 #include "tests/Fuzz/CompressedMeshFuzzInput.h"
 
-#include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"
-#include "Runtime/Filters/Mesh/CompressedMesh.h"
+#include "Runtime/Filters/Mesh/Compression/CompressedAnimationCurve.h"
+#include "Runtime/Filters/Mesh/Compression/CompressedMesh.h"
 
 #include <cmath>
 #include <functional>

@@ -15,7 +15,7 @@
 #include "tests/Fuzz/FuzzSupport.h"
 
 #include "External/quelvar/Library/IntShader.h"
-#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/State/PropertySheet.h"
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

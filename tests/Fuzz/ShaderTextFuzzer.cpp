@@ -8,7 +8,7 @@
 #include "tests/Fuzz/FuzzSupport.h"
 
 #include "External/quelvar/Library/ParserShader.h"
-#include "External/quelvar/Library/ShaderErrors.h"
+#include "External/quelvar/State/ShaderErrors.h"
 #include "External/quelvar/Library/ShaderParser.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A texture as texture environments see it, for tests and benchmarks that bind device textures
 // through property sheets before the engine's texture classes are involved.
-#include "External/quelvar/Library/TexEnv.h"
+#include "External/quelvar/State/TexEnv.h"
 
 struct ShaderTextureDouble : Quelvar::TexEnvTexture
 {

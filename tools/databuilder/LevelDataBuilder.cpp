@@ -12,7 +12,7 @@
 #include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
-#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/Images/Image.h"
 #include "Runtime/Graphics/ImageCodecs.h"
 #include "Runtime/GfxDevice/Images/TextureFormat.h"

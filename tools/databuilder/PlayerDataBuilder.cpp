@@ -17,7 +17,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "External/quelvar/Library/ParserShader.h"
-#include "External/quelvar/Library/ShaderErrors.h"
+#include "External/quelvar/State/ShaderErrors.h"
 #include "External/quelvar/Library/ShaderParser.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Serialize/PersistentManager.h"

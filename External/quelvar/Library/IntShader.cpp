@@ -1,7 +1,7 @@
 #include "External/quelvar/Library/IntShader.h"
 
 #include "External/quelvar/Library/Pass.h"
-#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/State/PropertySheet.h"
 #include "External/quelvar/Library/ShaderParser.h"
 #include "External/quelvar/Library/ShaderTags.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

@@ -1,7 +1,7 @@
 #include "External/quelvar/Library/ParserShader.h"
 
-#include "External/quelvar/Library/ChannelAssigns.h"
-#include "External/quelvar/Library/ShaderErrors.h"
+#include "External/quelvar/State/ChannelAssigns.h"
+#include "External/quelvar/State/ShaderErrors.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 
 #include <cstdio>

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "External/quelvar/Library/ShaderValues.h"
+#include "External/quelvar/State/ShaderValues.h"
 
 namespace Quelvar
 {

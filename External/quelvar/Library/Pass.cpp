@@ -2,12 +2,12 @@
 
 #include "External/quelvar/Library/GrabPasses.h"
 
-#include "External/quelvar/Library/PropertySheet.h"
-#include "External/quelvar/Library/ShaderProgram.h"
+#include "External/quelvar/State/PropertySheet.h"
+#include "External/quelvar/State/ShaderProgram.h"
 #include "External/quelvar/Library/ShaderTags.h"
-#include "External/quelvar/Library/SubProgram.h"
+#include "External/quelvar/State/SubProgram.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "External/quelvar/State/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/Logging/Logging.h"
 

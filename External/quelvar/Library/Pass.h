@@ -3,9 +3,9 @@
 // programs), vertex channel assignment, texture stages, tags and name. A pass may be shared by
 // several subshaders (fallback copies, UsePass): each holds one reference; the count is a plain
 // integer, main thread only. The last release deletes the pass and its texture combiners.
-#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/State/ChannelAssigns.h"
 #include "External/quelvar/Library/ShaderState.h"
-#include "External/quelvar/Library/TexEnv.h"
+#include "External/quelvar/State/TexEnv.h"
 
 #include <cstdint>
 #include <map>

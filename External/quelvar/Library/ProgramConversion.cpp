@@ -1,14 +1,14 @@
 #include "External/quelvar/Library/ProgramConversion.h"
 
 #include "External/quelvar/Library/ParserShader.h"
-#include "External/quelvar/Library/ShaderErrors.h"
-#include "External/quelvar/Library/ShaderProgram.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "External/quelvar/State/ShaderErrors.h"
+#include "External/quelvar/State/ShaderProgram.h"
+#include "Runtime/GfxDevice/GpuProgramFactory.h"
+#include "External/quelvar/State/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
-#include "External/quelvar/Library/SubProgram.h"
-#include "External/quelvar/Library/ShaderErrors.h"
+#include "External/quelvar/State/ChannelAssigns.h"
+#include "External/quelvar/State/SubProgram.h"
+#include "External/quelvar/State/ShaderErrors.h"
 
 namespace Quelvar
 {

@@ -3,13 +3,13 @@
 #include "External/quelvar/Library/ParserShader.h"
 #include "External/quelvar/Library/Pass.h"
 #include "External/quelvar/Library/ProgramConversion.h"
-#include "External/quelvar/Library/PropertySheet.h"
-#include "External/quelvar/Library/ShaderErrors.h"
+#include "External/quelvar/State/PropertySheet.h"
+#include "External/quelvar/State/ShaderErrors.h"
 #include "External/quelvar/Library/ShaderParser.h"
-#include "External/quelvar/Library/ShaderProgram.h"
+#include "External/quelvar/State/ShaderProgram.h"
 #include "External/quelvar/Library/ShaderState.h"
 #include "External/quelvar/Library/ShaderTags.h"
-#include "External/quelvar/Library/TexEnv.h"
+#include "External/quelvar/State/TexEnv.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 
 #include <algorithm>

@@ -40,7 +40,7 @@ typedef std::vector<std::unique_ptr<Quelvar::ParserBasePass>> QuelvarPassList;
 }
 
 %code {
-#include "External/quelvar/Library/ShaderErrors.h"
+#include "External/quelvar/State/ShaderErrors.h"
 #include "External/quelvar/Library/ShaderParser.h"
 #include "External/quelvar/Library/ShaderParserLocal.h"
 #include "External/quelvar/Library/ShaderTags.h"

@@ -1,12 +1,12 @@
 #include "External/quelvar/Library/ShaderState.h"
 
 #include "External/quelvar/Library/ParserShader.h"
-#include "External/quelvar/Library/ShaderProgram.h"
+#include "External/quelvar/State/ShaderProgram.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
-#include "External/quelvar/Library/SubProgram.h"
-#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/State/ChannelAssigns.h"
+#include "External/quelvar/State/SubProgram.h"
+#include "External/quelvar/State/PropertySheet.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // lighting, material, colour and fog values, and six GPU program slots (1 vertex, 2 fragment, 3
 // geometry, 4 hull, 5 domain). Built once from the parsed pass, applied to the graphics device
 // every time the pass is drawn. Main thread only; the programs' reference counts are atomic.
-#include "External/quelvar/Library/ShaderValues.h"
+#include "External/quelvar/State/ShaderValues.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"
+#include "Runtime/Filters/Mesh/Compression/CompressedAnimationCurve.h"
 #include "Runtime/Serialize/Transfer/FieldRenameRegistry.h"
 #include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"

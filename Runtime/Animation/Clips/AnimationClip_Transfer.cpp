@@ -4,7 +4,7 @@
 
 #include "Runtime/Animation/AnimationCurveTransfer.h"
 #include "Runtime/Animation/ClipMuscleConstantTransfer.h"
-#include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"
+#include "Runtime/Filters/Mesh/Compression/CompressedAnimationCurve.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 

@@ -1,8 +1,8 @@
 #include "Runtime/Camera/RenderLoops/GrabPasses.h"
 
 #include "External/quelvar/Library/GrabPasses.h"
-#include "External/quelvar/Library/PropertySheet.h"
-#include "External/quelvar/Library/TexEnv.h"
+#include "External/quelvar/State/PropertySheet.h"
+#include "External/quelvar/State/TexEnv.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ScreenRect.h"

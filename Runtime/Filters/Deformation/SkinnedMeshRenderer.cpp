@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/GameObjects/Transform.h"
-#include "Runtime/Filters/Mesh/MeshSkinning.h"
+#include "Runtime/Filters/Mesh/Skinning/MeshSkinning.h"
 #include "Runtime/Filters/Mesh/MeshSubsetDrawing.h"
 #include "Runtime/GfxDevice/Buffers/VertexData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -13,7 +13,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/GfxDevice/Buffers/VBO.h"
 #include "Runtime/Utilities/Logging/Logging.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/State/ChannelAssigns.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 
 #include "Runtime/Filters/Mesh/MeshCompressionHooks.h"
-#include "Runtime/Filters/Mesh/MeshSkinning.h"
+#include "Runtime/Filters/Mesh/Skinning/MeshSkinning.h"
 
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"

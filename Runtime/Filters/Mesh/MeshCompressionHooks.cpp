@@ -1,6 +1,6 @@
 #include "Runtime/Filters/Mesh/MeshCompressionHooks.h"
 
-#include "Runtime/Filters/Mesh/CompressedMesh.h"
+#include "Runtime/Filters/Mesh/Compression/CompressedMesh.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Serialize/TransferFunctions.h"

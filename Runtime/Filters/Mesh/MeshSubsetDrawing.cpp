@@ -1,6 +1,6 @@
 #include "Runtime/Filters/Mesh/MeshSubsetDrawing.h"
 
-#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/State/ChannelAssigns.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/Buffers/VBO.h"
 

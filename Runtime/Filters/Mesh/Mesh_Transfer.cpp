@@ -4,7 +4,7 @@
 // draws from it.
 #include "Runtime/Filters/Mesh/Mesh.h"
 
-#include "Runtime/Filters/Mesh/CompressedMesh.h"
+#include "Runtime/Filters/Mesh/Compression/CompressedMesh.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"

@@ -6,7 +6,7 @@
 #include "Runtime/Filters/Misc/Font.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Filters/Misc/Text/RichText.h"
+#include "Runtime/Filters/Misc/TextFormatChange.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"

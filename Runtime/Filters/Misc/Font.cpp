@@ -1,6 +1,6 @@
 #include "Runtime/Filters/Misc/Font.h"
 
-#include "Runtime/Filters/Misc/Text/RichText.h"
+#include "Runtime/Filters/Misc/TextFormatChange.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"

@@ -9,7 +9,7 @@
 // buffer, used in chunk cycles (Reserve, write, Release, Draw). Main thread only,
 // except the memory of a mapped stream, which a skinning job writes until EndSkinning.
 #include "Runtime/GfxDevice/Buffers/VertexData.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/State/ChannelAssigns.h"
 #include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Properties/BuiltinShaderParams.h"
 
 #include <cstring>
 #include <map>

@@ -5,8 +5,8 @@
 // values live in the device. Every other name gets the next value of a counter starting at 0.
 //
 // Thread: the name map is locked; IDs may be asked for on the loading thread and the main thread.
-// Built into the graphics device's library (its GPU program parameters use the IDs), whose
-// built-in tables it reads.
+// Built into mirel_shaderproperties with the built-in tables it reads, below the shader state
+// and the device, which both use the IDs.
 namespace Quelvar
 {
     struct PropertyName

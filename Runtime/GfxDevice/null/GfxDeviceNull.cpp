@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 
 #include "Runtime/Math/MatrixKernels.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
-#include "External/quelvar/Library/SubProgram.h"
+#include "External/quelvar/State/ChannelAssigns.h"
+#include "External/quelvar/State/SubProgram.h"
 
 GfxDeviceNull::GfxDeviceNull()
 {

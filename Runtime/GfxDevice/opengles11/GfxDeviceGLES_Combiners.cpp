@@ -10,10 +10,11 @@
 #include "Platform/Linux/MachTimebase.h"
 #include "Runtime/GfxDevice/Combiners/TextureCombinerCaching.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESImmediateVertex.h"
 #include "Runtime/GfxDevice/opengles11/VBOGLES.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
-#include "External/quelvar/Library/PropertySheet.h"
-#include "External/quelvar/Library/TexEnv.h"
+#include "External/quelvar/State/ChannelAssigns.h"
+#include "External/quelvar/State/PropertySheet.h"
+#include "External/quelvar/State/TexEnv.h"
 #include "Runtime/Utilities/Logging/Logging.h"
 
 #include <GLES/gl.h>
@@ -78,10 +79,6 @@ int CombinerUnitCount()
     return std::clamp(gGraphicsCaps.maxTexUnits, 0, static_cast<int>(kMaxTextureUnitsGLES1));
 }
 
-uint8_t ColorByte(float value)
-{
-    return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
 } // namespace
 
 // [SECTION] Texture combiners
@@ -295,47 +292,28 @@ void GfxDeviceGLES::ImmediateVertex(float x, float y, float z)
             im.vertices.push_back(tail[1]);
         }
     }
-    im.current.vertex[0] = x;
-    im.current.vertex[1] = y;
-    im.current.vertex[2] = z;
+    GLESImmediate::SetPosition(im.current, x, y, z);
     im.vertices.push_back(im.current);
 }
 
 void GfxDeviceGLES::ImmediateNormal(float x, float y, float z)
 {
-    float* normal = m_State.immediate.current.normal;
-    normal[0] = x;
-    normal[1] = y;
-    normal[2] = z;
+    GLESImmediate::SetNormal(m_State.immediate.current, x, y, z);
 }
 
 void GfxDeviceGLES::ImmediateColor(float r, float g, float b, float a)
 {
-    uint8_t* color = m_State.immediate.current.color;
-    color[0] = ColorByte(r);
-    color[1] = ColorByte(g);
-    color[2] = ColorByte(b);
-    color[3] = ColorByte(a);
+    GLESImmediate::SetColor(m_State.immediate.current, r, g, b, a);
 }
 
 void GfxDeviceGLES::ImmediateTexCoordAll(float x, float y, float)
 {
-    for (float* uv : m_State.immediate.current.texCoords)
-    {
-        uv[0] = x;
-        uv[1] = y;
-    }
+    GLESImmediate::SetTexCoordAll(m_State.immediate.current, kMaxTextureUnitsGLES1, x, y, 0.0f);
 }
 
 void GfxDeviceGLES::ImmediateTexCoord(int unit, float x, float y, float)
 {
-    if (unit < 0 || unit >= kMaxTextureUnitsGLES1)
-    {
-        ErrorString("Invalid unit for texcoord");
-        return;
-    }
-    m_State.immediate.current.texCoords[unit][0] = x;
-    m_State.immediate.current.texCoords[unit][1] = y;
+    GLESImmediate::SetTexCoord(m_State.immediate.current, unit, x, y, 0.0f);
 }
 
 void GfxDeviceGLES::SetupImmediateArrays()

@@ -3,7 +3,7 @@
 // key).
 #include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
 
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Properties/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "Runtime/Utilities/Logging/Logging.h"

@@ -10,7 +10,7 @@
 //
 // Main thread only; the caches are unguarded.
 #include "Runtime/GfxDevice/GLESFunctions.h"
-#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "External/quelvar/State/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 
 #include <cstdint>

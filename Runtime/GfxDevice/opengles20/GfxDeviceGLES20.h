@@ -19,12 +19,12 @@
 // FixedFunctionProgramGLES20.
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESCommon.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/State/ChannelAssigns.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
-#include "External/quelvar/Library/SubProgram.h"
-#include "External/quelvar/Library/PropertySheet.h"
-#include "External/quelvar/Library/TexEnv.h"
+#include "External/quelvar/State/SubProgram.h"
+#include "External/quelvar/State/PropertySheet.h"
+#include "External/quelvar/State/TexEnv.h"
 #include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/Utilities/dynamic_array.h"
 

@@ -3,6 +3,7 @@
 
 #include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESImmediateVertex.h"
 #include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
@@ -17,11 +18,6 @@
 
 namespace
 {
-uint8_t ToByte(float value)
-{
-    const float clamped = std::clamp(value, 0.0f, 1.0f);
-    return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
-}
 
 // A batch is flushed before it passes 2044 vertices, at a whole number of primitives.
 bool IsWholeNumberOfPrimitives(GfxPrimitiveType mode, size_t vertexCount)
@@ -79,52 +75,28 @@ void GfxDeviceGLES20::ImmediateVertex(float x, float y, float z)
         ImmediateEnd();
         ImmediateBegin(mode);
     }
-    im.current.vertex[0] = x;
-    im.current.vertex[1] = y;
-    im.current.vertex[2] = z;
+    GLESImmediate::SetPosition(im.current, x, y, z);
     im.vertices.push_back(im.current);
 }
 
 void GfxDeviceGLES20::ImmediateNormal(float x, float y, float z)
 {
-    float* normal = m_State.immediate.current.normal;
-    normal[0] = x;
-    normal[1] = y;
-    normal[2] = z;
+    GLESImmediate::SetNormal(m_State.immediate.current, x, y, z);
 }
 
 void GfxDeviceGLES20::ImmediateColor(float r, float g, float b, float a)
 {
-    uint8_t* color = m_State.immediate.current.color;
-    color[0] = ToByte(r);
-    color[1] = ToByte(g);
-    color[2] = ToByte(b);
-    color[3] = ToByte(a);
+    GLESImmediate::SetColor(m_State.immediate.current, r, g, b, a);
 }
 
 void GfxDeviceGLES20::ImmediateTexCoordAll(float x, float y, float z)
 {
-    const int units = std::min(gGraphicsCaps.maxTexCoords, static_cast<int>(kMaxSupportedTextureUnitsGLES));
-    for (int unit = 0; unit < units; ++unit)
-    {
-        float* uv = m_State.immediate.current.texCoords[unit];
-        uv[0] = x;
-        uv[1] = y;
-        uv[2] = z;
-    }
+    GLESImmediate::SetTexCoordAll(m_State.immediate.current, gGraphicsCaps.maxTexCoords, x, y, z);
 }
 
 void GfxDeviceGLES20::ImmediateTexCoord(int unit, float x, float y, float z)
 {
-    if (unit < 0 || unit >= kMaxSupportedTextureUnitsGLES)
-    {
-        ErrorString("Invalid unit for texcoord");
-        return;
-    }
-    float* uv = m_State.immediate.current.texCoords[unit];
-    uv[0] = x;
-    uv[1] = y;
-    uv[2] = z;
+    GLESImmediate::SetTexCoord(m_State.immediate.current, unit, x, y, z);
 }
 
 void GfxDeviceGLES20::ImmediateEnd()

@@ -1,13 +1,13 @@
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 
-#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "External/quelvar/State/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/GLSLFogPatching.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
-#include "External/quelvar/Library/SubProgram.h"
-#include "External/quelvar/Library/ShaderErrors.h"
-#include "External/quelvar/Library/PropertySheet.h"
-#include "External/quelvar/Library/TexEnv.h"
+#include "External/quelvar/State/ChannelAssigns.h"
+#include "External/quelvar/State/SubProgram.h"
+#include "External/quelvar/State/ShaderErrors.h"
+#include "External/quelvar/State/PropertySheet.h"
+#include "External/quelvar/State/TexEnv.h"
 #include "Runtime/Utilities/Logging/Logging.h"
 
 #include <cstdio>

@@ -12,7 +12,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/GfxDevice/Buffers/VBO.h"
 #include "Runtime/Utilities/Logging/Logging.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/State/ChannelAssigns.h"
 
 #include <algorithm>
 #include <cmath>

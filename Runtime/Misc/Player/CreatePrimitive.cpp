@@ -2,9 +2,9 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
-#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
-#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Misc/ResourceManager.h"
 

@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ScriptingBridge.h"
-#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Misc/Text/TextMeshGenerator2.h"
 #include "Runtime/GameCode/CallDelayed.h"

@@ -2,7 +2,7 @@
 // Parses shader text for the tests and gives the records and messages; the texts are wrapped
 // into a whole shader when a test only cares about one pass.
 #include "External/quelvar/Library/ParserShader.h"
-#include "External/quelvar/Library/ShaderErrors.h"
+#include "External/quelvar/State/ShaderErrors.h"
 #include "External/quelvar/Library/ShaderParser.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 

@@ -1,8 +1,8 @@
 // Property sheets: the automatic "_ST" and "_TexelSize" vectors, the dimension check, array
 // storage, lookups through the global sheet and the device's built-in values, and copies.
-#include "External/quelvar/Library/PropertySheet.h"
-#include "External/quelvar/Library/TexEnv.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "External/quelvar/State/PropertySheet.h"
+#include "External/quelvar/State/TexEnv.h"
+#include "Runtime/GfxDevice/Properties/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"

@@ -1,12 +1,12 @@
 // Programs: sub-program selection by keyword score and its cache, dropped sub-programs, shadow
 // variants and channel masks.
-#include "External/quelvar/Library/ShaderProgram.h"
+#include "External/quelvar/State/ShaderProgram.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "External/quelvar/State/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Shaders/Keywords/ShaderKeywords.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
-#include "External/quelvar/Library/SubProgram.h"
+#include "External/quelvar/State/ChannelAssigns.h"
+#include "External/quelvar/State/SubProgram.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // Pass state: conversion from the parsed state, program slots, the capability checks and the
 // order in which a pass reaches the device.
 #include "External/quelvar/Library/ParserShader.h"
-#include "External/quelvar/Library/PropertySheet.h"
-#include "External/quelvar/Library/ShaderErrors.h"
-#include "External/quelvar/Library/ShaderProgram.h"
+#include "External/quelvar/State/PropertySheet.h"
+#include "External/quelvar/State/ShaderErrors.h"
+#include "External/quelvar/State/ShaderProgram.h"
 #include "External/quelvar/Library/ShaderState.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
-#include "External/quelvar/Library/SubProgram.h"
-#include "External/quelvar/Library/ShaderErrors.h"
+#include "External/quelvar/State/ChannelAssigns.h"
+#include "External/quelvar/State/SubProgram.h"
+#include "External/quelvar/State/ShaderErrors.h"
 
 #include <gtest/gtest.h>
 

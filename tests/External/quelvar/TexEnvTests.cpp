@@ -1,7 +1,7 @@
 // Texture environments: the placement matrix, the uv-scale rows, and what a binding sends to
 // the device.
-#include "External/quelvar/Library/PropertySheet.h"
-#include "External/quelvar/Library/TexEnv.h"
+#include "External/quelvar/State/PropertySheet.h"
+#include "External/quelvar/State/TexEnv.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"

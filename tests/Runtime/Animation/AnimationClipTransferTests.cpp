@@ -2,7 +2,7 @@
 #include "Runtime/Animation/AnimationCurveTransfer.h"
 #include "Runtime/Animation/ClipMuscleConstantTransfer.h"
 #include "Runtime/BaseClasses/GameObjects/Transform.h"
-#include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"
+#include "Runtime/Filters/Mesh/Compression/CompressedAnimationCurve.h"
 #include "Runtime/Serialize/Transfer/RemapTransfer.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/Transfer/TypeTree.h"

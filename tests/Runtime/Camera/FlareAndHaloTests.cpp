@@ -19,7 +19,7 @@
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/GfxDevice/Buffers/VBO.h"
-#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/State/PropertySheet.h"
 #include "tests/Runtime/Camera/RenderLayers/GUITextureShaderTestSupport.h"
 #include "tests/Runtime/Shaders/ShaderAssetTestSupport.h"
 

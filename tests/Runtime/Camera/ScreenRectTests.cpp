@@ -4,7 +4,7 @@
 #include "Runtime/Camera/ScreenRect.h"
 
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Properties/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/Quaternion.h"
 #include "PlatformDependent/iPhonePlayer/Screen/ScreenManagerIPhone.h"

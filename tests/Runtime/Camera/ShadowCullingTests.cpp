@@ -3,7 +3,7 @@
 #include "Runtime/Camera/ShadowCulling.h"
 
 #include "Runtime/GfxDevice/Renderers/BaseRenderer.h"
-#include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Filters/SceneNode.h"
 #include "Runtime/Geometry/FrustumCorners.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"

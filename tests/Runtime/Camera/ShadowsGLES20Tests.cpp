@@ -15,7 +15,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ScreenRect.h"
-#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"

@@ -7,7 +7,7 @@
 
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Properties/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"

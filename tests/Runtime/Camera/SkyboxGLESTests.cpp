@@ -6,7 +6,7 @@
 #include "Runtime/Camera/Skybox.h"
 
 #include "Runtime/Camera/Light.h"
-#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Filters/MeshRenderer.h"
 
 #include "Runtime/BaseClasses/GameObjects/Transform.h"
 #include "Runtime/Math/Quaternion.h"

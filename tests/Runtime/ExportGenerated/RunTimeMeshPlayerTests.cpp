@@ -5,7 +5,7 @@
 // orthographic camera, in its vertex colours, and the script's texture where its GUI pass
 // draws it, texel by texel; the camera's clear colour elsewhere.
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"

@@ -6,7 +6,7 @@
 #include "Runtime/Camera/MirelScene.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Serialize/TransferUtility.h"
-#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/State/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/Shaders/Shader.h"

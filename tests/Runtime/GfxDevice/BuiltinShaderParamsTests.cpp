@@ -1,7 +1,7 @@
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Properties/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
-#include "External/quelvar/Library/TexEnv.h"
+#include "External/quelvar/State/ChannelAssigns.h"
+#include "External/quelvar/State/TexEnv.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 
 #include <gtest/gtest.h>

@@ -5,10 +5,10 @@
 #include "tests/Runtime/GfxDevice/GLES20TestFixture.h"
 
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
-#include "External/quelvar/Library/SubProgram.h"
-#include "External/quelvar/Library/ShaderErrors.h"
-#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/State/ChannelAssigns.h"
+#include "External/quelvar/State/SubProgram.h"
+#include "External/quelvar/State/ShaderErrors.h"
+#include "External/quelvar/State/PropertySheet.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 
 #include <cstdio>

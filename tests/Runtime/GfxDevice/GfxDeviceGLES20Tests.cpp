@@ -7,10 +7,10 @@
 
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Graphics/RenderTexture.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
-#include "External/quelvar/Library/SubProgram.h"
-#include "External/quelvar/Library/PropertySheet.h"
-#include "External/quelvar/Library/TexEnv.h"
+#include "External/quelvar/State/ChannelAssigns.h"
+#include "External/quelvar/State/SubProgram.h"
+#include "External/quelvar/State/PropertySheet.h"
+#include "External/quelvar/State/TexEnv.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 
 #include <functional>

@@ -2,8 +2,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
-#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/State/ChannelAssigns.h"
+#include "External/quelvar/State/PropertySheet.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "tests/Runtime/GfxDevice/GLES20DrawTestFixture.h"
 #include "tests/Support/ShaderTextureDouble.h"
 
-#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "External/quelvar/State/GpuProgramParameters.h"
 #include "tests/Support/GLESRecorder.h"
 #include "tests/Support/LogCapture.h"
 

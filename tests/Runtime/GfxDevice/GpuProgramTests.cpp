@@ -1,8 +1,9 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GpuProgramFactory.h"
+#include "External/quelvar/State/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
-#include "External/quelvar/Library/ShaderErrors.h"
+#include "External/quelvar/State/ChannelAssigns.h"
+#include "External/quelvar/State/ShaderErrors.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "tests/Support/LogCapture.h"
 

@@ -3,7 +3,7 @@
 #include "tests/Support/GLESRecorder.h"
 
 #include "External/quelvar/Library/ParserShader.h"
-#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/State/PropertySheet.h"
 #include "External/quelvar/Library/ShaderState.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 
@@ -72,12 +72,12 @@ TEST_F(GLES20PassStateTest, ParsedRenderStateReachesGL)
 }
 
 #include "External/quelvar/Library/ProgramConversion.h"
-#include "External/quelvar/Library/ShaderErrors.h"
-#include "External/quelvar/Library/ShaderProgram.h"
+#include "External/quelvar/State/ShaderErrors.h"
+#include "External/quelvar/State/ShaderProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
-#include "External/quelvar/Library/SubProgram.h"
-#include "External/quelvar/Library/ShaderErrors.h"
+#include "External/quelvar/State/ChannelAssigns.h"
+#include "External/quelvar/State/SubProgram.h"
+#include "External/quelvar/State/ShaderErrors.h"
 #include "tests/Runtime/GfxDevice/GLES20DrawTestFixture.h"
 
 namespace

@@ -2,7 +2,7 @@
 // as on OpenGL ES 2.0, drawn into a render texture, then from it onto the screen and read back.
 #include "tests/Runtime/GfxDevice/GLES11TestFixture.h"
 
-#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/State/PropertySheet.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"

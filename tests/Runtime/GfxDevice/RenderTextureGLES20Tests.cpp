@@ -2,7 +2,7 @@
 // as a texture through a property sheet and drawn over the screen; the screen is read back.
 #include "tests/Runtime/GfxDevice/GLES20BufferTestFixture.h"
 
-#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/State/PropertySheet.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"

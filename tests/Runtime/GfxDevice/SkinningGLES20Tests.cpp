@@ -3,7 +3,7 @@
 // it, and the buffers then draw where the bones put them.
 #include "tests/Runtime/GfxDevice/GLES20BufferTestFixture.h"
 
-#include "Runtime/Filters/Mesh/MeshSkinning.h"
+#include "Runtime/Filters/Mesh/Skinning/MeshSkinning.h"
 #include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/JobSchedulerLocal.h"

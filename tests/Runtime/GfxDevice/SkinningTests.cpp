@@ -1,6 +1,6 @@
 // CPU skinning through the device's skinning pass, on the engine's job scheduler. No GL context:
 // the null device uses the base class's skinning, the buffers are test doubles over BufferedVBO.
-#include "Runtime/Filters/Mesh/MeshSkinning.h"
+#include "Runtime/Filters/Mesh/Skinning/MeshSkinning.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/Buffers/VBO.h"

@@ -2,7 +2,7 @@
 // the device, bound through a property sheet and drawn; the pixels read back from the frame.
 #include "tests/Runtime/GfxDevice/GLES20DrawTestFixture.h"
 
-#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/State/PropertySheet.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
 #include "tests/Runtime/BaseClasses/ObjectTestSupport.h"

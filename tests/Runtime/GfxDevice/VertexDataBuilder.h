@@ -3,7 +3,7 @@
 // interleaved stream of position (3 floats) and colour (4 bytes), 16 bytes a vertex, and the
 // channel assignment of a pass that reads both.
 #include "Runtime/GfxDevice/Buffers/VertexData.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/State/ChannelAssigns.h"
 
 #include <cstdint>
 #include <vector>

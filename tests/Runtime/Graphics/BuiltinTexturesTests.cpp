@@ -5,9 +5,9 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/BuiltinTexturesTestHooks.h"
 
-#include "External/quelvar/Library/TexEnv.h"
+#include "External/quelvar/State/TexEnv.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Properties/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"

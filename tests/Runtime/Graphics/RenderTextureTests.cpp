@@ -3,8 +3,8 @@
 // active texture, the memory estimate and the sanitising of loaded values.
 #include "Runtime/Graphics/RenderTexture.h"
 
-#include "External/quelvar/Library/PropertySheet.h"
-#include "External/quelvar/Library/TexEnv.h"
+#include "External/quelvar/State/PropertySheet.h"
+#include "External/quelvar/State/TexEnv.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

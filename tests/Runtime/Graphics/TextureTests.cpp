@@ -3,7 +3,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureSettingsTestHooks.h"
 
-#include "External/quelvar/Library/TexEnv.h"
+#include "External/quelvar/State/TexEnv.h"
 #include "Runtime/BaseClasses/ProcessHooks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"

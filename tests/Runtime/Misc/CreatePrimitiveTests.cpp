@@ -6,8 +6,8 @@
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
-#include "Runtime/Filters/Mesh/MeshFilter.h"
-#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Filters/MeshFilter.h"
+#include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "tests/Runtime/Misc/LevelTestSupport.h"

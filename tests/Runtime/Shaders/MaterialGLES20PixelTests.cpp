@@ -1,9 +1,9 @@
 // Materials drawn on the OpenGL ES 2.0 device (Mesa pbuffer), read back: a material without a
 // shader draws the error shader's magenta; a material's colour reaches the pixels through its
 // property sheet, converted to linear space when the project renders in linear space.
-#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/State/PropertySheet.h"
 #include "External/quelvar/Library/ShaderCompiler.h"
-#include "External/quelvar/Library/TexEnv.h"
+#include "External/quelvar/State/TexEnv.h"
 #include "Runtime/BaseClasses/ProcessHooks.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"

@@ -1,8 +1,8 @@
 // Materials: the sheet built from the shader's defaults and the saved values, colours in linear
 // space, per-renderer copies, render queues, and the stored form through the data builder and
 // the persistent manager.
-#include "External/quelvar/Library/PropertySheet.h"
-#include "External/quelvar/Library/TexEnv.h"
+#include "External/quelvar/State/PropertySheet.h"
+#include "External/quelvar/State/TexEnv.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/GfxDevice/Properties/PropertyName.h"

@@ -1,7 +1,7 @@
 // Property IDs: stable per name, built-in names in their groups, names back from IDs.
 #include "Runtime/GfxDevice/Properties/PropertyName.h"
 
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Properties/BuiltinShaderParams.h"
 
 #include <gtest/gtest.h>
 

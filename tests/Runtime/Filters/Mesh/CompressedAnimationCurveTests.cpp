@@ -1,4 +1,4 @@
-#include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"
+#include "Runtime/Filters/Mesh/Compression/CompressedAnimationCurve.h"
 
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "tests/Runtime/Serialize/TransferTestSupport.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Filters/Mesh/CompressedMesh.h"
+#include "Runtime/Filters/Mesh/Compression/CompressedMesh.h"
 
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "tests/Runtime/Serialize/TransferTestSupport.h"

@@ -1,6 +1,6 @@
 // The compressed stored form of meshes: what a compressed mesh writes outside and inside
 // "m_CompressedMesh", the round trip through a file's bytes at each level, and refused streams.
-#include "Runtime/Filters/Mesh/CompressedMesh.h"
+#include "Runtime/Filters/Mesh/Compression/CompressedMesh.h"
 #include "Runtime/Filters/Mesh/MeshCompressionHooks.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Serialize/TransferUtility.h"

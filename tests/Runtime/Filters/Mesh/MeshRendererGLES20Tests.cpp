@@ -2,7 +2,7 @@
 // pbuffer), pixels read back: a dynamic batch of moved and of uniformly scaled renderers in one
 // draw call, the same renderers drawn one by one with batching switched off, a static batch of
 // a combined mesh, and a non-uniformly scaled renderer drawn through its scaled copy.
-#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Filters/MeshRenderer.h"
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"

@@ -4,7 +4,7 @@
 // at the end.
 #include "Runtime/BaseClasses/GameManagerTable.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
-#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility/GameObjectUtility.h"
 

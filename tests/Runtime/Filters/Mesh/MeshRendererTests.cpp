@@ -2,16 +2,16 @@
 // batches and which are drawn one by one (a device that records the calls), the meshes dynamic
 // batching takes, local bounds, the scaled copy for non-uniform scale, the mesh's messages, and
 // the filter handing its mesh to the renderer.
-#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Filters/MeshRenderer.h"
 
-#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/State/ChannelAssigns.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/GameObjects/Transform.h"
-#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Runtime/Serialize/TransferTestSupport.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"

@@ -1,7 +1,7 @@
 // CPU skinning: both paths (vector and generic) against a scalar reference written from the
 // arithmetic, over the channel sets, bone counts and vertex layouts the skinned mesh renderer
 // hands over; the records that are refused; smooth normals; jobs on the scheduler's workers.
-#include "Runtime/Filters/Mesh/MeshSkinning.h"
+#include "Runtime/Filters/Mesh/Skinning/MeshSkinning.h"
 
 #include "Runtime/GfxDevice/Buffers/VertexData.h"
 #include "Runtime/Math/Matrix4x4.h"

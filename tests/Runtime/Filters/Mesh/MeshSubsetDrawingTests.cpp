@@ -2,7 +2,7 @@
 // to the buffer, nothing drawn without a buffer; and the matrix stack's start and limits.
 #include "tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 
-#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/State/ChannelAssigns.h"
 #include "Runtime/Filters/Mesh/MatrixStack.h"
 #include "Runtime/Filters/Mesh/MeshSubsetDrawing.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Filters/Mesh/PackedBitVector.h"
+#include "Runtime/Filters/Mesh/Compression/PackedBitVector.h"
 
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "tests/Runtime/Serialize/TransferTestSupport.h"

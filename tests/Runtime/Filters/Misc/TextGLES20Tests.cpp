@@ -4,7 +4,7 @@
 // drawn from the layout's mesh; the glyphs show where the text is and nowhere else.
 #include "tests/Runtime/GfxDevice/GLES20DrawTestFixture.h"
 
-#include "External/quelvar/Library/PropertySheet.h"
+#include "External/quelvar/State/PropertySheet.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/Text/RichText.h"
 #include "Runtime/Filters/Misc/Text/TextMeshGenerator2.h"

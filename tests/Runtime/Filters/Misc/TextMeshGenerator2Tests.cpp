@@ -5,7 +5,7 @@
 #include "Runtime/Filters/Misc/Text/TextMeshGenerator2.h"
 
 #include "Runtime/BaseClasses/GameManagerTable.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/State/ChannelAssigns.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "tests/Runtime/Filters/Mesh/MeshTestSupport.h"
 #include "Runtime/Input/TimeManager.h"

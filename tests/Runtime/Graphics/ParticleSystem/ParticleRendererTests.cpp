@@ -5,7 +5,7 @@
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/GfxDevice/Buffers/VBO.h"
-#include "External/quelvar/Library/ChannelAssigns.h"
+#include "External/quelvar/State/ChannelAssigns.h"
 #include "tests/Runtime/Graphics/ParticleSystem/ParticleSystemTestSupport.h"
 
 #include <gtest/gtest.h>
