@@ -276,6 +276,27 @@ namespace Game.Foundation
             EndClipGroup();
         }
 
+        // One text as several labels in order, each DrawTextInWidth at (x + dx, y + dy) for the
+        // pairs of offsets; every label but the last in the first colour, the last in the
+        // second (a font's outline, then its text). The labels share one clip group.
+        public void DrawTextLabels(string text, int x, int y, GUIStyle style, int width, int[] offsets, Color outline, Color color)
+        {
+            if (translated)
+            {
+                x += translateX;
+                y += translateY;
+            }
+            int groupX, groupY;
+            BeginClipGroup(out groupX, out groupY);
+            GUIStyleState normal = style.normal;
+            for (int i = 0; i + 1 < offsets.Length; i += 2)
+            {
+                normal.textColor = i + 2 < offsets.Length ? outline : color;
+                GUI.Label(new Rect(x + offsets[i] - groupX, y + offsets[i + 1] - groupY, width, 100), text, style);
+            }
+            EndClipGroup();
+        }
+
         // Sizes below -30000 are raised to it; both are truncated to whole numbers.
         public static Rect Intersect(Rect a, Rect b)
         {
