@@ -7,7 +7,8 @@
 // After the benchmark table, the two frames are timed in alternating rounds (the order swapped
 // every round, each side's block long enough to time on the thread's CPU clock); the ratio of
 // each round goes into the median, printed with its distribution-free 95 % interval and the
-// verdict against the goal.
+// verdict against the goal; then, as a reference, the empty frame with a single 1 x 1 fill against
+// the same baseline: what any drawing at all costs beside a frame that draws nothing.
 #include "bench/FrameClock.h"
 #include "bench/GameProbeEngine.h"
 #include "Runtime/IMGUI/GUIClip.h"
@@ -22,6 +23,7 @@ namespace
 {
 MonoMethod* g_LobbyFrame = nullptr;
 MonoMethod* g_EmptyFrame = nullptr;
+MonoMethod* g_OneFillFrame = nullptr;
 
 bool StartAreas()
 {
@@ -33,7 +35,7 @@ bool StartAreas()
     GetGUIState().BeginOnGUI(list);
     GUIClip::BeginOnGUI(GetGUIState());
     GetGUIState().GetEvent().type = InputEvent::kRepaint;
-    const int bubbles = PrepareGameProbe("AreaBenchProbe", {{"LobbyFrame", &g_LobbyFrame}, {"EmptyFrame", &g_EmptyFrame}});
+    const int bubbles = PrepareGameProbe("AreaBenchProbe", {{"LobbyFrame", &g_LobbyFrame}, {"EmptyFrame", &g_EmptyFrame}, {"OneFillFrame", &g_OneFillFrame}});
     if (bubbles != 4)
     {
         std::fprintf(stderr, "the lobby could not be made with four bubbles on the screen (%d)\n", bubbles);
@@ -88,41 +90,65 @@ int MedianIntervalRank(int n)
     return k;
 }
 
-// Alternating rounds of the lobby and the empty frame; prints each side's median per frame,
-// the median ratio with its interval and the verdict against the goal (at most `goal` times).
-void PrintAlternatingRounds(int rounds, double goal)
+// The medians of alternating rounds of a measured frame and its baseline.
+struct AlternatingRounds
+{
+    double measured, baseline; // microseconds a frame
+    int measuredCalls, baselineCalls; // frames a round
+    double ratio, low, high; // the median ratio and its interval
+};
+
+AlternatingRounds MeasureAlternating(MonoMethod* measured, MonoMethod* baseline, int rounds)
 {
     const double block = 20000; // microseconds of CPU a side per round
-    const int lobbyCalls = CallsPerBlock(g_LobbyFrame, block);
-    const int emptyCalls = CallsPerBlock(g_EmptyFrame, block);
-    std::vector<double> ratios, lobby, empty;
+    AlternatingRounds result{};
+    result.measuredCalls = CallsPerBlock(measured, block);
+    result.baselineCalls = CallsPerBlock(baseline, block);
+    std::vector<double> ratios, mine, base;
     for (int round = 0; round < rounds; ++round)
     {
-        double lobbyTime, emptyTime;
+        double measuredTime, baselineTime;
         if (round % 2 == 0)
         {
-            lobbyTime = TimeCalls(g_LobbyFrame, lobbyCalls) / lobbyCalls;
-            emptyTime = TimeCalls(g_EmptyFrame, emptyCalls) / emptyCalls;
+            measuredTime = TimeCalls(measured, result.measuredCalls) / result.measuredCalls;
+            baselineTime = TimeCalls(baseline, result.baselineCalls) / result.baselineCalls;
         }
         else
         {
-            emptyTime = TimeCalls(g_EmptyFrame, emptyCalls) / emptyCalls;
-            lobbyTime = TimeCalls(g_LobbyFrame, lobbyCalls) / lobbyCalls;
+            baselineTime = TimeCalls(baseline, result.baselineCalls) / result.baselineCalls;
+            measuredTime = TimeCalls(measured, result.measuredCalls) / result.measuredCalls;
         }
-        lobby.push_back(lobbyTime);
-        empty.push_back(emptyTime);
-        ratios.push_back(lobbyTime / emptyTime);
+        mine.push_back(measuredTime);
+        base.push_back(baselineTime);
+        ratios.push_back(measuredTime / baselineTime);
     }
     std::vector<double> sorted = ratios;
     std::sort(sorted.begin(), sorted.end());
-    const double median = Median(ratios);
     const int k = MedianIntervalRank(rounds);
-    const double low = k > 0 ? sorted[k - 1] : sorted.front(), high = k > 0 ? sorted[rounds - k] : sorted.back();
-    const char* verdict = high <= goal ? "meets the goal" : low > goal ? "misses the goal" : "undecided (the interval holds the goal)";
+    result.measured = Median(mine);
+    result.baseline = Median(base);
+    result.ratio = Median(ratios);
+    result.low = k > 0 ? sorted[k - 1] : sorted.front();
+    result.high = k > 0 ? sorted[rounds - k] : sorted.back();
+    return result;
+}
+
+// Prints the lobby against the empty frame with the verdict against the goal (at most `goal`
+// times), then the reference: the empty frame with one 1 x 1 fill against the same baseline.
+void PrintAlternatingRounds(int rounds, double goal)
+{
+    const AlternatingRounds lobby = MeasureAlternating(g_LobbyFrame, g_EmptyFrame, rounds);
+    const AlternatingRounds oneFill = MeasureAlternating(g_OneFillFrame, g_EmptyFrame, rounds);
+    const char* verdict = lobby.high <= goal ? "meets the goal" : lobby.low > goal ? "misses the goal" : "undecided (the interval holds the goal)";
     std::printf("\nA four-seat lobby frame with a chat bubble at every seat, %d alternating rounds (thread CPU):\n", rounds);
-    std::printf("  %-40s %10.2f us a frame (median; %d frames a round)\n", "update and paint of the lobby", Median(lobby), lobbyCalls);
-    std::printf("  %-40s %10.3f us a frame (median; %d frames a round)\n", "an empty screen's frame", Median(empty), emptyCalls);
-    std::printf("  %-40s %10.2fx (95 %% interval %.2fx .. %.2fx; goal <= %.0fx): %s\n", "median ratio", median, low, high, goal, verdict);
+    std::printf("  %-44s %10.2f us a frame (median; %d frames a round)\n", "update and paint of the lobby", lobby.measured, lobby.measuredCalls);
+    std::printf("  %-44s %10.3f us a frame (median; %d frames a round)\n", "an empty screen's frame", lobby.baseline, lobby.baselineCalls);
+    std::printf("  %-44s %10.2fx (95 %% interval %.2fx .. %.2fx; goal <= %.0fx): %s\n", "median ratio", lobby.ratio, lobby.low, lobby.high, goal,
+                verdict);
+    std::printf("Reference, %d alternating rounds: the empty frame with one 1 x 1 fill (the least a frame that draws adds):\n", rounds);
+    std::printf("  %-44s %10.2f us a frame (median)\n", "the empty frame with one fill", oneFill.measured);
+    std::printf("  %-44s %10.3f us a frame (median)\n", "an empty screen's frame", oneFill.baseline);
+    std::printf("  %-44s %10.2fx (95 %% interval %.2fx .. %.2fx)\n", "median ratio", oneFill.ratio, oneFill.low, oneFill.high);
 }
 }
 

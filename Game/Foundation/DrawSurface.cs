@@ -287,9 +287,13 @@ namespace Game.Foundation
             int groupX, groupY;
             BeginClipGroup(out groupX, out groupY);
             GUIStyleState normal = style.normal;
-            for (int i = 0; i + 1 < offsets.Length; i += 2)
+            int last = offsets.Length - 2;
+            for (int i = 0; i <= last; i += 2)
             {
-                normal.textColor = i + 2 < offsets.Length ? outline : color;
+                // The colour is set for the first label and again for the last: the outline's
+                // labels between share it.
+                if (i == 0 || i == last)
+                    normal.textColor = i < last ? outline : color;
                 GUI.Label(new Rect(x + offsets[i] - groupX, y + offsets[i + 1] - groupY, width, 100), text, style);
             }
             EndClipGroup();

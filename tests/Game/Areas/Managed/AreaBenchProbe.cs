@@ -90,6 +90,7 @@ namespace GameTests
             }
             LobbyFrame();
             EmptyFrame();
+            OneFillFrame();
             return bubbles;
         }
 
@@ -109,6 +110,18 @@ namespace GameTests
             empty.Update();
             empty.PaintContent(surface);
             empty.Paint(surface);
+            surface.ResetState();
+        }
+
+        // The empty screen's frame and one white 1 x 1 fill: what drawing anything at all adds
+        // to it (the benchmark's reference line).
+        public static void OneFillFrame()
+        {
+            empty.Update();
+            empty.PaintContent(surface);
+            empty.Paint(surface);
+            surface.SetColor(0xFFFFFF);
+            surface.FillRect(0, 0, 1, 1);
             surface.ResetState();
         }
     }
