@@ -122,9 +122,10 @@ namespace Game.Foundation
         }
 
         // A negative size draws nothing; a size of 0 draws nothing visible but still fetches the
-        // colour's texture. Inside a clip the fill is also cut to the clip rectangle: the engine's
-        // GUI group moves what Graphics.DrawTexture draws but masks only the GUI's own textures
-        // and text, so the group alone would let fills spill out of the clip.
+        // colour's texture. Inside a clip the fill is cut to the clip rectangle arithmetically, as
+        // the regions are: the engine's GUI group would only move what Graphics.DrawTexture draws
+        // (it masks the GUI's own textures and text, not these), so the fill is drawn at its
+        // screen place without one, which spares a group for each of the frame's many fills.
         public void FillRect(int x, int y, int width, int height)
         {
             if (Recorder != null && !Recorder.FillRect(x, y, width, height))
@@ -139,10 +140,7 @@ namespace Game.Foundation
             Texture2D texture = ColorTexture(FillKey);
             if (clipOn && !CutToClip(ref x, ref y, ref width, ref height))
                 return;
-            int groupX, groupY;
-            BeginClipGroup(out groupX, out groupY);
-            Graphics.DrawTexture(new Rect(x - groupX, y - groupY, width, height), texture);
-            EndClipGroup();
+            Graphics.DrawTexture(new Rect(x, y, width, height), texture);
         }
 
         // Four fills: the outline spans w + 1 by h + 1 and leaves (x + w, y + h) unpainted.
@@ -273,6 +271,31 @@ namespace Game.Foundation
             int groupX, groupY;
             BeginClipGroup(out groupX, out groupY);
             GUI.Label(new Rect(x - groupX, y - groupY, width, 100), text, style);
+            EndClipGroup();
+        }
+
+        // One text as several labels in order, each DrawTextInWidth at (x + dx, y + dy) for the
+        // pairs of offsets; every label but the last in the first colour, the last in the
+        // second (a font's outline, then its text). The labels share one clip group.
+        public void DrawTextLabels(string text, int x, int y, GUIStyle style, int width, int[] offsets, Color outline, Color color)
+        {
+            if (translated)
+            {
+                x += translateX;
+                y += translateY;
+            }
+            int groupX, groupY;
+            BeginClipGroup(out groupX, out groupY);
+            GUIStyleState normal = style.normal;
+            int last = offsets.Length - 2;
+            for (int i = 0; i <= last; i += 2)
+            {
+                // The colour is set for the first label and again for the last: the outline's
+                // labels between share it.
+                if (i == 0 || i == last)
+                    normal.textColor = i < last ? outline : color;
+                GUI.Label(new Rect(x + offsets[i] - groupX, y + offsets[i + 1] - groupY, width, 100), text, style);
+            }
             EndClipGroup();
         }
 
