@@ -154,22 +154,69 @@ namespace Game.Foundation
             FillRect(x, y + h, w, 1);
         }
 
-        // Horizontal and vertical lines leave the end point out; others are a rotated 1-pixel
-        // high texture, which a clip moves but does not cut (see FillRect).
+        // Horizontal and vertical lines leave the end point out; others are a 1-pixel high band
+        // of the colour rotated about the start point, which a clip moves but does not cut (see
+        // FillRect).
         public void DrawLine(int x1, int y1, int x2, int y2)
         {
             if (LineRecorder != null && !LineRecorder.DrawLine(x1, y1, x2, y2))
                 return;
+            if (DrawAxisLine(x1, y1, x2, y2))
+                return;
+            AddBand(0, x1, y1, x2, y2);
+            DrawBands(1);
+        }
+
+        // The lines (segments[4i], segments[4i + 1]) to (segments[4i + 2], segments[4i + 3]) for
+        // i below count, exactly as that many DrawLine calls in order would draw them (each seen
+        // by the LineRecorder); the diagonal ones that follow each other go to the engine in one
+        // draw.
+        public void DrawLines(int[] segments, int count)
+        {
+            int bands = 0;
+            for (int i = 0; i < count; i++)
+            {
+                int x1 = segments[4 * i], y1 = segments[4 * i + 1], x2 = segments[4 * i + 2], y2 = segments[4 * i + 3];
+                if (LineRecorder != null && !LineRecorder.DrawLine(x1, y1, x2, y2))
+                    continue;
+                if (y1 == y2 || x1 == x2)
+                {
+                    DrawBands(bands);
+                    bands = 0;
+                    DrawAxisLine(x1, y1, x2, y2);
+                    continue;
+                }
+                AddBand(bands++, x1, y1, x2, y2);
+            }
+            DrawBands(bands);
+        }
+
+        // A horizontal or vertical line as a fill; false (nothing drawn) for a diagonal one.
+        bool DrawAxisLine(int x1, int y1, int x2, int y2)
+        {
             if (y1 == y2)
             {
                 FillRect(x1 < x2 ? x1 : x2, y1, IntMath.Abs(x2 - x1), 1);
-                return;
+                return true;
             }
             if (x1 == x2)
             {
                 FillRect(x1, y1 < y2 ? y1 : y2, 1, IntMath.Abs(y2 - y1));
-                return;
+                return true;
             }
+            return false;
+        }
+
+        // Seven floats a band (GUIUtility.DrawTexturesRotated): the rect inside the clip group,
+        // the angle, the pivot inside the clip group. Shared by every surface: a band is drawn
+        // before the call that added it returns.
+        static float[] bandQuads = new float[7 * 16];
+
+        // Band `index` for the diagonal line from (x1, y1) to (x2, y2): the rect of the line's
+        // length and 1 high at the (translated) start, turned about the start by the line's
+        // angle; placed inside the clip group that DrawBands opens.
+        void AddBand(int index, int x1, int y1, int x2, int y2)
+        {
             if (translated)
             {
                 x1 += translateX;
@@ -177,18 +224,44 @@ namespace Game.Foundation
                 x2 += translateX;
                 y2 += translateY;
             }
-            Texture2D texture = ColorTexture(LineKey);
+            int groupX = 0, groupY = 0;
+            if (clipOn)
+            {
+                Rect group = ClipRectNow();
+                groupX = (int)group.x;
+                groupY = (int)group.y;
+            }
             Vector2 d = new Vector2(x2 - x1, y2 - y1);
             float angle = Mathf.Atan(d.y / d.x) * 57.29578f;
             if (d.x < 0)
                 angle += 180f;
-            Vector2 pivot = new Vector2(x1, y1);
-            GUIUtility.RotateAroundPivot(angle, pivot);
+            if (7 * index + 7 > bandQuads.Length)
+            {
+                float[] larger = new float[2 * bandQuads.Length];
+                System.Array.Copy(bandQuads, larger, bandQuads.Length);
+                bandQuads = larger;
+            }
+            float[] quads = bandQuads;
+            int at = 7 * index;
+            quads[at] = x1 - groupX;
+            quads[at + 1] = y1 - groupY;
+            quads[at + 2] = d.magnitude;
+            quads[at + 3] = 1;
+            quads[at + 4] = angle;
+            quads[at + 5] = x1 - groupX;
+            quads[at + 6] = y1 - groupY;
+        }
+
+        // The first `count` bands in the line colour, inside the clip group.
+        void DrawBands(int count)
+        {
+            if (count == 0)
+                return;
+            Texture2D texture = ColorTexture(LineKey);
             int groupX, groupY;
             BeginClipGroup(out groupX, out groupY);
-            Graphics.DrawTexture(new Rect(x1 - groupX, y1 - groupY, d.magnitude, 1), texture);
+            GUIUtility.DrawTexturesRotated(texture, bandQuads, count);
             EndClipGroup();
-            GUIUtility.RotateAroundPivot(-angle, pivot);
         }
 
         // Draws the region (srcX, srcY, w, h) of the image, top-left based, at (x, y) by the
