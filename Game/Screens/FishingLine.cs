@@ -396,7 +396,11 @@ namespace Game.Screens
                 if (FishingScreen.floatImage != null)
                     surface.DrawImage(FishingScreen.floatImage, f.X, f.Y, DrawSurface.HCenter | DrawSurface.VCenter);
                 if (hooked && catchId > 0)
+                {
+                    // The catch draws through more than the surface's regions: what waits first.
+                    surface.DrawGathered();
                     PaintCatch(surface, f, s);
+                }
             }
             if (s > 1)
                 surface.Translate(0, -character.y);

@@ -213,6 +213,25 @@ void DrawGUITextureQuads(const GUITextureVertex* vertices, size_t quadCount, Tex
     }
 }
 
+void DrawGUITextureRects(const GUITextureRect* rects, size_t count, Texture* texture)
+{
+    if (texture == nullptr)
+    {
+        ErrorString("DrawGUITexture: texture is null");
+        return;
+    }
+    static std::vector<GUITextureVertex> vertices; // kept between calls
+    vertices.resize(count * kGUIQuadVertices);
+    const ColorRGBA32 tint(128, 128, 128, 128);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Rectf& source = rects[i].sourceRect;
+        WriteGUIPlainQuad(rects[i].screenRect, source.x, source.y, source.x + source.width, source.y + source.height, tint,
+                          &vertices[i * kGUIQuadVertices]);
+    }
+    DrawGUITextureQuads(vertices.data(), count, texture, nullptr);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Batches
 

@@ -156,6 +156,7 @@ public:
     void GUITextDrawsSubmeshZeroOnlyAndRestoresTheMatrices();
     void AWindowWithAButtonAndALabel();
     void RotatedTexturesLandWhereTheRotatedMatrixPutsThem();
+    void TextureRectsInOneDrawMatchThemDrawnOneByOne();
 
 protected:
     // Whether any GUI pixel of the rect (x, y, width, height) has this colour.
@@ -482,6 +483,48 @@ void GUIStylePixelTest::RotatedTexturesLandWhereTheRotatedMatrixPutsThem()
     }
 }
 
+// Parts of one texture drawn by DrawGUITextureRects in one draw against each drawn alone by
+// DrawGUITexture: every GUI pixel the same, overlaps keeping the later quad on top, for whole
+// and partial sources, a mirrored quad (negative width) and fractional rects that snap.
+void GUIStylePixelTest::TextureRectsInOneDrawMatchThemDrawnOneByOne()
+{
+    // 4 x 4 texels, each its own colour.
+    Texture2D* texels = NewTexture(4, 4, kTexFormatRGBA32, [](int x, int y) { return ColorRGBAf(x / 3.0f, y / 3.0f, (x + y) % 2, 1); });
+    const std::vector<GUITextureRect> rects = {
+        {Rectf(2, 3, 20, 16), Rectf(0, 0, 1, 1)},
+        {Rectf(12, 10, 24, 24), Rectf(0.25f, 0.25f, 0.5f, 0.5f)},
+        {Rectf(50, 4, -12, 30), Rectf(0, 0.5f, 0.75f, 0.5f)},
+        {Rectf(30.4f, 40.6f, 17.3f, 9.5f), Rectf(0.5f, 0, 0.5f, 1)},
+        {Rectf(8, 30, 40, 6), Rectf(0, 0.75f, 1, 0.25f)},
+    };
+    const auto readAll = [&] {
+        std::vector<std::array<uint8_t, 4>> pixels;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                pixels.push_back(GUIPixel(x, y));
+        return pixels;
+    };
+    ClearTo(0, 0, 0, 1);
+    Repaint([&] {
+        for (const GUITextureRect& rect : rects)
+            DrawGUITexture(rect.screenRect, texels, rect.sourceRect, 0, 0, 0, 0, ColorRGBA32(128, 128, 128, 128), nullptr);
+    });
+    const std::vector<std::array<uint8_t, 4>> oneByOne = readAll();
+    int lit = 0;
+    for (const std::array<uint8_t, 4>& p : oneByOne)
+        lit += p[0] + p[1] + p[2] > 0;
+    EXPECT_GT(lit, 600) << "the quads drawn one by one cover too little to compare";
+    ClearTo(0, 0, 0, 1);
+    Repaint([&] { DrawGUITextureRects(rects.data(), rects.size(), texels); });
+    const std::vector<std::array<uint8_t, 4>> together = readAll();
+    int differing = 0;
+    std::string first;
+    for (size_t i = 0; i < together.size(); ++i)
+        if (together[i] != oneByOne[i] && differing++ == 0)
+            first = "first at (" + std::to_string(i % kSize) + ", " + std::to_string(i / kSize) + ")";
+    EXPECT_EQ(differing, 0) << first;
+}
+
 TEST_F(GUIStylePixelTest, LabelsBackgroundsClipsAndTextReadBack)
 {
     struct Case
@@ -495,6 +538,7 @@ TEST_F(GUIStylePixelTest, LabelsBackgroundsClipsAndTextReadBack)
         {"text draws submesh 0 only and restores the matrices", &GUIStylePixelTest::GUITextDrawsSubmeshZeroOnlyAndRestoresTheMatrices},
         {"a window with a button and a label", &GUIStylePixelTest::AWindowWithAButtonAndALabel},
         {"rotated textures land where the rotated GUI matrix puts them", &GUIStylePixelTest::RotatedTexturesLandWhereTheRotatedMatrixPutsThem},
+        {"texture rects in one draw match them drawn one by one", &GUIStylePixelTest::TextureRectsInOneDrawMatchThemDrawnOneByOne},
     };
     for (const Case& c : cases)
     {
