@@ -377,8 +377,8 @@ namespace
 // general way, under the GUI matrix rotated about its pivot (as RotateAroundPivot makes it) and
 // the projection the clip stack gives the device: every GUI pixel the same, for lines (1 high,
 // fractional lengths, all quadrants), thicker quads turned about an inner point, inside a clip
-// group, inside a group cut by its parent and under a scaled GUI matrix. The GUI matrix is left
-// exactly as it was.
+// group, inside a group cut by its parent, under a scaled GUI matrix and under one with a
+// perspective part (drawn quad by quad). The GUI matrix is left exactly as it was.
 void GUIStylePixelTest::RotatedTexturesLandWhereTheRotatedMatrixPutsThem()
 {
     Texture2D* white = NewTexture(1, 1, kTexFormatRGBA32, [](int, int) { return ColorRGBAf(1, 1, 1, 1); });
@@ -397,11 +397,13 @@ void GUIStylePixelTest::RotatedTexturesLandWhereTheRotatedMatrixPutsThem()
         bool group;
         Rectf groupRect;
         float scale;
+        float perspective; // the matrix's (3, 0): w grows with x
     } const settings[] = {
-        {"no group", false, Rectf(), 1.0f},
-        {"inside a group", true, Rectf(3, 4, 50, 40), 1.0f},
-        {"inside a group cut by its parent", true, Rectf(-6, -5, 60, 50), 1.0f},
-        {"under a scaled matrix", false, Rectf(), 0.75f},
+        {"no group", false, Rectf(), 1.0f, 0.0f},
+        {"inside a group", true, Rectf(3, 4, 50, 40), 1.0f, 0.0f},
+        {"inside a group cut by its parent", true, Rectf(-6, -5, 60, 50), 1.0f, 0.0f},
+        {"under a scaled matrix", false, Rectf(), 0.75f, 0.0f},
+        {"under a matrix with a perspective part", false, Rectf(), 1.0f, 0.004f},
     };
     const auto readAll = [&] {
         std::vector<std::array<uint8_t, 4>> pixels;
@@ -415,6 +417,7 @@ void GUIStylePixelTest::RotatedTexturesLandWhereTheRotatedMatrixPutsThem()
         SCOPED_TRACE(setting.name);
         Matrix4x4f scaled;
         scaled.SetScale(Vector3f(setting.scale, setting.scale, 1.0f));
+        scaled.Get(3, 0) = setting.perspective;
         ClearTo(0, 0, 0, 1);
         Repaint([&] {
             GUIClip::SetMatrix(state, scaled);
