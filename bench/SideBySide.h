@@ -6,7 +6,9 @@
 // figure is the median of those ratios, with the interval between two order statistics of the
 // sorted ratios that holds the true median with at least 97% confidence whatever the noise's
 // shape (a binomial bound; nothing assumed about the distribution). The verdict is printed
-// against the goal: met or not in the median, and whether the whole interval agrees.
+// against the goal: met or not in the median, and whether the whole interval agrees. A goal on
+// the difference of the two sides (a start-up within so many milliseconds of its floor) is
+// decided the same way on the rounds' differences.
 //
 // A side is a callable returning its cost for one measurement, in any unit both sides share
 // (wall or CPU time, per operation or per batch): SideBySide measures nothing itself, so a
@@ -81,22 +83,45 @@ inline int ConfidenceRank(int rounds)
     return std::max(1, std::min(rank, (rounds + 1) / 2));
 }
 
+// The median of values and the order statistics that bound it (see ConfidenceRank).
+struct Interval
+{
+    double median = 0.0, low = 0.0, high = 0.0;
+
+    static Interval Of(const std::vector<double>& values)
+    {
+        Interval interval;
+        if (values.empty())
+            return interval;
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        const int rank = ConfidenceRank(static_cast<int>(sorted.size()));
+        interval.median = Median(sorted);
+        interval.low = sorted[rank - 1];
+        interval.high = sorted[sorted.size() - rank];
+        return interval;
+    }
+};
+
 struct Result
 {
     std::vector<double> path, baseline, ratios;   // per round, in round order
     double median = 0.0, low = 0.0, high = 0.0;   // of the ratios
     double pathMedian = 0.0, baselineMedian = 0.0;
+    Interval difference;                          // of the rounds' differences path - baseline
 
     void Summarise()
     {
-        median = Median(ratios);
+        const Interval ratio = Interval::Of(ratios);
+        median = ratio.median;
+        low = ratio.low;
+        high = ratio.high;
         pathMedian = Median(path);
         baselineMedian = Median(baseline);
-        std::vector<double> sorted = ratios;
-        std::sort(sorted.begin(), sorted.end());
-        const int rank = ConfidenceRank(static_cast<int>(sorted.size()));
-        low = sorted.empty() ? 0.0 : sorted[rank - 1];
-        high = sorted.empty() ? 0.0 : sorted[sorted.size() - rank];
+        std::vector<double> differences;
+        for (size_t i = 0; i < path.size() && i < baseline.size(); ++i)
+            differences.push_back(path[i] - baseline[i]);
+        difference = Interval::Of(differences);
     }
 };
 
@@ -162,6 +187,24 @@ inline bool Print(const char* what, const Result& result, Goal goal, double targ
     else
         std::printf("; goal %s %.2fx: %s%s\n", goal == Goal::kAtMost ? "<=" : ">=", target, met ? "met" : "NOT met",
                     intervalAgrees ? "" : " (the interval straddles the goal)");
+    return met;
+}
+
+// The same for a goal on the difference path - baseline (at most target, in the unit given; a
+// negative target prints no goal): the median of the rounds' differences with its interval.
+inline bool PrintDifference(const char* what, const Result& result, double target, const char* pathLabel, const char* baselineLabel,
+                            const char* unit, double unitScale = 1.0)
+{
+    const Interval& d = result.difference;
+    const bool met = target < 0.0 || d.median <= target * unitScale;
+    const bool intervalAgrees = met ? d.high <= target * unitScale : d.low > target * unitScale;
+    std::printf("%s: %s %.2f %s, %s %.2f %s; difference %.2f %s [%.2f-%.2f] over %zu rounds", what, pathLabel, result.pathMedian / unitScale,
+                unit, baselineLabel, result.baselineMedian / unitScale, unit, d.median / unitScale, unit, d.low / unitScale,
+                d.high / unitScale, result.ratios.size());
+    if (target < 0.0)
+        std::printf("\n");
+    else
+        std::printf("; goal <= %.2f %s: %s%s\n", target, unit, met ? "met" : "NOT met", intervalAgrees ? "" : " (the interval straddles the goal)");
     return met;
 }
 }
