@@ -207,23 +207,10 @@ namespace
 constexpr int kSideRounds = 101;
 constexpr int kInvokesPerRound = 4;
 
-double TimeLoop(MonoMethod* method, void** arguments)
-{
-    const double start = SideBySide::WallNanoseconds();
-    for (int i = 0; i < kInvokesPerRound; ++i)
-    {
-        MonoObject* exception = nullptr;
-        mono_runtime_invoke(method, nullptr, arguments, &exception);
-        if (exception != nullptr)
-            return -1.0;
-    }
-    return (SideBySide::WallNanoseconds() - start) / (kInvokesPerRound * kCalls);
-}
-
 SideBySide::Result RunSideBySide(MonoMethod* baseline, void** baselineArguments, MonoMethod* measured, void** measuredArguments)
 {
-    return SideBySide::Measure(kSideRounds, [&] { return TimeLoop(measured, measuredArguments); },
-                               [&] { return TimeLoop(baseline, baselineArguments); });
+    return SideBySide::Measure(kSideRounds, [&] { return TimeManagedLoop(measured, measuredArguments, kInvokesPerRound, kCalls); },
+                               [&] { return TimeManagedLoop(baseline, baselineArguments, kInvokesPerRound, kCalls); });
 }
 
 bool PrintSideBySide(const char* what, const SideBySide::Result& result, SideBySide::Goal goal, double target, const char* baselineLabel)
