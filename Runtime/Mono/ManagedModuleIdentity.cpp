@@ -5,6 +5,10 @@
 #include "Runtime/Utilities/Logging/Logging.h"
 #include "Runtime/Utilities/StringFunctions.h"
 
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace
@@ -58,15 +62,50 @@ bool CheckManagedModuleFiles(const std::string& folder)
     // Without the folder there is nothing to compare: the runtime's start names what it misses.
     if (!DirectoryExists(folder))
         return true;
-    bool allMatch = true;
-    for (const ManagedModuleIdentity& identity : s_Identities)
+    // The digests are the player's start-up's own cost (some 14 MB of modules): they are worked
+    // out on a few threads, largest module first, so that the check takes about as long as the
+    // largest module's digest. The refusals are logged afterwards, in the table's order.
+    const size_t count = s_Identities.size();
+    std::vector<std::string> failures(count);
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [](size_t a, size_t b) { return s_Identities[a].size > s_Identities[b].size; });
+    std::atomic<size_t> next{0};
+    auto checkModules = [&] {
+        for (size_t at = next.fetch_add(1); at < count; at = next.fetch_add(1))
+        {
+            const ManagedModuleIdentity& identity = s_Identities[order[at]];
+            failures[order[at]] = CheckManagedModuleFile(JoinPath(folder, identity.fileName), identity);
+        }
+    };
+    constexpr unsigned kMaxCheckThreads = 4;
+    const unsigned threads = std::min<unsigned>({kMaxCheckThreads, std::max(1u, std::thread::hardware_concurrency()),
+                                                 static_cast<unsigned>(std::max<size_t>(count, 1))});
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t)
     {
-        const std::string path = JoinPath(folder, identity.fileName);
-        const std::string failure = CheckManagedModuleFile(path, identity);
-        if (failure.empty())
+        try
+        {
+            helpers.emplace_back(checkModules);
+        }
+        catch (const std::system_error&)
+        {
+            break;   // no more threads to be had: the calling thread checks what is left
+        }
+    }
+    checkModules();
+    for (std::thread& helper : helpers)
+        helper.join();
+
+    bool allMatch = true;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (failures[i].empty())
             continue;
+        const std::string path = JoinPath(folder, s_Identities[i].fileName);
         ErrorString(FormatString("The managed module '%s' is refused: %s. The player runs only the modules its compiled code was "
-                                 "made from; reinstall the player with its own Data folder.", path.c_str(), failure.c_str()));
+                                 "made from; reinstall the player with its own Data folder.", path.c_str(), failures[i].c_str()));
         allMatch = false;
     }
     return allMatch;
