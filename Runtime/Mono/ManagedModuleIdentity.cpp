@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <system_error>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -47,11 +48,29 @@ std::string CheckManagedModuleFile(const std::string& path, const ManagedModuleI
     if (size != identity.size)
         return FormatString("it has %llu bytes where the module this player was built with has %llu",
                             static_cast<unsigned long long>(size), static_cast<unsigned long long>(identity.size));
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (!ReadFromFile(path, bytes.data(), bytes.size()))
+    // Read and digested a block at a time: the modules (some 14 MB) are never held whole, so the
+    // check touches no fresh memory beyond one block.
+    File file;
+    if (!file.Open(path, File::kReadPermission, File::kSilentReturnOnOpenFail))
+        return "it could not be read";
+    constexpr size_t kBlockBytes = 64 * 1024;
+    std::unique_ptr<uint8_t[]> block(new uint8_t[kBlockBytes]);
+    Md5Stream stream;
+    uint64_t done = 0;
+    while (done < size)
+    {
+        const size_t wanted = static_cast<size_t>(std::min<uint64_t>(kBlockBytes, size - done));
+        const size_t got = file.ReadAt(static_cast<int64_t>(done), block.get(), wanted);
+        if (got != wanted)
+            break;
+        stream.Update(block.get(), got);
+        done += got;
+    }
+    file.Close();
+    if (done != size)
         return "it could not be read";
     uint8_t digest[kMd5DigestLength];
-    Md5Digest(bytes.data(), bytes.size(), digest);
+    stream.Finish(digest);
     if (HexDigits(digest, kMd5DigestLength) != identity.md5)
         return "its contents differ from the module this player was built with";
     return std::string();

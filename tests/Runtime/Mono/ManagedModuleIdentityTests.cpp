@@ -82,6 +82,42 @@ TEST(ManagedModuleIdentityTest, EveryRefusedModuleIsLoggedOnce)
     RegisterManagedModuleIdentities({});
 }
 
+namespace
+{
+std::string HexDigestOf(const std::string& bytes)
+{
+    uint8_t digest[kMd5DigestLength];
+    Md5Digest(bytes.data(), bytes.size(), digest);
+    char hex[2 * kMd5DigestLength + 1];
+    for (size_t b = 0; b < kMd5DigestLength; ++b)
+        std::snprintf(hex + 2 * b, 3, "%02x", digest[b]);
+    return hex;
+}
+}
+
+// The check reads a module in blocks of 64 KB: sizes on each side of a block's end match the
+// digest of their whole bytes, and a byte changed in the last block is found.
+TEST(ManagedModuleIdentityTest, ModulesReadInBlocksHaveTheirWholeDigest)
+{
+    TempFolder folder;
+    const size_t sizes[] = {1, 65535, 65536, 65537, 3 * 65536 + 5};
+    for (size_t size : sizes)
+    {
+        SCOPED_TRACE(size);
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>((i * 131 + size) & 0xFF);
+        const std::string path = folder / ("Blocks" + std::to_string(size) + ".dll");
+        Write(path, bytes);
+        const std::string digest = HexDigestOf(bytes);
+        const ManagedModuleIdentity identity = {"Blocks.dll", size, digest.c_str()};
+        EXPECT_EQ(CheckManagedModuleFile(path, identity), "");
+        bytes[size - 1] = static_cast<char>(bytes[size - 1] ^ 1);
+        Write(path, bytes);
+        EXPECT_EQ(CheckManagedModuleFile(path, identity), "its contents differ from the module this player was built with");
+    }
+}
+
 // Modules of many sizes, checked side by side: each refused one is logged once, in the table's
 // order whatever order the checks end in, and the matching ones not at all.
 TEST(ManagedModuleIdentityTest, ManyModulesAreRefusedInTheTablesOrder)
@@ -97,13 +133,8 @@ TEST(ManagedModuleIdentityTest, ManyModulesAreRefusedInTheTablesOrder)
         // Sizes that rise and fall, so that the largest-first order is not the table's.
         const std::string bytes(static_cast<size_t>(1 + (i * 7) % 13) * 4096, static_cast<char>('a' + i));
         Write(folder / names.back(), bytes);
-        uint8_t digest[kMd5DigestLength];
-        Md5Digest(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), digest);
-        char hex[2 * kMd5DigestLength + 1];
-        for (size_t b = 0; b < kMd5DigestLength; ++b)
-            std::snprintf(hex + 2 * b, 3, "%02x", digest[b]);
         // Every third matches; of the others, one in two records another size, the rest another digest.
-        digests.push_back(i % 3 == 1 ? hex : "0123456789abcdef0123456789abcdef");
+        digests.push_back(i % 3 == 1 ? HexDigestOf(bytes) : "0123456789abcdef0123456789abcdef");
         if (i % 3 != 1)
             expected.push_back("The managed module '" + folder / names.back() + "' is refused: ");
     }
