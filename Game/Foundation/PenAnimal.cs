@@ -11,6 +11,8 @@ namespace Game.Foundation
     {
         // Set by the class initialiser; not read here.
         public static int SharedFive;
+        // The pasture's height in tiles before the bought extra columns.
+        public static int PastureBase;
         // The marker's colours, chosen by the world's colour index.
         public static readonly int[] MarkerColours = { 0xFFFFFF, 0xFFFF00, 0x00FF00, 0xFF8000 };
 

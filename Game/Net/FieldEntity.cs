@@ -14,6 +14,12 @@ namespace Game.Net
         // The entry chosen by the screen; -1 none.
         public static short SelectedItem = -1;
         public static int Five = 5;
+        // Feeding spots of this group on the farm map: the map parse places one while above 0.
+        public static int SpotCount;
+        // Where the farm map places the first trough of this group (map pixels).
+        public static SlotEntry TroughAnchor;
+        // The pasture's width in tiles before the bought extra columns.
+        public static int PastureBase;
 
         public FieldEntity(int id, int kind) : base(0, 0, id, kind)
         {

@@ -8,6 +8,8 @@ namespace Game.Net
     public class FollowerActor : MapActor
     {
         public static int Count;
+        // Where the farm map places the first trough of this group (map pixels).
+        public static SlotEntry TroughAnchor;
 
         public FollowerActor(int id, int kind, int follow)
         {
