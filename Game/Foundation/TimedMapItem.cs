@@ -9,7 +9,7 @@ namespace Game.Foundation
     // record (DataTables.FindB): its name, up to three markers and, while the screen's tile
     // cursor rests on its tile, a panel with a progress bar, the time left and a time bar. The
     // record's hours are its c field, the extra hours its d field; its name is the text drawn.
-    public class TimedMapItem : ScreenMapObject
+    public class TimedMapItem : UiElement
     {
         public const string TimeSeparator = ":";
         public const string ReadyText = "Ready";
@@ -32,13 +32,17 @@ namespace Game.Foundation
         // 0 to 100.
         public sbyte percent;
         public int textIndex;
+        // On the farm: the code written into the ground layer at the cell's tile, and the growth
+        // stage (0..4 growing, 5 ripe, 6 withered or harvested).
+        public sbyte groundCode;
+        public int cropStage;
 
         // The record id whose absence was logged; -1 none.
         int reportedRecord = -1;
 
-        public void Paint(DrawSurface surface)
+        public override void Paint(DrawSurface surface)
         {
-            int s = Scale;
+            int s = scale;
             float cameraX = MapCamera.instance == null ? 0f : MapCamera.instance.x;
             if ((float)(x * s) < cameraX - 10 || (float)(x * s) > cameraX + GameController.ScreenWidth + 10)
                 return;
@@ -46,6 +50,11 @@ namespace Game.Foundation
                 surface.DrawImage(MultiListScreen.MarkerC, (x - 13) * s, (y - 18) * s, 0);
             if (recordId == -1)
                 return;
+            // The crop of a farm cell: one frame of the crop sheet per growth stage, standing on
+            // the cell's point.
+            SpriteSheet crops = FarmScreen.cellSheet;
+            if (crops != null && cropStage >= 0 && cropStage < crops.frameCount)
+                crops.DrawFrame(cropStage, x * s, y * s, 0, DrawSurface.HCenter | DrawSurface.Bottom, surface);
             MapObjectType record = DataTables.FindB(recordId);
             if (record == null)
             {

@@ -20,8 +20,9 @@ namespace Game.Screens
         public static FarmScreen instance;
         // The player id of the farm shown; the player's own id on the own farm.
         public static int ownerId;
-        // Cells of all bought plots, plot after plot, cellsPerPlot per plot (TimedMapItem).
-        public static ObjectList cells = new ObjectList();
+        // Cells of all bought plots, plot after plot, cellsPerPlot per plot (TimedMapItem); null
+        // until the first farm reply.
+        public static ObjectList cells;
         // The four stock lists (KeyedEntry); produce stays null until the first stock reply.
         public static ObjectList seeds;
         public static ObjectList items;

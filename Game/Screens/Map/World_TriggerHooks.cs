@@ -13,13 +13,31 @@ namespace Game.Screens
         }
 
         // The farm's operations (21 is the second in-game screen's).
-        static void FarmOnLeaveFarm() { throw NotBuiltTrigger("FarmScreen.OnLeaveFarm"); }
-        static void FarmEntrance() { throw NotBuiltTrigger("FarmScreen.RequestFarm / FarmScreen.EnterFarm"); }
         static void FarmFlushPendingVisits() { throw NotBuiltTrigger("FarmScreen.FlushPendingVisits"); }
         static void FarmOpenStorage() { throw NotBuiltTrigger("FarmScreen.OpenStorage"); }
         static void FarmOpenShop() { throw NotBuiltTrigger("FarmScreen.OpenShop"); }
-        static void FarmShowItemMenuByKind(int kind, int count) { throw NotBuiltTrigger("FarmScreen.ShowItemMenuByKind"); }
         static void FarmCollectAtTrough(int group, int x, int y) { throw NotBuiltTrigger("FarmScreen.CollectAtSpot"); }
+    }
+
+    public partial class World
+    {
+        static void FarmOnLeaveFarm() { FarmScreen.OnLeaveFarm(); }
+
+        // The farm entrance: the farm held from the last reply, or a request for the own farm.
+        static void FarmEntrance()
+        {
+            GameCharacter player = GameSettings.Player;
+            if (FarmScreen.cells == null)
+            {
+                GameController.ShowLoading();
+                if (player != null)
+                    FarmScreen.GetInstance().RequestFarm(player.id, true);
+                return;
+            }
+            FarmScreen.GetInstance().EnterFarm(FarmScreen.ownerId, FarmScreen.cells, FarmScreen.animals, FarmScreen.extraColumnsA, FarmScreen.extraColumnsB);
+        }
+
+        static void FarmShowItemMenuByKind(int category, int kind) { FarmScreen.GetInstance().ShowItemMenuByKind(category, kind); }
     }
 
     public partial class GameScreen

@@ -39,7 +39,7 @@ namespace GameTests
             GameController.Font6 = quietFont;
             MapCamera.instance = new MapCamera();
             UiComponent.Unit = 1;
-            ScreenMapObject.Scale = 1;
+            MapObject.scale = 1;
             MultiListScreen.ItemLists = new ObjectList[] { new ObjectList(), new ObjectList(), new ObjectList() };
             MultiListScreen.PenCorner = new SlotEntry(240, 120);
             MultiListScreen.PenWidth = 6;
