@@ -24,22 +24,10 @@ namespace Game.Screens
         public const string ElementSheetNameB = "FarmElementsB";
         public const string MarkImageName = "Ui/FarmMark";
 
-        public static bool OnFarmMap() { return World.mapId == 24 || World.mapId == 53; }
-
-        static bool IsOwnFarm()
-        {
-            GameCharacter player = GameSettings.Player;
-            return player != null && ownerId == player.id;
-        }
 
         public static int CellCount()
         {
             return cells == null ? 0 : cells.Count();
-        }
-
-        public static TimedMapItem CellAt(int index)
-        {
-            return cells != null && index >= 0 && index < cells.Count() ? cells.Get(index) as TimedMapItem : null;
         }
 
         // plot x 12 + k of the first plot cell on that tile (plots and cells in order), else -1.
@@ -448,9 +436,7 @@ namespace Game.Screens
                 cell.cropStage = CropStage(cell, crop);
                 cell.groundCode = cell.slotFlag ? codes[3] : codes[4];
             }
-            int tile = cell.tileY * World.mapWidth + cell.tileX;
-            if (World.cellGraphics != null && cell.tileX >= 0 && cell.tileX < World.mapWidth && tile >= 0 && tile < World.cellGraphics.Length)
-                World.cellGraphics[tile] = cell.groundCode;
+            WriteGround(cell);
         }
 
         // 0..4 growing, 5 ripe, 6 withered or harvested.
