@@ -116,14 +116,14 @@ namespace Game.Screens
         }
     }
 
-    // A care item of the cell menu: calls the screen back with 7 and the item's place in the
-    // whole item list.
+    // A care item of the cell menu: calls the screen back with its id (7) and the item's place
+    // in the whole item list.
     public class CareItemRow : SoftCommand
     {
         public readonly IconRef template;
 
-        public CareItemRow(string label, int itemIndex, UiComponent screen, IconRef template)
-            : base(label, (sbyte)7, (sbyte)itemIndex, screen)
+        public CareItemRow(string label, sbyte id, sbyte itemIndex, UiComponent screen, IconRef template)
+            : base(label, id, itemIndex, screen)
         {
             this.template = template;
         }
@@ -152,7 +152,7 @@ namespace Game.Screens
     // The animal menu's last entry: calls the screen back with 3; no icon.
     public class AnimalSellRow : SoftCommand
     {
-        public AnimalSellRow(UiComponent screen) : base(FarmShopTexts.sellText, (sbyte)3, screen) { }
+        public AnimalSellRow(string label, UiComponent screen) : base(label, (sbyte)3, screen) { }
     }
 
     // The marking run's seed choice: the crop at the point.

@@ -11,26 +11,8 @@ namespace Game.Screens
     // there changes nothing but the balances it carries.
     public partial class FarmScreen
     {
-        // The farm maps: the own farm, and the same map while another player's farm is shown.
-        public const int FarmMap = 24;
-        public const int VisitMap = 53;
-        // The shop side: no cursor, no owner name, no floating change numbers.
+        // The shop side of the farm.
         public const int ShopMap = 25;
-
-        public static bool OnFarmMap() { return World.mapId == FarmMap || World.mapId == VisitMap; }
-
-        // The farm shown is the player's own.
-        public static bool OnOwnFarm()
-        {
-            GameCharacter player = GameSettings.Player;
-            return player != null && ownerId == player.id;
-        }
-
-        // The cell at that index of the farm's cells; null outside the list.
-        public static TimedMapItem CellAt(int index)
-        {
-            return cells != null && index >= 0 && index < cells.Count() ? cells.Get(index) as TimedMapItem : null;
-        }
 
         // Reply 64 (farm maps only): the owned seed goes into the cell, one seed fewer.
         public void OnSeedPlanted(int index, int seedId)
@@ -61,14 +43,6 @@ namespace Game.Screens
         public const string CellRefused = "A farm reply names no cell of the farm: ";
         public const string AnimalRefused = "A farm reply names no animal of the farm: ";
 
-        // The cell's ground code into the map's ground layer; a tile outside the map is left.
-        static void WriteGround(TimedMapItem cell)
-        {
-            int at = cell.tileY * World.mapWidth + cell.tileX;
-            if (World.cellGraphics != null && cell.tileX >= 0 && cell.tileX < World.mapWidth && at >= 0 && at < World.cellGraphics.Length)
-                World.cellGraphics[at] = cell.groundCode;
-        }
-
         // Reply 66: the own farm's cell is harvested; the amount floats up from it (with the
         // crop's harvest icon) and joins the produce of the seed.
         public void OnCellHarvested(int index, int amount)
@@ -80,7 +54,7 @@ namespace Game.Screens
                 return;
             }
             int seedId = cell.recordId;
-            if (OnOwnFarm())
+            if (IsOwnFarm())
             {
                 cell.cropStage = 6;
                 cell.stage = 100;

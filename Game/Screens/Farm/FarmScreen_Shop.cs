@@ -44,7 +44,7 @@ namespace Game.Screens
             {
                 IconRef template = (IconRef)templates.Get(i);
                 if (template.flag && (template.extra2 > 0 || template.extra1 > 0))
-                    rows.Add(new ItemShopRow(FarmShopTexts.selectText, new ItemBuyPromptAction(this, template), template, rows.Count()));
+                    rows.Add(new ItemShopRow(FarmTexts.selectText, new ItemBuyPromptAction(this, template), template, rows.Count()));
             }
             return rows;
         }
@@ -71,7 +71,7 @@ namespace Game.Screens
         // items; on another's farm a message only.
         public void OpenStorage()
         {
-            if (!OnOwnFarm())
+            if (!IsOwnFarm())
             {
                 GameController.ShowMessage(FarmShopTexts.notOwnFarmText);
                 return;

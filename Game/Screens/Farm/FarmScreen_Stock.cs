@@ -136,6 +136,12 @@ namespace Game.Screens
             return true;
         }
 
+        // A thrown piece of the feed with its drawing and motion.
+        static object NewFeedPiece(int x, int y, int itemId, int speedX, int speedY, int landingY)
+        {
+            return new FeedPiece(x, y, itemId, speedX, speedY, landingY);
+        }
+
         // After the stock has come (or was there): does nothing.
         public static void OnStockLoaded()
         {

@@ -16,7 +16,7 @@ namespace Game.Screens
         {
             if (spots == null || index < 0 || index >= spots.Count())
                 return;
-            if (!OnOwnFarm())
+            if (!IsOwnFarm())
             {
                 GuardEntity.ChaseVisitors = 1;
                 if (pendingVisits == null)
@@ -40,7 +40,7 @@ namespace Game.Screens
         // guarded, sent at once while not); on the own farm request 74 at once.
         public void CollectAnimalProduce(MapEntity animal, SlotEntry anchor)
         {
-            if (GuardEntity.ChaseVisitors != 0 && !OnOwnFarm())
+            if (GuardEntity.ChaseVisitors != 0 && !IsOwnFarm())
             {
                 if (anchor != null)
                     GameController.AddFloatingLabel(FarmTexts.visitorTakeText, anchor.X, anchor.Y - 25, -1, 1, -1);
