@@ -305,7 +305,7 @@ namespace Game.Screens
                 KeyedEntry entry = items.Get(k) as KeyedEntry;
                 IconRef template = TemplateOf(entry);
                 if (template != null && TemplateCategory(template) == 0)
-                    rows.Add(new CareItemRow(CountLabel(template.text, entry.count), k, this, template));
+                    rows.Add(new CareItemRow(CountLabel(template.text, entry.count), (sbyte)7, (sbyte)k, this, template));
             }
             ShowPopup(rows);
         }
@@ -374,7 +374,7 @@ namespace Game.Screens
                     continue;
                 rows.Add(new AnimalFeedRow(CountLabel(template.text, FeedCount(entry, group == 4 ? 1 : 0)), new AnimalFeedAction(template, record, entry), template));
             }
-            rows.Add(new AnimalSellRow(this));
+            rows.Add(new AnimalSellRow(FarmShopTexts.sellText, this));
             ShowPopup(rows);
         }
 
@@ -501,7 +501,7 @@ namespace Game.Screens
             TimedMapItem cell = CellAt(i);
             if (cell == null)
                 return;
-            if (OnOwnFarm())
+            if (IsOwnFarm())
             {
                 Items.SendCmd66(ownerId, i);
                 return;

@@ -25,6 +25,29 @@ namespace Game.Screens
         public const string MarkImageName = "Ui/FarmMark";
 
 
+        public static bool OnFarmMap() { return World.mapId == 24 || World.mapId == 53; }
+
+        // The farm shown is the player's own.
+        public static bool IsOwnFarm()
+        {
+            GameCharacter player = GameSettings.Player;
+            return player != null && ownerId == player.id;
+        }
+
+        // The cell at that index of the farm's cells; null outside the list.
+        public static TimedMapItem CellAt(int index)
+        {
+            return cells != null && index >= 0 && index < cells.Count() ? cells.Get(index) as TimedMapItem : null;
+        }
+
+        // The cell's ground code into the map's ground layer; a tile outside the map is left.
+        static void WriteGround(TimedMapItem cell)
+        {
+            int at = cell.tileY * World.mapWidth + cell.tileX;
+            if (World.cellGraphics != null && cell.tileX >= 0 && cell.tileX < World.mapWidth && at >= 0 && at < World.cellGraphics.Length)
+                World.cellGraphics[at] = cell.groundCode;
+        }
+
         public static int CellCount()
         {
             return cells == null ? 0 : cells.Count();
