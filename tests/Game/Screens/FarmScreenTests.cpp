@@ -11,7 +11,15 @@
 
 namespace farmscreen
 {
-using FarmScreenTest = ScreensFrameTest;
+class FarmScreenTest : public ScreensFrameTest
+{
+protected:
+    void TearDown() override
+    {
+        CallStatic(ProbeClass("FarmScreenProbe"), "Leave", {});
+        ScreensFrameTest::TearDown();
+    }
+};
 
 std::string FarmCall(const char* method, std::vector<int> values = {})
 {

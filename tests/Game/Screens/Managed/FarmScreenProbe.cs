@@ -116,6 +116,18 @@ namespace GameTests
             return player;
         }
 
+        // After each case: no box, menu or screen is left for the next test.
+        public static void Leave()
+        {
+            GameController.HideMessageBox();
+            GameController.PopupMenu = null;
+            GameController.CurrentScreen = null;
+            MessageBox.Observer = null;
+            FarmScreen.clock = null;
+            World.selectedObject = null;
+            MapCamera.manual = false;
+        }
+
         static string Sent()
         {
             return recorder.sent.Count == 0 ? "nothing sent" : string.Join(" | ", recorder.sent.ToArray());
