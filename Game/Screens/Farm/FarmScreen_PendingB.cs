@@ -8,5 +8,7 @@ namespace Game.Screens
     public partial class FarmScreen
     {
         public void OpenChoiceMenu(TableRecord kind) { throw new NotImplementedException("FarmScreen.OpenChoiceMenu"); }
+        // The points the guide's farm lesson shows: not yet built by either side of the farm.
+        public short[] GuidePoints() { throw new NotImplementedException("FarmScreen.GuidePoints"); }
     }
 }
