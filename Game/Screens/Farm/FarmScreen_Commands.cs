@@ -227,6 +227,12 @@ namespace Game.Screens
             Items.SendCmd64(ownerId, cellIndex, seed.id);
         }
 
+        // The animal's purchase in either currency (its two prices).
+        public void OpenChoiceMenu(TableRecord kind)
+        {
+            GameController.ShowAmountChoice(kind.Pair[0], kind.Pair[1], new AnimalBuyFirstCurrencyAction(kind), new AnimalBuySecondCurrencyAction(kind), null);
+        }
+
         public void ConfirmWithId(int id)
         {
             GameController.ShowMessageWithAction(FarmTexts.farmConfirmText, new SellConfirmAction((short)id));
@@ -368,7 +374,7 @@ namespace Game.Screens
                     continue;
                 rows.Add(new AnimalFeedRow(CountLabel(template.text, FeedCount(entry, group == 4 ? 1 : 0)), new AnimalFeedAction(template, record, entry), template));
             }
-            rows.Add(new AnimalSellRow(FarmTexts.animalSellText, this));
+            rows.Add(new AnimalSellRow(FarmShopTexts.sellText, this));
             ShowPopup(rows);
         }
 
@@ -433,7 +439,7 @@ namespace Game.Screens
                 int vy = -(4 + ScreenMath.Random(3));
                 int vx = spread ? ScreenMath.Random(3) * dir : (2 + ScreenMath.Random(3)) * dir;
                 int landing = spread ? 50 + ScreenMath.Random(50) : player.y - 20 + 5 * ScreenMath.Random(4);
-                object piece = NewFeedPiece(player.x, player.y - 40, entry.id, vx, vy, landing);
+                FeedPiece piece = new FeedPiece(player.x, player.y - 40, entry.id, vx, vy, landing);
                 thrownFeed[group].Add(piece);
                 World.effects.Add(piece);
             }

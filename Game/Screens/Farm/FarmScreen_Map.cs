@@ -24,22 +24,33 @@ namespace Game.Screens
         public const string ElementSheetNameB = "FarmElementsB";
         public const string MarkImageName = "Ui/FarmMark";
 
+
         public static bool OnFarmMap() { return World.mapId == 24 || World.mapId == 53; }
 
-        static bool IsOwnFarm()
+        // The farm shown is the player's own.
+        public static bool IsOwnFarm()
         {
             GameCharacter player = GameSettings.Player;
             return player != null && ownerId == player.id;
         }
 
-        public static int CellCount()
-        {
-            return cells == null ? 0 : cells.Count();
-        }
-
+        // The cell at that index of the farm's cells; null outside the list.
         public static TimedMapItem CellAt(int index)
         {
             return cells != null && index >= 0 && index < cells.Count() ? cells.Get(index) as TimedMapItem : null;
+        }
+
+        // The cell's ground code into the map's ground layer; a tile outside the map is left.
+        static void WriteGround(TimedMapItem cell)
+        {
+            int at = cell.tileY * World.mapWidth + cell.tileX;
+            if (World.cellGraphics != null && cell.tileX >= 0 && cell.tileX < World.mapWidth && at >= 0 && at < World.cellGraphics.Length)
+                World.cellGraphics[at] = cell.groundCode;
+        }
+
+        public static int CellCount()
+        {
+            return cells == null ? 0 : cells.Count();
         }
 
         // plot x 12 + k of the first plot cell on that tile (plots and cells in order), else -1.
@@ -448,9 +459,7 @@ namespace Game.Screens
                 cell.cropStage = CropStage(cell, crop);
                 cell.groundCode = cell.slotFlag ? codes[3] : codes[4];
             }
-            int tile = cell.tileY * World.mapWidth + cell.tileX;
-            if (World.cellGraphics != null && cell.tileX >= 0 && cell.tileX < World.mapWidth && tile >= 0 && tile < World.cellGraphics.Length)
-                World.cellGraphics[tile] = cell.groundCode;
+            WriteGround(cell);
         }
 
         // 0..4 growing, 5 ripe, 6 withered or harvested.

@@ -1,14 +1,12 @@
 using System;
-using Game.Foundation;
 
 namespace Game.Screens
 {
-    // What the farm's shop rows call of the screen's commands that is still to come: each fails
-    // naming itself.
+    // What the guide's farm lesson asks of the farm screen that neither side of the farm builds
+    // yet: it fails naming itself.
     public partial class FarmScreen
     {
-        public void OpenChoiceMenu(TableRecord kind) { throw new NotImplementedException("FarmScreen.OpenChoiceMenu"); }
-        // The points the guide's farm lesson shows: not yet built by either side of the farm.
+        // The points the guide's farm lesson shows.
         public short[] GuidePoints() { throw new NotImplementedException("FarmScreen.GuidePoints"); }
     }
 }

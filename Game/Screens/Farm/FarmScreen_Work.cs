@@ -157,13 +157,6 @@ namespace Game.Screens
             RunNextAction();
         }
 
-        static void WriteGround(TimedMapItem cell)
-        {
-            int tile = cell.tileY * World.mapWidth + cell.tileX;
-            if (World.cellGraphics != null && tile >= 0 && tile < World.cellGraphics.Length)
-                World.cellGraphics[tile] = cell.groundCode;
-        }
-
         public void ResetWork()
         {
             cursor = new SlotEntry();

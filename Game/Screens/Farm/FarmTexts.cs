@@ -37,7 +37,6 @@ namespace Game.Screens
         public const string noCareItemText = "You have no item for this";
         public const string noVigourItemText = "You have no fertiliser";
         public const string careRefusedText = "Only growing cells can be cared for";
-        public const string animalSellText = "Sell";
         public const string growingRefusedText = "Something is still growing here";
     }
 }
