@@ -47,7 +47,7 @@ namespace Game.Foundation
             if ((float)(x * s) < cameraX - 10 || (float)(x * s) > cameraX + GameController.ScreenWidth + 10)
                 return;
             if (markerC)
-                surface.DrawImage(MultiListScreen.MarkerC, (x - 13) * s, (y - 18) * s, 0);
+                surface.DrawImage(FarmScreen.markImage, (x - 13) * s, (y - 18) * s, 0);
             if (recordId == -1)
                 return;
             // The crop of a farm cell: one frame of the crop sheet per growth stage, standing on
@@ -71,10 +71,10 @@ namespace Game.Foundation
             if ((extraHours > 0 && elapsedMinutes > (hours + extraHours) * 60) || stage == 100 || elapsedMinutes < 0)
                 return;
             if (markerB)
-                surface.DrawImage(MultiListScreen.MarkerB, (x + 5) * s, (y - 2) * s, DrawSurface.HCenter | DrawSurface.VCenter);
+                surface.DrawImage(FarmScreen.CellImage(1), (x + 5) * s, (y - 2) * s, DrawSurface.HCenter | DrawSurface.VCenter);
             if (markerA)
-                surface.DrawImage(MultiListScreen.MarkerA, (x - 7) * s, y * s, DrawSurface.HCenter | DrawSurface.VCenter);
-            if (MultiListScreen.CursorTileX != tileX || MultiListScreen.CursorTileY != tileY)
+                surface.DrawImage(FarmScreen.CellImage(0), (x - 7) * s, y * s, DrawSurface.HCenter | DrawSurface.VCenter);
+            if (FarmScreen.cursor == null || FarmScreen.cursor.X != tileX || FarmScreen.cursor.Y != tileY)
                 return;
             int px = tileX * 24, py = tileY * 24;
             DrawName(surface, font, record, px * s - 3, (py - 40) * s);
@@ -96,7 +96,7 @@ namespace Game.Foundation
             surface.SetColor(0x26582A);
             surface.DrawRect((px - 4) * s, (py - 32) * s, 31 * s, 4 * s);
 
-            SpriteSheet sheet = MultiListScreen.MarkerSheet;
+            SpriteSheet sheet = FarmScreen.cellSheet;
             if (sheet == null)
                 return;
             if (markerB)

@@ -28,8 +28,8 @@ namespace Game.Net
 
         public override void Place()
         {
-            SlotEntry origin = MultiListScreen.FieldOrigin;
-            SetPosition(origin.X + 4 * ScreenMath.Random(6 * MultiListScreen.FieldColumns - 12) + 48, origin.Y + 4 * ScreenMath.Random(12) + 24);
+            SlotEntry origin = FarmScreen.rightAnchor;
+            SetPosition(origin.X + 4 * ScreenMath.Random(6 * FarmScreen.pastureWidth - 12) + 48, origin.Y + 4 * ScreenMath.Random(12) + 24);
         }
 
         public override void ChooseTarget()
@@ -40,8 +40,8 @@ namespace Game.Net
                 Target = CollectPoint;
                 return;
             }
-            SlotEntry origin = MultiListScreen.FieldOrigin;
-            Target = new SlotEntry(origin.X + 4 * ScreenMath.Random(6 * MultiListScreen.FieldColumns) + 12, origin.Y + 4 * ScreenMath.Random(18) + 12);
+            SlotEntry origin = FarmScreen.rightAnchor;
+            Target = new SlotEntry(origin.X + 4 * ScreenMath.Random(6 * FarmScreen.pastureWidth) + 12, origin.Y + 4 * ScreenMath.Random(18) + 12);
         }
 
         // 0 when it collects nothing, -1 while no item is chosen, else 1 (collecting).
@@ -64,7 +64,7 @@ namespace Game.Net
             {
                 Collecting = false;
                 CollectEnabled = false;
-                if (MultiListScreen.UseEntryById(SelectedItem, id))
+                if (FarmScreen.UseEntryById(SelectedItem, id))
                     SelectedItem = -1;
             }
             Wait = Kind * 50 - 2400;

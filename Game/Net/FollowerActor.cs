@@ -23,7 +23,7 @@ namespace Game.Net
 
         static int BesideFieldX()
         {
-            return MultiListScreen.FieldColumns * 24 + GuardEntity.RightOffset(24) + 72;
+            return FarmScreen.pastureWidth * 24 + GuardEntity.RightOffset(24) + 72;
         }
 
         public override void Place()

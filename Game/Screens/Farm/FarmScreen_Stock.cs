@@ -142,6 +142,21 @@ namespace Game.Screens
             return new FeedPiece(x, y, itemId, speedX, speedY, landingY);
         }
 
+        // The feed pieces lying out for an animal's feed list (0: group 1's, 1: the others');
+        // an empty list for any other.
+        public static ObjectList FeedList(int list)
+        {
+            return thrownFeed != null && list >= 0 && list < thrownFeed.Length && thrownFeed[list] != null ? thrownFeed[list] : NoFeed;
+        }
+
+        static readonly ObjectList NoFeed = new ObjectList();
+
+        // One of the cells' two pictures; null while they are not loaded.
+        public static GameImage CellImage(int k)
+        {
+            return cellImages != null && k >= 0 && k < cellImages.Length ? cellImages[k] : null;
+        }
+
         // After the stock has come (or was there): does nothing.
         public static void OnStockLoaded()
         {
