@@ -132,7 +132,7 @@ namespace Game.Screens
                 }
                 produce.Add(entry);
             }
-            if (kind == null)
+            if (kind == null || KindProduceIcon(kind) == -1)
                 return;
             ImageEntry icon = GameDataCache.GetInstance().GetOrRequestIcon(KindProduceIcon(kind));
             if (icon == null || icon.stamp == -1 || icon.image == null)
@@ -145,11 +145,14 @@ namespace Game.Screens
         }
 
         // Reply 63: the sale's money; the entry leaves the produce, else the goods; an open list
-        // is rebuilt (the sell page of the shop on map 25, the storage on the farm).
+        // is rebuilt (the sell page of the shop on map 25, the storage on the farm); then the
+        // sale's message.
         public void OnItemSold(int earned, int balance, int id)
         {
             SetBalanceAt(1, balance);
-            GameController.ShowMessage(FarmShopTexts.saleText + earned + FarmShopTexts.currencyAText);
+            // The waiting box of the sale closes before the sale's message shows: closed after
+            // it, the message would never be seen.
+            GameController.HideMessageBox();
             int at = IndexOfEntry(produce, id);
             if (at >= 0)
                 produce.RemoveAt(at);
@@ -171,7 +174,7 @@ namespace Game.Screens
                 else
                     OpenStorage();
             }
-            GameController.HideMessageBox();
+            GameController.ShowMessage(FarmShopTexts.saleText + earned + FarmShopTexts.currencyAText);
             SoundBank.PlayEffect(3);
         }
 

@@ -1,0 +1,181 @@
+// The farm's replies, stock lists, shop rows and visits (probe FarmRepliesProbe): the game sends
+// the farm's requests through its own actions and builders to the game-server peer
+// (tools/gamepeer, in this process, keeping a farm of its own), the peer's replies reach the
+// farm screen through the dispatcher and the item reply handler, and the farm is read back as
+// text; the peer's log of decoded requests is compared too. The rows' detail lines, the amount
+// entry and the visitor's takes are checked on the probe alone.
+#include "tests/Game/GameLevelTest.h"
+#include "tests/Game/GameTestModule.h"
+#include "tests/Support/LogCapture.h"
+#include "tools/gamepeer/GamePeerFarm.h"
+
+#include <gtest/gtest.h>
+#include <mono/metadata/object.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace farm_replies
+{
+MonoClass* FarmProbe() { return ProbeClass("FarmRepliesProbe"); }
+
+std::string FarmText(MonoObject* value)
+{
+    if (!value)
+        return "<null>";
+    char* utf8 = mono_string_to_utf8(reinterpret_cast<MonoString*>(value));
+    std::string text(utf8);
+    mono_free(utf8);
+    return text;
+}
+
+std::string FarmCall(const char* method, std::vector<void*> arguments = {})
+{
+    std::string raised;
+    MonoObject* result = CallStatic(FarmProbe(), method, std::move(arguments), &raised);
+    EXPECT_EQ(raised, "") << method;
+    return FarmText(result);
+}
+
+MonoArray* FarmInts(const std::vector<int>& values)
+{
+    MonoArray* array = mono_array_new(mono_domain_get(), mono_get_int32_class(), values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        mono_array_set(array, int32_t, i, values[i]);
+    return array;
+}
+
+size_t FarmErrors(const LogCapture& log)
+{
+    size_t n = 0;
+    for (const CapturedLog& entry : log.Entries())
+        n += entry.type == kLogTypeError || entry.type == kLogTypeException;
+    return n;
+}
+
+// The peer's farm for every exchange: player 7 with 500 and 40 in the two currencies, two crops
+// (3: one hour, 6 a harvest, 10 a unit, 20 or 2 a seed; 4: 7 a unit), the chicken kind 51 (40
+// when sold, 100 or 5 to buy), an item 130 at 12 or 3, a plot at 200 or 10.
+const std::vector<std::string> kFarmPeerBase = {
+    "player 7", "balance 1 500", "balance 2 40", "crop 3 1 6 10 20 2", "crop 4 2 3 7 15 1",
+    "kind 51 40 100 5", "price 130 12 3", "plot 200 10",
+};
+// The same records on the game's side.
+const std::string kFarmGameBase = "player 7; balance 1 500; balance 2 40; crop 3 1 6 10 20 2; crop 4 2 3 7 15 1; kind 51 1 40 -1 -1; template 130 4 5 12 3 1";
+
+struct FarmExchange
+{
+    const char* name;
+    std::vector<std::string> peerLines;   // after the base lines
+    std::string setup;                    // after the game's base lines
+    const char* call;
+    std::vector<int> args;
+    int replies;
+    std::string farm;
+    std::string logged;                   // the peer's decoded request
+    size_t errors = 0;                    // error lines logged on the way
+};
+
+// Each case on a connection and a farm of its own.
+void RunFarmExchanges(const std::vector<FarmExchange>& cases)
+{
+    for (const FarmExchange& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gamepeer::FarmOptions options;
+        std::vector<std::string> lines = kFarmPeerBase;
+        lines.insert(lines.end(), c.peerLines.begin(), c.peerLines.end());
+        for (const std::string& line : lines)
+        {
+            std::string why;
+            ASSERT_TRUE(gamepeer::ParseFarmLine(line, options, why)) << line << ": " << why;
+        }
+        auto server = std::make_shared<gamepeer::FarmServer>(options);
+        gamepeer::Options peerOptions;
+        peerOptions.rules = gamepeer::FarmRules(server);
+        gamepeer::Peer peer(peerOptions);
+        ASSERT_TRUE(peer.Start());
+        int port = peer.Port();
+        ASSERT_EQ(FarmCall("Connect", {&port}), "connected");
+        FarmCall("Setup", {NewString(kFarmGameBase + "; " + c.setup)});
+        LogCapture log;
+        EXPECT_EQ(FarmCall("Send", {NewString(c.call), FarmInts(c.args)}), "sent");
+        int wanted = c.replies;
+        EXPECT_EQ(FarmCall("Receive", {&wanted}), std::to_string(c.replies));
+        EXPECT_EQ(FarmCall("Farm"), c.farm);
+        EXPECT_EQ(server->Requests(), std::vector<std::string>{c.logged});
+        EXPECT_EQ(FarmErrors(log), c.errors);
+        FarmCall("Disconnect");
+        peer.Stop();
+    }
+}
+
+class FarmRepliesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureGameTestRuntime();
+        FarmCall("ResetFarm");
+    }
+    void TearDown() override { FarmCall("Disconnect"); }
+};
+}
+
+using farm_replies::FarmCall;
+using farm_replies::FarmRepliesTest;
+
+namespace farm_replies
+{
+const std::string kFarmEmpty = "produce none | items [] | goods []";
+std::string Farm(const std::string& seeds, const std::string& produce, const std::string& items, const std::string& balances,
+                 const std::string& cells = "[]", const std::string& animals = "[]", const std::string& floating = "[]",
+                 const std::string& box = "no box", const std::string& owner = "7", const std::string& goods = "[]")
+{
+    return "owner " + owner + " | seeds " + seeds + " | produce " + produce + " | items " + items + " | goods " + goods + " | balances " + balances +
+           " | cells " + cells + " | animals " + animals + " | floating " + floating + " | " + box;
+}
+}
+using farm_replies::Farm;
+
+// Purchases (62, 71), sales (63), planting (64), harvests (66), produce (74), animal sales
+// (73), the plot (69, 70), an unknown owner's farm (61) and the stock (60), each exchanged with
+// the peer.
+TEST_F(FarmRepliesTest, ThePeersRepliesChangeTheFarmAsTheyArrive)
+{
+    farm_replies::RunFarmExchanges({
+        {"a seed bought while none of it is owned goes to the end", {}, "seed 4 1", "buy1", {3, 2}, 1,
+         Farm("[4:1 crop4, 3:2 crop3]", "none", "[]", "0/460/40"), "62 id 3 amount 2 currency 1"},
+        {"a seed already owned only raises its count", {}, "seed 3 1; seed 4 1", "buy1", {3, 2}, 1,
+         Farm("[3:3 crop3, 4:1 crop4]", "none", "[]", "0/460/40"), "62 id 3 amount 2 currency 1"},
+        {"an item bought is named after its template", {}, "", "buy2", {130, 1}, 1,
+         Farm("[]", "none", "[130:1 template130]", "0/500/37"), "62 id 130 amount 1 currency 2"},
+        {"an animal bought only changes the balance", {"farm 7"}, "", "animal1", {51}, 1,
+         Farm("[]", "none", "[]", "0/400/40"), "71 kind 51 currency 1"},
+        {"selling the last of a produce removes it, then the sale is shown", {"produce 4 5"}, "produce 4 5", "sell", {4}, 1,
+         Farm("[]", "[]", "[]", "0/535/40", "[]", "[]", "[]", "box 'Sold for 35 coins' [OK]"), "63 id 4"},
+        {"an unripe harvest floats nothing and keeps a produce entry of 0", {"farm 7", "cell 3 30 100 0 0 0 0"}, "cell 3 2 3", "harvest", {0}, 1,
+         Farm("[]", "[3:0 crop3 at 10]", "[]", "0/500/40", "[3 min 0 vig 0 taken 100 stage 6]"), "66 owner 7 cell 0"},
+        {"a ripe harvest floats its amount up from the cell", {"farm 7", "cell 3 60 100 0 0 0 0"}, "cell 3 2 3", "harvest", {0}, 1,
+         Farm("[]", "[3:6 crop3 at 10]", "[]", "0/500/40", "[3 min 0 vig 0 taken 100 stage 6]", "[]", "[+6@59,72]"), "66 owner 7 cell 0"},
+        {"the last owned seed planted in an empty cell", {"seed 3 1", "farm 7", "cell -1"}, "seed 3 1; cell -1 0 0", "plant", {0, 3}, 1,
+         Farm("[]", "none", "[]", "0/500/40", "[3 min 0 vig 100 taken 0 stage 0]"), "64 owner 7 cell 0 seed 3"},
+        {"off the farm maps a planting changes nothing", {"seed 3 1", "farm 7", "cell -1"}, "map 25; seed 3 1; cell -1 0 0", "plant", {0, 3}, 1,
+         Farm("[3:1 crop3]", "none", "[]", "0/500/40", "[-1]"), "64 owner 7 cell 0 seed 3"},
+        {"an animal's produce joins the stock under its kind", {"farm 7", "animal 51 600 70 0 2 0 0 0"}, "animal 0 51 2", "collect", {0}, 1,
+         Farm("[]", "[51:2 kind51 at 40]", "[]", "0/500/40", "[]", "[0:51]"), "74 owner 7 animal 0"},
+        {"a sold animal floats what it brought and leaves the farm", {"farm 7", "animal 51 600 70 0 2 0 0 0"}, "animal 0 51 0", "confirm", {0}, 1,
+         Farm("[]", "none", "[]", "0/540/40", "[]", "[]", "[+40@100,30]"), "73 owner 7 code 0"},
+        {"the plot's question offers both currencies and the way back", {"farm 7"}, "", "plot", {}, 1,
+         Farm("[]", "none", "[]", "0/500/40", "[]", "[]", "[]", "box 'A new plot costs 200 or 10.' [ coins,  gems, Back]"), "69 owner 7"},
+        {"a plot bought in the second currency", {"farm 7"}, "", "plotchoice", {2}, 1,
+         Farm("[]", "none", "[]", "0/500/30", "[]", "[]", "[]", "box 'The plot is yours.' [OK]"), "70 owner 7 currency 2"},
+        {"an owner the server does not know", {}, "", "farm", {8}, 1,
+         Farm("[]", "none", "[]", "0/500/40", "[]", "[]", "[]", "box 'This farm's owner is not on your list' [OK]", "-1"), "61 owner 8"},
+        // The farm's pictures load with the stock; this test's resources hold no farm pack nor a
+        // texture to make: two error lines, and the lists are there all the same.
+        {"the stock replaces the lists, named from the records", {"seed 3 2", "dropped 120 1", "produce 4 5", "produce 51 2", "item 130 1", "goods 300 2"}, "seed 4 9",
+         "stock", {}, 1, Farm("[3:2 crop3]", "[4:5 crop4 at 7, 51:2 Milk at 40]", "[130:1]", "0/500/40", "[]", "[]", "[]", "no box", "7", "[300:2]"), "60", 2},
+    });
+}
