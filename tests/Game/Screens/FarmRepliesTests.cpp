@@ -75,6 +75,7 @@ struct FarmExchange
     std::string farm;
     std::string logged;                   // the peer's decoded request
     size_t errors = 0;                    // error lines logged on the way
+    const char* sent = "sent";            // what sending the request gave
 };
 
 // Each case on a connection and a farm of its own.
@@ -100,11 +101,11 @@ void RunFarmExchanges(const std::vector<FarmExchange>& cases)
         ASSERT_EQ(FarmCall("Connect", {&port}), "connected");
         FarmCall("Setup", {NewString(kFarmGameBase + "; " + c.setup)});
         LogCapture log;
-        EXPECT_EQ(FarmCall("Send", {NewString(c.call), FarmInts(c.args)}), "sent");
+        EXPECT_EQ(FarmCall("Send", {NewString(c.call), FarmInts(c.args)}), c.sent);
         int wanted = c.replies;
         EXPECT_EQ(FarmCall("Receive", {&wanted}), std::to_string(c.replies));
         EXPECT_EQ(FarmCall("Farm"), c.farm);
-        EXPECT_EQ(server->Requests(), std::vector<std::string>{c.logged});
+        EXPECT_EQ(server->Requests(), c.logged.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.logged});
         EXPECT_EQ(FarmErrors(log), c.errors);
         FarmCall("Disconnect");
         peer.Stop();
@@ -178,4 +179,116 @@ TEST_F(FarmRepliesTest, ThePeersRepliesChangeTheFarmAsTheyArrive)
         {"the stock replaces the lists, named from the records", {"seed 3 2", "dropped 120 1", "produce 4 5", "produce 51 2", "item 130 1", "goods 300 2"}, "seed 4 9",
          "stock", {}, 1, Farm("[3:2 crop3]", "[4:5 crop4 at 7, 51:2 Milk at 40]", "[130:1]", "0/500/40", "[]", "[]", "[]", "no box", "7", "[300:2]"), "60", 2},
     });
+}
+
+// An animal eats its group's chosen feed: an owned item is used (request 65, and the reply
+// counts it down); an item not owned sends nothing and answers false, so that the feed stays
+// chosen.
+TEST_F(FarmRepliesTest, UsingAnItemByIdSendsOnlyForAnOwnedOne)
+{
+    farm_replies::RunFarmExchanges({
+        {"the last owned item is used and leaves the items", {"farm 7", "item 130 1"}, "item 130 1", "use", {130, 2}, 1,
+         Farm("[]", "none", "[]", "0/500/40"), "65 owner 7 target 2 item 130", 0, "used"},
+        {"an item not owned", {"farm 7", "item 130 1"}, "item 131 1", "use", {130, 2}, 0,
+         Farm("[]", "none", "[131:1 template131]", "0/500/40"), "", 0, "not used"},
+    });
+}
+
+namespace farm_replies
+{
+struct FarmDelivery
+{
+    const char* name;
+    std::string setup;
+    int command;
+    std::vector<uint8_t> body;
+    std::string farm;
+    size_t errors;
+};
+
+void RunFarmDeliveries(const std::vector<FarmDelivery>& cases)
+{
+    for (const FarmDelivery& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FarmCall("Setup", {NewString(kFarmGameBase + "; " + c.setup)});
+        LogCapture log;
+        int command = c.command;
+        FarmCall("Deliver", {&command, NewByteArray(c.body)});
+        EXPECT_EQ(FarmCall("Farm"), c.farm);
+        EXPECT_EQ(FarmErrors(log), c.errors);
+    }
+}
+}
+
+// Replies naming a cell or an animal the farm does not have change nothing but the balances
+// they carry (each is logged); a balance index outside the player's balances is logged and the
+// rest of the reply applies.
+TEST_F(FarmRepliesTest, RepliesNamingWhatTheFarmLacksOnlyApplyTheirBalances)
+{
+    using gamepeer::Body;
+    farm_replies::RunFarmDeliveries({
+        {"a sold animal the farm lacks: the balance still applies", "animal 0 51 0", 73, Body().Int(7).Byte(4).Int(650),
+         Farm("[]", "none", "[]", "0/650/40", "[]", "[0:51]"), 1},
+        {"a harvest of a cell outside the farm", "cell 3 0 0", 66, Body().Byte(5).Short(6),
+         Farm("[]", "none", "[]", "0/500/40", "[3 min 0 vig 0 taken 0 stage 0]"), 1},
+        {"a planting in a cell outside the farm", "seed 3 1; cell -1 0 0", 64, Body().Int(7).Byte(2).Byte(3),
+         Farm("[3:1 crop3]", "none", "[]", "0/500/40", "[-1]"), 1},
+        {"a planting of a seed not owned", "cell -1 0 0", 64, Body().Int(7).Byte(0).Byte(3),
+         Farm("[]", "none", "[]", "0/500/40", "[-1]"), 0},
+        {"produce of an animal the farm lacks", "animal 0 51 0", 74, Body().Byte(3).Short(2),
+         Farm("[]", "none", "[]", "0/500/40", "[]", "[0:51]"), 1},
+        {"a purchase naming no balance: the seed still comes", "", 62, Body().Short(3).Byte(2).Int(99).Byte(6),
+         Farm("[3:2 crop3]", "none", "[]", "0/500/40"), 1},
+        {"a balance message for another farm changes nothing", "", 70, Body().Int(9).Int(1).Byte(1).String("not yours"),
+         Farm("[]", "none", "[]", "0/500/40"), 0},
+        {"a changed cell outside the farm", "map 24; cell 3 0 0", 78, Body().Byte(4).Byte(3).Short(5).Byte(6).Byte(0).Byte(0).Byte(0).Byte(0),
+         Farm("[]", "none", "[]", "0/500/40", "[3 min 0 vig 0 taken 0 stage 0]"), 1},
+        {"a changed animal the farm lacks", "map 24; animal 0 51 0", 79, Body().Byte(2).Byte(51).Int(1).Byte(2).Byte(3).Byte(4).Byte(0).Byte(0).Byte(0),
+         Farm("[]", "none", "[]", "0/500/40", "[]", "[0:51]"), 1},
+        {"an intruder alert off the farm maps shows nothing", "map 25", 67, Body().Int(1),
+         Farm("[]", "none", "[]", "0/500/40"), 0},
+        {"an intruder alert on the farm leaves by its button", "map 53", 67, Body().Int(1),
+         Farm("[]", "none", "[]", "0/500/40", "[]", "[]", "[]", "box 'The guard has seen you! Time to leave.' [Leave]"), 0},
+        {"a used-up item without a template stays", "item 140 2", 65, Body().Byte(0).Short(140),
+         Farm("[]", "none", "[140:2 template140]", "0/500/40"), 0},
+        {"a used-up item with one left leaves the items", "item 130 1", 65, Body().Byte(0).Short(130),
+         Farm("[]", "none", "[]", "0/500/40"), 0},
+    });
+}
+
+// Trough produce on a visit: an unguarded farm's take goes out at once; a guarded one is
+// recorded and sent when the visit ends, and dropped when the visitor is caught. Leaving clears
+// the chosen feeds and asks for the own farm (50 with 25, 0).
+TEST_F(FarmRepliesTest, AVisitorsTakesGoOutAtOnceOnlyWhileTheFarmIsUnguarded)
+{
+    const std::string visit = "owner 9; anchor 1 48 96; trough 1 48 96 51; trough 1 72 96 52; animal 0 51 2; animal 1 51 0; animal 2 52 0; feeds 5 6";
+    const struct
+    {
+        const char* name;
+        std::string setup;
+        const char* steps;
+        std::string expected;
+    } cases[] = {
+        {"unguarded: the take is sent at once", visit, "trough 1 0",
+         "sent [74 [0, 0, 0, 9, 0]] recorded 0 alerted 1 produce [0,0,0] floating [Taken!@48,71] feeds 5/6"},
+        {"guarded: recorded, nothing sent", visit + "; guards 1", "trough 1 0",
+         "sent [] recorded 1 alerted 1 produce [0,0,0] floating [Taken!@48,71] feeds 5/6"},
+        {"guarded, then leaving: the recorded takes go out, then the way home", visit + "; guards 1", "trough 1 0, take 4, flush",
+         "sent [74 [0, 0, 0, 9, 0]; 66 [0, 0, 0, 9, 4]; 50 [25, 0, 0, 0, 0, 0]] recorded none alerted 1 produce [0,0,0] floating [Taken!@48,71] feeds -1/-1"},
+        {"guarded, then caught: only the way home", visit + "; guards 1", "trough 1 0, take 4, cancel",
+         "sent [50 [25, 0, 0, 0, 0, 0]] recorded none alerted 1 produce [0,0,0] floating [Taken!@48,71] feeds -1/-1"},
+        {"a trough whose animals have no produce still alerts the guard", visit, "trough 1 1",
+         "sent [] recorded 0 alerted 1 produce [2,0,0] floating [] feeds 5/6"},
+        {"a trough index outside the row changes nothing", visit, "trough 1 2",
+         "sent [] recorded none alerted 0 produce [2,0,0] floating [] feeds 5/6"},
+        {"on the own farm the take is sent at once and alerts no one", "anchor 1 48 96; trough 1 48 96 51; animal 0 51 2; guards 1", "trough 1 0",
+         "sent [74 [0, 0, 0, 7, 0]] recorded none alerted 0 produce [0] floating [] feeds -1/-1"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FarmCall("Setup", {NewString(farm_replies::kFarmGameBase + "; " + c.setup)});
+        EXPECT_EQ(FarmCall("Visit", {NewString(c.steps)}), c.expected);
+    }
 }

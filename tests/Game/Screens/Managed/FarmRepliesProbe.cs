@@ -78,6 +78,8 @@ namespace GameTests
             World.mapId = 24;
             World.cellGraphics = null;
             World.mapWidth = 0;
+            World.savedX = 0;
+            World.savedY = 0;
         }
 
         // One set-up line after another, ';' between them:
@@ -87,6 +89,7 @@ namespace GameTests
         //   crop ID GROWHOURS AMOUNT UNITVALUE PRICEA PRICEB   (named "crop<ID>")
         //   kind KIND GROUP SELLVALUE ANIMALICON PRODUCEICON   (named "kind<KIND>")
         //   cell SEED TILEX TILEY | animal ID KIND PRODUCE | feed LIST | trough LIST X Y KIND
+        //   anchor GROUP X Y (the group's trough anchor) | feeds GROUP2 GUARD (the chosen feeds)
         public static void Setup(string lines)
         {
             ResetFarm();
@@ -128,6 +131,13 @@ namespace GameTests
                     break;
                 }
                 case "feed": FarmScreen.thrownFeed[v[0]].Add(new FeedPiece(10, 10, 0, 0, 0, 10)); break;
+                case "anchor":
+                    if (v[0] == 1)
+                        FollowerActor.TroughAnchor = new SlotEntry(v[1], v[2]);
+                    else
+                        FieldEntity.TroughAnchor = new SlotEntry(v[1], v[2]);
+                    break;
+                case "feeds": FieldEntity.SelectedItem = (short)v[0]; GuardEntity.SelectedItem = (short)v[1]; break;
                 case "trough": (v[0] == 1 ? FarmScreen.troughSpotsA : FarmScreen.troughSpotsB).Add(new SlotEntry(v[1], v[2], v[3])); break;
                 default: throw new ArgumentException("no set-up line " + w[0]);
                 }
@@ -284,6 +294,63 @@ namespace GameTests
             GameController.MessageBox.Commands[index].Execute();
         }
 
+        // A reply handed straight to the dispatcher (the item reply handler installed).
+        public static void Deliver(int command, sbyte[] body)
+        {
+            ItemMessageHandler.Install();
+            MessageDispatcher.GetInstance().HandleMessage(new NetMessage((sbyte)command, body));
+        }
+
+        // ---- Visits ----
+
+        // Steps of a visit, ',' between them, on a transport that sends nothing (its requests
+        // stay queued): trough GROUP INDEX (the trough's tile trigger), take CELL (a take the
+        // visitor recorded), flush (leaving), cancel (caught). The requests queued and what the
+        // visit holds afterwards.
+        public static string Visit(string steps)
+        {
+            ClearQueued();
+            FarmScreen screen = FarmScreen.GetInstance();
+            foreach (string raw in steps.Split(','))
+            {
+                string[] w = raw.Trim().Split(' ');
+                switch (w[0])
+                {
+                case "trough":
+                {
+                    int group = int.Parse(w[1]);
+                    screen.CollectAtSpot(group, int.Parse(w[2]), group == 1 ? FarmScreen.troughSpotsA : FarmScreen.troughSpotsB);
+                    break;
+                }
+                case "take":
+                    if (screen.pendingVisits == null)
+                        screen.pendingVisits = new ObjectList();
+                    screen.pendingVisits.Add(new HarvestSendAction(int.Parse(w[1])));
+                    break;
+                case "flush": screen.FlushPendingVisits(); break;
+                case "cancel": screen.CancelPendingVisits(); break;
+                default: throw new ArgumentException("no visit step " + w[0]);
+                }
+            }
+            List<string> produce = new List<string>();
+            for (int i = 0; i < FarmScreen.animals.Count(); i++)
+                produce.Add(((MapEntity)FarmScreen.animals.Get(i)).StateValue.ToString());
+            return "sent [" + string.Join("; ", HandlerProbe.Queued()) + "] recorded " + (screen.pendingVisits == null ? "none" : screen.pendingVisits.Count().ToString()) +
+                   " alerted " + GuardEntity.ChaseVisitors + " produce [" + string.Join(",", produce.ToArray()) + "] floating " + FloatingLabels() +
+                   " feeds " + FieldEntity.SelectedItem + "/" + GuardEntity.SelectedItem;
+        }
+
+        static string FloatingLabels()
+        {
+            List<string> texts = new List<string>();
+            for (int i = 0; i < GameController.FloatingTexts.Count(); i++)
+            {
+                FloatingText floating = (FloatingText)GameController.FloatingTexts.Get(i);
+                texts.Add(floating.text + "@" + floating.x + "," + floating.y);
+            }
+            return "[" + string.Join(", ", texts.ToArray()) + "]";
+        }
+
         // ---- Reading back ----
 
         // "owner O | seeds [...] | produce [...] | items [...] | goods [...] | balances a/b/c |
@@ -416,6 +483,16 @@ namespace GameTests
             GameController.HideMessageBox();
             new QuantityInput(id, kind).OnTextEntered(text);
             return Box();
+        }
+
+        // The requests waiting on the shared transport (nothing is connected), oldest first.
+        public static string Queued() { return "[" + string.Join("; ", HandlerProbe.Queued()) + "]"; }
+
+        // Drops what is queued on the shared transport.
+        public static void ClearQueued()
+        {
+            NetTransport.GetInstance().Disconnect();
+            NetTransport.GetInstance().SendQueue.Clear();
         }
     }
 }
