@@ -292,3 +292,88 @@ TEST_F(FarmRepliesTest, AVisitorsTakesGoOutAtOnceOnlyWhileTheFarmIsUnguarded)
         EXPECT_EQ(FarmCall("Visit", {NewString(c.steps)}), c.expected);
     }
 }
+
+// The grid rows fill the detail lines only for their own selection: the shop's animals come
+// after the crops, the sell page's goods after the produce, the storage's items after the seeds.
+// Money lines name the currency except the animals'; a stored feed's count leaves out the pieces
+// lying on the ground.
+TEST_F(FarmRepliesTest, EachRowFillsTheDetailLinesForItsOwnSelectionOnItsPage)
+{
+    const std::string setup = farm_replies::kFarmGameBase + "; kind 52 2 30 -1 -1; template 300 0 0 9 0 0; template 131 1 5 4 0 1;"
+                              " produce 4 5; goods 300 2; seed 3 2; item 130 4; item 131 3; feed 1; feed 0; feed 0";
+    const struct
+    {
+        const char* name;
+        const char* page;
+        int selected;
+        std::string lines;
+    } cases[] = {
+        {"the first crop", "shop", 0, "crop3 (1 h) / Price: 20 coins and 2 gems / Sells for: 60 coins / You have: 500 coins"},
+        {"the second crop", "shop", 1, "crop4 (2 h) / Price: 15 coins and 1 gems / Sells for: 21 coins / You have: 500 coins"},
+        {"the first animal comes after both crops; no currency on its money", "shop", 2, "kind51 (2 h) / Price: 151 coins and 51 gems / about kind51 / You have: 500"},
+        {"the second animal", "shop", 3, "kind52 (2 h) / Price: 152 coins and 52 gems / about kind52 / You have: 500"},
+        {"past the last row", "shop", 4, "-"},
+        {"a produce entry: its value times its count", "sell", 0, "produce4 / Amount: 5 / Sells for: 35 coins / You have: 500 coins"},
+        {"the goods come after the produce", "sell", 1, "template300 / Amount: 2 / You have: 500 coins"},
+        {"a stored seed", "storage", 0, "crop3 / Amount: 2"},
+        {"a category-4 feed with one piece out", "storage", 1, "template130 / Amount: 3"},
+        {"a category-1 feed with two pieces out", "storage", 2, "template131 / Amount: 1"},
+        {"the items on sale: only those flagged with a price", "items", 0, "template130 / Price: 12 coins and 3 gems"},
+        {"the second item on sale", "items", 1, "template131 / Price: 4 coins"},
+        {"no third item: template 300 is not for sale", "items", 2, "-"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FarmCall("Setup", {NewString(setup)});
+        int selected = c.selected;
+        EXPECT_EQ(FarmCall("DetailLines", {NewString(c.page), &selected}), c.lines);
+    }
+    FarmCall("Setup", {NewString(setup)});
+    EXPECT_EQ(FarmCall("Labels", {NewString("sell")}), "ProduceSellRow 'Sell', GoodsSellRow ''");
+    EXPECT_EQ(FarmCall("Labels", {NewString("items")}), "ItemShopRow 'Select', ItemShopRow 'Select'");
+}
+
+// The number keyboard's text: a whole number opens the choice of currencies for the totals
+// above 0 (choosing one sends request 62 with the id, the amount and the currency); 0 offers no
+// purchase; anything else (a fraction, letters, nothing, more than request 62's byte holds)
+// opens nothing and sends nothing.
+TEST_F(FarmRepliesTest, TheAmountOpensThePurchaseOnlyForAWholeNumberThatFits)
+{
+    FarmCall("Setup", {NewString(farm_replies::kFarmGameBase + "; template 140 4 5 0 7 1")});
+    const struct
+    {
+        const char* name;
+        int kind, id;
+        const char* text;
+        std::string box;
+        std::string sent;   // after choosing the box's first command ("" leaves it)
+    } cases[] = {
+        {"two seeds in both currencies", 0, 3, "2", "box 'It costs 40 coins or 4 gems. Pay?' [Pay coins, Pay gems, Back]", "[62 [0, 3, 2, 1]]"},
+        {"an item priced in the second currency only", 4, 140, "3", "box 'It costs 21 gems. Pay?' [Pay, Back]", "[62 [0, -116, 3, 2]]"},
+        {"an amount of 0 offers no purchase", 0, 3, "0", "box 'It costs 0 gems. Pay?' [Back]", "[]"},
+        {"a fraction", 0, 3, "1.5", "no box", ""},
+        {"letters", 0, 3, "2x", "no box", ""},
+        {"nothing", 0, 3, "", "no box", ""},
+        {"more than one byte holds", 0, 3, "128", "no box", ""},
+        {"a negative amount", 0, 3, "-2", "no box", ""},
+        {"an item without a template prices nothing", 4, 199, "2", "box 'It costs 0 gems. Pay?' [Back]", "[]"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FarmCall("ClearQueued");
+        int kind = c.kind, id = c.id;
+        EXPECT_EQ(FarmCall("EnterAmount", {&kind, &id, NewString(c.text)}), c.box);
+        if (!c.sent.empty())
+        {
+            int first = 0;
+            FarmCall("ChooseBoxCommand", {&first});
+            EXPECT_EQ(FarmCall("Queued"), c.sent);
+        }
+        else
+        {
+            EXPECT_EQ(FarmCall("Queued"), "[]");
+        }
+    }
+}

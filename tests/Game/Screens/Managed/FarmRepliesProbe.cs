@@ -115,7 +115,13 @@ namespace GameTests
                 case "produce":
                     if (FarmScreen.produce == null)
                         FarmScreen.produce = new ObjectList();
-                    FarmScreen.produce.Add(Entry(v[0], v[1], "produce" + v[0]));
+                {
+                    // Its unit value from its crop, as the stock reply sets it.
+                    KeyedEntry entry = Entry(v[0], v[1], "produce" + v[0]);
+                    MapObjectType crop = DataTables.FindB(v[0]);
+                    entry.value[0] = crop != null ? crop.valueB : 0;
+                    FarmScreen.produce.Add(entry);
+                }
                     break;
                 case "template": AddTemplate(v[0], v[1], v[2], v[3], v[4], v[5] != 0); break;
                 case "crop": AddCrop(v[0], v[1], v[2], v[3], v[4], v[5]); break;
@@ -425,6 +431,9 @@ namespace GameTests
         public static string DetailLines(string page, int selected)
         {
             FarmScreen screen = FarmScreen.GetInstance();
+            // The lines are measured with the message font; made without drawing here.
+            if (GameController.Font10 == null)
+                GameController.Font10 = new RecordingFont(10) { draw = false };
             ObjectList rows = new ObjectList();
             if (page == "shop")
             {
@@ -493,6 +502,81 @@ namespace GameTests
         {
             NetTransport.GetInstance().Disconnect();
             NetTransport.GetInstance().SendQueue.Clear();
+        }
+    }
+}
+
+namespace GameTests
+{
+    // Fuzz target of the farm's replies (mirel-managed-fuzz FarmReplyFuzz): the first byte
+    // chooses the reply (60 to 79) and the map (the own farm, the visited one, the shop side or
+    // another), the rest is the body, handed to the item reply handler over a small farm (two
+    // cells, two animals, seeds, items, produce and goods, their records). Whatever the body, the
+    // handler must not raise, the farm's lists hold no null, an owned seed or item never stays
+    // at a count of 0 or less, and the player keeps its three balances.
+    public static class FarmReplyFuzz
+    {
+        static readonly int[] maps = { 24, 53, 25, 3 };
+
+        public static int Run(sbyte[] input)
+        {
+            if (input.Length < 1)
+                return 0;
+            int choice = input[0] & 0xFF;
+            int command = 60 + choice % 20;
+            int map = maps[(choice / 20) % maps.Length];
+            FarmRepliesProbe.Setup("player 7; balance 1 500; crop 3 1 6 10 20 2; kind 51 1 40 -1 -1; kind 52 2 30 -1 -1; template 130 4 5 12 3 1;" +
+                                   " seed 3 2; item 130 1; produce 3 4; goods 300 2; cell 3 0 0; cell -1 0 1; animal 0 51 2; animal 1 52 0;" +
+                                   " trough 1 48 96 51; anchor 1 48 96; map " + map);
+            FarmRepliesProbe.ClearQueued();
+            sbyte[] body = new sbyte[input.Length - 1];
+            Array.Copy(input, 1, body, 0, body.Length);
+            ItemMessageHandler.Install();
+            MessageDispatcher.GetInstance().HandleMessage(new NetMessage((sbyte)command, body));
+            foreach (ObjectList list in new ObjectList[] { FarmScreen.seeds, FarmScreen.items, FarmScreen.produce, FarmScreen.goods, FarmScreen.cells, FarmScreen.animals })
+                for (int i = 0; list != null && i < list.Count(); i++)
+                    if (list.Get(i) == null)
+                        throw new Exception("A null in the farm's lists after reply " + command);
+            foreach (ObjectList list in new ObjectList[] { FarmScreen.seeds, FarmScreen.items })
+                for (int i = 0; i < list.Count(); i++)
+                    if (((KeyedEntry)list.Get(i)).count <= 0 && command != 60)
+                        throw new Exception("An owned entry at a count of " + ((KeyedEntry)list.Get(i)).count + " after reply " + command);
+            if (GameSettings.Player == null || GameSettings.Player.counters.Length != 3)
+                throw new Exception("The player's balances are gone after reply " + command);
+            return command * 4 + (choice / 20) % maps.Length;
+        }
+
+        static sbyte[] Seed(int choice, params int[] body)
+        {
+            sbyte[] seed = new sbyte[body.Length + 1];
+            seed[0] = (sbyte)choice;
+            for (int i = 0; i < body.Length; i++)
+                seed[i + 1] = (sbyte)body[i];
+            return seed;
+        }
+
+        // One body of each reply as the server sends it (choice = reply - 60 on the own farm).
+        public static sbyte[][] Seeds()
+        {
+            return new sbyte[][] {
+                Seed(0, 1, 3, 0, 2, 1, 4, 0, 5, 0, 0, 1, 244, 2, 3, 1, 0, 130, 0, 1, 0),
+                Seed(1, 0, 0, 0, 7, 2, 3, 0, 30, 90, 0, 1, 0, 1, -1, 1, 51, 0, 0, 2, 88, 70, 0, 2, 0, 1, 0, 1, 2),
+                Seed(1, -1, -1, -1, -1, 3, 4),
+                Seed(2, 0, 3, 2, 0, 0, 1, 200, 1),
+                Seed(3, 0, 0, 0, 35, 0, 0, 2, 35, 0, 3),
+                Seed(4, 0, 0, 0, 7, 1, 3),
+                Seed(5, 0, 0, 130),
+                Seed(6, 0, 0, 6),
+                Seed(7, 0, 0, 0, 1),
+                Seed(9, 0, 2, 0x61, 0x62),
+                Seed(10, 0, 0, 0, 7, 0, 0, 1, 1, 1, 0, 1, 0x61),
+                Seed(11, 51, 0, 0, 1, 144, 1),
+                Seed(12, 0, 0, 1, 0x61),
+                Seed(13, 0, 0, 0, 7, 0, 0, 0, 2, 28),
+                Seed(14, 0, 0, 2),
+                Seed(18, 0, 3, 0, 60, 80, 0, 0, 1, 0),
+                Seed(19, 1, 52, 0, 0, 1, 0, 50, 0, 0, 0, 1, 0),
+            };
         }
     }
 }
