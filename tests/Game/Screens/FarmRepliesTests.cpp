@@ -5,6 +5,7 @@
 // text; the peer's log of decoded requests is compared too. The rows' detail lines, the amount
 // entry and the visitor's takes are checked on the probe alone.
 #include "tests/Game/GameLevelTest.h"
+#include "tests/Game/Screens/ScreensFrameTest.h"
 #include "tests/Game/GameTestModule.h"
 #include "tests/Support/LogCapture.h"
 #include "tools/gamepeer/GamePeerFarm.h"
@@ -375,5 +376,43 @@ TEST_F(FarmRepliesTest, TheAmountOpensThePurchaseOnlyForAWholeNumberThatFits)
         {
             EXPECT_EQ(FarmCall("Queued"), "[]");
         }
+    }
+}
+
+// A sale while the list is open rebuilds it without the sold entry: on the shop side (map 25) the
+// shop opens again on its sell page; on the farm the storage opens again (its first page is the
+// sell page). Either way the list returns to the farm, and the sale is shown. The grid screen
+// makes its pictures: this runs in the player's engine on its GL pbuffer.
+class FarmListFrameTest : public ScreensFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        ScreensFrameTest::SetUp();
+        FarmCall("ResetFarm");
+    }
+};
+
+TEST_F(FarmListFrameTest, ASaleReopensTheListItWasMadeFrom)
+{
+    const std::string stock = farm_replies::kFarmGameBase + "; produce 4 1; produce 3 2; goods 300 1; template 300 0 0 9 0 0";
+    const struct
+    {
+        const char* name;
+        std::string setup;
+        int id;
+        std::string expected;
+    } cases[] = {
+        {"the shop's sell page on map 25", stock + "; map 25", 4,
+         "list: tab Sell, rows ProduceSellRow GoodsSellRow, back to FarmScreen | box 'Sold for 9 coins' [OK]"},
+        {"the storage on the farm", stock + "; map 24", 300,
+         "list: tab Sell, rows ProduceSellRow ProduceSellRow, back to FarmScreen | box 'Sold for 9 coins' [OK]"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FarmCall("Setup", {NewString(c.setup)});
+        int id = c.id;
+        EXPECT_EQ(FarmCall("SaleWithListOpen", {&id}), c.expected);
     }
 }

@@ -494,6 +494,43 @@ namespace GameTests
             return Box();
         }
 
+        // The shop (on map 25) or the storage (elsewhere) opened over the farm, then a sale's
+        // reply for the id: where the list is afterwards ("list: tab TITLE, rows LABELS" while
+        // the grid is current, else "screen NAME"), and the message box.
+        public static string SaleWithListOpen(int id)
+        {
+            // The grid screen's metrics and fonts at scale 1, as its own tests set them.
+            TextListProbe.UseScale(1);
+            FarmScreen screen = FarmScreen.GetInstance();
+            screen.Show();
+            if (World.mapId == FarmScreen.ShopMap)
+                screen.OpenShop();
+            else
+                screen.OpenStorage();
+            TextListScreen list = TextListScreen.GetInstance();
+            list.MoveSelection(1);
+            sbyte[] body = new sbyte[10];
+            body[3] = 9;
+            body[7] = 50;
+            body[8] = (sbyte)(id >> 8);
+            body[9] = (sbyte)id;
+            Deliver(63, body);
+            return ListState() + " | " + Box();
+        }
+
+        static string ListState()
+        {
+            TextListScreen list = TextListScreen.Instance;
+            if (list == null || !GameController.IsCurrent(list))
+                return "screen " + (GameController.CurrentScreen == null ? "none" : GameController.CurrentScreen.GetType().Name);
+            ObjectList rows = list.tabEntries[TextListScreen.tab];
+            List<string> labels = new List<string>();
+            for (int i = 0; i < rows.Count(); i++)
+                labels.Add(rows.Get(i).GetType().Name);
+            return "list: tab " + TextListScreen.tabLabels[TextListScreen.tab] + ", rows " + string.Join(" ", labels.ToArray()) + ", back to " +
+                   (TextListScreen.previousScreen == null ? "none" : TextListScreen.previousScreen.GetType().Name);
+        }
+
         // The requests waiting on the shared transport (nothing is connected), oldest first.
         public static string Queued() { return "[" + string.Join("; ", HandlerProbe.Queued()) + "]"; }
 
