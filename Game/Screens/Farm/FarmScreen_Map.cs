@@ -201,12 +201,12 @@ namespace Game.Screens
                 }
                 if (visited.shortName == null)
                     visited.SetName(visited.name);
-                ownerName = visited.shortName;
+                ownerName = visited.name;
                 thrownFeed[0].Clear();
                 thrownFeed[1].Clear();
             }
             else
-                ownerName = player.shortName != null ? player.shortName : player.name;
+                ownerName = player.name;
             cells = newCells != null ? newCells : new ObjectList();
             if (!OnFarmMap() && animals.Count() == 0 && newAnimals != null)
                 animals = newAnimals;
