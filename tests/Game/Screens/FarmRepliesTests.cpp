@@ -19,9 +19,9 @@
 
 namespace farm_replies
 {
-MonoClass* FarmProbe() { return ProbeClass("FarmRepliesProbe"); }
+MonoClass* RepliesProbe() { return ProbeClass("FarmRepliesProbe"); }
 
-std::string FarmText(MonoObject* value)
+std::string RepliesText(MonoObject* value)
 {
     if (!value)
         return "<null>";
@@ -31,15 +31,15 @@ std::string FarmText(MonoObject* value)
     return text;
 }
 
-std::string FarmCall(const char* method, std::vector<void*> arguments = {})
+std::string RepliesCall(const char* method, std::vector<void*> arguments = {})
 {
     std::string raised;
-    MonoObject* result = CallStatic(FarmProbe(), method, std::move(arguments), &raised);
+    MonoObject* result = CallStatic(RepliesProbe(), method, std::move(arguments), &raised);
     EXPECT_EQ(raised, "") << method;
-    return FarmText(result);
+    return RepliesText(result);
 }
 
-MonoArray* FarmInts(const std::vector<int>& values)
+MonoArray* RepliesInts(const std::vector<int>& values)
 {
     MonoArray* array = mono_array_new(mono_domain_get(), mono_get_int32_class(), values.size());
     for (size_t i = 0; i < values.size(); ++i)
@@ -47,7 +47,7 @@ MonoArray* FarmInts(const std::vector<int>& values)
     return array;
 }
 
-size_t FarmErrors(const LogCapture& log)
+size_t RepliesErrors(const LogCapture& log)
 {
     size_t n = 0;
     for (const CapturedLog& entry : log.Entries())
@@ -99,16 +99,16 @@ void RunFarmExchanges(const std::vector<FarmExchange>& cases)
         gamepeer::Peer peer(peerOptions);
         ASSERT_TRUE(peer.Start());
         int port = peer.Port();
-        ASSERT_EQ(FarmCall("Connect", {&port}), "connected");
-        FarmCall("Setup", {NewString(kFarmGameBase + "; " + c.setup)});
+        ASSERT_EQ(RepliesCall("Connect", {&port}), "connected");
+        RepliesCall("Setup", {NewString(kFarmGameBase + "; " + c.setup)});
         LogCapture log;
-        EXPECT_EQ(FarmCall("Send", {NewString(c.call), FarmInts(c.args)}), c.sent);
+        EXPECT_EQ(RepliesCall("Send", {NewString(c.call), RepliesInts(c.args)}), c.sent);
         int wanted = c.replies;
-        EXPECT_EQ(FarmCall("Receive", {&wanted}), std::to_string(c.replies));
-        EXPECT_EQ(FarmCall("Farm"), c.farm);
+        EXPECT_EQ(RepliesCall("Receive", {&wanted}), std::to_string(c.replies));
+        EXPECT_EQ(RepliesCall("Farm"), c.farm);
         EXPECT_EQ(server->Requests(), c.logged.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.logged});
-        EXPECT_EQ(FarmErrors(log), c.errors);
-        FarmCall("Disconnect");
+        EXPECT_EQ(RepliesErrors(log), c.errors);
+        RepliesCall("Disconnect");
         peer.Stop();
     }
 }
@@ -119,19 +119,19 @@ protected:
     void SetUp() override
     {
         EnsureGameTestRuntime();
-        FarmCall("ResetFarm");
+        RepliesCall("ResetFarm");
     }
-    void TearDown() override { FarmCall("Disconnect"); }
+    void TearDown() override { RepliesCall("Disconnect"); }
 };
 }
 
-using farm_replies::FarmCall;
+using farm_replies::RepliesCall;
 using farm_replies::FarmRepliesTest;
 
 namespace farm_replies
 {
 const std::string kFarmEmpty = "produce none | items [] | goods []";
-std::string Farm(const std::string& seeds, const std::string& produce, const std::string& items, const std::string& balances,
+std::string RepliesFarm(const std::string& seeds, const std::string& produce, const std::string& items, const std::string& balances,
                  const std::string& cells = "[]", const std::string& animals = "[]", const std::string& floating = "[]",
                  const std::string& box = "no box", const std::string& owner = "7", const std::string& goods = "[]")
 {
@@ -139,7 +139,7 @@ std::string Farm(const std::string& seeds, const std::string& produce, const std
            " | cells " + cells + " | animals " + animals + " | floating " + floating + " | " + box;
 }
 }
-using farm_replies::Farm;
+using farm_replies::RepliesFarm;
 
 // Purchases (62, 71), sales (63), planting (64), harvests (66), produce (74), animal sales
 // (73), the plot (69, 70), an unknown owner's farm (61) and the stock (60), each exchanged with
@@ -148,37 +148,37 @@ TEST_F(FarmRepliesTest, ThePeersRepliesChangeTheFarmAsTheyArrive)
 {
     farm_replies::RunFarmExchanges({
         {"a seed bought while none of it is owned goes to the end", {}, "seed 4 1", "buy1", {3, 2}, 1,
-         Farm("[4:1 crop4, 3:2 crop3]", "none", "[]", "0/460/40"), "62 id 3 amount 2 currency 1"},
+         RepliesFarm("[4:1 crop4, 3:2 crop3]", "none", "[]", "0/460/40"), "62 id 3 amount 2 currency 1"},
         {"a seed already owned only raises its count", {}, "seed 3 1; seed 4 1", "buy1", {3, 2}, 1,
-         Farm("[3:3 crop3, 4:1 crop4]", "none", "[]", "0/460/40"), "62 id 3 amount 2 currency 1"},
+         RepliesFarm("[3:3 crop3, 4:1 crop4]", "none", "[]", "0/460/40"), "62 id 3 amount 2 currency 1"},
         {"an item bought is named after its template", {}, "", "buy2", {130, 1}, 1,
-         Farm("[]", "none", "[130:1 template130]", "0/500/37"), "62 id 130 amount 1 currency 2"},
+         RepliesFarm("[]", "none", "[130:1 template130]", "0/500/37"), "62 id 130 amount 1 currency 2"},
         {"an animal bought only changes the balance", {"farm 7"}, "", "animal1", {51}, 1,
-         Farm("[]", "none", "[]", "0/400/40"), "71 kind 51 currency 1"},
+         RepliesFarm("[]", "none", "[]", "0/400/40"), "71 kind 51 currency 1"},
         {"selling the last of a produce removes it, then the sale is shown", {"produce 4 5"}, "produce 4 5", "sell", {4}, 1,
-         Farm("[]", "[]", "[]", "0/535/40", "[]", "[]", "[]", "box 'Sold for 35 coins' [OK]"), "63 id 4"},
+         RepliesFarm("[]", "[]", "[]", "0/535/40", "[]", "[]", "[]", "box 'Sold for 35 coins' [OK]"), "63 id 4"},
         {"an unripe harvest floats nothing and keeps a produce entry of 0", {"farm 7", "cell 3 30 100 0 0 0 0"}, "cell 3 2 3", "harvest", {0}, 1,
-         Farm("[]", "[3:0 crop3 at 10]", "[]", "0/500/40", "[3 min 0 vig 0 taken 100 stage 6]"), "66 owner 7 cell 0"},
+         RepliesFarm("[]", "[3:0 crop3 at 10]", "[]", "0/500/40", "[3 min 0 vig 0 taken 100 stage 6]"), "66 owner 7 cell 0"},
         {"a ripe harvest floats its amount up from the cell", {"farm 7", "cell 3 60 100 0 0 0 0"}, "cell 3 2 3", "harvest", {0}, 1,
-         Farm("[]", "[3:6 crop3 at 10]", "[]", "0/500/40", "[3 min 0 vig 0 taken 100 stage 6]", "[]", "[+6@59,72]"), "66 owner 7 cell 0"},
+         RepliesFarm("[]", "[3:6 crop3 at 10]", "[]", "0/500/40", "[3 min 0 vig 0 taken 100 stage 6]", "[]", "[+6@59,72]"), "66 owner 7 cell 0"},
         {"the last owned seed planted in an empty cell", {"seed 3 1", "farm 7", "cell -1"}, "seed 3 1; cell -1 0 0", "plant", {0, 3}, 1,
-         Farm("[]", "none", "[]", "0/500/40", "[3 min 0 vig 100 taken 0 stage 0]"), "64 owner 7 cell 0 seed 3"},
+         RepliesFarm("[]", "none", "[]", "0/500/40", "[3 min 0 vig 100 taken 0 stage 0]"), "64 owner 7 cell 0 seed 3"},
         {"off the farm maps a planting changes nothing", {"seed 3 1", "farm 7", "cell -1"}, "map 25; seed 3 1; cell -1 0 0", "plant", {0, 3}, 1,
-         Farm("[3:1 crop3]", "none", "[]", "0/500/40", "[-1]"), "64 owner 7 cell 0 seed 3"},
+         RepliesFarm("[3:1 crop3]", "none", "[]", "0/500/40", "[-1]"), "64 owner 7 cell 0 seed 3"},
         {"an animal's produce joins the stock under its kind", {"farm 7", "animal 51 600 70 0 2 0 0 0"}, "animal 0 51 2", "collect", {0}, 1,
-         Farm("[]", "[51:2 kind51 at 40]", "[]", "0/500/40", "[]", "[0:51]"), "74 owner 7 animal 0"},
+         RepliesFarm("[]", "[51:2 kind51 at 40]", "[]", "0/500/40", "[]", "[0:51]"), "74 owner 7 animal 0"},
         {"a sold animal floats what it brought and leaves the farm", {"farm 7", "animal 51 600 70 0 2 0 0 0"}, "animal 0 51 0", "confirm", {0}, 1,
-         Farm("[]", "none", "[]", "0/540/40", "[]", "[]", "[+40@100,30]"), "73 owner 7 code 0"},
+         RepliesFarm("[]", "none", "[]", "0/540/40", "[]", "[]", "[+40@100,30]"), "73 owner 7 code 0"},
         {"the plot's question offers both currencies and the way back", {"farm 7"}, "", "plot", {}, 1,
-         Farm("[]", "none", "[]", "0/500/40", "[]", "[]", "[]", "box 'A new plot costs 200 or 10.' [ coins,  gems, Back]"), "69 owner 7"},
+         RepliesFarm("[]", "none", "[]", "0/500/40", "[]", "[]", "[]", "box 'A new plot costs 200 or 10.' [ coins,  gems, Back]"), "69 owner 7"},
         {"a plot bought in the second currency", {"farm 7"}, "", "plotchoice", {2}, 1,
-         Farm("[]", "none", "[]", "0/500/30", "[]", "[]", "[]", "box 'The plot is yours.' [OK]"), "70 owner 7 currency 2"},
+         RepliesFarm("[]", "none", "[]", "0/500/30", "[]", "[]", "[]", "box 'The plot is yours.' [OK]"), "70 owner 7 currency 2"},
         {"an owner the server does not know", {}, "", "farm", {8}, 1,
-         Farm("[]", "none", "[]", "0/500/40", "[]", "[]", "[]", "box 'This farm's owner is not on your list' [OK]", "-1"), "61 owner 8"},
+         RepliesFarm("[]", "none", "[]", "0/500/40", "[]", "[]", "[]", "box 'This farm's owner is not on your list' [OK]", "-1"), "61 owner 8"},
         // The farm's pictures load with the stock; this test's resources hold no farm pack nor a
         // texture to make: two error lines, and the lists are there all the same.
         {"the stock replaces the lists, named from the records", {"seed 3 2", "dropped 120 1", "produce 4 5", "produce 51 2", "item 130 1", "goods 300 2"}, "seed 4 9",
-         "stock", {}, 1, Farm("[3:2 crop3]", "[4:5 crop4 at 7, 51:2 Milk at 40]", "[130:1]", "0/500/40", "[]", "[]", "[]", "no box", "7", "[300:2]"), "60", 2},
+         "stock", {}, 1, RepliesFarm("[3:2 crop3]", "[4:5 crop4 at 7, 51:2 Milk at 40]", "[130:1]", "0/500/40", "[]", "[]", "[]", "no box", "7", "[300:2]"), "60", 2},
     });
 }
 
@@ -189,9 +189,9 @@ TEST_F(FarmRepliesTest, UsingAnItemByIdSendsOnlyForAnOwnedOne)
 {
     farm_replies::RunFarmExchanges({
         {"the last owned item is used and leaves the items", {"farm 7", "item 130 1"}, "item 130 1", "use", {130, 2}, 1,
-         Farm("[]", "none", "[]", "0/500/40"), "65 owner 7 target 2 item 130", 0, "used"},
+         RepliesFarm("[]", "none", "[]", "0/500/40"), "65 owner 7 target 2 item 130", 0, "used"},
         {"an item not owned", {"farm 7", "item 130 1"}, "item 131 1", "use", {130, 2}, 0,
-         Farm("[]", "none", "[131:1 template131]", "0/500/40"), "", 0, "not used"},
+         RepliesFarm("[]", "none", "[131:1 template131]", "0/500/40"), "", 0, "not used"},
     });
 }
 
@@ -212,12 +212,12 @@ void RunFarmDeliveries(const std::vector<FarmDelivery>& cases)
     for (const FarmDelivery& c : cases)
     {
         SCOPED_TRACE(c.name);
-        FarmCall("Setup", {NewString(kFarmGameBase + "; " + c.setup)});
+        RepliesCall("Setup", {NewString(kFarmGameBase + "; " + c.setup)});
         LogCapture log;
         int command = c.command;
-        FarmCall("Deliver", {&command, NewByteArray(c.body)});
-        EXPECT_EQ(FarmCall("Farm"), c.farm);
-        EXPECT_EQ(FarmErrors(log), c.errors);
+        RepliesCall("Deliver", {&command, NewByteArray(c.body)});
+        EXPECT_EQ(RepliesCall("Farm"), c.farm);
+        EXPECT_EQ(RepliesErrors(log), c.errors);
     }
 }
 }
@@ -230,31 +230,31 @@ TEST_F(FarmRepliesTest, RepliesNamingWhatTheFarmLacksOnlyApplyTheirBalances)
     using gamepeer::Body;
     farm_replies::RunFarmDeliveries({
         {"a sold animal the farm lacks: the balance still applies", "animal 0 51 0", 73, Body().Int(7).Byte(4).Int(650),
-         Farm("[]", "none", "[]", "0/650/40", "[]", "[0:51]"), 1},
+         RepliesFarm("[]", "none", "[]", "0/650/40", "[]", "[0:51]"), 1},
         {"a harvest of a cell outside the farm", "cell 3 0 0", 66, Body().Byte(5).Short(6),
-         Farm("[]", "none", "[]", "0/500/40", "[3 min 0 vig 0 taken 0 stage 0]"), 1},
+         RepliesFarm("[]", "none", "[]", "0/500/40", "[3 min 0 vig 0 taken 0 stage 0]"), 1},
         {"a planting in a cell outside the farm", "seed 3 1; cell -1 0 0", 64, Body().Int(7).Byte(2).Byte(3),
-         Farm("[3:1 crop3]", "none", "[]", "0/500/40", "[-1]"), 1},
+         RepliesFarm("[3:1 crop3]", "none", "[]", "0/500/40", "[-1]"), 1},
         {"a planting of a seed not owned", "cell -1 0 0", 64, Body().Int(7).Byte(0).Byte(3),
-         Farm("[]", "none", "[]", "0/500/40", "[-1]"), 0},
+         RepliesFarm("[]", "none", "[]", "0/500/40", "[-1]"), 0},
         {"produce of an animal the farm lacks", "animal 0 51 0", 74, Body().Byte(3).Short(2),
-         Farm("[]", "none", "[]", "0/500/40", "[]", "[0:51]"), 1},
+         RepliesFarm("[]", "none", "[]", "0/500/40", "[]", "[0:51]"), 1},
         {"a purchase naming no balance: the seed still comes", "", 62, Body().Short(3).Byte(2).Int(99).Byte(6),
-         Farm("[3:2 crop3]", "none", "[]", "0/500/40"), 1},
+         RepliesFarm("[3:2 crop3]", "none", "[]", "0/500/40"), 1},
         {"a balance message for another farm changes nothing", "", 70, Body().Int(9).Int(1).Byte(1).String("not yours"),
-         Farm("[]", "none", "[]", "0/500/40"), 0},
+         RepliesFarm("[]", "none", "[]", "0/500/40"), 0},
         {"a changed cell outside the farm", "map 24; cell 3 0 0", 78, Body().Byte(4).Byte(3).Short(5).Byte(6).Byte(0).Byte(0).Byte(0).Byte(0),
-         Farm("[]", "none", "[]", "0/500/40", "[3 min 0 vig 0 taken 0 stage 0]"), 1},
+         RepliesFarm("[]", "none", "[]", "0/500/40", "[3 min 0 vig 0 taken 0 stage 0]"), 1},
         {"a changed animal the farm lacks", "map 24; animal 0 51 0", 79, Body().Byte(2).Byte(51).Int(1).Byte(2).Byte(3).Byte(4).Byte(0).Byte(0).Byte(0),
-         Farm("[]", "none", "[]", "0/500/40", "[]", "[0:51]"), 1},
+         RepliesFarm("[]", "none", "[]", "0/500/40", "[]", "[0:51]"), 1},
         {"an intruder alert off the farm maps shows nothing", "map 25", 67, Body().Int(1),
-         Farm("[]", "none", "[]", "0/500/40"), 0},
+         RepliesFarm("[]", "none", "[]", "0/500/40"), 0},
         {"an intruder alert on the farm leaves by its button", "map 53", 67, Body().Int(1),
-         Farm("[]", "none", "[]", "0/500/40", "[]", "[]", "[]", "box 'The guard has seen you! Time to leave.' [Leave]"), 0},
+         RepliesFarm("[]", "none", "[]", "0/500/40", "[]", "[]", "[]", "box 'The guard has seen you! Time to leave.' [Leave]"), 0},
         {"a used-up item without a template stays", "item 140 2", 65, Body().Byte(0).Short(140),
-         Farm("[]", "none", "[140:2 template140]", "0/500/40"), 0},
+         RepliesFarm("[]", "none", "[140:2 template140]", "0/500/40"), 0},
         {"a used-up item with one left leaves the items", "item 130 1", 65, Body().Byte(0).Short(130),
-         Farm("[]", "none", "[]", "0/500/40"), 0},
+         RepliesFarm("[]", "none", "[]", "0/500/40"), 0},
     });
 }
 
@@ -276,9 +276,9 @@ TEST_F(FarmRepliesTest, AVisitorsTakesGoOutAtOnceOnlyWhileTheFarmIsUnguarded)
         {"guarded: recorded, nothing sent", visit + "; guards 1", "trough 1 0",
          "sent [] recorded 1 alerted 1 produce [0,0,0] floating [Taken!@48,71] feeds 5/6"},
         {"guarded, then leaving: the recorded takes go out, then the way home", visit + "; guards 1", "trough 1 0, take 4, flush",
-         "sent [74 [0, 0, 0, 9, 0]; 66 [0, 0, 0, 9, 4]; 50 [25, 0, 0, 0, 0, 0]] recorded none alerted 1 produce [0,0,0] floating [Taken!@48,71] feeds -1/-1"},
+         "sent [74 [0, 0, 0, 9, 0]; 66 [0, 0, 0, 9, 4]; 50 [25, 0, -1, -1, -1, -1]] recorded none alerted 1 produce [0,0,0] floating [Taken!@48,71] feeds -1/-1"},
         {"guarded, then caught: only the way home", visit + "; guards 1", "trough 1 0, take 4, cancel",
-         "sent [50 [25, 0, 0, 0, 0, 0]] recorded none alerted 1 produce [0,0,0] floating [Taken!@48,71] feeds -1/-1"},
+         "sent [50 [25, 0, -1, -1, -1, -1]] recorded none alerted 1 produce [0,0,0] floating [Taken!@48,71] feeds -1/-1"},
         {"a trough whose animals have no produce still alerts the guard", visit, "trough 1 1",
          "sent [] recorded 0 alerted 1 produce [2,0,0] floating [] feeds 5/6"},
         {"a trough index outside the row changes nothing", visit, "trough 1 2",
@@ -289,8 +289,8 @@ TEST_F(FarmRepliesTest, AVisitorsTakesGoOutAtOnceOnlyWhileTheFarmIsUnguarded)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        FarmCall("Setup", {NewString(farm_replies::kFarmGameBase + "; " + c.setup)});
-        EXPECT_EQ(FarmCall("Visit", {NewString(c.steps)}), c.expected);
+        RepliesCall("Setup", {NewString(farm_replies::kFarmGameBase + "; " + c.setup)});
+        EXPECT_EQ(RepliesCall("Visit", {NewString(c.steps)}), c.expected);
     }
 }
 
@@ -326,13 +326,13 @@ TEST_F(FarmRepliesTest, EachRowFillsTheDetailLinesForItsOwnSelectionOnItsPage)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        FarmCall("Setup", {NewString(setup)});
+        RepliesCall("Setup", {NewString(setup)});
         int selected = c.selected;
-        EXPECT_EQ(FarmCall("DetailLines", {NewString(c.page), &selected}), c.lines);
+        EXPECT_EQ(RepliesCall("DetailLines", {NewString(c.page), &selected}), c.lines);
     }
-    FarmCall("Setup", {NewString(setup)});
-    EXPECT_EQ(FarmCall("Labels", {NewString("sell")}), "ProduceSellRow 'Sell', GoodsSellRow ''");
-    EXPECT_EQ(FarmCall("Labels", {NewString("items")}), "ItemShopRow 'Select', ItemShopRow 'Select'");
+    RepliesCall("Setup", {NewString(setup)});
+    EXPECT_EQ(RepliesCall("Labels", {NewString("sell")}), "ProduceSellRow 'Sell', GoodsSellRow ''");
+    EXPECT_EQ(RepliesCall("Labels", {NewString("items")}), "ItemShopRow 'Select', ItemShopRow 'Select'");
 }
 
 // The number keyboard's text: a whole number opens the choice of currencies for the totals
@@ -341,7 +341,7 @@ TEST_F(FarmRepliesTest, EachRowFillsTheDetailLinesForItsOwnSelectionOnItsPage)
 // opens nothing and sends nothing.
 TEST_F(FarmRepliesTest, TheAmountOpensThePurchaseOnlyForAWholeNumberThatFits)
 {
-    FarmCall("Setup", {NewString(farm_replies::kFarmGameBase + "; template 140 4 5 0 7 1")});
+    RepliesCall("Setup", {NewString(farm_replies::kFarmGameBase + "; template 140 4 5 0 7 1")});
     const struct
     {
         const char* name;
@@ -363,18 +363,18 @@ TEST_F(FarmRepliesTest, TheAmountOpensThePurchaseOnlyForAWholeNumberThatFits)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        FarmCall("ClearQueued");
+        RepliesCall("ClearQueued");
         int kind = c.kind, id = c.id;
-        EXPECT_EQ(FarmCall("EnterAmount", {&kind, &id, NewString(c.text)}), c.box);
+        EXPECT_EQ(RepliesCall("EnterAmount", {&kind, &id, NewString(c.text)}), c.box);
         if (!c.sent.empty())
         {
             int first = 0;
-            FarmCall("ChooseBoxCommand", {&first});
-            EXPECT_EQ(FarmCall("Queued"), c.sent);
+            RepliesCall("ChooseBoxCommand", {&first});
+            EXPECT_EQ(RepliesCall("Queued"), c.sent);
         }
         else
         {
-            EXPECT_EQ(FarmCall("Queued"), "[]");
+            EXPECT_EQ(RepliesCall("Queued"), "[]");
         }
     }
 }
@@ -389,7 +389,7 @@ protected:
     void SetUp() override
     {
         ScreensFrameTest::SetUp();
-        FarmCall("ResetFarm");
+        RepliesCall("ResetFarm");
     }
 };
 
@@ -411,8 +411,8 @@ TEST_F(FarmListFrameTest, ASaleReopensTheListItWasMadeFrom)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        FarmCall("Setup", {NewString(c.setup)});
+        RepliesCall("Setup", {NewString(c.setup)});
         int id = c.id;
-        EXPECT_EQ(FarmCall("SaleWithListOpen", {&id}), c.expected);
+        EXPECT_EQ(RepliesCall("SaleWithListOpen", {&id}), c.expected);
     }
 }

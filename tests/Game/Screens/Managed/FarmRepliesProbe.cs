@@ -78,8 +78,9 @@ namespace GameTests
             World.mapId = 24;
             World.cellGraphics = null;
             World.mapWidth = 0;
-            World.savedX = 0;
-            World.savedY = 0;
+            // The saved place the way home carries (none saved: -1, -1).
+            World.savedX = -1;
+            World.savedY = -1;
         }
 
         // One set-up line after another, ';' between them:
