@@ -35,7 +35,16 @@ namespace Game.Screens
                 NameProduce((KeyedEntry)produce.Get(i));
             items = newItems;
             goods = newGoods;
-            LoadImages();
+            // A picture that cannot be made is logged; the stock and the rest of the reply (the
+            // way to the farm) do not depend on it.
+            try
+            {
+                LoadImages();
+            }
+            catch (System.Exception failure)
+            {
+                DebugLog.LogException(failure);
+            }
         }
 
         // A produce entry's unit value and name: crops below 50, animal produce 50..99 (only ids 50

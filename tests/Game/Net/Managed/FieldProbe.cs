@@ -36,6 +36,7 @@ namespace GameTests
             GameScreen.Observer = (what, values) => StandInValues.Call(what, values);
             GameController.ActiveDialog = null;
             NetTransport.GetInstance().Disconnect();
+            NetTransport.GetInstance().SendQueue.Clear();
             FarmScreen.rightAnchor = new SlotEntry(48, 24);
             FarmScreen.pastureWidth = 8;
             FarmScreen.pastureHeight = 10;
@@ -193,6 +194,15 @@ namespace GameTests
                 FloatingText floating = (FloatingText)GameController.FloatingTexts.Get(i);
                 text.Append(i == 0 ? "" : " ").Append(floating.text).Append('@').Append(floating.x).Append(',').Append(floating.y);
             }
+            return text.ToString();
+        }
+
+        // "stages a b ..." of the farm's cells.
+        public static string CellStages()
+        {
+            StringBuilder text = new StringBuilder("stages");
+            for (int i = 0; i < FarmScreen.cells.Count(); i++)
+                text.Append(' ').Append(((TimedMapItem)FarmScreen.cells.Get(i)).cropStage);
             return text.ToString();
         }
 

@@ -78,6 +78,9 @@ namespace GameTests
             World.mapId = 24;
             World.cellGraphics = null;
             World.mapWidth = 0;
+            // The saved place the way home carries (none saved: -1, -1).
+            World.savedX = -1;
+            World.savedY = -1;
         }
 
         // One set-up line after another, ';' between them:
@@ -87,6 +90,7 @@ namespace GameTests
         //   crop ID GROWHOURS AMOUNT UNITVALUE PRICEA PRICEB   (named "crop<ID>")
         //   kind KIND GROUP SELLVALUE ANIMALICON PRODUCEICON   (named "kind<KIND>")
         //   cell SEED TILEX TILEY | animal ID KIND PRODUCE | feed LIST | trough LIST X Y KIND
+        //   anchor GROUP X Y (the group's trough anchor) | feeds GROUP2 GUARD (the chosen feeds)
         public static void Setup(string lines)
         {
             ResetFarm();
@@ -112,7 +116,13 @@ namespace GameTests
                 case "produce":
                     if (FarmScreen.produce == null)
                         FarmScreen.produce = new ObjectList();
-                    FarmScreen.produce.Add(Entry(v[0], v[1], "produce" + v[0]));
+                {
+                    // Its unit value from its crop, as the stock reply sets it.
+                    KeyedEntry entry = Entry(v[0], v[1], "produce" + v[0]);
+                    MapObjectType crop = DataTables.FindB(v[0]);
+                    entry.value[0] = crop != null ? crop.valueB : 0;
+                    FarmScreen.produce.Add(entry);
+                }
                     break;
                 case "template": AddTemplate(v[0], v[1], v[2], v[3], v[4], v[5] != 0); break;
                 case "crop": AddCrop(v[0], v[1], v[2], v[3], v[4], v[5]); break;
@@ -128,6 +138,13 @@ namespace GameTests
                     break;
                 }
                 case "feed": FarmScreen.thrownFeed[v[0]].Add(new FeedPiece(10, 10, 0, 0, 0, 10)); break;
+                case "anchor":
+                    if (v[0] == 1)
+                        FollowerActor.TroughAnchor = new SlotEntry(v[1], v[2]);
+                    else
+                        FieldEntity.TroughAnchor = new SlotEntry(v[1], v[2]);
+                    break;
+                case "feeds": FieldEntity.SelectedItem = (short)v[0]; GuardEntity.SelectedItem = (short)v[1]; break;
                 case "trough": (v[0] == 1 ? FarmScreen.troughSpotsA : FarmScreen.troughSpotsB).Add(new SlotEntry(v[1], v[2], v[3])); break;
                 default: throw new ArgumentException("no set-up line " + w[0]);
                 }
@@ -284,6 +301,63 @@ namespace GameTests
             GameController.MessageBox.Commands[index].Execute();
         }
 
+        // A reply handed straight to the dispatcher (the item reply handler installed).
+        public static void Deliver(int command, sbyte[] body)
+        {
+            ItemMessageHandler.Install();
+            MessageDispatcher.GetInstance().HandleMessage(new NetMessage((sbyte)command, body));
+        }
+
+        // ---- Visits ----
+
+        // Steps of a visit, ',' between them, on a transport that sends nothing (its requests
+        // stay queued): trough GROUP INDEX (the trough's tile trigger), take CELL (a take the
+        // visitor recorded), flush (leaving), cancel (caught). The requests queued and what the
+        // visit holds afterwards.
+        public static string Visit(string steps)
+        {
+            ClearQueued();
+            FarmScreen screen = FarmScreen.GetInstance();
+            foreach (string raw in steps.Split(','))
+            {
+                string[] w = raw.Trim().Split(' ');
+                switch (w[0])
+                {
+                case "trough":
+                {
+                    int group = int.Parse(w[1]);
+                    screen.CollectAtSpot(group, int.Parse(w[2]), group == 1 ? FarmScreen.troughSpotsA : FarmScreen.troughSpotsB);
+                    break;
+                }
+                case "take":
+                    if (screen.pendingVisits == null)
+                        screen.pendingVisits = new ObjectList();
+                    screen.pendingVisits.Add(new HarvestSendAction(int.Parse(w[1])));
+                    break;
+                case "flush": screen.FlushPendingVisits(); break;
+                case "cancel": screen.CancelPendingVisits(); break;
+                default: throw new ArgumentException("no visit step " + w[0]);
+                }
+            }
+            List<string> produce = new List<string>();
+            for (int i = 0; i < FarmScreen.animals.Count(); i++)
+                produce.Add(((MapEntity)FarmScreen.animals.Get(i)).StateValue.ToString());
+            return "sent [" + string.Join("; ", HandlerProbe.Queued()) + "] recorded " + (screen.pendingVisits == null ? "none" : screen.pendingVisits.Count().ToString()) +
+                   " alerted " + GuardEntity.ChaseVisitors + " produce [" + string.Join(",", produce.ToArray()) + "] floating " + FloatingLabels() +
+                   " feeds " + FieldEntity.SelectedItem + "/" + GuardEntity.SelectedItem;
+        }
+
+        static string FloatingLabels()
+        {
+            List<string> texts = new List<string>();
+            for (int i = 0; i < GameController.FloatingTexts.Count(); i++)
+            {
+                FloatingText floating = (FloatingText)GameController.FloatingTexts.Get(i);
+                texts.Add(floating.text + "@" + floating.x + "," + floating.y);
+            }
+            return "[" + string.Join(", ", texts.ToArray()) + "]";
+        }
+
         // ---- Reading back ----
 
         // "owner O | seeds [...] | produce [...] | items [...] | goods [...] | balances a/b/c |
@@ -358,6 +432,9 @@ namespace GameTests
         public static string DetailLines(string page, int selected)
         {
             FarmScreen screen = FarmScreen.GetInstance();
+            // The lines are measured with the message font; made without drawing here.
+            if (GameController.Font10 == null)
+                GameController.Font10 = new RecordingFont(10) { draw = false };
             ObjectList rows = new ObjectList();
             if (page == "shop")
             {
@@ -416,6 +493,128 @@ namespace GameTests
             GameController.HideMessageBox();
             new QuantityInput(id, kind).OnTextEntered(text);
             return Box();
+        }
+
+        // The shop (on map 25) or the storage (elsewhere) opened over the farm, then a sale's
+        // reply for the id: where the list is afterwards ("list: tab TITLE, rows LABELS" while
+        // the grid is current, else "screen NAME"), and the message box.
+        public static string SaleWithListOpen(int id)
+        {
+            // The grid screen's metrics and fonts at scale 1, as its own tests set them.
+            TextListProbe.UseScale(1);
+            FarmScreen screen = FarmScreen.GetInstance();
+            screen.Show();
+            if (World.mapId == FarmScreen.ShopMap)
+                screen.OpenShop();
+            else
+                screen.OpenStorage();
+            TextListScreen list = TextListScreen.GetInstance();
+            list.MoveSelection(1);
+            sbyte[] body = new sbyte[10];
+            body[3] = 9;
+            body[7] = 50;
+            body[8] = (sbyte)(id >> 8);
+            body[9] = (sbyte)id;
+            Deliver(63, body);
+            return ListState() + " | " + Box();
+        }
+
+        static string ListState()
+        {
+            TextListScreen list = TextListScreen.Instance;
+            if (list == null || !GameController.IsCurrent(list))
+                return "screen " + (GameController.CurrentScreen == null ? "none" : GameController.CurrentScreen.GetType().Name);
+            ObjectList rows = list.tabEntries[TextListScreen.tab];
+            List<string> labels = new List<string>();
+            for (int i = 0; i < rows.Count(); i++)
+                labels.Add(rows.Get(i).GetType().Name);
+            return "list: tab " + TextListScreen.tabLabels[TextListScreen.tab] + ", rows " + string.Join(" ", labels.ToArray()) + ", back to " +
+                   (TextListScreen.previousScreen == null ? "none" : TextListScreen.previousScreen.GetType().Name);
+        }
+
+        // The requests waiting on the shared transport (nothing is connected), oldest first.
+        public static string Queued() { return "[" + string.Join("; ", HandlerProbe.Queued()) + "]"; }
+
+        // Drops what is queued on the shared transport.
+        public static void ClearQueued()
+        {
+            NetTransport.GetInstance().Disconnect();
+            NetTransport.GetInstance().SendQueue.Clear();
+        }
+    }
+}
+
+namespace GameTests
+{
+    // Fuzz target of the farm's replies (mirel-managed-fuzz FarmReplyFuzz): the first byte
+    // chooses the reply (60 to 79) and the map (the own farm, the visited one, the shop side or
+    // another), the rest is the body, handed to the item reply handler over a small farm (two
+    // cells, two animals, seeds, items, produce and goods, their records). Whatever the body, the
+    // handler must not raise, the farm's lists hold no null, an owned seed or item never stays
+    // at a count of 0 or less, and the player keeps its three balances.
+    public static class FarmReplyFuzz
+    {
+        static readonly int[] maps = { 24, 53, 25, 3 };
+
+        public static int Run(sbyte[] input)
+        {
+            if (input.Length < 1)
+                return 0;
+            int choice = input[0] & 0xFF;
+            int command = 60 + choice % 20;
+            int map = maps[(choice / 20) % maps.Length];
+            FarmRepliesProbe.Setup("player 7; balance 1 500; crop 3 1 6 10 20 2; kind 51 1 40 -1 -1; kind 52 2 30 -1 -1; template 130 4 5 12 3 1;" +
+                                   " seed 3 2; item 130 1; produce 3 4; goods 300 2; cell 3 0 0; cell -1 0 1; animal 0 51 2; animal 1 52 0;" +
+                                   " trough 1 48 96 51; anchor 1 48 96; map " + map);
+            FarmRepliesProbe.ClearQueued();
+            sbyte[] body = new sbyte[input.Length - 1];
+            Array.Copy(input, 1, body, 0, body.Length);
+            ItemMessageHandler.Install();
+            MessageDispatcher.GetInstance().HandleMessage(new NetMessage((sbyte)command, body));
+            foreach (ObjectList list in new ObjectList[] { FarmScreen.seeds, FarmScreen.items, FarmScreen.produce, FarmScreen.goods, FarmScreen.cells, FarmScreen.animals })
+                for (int i = 0; list != null && i < list.Count(); i++)
+                    if (list.Get(i) == null)
+                        throw new Exception("A null in the farm's lists after reply " + command);
+            foreach (ObjectList list in new ObjectList[] { FarmScreen.seeds, FarmScreen.items })
+                for (int i = 0; i < list.Count(); i++)
+                    if (((KeyedEntry)list.Get(i)).count <= 0 && command != 60)
+                        throw new Exception("An owned entry at a count of " + ((KeyedEntry)list.Get(i)).count + " after reply " + command);
+            if (GameSettings.Player == null || GameSettings.Player.counters.Length != 3)
+                throw new Exception("The player's balances are gone after reply " + command);
+            return command * 4 + (choice / 20) % maps.Length;
+        }
+
+        static sbyte[] Seed(int choice, params int[] body)
+        {
+            sbyte[] seed = new sbyte[body.Length + 1];
+            seed[0] = (sbyte)choice;
+            for (int i = 0; i < body.Length; i++)
+                seed[i + 1] = (sbyte)body[i];
+            return seed;
+        }
+
+        // One body of each reply as the server sends it (choice = reply - 60 on the own farm).
+        public static sbyte[][] Seeds()
+        {
+            return new sbyte[][] {
+                Seed(0, 1, 3, 0, 2, 1, 4, 0, 5, 0, 0, 1, 244, 2, 3, 1, 0, 130, 0, 1, 0),
+                Seed(1, 0, 0, 0, 7, 2, 3, 0, 30, 90, 0, 1, 0, 1, -1, 1, 51, 0, 0, 2, 88, 70, 0, 2, 0, 1, 0, 1, 2),
+                Seed(1, -1, -1, -1, -1, 3, 4),
+                Seed(2, 0, 3, 2, 0, 0, 1, 200, 1),
+                Seed(3, 0, 0, 0, 35, 0, 0, 2, 35, 0, 3),
+                Seed(4, 0, 0, 0, 7, 1, 3),
+                Seed(5, 0, 0, 130),
+                Seed(6, 0, 0, 6),
+                Seed(7, 0, 0, 0, 1),
+                Seed(9, 0, 2, 0x61, 0x62),
+                Seed(10, 0, 0, 0, 7, 0, 0, 1, 1, 1, 0, 1, 0x61),
+                Seed(11, 51, 0, 0, 1, 144, 1),
+                Seed(12, 0, 0, 1, 0x61),
+                Seed(13, 0, 0, 0, 7, 0, 0, 0, 2, 28),
+                Seed(14, 0, 0, 2),
+                Seed(18, 0, 3, 0, 60, 80, 0, 0, 1, 0),
+                Seed(19, 1, 52, 0, 0, 1, 0, 50, 0, 0, 0, 1, 0),
+            };
         }
     }
 }
