@@ -215,10 +215,15 @@ namespace Game.Screens
             {
                 if (!OnFarmMap())
                     BuildNewFarmMap(extraA, extraB);
+                // The previous farm's cells go, and so does its plot sign: placing the cells puts
+                // the sign on the first tile of the next plot again (a bought plot would otherwise
+                // keep a stale one, another for every farm reply).
                 for (int i = World.decorations.Count() - 1; i >= 0; i--)
                 {
                     UiElement element = World.decorations.Get(i) as UiElement;
-                    if (element is TimedMapItem && (element.kind < 100 || element.kind > 199) && element.kind != -3)
+                    bool cell = element is TimedMapItem && (element.kind < 100 || element.kind > 199);
+                    bool sign = element != null && !(element is TimedMapItem) && element.kind == PlotSignKind;
+                    if (cell || sign)
                         World.decorations.RemoveAt(i);
                 }
                 if (player != null)

@@ -196,6 +196,14 @@ TEST_F(FarmScreenTest, ExtraColumnsWidenTheFarmMapAndMoveThePlayer)
     });
 }
 
+// A farm reply on the farm map places the cells again: the previous ones and the previous sign go,
+// the sign stands on the new first unbought tile (plot corner (3, 2) of map 25: cell 5 at (4, 3),
+// cell 6 at (4, 4)).
+TEST_F(FarmScreenTest, AFarmReplyOnTheFarmMapReplacesTheCellsAndMovesTheSign)
+{
+    EXPECT_EQ(FarmCall("ReplyAgain"), "map 24: sign at 4,3, 5 cells; map 24: sign at 4,4, 6 cells;");
+}
+
 // One trough per animal kind of the group with a produce icon, in a row right of the anchor,
 // each on tile code 87.
 TEST_F(FarmScreenTest, OneTroughPerAnimalKindInARowRightOfTheAnchor)

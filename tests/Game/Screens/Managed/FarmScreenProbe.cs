@@ -473,6 +473,40 @@ namespace GameTests
             }
         }
 
+        // The own farm entered with 5 cells, then the farm reply again (on map 24) with 6: the
+        // cells placed and the signs, with the tile of each sign.
+        public static string ReplyAgain()
+        {
+            Setup();
+            World.mapId = 0;
+            FarmScreen screen = FarmScreen.GetInstance();
+            StringBuilder text = new StringBuilder();
+            for (int round = 0; round < 2; round++)
+            {
+                ObjectList cells = new ObjectList();
+                for (int i = 0; i < 5 + round; i++)
+                {
+                    TimedMapItem cell = new TimedMapItem();
+                    cell.recordId = -1;
+                    cells.Add(cell);
+                }
+                screen.fullSetup = true;
+                screen.EnterFarm(PlayerId, cells, new ObjectList(), 0, 0);
+                int placed = 0;
+                text.Append("map " + World.mapId + ":");
+                for (int i = 0; i < World.decorations.Count(); i++)
+                {
+                    object d = World.decorations.Get(i);
+                    if (d is TimedMapItem)
+                        placed++;
+                    else if (d is UiElement && ((UiElement)d).kind == FarmScreen.PlotSignKind)
+                        text.Append(" sign at " + (((UiElement)d).x - 20) / 24 + "," + (((UiElement)d).y - 20) / 24);
+                }
+                text.Append(", " + placed + " cells; ");
+            }
+            return text.ToString().Trim();
+        }
+
         // Troughs of group 1 from animals of these kinds (kind 60 has no produce icon, the
         // others do; kind 61 is of group 2): the spots (x-offset from the anchor, kind) and the
         // tile codes under them.
