@@ -24,35 +24,44 @@ namespace Game.Screens
         // until the first farm reply.
         public static ObjectList cells;
         // The four stock lists (KeyedEntry); produce stays null until the first stock reply.
-        public static ObjectList seeds;
-        public static ObjectList items;
-        public static ObjectList goods;
+        // (The statics start with their values, without a class constructor, so that the first
+        // frame that reads them allocates nothing.)
+        public static ObjectList seeds = new ObjectList();
+        public static ObjectList items = new ObjectList();
+        public static ObjectList goods = new ObjectList();
         public static ObjectList produce;
         // Troughs of animal group 1 and 2: x, y in map pixels, Value the animal kind.
         public static ObjectList troughSpotsA;
         public static ObjectList troughSpotsB;
         // The animals of the farm shown (MapEntity).
-        public static ObjectList animals;
+        public static ObjectList animals = new ObjectList();
         // Feed pieces lying on the ground for group 1 ([0]) and the others ([1]).
-        public static ObjectList[] thrownFeed;
+        public static ObjectList[] thrownFeed = new ObjectList[2];
         // The cursor tile; (-1, -1) when there is none.
         public static SlotEntry cursor = new SlotEntry(0, 0);
         // The current work step: -1 none, 0 till or clear, 1 water, 2 harvest, 3 care item,
         // 4 animal; its item (-1 none) and the frame of its animation.
-        public static sbyte workKind;
-        public static int workItemId;
+        public static sbyte workKind = -1;
+        public static int workItemId = -1;
         public static sbyte workFrame;
         // The tool sheet's frame per work kind and animation frame.
-        public static sbyte[][] workFrames;
-        public static int cellsPerPlot;
-        public static int plotRows;
+        public static sbyte[][] workFrames =
+        {
+            new sbyte[] { 0, 0, 1, 1, 2, 2, 1, 1, 0, 0 },
+            new sbyte[] { 3, 3, 4, 4, 5, 5, 4, 4, 3, 3 },
+            new sbyte[] { 6, 6, 7, 7, 6, 6, 7, 7, 6, 6 },
+            new sbyte[] { 8, 8, 8, 9, 9, 9, 8, 8, 9, 9 },
+            new sbyte[] { 10, 10, 10, 10, 10, 10, 10, 10, 10, 10 },
+        };
+        public static int cellsPerPlot = 12;
+        public static int plotRows = 4;
         // The care tour runs; a press that began on a cell is held (blocks the cursor update).
         public static bool tourActive;
         public static bool cellPressed;
         // The marking run (-1 none, else 0 or the seed index to plant) and the last cell tapped
         // while marking (-1 none).
-        public static int markRun;
-        public static int lastMarked;
+        public static int markRun = -1;
+        public static int lastMarked = -1;
         // Extra columns the farm's owner bought (from the farm reply).
         public static sbyte extraColumnsA;
         public static sbyte extraColumnsB;
@@ -135,30 +144,6 @@ namespace Game.Screens
         // The next farm reply builds the farm map.
         public bool fullSetup;
         public int tourIndex;
-
-        static FarmScreen()
-        {
-            seeds = new ObjectList();
-            items = new ObjectList();
-            goods = new ObjectList();
-            animals = new ObjectList();
-            thrownFeed = new ObjectList[2];
-            workFrames = new sbyte[][]
-            {
-                new sbyte[] { 0, 0, 1, 1, 2, 2, 1, 1, 0, 0 },
-                new sbyte[] { 3, 3, 4, 4, 5, 5, 4, 4, 3, 3 },
-                new sbyte[] { 6, 6, 7, 7, 6, 6, 7, 7, 6, 6 },
-                new sbyte[] { 8, 8, 8, 9, 9, 9, 8, 8, 9, 9 },
-                new sbyte[] { 10, 10, 10, 10, 10, 10, 10, 10, 10, 10 },
-            };
-            workKind = -1;
-            cellsPerPlot = 12;
-            plotRows = 4;
-            workItemId = -1;
-            markRun = lastMarked = -1;
-            tourActive = false;
-            cellPressed = false;
-        }
 
         public static FarmScreen GetInstance()
         {
