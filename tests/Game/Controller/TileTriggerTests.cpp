@@ -226,11 +226,13 @@ TEST_F(TileTriggerTest, TheRoomsDoorsLeaveOrOpenTheDoorPanel)
     });
 }
 
-// The counters whose screens are still to come reach them by name.
-TEST_F(TileTriggerTest, CountersOfScreensStillToComeFailNamingThem)
+// A trough tile (86, 87) away from a farm, where no trough row was placed, collects nothing and
+// sends nothing.
+TEST_F(TileTriggerTest, ATroughTileWithoutATroughRowCollectsNothing)
 {
     RunTriggerCases({
-        Trigger("86", {3, 86, 9, 0, 0}, {}, "raised FarmScreen.CollectAtSpot"),
+        Trigger("86", {3, 86, 9, 0, 0}, {}, Outcome("ran", "no box")),
+        Trigger("87", {3, 87, 9, 0, 0}, {}, Outcome("ran", "no box")),
     });
 }
 
