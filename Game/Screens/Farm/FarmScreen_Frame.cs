@@ -50,6 +50,7 @@ namespace Game.Screens
             }
             if (GameController.World != null)
                 GameController.World.Update();
+            StepFeedPieces();
             if (!tourActive && !cellPressed)
             {
                 UpdateCursor();
@@ -161,6 +162,30 @@ namespace Game.Screens
                     animal.bubble = bubble;
                 }
             }
+        }
+
+        // The thrown feed pieces fly and land; the map's effect list holds them for the animals,
+        // but the map steps and draws only its own effects, so the screen moves and draws them.
+        static void StepFeedPieces()
+        {
+            for (int g = 0; g < thrownFeed.Length; g++)
+                for (int i = 0; thrownFeed[g] != null && i < thrownFeed[g].Count(); i++)
+                {
+                    EasedMover piece = thrownFeed[g].Get(i) as EasedMover;
+                    if (piece != null && piece.effect != null)
+                        piece.Update();
+                }
+        }
+
+        static void PaintFeedPieces(DrawSurface surface)
+        {
+            for (int g = 0; g < thrownFeed.Length; g++)
+                for (int i = 0; thrownFeed[g] != null && i < thrownFeed[g].Count(); i++)
+                {
+                    EasedMover piece = thrownFeed[g].Get(i) as EasedMover;
+                    if (piece != null && piece.effect != null)
+                        piece.Paint(surface);
+                }
         }
 
         public static int ChatterSound(int kind)

@@ -19,7 +19,7 @@ namespace Game.Screens
                 GameController.World.HandleMapInput();
             GameCharacter player = GameSettings.Player;
             if (workKind == -1 && player != null)
-                player.StepAnimation();
+                player.UpdateMoveState();
         }
 
         // The map tile under the pointer (the world's tap point), or false outside the map.

@@ -28,6 +28,7 @@ namespace Game.Screens
                 world.PaintMap(surface);
                 world.PaintObjects(surface);
             }
+            PaintFeedPieces(surface);
             DrawCursor(surface);
             DrawOwnerName(surface);
             GameController.BeginScreenDraw(surface);

@@ -13,8 +13,8 @@ namespace GameTests
     // tables the crop of seed CropSeed (GrowHours, standing in for the item data) and asks for the
     // stock (60). With the stock held it asks for the own farm (61, full set-up), whose reply
     // builds the farm map and makes the farm screen current. SettleFrames later it puts the
-    // player two tiles left of cell 0's left neighbour, lays the camera so that cell 0's tile
-    // centre is at (PlayerFarmTap.X, PlayerFarmTap.Y) and logs "[farm] ready cell TX TY code C
+    // player two tiles left of cell 0's left neighbour (the camera then shows cell 0's tile centre at
+    // (PlayerFarmTap.X, PlayerFarmTap.Y)) and logs "[farm] ready cell TX TY code C
     // ground G unit U". The scripted taps work the cell: the first tills it; the second opens the
     // seed popup, logged as "[farm] seeds at update N row X Y W H" (window pixels of the first
     // row); the third chooses the seed, which sends 64. When the planting reply has come
@@ -129,15 +129,13 @@ namespace GameTests
             player.targetY = player.y;
             player.pairMode = 0;
             player.busy = false;
+            player.SetState(0);
             MapCamera camera = MapCamera.GetInstance();
             float zoom = UiComponent.Zoom;
-            camera.x = camera.targetX = (cell.tileX * ts + 12) * s - PlayerFarmTap.X / zoom;
-            camera.y = camera.targetY = (cell.tileY * ts + 12) * s - (PlayerFarmTap.Y - GameController.TopOffset) / zoom;
-            MapCamera.manual = true;
             int column = (int)(PlayerFarmTap.X / zoom + camera.x) / (ts * s);
             int row = (int)(PlayerFarmTap.Y / zoom + camera.y - GameController.TopOffset) / (ts * s);
             int index = row * World.mapWidth + column;
-            Debug.Log("[farm] ready cell " + column + " " + row + " code " + World.tileCodes[index] + " ground " + World.cellGraphics[index] + " unit " + s +
+            Debug.Log("[farm] ready cell " + column + " " + row + " code " + World.tileCodes[index] + " ground " + World.cellGraphics[index] + " unit " + s + " top " + GameController.TopOffset + " camera " + (int)camera.x + " " + (int)camera.y +
                       " zoom " + zoom);
         }
 
@@ -154,9 +152,10 @@ namespace GameTests
         }
     }
 
-    // Where the player test taps cell 0 (window pixels).
+    // Where the player test taps cell 0 (window pixels): tile (3, 2) at scale 2 under the camera
+    // at (0, -336), the 24 x 8 farm map on the 960 x 640 screen.
     public static class PlayerFarmTap
     {
-        public const int X = 480, Y = 300;
+        public const int X = 168, Y = 456;
     }
 }
