@@ -22,6 +22,13 @@
 // item (100 waters the cell); 66, 72, 73, 74 i32 owner, i8 cell / animal / code; 70 i32 owner,
 // i8 currency; 71 i8 kind, i8 currency.
 //
+// The server's rules, kept simple: a purchase costs its unit price times the amount in the
+// chosen currency and is refused beyond the balance; a sale earns the entry's count times its
+// unit value (a crop's value, an animal kind's, an item's first price); a cell is ripe from its
+// crop's grow hours on, harvested by the owner (taken mark 100, the crop's amount) or taken by a
+// visitor once (taken mark 20, a quarter of it, at least 1); a plot adds 12 empty cells; a sold
+// animal leaves its place empty so that the later ids stay.
+//
 // Every request is written to the farm's log as one decoded line ("64 owner 7 cell 0 seed 3"),
 // and the peer's own log shows each answer frame. A request the farm cannot serve (a cell,
 // animal, owner or stock entry that is not there, too little money) changes nothing and is

@@ -43,10 +43,7 @@ namespace Game.Screens
             if (o != null)
                 return o.y;
             MapMarker marker = item as MapMarker;
-            if (marker != null)
-                return marker.y;
-            EasedMover mover = item as EasedMover;
-            return mover != null ? mover.y : 0;
+            return marker != null ? marker.y : 0;
         }
 
         static void UpdateItem(object item)
@@ -59,14 +56,7 @@ namespace Game.Screens
             }
             AnimatedEffect effect = item as AnimatedEffect;
             if (effect != null)
-            {
                 effect.Update();
-                return;
-            }
-            // A moving point with a view of its own (the farm's feed pieces).
-            EasedMover mover = item as EasedMover;
-            if (mover != null && mover.effect != null)
-                mover.Update();
         }
 
         static void PaintItem(object item, DrawSurface g)
@@ -79,13 +69,7 @@ namespace Game.Screens
             }
             AnimatedEffect effect = item as AnimatedEffect;
             if (effect != null)
-            {
                 effect.Paint(g);
-                return;
-            }
-            EasedMover mover = item as EasedMover;
-            if (mover != null && mover.effect != null)
-                mover.Paint(g);
         }
 
         // Each entry's update in list order; an entry that leaves the list in its update is not
