@@ -289,12 +289,17 @@ namespace Game.Screens
             if (cell.recordId == -1 || cell.cropStage >= 6)
                 RunOrQueue(new CellClearAction(cell));
             int index = CellIndexAt(cursor);
-            if (!growing || CellAt(index) == null || items.Count() == 0)
+            if (!growing || CellAt(index) == null)
                 return;
-            if (cell.markerA)
-                UseCareItem(cell, index, 7);
-            if (cell.markerB)
-                UseCareItem(cell, index, 3);
+            // The care needs are served when items are owned; the popup (watering, clearing,
+            // the owned care items) is offered either way.
+            if (items.Count() > 0)
+            {
+                if (cell.markerA)
+                    UseCareItem(cell, index, 7);
+                if (cell.markerB)
+                    UseCareItem(cell, index, 3);
+            }
             if (workKind != -1)
                 return;
             ObjectList rows = new ObjectList();

@@ -237,6 +237,51 @@ TEST_F(FarmScreenTest, AFailureWhileWideningLeavesTheMapAsItWas)
 
 // ---- Commands -------------------------------------------------------------------------------
 
+// Marking: planting marks empty, ripe and withered cells and refuses growing ones; care marking
+// marks growing and ripe cells and refuses empty and withered ones. Arguments: care marking,
+// seed, minutes (5-hour crop, ripe for one more hour: 360 ripe, 400 withered).
+TEST_F(FarmScreenTest, MarkingRefusesTheCellsItsKindCannotWork)
+{
+    const std::string growing = "MessageBox.Show 'Something is still growing here'";
+    const std::string notCare = "MessageBox.Show 'Only growing cells can be cared for'";
+    RunFarmCases("MarkTap", {
+        {"planting, empty", {0, -1, 0}, "no box ; marked True listed 1 last 0"},
+        {"planting, ripe", {0, 3, 360}, "no box ; marked True listed 1 last 0"},
+        {"planting, withered", {0, 3, 400}, "no box ; marked True listed 1 last 0"},
+        {"planting, growing", {0, 3, 100}, growing + " ; marked False listed 0 last 0"},
+        {"care, growing", {1, 3, 100}, "no box ; marked True listed 1 last 0"},
+        {"care, ripe", {1, 3, 360}, "no box ; marked True listed 1 last 0"},
+        {"care, empty", {1, -1, 0}, notCare + " ; marked False listed 0 last 0"},
+        {"care, withered", {1, 3, 400}, notCare + " ; marked False listed 0 last 0"},
+    });
+}
+
+// The cursor cell chosen: an untilled empty cell is tilled at once (work kind 0, the clearing
+// sound, nothing sent); a tilled one offers the seeds; a ripe one is harvested (66); a growing
+// one offers watering, clearing (and no care items without any). Arguments: seed, minutes,
+// tilled.
+TEST_F(FarmScreenTest, ChoosingTheCursorCellDependsOnWhatTheCellHolds)
+{
+    RunFarmCases("ActOnCell", {
+        {"untilled and empty", {-1, 0, 0}, "nothing sent ; no box ; popup none ; work 0"},
+        {"tilled and empty", {-1, 0, 1}, "nothing sent ; no box ; popup SeedStockRow ; work -1"},
+        {"ripe", {3, 300, 0}, "66: 00 00 00 07 00 ; no box ; popup none ; work -1"},
+        {"growing", {3, 100, 0}, "nothing sent ; no box ; popup CellWaterRow,CellClearRow ; work -1"},
+    });
+}
+
+// The care tour stops at each animal in need (second need first, then the first need, the
+// sickness of a group-1 walker, a mood under 80), skips the content ones and ends with its
+// message. Four values per animal: need A, need B, sick, mood.
+TEST_F(FarmScreenTest, TheCareTourStopsAtEachAnimalInNeedAndThenEnds)
+{
+    std::string raised;
+    MonoObject* result = CallStatic(ProbeClass("FarmScreenProbe"), "Tour",
+                                    {NewSByteArray({1, 1, 0, 100, 0, 0, 0, 100, 0, 0, 1, 100, 0, 0, 0, 50})}, &raised);
+    EXPECT_EQ(raised, "");
+    EXPECT_EQ(MonoText(result), "Give water@0 Cheer up@3 ; MessageBox.Show 'Every animal is cared for' ; active False");
+}
+
 // Both care needs of a growing cell during a work step queue two care actions; each later step
 // end runs the next (65 with each care item).
 TEST_F(FarmScreenTest, TwoCareNeedsOnOneCellQueueTwoActions)

@@ -579,6 +579,80 @@ namespace GameTests
 
         // ---- Commands ----
 
+        // A tap in marking mode (care marking or planting) on cell 0 holding that seed (-1 empty)
+        // at those minutes (the crop: 5 hours, ripe for 1 more): what is shown and whether the
+        // cell is marked and listed.
+        public static string MarkTap(int care, int seed, int minutes)
+        {
+            Setup();
+            World.mapId = 24;
+            DataTables.Items = new MapObjectType[] { Crop(3, 5, 1) };
+            FarmScreen screen = OnePlot(2);
+            TimedMapItem cell = FarmScreen.CellAt(0);
+            cell.recordId = seed;
+            cell.elapsedMinutes = (short)minutes;
+            FarmScreen.RefreshCell(0);
+            if (care != 0)
+                screen.OnMenuItem(9);
+            else
+                screen.StartMarking(0);
+            screen.MarkCell(0);
+            return Shown() + " ; marked " + cell.markerC + " listed " + screen.markedCells.Count() + " last " + FarmScreen.lastMarked;
+        }
+
+        // Choosing the cursor cell (command 0) of a cell holding that seed (-1 empty) at those
+        // minutes, tilled or not: what is sent and shown, the popup's rows and the work step.
+        public static string ActOnCell(int seed, int minutes, int tilled)
+        {
+            Setup();
+            World.mapId = 24;
+            DataTables.Items = new MapObjectType[] { Crop(3, 5, 0) };
+            FarmScreen screen = OnePlot(2);
+            FarmScreen.seeds.Add(Entry(3, 4));
+            ((KeyedEntry)FarmScreen.seeds.Get(0)).title = "Turnip";
+            TimedMapItem cell = FarmScreen.CellAt(0);
+            cell.recordId = seed;
+            cell.elapsedMinutes = (short)minutes;
+            FarmScreen.RefreshCell(0);
+            if (tilled != 0)
+                cell.groundCode = screen.groundCodes[1];
+            FarmScreen.cursor = new SlotEntry(2, 1);
+            screen.OnCommand(0);
+            List<string> rows = new List<string>();
+            PopupMenu menu = GameController.PopupMenu;
+            if (menu.IsOpen)
+                for (int i = 0; i < menu.items.Count(); i++)
+                    rows.Add(menu.items.Get(i).GetType().Name);
+            return Sent() + " ; " + Shown() + " ; popup " + (rows.Count == 0 ? "none" : string.Join(",", rows.ToArray())) + " ; work " + FarmScreen.workKind;
+        }
+
+        // The care tour over animals with these needs (per animal: need A, need B, sick, mood; a
+        // walking animal of group 1 for the sickness): the centre command's label and the tour
+        // index at each stop, then the end.
+        public static string Tour(sbyte[] animals)
+        {
+            Setup();
+            World.mapId = 24;
+            FarmScreen screen = FarmScreen.GetInstance();
+            for (int i = 0; i + 3 < animals.Length; i += 4)
+            {
+                MapEntity animal = i == 0 ? new FollowerActor(i / 4, 51, 0) : Animal(i / 4, 52);
+                animal.States = new bool[] { animals[i] != 0, animals[i + 1] != 0 };
+                animal.CollectEnabled = animals[i + 2] != 0;
+                animal.Progress = animals[i + 3];
+                FarmScreen.animals.Add(animal);
+            }
+            screen.tourIndex = 0;
+            StringBuilder text = new StringBuilder();
+            screen.OnMenuItem(10);
+            for (int step = 0; step < 6 && FarmScreen.tourActive; step++)
+            {
+                text.Append(screen.MiddleCommand != null ? screen.MiddleCommand.Label : "-").Append('@').Append(screen.tourIndex).Append(' ');
+                screen.OnCommand(9);
+            }
+            return text.ToString() + "; " + Shown() + " ; active " + FarmScreen.tourActive;
+        }
+
         // A planted, growing cell with both care needs while a work step runs: the queue, then
         // what the two later step ends send.
         public static string TwoCareNeeds()
