@@ -304,6 +304,17 @@ TEST_F(FarmScreenTest, AVisitorsTakeWaitsForTheEndOfAGuardedVisit)
     });
 }
 
+// Throwing feed adds up to three pieces, never more than are owned and not yet lying; with none
+// left it says so. The new pieces fly from the player's hand and land. Arguments: owned, lying.
+TEST_F(FarmScreenTest, ThrownFeedIsAtMostThreeOfTheOwnedPiecesNotLyingOut)
+{
+    RunFarmCases("Throw", {
+        {"plenty", {5, 0}, "3 lying ; no box ; landed True"},
+        {"two left", {4, 2}, "4 lying ; no box ; landed True"},
+        {"none left", {2, 2}, "2 lying ; MessageBox.Show 'Not enough feed' ; landed True"},
+    });
+}
+
 // The animal menu's feed count is the owned count less the pieces lying on the ground of the
 // animal's group (group 1 the first list, group 4 the second). Arguments: group, owned, lying
 // in each list.

@@ -705,6 +705,32 @@ namespace GameTests
             return during + " => " + Sent();
         }
 
+        // Feed of group 0 thrown with the owned count and the pieces already lying: the pieces now
+        // lying, the message, and after 40 frame updates whether every new piece has landed
+        // below the player's hand.
+        public static string Throw(int owned, int lying)
+        {
+            GameCharacter player = Setup();
+            World.mapId = 24;
+            Template(130, 1, 5);
+            KeyedEntry feed = Entry(130, owned);
+            FarmScreen.items.Add(feed);
+            FarmScreen.thrownFeed[0].Clear();
+            for (int i = 0; i < lying; i++)
+                FarmScreen.thrownFeed[0].Add(new FeedPiece(0, 0, 130, 0, 0, 0));
+            FarmScreen screen = FarmScreen.GetInstance();
+            screen.ThrowFeed(feed, 0);
+            for (int f = 0; f < 40; f++)
+                screen.Update();
+            bool landed = true;
+            for (int i = lying; i < FarmScreen.thrownFeed[0].Count(); i++)
+            {
+                FeedPiece piece = (FeedPiece)FarmScreen.thrownFeed[0].Get(i);
+                landed &= piece.y >= piece.landingY && piece.y > player.y - 40;
+            }
+            return FarmScreen.thrownFeed[0].Count() + " lying ; " + Shown() + " ; landed " + landed;
+        }
+
         // The feed count in the animal menu of an animal of group 1 or 4 with the owned feed and
         // the pieces lying on the ground of each group.
         public static string FeedMenu(int group, int owned, int lyingA, int lyingB)
