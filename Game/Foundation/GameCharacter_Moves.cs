@@ -39,6 +39,14 @@ namespace Game.Foundation
             new sbyte[] { 7, 7, 7, 7, 7, 7, 7, 7, 7, 8 },
         };
 
+        // The local player's move state once a step is over: standing at its target with no walk
+        // running, the walking pose ends. Screens whose input step walks the player call it.
+        public void UpdateMoveState()
+        {
+            if (pairMode == 0 && state == 1 && x == targetX && y == targetY)
+                state = 0;
+        }
+
         public void SetState(sbyte value)
         {
             state = value;

@@ -19,10 +19,11 @@ namespace player_process
                 kill(m_Pid, SIGTERM);
         }
 
-        // Starts the peer on a script file; its port, 0 when it did not start.
-        int Start(const std::string& script)
+        // Starts the peer on a script file (and further options, such as -farm PATH); its port, 0
+        // when it did not start.
+        int Start(const std::string& script, const std::string& options = "")
         {
-            const std::string command = "-c 'echo peer pid $$; exec \"" MIREL_GAMEPEER_PATH "\" -script \"" + script + "\"'";
+            const std::string command = "-c 'echo peer pid $$; exec \"" MIREL_GAMEPEER_PATH "\" -script \"" + script + "\"" + (options.empty() ? "" : " " + options) + "'";
             if (!m_Process.Start(command, "/bin/sh"))
                 return 0;
             const std::string pid = "peer pid ", listening = "game peer listening on 127.0.0.1:";

@@ -163,6 +163,19 @@ namespace DataBuilder
         // The emblem the transition into the overlay shows centred over the panel background
         // (PanelScreen.EmblemName).
         {"Ui/PanelEmblem", {60, 120}, {40, 80}, 1, false},
+        // The farm (FarmScreen): the sign on the next plot to buy, the tool beside the working
+        // player (frames by work kind), the cell menu's two row icons, the cells' two pictures,
+        // the crop of a cell (frame n is growth stage n, 0..6), the farm's map elements and, in
+        // the asset set's folder, the mark over marked cells.
+        {"FarmPlotSign", {20, 40}, {20, 40}, 1, true},
+        {"FarmTools", {24, 48}, {24, 48}, 11, true},
+        {"FarmCellActions", {16, 32}, {16, 32}, 2, true},
+        {"FarmCellA", {24, 48}, {24, 48}, 1, true},
+        {"FarmCellB", {24, 48}, {24, 48}, 1, true},
+        {"FarmCrops", {13, 26}, {9, 18}, 7, true},
+        {"FarmElementsA", {27, 54}, {17, 34}, 2, true},
+        {"FarmElementsB", {13, 26}, {13, 26}, 2, true},
+        {"Ui/FarmMark", {24, 48}, {24, 48}, 1, false},
     };
     // The map-sprite frames: kGameSpriteFrameStem + the decimal number 0 to kGameSpriteFrameCount - 1.
     inline constexpr const char* kGameSpriteFrameStem = "Ui/Sprite";

@@ -12,6 +12,9 @@
 //                      on CMD send CMD [HEX]   on every frame with command CMD, send a frame
 //                      after MS send CMD [HEX] once per connection, MS ms after the key
 //                      on CMD close | after MS close
+//   -farm PATH       answers the farm's requests 60 to 74 from a farm kept by the peer, one
+//                    line each (GamePeerFarm.h: player, balance, seed, farm, cell, animal,
+//                    crop, kind, price, grow, ...); every request is also logged decoded
 //   -table PATH      serves several game clients at one table (GamePeerTable.h), one line
 //                    each: seats N, area ROOM TABLE, kind K, value V, start B,
 //                    player ID NAME BALANCE [EXPERIENCE [ICON]],
@@ -20,6 +23,7 @@
 //                    reply CMD [at N] [as CMD] [sender|all|others] [bare] [win] : PIECE...
 //                    (a piece: hex bytes, or mover, next or self for a player's id)
 #include "tools/gamepeer/GamePeer.h"
+#include "tools/gamepeer/GamePeerFarm.h"
 #include "tools/gamepeer/GamePeerTable.h"
 
 #include <csignal>
@@ -95,7 +99,7 @@ void PrintProcess()
 
 int Usage(const std::string& why)
 {
-    std::fprintf(stderr, "mirel-gamepeer: %s\nusage: mirel-gamepeer [-port N] [-port-file PATH] [-key-count N] [-key HEX] [-no-key] [-script PATH] [-table PATH]\n", why.c_str());
+    std::fprintf(stderr, "mirel-gamepeer: %s\nusage: mirel-gamepeer [-port N] [-port-file PATH] [-key-count N] [-key HEX] [-no-key] [-script PATH] [-farm PATH] [-table PATH]\n", why.c_str());
     return 2;
 }
 }
@@ -105,6 +109,7 @@ int main(int argc, char** argv)
     gamepeer::Options options;
     std::unique_ptr<gamepeer::TableOptions> table;
     std::string portFile;
+    std::shared_ptr<gamepeer::FarmServer> farmServer;
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
@@ -152,6 +157,28 @@ int main(int argc, char** argv)
                     return Usage("script line " + std::to_string(lineNumber) + ": " + why);
                 options.rules.push_back(rule);
             }
+        }
+        else if (option == "-farm")
+        {
+            std::ifstream file(argv[++i]);
+            if (!file)
+                return Usage(std::string("cannot read the farm ") + argv[i]);
+            gamepeer::FarmOptions farm;
+            std::string line;
+            for (int lineNumber = 1; std::getline(file, line); ++lineNumber)
+            {
+                const size_t comment = line.find('#');
+                if (comment != std::string::npos)
+                    line.resize(comment);
+                if (line.find_first_not_of(" \t\r") == std::string::npos)
+                    continue;
+                std::string why;
+                if (!gamepeer::ParseFarmLine(line, farm, why))
+                    return Usage("farm line " + std::to_string(lineNumber) + ": " + why);
+            }
+            farmServer = std::make_shared<gamepeer::FarmServer>(farm);
+            for (gamepeer::Rule& rule : gamepeer::FarmRules(farmServer))
+                options.rules.push_back(rule);
         }
         else if (option == "-table")
         {
@@ -202,6 +229,8 @@ int main(int argc, char** argv)
     {
         single = std::make_unique<gamepeer::Peer>(options);
         single->SetLog(log);
+        if (farmServer)
+            farmServer->SetLog(log);
         started = single->Start(&error);
         port = single->Port();
     }
