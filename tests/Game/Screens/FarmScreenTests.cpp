@@ -214,6 +214,19 @@ TEST_F(FarmScreenTest, OneTroughPerAnimalKindInARowRightOfTheAnchor)
     EXPECT_EQ(MonoText(result), "+0 kind 51 code 87; +24 kind 52 code 87;");
 }
 
+// The guide's farm lesson points at the first plot's column and the first trough of each group;
+// a group without a trough points at the plot. Arguments: trough of group 1, of group 2.
+TEST_F(FarmScreenTest, TheGuidesFarmLessonPointsAtThePlotAndTheTroughs)
+{
+    const struct { std::vector<int> arguments; const char* expected; } cases[] = {
+        {{1, 1}, "84 112 184"},
+        {{1, 0}, "84 112 84"},
+        {{0, 0}, "84 84 84"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FarmCall("GuidePoints", c.arguments), c.expected);
+}
+
 // ---- Bad input ------------------------------------------------------------------------------
 
 // An owner missing from the own list (also owner -1, a farm the server has not) shows the

@@ -535,6 +535,27 @@ namespace GameTests
             return spots.Count() == 0 ? "none" : text.ToString().Trim();
         }
 
+        // The guide's farm lesson points: a plot at tile column 3, and a trough of each group
+        // when asked for (troughs at map x 100 and 172).
+        public static string GuidePoints(int troughA, int troughB)
+        {
+            Setup();
+            FarmScreen screen = FarmScreen.GetInstance();
+            screen.plots = new SlotEntry[4];
+            screen.plots[0] = new SlotEntry(3, 2);
+            FarmScreen.troughSpotsA = new ObjectList();
+            FarmScreen.troughSpotsB = null;
+            if (troughA != 0)
+                FarmScreen.troughSpotsA.Add(new SlotEntry(100, 60));
+            if (troughB != 0)
+            {
+                FarmScreen.troughSpotsB = new ObjectList();
+                FarmScreen.troughSpotsB.Add(new SlotEntry(172, 60));
+            }
+            short[] points = screen.GuidePoints();
+            return string.Join(" ", System.Array.ConvertAll(points, v => v.ToString()));
+        }
+
         // A farm whose owner is not the player: with the owner on the own list or not (owner -1
         // is what reply 61 gives for a missing farm).
         public static string EnterVisited(int owner, int listed)
