@@ -152,6 +152,11 @@ namespace DataBuilder
         // and the dice table's arrow over the selected square (ListArea.HintImage).
         {"Ui/DuelParticles", {11, 22}, {11, 22}, 6, false},
         {"Ui/BetHint", {16, 32}, {16, 32}, 1, false},
+        // The table's seat marks over a ready participant and over the owner, and the card
+        // tables' turn marker beside the label of the player to move (AreaBase.LoadMarkImages).
+        {"Ui/ReadyMark", {14, 28}, {14, 28}, 1, false},
+        {"Ui/OwnerMark", {14, 28}, {14, 28}, 1, false},
+        {"Ui/TurnMarker", {10, 20}, {10, 20}, 1, false},
         // The ring menu's spinner in place of a quick item's icon still on its way
         // (PainterPictures' RingSpinnerName): three frames of 24 x 24 per scale unit.
         {"Ui/RingSpinner", {24, 48}, {24, 48}, 3, false},
