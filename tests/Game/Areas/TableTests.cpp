@@ -4,10 +4,12 @@
 // game-server peer (tools/gamepeer) in this process and are checked byte for byte.
 #include "tests/Game/Areas/AreaProbeValues.h"
 #include "tests/Game/Controller/HostTestLevel.h"
+#include "tools/databuilder/GamePictures.h"
 #include "tools/gamepeer/GamePeer.h"
 
 #include <mono/metadata/object.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -522,6 +524,128 @@ TEST_F(TableTest, SubMenuEntriesSendTheirRequests)
         int code = c.code, index = c.index;
         const std::vector<gamepeer::Frame> frames = Received("RunSubMenuEntry", {&code, &index});
         EXPECT_EQ(frames, std::vector<gamepeer::Frame>{c.frame}) << PeerFrameText(frames);
+    }
+}
+// The builder's size of a named picture at a scale index, as { width, height }.
+std::vector<int> TableBuilderPictureSize(const char* name, int scale)
+{
+    for (const DataBuilder::NamedGamePicture& picture : DataBuilder::kNamedGamePictures)
+        if (std::strcmp(picture.name, name) == 0)
+            return {picture.frameWidth[scale], picture.frameHeight[scale] * picture.frames};
+    ADD_FAILURE() << "no picture " << name;
+    return {0, 0};
+}
+
+// Joining a table loads the two seat marks and the turn marker of the resource set in use; the
+// card frames are loaded at a card table (kind 1) and dropped at the others.
+TEST_F(TableTest, JoiningLoadsTheSeatPicturesAndTheCardFramesByAreaKind)
+{
+    const struct
+    {
+        int resourceSet, kind;
+    } cases[] = {{1, 1}, {2, 1}, {1, 0}, {2, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("resource set " + std::to_string(c.resourceSet) + " kind " + std::to_string(c.kind));
+        const int scale = c.resourceSet - 1;
+        std::vector<int> expected;
+        for (const char* name : {"Ui/ReadyMark", "Ui/OwnerMark", "Ui/TurnMarker"})
+        {
+            const std::vector<int> size = TableBuilderPictureSize(name, scale);
+            expected.insert(expected.end(), size.begin(), size.end());
+        }
+        expected.push_back(c.kind == 1 ? 1 : 0);
+        int set = c.resourceSet, kind = c.kind;
+        EXPECT_EQ(ProbeIntsOf(TableCall("JoinPictures", {&set, &kind})), expected);
+    }
+}
+
+// Seat 7 the player and owner, 8 ready, 9 not: { pose offset, pose (0 standing, 2 seated) } per
+// seat. The join stands everyone (their frames follow); in the lobby the owner and the ready
+// one sit raised; not during a game nor in hall mode; the server's confirmation seats and
+// raises at once.
+TEST_F(TableTest, SeatsTakeTheirPosesFromJoinLobbyAndConfirmations)
+{
+    const struct
+    {
+        const char* name;
+        int step;
+        std::vector<int> poses;
+    } cases[] = {
+        {"the join", 0, {0, 0, 0, 0, 0, 0}},
+        {"a lobby frame", 1, {-8, 2, -8, 2, 0, 0}},
+        {"a frame during a game", 2, {0, 0, 0, 0, 0, 0}},
+        {"a frame in hall mode", 3, {0, 0, 0, 0, 0, 0}},
+        {"8 not ready, 9 ready", 4, {0, 0, 0, 0, -8, 2}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int step = c.step;
+        EXPECT_EQ(ProbeIntsOf(TableCall("SeatPoses", {&step})), c.poses);
+    }
+}
+
+TEST_F(TableTest, PlacedSeatsMakeTheirAnchorHomeAndTheirFacingTheRestFacing)
+{
+    EXPECT_EQ(ProbeStr(TableCall("PlacedHome", {})), "home at the anchor True; rest facing True");
+}
+
+TEST_F(TableTest, ASecondJoinEmptiesTheOldSeatList)
+{
+    EXPECT_EQ(ProbeStr(TableCall("OldListAfterRejoin", {})), "old list 0");
+}
+
+// Command 1 opens the list popup; the confirmed end of a game (50) opens it too and returns to
+// the lobby; 6 does nothing.
+TEST_F(TableTest, BoxCommandsOpenTheListPopup)
+{
+    const struct
+    {
+        int id;
+        const char* shown;
+    } cases[] = {
+        {1, "popup True; playing True; turn 8"},
+        {50, "popup True; playing False; turn -1"},
+        {6, "popup False; playing True; turn 8"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        int id = c.id;
+        EXPECT_EQ(ProbeStr(TableCall("BoxCommand", {&id})), c.shown);
+    }
+}
+
+// The text-entry dialog's table value (100: negative and no number send nothing) and table
+// text (101).
+TEST_F(TableTest, DialogCommandsSendTheTypedValueAndText)
+{
+    const std::vector<gamepeer::Frame> expected = {
+        {19, {3, 4, 0, 0, 0, 12}},
+        {18, {3, 4, 0, 2, 'p', 'w'}},
+    };
+    const std::vector<gamepeer::Frame> frames = Received("SendDialogRequests", {});
+    EXPECT_EQ(frames, expected) << PeerFrameText(frames);
+}
+
+// Leaving a two-seat table ends the round for the player (its commands go); at four seats they
+// stay until the server answers.
+TEST_F(TableTest, LeavingATwoSeatTableClearsItsCommands)
+{
+    const struct
+    {
+        int seats;
+        const char* shown;
+    } cases[] = {
+        {2, "left none; center none"},
+        {4, "left 0; center 2"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.seats);
+        int seats = c.seats;
+        EXPECT_EQ(ProbeStr(TableCall("LeaveCommands", {&seats})), c.shown);
     }
 }
 } // namespace TableCases
