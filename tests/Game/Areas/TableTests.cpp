@@ -648,4 +648,23 @@ TEST_F(TableTest, LeavingATwoSeatTableClearsItsCommands)
         EXPECT_EQ(ProbeStr(TableCall("LeaveCommands", {&seats})), c.shown);
     }
 }
+// The stones are the pack's two pictures, centred one pixel right of and below the cell's
+// centre: the player's the own stone image, the opponent's the other.
+TEST_F(TableTest, FiveInRowDrawsTheStonePicturesAtTheirCells)
+{
+    for (int unit : {1, 2})
+        for (int own : {0, 1})
+        {
+            SCOPED_TRACE("scale " + std::to_string(unit) + " own image " + std::to_string(own));
+            const int cell = 20 + 10 * unit;
+            const std::vector<int> ownSize = TableBuilderPictureSize(own == 0 ? "FiveStone0" : "FiveStone1", unit - 1);
+            const std::vector<int> otherSize = TableBuilderPictureSize(own == 0 ? "FiveStone1" : "FiveStone0", unit - 1);
+            const std::vector<int> expected = {
+                own,     3 * cell + cell / 2 + 1, 4 * cell + cell / 2 + 1, 3, ownSize[0],   ownSize[1],
+                1 - own, 5 * cell + cell / 2 + 1, 6 * cell + cell / 2 + 1, 3, otherSize[0], otherSize[1],
+            };
+            int u = unit, o = own;
+            EXPECT_EQ(ProbeIntsOf(TableCall("StonesDrawn", {&u, &o})), expected);
+        }
+}
 } // namespace TableCases

@@ -418,6 +418,45 @@ namespace GameTests
             }
         }
 
+        // Five-in-a-row during a game at the scale (and its resource set), the player 7's stone at (3, 4) and 8's at
+        // (5, 6), the own stone image given: per stone drawn { image (0 or 1), x and y from the
+        // board's origin, anchor, width, height }.
+        public static int[] StonesDrawn(int unit, int own)
+        {
+            using (new Saved())
+            using (Fonts fonts = new Fonts())
+            {
+                GameController.ScreenWidth = 320 * unit;
+                GameController.ScreenHeight = 400 * unit;
+                GameController.CenterX = 160 * unit;
+                UiComponent.Unit = unit;
+                int keptSet = GameController.ResourceSet;
+                GameController.ResourceSet = unit;
+                FiveInRowArea.ResetForTests();
+                FiveInRowArea area = (FiveInRowArea)Join(FiveInRowArea.GetInstance(), new[] { 7, 8 }, null, 7, 7);
+                GameController.ResourceSet = keptSet;
+                area.ownStoneImage = own;
+                area.OnGameStart(7, 30);
+                area.OnGameMove(7, 3, 4, 8);
+                area.OnGameMove(8, 5, 6, 7);
+                area.PaintContent(fonts.surface);
+                int ox = area.viewLeft - area.scrollX, oy = area.viewTop - area.scrollY;
+                List<int> values = new List<int>();
+                List<int> r = fonts.recording.rows;
+                for (int i = 0; i < fonts.recording.images.Count; i++)
+                {
+                    GameImage image = fonts.recording.images[i];
+                    int which = image == null ? -1 : image == area.stoneImages[0] ? 0 : image == area.stoneImages[1] ? 1 : -1;
+                    if (which == -1)
+                        continue;
+                    int row = i * SurfaceRecording.RowWidth;
+                    values.AddRange(new[] { which, r[row + 7] - ox, r[row + 8] - oy, r[row + 9], image.width, image.height });
+                }
+                FiveInRowArea.ResetForTests();
+                return values.ToArray();
+            }
+        }
+
         // ---- Commands of the message boxes and the leave ----------------------------------------
 
         // The area's command id during a game: "popup <list popup open>; playing <flag>; turn <id>".
