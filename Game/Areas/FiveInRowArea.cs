@@ -145,6 +145,8 @@ namespace Game.Areas
         // is free; a winning move sends 22 with its line, any other 21.
         public override void OnCommandFour()
         {
+            // The key or tap that chose the move is used up.
+            GameController.ClearKeyPressed();
             int me = LocalId();
             if (TurnId != me || board[cursorX][cursorY] != -1)
                 return;

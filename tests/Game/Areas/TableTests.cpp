@@ -667,4 +667,54 @@ TEST_F(TableTest, FiveInRowDrawsTheStonePicturesAtTheirCells)
             EXPECT_EQ(ProbeIntsOf(TableCall("StonesDrawn", {&u, &o})), expected);
         }
 }
+// The marks the join loaded are drawn over the seats: the ready player's ready mark and the
+// owner's mark, 50 px (times the scale) above each, centred; none during a game.
+TEST_F(TableTest, TheJoinsMarksAreDrawnOverTheSeats)
+{
+    const struct
+    {
+        int unit;
+        bool playing;
+    } cases[] = {{1, false}, {2, false}, {2, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("scale " + std::to_string(c.unit) + (c.playing ? " playing" : " lobby"));
+        std::vector<int> expected;
+        if (!c.playing)
+            for (const auto& [mark, x] : {std::pair<int, int>{0, 100}, {1, 150}})
+                expected.insert(expected.end(), {mark, c.unit * x, c.unit * (120 - 50) - 10 * (c.unit - 1), 3});
+        int unit = c.unit;
+        mono_bool playing = c.playing;
+        EXPECT_EQ(ProbeIntsOf(TableCall("MarksDrawn", {&unit, &playing})), expected);
+    }
+}
+// A participant walks to its seat's spot; an id without a seat moves nobody.
+TEST_F(TableTest, AParticipantMovesToItsSeatSpot)
+{
+    const struct
+    {
+        int id;
+        const char* shown;
+    } cases[] = {
+        {8, "True; 7 at 5,5 state 0; 8 at 30,40 state 1"},
+        {7, "True; 7 at 10,20 state 1; 8 at 5,5 state 0"},
+        {9, "False; 7 at 5,5 state 0; 8 at 5,5 state 0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        int id = c.id;
+        EXPECT_EQ(ProbeStr(TableCall("SeatSpot", {&id})), c.shown);
+    }
+}
+// The move command uses up the key and the release that chose it, on the player's turn or not.
+TEST_F(TableTest, FiveInRowMoveCommandUsesUpTheKeyAndTheRelease)
+{
+    for (const bool mine : {true, false})
+    {
+        SCOPED_TRACE(mine ? "the player's turn" : "the other's turn");
+        mono_bool turn = mine;
+        EXPECT_EQ(ProbeStr(TableCall("MoveCommandKeys", {&turn})), "key False; release False");
+    }
+}
 } // namespace TableCases

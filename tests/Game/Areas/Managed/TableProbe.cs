@@ -457,6 +457,89 @@ namespace GameTests
             }
         }
 
+        // Seats 7 (the player, ready) and 8 (the owner) stored at (100, 120) and (150, 120),
+        // joined (which loads the marks) and painted in the lobby or during a game at the scale:
+        // per mark drawn { mark (0 ready, 1 owner), x, y, anchor }.
+        public static int[] MarksDrawn(int unit, bool playing)
+        {
+            GameImage[] keptMarks = AreaBase.MarkImages;
+            GameImage keptExtra = AreaBase.ExtraImage;
+            using (new Saved())
+            using (Fonts fonts = new Fonts())
+            {
+                try
+                {
+                    UiComponent.Unit = unit;
+                    AreaBase.MarkImages = new GameImage[2];
+                    AreaBase area = Join(new AreaBase(), new[] { 7, 8 }, new[] { true, false }, 7, 8);
+                    AreaBase.Seat(0).x = 100;
+                    AreaBase.Seat(1).x = 150;
+                    AreaBase.Seat(0).y = AreaBase.Seat(1).y = 120;
+                    AreaBase.IsPlaying = playing;
+                    area.PaintSeatObjects(fonts.surface);
+                    List<int> values = new List<int>();
+                    List<int> r = fonts.recording.rows;
+                    for (int i = 0; i < fonts.recording.images.Count; i++)
+                    {
+                        GameImage image = fonts.recording.images[i];
+                        int which = image == null ? -1 : image == AreaBase.MarkImages[0] ? 0 : image == AreaBase.MarkImages[1] ? 1 : -1;
+                        if (which == -1)
+                            continue;
+                        int row = i * SurfaceRecording.RowWidth;
+                        values.AddRange(new[] { which, r[row + 7], r[row + 8], r[row + 9] });
+                    }
+                    return values.ToArray();
+                }
+                finally
+                {
+                    AreaBase.MarkImages = keptMarks;
+                    AreaBase.ExtraImage = keptExtra;
+                }
+            }
+        }
+
+        // Seats 7 and 8 with spots (10, 20) and (30, 40); moves the participant of id to its
+        // spot: "<result>; 7 at x,y state s; 8 at x,y state s".
+        public static string SeatSpot(int id)
+        {
+            using (new Saved())
+            {
+                AreaBase area = Join(new AreaBase(), new[] { 7, 8 }, null, 7, 7);
+                AreaBase.SeatSpots.Add(new SlotEntry(10, 20));
+                AreaBase.SeatSpots.Add(new SlotEntry(30, 40));
+                for (int i = 0; i < 2; i++)
+                {
+                    AreaBase.Seat(i).x = AreaBase.Seat(i).y = 5;
+                    AreaBase.Seat(i).state = 0;
+                }
+                bool moved = area.MoveToSeatSpot(id);
+                string text = moved.ToString();
+                for (int i = 0; i < 2; i++)
+                {
+                    GameCharacter seat = AreaBase.Seat(i);
+                    text += "; " + seat.id + " at " + seat.x + "," + seat.y + " state " + seat.state;
+                }
+                return text;
+            }
+        }
+
+        // A key (the select slot) and a release pending, then the move command on the player's
+        // turn or the other's: "key <still pressed>; release <still pending>".
+        public static string MoveCommandKeys(bool myTurn)
+        {
+            using (new Saved())
+            {
+                FiveInRowArea area = (FiveInRowArea)Join(FiveInRowArea.GetInstance(), new[] { 7, 8 }, null, 7, 7);
+                area.OnGameStart(myTurn ? 7 : 8, 30);
+                GameController.KeyPressed[0] = true;
+                GameController.PointerReleased = true;
+                area.OnCommandFour();
+                string text = "key " + GameController.KeyPressed[0] + "; release " + GameController.PointerReleased;
+                GameController.ClearKeyPressed();
+                return text;
+            }
+        }
+
         // ---- Commands of the message boxes and the leave ----------------------------------------
 
         // The area's command id during a game: "popup <list popup open>; playing <flag>; turn <id>".
