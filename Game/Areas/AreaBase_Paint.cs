@@ -21,10 +21,13 @@ namespace Game.Areas
 
         // At every table join: the two marks and the card tables' turn marker, once they are
         // there. A missing picture is logged by the loader and stays null (nothing is drawn in
-        // its place), so the next join tries again.
+        // its place), so the next join tries again. Without a painter (a controller made without
+        // fonts, which draws no screen) there is nothing to load them for.
         public static void LoadMarkImages()
         {
             if (MarkImages[0] != null && MarkImages[1] != null)
+                return;
+            if (GameController.Painter == null)
                 return;
             string prefix = GameTexts.GetAssetPrefix();
             MarkImages[0] = GameImage.Load(prefix + ReadyMarkName);

@@ -70,7 +70,10 @@ namespace Game.Areas
             if (stoneImages == null)
                 stoneImages = new GameImage[2];
             CellSize = 10 * s + 20;
-            LoadStones();
+            // Without a painter (a controller made without fonts, which draws no screen) the
+            // stones are not needed.
+            if (GameController.Painter != null)
+                LoadStones();
             int w = GameController.ScreenWidth, h = GameController.ScreenHeight, whole = Size * CellSize;
             viewWidth = w - 20;
             viewHeight = h - 60;
