@@ -148,10 +148,19 @@ namespace DataBuilder
         {"Xiangqi/MarkA", {8, 16}, {8, 16}, 1, false},
         {"Xiangqi/MarkB", {8, 16}, {8, 16}, 1, false},
         {"XiangqiMoving1", {6, 12}, {6, 12}, 1, true},
+        // Five-in-a-row's stones in the pack (FiveInRowArea): the local player's and the
+        // opponent's, 24 x 24 in the 30 x 30 cells at scale 1, 32 x 32 in the 40 x 40 at scale 2.
+        {"FiveStone0", {24, 32}, {24, 32}, 1, true},
+        {"FiveStone1", {24, 32}, {24, 32}, 1, true},
         // The gem duel's particle strip (ScrollingArea.ParticleImage: 11 x 11 per scale unit)
         // and the dice table's arrow over the selected square (ListArea.HintImage).
         {"Ui/DuelParticles", {11, 22}, {11, 22}, 6, false},
         {"Ui/BetHint", {16, 32}, {16, 32}, 1, false},
+        // The table's seat marks over a ready participant and over the owner, and the card
+        // tables' turn marker beside the label of the player to move (AreaBase.LoadMarkImages).
+        {"Ui/ReadyMark", {14, 28}, {14, 28}, 1, false},
+        {"Ui/OwnerMark", {14, 28}, {14, 28}, 1, false},
+        {"Ui/TurnMarker", {10, 20}, {10, 20}, 1, false},
         // The ring menu's spinner in place of a quick item's icon still on its way
         // (PainterPictures' RingSpinnerName): three frames of 24 x 24 per scale unit.
         {"Ui/RingSpinner", {24, 48}, {24, 48}, 3, false},
