@@ -8,6 +8,7 @@
 // (-35 true) goes on to the world map, whose screenshot shows the places' markers.
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerPeerScript.h"
+#include "tests/Integration/PlayerShotPixels.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tests/Integration/PlayerScreenshot.h"
 #include "tests/Support/EncodedImages.h"
@@ -68,12 +69,7 @@ TEST(PlayerGameAppearanceTest, ANewPlayerChoosesALookTheConfirmSendsItAndTheAcce
     record.calmness = kLookCalmness;
     gamepeer::DataCatalogue catalogue = PeerScriptCatalogue();
     catalogue.first.push_back({kLookImage, 1});
-    EncodedImages::PNGDescription png;
-    png.width = 32;
-    png.height = 48;
-    png.colorType = 2;
-    png.rows.assign(static_cast<size_t>(png.width * png.height * 3), 0x80);
-    const std::vector<uint8_t> picture = EncodedImages::WritePNG(png);
+    const std::vector<uint8_t> picture = SolidPicture(32, 48, 0x808080);
     ASSERT_FALSE(picture.empty());
     const std::string script = home / "look.txt";
     {

@@ -9,6 +9,7 @@
 // pay button sends -24 with the offer's id and currency 1.
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerPeerScript.h"
+#include "tests/Integration/PlayerShotPixels.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tests/Support/EncodedImages.h"
 #include "tools/gamepeer/GamePeer.h"
@@ -44,38 +45,6 @@ const int kCellTapX = 345, kCellTapY = 197, kCellTapFrame = 150;
 const int kCellHoldFrame = 170, kCellHoldFrames = 8;
 const int kPayTapX = 373, kPayTapY = 387, kPayTapFrame = 220;
 
-// 16 x 24 base pixels at display scale 2, all the offer colour.
-std::vector<uint8_t> OfferPicture()
-{
-    EncodedImages::PNGDescription png;
-    png.width = 32;
-    png.height = 48;
-    png.colorType = 2;
-    for (int i = 0; i < png.width * png.height; ++i)
-    {
-        png.rows.push_back(static_cast<uint8_t>(kOfferColour >> 16));
-        png.rows.push_back(static_cast<uint8_t>(kOfferColour >> 8));
-        png.rows.push_back(static_cast<uint8_t>(kOfferColour));
-    }
-    return EncodedImages::WritePNG(png);
-}
-
-bool XNear(const PNGReadBack& shot, int x, int y, uint32_t rgb, std::string& found)
-{
-    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
-    {
-        found = "outside the frame";
-        return false;
-    }
-    const uint8_t* p = shot.PixelFromBottom(x, shot.height - 1 - y);
-    found = std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
-    const int want[3] = {static_cast<int>(rgb >> 16 & 0xFF), static_cast<int>(rgb >> 8 & 0xFF), static_cast<int>(rgb & 0xFF)};
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(p[c] - want[c]) > 4)
-            return false;
-    return true;
-}
-
 // -49: kind, title, the offered ids.
 std::vector<uint8_t> ExchangeBody(int8_t kind, const std::string& title, const std::vector<int16_t>& ids)
 {
@@ -106,7 +75,7 @@ TEST(PlayerGameExchangeTest, TheServersExchangeListShowsItsOffersAndATappedOffer
     record.id = 77;
     gamepeer::DataCatalogue catalogue = PeerScriptCatalogue();
     catalogue.first.push_back({kOfferImage, 1});
-    const std::vector<uint8_t> picture = OfferPicture();
+    const std::vector<uint8_t> picture = SolidPicture(32, 48, kOfferColour);
     ASSERT_FALSE(picture.empty());
     gamepeer::FigureTemplate body{41, "Body", 40, 1, -8, -24};
     gamepeer::FigureTemplate first{kFirstOffer, "Lantern", 10, 1, -8, -24};
@@ -167,7 +136,7 @@ TEST(PlayerGameExchangeTest, TheServersExchangeListShowsItsOffersAndATappedOffer
         std::string found;
         for (int y = viewY; y < viewY + cell; ++y)
             for (int x = viewX + column * cell; x < viewX + (column + 1) * cell; ++x)
-                n += XNear(shot, x, y, rgb, found);
+                n += ShotPixelNear(shot, x, y, rgb, found);
         return n;
     };
     for (int column = 0; column < 6; ++column)

@@ -12,6 +12,7 @@
 // line and its float over the water.
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerPeerScript.h"
+#include "tests/Integration/PlayerShotPixels.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tests/Support/EncodedImages.h"
 #include "tools/databuilder/GameResourcesBuilder.h"
@@ -52,22 +53,6 @@ void Int16(std::vector<uint8_t>& body, int16_t v)
 {
     body.push_back(static_cast<uint8_t>(v >> 8));
     body.push_back(static_cast<uint8_t>(v));
-}
-
-// A prompt picture: 12 x 12 of one colour.
-std::vector<uint8_t> Prompt(uint32_t rgb)
-{
-    EncodedImages::PNGDescription png;
-    png.width = 12;
-    png.height = 12;
-    png.colorType = 2;
-    for (int i = 0; i < png.width * png.height; ++i)
-    {
-        png.rows.push_back(static_cast<uint8_t>(rgb >> 16));
-        png.rows.push_back(static_cast<uint8_t>(rgb >> 8));
-        png.rows.push_back(static_cast<uint8_t>(rgb));
-    }
-    return EncodedImages::WritePNG(png);
 }
 
 // The bite (91): the fisher, the catch, the time limit, the prompts with their lengths.
@@ -136,7 +121,7 @@ TEST(PlayerGameFishingTest, TheSpotIsAllowedTheCastReportedAndTheBiteAnsweredOnT
     gamepeer::PlayerRecord record;
     record.id = kFisherId;
     gamepeer::DataCatalogue catalogue = PeerScriptCatalogue();
-    const std::vector<uint8_t> firstPrompt = Prompt(0x20C020), secondPrompt = Prompt(0xC02020);
+    const std::vector<uint8_t> firstPrompt = SolidPicture(12, 12, 0x20C020), secondPrompt = SolidPicture(12, 12, 0xC02020);
     ASSERT_FALSE(firstPrompt.empty());
     const std::string script = home / "fishing.txt";
     {

@@ -11,6 +11,7 @@
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tests/Integration/PlayerPeerScript.h"
+#include "tests/Integration/PlayerShotPixels.h"
 #include "tools/databuilder/GameMapPictures.h"
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerData.h"
@@ -35,22 +36,6 @@ const char* const kWalkHost = "--game-host 'GameTestScripts, Version=0.0.0.0, Cu
 const int kWalkTapX = 300, kWalkTapY = 470, kWalkTapFrame = 300;
 // The connection-lost text (NetTexts.ConnectionLost).
 const char* const kConnectionLost = "The connection to the game server was lost.";
-
-bool WalkNear(const PNGReadBack& shot, int x, int y, uint32_t rgb, std::string& found)
-{
-    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
-    {
-        found = "outside the frame";
-        return false;
-    }
-    const uint8_t* p = shot.PixelFromBottom(x, shot.height - 1 - y);
-    found = std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
-    const int want[3] = {static_cast<int>(rgb >> 16 & 0xFF), static_cast<int>(rgb >> 8 & 0xFF), static_cast<int>(rgb & 0xFF)};
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(p[c] - want[c]) > 4)
-            return false;
-    return true;
-}
 
 // The numbers after each word of a log line that starts with prefix: "[walk] ready player cell
 // 5 3 ..." read with LogLineNumbers(line) gives every integer in order.
@@ -163,7 +148,7 @@ TEST_F(PlayerGameMapWalkTest, ATapThreeCellsRightWalksThePlayerThereAndTheServer
     for (const auto& sample : samples)
     {
         std::string found;
-        EXPECT_EQ(WalkNear(shot, sample.x, sample.y, DataBuilder::kGameTapMarkerColour, found), sample.marker) << sample.name << ": " << found;
+        EXPECT_EQ(ShotPixelNear(shot, sample.x, sample.y, DataBuilder::kGameTapMarkerColour, found), sample.marker) << sample.name << ": " << found;
     }
     EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
 }
@@ -194,6 +179,6 @@ TEST_F(PlayerGameMapWalkTest, APeerThatClosesMidWalkLosesTheConnectionAndTheMapG
     std::string found;
     // The message box over the map dims it to half.
     const uint32_t dimmedFloor = (DataBuilder::GameTileColour(1, 0) >> 1) & 0x7F7F7F;
-    EXPECT_TRUE(WalkNear(shot, (r[2] + 2) * cell + cell / 2 - r[4], r[3] * cell + cell / 2 - r[5] + r[6], dimmedFloor, found)) << found;
+    EXPECT_TRUE(ShotPixelNear(shot, (r[2] + 2) * cell + cell / 2 - r[4], r[3] * cell + cell / 2 - r[5] + r[6], dimmedFloor, found)) << found;
     EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
 }

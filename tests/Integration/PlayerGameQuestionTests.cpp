@@ -9,6 +9,7 @@
 // question id, its kind and option 0.
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerPeerScript.h"
+#include "tests/Integration/PlayerShotPixels.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tests/Support/EncodedImages.h"
 #include "tools/gamepeer/GamePeer.h"
@@ -40,38 +41,6 @@ const int8_t kQuestionKind = 3;
 // The scripted tap on the box's left button (window pixels) and its frame.
 const int kAnswerTapX = 373, kAnswerTapY = 387, kAnswerTapFrame = 500;
 
-// 16 x 24 base pixels at display scale 2, all the body colour.
-std::vector<uint8_t> BodyPicture()
-{
-    EncodedImages::PNGDescription png;
-    png.width = 32;
-    png.height = 48;
-    png.colorType = 2;
-    for (int i = 0; i < png.width * png.height; ++i)
-    {
-        png.rows.push_back(static_cast<uint8_t>(kBody >> 16));
-        png.rows.push_back(static_cast<uint8_t>(kBody >> 8));
-        png.rows.push_back(static_cast<uint8_t>(kBody));
-    }
-    return EncodedImages::WritePNG(png);
-}
-
-bool QNear(const PNGReadBack& shot, int x, int y, uint32_t rgb, std::string& found)
-{
-    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
-    {
-        found = "outside the frame";
-        return false;
-    }
-    const uint8_t* p = shot.PixelFromBottom(x, shot.height - 1 - y);
-    found = std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
-    const int want[3] = {static_cast<int>(rgb >> 16 & 0xFF), static_cast<int>(rgb >> 8 & 0xFF), static_cast<int>(rgb & 0xFF)};
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(p[c] - want[c]) > 4)
-            return false;
-    return true;
-}
-
 // The bodies of the -77 frames the peer logged, in order.
 std::vector<std::string> Answers(const std::string& peerOutput)
 {
@@ -100,7 +69,7 @@ TEST(PlayerGameQuestionTest, TheServersMapEntryShowsBothCharactersAndTheLeftAnsw
     record.id = 77;
     gamepeer::DataCatalogue catalogue = PeerScriptCatalogue();
     catalogue.first.push_back({kFigureImage, 1});
-    const std::vector<uint8_t> picture = BodyPicture();
+    const std::vector<uint8_t> picture = SolidPicture(32, 48, kBody);
     ASSERT_FALSE(picture.empty());
     // The player enters at (300, 150); the two characters stand 80 map pixels to each side.
     const int playerX = 300, playerY = 150;
@@ -159,9 +128,9 @@ TEST(PlayerGameQuestionTest, TheServersMapEntryShowsBothCharactersAndTheLeftAnsw
         const int footX = s[6 + 2 * i] * unit - cameraX, footY = s[7 + 2 * i] * unit - cameraY + top;
         SCOPED_TRACE("character " + std::to_string(i) + " at " + std::to_string(footX) + " " + std::to_string(footY));
         std::string found;
-        EXPECT_TRUE(QNear(map, footX, footY - 12 * unit, kBody, found)) << "the body's middle: " << found;
-        EXPECT_TRUE(QNear(map, footX - 6 * unit, footY - 22 * unit, kBody, found)) << "the body's top left: " << found;
-        EXPECT_FALSE(QNear(map, footX - 20 * unit, footY - 12 * unit, kBody, found)) << "left of the body: " << found;
+        EXPECT_TRUE(ShotPixelNear(map, footX, footY - 12 * unit, kBody, found)) << "the body's middle: " << found;
+        EXPECT_TRUE(ShotPixelNear(map, footX - 6 * unit, footY - 22 * unit, kBody, found)) << "the body's top left: " << found;
+        EXPECT_FALSE(ShotPixelNear(map, footX - 20 * unit, footY - 12 * unit, kBody, found)) << "left of the body: " << found;
     }
 
     // The question's box with its two options: left and right buttons around the centre, the
@@ -181,7 +150,7 @@ TEST(PlayerGameQuestionTest, TheServersMapEntryShowsBothCharactersAndTheLeftAnsw
     const PNGReadBack box = ReadPNGFile(home / "mirel/Documents/question-1.png");
     ASSERT_TRUE(box.ok) << run.log;
     std::string found;
-    EXPECT_FALSE(QNear(box, s[6] * unit - cameraX, s[7] * unit - cameraY + top - 12 * unit, kBody, found))
+    EXPECT_FALSE(ShotPixelNear(box, s[6] * unit - cameraX, s[7] * unit - cameraY + top - 12 * unit, kBody, found))
         << "the box dims the map: " << found;
 
     // The left answer: -77 with the question id, its kind and option 0, once; the box closed.

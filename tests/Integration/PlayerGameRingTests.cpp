@@ -9,6 +9,7 @@
 // first button (code 9) closes the ring and sends 59 with the character's id and 100.
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerPeerScript.h"
+#include "tests/Integration/PlayerShotPixels.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tests/Support/EncodedImages.h"
 #include "tools/databuilder/GamePictures.h"
@@ -43,22 +44,6 @@ const int kRingOtherId = 8;
 // camera leads to its right.
 const int kCharacterTapX = 528, kCharacterTapY = 584, kCharacterTapFrame = 400;
 const int kButtonTapX = 654, kButtonTapY = 418, kButtonTapFrame = 480;
-
-// 16 x 24 base pixels at display scale 2, all the body colour.
-std::vector<uint8_t> RingBodyPicture()
-{
-    EncodedImages::PNGDescription png;
-    png.width = 32;
-    png.height = 48;
-    png.colorType = 2;
-    for (int i = 0; i < png.width * png.height; ++i)
-    {
-        png.rows.push_back(static_cast<uint8_t>(kRingBody >> 16));
-        png.rows.push_back(static_cast<uint8_t>(kRingBody >> 8));
-        png.rows.push_back(static_cast<uint8_t>(kRingBody));
-    }
-    return EncodedImages::WritePNG(png);
-}
 
 uint32_t RingPixel(const PNGReadBack& shot, int x, int y)
 {
@@ -115,7 +100,7 @@ TEST(PlayerGameRingTest, ATapOnACharacterOpensTheRingAroundItAndAQuickTapSendsTh
     record.id = 77;
     gamepeer::DataCatalogue catalogue = PeerScriptCatalogue();
     catalogue.first.push_back({kRingFigureImage, 1});
-    const std::vector<uint8_t> picture = RingBodyPicture();
+    const std::vector<uint8_t> picture = SolidPicture(32, 48, kRingBody);
     ASSERT_FALSE(picture.empty());
     // The player enters at (300, 150); the character stands two cells to the right.
     const int playerX = 300, playerY = 150;

@@ -8,6 +8,7 @@
 // view there, a second tap on it runs the place command: the peer hears -1 with 9.
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerPeerScript.h"
+#include "tests/Integration/PlayerShotPixels.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tests/Support/EncodedImages.h"
 #include "tools/databuilder/GameOverviewData.h"
@@ -42,32 +43,6 @@ const int kWorldSecondTapX = 496, kWorldSecondTapY = 312, kWorldSecondTapFrame =
 // come (both in base pixels).
 const int kWorldTapBoxHeight = 56, kWorldTapAbove = 12;
 
-bool WNear(const PNGReadBack& shot, int x, int y, uint32_t rgb, std::string& found)
-{
-    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
-    {
-        found = "outside the frame";
-        return false;
-    }
-    const uint8_t* p = shot.PixelFromBottom(x, shot.height - 1 - y);
-    found = std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
-    const int want[3] = {static_cast<int>(rgb >> 16 & 0xFF), static_cast<int>(rgb >> 8 & 0xFF), static_cast<int>(rgb & 0xFF)};
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(p[c] - want[c]) > 4)
-            return false;
-    return true;
-}
-
-std::vector<uint8_t> WorldFigurePicture()
-{
-    EncodedImages::PNGDescription png;
-    png.width = 32;
-    png.height = 48;
-    png.colorType = 2;
-    png.rows.assign(static_cast<size_t>(png.width * png.height * 3), 0x80);
-    return EncodedImages::WritePNG(png);
-}
-
 // The bodies of the -1 frames the peer logged, in order.
 std::vector<std::string> PlaceRequests(const std::string& peerOutput)
 {
@@ -96,7 +71,7 @@ TEST(PlayerGameWorldMapTest, TheWorldMapShowsThePlacesAndATapOnTheSelectedPlaceE
     record.id = 77;
     gamepeer::DataCatalogue catalogue = PeerScriptCatalogue();
     catalogue.first.push_back({kWorldFigureImage, 1});
-    const std::vector<uint8_t> picture = WorldFigurePicture();
+    const std::vector<uint8_t> picture = SolidPicture(32, 48, 0x808080);
     ASSERT_FALSE(picture.empty());
     const std::string script = home / "worldmap.txt";
     {
@@ -157,21 +132,21 @@ TEST(PlayerGameWorldMapTest, TheWorldMapShowsThePlacesAndATapOnTheSelectedPlaceE
         std::string found;
         if (k == 2)
         {
-            EXPECT_FALSE(WNear(shot, x, markerY, kGameWorldPlaceColour, found)) << "place 2 is never drawn: " << found;
-            EXPECT_FALSE(WNear(shot, x, markerY, kGameWorldPlaceSelectedColour, found)) << found;
+            EXPECT_FALSE(ShotPixelNear(shot, x, markerY, kGameWorldPlaceColour, found)) << "place 2 is never drawn: " << found;
+            EXPECT_FALSE(ShotPixelNear(shot, x, markerY, kGameWorldPlaceSelectedColour, found)) << found;
         }
         else if (k == 3)
         {
-            EXPECT_TRUE(WNear(shot, x, markerY, kGameWorldPlaceSelectedColour, found)) << "the selected marker: " << found;
-            EXPECT_TRUE(WNear(shot, x, cellY(k, scrollY, -(12 + 20) * unit), GameWorldPlaceIconColour(3), found)) << "its icon above: " << found;
+            EXPECT_TRUE(ShotPixelNear(shot, x, markerY, kGameWorldPlaceSelectedColour, found)) << "the selected marker: " << found;
+            EXPECT_TRUE(ShotPixelNear(shot, x, cellY(k, scrollY, -(12 + 20) * unit), GameWorldPlaceIconColour(3), found)) << "its icon above: " << found;
         }
         else
-            EXPECT_TRUE(WNear(shot, x, markerY, kGameWorldPlaceColour, found)) << "the marker: " << found;
+            EXPECT_TRUE(ShotPixelNear(shot, x, markerY, kGameWorldPlaceColour, found)) << "the marker: " << found;
         // The place's own cell below its marker (a place cell is tile frame 49).
-        EXPECT_TRUE(WNear(shot, x - cell / 4, cellY(k, scrollY, cell * 3 / 4), GameOverviewTileColour(kGameOverviewPlaceCell), found)) << found;
+        EXPECT_TRUE(ShotPixelNear(shot, x - cell / 4, cellY(k, scrollY, cell * 3 / 4), GameOverviewTileColour(kGameOverviewPlaceCell), found)) << found;
     }
     std::string found;
-    EXPECT_TRUE(WNear(shot, width / 2 - 85 * unit / 2, (20 + 35 / 2) * unit + top, kGameWorldBannerColour, found)) << "the banner: " << found;
+    EXPECT_TRUE(ShotPixelNear(shot, width / 2 - 85 * unit / 2, (20 + 35 / 2) * unit + top, kGameWorldBannerColour, found)) << "the banner: " << found;
 
     // The first tap lies in the tapped place's box at the settled view; the second in its box
     // once the view has glided to it.
