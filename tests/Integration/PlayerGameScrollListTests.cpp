@@ -8,6 +8,7 @@
 // command, which the peer receives as -81 with the list id, extra byte, row 1 and -1.
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerPeerScript.h"
+#include "tests/Integration/PlayerShotPixels.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerData.h"
@@ -47,16 +48,7 @@ std::vector<uint8_t> ListBody()
 // in black, the menu's panels and the selection bar are light or blue.
 int Ink(const PNGReadBack& shot, int x, int y, int w, int h)
 {
-    if (x < 0 || y < 0 || x + w > shot.width || y + h > shot.height)
-        return -1;
-    int n = 0;
-    for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i)
-        {
-            const uint8_t* p = shot.PixelFromBottom(i, shot.height - 1 - j);
-            n += p[0] < 60 && p[1] < 60 && p[2] < 60;
-        }
-    return n;
+    return CountShotPixels(shot, x, y, w, h, [](const uint8_t* p) { return p[0] < 60 && p[1] < 60 && p[2] < 60; });
 }
 
 // The pixel's colour as "R G B".
@@ -82,11 +74,6 @@ std::vector<std::string> Choices(const std::string& peerOutput)
     return choices;
 }
 
-std::string Tap(int frame, int x, int y)
-{
-    const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    return std::to_string(frame) + " down 0" + at + std::to_string(frame + 2) + " up 0" + at;
-}
 }
 
 TEST(PlayerGameScrollListTest, ThePeersListShowsItsRowsAndTheSecondTapOnARowSendsItsChoice)
@@ -111,7 +98,7 @@ TEST(PlayerGameScrollListTest, ThePeersListShowsItsRowsAndTheSecondTapOnARowSend
     const int port = peer.Start(script);
     ASSERT_GT(port, 0) << peer.Output();
 
-    const std::string input = Tap(kFirstTapFrame, kRowTapX, kRowTapY) + Tap(kSecondTapFrame, kRowTapX, kRowTapY);
+    const std::string input = ScriptedTap(kFirstTapFrame, kRowTapX, kRowTapY, 2) + ScriptedTap(kSecondTapFrame, kRowTapX, kRowTapY, 2);
     const DrivenRun run = DrivePlayer(bundle, home, "list", input, "-server 127.0.0.1:" + std::to_string(port) + " -frames 700 -fixed-step 0.0166667",
                                       "MIREL_TEST_SCRIPT=" + (home / "start.txt") + " XDG_DATA_HOME=" + home.Path());
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;

@@ -8,6 +8,7 @@
 // second buys it, which the peer receives as -91 with the row's code, and the shop closes.
 #include "tests/Integration/PlayerDriver.h"
 #include "tests/Integration/PlayerPeerScript.h"
+#include "tests/Integration/PlayerShotPixels.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerData.h"
@@ -57,24 +58,12 @@ std::vector<uint8_t> ShopBody()
 // the labels in grey inside their outline; the menu's panels and the map are coloured.
 int ShopInk(const PNGReadBack& shot, int x, int y, int w, int h)
 {
-    if (x < 0 || y < 0 || x + w > shot.width || y + h > shot.height)
-        return -1;
-    int n = 0;
-    for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i)
-        {
-            const uint8_t* p = shot.PixelFromBottom(i, shot.height - 1 - j);
-            const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
-            n += lo >= 100 && hi <= 160 && hi - lo <= 12;
-        }
-    return n;
+    return CountShotPixels(shot, x, y, w, h, [](const uint8_t* p) {
+        const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+        return lo >= 100 && hi <= 160 && hi - lo <= 12;
+    });
 }
 
-std::string ShopTap(int frame, int x, int y)
-{
-    const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    return std::to_string(frame) + " down 0" + at + std::to_string(frame + 2) + " up 0" + at;
-}
 }
 
 using namespace PlayerShopCases;
@@ -102,7 +91,7 @@ TEST(PlayerGameShopTest, TheServersShopShowsItsRowsOverTheMapAndASecondTapOnARow
     const int port = peer.Start(script);
     ASSERT_GT(port, 0) << peer.Output();
 
-    const std::string input = ShopTap(kFirstShopTap, kShopTapX, kShopTapY) + ShopTap(kSecondShopTap, kShopTapX, kShopTapY);
+    const std::string input = ScriptedTap(kFirstShopTap, kShopTapX, kShopTapY, 2) + ScriptedTap(kSecondShopTap, kShopTapX, kShopTapY, 2);
     const DrivenRun run = DrivePlayer(bundle, home, "shop", input, "-server 127.0.0.1:" + std::to_string(port) + " -frames 700 -fixed-step 0.0166667",
                                       "MIREL_TEST_SCRIPT=" + (home / "start.txt") + " XDG_DATA_HOME=" + home.Path());
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;

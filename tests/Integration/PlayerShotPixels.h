@@ -44,4 +44,18 @@ namespace player_process
                 return false;
         return true;
     }
+
+    // How many pixels of the rectangle (x, y, w, h; y from the top) the test takes (a pointer to
+    // the pixel's red, green and blue); -1 for a rectangle not wholly on the shot.
+    template <typename Test>
+    int CountShotPixels(const PNGReadBack& shot, int x, int y, int w, int h, Test test)
+    {
+        if (x < 0 || y < 0 || x + w > shot.width || y + h > shot.height)
+            return -1;
+        int n = 0;
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i)
+                n += test(shot.PixelFromBottom(i, shot.height - 1 - j)) ? 1 : 0;
+        return n;
+    }
 }
