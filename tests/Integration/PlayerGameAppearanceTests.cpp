@@ -7,6 +7,8 @@
 // step) sends -35 with the player's calmness and the new look's items, and the peer's acceptance
 // (-35 true) goes on to the world map, whose screenshot shows the places' markers.
 #include "tests/Integration/PlayerDriver.h"
+#include "tests/Integration/PlayerPeerScript.h"
+#include "tests/Integration/PlayerShotPixels.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tests/Integration/PlayerScreenshot.h"
 #include "tests/Support/EncodedImages.h"
@@ -36,21 +38,6 @@ const int16_t kLookA = 41, kLookB = 42, kLookC = 43;
 // The scripted tap on the confirm soft key (window pixels) and its frame.
 const int kConfirmX = 480, kConfirmY = 638, kConfirmFrame = 200;
 
-std::vector<int> LookNumbers(const std::string& line)
-{
-    std::vector<int> numbers;
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word)
-    {
-        char* end = nullptr;
-        const long value = std::strtol(word.c_str(), &end, 10);
-        if (end != word.c_str() && *end == '\0')
-            numbers.push_back(static_cast<int>(value));
-    }
-    return numbers;
-}
-
 uint32_t LookPixel(const PNGReadBack& shot, int x, int y)
 {
     if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
@@ -68,27 +55,6 @@ bool LookNear(uint32_t found, uint32_t want)
     return true;
 }
 
-void LookLine(std::ofstream& lines, int on, int command, const std::vector<uint8_t>& body)
-{
-    lines << "on " << on << " send " << command << " " << gamepeer::Hex(body) << "\n";
-}
-
-// The bodies of the -35 frames the peer logged, in order.
-std::vector<std::string> LookRequests(const std::string& peerOutput)
-{
-    std::vector<std::string> found;
-    const std::string marker = " frame -35 (";
-    std::istringstream lines(peerOutput);
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        const size_t at = line.find(marker);
-        const size_t colon = at == std::string::npos ? at : line.find("): ", at);
-        if (colon != std::string::npos)
-            found.push_back(line.substr(colon + 3));
-    }
-    return found;
-}
 }
 
 TEST(PlayerGameAppearanceTest, ANewPlayerChoosesALookTheConfirmSendsItAndTheAcceptanceOpensTheWorldMap)
@@ -101,36 +67,26 @@ TEST(PlayerGameAppearanceTest, ANewPlayerChoosesALookTheConfirmSendsItAndTheAcce
     gamepeer::PlayerRecord record;
     record.id = 78;
     record.calmness = kLookCalmness;
-    gamepeer::DataCatalogue catalogue;
+    gamepeer::DataCatalogue catalogue = PeerScriptCatalogue();
     catalogue.first.push_back({kLookImage, 1});
-    const int16_t versions[5] = {3, 4, 5, 6, 7};
-    std::copy(std::begin(versions), std::end(versions), catalogue.versions);
-    EncodedImages::PNGDescription png;
-    png.width = 32;
-    png.height = 48;
-    png.colorType = 2;
-    png.rows.assign(static_cast<size_t>(png.width * png.height * 3), 0x80);
-    const std::vector<uint8_t> picture = EncodedImages::WritePNG(png);
+    const std::vector<uint8_t> picture = SolidPicture(32, 48, 0x808080);
     ASSERT_FALSE(picture.empty());
     const std::string script = home / "look.txt";
     {
         std::ofstream lines(script);
-        LookLine(lines, gamepeer::kLoginLastCommand, gamepeer::kPlayerRecordCommand, gamepeer::PlayerRecordBody(record));
-        LookLine(lines, gamepeer::kCatalogueCommand, gamepeer::kCatalogueCommand, gamepeer::CatalogueBody(catalogue));
-        LookLine(lines, gamepeer::kImageRecordCommand, gamepeer::kImageRecordCommand, gamepeer::ImageRecordBody(kLookImage, 1, picture));
-        LookLine(lines, -15, -15, gamepeer::FrameSetBody({{1, kLookImage, 0, 0, 16, 24}}));
-        LookLine(lines, -16, -16, gamepeer::TemplateSetBody({{kLookA, "Body", 50, 1, -8, -24}, {kLookB, "Hair", 20, 1, -8, -24}, {kLookC, "Shoes", 10, 1, -8, -24}}));
-        for (int command : {-37, -40, -41})
-            LookLine(lines, command, command, gamepeer::EmptySetBody());
+        PeerScriptLogin(lines, record, catalogue);
+        PeerScriptLine(lines, gamepeer::kImageRecordCommand, gamepeer::kImageRecordCommand, gamepeer::ImageRecordBody(kLookImage, 1, picture));
+        PeerScriptLine(lines, -15, -15, gamepeer::FrameSetBody({{1, kLookImage, 0, 0, 16, 24}}));
+        PeerScriptLine(lines, -16, -16, gamepeer::TemplateSetBody({{kLookA, "Body", 50, 1, -8, -24}, {kLookB, "Hair", 20, 1, -8, -24}, {kLookC, "Shoes", 10, 1, -8, -24}}));
+        PeerScriptEmptySets(lines, {-37, -40, -41});
         // The look is accepted.
-        LookLine(lines, -35, -35, {1});
+        PeerScriptLine(lines, -35, -35, {1});
     }
     PeerProcess peer;
     const int port = peer.Start(script);
     ASSERT_GT(port, 0) << peer.Output();
 
-    const std::string input = std::to_string(kConfirmFrame) + " down 0 " + std::to_string(kConfirmX) + " " + std::to_string(kConfirmY) + "\n" +
-                              std::to_string(kConfirmFrame + 2) + " up 0 " + std::to_string(kConfirmX) + " " + std::to_string(kConfirmY) + "\n";
+    const std::string input = ScriptedTap(kConfirmFrame, kConfirmX, kConfirmY, 2);
     const DrivenRun run = DrivePlayer(bundle, home, "look", input, "-server 127.0.0.1:" + std::to_string(port) + " -frames 1600 -fixed-step 0.0166667",
                                       "MIREL_TEST_SCRIPT=" + (home / "start.txt") + " XDG_DATA_HOME=" + home.Path());
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
@@ -138,7 +94,7 @@ TEST(PlayerGameAppearanceTest, ANewPlayerChoosesALookTheConfirmSendsItAndTheAcce
     // menu X Y W H strip S line L unit U top T shift X confirm X Y W H variant V items ...
     const std::vector<std::string> shown = run.Lines("[look] shown at update ");
     ASSERT_EQ(shown.size(), 1u) << run.log << peer.Output();
-    const std::vector<int> s = LookNumbers(shown[0]);
+    const std::vector<int> s = LogLineNumbers(shown[0]);
     ASSERT_GE(s.size(), 16u) << shown[0];
     const int at = s[0], mx = s[1], my = s[2], mw = s[3], mh = s[4], sh = s[5], unit = s[7], top = s[8], shift = s[9];
     EXPECT_LT(at, kConfirmFrame) << "the screen is up before the tap";
@@ -159,14 +115,14 @@ TEST(PlayerGameAppearanceTest, ANewPlayerChoosesALookTheConfirmSendsItAndTheAcce
     EXPECT_EQ(LookPixel(look, fx, fy), 0x50DBC5u) << fx << "," << fy << ": " << std::hex << LookPixel(look, fx, fy);
 
     // The confirm's request: the calmness, five items and their ids.
-    const std::vector<std::string> requests = LookRequests(peer.Output());
+    const std::vector<std::string> requests = PeerFrameBodies(peer.Output(), -35);
     ASSERT_EQ(requests.size(), 1u) << peer.Output();
     EXPECT_EQ(requests[0], "03 05 00 2B 00 2A 00 04 00 29 00 00") << peer.Output();
 
     // The acceptance goes on to the world map: the overview selects its first place and opens it.
     const std::vector<std::string> map = run.Lines("[look] world map at update ");
     ASSERT_EQ(map.size(), 1u) << run.log << peer.Output();
-    const std::vector<int> m = LookNumbers(map[0]);
+    const std::vector<int> m = LogLineNumbers(map[0]);
     ASSERT_GE(m.size(), 2u) << map[0];
     EXPECT_GT(m[0], kConfirmFrame);
     EXPECT_EQ(m.back(), 1) << "the chosen variant stays";
@@ -178,7 +134,7 @@ TEST(PlayerGameAppearanceTest, ANewPlayerChoosesALookTheConfirmSendsItAndTheAcce
     const std::vector<std::string> world = run.Lines("[look] world map shown ");
     ASSERT_EQ(world.size(), 1u) << run.log;
     EXPECT_NE(world[0].find(" current WorldMapScreen "), std::string::npos) << world[0];
-    const std::vector<int> w = LookNumbers(world[0]);
+    const std::vector<int> w = LogLineNumbers(world[0]);
     ASSERT_EQ(w.size(), 10u) << world[0];
     const int wUnit = w[0], wTop = w[1], wWidth = w[2], wFull = w[3], originX = w[4], originY = w[5], cell = w[6], scrollX = w[7], scrollY = w[8];
     EXPECT_EQ(w[9], 3) << "the first place is selected";

@@ -8,6 +8,7 @@
 // needs has come, so each touch lands in a known state.
 #include "tests/Integration/PlayerScreenshot.h"
 #include "tests/Integration/PlayerTableDriver.h"
+#include "tests/Integration/PlayerPeerScript.h"
 #include "tools/databuilder/GamePictures.h"
 #include "tools/gamepeer/GamePeer.h"
 
@@ -35,12 +36,6 @@ constexpr int kCardsConfirmX = 373, kCardsConfirmY = 351;
 // Cards of 144 x 194 at scale 2, drawn from their top-left corner (the centre less 72, 97).
 constexpr int kCardW = 144, kCardH = 194;
 
-std::string CardsTap(int frame, int x, int y)
-{
-    return std::to_string(frame) + " down 0 " + std::to_string(x) + " " + std::to_string(y) + "\n" + std::to_string(frame + 2) + " up 0 " +
-           std::to_string(x) + " " + std::to_string(y) + "\n";
-}
-
 // The centre x of hand slot `slot` of n cards on the 960 px screen: the spacing is the smaller of
 // (width - card width / 2) / n and two thirds of a card, the row centred.
 int CardHandX(int slot, int n)
@@ -52,7 +47,7 @@ int CardHandX(int slot, int n)
 
 // A tap on a hand card 40 px left of its centre: inside it and its left neighbour, outside the
 // card to its right, so the card itself (the higher slot) is taken.
-std::string CardHandTap(int frame, int slot, int n, int handY) { return CardsTap(frame, CardHandX(slot, n) - 40, handY); }
+std::string CardHandTap(int frame, int slot, int n, int handY) { return ScriptedTap(frame, CardHandX(slot, n) - 40, handY, 2); }
 
 std::string CardsHex(const std::vector<int>& values)
 {
@@ -164,11 +159,11 @@ TEST(PlayerGameCardsTest, FourPlayersPlayAScriptedRummyRoundToTheResult)
     // The hand's centre line (the hand anchor) at scale 2.
     const int handY = 606;
     std::vector<CardsSeat> seats(4);
-    seats[0].input = CardsTap(60, kCardsMiddleX, kCardsKeyY) + CardsTap(110, kCardsRightX, kCardsKeyY) + CardHandTap(160, 8, 10, handY) +
-                     CardsTap(180, kCardsMiddleX, kCardsKeyY);
-    seats[1].input = CardsTap(30, kCardsMiddleX, kCardsKeyY) + CardsTap(210, kCardsRightX, kCardsKeyY) + CardsTap(260, kCardsMiddleX, kCardsKeyY);
-    seats[2].input = CardsTap(30, kCardsMiddleX, kCardsKeyY);
-    seats[3].input = CardsTap(30, kCardsMiddleX, kCardsKeyY);
+    seats[0].input = ScriptedTap(60, kCardsMiddleX, kCardsKeyY, 2) + ScriptedTap(110, kCardsRightX, kCardsKeyY, 2) + CardHandTap(160, 8, 10, handY) +
+                     ScriptedTap(180, kCardsMiddleX, kCardsKeyY, 2);
+    seats[1].input = ScriptedTap(30, kCardsMiddleX, kCardsKeyY, 2) + ScriptedTap(210, kCardsRightX, kCardsKeyY, 2) + ScriptedTap(260, kCardsMiddleX, kCardsKeyY, 2);
+    seats[2].input = ScriptedTap(30, kCardsMiddleX, kCardsKeyY, 2);
+    seats[3].input = ScriptedTap(30, kCardsMiddleX, kCardsKeyY, 2);
     const std::vector<DrivenRun> runs = PlayCardTable(bundle, peer, seats);
     ASSERT_EQ(runs.size(), 4u);
     for (const DrivenRun& run : runs)
@@ -286,11 +281,11 @@ TEST(PlayerGameCardsTest, FourPlayersPlayAScriptedSheddingGameToTheRanks)
     std::vector<CardsSeat> seats(4);
     // The owner first tries its second card alone (the first play must hold card 0: refused),
     // lowers it again and plays card 0.
-    seats[0].input = CardsTap(60, kCardsMiddleX, kCardsKeyY) + CardHandTap(410, 1, 13, handY) + CardsTap(420, kCardsMiddleX, kCardsKeyY) +
-                     CardHandTap(430, 1, 13, handY) + CardHandTap(440, 0, 13, handY) + CardsTap(460, kCardsMiddleX, kCardsKeyY);
-    seats[1].input = CardsTap(30, kCardsMiddleX, kCardsKeyY) + CardHandTap(510, 0, 13, handY) + CardsTap(530, kCardsMiddleX, kCardsKeyY);
-    seats[2].input = CardsTap(30, kCardsMiddleX, kCardsKeyY) + CardsTap(560, kCardsRightX, kCardsKeyY) + CardsTap(580, kCardsConfirmX, kCardsConfirmY);
-    seats[3].input = CardsTap(30, kCardsMiddleX, kCardsKeyY) + CardHandTap(610, 0, 13, handY) + CardsTap(630, kCardsMiddleX, kCardsKeyY);
+    seats[0].input = ScriptedTap(60, kCardsMiddleX, kCardsKeyY, 2) + CardHandTap(410, 1, 13, handY) + ScriptedTap(420, kCardsMiddleX, kCardsKeyY, 2) +
+                     CardHandTap(430, 1, 13, handY) + CardHandTap(440, 0, 13, handY) + ScriptedTap(460, kCardsMiddleX, kCardsKeyY, 2);
+    seats[1].input = ScriptedTap(30, kCardsMiddleX, kCardsKeyY, 2) + CardHandTap(510, 0, 13, handY) + ScriptedTap(530, kCardsMiddleX, kCardsKeyY, 2);
+    seats[2].input = ScriptedTap(30, kCardsMiddleX, kCardsKeyY, 2) + ScriptedTap(560, kCardsRightX, kCardsKeyY, 2) + ScriptedTap(580, kCardsConfirmX, kCardsConfirmY, 2);
+    seats[3].input = ScriptedTap(30, kCardsMiddleX, kCardsKeyY, 2) + CardHandTap(610, 0, 13, handY) + ScriptedTap(630, kCardsMiddleX, kCardsKeyY, 2);
     const std::vector<DrivenRun> runs = PlayCardTable(bundle, peer, seats);
     ASSERT_EQ(runs.size(), 4u);
     for (const DrivenRun& run : runs)

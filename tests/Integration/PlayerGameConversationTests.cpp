@@ -9,6 +9,7 @@
 // partner's line in the text area), the typed keys and the return key send the text, and the
 // peer receives -6 with the partner's id and the text.
 #include "tests/Integration/PlayerDriver.h"
+#include "tests/Integration/PlayerPeerScript.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tests/Integration/PlayerScreenshot.h"
 #include "tools/databuilder/GamePictures.h"
@@ -41,21 +42,6 @@ const char* const kPartnerName = "Alba";
 const int kMessagesTapX = 150, kMessagesTapY = 50, kMessagesTapFrame = 600, kFirstKeyFrame = 640;
 const char kTypedText[] = "hi";
 
-std::vector<int> ConversationNumbers(const std::string& line)
-{
-    std::vector<int> numbers;
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word)
-    {
-        char* end = nullptr;
-        const long value = std::strtol(word.c_str(), &end, 10);
-        if (end != word.c_str() && *end == '\0')
-            numbers.push_back(static_cast<int>(value));
-    }
-    return numbers;
-}
-
 // Big-endian int, then each text as its 16-bit length and UTF-8 bytes.
 std::vector<uint8_t> IntAndTexts(int32_t value, const std::vector<std::string>& texts)
 {
@@ -69,27 +55,6 @@ std::vector<uint8_t> IntAndTexts(int32_t value, const std::vector<std::string>& 
         body.insert(body.end(), text.begin(), text.end());
     }
     return body;
-}
-
-void ConversationLine(std::ofstream& lines, int on, int command, const std::vector<uint8_t>& body)
-{
-    lines << "on " << on << " send " << command << " " << gamepeer::Hex(body) << "\n";
-}
-
-// The bodies of the -6 frames the peer logged, in order.
-std::vector<std::string> PrivateMessagesAtThePeer(const std::string& peerOutput)
-{
-    std::vector<std::string> bodies;
-    std::istringstream lines(peerOutput);
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        const size_t at = line.find(" frame -6 (");
-        const size_t colon = at == std::string::npos ? std::string::npos : line.find("): ", at);
-        if (colon != std::string::npos)
-            bodies.push_back(line.substr(colon + 3));
-    }
-    return bodies;
 }
 
 uint32_t ConversationPixel(const PNGReadBack& shot, int x, int y)
@@ -125,27 +90,22 @@ TEST(PlayerGameConversationTest, APrivateMessageShowsTheBadgeAndTheAnswerTypedIn
 
     gamepeer::PlayerRecord record;
     record.id = 77;
-    gamepeer::DataCatalogue catalogue;
-    const int16_t versions[5] = {3, 4, 5, 6, 7};
-    std::copy(std::begin(versions), std::end(versions), catalogue.versions);
+    gamepeer::DataCatalogue catalogue = PeerScriptCatalogue();
     gamepeer::MapCharacter partner{kPartnerId, kPartnerName, {}, 220, 150, -1, 0, 30, -1};
     const std::string script = home / "conversation.txt";
     {
         std::ofstream lines(script);
-        ConversationLine(lines, gamepeer::kLoginLastCommand, gamepeer::kPlayerRecordCommand, gamepeer::PlayerRecordBody(record));
-        ConversationLine(lines, gamepeer::kCatalogueCommand, gamepeer::kCatalogueCommand, gamepeer::CatalogueBody(catalogue));
-        for (int command : {-15, -16, -37, -40, -41})
-            ConversationLine(lines, command, command, gamepeer::EmptySetBody());
-        ConversationLine(lines, -41, gamepeer::kStateCommand, gamepeer::StateBody(9));
-        ConversationLine(lines, gamepeer::kMapEntryCommand, gamepeer::kMapEntryCommand, gamepeer::MapEntryBody(kConversationMapByte, 0, 300, 150, {partner}));
-        ConversationLine(lines, kMessageRequest, kPrivateMessage, IntAndTexts(kPartnerId, {kPartnerName, "Hello Mira"}));
+        PeerScriptLogin(lines, record, catalogue);
+        PeerScriptEmptySets(lines, {-15, -16, -37, -40, -41});
+        PeerScriptLine(lines, -41, gamepeer::kStateCommand, gamepeer::StateBody(9));
+        PeerScriptLine(lines, gamepeer::kMapEntryCommand, gamepeer::kMapEntryCommand, gamepeer::MapEntryBody(kConversationMapByte, 0, 300, 150, {partner}));
+        PeerScriptLine(lines, kMessageRequest, kPrivateMessage, IntAndTexts(kPartnerId, {kPartnerName, "Hello Mira"}));
     }
     PeerProcess peer;
     const int port = peer.Start(script);
     ASSERT_GT(port, 0) << peer.Output();
 
-    std::string input = std::to_string(kMessagesTapFrame) + " down 0 " + std::to_string(kMessagesTapX) + " " + std::to_string(kMessagesTapY) + "\n" +
-                        std::to_string(kMessagesTapFrame + 2) + " up 0 " + std::to_string(kMessagesTapX) + " " + std::to_string(kMessagesTapY) + "\n";
+    std::string input = ScriptedTap(kMessagesTapFrame, kMessagesTapX, kMessagesTapY, 2);
     int frame = kFirstKeyFrame;
     for (const char* key = kTypedText; *key != 0; ++key, frame += 4)
         input += std::to_string(frame) + " key " + *key + " down\n" + std::to_string(frame + 1) + " key " + *key + " up\n";
@@ -160,12 +120,12 @@ TEST(PlayerGameConversationTest, APrivateMessageShowsTheBadgeAndTheAnswerTypedIn
     // centre; the scripted tap lands on it.
     const std::vector<std::string> before = run.Lines("[c] before unread ");
     ASSERT_EQ(before.size(), 1u) << run.log;
-    const std::vector<int> b = ConversationNumbers(before[0]);
+    const std::vector<int> b = LogLineNumbers(before[0]);
     ASSERT_EQ(b.size(), 4u) << before[0];
     EXPECT_EQ(b[0], 0) << before[0];
     const std::vector<std::string> arrived = run.Lines("[c] arrived at update ");
     ASSERT_EQ(arrived.size(), 1u) << run.log << peer.Output();
-    const std::vector<int> a = ConversationNumbers(arrived[0]);
+    const std::vector<int> a = LogLineNumbers(arrived[0]);
     ASSERT_EQ(a.size(), 5u) << arrived[0];
     EXPECT_LT(a[0], kMessagesTapFrame) << "the message is there before the tap";
     EXPECT_EQ(a[1], 1) << arrived[0];
@@ -188,7 +148,7 @@ TEST(PlayerGameConversationTest, APrivateMessageShowsTheBadgeAndTheAnswerTypedIn
     // The tap opens the newest tab, the partner's, with its input; the count is cleared.
     const std::vector<std::string> opened = run.Lines("[c] opened at update ");
     ASSERT_EQ(opened.size(), 1u) << run.log;
-    EXPECT_GE(ConversationNumbers(opened[0]).front(), kMessagesTapFrame) << opened[0];
+    EXPECT_GE(LogLineNumbers(opened[0]).front(), kMessagesTapFrame) << opened[0];
     EXPECT_NE(opened[0].find(" tab 1/2 title Alba input True unread 0"), std::string::npos) << opened[0];
 
     // The screen: the input field 14 x unit in from the left, 28 x unit narrower than the screen,
@@ -197,7 +157,7 @@ TEST(PlayerGameConversationTest, APrivateMessageShowsTheBadgeAndTheAnswerTypedIn
     const int unit = size / 50;
     const std::vector<std::string> field = run.Lines("[c] field at ");
     ASSERT_EQ(field.size(), 1u) << run.log;
-    const std::vector<int> f = ConversationNumbers(field[0]);
+    const std::vector<int> f = LogLineNumbers(field[0]);
     ASSERT_EQ(f.size(), 5u) << field[0];
     const PNGReadBack shown = ReadPNGFile(home / "mirel/Documents/conversation-2.png");
     ASSERT_TRUE(shown.ok) << run.log;
@@ -219,7 +179,7 @@ TEST(PlayerGameConversationTest, APrivateMessageShowsTheBadgeAndTheAnswerTypedIn
     EXPECT_GT(letters, 100) << "the partner's line 'Alba: Hello Mira' in the text area";
 
     // The typed text goes to the partner as -6 byte for byte, once, and the own line is shown.
-    EXPECT_EQ(PrivateMessagesAtThePeer(peer.Output()), std::vector<std::string>{gamepeer::Hex(IntAndTexts(kPartnerId, {kTypedText}))})
+    EXPECT_EQ(PeerFrameBodies(peer.Output(), -6), std::vector<std::string>{gamepeer::Hex(IntAndTexts(kPartnerId, {kTypedText}))})
         << peer.Output();
     const std::vector<std::string> sent = run.Lines("[c] sent at update ");
     ASSERT_EQ(sent.size(), 1u) << run.log;

@@ -8,6 +8,7 @@
 // the state it needs has come.
 #include "tests/Integration/PlayerScreenshot.h"
 #include "tests/Integration/PlayerTableDriver.h"
+#include "tests/Integration/PlayerPeerScript.h"
 #include "tests/Support/EncodedImages.h"
 #include "tools/gamepeer/GamePeer.h"
 
@@ -34,18 +35,12 @@ constexpr int kDiceSquareLeft = 326, kDiceSquareTop = 212, kDiceSquare = 96;
 constexpr int kDiceFrame = 108, kDiceTop = 10;
 constexpr uint32_t kDiceFaceColours[6] = {0xC03020, 0x20A040, 0x2040C0, 0xC0A020, 0x8020A0, 0x20A0A0};
 
-std::string DiceTap(int frame, int x, int y)
-{
-    return std::to_string(frame) + " down 0 " + std::to_string(x) + " " + std::to_string(y) + "\n" + std::to_string(frame + 2) + " up 0 " +
-           std::to_string(x) + " " + std::to_string(y) + "\n";
-}
-
 // Taps on square k's centre from frame on, 5 frames apart.
 std::string DiceSquareTaps(int frame, int k, int taps)
 {
     std::string lines;
     for (int i = 0; i < taps; ++i)
-        lines += DiceTap(frame + 5 * i, kDiceSquareLeft + (k % 3) * (kDiceSquare + 10) + kDiceSquare / 2, kDiceSquareTop + (k / 3) * (kDiceSquare + 8) + kDiceSquare / 2);
+        lines += ScriptedTap(frame + 5 * i, kDiceSquareLeft + (k % 3) * (kDiceSquare + 10) + kDiceSquare / 2, kDiceSquareTop + (k / 3) * (kDiceSquare + 8) + kDiceSquare / 2, 2);
     return lines;
 }
 
@@ -120,13 +115,13 @@ TEST(PlayerGameDiceTest, FivePlayersBetAScriptedRoundToThePayouts)
     TablePeerProcess peer;
     ASSERT_GT(peer.Start(table, script), 0) << peer.Output();
 
-    const std::string confirm = DiceTap(200, kDiceRightX, kDiceKeyY);
+    const std::string confirm = ScriptedTap(200, kDiceRightX, kDiceKeyY, 2);
     const std::vector<std::string> inputs = {
-        DiceTap(60, kDiceMiddleX, kDiceKeyY) + DiceSquareTaps(160, 0, 1),
-        DiceTap(30, kDiceMiddleX, kDiceKeyY) + DiceSquareTaps(160, 0, 2) + DiceSquareTaps(170, 3, 1) + confirm,
-        DiceTap(30, kDiceMiddleX, kDiceKeyY) + DiceSquareTaps(160, 5, 7) + confirm,
-        DiceTap(30, kDiceMiddleX, kDiceKeyY) + DiceSquareTaps(160, 2, 1) + DiceSquareTaps(170, 5, 1) + confirm,
-        DiceTap(30, kDiceMiddleX, kDiceKeyY) + DiceSquareTaps(160, 4, 3) + confirm,
+        ScriptedTap(60, kDiceMiddleX, kDiceKeyY, 2) + DiceSquareTaps(160, 0, 1),
+        ScriptedTap(30, kDiceMiddleX, kDiceKeyY, 2) + DiceSquareTaps(160, 0, 2) + DiceSquareTaps(170, 3, 1) + confirm,
+        ScriptedTap(30, kDiceMiddleX, kDiceKeyY, 2) + DiceSquareTaps(160, 5, 7) + confirm,
+        ScriptedTap(30, kDiceMiddleX, kDiceKeyY, 2) + DiceSquareTaps(160, 2, 1) + DiceSquareTaps(170, 5, 1) + confirm,
+        ScriptedTap(30, kDiceMiddleX, kDiceKeyY, 2) + DiceSquareTaps(160, 4, 3) + confirm,
     };
     std::vector<TempFolder> homes(5);
     std::vector<TableSeatRun> seats;

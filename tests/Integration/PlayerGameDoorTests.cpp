@@ -8,6 +8,8 @@
 // it runs the door's trigger from the walk itself: the peer hears the position report (54) of the
 // walk's last arrival, then 50 with the door's code and -1, and the game waits for the new map.
 #include "tests/Integration/PlayerDriver.h"
+#include "tests/Integration/PlayerPeerProcess.h"
+#include "tests/Integration/PlayerPeerScript.h"
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerData.h"
 #include "tools/gamepeer/GamePeerLogin.h"
@@ -30,21 +32,6 @@ using namespace player_process;
 const char* const kDoorHost = "--game-host 'GameTestScripts, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null' GameTests PlayerDoorWalkBehaviour";
 // PlayerDoorWalkBehaviour's tap point (window pixels), start column and the frame of the tap.
 const int kDoorTapX = 216, kDoorTapY = 610, kDoorStartColumn = 8, kDoorTapFrame = 300;
-
-std::vector<int> DoorNumbers(const std::string& line)
-{
-    std::vector<int> numbers;
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word)
-    {
-        char* end = nullptr;
-        const long value = std::strtol(word.c_str(), &end, 10);
-        if (end != word.c_str() && *end == '\0')
-            numbers.push_back(static_cast<int>(value));
-    }
-    return numbers;
-}
 
 // The player's frames the peer logged, in order, as "command: hex body", leaving out the login,
 // the data synchronisation and the game's periodic frames: only the map's moves (54) and map
@@ -83,59 +70,28 @@ protected:
         std::ofstream(m_Home / "start.txt") << "0 start-assembly GameTestScripts.dll\n";
     }
 
-    void TearDown() override
-    {
-        if (m_PeerPid > 0)
-            kill(m_PeerPid, SIGTERM);
-    }
-
-    // The peer through a shell that says its process id (the peer replaces the shell), so that
-    // the test stops exactly the process it started; the peer's port, 0 when it did not start.
-    int StartPeer(const std::string& script)
-    {
-        const std::string command = "-c 'echo peer pid $$; exec \"" MIREL_GAMEPEER_PATH "\" -script \"" + script + "\"'";
-        if (!m_Peer.Start(command, "/bin/sh"))
-            return 0;
-        const std::string pid = "peer pid ", listening = "game peer listening on 127.0.0.1:";
-        const size_t at = m_Peer.WaitFor(listening, 30);
-        const size_t pidAt = m_Peer.Output().find(pid);
-        if (at == std::string::npos || pidAt == std::string::npos)
-            return 0;
-        m_PeerPid = std::atoi(m_Peer.Output().c_str() + pidAt + pid.size());
-        return std::atoi(m_Peer.Output().c_str() + at + listening.size());
-    }
-
     DrivenRun WalkToTheDoor()
     {
         gamepeer::PlayerRecord record;
         record.id = 77;
-        gamepeer::DataCatalogue catalogue;
-        const int16_t versions[5] = {3, 4, 5, 6, 7};
-        std::copy(std::begin(versions), std::end(versions), catalogue.versions);
+        gamepeer::DataCatalogue catalogue = PeerScriptCatalogue();
         const std::string script = m_Home / "door.txt";
         {
             std::ofstream lines(script);
-            const auto line = [&](int on, int command, const std::vector<uint8_t>& body) {
-                lines << "on " << on << " send " << command << " " << gamepeer::Hex(body) << "\n";
-            };
-            line(gamepeer::kLoginLastCommand, gamepeer::kPlayerRecordCommand, gamepeer::PlayerRecordBody(record));
-            line(gamepeer::kCatalogueCommand, gamepeer::kCatalogueCommand, gamepeer::CatalogueBody(catalogue));
-            for (int command : {-15, -16, -37, -40, -41})
-                line(command, command, gamepeer::EmptySetBody());
-            line(-41, gamepeer::kStateCommand, gamepeer::StateBody(9));
+            PeerScriptLogin(lines, record, catalogue);
+            PeerScriptEmptySets(lines, {-15, -16, -37, -40, -41});
+            PeerScriptLine(lines, -41, gamepeer::kStateCommand, gamepeer::StateBody(9));
         }
-        const int port = StartPeer(script);
+        const int port = m_Peer.Start(script);
         EXPECT_GT(port, 0) << m_Peer.Output();
-        const std::string touches = std::to_string(kDoorTapFrame) + " down 0 " + std::to_string(kDoorTapX) + " " + std::to_string(kDoorTapY) + "\n" +
-                                    std::to_string(kDoorTapFrame + 1) + " up 0 " + std::to_string(kDoorTapX) + " " + std::to_string(kDoorTapY) + "\n";
+        const std::string touches = ScriptedTap(kDoorTapFrame, kDoorTapX, kDoorTapY);
         return DrivePlayer(m_Bundle, m_Home, "door", touches, "-server 127.0.0.1:" + std::to_string(port) + " -frames 900 -fixed-step 0.0166667",
                            "MIREL_TEST_SCRIPT=" + (m_Home / "start.txt") + " XDG_DATA_HOME=" + m_Home.Path());
     }
 
     PlayerBundle m_Bundle;
     TempFolder m_Home;
-    RunningPlayer m_Peer;
-    pid_t m_PeerPid = 0;
+    PeerProcess m_Peer;
 };
 }
 
@@ -147,7 +103,7 @@ TEST_F(PlayerGameDoorTest, WalkingOntoTheDoorReportsThePositionThenAsksForTheDoo
     const std::vector<std::string> ready = run.Lines("[door] ready player cell ");
     ASSERT_EQ(ready.size(), 1u) << run.log;
     // player cell C R, tap cell C R, code K, camera X Y, top T, unit U.
-    const std::vector<int> r = DoorNumbers(ready[0]);
+    const std::vector<int> r = LogLineNumbers(ready[0]);
     ASSERT_EQ(r.size(), 9u) << ready[0];
     const int row = r[1], doorColumn = r[2], doorRow = r[3];
     ASSERT_EQ(r[0], kDoorStartColumn);

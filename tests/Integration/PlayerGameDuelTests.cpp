@@ -7,6 +7,7 @@
 // swaps two gems by dragging one half a cell and more to the right; the behaviour holds each
 // touch until the state it needs has come (see PlayerDuelBehaviour).
 #include "tests/Integration/PlayerTableDriver.h"
+#include "tests/Integration/PlayerPeerScript.h"
 #include "tools/gamepeer/GamePeer.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +28,6 @@ constexpr int kDuelCell = 72, kDuelBoardX = 378, kDuelBoardY = 6;
 // The right soft key (command 3 after the duel).
 constexpr int kDuelRightX = 870, kDuelRightY = 637;
 constexpr int kDuelMiddleX = 480, kDuelMiddleY = 637;
-
-std::string DuelTap(int frame, int x, int y)
-{
-    return std::to_string(frame) + " down 0 " + std::to_string(x) + " " + std::to_string(y) + "\n" + std::to_string(frame + 2) + " up 0 " +
-           std::to_string(x) + " " + std::to_string(y) + "\n";
-}
 
 // A press on the cell, moved 50 px (more than half a cell) right over a few frames, held until
 // the swap has had its chance (the area ignores drags within the turn's first second).
@@ -91,8 +86,8 @@ TEST(PlayerGameDuelTest, TwoPlayersFightAScriptedDuelToItsEnd)
     TablePeerProcess peer;
     ASSERT_GT(peer.Start(table), 0) << peer.Output();
 
-    const std::string ownerInput = DuelTap(60, kDuelMiddleX, kDuelMiddleY) + DuelDrag(kDuelOwnerTurn + 10, 7 * 8 + 4) + DuelTap(kDuelEnd + 20, kDuelRightX, kDuelRightY);
-    const std::string otherInput = DuelTap(30, kDuelMiddleX, kDuelMiddleY) + DuelDrag(kDuelOtherTurn + 10, 0) + DuelTap(kDuelEnd + 20, kDuelRightX, kDuelRightY);
+    const std::string ownerInput = ScriptedTap(60, kDuelMiddleX, kDuelMiddleY, 2) + DuelDrag(kDuelOwnerTurn + 10, 7 * 8 + 4) + ScriptedTap(kDuelEnd + 20, kDuelRightX, kDuelRightY, 2);
+    const std::string otherInput = ScriptedTap(30, kDuelMiddleX, kDuelMiddleY, 2) + DuelDrag(kDuelOtherTurn + 10, 0) + ScriptedTap(kDuelEnd + 20, kDuelRightX, kDuelRightY, 2);
     const std::string options = "-seconds 120 -fixed-step 0.0166667";
     std::vector<TableSeatRun> seats = {
         {&owner, "owner", ownerInput, options, "MIREL_TEST_SCRIPT=" + (owner / "start.txt")},

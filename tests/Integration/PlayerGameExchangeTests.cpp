@@ -8,6 +8,8 @@
 // scripted tap (fixed time step) on the second cell opens its buy menu, and a tap on the menu's
 // pay button sends -24 with the offer's id and currency 1.
 #include "tests/Integration/PlayerDriver.h"
+#include "tests/Integration/PlayerPeerScript.h"
+#include "tests/Integration/PlayerShotPixels.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tests/Support/EncodedImages.h"
 #include "tools/gamepeer/GamePeer.h"
@@ -43,58 +45,6 @@ const int kCellTapX = 345, kCellTapY = 197, kCellTapFrame = 150;
 const int kCellHoldFrame = 170, kCellHoldFrames = 8;
 const int kPayTapX = 373, kPayTapY = 387, kPayTapFrame = 220;
 
-// 16 x 24 base pixels at display scale 2, all the offer colour.
-std::vector<uint8_t> OfferPicture()
-{
-    EncodedImages::PNGDescription png;
-    png.width = 32;
-    png.height = 48;
-    png.colorType = 2;
-    for (int i = 0; i < png.width * png.height; ++i)
-    {
-        png.rows.push_back(static_cast<uint8_t>(kOfferColour >> 16));
-        png.rows.push_back(static_cast<uint8_t>(kOfferColour >> 8));
-        png.rows.push_back(static_cast<uint8_t>(kOfferColour));
-    }
-    return EncodedImages::WritePNG(png);
-}
-
-std::vector<int> XNumbers(const std::string& line)
-{
-    std::vector<int> numbers;
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word)
-    {
-        char* end = nullptr;
-        const long value = std::strtol(word.c_str(), &end, 10);
-        if (end != word.c_str() && *end == '\0')
-            numbers.push_back(static_cast<int>(value));
-    }
-    return numbers;
-}
-
-bool XNear(const PNGReadBack& shot, int x, int y, uint32_t rgb, std::string& found)
-{
-    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
-    {
-        found = "outside the frame";
-        return false;
-    }
-    const uint8_t* p = shot.PixelFromBottom(x, shot.height - 1 - y);
-    found = std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
-    const int want[3] = {static_cast<int>(rgb >> 16 & 0xFF), static_cast<int>(rgb >> 8 & 0xFF), static_cast<int>(rgb & 0xFF)};
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(p[c] - want[c]) > 4)
-            return false;
-    return true;
-}
-
-void XLine(std::ofstream& lines, int on, int command, const std::vector<uint8_t>& body)
-{
-    lines << "on " << on << " send " << command << " " << gamepeer::Hex(body) << "\n";
-}
-
 // -49: kind, title, the offered ids.
 std::vector<uint8_t> ExchangeBody(int8_t kind, const std::string& title, const std::vector<int16_t>& ids)
 {
@@ -110,22 +60,6 @@ std::vector<uint8_t> ExchangeBody(int8_t kind, const std::string& title, const s
     return body;
 }
 
-// The bodies of the frames of a command the peer logged, in order.
-std::vector<std::string> PeerFrames(const std::string& peerOutput, int command)
-{
-    std::vector<std::string> bodies;
-    const std::string marker = " frame " + std::to_string(command) + " (";
-    std::istringstream lines(peerOutput);
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        const size_t at = line.find(marker);
-        const size_t colon = at == std::string::npos ? std::string::npos : line.find("): ", at);
-        if (colon != std::string::npos)
-            bodies.push_back(line.substr(colon + 3));
-    }
-    return bodies;
-}
 }
 
 using namespace PlayerExchangeCases;
@@ -139,11 +73,9 @@ TEST(PlayerGameExchangeTest, TheServersExchangeListShowsItsOffersAndATappedOffer
 
     gamepeer::PlayerRecord record;
     record.id = 77;
-    gamepeer::DataCatalogue catalogue;
+    gamepeer::DataCatalogue catalogue = PeerScriptCatalogue();
     catalogue.first.push_back({kOfferImage, 1});
-    const int16_t versions[5] = {3, 4, 5, 6, 7};
-    std::copy(std::begin(versions), std::end(versions), catalogue.versions);
-    const std::vector<uint8_t> picture = OfferPicture();
+    const std::vector<uint8_t> picture = SolidPicture(32, 48, kOfferColour);
     ASSERT_FALSE(picture.empty());
     gamepeer::FigureTemplate body{41, "Body", 40, 1, -8, -24};
     gamepeer::FigureTemplate first{kFirstOffer, "Lantern", 10, 1, -8, -24};
@@ -153,16 +85,14 @@ TEST(PlayerGameExchangeTest, TheServersExchangeListShowsItsOffersAndATappedOffer
     const std::string script = home / "exchange.txt";
     {
         std::ofstream lines(script);
-        XLine(lines, gamepeer::kLoginLastCommand, gamepeer::kPlayerRecordCommand, gamepeer::PlayerRecordBody(record));
-        XLine(lines, gamepeer::kCatalogueCommand, gamepeer::kCatalogueCommand, gamepeer::CatalogueBody(catalogue));
-        XLine(lines, gamepeer::kImageRecordCommand, gamepeer::kImageRecordCommand, gamepeer::ImageRecordBody(kOfferImage, 1, picture));
-        XLine(lines, -15, -15, gamepeer::FrameSetBody({{1, kOfferImage, 0, 0, 16, 24}}));
-        XLine(lines, -16, -16, gamepeer::TemplateSetBody({body, first, second}));
-        for (int command : {-37, -40, -41})
-            XLine(lines, command, command, gamepeer::EmptySetBody());
-        XLine(lines, -41, gamepeer::kStateCommand, gamepeer::StateBody(9));
-        XLine(lines, gamepeer::kMapEntryCommand, gamepeer::kMapEntryCommand, gamepeer::MapEntryBody(kExchangeMapByte, 0, 300, 150, {}));
-        XLine(lines, kExchangeRequest, kExchangeCommand, ExchangeBody(0, "Offers", {kFirstOffer, kSecondOffer}));
+        PeerScriptLogin(lines, record, catalogue);
+        PeerScriptLine(lines, gamepeer::kImageRecordCommand, gamepeer::kImageRecordCommand, gamepeer::ImageRecordBody(kOfferImage, 1, picture));
+        PeerScriptLine(lines, -15, -15, gamepeer::FrameSetBody({{1, kOfferImage, 0, 0, 16, 24}}));
+        PeerScriptLine(lines, -16, -16, gamepeer::TemplateSetBody({body, first, second}));
+        PeerScriptEmptySets(lines, {-37, -40, -41});
+        PeerScriptLine(lines, -41, gamepeer::kStateCommand, gamepeer::StateBody(9));
+        PeerScriptLine(lines, gamepeer::kMapEntryCommand, gamepeer::kMapEntryCommand, gamepeer::MapEntryBody(kExchangeMapByte, 0, 300, 150, {}));
+        PeerScriptLine(lines, kExchangeRequest, kExchangeCommand, ExchangeBody(0, "Offers", {kFirstOffer, kSecondOffer}));
     }
     PeerProcess peer;
     const int port = peer.Start(script);
@@ -181,13 +111,13 @@ TEST(PlayerGameExchangeTest, TheServersExchangeListShowsItsOffersAndATappedOffer
 
     const std::vector<std::string> entered = run.Lines("[x] entered map ");
     ASSERT_EQ(entered.size(), 1u) << run.log << peer.Output();
-    EXPECT_EQ(XNumbers(entered[0]).front(), kExchangeMapByte) << entered[0];
+    EXPECT_EQ(LogLineNumbers(entered[0]).front(), kExchangeMapByte) << entered[0];
 
     // The grid screen with the two offers: list at update N view X Y cell C columns K entries E.
     const std::vector<std::string> listed = run.Lines("[x] list at update ");
     ASSERT_EQ(listed.size(), 1u) << run.log << peer.Output();
     EXPECT_NE(listed[0].find("entries 2 title 'Offers' labels Choose|Choose"), std::string::npos) << listed[0];
-    const std::vector<int> l = XNumbers(listed[0]);
+    const std::vector<int> l = LogLineNumbers(listed[0]);
     ASSERT_GE(l.size(), 6u) << listed[0];
     const int listAt = l[0], viewX = l[1], viewY = l[2], cell = l[3];
     EXPECT_LT(listAt + 5, kCellTapFrame) << "the list is up and captured before the tap";
@@ -206,7 +136,7 @@ TEST(PlayerGameExchangeTest, TheServersExchangeListShowsItsOffersAndATappedOffer
         std::string found;
         for (int y = viewY; y < viewY + cell; ++y)
             for (int x = viewX + column * cell; x < viewX + (column + 1) * cell; ++x)
-                n += XNear(shot, x, y, rgb, found);
+                n += ShotPixelNear(shot, x, y, rgb, found);
         return n;
     };
     for (int column = 0; column < 6; ++column)
@@ -224,7 +154,7 @@ TEST(PlayerGameExchangeTest, TheServersExchangeListShowsItsOffersAndATappedOffer
     // button under the scripted tap; the pay sends -24 with the offer and currency 1, once.
     const std::vector<std::string> boxed = run.Lines("[x] box at update ");
     ASSERT_EQ(boxed.size(), 1u) << run.log << peer.Output();
-    const std::vector<int> b = XNumbers(boxed[0]);
+    const std::vector<int> b = LogLineNumbers(boxed[0]);
     ASSERT_GE(b.size(), 6u) << boxed[0];
     EXPECT_GT(b[0], kCellHoldFrame) << "the held press confirms, the first tap only selects";
     EXPECT_LT(b[0], kPayTapFrame);
@@ -233,6 +163,6 @@ TEST(PlayerGameExchangeTest, TheServersExchangeListShowsItsOffersAndATappedOffer
     EXPECT_GE(kPayTapY - (b[2] + b[5]), 0) << boxed[0];
     EXPECT_LE(kPayTapY - (b[2] + b[5]), b[4]) << boxed[0];
     const std::vector<uint8_t> bought{static_cast<uint8_t>(kSecondOffer >> 8), static_cast<uint8_t>(kSecondOffer), 1};
-    EXPECT_EQ(PeerFrames(peer.Output(), -24), std::vector<std::string>{gamepeer::Hex(bought)}) << peer.Output();
+    EXPECT_EQ(PeerFrameBodies(peer.Output(), -24), std::vector<std::string>{gamepeer::Hex(bought)}) << peer.Output();
     EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
 }

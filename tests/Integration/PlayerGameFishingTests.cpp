@@ -11,6 +11,8 @@
 // direction pad answer them, the game sends 84 with both answers and the screenshot shows the
 // line and its float over the water.
 #include "tests/Integration/PlayerDriver.h"
+#include "tests/Integration/PlayerPeerScript.h"
+#include "tests/Integration/PlayerShotPixels.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tests/Support/EncodedImages.h"
 #include "tools/databuilder/GameResourcesBuilder.h"
@@ -41,26 +43,6 @@ const int kPadFirstFrame = 560, kPadSecondFrame = 600;
 const int16_t kCatchId = 31, kTimeLimit = 30000;
 const uint8_t kBiteRequest = 122;
 
-std::vector<int> FishNumbers(const std::string& line)
-{
-    std::vector<int> numbers;
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word)
-    {
-        char* end = nullptr;
-        const long value = std::strtol(word.c_str(), &end, 10);
-        if (end != word.c_str() && *end == '\0')
-            numbers.push_back(static_cast<int>(value));
-    }
-    return numbers;
-}
-
-void FishLine(std::ofstream& lines, int on, int command, const std::vector<uint8_t>& body)
-{
-    lines << "on " << on << " send " << command << " " << gamepeer::Hex(body) << "\n";
-}
-
 void Int32(std::vector<uint8_t>& body, int32_t v)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
@@ -71,22 +53,6 @@ void Int16(std::vector<uint8_t>& body, int16_t v)
 {
     body.push_back(static_cast<uint8_t>(v >> 8));
     body.push_back(static_cast<uint8_t>(v));
-}
-
-// A prompt picture: 12 x 12 of one colour.
-std::vector<uint8_t> Prompt(uint32_t rgb)
-{
-    EncodedImages::PNGDescription png;
-    png.width = 12;
-    png.height = 12;
-    png.colorType = 2;
-    for (int i = 0; i < png.width * png.height; ++i)
-    {
-        png.rows.push_back(static_cast<uint8_t>(rgb >> 16));
-        png.rows.push_back(static_cast<uint8_t>(rgb >> 8));
-        png.rows.push_back(static_cast<uint8_t>(rgb));
-    }
-    return EncodedImages::WritePNG(png);
 }
 
 // The bite (91): the fisher, the catch, the time limit, the prompts with their lengths.
@@ -154,30 +120,26 @@ TEST(PlayerGameFishingTest, TheSpotIsAllowedTheCastReportedAndTheBiteAnsweredOnT
 
     gamepeer::PlayerRecord record;
     record.id = kFisherId;
-    gamepeer::DataCatalogue catalogue;
-    const int16_t versions[5] = {3, 4, 5, 6, 7};
-    std::copy(std::begin(versions), std::end(versions), catalogue.versions);
-    const std::vector<uint8_t> firstPrompt = Prompt(0x20C020), secondPrompt = Prompt(0xC02020);
+    gamepeer::DataCatalogue catalogue = PeerScriptCatalogue();
+    const std::vector<uint8_t> firstPrompt = SolidPicture(12, 12, 0x20C020), secondPrompt = SolidPicture(12, 12, 0xC02020);
     ASSERT_FALSE(firstPrompt.empty());
     const std::string script = home / "fishing.txt";
     {
         std::ofstream lines(script);
-        FishLine(lines, gamepeer::kLoginLastCommand, gamepeer::kPlayerRecordCommand, gamepeer::PlayerRecordBody(record));
-        FishLine(lines, gamepeer::kCatalogueCommand, gamepeer::kCatalogueCommand, gamepeer::CatalogueBody(catalogue));
-        for (int command : {-15, -16, -37, -40, -41})
-            FishLine(lines, command, command, gamepeer::EmptySetBody());
-        FishLine(lines, -41, gamepeer::kStateCommand, gamepeer::StateBody(9));
+        PeerScriptLogin(lines, record, catalogue);
+        PeerScriptEmptySets(lines, {-15, -16, -37, -40, -41});
+        PeerScriptLine(lines, -41, gamepeer::kStateCommand, gamepeer::StateBody(9));
         // The spot is allowed, and the server puts the player's rod up (57: pose 2).
-        FishLine(lines, 86, 86, {1});
+        PeerScriptLine(lines, 86, 86, {1});
         std::vector<uint8_t> pose;
         Int32(pose, kFisherId);
         pose.push_back(2);
-        FishLine(lines, 86, 57, pose);
+        PeerScriptLine(lines, 86, 57, pose);
         // The cast is reported back with the fisher's id.
         std::vector<uint8_t> cast;
         Int32(cast, kFisherId);
-        FishLine(lines, 82, 82, cast);
-        FishLine(lines, kBiteRequest, 91, BiteBody({firstPrompt, secondPrompt}));
+        PeerScriptLine(lines, 82, 82, cast);
+        PeerScriptLine(lines, kBiteRequest, 91, BiteBody({firstPrompt, secondPrompt}));
     }
     PeerProcess peer;
     const int port = peer.Start(script);
@@ -187,11 +149,7 @@ TEST(PlayerGameFishingTest, TheSpotIsAllowedTheCastReportedAndTheBiteAnsweredOnT
     // / 2 + 50 x 2) = 220 (the floor after the spot is not water, so it stays on the left) and
     // y = min(640 - 640 / 4, 640 - 70 x 2) = 480; the arrows' squares of 60 centre 60 away.
     const int padX = 220, padY = 480;
-    const auto tap = [](int frame, int x, int y) {
-        return std::to_string(frame) + " down 0 " + std::to_string(x) + " " + std::to_string(y) + "\n" + std::to_string(frame + 1) + " up 0 " +
-               std::to_string(x) + " " + std::to_string(y) + "\n";
-    };
-    const std::string input = tap(kSpotTapFrame, kSpotTapX, kSpotTapY) + tap(kPadFirstFrame, padX, padY - 60) + tap(kPadSecondFrame, padX + 60, padY);
+    const std::string input = ScriptedTap(kSpotTapFrame, kSpotTapX, kSpotTapY) + ScriptedTap(kPadFirstFrame, padX, padY - 60) + ScriptedTap(kPadSecondFrame, padX + 60, padY);
     const DrivenRun run = DrivePlayer(bundle, home, "fishing", input, "-server 127.0.0.1:" + std::to_string(port) + " -frames 900 -fixed-step 0.0166667",
                                       "MIREL_TEST_SCRIPT=" + (home / "start.txt") + " XDG_DATA_HOME=" + home.Path());
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
@@ -200,7 +158,7 @@ TEST(PlayerGameFishingTest, TheSpotIsAllowedTheCastReportedAndTheBiteAnsweredOnT
     // The tap lands on the spot: code 54 at (kGameMap26FishingColumn, kGameMap26FishingRow).
     const std::vector<std::string> ready = run.Lines("[fish] ready tap cell ");
     ASSERT_EQ(ready.size(), 1u) << run.log << peerLog;
-    const std::vector<int> r = FishNumbers(ready[0]);
+    const std::vector<int> r = LogLineNumbers(ready[0]);
     ASSERT_EQ(r.size(), 7u) << ready[0];
     EXPECT_EQ((std::vector<int>{r[0], r[1], r[2]}), (std::vector<int>{DataBuilder::kGameMap26FishingColumn, DataBuilder::kGameMap26FishingRow, 54}))
         << ready[0];
@@ -211,7 +169,7 @@ TEST(PlayerGameFishingTest, TheSpotIsAllowedTheCastReportedAndTheBiteAnsweredOnT
     EXPECT_EQ(FramesOf(peerLog, 86), std::vector<std::string>{""}) << peerLog;
     const std::vector<std::string> allowed = run.Lines("[fish] allowed at update ");
     ASSERT_EQ(allowed.size(), 1u) << run.log << peerLog;
-    const std::vector<int> a = FishNumbers(allowed[0]);
+    const std::vector<int> a = LogLineNumbers(allowed[0]);
     ASSERT_EQ(a.size(), 5u) << allowed[0];
     EXPECT_GT(a[0], kSpotTapFrame) << allowed[0];
     EXPECT_EQ((std::vector<int>{a[3], a[4]}), (std::vector<int>{padX, padY})) << allowed[0];
@@ -224,7 +182,7 @@ TEST(PlayerGameFishingTest, TheSpotIsAllowedTheCastReportedAndTheBiteAnsweredOnT
     ASSERT_EQ(run.Lines("[fish] settled at update ").size(), 1u) << run.log << peerLog;
     const std::vector<std::string> bite = run.Lines("[fish] bite at update ");
     ASSERT_EQ(bite.size(), 1u) << run.log << peerLog;
-    const std::vector<int> b = FishNumbers(bite[0]);
+    const std::vector<int> b = LogLineNumbers(bite[0]);
     ASSERT_EQ(b.size(), 3u) << bite[0];
     EXPECT_LT(b[0], kPadFirstFrame) << bite[0];
     EXPECT_EQ((std::vector<int>{b[1], b[2]}), (std::vector<int>{2, kTimeLimit})) << bite[0];
@@ -239,7 +197,7 @@ TEST(PlayerGameFishingTest, TheSpotIsAllowedTheCastReportedAndTheBiteAnsweredOnT
     // in the line's grey.
     const std::vector<std::string> shot = run.Lines("[fish] shot unit ");
     ASSERT_EQ(shot.size(), 1u) << run.log;
-    const std::vector<int> s = FishNumbers(shot[0]);
+    const std::vector<int> s = LogLineNumbers(shot[0]);
     ASSERT_EQ(s.size(), 7u) << shot[0];
     const int unit = s[0], floatX = s[1], floatY = s[2];
     const PNGReadBack png = ReadPNGFile(home / "mirel/Documents/fishing-0.png");

@@ -6,6 +6,7 @@
 // image set and each logged cell's tile in the data builder's colours
 // (tools/databuilder/GameMapPictures.h) where the logged camera puts them.
 #include "tests/Integration/PlayerDriver.h"
+#include "tests/Integration/PlayerShotPixels.h"
 #include "tools/databuilder/GameMapPictures.h"
 #include "tools/databuilder/GameResourcesBuilder.h"
 
@@ -39,22 +40,6 @@ bool ParseShot(const std::string& line, Shot& shot)
     return !in.fail();
 }
 
-// Within tolerance per channel (the rasteriser's rounding).
-bool Near(const PNGReadBack& png, int x, int y, uint32_t rgb, int tolerance, std::string& found)
-{
-    if (x < 0 || y < 0 || x >= png.width || y >= png.height)
-    {
-        found = "outside the frame";
-        return false;
-    }
-    const uint8_t* p = png.PixelFromBottom(x, png.height - 1 - y);
-    found = std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
-    const int want[3] = {static_cast<int>(rgb >> 16 & 0xFF), static_cast<int>(rgb >> 8 & 0xFF), static_cast<int>(rgb & 0xFF)};
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(p[c] - want[c]) > tolerance)
-            return false;
-    return true;
-}
 }
 
 TEST(PlayerGameLiveMapTest, MapTwentySixShowsItsSkyStripsAndTilesBeforeAndAfterThePrerender)
@@ -119,7 +104,7 @@ TEST(PlayerGameLiveMapTest, MapTwentySixShowsItsSkyStripsAndTilesBeforeAndAfterT
         for (const Sample& sample : samples)
         {
             ASSERT_GE(screenY(sample.y), 0) << sample.name << " is above the frame";
-            EXPECT_TRUE(Near(png, screenX(sample.x), screenY(sample.y), sample.rgb, 4, found)) << sample.name << " at " << screenX(sample.x) << " "
+            EXPECT_TRUE(ShotPixelNear(png, screenX(sample.x), screenY(sample.y), sample.rgb, found, 4)) << sample.name << " at " << screenX(sample.x) << " "
                                                                                                 << screenY(sample.y) << " is " << found;
         }
         // Every logged cell on the frame shows its tile's colour at its centre.
@@ -130,7 +115,7 @@ TEST(PlayerGameLiveMapTest, MapTwentySixShowsItsSkyStripsAndTilesBeforeAndAfterT
             if (cell.graphic < 0 || x < 0 || y < 0 || x >= std::min(png.width, shot.width + shot.translateX) || y >= png.height)
                 continue;
             ++checked;
-            EXPECT_TRUE(Near(png, x, y, DataBuilder::GameTileColour(cell.graphic, 0), 4, found))
+            EXPECT_TRUE(ShotPixelNear(png, x, y, DataBuilder::GameTileColour(cell.graphic, 0), found, 4))
                 << "cell " << cell.column << " " << cell.row << " graphic " << cell.graphic << " at " << x << " " << y << " is " << found;
         }
         EXPECT_GE(checked, 20) << "cells on the frame";

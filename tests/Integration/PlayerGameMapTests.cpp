@@ -9,6 +9,8 @@
 // label) and a speech bubble, and its screenshot shows the shadow, both layers, the name and the
 // bubble where the layout numbers it logs put them.
 #include "tests/Integration/PlayerDriver.h"
+#include "tests/Integration/PlayerPeerProcess.h"
+#include "tests/Integration/PlayerPeerScript.h"
 #include "tests/Support/EncodedImages.h"
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerData.h"
@@ -76,48 +78,19 @@ protected:
         std::ofstream(m_Home / "start.txt") << "0 start-assembly GameTestScripts.dll\n";
     }
 
-    void TearDown() override
-    {
-        if (m_PeerPid > 0)
-            kill(m_PeerPid, SIGTERM);
-    }
-
-    // The peer through a shell that says its process id (the peer replaces the shell), so that
-    // the test stops exactly the process it started; the peer's port, 0 when it did not start.
-    int StartPeer(const std::string& script)
-    {
-        const std::string command = "-c 'echo peer pid $$; exec \"" MIREL_GAMEPEER_PATH "\" -script \"" + script + "\"'";
-        if (!m_Peer.Start(command, "/bin/sh"))
-            return 0;
-        const std::string pid = "peer pid ", listening = "game peer listening on 127.0.0.1:";
-        const size_t at = m_Peer.WaitFor(listening, 30);
-        const size_t pidAt = m_Peer.Output().find(pid);
-        if (at == std::string::npos || pidAt == std::string::npos)
-            return 0;
-        m_PeerPid = std::atoi(m_Peer.Output().c_str() + pidAt + pid.size());
-        return std::atoi(m_Peer.Output().c_str() + at + listening.size());
-    }
-
     PlayerBundle m_Bundle;
     TempFolder m_Home;
-    RunningPlayer m_Peer;
-    pid_t m_PeerPid = 0;
+    PeerProcess m_Peer;
 };
 
-void Line(std::ofstream& lines, int on, int command, const std::vector<uint8_t>& body)
-{
-    lines << "on " << on << " send " << command << " " << gamepeer::Hex(body) << "\n";
-}
 }
 
 TEST_F(PlayerGameMapTest, TheMapsCharactersReachTheScreenAndOneIsPaintedWithItsLayersNameAndBubble)
 {
     gamepeer::PlayerRecord record;
     record.id = 77;
-    gamepeer::DataCatalogue catalogue;
+    gamepeer::DataCatalogue catalogue = PeerScriptCatalogue();
     catalogue.first.push_back({kImageId, 1});
-    const int16_t versions[5] = {3, 4, 5, 6, 7};
-    std::copy(std::begin(versions), std::end(versions), catalogue.versions);
     const std::vector<uint8_t> picture = FigurePicture();
     ASSERT_FALSE(picture.empty());
 
@@ -127,20 +100,18 @@ TEST_F(PlayerGameMapTest, TheMapsCharactersReachTheScreenAndOneIsPaintedWithItsL
     const std::string script = m_Home / "map.txt";
     {
         std::ofstream lines(script);
-        Line(lines, gamepeer::kLoginLastCommand, gamepeer::kPlayerRecordCommand, gamepeer::PlayerRecordBody(record));
-        Line(lines, gamepeer::kCatalogueCommand, gamepeer::kCatalogueCommand, gamepeer::CatalogueBody(catalogue));
-        Line(lines, gamepeer::kImageRecordCommand, gamepeer::kImageRecordCommand, gamepeer::ImageRecordBody(kImageId, 1, picture));
-        Line(lines, -15, -15, gamepeer::FrameSetBody({{0, kImageId, 0, 0, 16, 12}, {1, kImageId, 16, 0, 16, 24}}));
-        Line(lines, -16, -16, gamepeer::TemplateSetBody({{10, "Cap", 30, 0, -8, -36}, {41, "Body", 40, 1, -8, -24}}));
-        for (int command : {-37, -40, -41})
-            Line(lines, command, command, gamepeer::EmptySetBody());
+        PeerScriptLogin(lines, record, catalogue);
+        PeerScriptLine(lines, gamepeer::kImageRecordCommand, gamepeer::kImageRecordCommand, gamepeer::ImageRecordBody(kImageId, 1, picture));
+        PeerScriptLine(lines, -15, -15, gamepeer::FrameSetBody({{0, kImageId, 0, 0, 16, 12}, {1, kImageId, 16, 0, 16, 24}}));
+        PeerScriptLine(lines, -16, -16, gamepeer::TemplateSetBody({{10, "Cap", 30, 0, -8, -36}, {41, "Body", 40, 1, -8, -24}}));
+        PeerScriptEmptySets(lines, {-37, -40, -41});
         // After the last set's reply: the map.
-        Line(lines, -41, gamepeer::kStateCommand, gamepeer::StateBody(9));
-        Line(lines, -41, gamepeer::kMapEntryCommand, gamepeer::MapEntryBody(1, 2, 100, 150, {alba, bren}));
-        Line(lines, -41, gamepeer::kCharacterJoinCommand, gamepeer::CharacterJoinBody(cato));
-        Line(lines, -41, gamepeer::kCharacterMoveCommand, gamepeer::CharacterMoveBody(8, 310, 160, 0));
+        PeerScriptLine(lines, -41, gamepeer::kStateCommand, gamepeer::StateBody(9));
+        PeerScriptLine(lines, -41, gamepeer::kMapEntryCommand, gamepeer::MapEntryBody(1, 2, 100, 150, {alba, bren}));
+        PeerScriptLine(lines, -41, gamepeer::kCharacterJoinCommand, gamepeer::CharacterJoinBody(cato));
+        PeerScriptLine(lines, -41, gamepeer::kCharacterMoveCommand, gamepeer::CharacterMoveBody(8, 310, 160, 0));
     }
-    const int port = StartPeer(script);
+    const int port = m_Peer.Start(script);
     ASSERT_GT(port, 0) << m_Peer.Output();
 
     const DrivenRun run = DrivePlayer(m_Bundle, m_Home, "map", "", "-server 127.0.0.1:" + std::to_string(port) + " -seconds 60",

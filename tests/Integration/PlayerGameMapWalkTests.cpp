@@ -9,6 +9,9 @@
 // walk shows the tap marker. A peer that closes the connection on the first 54 runs the
 // lost-connection handling while the map goes on drawing.
 #include "tests/Integration/PlayerDriver.h"
+#include "tests/Integration/PlayerPeerProcess.h"
+#include "tests/Integration/PlayerPeerScript.h"
+#include "tests/Integration/PlayerShotPixels.h"
 #include "tools/databuilder/GameMapPictures.h"
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerData.h"
@@ -34,39 +37,8 @@ const int kWalkTapX = 300, kWalkTapY = 470, kWalkTapFrame = 300;
 // The connection-lost text (NetTexts.ConnectionLost).
 const char* const kConnectionLost = "The connection to the game server was lost.";
 
-bool WalkNear(const PNGReadBack& shot, int x, int y, uint32_t rgb, std::string& found)
-{
-    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
-    {
-        found = "outside the frame";
-        return false;
-    }
-    const uint8_t* p = shot.PixelFromBottom(x, shot.height - 1 - y);
-    found = std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
-    const int want[3] = {static_cast<int>(rgb >> 16 & 0xFF), static_cast<int>(rgb >> 8 & 0xFF), static_cast<int>(rgb & 0xFF)};
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(p[c] - want[c]) > 4)
-            return false;
-    return true;
-}
-
 // The numbers after each word of a log line that starts with prefix: "[walk] ready player cell
-// 5 3 ..." read with Numbers(line) gives every integer in order.
-std::vector<int> Numbers(const std::string& line)
-{
-    std::vector<int> numbers;
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word)
-    {
-        char* end = nullptr;
-        const long value = std::strtol(word.c_str(), &end, 10);
-        if (end != word.c_str() && *end == '\0')
-            numbers.push_back(static_cast<int>(value));
-    }
-    return numbers;
-}
-
+// 5 3 ..." read with LogLineNumbers(line) gives every integer in order.
 // The bodies of the 54 frames the peer logged, in order ("00 7A 00 54 00").
 std::vector<std::string> Moves(const std::string& peerOutput)
 {
@@ -98,54 +70,24 @@ protected:
         std::ofstream(m_Home / "start.txt") << "0 start-assembly GameTestScripts.dll\n";
     }
 
-    void TearDown() override
-    {
-        if (m_PeerPid > 0)
-            kill(m_PeerPid, SIGTERM);
-    }
-
-    // The peer through a shell that says its process id (the peer replaces the shell), so that
-    // the test stops exactly the process it started; the peer's port, 0 when it did not start.
-    int StartPeer(const std::string& script)
-    {
-        const std::string command = "-c 'echo peer pid $$; exec \"" MIREL_GAMEPEER_PATH "\" -script \"" + script + "\"'";
-        if (!m_Peer.Start(command, "/bin/sh"))
-            return 0;
-        const std::string pid = "peer pid ", listening = "game peer listening on 127.0.0.1:";
-        const size_t at = m_Peer.WaitFor(listening, 30);
-        const size_t pidAt = m_Peer.Output().find(pid);
-        if (at == std::string::npos || pidAt == std::string::npos)
-            return 0;
-        m_PeerPid = std::atoi(m_Peer.Output().c_str() + pidAt + pid.size());
-        return std::atoi(m_Peer.Output().c_str() + at + listening.size());
-    }
-
     // The login, the data sets and mode 9, plus the extra script lines; then the player with
     // the scripted tap.
     DrivenRun Walk(const std::string& name, const std::string& extraLines)
     {
         gamepeer::PlayerRecord record;
         record.id = 77;
-        gamepeer::DataCatalogue catalogue;
-        const int16_t versions[5] = {3, 4, 5, 6, 7};
-        std::copy(std::begin(versions), std::end(versions), catalogue.versions);
+        gamepeer::DataCatalogue catalogue = PeerScriptCatalogue();
         const std::string script = m_Home / (name + ".txt");
         {
             std::ofstream lines(script);
-            const auto line = [&](int on, int command, const std::vector<uint8_t>& body) {
-                lines << "on " << on << " send " << command << " " << gamepeer::Hex(body) << "\n";
-            };
-            line(gamepeer::kLoginLastCommand, gamepeer::kPlayerRecordCommand, gamepeer::PlayerRecordBody(record));
-            line(gamepeer::kCatalogueCommand, gamepeer::kCatalogueCommand, gamepeer::CatalogueBody(catalogue));
-            for (int command : {-15, -16, -37, -40, -41})
-                line(command, command, gamepeer::EmptySetBody());
-            line(-41, gamepeer::kStateCommand, gamepeer::StateBody(9));
+            PeerScriptLogin(lines, record, catalogue);
+            PeerScriptEmptySets(lines, {-15, -16, -37, -40, -41});
+            PeerScriptLine(lines, -41, gamepeer::kStateCommand, gamepeer::StateBody(9));
             lines << extraLines;
         }
-        const int port = StartPeer(script);
+        const int port = m_Peer.Start(script);
         EXPECT_GT(port, 0) << m_Peer.Output();
-        const std::string touches = std::to_string(kWalkTapFrame) + " down 0 " + std::to_string(kWalkTapX) + " " + std::to_string(kWalkTapY) + "\n" +
-                                    std::to_string(kWalkTapFrame + 1) + " up 0 " + std::to_string(kWalkTapX) + " " + std::to_string(kWalkTapY) + "\n";
+        const std::string touches = ScriptedTap(kWalkTapFrame, kWalkTapX, kWalkTapY);
         return DrivePlayer(m_Bundle, m_Home, name, touches,
                            "-server 127.0.0.1:" + std::to_string(port) + " -frames 900 -fixed-step 0.0166667",
                            "MIREL_TEST_SCRIPT=" + (m_Home / "start.txt") + " XDG_DATA_HOME=" + m_Home.Path());
@@ -153,8 +95,7 @@ protected:
 
     PlayerBundle m_Bundle;
     TempFolder m_Home;
-    RunningPlayer m_Peer;
-    pid_t m_PeerPid = 0;
+    PeerProcess m_Peer;
 };
 }
 
@@ -166,7 +107,7 @@ TEST_F(PlayerGameMapWalkTest, ATapThreeCellsRightWalksThePlayerThereAndTheServer
     const std::vector<std::string> ready = run.Lines("[walk] ready player cell ");
     ASSERT_EQ(ready.size(), 1u) << run.log;
     // player cell C R, tap cell C R, camera X Y, top T, unit U, code K.
-    const std::vector<int> r = Numbers(ready[0]);
+    const std::vector<int> r = LogLineNumbers(ready[0]);
     ASSERT_EQ(r.size(), 9u) << ready[0];
     const int column = r[0], row = r[1], tapColumn = r[2], unit = r[7];
     ASSERT_EQ(tapColumn, column + 3);
@@ -181,13 +122,13 @@ TEST_F(PlayerGameMapWalkTest, ATapThreeCellsRightWalksThePlayerThereAndTheServer
     EXPECT_EQ(Moves(m_Peer.Output()), expected) << m_Peer.Output();
     const std::vector<std::string> arrived = run.Lines("[walk] arrived at ");
     ASSERT_EQ(arrived.size(), 1u) << run.log;
-    EXPECT_EQ(Numbers(arrived[0]), (std::vector<int>{tapX, tapY, tapColumn, row}));
+    EXPECT_EQ(LogLineNumbers(arrived[0]), (std::vector<int>{tapX, tapY, tapColumn, row}));
 
     // During the walk the marker (32 x 11 times the unit, anchor 3: centred on the tap point)
     // stands on the tap point in the data builder's marker colour.
     const std::vector<std::string> shotLines = run.Lines("[walk] shot marker ");
     ASSERT_EQ(shotLines.size(), 1u) << run.log;
-    const std::vector<int> m = Numbers(shotLines[0]);
+    const std::vector<int> m = LogLineNumbers(shotLines[0]);
     ASSERT_GE(m.size(), 5u) << shotLines[0];
     const PNGReadBack shot = ReadPNGFile(m_Home / "mirel/Documents/walk-0.png");
     ASSERT_TRUE(shot.ok) << run.log;
@@ -207,7 +148,7 @@ TEST_F(PlayerGameMapWalkTest, ATapThreeCellsRightWalksThePlayerThereAndTheServer
     for (const auto& sample : samples)
     {
         std::string found;
-        EXPECT_EQ(WalkNear(shot, sample.x, sample.y, DataBuilder::kGameTapMarkerColour, found), sample.marker) << sample.name << ": " << found;
+        EXPECT_EQ(ShotPixelNear(shot, sample.x, sample.y, DataBuilder::kGameTapMarkerColour, found), sample.marker) << sample.name << ": " << found;
     }
     EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
 }
@@ -230,7 +171,7 @@ TEST_F(PlayerGameMapWalkTest, APeerThatClosesMidWalkLosesTheConnectionAndTheMapG
     ASSERT_EQ(run.Lines("[walk] shot walk-1.png").size(), 1u) << run.log;
     const std::vector<std::string> ready = run.Lines("[walk] ready player cell ");
     ASSERT_EQ(ready.size(), 1u) << run.log;
-    const std::vector<int> r = Numbers(ready[0]);
+    const std::vector<int> r = LogLineNumbers(ready[0]);
     ASSERT_EQ(r.size(), 9u) << ready[0];
     const int unit = r[7], cell = 24 * unit;
     const PNGReadBack shot = ReadPNGFile(m_Home / "mirel/Documents/walk-1.png");
@@ -238,6 +179,6 @@ TEST_F(PlayerGameMapWalkTest, APeerThatClosesMidWalkLosesTheConnectionAndTheMapG
     std::string found;
     // The message box over the map dims it to half.
     const uint32_t dimmedFloor = (DataBuilder::GameTileColour(1, 0) >> 1) & 0x7F7F7F;
-    EXPECT_TRUE(WalkNear(shot, (r[2] + 2) * cell + cell / 2 - r[4], r[3] * cell + cell / 2 - r[5] + r[6], dimmedFloor, found)) << found;
+    EXPECT_TRUE(ShotPixelNear(shot, (r[2] + 2) * cell + cell / 2 - r[4], r[3] * cell + cell / 2 - r[5] + r[6], dimmedFloor, found)) << found;
     EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
 }

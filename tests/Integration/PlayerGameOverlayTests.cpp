@@ -11,6 +11,8 @@
 // (the box on the screenshot), and a scripted quick tap on its second row (the table's
 // help, code 6) sends 34 with the player's id, which the peer hears.
 #include "tests/Integration/PlayerDriver.h"
+#include "tests/Integration/PlayerPeerProcess.h"
+#include "tests/Integration/PlayerPeerScript.h"
 #include "tools/databuilder/GamePictures.h"
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerData.h"
@@ -37,38 +39,6 @@ const char* const kOverlayHost = "--game-host 'GameTestScripts, Version=0.0.0.0,
 const int kPassageTapX = 216, kPassageTapY = 630, kPassageTapFrame = 300;
 const int kMenuTapX = 60, kMenuTapY = 410, kMenuTapFrame = 600;
 const int kOverlayPlayerId = 77;
-
-std::vector<int> OverlayNumbers(const std::string& line)
-{
-    std::vector<int> numbers;
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word)
-    {
-        char* end = nullptr;
-        const long value = std::strtol(word.c_str(), &end, 10);
-        if (end != word.c_str() && *end == '\0')
-            numbers.push_back(static_cast<int>(value));
-    }
-    return numbers;
-}
-
-// The player's frames the peer logged with the command, in order, as hex bodies.
-std::vector<std::string> OverlayFrames(const std::string& peerOutput, const std::string& command)
-{
-    std::vector<std::string> frames;
-    std::istringstream lines(peerOutput);
-    std::string line;
-    const std::string marker = " frame " + command + " (";
-    while (std::getline(lines, line))
-    {
-        const size_t at = line.find(marker);
-        const size_t colon = at == std::string::npos ? at : line.find("): ", at);
-        if (colon != std::string::npos)
-            frames.push_back(line.substr(colon + 3));
-    }
-    return frames;
-}
 
 int OverlayPicture(const std::string& name)
 {
@@ -105,62 +75,28 @@ protected:
         std::ofstream(m_Home / "start.txt") << "0 start-assembly GameTestScripts.dll\n";
     }
 
-    void TearDown() override
-    {
-        if (m_PeerPid > 0)
-            kill(m_PeerPid, SIGTERM);
-    }
-
-    int StartPeer(const std::string& script)
-    {
-        const std::string command = "-c 'echo peer pid $$; exec \"" MIREL_GAMEPEER_PATH "\" -script \"" + script + "\"'";
-        if (!m_Peer.Start(command, "/bin/sh"))
-            return 0;
-        const std::string pid = "peer pid ", listening = "game peer listening on 127.0.0.1:";
-        const size_t at = m_Peer.WaitFor(listening, 30);
-        const size_t pidAt = m_Peer.Output().find(pid);
-        if (at == std::string::npos || pidAt == std::string::npos)
-            return 0;
-        m_PeerPid = std::atoi(m_Peer.Output().c_str() + pidAt + pid.size());
-        return std::atoi(m_Peer.Output().c_str() + at + listening.size());
-    }
-
     DrivenRun WalkIntoTheOverlay()
     {
         gamepeer::PlayerRecord record;
         record.id = kOverlayPlayerId;
-        gamepeer::DataCatalogue catalogue;
-        const int16_t versions[5] = {3, 4, 5, 6, 7};
-        std::copy(std::begin(versions), std::end(versions), catalogue.versions);
+        gamepeer::DataCatalogue catalogue = PeerScriptCatalogue();
         const std::string script = m_Home / "overlay.txt";
         {
             std::ofstream lines(script);
-            const auto line = [&](int on, int command, const std::vector<uint8_t>& body) {
-                lines << "on " << on << " send " << command << " " << gamepeer::Hex(body) << "\n";
-            };
-            line(gamepeer::kLoginLastCommand, gamepeer::kPlayerRecordCommand, gamepeer::PlayerRecordBody(record));
-            line(gamepeer::kCatalogueCommand, gamepeer::kCatalogueCommand, gamepeer::CatalogueBody(catalogue));
-            for (int command : {-15, -16, -37, -40, -41})
-                line(command, command, gamepeer::EmptySetBody());
-            line(-41, gamepeer::kStateCommand, gamepeer::StateBody(9));
+            PeerScriptLogin(lines, record, catalogue);
+            PeerScriptEmptySets(lines, {-15, -16, -37, -40, -41});
+            PeerScriptLine(lines, -41, gamepeer::kStateCommand, gamepeer::StateBody(9));
         }
-        const int port = StartPeer(script);
+        const int port = m_Peer.Start(script);
         EXPECT_GT(port, 0) << m_Peer.Output();
-        std::string touches;
-        const auto tap = [&](int frame, int x, int y) {
-            touches += std::to_string(frame) + " down 0 " + std::to_string(x) + " " + std::to_string(y) + "\n" + std::to_string(frame + 1) + " up 0 " +
-                       std::to_string(x) + " " + std::to_string(y) + "\n";
-        };
-        tap(kPassageTapFrame, kPassageTapX, kPassageTapY);
-        tap(kMenuTapFrame, kMenuTapX, kMenuTapY);
+        const std::string touches = ScriptedTap(kPassageTapFrame, kPassageTapX, kPassageTapY) + ScriptedTap(kMenuTapFrame, kMenuTapX, kMenuTapY);
         return DrivePlayer(m_Bundle, m_Home, "overlay", touches, "-server 127.0.0.1:" + std::to_string(port) + " -frames 900 -fixed-step 0.0166667",
                            "MIREL_TEST_SCRIPT=" + (m_Home / "start.txt") + " XDG_DATA_HOME=" + m_Home.Path());
     }
 
     PlayerBundle m_Bundle;
     TempFolder m_Home;
-    RunningPlayer m_Peer;
-    pid_t m_PeerPid = 0;
+    PeerProcess m_Peer;
 };
 }
 
@@ -172,7 +108,7 @@ TEST_F(PlayerGameOverlayTest, WalkingOntoThePassageShowsTheTransitionThenTheHall
     const std::vector<std::string> ready = run.Lines("[overlay] ready player cell ");
     ASSERT_EQ(ready.size(), 1u) << run.log;
     // player cell C R, tap cell C R, code K, unit U: the tap is on the passage.
-    const std::vector<int> r = OverlayNumbers(ready[0]);
+    const std::vector<int> r = LogLineNumbers(ready[0]);
     ASSERT_GE(r.size(), 6u) << ready[0];
     ASSERT_EQ(r[3], r[1] + 1) << ready[0];
     ASSERT_EQ(r[4], 10) << "the tapped cell is the passage into the overlay: " << ready[0];
@@ -182,19 +118,19 @@ TEST_F(PlayerGameOverlayTest, WalkingOntoThePassageShowsTheTransitionThenTheHall
     // mode, the whole view; no door request went out.
     const std::vector<std::string> transition = run.Lines("[overlay] transition at update ");
     ASSERT_EQ(transition.size(), 1u) << run.log;
-    const std::vector<int> t = OverlayNumbers(transition[0]);
+    const std::vector<int> t = LogLineNumbers(transition[0]);
     ASSERT_EQ(t.size(), 5u) << transition[0];
     EXPECT_EQ(t[1], 0) << transition[0];
     EXPECT_EQ(t[2], 0) << transition[0];
     EXPECT_NE(transition[0].find(" hall True "), std::string::npos) << transition[0];
-    EXPECT_FALSE(OverlayFrames(m_Peer.Output(), "54").empty()) << m_Peer.Output();
-    EXPECT_TRUE(OverlayFrames(m_Peer.Output(), "50").size() <= 1u) << m_Peer.Output();
+    EXPECT_FALSE(PeerFrameBodies(m_Peer.Output(), 54).empty()) << m_Peer.Output();
+    EXPECT_TRUE(PeerFrameBodies(m_Peer.Output(), 50).size() <= 1u) << m_Peer.Output();
 
     // The transition's screenshot: the emblem's colour at the centre, the panel background's
     // at the top left corner (the left half is the picture stretched, unmirrored).
     const std::vector<std::string> shotLine = run.Lines("[overlay] transition shot centre ");
     ASSERT_EQ(shotLine.size(), 1u) << run.log;
-    const std::vector<int> centre = OverlayNumbers(shotLine[0]);
+    const std::vector<int> centre = LogLineNumbers(shotLine[0]);
     ASSERT_EQ(centre.size(), 2u) << shotLine[0];
     const PNGReadBack transitionShot = ReadPNGFile(m_Home / "mirel/Documents/overlay-0.png");
     ASSERT_TRUE(transitionShot.ok) << run.log;
@@ -216,7 +152,7 @@ TEST_F(PlayerGameOverlayTest, WalkingOntoThePassageShowsTheTransitionThenTheHall
     // the owner), five rows at most; the box on the screenshot.
     const std::vector<std::string> menu = run.Lines("[overlay] menu box ");
     ASSERT_EQ(menu.size(), 1u) << run.log;
-    const std::vector<int> m = OverlayNumbers(menu[0]);
+    const std::vector<int> m = LogLineNumbers(menu[0]);
     ASSERT_GE(m.size(), 6u) << menu[0];
     const int x = m[0], y = m[1], w = m[2], h = m[3], row = m[4], top = m[5];
     EXPECT_NE(menu[0].find(":1 '"), std::string::npos) << menu[0];
@@ -237,7 +173,7 @@ TEST_F(PlayerGameOverlayTest, WalkingOntoThePassageShowsTheTransitionThenTheHall
     const std::vector<std::string> closed = run.Lines("[overlay] closed at update ");
     ASSERT_EQ(closed.size(), 1u) << run.log;
     EXPECT_NE(closed[0].find(" selected 1"), std::string::npos) << closed[0];
-    const std::vector<std::string> info = OverlayFrames(m_Peer.Output(), "34");
+    const std::vector<std::string> info = PeerFrameBodies(m_Peer.Output(), 34);
     ASSERT_EQ(info.size(), 1u) << m_Peer.Output() << run.log;
     EXPECT_EQ(info[0], "00 00 00 4D") << m_Peer.Output();
     // Nothing failed from the map entry on (the table's frame draws without the screen pictures

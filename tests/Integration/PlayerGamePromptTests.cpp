@@ -7,6 +7,7 @@
 // return key closes it and a scripted tap on the confirm button (fixed time step) sends -60 with
 // the message's two numbers and the typed text, checked at the peer.
 #include "tests/Integration/PlayerDriver.h"
+#include "tests/Integration/PlayerPeerScript.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerData.h"
@@ -41,26 +42,6 @@ const int kTextFrame = 450, kReturnFrame = 460, kConfirmTapFrame = 500;
 // to the bottom rows of the 640-pixel window.
 const int kConfirmTapX = 480, kConfirmTapY = 637;
 
-std::vector<int> PNumbers(const std::string& line)
-{
-    std::vector<int> numbers;
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word)
-    {
-        char* end = nullptr;
-        const long value = std::strtol(word.c_str(), &end, 10);
-        if (end != word.c_str() && *end == '\0')
-            numbers.push_back(static_cast<int>(value));
-    }
-    return numbers;
-}
-
-void PLine(std::ofstream& lines, int on, int command, const std::vector<uint8_t>& body)
-{
-    lines << "on " << on << " send " << command << " " << gamepeer::Hex(body) << "\n";
-}
-
 // The bodies of the -60 frames the peer received, in order.
 std::vector<std::string> PromptAnswers(const std::string& peerOutput)
 {
@@ -87,19 +68,15 @@ TEST(PlayerGamePromptTest, TheServersPromptShowsItsBoxAndTheTypedTextGoesBackOnC
 
     gamepeer::PlayerRecord record;
     record.id = 77;
-    gamepeer::DataCatalogue catalogue;
-    const int16_t versions[5] = {3, 4, 5, 6, 7};
-    std::copy(std::begin(versions), std::end(versions), catalogue.versions);
+    gamepeer::DataCatalogue catalogue = PeerScriptCatalogue();
     const std::string script = home / "prompt.txt";
     {
         std::ofstream lines(script);
-        PLine(lines, gamepeer::kLoginLastCommand, gamepeer::kPlayerRecordCommand, gamepeer::PlayerRecordBody(record));
-        PLine(lines, gamepeer::kCatalogueCommand, gamepeer::kCatalogueCommand, gamepeer::CatalogueBody(catalogue));
-        for (int command : {-15, -16, -37, -40, -41})
-            PLine(lines, command, command, gamepeer::EmptySetBody());
-        PLine(lines, -41, gamepeer::kStateCommand, gamepeer::StateBody(9));
-        PLine(lines, gamepeer::kMapEntryCommand, gamepeer::kMapEntryCommand, gamepeer::MapEntryBody(kPromptMapByte, 0, 300, 150, {}));
-        PLine(lines, kPromptRequest, kPromptCommand, gamepeer::Body().Int(kPromptA).Byte(kPromptB).String(kPromptText).Byte(0));
+        PeerScriptLogin(lines, record, catalogue);
+        PeerScriptEmptySets(lines, {-15, -16, -37, -40, -41});
+        PeerScriptLine(lines, -41, gamepeer::kStateCommand, gamepeer::StateBody(9));
+        PeerScriptLine(lines, gamepeer::kMapEntryCommand, gamepeer::kMapEntryCommand, gamepeer::MapEntryBody(kPromptMapByte, 0, 300, 150, {}));
+        PeerScriptLine(lines, kPromptRequest, kPromptCommand, gamepeer::Body().Int(kPromptA).Byte(kPromptB).String(kPromptText).Byte(0));
     }
     PeerProcess peer;
     const int port = peer.Start(script);
@@ -116,13 +93,13 @@ TEST(PlayerGamePromptTest, TheServersPromptShowsItsBoxAndTheTypedTextGoesBackOnC
     // The map screen is current when the prompt comes.
     const std::vector<std::string> entered = run.Lines("[p] entered map ");
     ASSERT_EQ(entered.size(), 1u) << run.log << peer.Output();
-    EXPECT_EQ(PNumbers(entered[0]).front(), kPromptMapByte) << entered[0];
+    EXPECT_EQ(LogLineNumbers(entered[0]).front(), kPromptMapByte) << entered[0];
 
     // The prompt's box: half the 960-pixel screen wide for the short prompt, centred, 50 above
     // the bottom; the prompt as its line and as the field's label; the keyboard open.
     const std::vector<std::string> prompt = run.Lines("[p] prompt at update ");
     ASSERT_EQ(prompt.size(), 1u) << run.log << peer.Output();
-    const std::vector<int> p = PNumbers(prompt[0]);
+    const std::vector<int> p = LogLineNumbers(prompt[0]);
     ASSERT_GE(p.size(), 14u) << prompt[0];
     EXPECT_LT(p[0], kTextFrame) << "the box is up before the text is typed";
     const int boxX = p[2], boxY = p[3], boxW = p[4], fieldX = p[6], fieldY = p[7], fieldW = p[8], fieldH = p[9], top = p[10], edge = p[11];
@@ -148,7 +125,7 @@ TEST(PlayerGamePromptTest, TheServersPromptShowsItsBoxAndTheTypedTextGoesBackOnC
     // The keyboard gone, the typed text in the field and the confirm button under the tap.
     const std::vector<std::string> confirm = run.Lines("[p] confirm at update ");
     ASSERT_EQ(confirm.size(), 1u) << run.log;
-    const std::vector<int> c = PNumbers(confirm[0]);
+    const std::vector<int> c = LogLineNumbers(confirm[0]);
     ASSERT_GE(c.size(), 6u) << confirm[0];
     EXPECT_LT(c[0], kConfirmTapFrame) << confirm[0];
     const int buttonX = c[1], buttonY = c[2] + c[5], buttonW = c[3], buttonH = c[4];

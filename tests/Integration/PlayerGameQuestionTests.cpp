@@ -8,6 +8,8 @@
 // shows its box, and a scripted tap on the left button (fixed time step) sends -77 with the
 // question id, its kind and option 0.
 #include "tests/Integration/PlayerDriver.h"
+#include "tests/Integration/PlayerPeerScript.h"
+#include "tests/Integration/PlayerShotPixels.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tests/Support/EncodedImages.h"
 #include "tools/gamepeer/GamePeer.h"
@@ -39,58 +41,6 @@ const int8_t kQuestionKind = 3;
 // The scripted tap on the box's left button (window pixels) and its frame.
 const int kAnswerTapX = 373, kAnswerTapY = 387, kAnswerTapFrame = 500;
 
-// 16 x 24 base pixels at display scale 2, all the body colour.
-std::vector<uint8_t> BodyPicture()
-{
-    EncodedImages::PNGDescription png;
-    png.width = 32;
-    png.height = 48;
-    png.colorType = 2;
-    for (int i = 0; i < png.width * png.height; ++i)
-    {
-        png.rows.push_back(static_cast<uint8_t>(kBody >> 16));
-        png.rows.push_back(static_cast<uint8_t>(kBody >> 8));
-        png.rows.push_back(static_cast<uint8_t>(kBody));
-    }
-    return EncodedImages::WritePNG(png);
-}
-
-std::vector<int> QNumbers(const std::string& line)
-{
-    std::vector<int> numbers;
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word)
-    {
-        char* end = nullptr;
-        const long value = std::strtol(word.c_str(), &end, 10);
-        if (end != word.c_str() && *end == '\0')
-            numbers.push_back(static_cast<int>(value));
-    }
-    return numbers;
-}
-
-bool QNear(const PNGReadBack& shot, int x, int y, uint32_t rgb, std::string& found)
-{
-    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
-    {
-        found = "outside the frame";
-        return false;
-    }
-    const uint8_t* p = shot.PixelFromBottom(x, shot.height - 1 - y);
-    found = std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
-    const int want[3] = {static_cast<int>(rgb >> 16 & 0xFF), static_cast<int>(rgb >> 8 & 0xFF), static_cast<int>(rgb & 0xFF)};
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(p[c] - want[c]) > 4)
-            return false;
-    return true;
-}
-
-void QLine(std::ofstream& lines, int on, int command, const std::vector<uint8_t>& body)
-{
-    lines << "on " << on << " send " << command << " " << gamepeer::Hex(body) << "\n";
-}
-
 // The bodies of the -77 frames the peer logged, in order.
 std::vector<std::string> Answers(const std::string& peerOutput)
 {
@@ -117,11 +67,9 @@ TEST(PlayerGameQuestionTest, TheServersMapEntryShowsBothCharactersAndTheLeftAnsw
 
     gamepeer::PlayerRecord record;
     record.id = 77;
-    gamepeer::DataCatalogue catalogue;
+    gamepeer::DataCatalogue catalogue = PeerScriptCatalogue();
     catalogue.first.push_back({kFigureImage, 1});
-    const int16_t versions[5] = {3, 4, 5, 6, 7};
-    std::copy(std::begin(versions), std::end(versions), catalogue.versions);
-    const std::vector<uint8_t> picture = BodyPicture();
+    const std::vector<uint8_t> picture = SolidPicture(32, 48, kBody);
     ASSERT_FALSE(picture.empty());
     // The player enters at (300, 150); the two characters stand 80 map pixels to each side.
     const int playerX = 300, playerY = 150;
@@ -130,24 +78,21 @@ TEST(PlayerGameQuestionTest, TheServersMapEntryShowsBothCharactersAndTheLeftAnsw
     const std::string script = home / "question.txt";
     {
         std::ofstream lines(script);
-        QLine(lines, gamepeer::kLoginLastCommand, gamepeer::kPlayerRecordCommand, gamepeer::PlayerRecordBody(record));
-        QLine(lines, gamepeer::kCatalogueCommand, gamepeer::kCatalogueCommand, gamepeer::CatalogueBody(catalogue));
-        QLine(lines, gamepeer::kImageRecordCommand, gamepeer::kImageRecordCommand, gamepeer::ImageRecordBody(kFigureImage, 1, picture));
-        QLine(lines, -15, -15, gamepeer::FrameSetBody({{1, kFigureImage, 0, 0, 16, 24}}));
-        QLine(lines, -16, -16, gamepeer::TemplateSetBody({{41, "Body", 40, 1, -8, -24}}));
-        for (int command : {-37, -40, -41})
-            QLine(lines, command, command, gamepeer::EmptySetBody());
-        QLine(lines, -41, gamepeer::kStateCommand, gamepeer::StateBody(9));
+        PeerScriptLogin(lines, record, catalogue);
+        PeerScriptLine(lines, gamepeer::kImageRecordCommand, gamepeer::kImageRecordCommand, gamepeer::ImageRecordBody(kFigureImage, 1, picture));
+        PeerScriptLine(lines, -15, -15, gamepeer::FrameSetBody({{1, kFigureImage, 0, 0, 16, 24}}));
+        PeerScriptLine(lines, -16, -16, gamepeer::TemplateSetBody({{41, "Body", 40, 1, -8, -24}}));
+        PeerScriptEmptySets(lines, {-37, -40, -41});
+        PeerScriptLine(lines, -41, gamepeer::kStateCommand, gamepeer::StateBody(9));
         // The game asks for its map (50) on state 9: the map entry answers it.
-        QLine(lines, gamepeer::kMapEntryCommand, gamepeer::kMapEntryCommand, gamepeer::MapEntryBody(kMapByte, 0, playerX, playerY, {first, second}));
-        QLine(lines, gamepeer::kQuestionRequest, gamepeer::kQuestionCommand, gamepeer::QuestionBody(kQuestionId, kQuestionKind, "Join the game?", {"Yes", "No"}));
+        PeerScriptLine(lines, gamepeer::kMapEntryCommand, gamepeer::kMapEntryCommand, gamepeer::MapEntryBody(kMapByte, 0, playerX, playerY, {first, second}));
+        PeerScriptLine(lines, gamepeer::kQuestionRequest, gamepeer::kQuestionCommand, gamepeer::QuestionBody(kQuestionId, kQuestionKind, "Join the game?", {"Yes", "No"}));
     }
     PeerProcess peer;
     const int port = peer.Start(script);
     ASSERT_GT(port, 0) << peer.Output();
 
-    const std::string input = std::to_string(kAnswerTapFrame) + " down 0 " + std::to_string(kAnswerTapX) + " " + std::to_string(kAnswerTapY) + "\n" +
-                              std::to_string(kAnswerTapFrame + 2) + " up 0 " + std::to_string(kAnswerTapX) + " " + std::to_string(kAnswerTapY) + "\n";
+    const std::string input = ScriptedTap(kAnswerTapFrame, kAnswerTapX, kAnswerTapY, 2);
     const DrivenRun run = DrivePlayer(bundle, home, "question", input, "-server 127.0.0.1:" + std::to_string(port) + " -frames 900 -fixed-step 0.0166667",
                                       "MIREL_TEST_SCRIPT=" + (home / "start.txt") + " XDG_DATA_HOME=" + home.Path());
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
@@ -155,12 +100,12 @@ TEST(PlayerGameQuestionTest, TheServersMapEntryShowsBothCharactersAndTheLeftAnsw
     // The map entry: map 26 (id 25) with the screen current and both characters on it.
     const std::vector<std::string> entered = run.Lines("[q] entered map ");
     ASSERT_EQ(entered.size(), 1u) << run.log << peer.Output();
-    EXPECT_EQ(QNumbers(entered[0]).front(), kMapByte) << entered[0];
+    EXPECT_EQ(LogLineNumbers(entered[0]).front(), kMapByte) << entered[0];
 
     // camera X Y top T unit U player X Y first X Y second X Y
     const std::vector<std::string> shown = run.Lines("[q] shown camera ");
     ASSERT_EQ(shown.size(), 1u) << run.log;
-    const std::vector<int> s = QNumbers(shown[0]);
+    const std::vector<int> s = LogLineNumbers(shown[0]);
     ASSERT_EQ(s.size(), 10u) << shown[0];
     const int cameraX = s[0], cameraY = s[1], top = s[2], unit = s[3];
     EXPECT_EQ(s[4], playerX) << "the player stands at the entry's point\n" << run.log;
@@ -183,9 +128,9 @@ TEST(PlayerGameQuestionTest, TheServersMapEntryShowsBothCharactersAndTheLeftAnsw
         const int footX = s[6 + 2 * i] * unit - cameraX, footY = s[7 + 2 * i] * unit - cameraY + top;
         SCOPED_TRACE("character " + std::to_string(i) + " at " + std::to_string(footX) + " " + std::to_string(footY));
         std::string found;
-        EXPECT_TRUE(QNear(map, footX, footY - 12 * unit, kBody, found)) << "the body's middle: " << found;
-        EXPECT_TRUE(QNear(map, footX - 6 * unit, footY - 22 * unit, kBody, found)) << "the body's top left: " << found;
-        EXPECT_FALSE(QNear(map, footX - 20 * unit, footY - 12 * unit, kBody, found)) << "left of the body: " << found;
+        EXPECT_TRUE(ShotPixelNear(map, footX, footY - 12 * unit, kBody, found)) << "the body's middle: " << found;
+        EXPECT_TRUE(ShotPixelNear(map, footX - 6 * unit, footY - 22 * unit, kBody, found)) << "the body's top left: " << found;
+        EXPECT_FALSE(ShotPixelNear(map, footX - 20 * unit, footY - 12 * unit, kBody, found)) << "left of the body: " << found;
     }
 
     // The question's box with its two options: left and right buttons around the centre, the
@@ -193,7 +138,7 @@ TEST(PlayerGameQuestionTest, TheServersMapEntryShowsBothCharactersAndTheLeftAnsw
     // down from its y).
     const std::vector<std::string> question = run.Lines("[q] question at update ");
     ASSERT_EQ(question.size(), 1u) << run.log << peer.Output();
-    const std::vector<int> q = QNumbers(question[0]);
+    const std::vector<int> q = LogLineNumbers(question[0]);
     ASSERT_GE(q.size(), 8u) << question[0];
     EXPECT_LT(q[0], kAnswerTapFrame) << "the box is up before the tap";
     EXPECT_LT(q[1], q[3]) << "the left button is left of the right one";
@@ -205,7 +150,7 @@ TEST(PlayerGameQuestionTest, TheServersMapEntryShowsBothCharactersAndTheLeftAnsw
     const PNGReadBack box = ReadPNGFile(home / "mirel/Documents/question-1.png");
     ASSERT_TRUE(box.ok) << run.log;
     std::string found;
-    EXPECT_FALSE(QNear(box, s[6] * unit - cameraX, s[7] * unit - cameraY + top - 12 * unit, kBody, found))
+    EXPECT_FALSE(ShotPixelNear(box, s[6] * unit - cameraX, s[7] * unit - cameraY + top - 12 * unit, kBody, found))
         << "the box dims the map: " << found;
 
     // The left answer: -77 with the question id, its kind and option 0, once; the box closed.

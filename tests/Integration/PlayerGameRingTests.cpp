@@ -8,6 +8,8 @@
 // builder's "RingButton", frame 0) at their slots where the map showed none. A quick tap on the
 // first button (code 9) closes the ring and sends 59 with the character's id and 100.
 #include "tests/Integration/PlayerDriver.h"
+#include "tests/Integration/PlayerPeerScript.h"
+#include "tests/Integration/PlayerShotPixels.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tests/Support/EncodedImages.h"
 #include "tools/databuilder/GamePictures.h"
@@ -43,37 +45,6 @@ const int kRingOtherId = 8;
 const int kCharacterTapX = 528, kCharacterTapY = 584, kCharacterTapFrame = 400;
 const int kButtonTapX = 654, kButtonTapY = 418, kButtonTapFrame = 480;
 
-// 16 x 24 base pixels at display scale 2, all the body colour.
-std::vector<uint8_t> RingBodyPicture()
-{
-    EncodedImages::PNGDescription png;
-    png.width = 32;
-    png.height = 48;
-    png.colorType = 2;
-    for (int i = 0; i < png.width * png.height; ++i)
-    {
-        png.rows.push_back(static_cast<uint8_t>(kRingBody >> 16));
-        png.rows.push_back(static_cast<uint8_t>(kRingBody >> 8));
-        png.rows.push_back(static_cast<uint8_t>(kRingBody));
-    }
-    return EncodedImages::WritePNG(png);
-}
-
-std::vector<int> RingNumbers(const std::string& line)
-{
-    std::vector<int> numbers;
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word)
-    {
-        char* end = nullptr;
-        const long value = std::strtol(word.c_str(), &end, 10);
-        if (end != word.c_str() && *end == '\0')
-            numbers.push_back(static_cast<int>(value));
-    }
-    return numbers;
-}
-
 uint32_t RingPixel(const PNGReadBack& shot, int x, int y)
 {
     if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
@@ -99,11 +70,6 @@ int RingPicture(const char* name)
         if (pictures[i].name == name)
             return static_cast<int>(i);
     return -1;
-}
-
-void RingLine(std::ofstream& lines, int on, int command, const std::vector<uint8_t>& body)
-{
-    lines << "on " << on << " send " << command << " " << gamepeer::Hex(body) << "\n";
 }
 
 // The bodies of the 59 frames the peer logged, in order.
@@ -132,11 +98,9 @@ TEST(PlayerGameRingTest, ATapOnACharacterOpensTheRingAroundItAndAQuickTapSendsTh
 
     gamepeer::PlayerRecord record;
     record.id = 77;
-    gamepeer::DataCatalogue catalogue;
+    gamepeer::DataCatalogue catalogue = PeerScriptCatalogue();
     catalogue.first.push_back({kRingFigureImage, 1});
-    const int16_t versions[5] = {3, 4, 5, 6, 7};
-    std::copy(std::begin(versions), std::end(versions), catalogue.versions);
-    const std::vector<uint8_t> picture = RingBodyPicture();
+    const std::vector<uint8_t> picture = SolidPicture(32, 48, kRingBody);
     ASSERT_FALSE(picture.empty());
     // The player enters at (300, 150); the character stands two cells to the right.
     const int playerX = 300, playerY = 150;
@@ -144,25 +108,19 @@ TEST(PlayerGameRingTest, ATapOnACharacterOpensTheRingAroundItAndAQuickTapSendsTh
     const std::string script = home / "ring.txt";
     {
         std::ofstream lines(script);
-        RingLine(lines, gamepeer::kLoginLastCommand, gamepeer::kPlayerRecordCommand, gamepeer::PlayerRecordBody(record));
-        RingLine(lines, gamepeer::kCatalogueCommand, gamepeer::kCatalogueCommand, gamepeer::CatalogueBody(catalogue));
-        RingLine(lines, gamepeer::kImageRecordCommand, gamepeer::kImageRecordCommand, gamepeer::ImageRecordBody(kRingFigureImage, 1, picture));
-        RingLine(lines, -15, -15, gamepeer::FrameSetBody({{1, kRingFigureImage, 0, 0, 16, 24}}));
-        RingLine(lines, -16, -16, gamepeer::TemplateSetBody({{41, "Body", 40, 1, -8, -24}}));
-        for (int command : {-37, -40, -41})
-            RingLine(lines, command, command, gamepeer::EmptySetBody());
-        RingLine(lines, -41, gamepeer::kStateCommand, gamepeer::StateBody(9));
-        RingLine(lines, gamepeer::kMapEntryCommand, gamepeer::kMapEntryCommand, gamepeer::MapEntryBody(kRingMapByte, 0, playerX, playerY, {other}));
+        PeerScriptLogin(lines, record, catalogue);
+        PeerScriptLine(lines, gamepeer::kImageRecordCommand, gamepeer::kImageRecordCommand, gamepeer::ImageRecordBody(kRingFigureImage, 1, picture));
+        PeerScriptLine(lines, -15, -15, gamepeer::FrameSetBody({{1, kRingFigureImage, 0, 0, 16, 24}}));
+        PeerScriptLine(lines, -16, -16, gamepeer::TemplateSetBody({{41, "Body", 40, 1, -8, -24}}));
+        PeerScriptEmptySets(lines, {-37, -40, -41});
+        PeerScriptLine(lines, -41, gamepeer::kStateCommand, gamepeer::StateBody(9));
+        PeerScriptLine(lines, gamepeer::kMapEntryCommand, gamepeer::kMapEntryCommand, gamepeer::MapEntryBody(kRingMapByte, 0, playerX, playerY, {other}));
     }
     PeerProcess peer;
     const int port = peer.Start(script);
     ASSERT_GT(port, 0) << peer.Output();
 
-    const auto tap = [](int frame, int x, int y, int upAfter) {
-        return std::to_string(frame) + " down 0 " + std::to_string(x) + " " + std::to_string(y) + "\n" + std::to_string(frame + upAfter) + " up 0 " +
-               std::to_string(x) + " " + std::to_string(y) + "\n";
-    };
-    const std::string input = tap(kCharacterTapFrame, kCharacterTapX, kCharacterTapY, 1) + tap(kButtonTapFrame, kButtonTapX, kButtonTapY, 1);
+    const std::string input = ScriptedTap(kCharacterTapFrame, kCharacterTapX, kCharacterTapY, 1) + ScriptedTap(kButtonTapFrame, kButtonTapX, kButtonTapY, 1);
     const DrivenRun run = DrivePlayer(bundle, home, "ring", input, "-server 127.0.0.1:" + std::to_string(port) + " -frames 900 -fixed-step 0.0166667",
                                       "MIREL_TEST_SCRIPT=" + (home / "start.txt") + " XDG_DATA_HOME=" + home.Path());
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
@@ -170,7 +128,7 @@ TEST(PlayerGameRingTest, ATapOnACharacterOpensTheRingAroundItAndAQuickTapSendsTh
     // camera X Y top T unit U zoom Z (x 1000) player X Y other X Y at update N screen W H
     const std::vector<std::string> shown = run.Lines("[ring] shown camera ");
     ASSERT_EQ(shown.size(), 1u) << run.log << peer.Output();
-    const std::vector<int> v = RingNumbers(shown[0]);
+    const std::vector<int> v = LogLineNumbers(shown[0]);
     ASSERT_EQ(v.size(), 12u) << shown[0];
     const int cameraX = v[0], cameraY = v[1], top = v[2], s = v[3], width = v[10], height = v[11];
     ASSERT_EQ(v[4], 1000) << "zoom 1: " << shown[0];
@@ -184,7 +142,7 @@ TEST(PlayerGameRingTest, ATapOnACharacterOpensTheRingAroundItAndAQuickTapSendsTh
     // right edges (R = 60 x scale).
     const std::vector<std::string> opened = run.Lines("[ring] opened at update ");
     ASSERT_EQ(opened.size(), 1u) << run.log;
-    const std::vector<int> o = RingNumbers(opened[0]);
+    const std::vector<int> o = LogLineNumbers(opened[0]);
     ASSERT_EQ(o.size(), 6u) << opened[0];
     EXPECT_GT(o[0], kCharacterTapFrame) << opened[0];
     EXPECT_LE(o[0], kCharacterTapFrame + 3) << opened[0];
@@ -205,7 +163,7 @@ TEST(PlayerGameRingTest, ATapOnACharacterOpensTheRingAroundItAndAQuickTapSendsTh
     }
     const std::vector<std::string> grownLine = run.Lines("[ring] grown radius ");
     ASSERT_EQ(grownLine.size(), 1u) << run.log;
-    EXPECT_EQ(RingNumbers(grownLine[0]).front(), static_cast<int>(grown * 1000)) << grownLine[0];
+    EXPECT_EQ(LogLineNumbers(grownLine[0]).front(), static_cast<int>(grown * 1000)) << grownLine[0];
 
     // The six buttons (frame 0 of the data builder's "RingButton", 30 x 30 per scale unit) at
     // the slots 45 i + 22 degrees around the anchor: sampled left of each centre, outside the
@@ -247,7 +205,7 @@ TEST(PlayerGameRingTest, ATapOnACharacterOpensTheRingAroundItAndAQuickTapSendsTh
     EXPECT_LE(std::abs(kButtonTapY - firstY), 2) << firstY;
     const std::vector<std::string> closed = run.Lines("[ring] closed at update ");
     ASSERT_EQ(closed.size(), 1u) << run.log;
-    const std::vector<int> c = RingNumbers(closed[0]);
+    const std::vector<int> c = LogLineNumbers(closed[0]);
     ASSERT_EQ(c.size(), 2u) << closed[0];
     EXPECT_EQ(c[1], 0) << "the first entry was chosen: " << closed[0];
     EXPECT_GE(c[0], kButtonTapFrame + 5) << "the armed button shows five frames first: " << closed[0];

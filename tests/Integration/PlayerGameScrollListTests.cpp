@@ -7,6 +7,8 @@
 // second screenshot shows the selection bar there) and sends nothing, the second runs the row
 // command, which the peer receives as -81 with the list id, extra byte, row 1 and -1.
 #include "tests/Integration/PlayerDriver.h"
+#include "tests/Integration/PlayerPeerScript.h"
+#include "tests/Integration/PlayerShotPixels.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerData.h"
@@ -31,26 +33,6 @@ const int8_t kListExtra = 2;
 const int kRowTapX = 200, kRowTapY = 260;
 const int kFirstTapFrame = 300, kSecondTapFrame = 400;
 
-std::vector<int> LNumbers(const std::string& line)
-{
-    std::vector<int> numbers;
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word)
-    {
-        char* end = nullptr;
-        const long value = std::strtol(word.c_str(), &end, 10);
-        if (end != word.c_str() && *end == '\0')
-            numbers.push_back(static_cast<int>(value));
-    }
-    return numbers;
-}
-
-void LLine(std::ofstream& lines, int on, int command, const std::vector<uint8_t>& body)
-{
-    lines << "on " << on << " send " << command << " " << gamepeer::Hex(body) << "\n";
-}
-
 // The list: key "9-0-1", title, list 9 of text entries (kind 0), extra 2, two entries, no actions.
 std::vector<uint8_t> ListBody()
 {
@@ -66,16 +48,7 @@ std::vector<uint8_t> ListBody()
 // in black, the menu's panels and the selection bar are light or blue.
 int Ink(const PNGReadBack& shot, int x, int y, int w, int h)
 {
-    if (x < 0 || y < 0 || x + w > shot.width || y + h > shot.height)
-        return -1;
-    int n = 0;
-    for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i)
-        {
-            const uint8_t* p = shot.PixelFromBottom(i, shot.height - 1 - j);
-            n += p[0] < 60 && p[1] < 60 && p[2] < 60;
-        }
-    return n;
+    return CountShotPixels(shot, x, y, w, h, [](const uint8_t* p) { return p[0] < 60 && p[1] < 60 && p[2] < 60; });
 }
 
 // The pixel's colour as "R G B".
@@ -101,11 +74,6 @@ std::vector<std::string> Choices(const std::string& peerOutput)
     return choices;
 }
 
-std::string Tap(int frame, int x, int y)
-{
-    const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    return std::to_string(frame) + " down 0" + at + std::to_string(frame + 2) + " up 0" + at;
-}
 }
 
 TEST(PlayerGameScrollListTest, ThePeersListShowsItsRowsAndTheSecondTapOnARowSendsItsChoice)
@@ -117,24 +85,20 @@ TEST(PlayerGameScrollListTest, ThePeersListShowsItsRowsAndTheSecondTapOnARowSend
 
     gamepeer::PlayerRecord record;
     record.id = 77;
-    gamepeer::DataCatalogue catalogue;
-    const int16_t versions[5] = {3, 4, 5, 6, 7};
-    std::copy(std::begin(versions), std::end(versions), catalogue.versions);
+    gamepeer::DataCatalogue catalogue = PeerScriptCatalogue();
     const std::string script = home / "list.txt";
     {
         std::ofstream lines(script);
-        LLine(lines, gamepeer::kLoginLastCommand, gamepeer::kPlayerRecordCommand, gamepeer::PlayerRecordBody(record));
-        LLine(lines, gamepeer::kCatalogueCommand, gamepeer::kCatalogueCommand, gamepeer::CatalogueBody(catalogue));
-        for (int command : {-15, -16, -37, -40, -41})
-            LLine(lines, command, command, gamepeer::EmptySetBody());
+        PeerScriptLogin(lines, record, catalogue);
+        PeerScriptEmptySets(lines, {-15, -16, -37, -40, -41});
         // The last set answered, the list follows.
-        LLine(lines, -41, -81, ListBody());
+        PeerScriptLine(lines, -41, -81, ListBody());
     }
     PeerProcess peer;
     const int port = peer.Start(script);
     ASSERT_GT(port, 0) << peer.Output();
 
-    const std::string input = Tap(kFirstTapFrame, kRowTapX, kRowTapY) + Tap(kSecondTapFrame, kRowTapX, kRowTapY);
+    const std::string input = ScriptedTap(kFirstTapFrame, kRowTapX, kRowTapY, 2) + ScriptedTap(kSecondTapFrame, kRowTapX, kRowTapY, 2);
     const DrivenRun run = DrivePlayer(bundle, home, "list", input, "-server 127.0.0.1:" + std::to_string(port) + " -frames 700 -fixed-step 0.0166667",
                                       "MIREL_TEST_SCRIPT=" + (home / "start.txt") + " XDG_DATA_HOME=" + home.Path());
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
@@ -142,7 +106,7 @@ TEST(PlayerGameScrollListTest, ThePeersListShowsItsRowsAndTheSecondTapOnARowSend
     // shown at update N origin X Y width W view H row R unit U top T count C
     const std::vector<std::string> shown = run.Lines("[l] shown at update ");
     ASSERT_EQ(shown.size(), 1u) << run.log << peer.Output();
-    const std::vector<int> v = LNumbers(shown[0]);
+    const std::vector<int> v = LogLineNumbers(shown[0]);
     ASSERT_EQ(v.size(), 9u) << shown[0];
     const int update = v[0], originX = v[1], originY = v[2], width = v[3], viewHeight = v[4], row = v[5], unit = v[6];
     EXPECT_NE(shown[0].find("count 2 title 'Notices'"), std::string::npos) << shown[0];
@@ -175,8 +139,8 @@ TEST(PlayerGameScrollListTest, ThePeersListShowsItsRowsAndTheSecondTapOnARowSend
     // selection bar shows on row 1 after the first tap: its left part changed, row 0's did not.
     const std::vector<std::string> selected = run.Lines("[l] selected ");
     ASSERT_EQ(selected.size(), 1u) << run.log;
-    EXPECT_EQ(LNumbers(selected[0]).front(), 1) << selected[0];
-    const int selectedAt = LNumbers(selected[0]).back();
+    EXPECT_EQ(LogLineNumbers(selected[0]).front(), 1) << selected[0];
+    const int selectedAt = LogLineNumbers(selected[0]).back();
     EXPECT_GE(selectedAt, kFirstTapFrame);
     EXPECT_LT(selectedAt, kSecondTapFrame);
     const PNGReadBack bar = ReadPNGFile(home / "mirel/Documents/list-1.png");

@@ -7,6 +7,8 @@
 // pair (fixed time step) on the second row: the first tap selects it and sends nothing, the
 // second buys it, which the peer receives as -91 with the row's code, and the shop closes.
 #include "tests/Integration/PlayerDriver.h"
+#include "tests/Integration/PlayerPeerScript.h"
+#include "tests/Integration/PlayerShotPixels.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/gamepeer/GamePeerData.h"
@@ -44,26 +46,6 @@ struct Row
 };
 const Row kRows[3] = {{"Lantern", "lantern-1", "goods"}, {"Kite", "kite-2", "goods"}, {"Drum", "drum-3", "goods"}};
 
-std::vector<int> SNumbers(const std::string& line)
-{
-    std::vector<int> numbers;
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word)
-    {
-        char* end = nullptr;
-        const long value = std::strtol(word.c_str(), &end, 10);
-        if (end != word.c_str() && *end == '\0')
-            numbers.push_back(static_cast<int>(value));
-    }
-    return numbers;
-}
-
-void SLine(std::ofstream& lines, int on, int command, const std::vector<uint8_t>& body)
-{
-    lines << "on " << on << " send " << command << " " << gamepeer::Hex(body) << "\n";
-}
-
 std::vector<uint8_t> ShopBody()
 {
     gamepeer::Body body;
@@ -76,41 +58,12 @@ std::vector<uint8_t> ShopBody()
 // the labels in grey inside their outline; the menu's panels and the map are coloured.
 int ShopInk(const PNGReadBack& shot, int x, int y, int w, int h)
 {
-    if (x < 0 || y < 0 || x + w > shot.width || y + h > shot.height)
-        return -1;
-    int n = 0;
-    for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i)
-        {
-            const uint8_t* p = shot.PixelFromBottom(i, shot.height - 1 - j);
-            const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
-            n += lo >= 100 && hi <= 160 && hi - lo <= 12;
-        }
-    return n;
+    return CountShotPixels(shot, x, y, w, h, [](const uint8_t* p) {
+        const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+        return lo >= 100 && hi <= 160 && hi - lo <= 12;
+    });
 }
 
-// The bodies of the frames of a command the peer logged, in order.
-std::vector<std::string> ShopFrames(const std::string& peerOutput, int command)
-{
-    std::vector<std::string> bodies;
-    const std::string marker = " frame " + std::to_string(command) + " (";
-    std::istringstream lines(peerOutput);
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        const size_t at = line.find(marker);
-        const size_t colon = at == std::string::npos ? std::string::npos : line.find("): ", at);
-        if (colon != std::string::npos)
-            bodies.push_back(line.substr(colon + 3));
-    }
-    return bodies;
-}
-
-std::string ShopTap(int frame, int x, int y)
-{
-    const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    return std::to_string(frame) + " down 0" + at + std::to_string(frame + 2) + " up 0" + at;
-}
 }
 
 using namespace PlayerShopCases;
@@ -124,38 +77,34 @@ TEST(PlayerGameShopTest, TheServersShopShowsItsRowsOverTheMapAndASecondTapOnARow
 
     gamepeer::PlayerRecord record;
     record.id = 77;
-    gamepeer::DataCatalogue catalogue;
-    const int16_t versions[5] = {3, 4, 5, 6, 7};
-    std::copy(std::begin(versions), std::end(versions), catalogue.versions);
+    gamepeer::DataCatalogue catalogue = PeerScriptCatalogue();
     const std::string script = home / "shop.txt";
     {
         std::ofstream lines(script);
-        SLine(lines, gamepeer::kLoginLastCommand, gamepeer::kPlayerRecordCommand, gamepeer::PlayerRecordBody(record));
-        SLine(lines, gamepeer::kCatalogueCommand, gamepeer::kCatalogueCommand, gamepeer::CatalogueBody(catalogue));
-        for (int command : {-15, -16, -37, -40, -41})
-            SLine(lines, command, command, gamepeer::EmptySetBody());
-        SLine(lines, -41, gamepeer::kStateCommand, gamepeer::StateBody(9));
-        SLine(lines, gamepeer::kMapEntryCommand, gamepeer::kMapEntryCommand, gamepeer::MapEntryBody(kShopMapByte, 0, 300, 150, {}));
-        SLine(lines, kShopRequest, kShopReply, ShopBody());
+        PeerScriptLogin(lines, record, catalogue);
+        PeerScriptEmptySets(lines, {-15, -16, -37, -40, -41});
+        PeerScriptLine(lines, -41, gamepeer::kStateCommand, gamepeer::StateBody(9));
+        PeerScriptLine(lines, gamepeer::kMapEntryCommand, gamepeer::kMapEntryCommand, gamepeer::MapEntryBody(kShopMapByte, 0, 300, 150, {}));
+        PeerScriptLine(lines, kShopRequest, kShopReply, ShopBody());
     }
     PeerProcess peer;
     const int port = peer.Start(script);
     ASSERT_GT(port, 0) << peer.Output();
 
-    const std::string input = ShopTap(kFirstShopTap, kShopTapX, kShopTapY) + ShopTap(kSecondShopTap, kShopTapX, kShopTapY);
+    const std::string input = ScriptedTap(kFirstShopTap, kShopTapX, kShopTapY, 2) + ScriptedTap(kSecondShopTap, kShopTapX, kShopTapY, 2);
     const DrivenRun run = DrivePlayer(bundle, home, "shop", input, "-server 127.0.0.1:" + std::to_string(port) + " -frames 700 -fixed-step 0.0166667",
                                       "MIREL_TEST_SCRIPT=" + (home / "start.txt") + " XDG_DATA_HOME=" + home.Path());
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
 
     const std::vector<std::string> entered = run.Lines("[s] entered map ");
     ASSERT_EQ(entered.size(), 1u) << run.log << peer.Output();
-    EXPECT_EQ(SNumbers(entered[0]).front(), kShopMapByte) << entered[0];
+    EXPECT_EQ(LogLineNumbers(entered[0]).front(), kShopMapByte) << entered[0];
 
     // shop at update N view X Y width W row H mode M rows R over map labels A|B|C
     const std::vector<std::string> shown = run.Lines("[s] shop at update ");
     ASSERT_EQ(shown.size(), 1u) << run.log << peer.Output();
     EXPECT_NE(shown[0].find("mode 0 rows 3 over map labels Lantern|Kite|Drum"), std::string::npos) << shown[0];
-    const std::vector<int> v = SNumbers(shown[0]);
+    const std::vector<int> v = LogLineNumbers(shown[0]);
     ASSERT_GE(v.size(), 5u) << shown[0];
     const int update = v[0], originX = v[1], originY = v[2], width = v[3], row = v[4];
     EXPECT_LT(update + 20, kFirstShopTap) << "the shop is up before the first tap";
@@ -184,13 +133,13 @@ TEST(PlayerGameShopTest, TheServersShopShowsItsRowsOverTheMapAndASecondTapOnARow
     // The first tap selects row 1 and sends nothing; the second buys it and closes the shop.
     const std::vector<std::string> selected = run.Lines("[s] selected ");
     ASSERT_EQ(selected.size(), 1u) << run.log;
-    EXPECT_EQ(SNumbers(selected[0]).front(), 1) << selected[0];
-    const int selectedAt = SNumbers(selected[0]).back();
+    EXPECT_EQ(LogLineNumbers(selected[0]).front(), 1) << selected[0];
+    const int selectedAt = LogLineNumbers(selected[0]).back();
     EXPECT_GE(selectedAt, kFirstShopTap);
     EXPECT_LT(selectedAt, kSecondShopTap);
     const std::vector<std::string> closed = run.Lines("[s] closed at update ");
     ASSERT_EQ(closed.size(), 1u) << run.log;
-    EXPECT_GE(SNumbers(closed[0]).front(), kSecondShopTap);
-    EXPECT_EQ(ShopFrames(peer.Output(), -91), std::vector<std::string>{gamepeer::Hex(gamepeer::Body().String(kRows[1].code))}) << peer.Output();
+    EXPECT_GE(LogLineNumbers(closed[0]).front(), kSecondShopTap);
+    EXPECT_EQ(PeerFrameBodies(peer.Output(), -91), std::vector<std::string>{gamepeer::Hex(gamepeer::Body().String(kRows[1].code))}) << peer.Output();
     EXPECT_EQ(run.log.find("Exception"), std::string::npos) << run.log;
 }

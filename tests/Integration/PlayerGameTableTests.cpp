@@ -6,6 +6,7 @@
 // until the owner's five in a row wins. The behaviour holds each touch until the state it needs
 // has come (see PlayerTableBehaviour), so each touch lands in a known state.
 #include "tests/Integration/PlayerTableDriver.h"
+#include "tests/Integration/PlayerPeerScript.h"
 #include "tools/gamepeer/GamePeer.h"
 
 #include <gtest/gtest.h>
@@ -32,18 +33,12 @@ constexpr int kKeyX = 480, kKeyY = 637;
 // The owner's row and the other's: both outside the round-end box, which covers the middle.
 constexpr int kOwnerRow = 2, kOtherRow = 4;
 
-std::string Tap(int frame, int x, int y)
-{
-    return std::to_string(frame) + " down 0 " + std::to_string(x) + " " + std::to_string(y) + "\n" + std::to_string(frame + 2) + " up 0 " +
-           std::to_string(x) + " " + std::to_string(y) + "\n";
-}
-
 // Move k: two taps on the cell, the view scrolled down by scroll.
 std::string Move(int k, int column, int row, int scroll)
 {
     const int frame = kTurnStart + kTurnEvery * k + 40;
     const int x = kViewLeft + column * kCell + kCell / 2, y = kViewTop + row * kCell + kCell / 2 - scroll;
-    return Tap(frame, x, y) + Tap(frame + 10, x, y);
+    return ScriptedTap(frame, x, y, 2) + ScriptedTap(frame + 10, x, y, 2);
 }
 
 // Pixels of the winning line's red (0xC22622), as it shows under the round-end box's dimming.
@@ -75,10 +70,10 @@ TEST(PlayerGameTableTest, TwoPlayersPlayFiveInARowThroughThePeerToAWin)
     ASSERT_GT(peer.Start(table), 0) << peer.Output();
 
     // The owner: start at 60, then (10..14, 2). The other: ready at 30, then (10..13, 4).
-    std::string ownerInput = Tap(60, kKeyX, kKeyY);
+    std::string ownerInput = ScriptedTap(60, kKeyX, kKeyY, 2);
     for (int k = 0; k < 5; ++k)
         ownerInput += Move(k, 10 + k, kOwnerRow, k == 0 ? kStartScroll : 0);
-    std::string otherInput = Tap(30, kKeyX, kKeyY);
+    std::string otherInput = ScriptedTap(30, kKeyX, kKeyY, 2);
     for (int k = 0; k < 4; ++k)
         otherInput += Move(k, 10 + k, kOtherRow, 0);
     const std::string options = "-seconds 120 -fixed-step 0.0166667";

@@ -7,6 +7,8 @@
 // 3 with its icon; a scripted tap (fixed time step) on another place selects it and glides the
 // view there, a second tap on it runs the place command: the peer hears -1 with 9.
 #include "tests/Integration/PlayerDriver.h"
+#include "tests/Integration/PlayerPeerScript.h"
+#include "tests/Integration/PlayerShotPixels.h"
 #include "tests/Integration/PlayerPeerProcess.h"
 #include "tests/Support/EncodedImages.h"
 #include "tools/databuilder/GameOverviewData.h"
@@ -41,52 +43,6 @@ const int kWorldSecondTapX = 496, kWorldSecondTapY = 312, kWorldSecondTapFrame =
 // come (both in base pixels).
 const int kWorldTapBoxHeight = 56, kWorldTapAbove = 12;
 
-std::vector<int> WNumbers(const std::string& line)
-{
-    std::vector<int> numbers;
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word)
-    {
-        char* end = nullptr;
-        const long value = std::strtol(word.c_str(), &end, 10);
-        if (end != word.c_str() && *end == '\0')
-            numbers.push_back(static_cast<int>(value));
-    }
-    return numbers;
-}
-
-bool WNear(const PNGReadBack& shot, int x, int y, uint32_t rgb, std::string& found)
-{
-    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
-    {
-        found = "outside the frame";
-        return false;
-    }
-    const uint8_t* p = shot.PixelFromBottom(x, shot.height - 1 - y);
-    found = std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
-    const int want[3] = {static_cast<int>(rgb >> 16 & 0xFF), static_cast<int>(rgb >> 8 & 0xFF), static_cast<int>(rgb & 0xFF)};
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(p[c] - want[c]) > 4)
-            return false;
-    return true;
-}
-
-void WLine(std::ofstream& lines, int on, int command, const std::vector<uint8_t>& body)
-{
-    lines << "on " << on << " send " << command << " " << gamepeer::Hex(body) << "\n";
-}
-
-std::vector<uint8_t> WorldFigurePicture()
-{
-    EncodedImages::PNGDescription png;
-    png.width = 32;
-    png.height = 48;
-    png.colorType = 2;
-    png.rows.assign(static_cast<size_t>(png.width * png.height * 3), 0x80);
-    return EncodedImages::WritePNG(png);
-}
-
 // The bodies of the -1 frames the peer logged, in order.
 std::vector<std::string> PlaceRequests(const std::string& peerOutput)
 {
@@ -113,32 +69,24 @@ TEST(PlayerGameWorldMapTest, TheWorldMapShowsThePlacesAndATapOnTheSelectedPlaceE
 
     gamepeer::PlayerRecord record;
     record.id = 77;
-    gamepeer::DataCatalogue catalogue;
+    gamepeer::DataCatalogue catalogue = PeerScriptCatalogue();
     catalogue.first.push_back({kWorldFigureImage, 1});
-    const int16_t versions[5] = {3, 4, 5, 6, 7};
-    std::copy(std::begin(versions), std::end(versions), catalogue.versions);
-    const std::vector<uint8_t> picture = WorldFigurePicture();
+    const std::vector<uint8_t> picture = SolidPicture(32, 48, 0x808080);
     ASSERT_FALSE(picture.empty());
     const std::string script = home / "worldmap.txt";
     {
         std::ofstream lines(script);
-        WLine(lines, gamepeer::kLoginLastCommand, gamepeer::kPlayerRecordCommand, gamepeer::PlayerRecordBody(record));
-        WLine(lines, gamepeer::kCatalogueCommand, gamepeer::kCatalogueCommand, gamepeer::CatalogueBody(catalogue));
-        WLine(lines, gamepeer::kImageRecordCommand, gamepeer::kImageRecordCommand, gamepeer::ImageRecordBody(kWorldFigureImage, 1, picture));
-        WLine(lines, -15, -15, gamepeer::FrameSetBody({{1, kWorldFigureImage, 0, 0, 16, 24}}));
-        WLine(lines, -16, -16, gamepeer::TemplateSetBody({{41, "Body", 40, 1, -8, -24}}));
-        for (int command : {-37, -40, -41})
-            WLine(lines, command, command, gamepeer::EmptySetBody());
+        PeerScriptLogin(lines, record, catalogue);
+        PeerScriptLine(lines, gamepeer::kImageRecordCommand, gamepeer::kImageRecordCommand, gamepeer::ImageRecordBody(kWorldFigureImage, 1, picture));
+        PeerScriptLine(lines, -15, -15, gamepeer::FrameSetBody({{1, kWorldFigureImage, 0, 0, 16, 24}}));
+        PeerScriptLine(lines, -16, -16, gamepeer::TemplateSetBody({{41, "Body", 40, 1, -8, -24}}));
+        PeerScriptEmptySets(lines, {-37, -40, -41});
     }
     PeerProcess peer;
     const int port = peer.Start(script);
     ASSERT_GT(port, 0) << peer.Output();
 
-    auto tap = [](int frame, int x, int y) {
-        return std::to_string(frame) + " down 0 " + std::to_string(x) + " " + std::to_string(y) + "\n" + std::to_string(frame + 2) + " up 0 " +
-               std::to_string(x) + " " + std::to_string(y) + "\n";
-    };
-    const std::string input = tap(kWorldFirstTapFrame, kWorldFirstTapX, kWorldFirstTapY) + tap(kWorldSecondTapFrame, kWorldSecondTapX, kWorldSecondTapY);
+    const std::string input = ScriptedTap(kWorldFirstTapFrame, kWorldFirstTapX, kWorldFirstTapY, 2) + ScriptedTap(kWorldSecondTapFrame, kWorldSecondTapX, kWorldSecondTapY, 2);
     const DrivenRun run = DrivePlayer(bundle, home, "worldmap", input, "-server 127.0.0.1:" + std::to_string(port) + " -frames 500 -fixed-step 0.0166667",
                                       "MIREL_TEST_SCRIPT=" + (home / "start.txt") + " XDG_DATA_HOME=" + home.Path());
     EXPECT_EQ(run.run.exitCode, 0) << run.run.output;
@@ -146,7 +94,7 @@ TEST(PlayerGameWorldMapTest, TheWorldMapShowsThePlacesAndATapOnTheSelectedPlaceE
     // opened at update N unit U top T width W full F origin X Y max X Y cell C selected S
     const std::vector<std::string> opened = run.Lines("[w] opened at update ");
     ASSERT_EQ(opened.size(), 1u) << run.log << peer.Output();
-    const std::vector<int> o = WNumbers(opened[0]);
+    const std::vector<int> o = LogLineNumbers(opened[0]);
     ASSERT_EQ(o.size(), 11u) << opened[0];
     const int unit = o[1], top = o[2], width = o[3], full = o[4], originX = o[5], originY = o[6], maxX = o[7], maxY = o[8], cell = o[9];
     EXPECT_LT(o[0], kWorldFirstTapFrame) << "the world map opens before the first tap";
@@ -160,7 +108,7 @@ TEST(PlayerGameWorldMapTest, TheWorldMapShowsThePlacesAndATapOnTheSelectedPlaceE
     // shown scroll X Y places K cells column row ... (the data builder's places, in reading order)
     const std::vector<std::string> shown = run.Lines("[w] shown scroll ");
     ASSERT_EQ(shown.size(), 1u) << run.log;
-    const std::vector<int> v = WNumbers(shown[0]);
+    const std::vector<int> v = LogLineNumbers(shown[0]);
     ASSERT_EQ(v.size(), 3u + 2u * kGameOverviewPlaceCount) << shown[0];
     ASSERT_EQ(v[2], kGameOverviewPlaceCount) << shown[0];
     for (int k = 0; k < kGameOverviewPlaceCount; ++k)
@@ -184,21 +132,21 @@ TEST(PlayerGameWorldMapTest, TheWorldMapShowsThePlacesAndATapOnTheSelectedPlaceE
         std::string found;
         if (k == 2)
         {
-            EXPECT_FALSE(WNear(shot, x, markerY, kGameWorldPlaceColour, found)) << "place 2 is never drawn: " << found;
-            EXPECT_FALSE(WNear(shot, x, markerY, kGameWorldPlaceSelectedColour, found)) << found;
+            EXPECT_FALSE(ShotPixelNear(shot, x, markerY, kGameWorldPlaceColour, found)) << "place 2 is never drawn: " << found;
+            EXPECT_FALSE(ShotPixelNear(shot, x, markerY, kGameWorldPlaceSelectedColour, found)) << found;
         }
         else if (k == 3)
         {
-            EXPECT_TRUE(WNear(shot, x, markerY, kGameWorldPlaceSelectedColour, found)) << "the selected marker: " << found;
-            EXPECT_TRUE(WNear(shot, x, cellY(k, scrollY, -(12 + 20) * unit), GameWorldPlaceIconColour(3), found)) << "its icon above: " << found;
+            EXPECT_TRUE(ShotPixelNear(shot, x, markerY, kGameWorldPlaceSelectedColour, found)) << "the selected marker: " << found;
+            EXPECT_TRUE(ShotPixelNear(shot, x, cellY(k, scrollY, -(12 + 20) * unit), GameWorldPlaceIconColour(3), found)) << "its icon above: " << found;
         }
         else
-            EXPECT_TRUE(WNear(shot, x, markerY, kGameWorldPlaceColour, found)) << "the marker: " << found;
+            EXPECT_TRUE(ShotPixelNear(shot, x, markerY, kGameWorldPlaceColour, found)) << "the marker: " << found;
         // The place's own cell below its marker (a place cell is tile frame 49).
-        EXPECT_TRUE(WNear(shot, x - cell / 4, cellY(k, scrollY, cell * 3 / 4), GameOverviewTileColour(kGameOverviewPlaceCell), found)) << found;
+        EXPECT_TRUE(ShotPixelNear(shot, x - cell / 4, cellY(k, scrollY, cell * 3 / 4), GameOverviewTileColour(kGameOverviewPlaceCell), found)) << found;
     }
     std::string found;
-    EXPECT_TRUE(WNear(shot, width / 2 - 85 * unit / 2, (20 + 35 / 2) * unit + top, kGameWorldBannerColour, found)) << "the banner: " << found;
+    EXPECT_TRUE(ShotPixelNear(shot, width / 2 - 85 * unit / 2, (20 + 35 / 2) * unit + top, kGameWorldBannerColour, found)) << "the banner: " << found;
 
     // The first tap lies in the tapped place's box at the settled view; the second in its box
     // once the view has glided to it.
@@ -206,7 +154,7 @@ TEST(PlayerGameWorldMapTest, TheWorldMapShowsThePlacesAndATapOnTheSelectedPlaceE
     ASSERT_EQ(kWorldFirstTapY, cellY(kWorldTappedPlace, scrollY, cell / 2 - kWorldTapAbove * unit));
     const std::vector<std::string> selected = run.Lines("[w] selected ");
     ASSERT_EQ(selected.size(), 1u) << run.log;
-    const std::vector<int> c = WNumbers(selected[0]);
+    const std::vector<int> c = LogLineNumbers(selected[0]);
     ASSERT_EQ(c.size(), 4u) << selected[0];
     EXPECT_EQ(c[0], kWorldTappedPlace) << "the first tap selects the place";
     const int nextX = std::clamp(kGameOverviewPlaces[kWorldTappedPlace].column * cell - width / 2, 0, maxX);
@@ -220,7 +168,7 @@ TEST(PlayerGameWorldMapTest, TheWorldMapShowsThePlacesAndATapOnTheSelectedPlaceE
     // last request, -41.) Setting the map up asked for its icon 839 (-80).
     const std::vector<std::string> entering = run.Lines("[w] entering at update ");
     ASSERT_EQ(entering.size(), 1u) << run.log << peer.Output();
-    const std::vector<int> e = WNumbers(entering[0]);
+    const std::vector<int> e = LogLineNumbers(entering[0]);
     ASSERT_EQ(e.size(), 3u) << entering[0];
     EXPECT_GT(e[0], c[1]) << "entered after the selection";
     EXPECT_EQ((std::vector<int>{e[1], e[2]}), (std::vector<int>{nextX, nextY})) << "the view had glided to the place";

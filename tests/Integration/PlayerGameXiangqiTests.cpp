@@ -9,6 +9,7 @@
 // the turned board (the red king at the top, the black king at the bottom).
 #include "tests/Integration/PlayerScreenshot.h"
 #include "tests/Integration/PlayerTableDriver.h"
+#include "tests/Integration/PlayerPeerScript.h"
 #include "tools/gamepeer/GamePeer.h"
 #include "tools/databuilder/GamePictures.h"
 
@@ -33,8 +34,7 @@ const int kXiangqiOriginX = (960 - 9 * kXiangqiCellW) / 2, kXiangqiOriginY = (64
 std::string XiangqiTap(int frame, int column, int row)
 {
     const int x = kXiangqiOriginX + column * kXiangqiCellW + kXiangqiCellW / 2, y = kXiangqiOriginY + row * kXiangqiCellH + kXiangqiCellH / 2;
-    return std::to_string(frame) + " down 0 " + std::to_string(x) + " " + std::to_string(y) + "\n" + std::to_string(frame + 1) + " up 0 " +
-           std::to_string(x) + " " + std::to_string(y) + "\n";
+    return ScriptedTap(frame, x, y);
 }
 
 // A move: the piece's cell at frame, the target's six frames later.

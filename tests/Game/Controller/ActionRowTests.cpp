@@ -5,6 +5,7 @@
 // recording surface, their description lines as the grid screen's update leaves them.
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "tests/Game/Controller/HostTestLevel.h"
+#include "tests/Game/Controller/PeerCaseFrames.h"
 #include "tools/gamepeer/GamePeer.h"
 
 namespace ActionRowCases
@@ -39,37 +40,22 @@ struct ActionCase
 void RunActionCases(const std::vector<ActionCase>& cases)
 {
     MonoClass* probe = ProbeClass("ActionRowProbe");
-    gamepeer::Peer peer({});
-    ASSERT_TRUE(peer.Start());
-    int port = peer.Port();
-    CallStatic(probe, "Connect", {&port});
     std::vector<std::string> outcomes;
-    for (const ActionCase& c : cases)
-    {
-        std::string raised;
-        outcomes.push_back(Text(CallStatic(probe, "Run", {NewString(c.probeCase), IntArray(c.arguments)}, &raised)));
-        EXPECT_EQ(raised, "") << c.name;
-    }
-    const size_t separators = cases.size();
-    const bool all = peer.WaitFor([separators](const gamepeer::Record& r) {
-        size_t seen = 0;
-        for (const gamepeer::Record::Received& received : r.frames)
-            seen += received.frame.command == kCaseSeparator;
-        return seen == separators;
-    });
-    CallStatic(probe, "Disconnect", {});
-    ASSERT_TRUE(all) << "not every separator arrived";
-    const std::vector<Frame> frames = peer.Snapshot().FramesOf(1);
-    ASSERT_FALSE(frames.empty());
-    EXPECT_EQ(frames[0].command, gamepeer::kKeyCommand);
-    size_t at = 1;
+    const auto runCases = [&] {
+        for (const ActionCase& c : cases)
+        {
+            std::string raised;
+            outcomes.push_back(Text(CallStatic(probe, "Run", {NewString(c.probeCase), IntArray(c.arguments)}, &raised)));
+            EXPECT_EQ(raised, "") << c.name;
+        }
+    };
+    std::vector<std::vector<std::string>> caseFrames;
+    if (!RunPeerCases(probe, kCaseSeparator, cases.size(), runCases, caseFrames))
+        return;
     for (size_t i = 0; i < cases.size(); ++i)
     {
         SCOPED_TRACE(cases[i].name);
-        std::vector<std::string> got;
-        for (; at < frames.size() && frames[at].command != kCaseSeparator; ++at)
-            got.push_back(std::to_string(frames[at].command) + ":" + (frames[at].body.empty() ? "" : " " + gamepeer::Hex(frames[at].body)));
-        ++at;
+        const std::vector<std::string>& got = caseFrames[i];
         EXPECT_EQ(got, cases[i].frames);
         EXPECT_EQ(outcomes[i], cases[i].outcome);
     }

@@ -4,6 +4,7 @@
 // byte with what the peer decoded, case by case (a separator frame ends each case).
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "tests/Game/Controller/HostTestLevel.h"
+#include "tests/Game/Controller/PeerCaseFrames.h"
 #include "tools/gamepeer/GamePeer.h"
 
 // Named, not anonymous: the area's tests are compiled as one unit.
@@ -33,38 +34,23 @@ MonoArray* AppearanceArguments(const std::vector<int>& values)
 void RunAppearanceCases(const std::vector<AppearanceCase>& cases)
 {
     MonoClass* probe = ProbeClass("AppearanceRequestProbe");
-    gamepeer::Peer peer({});
-    ASSERT_TRUE(peer.Start());
-    int port = peer.Port();
-    CallStatic(probe, "Connect", {&port});
     std::vector<std::string> outcomes;
-    for (const AppearanceCase& c : cases)
-    {
-        std::string raised;
-        MonoObject* result = CallStatic(probe, "Run", {NewString(c.probeCase), AppearanceArguments(c.arguments)}, &raised);
-        outcomes.push_back(result != nullptr ? ScriptingStringToStdString(reinterpret_cast<MonoString*>(result)) : "<null>");
-        EXPECT_EQ(raised, "") << c.name;
-    }
-    const size_t separators = cases.size();
-    const bool all = peer.WaitFor([separators](const gamepeer::Record& r) {
-        size_t seen = 0;
-        for (const gamepeer::Record::Received& received : r.frames)
-            seen += received.frame.command == kAppearanceSeparator;
-        return seen == separators;
-    });
-    CallStatic(probe, "Disconnect", {});
-    ASSERT_TRUE(all) << "not every separator arrived";
-    const std::vector<gamepeer::Frame> frames = peer.Snapshot().FramesOf(1);
-    ASSERT_FALSE(frames.empty());
-    EXPECT_EQ(frames[0].command, gamepeer::kKeyCommand);
-    size_t at = 1;
+    const auto runCases = [&] {
+        for (const AppearanceCase& c : cases)
+        {
+            std::string raised;
+            MonoObject* result = CallStatic(probe, "Run", {NewString(c.probeCase), AppearanceArguments(c.arguments)}, &raised);
+            outcomes.push_back(result != nullptr ? ScriptingStringToStdString(reinterpret_cast<MonoString*>(result)) : "<null>");
+            EXPECT_EQ(raised, "") << c.name;
+        }
+    };
+    std::vector<std::vector<std::string>> caseFrames;
+    if (!RunPeerCases(probe, kAppearanceSeparator, cases.size(), runCases, caseFrames))
+        return;
     for (size_t i = 0; i < cases.size(); ++i)
     {
         SCOPED_TRACE(cases[i].name);
-        std::vector<std::string> got;
-        for (; at < frames.size() && frames[at].command != kAppearanceSeparator; ++at)
-            got.push_back(std::to_string(frames[at].command) + ":" + (frames[at].body.empty() ? "" : " " + gamepeer::Hex(frames[at].body)));
-        ++at;
+        const std::vector<std::string>& got = caseFrames[i];
         EXPECT_EQ(got, cases[i].frames);
         EXPECT_EQ(outcomes[i], cases[i].outcome);
     }

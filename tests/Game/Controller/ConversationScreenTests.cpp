@@ -5,6 +5,7 @@
 // over the shared transport to the game-server peer (tools/gamepeer, in this process) and is
 // compared byte for byte with what the peer decoded, case by case (a separator frame ends each).
 #include "tests/Game/Controller/HostTestLevel.h"
+#include "tests/Game/Controller/PeerCaseFrames.h"
 #include "tools/gamepeer/GamePeer.h"
 
 #include <string>
@@ -48,37 +49,22 @@ const std::string kBackOnTheMap = "screen map unread 0 tab 0/1 [System:0] input 
 void RunConversationCases(const std::vector<ConversationCase>& cases)
 {
     MonoClass* probe = ProbeClass("ConversationProbe");
-    gamepeer::Peer peer({});
-    ASSERT_TRUE(peer.Start());
-    int port = peer.Port();
-    CallStatic(probe, "Connect", {&port});
     std::vector<std::vector<std::string>> states;
-    for (const ConversationCase& c : cases)
-    {
-        std::string raised;
-        states.push_back(StringArray(CallStatic(probe, "Run", {NewStringArray(c.steps)}, &raised)));
-        EXPECT_EQ(raised, "") << c.name;
-    }
-    const size_t separators = cases.size();
-    const bool all = peer.WaitFor([separators](const gamepeer::Record& r) {
-        size_t seen = 0;
-        for (const gamepeer::Record::Received& received : r.frames)
-            seen += received.frame.command == kCaseSeparator;
-        return seen == separators;
-    });
-    CallStatic(probe, "Disconnect", {});
-    ASSERT_TRUE(all) << "not every separator arrived";
-    const std::vector<gamepeer::Frame> frames = peer.Snapshot().FramesOf(1);
-    ASSERT_FALSE(frames.empty());
-    EXPECT_EQ(frames[0].command, gamepeer::kKeyCommand);
-    size_t at = 1;
+    const auto runCases = [&] {
+        for (const ConversationCase& c : cases)
+        {
+            std::string raised;
+            states.push_back(StringArray(CallStatic(probe, "Run", {NewStringArray(c.steps)}, &raised)));
+            EXPECT_EQ(raised, "") << c.name;
+        }
+    };
+    std::vector<std::vector<std::string>> caseFrames;
+    if (!RunPeerCases(probe, kCaseSeparator, cases.size(), runCases, caseFrames))
+        return;
     for (size_t i = 0; i < cases.size(); ++i)
     {
         SCOPED_TRACE(cases[i].name);
-        std::vector<std::string> got;
-        for (; at < frames.size() && frames[at].command != kCaseSeparator; ++at)
-            got.push_back(std::to_string(frames[at].command) + ":" + (frames[at].body.empty() ? "" : " " + gamepeer::Hex(frames[at].body)));
-        ++at;
+        const std::vector<std::string>& got = caseFrames[i];
         EXPECT_EQ(got, cases[i].frames);
         ASSERT_EQ(states[i].size(), cases[i].states.size());
         for (size_t k = 0; k < states[i].size(); ++k)

@@ -6,6 +6,7 @@
 // this process) and are compared byte for byte, case by case (a separator frame ends each case).
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "tests/Game/Controller/HostTestLevel.h"
+#include "tests/Game/Controller/PeerCaseFrames.h"
 #include "tools/gamepeer/GamePeer.h"
 
 namespace ItemListCases
@@ -40,37 +41,22 @@ struct ListCase
 void RunListCases(const std::vector<ListCase>& cases)
 {
     MonoClass* probe = ProbeClass("ItemListProbe");
-    gamepeer::Peer peer({});
-    ASSERT_TRUE(peer.Start());
-    int port = peer.Port();
-    CallStatic(probe, "Connect", {&port});
     std::vector<std::string> reports;
-    for (const ListCase& c : cases)
-    {
-        std::string raised;
-        reports.push_back(ListText(CallStatic(probe, "Run", {NewString(c.probeCase), ListArguments(c.arguments)}, &raised)));
-        EXPECT_EQ(raised, "") << c.name;
-    }
-    const size_t separators = cases.size();
-    const bool all = peer.WaitFor([separators](const gamepeer::Record& r) {
-        size_t seen = 0;
-        for (const gamepeer::Record::Received& received : r.frames)
-            seen += received.frame.command == kListSeparator;
-        return seen == separators;
-    });
-    CallStatic(probe, "Disconnect", {});
-    ASSERT_TRUE(all) << "not every separator arrived";
-    const std::vector<Frame> frames = peer.Snapshot().FramesOf(1);
-    ASSERT_FALSE(frames.empty());
-    EXPECT_EQ(frames[0].command, gamepeer::kKeyCommand);
-    size_t at = 1;
+    const auto runCases = [&] {
+        for (const ListCase& c : cases)
+        {
+            std::string raised;
+            reports.push_back(ListText(CallStatic(probe, "Run", {NewString(c.probeCase), ListArguments(c.arguments)}, &raised)));
+            EXPECT_EQ(raised, "") << c.name;
+        }
+    };
+    std::vector<std::vector<std::string>> caseFrames;
+    if (!RunPeerCases(probe, kListSeparator, cases.size(), runCases, caseFrames))
+        return;
     for (size_t i = 0; i < cases.size(); ++i)
     {
         SCOPED_TRACE(cases[i].name);
-        std::vector<std::string> got;
-        for (; at < frames.size() && frames[at].command != kListSeparator; ++at)
-            got.push_back(std::to_string(frames[at].command) + ":" + (frames[at].body.empty() ? "" : " " + gamepeer::Hex(frames[at].body)));
-        ++at;
+        const std::vector<std::string>& got = caseFrames[i];
         EXPECT_EQ(reports[i], cases[i].shown);
         EXPECT_EQ(got, cases[i].frames);
     }

@@ -5,6 +5,7 @@
 // ends each case); the quick items' icons are checked on a recording surface.
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "tests/Game/Controller/HostTestLevel.h"
+#include "tests/Game/Controller/PeerCaseFrames.h"
 #include "tools/gamepeer/GamePeer.h"
 
 // Named, not anonymous: the area's tests are compiled as one unit.
@@ -40,37 +41,22 @@ struct RequestCase
 // Runs the cases over one connection to a fresh peer and checks each case's frames and outcome.
 void RunRequestCases(const std::vector<RequestCase>& cases)
 {
-    gamepeer::Peer peer({});
-    ASSERT_TRUE(peer.Start());
-    int port = peer.Port();
-    CallStatic(RequestProbe(), "Connect", {&port});
     std::vector<std::string> outcomes;
-    for (const RequestCase& c : cases)
-    {
-        std::string raised;
-        outcomes.push_back(RingRequestText(CallStatic(RequestProbe(), "Run", {NewString(c.probeCase), RingInts(c.arguments)}, &raised)));
-        EXPECT_EQ(raised, "") << c.name;
-    }
-    const size_t separators = cases.size();
-    const bool all = peer.WaitFor([separators](const gamepeer::Record& r) {
-        size_t seen = 0;
-        for (const gamepeer::Record::Received& received : r.frames)
-            seen += received.frame.command == kRingCaseSeparator;
-        return seen == separators;
-    });
-    CallStatic(RequestProbe(), "Disconnect", {});
-    ASSERT_TRUE(all) << "not every separator arrived";
-    const std::vector<gamepeer::Frame> frames = peer.Snapshot().FramesOf(1);
-    ASSERT_FALSE(frames.empty());
-    EXPECT_EQ(frames[0].command, gamepeer::kKeyCommand);
-    size_t at = 1;
+    const auto runCases = [&] {
+        for (const RequestCase& c : cases)
+        {
+            std::string raised;
+            outcomes.push_back(RingRequestText(CallStatic(RequestProbe(), "Run", {NewString(c.probeCase), RingInts(c.arguments)}, &raised)));
+            EXPECT_EQ(raised, "") << c.name;
+        }
+    };
+    std::vector<std::vector<std::string>> caseFrames;
+    if (!RunPeerCases(RequestProbe(), kRingCaseSeparator, cases.size(), runCases, caseFrames))
+        return;
     for (size_t i = 0; i < cases.size(); ++i)
     {
         SCOPED_TRACE(cases[i].name);
-        std::vector<std::string> got;
-        for (; at < frames.size() && frames[at].command != kRingCaseSeparator; ++at)
-            got.push_back(std::to_string(frames[at].command) + ":" + (frames[at].body.empty() ? "" : " " + gamepeer::Hex(frames[at].body)));
-        ++at;
+        const std::vector<std::string>& got = caseFrames[i];
         EXPECT_EQ(got, cases[i].frames);
         EXPECT_EQ(outcomes[i], cases[i].outcome);
     }

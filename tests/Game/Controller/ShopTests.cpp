@@ -7,6 +7,7 @@
 #include "PlatformDependent/iPhonePlayer/SystemServicesTestHooks.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "tests/Game/Controller/HostTestLevel.h"
+#include "tests/Game/Controller/PeerCaseFrames.h"
 #include "tools/gamepeer/GamePeer.h"
 
 #include <string>
@@ -78,41 +79,26 @@ size_t ErrorLines(const LogCapture& log)
 
 void RunShopCases(const std::vector<ShopCase>& cases)
 {
-    gamepeer::Peer peer({});
-    ASSERT_TRUE(peer.Start());
-    int port = peer.Port();
-    CallStatic(ShopProbeClass(), "Connect", {&port});
     std::vector<std::string> outcomes;
     std::vector<size_t> errors;
-    for (const ShopCase& c : cases)
-    {
-        LogCapture log;
-        std::string raised;
-        outcomes.push_back(ShopText(CallStatic(ShopProbeClass(), "Run", {NewString(c.probeCase), ShopStrings(c.rows), ShopStrings(c.texts), ShopInts(c.numbers)},
-                                               &raised)));
-        EXPECT_EQ(raised, "") << c.name;
-        errors.push_back(ErrorLines(log));
-    }
-    const size_t separators = cases.size();
-    const bool all = peer.WaitFor([separators](const gamepeer::Record& r) {
-        size_t seen = 0;
-        for (const gamepeer::Record::Received& received : r.frames)
-            seen += received.frame.command == kShopCaseSeparator;
-        return seen == separators;
-    });
-    CallStatic(ShopProbeClass(), "Disconnect", {});
-    ASSERT_TRUE(all) << "not every separator arrived";
-    const std::vector<Frame> frames = peer.Snapshot().FramesOf(1);
-    ASSERT_FALSE(frames.empty());
-    EXPECT_EQ(frames[0].command, gamepeer::kKeyCommand);
-    size_t at = 1;
+    const auto runCases = [&] {
+        for (const ShopCase& c : cases)
+        {
+            LogCapture log;
+            std::string raised;
+            outcomes.push_back(ShopText(CallStatic(ShopProbeClass(), "Run", {NewString(c.probeCase), ShopStrings(c.rows), ShopStrings(c.texts), ShopInts(c.numbers)},
+                                                   &raised)));
+            EXPECT_EQ(raised, "") << c.name;
+            errors.push_back(ErrorLines(log));
+        }
+    };
+    std::vector<std::vector<std::string>> caseFrames;
+    if (!RunPeerCases(ShopProbeClass(), kShopCaseSeparator, cases.size(), runCases, caseFrames))
+        return;
     for (size_t i = 0; i < cases.size(); ++i)
     {
         SCOPED_TRACE(cases[i].name);
-        std::vector<std::string> got;
-        for (; at < frames.size() && frames[at].command != kShopCaseSeparator; ++at)
-            got.push_back(std::to_string(frames[at].command) + ":" + (frames[at].body.empty() ? "" : " " + gamepeer::Hex(frames[at].body)));
-        ++at;
+        const std::vector<std::string>& got = caseFrames[i];
         EXPECT_EQ(got, cases[i].frames);
         EXPECT_EQ(outcomes[i], cases[i].outcome);
         EXPECT_EQ(errors[i], cases[i].errors);

@@ -6,6 +6,7 @@
 // request code and exit, the vehicle, the pending sub-area and facility and the current screen.
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "tests/Game/Controller/HostTestLevel.h"
+#include "tests/Game/Controller/PeerCaseFrames.h"
 #include "tools/gamepeer/GamePeer.h"
 
 namespace TileTriggerCases
@@ -43,42 +44,24 @@ struct TriggerCase
 void RunTriggerCases(const std::vector<TriggerCase>& cases)
 {
     MonoClass* probe = ProbeClass("TileTriggerProbe");
-    gamepeer::Peer peer({});
-    ASSERT_TRUE(peer.Start());
-    int port = peer.Port();
-    CallStatic(probe, "Connect", {&port});
-    CallStatic(probe, "Run", {NewString("Settle"), TriggerArguments({})});
     std::vector<std::string> outcomes;
-    for (const TriggerCase& c : cases)
-    {
-        std::string raised;
-        outcomes.push_back(TriggerText(CallStatic(probe, "Run", {NewString(c.probeCase), TriggerArguments(c.arguments)}, &raised)));
-        EXPECT_EQ(raised, "") << c.name;
-    }
-    const size_t separators = cases.size() + 1;
-    const bool all = peer.WaitFor([separators](const gamepeer::Record& r) {
-        size_t seen = 0;
-        for (const gamepeer::Record::Received& received : r.frames)
-            seen += received.frame.command == kTriggerSeparator;
-        return seen == separators;
-    });
-    CallStatic(probe, "Disconnect", {});
-    ASSERT_TRUE(all) << "not every separator arrived";
-    const std::vector<Frame> frames = peer.Snapshot().FramesOf(1);
-    ASSERT_FALSE(frames.empty());
-    EXPECT_EQ(frames[0].command, gamepeer::kKeyCommand);
+    const auto runCases = [&] {
+        CallStatic(probe, "Run", {NewString("Settle"), TriggerArguments({})});
+        for (const TriggerCase& c : cases)
+        {
+            std::string raised;
+            outcomes.push_back(TriggerText(CallStatic(probe, "Run", {NewString(c.probeCase), TriggerArguments(c.arguments)}, &raised)));
+            EXPECT_EQ(raised, "") << c.name;
+        }
+    };
+    std::vector<std::vector<std::string>> caseFrames;
     // What the settling reset sent, up to its separator, belongs to no case.
-    size_t at = 1;
-    while (at < frames.size() && frames[at].command != kTriggerSeparator)
-        ++at;
-    ++at;
+    if (!RunPeerCases(probe, kTriggerSeparator, cases.size() + 1, runCases, caseFrames))
+        return;
     for (size_t i = 0; i < cases.size(); ++i)
     {
         SCOPED_TRACE(cases[i].name);
-        std::vector<std::string> got;
-        for (; at < frames.size() && frames[at].command != kTriggerSeparator; ++at)
-            got.push_back(std::to_string(frames[at].command) + ":" + (frames[at].body.empty() ? "" : " " + gamepeer::Hex(frames[at].body)));
-        ++at;
+        const std::vector<std::string>& got = caseFrames[i + 1];
         EXPECT_EQ(got, cases[i].frames);
         EXPECT_EQ(outcomes[i], cases[i].outcome);
     }

@@ -150,6 +150,73 @@ protected:
         m_GameObjects.push_back(&gameObject);
         return gameObject;
     }
+    // A quality settings of the test's own as the current one, every level edited by `edit`; the
+    // one it replaces.
+    template <typename Edit>
+    GameManager* UseQuality(Edit edit)
+    {
+        QualitySettings* quality = static_cast<QualitySettings*>(CreateObjectOfClass(ClassID(QualitySettings), 0, kMemBaseObject, kCreateObjectDefault));
+        m_Objects.push_back(quality);
+        GameManager* previousQuality = FindGameManager(kQualitySettingsSlot);
+        SetGameManager(kQualitySettingsSlot, quality);
+        QualitySettings::QualitySettingList levels = quality->GetQualitySettings();
+        for (QualitySetting& level : levels)
+            edit(level);
+        quality->SetQualitySettings(levels);
+        return previousQuality;
+    }
+    // A camera 10 units above the origin looking straight down.
+    Camera& CameraAbove()
+    {
+        GameObject& cameraObject = Track(CreateGameObject("Camera", "Transform", "Camera", nullptr));
+        cameraObject.QueryComponent<Transform>()->SetPosition(Vector3f(0, 10, 0));
+        cameraObject.QueryComponent<Transform>()->SetRotation(LookingDown());
+        return *cameraObject.QueryComponent<Camera>();
+    }
+    // The same through the forward loop, clearing to blue.
+    Camera& ForwardCameraAbove()
+    {
+        Camera& camera = CameraAbove();
+        camera.SetRenderingPath(Camera::kRenderPathForward);
+        camera.SetClearFlags(Camera::kSolidColor);
+        camera.SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+        return camera;
+    }
+    // Where a world point lands on the camera's screen.
+    std::array<int, 2> PixelOf(Camera& camera, const Vector3f& world)
+    {
+        Vector3f screen;
+        EXPECT_TRUE(CameraProject(world, camera.GetWorldToClipMatrix(), camera.GetCameraToWorldMatrix(), RectInt { 0, 0, kSize, kSize }, screen));
+        return std::array<int, 2> { static_cast<int>(screen.x), static_cast<int>(screen.y) };
+    }
+    // Renders the camera's frame without shadows and then with hard ones: the lit ground and the
+    // caster's top are white either way, the ground in the shadow only without shadows, and
+    // every pooled texture is back after the frame; around the ground, the blue background.
+    void ExpectShadowOnlyWithShadows(Light& light, Camera& camera, const std::array<int, 2>& inShadow, const std::array<int, 2>& litGround,
+                                     const std::array<int, 2>& onCaster)
+    {
+        for (int shadows : { kShadowNone, kShadowHard })
+        {
+            SCOPED_TRACE(shadows);
+            light.SetShadows(shadows);
+            ClearTo(0, 0, 0, 1);
+            Renderer::UpdateAllQueued();
+            camera.Cull();
+            camera.Render(0);
+            const std::array<uint8_t, 4> shadowPixel = ReadPixel(inShadow[0], inShadow[1]);
+            const std::array<uint8_t, 4> litPixel = ReadPixel(litGround[0], litGround[1]);
+            const std::array<uint8_t, 4> casterPixel = ReadPixel(onCaster[0], onCaster[1]);
+            EXPECT_EQ(litPixel[0], 255);
+            EXPECT_EQ(litPixel[2], 255);
+            EXPECT_EQ(casterPixel[1], 255);
+            EXPECT_EQ(shadowPixel[0], shadows == kShadowNone ? 255 : 0) << inShadow[0] << "," << inShadow[1];
+            EXPECT_EQ(shadowPixel[1], shadows == kShadowNone ? 255 : 0);
+            EXPECT_EQ(GetRenderBufferManager()->GetTakenCount(), 0u);
+        }
+        const std::array<uint8_t, 4> background = ReadPixel(0, 0);
+        EXPECT_EQ(background[2], 255);
+        EXPECT_EQ(background[0], 0);
+    }
 
     std::vector<GameObject*> m_GameObjects;
     std::vector<Object*> m_Objects;
@@ -169,6 +236,20 @@ Mesh& HorizontalQuad(MeshRendererScene& scene, float half)
     return mesh;
 }
 
+// A ground quad of half size 4 that casts no shadow and a caster quad of half size 0.5 two units
+// above it, both of the material.
+void GroundAndCaster(MeshRendererScene& scene, Mirel::Material* material)
+{
+    MeshRenderer& ground = scene.NewRenderer(&HorizontalQuad(scene, 4.0f));
+    ground.SetMaterialCount(1);
+    ground.SetMaterial(0, Renderer::MaterialReference(material));
+    ground.SetCastShadows(false);
+    MeshRenderer& caster = scene.NewRenderer(&HorizontalQuad(scene, 0.5f));
+    caster.SetMaterialCount(1);
+    caster.SetMaterial(0, Renderer::MaterialReference(material));
+    caster.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(0, 2, 0));
+}
+
 TEST_F(SpotShadowGLES20Test, CasterDepthInTheMapReadBack)
 {
     ASSERT_TRUE(AreShadowsSupported()) << "the OpenGL ES 2.0 device on Mesa takes depth render textures";
@@ -180,10 +261,7 @@ TEST_F(SpotShadowGLES20Test, CasterDepthInTheMapReadBack)
     renderer.SetMaterial(0, Renderer::MaterialReference(MakeMaterial(kCaster)));
     renderer.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(0, 2, 0));
 
-    GameObject& cameraObject = Track(CreateGameObject("Camera", "Transform", "Camera", nullptr));
-    cameraObject.QueryComponent<Transform>()->SetPosition(Vector3f(0, 10, 0));
-    cameraObject.QueryComponent<Transform>()->SetRotation(LookingDown());
-    Camera& camera = *cameraObject.QueryComponent<Camera>();
+    Camera& camera = CameraAbove();
 
     GameObject& lightObject = Track(CreateGameObject("Spot", "Transform", "Light", nullptr));
     lightObject.QueryComponent<Transform>()->SetPosition(Vector3f(0, 5, 0));
@@ -253,18 +331,11 @@ TEST_F(SpotShadowGLES20Test, CasterDepthInTheMapReadBack)
 TEST_F(SpotShadowGLES20Test, LitShadowedSceneThroughTheForwardLoop)
 {
     ASSERT_TRUE(AreShadowsSupported());
-    QualitySettings* quality = static_cast<QualitySettings*>(CreateObjectOfClass(ClassID(QualitySettings), 0, kMemBaseObject, kCreateObjectDefault));
-    m_Objects.push_back(quality);
-    GameManager* previousQuality = FindGameManager(kQualitySettingsSlot);
-    SetGameManager(kQualitySettingsSlot, quality);
-    QualitySettings::QualitySettingList levels = quality->GetQualitySettings();
-    for (QualitySetting& level : levels)
-    {
+    GameManager* previousQuality = UseQuality([](QualitySetting& level) {
         level.shadows = 1;
         level.shadowDistance = 50.0f;
         level.pixelLightCount = 2;
-    }
-    quality->SetQualitySettings(levels);
+    });
     RenderSettings* settings = static_cast<RenderSettings*>(CreateObjectOfClass(ClassID(RenderSettings), 0, kMemBaseObject, kCreateObjectDefault));
     settings->Reset();
     settings->SetAmbientLight(ColorRGBAf(0, 0, 0, 1));
@@ -276,22 +347,9 @@ TEST_F(SpotShadowGLES20Test, LitShadowedSceneThroughTheForwardLoop)
     scene.Begin();
     Mirel::Material* material = MakeMaterial(kLitGround);
     ASSERT_TRUE(material->GetShader()->IsSupported());
-    MeshRenderer& ground = scene.NewRenderer(&HorizontalQuad(scene, 4.0f));
-    ground.SetMaterialCount(1);
-    ground.SetMaterial(0, Renderer::MaterialReference(material));
-    ground.SetCastShadows(false);
-    MeshRenderer& caster = scene.NewRenderer(&HorizontalQuad(scene, 0.5f));
-    caster.SetMaterialCount(1);
-    caster.SetMaterial(0, Renderer::MaterialReference(material));
-    caster.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(0, 2, 0));
+    GroundAndCaster(scene, material);
 
-    GameObject& cameraObject = Track(CreateGameObject("Camera", "Transform", "Camera", nullptr));
-    cameraObject.QueryComponent<Transform>()->SetPosition(Vector3f(0, 10, 0));
-    cameraObject.QueryComponent<Transform>()->SetRotation(LookingDown());
-    Camera& camera = *cameraObject.QueryComponent<Camera>();
-    camera.SetRenderingPath(Camera::kRenderPathForward);
-    camera.SetClearFlags(Camera::kSolidColor);
-    camera.SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+    Camera& camera = ForwardCameraAbove();
 
     // Beside the caster, shining straight down: the shadow falls beside the caster too.
     GameObject& lightObject = Track(CreateGameObject("Spot", "Transform", "Light", nullptr));
@@ -303,40 +361,12 @@ TEST_F(SpotShadowGLES20Test, LitShadowedSceneThroughTheForwardLoop)
     light.SetSpotAngle(100.0f);
     light.SetRenderMode(kLightRenderModeImportant);
 
-    // Where world points land on the screen.
-    auto pixelOf = [&](const Vector3f& world) {
-        Vector3f screen;
-        EXPECT_TRUE(CameraProject(world, camera.GetWorldToClipMatrix(), camera.GetCameraToWorldMatrix(), RectInt { 0, 0, kSize, kSize }, screen));
-        return std::array<int, 2> { static_cast<int>(screen.x), static_cast<int>(screen.y) };
-    };
     // The caster's shadow from the light at (2, 5): its centre lands at x = 2 - 2 * 5 / 3.
-    const std::array<int, 2> inShadow = pixelOf(Vector3f(2.0f - 10.0f / 3.0f, 0, 0));
-    const std::array<int, 2> litGround = pixelOf(Vector3f(2.0f + 10.0f / 3.0f - 4.0f, 0, 1.6f));
-    const std::array<int, 2> onCaster = pixelOf(Vector3f(0, 2, 0));
+    const std::array<int, 2> inShadow = PixelOf(camera, Vector3f(2.0f - 10.0f / 3.0f, 0, 0));
+    const std::array<int, 2> litGround = PixelOf(camera, Vector3f(2.0f + 10.0f / 3.0f - 4.0f, 0, 1.6f));
+    const std::array<int, 2> onCaster = PixelOf(camera, Vector3f(0, 2, 0));
 
-    for (int shadows : { kShadowNone, kShadowHard })
-    {
-        SCOPED_TRACE(shadows);
-        light.SetShadows(shadows);
-        ClearTo(0, 0, 0, 1);
-        Renderer::UpdateAllQueued();
-        camera.Cull();
-        camera.Render(0);
-        const std::array<uint8_t, 4> shadowPixel = ReadPixel(inShadow[0], inShadow[1]);
-        const std::array<uint8_t, 4> litPixel = ReadPixel(litGround[0], litGround[1]);
-        const std::array<uint8_t, 4> casterPixel = ReadPixel(onCaster[0], onCaster[1]);
-        // The lit ground and the caster's top are white either way; the shadow only with shadows.
-        EXPECT_EQ(litPixel[0], 255);
-        EXPECT_EQ(litPixel[2], 255);
-        EXPECT_EQ(casterPixel[1], 255);
-        EXPECT_EQ(shadowPixel[0], shadows == kShadowNone ? 255 : 0) << inShadow[0] << "," << inShadow[1];
-        EXPECT_EQ(shadowPixel[1], shadows == kShadowNone ? 255 : 0);
-        EXPECT_EQ(GetRenderBufferManager()->GetTakenCount(), 0u);
-    }
-    // Around the ground: the camera's blue background.
-    const std::array<uint8_t, 4> background = ReadPixel(0, 0);
-    EXPECT_EQ(background[2], 255);
-    EXPECT_EQ(background[0], 0);
+    ExpectShadowOnlyWithShadows(light, camera, inShadow, litGround, onCaster);
 
     scene.End();
     SetGameManager(kRenderSettingsSlot, previousSettings);
@@ -354,41 +384,21 @@ TEST_F(SpotShadowGLES20Test, DirectionalShadowCollectedIntoAScreenTexture)
         ~CapsGuard() { gGraphicsCaps.hasScreenSpaceShadows = saved; }
     } capsGuard;
     gGraphicsCaps.hasScreenSpaceShadows = true;
-    QualitySettings* quality = static_cast<QualitySettings*>(CreateObjectOfClass(ClassID(QualitySettings), 0, kMemBaseObject, kCreateObjectDefault));
-    m_Objects.push_back(quality);
-    GameManager* previousQuality = FindGameManager(kQualitySettingsSlot);
-    SetGameManager(kQualitySettingsSlot, quality);
-    QualitySettings::QualitySettingList levels = quality->GetQualitySettings();
-    for (QualitySetting& level : levels)
-    {
+    GameManager* previousQuality = UseQuality([](QualitySetting& level) {
         level.shadows = 1;
         level.shadowDistance = 20.0f;
         level.shadowCascades = 1;
         level.pixelLightCount = 1;
-    }
-    quality->SetQualitySettings(levels);
+    });
 
     MeshRendererScene scene;
     scene.Begin();
     Mirel::Material* material = MakeMaterial(kCollectedGround);
     ASSERT_TRUE(material->GetShader()->IsSupported());
     ASSERT_NE(material->GetShader()->GetShadowCollectorPass(), nullptr);
-    MeshRenderer& ground = scene.NewRenderer(&HorizontalQuad(scene, 4.0f));
-    ground.SetMaterialCount(1);
-    ground.SetMaterial(0, Renderer::MaterialReference(material));
-    ground.SetCastShadows(false);
-    MeshRenderer& caster = scene.NewRenderer(&HorizontalQuad(scene, 0.5f));
-    caster.SetMaterialCount(1);
-    caster.SetMaterial(0, Renderer::MaterialReference(material));
-    caster.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(0, 2, 0));
+    GroundAndCaster(scene, material);
 
-    GameObject& cameraObject = Track(CreateGameObject("Camera", "Transform", "Camera", nullptr));
-    cameraObject.QueryComponent<Transform>()->SetPosition(Vector3f(0, 10, 0));
-    cameraObject.QueryComponent<Transform>()->SetRotation(LookingDown());
-    Camera& camera = *cameraObject.QueryComponent<Camera>();
-    camera.SetRenderingPath(Camera::kRenderPathForward);
-    camera.SetClearFlags(Camera::kSolidColor);
-    camera.SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+    Camera& camera = ForwardCameraAbove();
 
     // 135 degrees about x: the light shines down and along -z at 45 degrees, so the caster's
     // shadow falls 2 units towards -z of it.
@@ -398,37 +408,12 @@ TEST_F(SpotShadowGLES20Test, DirectionalShadowCollectedIntoAScreenTexture)
     light.SetType(kLightDirectional);
     light.SetRenderMode(kLightRenderModeImportant);
 
-    auto pixelOf = [&](const Vector3f& world) {
-        Vector3f screen;
-        EXPECT_TRUE(CameraProject(world, camera.GetWorldToClipMatrix(), camera.GetCameraToWorldMatrix(), RectInt { 0, 0, kSize, kSize }, screen));
-        return std::array<int, 2> { static_cast<int>(screen.x), static_cast<int>(screen.y) };
-    };
-    const std::array<int, 2> inShadow = pixelOf(Vector3f(0, 0, -2));
-    const std::array<int, 2> litGround = pixelOf(Vector3f(0, 0, 2));
-    const std::array<int, 2> onCaster = pixelOf(Vector3f(0, 2, 0));
+    const std::array<int, 2> inShadow = PixelOf(camera, Vector3f(0, 0, -2));
+    const std::array<int, 2> litGround = PixelOf(camera, Vector3f(0, 0, 2));
+    const std::array<int, 2> onCaster = PixelOf(camera, Vector3f(0, 2, 0));
 
-    for (int shadows : { kShadowNone, kShadowHard })
-    {
-        SCOPED_TRACE(shadows);
-        light.SetShadows(shadows);
-        ClearTo(0, 0, 0, 1);
-        Renderer::UpdateAllQueued();
-        camera.Cull();
-        camera.Render(0);
-        const std::array<uint8_t, 4> shadowPixel = ReadPixel(inShadow[0], inShadow[1]);
-        const std::array<uint8_t, 4> litPixel = ReadPixel(litGround[0], litGround[1]);
-        const std::array<uint8_t, 4> casterPixel = ReadPixel(onCaster[0], onCaster[1]);
-        EXPECT_EQ(litPixel[0], 255);
-        EXPECT_EQ(litPixel[2], 255);
-        EXPECT_EQ(casterPixel[1], 255);
-        EXPECT_EQ(shadowPixel[0], shadows == kShadowNone ? 255 : 0) << inShadow[0] << "," << inShadow[1];
-        EXPECT_EQ(shadowPixel[1], shadows == kShadowNone ? 255 : 0);
-        // The depth map and the screen texture both went back to the pool.
-        EXPECT_EQ(GetRenderBufferManager()->GetTakenCount(), 0u);
-    }
-    const std::array<uint8_t, 4> background = ReadPixel(0, 0);
-    EXPECT_EQ(background[2], 255);
-    EXPECT_EQ(background[0], 0);
+    // Back in the pool after each frame: the depth map and the screen texture both.
+    ExpectShadowOnlyWithShadows(light, camera, inShadow, litGround, onCaster);
 
     scene.End();
     SetGameManager(kQualitySettingsSlot, previousQuality);

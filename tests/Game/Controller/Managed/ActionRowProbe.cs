@@ -61,10 +61,6 @@ namespace GameTests
     // (kind 40), 12 (kind 20), 13 (kind 5, link 5), 14 (kind 0, link -2); icon 3 has arrived.
     public static class ActionRowProbe
     {
-        sealed class Separator : RequestBase
-        {
-        }
-
         static readonly List<string> log = new List<string>();
 
         public static void Connect(int port)
@@ -239,18 +235,7 @@ namespace GameTests
         public static string Run(string name, int[] a)
         {
             Reset();
-            string result;
-            try
-            {
-                result = RunCase(name, a);
-            }
-            catch (NotImplementedException failure)
-            {
-                result = "raised " + failure.Message;
-            }
-            Separator separator = new Separator();
-            separator.Begin(BuilderProbe.SeparatorCommand);
-            separator.Send();
+            string result = BuilderProbe.ReportThenSeparate(() => RunCase(name, a));
             Restore();
             return result;
         }

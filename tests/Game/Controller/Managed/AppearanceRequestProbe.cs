@@ -13,10 +13,6 @@ namespace GameTests
     // player (calmness 6) wears nothing before the screen dresses it.
     public static class AppearanceRequestProbe
     {
-        sealed class Separator : RequestBase
-        {
-        }
-
         public static void Connect(int port)
         {
             TransportProbe.ConnectShared(port);
@@ -94,9 +90,7 @@ namespace GameTests
                     break;
             }
             string result = Outcome();
-            Separator separator = new Separator();
-            separator.Begin(BuilderProbe.SeparatorCommand);
-            separator.Send();
+            BuilderProbe.SendSeparator();
             AppearanceScreen.Instance = null;
             GameDataCache.ResetForTests();
             ControllerProbe.Reset();

@@ -32,10 +32,6 @@ namespace GameTests
     // the screen is current, '#' and the menu's mark for it.
     public static class ConversationProbe
     {
-        sealed class Separator : RequestBase
-        {
-        }
-
         static readonly ScreenBase map = new ScreenBase();
 
         public static void Connect(int port)
@@ -77,9 +73,7 @@ namespace GameTests
             {
                 states.Add("raised " + failure.GetType().Name + ": " + failure.Message);
             }
-            Separator separator = new Separator();
-            separator.Begin(BuilderProbe.SeparatorCommand);
-            separator.Send();
+            BuilderProbe.SendSeparator();
             ConversationScreen.Instance = null;
             ListMenu.Instance = null;
             TextField.Shared = null;

@@ -27,10 +27,6 @@ namespace GameTests
     // The keyed entries: 301 "Lamp" (category 5, 120 / 0, icon 3), 302 "Rope" (4), 303 "Oil" (5).
     public static class ItemListProbe
     {
-        sealed class Separator : RequestBase
-        {
-        }
-
         public static void Connect(int port) { ActionRowProbe.Connect(port); }
         public static void Disconnect() { ActionRowProbe.Disconnect(); }
 
@@ -162,9 +158,7 @@ namespace GameTests
             {
                 result = "raised " + failure.GetType().Name + ": " + failure.Message;
             }
-            Separator separator = new Separator();
-            separator.Begin(BuilderProbe.SeparatorCommand);
-            separator.Send();
+            BuilderProbe.SendSeparator();
             RadialMenuScreen ring = RadialMenuScreen.Instance;
             if (ring != null && GameController.IsCurrent(ring))
                 ring.Close();

@@ -17,10 +17,6 @@ namespace GameTests
     // icon 4 (not arrived).
     public static class RingRequestProbe
     {
-        sealed class Separator : RequestBase
-        {
-        }
-
         static ObjectList savedMenu;
 
         public static void Connect(int port)
@@ -134,18 +130,7 @@ namespace GameTests
         public static string Run(string name, int[] a)
         {
             Reset();
-            string result;
-            try
-            {
-                result = RunCase(name, a);
-            }
-            catch (NotImplementedException failure)
-            {
-                result = "raised " + failure.Message;
-            }
-            Separator separator = new Separator();
-            separator.Begin(BuilderProbe.SeparatorCommand);
-            separator.Send();
+            string result = BuilderProbe.ReportThenSeparate(() => RunCase(name, a));
             Restore();
             return result;
         }

@@ -14,10 +14,6 @@ namespace GameTests
     // starts from a fresh screen with nothing cached, the recording screen current and no box.
     public static class ScrollListProbe
     {
-        sealed class Separator : RequestBase
-        {
-        }
-
         public static void Connect(int port)
         {
             TransportProbe.ConnectShared(port);
@@ -50,18 +46,7 @@ namespace GameTests
         public static string Run(string name, string key, sbyte[] record, int[] a)
         {
             Reset();
-            string result;
-            try
-            {
-                result = RunCase(name, key, record, a);
-            }
-            catch (NotImplementedException failure)
-            {
-                result = "raised " + failure.Message;
-            }
-            Separator separator = new Separator();
-            separator.Begin(BuilderProbe.SeparatorCommand);
-            separator.Send();
+            string result = BuilderProbe.ReportThenSeparate(() => RunCase(name, key, record, a));
             Reset();
             return result;
         }

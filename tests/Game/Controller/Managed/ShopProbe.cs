@@ -65,10 +65,6 @@ namespace GameTests
     // purchases are recorded where they reach the plug-in entry point.
     public static class ShopProbe
     {
-        sealed class Separator : RequestBase
-        {
-        }
-
         static readonly List<string> purchases = new List<string>();
 
         public static void Connect(int port)
@@ -139,18 +135,7 @@ namespace GameTests
         public static string Run(string name, string[] rows, string[] texts, int[] a)
         {
             Reset();
-            string result;
-            try
-            {
-                result = RunCase(name, rows, texts, a);
-            }
-            catch (NotImplementedException failure)
-            {
-                result = "raised " + failure.Message;
-            }
-            Separator separator = new Separator();
-            separator.Begin(BuilderProbe.SeparatorCommand);
-            separator.Send();
+            string result = BuilderProbe.ReportThenSeparate(() => RunCase(name, rows, texts, a));
             Restore();
             return result;
         }

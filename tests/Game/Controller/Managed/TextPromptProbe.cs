@@ -12,10 +12,6 @@ namespace GameTests
     // each case); and its layout following GameController.ApplyScreenSize.
     public static class TextPromptProbe
     {
-        sealed class Separator : RequestBase
-        {
-        }
-
         public static void Connect(int port)
         {
             ActionRowProbe.Connect(port);
@@ -83,9 +79,7 @@ namespace GameTests
             {
                 CloseKeyboard();
                 GameController.ActiveDialog = null;
-                Separator separator = new Separator();
-                separator.Begin(BuilderProbe.SeparatorCommand);
-                separator.Send();
+                BuilderProbe.SendSeparator();
             }
             return result;
         }

@@ -16,10 +16,6 @@ namespace GameTests
     // position is (-1, -1) until a trigger saves one.
     public static class TileTriggerProbe
     {
-        sealed class Separator : RequestBase
-        {
-        }
-
         public const int Column = 4, Row = 3;
         public const int PointX = Column * 24 + 5, PointY = Row * 24 + 7;
 
@@ -122,18 +118,7 @@ namespace GameTests
         // reports, or "raised <member>" when the trigger reaches an operation still to come.
         public static string Run(string name, int[] a)
         {
-            string result;
-            try
-            {
-                result = RunCase(name, a);
-            }
-            catch (NotImplementedException failure)
-            {
-                result = "raised " + failure.Message;
-            }
-            Separator separator = new Separator();
-            separator.Begin(BuilderProbe.SeparatorCommand);
-            separator.Send();
+            string result = BuilderProbe.ReportThenSeparate(() => RunCase(name, a));
             Restore();
             return result;
         }

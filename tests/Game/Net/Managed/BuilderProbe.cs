@@ -19,6 +19,31 @@ namespace GameTests
         {
         }
 
+        // Queues the separator frame that ends a case on the shared transport.
+        public static void SendSeparator()
+        {
+            Separator separator = new Separator();
+            separator.Begin(SeparatorCommand);
+            separator.Send();
+        }
+
+        // What one case reports, or "raised MESSAGE" for an operation that is still to come, with
+        // the separator queued after it.
+        public static string ReportThenSeparate(System.Func<string> runCase)
+        {
+            string result;
+            try
+            {
+                result = runCase();
+            }
+            catch (System.NotImplementedException failure)
+            {
+                result = "raised " + failure.Message;
+            }
+            SendSeparator();
+            return result;
+        }
+
         // Keeps what the builder hands over and the box's state at that moment.
         sealed class Recorder : INetTransport
         {

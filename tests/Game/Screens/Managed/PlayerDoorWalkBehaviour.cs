@@ -24,24 +24,14 @@ namespace GameTests
         public const int SettleFrames = 20;
 
         int enteredAt = -1, readyAt = -1, walkingAt = -1, stoppedAt = -1;
-        int lastMode = -100;
-        bool lastConnected;
+        readonly PlayerModeLog modeLog = new PlayerModeLog("[door]");
 
         void LateUpdate()
         {
             if (updateCount == 10)
-            {
-                LoginScreen.GetInstance().FirstFieldText = "Mira";
-                GameController.StartConnection();
-            }
-            bool connected = NetTransport.GetInstance().IsConnected();
-            if (GameSettings.GameMode != lastMode || connected != lastConnected)
-            {
-                lastMode = GameSettings.GameMode;
-                lastConnected = connected;
-                Debug.Log("[door] mode " + lastMode + " connected " + connected);
-            }
-            if (enteredAt < 0 && updateCount > 10 && GameSettings.GameMode == 9 && GameDataCache.PendingCount == 0 && GameSettings.Player != null)
+                PlayerMapEntry.Connect();
+            modeLog.Note();
+            if (enteredAt < 0 && PlayerMapEntry.CanEnter(updateCount))
                 Enter();
             else if (enteredAt >= 0 && readyAt < 0 && updateCount >= enteredAt + SettleFrames)
                 Ready();
@@ -54,17 +44,10 @@ namespace GameTests
         void Enter()
         {
             enteredAt = updateCount;
-            LoginFormExit.Leave();
-            GameController.ApplyScreenSize(Screen.width, Screen.height);
-            GameController.Painter.LoadScreenImages();
+            PlayerMapEntry.LeaveLogin();
             // The tile labels the map tap offers, as the variant choice selects them.
             GameController.Painter.SelectLabelSet(false);
-            World.clockHour = 12;
-            World.mapId = 0;
-            GameSettings.Player.onMap = 1;
-            GameController.World.LoadMap(26, true);
-            GameController.HideMessageBox();
-            GameScreen.GetInstance().Show();
+            PlayerMapEntry.LoadMapByDay(26);
             Debug.Log("[door] entered map " + World.mapId + " at update " + updateCount);
         }
 
@@ -72,18 +55,13 @@ namespace GameTests
         {
             readyAt = updateCount;
             GameController.HideMessageBox();
-            GameCharacter player = GameSettings.Player;
             int row = World.mapHeight - 2;
-            player.SetPosition(StartColumn * World.tileSize + 10, row * World.tileSize + 12);
-            player.busy = false;
-            player.pairMode = 0;
+            PlayerMapEntry.PlacePlayer(StartColumn, row);
             MapCamera camera = MapCamera.GetInstance();
-            int s = UiComponent.Unit, t = World.tileSize * s;
-            float zoom = UiComponent.Zoom;
-            int column = (int)(TapX / zoom + camera.x) / t;
-            int tapRow = (int)(TapY / zoom + camera.y - GameController.TopOffset) / t;
-            int index = tapRow * World.mapWidth + column;
-            int code = column >= 0 && column < World.mapWidth && index >= 0 && index < World.tileCodes.Length ? World.tileCodes[index] : -100;
+            int s = UiComponent.Unit;
+            int column, tapRow;
+            PlayerMapEntry.CellAt(TapX, TapY, out column, out tapRow);
+            int code = PlayerMapEntry.CodeAt(column, tapRow);
             Debug.Log("[door] ready player cell " + StartColumn + " " + row + " tap cell " + column + " " + tapRow + " code " + code + " camera " +
                       (int)camera.x + " " + (int)camera.y + " top " + GameController.TopOffset + " unit " + s);
         }

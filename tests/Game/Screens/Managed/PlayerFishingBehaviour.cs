@@ -35,11 +35,8 @@ namespace GameTests
         void LateUpdate()
         {
             if (updateCount == 10)
-            {
-                LoginScreen.GetInstance().FirstFieldText = "Mira";
-                GameController.StartConnection();
-            }
-            if (enteredAt < 0 && updateCount > 10 && GameSettings.GameMode == 9 && GameDataCache.PendingCount == 0 && GameSettings.Player != null)
+                PlayerMapEntry.Connect();
+            if (enteredAt < 0 && PlayerMapEntry.CanEnter(updateCount))
                 Enter();
             else if (enteredAt >= 0 && readyAt < 0 && updateCount >= enteredAt + SettleFrames)
                 Ready();
@@ -61,16 +58,9 @@ namespace GameTests
         void Enter()
         {
             enteredAt = updateCount;
-            LoginFormExit.Leave();
-            GameController.ApplyScreenSize(Screen.width, Screen.height);
-            GameController.Painter.LoadScreenImages();
+            PlayerMapEntry.LeaveLogin();
             GameController.Painter.SelectLabelSet(false);
-            World.clockHour = 12;
-            World.mapId = 0;
-            GameSettings.Player.onMap = 1;
-            GameController.World.LoadMap(26, true);
-            GameController.HideMessageBox();
-            GameScreen.GetInstance().Show();
+            PlayerMapEntry.LoadMapByDay(26);
         }
 
         // The rod: frame 3 and frame 14 on frame regions of 6 and 10 pixels.
@@ -105,18 +95,13 @@ namespace GameTests
         {
             readyAt = updateCount;
             GameController.HideMessageBox();
-            GameCharacter player = GameSettings.Player;
-            player.SetPosition(StartColumn * World.tileSize + 10, PlayerFishingTap.FishingRow * World.tileSize + 12);
-            player.busy = false;
-            player.pairMode = 0;
-            GiveRod(player);
+            PlayerMapEntry.PlacePlayer(StartColumn, PlayerFishingTap.FishingRow);
+            GiveRod(GameSettings.Player);
             MapCamera camera = MapCamera.GetInstance();
-            int s = UiComponent.Unit, t = World.tileSize * s;
-            float zoom = UiComponent.Zoom;
-            int column = (int)(PlayerFishingTap.X / zoom + camera.x) / t;
-            int tapRow = (int)(PlayerFishingTap.Y / zoom + camera.y - GameController.TopOffset) / t;
-            int index = tapRow * World.mapWidth + column;
-            int code = column >= 0 && column < World.mapWidth && index >= 0 && index < World.tileCodes.Length ? World.tileCodes[index] : -100;
+            int s = UiComponent.Unit;
+            int column, tapRow;
+            PlayerMapEntry.CellAt(PlayerFishingTap.X, PlayerFishingTap.Y, out column, out tapRow);
+            int code = PlayerMapEntry.CodeAt(column, tapRow);
             Debug.Log("[fish] ready tap cell " + column + " " + tapRow + " code " + code + " camera " + (int)camera.x + " " + (int)camera.y + " top " +
                       GameController.TopOffset + " unit " + s);
         }

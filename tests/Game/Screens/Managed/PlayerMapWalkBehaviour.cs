@@ -25,33 +25,25 @@ namespace GameTests
         public const int ShotDelay = 4;
 
         int enteredAt = -1, readyAt = -1, walkingAt = -1, arrivedAt = -1, quitAt = -1;
-        int lastMode = -100;
-        bool lastConnected;
+        readonly PlayerModeLog modeLog = new PlayerModeLog("[walk]");
         string lastMessage = "";
 
         void LateUpdate()
         {
             if (updateCount == 10)
             {
-                LoginScreen.GetInstance().FirstFieldText = "Mira";
                 // The map screen's reset after a loss reports itself in the log.
                 GameScreen.Observer = (what, values) => StandInValues.Call(what, values);
-                GameController.StartConnection();
+                PlayerMapEntry.Connect();
             }
-            bool connected = NetTransport.GetInstance().IsConnected();
-            if (GameSettings.GameMode != lastMode || connected != lastConnected)
-            {
-                lastMode = GameSettings.GameMode;
-                lastConnected = connected;
-                Debug.Log("[walk] mode " + lastMode + " connected " + connected);
-            }
+            modeLog.Note();
             string message = GameController.MessageBox != null ? GameController.MessageBox.text ?? "" : "";
             if (message != lastMessage)
             {
                 lastMessage = message;
                 Debug.Log("[walk] message '" + message + "'");
             }
-            if (enteredAt < 0 && updateCount > 10 && GameSettings.GameMode == 9 && GameDataCache.PendingCount == 0 && GameSettings.Player != null)
+            if (enteredAt < 0 && PlayerMapEntry.CanEnter(updateCount))
                 Enter();
             else if (enteredAt >= 0 && readyAt < 0 && updateCount >= enteredAt + SettleFrames)
                 Ready();
@@ -64,16 +56,8 @@ namespace GameTests
         void Enter()
         {
             enteredAt = updateCount;
-            LoginFormExit.Leave();
-            GameController.ApplyScreenSize(Screen.width, Screen.height);
-            // The screen chrome's pictures, as the loading screen loads them before the map.
-            GameController.Painter.LoadScreenImages();
-            World.clockHour = 12;
-            World.mapId = 0;
-            GameSettings.Player.onMap = 1;
-            GameController.World.LoadMap(26, true);
-            GameController.HideMessageBox();
-            GameScreen.GetInstance().Show();
+            PlayerMapEntry.LeaveLogin();
+            PlayerMapEntry.LoadMapByDay(26);
             Debug.Log("[walk] entered map " + World.mapId + " at update " + updateCount);
         }
 
@@ -82,14 +66,10 @@ namespace GameTests
             readyAt = updateCount;
             GameController.HideMessageBox();
             MapCamera camera = MapCamera.GetInstance();
-            int s = UiComponent.Unit, t = World.tileSize * s;
-            float zoom = UiComponent.Zoom;
-            int column = (int)(TapX / zoom + camera.x) / t;
-            int row = (int)(TapY / zoom + camera.y - GameController.TopOffset) / t;
-            GameCharacter player = GameSettings.Player;
-            player.SetPosition((column - 3) * World.tileSize + 10, row * World.tileSize + 12);
-            player.busy = false;
-            player.pairMode = 0;
+            int s = UiComponent.Unit;
+            int column, row;
+            PlayerMapEntry.CellAt(TapX, TapY, out column, out row);
+            PlayerMapEntry.PlacePlayer(column - 3, row);
             Debug.Log("[walk] ready player cell " + (column - 3) + " " + row + " tap cell " + column + " " + row + " camera " + (int)camera.x + " " +
                       (int)camera.y + " top " + GameController.TopOffset + " unit " + s + " code " + World.tileCodes[row * World.mapWidth + column]);
         }

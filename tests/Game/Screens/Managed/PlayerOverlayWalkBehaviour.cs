@@ -32,24 +32,14 @@ namespace GameTests
 
         int enteredAt = -1, readyAt = -1, transitionAt = -1, hallAt = -1, closedAt = -1;
         bool shotTransition, menuOpened;
-        int lastMode = -100;
-        bool lastConnected;
+        readonly PlayerModeLog modeLog = new PlayerModeLog("[overlay]");
 
         void LateUpdate()
         {
             if (updateCount == 10)
-            {
-                LoginScreen.GetInstance().FirstFieldText = "Mira";
-                GameController.StartConnection();
-            }
-            bool connected = NetTransport.GetInstance().IsConnected();
-            if (GameSettings.GameMode != lastMode || connected != lastConnected)
-            {
-                lastMode = GameSettings.GameMode;
-                lastConnected = connected;
-                Debug.Log("[overlay] mode " + lastMode + " connected " + connected);
-            }
-            if (enteredAt < 0 && updateCount > 10 && GameSettings.GameMode == 9 && GameDataCache.PendingCount == 0 && GameSettings.Player != null)
+                PlayerMapEntry.Connect();
+            modeLog.Note();
+            if (enteredAt < 0 && PlayerMapEntry.CanEnter(updateCount))
                 Enter();
             else if (enteredAt >= 0 && readyAt < 0 && updateCount >= enteredAt + SettleFrames)
                 Ready();
@@ -62,16 +52,9 @@ namespace GameTests
         void Enter()
         {
             enteredAt = updateCount;
-            LoginFormExit.Leave();
-            GameController.ApplyScreenSize(Screen.width, Screen.height);
-            GameController.Painter.LoadScreenImages();
+            PlayerMapEntry.LeaveLogin();
             GameController.Painter.SelectLabelSet(false);
-            World.clockHour = 12;
-            World.mapId = 0;
-            GameSettings.Player.onMap = 1;
-            GameController.World.LoadMap(22, true);
-            GameController.HideMessageBox();
-            GameScreen.GetInstance().Show();
+            PlayerMapEntry.LoadMapByDay(22);
             Debug.Log("[overlay] entered map " + World.mapId + " at update " + updateCount);
         }
 
@@ -79,18 +62,14 @@ namespace GameTests
         {
             readyAt = updateCount;
             GameController.HideMessageBox();
-            GameCharacter player = GameSettings.Player;
             int row = World.mapHeight - 2;
-            player.SetPosition(StartColumn * World.tileSize + 10, row * World.tileSize + 12);
-            player.busy = false;
-            player.pairMode = 0;
+            PlayerMapEntry.PlacePlayer(StartColumn, row);
             MapCamera camera = MapCamera.GetInstance();
-            int s = UiComponent.Unit, t = World.tileSize * s;
+            int s = UiComponent.Unit;
             float zoom = UiComponent.Zoom;
-            int column = (int)(TapX / zoom + camera.x) / t;
-            int tapRow = (int)(TapY / zoom + camera.y - GameController.TopOffset) / t;
-            int index = tapRow * World.mapWidth + column;
-            int code = column >= 0 && column < World.mapWidth && index >= 0 && index < World.tileCodes.Length ? World.tileCodes[index] : -100;
+            int column, tapRow;
+            PlayerMapEntry.CellAt(TapX, TapY, out column, out tapRow);
+            int code = PlayerMapEntry.CodeAt(column, tapRow);
             Debug.Log("[overlay] ready player cell " + StartColumn + " " + row + " tap cell " + column + " " + tapRow + " code " + code + " unit " + s +
                       " camera " + (int)camera.y + " top " + GameController.TopOffset + " zoom " + zoom + " screen " + Screen.width + " " + Screen.height);
         }

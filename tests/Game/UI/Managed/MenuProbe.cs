@@ -312,12 +312,12 @@ namespace GameTests
             }
         }
 
-        // One Paint, recorded (surface and text rows); LastFailure says what it raised.
-        public static int[] Paint(int scale)
+        // A surface recording into a new SurfaceRecording (the painter's pictures), the scale's
+        // fonts handing it their texts without drawing them; EndRecording gives the fonts back.
+        static DrawSurface BeginRecording(UiPainter painter, int scale, out SurfaceRecording recording)
         {
-            UiPainter painter = (UiPainter)GameController.Painter;
             DrawSurface surface = new DrawSurface();
-            SurfaceRecording recording = new SurfaceRecording();
+            recording = new SurfaceRecording();
             recording.pictures = painter.pictures;
             surface.Recorder = recording;
             foreach (RecordingFont font in fonts[scale])
@@ -325,6 +325,34 @@ namespace GameTests
                 font.recording = recording;
                 font.draw = false;
             }
+            return surface;
+        }
+
+        static void EndRecording(int scale)
+        {
+            foreach (RecordingFont font in fonts[scale])
+            {
+                font.recording = null;
+                font.draw = true;
+            }
+        }
+
+        // The recorded texts, in order, without the rows that drew no text.
+        static List<string> TextsOf(SurfaceRecording recording)
+        {
+            List<string> texts = new List<string>();
+            foreach (string t in recording.texts)
+                if (t != null)
+                    texts.Add(t);
+            return texts;
+        }
+
+        // One Paint, recorded (surface and text rows); LastFailure says what it raised.
+        public static int[] Paint(int scale)
+        {
+            UiPainter painter = (UiPainter)GameController.Painter;
+            SurfaceRecording recording;
+            DrawSurface surface = BeginRecording(painter, scale, out recording);
             LastFailure = "";
             try
             {
@@ -334,11 +362,7 @@ namespace GameTests
             {
                 LastFailure = failure.GetType().Name + ": " + failure.Message;
             }
-            foreach (RecordingFont font in fonts[scale])
-            {
-                font.recording = null;
-                font.draw = true;
-            }
+            EndRecording(scale);
             return recording.rows.ToArray();
         }
 
@@ -346,47 +370,21 @@ namespace GameTests
         public static int[] PaintClips(int scale)
         {
             UiPainter painter = (UiPainter)GameController.Painter;
-            DrawSurface surface = new DrawSurface();
-            SurfaceRecording recording = new SurfaceRecording();
-            recording.pictures = painter.pictures;
-            surface.Recorder = recording;
-            foreach (RecordingFont font in fonts[scale])
-            {
-                font.recording = recording;
-                font.draw = false;
-            }
+            SurfaceRecording recording;
+            DrawSurface surface = BeginRecording(painter, scale, out recording);
             Menu.Paint(surface);
-            foreach (RecordingFont font in fonts[scale])
-            {
-                font.recording = null;
-                font.draw = true;
-            }
+            EndRecording(scale);
             return recording.textClips.ToArray();
         }
 
         public static string[] PaintedTexts(int scale)
         {
             UiPainter painter = (UiPainter)GameController.Painter;
-            DrawSurface surface = new DrawSurface();
-            SurfaceRecording recording = new SurfaceRecording();
-            recording.pictures = painter.pictures;
-            surface.Recorder = recording;
-            foreach (RecordingFont font in fonts[scale])
-            {
-                font.recording = recording;
-                font.draw = false;
-            }
+            SurfaceRecording recording;
+            DrawSurface surface = BeginRecording(painter, scale, out recording);
             Menu.Paint(surface);
-            foreach (RecordingFont font in fonts[scale])
-            {
-                font.recording = null;
-                font.draw = true;
-            }
-            List<string> texts = new List<string>();
-            foreach (string t in recording.texts)
-                if (t != null)
-                    texts.Add(t);
-            return texts.ToArray();
+            EndRecording(scale);
+            return TextsOf(recording).ToArray();
         }
 
         public static int[] Tags() { return (int[])Menu.tags.Clone(); }
@@ -399,15 +397,8 @@ namespace GameTests
         public static int[] Small(int scale, int op, int[] a)
         {
             UiPainter painter = UseScale(scale);
-            DrawSurface surface = new DrawSurface();
-            SurfaceRecording recording = new SurfaceRecording();
-            recording.pictures = painter.pictures;
-            surface.Recorder = recording;
-            foreach (RecordingFont font in fonts[scale])
-            {
-                font.recording = recording;
-                font.draw = false;
-            }
+            SurfaceRecording recording;
+            DrawSurface surface = BeginRecording(painter, scale, out recording);
             LastFailure = "";
             List<int> extra = new List<int>();
             try
@@ -427,11 +418,7 @@ namespace GameTests
             {
                 LastFailure = failure.GetType().Name + ": " + failure.Message;
             }
-            foreach (RecordingFont font in fonts[scale])
-            {
-                font.recording = null;
-                font.draw = true;
-            }
+            EndRecording(scale);
             List<int> rows = new List<int>(recording.rows);
             rows.AddRange(extra);
             return rows.ToArray();
@@ -440,26 +427,12 @@ namespace GameTests
         public static string[] SmallTexts(int scale, int op, int[] a)
         {
             UiPainter painter = UseScale(scale);
-            DrawSurface surface = new DrawSurface();
-            SurfaceRecording recording = new SurfaceRecording();
-            recording.pictures = painter.pictures;
-            surface.Recorder = recording;
-            foreach (RecordingFont font in fonts[scale])
-            {
-                font.recording = recording;
-                font.draw = false;
-            }
+            SurfaceRecording recording;
+            DrawSurface surface = BeginRecording(painter, scale, out recording);
             if (op == 21)
                 painter.DrawCheckOption(surface, a[0], a[1], a[2], a[3] != 0);
-            foreach (RecordingFont font in fonts[scale])
-            {
-                font.recording = null;
-                font.draw = true;
-            }
-            List<string> texts = new List<string>();
-            foreach (string t in recording.texts)
-                if (t != null)
-                    texts.Add(t);
+            EndRecording(scale);
+            List<string> texts = TextsOf(recording);
             texts.Add(GameTexts.CheckOptionText);
             return texts.ToArray();
         }

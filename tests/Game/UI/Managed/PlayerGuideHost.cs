@@ -39,21 +39,13 @@ namespace GameTests
 
         static void UseScaleOne()
         {
-            ScriptHost.DisplayScale = 1;
-            ScreenScaler.Density = 1;
-            GameController.ResourceSet = 1;
-            UiComponent.Unit = 1;
+            PlayerScaleOne.Begin();
             MapObject.scale = 1;
             GameController.Font0 = new UiFont(0);
             GameController.Font3 = new UiFont(3);
             UiComponent.FontHeight0 = (sbyte)GameController.Font0.LineHeight();
             UiComponent.FontHeight3 = (sbyte)GameController.Font3.LineHeight();
-            UiPainter1x painter = new UiPainter1x();
-            painter.LoadSharedImages();
-            GameController.Painter = painter;
-            ScreenScaler.Width = 480;
-            ScreenScaler.Height = 320;
-            GameController.Relayout(480, 320);
+            PlayerScaleOne.Finish();
         }
 
         void StartLesson()

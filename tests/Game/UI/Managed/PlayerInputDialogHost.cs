@@ -66,22 +66,14 @@ namespace GameTests
 
         static void UseScaleOne()
         {
-            ScriptHost.DisplayScale = 1;
-            ScreenScaler.Density = 1;
-            GameController.ResourceSet = 1;
-            UiComponent.Unit = 1;
+            PlayerScaleOne.Begin();
             GameController.Font0 = new UiFont(0);
             GameController.Font2 = new UiFont(2);
             GameController.Font10 = new UiFont(10, GameController.MessageFontFile);
             UiComponent.FontHeight0 = (sbyte)GameController.Font0.LineHeight();
             // The field font of scale 1 at its own size.
             GameController.Font3 = new UiFont(3);
-            UiPainter1x painter = new UiPainter1x();
-            painter.LoadSharedImages();
-            GameController.Painter = painter;
-            ScreenScaler.Width = 480;
-            ScreenScaler.Height = 320;
-            GameController.Relayout(480, 320);
+            PlayerScaleOne.Finish();
             Debug.Log("[dialog] display scale 1");
         }
 

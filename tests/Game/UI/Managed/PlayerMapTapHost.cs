@@ -49,19 +49,11 @@ namespace GameTests
 
         static void UseScaleOne()
         {
-            ScriptHost.DisplayScale = 1;
-            ScreenScaler.Density = 1;
-            GameController.ResourceSet = 1;
-            UiComponent.Unit = 1;
+            PlayerScaleOne.Begin();
             GameController.Font0 = new UiFont(0);
             GameController.Font2 = new UiFont(2);
             UiComponent.FontHeight0 = (sbyte)GameController.Font0.LineHeight();
-            UiPainter1x painter = new UiPainter1x();
-            painter.LoadSharedImages();
-            GameController.Painter = painter;
-            ScreenScaler.Width = 480;
-            ScreenScaler.Height = 320;
-            GameController.Relayout(480, 320);
+            PlayerScaleOne.Finish();
             GameController.Font6 = new UiFont(6);
             Debug.Log("[tap] display scale 1");
         }

@@ -49,21 +49,12 @@ namespace GameTests
 
         static void UseScaleOne()
         {
-            ScriptHost.DisplayScale = 1;
-            ScreenScaler.Density = 1;
-            GameController.ResourceSet = 1;
-            UiComponent.Unit = 1;
+            PlayerScaleOne.Begin();
             GameController.Font0 = new UiFont(0);
             GameController.Font2 = new UiFont(2);
             GameController.Font10 = new UiFont(10, GameController.MessageFontFile);
             UiComponent.FontHeight0 = (sbyte)GameController.Font0.LineHeight();
-            UiPainter1x painter = new UiPainter1x();
-            painter.LoadSharedImages();
-            GameController.Painter = painter;
-            // The scale-1 device's logical screen, landscape; touches keep their window pixels.
-            ScreenScaler.Width = 480;
-            ScreenScaler.Height = 320;
-            GameController.Relayout(480, 320);
+            PlayerScaleOne.Finish();
             Debug.Log("[menu] display scale 1");
         }
 
