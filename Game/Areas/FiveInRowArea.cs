@@ -328,6 +328,13 @@ namespace Game.Areas
                 surface.DrawLine(ox + i * c + c / 2, oy, ox + i * c + c / 2, oy + whole);
                 surface.DrawLine(ox, oy + i * c + c / 2, ox + whole, oy + i * c + c / 2);
             }
+            // The winning line lies under the stones and shows in the gaps between them.
+            if (winX != -1)
+            {
+                surface.SetColor(LineColor);
+                surface.DrawLine(ox + winX * c + c / 2, oy + winY * c + c / 2,
+                                 ox + (winX + 4 * winDx) * c + c / 2, oy + (winY + 4 * winDy) * c + c / 2);
+            }
             int me = LocalId();
             for (int x = 0; x < Size; x++)
                 for (int y = 0; y < Size; y++)
@@ -336,13 +343,6 @@ namespace Game.Areas
                         GameImage stone = stoneImages != null ? stoneImages[board[x][y] == me ? ownStoneImage : 1 - ownStoneImage] : null;
                         surface.DrawImage(stone, ox + x * c + c / 2 + 1, oy + y * c + c / 2 + 1, DrawSurface.HCenter | DrawSurface.VCenter);
                     }
-            // The winning line over the stones: under them the stones would hide it.
-            if (winX != -1)
-            {
-                surface.SetColor(LineColor);
-                surface.DrawLine(ox + winX * c + c / 2, oy + winY * c + c / 2,
-                                 ox + (winX + 4 * winDx) * c + c / 2, oy + (winY + 4 * winDy) * c + c / 2);
-            }
             if (TurnId != me || GameController.FrameCounter % 10 < 5)
             {
                 surface.SetColor(0x5F5E5E);

@@ -116,7 +116,8 @@ TEST(PlayerGameTableTest, TwoPlayersPlayFiveInARowThroughThePeerToAWin)
         const PNGReadBack won = ReadPNGFile(*home / (documents + "table-" + std::to_string(id) + "-won.png"));
         ASSERT_TRUE(before.ok && won.ok);
         EXPECT_EQ(RedPixels(before), 0);
-        // The line runs four cells (160 px) long, at least a pixel wide.
-        EXPECT_GE(RedPixels(won), 150);
+        // The line runs four cells (160 px) under the five stones (32 px pictures in 40 px cells), so
+        // it shows in the four 8 px gaps between them: most of each gap, at least a pixel wide.
+        EXPECT_GE(RedPixels(won), 4 * 6);
     }
 }
