@@ -3,6 +3,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/opengles/GLESVertexFormats.h"
 
+#include <algorithm>
+
 const int kDefaultChunkComponentCounts[kVertexChannelCount] = {3, 3, 4, 2, 2, 4};
 const GLenum kDefaultChunkChannelTypes[kVertexChannelCount] = {GL_FLOAT, GL_FLOAT, GL_UNSIGNED_BYTE, GL_FLOAT, GL_FLOAT, GL_FLOAT};
 
@@ -101,4 +103,29 @@ void DynamicChunkBufferGLES::Release(uint32_t actualVertices, uint32_t actualInd
         if (m_LastChunkChannels & (1u << c))
             offset += kDefaultVertexChannelSizes[c];
     }
+}
+
+int DynamicChunkBufferGLES::DrawChunkElements(uint32_t vertices, const uint16_t* quadIndices) const
+{
+    const GLESFunctions& gl = gles();
+    const uint32_t indices = m_LastChunkIndices;
+    switch (m_RenderMode)
+    {
+    case kDrawIndexedTriangles:
+        gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices), GL_UNSIGNED_SHORT, m_IndexBlock);
+        return static_cast<int>(indices / 3);
+    case kDrawTriangleStrip:
+        gl.DrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(vertices));
+        return static_cast<int>(vertices) - 2;
+    case kDrawQuads:
+    {
+        const uint32_t quads = std::min(vertices / 4, kDynamicVBOMaxQuads);
+        gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_SHORT, quadIndices);
+        return static_cast<int>(quads * 2);
+    }
+    case kDrawIndexedTriangleStrip:
+        gl.DrawElements(GL_TRIANGLE_STRIP, static_cast<GLsizei>(indices), GL_UNSIGNED_SHORT, m_IndexBlock);
+        return static_cast<int>(indices) - 2;
+    }
+    return 0;
 }

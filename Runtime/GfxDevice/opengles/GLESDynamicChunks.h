@@ -48,6 +48,11 @@ protected:
     // be allocated.
     const uint16_t* GetQuadIndices();
 
+    // Issues the released chunk's draw call (the chunk's indices from the index block; quads, at
+    // most kDynamicVBOMaxQuads of them, from quadIndices: client memory, or null for offset 0 of
+    // the bound index buffer) and answers the primitives drawn.
+    int DrawChunkElements(uint32_t vertices, const uint16_t* quadIndices) const;
+
     const DynamicChunkLayoutGLES m_Layout;
     // Byte offset of each channel inside one interleaved vertex of the released chunk.
     int m_ChannelOffsets[kVertexChannelCount] = {};

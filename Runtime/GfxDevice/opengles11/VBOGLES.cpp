@@ -414,34 +414,10 @@ void DynamicGLESVBO::Draw(const Quelvar::ChannelAssigns& channels)
     SetupClientArrays(m_Device, channels, sources, channels.sourceMask & ~m_LastChunkChannels);
     m_Device.BeforeDrawCall(false);
 
+    const uint16_t* quadIndices = nullptr;
+    if (m_RenderMode == kDrawQuads && (quadIndices = GetQuadIndices()) == nullptr)
+        return;
     const uint32_t vertices = m_LastChunkVertices;
-    const uint32_t indices = m_LastChunkIndices;
-    int primitives = 0;
-    switch (m_RenderMode)
-    {
-    case kDrawIndexedTriangles:
-        gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices), GL_UNSIGNED_SHORT, m_IndexBlock);
-        primitives = static_cast<int>(indices / 3);
-        break;
-    case kDrawTriangleStrip:
-        gl.DrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(vertices));
-        primitives = static_cast<int>(vertices) - 2;
-        break;
-    case kDrawQuads:
-    {
-        const uint16_t* quadIndices = GetQuadIndices();
-        if (quadIndices == nullptr)
-            return;
-        // The index array covers kQuadIndexQuads quads.
-        const uint32_t quads = std::min(vertices / 4, static_cast<uint32_t>(kQuadIndexQuads));
-        gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_SHORT, quadIndices);
-        primitives = static_cast<int>(quads * 2);
-        break;
-    }
-    case kDrawIndexedTriangleStrip:
-        gl.DrawElements(GL_TRIANGLE_STRIP, static_cast<GLsizei>(indices), GL_UNSIGNED_SHORT, m_IndexBlock);
-        primitives = static_cast<int>(indices) - 2;
-        break;
-    }
+    const int primitives = DrawChunkElements(vertices, quadIndices);
     AddBufferDrawStatsGLES(m_Device.GetFrameStats(), primitives, vertices, start);
 }

@@ -490,29 +490,9 @@ void DynamicGLES2VBO::Draw(const Quelvar::ChannelAssigns& channels)
     }
     SetupVertexAttributes(m_Device, channels, pointers, strides, kDefaultChunkComponentCounts, kDefaultChunkChannelTypes,
                           channels.sourceMask & ~m_LastChunkChannels, 0);
-    const void* indexPointer = m_IndexBlock;
 
     const uint64_t start = GetMachAbsoluteTime();
-    int primitives = 0;
-    const GLsizei indices = static_cast<GLsizei>(m_LastChunkIndices);
-    switch (m_RenderMode)
-    {
-    case kDrawIndexedTriangles:
-        gl.DrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, indexPointer);
-        primitives = indices / 3;
-        break;
-    case kDrawTriangleStrip:
-        gl.DrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(vertices));
-        primitives = static_cast<int>(vertices) - 2;
-        break;
-    case kDrawQuads:
-        gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>((vertices / 2) * 3), GL_UNSIGNED_SHORT, nullptr);
-        primitives = static_cast<int>(vertices / 2);
-        break;
-    case kDrawIndexedTriangleStrip:
-        gl.DrawElements(GL_TRIANGLE_STRIP, indices, GL_UNSIGNED_SHORT, indexPointer);
-        primitives = indices - 2;
-        break;
-    }
+    // Quads read the bound quad index buffer (offset 0).
+    const int primitives = DrawChunkElements(vertices, nullptr);
     AddBufferDrawStatsGLES(m_Device.GetFrameStats(), primitives, vertices, start);
 }
